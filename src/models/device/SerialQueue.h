@@ -1,0 +1,97 @@
+#pragma once
+
+#include <asio/io_context.hpp>
+#include <asio/strand.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace kestrin {
+
+class SerialQueuePool;
+
+// A scheduled piece of work that can be cancelled before it runs.
+class WorkItem {
+public:
+    void cancel() noexcept { cancelled_.store(true, std::memory_order_release); }
+    bool isCancelled() const noexcept { return cancelled_.load(std::memory_order_acquire); }
+
+private:
+    std::atomic<bool> cancelled_{false};
+};
+
+// A repeating timer on a queue; stops when cancelled or destroyed.
+class RepeatingTimer {
+public:
+    virtual ~RepeatingTimer() = default;
+    virtual void cancel() = 0;
+};
+
+// Serial execution of work in submission order, on a strand of a small shared
+// pool of threads or on a thread of its own. Code running on a queue can read
+// the queue's label (log lines show it).
+class SerialQueue : public std::enable_shared_from_this<SerialQueue> {
+public:
+    enum class Kind { shared, ownThread };
+    using Executor = asio::strand<asio::io_context::executor_type>;
+
+    // One queue per label for the whole process, made on first use.
+    static std::shared_ptr<SerialQueue> named(const std::string& label, Kind kind = Kind::shared);
+    // A fresh queue that is not registered under its label.
+    static std::shared_ptr<SerialQueue> make(std::string label, Kind kind = Kind::shared);
+
+    ~SerialQueue();
+    SerialQueue(const SerialQueue&) = delete;
+    SerialQueue& operator=(const SerialQueue&) = delete;
+
+    const std::string& label() const noexcept { return label_; }
+
+    void async(std::function<void()> work);
+    // Runs inline when already on this queue; otherwise waits until the work has run.
+    void sync(const std::function<void()>& work);
+    std::shared_ptr<WorkItem> asyncAfter(std::chrono::steady_clock::duration delay, std::function<void()> work);
+    // First fire one interval from now.
+    std::shared_ptr<RepeatingTimer> scheduleRepeating(std::chrono::steady_clock::duration interval,
+                                                      std::function<void()> work);
+
+    bool isCurrent() const noexcept;
+    // The label of the queue whose work runs on this thread, or nullptr.
+    static const std::string* currentLabel() noexcept;
+    static SerialQueue* current() noexcept;
+
+    // For sockets and timers whose completions must run on this queue. Wrap
+    // their handlers with bind() so that they see the queue as current.
+    Executor& executor() noexcept { return strand_; }
+
+    template <class F>
+    auto bind(F&& f) {
+        return [self = shared_from_this(), f = std::forward<F>(f)](auto&&... args) mutable {
+            Scope scope(self.get());
+            return f(std::forward<decltype(args)>(args)...);
+        };
+    }
+
+    // Marks this thread as running on the queue for the life of the scope.
+    class Scope {
+    public:
+        explicit Scope(SerialQueue* queue) noexcept;
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        SerialQueue* previous_;
+    };
+
+private:
+    SerialQueue(std::string label, std::shared_ptr<SerialQueuePool> pool);
+
+    std::string label_;
+    std::shared_ptr<SerialQueuePool> pool_;
+    Executor strand_;
+};
+
+} // namespace kestrin
