@@ -11,7 +11,7 @@
 namespace kestrin {
 
 // A user-facing text kept as key and arguments, resolved only when shown.
-// Keys and English texts live in resources/Localizable.json; a format refers
+// Keys and English texts live in resources/localizable/*.json; a format refers
 // to arguments as %@ (text) and %lld (integer), in order, or %1$@ / %2$lld.
 struct LocalizedStringResource {
     using Argument = std::variant<QString, std::int64_t>;
