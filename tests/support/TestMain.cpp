@@ -1,8 +1,14 @@
-// Shared main of every test executable: a GUI application on the offscreen
-// platform and a private support root for the whole process.
+// Shared main of every test executable: a GUI application (a Widgets one for
+// the view tests) on the offscreen platform and a private support root.
 #include <gtest/gtest.h>
 
+#ifdef KESTRIN_TEST_WIDGETS
+#include <QApplication>
+using TestApplication = QApplication;
+#else
 #include <QGuiApplication>
+using TestApplication = QGuiApplication;
+#endif
 #include <QTemporaryDir>
 
 #include <cstdlib>
@@ -13,7 +19,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("KESTRIN_SUPPORT_DIRECTORY")) {
         qputenv("KESTRIN_SUPPORT_DIRECTORY", supportRoot.path().toUtf8());
     }
-    QGuiApplication app(argc, argv);
+    TestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
