@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QObject>
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace kestrin {
+
+// The name others on the network know this computer by: the pretty host name
+// of systemd-hostnamed (org.freedesktop.hostname1 on the system bus) when it
+// has one, else the host name. Watched for changes; `changed` is emitted on
+// the main thread after the name changed.
+class ComputerName : public QObject {
+    Q_OBJECT
+
+public:
+    // The watcher of this computer, made once on first use.
+    static std::shared_ptr<ComputerName> system();
+
+    // Safe from any thread.
+    std::string current() const;
+
+Q_SIGNALS:
+    void changed();
+
+protected:
+    explicit ComputerName(std::string initial);
+    // Stores a new name; emits `changed` (on this object's thread) when it differs.
+    void setCurrent(std::string name);
+
+private:
+    mutable std::mutex mutex_;
+    std::string current_;
+};
+
+} // namespace kestrin
