@@ -21,6 +21,9 @@ LocalizedStringResource label(AppEventSeverity severity);
 LocalizedStringResource label(AppEventCategory category);
 
 struct AppEvent {
+    // A new event with a fresh id and the current time.
+    static AppEvent make(AppEventSeverity severity, AppEventCategory category, LocalizedStringResource message);
+
     QUuid id;
     QDateTime date;
     AppEventSeverity severity = AppEventSeverity::info;
@@ -29,6 +32,9 @@ struct AppEvent {
 
     // One line: "[severity] [category] date - message".
     QString copyText() const;
+    // The date as shown in the event list and the copy text: month, day and
+    // time with seconds in the current locale's order, without year or zone.
+    static QString dateText(const QDateTime& date, const QLocale& locale = QLocale());
     friend bool operator==(const AppEvent&, const AppEvent&) = default;
 };
 

@@ -1,0 +1,63 @@
+#include "app/AppCoordinator.h"
+
+#include "BuildInfo.h"
+#include "models/device/MainQueue.h"
+
+#include <QDebug>
+
+#include <atomic>
+
+namespace kestrin {
+
+namespace {
+std::atomic<AppCoordinator*> current{nullptr};
+} // namespace
+
+AppCoordinator::BuildChannel AppCoordinator::BuildChannel::from(const QString& channel, int betaNumber) {
+    if (channel == QLatin1String("beta")) {
+        return beta(betaNumber);
+    }
+    if (channel != QLatin1String("release")) {
+        qWarning().noquote() << "Unknown build channel" << channel << "; treated as release";
+    }
+    return release();
+}
+
+std::optional<QString> AppCoordinator::buildDateFrom(const char* buildDate) {
+    if (!buildDate || *buildDate == '\0') {
+        return std::nullopt;
+    }
+    return QString::fromUtf8(buildDate);
+}
+
+AppCoordinator::AppCoordinator(QObject* parent)
+    : QObject(parent),
+      buildChannel_(BuildChannel::from(QString::fromUtf8(buildinfo::buildChannel), buildinfo::betaNumber)),
+      buildDateString_(buildDateFrom(buildinfo::buildDate)),
+      // Before any other model: models post events from their first moment.
+      eventStore_(std::make_unique<EventStore>()) {
+    current.store(this, std::memory_order_release);
+}
+
+AppCoordinator::~AppCoordinator() {
+    AppCoordinator* self = this;
+    current.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
+}
+
+AppCoordinator* currentCoordinator() noexcept { return current.load(std::memory_order_acquire); }
+
+void postEvent(AppEventSeverity severity, AppEventCategory category, LocalizedStringResource message) {
+    if (!currentCoordinator()) {
+        return;
+    }
+    // The date is the moment of posting; the store is looked up again on the
+    // main thread, so a coordinator that goes away meanwhile is never touched
+    // from this thread.
+    postToMain([event = AppEvent::make(severity, category, std::move(message))]() mutable {
+        if (auto* coordinator = currentCoordinator()) {
+            coordinator->eventStore()->insertEvent(std::move(event));
+        }
+    });
+}
+
+} // namespace kestrin

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "models/device/EventStore.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace kestrin {
+
+// The process-wide coordinator: creates the application's models, owns them
+// for the life of the process and lets them reach each other.
+class AppCoordinator : public QObject {
+    Q_OBJECT
+public:
+    struct BuildChannel {
+        enum class Kind { release, beta };
+        Kind kind = Kind::release;
+        int betaNumber = 0; // meaningful for beta only
+
+        static BuildChannel release() { return {}; }
+        static BuildChannel beta(int number) { return {Kind::beta, number}; }
+        // From the build's channel name ("release" or "beta") and beta number.
+        static BuildChannel from(const QString& channel, int betaNumber);
+        friend bool operator==(const BuildChannel&, const BuildChannel&) = default;
+    };
+
+    explicit AppCoordinator(QObject* parent = nullptr);
+    ~AppCoordinator() override;
+
+    EventStore* eventStore() const { return eventStore_.get(); }
+
+    BuildChannel buildChannel() const { return buildChannel_; }
+    std::optional<QString> buildDateString() const { return buildDateString_; }
+    // None when the build carries no date.
+    static std::optional<QString> buildDateFrom(const char* buildDate);
+
+private:
+    BuildChannel buildChannel_;
+    std::optional<QString> buildDateString_;
+    std::unique_ptr<EventStore> eventStore_;
+};
+
+// The coordinator of the process, or nullptr before it is created and after
+// it is gone. Safe to read from any thread.
+AppCoordinator* currentCoordinator() noexcept;
+
+// Posts an event to the coordinator's event log from any thread; does nothing
+// when there is no coordinator.
+void postEvent(AppEventSeverity severity, AppEventCategory category, LocalizedStringResource message);
+
+} // namespace kestrin
