@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QTimeZone>
+
+#include <cstdint>
+#include <optional>
+
+namespace kestrin {
+
+// "-" for a negative value, then zeros up to the width (the minus counts toward
+// it), then the digits of the absolute value. Wider texts get no zeros.
+QString zeroPadded(int width, std::int64_t value);
+
+// Elapsed-time texts of a duration in seconds. A negative duration gets one
+// leading minus followed by the parts of its absolute value ("-1:05"). A
+// duration that is not finite gives the form with dashes ("--:--").
+namespace TimeInterval {
+QString secondsHundredthsText(double seconds);              // SS.hh
+QString minutesSecondsText(double seconds);                 // MM:SS
+QString minutesSecondsHundredthsText(double seconds);       // MM:SS.hh
+QString hoursMinutesSecondsText(double seconds);            // HH:MM:SS
+QString hoursMinutesSecondsHundredthsText(double seconds);  // HH:MM:SS.hh
+QString uptimeText(double seconds);                         // DD day HH hour MM min
+} // namespace TimeInterval
+
+// Fixed date texts for file names and metadata: never localized, Gregorian.
+namespace Date {
+QString fileNameTimestamp(const QDateTime& date, const QTimeZone& zone);  // yyyy-MM-dd HH-mm-ss.SSS
+QString exifDateTimeText(const QDateTime& date, const QTimeZone& zone);   // yyyy:MM:dd HH:mm:ss
+QString exifSubsecondText(const QDateTime& date, const QTimeZone& zone);  // SSS
+QString exifTimeZoneOffsetText(const QDateTime& date, const QTimeZone& zone); // +HH:MM / -HH:MM
+} // namespace Date
+
+namespace DateFormatter {
+// "yyyy-MM-dd HH-mm-ss" in the given zone, by default the system's current one.
+QString fileNameDateTime(const QDateTime& date, const QTimeZone& zone = QTimeZone::systemTimeZone());
+// "HH:mm:ss.SSS" in the given zone, by default the system's current one.
+QString timeWithMilliseconds(const QDateTime& date, const QTimeZone& zone = QTimeZone::systemTimeZone());
+// Short date and time in the user's locale and time zone, for people.
+QString shortDateTime(const QDateTime& date);
+} // namespace DateFormatter
+
+namespace DateComponentsFormatter {
+// Hours and minutes, abbreviated ("1h 5m"), whole minutes truncated.
+QString hoursMinutes(double seconds);
+} // namespace DateComponentsFormatter
+
+// A plain number field's formatter: no grouping, at most maximumFractionDigits,
+// and a range outside which it refuses to read a value.
+struct RangeNumberFormatter {
+    double minimum = 0;
+    double maximum = 0;
+    int maximumFractionDigits = 0;
+
+    bool accepts(double value) const;
+    // The value in the user's locale, without grouping or trailing zeros.
+    QString format(double value) const;
+    // The value of a typed text (user's locale, or the C locale as fallback),
+    // rounded to the allowed fraction digits; none when not a number or out of range.
+    std::optional<double> parse(const QString& text) const;
+};
+
+namespace NumberFormatter {
+const RangeNumberFormatter& cueListNumber();        // 1...999
+const RangeNumberFormatter& showNumberLength();     // 1...10
+const RangeNumberFormatter& fractionDigits();       // 0...9
+const RangeNumberFormatter& port();                 // 1...65535
+const RangeNumberFormatter& freewheelFrames();      // 1...30
+const RangeNumberFormatter& audioDelayCorrection(); // -3...3, three fraction digits
+} // namespace NumberFormatter
+
+namespace Double {
+QString formattedUpToTwoDecimals(double value);   // user's locale, no grouping
+QString formattedUpToThreeDecimals(double value); // user's locale, no grouping
+QString formattedGroupedInteger(double value);    // user's locale, grouped, rounded
+} // namespace Double
+
+} // namespace kestrin
