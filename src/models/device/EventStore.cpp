@@ -131,10 +131,30 @@ QString monthDayPattern(const QLocale& locale) {
 }
 
 QString timeWithSecondsPattern(const QLocale& locale) {
-    // The long time form has seconds; it also names the time zone, which the
-    // event lines leave out.
-    auto pieces = splitPattern(locale.timeFormat(QLocale::LongFormat));
+    // The short time form is numeric in every locale but has no seconds (the
+    // long one names the zone and, in some locales, spells out units): add
+    // two-digit seconds after the minutes, with the hour-minute separator.
+    auto pieces = splitPattern(locale.timeFormat(QLocale::ShortFormat));
     removeField(pieces, u't');
+    bool hasSeconds = false;
+    for (auto& piece : pieces) {
+        if (piece.field && (piece.text.at(0) == u'm' || piece.text.at(0) == u's')) {
+            hasSeconds = hasSeconds || piece.text.at(0) == u's';
+            piece.text = QString(2, piece.text.at(0));
+        }
+    }
+    if (!hasSeconds) {
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            if (!pieces[i].field || pieces[i].text.at(0) != u'm') {
+                continue;
+            }
+            const bool separated = i > 0 && !pieces[i - 1].field;
+            const QString separator = separated ? pieces[i - 1].text : QStringLiteral(":");
+            const auto at = pieces.begin() + static_cast<std::ptrdiff_t>(i + 1);
+            pieces.insert(pieces.insert(at, FormatPiece{separator, false}) + 1, FormatPiece{QStringLiteral("ss"), true});
+            break;
+        }
+    }
     return joinPattern(pieces);
 }
 
