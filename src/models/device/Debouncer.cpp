@@ -26,6 +26,7 @@ struct Debouncer::State {
     QSocketNotifier* notifier = nullptr; // main thread only; set under the lock
     bool notifierRequested = false;
     bool alive = true;                   // false once the debouncer is destroyed
+    int activations = 0;                 // main thread only: depth of notifier callbacks
     std::function<void()> pending;       // newest action wins
     std::uint64_t generation = 0;        // bumped by every debounce and cancel
 
@@ -80,9 +81,21 @@ void onTimerReadable(const std::shared_ptr<Debouncer::State>& state) {
     if (notifier) {
         notifier->setEnabled(false);
     }
+    ++state->activations;
     action();
+    --state->activations;
     if (notifier) {
         notifier->setEnabled(true);
+    }
+}
+
+// Main thread. Deleting the notifier drops its connection and with it the
+// state's last owner, which closes the timer.
+void releaseNotifier(const std::shared_ptr<Debouncer::State>& state, QSocketNotifier* notifier) {
+    if (state->activations > 0) {
+        notifier->deleteLater(); // its own callback is still on the stack
+    } else {
+        delete notifier;
     }
 }
 
@@ -140,10 +153,13 @@ Debouncer::~Debouncer() {
         notifier = state_->notifier;
         state_->notifier = nullptr;
     }
-    // Deferred, and on its own (main) thread: the notifier may be inside its
-    // own signal when an action destroys its debouncer.
-    if (notifier) {
-        notifier->deleteLater();
+    if (!notifier) {
+        return;
+    }
+    if (isMainThread()) {
+        releaseNotifier(state_, notifier);
+    } else {
+        postToMain([state = state_, notifier] { releaseNotifier(state, notifier); });
     }
 }
 
