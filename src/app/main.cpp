@@ -1,3 +1,4 @@
+#include "app/AppCoordinator.h"
 #include "app/ui/MainWindow.h"
 #include "models/device/Log.h"
 
@@ -42,9 +43,12 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName("Kestrin");
     QApplication::setOrganizationDomain("kestrinhq.app");
     installTerminationHandlers(app);
+    kestrin::AppCoordinator coordinator;
 
     kestrin::MainWindow window;
     window.show();
+    kestrin::postEvent(kestrin::AppEventSeverity::info, kestrin::AppEventCategory::system,
+                       kestrin::LocalizedStringResource::plain("EVENT_MESSAGE_SYSTEM_LAUNCH"));
     const int code = QApplication::exec();
     kestrin::Log::systemInfo("[Lifecycle] Preparing to quit");
     return code;

@@ -1,0 +1,66 @@
+#include "app/AppCoordinator.h"
+#include "support/Fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace kestrin;
+using Channel = AppCoordinator::BuildChannel;
+
+namespace {
+
+TEST(AppCoordinator, IsCurrentOnlyWhileItExists) {
+    EXPECT_EQ(currentCoordinator(), nullptr);
+    {
+        AppCoordinator coordinator;
+        EXPECT_EQ(currentCoordinator(), &coordinator);
+        ASSERT_NE(coordinator.eventStore(), nullptr);
+        EXPECT_TRUE(coordinator.eventStore()->events().empty());
+        EXPECT_EQ(coordinator.eventStore()->selectedSeverity(), std::nullopt);
+        EXPECT_EQ(coordinator.eventStore()->selectedCategory(), std::nullopt);
+        AppCoordinator* seenOnWorker = nullptr;
+        std::thread([&] { seenOnWorker = currentCoordinator(); }).join();
+        EXPECT_EQ(seenOnWorker, &coordinator);
+    }
+    EXPECT_EQ(currentCoordinator(), nullptr);
+}
+
+TEST(AppCoordinator, PostEventReachesTheStoreFromAnyThread) {
+    AppCoordinator coordinator;
+    postEvent(AppEventSeverity::info, AppEventCategory::system, LocalizedStringResource::plain("EVENT_MESSAGE_SYSTEM_LAUNCH"));
+    std::thread([] {
+        postEvent(AppEventSeverity::warning, AppEventCategory::connection,
+                  LocalizedStringResource::eventMessageConnectionDisconnected("Eos"));
+    }).join();
+    EXPECT_TRUE(coordinator.eventStore()->events().empty()); // inserted later, on the main thread
+    ASSERT_TRUE(test::spinUntil([&] { return coordinator.eventStore()->events().size() == 2; }));
+    EXPECT_EQ(coordinator.eventStore()->events()[0].category, AppEventCategory::connection);
+    EXPECT_EQ(coordinator.eventStore()->events()[1].message.key, "EVENT_MESSAGE_SYSTEM_LAUNCH");
+}
+
+TEST(AppCoordinator, PostEventWithoutACoordinatorDoesNothing) {
+    postEvent(AppEventSeverity::error, AppEventCategory::recording, LocalizedStringResource::plain("K"));
+    {
+        // Posted while one exists, but it is gone before the main thread runs.
+        auto coordinator = std::make_unique<AppCoordinator>();
+        postEvent(AppEventSeverity::error, AppEventCategory::recording, LocalizedStringResource::plain("K"));
+        coordinator.reset();
+    }
+    test::spinFor(std::chrono::milliseconds(20));
+    AppCoordinator later;
+    test::spinFor(std::chrono::milliseconds(20));
+    EXPECT_TRUE(later.eventStore()->events().empty());
+}
+
+TEST(AppCoordinator, BuildChannelAndDate) {
+    EXPECT_EQ(Channel::from("release", 0), Channel::release());
+    EXPECT_EQ(Channel::from("beta", 3), Channel::beta(3));
+    EXPECT_NE(Channel::from("beta", 3), Channel::beta(4));
+    EXPECT_EQ(Channel::from("nightly", 2), Channel::release());
+    EXPECT_EQ(AppCoordinator::buildDateFrom(""), std::nullopt);
+    EXPECT_EQ(AppCoordinator::buildDateFrom(nullptr), std::nullopt);
+    EXPECT_EQ(AppCoordinator::buildDateFrom("2031-03-04"), QString("2031-03-04"));
+}
+
+} // namespace
