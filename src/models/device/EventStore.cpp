@@ -48,7 +48,8 @@ LocalizedStringResource label(AppEventCategory category) {
 }
 
 AppEvent AppEvent::make(AppEventSeverity severity, AppEventCategory category, LocalizedStringResource message) {
-    return AppEvent{QUuid::createUuid(), QDateTime::currentDateTime(), severity, category, std::move(message)};
+    // UTC: no time-zone work on the poster's thread; shown in local time.
+    return AppEvent{QUuid::createUuid(), QDateTime::currentDateTimeUtc(), severity, category, std::move(message)};
 }
 
 namespace {
@@ -161,7 +162,7 @@ QString timeWithSecondsPattern(const QLocale& locale) {
 } // namespace
 
 QString AppEvent::dateText(const QDateTime& date, const QLocale& locale) {
-    return locale.toString(date, monthDayPattern(locale) + u' ' + timeWithSecondsPattern(locale));
+    return locale.toString(date.toLocalTime(), monthDayPattern(locale) + u' ' + timeWithSecondsPattern(locale));
 }
 
 QString AppEvent::copyText() const {

@@ -244,6 +244,8 @@ TEST_F(CopyText, DateHasMonthDayAndSecondsButNoYearOrZone) {
         EXPECT_TRUE(text.contains(":05:09"));
         EXPECT_TRUE(text.contains(u'3') && text.contains(u'4'));
         EXPECT_FALSE(text.contains(date.timeZoneAbbreviation()));
+        // Dates are kept in UTC and shown in local time.
+        EXPECT_EQ(AppEvent::dateText(date.toUTC(), c.locale), text);
     }
 }
 
