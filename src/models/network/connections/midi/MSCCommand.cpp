@@ -1,0 +1,57 @@
+#include "models/network/connections/midi/MSCCommand.h"
+
+namespace kestrin {
+
+namespace {
+constexpr const char* cueFields[] = {"Q #: ", "Q List: ", "Q Path: "};
+constexpr const char* timedGoFields[] = {"Time: ", "Q #: ", "Q List: ", "Q Path: "};
+constexpr const char* setFields[] = {"Ctrl #: ", "Ctrl Value: ", "Time: "};
+constexpr const char* fireFields[] = {"Macro: "};
+constexpr const char* cueListFields[] = {"Q List: "};
+constexpr const char* setClockFields[] = {"Time: ", "Q List: "};
+constexpr const char* cuePathFields[] = {"Q Path: "};
+} // namespace
+
+std::span<const char* const> fieldLabels(MSCCommand command) {
+    switch (command) {
+    case MSCCommand::all:
+    case MSCCommand::none:
+    case MSCCommand::allOff:
+    case MSCCommand::restore:
+    case MSCCommand::reset:
+        return {};
+    case MSCCommand::go:
+    case MSCCommand::stop:
+    case MSCCommand::resume:
+    case MSCCommand::load:
+    case MSCCommand::goOff:
+    case MSCCommand::goJamClock:
+        return cueFields;
+    case MSCCommand::timedGo:
+        return timedGoFields;
+    case MSCCommand::set:
+        return setFields;
+    case MSCCommand::fire:
+        return fireFields;
+    case MSCCommand::standbyPlus:
+    case MSCCommand::standbyMinus:
+    case MSCCommand::sequencePlus:
+    case MSCCommand::sequenceMinus:
+    case MSCCommand::startClock:
+    case MSCCommand::stopClock:
+    case MSCCommand::zeroClock:
+    case MSCCommand::mtcChaseOn:
+    case MSCCommand::mtcChaseOff:
+    case MSCCommand::openCueList:
+    case MSCCommand::closeCueList:
+        return cueListFields;
+    case MSCCommand::setClock:
+        return setClockFields;
+    case MSCCommand::openCuePath:
+    case MSCCommand::closeCuePath:
+        return cuePathFields;
+    }
+    return {};
+}
+
+} // namespace kestrin
