@@ -9,9 +9,14 @@
 
 #include <gtest/gtest.h>
 
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <map>
@@ -30,6 +35,61 @@ class FakeComputerName : public ComputerName {
 public:
     explicit FakeComputerName(std::string name) : ComputerName(std::move(name)) {}
     void rename(std::string name) { setCurrent(std::move(name)); }
+};
+
+extern "C" char** environ;
+
+// A child program. Started with posix_spawn rather than QProcess: the thread
+// sanitizer's fork handling aborts on QProcess's clone in a threaded process.
+class Child {
+public:
+    explicit Child(const std::vector<std::string>& args, bool captureOutput = false) {
+        int fds[2] = {-1, -1};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        if (captureOutput && pipe(fds) == 0) {
+            posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+            posix_spawn_file_actions_addclose(&actions, fds[0]);
+            posix_spawn_file_actions_addclose(&actions, fds[1]);
+        }
+        std::vector<char*> argv;
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        if (fds[1] >= 0) close(fds[1]);
+        out_ = fds[0];
+    }
+    ~Child() {
+        if (out_ >= 0) close(out_);
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    bool started() const { return pid_ > 0; }
+
+    // Its whole standard output, once it ends (or the time is up).
+    std::string output(std::chrono::milliseconds timeout) {
+        std::string text;
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (out_ >= 0) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) break;
+            pollfd p{out_, POLLIN, 0};
+            if (poll(&p, 1, int(left.count())) <= 0) break;
+            char buffer[4096];
+            const ssize_t n = read(out_, buffer, sizeof buffer);
+            if (n <= 0) break;
+            text.append(buffer, std::size_t(n));
+        }
+        return text;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int out_ = -1;
 };
 
 struct Browsed {
@@ -57,15 +117,11 @@ std::string unescapeLabel(const QByteArray& text) {
 
 // Every resolved service of the type, as avahi-browse -rpt lists it.
 std::vector<Browsed> browse(const std::string& type) {
-    QProcess process;
-    process.start("avahi-browse", {"-rptk", QString::fromStdString(type)});
-    if (!process.waitForFinished(10000)) {
-        process.kill();
-        process.waitForFinished();
-    }
+    Child process({"avahi-browse", "-rptk", type}, true);
+    const QByteArray output = QByteArray::fromStdString(process.output(10s));
     std::vector<Browsed> found;
     static const QRegularExpression txtEntry(QStringLiteral("\"([^\"]*)\""));
-    for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
+    for (const QByteArray& line : output.split('\n')) {
         if (!line.startsWith("=;")) continue;
         const QList<QByteArray> fields = line.split(';');
         if (fields.size() < 10) continue;
@@ -187,9 +243,8 @@ TEST_F(DiscoveryAvahiTest, RenamesPublishAgainAndStopWithdraws) {
 
 TEST_F(DiscoveryAvahiTest, ACollidingNameTakesTheAlternative) {
     const std::string name = "Taken " + tag + " on Booth " + tag;
-    QProcess other;
-    other.start("avahi-publish", {"-s", QString::fromStdString(name), "_kestrin-osc._tcp", "53020"});
-    ASSERT_TRUE(other.waitForStarted());
+    Child other({"avahi-publish", "-s", name, "_kestrin-osc._tcp", "53020"});
+    ASSERT_TRUE(other.started());
     ASSERT_TRUE(eventually([&] { return !named("_kestrin-osc._tcp", name).empty(); }));
 
     auto service = make(Protocol::oscTcp("1.0"));
@@ -202,9 +257,6 @@ TEST_F(DiscoveryAvahiTest, ACollidingNameTakesTheAlternative) {
     EXPECT_TRUE(spinUntil([&] { return service->publishedName() == alternative; }, 3000ms));
     // The other publisher keeps its name.
     for (const auto& b : named("_kestrin-osc._tcp", name)) EXPECT_EQ(b.port, 53020);
-
-    other.terminate();
-    other.waitForFinished();
 }
 
 TEST_F(DiscoveryAvahiTest, AChosenInterfaceIsTheOnlyOneAdvertisedOn) {

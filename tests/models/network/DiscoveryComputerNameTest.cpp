@@ -7,7 +7,6 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QThread>
 #include <QVariantMap>
 
 #include <atomic>
@@ -18,8 +17,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// org.freedesktop.hostname1 with the two names it reports, on its own bus
-// connection and thread so that calls to it never wait on the main thread.
+// org.freedesktop.hostname1 with the two names it reports, on a bus
+// connection of its own (the watcher only calls it asynchronously).
 class FakeHostnamed : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.hostname1")
@@ -36,7 +35,7 @@ public:
         return hostname_;
     }
 
-    // On the fake's thread: owns the name on the system bus.
+    // Owns the name on the system bus.
     bool publish() {
         bus_ = QDBusConnection::connectToBus(QDBusConnection::SystemBus, "fake-hostnamed");
         return bus_.isConnected() && bus_.registerService("org.freedesktop.hostname1") &&
@@ -69,13 +68,8 @@ private:
 };
 
 TEST(DiscoveryComputerName, FollowsHostnamedPrettyNameThenHostName) {
-    QThread thread;
     FakeHostnamed fake;
-    fake.moveToThread(&thread);
-    thread.start();
-    bool published = false;
-    QMetaObject::invokeMethod(&fake, [&] { published = fake.publish(); }, Qt::BlockingQueuedConnection);
-    ASSERT_TRUE(published) << "no private system bus: run the tests through scripts/test";
+    ASSERT_TRUE(fake.publish()) << "no private system bus: run the tests through scripts/test";
 
     auto name = ComputerName::system();
     std::atomic<int> changes{0};
@@ -94,15 +88,13 @@ TEST(DiscoveryComputerName, FollowsHostnamedPrettyNameThenHostName) {
     for (const auto& step : steps) {
         SCOPED_TRACE(step.expected);
         const int before = changes;
-        QMetaObject::invokeMethod(&fake, [&] { fake.rename(step.pretty, step.host); }, Qt::BlockingQueuedConnection);
+        fake.rename(step.pretty, step.host);
         EXPECT_TRUE(test::spinUntil([&] { return name->current() == step.expected && changes > before; }))
             << "still " << name->current();
     }
 
     QObject::disconnect(connection);
-    QMetaObject::invokeMethod(&fake, [&] { fake.unpublish(); }, Qt::BlockingQueuedConnection);
-    thread.quit();
-    thread.wait();
+    fake.unpublish();
 }
 
 } // namespace
