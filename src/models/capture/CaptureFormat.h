@@ -1,0 +1,154 @@
+#pragma once
+
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <system_error>
+#include <vector>
+
+namespace kestrin {
+
+// A rational time, value / timescale seconds. A timescale of zero or less is
+// invalid (V4L2 may report intervals with zero fields).
+struct MediaTime {
+    std::int64_t value = 0;
+    std::int32_t timescale = 0;
+
+    // NaN for an invalid time.
+    double seconds() const;
+    // The nearest time in the given timescale; invalid for non-finite seconds.
+    static MediaTime fromSeconds(double seconds, std::int32_t preferredTimescale);
+
+    friend bool operator==(const MediaTime&, const MediaTime&) = default;
+};
+
+// A width and height pair of a video format, in pixels.
+struct VideoDimensions {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+
+    friend bool operator==(const VideoDimensions&, const VideoDimensions&) = default;
+};
+
+// A media subtype as a four-character code, first character in the top byte.
+using FourCharCode = std::uint32_t;
+constexpr FourCharCode fourCharCode(const char (&code)[5]) {
+    return (FourCharCode(std::uint8_t(code[0])) << 24) | (FourCharCode(std::uint8_t(code[1])) << 16) |
+           (FourCharCode(std::uint8_t(code[2])) << 8) | FourCharCode(std::uint8_t(code[3]));
+}
+// The code as its characters in single quotes ('420v'), or in hexadecimal
+// when a byte is not printable.
+QString fourCharCodeText(FourCharCode code);
+
+// The video subtypes preferred among a camera's formats of equal size, best first.
+const std::vector<FourCharCode>& preferredVideoSubtypes();
+
+// An audio stream's layout, filled from the sound server's sample spec.
+struct AudioStreamBasicDescription {
+    enum Flags : std::uint32_t {
+        isFloat = 1,
+        isBigEndian = 2,
+        isPacked = 8,
+        isAlignedHigh = 16,
+        isNonInterleaved = 32,
+    };
+
+    double sampleRate = 0;
+    std::uint32_t formatFlags = 0;
+    std::uint32_t bytesPerFrame = 0;
+    std::uint32_t channelsPerFrame = 0;
+    std::uint32_t bitsPerChannel = 0;
+
+    // One line for the logs; the sample rate is grouped in the user's locale.
+    QString summary() const;
+
+    friend bool operator==(const AudioStreamBasicDescription&, const AudioStreamBasicDescription&) = default;
+};
+
+// One supported frame-rate range of a video format, as frame durations.
+struct FrameRateRange {
+    MediaTime minFrameDuration;
+    MediaTime maxFrameDuration;
+
+    double minFrameRate() const; // 1 / maxFrameDuration
+    double maxFrameRate() const; // 1 / minFrameDuration
+};
+
+enum class MediaType { video, audio, other };
+
+// One format a capture device offers.
+struct CaptureFormat {
+    MediaType mediaType = MediaType::other;
+    FourCharCode mediaSubtype = 0;
+    VideoDimensions dimensions;
+    std::vector<FrameRateRange> videoSupportedFrameRateRanges;
+    std::optional<AudioStreamBasicDescription> audioStreamBasicDescription;
+
+    // The format for the logs; empty for a format that is neither video nor audio.
+    QString summary() const;
+    // The duration moved into the format's frame-duration limits; unchanged
+    // when it already fits or nothing sensible can be said.
+    MediaTime fittedFrameDuration(MediaTime duration) const;
+};
+
+// A capture device and its formats, as discovered.
+struct CaptureDevice {
+    QString localizedName;
+    QString uniqueID;
+    std::vector<CaptureFormat> formats;
+
+    // The device header followed by every format's summary.
+    QString formatsDescription() const;
+};
+
+// Image orientations by their stored raw values.
+enum class ImageOrientation {
+    up = 1,
+    upMirrored = 2,
+    down = 3,
+    downMirrored = 4,
+    leftMirrored = 5,
+    right = 6,
+    rightMirrored = 7,
+    left = 8,
+};
+
+// The orientation of applying `argument` after `receiver`.
+ImageOrientation combined(ImageOrientation receiver, ImageOrientation argument);
+
+// The live device a format is applied to.
+class VideoCaptureDeviceConfiguration {
+public:
+    virtual ~VideoCaptureDeviceConfiguration() = default;
+    // False with the device's error when it cannot be configured now (busy).
+    virtual bool lockForConfiguration(std::error_code& error) = 0;
+    virtual void setActiveFormat(const CaptureFormat& format) = 0;
+    virtual void setActiveFrameDurations(MediaTime minimum, MediaTime maximum) = 0;
+    virtual void unlockForConfiguration() = 0;
+};
+
+// Anything that can give its current video capture device.
+class CurrentVideoCaptureDeviceProvider {
+public:
+    virtual ~CurrentVideoCaptureDeviceProvider() = default;
+    virtual VideoCaptureDeviceConfiguration* currentVideoCaptureDevice() = 0;
+
+    // Makes the format active with the fitted frame duration. Throws
+    // std::system_error with the device's error when it cannot be locked;
+    // nothing has changed then. Does nothing without a current device.
+    void applyFormat(const CaptureFormat& format, MediaTime frameDuration);
+};
+
+} // namespace kestrin
+
+template <>
+struct std::hash<kestrin::VideoDimensions> {
+    std::size_t operator()(const kestrin::VideoDimensions& d) const noexcept {
+        const auto w = static_cast<std::uint64_t>(static_cast<std::uint32_t>(d.width));
+        const auto h = static_cast<std::uint64_t>(static_cast<std::uint32_t>(d.height));
+        return std::hash<std::uint64_t>{}((w << 32) | h);
+    }
+};
