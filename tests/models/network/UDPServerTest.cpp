@@ -1,0 +1,345 @@
+#include "models/network/UDPServer.h"
+
+#include "support/Fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <mutex>
+#include <thread>
+
+// These tests run inside the test namespace: lo with multicast, and the veth
+// pair v0 = 192.0.2.1/24, v1 = 192.0.2.2/24.
+
+namespace kestrin {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Datagram {
+    std::string bytes;
+    std::string senderAddress;
+    std::uint16_t senderPort = 0;
+    std::string queueLabel;
+};
+
+class RecordingDelegate : public UDPServerDelegate {
+public:
+    void didReceive(UDPServer&, std::span<const std::uint8_t> datagram,
+                    const asio::ip::udp::endpoint& sender) override {
+        const auto* label = SerialQueue::currentLabel();
+        std::lock_guard lock(mutex);
+        received.push_back({std::string(datagram.begin(), datagram.end()), sender.address().to_string(),
+                            sender.port(), label ? *label : std::string()});
+    }
+    void didClose(UDPServer&, const std::optional<std::error_code>&) override {
+        std::lock_guard lock(mutex);
+        ++closes;
+    }
+
+    std::vector<Datagram> datagrams() const {
+        std::lock_guard lock(mutex);
+        return received;
+    }
+    int closeCount() const {
+        std::lock_guard lock(mutex);
+        return closes;
+    }
+
+private:
+    mutable std::mutex mutex;
+    std::vector<Datagram> received;
+    int closes = 0;
+};
+
+// An independent sender: a plain socket bound to one of the namespace's addresses.
+class Sender {
+public:
+    // Multicast leaves through the interface of the source address; the
+    // kernel's loopback copy reaches the group members on that interface.
+    explicit Sender(const char* fromAddress = "192.0.2.2") {
+        fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        ::inet_pton(AF_INET, fromAddress, &local.sin_addr);
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local);
+        in_addr interface = local.sin_addr;
+        ::setsockopt(fd_, IPPROTO_IP, IP_MULTICAST_IF, &interface, sizeof interface);
+    }
+    ~Sender() { ::close(fd_); }
+
+    void send(const std::string& toAddress, std::uint16_t port, const std::string& bytes) const {
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(port);
+        ::inet_pton(AF_INET, toAddress.c_str(), &to.sin_addr);
+        ASSERT_EQ(::sendto(fd_, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to),
+                  static_cast<ssize_t>(bytes.size()));
+    }
+    std::uint16_t port() const {
+        sockaddr_in local{};
+        socklen_t size = sizeof local;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&local), &size);
+        return ntohs(local.sin_port);
+    }
+
+private:
+    int fd_ = -1;
+};
+
+QString multicastMemberships(const char* device) {
+    QProcess ip;
+    ip.start("ip", {"maddr", "show", "dev", device});
+    if (!ip.waitForFinished(5000)) return {};
+    return QString::fromUtf8(ip.readAllStandardOutput());
+}
+
+class UDPServerTest : public ::testing::Test {
+protected:
+    std::shared_ptr<SerialQueue> queue = SerialQueue::named("app.kestrinhq.Kestrin.UDPServerTestHandler");
+    std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
+
+    std::unique_ptr<UDPServer> makeServer(std::optional<std::string> interfaceName, std::uint16_t port = 0) {
+        return std::make_unique<UDPServer>(std::move(interfaceName), port, delegate, queue);
+    }
+    bool waitForDatagrams(std::size_t count) {
+        return test::spinUntil([&] { return delegate->datagrams().size() >= count; }, 3000ms);
+    }
+};
+
+TEST_F(UDPServerTest, DatagramsArriveInOrderOnTheDelegateQueueWithTheirSender) {
+    auto server = makeServer("v0");
+    server->listen(false);
+    ASSERT_TRUE(server->isListening());
+    const auto port = server->boundPort();
+    ASSERT_TRUE(port.has_value());
+
+    Sender sender;
+    constexpr int count = 300;
+    // Paced in bursts, so that no datagram is lost to a full receive buffer.
+    for (int i = 0; i < count; ++i) {
+        sender.send("192.0.2.1", *port, "datagram " + std::to_string(i));
+        if (i % 50 == 49) {
+            ASSERT_TRUE(waitForDatagrams(static_cast<std::size_t>(i + 1))) << delegate->datagrams().size();
+        }
+    }
+    sender.send("192.0.2.1", *port, ""); // an empty datagram is a datagram too
+    ASSERT_TRUE(waitForDatagrams(count + 1));
+
+    const auto datagrams = delegate->datagrams();
+    ASSERT_EQ(datagrams.size(), static_cast<std::size_t>(count + 1));
+    for (int i = 0; i < count; ++i) {
+        EXPECT_EQ(datagrams[i].bytes, "datagram " + std::to_string(i));
+        EXPECT_EQ(datagrams[i].senderAddress, "192.0.2.2");
+        EXPECT_EQ(datagrams[i].senderPort, sender.port());
+        EXPECT_EQ(datagrams[i].queueLabel, queue->label());
+    }
+    EXPECT_TRUE(datagrams.back().bytes.empty());
+}
+
+TEST_F(UDPServerTest, ReceivesFromLibloOscsend) {
+    auto server = makeServer("v0");
+    server->listen(false);
+    const auto port = server->boundPort();
+    ASSERT_TRUE(port.has_value());
+    const int exit = QProcess::execute("oscsend", {"192.0.2.1", QString::number(*port), "/cue/go", "i", "42"});
+    ASSERT_EQ(exit, 0) << "oscsend (liblo-tools) must be installed";
+    ASSERT_TRUE(waitForDatagrams(1));
+    const auto bytes = delegate->datagrams().front().bytes;
+    EXPECT_EQ(bytes.substr(0, 8), std::string("/cue/go\0", 8));
+    EXPECT_EQ(bytes.size(), 16u); // address, ",i" tag padded to 4, one int32
+}
+
+TEST_F(UDPServerTest, BindsOnlyTheNamedInterfaceUnlessAnyIsAsked) {
+    auto server = makeServer("v0");
+    server->listen(false);
+    const auto port = *server->boundPort();
+    Sender fromLoopback("127.0.0.1");
+    fromLoopback.send("127.0.0.1", port, "not for v0");
+    Sender sender;
+    sender.send("192.0.2.1", port, "for v0");
+    ASSERT_TRUE(waitForDatagrams(1));
+    test::spinFor(100ms);
+    ASSERT_EQ(delegate->datagrams().size(), 1u);
+    EXPECT_EQ(delegate->datagrams().front().bytes, "for v0");
+
+    auto everywhere = makeServer("v0", port);
+    everywhere->enablePortReuse();
+    server->enablePortReuse();
+    server->listen(false);
+    everywhere->listen(true);
+    fromLoopback.send("127.0.0.1", port, "for all interfaces");
+    ASSERT_TRUE(waitForDatagrams(2));
+    EXPECT_EQ(delegate->datagrams().back().bytes, "for all interfaces");
+}
+
+TEST_F(UDPServerTest, VanishedInterfaceIsAnErrorNeverABindOnAllInterfaces) {
+    auto server = makeServer("gone0");
+    try {
+        server->listen(false);
+        FAIL() << "bound although the interface does not exist";
+    } catch (const std::system_error& error) {
+        EXPECT_EQ(error.code().value(), ENODEV);
+    }
+    EXPECT_FALSE(server->isListening());
+    EXPECT_FALSE(server->boundPort().has_value());
+
+    // Bound on every interface, a join still uses the named one.
+    server->listen(true);
+    ASSERT_TRUE(server->isListening());
+    try {
+        server->joinMulticastGroup("239.1.2.3");
+        FAIL() << "joined on the system's choice instead of the named interface";
+    } catch (const std::system_error& error) {
+        EXPECT_EQ(error.code().value(), ENODEV);
+    }
+    EXPECT_TRUE(server->joinedMulticastGroups().empty());
+}
+
+TEST_F(UDPServerTest, MulticastJoinShowsInTheKernelAndLeaveErrorsFollowTheGroupSet) {
+    auto server = makeServer("v0");
+    const std::string group = "239.1.2.3";
+    auto expectError = [&](auto&& operation, UDPServerError expected) {
+        try {
+            operation();
+            ADD_FAILURE() << "no error";
+        } catch (const UDPServerException& error) {
+            EXPECT_EQ(error.error(), expected);
+        }
+    };
+
+    expectError([&] { server->joinMulticastGroup(group); }, UDPServerError::isNotBound);
+    expectError([&] { server->leaveMulticastGroup(group); }, UDPServerError::isNotBound);
+
+    server->listen(true);
+    expectError([&] { server->leaveMulticastGroup(group); }, UDPServerError::multicastGroupNotJoined);
+    EXPECT_THROW(server->joinMulticastGroup("192.0.2.77"), std::system_error); // not a group
+
+    server->joinMulticastGroup(group);
+    server->joinMulticastGroup(group);
+    EXPECT_EQ(server->joinedMulticastGroups(), std::set<std::string>{group});
+    EXPECT_TRUE(multicastMemberships("v0").contains("239.1.2.3"));
+    EXPECT_FALSE(multicastMemberships("v1").contains("239.1.2.3"));
+
+    Sender sender("192.0.2.1");
+    sender.send(group, *server->boundPort(), "cue 7");
+    ASSERT_TRUE(waitForDatagrams(1));
+    EXPECT_EQ(delegate->datagrams().front().bytes, "cue 7");
+
+    server->leaveMulticastGroup(group);
+    EXPECT_TRUE(server->joinedMulticastGroups().empty());
+    EXPECT_FALSE(multicastMemberships("v0").contains("239.1.2.3"));
+    expectError([&] { server->leaveMulticastGroup(group); }, UDPServerError::multicastGroupNotJoined);
+
+    // close leaves what is joined.
+    server->joinMulticastGroup(group);
+    server->close();
+    EXPECT_TRUE(server->joinedMulticastGroups().empty());
+    EXPECT_FALSE(multicastMemberships("v0").contains("239.1.2.3"));
+}
+
+TEST_F(UDPServerTest, SharedPortGetsOnlyTheGroupsEachSocketJoined) {
+    auto joined = makeServer("v0");
+    joined->enablePortReuse();
+    joined->listen(true);
+    const auto port = *joined->boundPort();
+    joined->joinMulticastGroup("239.1.2.4");
+
+    auto other = std::make_shared<RecordingDelegate>();
+    UDPServer bystander(std::string("v0"), port, other, queue);
+    bystander.enablePortReuse();
+    bystander.listen(true);
+    ASSERT_TRUE(bystander.isListening());
+
+    Sender sender("192.0.2.1");
+    sender.send("239.1.2.4", port, "group");
+    ASSERT_TRUE(waitForDatagrams(1));
+    test::spinFor(100ms);
+    EXPECT_TRUE(other->datagrams().empty()) << "a socket on the any-address got a group it never joined";
+
+    UDPServer exclusive(std::string("v0"), port, other, queue);
+    EXPECT_THROW(exclusive.listen(true), std::system_error) << "without port reuse the port is not shared";
+}
+
+TEST_F(UDPServerTest, RestartOnTheDelegateQueueIsBoundAgain) {
+    auto server = makeServer("v0");
+    server->enablePortReuse();
+    server->listen(false);
+    const auto port = *server->boundPort();
+
+    // What a handler's restart does, on its own queue, with the old socket's
+    // close report still queued behind it.
+    queue->sync([&] {
+        server->setInterface(std::string("v0"));
+        server->setPort(port);
+        server->enablePortReuse();
+        server->listen(false);
+    });
+    EXPECT_TRUE(server->isListening());
+    ASSERT_EQ(server->boundPort(), port);
+
+    test::spinFor(100ms); // the replaced socket's report has run by now
+    EXPECT_TRUE(server->isListening()) << "a stale close report undid the restart";
+    EXPECT_EQ(delegate->closeCount(), 0) << "the replaced socket's close reached the delegate";
+
+    Sender sender;
+    sender.send("192.0.2.1", port, "after restart");
+    ASSERT_TRUE(waitForDatagrams(1));
+    EXPECT_EQ(delegate->datagrams().front().bytes, "after restart");
+
+    // A close without a new listen is reported once.
+    server->close();
+    EXPECT_FALSE(server->isListening());
+    ASSERT_TRUE(test::spinUntil([&] { return delegate->closeCount() == 1; }, 2000ms));
+    test::spinFor(50ms);
+    EXPECT_EQ(delegate->closeCount(), 1);
+    server->close(); // not listening: nothing
+    test::spinFor(50ms);
+    EXPECT_EQ(delegate->closeCount(), 1);
+}
+
+TEST_F(UDPServerTest, ListenWhileListeningKeepsTheSocketAndGoneDelegateDropsDatagrams) {
+    auto server = makeServer("v0");
+    server->listen(false);
+    const auto port = server->boundPort();
+    server->listen(false);
+    EXPECT_EQ(server->boundPort(), port);
+
+    delegate.reset();
+    Sender sender;
+    sender.send("192.0.2.1", *port, "nobody listens");
+    test::spinFor(100ms);
+    EXPECT_TRUE(server->isListening());
+}
+
+TEST_F(UDPServerTest, OperationsFromManyThreadsRunOnTheServersQueue) {
+    auto server = makeServer("v0");
+    server->enablePortReuse();
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 4; ++i) {
+        threads.emplace_back([&] {
+            for (int n = 0; n < 50; ++n) {
+                try {
+                    server->listen(true);
+                    server->joinMulticastGroup("239.1.2.5");
+                } catch (const UDPServerException&) {
+                    // another thread closed in between
+                }
+                server->close();
+            }
+        });
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_FALSE(server->isListening());
+    EXPECT_TRUE(server->joinedMulticastGroups().empty());
+    EXPECT_FALSE(multicastMemberships("v0").contains("239.1.2.5"));
+}
+
+} // namespace
+} // namespace kestrin
