@@ -8,6 +8,89 @@ namespace kestrin {
 
 namespace {
 
+std::size_t paddedSize(std::size_t size) {
+    return (size + 3) & ~std::size_t(3);
+}
+
+// The length of a NUL-terminated text at `at` with its padding, or 0 when it
+// does not end inside the buffer.
+std::size_t paddedTextLength(const char* at, const char* end) {
+    const void* nul = std::memchr(at, 0, static_cast<std::size_t>(end - at));
+    if (!nul) {
+        return 0;
+    }
+    const std::size_t length = paddedSize(static_cast<std::size_t>(static_cast<const char*>(nul) - at) + 1);
+    return length <= static_cast<std::size_t>(end - at) ? length : 0;
+}
+
+// Checks every argument against the element's bytes. oscpack trusts blob
+// sizes too far, and its readers would then run past the buffer.
+bool argumentsFit(const char* begin, std::size_t size) {
+    const char* end = begin + size;
+    const char* at = begin;
+    const std::size_t address = paddedTextLength(at, end);
+    if (address == 0) {
+        return false;
+    }
+    at += address;
+    if (at == end) {
+        return true; // no type tags: no arguments
+    }
+    if (*at != ',') {
+        return false;
+    }
+    const std::size_t tagsLength = paddedTextLength(at, end);
+    if (tagsLength == 0) {
+        return false;
+    }
+    const char* tags = at + 1;
+    at += tagsLength;
+    for (; *tags != 0; ++tags) {
+        const auto remaining = static_cast<std::size_t>(end - at);
+        std::size_t length = 0;
+        switch (*tags) {
+        case osc::TRUE_TYPE_TAG: case osc::FALSE_TYPE_TAG: case osc::NIL_TYPE_TAG: case osc::INFINITUM_TYPE_TAG:
+        case osc::ARRAY_BEGIN_TYPE_TAG: case osc::ARRAY_END_TYPE_TAG:
+            length = 0;
+            break;
+        case osc::INT32_TYPE_TAG: case osc::FLOAT_TYPE_TAG: case osc::CHAR_TYPE_TAG: case osc::RGBA_COLOR_TYPE_TAG:
+        case osc::MIDI_MESSAGE_TYPE_TAG:
+            length = 4;
+            break;
+        case osc::INT64_TYPE_TAG: case osc::TIME_TAG_TYPE_TAG: case osc::DOUBLE_TYPE_TAG:
+            length = 8;
+            break;
+        case osc::STRING_TYPE_TAG: case osc::SYMBOL_TYPE_TAG:
+            length = remaining > 0 ? paddedTextLength(at, end) : 0;
+            if (length == 0) {
+                return false;
+            }
+            break;
+        case osc::BLOB_TYPE_TAG: {
+            if (remaining < 4) {
+                return false;
+            }
+            const auto* b = reinterpret_cast<const std::uint8_t*>(at);
+            const std::uint32_t blobSize = (std::uint32_t(b[0]) << 24) | (std::uint32_t(b[1]) << 16) |
+                                           (std::uint32_t(b[2]) << 8) | std::uint32_t(b[3]);
+            // Signed in oscpack's reader: a size with the top bit set is refused.
+            if (blobSize > 0x7FFFFFFCu) {
+                return false;
+            }
+            length = 4 + paddedSize(blobSize);
+            break;
+        }
+        default:
+            return false;
+        }
+        if (length > remaining) {
+            return false;
+        }
+        at += length;
+    }
+    return true;
+}
+
 void flattenBundle(const osc::ReceivedBundle& bundle, int depth, std::vector<osc::ReceivedMessage>& out) {
     for (auto element = bundle.ElementsBegin(); element != bundle.ElementsEnd(); ++element) {
         // A bad element costs only itself; its siblings still count.
@@ -16,7 +99,7 @@ void flattenBundle(const osc::ReceivedBundle& bundle, int depth, std::vector<osc
                 if (depth < maximumOSCBundleDepth) {
                     flattenBundle(osc::ReceivedBundle(*element), depth + 1, out);
                 }
-            } else {
+            } else if (argumentsFit(element->Contents(), static_cast<std::size_t>(element->Size()))) {
                 out.emplace_back(*element);
             }
         } catch (const osc::Exception&) {
@@ -46,7 +129,7 @@ std::vector<osc::ReceivedMessage> flattenOSCMessages(const std::vector<osc::Rece
         try {
             if (packet.IsBundle()) {
                 flattenBundle(osc::ReceivedBundle(packet), 1, messages);
-            } else {
+            } else if (argumentsFit(packet.Contents(), static_cast<std::size_t>(packet.Size()))) {
                 messages.emplace_back(packet);
             }
         } catch (const osc::Exception&) {
@@ -59,8 +142,8 @@ OSCArgument OSCArgument::from(const osc::ReceivedMessageArgument& argument) {
     OSCArgument value;
     value.typeTag = std::string(1, argument.TypeTag());
     auto& bytes = value.bytes;
-    // The message was validated when it was received, so the unchecked
-    // accessors stay inside its buffer.
+    // Messages from flattenOSCMessages have had every argument checked
+    // against their buffer, so the unchecked readers stay inside it.
     switch (argument.TypeTag()) {
     case osc::INT32_TYPE_TAG:
         appendBigEndian(bytes, static_cast<std::uint32_t>(argument.AsInt32Unchecked()), 4);

@@ -27,7 +27,8 @@ struct OSCArgument {
     friend bool operator==(const OSCArgument&, const OSCArgument&) = default;
 };
 
-// The arguments of a received message as values that outlive its buffer.
+// The arguments of a message from flattenOSCMessages (which checks them
+// against the buffer) as values that outlive its buffer.
 std::vector<OSCArgument> oscArguments(const osc::ReceivedMessage& message);
 
 // True when both lists have the same length and, at every index, equal type

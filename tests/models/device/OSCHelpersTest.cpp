@@ -71,13 +71,18 @@ TEST(FlattenOSCMessages, DropsMalformedPartsKeepingTheRest) {
     std::vector<char> missingArgument = {'/', 'x', 0, 0, ',', 'i', 0, 0};
     // An unknown type tag.
     std::vector<char> unknownTag = {'/', 'x', 0, 0, ',', 'Q', 0, 0};
+    // A blob that claims more bytes than the message holds.
+    std::vector<char> oversizeBlob = {'/', 'x', 0, 0, ',', 'b', 0, 0, 0, 0, 0, 0x60, 'a', 'b', 0, 0};
+    // A string without its terminating NUL.
+    std::vector<char> openString = {'/', 'x', 0, 0, ',', 's', 0, 0, 'a', 'b', 'c', 'd'};
     // A bundle whose element claims more bytes than there are.
     auto badBundle = encode([](auto& p) {
         p << osc::BeginBundleImmediate << osc::BeginMessage("/kept") << osc::EndMessage << osc::EndBundle;
     });
     badBundle.insert(badBundle.end(), {0, 0, 0, 64, '/', 'y', 0, 0});
     const auto messages = flattenOSCMessages(
-        {packetOf(missingArgument), packetOf(good), packetOf(unknownTag), packetOf(badBundle)});
+        {packetOf(missingArgument), packetOf(good), packetOf(unknownTag), packetOf(oversizeBlob), packetOf(openString),
+         packetOf(badBundle)});
     EXPECT_EQ(addresses(messages), std::vector<std::string>{"/ok"});
 }
 
