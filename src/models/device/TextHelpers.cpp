@@ -21,7 +21,8 @@ const QRegularExpression& placeholderPattern() {
     return pattern;
 }
 
-// An optional sign and ASCII digits, the whole text; nothing else.
+// An optional sign and ASCII digits, the whole text; nothing else. Characters
+// outside Latin-1 become '?' and so never parse.
 std::optional<std::int64_t> decimalInteger(QStringView text) {
     const QByteArray bytes = text.toLatin1();
     const char* begin = bytes.constData();
@@ -37,8 +38,6 @@ std::optional<std::int64_t> decimalInteger(QStringView text) {
     if (error != std::errc() || stop != end || begin == end) {
         return std::nullopt;
     }
-    // Latin-1 turns characters it lacks into '?', which never parses; digits
-    // outside ASCII would not survive toLatin1 as digits either.
     return value;
 }
 
