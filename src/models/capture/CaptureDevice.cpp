@@ -1,0 +1,57 @@
+#include "models/capture/CaptureDevice.h"
+
+namespace kestrin {
+
+namespace {
+QString readText(const stored::Json& object, const char* key) {
+    return QString::fromStdString(stored::toString(stored::require(object, key), key));
+}
+} // namespace
+
+void to_json(stored::Json& json, const VideoCaptureDevice& device) {
+    json = stored::Json::object();
+    json["framework"] = device.framework;
+    json["uniqueId"] = device.uniqueId.toStdString();
+    if (device.hasOptions) {
+        json["options"] = {{"connection", device.options.connection.toStdString()}};
+    }
+}
+
+void from_json(const stored::Json& json, VideoCaptureDevice& device) {
+    stored::toObject(json, "videoCaptureDevice");
+    VideoCaptureDevice read;
+    read.framework = stored::require(json, "framework").get<CaptureFramework>();
+    read.uniqueId = readText(json, "uniqueId");
+    if (const auto* options = stored::find(json, "options")) {
+        read.hasOptions = true;
+        read.options.connection = readText(stored::toObject(*options, "options"), "connection");
+    }
+    device = read;
+}
+
+void to_json(stored::Json& json, const AudioCaptureDevice& device) {
+    json = stored::Json::object();
+    json["framework"] = device.framework;
+    json["uniqueId"] = device.uniqueId.toStdString();
+    if (device.hasOptions) {
+        json["options"] = {{"connection", device.options.connection.toStdString()},
+                           {"channelsPerFrame", device.options.channelsPerFrame}};
+    }
+}
+
+void from_json(const stored::Json& json, AudioCaptureDevice& device) {
+    stored::toObject(json, "audioCaptureDevice");
+    AudioCaptureDevice read;
+    read.framework = stored::require(json, "framework").get<CaptureFramework>();
+    read.uniqueId = readText(json, "uniqueId");
+    if (const auto* options = stored::find(json, "options")) {
+        const auto& object = stored::toObject(*options, "options");
+        read.hasOptions = true;
+        read.options.connection = readText(object, "connection");
+        read.options.channelsPerFrame = static_cast<int>(
+            stored::toInteger(stored::require(object, "channelsPerFrame"), "channelsPerFrame", 0, 65535));
+    }
+    device = read;
+}
+
+} // namespace kestrin
