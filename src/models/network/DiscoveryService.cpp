@@ -2,6 +2,7 @@
 
 #include "BuildInfo.h"
 #include "models/device/Log.h"
+#include "models/device/MainQueue.h"
 #include "models/device/SerialQueue.h"
 #include "platform/AvahiPublisher.h"
 #include "platform/ComputerName.h"
@@ -39,7 +40,9 @@ struct DiscoveryService::State {
     bool advertised = false; // a publication was made (it may have failed)
     std::unique_ptr<ServicePublisher> publisher;
     std::string interfaceName;
-    QMetaObject::Connection watch;
+    bool watching = false;
+    // The subscription to computer renames; made and dropped on the main thread only.
+    std::shared_ptr<QMetaObject::Connection> renames = std::make_shared<QMetaObject::Connection>();
 
     // Written on the queue (and by publisher events); read from anywhere.
     mutable std::mutex mutex;
@@ -158,25 +161,23 @@ struct DiscoveryService::State {
         if (hadPublisher) Log::networkInfo(logPrefix() + " NetService Stopped");
     }
 
-    void startWatching(const std::shared_ptr<State>& self) {
-        if (watch) return;
+    void startWatching(const std::shared_ptr<State>&) { watching = true; }
+    void stopWatching() { watching = false; }
+
+    // On the main thread, where the computer name reports its changes.
+    static void subscribe(const std::shared_ptr<State>& self) {
         std::weak_ptr<State> weak = self;
-        // Emitted on the main thread; the work itself goes back onto the queue.
-        watch = QObject::connect(environment.computerName.get(), &ComputerName::changed, [weak] {
+        *self->renames = QObject::connect(self->environment.computerName.get(), &ComputerName::changed, [weak] {
             auto state = weak.lock();
             if (!state) return;
-            Log::networkInfo("[Discovery] System configuration changed");
             state->queue->async([state] {
+                if (!state->watching) return;
+                Log::networkInfo("[Discovery] System configuration changed");
                 auto name = state->read(&State::connectionName);
                 auto current = state->read(&State::port);
                 if (name && current) state->doUpdate(*name, *current);
             });
         });
-    }
-
-    void stopWatching() {
-        if (watch) QObject::disconnect(watch);
-        watch = {};
     }
 };
 
@@ -193,9 +194,15 @@ DiscoveryService::DiscoveryService(AdvertisingMethod advertisingMethod, Discover
     state_->advertisingMethod = advertisingMethod;
     state_->connectionId = connectionId;
     state_->discoveryProtocol = std::move(discoveryProtocol);
+    if (isMainThread()) {
+        State::subscribe(state_);
+    } else {
+        postToMain([state = state_] { State::subscribe(state); });
+    }
 }
 
 DiscoveryService::~DiscoveryService() {
+    postToMain([renames = state_->renames] { QObject::disconnect(*renames); });
     state_->queue->async([state = state_] { state->doStop(); });
 }
 
