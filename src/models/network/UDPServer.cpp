@@ -95,6 +95,9 @@ struct UDPServer::Impl : std::enable_shared_from_this<UDPServer::Impl> {
             throw std::system_error(ec, "bind UDP port " + std::to_string(port));
         }
 
+        socket->socket.non_blocking(true, ec);
+        if (ec) throw std::system_error(ec, "non-blocking UDP socket");
+
         generation = socket->generation;
         current = socket;
         isListening = true;
@@ -121,13 +124,31 @@ struct UDPServer::Impl : std::enable_shared_from_this<UDPServer::Impl> {
             closed(error);
             return;
         }
-        if (owner) {
-            if (auto target = delegate.lock()) {
-                target->didReceive(*owner, std::span<const std::uint8_t>(socket->buffer.data(), size), socket->sender);
-            }
+        deliver(*socket, size);
+        // Take what else is already queued in the kernel before waiting again:
+        // one wake-up per burst, not per datagram, keeps the buffer from
+        // overflowing when the queue is late. Order is kept.
+        for (int more = 0; more < maxDatagramsPerWakeUp && usable(socket); ++more) {
+            std::error_code error;
+            const auto next = socket->socket.receive_from(asio::buffer(socket->buffer), socket->sender, 0, error);
+            if (error) break; // would block, or an error the next wait reports
+            deliver(*socket, next);
         }
         // The delegate may have closed or restarted the server meanwhile.
-        if (isCurrent(socket) && !socket->closedByServer && socket->socket.is_open()) receive(socket);
+        if (usable(socket)) receive(socket);
+    }
+
+    static constexpr int maxDatagramsPerWakeUp = 256;
+
+    bool usable(const std::shared_ptr<Socket>& socket) const {
+        return isCurrent(socket) && !socket->closedByServer && socket->socket.is_open();
+    }
+
+    void deliver(Socket& socket, std::size_t size) {
+        if (!owner) return;
+        if (auto target = delegate.lock()) {
+            target->didReceive(*owner, std::span<const std::uint8_t>(socket.buffer.data(), size), socket.sender);
+        }
     }
 
     // The close report of the current socket: once per socket.
