@@ -43,6 +43,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName("Kestrin");
     QApplication::setOrganizationDomain("kestrinhq.app");
     installTerminationHandlers(app);
+    // Until the settings document exists there is no show name and no connection.
+    kestrin::Log::settingsLoaded("", {});
     kestrin::AppCoordinator coordinator;
 
     kestrin::MainWindow window;
@@ -51,5 +53,6 @@ int main(int argc, char** argv) {
                        kestrin::LocalizedStringResource::plain("EVENT_MESSAGE_SYSTEM_LAUNCH"));
     const int code = QApplication::exec();
     kestrin::Log::systemInfo("[Lifecycle] Preparing to quit");
+    kestrin::Log::flush();
     return code;
 }

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace spdlog {
+class logger;
+namespace details {
+class thread_pool;
+}
+} // namespace spdlog
+
+namespace kestrin {
+
+enum class LogLevel { info, error };
+
+// "Info" or "Error", as log lines show them.
+std::string_view logLevelName(LogLevel level) noexcept;
+
+// One numbered log file set ("KestrinLog1.log" … "KestrinLog5.log") in one
+// folder, and the open current file. Lines are composed on the caller's thread
+// and handed to the one shared background writer; a call never waits for the
+// disk and never blocks: when the writer falls behind, the oldest queued lines
+// are dropped and counted.
+class LogDestination {
+public:
+    struct Options {
+        std::string identifier;        // "app.kestrinhq.logger.fileDestination"
+        std::filesystem::path folder;  // made, with its parents, when missing
+        std::string baseName;          // "KestrinLog"
+        bool showThread = true;
+        bool showLineNumber = true;
+        bool rotate = true;            // shift the numbered files at creation
+        std::optional<std::string> marker = std::string("Started Kestrin"); // when the file already existed
+        bool writeHeader = true;
+        std::string processLine;       // first header line (processHeaderLine)
+    };
+
+    // Creates the folder, rotates the files and opens file 1 for appending,
+    // writing the marker and the header. Never throws: a destination whose
+    // file cannot be opened writes nothing.
+    static std::shared_ptr<LogDestination> make(Options options);
+
+    ~LogDestination();
+    LogDestination(const LogDestination&) = delete;
+    LogDestination& operator=(const LogDestination&) = delete;
+
+    // Composes the line now (date, level, thread, line number, "> ", message)
+    // and queues it.
+    void write(LogLevel level, int line, std::string_view message) noexcept { write(level, line, {}, message); }
+    // The same with the category prefix in front of the message.
+    void write(LogLevel level, int line, std::string_view prefix, std::string_view message) noexcept;
+
+    const Options& options() const noexcept { return options_; }
+    std::filesystem::path currentFile() const;
+    bool isOpen() const noexcept { return logger_ != nullptr; }
+    // The open file through /proc, readable even after the file was removed
+    // or moved; empty when the destination is not open.
+    std::filesystem::path openFileHandlePath() const;
+
+    // "KestrinLog3.log" in the folder.
+    static std::filesystem::path numberedFile(const std::filesystem::path& folder, std::string_view baseName, int number);
+    static constexpr std::uintmax_t rotationThreshold = 5'000'000;
+    static constexpr int archiveCount = 5;
+
+    // The start-time rotation: when file 1 is above the threshold, file 5 is
+    // deleted, 4..2 move up by one and file 1 becomes file 2, marked with two
+    // extended attributes, and a new empty file 1 is created. A failed step
+    // does not stop the others. True when file 1 was moved.
+    static bool rotate(const std::filesystem::path& folder, std::string_view baseName, std::string_view identifier);
+
+    // "<process> Version: <v> Build: <b> PID: <pid>"; empty parts are left out.
+    static std::string processHeaderLine(std::string_view processName, std::string_view version,
+                                         std::string_view build, std::int64_t pid);
+
+    // Waits until every line queued before the call is written, at most the
+    // timeout. False when the writer did not get there in time.
+    static bool flushAll(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // Lines (and flush requests) dropped because the queue was full.
+    static std::uint64_t droppedLineCount();
+    // The shared writer, for callers that need to put their own work on it.
+    static std::shared_ptr<spdlog::details::thread_pool> writerPool();
+    static constexpr std::size_t queueCapacity = 8192;
+
+    // The thread field of a line: "main", an explicit thread name, the serial
+    // queue's label, or the thread handle as a pointer text.
+    static std::string currentThreadLabel();
+
+private:
+    explicit LogDestination(Options options);
+
+    Options options_;
+    std::shared_ptr<spdlog::logger> logger_;
+    int fd_ = -1;
+};
+
+} // namespace kestrin
