@@ -4,6 +4,8 @@
 
 namespace kestrin {
 
+PortableSettings* Connection::portableSettings() const { return portableSettings_.data(); }
+
 void Connection::setPortableSettings(PortableSettings* settings) { portableSettings_ = settings; }
 
 void Connection::notifySettingsChanged() {

@@ -3,7 +3,6 @@
 #include "models/device/Debouncer.h"
 #include "models/network/ConnectionInfo.h"
 #include "models/network/ConnectionKind.h"
-#include "models/settings/PortableSettings.h"
 
 #include <QPointer>
 #include <QString>
@@ -13,6 +12,8 @@
 #include <memory>
 
 namespace kestrin {
+
+class PortableSettings;
 
 // The stored settings of one show-control connection; one class per kind.
 // Stored with the keys "id", "name", "enabled" first, then "interface" and
@@ -24,7 +25,8 @@ public:
 
     ~Connection() override = default;
 
-    PortableSettings* portableSettings() const { return portableSettings_.data(); }
+    // None once the document is gone.
+    PortableSettings* portableSettings() const;
     void setPortableSettings(PortableSettings* settings);
 
     virtual ConnectionKind kind() const = 0;
