@@ -1,28 +1,110 @@
 #pragma once
 
+#include "models/actions/ActionsConnection.h"
+#include "models/actions/ActionsSettings.h"
+#include "models/network/EquatableConnection.h"
+#include "models/network/connections/sacn/SACNOutputConnection.h"
+
 #include <QObject>
+#include <QString>
 #include <QUuid>
 
+#include <chrono>
+#include <cstddef>
+#include <functional>
 #include <memory>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace kestrin {
 
 class Connection;
+class Debouncer;
+class NetworkModel;
 
-// The show's settings document. Only what the connection framework calls on
-// it is declared so far; the document itself fills in the rest.
+// The show's device: the name the operator typed, possibly empty.
+struct DeviceInfo {
+    QString name;
+
+    // The typed name, or the computer's name when none is typed; cut by
+    // whole characters to maxBytes of UTF-8 (none: uncut).
+    std::string displayName(const std::string& computerName, std::size_t maxBytes = 0) const;
+};
+
+// The show's settings document. Only what the network model and the
+// connection framework use of it is here so far: the lists of connections and
+// actions sources, the sACN status output, the actions settings, the device
+// name, the loading flag, the settings-change steps and save scheduling.
 class PortableSettings : public QObject {
     Q_OBJECT
 
 public:
-    using QObject::QObject;
-    ~PortableSettings() override = default;
+    // Saves are coalesced over this interval.
+    static constexpr std::chrono::milliseconds persistInterval{500};
+
+    explicit PortableSettings(QObject* parent = nullptr);
+    ~PortableSettings() override;
+
+    // In document order.
+    const std::vector<EquatableConnection>& connections() const { return connections_; }
+    void setConnections(std::vector<EquatableConnection> connections);
+    const std::vector<std::shared_ptr<ActionsConnection>>& actionsConnections() const { return actionsConnections_; }
+    void setActionsConnections(std::vector<std::shared_ptr<ActionsConnection>> connections);
+    SACNOutputConnection& sACNOutputConnection() { return *sACNOutputConnection_; }
+    ActionsSettings& actions() { return actions_; }
+    const ActionsSettings& actions() const { return actions_; }
+    const DeviceInfo& deviceInfo() const { return deviceInfo_; }
+    void setDeviceInfo(DeviceInfo info);
+
+    // True while a document is being loaded: its own edits are not applied one by one.
+    bool loadingShow() const { return loadingShow_; }
+    void setLoadingShow(bool loading) { loadingShow_ = loading; }
 
     // Applies a connection's edited settings to its running handler (on the
     // main queue) and schedules a save; ignored while a show is loading.
-    virtual void applyConnectionChange(const std::shared_ptr<Connection>& connection) = 0;
-    // Has the live widgets bound to the connection show its new state.
-    virtual void reconfigureWidgets(const QUuid& connectionId) = 0;
+    virtual void applyConnectionChange(const std::shared_ptr<Connection>& connection);
+    // Has the live widgets bound to the connection show its new state; there
+    // is no composition model yet, so nothing is bound.
+    virtual void reconfigureWidgets(const QUuid& connectionId);
+    // The same for an actions source.
+    void applyActionsConnectionChange(const std::shared_ptr<ActionsConnection>& connection);
+    // Runs the network model's operation with the connection when the
+    // coordinator is there, then schedules a save.
+    void applyToNetworkModel(const std::shared_ptr<Connection>& connection,
+                             void (NetworkModel::*operation)(const std::shared_ptr<Connection>&));
+    void applyDeviceInfoChange();
+    void applySACNOutputConnectionChange();
+
+    // Removes the handlers, then the connections, then saves.
+    void removeConnections(const std::set<QUuid>& ids);
+    void removeActionsConnections(const std::set<QUuid>& ids);
+
+    // Nothing while a show is loading; otherwise saves now or after the
+    // persist interval. Each save runs the save handler.
+    void scheduleSave(bool immediately = false, bool markSaved = false);
+    // Writes the document; set by whoever owns its file.
+    void setSaveHandler(std::function<void()> handler) { saveHandler_ = std::move(handler); }
+
+    // The document of a computer with no settings yet: one OSC actions source
+    // on UDP port 3049, every interface.
+    static std::unique_ptr<PortableSettings> makeDefault(QObject* parent = nullptr);
+
+Q_SIGNALS:
+    void connectionsChanged();
+    void actionsConnectionsChanged();
+
+private:
+    void save();
+
+    std::vector<EquatableConnection> connections_;
+    std::vector<std::shared_ptr<ActionsConnection>> actionsConnections_;
+    std::unique_ptr<SACNOutputConnection> sACNOutputConnection_;
+    ActionsSettings actions_;
+    DeviceInfo deviceInfo_;
+    bool loadingShow_ = false;
+    std::unique_ptr<Debouncer> persistDebouncer_;
+    std::function<void()> saveHandler_;
 };
 
 } // namespace kestrin

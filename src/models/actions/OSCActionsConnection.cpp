@@ -1,0 +1,35 @@
+#include "models/actions/OSCActionsConnection.h"
+
+#include "models/actions/OSCActionsConnectionHandler.h"
+#include "models/device/LocalizedStringResource.h"
+#include "models/network/ConnectionHandlerFactory.h"
+
+namespace kestrin {
+
+namespace {
+// The OSC actions family's entry in the kind registry.
+const ConnectionHandlerRegistration registration(ActionsConnectionKind::osc,
+                                                 OSCActionsConnectionHandler::descriptor());
+} // namespace
+
+OSCActionsConnection::OSCActionsConnection() : info_(localized("ACTIONS_CONNECTION_OSC_DEFAULT_NAME")) {}
+
+template <class T>
+void OSCActionsConnection::assign(T& member, const T& value) {
+    if (member == value) return;
+    member = value;
+    notifySettingsChanged();
+}
+
+void OSCActionsConnection::setEnabled(bool enabled) { assign(enabled_, enabled); }
+void OSCActionsConnection::setMethod(Method method) { assign(method_, method); }
+void OSCActionsConnection::setInterface(const QString& interface) { assign(interface_, interface); }
+void OSCActionsConnection::setHostname(const QString& hostname) { assign(hostname_, hostname); }
+void OSCActionsConnection::setPort(std::int64_t port) { assign(port_, port); }
+void OSCActionsConnection::setIgnoreBundleTimeTags(bool ignore) { assign(ignoreBundleTimeTags_, ignore); }
+
+std::shared_ptr<OSCActionsConnection> makeOSCActionsConnection() {
+    return makeActionsConnection<OSCActionsConnection>();
+}
+
+} // namespace kestrin

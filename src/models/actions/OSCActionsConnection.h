@@ -1,0 +1,62 @@
+#pragma once
+
+#include "models/actions/ActionsConnection.h"
+
+#include <QString>
+#include <QUuid>
+
+#include <cstdint>
+#include <memory>
+
+namespace kestrin {
+
+// An OSC remote-control source: a UDP server (the default, on port 3049), a
+// TCP server or a TCP client.
+class OSCActionsConnection : public ActionsConnection {
+public:
+    enum class Method { tcpClient, tcpServer, udp };
+    static constexpr std::int64_t defaultPort = 3049;
+
+    OSCActionsConnection();
+
+    ActionsConnectionKind kind() const override { return ActionsConnectionKind::osc; }
+    QUuid id() const override { return id_; }
+    ActionsConnectionInfo& info() override { return info_; }
+    const ActionsConnectionInfo& info() const override { return info_; }
+    Debouncer& interactionDebouncer() override { return debouncer_; }
+
+    // Each setter stores a changed value and hands the edit to the document.
+    bool enabled() const override { return enabled_; }
+    void setEnabled(bool enabled) override;
+    Method method() const { return method_; }
+    void setMethod(Method method);
+    // The interface the server binds to and is advertised on; empty: every one.
+    QString interface() const { return interface_; }
+    void setInterface(const QString& interface);
+    QString hostname() const { return hostname_; }
+    void setHostname(const QString& hostname);
+    // Stored at full width; only 0 to 65535 can be served.
+    std::int64_t port() const { return port_; }
+    void setPort(std::int64_t port);
+    bool ignoreBundleTimeTags() const { return ignoreBundleTimeTags_; }
+    void setIgnoreBundleTimeTags(bool ignore);
+
+private:
+    template <class T>
+    void assign(T& member, const T& value);
+
+    QUuid id_ = QUuid::createUuid();
+    ActionsConnectionInfo info_;
+    bool enabled_ = true;
+    Method method_ = Method::udp;
+    QString interface_;
+    QString hostname_;
+    std::int64_t port_ = defaultPort;
+    bool ignoreBundleTimeTags_ = false;
+    Debouncer debouncer_{interactionInterval};
+};
+
+// A new source with the defaults, its status record linked back to it.
+std::shared_ptr<OSCActionsConnection> makeOSCActionsConnection();
+
+} // namespace kestrin

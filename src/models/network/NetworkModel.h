@@ -1,0 +1,195 @@
+#pragma once
+
+#include "models/actions/ActionsSettings.h"
+#include "models/actions/OSCActionsProcessor.h"
+#include "models/actions/TimecodeActionsProcessor.h"
+#include "models/device/SerialQueue.h"
+#include "models/network/ConnectionHandlerFactory.h"
+#include "models/network/DiscoveryService.h"
+#include "models/network/NetworkInterface.h"
+#include "models/network/connections/sacn/SACNService.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QUuid>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace kestrin {
+
+class AppCoordinator;
+class EosDiscoveryService;
+class MIDIService;
+class QLabService;
+
+// Owns the handler of every connection and actions source of the settings
+// document: creates them through the kind registry, starts and stops them
+// with the application, applies edited settings, revives dead transports on
+// its heartbeat and refreshes widgets. It never names a connection family.
+//
+// Everything here runs on the main thread unless stated otherwise; handler
+// queues post their status there. The heartbeat lives on its own queue.
+class NetworkModel : public QObject {
+    Q_OBJECT
+
+public:
+    enum class Status { uninitialized, initialized };
+
+    using Handlers = std::vector<std::shared_ptr<ConnectionHandler>>;
+    using ActionsHandlers = std::vector<std::shared_ptr<ActionsConnectionHandler>>;
+
+    static constexpr const char* heartbeatQueueLabel = "app.kestrinhq.Kestrin.networkHeartbeat";
+    static constexpr const char* delegateQueueLabel = "app.kestrinhq.Kestrin.networkDelegate";
+
+    // The waits; tests shorten them.
+    struct Timing {
+        std::chrono::milliseconds delayedStart{5000};
+        std::chrono::milliseconds heartbeat{5000};
+    };
+
+    // What the model uses of its surroundings; empty members take the
+    // system's (or, for a service no layer provides yet, none).
+    struct Environment {
+        std::function<std::vector<InterfaceAddressReport>()> listInterfaces;
+        std::vector<std::string> interfaceNamePrefixes = defaultInterfaceNamePrefixes();
+        std::function<std::string()> computerName;
+        std::function<QUuid()> componentIdentifier;
+        SACNServiceFactory makeSACNService;
+        std::shared_ptr<MIDIService> midiService;
+        std::shared_ptr<QLabService> qLabService;
+        std::shared_ptr<EosDiscoveryService> eosDiscoveryService;
+        // For the advertisements of the OSC actions servers.
+        DiscoveryService::Environment discovery;
+    };
+
+    explicit NetworkModel(QObject* parent = nullptr);
+    // Ends the heartbeat; handlers close their transports as they go.
+    ~NetworkModel() override;
+
+    // Before the first start.
+    void setEnvironment(Environment environment);
+    Environment environment() const;
+    void setTiming(Timing timing) { timing_ = timing; }
+    Timing timing() const { return timing_; }
+
+    AppCoordinator* app() const;
+    void setApp(AppCoordinator* app);
+
+    Status status() const { return status_; }
+    void setStatus(Status status);
+
+    const std::vector<NetworkInterface>& interfaces() const { return interfaces_; }
+    // Stored silently when equal element by element (name, address, family).
+    void setInterfaces(std::vector<NetworkInterface> interfaces);
+
+    // The live handlers of one kind, in creation order.
+    const Handlers& handlers(ConnectionKind kind) const;
+    // Stored silently when the same handler ids stand in the same order.
+    void setHandlers(ConnectionKind kind, Handlers handlers);
+    const ActionsHandlers& actionsHandlers(ActionsConnectionKind kind) const;
+    void setActionsHandlers(ActionsConnectionKind kind, ActionsHandlers handlers);
+
+    std::int64_t discoveredDevicesCount() const { return discoveredDevicesCount_; }
+    // Any thread: recomputed on the main thread.
+    void updateDiscoveredDevicesCount();
+
+    SACNService* sACNService() const { return sACNService_.get(); }
+    OSCActionsProcessor& oscActionsProcessor() { return oscActionsProcessor_; }
+    TimecodeActionsProcessor& timecodeActionsProcessor() { return timecodeActionsProcessor_; }
+    MIDIService* midiService() const;
+    QLabService* qLabService() const;
+
+    const std::shared_ptr<SerialQueue>& heartbeatQueue() const { return heartbeatQueue_; }
+    const std::shared_ptr<SerialQueue>& delegateQueue() const { return delegateQueue_; }
+    // The pending heartbeat (a cancelled one stays stored); any thread.
+    std::shared_ptr<WorkItem> heartbeatTask() const;
+    // Between the end of a start and the next stop.
+    bool isRunning() const { return running_.load(); }
+
+    // Now, or after the delayed-start wait; a stop in between cancels it.
+    void scheduleStart(bool delayed);
+    void start();
+    void stop(bool removeHandlers);
+
+    void addHandler(const std::shared_ptr<Connection>& connection);
+    void addActionsHandler(const std::shared_ptr<ActionsConnection>& connection);
+    // Stops every handler of the connection (duplicates too) and drops them.
+    void removeHandler(const std::shared_ptr<Connection>& connection);
+    void removeActionsHandler(const std::shared_ptr<ActionsConnection>& connection);
+
+    void applyConnectionSettings(const std::shared_ptr<Connection>& connection);
+    void applyActionsConnectionSettings(const std::shared_ptr<ActionsConnection>& connection);
+    void applySACNOutputSettings(SACNOutputConnection& connection);
+    // The typed name, or the computer's when empty, to the sACN source and
+    // every family that carries it, each cut to its field.
+    void applyDeviceName(const QString& name);
+    void applyTimecodeActionsSettings(const TimecodeActionsSettings& settings);
+
+    // One work item per matching handler on its kind's queue.
+    void refreshWidgets(const std::set<QUuid>& connectionIds);
+
+    // Heartbeat queue only.
+    void startHeartbeat(bool refreshInterfacesFirst);
+    // Any thread; lists the interfaces off the main thread, publishes them on
+    // it, then runs the completion there.
+    void refreshInterfaces(std::function<void()> completion = {});
+    // Restarts the transports of enabled connections that are down; does
+    // nothing once the model has stopped.
+    void reviveHandlers();
+
+    // The device's display name for a field of maxBytes (0: uncut).
+    std::string deviceDisplayName(std::size_t maxBytes = 0) const;
+
+Q_SIGNALS:
+    void appChanged();
+    void statusChanged();
+    void interfacesChanged();
+    void handlersChanged(kestrin::ConnectionKind kind);
+    void actionsHandlersChanged(kestrin::ActionsConnectionKind kind);
+    void discoveredDevicesCountChanged();
+    void sACNServiceChanged();
+
+private:
+    Handlers& mutableHandlers(ConnectionKind kind);
+    ActionsHandlers& mutableActionsHandlers(ActionsConnectionKind kind);
+    QUuid componentIdentifier() const;
+    std::string computerName() const;
+
+    QPointer<AppCoordinator> app_;
+    std::shared_ptr<SerialQueue> heartbeatQueue_;
+    std::shared_ptr<SerialQueue> delegateQueue_;
+    mutable std::mutex heartbeatMutex_;
+    std::shared_ptr<WorkItem> heartbeatTask_;
+    std::vector<NetworkInterface> interfaces_;
+    Status status_ = Status::uninitialized;
+    std::array<Handlers, 20> handlers_;
+    OSCActionsProcessor oscActionsProcessor_;
+    TimecodeActionsProcessor timecodeActionsProcessor_;
+    std::array<ActionsHandlers, 2> actionsHandlers_;
+    std::int64_t discoveredDevicesCount_ = 0;
+    std::shared_ptr<SACNService> sACNService_;
+
+    mutable std::mutex environmentMutex_;
+    Environment environment_;
+    Timing timing_;
+    QUuid fallbackComponentIdentifier_ = QUuid::createUuid();
+
+    // A delayed start runs only while no stop came after it was scheduled.
+    std::uint64_t startToken_ = 0;
+    // Counts stops; a heartbeat tick's revival belongs to the run it started in.
+    std::atomic<std::uint64_t> runGeneration_{0};
+    std::atomic<bool> running_{false};
+    // Expires with the model; work that outlives it checks this on the main thread.
+    std::shared_ptr<int> life_ = std::make_shared<int>(0);
+};
+
+} // namespace kestrin

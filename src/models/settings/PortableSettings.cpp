@@ -1,0 +1,137 @@
+#include "models/settings/PortableSettings.h"
+
+#include "app/AppCoordinator.h"
+#include "models/actions/OSCActionsConnection.h"
+#include "models/device/Debouncer.h"
+#include "models/device/MainQueue.h"
+#include "models/network/ConnectionSettingsDelivery.h"
+#include "models/network/DiscoveryService.h"
+#include "models/network/NetworkModel.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+namespace kestrin {
+
+std::string DeviceInfo::displayName(const std::string& computerName, std::size_t maxBytes) const {
+    const std::string full = name.isEmpty() ? computerName : name.toStdString();
+    if (maxBytes == 0) return full;
+    return DiscoveryService::prefixWithinBytes(full, maxBytes);
+}
+
+PortableSettings::PortableSettings(QObject* parent)
+    : QObject(parent), sACNOutputConnection_(std::make_unique<SACNOutputConnection>()),
+      persistDebouncer_(std::make_unique<Debouncer>(persistInterval)) {}
+
+PortableSettings::~PortableSettings() = default;
+
+void PortableSettings::setConnections(std::vector<EquatableConnection> connections) {
+    if (connections == connections_) return;
+    connections_ = std::move(connections);
+    for (auto& element : connections_)
+        if (element.connection) element.connection->setPortableSettings(this);
+    Q_EMIT connectionsChanged();
+}
+
+void PortableSettings::setActionsConnections(std::vector<std::shared_ptr<ActionsConnection>> connections) {
+    if (connections == actionsConnections_) return;
+    actionsConnections_ = std::move(connections);
+    for (auto& connection : actionsConnections_)
+        if (connection) connection->setPortableSettings(this);
+    Q_EMIT actionsConnectionsChanged();
+}
+
+void PortableSettings::setDeviceInfo(DeviceInfo info) { deviceInfo_ = std::move(info); }
+
+void PortableSettings::applyConnectionChange(const std::shared_ptr<Connection>& connection) {
+    deliverSettingsChange(connection, *this);
+}
+
+void PortableSettings::reconfigureWidgets(const QUuid&) {}
+
+void PortableSettings::applyToNetworkModel(const std::shared_ptr<Connection>& connection,
+                                           void (NetworkModel::*operation)(const std::shared_ptr<Connection>&)) {
+    if (auto* app = currentCoordinator(); app && app->networkModel()) (app->networkModel()->*operation)(connection);
+    scheduleSave(false, false);
+}
+
+void PortableSettings::applyActionsConnectionChange(const std::shared_ptr<ActionsConnection>& connection) {
+    if (!connection || loadingShow_) return;
+    postToMain([self = QPointer<PortableSettings>(this), connection] {
+        if (!self) return;
+        if (auto* app = currentCoordinator(); app && app->networkModel())
+            app->networkModel()->applyActionsConnectionSettings(connection);
+        self->scheduleSave(false, false);
+    });
+}
+
+void PortableSettings::applyDeviceInfoChange() {
+    if (loadingShow_) return;
+    if (auto* app = currentCoordinator(); app && app->networkModel()) app->networkModel()->applyDeviceName(deviceInfo_.name);
+    scheduleSave(false, false);
+}
+
+void PortableSettings::applySACNOutputConnectionChange() {
+    if (loadingShow_) return;
+    if (auto* app = currentCoordinator(); app && app->networkModel())
+        app->networkModel()->applySACNOutputSettings(*sACNOutputConnection_);
+    scheduleSave(false, false);
+}
+
+void PortableSettings::removeConnections(const std::set<QUuid>& ids) {
+    std::vector<EquatableConnection> kept;
+    for (const auto& element : connections_) {
+        if (!element.connection || !ids.count(element.connection->id())) {
+            kept.push_back(element);
+            continue;
+        }
+        if (auto* app = currentCoordinator(); app && app->networkModel())
+            app->networkModel()->removeHandler(element.connection);
+    }
+    if (kept.size() == connections_.size()) return;
+    connections_ = std::move(kept);
+    Q_EMIT connectionsChanged();
+    scheduleSave(false, false);
+}
+
+void PortableSettings::removeActionsConnections(const std::set<QUuid>& ids) {
+    std::vector<std::shared_ptr<ActionsConnection>> kept;
+    for (const auto& connection : actionsConnections_) {
+        if (!connection || !ids.count(connection->id())) {
+            kept.push_back(connection);
+            continue;
+        }
+        if (auto* app = currentCoordinator(); app && app->networkModel())
+            app->networkModel()->removeActionsHandler(connection);
+    }
+    if (kept.size() == actionsConnections_.size()) return;
+    actionsConnections_ = std::move(kept);
+    Q_EMIT actionsConnectionsChanged();
+    scheduleSave(false, false);
+}
+
+void PortableSettings::scheduleSave(bool immediately, bool markSaved) {
+    (void)markSaved; // the needs-save flag lives with the device settings' document list
+    if (loadingShow_) return;
+    if (immediately) {
+        persistDebouncer_->cancel();
+        save();
+        return;
+    }
+    persistDebouncer_->debounce([self = QPointer<PortableSettings>(this)] {
+        if (self) self->save();
+    });
+}
+
+void PortableSettings::save() {
+    if (saveHandler_) saveHandler_();
+}
+
+std::unique_ptr<PortableSettings> PortableSettings::makeDefault(QObject* parent) {
+    auto document = std::make_unique<PortableSettings>(parent);
+    document->setActionsConnections({makeOSCActionsConnection()});
+    return document;
+}
+
+} // namespace kestrin
