@@ -5,7 +5,8 @@
 #include <asio/steady_timer.hpp>
 
 #include <algorithm>
-#include <future>
+#include <condition_variable>
+#include <exception>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -134,17 +135,30 @@ void SerialQueue::sync(const std::function<void()>& work) {
         work();
         return;
     }
-    std::promise<void> done;
+    // A mutex and a condition variable rather than a future, so that race
+    // checkers see the hand-over of everything the work wrote.
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    std::exception_ptr failure;
     asio::post(strand_, [&] {
-        Scope scope(this);
-        try {
-            work();
-            done.set_value();
-        } catch (...) {
-            done.set_exception(std::current_exception());
+        {
+            Scope scope(this);
+            try {
+                work();
+            } catch (...) {
+                failure = std::current_exception();
+            }
         }
+        std::lock_guard lock(mutex);
+        done = true;
+        finished.notify_one();
     });
-    done.get_future().get();
+    std::unique_lock lock(mutex);
+    finished.wait(lock, [&] { return done; });
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
 }
 
 std::shared_ptr<WorkItem> SerialQueue::asyncAfter(std::chrono::steady_clock::duration delay,
