@@ -120,7 +120,10 @@ const std::string& processCommandName() {
 
 bool onMainThread() {
     auto* app = QCoreApplication::instance();
-    if (!app) return ::gettid() == ::getpid();
+    if (!app) {
+        thread_local const bool isFirstThread = ::gettid() == ::getpid();
+        return isFirstThread;
+    }
     thread_local QCoreApplication* seenApp = nullptr;
     thread_local bool isMain = false;
     if (app != seenApp) {
@@ -145,7 +148,7 @@ void appendThreadLabel(spdlog::memory_buf_t& out) {
         out.append(*label);
         return;
     }
-    fmt::format_to(std::back_inserter(out), "{}", fmt::ptr(reinterpret_cast<const void*>(::pthread_self())));
+    fmt::format_to(fmt::appender(out), "{}", fmt::ptr(reinterpret_cast<const void*>(::pthread_self())));
 }
 
 // "yyyy-MM-dd HH:mm:ss.SSS" in the computer's time zone, never localized.
@@ -169,7 +172,7 @@ void appendDate(spdlog::memory_buf_t& out) {
         cachedSecond = second;
     }
     out.append(cachedText, cachedText + cachedLength);
-    fmt::format_to(std::back_inserter(out), ".{:03}", millis);
+    fmt::format_to(fmt::appender(out), ".{:03}", millis);
 }
 
 // Moves like a file manager does: an existing target is an error, not replaced.
@@ -297,7 +300,7 @@ void LogDestination::write(LogLevel level, int line, std::string_view prefix, st
             appendThreadLabel(out);
             out.append(std::string_view("] "));
         }
-        if (options_.showLineNumber) fmt::format_to(std::back_inserter(out), "[{}] ", line);
+        if (options_.showLineNumber) fmt::format_to(fmt::appender(out), "[{}] ", line);
         out.append(std::string_view("> "));
         out.append(prefix);
         out.append(message);
