@@ -1,0 +1,293 @@
+#include "models/network/OSCBundleCapableHandler.h"
+#include "models/network/OSCBundleProcessor.h"
+#include "models/network/UDPServer.h"
+#include "models/network/support/LibloPeer.h"
+
+#include "support/Fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+
+namespace kestrin {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::system_clock;
+
+struct Delivery {
+    std::vector<std::string> addresses;
+    Clock::time_point at;
+    std::string queueLabel;
+};
+
+// Records what the processor hands over, where and when.
+class RecordingDelegate : public OSCBundleCapableHandler {
+public:
+    explicit RecordingDelegate(bool ignoreTimeTags, OSCBundleLimits limits = {}) : processor_(ignoreTimeTags, limits) {}
+
+    OSCBundleProcessor& bundleProcessor() override { return processor_; }
+
+    void handleBundleMessages(std::vector<OSCMessage> messages) override {
+        Delivery delivery{{}, Clock::now(), SerialQueue::currentLabel() ? *SerialQueue::currentLabel() : ""};
+        for (const auto& message : messages) {
+            delivery.addresses.push_back(message.address);
+        }
+        std::lock_guard lock(mutex_);
+        deliveries_.push_back(std::move(delivery));
+        changed_.notify_all();
+    }
+
+    std::vector<Delivery> deliveries() const {
+        std::lock_guard lock(mutex_);
+        return deliveries_;
+    }
+
+    bool waitFor(std::size_t count, std::chrono::milliseconds timeout = 3000ms) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, timeout, [&] { return deliveries_.size() >= count; });
+    }
+
+    // Waits until the queue has run what was posted before.
+    void drain() { processor_.heldBundleCount(); }
+
+protected:
+    std::shared_ptr<SerialQueue> oscHandlerQueue() const override { return processor_.bundleProcessingQueue(); }
+    void handleOSCMessage(const OSCMessage&) override {}
+
+private:
+    OSCBundleProcessor processor_;
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<Delivery> deliveries_;
+};
+
+std::shared_ptr<RecordingDelegate> makeDelegate(bool ignoreTimeTags, OSCBundleLimits limits = {}) {
+    auto delegate = std::make_shared<RecordingDelegate>(ignoreTimeTags, limits);
+    delegate->bundleProcessor().setDelegate(delegate);
+    return delegate;
+}
+
+OSCTimeTag in(std::chrono::milliseconds offset) { return OSCTimeTag::fromTimePoint(Clock::now() + offset); }
+
+OSCBundle bundle(OSCTimeTag tag, std::vector<std::string> addresses, std::vector<OSCBundle> nested = {}) {
+    OSCBundle out{tag, {}};
+    for (auto& address : addresses) {
+        out.elements.emplace_back(OSCMessage{std::move(address), {}});
+    }
+    for (auto& inner : nested) {
+        out.elements.emplace_back(std::move(inner));
+    }
+    return out;
+}
+
+using Addresses = std::vector<std::string>;
+
+TEST(OSCBundleProcessorTest, PastAndImmediateBundlesAreDeliveredAtOnceAndNeverHeld) {
+    const struct {
+        const char* name;
+        OSCTimeTag tag;
+    } cases[] = {{"immediately", OSCTimeTag::immediate()}, {"one hour ago", in(-3600s)}, {"time zero", OSCTimeTag{0, 0}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto delegate = makeDelegate(false);
+        const auto sent = Clock::now();
+        delegate->bundleProcessor().process(bundle(c.tag, {"/a", "/b"}));
+        ASSERT_TRUE(delegate->waitFor(1));
+        const auto delivery = delegate->deliveries().front();
+        EXPECT_EQ(delivery.addresses, (Addresses{"/a", "/b"}));
+        EXPECT_LT(delivery.at - sent, 15ms);
+        EXPECT_EQ(delivery.queueLabel, OSCBundleProcessor::queueLabel);
+        EXPECT_EQ(delegate->bundleProcessor().heldBundleCount(), 0u);
+        EXPECT_FALSE(delegate->bundleProcessor().isPolling());
+    }
+}
+
+TEST(OSCBundleProcessorTest, FutureBundleIsDeliveredWithinOneRecheckOfItsTag) {
+    auto delegate = makeDelegate(false);
+    const auto tag = in(150ms);
+    delegate->bundleProcessor().process(bundle(tag, {"/later"}));
+    delegate->drain();
+    EXPECT_TRUE(delegate->deliveries().empty());
+    EXPECT_EQ(delegate->bundleProcessor().heldBundleCount(), 1u);
+    EXPECT_TRUE(delegate->bundleProcessor().isPolling());
+    ASSERT_TRUE(delegate->waitFor(1));
+    const auto lateness = delegate->deliveries().front().at - tag.timePoint();
+    EXPECT_GE(lateness, 0ms);
+    // One re-check period, plus scheduling slack on a loaded machine.
+    EXPECT_LE(lateness, OSCBundleProcessor::recheckInterval + 15ms);
+    EXPECT_FALSE(delegate->bundleProcessor().isPolling());
+}
+
+TEST(OSCBundleProcessorTest, EmptyBundleIsDroppedEvenInTheFuture) {
+    auto delegate = makeDelegate(false);
+    delegate->bundleProcessor().process(OSCBundle{in(100ms), {}});
+    delegate->drain();
+    EXPECT_EQ(delegate->bundleProcessor().heldBundleCount(), 0u);
+    EXPECT_FALSE(delegate->bundleProcessor().isPolling());
+    EXPECT_TRUE(delegate->deliveries().empty());
+}
+
+TEST(OSCBundleProcessorTest, NestedBundlesAreJudgedByTheirOwnTags) {
+    // A future bundle holding a past nested bundle is held whole, then gives
+    // its own message first and the nested ones in a second call.
+    auto delegate = makeDelegate(false);
+    delegate->bundleProcessor().process(bundle(in(80ms), {"/outer"}, {bundle(in(-1s), {"/inner"})}));
+    delegate->drain();
+    EXPECT_TRUE(delegate->deliveries().empty());
+    ASSERT_TRUE(delegate->waitFor(2));
+    auto deliveries = delegate->deliveries();
+    EXPECT_EQ(deliveries[0].addresses, Addresses{"/outer"});
+    EXPECT_EQ(deliveries[1].addresses, Addresses{"/inner"});
+
+    // A past bundle holding only a future nested bundle delivers nothing now.
+    auto second = makeDelegate(false);
+    const auto innerTag = in(100ms);
+    second->bundleProcessor().process(bundle(in(-1s), {}, {bundle(innerTag, {"/x", "/y"})}));
+    second->drain();
+    EXPECT_TRUE(second->deliveries().empty());
+    EXPECT_EQ(second->bundleProcessor().heldBundleCount(), 1u);
+    ASSERT_TRUE(second->waitFor(1));
+    EXPECT_EQ(second->deliveries()[0].addresses, (Addresses{"/x", "/y"}));
+    EXPECT_GE(second->deliveries()[0].at, innerTag.timePoint());
+}
+
+TEST(OSCBundleProcessorTest, IgnoringTimeTagsFlattensEachBundleIntoOneCall) {
+    auto delegate = makeDelegate(true);
+    delegate->bundleProcessor().process(bundle(in(60s), {"/a", "/b"}, {bundle(in(120s), {"/c"})}));
+    ASSERT_TRUE(delegate->waitFor(1));
+    EXPECT_EQ(delegate->deliveries()[0].addresses, (Addresses{"/a", "/b", "/c"}));
+    EXPECT_EQ(delegate->bundleProcessor().heldBundleCount(), 0u);
+}
+
+TEST(OSCBundleProcessorTest, SwitchingIgnoreOnReleasesHeldBundlesAndSwitchingOffPollsAgain) {
+    auto delegate = makeDelegate(false);
+    auto& processor = delegate->bundleProcessor();
+    processor.process(bundle(in(60s), {"/1"}));
+    processor.process(bundle(in(30s), {"/2"}));
+    processor.process(bundle(in(90s), {"/3"}, {bundle(in(100s), {"/3b"})}));
+    EXPECT_EQ(processor.heldBundleCount(), 3u);
+    processor.setIgnoreTimeTags(true);
+    ASSERT_TRUE(delegate->waitFor(3));
+    const auto deliveries = delegate->deliveries();
+    EXPECT_EQ(deliveries[0].addresses, Addresses{"/1"});
+    EXPECT_EQ(deliveries[1].addresses, Addresses{"/2"});
+    EXPECT_EQ(deliveries[2].addresses, (Addresses{"/3", "/3b"}));
+    EXPECT_FALSE(processor.isPolling());
+    EXPECT_TRUE(processor.ignoreTimeTags());
+
+    processor.setIgnoreTimeTags(true); // no change, nothing delivered
+    delegate->drain();
+    EXPECT_EQ(delegate->deliveries().size(), 3u);
+
+    processor.setIgnoreTimeTags(false);
+    processor.process(bundle(in(60ms), {"/again"}));
+    EXPECT_TRUE(processor.isPolling());
+    ASSERT_TRUE(delegate->waitFor(4));
+    EXPECT_EQ(delegate->deliveries()[3].addresses, Addresses{"/again"});
+}
+
+TEST(OSCBundleProcessorTest, HeldBundlesAreBounded) {
+    const auto oneMessage = bundle(in(60s), {"/held"});
+    const std::size_t size = oneMessage.encodedSize();
+    const struct {
+        const char* name;
+        OSCBundleLimits limits;
+        std::vector<OSCBundle> sent;
+        std::size_t held;
+        std::size_t dropped;
+        std::size_t delivered;
+    } cases[] = {
+        {"count", {2, 1 << 20, 3600s}, {oneMessage, oneMessage, oneMessage}, 2, 1, 0},
+        {"bytes", {100, 2 * size + size / 2, 3600s}, {oneMessage, oneMessage, oneMessage}, 2, 1, 0},
+        {"horizon", {}, {bundle(in(2h), {"/far"}), oneMessage}, 1, 1, 0},
+        // Due parts still arrive when the rest is over a bound.
+        {"due part of a refused bundle", {0, 1 << 20, 3600s}, {bundle(in(-1s), {"/now"}, {oneMessage})}, 0, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto delegate = makeDelegate(false, c.limits);
+        for (const auto& b : c.sent) {
+            delegate->bundleProcessor().process(b);
+        }
+        EXPECT_EQ(delegate->bundleProcessor().heldBundleCount(), c.held);
+        EXPECT_EQ(delegate->bundleProcessor().droppedBundleCount(), c.dropped);
+        EXPECT_EQ(delegate->deliveries().size(), c.delivered);
+    }
+}
+
+TEST(OSCBundleProcessorTest, GoneDelegateAndTeardownDeliverNothing) {
+    auto delegate = makeDelegate(false);
+    std::weak_ptr<RecordingDelegate> weak = delegate;
+    {
+        OSCBundleProcessor processor(false);
+        processor.setDelegate(delegate);
+        processor.process(bundle(in(40ms), {"/never"}));
+        EXPECT_EQ(processor.heldBundleCount(), 1u);
+    } // torn down with a bundle held
+    std::this_thread::sleep_for(100ms);
+    EXPECT_TRUE(delegate->deliveries().empty());
+
+    OSCBundleProcessor orphan(false);
+    orphan.setDelegate(delegate);
+    delegate.reset();
+    EXPECT_TRUE(weak.expired());
+    orphan.process(bundle(in(-1s), {"/dropped"}));
+    EXPECT_EQ(orphan.heldBundleCount(), 0u);
+}
+
+// liblo's sender over UDP into the UDP server, then the codec and the processor.
+class LibloUDPIntake : public UDPServerDelegate {
+public:
+    explicit LibloUDPIntake(std::shared_ptr<RecordingDelegate> target) : target_(std::move(target)) {}
+    void didReceive(UDPServer&, std::span<const std::uint8_t> datagram, const asio::ip::udp::endpoint&) override {
+        try {
+            auto packet = decodeOSCPacket(datagram);
+            if (auto* b = packet.bundle()) {
+                target_->bundleProcessor().process(std::move(*b));
+            }
+        } catch (const OSCParseError& error) {
+            ADD_FAILURE() << error.what();
+        }
+    }
+    void didClose(UDPServer&, const std::optional<std::error_code>&) override {}
+
+private:
+    std::shared_ptr<RecordingDelegate> target_;
+};
+
+TEST(OSCBundleProcessorTest, BundlesFromLibloOverUDP) {
+    auto delegate = makeDelegate(false);
+    auto intake = std::make_shared<LibloUDPIntake>(delegate);
+    UDPServer server(std::nullopt, 0, intake);
+    server.listen(true);
+    ASSERT_TRUE(server.boundPort());
+    test::LibloSender sender(test::LibloSender::Transport::udp, *server.boundPort());
+
+    const auto futureTag = in(200ms);
+    const auto innerTag = in(100ms);
+    ASSERT_TRUE(sender.send(test::PeerBundle{in(-5s), {{"/past", 1}}, {}})) << sender.error();
+    ASSERT_TRUE(sender.send(test::PeerBundle{OSCTimeTag::immediate(), {{"/immediate", 2}}, {}}));
+    ASSERT_TRUE(sender.send(test::PeerBundle{futureTag, {{"/future", 3}}, {}}));
+    ASSERT_TRUE(sender.send(test::PeerBundle{in(-1s), {{"/outer", 4}}, {test::PeerBundle{innerTag, {{"/inner", 5}}, {}}}}));
+
+    ASSERT_TRUE(delegate->waitFor(5));
+    const auto deliveries = delegate->deliveries();
+    std::vector<std::string> order;
+    for (const auto& d : deliveries) {
+        ASSERT_EQ(d.addresses.size(), 1u);
+        order.push_back(d.addresses[0]);
+    }
+    EXPECT_EQ(order, (Addresses{"/past", "/immediate", "/outer", "/inner", "/future"}));
+    const auto innerLateness = deliveries[3].at - innerTag.timePoint();
+    const auto futureLateness = deliveries[4].at - futureTag.timePoint();
+    EXPECT_GE(innerLateness, 0ms);
+    EXPECT_GE(futureLateness, 0ms);
+    EXPECT_LE(innerLateness, OSCBundleProcessor::recheckInterval + 15ms);
+    EXPECT_LE(futureLateness, OSCBundleProcessor::recheckInterval + 15ms);
+    server.close();
+}
+
+} // namespace
+} // namespace kestrin

@@ -1,0 +1,219 @@
+#include "models/network/OSCTCPClient.h"
+#include "models/network/OSCStreamFramer.h"
+#include "models/network/OSCTCPServer.h"
+#include "models/network/support/LibloPeer.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <mutex>
+
+// These tests open sockets on 127.0.0.1: run them inside the test namespace.
+
+namespace kestrin {
+namespace {
+
+using namespace std::chrono_literals;
+
+class RecordingTCPDelegate : public OSCTCPDelegate {
+public:
+    void didReceivePacket(OSCPacket packet, const asio::ip::tcp::endpoint&) override {
+        std::lock_guard lock(mutex_);
+        packets_.push_back(std::move(packet));
+        onQueue_ = onQueue_ && SerialQueue::currentLabel() && *SerialQueue::currentLabel() == "app.kestrinhq.Kestrin.OSCTCPTest";
+        changed_.notify_all();
+    }
+    void didFailToDecode(const OSCParseError&, const asio::ip::tcp::endpoint&) override {
+        std::lock_guard lock(mutex_);
+        ++decodeFailures_;
+    }
+    void didConnect(const asio::ip::tcp::endpoint&) override {
+        std::lock_guard lock(mutex_);
+        ++connects_;
+        changed_.notify_all();
+    }
+    void didDisconnect(const asio::ip::tcp::endpoint&, const std::optional<std::error_code>& error) override {
+        std::lock_guard lock(mutex_);
+        ++disconnects_;
+        lastError_ = error;
+        changed_.notify_all();
+    }
+
+    bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 3000ms) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, timeout, condition);
+    }
+    std::vector<OSCPacket> packets() const {
+        std::lock_guard lock(mutex_);
+        return packets_;
+    }
+    std::vector<test::PeerMessage> flatMessages() const {
+        std::vector<test::PeerMessage> out;
+        for (const auto& packet : packets()) {
+            std::vector<OSCMessage> messages;
+            if (const auto* b = packet.bundle()) {
+                messages = b->flattenedMessages();
+            } else {
+                messages.push_back(*packet.message());
+            }
+            for (const auto& m : messages) {
+                out.push_back({m.address, m.arguments.empty() ? 0 : OSCArguments::asInt32(m.arguments[0]).value_or(-1)});
+            }
+        }
+        return out;
+    }
+
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<OSCPacket> packets_;
+    int decodeFailures_ = 0;
+    int connects_ = 0;
+    int disconnects_ = 0;
+    bool onQueue_ = true;
+    std::optional<std::error_code> lastError_;
+};
+
+std::shared_ptr<SerialQueue> testQueue() { return SerialQueue::named("app.kestrinhq.Kestrin.OSCTCPTest"); }
+
+OSCPacket intMessage(const char* address, std::int32_t value) { return OSCMessage{address, {OSCArguments::int32(value)}}; }
+
+struct FramingCase {
+    const char* name;
+    OSCTransportFraming framing;
+    test::LibloSender::Transport libloTransport;
+};
+
+class OSCTCPTest : public ::testing::TestWithParam<FramingCase> {};
+
+TEST_P(OSCTCPTest, LibloClientToOurServer) {
+    auto delegate = std::make_shared<RecordingTCPDelegate>();
+    OSCTCPServer server(std::string("lo"), 0, GetParam().framing, testQueue(), delegate);
+    server.listen();
+    ASSERT_TRUE(server.isListening());
+    {
+        test::LibloSender sender(GetParam().libloTransport, *server.boundPort());
+        ASSERT_TRUE(sender.send(test::PeerMessage{"/cue/1/go", 1})) << sender.error();
+        ASSERT_TRUE(sender.send(test::PeerBundle{OSCTimeTag::immediate(), {{"/b/1", 2}, {"/b/2", 3}}, {}}));
+        ASSERT_TRUE(sender.send(test::PeerMessage{"/cue/2/go", 4}));
+        ASSERT_TRUE(delegate->waitFor([&] { return delegate->packets_.size() >= 3; })) << delegate->packets_.size();
+    }
+    EXPECT_EQ(delegate->flatMessages(),
+              (std::vector<test::PeerMessage>{{"/cue/1/go", 1}, {"/b/1", 2}, {"/b/2", 3}, {"/cue/2/go", 4}}));
+    EXPECT_TRUE(delegate->packets()[1].isBundle());
+    EXPECT_TRUE(delegate->onQueue_);
+    EXPECT_EQ(delegate->decodeFailures_, 0);
+    // The peer closing is reported as a plain disconnect.
+    ASSERT_TRUE(delegate->waitFor([&] { return delegate->disconnects_ == 1; }));
+    EXPECT_FALSE(delegate->lastError_);
+    EXPECT_EQ(server.clientCount(), 0u);
+}
+
+TEST_P(OSCTCPTest, OurClientToLibloServer) {
+    test::LibloTCPReceiver receiver;
+    ASSERT_NE(receiver.port(), 0);
+    auto delegate = std::make_shared<RecordingTCPDelegate>();
+    OSCTCPClient client("127.0.0.1", receiver.port(), GetParam().framing, testQueue(), delegate);
+    client.connect();
+    ASSERT_TRUE(delegate->waitFor([&] { return delegate->connects_ == 1; }));
+    EXPECT_TRUE(client.isConnected());
+    client.send(intMessage("/eos/key/go", 7));
+    client.send(OSCBundle{OSCTimeTag::immediate(), {intMessage("/b/1", 8), intMessage("/b/2", 9)}});
+    const auto deadline = std::chrono::steady_clock::now() + 3s;
+    while (receiver.messages().size() < 3 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_EQ(receiver.messages(),
+              (std::vector<test::PeerMessage>{{"/eos/key/go", 7}, {"/b/1", 8}, {"/b/2", 9}}));
+}
+
+TEST_P(OSCTCPTest, OurClientAndServerBothWays) {
+    auto serverSide = std::make_shared<RecordingTCPDelegate>();
+    auto clientSide = std::make_shared<RecordingTCPDelegate>();
+    OSCTCPServer server(std::nullopt, 0, GetParam().framing, testQueue(), serverSide);
+    server.listen();
+    OSCTCPClient client("127.0.0.1", *server.boundPort(), GetParam().framing, testQueue(), clientSide);
+    client.connect();
+    ASSERT_TRUE(serverSide->waitFor([&] { return serverSide->connects_ == 1; }));
+    ASSERT_TRUE(clientSide->waitFor([&] { return clientSide->connects_ == 1; }));
+    // Blob bytes that SLIP must escape.
+    const std::vector<std::uint8_t> awkward{0xC0, 0xDB, 0xC0};
+    const OSCPacket up = OSCMessage{"/up", {OSCArguments::blob(awkward)}};
+    const OSCPacket down = OSCBundle{OSCTimeTag{3900000000u, 5}, {intMessage("/down", 1)}};
+    client.send(up);
+    server.send(down);
+    ASSERT_TRUE(serverSide->waitFor([&] { return serverSide->packets_.size() == 1; }));
+    ASSERT_TRUE(clientSide->waitFor([&] { return clientSide->packets_.size() == 1; }));
+    EXPECT_EQ(serverSide->packets()[0], up);
+    EXPECT_EQ(clientSide->packets()[0], down);
+    server.close();
+    ASSERT_TRUE(clientSide->waitFor([&] { return clientSide->disconnects_ == 1; }));
+    EXPECT_FALSE(client.isConnected());
+}
+
+INSTANTIATE_TEST_SUITE_P(OSCFramings, OSCTCPTest,
+                         ::testing::Values(FramingCase{"plh", OSCTransportFraming::packetLengthHeader,
+                                                       test::LibloSender::Transport::tcpPacketLength},
+                                           FramingCase{"slip", OSCTransportFraming::slip,
+                                                       test::LibloSender::Transport::tcpSLIP}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A raw socket sends what no OSC library would: a bad frame between good ones.
+TEST(OSCTCPStreamTest, BadFrameInTheMiddleCostsOnlyItself) {
+    auto delegate = std::make_shared<RecordingTCPDelegate>();
+    OSCTCPServer server(std::nullopt, 0, OSCTransportFraming::packetLengthHeader, testQueue(), delegate);
+    server.listen();
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(*server.boundPort());
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    OSCPacketLengthFramer framer;
+    std::vector<std::uint8_t> stream;
+    for (const auto& frame : {framer.frame(encodeOSCPacket(intMessage("/first", 1))),
+                              framer.frame(std::vector<std::uint8_t>{'/', 'x', 'y', 'z'}),
+                              framer.frame(encodeOSCPacket(intMessage("/last", 2)))}) {
+        stream.insert(stream.end(), frame.begin(), frame.end());
+    }
+    ASSERT_EQ(::send(fd, stream.data(), stream.size(), 0), static_cast<ssize_t>(stream.size()));
+    ASSERT_TRUE(delegate->waitFor([&] { return delegate->packets_.size() == 2; }));
+    EXPECT_EQ(delegate->decodeFailures_, 1);
+    EXPECT_EQ(delegate->flatMessages(), (std::vector<test::PeerMessage>{{"/first", 1}, {"/last", 2}}));
+    ::close(fd);
+}
+
+TEST(OSCTCPServerTest, VanishedInterfaceFailsInsteadOfBindingEverywhere) {
+    OSCTCPServer server(std::string("nosuchif0"), 0, OSCTransportFraming::slip, testQueue(), {});
+    try {
+        server.listen();
+        ADD_FAILURE() << "listened";
+    } catch (const std::system_error& error) {
+        EXPECT_EQ(error.code().value(), ENODEV);
+    }
+    EXPECT_FALSE(server.isListening());
+}
+
+TEST(OSCTCPClientTest, RefusedConnectionIsReportedAsADisconnect) {
+    // A port that was just free: nothing listens there.
+    int port = 0;
+    {
+        OSCTCPServer probe(std::nullopt, 0, OSCTransportFraming::slip, testQueue(), {});
+        probe.listen();
+        port = *probe.boundPort();
+    }
+    auto delegate = std::make_shared<RecordingTCPDelegate>();
+    OSCTCPClient client("127.0.0.1", static_cast<std::uint16_t>(port), OSCTransportFraming::slip, testQueue(), delegate);
+    client.connect();
+    ASSERT_TRUE(delegate->waitFor([&] { return delegate->disconnects_ == 1; }));
+    ASSERT_TRUE(delegate->lastError_);
+    EXPECT_EQ(*delegate->lastError_, asio::error::connection_refused);
+    EXPECT_FALSE(client.isConnected());
+}
+
+} // namespace
+} // namespace kestrin
