@@ -120,9 +120,9 @@ enum class ImageOrientation {
 ImageOrientation combined(ImageOrientation receiver, ImageOrientation argument);
 
 // The live device a format is applied to.
-class VideoCaptureDeviceConfiguration {
+class VideoCaptureDeviceControl {
 public:
-    virtual ~VideoCaptureDeviceConfiguration() = default;
+    virtual ~VideoCaptureDeviceControl() = default;
     // False with the device's error when it cannot be configured now (busy).
     virtual bool lockForConfiguration(std::error_code& error) = 0;
     virtual void setActiveFormat(const CaptureFormat& format) = 0;
@@ -134,7 +134,7 @@ public:
 class CurrentVideoCaptureDeviceProvider {
 public:
     virtual ~CurrentVideoCaptureDeviceProvider() = default;
-    virtual VideoCaptureDeviceConfiguration* currentVideoCaptureDevice() = 0;
+    virtual VideoCaptureDeviceControl* currentVideoCaptureDevice() = 0;
 
     // Makes the format active with the fitted frame duration. Throws
     // std::system_error with the device's error when it cannot be locked;

@@ -13,14 +13,25 @@ std::size_t paddedSize(std::size_t size) {
 }
 
 // The length of a NUL-terminated text at `at` with its padding, or 0 when it
-// does not end inside the buffer.
+// does not end inside the buffer or its padding is not all NUL. oscpack finds
+// the end of a text by looking at every fourth byte only, so a text with
+// stray padding would be read with another layout than the one checked here.
 std::size_t paddedTextLength(const char* at, const char* end) {
     const void* nul = std::memchr(at, 0, static_cast<std::size_t>(end - at));
     if (!nul) {
         return 0;
     }
-    const std::size_t length = paddedSize(static_cast<std::size_t>(static_cast<const char*>(nul) - at) + 1);
-    return length <= static_cast<std::size_t>(end - at) ? length : 0;
+    const auto textLength = static_cast<std::size_t>(static_cast<const char*>(nul) - at);
+    const std::size_t length = paddedSize(textLength + 1);
+    if (length > static_cast<std::size_t>(end - at)) {
+        return 0;
+    }
+    for (std::size_t i = textLength + 1; i < length; ++i) {
+        if (at[i] != 0) {
+            return 0;
+        }
+    }
+    return length;
 }
 
 // Checks every argument against the element's bytes. oscpack trusts blob
@@ -91,12 +102,37 @@ bool argumentsFit(const char* begin, std::size_t size) {
     return true;
 }
 
+// Checks a bundle's element sizes before oscpack walks them: its reader takes
+// a negative size and steps backwards forever.
+bool bundleElementsFit(const char* begin, std::size_t size) {
+    constexpr std::size_t header = 16; // "#bundle\0" and the time tag
+    if (size < header || std::memcmp(begin, "#bundle", 8) != 0) {
+        return false;
+    }
+    std::size_t at = header;
+    while (at < size) {
+        if (size - at < 4) {
+            return false;
+        }
+        const auto* b = reinterpret_cast<const std::uint8_t*>(begin + at);
+        const std::uint32_t elementSize = (std::uint32_t(b[0]) << 24) | (std::uint32_t(b[1]) << 16) |
+                                          (std::uint32_t(b[2]) << 8) | std::uint32_t(b[3]);
+        at += 4;
+        if (elementSize == 0 || elementSize % 4 != 0 || elementSize > size - at) {
+            return false;
+        }
+        at += elementSize;
+    }
+    return true;
+}
+
 void flattenBundle(const osc::ReceivedBundle& bundle, int depth, std::vector<osc::ReceivedMessage>& out) {
     for (auto element = bundle.ElementsBegin(); element != bundle.ElementsEnd(); ++element) {
         // A bad element costs only itself; its siblings still count.
         try {
             if (element->IsBundle()) {
-                if (depth < maximumOSCBundleDepth) {
+                if (depth < maximumOSCBundleDepth &&
+                    bundleElementsFit(element->Contents(), static_cast<std::size_t>(element->Size()))) {
                     flattenBundle(osc::ReceivedBundle(*element), depth + 1, out);
                 }
             } else if (argumentsFit(element->Contents(), static_cast<std::size_t>(element->Size()))) {
@@ -128,7 +164,9 @@ std::vector<osc::ReceivedMessage> flattenOSCMessages(const std::vector<osc::Rece
     for (const auto& packet : packets) {
         try {
             if (packet.IsBundle()) {
-                flattenBundle(osc::ReceivedBundle(packet), 1, messages);
+                if (bundleElementsFit(packet.Contents(), static_cast<std::size_t>(packet.Size()))) {
+                    flattenBundle(osc::ReceivedBundle(packet), 1, messages);
+                }
             } else if (argumentsFit(packet.Contents(), static_cast<std::size_t>(packet.Size()))) {
                 messages.emplace_back(packet);
             }

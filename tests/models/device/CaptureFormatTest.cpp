@@ -140,7 +140,7 @@ TEST(VideoDimensions, EqualityAndHash) {
     EXPECT_NE((VideoDimensions{1, 2}), (VideoDimensions{2, 1}));
 }
 
-class FakeDevice : public VideoCaptureDeviceConfiguration, public CurrentVideoCaptureDeviceProvider {
+class FakeDevice : public VideoCaptureDeviceControl, public CurrentVideoCaptureDeviceProvider {
 public:
     bool busy = false;
     std::optional<FourCharCode> activeSubtype;
@@ -161,7 +161,7 @@ public:
         maximum = max;
     }
     void unlockForConfiguration() override { locked = false; }
-    VideoCaptureDeviceConfiguration* currentVideoCaptureDevice() override { return this; }
+    VideoCaptureDeviceControl* currentVideoCaptureDevice() override { return this; }
 };
 
 TEST(ApplyFormat, SetsFormatAndFittedDurationOrPassesTheLockError) {

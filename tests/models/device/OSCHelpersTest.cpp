@@ -75,13 +75,19 @@ TEST(FlattenOSCMessages, DropsMalformedPartsKeepingTheRest) {
     std::vector<char> oversizeBlob = {'/', 'x', 0, 0, ',', 'b', 0, 0, 0, 0, 0, 0x60, 'a', 'b', 0, 0};
     // A string without its terminating NUL.
     std::vector<char> openString = {'/', 'x', 0, 0, ',', 's', 0, 0, 'a', 'b', 'c', 'd'};
+    // Type tags whose padding is not NUL: oscpack would read the arguments elsewhere.
+    std::vector<char> strayPadding = {'/', 'x', 0, 0, ',', 'i', 'f', 's', 'b', 0, 2, 'a', 0, 0, 0, 1};
     // A bundle whose element claims more bytes than there are.
     auto badBundle = encode([](auto& p) {
         p << osc::BeginBundleImmediate << osc::BeginMessage("/kept") << osc::EndMessage << osc::EndBundle;
     });
     badBundle.insert(badBundle.end(), {0, 0, 0, 64, '/', 'y', 0, 0});
+    // An element size of -4, which would walk oscpack's reader backwards forever.
+    std::vector<char> negativeElement = {'#', 'b', 'u', 'n', 'd', 'l', 'e', 0, 0, 0, 0, 0, 0, 0, 0, 1,
+                                         char(0xFF), char(0xFF), char(0xFF), char(0xFC), '/', 'b', 0, 0};
     const auto messages = flattenOSCMessages(
-        {packetOf(missingArgument), packetOf(good), packetOf(unknownTag), packetOf(oversizeBlob), packetOf(openString),
+        {packetOf(negativeElement), packetOf(missingArgument), packetOf(good), packetOf(unknownTag), packetOf(oversizeBlob), packetOf(openString),
+         packetOf(strayPadding),
          packetOf(badBundle)});
     EXPECT_EQ(addresses(messages), std::vector<std::string>{"/ok"});
 }
