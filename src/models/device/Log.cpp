@@ -54,15 +54,17 @@ std::size_t utf8SequenceLength(std::string_view text) {
 
 } // namespace
 
+// Never destroyed: destructors of other static objects may still log at exit.
 LogDestination& Log::logger() {
-    static const auto destination = makeProcessLogger("app.kestrinhq.logger.fileDestination", "KestrinLog", true);
-    return *destination;
+    static const auto* destination = new std::shared_ptr<LogDestination>(
+        makeProcessLogger("app.kestrinhq.logger.fileDestination", "KestrinLog", true));
+    return **destination;
 }
 
 LogDestination& Log::deviceLogger() {
-    static const auto destination =
-        makeProcessLogger("app.kestrinhq.deviceLogger.fileDestination", "KestrinDeviceLog", false);
-    return *destination;
+    static const auto* destination = new std::shared_ptr<LogDestination>(
+        makeProcessLogger("app.kestrinhq.deviceLogger.fileDestination", "KestrinDeviceLog", false));
+    return **destination;
 }
 
 bool Log::flush(std::chrono::milliseconds timeout) { return LogDestination::flushAll(timeout); }
