@@ -1,0 +1,321 @@
+#include "NetworkModelFakes.h"
+
+#include "models/network/NetworkInterface.h"
+
+
+namespace kestrin {
+namespace {
+
+using namespace std::chrono_literals;
+using test::FakeConnection;
+using test::FakeFamilies;
+using test::FakeHandler;
+using test::spinFor;
+using test::spinUntil;
+using test::UDPFakeHandler;
+
+class NetworkModelTest : public test::NetworkModelFixture {};
+
+std::vector<QUuid> connectionIds(const NetworkModel::Handlers& handlers) {
+    std::vector<QUuid> ids;
+    for (const auto& h : handlers) ids.push_back(h->connectionId());
+    return ids;
+}
+
+TEST_F(NetworkModelTest, StartMakesOneHandlerPerConnectionInDocumentOrder) {
+    auto a = add(FakeFamilies::udpKind, true);
+    auto b = add(FakeFamilies::plainKind, false);
+    auto c = add(FakeFamilies::udpKind, false);
+    auto d = add(FakeFamilies::plainKind, true);
+    // A kind whose class does not match gets no handler.
+    auto foreign = makeConnection<test::ForeignConnection>(FakeFamilies::udpKind, true);
+    auto list = document->connections();
+    list.push_back({foreign});
+    document->setConnections(list);
+
+    model->start();
+
+    EXPECT_EQ(connectionIds(model->handlers(FakeFamilies::udpKind)), (std::vector<QUuid>{a->id(), c->id()}));
+    EXPECT_EQ(connectionIds(model->handlers(FakeFamilies::plainKind)), (std::vector<QUuid>{b->id(), d->id()}));
+    EXPECT_EQ(model->status(), NetworkModel::Status::initialized);
+    EXPECT_TRUE(coordinator->isModelRunning(AppCoordinator::ModelsRunning::network));
+    EXPECT_EQ(b->info().status(), ConnectionStatus::disabled());
+    EXPECT_EQ(c->info().status(), ConnectionStatus::disabled());
+    auto udp = test::typedHandlers<UDPFakeHandler>(*model, FakeFamilies::udpKind);
+    ASSERT_TRUE(spinUntil([&] { return a->info().status() == ConnectionStatus::listening(); }, 2s));
+    EXPECT_TRUE(udp[0]->listening());
+    EXPECT_FALSE(udp[1]->listening());
+
+    // A second start makes nothing new and starts the same handlers again.
+    const auto before = model->handlers(FakeFamilies::plainKind);
+    model->start();
+    EXPECT_EQ(model->handlers(FakeFamilies::plainKind), before);
+    for (const auto& h : test::typedHandlers<FakeHandler>(*model, FakeFamilies::plainKind)) EXPECT_EQ(h->starts, 2);
+}
+
+TEST_F(NetworkModelTest, StartWithoutCoordinatorMakesNothing) {
+    add(FakeFamilies::plainKind, true);
+    model->setApp(nullptr);
+    model->start();
+    EXPECT_TRUE(model->handlers(FakeFamilies::plainKind).empty());
+    EXPECT_EQ(model->status(), NetworkModel::Status::uninitialized);
+    EXPECT_EQ(model->heartbeatTask(), nullptr);
+}
+
+TEST_F(NetworkModelTest, StopKeepsOrRemovesHandlersAndStopsEachOne) {
+    for (bool remove : {false, true}) {
+        SCOPED_TRACE(remove ? "stop(true)" : "stop(false)");
+        SetUp();
+        auto a = add(FakeFamilies::plainKind, true);
+        add(FakeFamilies::plainKind, true);
+        auto u = add(FakeFamilies::udpKind, true);
+        model->start();
+        // A second handler for one connection must not leak when removed.
+        model->addHandler(a);
+        auto plain = test::typedHandlers<FakeHandler>(*model, FakeFamilies::plainKind);
+        ASSERT_EQ(plain.size(), 3u);
+        auto udp = test::typedHandlers<UDPFakeHandler>(*model, FakeFamilies::udpKind);
+        ASSERT_TRUE(spinUntil([&] { return udp[0]->listening(); }, 2s));
+
+        model->stop(remove);
+
+        for (const auto& h : plain) EXPECT_EQ(h->stops, 1);
+        EXPECT_FALSE(udp[0]->listening());
+        EXPECT_EQ(model->handlers(FakeFamilies::plainKind).size(), remove ? 0u : 3u);
+        EXPECT_EQ(model->handlers(FakeFamilies::udpKind).size(), remove ? 0u : 1u);
+        EXPECT_FALSE(coordinator->isModelRunning(AppCoordinator::ModelsRunning::network));
+        EXPECT_EQ(model->status(), NetworkModel::Status::initialized);
+        ASSERT_TRUE(model->heartbeatTask());
+        EXPECT_TRUE(model->heartbeatTask()->isCancelled());
+        TearDown();
+    }
+}
+
+TEST_F(NetworkModelTest, StopBeforeDelayedStartCancelsIt) {
+    add(FakeFamilies::plainKind, true);
+    model->scheduleStart(true);
+    model->stop(false);
+    spinFor(300ms);
+    EXPECT_EQ(model->status(), NetworkModel::Status::uninitialized);
+    EXPECT_TRUE(model->handlers(FakeFamilies::plainKind).empty());
+    EXPECT_FALSE(coordinator->isModelRunning(AppCoordinator::ModelsRunning::network));
+
+    // Without a stop it runs, after the wait and not before.
+    model->scheduleStart(true);
+    EXPECT_EQ(model->status(), NetworkModel::Status::uninitialized);
+    EXPECT_TRUE(spinUntil([&] { return model->status() == NetworkModel::Status::initialized; }, 2s));
+    EXPECT_TRUE(coordinator->isModelRunning(AppCoordinator::ModelsRunning::network));
+}
+
+TEST_F(NetworkModelTest, RemoveHandlerStopsEveryDuplicateAndKeepsTheOthersInOrder) {
+    auto a = add(FakeFamilies::plainKind, true);
+    auto b = add(FakeFamilies::plainKind, true);
+    model->start();
+    model->addHandler(a);
+    auto all = test::typedHandlers<FakeHandler>(*model, FakeFamilies::plainKind);
+    int changes = 0;
+    QObject::connect(model, &NetworkModel::handlersChanged, [&] { ++changes; });
+
+    model->removeHandler(a);
+    EXPECT_EQ(connectionIds(model->handlers(FakeFamilies::plainKind)), (std::vector<QUuid>{b->id()}));
+    EXPECT_EQ(all[0]->stops, 1);
+    EXPECT_EQ(all[2]->stops, 1);
+    EXPECT_EQ(all[1]->stops, 0);
+    EXPECT_EQ(changes, 1);
+
+    // A second removal finds nothing and tells nobody.
+    model->removeHandler(a);
+    model->removeHandler(makeConnection<test::ForeignConnection>(FakeFamilies::plainKind, true));
+    EXPECT_EQ(changes, 1);
+}
+
+TEST_F(NetworkModelTest, HandlerArraysNotifyOnlyWhenIdsChange) {
+    auto a = add(FakeFamilies::plainKind, true);
+    model->start();
+    int changes = 0;
+    QObject::connect(model, &NetworkModel::handlersChanged, [&] { ++changes; });
+    model->setHandlers(FakeFamilies::plainKind, NetworkModel::Handlers(model->handlers(FakeFamilies::plainKind)));
+    EXPECT_EQ(changes, 0);
+    model->addHandler(a);
+    EXPECT_EQ(changes, 1);
+
+    int interfaces = 0;
+    QObject::connect(model, &NetworkModel::interfacesChanged, [&] { ++interfaces; });
+    NetworkInterface one;
+    one.name = "v0";
+    one.family = NetworkInterface::Family::ipv4;
+    one.address = "192.0.2.1";
+    model->setInterfaces({one});
+    auto renewed = one;
+    renewed.id = QUuid::createUuid();
+    renewed.netmask = "255.255.255.0";
+    model->setInterfaces({renewed});
+    EXPECT_EQ(interfaces, 1);
+}
+
+TEST_F(NetworkModelTest, HeartbeatListsTheSelectableInterfaces) {
+    model->start();
+    // Nothing before the first tick.
+    EXPECT_TRUE(model->interfaces().empty());
+    ASSERT_TRUE(spinUntil([&] { return !model->interfaces().empty(); }, 2s));
+    std::vector<std::string> names;
+    for (const auto& i : model->interfaces()) names.push_back(i.name);
+    std::vector<std::string> expected;
+    for (const auto& i : selectableNetworkInterfaces()) expected.push_back(i.name);
+    EXPECT_EQ(names, expected);
+    // The test namespace's veth pair; loopback is never offered.
+    if (interfaceIndex("v0")) EXPECT_NE(std::find(names.begin(), names.end(), "v0"), names.end());
+    EXPECT_EQ(std::find(names.begin(), names.end(), "lo"), names.end());
+}
+
+TEST_F(NetworkModelTest, RevivalReopensAClosedSocketWithinOneTick) {
+    auto on = add(FakeFamilies::udpKind, true);
+    auto off = add(FakeFamilies::udpKind, false);
+    model->start();
+    auto udp = test::typedHandlers<UDPFakeHandler>(*model, FakeFamilies::udpKind);
+    ASSERT_TRUE(spinUntil([&] { return udp[0]->listening(); }, 2s));
+
+    udp[0]->server->close();
+    ASSERT_FALSE(udp[0]->listening());
+    const auto closed = std::chrono::steady_clock::now();
+    ASSERT_TRUE(spinUntil([&] { return udp[0]->listening(); }, 2s));
+    EXPECT_LT(std::chrono::steady_clock::now() - closed, 2 * heartbeat + 150ms);
+    EXPECT_EQ(udp[0]->revivals, 1);
+
+    spinFor(3 * heartbeat);
+    EXPECT_FALSE(udp[1]->listening());
+    EXPECT_EQ(udp[1]->revivals, 0);
+}
+
+TEST_F(NetworkModelTest, NothingIsRevivedAfterStop) {
+    add(FakeFamilies::udpKind, true);
+    model->start();
+    auto udp = test::typedHandlers<UDPFakeHandler>(*model, FakeFamilies::udpKind);
+    ASSERT_TRUE(spinUntil([&] { return udp[0]->listening(); }, 2s));
+    model->stop(false);
+    // A revival already on its way to the main queue finds the model stopped.
+    model->reviveHandlers();
+    spinFor(3 * heartbeat);
+    EXPECT_FALSE(udp[0]->listening());
+    EXPECT_EQ(udp[0]->revivals, 0);
+}
+
+TEST_F(NetworkModelTest, RefreshWidgetsSubmitsOneItemPerListedHandlerOnItsKindQueue) {
+    auto a = add(FakeFamilies::plainKind, true);
+    auto b = add(FakeFamilies::plainKind, true);
+    auto unlisted = add(FakeFamilies::plainKind, true);
+    auto n = add(FakeFamilies::nameKind, false);
+    model->start();
+    model->addHandler(a);
+    auto plain = test::typedHandlers<FakeHandler>(*model, FakeFamilies::plainKind);
+    auto named = test::typedHandlers<FakeHandler>(*model, FakeFamilies::nameKind);
+
+    model->refreshWidgets({});
+    model->refreshWidgets({a->id(), b->id(), n->id()});
+    SerialQueue::named(FakeFamilies::plainQueueLabel)->sync([] {});
+
+    const std::vector<std::string> one{FakeFamilies::plainQueueLabel};
+    EXPECT_EQ(plain[0]->refreshed(), one);
+    EXPECT_EQ(plain[1]->refreshed(), one);
+    EXPECT_TRUE(plain[2]->refreshed().empty());
+    EXPECT_EQ(plain[3]->refreshed(), one); // the second handler of a
+    EXPECT_EQ(named[0]->refreshed(), one);
+}
+
+// The sACN status output, as far as the model drives it.
+class FakeSACNService : public SACNService {
+public:
+    explicit FakeSACNService(SACNOutputConnection& output, std::string name)
+        : output_(&output), name_(std::move(name)) {}
+    SACNOutputConnection* connection() const override { return output_; }
+    const std::shared_ptr<SerialQueue>& heartbeatQueue() const override { return queue_; }
+    void start() override {
+        ++starts;
+        transmitting = true;
+        output_->setStatus(ConnectionStatus::connected());
+    }
+    bool isTransmitting() const override { return transmitting; }
+    void stopSource() override { transmitting = false; }
+    bool cancelHeartbeat() override {
+        cancelledOnItsQueue = heartbeatQueue()->isCurrent();
+        return true;
+    }
+    void setInterface(const SACNOutputConnection&) override {}
+    void applySettings(const SACNOutputConnection&) override {}
+    void setSourceName(const std::string& name) override { name_ = name; }
+    std::string sourceName() const override { return name_; }
+
+    int starts = 0;
+    bool transmitting = false;
+    bool cancelledOnItsQueue = false;
+
+private:
+    QPointer<SACNOutputConnection> output_;
+    std::string name_;
+    std::shared_ptr<SerialQueue> queue_ = SerialQueue::named(SACNService::heartbeatQueueLabel);
+};
+
+TEST_F(NetworkModelTest, EmptyDeviceNameFallsBackToTheComputerNameCutPerField) {
+    // 30 two-byte letters and more: neither field may end inside one.
+    const std::string computer = "Régie " + std::string(40, 'x') + "éééééééééééééééééééé";
+    auto env = model->environment();
+    env.computerName = [computer] { return computer; };
+    env.makeSACNService = [](SACNOutputConnection& output, NetworkModel&, const QUuid&, const std::string& name) {
+        return std::make_shared<FakeSACNService>(output, name);
+    };
+    model->setEnvironment(env);
+    auto n = add(FakeFamilies::nameKind, true);
+    document->setDeviceInfo({QString()});
+    model->start();
+
+    auto* service = dynamic_cast<FakeSACNService*>(model->sACNService());
+    ASSERT_NE(service, nullptr);
+    auto handler = test::typedHandlers<FakeHandler>(*model, FakeFamilies::nameKind)[0];
+    struct Case { std::string got; std::size_t max; };
+    for (const auto& c : {Case{service->sourceName(), 63}, Case{handler->deviceName, 32}}) {
+        EXPECT_LE(c.got.size(), c.max);
+        EXPECT_GE(c.got.size(), c.max - 1);
+        EXPECT_EQ(computer.compare(0, c.got.size(), c.got), 0);
+        EXPECT_TRUE(QString::fromUtf8(c.got.data(), qsizetype(c.got.size())).toUtf8().toStdString() == c.got);
+        EXPECT_NE(static_cast<unsigned char>(c.got.back()), 0xC3u); // never the first byte of "é"
+    }
+
+    // A typed name goes through as typed; clearing it falls back again.
+    model->applyDeviceName("Stage");
+    EXPECT_EQ(service->sourceName(), "Stage");
+    EXPECT_EQ(handler->deviceName, "Stage");
+    model->applyDeviceName("");
+    EXPECT_EQ(service->sourceName().size() <= 63 && !service->sourceName().empty(), true);
+    EXPECT_EQ(handler->deviceName.substr(0, 6), "Régie");
+}
+
+TEST_F(NetworkModelTest, StatusOutputIsRevivedOnlyWhenItDoesNotTransmit) {
+    auto env = model->environment();
+    env.makeSACNService = [](SACNOutputConnection& output, NetworkModel&, const QUuid&, const std::string& name) {
+        return std::make_shared<FakeSACNService>(output, name);
+    };
+    model->setEnvironment(env);
+    document->sACNOutputConnection().setEnabled(true);
+    model->start();
+    auto* service = dynamic_cast<FakeSACNService*>(model->sACNService());
+    ASSERT_NE(service, nullptr);
+    EXPECT_EQ(service->starts, 1);
+
+    model->reviveHandlers();
+    EXPECT_EQ(service->starts, 1); // transmitting: left alone
+    service->transmitting = false;
+    model->reviveHandlers();
+    EXPECT_EQ(service->starts, 2);
+
+    // Disabling while it transmits stops it and cancels its heartbeat there.
+    document->sACNOutputConnection().setEnabled(false);
+    model->applySACNOutputSettings(document->sACNOutputConnection());
+    EXPECT_FALSE(service->transmitting);
+    EXPECT_TRUE(service->cancelledOnItsQueue);
+    EXPECT_EQ(document->sACNOutputConnection().status(), ConnectionStatus::disabled());
+    model->reviveHandlers();
+    EXPECT_EQ(service->starts, 2);
+}
+
+} // namespace
+} // namespace kestrin
