@@ -1,7 +1,9 @@
 #include "app/AppCoordinator.h"
 
 #include "BuildInfo.h"
+#include "models/device/DeviceSettings.h"
 #include "models/device/MainQueue.h"
+#include "models/recording/RecordingModel.h"
 
 #include <QDebug>
 
@@ -35,13 +37,38 @@ AppCoordinator::AppCoordinator(QObject* parent)
       buildChannel_(BuildChannel::from(QString::fromUtf8(buildinfo::buildChannel), buildinfo::betaNumber)),
       buildDateString_(buildDateFrom(buildinfo::buildDate)),
       // Before any other model: models post events from their first moment.
-      eventStore_(std::make_unique<EventStore>()) {
+      eventStore_(std::make_unique<EventStore>()),
+      recordingModel_(std::make_unique<RecordingModel>()) {
+    recordingModel_->setApp(this);
     current.store(this, std::memory_order_release);
 }
 
 AppCoordinator::~AppCoordinator() {
     AppCoordinator* self = this;
     current.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
+}
+
+void AppCoordinator::loadDeviceSettings() { setDeviceSettings(&DeviceSettings::shared()); }
+
+void AppCoordinator::setDeviceSettings(DeviceSettings* settings) {
+    deviceSettings_ = settings;
+    if (!settings) {
+        return;
+    }
+    settings->setApp(this);
+    if (recordingModel_) {
+        const double offset = settings->audioOffset();
+        recordingModel_->modifyState([offset](RecordingModelState& state) {
+            state.userAudioOffset = offset == 0 ? std::nullopt : std::optional<double>(offset);
+        });
+    }
+}
+
+void AppCoordinator::setRecordingModel(std::unique_ptr<RecordingModel> model) {
+    recordingModel_ = std::move(model);
+    if (recordingModel_) {
+        recordingModel_->setApp(this);
+    }
 }
 
 AppCoordinator* currentCoordinator() noexcept { return current.load(std::memory_order_acquire); }

@@ -10,6 +10,9 @@
 
 namespace kestrin {
 
+class DeviceSettings;
+class RecordingModel;
+
 // The process-wide coordinator: creates the application's models, owns them
 // for the life of the process and lets them reach each other.
 class AppCoordinator : public QObject {
@@ -32,6 +35,18 @@ public:
 
     EventStore* eventStore() const { return eventStore_.get(); }
 
+    // The per-computer settings; none until taken.
+    DeviceSettings* deviceSettings() const { return deviceSettings_; }
+    // Takes the shared settings (loading them on first use, after the event
+    // log exists so a load failure reaches it).
+    void loadDeviceSettings();
+    // Takes the given settings and points them back at this coordinator.
+    void setDeviceSettings(DeviceSettings* settings);
+    // The application's one recording model.
+    RecordingModel* recordingModel() const { return recordingModel_.get(); }
+    // Replaces the recording model (the engine's, or a test double).
+    void setRecordingModel(std::unique_ptr<RecordingModel> model);
+
     BuildChannel buildChannel() const { return buildChannel_; }
     std::optional<QString> buildDateString() const { return buildDateString_; }
     // None when the build carries no date.
@@ -41,6 +56,8 @@ private:
     BuildChannel buildChannel_;
     std::optional<QString> buildDateString_;
     std::unique_ptr<EventStore> eventStore_;
+    DeviceSettings* deviceSettings_ = nullptr;
+    std::unique_ptr<RecordingModel> recordingModel_;
 };
 
 // The coordinator of the process, or nullptr before it is created and after

@@ -1,5 +1,6 @@
 #include "app/AppCoordinator.h"
 #include "app/ui/MainWindow.h"
+#include "models/device/DeviceSettings.h"
 #include "models/device/Log.h"
 
 #include <QApplication>
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
     // Until the settings document exists there is no show name and no connection.
     kestrin::Log::settingsLoaded("", {});
     kestrin::AppCoordinator coordinator;
+    coordinator.loadDeviceSettings();
 
     kestrin::MainWindow window;
     window.show();
@@ -53,6 +55,7 @@ int main(int argc, char** argv) {
                        kestrin::LocalizedStringResource::plain("EVENT_MESSAGE_SYSTEM_LAUNCH"));
     const int code = QApplication::exec();
     kestrin::Log::systemInfo("[Lifecycle] Preparing to quit");
+    kestrin::DeviceSettings::shared().flush();
     kestrin::Log::flush();
     return code;
 }

@@ -37,12 +37,14 @@ FileArchiveDecodingError FileArchiveDecodingError::unavailableElement() {
 std::string storedURLText(const QUrl& url) { return url.toString(QUrl::FullyEncoded).toStdString(); }
 
 QUrl storedFileURL(const stored::Json& value, const char* key) {
-    const QUrl url(QString::fromStdString(stored::toString(value, key)), QUrl::StrictMode);
+    QUrl url(QString::fromStdString(stored::toString(value, key)), QUrl::StrictMode);
     const QString host = url.host();
     if (!url.isValid() || url.scheme() != QLatin1String("file") ||
         !(host.isEmpty() || host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)) {
         throw StoredValueError(std::string("The value of \"") + key + "\" is not a local file URL.");
     }
+    // "file://localhost/x" names the same folder as "file:///x".
+    url.setHost(QString());
     return url;
 }
 
