@@ -1,0 +1,191 @@
+// The OSC actions sources as another program on the network sees them:
+// avahi-browse against the avahi-daemon that scripts/test-services runs on the
+// test namespace's veth pair. Without that daemon these tests fail.
+#include "NetworkModelFakes.h"
+
+#include "models/actions/OSCActionsConnection.h"
+#include "models/actions/OSCActionsConnectionHandler.h"
+#include "platform/AvahiPublisher.h"
+#include "platform/ComputerName.h"
+
+#include <QList>
+
+#include <asio/io_context.hpp>
+#include <asio/ip/udp.hpp>
+
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern "C" char** environ;
+
+namespace kestrin {
+namespace {
+
+using namespace std::chrono_literals;
+using test::spinFor;
+using test::spinUntil;
+
+class FixedComputerName : public ComputerName {
+public:
+    explicit FixedComputerName(std::string name) : ComputerName(std::move(name)) {}
+};
+
+// avahi-browse's resolved lines: interface, name (DNS-escaped) and port.
+struct Seen {
+    std::string interface;
+    std::string name;
+    std::uint16_t port = 0;
+};
+
+std::string unescape(const QByteArray& text) {
+    std::string out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 3 < text.size() && std::isdigit(static_cast<unsigned char>(text[i + 1]))) {
+            out += char(text.mid(i + 1, 3).toInt());
+            i += 3;
+        } else if (text[i] == '\\' && i + 1 < text.size()) {
+            out += text[++i];
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// posix_spawn, not QProcess: the thread sanitizer aborts on QProcess's clone.
+std::vector<Seen> browse(const std::string& type) {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addclose(&actions, fds[1]);
+    std::vector<std::string> args{"avahi-browse", "-rptk", type};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    const bool spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    std::string text;
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (spawned) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd p{fds[0], POLLIN, 0};
+        if (left.count() <= 0 || poll(&p, 1, int(left.count())) <= 0) break;
+        char buffer[4096];
+        const ssize_t n = read(fds[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        text.append(buffer, std::size_t(n));
+    }
+    close(fds[0]);
+    if (pid > 0) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+    }
+    std::vector<Seen> seen;
+    for (const QByteArray& line : QByteArray::fromStdString(text).split('\n')) {
+        if (!line.startsWith("=;")) continue;
+        const QList<QByteArray> f = line.split(';');
+        if (f.size() < 9) continue;
+        seen.push_back({f[1].toStdString(), unescape(f[3]), std::uint16_t(f[8].toUInt())});
+    }
+    return seen;
+}
+
+std::set<std::string> interfacesAdvertising(const std::string& name) {
+    std::set<std::string> out;
+    for (const auto& s : browse("_kestrin-osc._udp"))
+        if (s.name == name) out.insert(s.interface + ":" + std::to_string(s.port));
+    return out;
+}
+
+bool eventually(const std::function<bool()>& condition, int attempts = 20) {
+    for (int i = 0; i < attempts; ++i) {
+        if (condition()) return true;
+        spinFor(200ms);
+    }
+    return false;
+}
+
+constexpr std::uint16_t port = 39049;
+
+class NetworkModelAvahiTest : public test::NetworkModelFixture {
+protected:
+    void SetUp() override {
+        NetworkModelFixture::SetUp();
+        ASSERT_TRUE(spinUntil([] { return AvahiPublisher::isAvailable(); }, 3000ms))
+            << "avahi-daemon is not running: run the tests through scripts/test (scripts/test-services starts it)";
+        auto env = model->environment();
+        env.discovery.computerName = std::make_shared<FixedComputerName>("Booth");
+        model->setEnvironment(env);
+        source = makeOSCActionsConnection();
+        source->info().setName("Stage Left");
+        source->setInterface("v0");
+        source->setPort(port);
+        document->setActionsConnections({source});
+        model->start();
+        auto handlers = model->actionsHandlers(ActionsConnectionKind::osc);
+        ASSERT_EQ(handlers.size(), 1u);
+        handler = std::dynamic_pointer_cast<OSCActionsConnectionHandler>(handlers[0]);
+        ASSERT_TRUE(handler);
+        ASSERT_TRUE(spinUntil([&] { return source->info().status() == ConnectionStatus::listening(); }, 3s));
+    }
+    void TearDown() override {
+        handler.reset();
+        NetworkModelFixture::TearDown();
+        SerialQueue::named("app.kestrinhq.Kestrin.discoveryService")->sync([] {});
+    }
+
+    // Applies the source as the document would once its debouncer fired.
+    void apply() {
+        model->applyActionsConnectionSettings(source);
+        spinFor(50ms);
+    }
+
+    std::shared_ptr<OSCActionsConnection> source;
+    std::shared_ptr<OSCActionsConnectionHandler> handler;
+};
+
+TEST_F(NetworkModelAvahiTest, ServerListensAndIsAdvertisedOnItsInterfaceOnly) {
+    const std::set<std::string> onV0{"v0:" + std::to_string(port)};
+    EXPECT_TRUE(eventually([&] { return interfacesAdvertising("Stage Left on Booth") == onV0; }))
+        << "advertised on: " << interfacesAdvertising("Stage Left on Booth").size() << " interfaces";
+
+    // Bound to v0's address: a datagram to v1's address does not reach it.
+    asio::io_context io;
+    asio::ip::udp::socket sender(io, asio::ip::udp::endpoint(asio::ip::udp::v4(), 0));
+    const char bytes[] = "/kestrin/record/start";
+    sender.send_to(asio::buffer(bytes), {asio::ip::make_address("192.0.2.2"), port});
+    spinFor(200ms);
+    EXPECT_FALSE(handler->hasReceivedData());
+    sender.send_to(asio::buffer(bytes), {asio::ip::make_address("192.0.2.1"), port});
+    EXPECT_TRUE(spinUntil([&] { return handler->hasReceivedData(); }, 2s));
+}
+
+TEST_F(NetworkModelAvahiTest, RenameRepublishesOnTheStoredPortAndDisablingWithdraws) {
+    ASSERT_TRUE(eventually([&] { return !interfacesAdvertising("Stage Left on Booth").empty(); }));
+
+    source->info().setName("Stage Right");
+    apply();
+    const std::set<std::string> onV0{"v0:" + std::to_string(port)};
+    EXPECT_TRUE(eventually([&] {
+        return interfacesAdvertising("Stage Right on Booth") == onV0 &&
+               interfacesAdvertising("Stage Left on Booth").empty();
+    }));
+    EXPECT_TRUE(handler->isListening());
+
+    source->setEnabled(false);
+    apply();
+    EXPECT_EQ(source->info().status(), ConnectionStatus::disabled());
+    EXPECT_FALSE(handler->isListening());
+    EXPECT_TRUE(eventually([&] { return interfacesAdvertising("Stage Right on Booth").empty(); }));
+}
+
+} // namespace
+} // namespace kestrin
