@@ -67,12 +67,10 @@ OSCPacket decodeElement(const char* data, std::size_t size, int depth) {
     // anything reads it; a message it refuses is malformed.
     const auto messages = flattenOSCMessages({packet});
     if (messages.empty()) {
-        try {
-            const osc::ReceivedMessage probe(packet);
-        } catch (const osc::Exception& error) {
-            throw OSCParseError(OSCParseError::Kind::malformedMessage, error.what());
-        }
-        throw OSCParseError(OSCParseError::Kind::malformedMessage, "an argument runs past the end of the message");
+        // Never hand a refused message to oscpack's own parser for a reason:
+        // it reads past the end on bad blob sizes.
+        throw OSCParseError(OSCParseError::Kind::malformedMessage,
+                            "the address, type tags or an argument run past the end of the message, or a type is unknown");
     }
     const auto& received = messages.front();
     return OSCMessage{received.AddressPattern(), oscArguments(received)};

@@ -1,0 +1,127 @@
+// OSC decode throughput on typical console traffic, ours against liblo's
+// lo_message_deserialise on the same bytes; and how late held bundles are
+// released against their time tags.
+#include "models/network/OSCBundleCapableHandler.h"
+#include "models/network/OSCBundleProcessor.h"
+#include "models/network/OSCPacket.h"
+
+#include <benchmark/benchmark.h>
+
+#include <lo/lo.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <random>
+
+namespace {
+
+using namespace kestrin;
+using namespace std::chrono_literals;
+
+std::vector<std::vector<std::uint8_t>> consoleMessages() {
+    const std::vector<OSCMessage> messages{
+        {"/eos/out/active/chan", {OSCArguments::string("101 [100] Cyc Blue @ 75 Full")}},
+        {"/eos/out/active/cue/1/23", {OSCArguments::float32(0.42f)}},
+        {"/eos/out/softkey/3", {OSCArguments::string("Sneak")}},
+        {"/eos/fader/1/4", {OSCArguments::float32(0.5f)}},
+        {"/cue/12/go", {}},
+        {"/kestrin/cuelight/3", {OSCArguments::float32(1.0f)}},
+        {"/eos/out/event/cue/1/23/fire", {OSCArguments::int32(1), OSCArguments::string("Act 1 open")}},
+        {"/d3/showcontrol/trackposition", {OSCArguments::string("00:01:02.10"), OSCArguments::float64(62.4)}},
+    };
+    std::vector<std::vector<std::uint8_t>> bytes;
+    for (const auto& message : messages) {
+        bytes.push_back(encodeOSCPacket(message));
+    }
+    return bytes;
+}
+
+void BM_DecodeKestrin(benchmark::State& state) {
+    const auto messages = consoleMessages();
+    for (auto _ : state) {
+        for (const auto& bytes : messages) {
+            auto packet = decodeOSCPacket(bytes);
+            benchmark::DoNotOptimize(packet);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(messages.size()));
+}
+BENCHMARK(BM_DecodeKestrin);
+
+void BM_DecodeLiblo(benchmark::State& state) {
+    auto messages = consoleMessages();
+    for (auto _ : state) {
+        for (auto& bytes : messages) {
+            int result = 0;
+            lo_message message = lo_message_deserialise(bytes.data(), bytes.size(), &result);
+            benchmark::DoNotOptimize(message);
+            lo_message_free(message);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(messages.size()));
+}
+BENCHMARK(BM_DecodeLiblo);
+
+class LatenessProbe : public OSCBundleCapableHandler {
+public:
+    LatenessProbe() : processor_(false) {}
+    OSCBundleProcessor& bundleProcessor() override { return processor_; }
+    void handleBundleMessages(std::vector<OSCMessage> messages) override {
+        const auto now = std::chrono::system_clock::now();
+        std::lock_guard lock(mutex_);
+        for (const auto& message : messages) {
+            const auto tag = OSCTimeTag::fromRaw(static_cast<std::uint64_t>(*OSCArguments::asInt64(message.arguments[0])));
+            lateness_.push_back(std::chrono::duration<double, std::milli>(now - tag.timePoint()).count());
+        }
+        done_.notify_all();
+    }
+    std::vector<double> waitFor(std::size_t count) {
+        std::unique_lock lock(mutex_);
+        done_.wait_for(lock, 5s, [&] { return lateness_.size() >= count; });
+        auto out = std::move(lateness_);
+        lateness_.clear();
+        return out;
+    }
+
+protected:
+    std::shared_ptr<SerialQueue> oscHandlerQueue() const override { return processor_.bundleProcessingQueue(); }
+    void handleOSCMessage(const OSCMessage&) override {}
+
+private:
+    OSCBundleProcessor processor_;
+    std::mutex mutex_;
+    std::condition_variable done_;
+    std::vector<double> lateness_;
+};
+
+// Bundles tagged now + 0..500 ms, as a show controller sends them ahead.
+void BM_HeldBundleLateness(benchmark::State& state) {
+    const std::size_t count = static_cast<std::size_t>(state.range(0));
+    auto probe = std::make_shared<LatenessProbe>();
+    probe->bundleProcessor().setDelegate(probe);
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> offsetMs(0, 500);
+    std::vector<double> all;
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < count; ++i) {
+            const auto tag = OSCTimeTag::fromTimePoint(std::chrono::system_clock::now() +
+                                                       std::chrono::milliseconds(offsetMs(random)));
+            probe->bundleProcessor().process(
+                OSCBundle{tag, {OSCMessage{"/go", {OSCArguments::int64(static_cast<std::int64_t>(tag.raw()))}}}});
+        }
+        auto lateness = probe->waitFor(count);
+        all.insert(all.end(), lateness.begin(), lateness.end());
+    }
+    std::sort(all.begin(), all.end());
+    const auto at = [&](double q) { return all.empty() ? 0.0 : all[std::min(all.size() - 1, std::size_t(q * all.size()))]; };
+    state.counters["late_p50_ms"] = at(0.50);
+    state.counters["late_p99_ms"] = at(0.99);
+    state.counters["late_max_ms"] = all.empty() ? 0.0 : all.back();
+    state.counters["early_ms"] = all.empty() ? 0.0 : std::min(0.0, all.front());
+}
+BENCHMARK(BM_HeldBundleLateness)->Arg(500)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();
