@@ -55,6 +55,7 @@ DeviceSettings::DeviceSettings(const RunningBuild& running, QObject* parent)
       persistDebouncer_(500ms),
       previousVersion_(running.version.value_or(Version{})),
       previousBuild_(running.build.value_or(0)),
+      onboardingModel_(OnboardingModel::load()),
       videoConfiguration_(std::make_unique<VideoCaptureDeviceConfiguration>()),
       audioConfiguration_(std::make_unique<AudioCaptureDeviceConfiguration>()),
       estaCID_(QUuid::createUuid()),
@@ -64,6 +65,7 @@ DeviceSettings::DeviceSettings(const RunningBuild& running, QObject* parent)
 
 DeviceSettings::DeviceSettings(Decoding, const RunningBuild& running)
     : persistDebouncer_(500ms), previousBuild_(running.build.value_or(0)) {}
+
 
 DeviceSettings::~DeviceSettings() = default;
 
@@ -102,6 +104,7 @@ std::unique_ptr<DeviceSettings> DeviceSettings::decode(const stored::Json& json,
         }
     }
 
+    s->onboardingModel_ = OnboardingModel::load();
     if (const auto* value = stored::find(json, "portableSettingsDirectory")) {
         s->portableSettingsDirectory_ = storedFileURL(*value, "portableSettingsDirectory");
     }

@@ -4,6 +4,7 @@
 #include "models/device/Debouncer.h"
 #include "models/device/FileArchive.h"
 #include "models/device/LocalizedStringResource.h"
+#include "models/device/OnboardingModel.h"
 #include "models/device/StoredJson.h"
 #include "models/settings/Version.h"
 
@@ -106,6 +107,8 @@ public:
     void setPreviousBuild(int value);
     Onboarding onboarding() const { return onboarding_; }
     void setOnboarding(Onboarding value);
+    // The introduction's feature lists, read from the shipped resource.
+    const OnboardingModel& onboardingModel() const { return onboardingModel_; }
     std::optional<QUrl> portableSettingsDirectory() const { return portableSettingsDirectory_; }
     void setPortableSettingsDirectory(const std::optional<QUrl>& value);
     QString portableSettingsName() const { return portableSettingsName_; }
@@ -199,6 +202,7 @@ private:
     Version previousVersion_;
     int previousBuild_ = 0;
     Onboarding onboarding_;
+    OnboardingModel onboardingModel_;
     std::optional<QUrl> portableSettingsDirectory_;
     QString portableSettingsName_;
     std::vector<QUrl> recentDirectories_;
