@@ -3,6 +3,8 @@
 #include "BuildInfo.h"
 #include "models/device/DeviceSettings.h"
 #include "models/device/MainQueue.h"
+#include "models/network/NetworkModel.h"
+#include "models/settings/PortableSettings.h"
 #include "models/recording/RecordingModel.h"
 
 #include <QDebug>
@@ -41,9 +43,16 @@ AppCoordinator::AppCoordinator(QObject* parent)
       recordingModel_(std::make_unique<RecordingModel>()) {
     recordingModel_->setApp(this);
     current.store(this, std::memory_order_release);
+    // Until the document is read from disk, a new computer's document.
+    portableSettings_ = PortableSettings::makeDefault();
+    networkModel_ = std::make_unique<NetworkModel>();
+    networkModel_->setApp(this);
 }
 
 AppCoordinator::~AppCoordinator() {
+    // The handlers go before the document whose connections they serve.
+    networkModel_.reset();
+    portableSettings_.reset();
     AppCoordinator* self = this;
     current.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
 }
@@ -70,6 +79,20 @@ void AppCoordinator::setRecordingModel(std::unique_ptr<RecordingModel> model) {
         recordingModel_->setApp(this);
     }
 }
+
+void AppCoordinator::setModelRunning(ModelsRunning model, bool running) {
+    const unsigned next = running ? (status_ | unsigned(model)) : (status_ & ~unsigned(model));
+    if (next == status_) return;
+    status_ = next;
+    Q_EMIT statusChanged();
+}
+
+void AppCoordinator::start(bool fromLaunchOrWake) {
+    if (isModelRunning(ModelsRunning::network)) return;
+    networkModel_->scheduleStart(fromLaunchOrWake && deviceSettings_ && deviceSettings_->delayNetwork());
+}
+
+void AppCoordinator::stop() { networkModel_->stop(false); }
 
 AppCoordinator* currentCoordinator() noexcept { return current.load(std::memory_order_acquire); }
 

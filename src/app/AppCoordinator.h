@@ -11,6 +11,8 @@
 namespace kestrin {
 
 class DeviceSettings;
+class NetworkModel;
+class PortableSettings;
 class RecordingModel;
 
 // The process-wide coordinator: creates the application's models, owns them
@@ -35,6 +37,22 @@ public:
 
     EventStore* eventStore() const { return eventStore_.get(); }
 
+    // The models that run, as bits of status().
+    enum class ModelsRunning : unsigned { network = 1, composition = 2, recording = 4 };
+    unsigned status() const { return status_; }
+    bool isModelRunning(ModelsRunning model) const { return (status_ & unsigned(model)) != 0; }
+    // Main thread.
+    void setModelRunning(ModelsRunning model, bool running);
+
+    // The open settings document, fixed for the coordinator's life.
+    PortableSettings* portableSettings() const { return portableSettings_.get(); }
+    NetworkModel* networkModel() const { return networkModel_.get(); }
+    // Starts the network unless it runs; delayed when the start comes from
+    // launch or wake and the device settings ask for it.
+    void start(bool fromLaunchOrWake = true);
+    // For sleep and quitting: stops the network, keeping its handlers.
+    void stop();
+
     // The per-computer settings; none until taken.
     DeviceSettings* deviceSettings() const { return deviceSettings_; }
     // Takes the shared settings (loading them on first use, after the event
@@ -52,12 +70,19 @@ public:
     // None when the build carries no date.
     static std::optional<QString> buildDateFrom(const char* buildDate);
 
+Q_SIGNALS:
+    void statusChanged();
+
 private:
     BuildChannel buildChannel_;
     std::optional<QString> buildDateString_;
     std::unique_ptr<EventStore> eventStore_;
     DeviceSettings* deviceSettings_ = nullptr;
     std::unique_ptr<RecordingModel> recordingModel_;
+    unsigned status_ = 0;
+    // The document outlives the model, whose handlers refer to its connections.
+    std::unique_ptr<PortableSettings> portableSettings_;
+    std::unique_ptr<NetworkModel> networkModel_;
 };
 
 // The coordinator of the process, or nullptr before it is created and after

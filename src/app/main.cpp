@@ -53,8 +53,10 @@ int main(int argc, char** argv) {
     window.show();
     kestrin::postEvent(kestrin::AppEventSeverity::info, kestrin::AppEventCategory::system,
                        kestrin::LocalizedStringResource::plain("EVENT_MESSAGE_SYSTEM_LAUNCH"));
+    coordinator.start();
     const int code = QApplication::exec();
     kestrin::Log::systemInfo("[Lifecycle] Preparing to quit");
+    coordinator.stop();
     kestrin::DeviceSettings::shared().flush();
     kestrin::Log::flush();
     return code;
