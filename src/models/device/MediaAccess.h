@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace kestrin {
+
+// Camera and microphone access as the platform grants it, with the status
+// values of the permission screens: 0 not determined, 1 restricted, 2 denied,
+// 3 authorized. Linux has no per-application consent: access exists when the
+// device can be opened.
+class MediaAccess {
+public:
+    enum class Media { video, audio };
+    static constexpr int notDetermined = 0;
+    static constexpr int restricted = 1;
+    static constexpr int denied = 2;
+    static constexpr int authorized = 3;
+
+    virtual ~MediaAccess() = default;
+    virtual int authorizationStatus(Media media) = 0;
+    // Answers granted or not, possibly on another thread.
+    virtual void requestAccess(Media media, std::function<void(bool granted)> answer) = 0;
+    // There is no Photos library; adding to it always counts as authorized.
+    virtual int photosAddOnlyStatus() { return authorized; }
+};
+
+// The devices under a /dev folder: the camera is available when a video device
+// can be opened (a busy one counts; one refused for every video device means
+// denied), and when there is none at all, since then nothing is refused. The
+// microphone is available when ALSA lists a capture device, or when there is
+// no ALSA at all (no audio system installed, or audio through a sound server
+// only); ALSA without any capture device leaves it not determined.
+class DeviceMediaAccess : public MediaAccess {
+public:
+    explicit DeviceMediaAccess(QString devFolder = QStringLiteral("/dev")) : devFolder_(std::move(devFolder)) {}
+    int authorizationStatus(Media media) override;
+    // Looks again; the answer comes at once, as there is no prompt.
+    void requestAccess(Media media, std::function<void(bool granted)> answer) override;
+
+private:
+    int videoStatus() const;
+    int audioStatus() const;
+    QString devFolder_;
+};
+
+} // namespace kestrin

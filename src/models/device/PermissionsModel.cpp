@@ -1,0 +1,113 @@
+#include "models/device/PermissionsModel.h"
+
+#include "app/AppCoordinator.h"
+#include "models/device/MainQueue.h"
+
+namespace kestrin {
+
+PermissionsModel::PermissionsModel(std::shared_ptr<MediaAccess> access, QObject* parent)
+    : QObject(parent), access_(std::move(access)) {}
+
+PermissionsModel::~PermissionsModel() = default;
+
+AppCoordinator* PermissionsModel::app() const { return app_.data(); }
+void PermissionsModel::setApp(AppCoordinator* app) { app_ = app; }
+
+PermissionsModel::PermissionResult PermissionsModel::result(MediaAccess::Media media, int status) {
+    switch (status) {
+    case MediaAccess::notDetermined:
+        return {false, std::nullopt};
+    case MediaAccess::restricted:
+    case MediaAccess::denied:
+        return {false, LocalizedStringResource::plain(media == MediaAccess::Media::video
+                                                          ? "ONBOARDING_PERMISSIONS_VIDEO_DENIED_WARNING"
+                                                          : "ONBOARDING_PERMISSIONS_AUDIO_DENIED_WARNING")};
+    case MediaAccess::authorized:
+        return {true, std::nullopt};
+    default:
+        return {false, LocalizedStringResource::plain("ONBOARDING_PERMISSIONs_UNKNOWN_ERROR_WARNING")};
+    }
+}
+
+// Every assignment recomputes the result, also of an equal status; observers
+// hear only of real changes.
+void PermissionsModel::setVideoPermission(int status) {
+    if (status != videoPermission_) {
+        videoPermission_ = status;
+        Q_EMIT videoPermissionChanged();
+    }
+    const auto computed = result(MediaAccess::Media::video, status);
+    if (computed != videoPermissionResult_) {
+        videoPermissionResult_ = computed;
+        Q_EMIT videoPermissionResultChanged();
+    }
+}
+
+void PermissionsModel::setAudioPermission(int status) {
+    if (status != audioPermission_) {
+        audioPermission_ = status;
+        Q_EMIT audioPermissionChanged();
+    }
+    const auto computed = result(MediaAccess::Media::audio, status);
+    if (computed != audioPermissionResult_) {
+        audioPermissionResult_ = computed;
+        Q_EMIT audioPermissionResultChanged();
+    }
+}
+
+void PermissionsModel::setNeedsOnboarding(bool value) {
+    if (value != needsOnboarding_) {
+        needsOnboarding_ = value;
+        Q_EMIT needsOnboardingChanged();
+    }
+}
+
+void PermissionsModel::refreshPermissions() {
+    setVideoPermission(access_->authorizationStatus(MediaAccess::Media::video));
+    setAudioPermission(access_->authorizationStatus(MediaAccess::Media::audio));
+    const int photos = access_->photosAddOnlyStatus();
+    if (photos != photosAddOnlyPermission_) {
+        photosAddOnlyPermission_ = photos;
+        Q_EMIT photosAddOnlyPermissionChanged();
+    }
+    setNeedsOnboarding(!(videoPermission_ == MediaAccess::authorized && audioPermission_ == MediaAccess::authorized));
+}
+
+void PermissionsModel::request(MediaAccess::Media media) {
+    QPointer<PermissionsModel> self(this);
+    std::shared_ptr<MediaAccess> access = access_;
+    access_->requestAccess(media, [self, access, media](bool granted) {
+        // The answer may come on any thread; statuses change on the main thread only.
+        postToMain([self, access, media, granted] {
+            if (!self) {
+                return;
+            }
+            const int status = granted ? MediaAccess::authorized : access->authorizationStatus(media);
+            if (media == MediaAccess::Media::video) {
+                self->setVideoPermission(status);
+            } else {
+                self->setAudioPermission(status);
+            }
+        });
+    });
+}
+
+void PermissionsModel::requestVideoPermission() { request(MediaAccess::Media::video); }
+void PermissionsModel::requestAudioPermission() { request(MediaAccess::Media::audio); }
+
+void PermissionsModel::completeOnboardingStep(OnboardingHome::OnboardingProgress& progress) {
+    if (videoPermission_ != MediaAccess::authorized || audioPermission_ != MediaAccess::authorized) {
+        return;
+    }
+    progress = OnboardingHome::OnboardingProgress::none;
+    setNeedsOnboarding(false);
+    startCoordinator();
+}
+
+void PermissionsModel::startCoordinator() {
+    if (auto* coordinator = app()) {
+        coordinator->start(false);
+    }
+}
+
+} // namespace kestrin

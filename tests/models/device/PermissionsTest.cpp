@@ -1,0 +1,209 @@
+#include "models/device/MediaAccess.h"
+#include "models/device/PermissionsModel.h"
+
+#include "support/Fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include <thread>
+
+namespace kestrin {
+namespace {
+
+using Media = MediaAccess::Media;
+using Progress = OnboardingHome::OnboardingProgress;
+
+// Statuses set by the test; a request answers from another thread, as the
+// platform's would, granting exactly when `grants` says so.
+class FakeMediaAccess : public MediaAccess {
+public:
+    int video = notDetermined;
+    int audio = notDetermined;
+    int photos = authorized;
+    bool grants = false;
+    int requests = 0;
+
+    int authorizationStatus(Media media) override { return media == Media::video ? video : audio; }
+    void requestAccess(Media, std::function<void(bool)> answer) override {
+        ++requests;
+        std::thread([answer, granted = grants] { answer(granted); }).detach();
+    }
+    int photosAddOnlyStatus() override { return photos; }
+};
+
+class CountingPermissionsModel : public PermissionsModel {
+public:
+    using PermissionsModel::PermissionsModel;
+    int starts = 0;
+
+protected:
+    void startCoordinator() override { ++starts; }
+};
+
+class PermissionsTest : public ::testing::Test {
+protected:
+    std::shared_ptr<FakeMediaAccess> access = std::make_shared<FakeMediaAccess>();
+    CountingPermissionsModel model{access};
+};
+
+// Counts the emissions of one signal.
+struct SignalCount {
+    int count = 0;
+    template <typename Signal>
+    SignalCount(PermissionsModel* model, Signal signal) {
+        QObject::connect(model, signal, [this] { ++count; });
+    }
+};
+
+std::optional<std::string> warning(const PermissionsModel::PermissionResult& result) {
+    if (!result.error) {
+        return std::nullopt;
+    }
+    return result.error->key;
+}
+
+TEST(PermissionsResultTest, StatusesMapToResultsAndWarnings) {
+    struct Case {
+        int status;
+        bool has;
+        std::optional<std::string> video;
+        std::optional<std::string> audio;
+    };
+    const std::string unknown = "ONBOARDING_PERMISSIONs_UNKNOWN_ERROR_WARNING";
+    const Case cases[] = {
+        {0, false, std::nullopt, std::nullopt},
+        {1, false, "ONBOARDING_PERMISSIONS_VIDEO_DENIED_WARNING", "ONBOARDING_PERMISSIONS_AUDIO_DENIED_WARNING"},
+        {2, false, "ONBOARDING_PERMISSIONS_VIDEO_DENIED_WARNING", "ONBOARDING_PERMISSIONS_AUDIO_DENIED_WARNING"},
+        {3, true, std::nullopt, std::nullopt},
+        {4, false, unknown, unknown},
+        {-1, false, unknown, unknown},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        const auto video = PermissionsModel::result(Media::video, c.status);
+        const auto audio = PermissionsModel::result(Media::audio, c.status);
+        EXPECT_EQ(video.hasPermission, c.has);
+        EXPECT_EQ(audio.hasPermission, c.has);
+        EXPECT_EQ(warning(video), c.video);
+        EXPECT_EQ(warning(audio), c.audio);
+    }
+}
+
+TEST_F(PermissionsTest, FirstLaunchWaitsForBothAccesses) {
+    model.refreshPermissions();
+    EXPECT_TRUE(model.needsOnboarding());
+    EXPECT_EQ(model.videoPermissionResult(), PermissionsModel::PermissionResult{});
+    EXPECT_EQ(model.audioPermissionResult(), PermissionsModel::PermissionResult{});
+
+    access->video = MediaAccess::authorized;
+    access->audio = MediaAccess::denied;
+    model.refreshPermissions();
+    EXPECT_TRUE(model.needsOnboarding());
+    Progress progress = Progress::permissions;
+    model.completeOnboardingStep(progress);
+    EXPECT_EQ(progress, Progress::permissions);
+    EXPECT_TRUE(model.needsOnboarding());
+    EXPECT_EQ(model.starts, 0);
+    EXPECT_EQ(warning(model.audioPermissionResult()), "ONBOARDING_PERMISSIONS_AUDIO_DENIED_WARNING");
+
+    access->audio = MediaAccess::authorized;
+    model.refreshPermissions();
+    EXPECT_FALSE(model.needsOnboarding());
+}
+
+TEST_F(PermissionsTest, RequestsStoreTheAnswerOnTheMainThreadOnly) {
+    model.refreshPermissions();
+    access->grants = false;
+    access->video = MediaAccess::denied;
+    model.requestVideoPermission();
+    // Nothing is stored before the main thread takes the answer.
+    EXPECT_EQ(model.videoPermission(), MediaAccess::notDetermined);
+    ASSERT_TRUE(test::spinUntil([&] { return model.videoPermission() == MediaAccess::denied; }));
+    EXPECT_EQ(warning(model.videoPermissionResult()), "ONBOARDING_PERMISSIONS_VIDEO_DENIED_WARNING");
+
+    access->grants = true;
+    model.requestAudioPermission();
+    ASSERT_TRUE(test::spinUntil([&] { return model.audioPermission() == MediaAccess::authorized; }));
+    EXPECT_TRUE(model.audioPermissionResult().hasPermission);
+    // Requests never decide onboarding by themselves.
+    EXPECT_TRUE(model.needsOnboarding());
+    EXPECT_EQ(access->requests, 2);
+}
+
+TEST_F(PermissionsTest, CompletingWithBothGrantedClosesOnboardingAndStartsOnce) {
+    model.refreshPermissions();
+    access->grants = true;
+    model.requestVideoPermission();
+    model.requestAudioPermission();
+    ASSERT_TRUE(test::spinUntil([&] {
+        return model.videoPermission() == MediaAccess::authorized && model.audioPermission() == MediaAccess::authorized;
+    }));
+    SignalCount gate(&model, &PermissionsModel::needsOnboardingChanged);
+    Progress progress = Progress::permissions;
+    model.completeOnboardingStep(progress);
+    EXPECT_EQ(progress, Progress::none);
+    EXPECT_FALSE(model.needsOnboarding());
+    EXPECT_EQ(gate.count, 1);
+    EXPECT_EQ(model.starts, 1);
+}
+
+TEST_F(PermissionsTest, PhotosStatusChangesNothingAndEqualStatusesStaySilent) {
+    access->video = MediaAccess::authorized;
+    access->audio = MediaAccess::authorized;
+    access->photos = MediaAccess::denied;
+    model.refreshPermissions();
+    EXPECT_EQ(model.photosAddOnlyPermission(), MediaAccess::denied);
+    EXPECT_FALSE(model.needsOnboarding());
+    EXPECT_EQ(model.photosAddOnlyPermissionResult(), PermissionsModel::PermissionResult{});
+
+    SignalCount status(&model, &PermissionsModel::videoPermissionChanged);
+    SignalCount result(&model, &PermissionsModel::videoPermissionResultChanged);
+    SignalCount gate(&model, &PermissionsModel::needsOnboardingChanged);
+    model.setVideoPermission(MediaAccess::authorized);
+    model.refreshPermissions();
+    EXPECT_EQ(status.count, 0);
+    EXPECT_EQ(result.count, 0);
+    EXPECT_EQ(gate.count, 0);
+    model.setVideoPermission(MediaAccess::restricted);
+    model.setVideoPermission(MediaAccess::denied);
+    EXPECT_EQ(status.count, 2);
+    EXPECT_EQ(result.count, 1); // restricted and denied carry the same warning
+}
+
+// The device rules, against a fixture /dev folder.
+class DeviceMediaAccessTest : public test::TempFolder {
+protected:
+    void touch(const std::string& name) {
+        std::filesystem::create_directories((folder() / name).parent_path());
+        QFile file(QString::fromStdString((folder() / name).string()));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    int status(Media media) {
+        DeviceMediaAccess access(QString::fromStdString(folder().string()));
+        return access.authorizationStatus(media);
+    }
+};
+
+TEST_F(DeviceMediaAccessTest, AccessFollowsTheDevicesThatExistAndOpen) {
+    // Nothing to refuse: no camera and no ALSA.
+    EXPECT_EQ(status(Media::video), MediaAccess::authorized);
+    EXPECT_EQ(status(Media::audio), MediaAccess::authorized);
+    // ALSA with playback only: no microphone yet.
+    touch("snd/pcmC0D0p");
+    touch("snd/controlC0");
+    EXPECT_EQ(status(Media::audio), MediaAccess::notDetermined);
+    touch("snd/pcmC1D0c");
+    EXPECT_EQ(status(Media::audio), MediaAccess::authorized);
+    touch("video0");
+    EXPECT_EQ(status(Media::video), MediaAccess::authorized);
+
+    DeviceMediaAccess access(QString::fromStdString(folder().string()));
+    std::optional<bool> answer;
+    access.requestAccess(Media::audio, [&](bool granted) { answer = granted; });
+    EXPECT_EQ(answer, true);
+}
+
+} // namespace
+} // namespace kestrin
