@@ -38,6 +38,27 @@ void appendPadded(std::vector<std::uint8_t>& bytes, const void* data, std::size_
     }
 }
 
+// oscpack's bundle parser loops for ever on a negative element size and
+// trusts the header: check the layout before it reads anything.
+bool bundleLayoutFits(const char* data, std::size_t size) {
+    if (size < 16 || std::memcmp(data, "#bundle", 8) != 0) {
+        return false;
+    }
+    std::size_t at = 16;
+    while (at < size) {
+        if (size - at < 4) {
+            return false;
+        }
+        const auto* b = reinterpret_cast<const std::uint8_t*>(data + at);
+        const std::size_t element = (std::size_t(b[0]) << 24) | (std::size_t(b[1]) << 16) | (std::size_t(b[2]) << 8) | b[3];
+        if (element % 4 != 0 || element > size - at - 4) {
+            return false;
+        }
+        at += 4 + element;
+    }
+    return true;
+}
+
 OSCPacket decodeElement(const char* data, std::size_t size, int depth) {
     if (size == 0 || size % 4 != 0 || size > maximumOSCPacketSize) {
         throw OSCParseError(OSCParseError::Kind::badSize, fmt::format("packet size {} is not a positive multiple of four up to {}", size, maximumOSCPacketSize));
@@ -47,6 +68,9 @@ OSCPacket decodeElement(const char* data, std::size_t size, int depth) {
         if (depth > maximumOSCBundleDepth) {
             throw OSCParseError(OSCParseError::Kind::nestedTooDeep,
                                 fmt::format("bundles nested deeper than {}", maximumOSCBundleDepth));
+        }
+        if (!bundleLayoutFits(data, size)) {
+            throw OSCParseError(OSCParseError::Kind::malformedBundle, "bad bundle header or element size");
         }
         std::optional<osc::ReceivedBundle> received;
         try {

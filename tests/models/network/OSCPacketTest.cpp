@@ -121,6 +121,10 @@ TEST(OSCPacketTest, MalformedPacketsGiveTypedErrors) {
         {"blob past the end", blobPastEnd, OSCParseError::Kind::malformedMessage},
         {"bundle element past the end", elementPastEnd, OSCParseError::Kind::malformedBundle},
         {"bundle header only, short", bytesOf(std::string("#bundle\0", 8)), OSCParseError::Kind::malformedBundle},
+        // oscpack alone loops for ever on this one.
+        {"negative element size", bytesOf(std::string("#bundle\0\0\0\0\0\0\0\0\1\xFF\xFF\xFF\xFC/x\0\0", 24)),
+         OSCParseError::Kind::malformedBundle},
+        {"empty element", bytesOf(std::string("#bundle\0\0\0\0\0\0\0\0\1\0\0\0\0", 20)), OSCParseError::Kind::badSize},
         {"seventeen bundles deep", nestedBundles(17), OSCParseError::Kind::nestedTooDeep},
     };
     for (const auto& c : cases) {
