@@ -2,6 +2,8 @@
 #include "app/ui/MainWindow.h"
 #include "models/device/DeviceSettings.h"
 #include "models/device/Log.h"
+#include "models/network/Connection.h"
+#include "models/settings/PortableSettings.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -44,10 +46,16 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName("Kestrin");
     QApplication::setOrganizationDomain("kestrinhq.app");
     installTerminationHandlers(app);
-    // Until the settings document exists there is no show name and no connection.
-    kestrin::Log::settingsLoaded("", {});
     kestrin::AppCoordinator coordinator;
     coordinator.loadDeviceSettings();
+    {
+        // The show document has no stored recording settings yet, so no show name.
+        std::vector<kestrin::ConnectionKind> kinds;
+        for (const auto& entry : coordinator.portableSettings()->connections()) {
+            if (entry.connection) kinds.push_back(entry.connection->kind());
+        }
+        kestrin::Log::settingsLoaded("", kinds);
+    }
 
     kestrin::MainWindow window;
     window.show();

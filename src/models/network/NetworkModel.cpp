@@ -114,17 +114,6 @@ void reviveStep(NetworkModel& model, const Descriptor& d, const HandlerList& han
     }
 }
 
-std::string interfaceListText(const std::vector<NetworkInterface>& interfaces) {
-    std::string text = "Discovered interfaces: [";
-    for (std::size_t i = 0; i < interfaces.size(); ++i) {
-        const auto& entry = interfaces[i];
-        if (i) text += ", ";
-        text += entry.name;
-        text += " ";
-        text += entry.address.value_or("");
-    }
-    return text + "]";
-}
 
 } // namespace
 
@@ -498,7 +487,7 @@ void NetworkModel::refreshInterfaces(std::function<void()> completion) {
             if (life.expired()) return;
             if (found != interfaces_) {
                 setInterfaces(std::move(found));
-                Log::networkInfo(interfaceListText(interfaces_));
+                Log::interfacesDiscovered(interfaces_);
             }
             if (completion) completion();
         });
