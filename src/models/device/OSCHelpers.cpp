@@ -143,19 +143,8 @@ void flattenBundle(const osc::ReceivedBundle& bundle, int depth, std::vector<osc
     }
 }
 
-void appendBigEndian(std::vector<std::uint8_t>& bytes, std::uint64_t value, int size) {
-    for (int shift = (size - 1) * 8; shift >= 0; shift -= 8) {
-        bytes.push_back(static_cast<std::uint8_t>(value >> shift));
-    }
-}
-
-void appendPadded(std::vector<std::uint8_t>& bytes, const void* data, std::size_t size) {
-    const auto* begin = static_cast<const std::uint8_t*>(data);
-    bytes.insert(bytes.end(), begin, begin + size);
-    while (bytes.size() % 4 != 0) {
-        bytes.push_back(0);
-    }
-}
+using oscwire::appendBigEndian;
+using oscwire::appendPadded;
 
 } // namespace
 
@@ -257,5 +246,21 @@ bool oscArgumentsEqual(const std::vector<OSCArgument>& lhs, const std::vector<OS
     }
     return true;
 }
+
+namespace oscwire {
+void appendBigEndian(std::vector<std::uint8_t>& bytes, std::uint64_t value, int size) {
+    for (int shift = (size - 1) * 8; shift >= 0; shift -= 8) {
+        bytes.push_back(static_cast<std::uint8_t>(value >> shift));
+    }
+}
+
+void appendPadded(std::vector<std::uint8_t>& bytes, const void* data, std::size_t size) {
+    const auto* begin = static_cast<const std::uint8_t*>(data);
+    bytes.insert(bytes.end(), begin, begin + size);
+    while (bytes.size() % 4 != 0) {
+        bytes.push_back(0);
+    }
+}
+} // namespace oscwire
 
 } // namespace kestrin

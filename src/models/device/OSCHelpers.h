@@ -35,4 +35,12 @@ std::vector<OSCArgument> oscArguments(const osc::ReceivedMessage& message);
 // tags and equal encoded bytes (an integer 1 and a float 1.0 differ).
 bool oscArgumentsEqual(const std::vector<OSCArgument>& lhs, const std::vector<OSCArgument>& rhs);
 
+// Wire-form writers shared by the argument comparison and the packet encoder.
+namespace oscwire {
+// The low `size` bytes of value, most significant first.
+void appendBigEndian(std::vector<std::uint8_t>& bytes, std::uint64_t value, int size);
+// The bytes, then zeros up to the next multiple of four.
+void appendPadded(std::vector<std::uint8_t>& bytes, const void* data, std::size_t size);
+} // namespace oscwire
+
 } // namespace kestrin

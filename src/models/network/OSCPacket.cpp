@@ -1,5 +1,7 @@
 #include "models/network/OSCPacket.h"
 
+#include "models/device/OSCHelpers.h"
+
 #include <oscpack/osc/OscException.h>
 #include <oscpack/osc/OscOutboundPacketStream.h>
 #include <oscpack/osc/OscReceivedElements.h>
@@ -24,19 +26,8 @@ std::uint64_t readBigEndian(const std::vector<std::uint8_t>& bytes, std::size_t 
     return value;
 }
 
-void appendBigEndian(std::vector<std::uint8_t>& bytes, std::uint64_t value, int size) {
-    for (int shift = (size - 1) * 8; shift >= 0; shift -= 8) {
-        bytes.push_back(static_cast<std::uint8_t>(value >> shift));
-    }
-}
-
-void appendPadded(std::vector<std::uint8_t>& bytes, const void* data, std::size_t size) {
-    const auto* begin = static_cast<const std::uint8_t*>(data);
-    bytes.insert(bytes.end(), begin, begin + size);
-    while (bytes.size() % 4 != 0) {
-        bytes.push_back(0);
-    }
-}
+using oscwire::appendBigEndian;
+using oscwire::appendPadded;
 
 // oscpack's bundle parser loops for ever on a negative element size and
 // trusts the header: check the layout before it reads anything.
