@@ -1,0 +1,463 @@
+#include "models/recording/Storage.h"
+
+#include "app/AppCoordinator.h"
+#include "models/device/AudioCaptureDeviceConfiguration.h"
+#include "models/device/DeviceSettings.h"
+#include "models/device/Formatters.h"
+#include "models/device/LocalizedStringResource.h"
+#include "models/device/Log.h"
+#include "models/device/MainQueue.h"
+#include "models/device/SerialQueue.h"
+#include "models/device/SupportRoot.h"
+#include "models/layout/composition/Resolution.h"
+#include "models/recording/RecordingModel.h"
+
+#include <QFile>
+#include <QLocale>
+#include <QStandardPaths>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <limits>
+#include <sys/statvfs.h>
+
+namespace kestrin {
+
+// ---- Byte counts ----
+
+QString ByteCountFormatter::string(std::int64_t bytes) const {
+    const double base = memoryStyle_ ? 1024.0 : 1000.0;
+    double divisor = base;
+    const char* unit = "KB";
+    if (unit_ == Unit::megabytes) {
+        divisor = base * base;
+        unit = "MB";
+    } else if (unit_ == Unit::gigabytes) {
+        divisor = base * base * base;
+        unit = "GB";
+    }
+    const double value = double(bytes) / divisor;
+    // Whole kilobytes; one decimal for the larger units.
+    const int decimals = unit_ == Unit::kilobytes ? 0 : 1;
+    return QStringLiteral("%1 %2").arg(QLocale().toString(value, 'f', decimals), QLatin1String(unit));
+}
+
+const ByteCountFormatter& Storage::kilobyteFormatter() {
+    static const ByteCountFormatter formatter(ByteCountFormatter::Unit::kilobytes, false);
+    return formatter;
+}
+const ByteCountFormatter& Storage::megabyteFormatter() {
+    static const ByteCountFormatter formatter(ByteCountFormatter::Unit::megabytes, false);
+    return formatter;
+}
+const ByteCountFormatter& Storage::gigabyteFormatter() {
+    static const ByteCountFormatter formatter(ByteCountFormatter::Unit::gigabytes, false);
+    return formatter;
+}
+const ByteCountFormatter& Storage::gigabyteMemoryFormatter() {
+    static const ByteCountFormatter formatter(ByteCountFormatter::Unit::gigabytes, true);
+    return formatter;
+}
+
+// ---- Life cycle ----
+
+std::shared_ptr<Storage> Storage::make() { return std::shared_ptr<Storage>(new Storage()); }
+
+Storage::Storage()
+    : homeDirectory_(QStandardPaths::writableLocation(QStandardPaths::HomeLocation).toStdString()),
+      heartbeatQueue_(SerialQueue::named(heartbeatQueueLabel)), spaceProvider_(&Storage::measure) {}
+
+Storage::~Storage() = default;
+
+void Storage::setRecordingModel(RecordingModel* model) {
+    if (model == recordingModel_.data()) {
+        return;
+    }
+    recordingModel_ = model;
+    Q_EMIT recordingModelChanged();
+}
+
+// ---- Derived values ----
+
+std::optional<QString> Storage::usedDiskSpaceText() const {
+    if (!totalDiskSpaceInBytes_ || !freeDiskSpaceInBytes_) {
+        return std::nullopt;
+    }
+    return gigabyteFormatter().string(*totalDiskSpaceInBytes_ - *freeDiskSpaceInBytes_);
+}
+
+double Storage::diskUsage() const {
+    if (!totalDiskSpaceInBytes_ || !freeDiskSpaceInBytes_ || *totalDiskSpaceInBytes_ == 0) {
+        return 0;
+    }
+    return double(*totalDiskSpaceInBytes_ - *freeDiskSpaceInBytes_) / double(*totalDiskSpaceInBytes_);
+}
+
+std::optional<QString> Storage::temporaryUsedDiskSpaceText() const {
+    if (!temporaryUsedDiskSpaceInBytes_) {
+        return std::nullopt;
+    }
+    const std::int64_t size = *temporaryUsedDiskSpaceInBytes_;
+    if (size <= 99'999) {
+        return kilobyteFormatter().string(size);
+    }
+    if (size > 9'999'999) {
+        return gigabyteFormatter().string(size);
+    }
+    return megabyteFormatter().string(size);
+}
+
+// ---- Heartbeat ----
+
+void Storage::startHeartbeat() {
+    std::weak_ptr<Storage> weak = weak_from_this();
+    heartbeatQueue_->async([weak] {
+        if (auto self = weak.lock()) {
+            self->heartbeat();
+        }
+    });
+}
+
+bool Storage::cancelHeartbeat() {
+    if (!heartbeatTask_) {
+        return true;
+    }
+    heartbeatTask_->cancel();
+    heartbeatTask_.reset();
+    return false;
+}
+
+bool Storage::cancelHeartbeatOnQueue() {
+    bool none = true;
+    heartbeatQueue_->sync([&] { none = cancelHeartbeat(); });
+    return none;
+}
+
+void Storage::heartbeat() {
+    postToMain([self = QPointer<Storage>(this)] {
+        if (self) {
+            self->refreshRecordingTimeEstimate();
+            self->logHealth();
+        }
+    });
+    std::weak_ptr<Storage> weak = weak_from_this();
+    heartbeatTask_ = heartbeatQueue_->asyncAfter(heartbeatInterval_, [weak] {
+        if (auto self = weak.lock()) {
+            self->heartbeat();
+        }
+    });
+}
+
+// ---- Measuring ----
+
+namespace {
+std::optional<struct statvfs> fileSystemOf(const std::filesystem::path& path) {
+    struct statvfs info {};
+    if (::statvfs(path.c_str(), &info) != 0) {
+        return std::nullopt;
+    }
+    return info;
+}
+
+std::optional<std::int64_t> bytes(unsigned long long blocks, unsigned long long blockSize) {
+    if (blockSize == 0) {
+        return std::nullopt;
+    }
+    constexpr auto maximum = static_cast<unsigned long long>(std::numeric_limits<std::int64_t>::max());
+    if (blocks > maximum / blockSize) {
+        return std::numeric_limits<std::int64_t>::max();
+    }
+    return static_cast<std::int64_t>(blocks * blockSize);
+}
+} // namespace
+
+std::optional<std::int64_t> Storage::fileSystemSpace(const std::optional<std::filesystem::path>& path) const {
+    const auto info = fileSystemOf(path.value_or(homeDirectory_));
+    if (!info) {
+        return std::nullopt;
+    }
+    return bytes(info->f_blocks, info->f_frsize);
+}
+
+// Linux has no separate capacity "for important usage": what an unprivileged
+// writer may still use is f_bavail, whichever way it is asked.
+std::optional<std::int64_t> Storage::volumeSpace(const std::optional<std::filesystem::path>& path,
+                                                 bool /*useVolumeCapacity*/) const {
+    const auto info = fileSystemOf(path.value_or(homeDirectory_));
+    if (!info) {
+        return std::nullopt;
+    }
+    return bytes(info->f_bavail, info->f_frsize);
+}
+
+Storage::Space Storage::measure(const std::filesystem::path& folder) {
+    const auto info = fileSystemOf(folder);
+    if (!info) {
+        return {};
+    }
+    return {bytes(info->f_blocks, info->f_frsize), bytes(info->f_bavail, info->f_frsize)};
+}
+
+namespace {
+bool isDirectory(const std::filesystem::path& path) {
+    std::error_code ec;
+    return !path.empty() && std::filesystem::is_directory(path, ec);
+}
+
+std::filesystem::path standardLocation(QStandardPaths::StandardLocation location) {
+    return QStandardPaths::writableLocation(location).toStdString();
+}
+} // namespace
+
+std::filesystem::path Storage::desktopFallbackDirectory() {
+    for (const auto location : {QStandardPaths::DesktopLocation, QStandardPaths::MoviesLocation}) {
+        const auto folder = standardLocation(location);
+        // Without XDG folders Qt names home itself as the Desktop; that is still home.
+        if (isDirectory(folder)) {
+            return folder;
+        }
+    }
+    return standardLocation(QStandardPaths::HomeLocation);
+}
+
+std::filesystem::path Storage::recordingDirectory(const std::optional<QUrl>& chosen) {
+    if (chosen && chosen->isLocalFile()) {
+        const std::filesystem::path folder = chosen->toLocalFile().toStdString();
+        if (isDirectory(folder)) {
+            return folder;
+        }
+    }
+    return desktopFallbackDirectory();
+}
+
+// ---- Estimate ----
+
+namespace {
+constexpr double largeReference = 2'073'600; // 1920 x 1080
+constexpr double smallReference = 921'600;   // 1280 x 720
+
+// Mbit/s at the reference size, by frame-rate index.
+struct RateRow {
+    double large[5];
+    double small[5];
+};
+
+const RateRow& rates(RecordingVideoCodec codec) {
+    static const RateRow h264{{16, 16, 16, 16, 16}, {8, 8, 8, 8, 8}};
+    static const RateRow hevc{{7, 7, 7, 7, 7}, {3, 3, 3, 3, 3}};
+    static const RateRow proRes422{{117, 122, 147, 245, 293}, {59, 61, 73, 122, 147}};
+    static const RateRow proRes422LT{{82, 85, 102, 170, 204}, {41, 42, 51, 84, 101}};
+    static const RateRow proRes422Proxy{{36, 38, 45, 76, 91}, {18, 19, 23, 38, 45}};
+    switch (codec) {
+    case RecordingVideoCodec::h264: return h264;
+    case RecordingVideoCodec::hevc: return hevc;
+    case RecordingVideoCodec::proRes422: return proRes422;
+    case RecordingVideoCodec::proRes422LT: return proRes422LT;
+    case RecordingVideoCodec::proRes422Proxy: return proRes422Proxy;
+    }
+    return h264;
+}
+
+double qualityMultiplier(RecordingQuality quality) {
+    switch (quality) {
+    case RecordingQuality::ultraLow: return 0.0625;
+    case RecordingQuality::low: return 0.125;
+    case RecordingQuality::medium: return 0.25;
+    case RecordingQuality::high: return 0.5;
+    case RecordingQuality::ultraHigh: return 1.0;
+    }
+    return 1.0;
+}
+
+int frameRateIndex(double fps) {
+    if (fps <= 24) return 0;
+    if (fps <= 25) return 1;
+    if (fps <= 30) return 2;
+    if (fps <= 50) return 3;
+    return 4;
+}
+
+// Truncation toward zero that cannot overflow.
+std::int64_t truncated(double value) {
+    if (!std::isfinite(value) || value <= 0) {
+        return 0;
+    }
+    if (value >= 9.0e18) {
+        return std::int64_t(9.0e18);
+    }
+    return static_cast<std::int64_t>(value);
+}
+} // namespace
+
+std::int64_t Storage::bytesPerSecond(const EstimateInputs& inputs) {
+    if (!inputs.resolution || inputs.resolution->width() <= 0 || inputs.resolution->height() <= 0) {
+        return 0;
+    }
+    const double pixels = double(inputs.resolution->width()) * double(inputs.resolution->height());
+    const int index = frameRateIndex(std::isfinite(inputs.framesPerSecond) ? inputs.framesPerSecond : 0);
+    const RateRow& row = rates(inputs.recording.videoCodec);
+    const bool large = pixels > smallReference;
+    const double factor = large ? row.large[index] * 1'000'000 / largeReference
+                                : row.small[index] * 1'000'000 / smallReference;
+    std::int64_t video = truncated(pixels * factor);
+    const auto codec = inputs.recording.videoCodec;
+    if (codec == RecordingVideoCodec::h264 || codec == RecordingVideoCodec::hevc) {
+        video = truncated(double(video) * qualityMultiplier(inputs.recording.quality) * (index >= 3 ? 1.3 : 1.0));
+    }
+    const std::int64_t channels = std::max(0, inputs.enabledAudioChannels);
+    const std::int64_t audio = inputs.recording.audioCodec == RecordingAudioCodec::linearPCM
+                                   ? std::max<std::int64_t>(0, inputs.audioSampleRate) * 16 * channels
+                                   : channels * 64'000;
+    return (video + audio) / 8;
+}
+
+std::optional<Storage::EstimateInputs> Storage::defaultEstimateInputs() const {
+    RecordingModel* model = recordingModel_.data();
+    if (!model || !model->app()) {
+        return std::nullopt;
+    }
+    EstimateInputs inputs;
+    std::optional<QUrl> chosen;
+    if (DeviceSettings* settings = model->app()->deviceSettings()) {
+        chosen = settings->recordingArchive().directory;
+        for (const auto& channel : settings->audioCaptureDeviceConfiguration().currentChannels()) {
+            inputs.enabledAudioChannels += channel.isEnabled ? 1 : 0;
+        }
+    }
+    inputs.folder = recordingDirectory(chosen);
+    // The capture format, frame rate and sample rate come from the engine once
+    // it runs capture; until then the time left cannot be estimated.
+    return inputs;
+}
+
+void Storage::refreshRecordingTimeEstimate() {
+    const auto inputs = estimateInputs_ ? estimateInputs_() : defaultEstimateInputs();
+    if (!inputs) {
+        return;
+    }
+    const std::int64_t rate = bytesPerSecond(*inputs);
+    const bool hasResolution = inputs->resolution.has_value();
+    const bool stopWhenLow = inputs->recording.stopWhenLowStorage;
+    QPointer<Storage> self(this);
+    // Disks can hang (network mounts, spun-down drives): never on the main thread.
+    (void)QtConcurrent::run([self, provider = spaceProvider_, folder = inputs->folder, rate, hasResolution,
+                             stopWhenLow] {
+        const Space space = provider(folder);
+        postToMain([self, space, rate, hasResolution, stopWhenLow] {
+            if (self) {
+                self->publish(space, rate, hasResolution, stopWhenLow);
+            }
+        });
+    });
+}
+
+void Storage::publish(const Space& space, std::int64_t rate, bool hasResolution, bool stopWhenLow) {
+    QString message;
+    if (hasResolution && space.free && rate != 0) {
+        const double seconds = double(*space.free) / double(rate);
+        message = LocalizedStringResource::storageMonitorRecordingTimeInfo(DateComponentsFormatter::hoursMinutes(seconds))
+                      .resolved();
+    } else {
+        message = LocalizedStringResource::plain("STORAGE_MONITOR_RECORDING_TIME_UNKNOWN").resolved();
+    }
+    const std::int64_t tenMinutes = hasResolution ? rate * 600 : 0;
+    const std::int64_t available = space.free.value_or(std::numeric_limits<std::int64_t>::max());
+    const bool low = tenMinutes >= available;
+
+    if (space.total != totalDiskSpaceInBytes_) {
+        totalDiskSpaceInBytes_ = space.total;
+        Q_EMIT totalDiskSpaceInBytesChanged();
+    }
+    if (space.free != freeDiskSpaceInBytes_) {
+        freeDiskSpaceInBytes_ = space.free;
+        Q_EMIT freeDiskSpaceInBytesChanged();
+    }
+    if (message != recordingTimeMessage_) {
+        recordingTimeMessage_ = message;
+        Q_EMIT recordingTimeMessageChanged();
+    }
+
+    RecordingModel* model = recordingModel_.data();
+    if (!model) {
+        return;
+    }
+    const bool recording = model->stateSnapshot().recording;
+    if (!recording) {
+        lowStorageStopRequested_ = false;
+        return;
+    }
+    // One stop per recording: later measurements while the engine is still
+    // stopping must not stop (and alert) again.
+    // Settings that could not be read keep the default, which stops.
+    if (low && stopWhenLow && !lowStorageStopRequested_) {
+        lowStorageStopRequested_ = true;
+        model->stopForLowStorage(megabyteFormatter().string(space.free.value_or(0)));
+    }
+}
+
+// ---- Health line ----
+
+std::optional<std::int64_t> Storage::residentMemoryBytes(const QString& smapsRollup) {
+    QFile file(smapsRollup);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        return std::nullopt;
+    }
+    // Files under /proc report no size: read until the end.
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    for (const QByteArray& line : lines) {
+        if (!line.startsWith("Rss:")) {
+            continue;
+        }
+        const QList<QByteArray> fields = line.mid(4).simplified().split(' ');
+        bool ok = false;
+        const qlonglong kilobytes = fields.value(0).toLongLong(&ok);
+        if (!ok || kilobytes < 0 || fields.value(1) != "kB") {
+            return std::nullopt;
+        }
+        return std::int64_t(kilobytes) * 1024;
+    }
+    return std::nullopt;
+}
+
+QString Storage::healthText(const HealthInputs& inputs, std::optional<std::int64_t> memoryBytes, bool recording,
+                            std::chrono::steady_clock::time_point now) {
+    double fps = 0;
+    if (inputs.tracksFrameArrival && inputs.lastFrameDate && now - *inputs.lastFrameDate < std::chrono::seconds(2)) {
+        fps = std::isfinite(inputs.framesPerSecond) ? inputs.framesPerSecond : 0;
+    }
+    const QString resolution = inputs.resolution
+                                   ? Resolution::displayName(inputs.resolution->width(), inputs.resolution->height())
+                                   : QStringLiteral("no video");
+    const auto device = [](const std::optional<QString>& name) {
+        return name ? QString::fromStdString(Log::escaped(name->toStdString(), 128)) : QStringLiteral("none");
+    };
+    const std::int64_t megabytes = memoryBytes.value_or(0) / 1'048'576;
+    return QString::fromStdString(fmt::format("Health: {:.2f} fps, {}, video: {}, audio: {}, memory: {} MB, recording: {}",
+                                              fps, resolution.toStdString(), device(inputs.videoDevice).toStdString(),
+                                              device(inputs.audioDevice).toStdString(), megabytes,
+                                              recording ? "yes" : "no"));
+}
+
+Storage::HealthInputs Storage::defaultHealthInputs() const {
+    // The frame analyzer and the recording screen's devices belong to the
+    // engine; until it supplies them the line shows no video and no devices.
+    return {};
+}
+
+void Storage::logHealth() {
+    if (!isSupportRootOverridden()) {
+        return;
+    }
+    RecordingModel* model = recordingModel_.data();
+    if (!model) {
+        return;
+    }
+    const HealthInputs inputs = healthInputs_ ? healthInputs_() : defaultHealthInputs();
+    const bool recording = model->stateSnapshot().recording;
+    Log::recordingInfo(
+        healthText(inputs, residentMemoryBytes(), recording, std::chrono::steady_clock::now()).toStdString());
+}
+
+} // namespace kestrin

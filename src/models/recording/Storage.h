@@ -1,0 +1,177 @@
+#pragma once
+
+#include "models/recording/Recording.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QSize>
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace kestrin {
+
+class RecordingModel;
+class SerialQueue;
+class WorkItem;
+
+// A byte count with its unit, in the user's locale ("101.6 GB").
+class ByteCountFormatter {
+public:
+    enum class Unit { kilobytes, megabytes, gigabytes };
+    ByteCountFormatter(Unit unit, bool memoryStyle) : unit_(unit), memoryStyle_(memoryStyle) {}
+    QString string(std::int64_t bytes) const;
+
+private:
+    Unit unit_;
+    bool memoryStyle_; // 1024-based instead of 1000-based
+};
+
+// Watches the disk that recordings go to: measures it every 30 s while capture
+// runs and whenever the data rate or the destination changes, publishes the
+// figures and the recording time left, and stops a running recording when
+// ten minutes no longer fit. Observable values live on the main thread; disks
+// are measured on worker threads only.
+class Storage : public QObject, public std::enable_shared_from_this<Storage> {
+    Q_OBJECT
+public:
+    static constexpr const char* heartbeatQueueLabel = "app.kestrinhq.Kestrin.storageHeartbeat";
+
+    struct File {
+        QUrl url;
+        QDateTime created;
+        friend bool operator==(const File& a, const File& b) { return a.url == b.url; }
+    };
+
+    // What one estimate needs, gathered on the calling thread.
+    struct EstimateInputs {
+        std::optional<QSize> resolution; // active capture format
+        double framesPerSecond = 0;      // measured
+        Recording recording;
+        int enabledAudioChannels = 0;
+        std::int64_t audioSampleRate = 0; // hertz, whole
+        std::filesystem::path folder;     // the folder recordings are written to
+    };
+    // What the health line shows, read on the main thread.
+    struct HealthInputs {
+        bool tracksFrameArrival = false;
+        double framesPerSecond = 0;
+        std::optional<std::chrono::steady_clock::time_point> lastFrameDate;
+        std::optional<QSize> resolution;
+        std::optional<QString> videoDevice;
+        std::optional<QString> audioDevice;
+    };
+    struct Space {
+        std::optional<std::int64_t> total;
+        std::optional<std::int64_t> free;
+    };
+    using EstimateInputsProvider = std::function<std::optional<EstimateInputs>()>;
+    using HealthInputsProvider = std::function<HealthInputs()>;
+    // Measures the volume of a folder; runs on a worker thread.
+    using SpaceProvider = std::function<Space(const std::filesystem::path&)>;
+
+    static std::shared_ptr<Storage> make();
+    ~Storage() override;
+
+    RecordingModel* recordingModel() const { return recordingModel_.data(); }
+    void setRecordingModel(RecordingModel* model);
+    std::filesystem::path homeDirectory() const { return homeDirectory_; }
+
+    SerialQueue& heartbeatQueue() const { return *heartbeatQueue_; }
+    std::chrono::milliseconds heartbeatInterval() const { return heartbeatInterval_; }
+    void setHeartbeatInterval(std::chrono::milliseconds interval) { heartbeatInterval_ = interval; }
+
+    std::optional<std::int64_t> totalDiskSpaceInBytes() const { return totalDiskSpaceInBytes_; }
+    std::optional<std::int64_t> freeDiskSpaceInBytes() const { return freeDiskSpaceInBytes_; }
+    std::optional<std::int64_t> temporaryUsedDiskSpaceInBytes() const { return temporaryUsedDiskSpaceInBytes_; }
+    const std::vector<File>& temporaryFilesForExport() const { return temporaryFilesForExport_; }
+    QString recordingTimeMessage() const { return recordingTimeMessage_; }
+
+    std::optional<QString> usedDiskSpaceText() const;
+    double diskUsage() const;
+    std::optional<QString> temporaryUsedDiskSpaceText() const;
+
+    // Queues a heartbeat at once; then one every interval.
+    void startHeartbeat();
+    // On the heartbeat queue: cancels the next heartbeat; true when none was scheduled.
+    bool cancelHeartbeat();
+    // cancelHeartbeat run on the heartbeat queue, waiting for it.
+    bool cancelHeartbeatOnQueue();
+    // One tick, on the heartbeat queue.
+    void heartbeat();
+
+    // Any thread: gathers the inputs here, measures on a worker thread, then
+    // publishes on the main thread. The last measurement to arrive wins.
+    void refreshRecordingTimeEstimate();
+    // Main thread; only with the support-root override.
+    void logHealth();
+
+    // Replace where the inputs come from (the recording engine, tests).
+    void setEstimateInputsProvider(EstimateInputsProvider provider) { estimateInputs_ = std::move(provider); }
+    void setHealthInputsProvider(HealthInputsProvider provider) { healthInputs_ = std::move(provider); }
+    void setSpaceProvider(SpaceProvider provider) { spaceProvider_ = std::move(provider); }
+
+    // Size and free bytes of the file system holding the path (home when none);
+    // absent when it cannot be read.
+    std::optional<std::int64_t> fileSystemSpace(const std::optional<std::filesystem::path>& path) const;
+    std::optional<std::int64_t> volumeSpace(const std::optional<std::filesystem::path>& path,
+                                            bool useVolumeCapacity) const;
+    static Space measure(const std::filesystem::path& folder);
+
+    // The folder a recording is written to: the chosen one when it is a
+    // local folder that exists, else the Desktop when it exists, else the
+    // videos folder, else home.
+    static std::filesystem::path recordingDirectory(const std::optional<QUrl>& chosen);
+    static std::filesystem::path desktopFallbackDirectory();
+
+    // Bytes per second of a recording with these inputs; 0 without a resolution.
+    static std::int64_t bytesPerSecond(const EstimateInputs& inputs);
+    // Resident memory of this process in bytes ("Rss" of /proc/self/smaps_rollup).
+    static std::optional<std::int64_t> residentMemoryBytes(const QString& smapsRollup = "/proc/self/smaps_rollup");
+    // The text of the health line.
+    static QString healthText(const HealthInputs& inputs, std::optional<std::int64_t> memoryBytes, bool recording,
+                              std::chrono::steady_clock::time_point now);
+
+    static const ByteCountFormatter& kilobyteFormatter();
+    static const ByteCountFormatter& megabyteFormatter();
+    static const ByteCountFormatter& gigabyteFormatter();
+    static const ByteCountFormatter& gigabyteMemoryFormatter();
+
+Q_SIGNALS:
+    void recordingModelChanged();
+    void totalDiskSpaceInBytesChanged();
+    void freeDiskSpaceInBytesChanged();
+    void recordingTimeMessageChanged();
+
+private:
+    Storage();
+    std::optional<EstimateInputs> defaultEstimateInputs() const;
+    HealthInputs defaultHealthInputs() const;
+    void publish(const Space& space, std::int64_t bytesPerSecond, bool hasResolution, bool stopWhenLow);
+
+    QPointer<RecordingModel> recordingModel_;
+    std::filesystem::path homeDirectory_;
+    std::shared_ptr<SerialQueue> heartbeatQueue_;
+    std::shared_ptr<WorkItem> heartbeatTask_; // heartbeat queue only
+    std::chrono::milliseconds heartbeatInterval_{30000};
+    std::optional<std::int64_t> totalDiskSpaceInBytes_;
+    std::optional<std::int64_t> freeDiskSpaceInBytes_;
+    std::optional<std::int64_t> temporaryUsedDiskSpaceInBytes_;
+    std::vector<File> temporaryFilesForExport_;
+    QString recordingTimeMessage_;
+    // A stop has been asked for the recording that runs now.
+    bool lowStorageStopRequested_ = false;
+    EstimateInputsProvider estimateInputs_;
+    HealthInputsProvider healthInputs_;
+    SpaceProvider spaceProvider_;
+};
+
+} // namespace kestrin
