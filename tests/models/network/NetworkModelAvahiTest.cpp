@@ -2,6 +2,7 @@
 // avahi-browse against the avahi-daemon that scripts/test-services runs on the
 // test namespace's veth pair. Without that daemon these tests fail.
 #include "NetworkModelFakes.h"
+#include "models/network/support/AvahiBrowse.h"
 
 #include "models/actions/OSCActionsConnection.h"
 #include "models/actions/OSCActionsConnectionHandler.h"
@@ -15,11 +16,9 @@
 
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern "C" char** environ;
 
 namespace kestrin {
 namespace {
@@ -33,74 +32,9 @@ public:
     explicit FixedComputerName(std::string name) : ComputerName(std::move(name)) {}
 };
 
-// avahi-browse's resolved lines: interface, name (DNS-escaped) and port.
-struct Seen {
-    std::string interface;
-    std::string name;
-    std::uint16_t port = 0;
-};
-
-std::string unescape(const QByteArray& text) {
-    std::string out;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 3 < text.size() && std::isdigit(static_cast<unsigned char>(text[i + 1]))) {
-            out += char(text.mid(i + 1, 3).toInt());
-            i += 3;
-        } else if (text[i] == '\\' && i + 1 < text.size()) {
-            out += text[++i];
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
-// posix_spawn, not QProcess: the thread sanitizer aborts on QProcess's clone.
-std::vector<Seen> browse(const std::string& type) {
-    int fds[2];
-    if (pipe(fds) != 0) return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addclose(&actions, fds[1]);
-    std::vector<std::string> args{"avahi-browse", "-rptk", type};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    const bool spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    std::string text;
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (spawned) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        pollfd p{fds[0], POLLIN, 0};
-        if (left.count() <= 0 || poll(&p, 1, int(left.count())) <= 0) break;
-        char buffer[4096];
-        const ssize_t n = read(fds[0], buffer, sizeof buffer);
-        if (n <= 0) break;
-        text.append(buffer, std::size_t(n));
-    }
-    close(fds[0]);
-    if (pid > 0) {
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-    }
-    std::vector<Seen> seen;
-    for (const QByteArray& line : QByteArray::fromStdString(text).split('\n')) {
-        if (!line.startsWith("=;")) continue;
-        const QList<QByteArray> f = line.split(';');
-        if (f.size() < 9) continue;
-        seen.push_back({f[1].toStdString(), unescape(f[3]), std::uint16_t(f[8].toUInt())});
-    }
-    return seen;
-}
-
 std::set<std::string> interfacesAdvertising(const std::string& name) {
     std::set<std::string> out;
-    for (const auto& s : browse("_kestrin-osc._udp"))
+    for (const auto& s : test::browse("_kestrin-osc._udp"))
         if (s.name == name) out.insert(s.interface + ":" + std::to_string(s.port));
     return out;
 }
