@@ -1,4 +1,6 @@
 #include "app/AppCoordinator.h"
+#include "models/recording/RecordingModel.h"
+#include "models/recording/Storage.h"
 #include "app/ui/MainWindow.h"
 #include "models/device/DeviceSettings.h"
 #include "models/device/Log.h"
@@ -62,8 +64,10 @@ int main(int argc, char** argv) {
     kestrin::postEvent(kestrin::AppEventSeverity::info, kestrin::AppEventCategory::system,
                        kestrin::LocalizedStringResource::plain("EVENT_MESSAGE_SYSTEM_LAUNCH"));
     coordinator.start();
+    coordinator.recordingModel()->storage()->startHeartbeat();
     const int code = QApplication::exec();
     kestrin::Log::systemInfo("[Lifecycle] Preparing to quit");
+    coordinator.recordingModel()->storage()->cancelHeartbeatOnQueue();
     coordinator.stop();
     kestrin::DeviceSettings::shared().flush();
     kestrin::Log::flush();

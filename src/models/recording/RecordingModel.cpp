@@ -1,17 +1,24 @@
 #include "models/recording/RecordingModel.h"
 
 #include "app/AppCoordinator.h"
+#include "models/recording/Storage.h"
 
 namespace kestrin {
 
-RecordingModel::RecordingModel(QObject* parent) : QObject(parent) {}
+RecordingModel::RecordingModel(QObject* parent) : QObject(parent), storage_(Storage::make()) {
+    storage_->setRecordingModel(this);
+}
 
 RecordingModel::~RecordingModel() = default;
 
 AppCoordinator* RecordingModel::app() const { return app_.data(); }
 void RecordingModel::setApp(AppCoordinator* app) { app_ = app; }
 
-void RecordingModel::refreshRecordingTimeEstimate() {}
+void RecordingModel::refreshRecordingTimeEstimate() {
+    if (storage_) {
+        storage_->refreshRecordingTimeEstimate();
+    }
+}
 
 void RecordingModel::modifyState(const std::function<void(RecordingModelState&)>& change) {
     {
