@@ -1,7 +1,10 @@
 #include "app/AppCoordinator.h"
 
 #include "BuildInfo.h"
+#include "models/device/DeviceManager.h"
 #include "models/device/DeviceSettings.h"
+#include "models/device/Log.h"
+#include "models/device/PermissionsModel.h"
 #include "models/device/MainQueue.h"
 #include "models/network/NetworkModel.h"
 #include "models/settings/PortableSettings.h"
@@ -39,20 +42,27 @@ AppCoordinator::AppCoordinator(QObject* parent)
       buildChannel_(BuildChannel::from(QString::fromUtf8(buildinfo::buildChannel), buildinfo::betaNumber)),
       buildDateString_(buildDateFrom(buildinfo::buildDate)),
       // Before any other model: models post events from their first moment.
-      eventStore_(std::make_unique<EventStore>()),
-      recordingModel_(std::make_unique<RecordingModel>()) {
-    recordingModel_->setApp(this);
+      eventStore_(std::make_unique<EventStore>()) {
     current.store(this, std::memory_order_release);
+    deviceManager_ = std::make_unique<DeviceManager>();
+    deviceManager_->setApp(this);
+    deviceManager_->startBatteryMonitoring();
     // Until the document is read from disk, a new computer's document.
     portableSettings_ = PortableSettings::makeDefault();
     networkModel_ = std::make_unique<NetworkModel>();
     networkModel_->setApp(this);
+    recordingModel_ = std::make_unique<RecordingModel>();
+    recordingModel_->setApp(this);
+    permissionsModel_ = std::make_unique<PermissionsModel>();
+    permissionsModel_->setApp(this);
 }
 
 AppCoordinator::~AppCoordinator() {
     // The handlers go before the document whose connections they serve.
     networkModel_.reset();
     portableSettings_.reset();
+    permissionsModel_.reset();
+    deviceManager_.reset();
     AppCoordinator* self = this;
     current.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
 }
@@ -87,7 +97,22 @@ void AppCoordinator::setModelRunning(ModelsRunning model, bool running) {
     Q_EMIT statusChanged();
 }
 
+void AppCoordinator::setPermissionsModel(std::unique_ptr<PermissionsModel> model) {
+    permissionsModel_ = std::move(model);
+    if (permissionsModel_) {
+        permissionsModel_->setApp(this);
+    }
+}
+
 void AppCoordinator::start(bool fromLaunchOrWake) {
+    Log::systemInfo("[Lifecycle] Resuming from background");
+    if (permissionsModel_) {
+        permissionsModel_->refreshPermissions();
+        if (permissionsModel_->needsOnboarding()) {
+            Log::systemInfo("Waiting for camera and microphone permission before starting");
+            return;
+        }
+    }
     if (isModelRunning(ModelsRunning::network)) return;
     networkModel_->scheduleStart(fromLaunchOrWake && deviceSettings_ && deviceSettings_->delayNetwork());
 }

@@ -10,8 +10,10 @@
 
 namespace kestrin {
 
+class DeviceManager;
 class DeviceSettings;
 class NetworkModel;
+class PermissionsModel;
 class PortableSettings;
 class RecordingModel;
 
@@ -47,8 +49,9 @@ public:
     // The open settings document, fixed for the coordinator's life.
     PortableSettings* portableSettings() const { return portableSettings_.get(); }
     NetworkModel* networkModel() const { return networkModel_.get(); }
-    // Starts the network unless it runs; delayed when the start comes from
-    // launch or wake and the device settings ask for it.
+    // Starts the network unless it runs, once camera and microphone access
+    // are there; delayed when the start comes from launch or wake and the
+    // device settings ask for it.
     void start(bool fromLaunchOrWake = true);
     // For sleep and quitting: stops the network, keeping its handlers.
     void stop();
@@ -60,6 +63,12 @@ public:
     void loadDeviceSettings();
     // Takes the given settings and points them back at this coordinator.
     void setDeviceSettings(DeviceSettings* settings);
+    // Battery state; the first model the coordinator makes.
+    DeviceManager* deviceManager() const { return deviceManager_.get(); }
+    // Camera and microphone access; start() waits for it.
+    PermissionsModel* permissionsModel() const { return permissionsModel_.get(); }
+    // Replaces the permissions model (tests drive access through a fake).
+    void setPermissionsModel(std::unique_ptr<PermissionsModel> model);
     // The application's one recording model.
     RecordingModel* recordingModel() const { return recordingModel_.get(); }
     // Replaces the recording model (the engine's, or a test double).
@@ -78,11 +87,13 @@ private:
     std::optional<QString> buildDateString_;
     std::unique_ptr<EventStore> eventStore_;
     DeviceSettings* deviceSettings_ = nullptr;
+    std::unique_ptr<DeviceManager> deviceManager_;
     std::unique_ptr<RecordingModel> recordingModel_;
     unsigned status_ = 0;
     // The document outlives the model, whose handlers refer to its connections.
     std::unique_ptr<PortableSettings> portableSettings_;
     std::unique_ptr<NetworkModel> networkModel_;
+    std::unique_ptr<PermissionsModel> permissionsModel_;
 };
 
 // The coordinator of the process, or nullptr before it is created and after

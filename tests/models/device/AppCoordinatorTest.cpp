@@ -1,4 +1,5 @@
 #include "app/AppCoordinator.h"
+#include "models/device/PermissionsModel.h"
 #include "support/Fixtures.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +62,34 @@ TEST(AppCoordinator, BuildChannelAndDate) {
     EXPECT_EQ(AppCoordinator::buildDateFrom(""), std::nullopt);
     EXPECT_EQ(AppCoordinator::buildDateFrom(nullptr), std::nullopt);
     EXPECT_EQ(AppCoordinator::buildDateFrom("2031-03-04"), QString("2031-03-04"));
+}
+
+} // namespace
+
+namespace {
+
+class SwitchableAccess : public MediaAccess {
+public:
+    int status = MediaAccess::denied;
+    int authorizationStatus(Media) override { return status; }
+    void requestAccess(Media, std::function<void(bool)> answer) override { answer(status == authorized); }
+};
+
+TEST(AppCoordinator, StartWaitsForCameraAndMicrophoneAccess) {
+    AppCoordinator coordinator;
+    auto access = std::make_shared<SwitchableAccess>();
+    coordinator.setPermissionsModel(std::make_unique<PermissionsModel>(access));
+
+    coordinator.start(false);
+    EXPECT_TRUE(coordinator.permissionsModel()->needsOnboarding());
+    test::spinFor(std::chrono::milliseconds(200));
+    EXPECT_FALSE(coordinator.isModelRunning(AppCoordinator::ModelsRunning::network));
+
+    access->status = MediaAccess::authorized;
+    coordinator.start(false);
+    EXPECT_FALSE(coordinator.permissionsModel()->needsOnboarding());
+    EXPECT_TRUE(test::spinUntil([&] { return coordinator.isModelRunning(AppCoordinator::ModelsRunning::network); }));
+    coordinator.stop();
 }
 
 } // namespace
