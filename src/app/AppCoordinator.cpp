@@ -46,7 +46,6 @@ AppCoordinator::AppCoordinator(QObject* parent)
     current.store(this, std::memory_order_release);
     deviceManager_ = std::make_unique<DeviceManager>();
     deviceManager_->setApp(this);
-    deviceManager_->startBatteryMonitoring();
     // Until the document is read from disk, a new computer's document.
     portableSettings_ = PortableSettings::makeDefault();
     networkModel_ = std::make_unique<NetworkModel>();

@@ -2,6 +2,7 @@
 #include "models/recording/RecordingModel.h"
 #include "models/recording/Storage.h"
 #include "app/ui/MainWindow.h"
+#include "models/device/DeviceManager.h"
 #include "models/device/DeviceSettings.h"
 #include "models/device/Log.h"
 #include "models/network/Connection.h"
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
     installTerminationHandlers(app);
     kestrin::AppCoordinator coordinator;
     coordinator.loadDeviceSettings();
+    coordinator.deviceManager()->startBatteryMonitoring();
     {
         // The show document has no stored recording settings yet, so no show name.
         std::vector<kestrin::ConnectionKind> kinds;

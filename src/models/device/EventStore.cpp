@@ -1,6 +1,9 @@
 #include "models/device/EventStore.h"
 
-#include <QMetaObject>
+#include "models/device/MainQueue.h"
+
+#include <QPointer>
+
 
 #include <array>
 
@@ -176,8 +179,11 @@ void EventStore::post(AppEventSeverity severity, AppEventCategory category, Loca
     AppEvent event = AppEvent::make(severity, category, std::move(message));
     // Always queued, also on the main thread, so the caller never sees the
     // event before post returns; a store destroyed meanwhile drops it.
-    QMetaObject::invokeMethod(
-        this, [this, event = std::move(event)]() mutable { insertEvent(std::move(event)); }, Qt::QueuedConnection);
+    postToMain([store = QPointer<EventStore>(this), event = std::move(event)]() mutable {
+        if (store) {
+            store->insertEvent(std::move(event));
+        }
+    });
 }
 
 void EventStore::insertEvent(AppEvent event) {

@@ -2,30 +2,116 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QPointer>
+#include <QSocketNotifier>
 #include <QThread>
 
-#include <future>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 namespace kestrin {
 
-void postToMain(std::function<void()> work) {
-    auto* app = QCoreApplication::instance();
-    if (!app) {
-        return; // no event loop yet or any more: nothing can run the work
+namespace {
+
+// Work for the main thread waits in a queue of our own behind a mutex and an
+// eventfd that a notifier on the main thread reads. Posting then never
+// touches Qt's own posted-event list from other threads, whose locks race
+// checkers cannot see, and needs nothing but a write() on the caller's side.
+class MainQueue {
+public:
+    static MainQueue& shared() {
+        static MainQueue* queue = new MainQueue; // lives for the process; work may be posted at exit
+        return *queue;
     }
-    QMetaObject::invokeMethod(app, std::move(work), Qt::QueuedConnection);
-}
+
+    void post(std::function<void()> work) {
+        auto* app = QCoreApplication::instance();
+        if (!app) {
+            return; // no event loop yet or any more: nothing can run the work
+        }
+        bool makeNotifier = false;
+        {
+            std::lock_guard lock(mutex_);
+            work_.push_back(std::move(work));
+            if (app != application_) {
+                application_ = app;
+                makeNotifier = true;
+            }
+        }
+        if (makeNotifier) {
+            // Once per application object; the notifier must live on its thread.
+            QMetaObject::invokeMethod(app, [this] { attach(); }, Qt::QueuedConnection);
+        }
+        const std::uint64_t one = 1;
+        [[maybe_unused]] auto written = ::write(fd_, &one, sizeof one);
+    }
+
+private:
+    MainQueue() : fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+    void attach() {
+        auto* app = QCoreApplication::instance();
+        if (!app || notifier_) {
+            return;
+        }
+        notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, app);
+        QObject::connect(notifier_, &QSocketNotifier::activated, notifier_, [this] { drain(); });
+        drain();
+    }
+
+    void drain() {
+        std::uint64_t count = 0;
+        [[maybe_unused]] auto got = ::read(fd_, &count, sizeof count);
+        // One at a time, so work that spins the event loop keeps the order.
+        for (;;) {
+            std::function<void()> next;
+            {
+                std::lock_guard lock(mutex_);
+                if (work_.empty()) {
+                    return;
+                }
+                next = std::move(work_.front());
+                work_.pop_front();
+            }
+            next();
+        }
+    }
+
+    std::mutex mutex_;
+    std::deque<std::function<void()>> work_;
+    QCoreApplication* application_ = nullptr;
+    QPointer<QSocketNotifier> notifier_;
+    int fd_;
+};
+
+} // namespace
+
+void postToMain(std::function<void()> work) { MainQueue::shared().post(std::move(work)); }
 
 void runOnMainAndWait(const std::function<void()>& work) {
     if (isMainThread()) {
         work();
         return;
     }
-    auto* app = QCoreApplication::instance();
-    if (!app) {
+    if (!QCoreApplication::instance()) {
         return;
     }
-    QMetaObject::invokeMethod(app, work, Qt::BlockingQueuedConnection);
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    postToMain([&] {
+        work();
+        std::lock_guard lock(mutex);
+        done = true;
+        finished.notify_one();
+    });
+    std::unique_lock lock(mutex);
+    finished.wait(lock, [&] { return done; });
 }
 
 bool isMainThread() noexcept {
