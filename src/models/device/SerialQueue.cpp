@@ -23,17 +23,24 @@ public:
         }
     }
 
+    // Never runs on one of the pool's own threads (see ~SerialQueue).
     ~SerialQueuePool() {
         guard_.reset();
         context_.stop();
         for (auto& t : threads_) {
-            // The last reference can be dropped by work running on the pool itself.
-            if (t.get_id() == std::this_thread::get_id()) {
-                t.detach();
-            } else if (t.joinable()) {
+            if (t.joinable()) {
                 t.join();
             }
         }
+    }
+
+    bool runsOnThisThread() const noexcept {
+        for (const auto& t : threads_) {
+            if (t.get_id() == std::this_thread::get_id()) {
+                return true;
+            }
+        }
+        return false;
     }
 
     asio::io_context& context() noexcept { return context_; }
@@ -105,7 +112,15 @@ SerialQueue::Scope::~Scope() { currentQueue = previous_; }
 SerialQueue::SerialQueue(std::string label, std::shared_ptr<SerialQueuePool> pool)
     : label_(std::move(label)), pool_(std::move(pool)), strand_(asio::make_strand(pool_->context())) {}
 
-SerialQueue::~SerialQueue() = default;
+SerialQueue::~SerialQueue() {
+    strand_.reset();
+    // The last reference to a queue with a thread of its own can be dropped by
+    // work running on that thread; the thread cannot join itself, so another
+    // one ends the pool once this work has returned.
+    if (pool_.use_count() == 1 && pool_->runsOnThisThread()) {
+        std::thread([pool = std::move(pool_)]() mutable { pool.reset(); }).detach();
+    }
+}
 
 std::shared_ptr<SerialQueue> SerialQueue::make(std::string label, Kind kind) {
     auto pool = kind == Kind::shared ? SerialQueuePool::shared() : std::make_shared<SerialQueuePool>(1);
@@ -124,7 +139,7 @@ std::shared_ptr<SerialQueue> SerialQueue::named(const std::string& label, Kind k
 }
 
 void SerialQueue::async(std::function<void()> work) {
-    asio::post(strand_, [self = shared_from_this(), work = std::move(work)] {
+    asio::post(*strand_, [self = shared_from_this(), work = std::move(work)] {
         Scope scope(self.get());
         work();
     });
@@ -141,7 +156,7 @@ void SerialQueue::sync(const std::function<void()>& work) {
     std::condition_variable finished;
     bool done = false;
     std::exception_ptr failure;
-    asio::post(strand_, [&] {
+    asio::post(*strand_, [&] {
         {
             Scope scope(this);
             try {
@@ -164,7 +179,7 @@ void SerialQueue::sync(const std::function<void()>& work) {
 std::shared_ptr<WorkItem> SerialQueue::asyncAfter(std::chrono::steady_clock::duration delay,
                                                   std::function<void()> work) {
     auto item = std::make_shared<WorkItem>();
-    auto timer = std::make_shared<asio::steady_timer>(strand_, delay);
+    auto timer = std::make_shared<asio::steady_timer>(*strand_, delay);
     timer->async_wait([self = shared_from_this(), timer, item, work = std::move(work)](const std::error_code& ec) {
         if (ec || item->isCancelled()) {
             return;
@@ -178,13 +193,13 @@ std::shared_ptr<WorkItem> SerialQueue::asyncAfter(std::chrono::steady_clock::dur
 std::shared_ptr<RepeatingTimer> SerialQueue::scheduleRepeating(std::chrono::steady_clock::duration interval,
                                                                std::function<void()> work) {
     auto timer = std::make_shared<QueueRepeatingTimer>(shared_from_this(), interval, std::move(work));
-    asio::post(strand_, [timer] { timer->start(); });
+    asio::post(*strand_, [timer] { timer->start(); });
     auto holder = std::make_shared<TimerHolder>();
     holder->timer = std::move(timer);
     return holder;
 }
 
-bool SerialQueue::isCurrent() const noexcept { return currentQueue == this || strand_.running_in_this_thread(); }
+bool SerialQueue::isCurrent() const noexcept { return currentQueue == this || (strand_ && strand_->running_in_this_thread()); }
 
 const std::string* SerialQueue::currentLabel() noexcept { return currentQueue ? &currentQueue->label_ : nullptr; }
 

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace kestrin {
@@ -64,7 +65,7 @@ public:
 
     // For sockets and timers whose completions must run on this queue. Wrap
     // their handlers with bind() so that they see the queue as current.
-    Executor& executor() noexcept { return strand_; }
+    Executor& executor() noexcept { return *strand_; }
 
     template <class F>
     auto bind(F&& f) {
@@ -91,7 +92,7 @@ private:
 
     std::string label_;
     std::shared_ptr<SerialQueuePool> pool_;
-    Executor strand_;
+    std::optional<Executor> strand_; // emptied first on destruction, before the pool may go
 };
 
 } // namespace kestrin

@@ -6,7 +6,7 @@
 
 #include <QFile>
 #include <QMimeDatabase>
-#include <QProcess>
+#include "support/ChildProcess.h"
 #include <QTemporaryDir>
 
 #include <filesystem>
@@ -28,10 +28,7 @@ protected:
         const std::filesystem::path root = data.path().toStdString();
         std::filesystem::create_directories(root / "mime" / "packages");
         ASSERT_TRUE(QFile::copy(":/mime/kestrin.xml", QString::fromStdString((root / "mime/packages/kestrin.xml").string())));
-        QProcess update;
-        update.start("update-mime-database", {QString::fromStdString((root / "mime").string())});
-        ASSERT_TRUE(update.waitForFinished(30000));
-        ASSERT_EQ(update.exitCode(), 0) << update.readAllStandardError().toStdString();
+        ASSERT_EQ(test::runProgram({"update-mime-database", (root / "mime").string()}).exitCode, 0);
         qputenv("XDG_DATA_DIRS", data.path().toUtf8() + ":/usr/local/share:/usr/share");
         ASSERT_TRUE(test::spinUntil(installed, std::chrono::seconds(10)));
     }

@@ -154,3 +154,18 @@ TEST(MainQueue, PostedWorkRunsLaterOnTheMainThreadEvenFromIt) {
     EXPECT_TRUE(fromQueue.ranOnMain());
     EXPECT_EQ(fromQueue.queueLabel(), "");
 }
+
+TEST(SerialQueue, LastReferenceDroppedByItsOwnWorkEndsTheQueueSafely) {
+    for (int round = 0; round < 20; ++round) {
+        std::atomic<bool> ran{false};
+        auto queue = SerialQueue::make("test.selfdrop", SerialQueue::Kind::ownThread);
+        auto* raw = queue.get();
+        // The posted work holds the queue; dropping ours leaves the work with the last reference.
+        raw->async([&ran] { ran = true; });
+        queue.reset();
+        ASSERT_TRUE(test::spinUntil([&] { return ran.load(); }));
+    }
+    // A pool destroyed under its own thread's feet crashes, or trips the
+    // sanitizers, in the moments after the work returns.
+    std::this_thread::sleep_for(20ms);
+}

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QProcess>
+#include "support/ChildProcess.h"
 #include <QTemporaryDir>
 
 #include <atomic>
@@ -218,10 +218,9 @@ TEST(StorageVolumeTest, FiguresMatchDfForTheFolderRecordingsGoTo) {
         storage->refreshRecordingTimeEstimate();
         ASSERT_TRUE(test::spinUntil([&] { return storage->freeDiskSpaceInBytes().has_value(); }));
 
-        QProcess df;
-        df.start("df", {"-B1", "--output=size,avail", destination.path()});
-        ASSERT_TRUE(df.waitForFinished(10000));
-        const QStringList lines = QString::fromUtf8(df.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        const auto df = test::runProgram({"df", "-B1", "--output=size,avail", destination.path().toStdString()});
+        ASSERT_EQ(df.exitCode, 0);
+        const QStringList lines = QString::fromStdString(df.output).split('\n', Qt::SkipEmptyParts);
         ASSERT_EQ(lines.size(), 2);
         const QStringList fields = lines[1].simplified().split(' ');
         ASSERT_EQ(fields.size(), 2);

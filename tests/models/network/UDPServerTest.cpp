@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QProcess>
+#include "support/ChildProcess.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -94,10 +94,7 @@ private:
 };
 
 QString multicastMemberships(const char* device) {
-    QProcess ip;
-    ip.start("ip", {"maddr", "show", "dev", device});
-    if (!ip.waitForFinished(5000)) return {};
-    return QString::fromUtf8(ip.readAllStandardOutput());
+    return QString::fromStdString(test::runProgram({"ip", "maddr", "show", "dev", device}, std::chrono::seconds(5)).output);
 }
 
 class UDPServerTest : public ::testing::Test {
@@ -148,7 +145,7 @@ TEST_F(UDPServerTest, ReceivesFromLibloOscsend) {
     server->listen(false);
     const auto port = server->boundPort();
     ASSERT_TRUE(port.has_value());
-    const int exit = QProcess::execute("oscsend", {"192.0.2.1", QString::number(*port), "/cue/go", "i", "42"});
+    const int exit = test::runProgram({"oscsend", "192.0.2.1", std::to_string(*port), "/cue/go", "i", "42"}).exitCode;
     ASSERT_EQ(exit, 0) << "oscsend (liblo-tools) must be installed";
     ASSERT_TRUE(waitForDatagrams(1));
     const auto bytes = delegate->datagrams().front().bytes;

@@ -9,26 +9,9 @@
 #include <string>
 #include <vector>
 
-#include <sys/types.h>
+#include "support/ChildProcess.h"
 
 namespace kestrin::test {
-
-// A child program. Started with posix_spawn rather than QProcess: the thread
-// sanitizer's fork handling aborts on QProcess's clone in a threaded process.
-class Child {
-public:
-    explicit Child(const std::vector<std::string>& args, bool captureOutput = false);
-    ~Child();
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-    bool started() const { return pid_ > 0; }
-    // Its whole standard output, once it ends (or the time is up).
-    std::string output(std::chrono::milliseconds timeout);
-
-private:
-    pid_t pid_ = -1;
-    int out_ = -1;
-};
 
 struct Browsed {
     std::string interface;

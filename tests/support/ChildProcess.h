@@ -1,0 +1,39 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace kestrin::test {
+
+// A child program. Started with posix_spawn rather than QProcess: the thread
+// sanitizer's fork handling aborts on QProcess's clone in a threaded process.
+class Child {
+public:
+    explicit Child(const std::vector<std::string>& args, bool captureOutput = false);
+    ~Child();
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+    bool started() const { return pid_ > 0; }
+    // Its whole standard output, once it ends (or the time is up).
+    std::string output(std::chrono::milliseconds timeout);
+    // Waits for it to end; its exit status, or -1 when it did not start or end normally.
+    int wait();
+
+private:
+    pid_t pid_ = -1;
+    int out_ = -1;
+};
+
+struct ProgramResult {
+    int exitCode = -1; // -1 when it could not be started or did not end normally
+    std::string output;
+};
+
+// Runs a program to its end and returns its exit code and standard output.
+ProgramResult runProgram(const std::vector<std::string>& args,
+                         std::chrono::milliseconds timeout = std::chrono::seconds(30));
+
+} // namespace kestrin::test
