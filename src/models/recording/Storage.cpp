@@ -15,7 +15,6 @@
 #include <QFile>
 #include <QLocale>
 #include <QStandardPaths>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <fmt/format.h>
 
@@ -341,9 +340,11 @@ void Storage::refreshRecordingTimeEstimate() {
     const bool hasResolution = inputs->resolution.has_value();
     const bool stopWhenLow = inputs->recording.stopWhenLowStorage;
     QPointer<Storage> self(this);
-    // Disks can hang (network mounts, spun-down drives): never on the main thread.
-    (void)QtConcurrent::run([self, provider = spaceProvider_, folder = inputs->folder, rate, hasResolution,
-                             stopWhenLow] {
+    // Disks can hang (network mounts, spun-down drives): never on the main
+    // thread, and one measurement at a time.
+    static const auto measureQueue = SerialQueue::named("app.kestrinhq.Kestrin.storageMeasure");
+    measureQueue->async([self, provider = spaceProvider_, folder = inputs->folder, rate, hasResolution,
+                         stopWhenLow] {
         const Space space = provider(folder);
         postToMain([self, space, rate, hasResolution, stopWhenLow] {
             if (self) {
