@@ -1,6 +1,9 @@
 #pragma once
 
 #include "models/actions/ActionsConnection.h"
+#include "models/network/OSCBundleCapable.h"
+#include "models/network/OSCConnectionTransport.h"
+#include "models/network/OSCStreamFraming.h"
 
 #include <QString>
 #include <QUuid>
@@ -12,9 +15,9 @@ namespace kestrin {
 
 // An OSC remote-control source: a UDP server (the default, on port 3049), a
 // TCP server or a TCP client.
-class OSCActionsConnection : public ActionsConnection {
+class OSCActionsConnection : public ActionsConnection, public OSCBundleCapable {
 public:
-    enum class Method { tcpClient, tcpServer, udp };
+    using Method = OSCTransportMethod;
     static constexpr std::int64_t defaultPort = 3049;
 
     OSCActionsConnection();
@@ -38,8 +41,13 @@ public:
     // Stored at full width; only 0 to 65535 can be served.
     std::int64_t port() const { return port_; }
     void setPort(std::int64_t port);
-    bool ignoreBundleTimeTags() const { return ignoreBundleTimeTags_; }
-    void setIgnoreBundleTimeTags(bool ignore);
+    // How packets are cut from a TCP stream (both TCP methods).
+    OSCStreamFraming streamFraming() const { return streamFraming_; }
+    void setStreamFraming(OSCStreamFraming framing);
+    bool ignoreBundleTimeTags() const override { return ignoreBundleTimeTags_; }
+    void setIgnoreBundleTimeTags(bool ignore) override;
+
+    OSCTransportSettings transportSettings() const;
 
 private:
     template <class T>
@@ -52,6 +60,7 @@ private:
     QString interface_;
     QString hostname_;
     std::int64_t port_ = defaultPort;
+    OSCStreamFraming streamFraming_ = OSCStreamFraming::plh;
     bool ignoreBundleTimeTags_ = false;
     Debouncer debouncer_{interactionInterval};
 };

@@ -1,5 +1,6 @@
 #include "models/actions/OSCActionsConnectionHandler.h"
 
+#include "app/AppCoordinator.h"
 #include "models/device/LocalizedStringResource.h"
 #include "models/device/Log.h"
 #include "models/device/MainQueue.h"
@@ -11,11 +12,19 @@ namespace {
 
 using Method = OSCActionsConnection::Method;
 
-bool servable(std::int64_t port) { return port >= 0 && port <= 65535; }
-
 DiscoveryService::DiscoveryProtocol protocolFor(Method method) {
     return method == Method::udp ? DiscoveryService::DiscoveryProtocol::oscUdp("1.0")
                                  : DiscoveryService::DiscoveryProtocol::oscTcp("1.0");
+}
+
+// The OSC version a client of the advertised server should speak.
+std::optional<std::string> advertisedOSCVersion(const OSCTransportSettings& settings) {
+    if (settings.method != Method::tcpServer) return std::nullopt;
+    return settings.streamFraming == OSCStreamFraming::slip ? "1.1" : "1.0";
+}
+
+std::string endpointText(const asio::ip::tcp::endpoint& peer) {
+    return peer.address().to_string() + ":" + std::to_string(peer.port());
 }
 
 } // namespace
@@ -32,7 +41,10 @@ ActionsKindDescriptor OSCActionsConnectionHandler::descriptor() {
         return make(connection, &model, context.actionsId, model.environment().discovery);
     };
     kind.revive = [](NetworkModel&, OSCActionsConnectionHandler& handler, OSCActionsConnection&) {
-        if (handler.udpServer() && !handler.isListening()) handler.start();
+        if (!handler.isListening()) handler.start();
+    };
+    kind.pushSettings = [](OSCActionsConnectionHandler& handler, OSCActionsConnection& connection) {
+        handler.applyBundleTimeTagSetting(connection);
     };
     // Nothing needed a restart: only the advertised name may have changed. The
     // port is the one the advertisement holds, never the edited one.
@@ -43,48 +55,47 @@ ActionsKindDescriptor OSCActionsConnectionHandler::descriptor() {
         const auto port = discovery->port();
         if (port && discovery->connectionName() != name) discovery->update(name, *port);
     };
+    kind.queue = queue();
     return kind.build();
 }
 
 std::shared_ptr<OSCActionsConnectionHandler> OSCActionsConnectionHandler::make(
     const std::shared_ptr<OSCActionsConnection>& connection, NetworkModel* model,
-    std::optional<std::int64_t> actionsId, DiscoveryService::Environment discovery) {
+    std::optional<std::int64_t> actionsId, DiscoveryService::Environment discovery, OSCActionsProcessor::Sink sink) {
+    if (!sink && model) sink = model->oscActionsProcessor().sink();
     std::shared_ptr<OSCActionsConnectionHandler> handler(
-        new OSCActionsConnectionHandler(connection, model, actionsId, std::move(discovery)));
+        new OSCActionsConnectionHandler(connection, model, actionsId, std::move(discovery), std::move(sink)));
     if (connection) {
         connection->info().setStatus(connection->enabled() ? ConnectionStatus::initialized()
                                                            : ConnectionStatus::disabled());
         handler->buildTransport(*connection);
     }
+    handler->bundleProcessor_->setDelegate(handler->weak_from_this());
     return handler;
 }
 
 OSCActionsConnectionHandler::OSCActionsConnectionHandler(const std::shared_ptr<OSCActionsConnection>& connection,
                                                          NetworkModel* model, std::optional<std::int64_t> actionsId,
-                                                         DiscoveryService::Environment discovery)
+                                                         DiscoveryService::Environment discovery,
+                                                         OSCActionsProcessor::Sink sink)
     : id_(QUuid::createUuid()), networkModel_(model), connection_(connection),
       connectionId_(connection ? connection->id() : QUuid()), actionsId_(actionsId),
-      discoveryEnvironment_(std::move(discovery)) {}
+      bundleProcessor_(std::make_unique<OSCBundleProcessor>(connection && connection->ignoreBundleTimeTags())),
+      discoveryEnvironment_(std::move(discovery)), sink_(std::move(sink)) {}
 
 OSCActionsConnectionHandler::~OSCActionsConnectionHandler() {
     if (discoveryService_) discoveryService_->stop();
 }
 
 void OSCActionsConnectionHandler::buildTransport(const OSCActionsConnection& connection) {
-    built_ = Built{connection.method(), connection.interface(), connection.port()};
-    if (udpServer_) udpServer_->close();
-    udpServer_.reset();
-    if (connection.method() == Method::udp && servable(connection.port())) {
-        std::optional<std::string> interfaceName;
-        if (!connection.interface().isEmpty()) interfaceName = connection.interface().toStdString();
-        udpServer_ = std::make_shared<UDPServer>(interfaceName, static_cast<std::uint16_t>(connection.port()),
-                                                 weak_from_this(), queue());
-        try {
-            udpServer_->enablePortReuse();
-        } catch (const std::exception&) {
-            // A port that cannot be shared shows up when the server starts.
-        }
+    auto next = std::make_shared<OSCConnectionTransport>(connection.transportSettings(), queue(), weak_from_this(),
+                                                         weak_from_this(), /*udpOnInterface=*/true);
+    std::shared_ptr<OSCConnectionTransport> previous;
+    {
+        std::lock_guard lock(transportMutex_);
+        previous = std::exchange(transport_, next);
     }
+    if (previous) previous->close();
     if (connection.method() == Method::tcpClient) {
         if (discoveryService_) discoveryService_->stop();
         discoveryService_.reset();
@@ -98,13 +109,43 @@ void OSCActionsConnectionHandler::buildTransport(const OSCActionsConnection& con
     }
 }
 
+std::shared_ptr<OSCConnectionTransport> OSCActionsConnectionHandler::transport() const {
+    std::lock_guard lock(transportMutex_);
+    return transport_;
+}
+
+std::string OSCActionsConnectionHandler::connectionName() const {
+    std::lock_guard lock(transportMutex_);
+    return startedName_;
+}
+
 void OSCActionsConnectionHandler::postStatus(const ConnectionStatus& status) {
     postToMain([weak = connection_, status] {
         if (auto connection = weak.lock()) connection->info().setStatus(status);
     });
 }
 
-bool OSCActionsConnectionHandler::isListening() const { return udpServer_ && udpServer_->isListening(); }
+OSCActionsConnection::Method OSCActionsConnectionHandler::method() const {
+    auto t = transport();
+    return t ? t->settings().method : Method::udp;
+}
+OSCTCPClient* OSCActionsConnectionHandler::tcpClient() const {
+    auto t = transport();
+    return t ? t->tcpClient() : nullptr;
+}
+OSCTCPServer* OSCActionsConnectionHandler::tcpServer() const {
+    auto t = transport();
+    return t ? t->tcpServer() : nullptr;
+}
+UDPServer* OSCActionsConnectionHandler::udpServer() const {
+    auto t = transport();
+    return t ? t->udpServer() : nullptr;
+}
+
+bool OSCActionsConnectionHandler::isListening() const {
+    auto t = transport();
+    return t && t->isRunning();
+}
 
 bool OSCActionsConnectionHandler::isStopRequired() {
     auto connection = connection_.lock();
@@ -113,13 +154,14 @@ bool OSCActionsConnectionHandler::isStopRequired() {
 
 bool OSCActionsConnectionHandler::isStartRequired() {
     auto connection = connection_.lock();
-    return connection && connection->enabled() && udpServer_ && !isListening();
+    return connection && connection->enabled() && !isListening();
 }
 
 bool OSCActionsConnectionHandler::isRestartRequired() {
     auto connection = connection_.lock();
-    if (!connection) return false;
-    return !(built_ == Built{connection->method(), connection->interface(), connection->port()});
+    auto t = transport();
+    if (!connection || !t) return false;
+    return t->differsFrom(connection->transportSettings());
 }
 
 void OSCActionsConnectionHandler::restart() {
@@ -132,56 +174,142 @@ void OSCActionsConnectionHandler::restart() {
 
 void OSCActionsConnectionHandler::start() {
     auto connection = connection_.lock();
-    if (!connection) return;
+    auto t = transport();
+    if (!connection || !t) return;
     if (!connection->enabled()) {
         connection->info().setStatus(ConnectionStatus::disabled());
         return;
     }
-    if (!servable(connection->port())) {
-        connection->info().setStatus(ConnectionStatus::disconnected(localized("NETWORK_MODEL_PORT_OUT_OF_RANGE_ERROR")));
-        return;
-    }
-    if (!udpServer_) {
-        // The OSC stream transports are not part of this build.
-        connection->info().setStatus(ConnectionStatus::disconnected(localized("NETWORK_MODEL_OSC_TCP_UNAVAILABLE_ERROR")));
-        return;
-    }
-    auto server = udpServer_;
-    auto discovery = discoveryService_;
     const std::string name = connection->info().name().toStdString();
+    {
+        std::lock_guard lock(transportMutex_);
+        startedName_ = name;
+    }
+    auto discovery = discoveryService_;
     const std::string interfaceName = connection->interface().toStdString();
     const auto actionsId = actionsId_;
     auto self = weak_from_this();
-    queue()->async([self, server, discovery, name, interfaceName, actionsId] {
+    queue()->async([self, t, discovery, name, interfaceName, actionsId] {
         auto handler = self.lock();
-        if (!handler) return;
+        if (!handler || t != handler->transport()) return;
         try {
-            server->listen(false);
+            t->start();
+        } catch (const OSCConnectionTransport::PortOutOfRange&) {
+            handler->postStatus(
+                ConnectionStatus::disconnected(localized("NETWORK_MODEL_PORT_OUT_OF_RANGE_ERROR")));
+            return;
         } catch (const std::exception& error) {
-            Log::oscActionsInfo(std::string("Failed to start the OSC actions UDP server: ") + error.what());
+            Log::oscActionsListeningStopped(name, handler->connectionId_, error.what());
             handler->postStatus(ConnectionStatus::disconnected(QString::fromStdString(error.what())));
             return;
         }
+        if (!t->isServer()) return; // the status follows the connection
         if (discovery) {
-            discovery->start(name, server->boundPort().value_or(server->port()), actionsId, std::nullopt,
-                             interfaceName);
+            discovery->start(name, t->boundPort().value_or(static_cast<std::uint16_t>(t->settings().port)),
+                             actionsId, advertisedOSCVersion(t->settings()), interfaceName);
         }
+        if (t->udpServer()) Log::oscActionsListening(name, handler->connectionId_);
         handler->postStatus(ConnectionStatus::listening());
     });
 }
 
 void OSCActionsConnectionHandler::stop() {
     if (discoveryService_) discoveryService_->stop();
-    if (udpServer_) udpServer_->close();
+    auto t = transport();
+    if (!t) return;
+    if (t->udpServer() && t->isRunning()) Log::oscActionsListeningStopped(connectionName(), connectionId_);
+    t->close();
 }
 
-void OSCActionsConnectionHandler::didReceive(UDPServer&, std::span<const std::uint8_t>,
+// Receive path, on the class queue.
+
+void OSCActionsConnectionHandler::didReceive(UDPServer&, std::span<const std::uint8_t> datagram,
                                              const asio::ip::udp::endpoint&) {
+    std::optional<OSCPacket> packet;
+    try {
+        packet = decodeOSCPacket(datagram);
+    } catch (const OSCParseError& error) {
+        Log::oscParseFailed(error.what());
+        return;
+    }
     hasReceivedData_.store(true);
+    receiveOSCPacket(std::move(*packet));
+}
+
+void OSCActionsConnectionHandler::didReceivePacket(OSCPacket packet, const asio::ip::tcp::endpoint&) {
+    hasReceivedData_.store(true);
+    receiveOSCPacket(std::move(packet));
+}
+
+void OSCActionsConnectionHandler::didFailToDecode(const OSCParseError& error, const asio::ip::tcp::endpoint&) {
+    Log::oscParseFailed(error.what());
+}
+
+void OSCActionsConnectionHandler::handleOSCMessage(const OSCMessage& message) {
+    const auto now = std::chrono::steady_clock::now();
+    if (lastMessage_ && lastMessage_->addressPattern == message.address &&
+        now - lastMessage_->received < repeatInterval) {
+        return;
+    }
+    lastMessage_ = LastMessage{message.address, now};
+    if (sink_) sink_(message);
 }
 
 void OSCActionsConnectionHandler::didClose(UDPServer&, const std::optional<std::error_code>& error) {
-    if (error) postStatus(ConnectionStatus::disconnected(QString::fromStdString(error->message())));
+    if (!error) return;
+    Log::oscActionsListeningStopped(connectionName(), connectionId_, error->message());
+    postStatus(ConnectionStatus::disconnected(QString::fromStdString(error->message())));
+}
+
+void OSCActionsConnectionHandler::didConnect(const asio::ip::tcp::endpoint& peer) {
+    auto t = transport();
+    if (!t) return;
+    const std::string name = connectionName();
+    const QString title = QString::fromStdString(name);
+    if (t->isServer()) {
+        const std::string client = endpointText(peer);
+        Log::oscActionsClientConnected(client, name, connectionId_);
+        postEvent(AppEventSeverity::info, AppEventCategory::actions,
+                  LocalizedStringResource::eventMessageConnectionClientConnected(title, QString::fromStdString(client)));
+        return;
+    }
+    clientConnected_ = true;
+    Log::oscActionsConnected(t->settings().hostname.toStdString(), name, connectionId_);
+    postEvent(AppEventSeverity::info, AppEventCategory::actions,
+              LocalizedStringResource::eventMessageConnectionConnected(title));
+    postStatus(ConnectionStatus::connected());
+}
+
+void OSCActionsConnectionHandler::didDisconnect(const asio::ip::tcp::endpoint& peer,
+                                                const std::optional<std::error_code>& error) {
+    auto t = transport();
+    if (!t) return;
+    const std::string name = connectionName();
+    const QString title = QString::fromStdString(name);
+    if (t->isServer()) {
+        const std::string client = endpointText(peer);
+        Log::oscActionsClientDisconnected(client, name, connectionId_);
+        postEvent(AppEventSeverity::info, AppEventCategory::actions,
+                  LocalizedStringResource::eventMessageConnectionClientDisconnected(title,
+                                                                                    QString::fromStdString(client)));
+        return;
+    }
+    std::optional<QString> errorText;
+    if (error) errorText = QString::fromStdString(error->message());
+    const auto status = ConnectionStatus::disconnected(errorText);
+    postStatus(status);
+    // A peer that is not there yet fails every revival; only a lost
+    // connection is worth the operator's attention.
+    if (!std::exchange(clientConnected_, false)) return;
+    if (errorText) {
+        Log::oscActionsDisconnected(t->settings().hostname.toStdString(), status, connectionId_, error->message());
+        postEvent(AppEventSeverity::warning, AppEventCategory::actions,
+                  LocalizedStringResource::eventMessageConnectionDisconnectedError(title, *errorText));
+    } else {
+        Log::oscActionsDisconnected(t->settings().hostname.toStdString(), status, connectionId_);
+        postEvent(AppEventSeverity::info, AppEventCategory::actions,
+                  LocalizedStringResource::eventMessageConnectionDisconnected(title));
+    }
 }
 
 } // namespace kestrin

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "models/device/SerialQueue.h"
+#include "models/network/OSCPacket.h"
 
 #include <QPointer>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -30,13 +32,30 @@ public:
     // What the queue has taken over so far.
     std::optional<std::int64_t> actionsId() const;
 
+    // Takes one received message over on the processor's queue; any thread.
+    void receive(OSCMessage message);
+    // What handlers hand their messages to: safe to call from any thread, and
+    // after the processor is gone (the message is dropped then).
+    using Sink = std::function<void(OSCMessage)>;
+    Sink sink() const;
+    // The last message the queue has taken over, and how many it has.
+    std::optional<OSCMessage> lastMessage() const;
+    std::uint64_t receivedCount() const;
+
     const std::shared_ptr<SerialQueue>& queue() const { return queue_; }
 
 private:
+    struct Inbox {
+        std::mutex mutex;
+        std::optional<OSCMessage> lastMessage;
+        std::uint64_t receivedCount = 0;
+    };
+
     std::shared_ptr<SerialQueue> queue_;
     mutable std::mutex mutex_;
     QPointer<AppCoordinator> app_;
     std::optional<std::int64_t> actionsId_;
+    std::shared_ptr<Inbox> inbox_ = std::make_shared<Inbox>();
 };
 
 } // namespace kestrin

@@ -94,7 +94,7 @@ TEST_F(NetworkModelAvahiTest, ServerListensAndIsAdvertisedOnItsInterfaceOnly) {
     // Bound to v0's address: a datagram to v1's address does not reach it.
     asio::io_context io;
     asio::ip::udp::socket sender(io, asio::ip::udp::endpoint(asio::ip::udp::v4(), 0));
-    const char bytes[] = "/kestrin/record/start";
+    const auto bytes = encodeOSCPacket(OSCMessage{"/kestrin/record/start", {}});
     sender.send_to(asio::buffer(bytes), {asio::ip::make_address("192.0.2.2"), port});
     spinFor(200ms);
     EXPECT_FALSE(handler->hasReceivedData());
