@@ -1,0 +1,334 @@
+// The handlers of the plain OSC families as built from their settings: one
+// transport per method, the bundle processor with the connection's time-tag
+// setting, and what a datagram or a TCP frame turns into. Sockets on
+// loopback inside the test namespace.
+#include "models/actions/OSCActionsConnection.h"
+#include "models/actions/OSCActionsConnectionHandler.h"
+#include "models/actions/OSCActionsProcessor.h"
+#include "models/network/ConnectionHandlerFactory.h"
+#include "models/network/ConnectionTypeRegistry.h"
+#include "models/network/OSCStreamFramer.h"
+#include "models/network/connections/customosc/CustomOSCConnection.h"
+#include "models/network/connections/customosc/CustomOSCConnectionHandler.h"
+#include "models/network/connections/disguise/DisguiseConnection.h"
+#include "models/network/connections/disguise/DisguiseConnectionHandler.h"
+#include "support/Fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <asio/io_context.hpp>
+#include <asio/ip/tcp.hpp>
+#include <asio/ip/udp.hpp>
+#include <asio/read.hpp>
+#include <asio/write.hpp>
+
+namespace kestrin {
+namespace {
+
+using namespace std::chrono_literals;
+using test::spinFor;
+using test::spinUntil;
+using Method = OSCTransportMethod;
+
+const asio::ip::address loopback = asio::ip::make_address("127.0.0.1");
+
+std::vector<std::uint8_t> messageBytes(const std::string& address) {
+    return encodeOSCPacket(OSCMessage{address, {OSCArguments::int32(1)}});
+}
+
+std::vector<std::uint8_t> bundleBytes(const std::string& address, OSCTimeTag timeTag) {
+    return encodeOSCPacket(OSCBundle{timeTag, {OSCPacket(OSCMessage{address, {}})}});
+}
+
+void sendDatagram(std::uint16_t port, const std::vector<std::uint8_t>& bytes) {
+    asio::io_context io;
+    asio::ip::udp::socket socket(io, asio::ip::udp::endpoint(asio::ip::udp::v4(), 0));
+    socket.send_to(asio::buffer(bytes), {loopback, port});
+}
+
+// Whether nobody holds the port: a socket that shares nothing can bind it.
+bool udpPortFree(std::uint16_t port) {
+    asio::io_context io;
+    asio::ip::udp::socket socket(io, asio::ip::udp::v4());
+    std::error_code ec;
+    socket.bind({asio::ip::udp::v4(), port}, ec);
+    return !ec;
+}
+
+// Connections the server closed linger in TIME_WAIT, so this binds as servers
+// do (address reuse); a listening socket still refuses it.
+bool tcpPortFree(std::uint16_t port) {
+    asio::io_context io;
+    asio::ip::tcp::acceptor acceptor(io, asio::ip::tcp::v4());
+    acceptor.set_option(asio::ip::tcp::acceptor::reuse_address(true));
+    std::error_code ec;
+    acceptor.bind({asio::ip::tcp::v4(), port}, ec);
+    if (!ec) acceptor.listen(1, ec);
+    return !ec;
+}
+
+class OSCActionsHandlerTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        if (handler) handler->stop();
+        handler.reset();
+        spinFor(20ms);
+    }
+
+    std::shared_ptr<OSCActionsConnectionHandler> build(Method method, std::uint16_t port, bool enabled = true,
+                                                       bool ignoreTimeTags = false) {
+        connection = makeOSCActionsConnection();
+        connection->setMethod(method);
+        connection->setPort(port);
+        connection->setHostname("127.0.0.1");
+        connection->setEnabled(enabled);
+        connection->setIgnoreBundleTimeTags(ignoreTimeTags);
+        handler = OSCActionsConnectionHandler::make(connection, nullptr, 7, {}, processor.sink());
+        return handler;
+    }
+
+    void startAndWaitListening() {
+        handler->start();
+        ASSERT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::listening(); }, 2s))
+            << plainText(connection->info().status());
+    }
+
+    bool received(const std::string& address) {
+        return spinUntil([&] {
+            auto last = processor.lastMessage();
+            return last && last->address == address;
+        }, 2s);
+    }
+
+    OSCActionsProcessor processor;
+    std::shared_ptr<OSCActionsConnection> connection;
+    std::shared_ptr<OSCActionsConnectionHandler> handler;
+};
+
+TEST_F(OSCActionsHandlerTest, OneIdleTransportPerMethodAndDiscoveryOnlyForServers) {
+    struct Case {
+        Method method;
+        bool enabled;
+        bool client, server, udp;
+        std::optional<DiscoveryService::DiscoveryProtocol> protocol;
+    };
+    const Case cases[] = {
+        {Method::udp, true, false, false, true, DiscoveryService::DiscoveryProtocol::oscUdp("1.0")},
+        {Method::tcpServer, true, false, true, false, DiscoveryService::DiscoveryProtocol::oscTcp("1.0")},
+        {Method::tcpClient, true, true, false, false, std::nullopt},
+        {Method::udp, false, false, false, true, DiscoveryService::DiscoveryProtocol::oscUdp("1.0")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.method));
+        build(c.method, 39111, c.enabled);
+        EXPECT_EQ(connection->info().status(), c.enabled ? ConnectionStatus::initialized() : ConnectionStatus::disabled());
+        EXPECT_EQ(handler->tcpClient() != nullptr, c.client);
+        EXPECT_EQ(handler->tcpServer() != nullptr, c.server);
+        EXPECT_EQ(handler->udpServer() != nullptr, c.udp);
+        EXPECT_FALSE(handler->isListening());
+        EXPECT_EQ(handler->actionsId(), 7);
+        ASSERT_EQ(handler->discoveryService() != nullptr, c.protocol.has_value());
+        if (c.protocol) EXPECT_EQ(handler->discoveryService()->discoveryProtocol(), *c.protocol);
+        // Nothing is bound yet.
+        EXPECT_TRUE(udpPortFree(39111));
+        EXPECT_TRUE(tcpPortFree(39111));
+    }
+}
+
+TEST_F(OSCActionsHandlerTest, PortOutOfRangeBuildsNothingAndFailsAtStart) {
+    build(Method::udp, 0);
+    connection->setPort(70000);
+    handler = OSCActionsConnectionHandler::make(connection, nullptr, std::nullopt, {}, processor.sink());
+    EXPECT_EQ(handler->udpServer(), nullptr);
+    handler->start();
+    EXPECT_TRUE(spinUntil([&] {
+        return connection->info().status().statusCase() == ConnectionStatus::Case::disconnected;
+    }, 2s));
+}
+
+TEST_F(OSCActionsHandlerTest, DatagramReachesProcessorAndMalformedOneChangesNothing) {
+    build(Method::udp, 39112);
+    startAndWaitListening();
+
+    const std::vector<std::uint8_t> malformed{'/', 'k', 'e', 's', 't'}; // not a multiple of four
+    sendDatagram(39112, malformed);
+    spinFor(150ms);
+    EXPECT_EQ(processor.receivedCount(), 0u);
+    EXPECT_FALSE(handler->hasReceivedData());
+    EXPECT_EQ(connection->info().status(), ConnectionStatus::listening());
+
+    sendDatagram(39112, messageBytes("/kestrin/record/start"));
+    ASSERT_TRUE(received("/kestrin/record/start"));
+    EXPECT_TRUE(handler->hasReceivedData());
+    EXPECT_EQ(processor.lastMessage()->arguments, std::vector{OSCArguments::int32(1)});
+
+    // The same address again at once is a repeat and is dropped.
+    sendDatagram(39112, messageBytes("/kestrin/record/start"));
+    spinFor(60ms);
+    EXPECT_EQ(processor.receivedCount(), 1u);
+}
+
+TEST_F(OSCActionsHandlerTest, BundlesWaitForTheirTimeUnlessTheConnectionIgnoresTimeTags) {
+    const auto later = OSCTimeTag::fromTimePoint(std::chrono::system_clock::now() + 30s);
+    for (bool ignore : {false, true}) {
+        SCOPED_TRACE(ignore);
+        OSCActionsProcessor fresh;
+        connection = makeOSCActionsConnection();
+        connection->setPort(39113);
+        connection->setIgnoreBundleTimeTags(ignore);
+        handler = OSCActionsConnectionHandler::make(connection, nullptr, std::nullopt, {}, fresh.sink());
+        EXPECT_EQ(handler->bundleProcessor().ignoreTimeTags(), ignore);
+        startAndWaitListening();
+        sendDatagram(39113, bundleBytes("/kestrin/snapshot", later));
+        if (ignore) {
+            EXPECT_TRUE(spinUntil([&] { return fresh.receivedCount() == 1; }, 2s));
+        } else {
+            EXPECT_TRUE(spinUntil([&] { return handler->bundleProcessor().heldBundleCount() == 1; }, 2s));
+            EXPECT_EQ(fresh.receivedCount(), 0u);
+        }
+        handler->stop();
+        handler.reset();
+        spinFor(20ms);
+    }
+}
+
+TEST_F(OSCActionsHandlerTest, TCPServerTakesFramesInTheStoredFraming) {
+    for (auto framing : {OSCStreamFraming::plh, OSCStreamFraming::slip}) {
+        SCOPED_TRACE(static_cast<int>(framing));
+        build(Method::tcpServer, 39114);
+        connection->setStreamFraming(framing);
+        handler = OSCActionsConnectionHandler::make(connection, nullptr, std::nullopt, {}, processor.sink());
+        startAndWaitListening();
+        EXPECT_FALSE(tcpPortFree(39114));
+
+        asio::io_context io;
+        asio::ip::tcp::socket peer(io);
+        peer.connect({loopback, 39114});
+        auto framer = OSCStreamFramer::make(OSCStreamFramings::transportFraming().at(framing));
+        const std::string address = framing == OSCStreamFraming::slip ? "/kestrin/slip" : "/kestrin/plh";
+        const std::vector<std::uint8_t> garbage{1, 2, 3};
+        asio::write(peer, asio::buffer(framer->frame(garbage)));
+        asio::write(peer, asio::buffer(framer->frame(messageBytes(address))));
+        EXPECT_TRUE(received(address));
+        EXPECT_TRUE(spinUntil([&] { return handler->tcpServer()->clientCount() == 1; }, 1s));
+
+        handler->stop();
+        EXPECT_TRUE(spinUntil([&] { return tcpPortFree(39114); }, 2s)) << "the server still holds its port";
+        handler.reset();
+    }
+}
+
+TEST_F(OSCActionsHandlerTest, TCPClientDialsItsHostAndReadsFrames) {
+    asio::io_context io;
+    asio::ip::tcp::acceptor console(io, {loopback, 0});
+    const auto port = console.local_endpoint().port();
+    build(Method::tcpClient, port);
+    connection->setStreamFraming(OSCStreamFraming::slip);
+    handler = OSCActionsConnectionHandler::make(connection, nullptr, std::nullopt, {}, processor.sink());
+    handler->start();
+
+    asio::ip::tcp::socket accepted(io);
+    console.accept(accepted); // blocks until the handler dials
+    ASSERT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::connected(); }, 2s));
+    EXPECT_TRUE(handler->isListening());
+    OSCSLIPFramer framer;
+    asio::write(accepted, asio::buffer(framer.frame(messageBytes("/kestrin/record/stop"))));
+    EXPECT_TRUE(received("/kestrin/record/stop"));
+
+    accepted.close();
+    EXPECT_TRUE(spinUntil([&] {
+        return connection->info().status().statusCase() == ConnectionStatus::Case::disconnected;
+    }, 2s));
+    EXPECT_FALSE(handler->isListening());
+}
+
+TEST_F(OSCActionsHandlerTest, StopReleasesTheUDPPortAndRestartBindsItAgain) {
+    build(Method::udp, 39115);
+    startAndWaitListening();
+    EXPECT_FALSE(udpPortFree(39115));
+    handler->stop();
+    EXPECT_TRUE(spinUntil([&] { return udpPortFree(39115); }, 2s));
+
+    handler->restart();
+    EXPECT_TRUE(spinUntil([&] { return handler->isListening(); }, 2s));
+    sendDatagram(39115, messageBytes("/kestrin/record/start"));
+    EXPECT_TRUE(received("/kestrin/record/start"));
+}
+
+TEST_F(OSCActionsHandlerTest, MethodChangeNeedsRestartAndReplacesTheTransport) {
+    build(Method::udp, 39116);
+    connection->setHostname("192.0.2.9"); // unused by UDP
+    EXPECT_FALSE(handler->isRestartRequired());
+    connection->setMethod(Method::tcpServer);
+    EXPECT_TRUE(handler->isRestartRequired());
+    handler->restart();
+    EXPECT_NE(handler->tcpServer(), nullptr);
+    EXPECT_EQ(handler->udpServer(), nullptr);
+    EXPECT_TRUE(spinUntil([&] { return handler->isListening(); }, 2s));
+    EXPECT_FALSE(handler->isRestartRequired());
+}
+
+// Custom OSC and disguise share the construction; run both through one table.
+template <class C, class H>
+struct Family {
+    using Connection = C;
+    using Handler = H;
+};
+template <class F>
+class OSCValueHandlerTest : public ::testing::Test {};
+using Families = ::testing::Types<Family<CustomOSCConnection, CustomOSCConnectionHandler>,
+                                  Family<DisguiseConnection, DisguiseConnectionHandler>>;
+TYPED_TEST_SUITE(OSCValueHandlerTest, Families);
+
+TYPED_TEST(OSCValueHandlerTest, RegisteredAndBuiltWithOneEntryPerVariable) {
+    using C = typename TypeParam::Connection;
+    using H = typename TypeParam::Handler;
+    const auto kind = C().kind();
+    auto made = std::dynamic_pointer_cast<C>(ConnectionTypeRegistry::make(kind));
+    ASSERT_TRUE(made);
+    made->setVariables({OSCAddressVariable(0, "/a/b"), OSCAddressVariable(1, "/c"), OSCAddressVariable(0, "/a/b")});
+    made->setEnabled(false);
+    auto descriptor = ConnectionHandlerFactory::descriptor(kind);
+    ASSERT_TRUE(descriptor);
+    ASSERT_TRUE(descriptor->queue);
+    EXPECT_EQ(descriptor->queue->label(), H::queueLabel);
+
+    auto handler = H::make(made, nullptr);
+    EXPECT_EQ(made->info().status(), ConnectionStatus::disabled());
+    EXPECT_NE(handler->udpServer(), nullptr);
+    EXPECT_EQ(handler->addressVariableArguments().size(), 2u);
+    for (const auto& [variable, value] : handler->addressVariableArguments()) EXPECT_EQ(value, typename H::Arguments{});
+
+    auto empty = makeConnection<C>();
+    EXPECT_TRUE(H::make(empty, nullptr)->addressVariableArguments().empty());
+}
+
+TYPED_TEST(OSCValueHandlerTest, UDPIgnoresTheInterfaceAndTCPServerHonoursIt) {
+    using C = typename TypeParam::Connection;
+    using H = typename TypeParam::Handler;
+    auto connection = makeConnection<C>();
+    connection->setInterface("no-such-interface");
+    connection->setPort(39117);
+    auto handler = H::make(connection, nullptr);
+    handler->start();
+    ASSERT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::listening(); }, 2s));
+    sendDatagram(39117, messageBytes("/value"));
+    EXPECT_TRUE(spinUntil([&] { return handler->lastMessage() && handler->lastMessage()->address == "/value"; }, 2s));
+    handler->stop();
+    EXPECT_TRUE(spinUntil([&] { return udpPortFree(39117); }, 2s));
+
+    connection->setMethod(Method::tcpServer);
+    EXPECT_TRUE(handler->isRestartRequired());
+    handler->restart();
+    EXPECT_TRUE(spinUntil([&] {
+        return connection->info().status().statusCase() == ConnectionStatus::Case::disconnected;
+    }, 2s)) << "a server on an interface that does not exist must not listen on every one";
+    connection->setInterface("");
+    handler->restart();
+    EXPECT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::listening(); }, 2s));
+    handler->stop();
+    EXPECT_TRUE(spinUntil([&] { return tcpPortFree(39117); }, 2s));
+}
+
+} // namespace
+} // namespace kestrin
