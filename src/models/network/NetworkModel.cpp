@@ -470,6 +470,9 @@ void NetworkModel::startHeartbeat(bool refreshInterfacesFirst) {
     }
     auto task = heartbeatQueue_->asyncAfter(timing_.heartbeat, [this] { startHeartbeat(true); });
     std::lock_guard lock(heartbeatMutex_);
+    // One heartbeat chain at a time: a second start must not leave an earlier
+    // chain running where no stop or destructor can reach it.
+    if (heartbeatTask_) heartbeatTask_->cancel();
     heartbeatTask_ = std::move(task);
 }
 

@@ -51,6 +51,14 @@ TEST_F(NetworkModelTest, StartMakesOneHandlerPerConnectionInDocumentOrder) {
     model->start();
     EXPECT_EQ(model->handlers(FakeFamilies::plainKind), before);
     for (const auto& h : test::typedHandlers<FakeHandler>(*model, FakeFamilies::plainKind)) EXPECT_EQ(h->starts, 2);
+
+    // Each start renews the heartbeat; the earlier one is cancelled, not left
+    // ticking on a model that is gone.
+    const auto first = model->heartbeatTask();
+    model->start();
+    ASSERT_NE(model->heartbeatTask(), nullptr);
+    EXPECT_NE(model->heartbeatTask(), first);
+    EXPECT_TRUE(first->isCancelled());
 }
 
 TEST_F(NetworkModelTest, StartWithoutCoordinatorMakesNothing) {
