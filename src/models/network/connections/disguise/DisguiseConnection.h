@@ -1,76 +1,23 @@
 #pragma once
 
-#include "models/device/Debouncer.h"
-#include "models/network/Connection.h"
-#include "models/network/OSCAddressVariable.h"
-#include "models/network/OSCBundleCapable.h"
-#include "models/network/OSCConnectionTransport.h"
-#include "models/network/OSCStreamFraming.h"
+#include "models/device/OSCHelpers.h"
+#include "models/network/connections/OSCVariableConnection.h"
 
-#include <QString>
-#include <QUuid>
-
-#include <cstdint>
-#include <memory>
 #include <vector>
 
 namespace kestrin {
 
 // A disguise media server input: values received on the connection's address
 // variables feed the disguise widgets.
-class DisguiseConnection : public Connection, public OSCBundleCapable {
-public:
-    using Method = OSCTransportMethod;
-    static constexpr std::int64_t defaultPort = 8000;
+struct DisguiseFamily {
+    static constexpr ConnectionKind kind = ConnectionKind::disguise;
+    static constexpr const char* defaultNameKey = "CONNECTION_DISGUISE_DEFAULT_NAME";
+    static constexpr const char* queueLabel = "app.kestrinhq.Kestrin.DisguiseConnectionHandler";
 
-    DisguiseConnection();
-
-    ConnectionKind kind() const override { return ConnectionKind::disguise; }
-    QUuid id() const override { return id_; }
-    ConnectionInfo& info() override { return info_; }
-    const ConnectionInfo& info() const override { return info_; }
-    Debouncer& interactionDebouncer() override { return debouncer_; }
-
-    // Each setter stores a changed value and hands the edit to the document.
-    bool enabled() const override { return enabled_; }
-    void setEnabled(bool enabled) override;
-    // The interface a TCP server binds to; empty: every one.
-    QString interface() const override { return interface_; }
-    void setInterface(const QString& interface) override;
-    // The server a TCP client connects to.
-    QString hostname() const override { return hostname_; }
-    void setHostname(const QString& hostname) override;
-    Method method() const { return method_; }
-    void setMethod(Method method);
-    // Stored at full width; only 0 to 65535 can be served.
-    std::int64_t port() const { return port_; }
-    void setPort(std::int64_t port);
-    OSCStreamFraming streamFraming() const { return streamFraming_; }
-    void setStreamFraming(OSCStreamFraming framing);
-    const std::vector<OSCAddressVariable>& variables() const { return variables_; }
-    void setVariables(std::vector<OSCAddressVariable> variables);
-    bool ignoreBundleTimeTags() const override { return ignoreBundleTimeTags_; }
-    void setIgnoreBundleTimeTags(bool ignore) override;
-
-    OSCTransportSettings transportSettings() const;
-    // Settings alike, fresh id and status record.
-    std::shared_ptr<DisguiseConnection> duplicate() const;
-
-private:
-    template <class T>
-    void assign(T& member, const T& value);
-
-    QUuid id_ = QUuid::createUuid();
-    ConnectionInfo info_;
-    bool enabled_ = true;
-    QString interface_;
-    QString hostname_;
-    Method method_ = Method::udp;
-    std::int64_t port_ = defaultPort;
-    OSCStreamFraming streamFraming_ = OSCStreamFraming::plh;
-    std::vector<OSCAddressVariable> variables_;
-    bool ignoreBundleTimeTags_ = false;
-    Debouncer debouncer_{interactionInterval};
+    using Arguments = std::vector<OSCArgument>;
 };
+
+extern template class OSCVariableConnection<DisguiseFamily>;
+using DisguiseConnection = OSCVariableConnection<DisguiseFamily>;
 
 } // namespace kestrin
