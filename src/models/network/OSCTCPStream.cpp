@@ -91,12 +91,15 @@ void OSCTCPStream::finish(const std::optional<std::error_code>& error) {
     std::error_code ignored;
     socket_.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
     socket_.close(ignored);
-    if (auto delegate = delegate_.lock()) {
-        delegate->didDisconnect(peer_, error);
-    }
+    // The owner forgets the stream before the delegate hears of the
+    // disconnect, so that the delegate sees the client count without it.
+    const auto self = shared_from_this();
     if (onClosed_) {
         auto onClosed = std::move(onClosed_);
         onClosed(*this);
+    }
+    if (auto delegate = delegate_.lock()) {
+        delegate->didDisconnect(peer_, error);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "models/settings/PortableSettings.h"
 
+#include "models/device/DeviceInfo.h"
+
 #include "app/AppCoordinator.h"
 #include "models/actions/OSCActionsConnection.h"
 #include "models/device/Debouncer.h"
@@ -22,7 +24,12 @@ std::string DeviceInfo::displayName(const std::string& computerName, std::size_t
 
 PortableSettings::PortableSettings(QObject* parent)
     : QObject(parent), sACNOutputConnection_(std::make_unique<SACNOutputConnection>()),
-      persistDebouncer_(std::make_unique<Debouncer>(persistInterval)) {}
+      persistDebouncer_(std::make_unique<Debouncer>(persistInterval)),
+      deviceInfoModel_(std::make_unique<DeviceInfoModel>()) {
+    // A document without a stored device info is named with the application's title.
+    deviceInfoModel_->setPortableSettings(this);
+    deviceInfo_ = deviceInfoModel_->info();
+}
 
 PortableSettings::~PortableSettings() = default;
 

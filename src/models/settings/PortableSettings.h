@@ -21,6 +21,7 @@ namespace kestrin {
 
 class Connection;
 class Debouncer;
+class DeviceInfoModel;
 class NetworkModel;
 
 // The show's device: the name the operator typed, possibly empty.
@@ -55,6 +56,9 @@ public:
     ActionsSettings& actions() { return actions_; }
     const ActionsSettings& actions() const { return actions_; }
     const DeviceInfo& deviceInfo() const { return deviceInfo_; }
+    // The observable device name the settings screen edits; its debounced
+    // changes come back through setDeviceInfo and applyDeviceInfoChange.
+    DeviceInfoModel& deviceInfoModel() const { return *deviceInfoModel_; }
     void setDeviceInfo(DeviceInfo info);
 
     // True while a document is being loaded: its own edits are not applied one by one.
@@ -102,6 +106,7 @@ private:
     std::unique_ptr<SACNOutputConnection> sACNOutputConnection_;
     ActionsSettings actions_;
     DeviceInfo deviceInfo_;
+    std::unique_ptr<DeviceInfoModel> deviceInfoModel_;
     bool loadingShow_ = false;
     std::unique_ptr<Debouncer> persistDebouncer_;
     std::function<void()> saveHandler_;

@@ -102,5 +102,13 @@ TEST(DeviceManagerTest, NoBusMeansNoBattery) {
     EXPECT_FALSE(manager.isBatteryLow());
 }
 
+TEST(DeviceInfoTest, TheDocumentOwnsItsDeviceInfoNamedWithTheAppTitle) {
+    PortableSettings document;
+    EXPECT_EQ(document.deviceInfo().name, "Kestrin");
+    EXPECT_EQ(document.deviceInfoModel().portableSettings(), &document);
+    document.deviceInfoModel().setName("FOH Recorder");
+    ASSERT_TRUE(test::spinUntil([&] { return document.deviceInfo().name == "FOH Recorder"; }));
+}
+
 } // namespace
 } // namespace kestrin
