@@ -1,7 +1,10 @@
 #pragma once
 
+#include "models/actions/MIDIActionsMSCMap.h"
+
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace kestrin {
 
@@ -21,6 +24,8 @@ struct ActionsSettings {
     bool useOSCActionsId = false;
     std::int64_t oscActionsId = 0;
     TimecodeActionsSettings timecode;
+    // What received MIDI Show Control messages do.
+    std::vector<MIDIActionsMSCMap> midiMaps;
 
     // The id the OSC actions addresses carry: none while its use is off,
     // whatever number is stored.

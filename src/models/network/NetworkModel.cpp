@@ -251,6 +251,7 @@ void NetworkModel::start() {
     if (status_ == Status::uninitialized) {
         for (const auto& element : document->connections()) addHandler(element.connection);
         oscActionsProcessor_.setApp(app_);
+        midiActionsProcessor_.setApp(app_);
         timecodeActionsProcessor_.setApp(app_);
         for (const auto& connection : document->actionsConnections()) {
             if (!app_) break;
@@ -276,6 +277,7 @@ void NetworkModel::start() {
             startStep(*this, *d, ActionsHandlers(actionsHandlers(kind)));
     }
     oscActionsProcessor_.updateActionsId(document->actions().effectiveOSCActionsId());
+    midiActionsProcessor_.updateMaps(document->actions().midiMaps);
     timecodeActionsProcessor_.apply(document->actions().makeTimecodeActionsSettings());
     timecodeActionsProcessor_.start();
     if (sACNService_) sACNService_->start();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/actions/ActionsSettings.h"
+#include "models/actions/MIDIActionsProcessor.h"
 #include "models/actions/OSCActionsProcessor.h"
 #include "models/actions/TimecodeActionsProcessor.h"
 #include "models/device/SerialQueue.h"
@@ -104,6 +105,7 @@ public:
 
     SACNService* sACNService() const { return sACNService_.get(); }
     OSCActionsProcessor& oscActionsProcessor() { return oscActionsProcessor_; }
+    MIDIActionsProcessor& midiActionsProcessor() { return midiActionsProcessor_; }
     TimecodeActionsProcessor& timecodeActionsProcessor() { return timecodeActionsProcessor_; }
     MIDIService* midiService() const;
     QLabService* qLabService() const;
@@ -173,6 +175,7 @@ private:
     Status status_ = Status::uninitialized;
     std::array<Handlers, 20> handlers_;
     OSCActionsProcessor oscActionsProcessor_;
+    MIDIActionsProcessor midiActionsProcessor_;
     TimecodeActionsProcessor timecodeActionsProcessor_;
     std::array<ActionsHandlers, 2> actionsHandlers_;
     std::int64_t discoveredDevicesCount_ = 0;

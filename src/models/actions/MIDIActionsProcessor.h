@@ -1,0 +1,80 @@
+#pragma once
+
+#include "models/actions/MIDIActionsMSCMap.h"
+#include "models/device/SerialQueue.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace kestrin {
+
+class AppCoordinator;
+
+// A MIDI Show Control message as the MIDI actions handlers hand it on.
+struct MIDIActionsMSCMessage {
+    std::uint8_t deviceId = 0;
+    MSCCommand command = MSCCommand::go;
+    std::optional<QString> cueNumber;
+    friend bool operator==(const MIDIActionsMSCMessage&, const MIDIActionsMSCMessage&) = default;
+};
+
+// Turns received MSC messages into the actions the show's maps bind them to;
+// its state lives on its own queue.
+class MIDIActionsProcessor {
+public:
+    static constexpr const char* queueLabel = "app.kestrinhq.Kestrin.MIDIActionsProcessor";
+
+    MIDIActionsProcessor();
+    // Lets work already queued finish before the processor goes.
+    ~MIDIActionsProcessor();
+
+    void setApp(AppCoordinator* app);
+    AppCoordinator* app() const;
+
+    // Replaces the maps and rebuilds the lookup, on the processor's queue.
+    void updateMaps(std::vector<MIDIActionsMSCMap> maps);
+    std::vector<MIDIActionsMSCMap> maps() const;
+    // The action bound to the command and cue: a map for that cue wins over
+    // one for any cue.
+    std::optional<QString> action(MSCCommand command, const std::optional<QString>& cueNumber) const;
+
+    // Takes a message over on the processor's queue; any thread.
+    void receive(MIDIActionsMSCMessage message);
+    std::optional<MIDIActionsMSCMessage> lastMSC() const;
+    // The action the last received message matched, if any.
+    std::optional<QString> lastAction() const;
+    // What handlers hand their messages to: safe to call from any thread, and
+    // after the processor is gone (the message is dropped then).
+    using Sink = std::function<void(MIDIActionsMSCMessage)>;
+    Sink sink() const;
+
+    const std::shared_ptr<SerialQueue>& queue() const { return queue_; }
+
+private:
+    using Key = std::pair<MSCCommand, std::optional<QString>>;
+
+    // Shared with queued work and sinks, which may outlive the processor.
+    struct State {
+        mutable std::mutex mutex;
+        std::vector<MIDIActionsMSCMap> maps;
+        std::map<Key, QString> lookup;
+        std::optional<MIDIActionsMSCMessage> lastMSC;
+        std::optional<QString> lastAction;
+        std::optional<QString> action(MSCCommand command, const std::optional<QString>& cueNumber) const;
+    };
+
+    std::shared_ptr<SerialQueue> queue_;
+    mutable std::mutex mutex_;
+    QPointer<AppCoordinator> app_;
+    std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+} // namespace kestrin
