@@ -5,6 +5,7 @@
 #include "models/device/DeviceManager.h"
 #include "models/device/DeviceSettings.h"
 #include "models/device/Log.h"
+#include "models/device/MainQueue.h"
 #include "models/network/Connection.h"
 #include "models/settings/PortableSettings.h"
 
@@ -46,6 +47,7 @@ void installTerminationHandlers(QApplication& app) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    kestrin::attachMainQueue();
     QApplication::setApplicationName("Kestrin");
     QApplication::setOrganizationDomain("kestrinhq.app");
     installTerminationHandlers(app);

@@ -2,6 +2,8 @@
 // the view tests) on the offscreen platform and a private support root.
 #include <gtest/gtest.h>
 
+#include "models/device/MainQueue.h"
+
 #ifdef KESTRIN_TEST_WIDGETS
 #include <QApplication>
 using TestApplication = QApplication;
@@ -20,6 +22,7 @@ int main(int argc, char** argv) {
         qputenv("KESTRIN_SUPPORT_DIRECTORY", supportRoot.path().toUtf8());
     }
     TestApplication app(argc, argv);
+    kestrin::attachMainQueue();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

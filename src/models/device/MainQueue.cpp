@@ -44,24 +44,39 @@ public:
             }
         }
         if (makeNotifier) {
-            // Once per application object; the notifier must live on its thread.
-            QMetaObject::invokeMethod(app, [this] { attach(); }, Qt::QueuedConnection);
+            // Once per application object, unless attach() came first; the
+            // notifier must live on the application's thread.
+            if (QThread::currentThread() == app->thread()) {
+                attachNotifier();
+            } else {
+                QMetaObject::invokeMethod(app, [this] { attachNotifier(); }, Qt::QueuedConnection);
+            }
         }
         const std::uint64_t one = 1;
         [[maybe_unused]] auto written = ::write(fd_, &one, sizeof one);
     }
 
+    // On the application's thread.
+    void attach() {
+        {
+            std::lock_guard lock(mutex_);
+            application_ = QCoreApplication::instance();
+        }
+        attachNotifier();
+    }
+
 private:
     MainQueue() : fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
-    void attach() {
+    void attachNotifier() {
         auto* app = QCoreApplication::instance();
         if (!app || notifier_) {
             return;
         }
         notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, app);
+        // Work posted before this point is announced by the eventfd already
+        // and runs on the next turn of the event loop, never inside post().
         QObject::connect(notifier_, &QSocketNotifier::activated, notifier_, [this] { drain(); });
-        drain();
     }
 
     void drain() {
@@ -92,6 +107,12 @@ private:
 } // namespace
 
 void postToMain(std::function<void()> work) { MainQueue::shared().post(std::move(work)); }
+
+void attachMainQueue() {
+    if (QCoreApplication::instance() && isMainThread()) {
+        MainQueue::shared().attach();
+    }
+}
 
 void runOnMainAndWait(const std::function<void()>& work) {
     if (isMainThread()) {
