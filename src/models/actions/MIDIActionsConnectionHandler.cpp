@@ -159,6 +159,8 @@ ConnectionStatus MIDIActionsConnectionHandler::registerInput(const InputSettings
 }
 
 void MIDIActionsConnectionHandler::removeInput() {
+    std::lock_guard registering(registrationMutex_);
+    ++generation_;
     if (service_) {
         service_->removeManagedInput(inputTag());
         service_->removeManagedInputConnection(inputTag());
@@ -206,6 +208,7 @@ void MIDIActionsConnectionHandler::restart() {
         connection->info().setStatus(ConnectionStatus::disabled());
         return;
     }
+    std::lock_guard registering(registrationMutex_);
     connection->info().setStatus(registerInput(settingsOf(*connection)));
 }
 
@@ -216,10 +219,17 @@ void MIDIActionsConnectionHandler::start() {
         connection->info().setStatus(ConnectionStatus::disabled());
         return;
     }
+    std::uint64_t generation;
+    {
+        std::lock_guard registering(registrationMutex_);
+        generation = generation_;
+    }
     // The settings are read here, on the main thread.
-    queue()->async([weak = weak_from_this(), settings = settingsOf(*connection)] {
+    queue()->async([weak = weak_from_this(), settings = settingsOf(*connection), generation] {
         auto handler = weak.lock();
         if (!handler) return;
+        std::lock_guard registering(handler->registrationMutex_);
+        if (handler->generation_ != generation) return; // stopped or restarted meanwhile
         if (handler->hasInput()) {
             handler->postStatus(ConnectionStatus::connected());
             return;

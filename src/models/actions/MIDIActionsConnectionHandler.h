@@ -101,6 +101,10 @@ private:
     std::atomic<bool> timecodeActionsObserved_;
     mutable std::mutex mutex_;
     std::optional<Registration> registration_;
+    // Held around each add and remove, so a start still queued cannot add
+    // an input after a stop or restart took over; both count here.
+    std::mutex registrationMutex_;
+    std::uint64_t generation_ = 0;
 };
 
 } // namespace kestrin

@@ -5,6 +5,7 @@
 #include "models/network/connections/midi/MIDIService.h"
 #include "NetworkModelFakes.h"
 
+#include <future>
 #include <map>
 #include <set>
 
@@ -199,6 +200,29 @@ TEST_F(MIDIActionsTest, StopAndRemovalTakeTheInputOutOfTheService) {
     EXPECT_FALSE(midi->input(tag));
     EXPECT_EQ(midi->inputCount(), 0u);
     EXPECT_EQ(model->actionsHandlers(ActionsConnectionKind::midi).size(), 1u);
+}
+
+TEST_F(MIDIActionsTest, AStartStillQueuedAddsNothingAfterAStop) {
+    auto c = makeMIDIActionsConnection();
+    auto h = MIDIActionsConnectionHandler::make(c, model, midi);
+    h->stop();
+    ASSERT_EQ(midi->inputCount(), 0u);
+
+    // Hold the class queue so the start's work waits behind the stop.
+    std::promise<void> release;
+    auto held = release.get_future().share();
+    MIDIActionsConnectionHandler::queue()->async([held] { held.wait(); });
+    h->start();
+    h->stop();
+    release.set_value();
+    MIDIActionsConnectionHandler::queue()->sync([] {});
+    EXPECT_EQ(midi->inputCount(), 0u);
+
+    // An undisturbed start does add it.
+    h->start();
+    MIDIActionsConnectionHandler::queue()->sync([] {});
+    EXPECT_TRUE(h->hasInput());
+    h->stop();
 }
 
 TEST_F(MIDIActionsTest, RefusedInputShowsTheErrorAndPostsAnEvent) {
