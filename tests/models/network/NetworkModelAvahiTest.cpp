@@ -47,7 +47,16 @@ bool eventually(const std::function<bool()>& condition, int attempts = 20) {
     return false;
 }
 
-constexpr std::uint16_t port = 39049;
+// Test processes run side by side in one namespace with one avahi-daemon:
+// each takes a port nobody holds and a computer name of its own.
+std::uint16_t freeUdpPort() {
+    asio::io_context io;
+    asio::ip::udp::socket probe(io, asio::ip::udp::endpoint(asio::ip::udp::v4(), 0));
+    return probe.local_endpoint().port();
+}
+const std::uint16_t port = freeUdpPort();
+const std::string booth = "Booth " + std::to_string(::getpid());
+std::string advertised(const std::string& source) { return source + " on " + booth; }
 
 class NetworkModelAvahiTest : public test::NetworkModelFixture {
 protected:
@@ -56,7 +65,7 @@ protected:
         ASSERT_TRUE(spinUntil([] { return AvahiPublisher::isAvailable(); }, 3000ms))
             << "avahi-daemon is not running: run the tests through scripts/test (scripts/test-services starts it)";
         auto env = model->environment();
-        env.discovery.computerName = std::make_shared<FixedComputerName>("Booth");
+        env.discovery.computerName = std::make_shared<FixedComputerName>(booth);
         model->setEnvironment(env);
         source = makeOSCActionsConnection();
         source->info().setName("Stage Left");
@@ -88,8 +97,8 @@ protected:
 
 TEST_F(NetworkModelAvahiTest, ServerListensAndIsAdvertisedOnItsInterfaceOnly) {
     const std::set<std::string> onV0{"v0:" + std::to_string(port)};
-    EXPECT_TRUE(eventually([&] { return interfacesAdvertising("Stage Left on Booth") == onV0; }))
-        << "advertised on: " << interfacesAdvertising("Stage Left on Booth").size() << " interfaces";
+    EXPECT_TRUE(eventually([&] { return interfacesAdvertising(advertised("Stage Left")) == onV0; }))
+        << "advertised on: " << interfacesAdvertising(advertised("Stage Left")).size() << " interfaces";
 
     // Bound to v0's address: a datagram to v1's address does not reach it.
     asio::io_context io;
@@ -103,14 +112,14 @@ TEST_F(NetworkModelAvahiTest, ServerListensAndIsAdvertisedOnItsInterfaceOnly) {
 }
 
 TEST_F(NetworkModelAvahiTest, RenameRepublishesOnTheStoredPortAndDisablingWithdraws) {
-    ASSERT_TRUE(eventually([&] { return !interfacesAdvertising("Stage Left on Booth").empty(); }));
+    ASSERT_TRUE(eventually([&] { return !interfacesAdvertising(advertised("Stage Left")).empty(); }));
 
     source->info().setName("Stage Right");
     apply();
     const std::set<std::string> onV0{"v0:" + std::to_string(port)};
     EXPECT_TRUE(eventually([&] {
-        return interfacesAdvertising("Stage Right on Booth") == onV0 &&
-               interfacesAdvertising("Stage Left on Booth").empty();
+        return interfacesAdvertising(advertised("Stage Right")) == onV0 &&
+               interfacesAdvertising(advertised("Stage Left")).empty();
     }));
     EXPECT_TRUE(handler->isListening());
 
@@ -118,7 +127,7 @@ TEST_F(NetworkModelAvahiTest, RenameRepublishesOnTheStoredPortAndDisablingWithdr
     apply();
     EXPECT_EQ(source->info().status(), ConnectionStatus::disabled());
     EXPECT_FALSE(handler->isListening());
-    EXPECT_TRUE(eventually([&] { return interfacesAdvertising("Stage Right on Booth").empty(); }));
+    EXPECT_TRUE(eventually([&] { return interfacesAdvertising(advertised("Stage Right")).empty(); }));
 }
 
 } // namespace

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include <asio/io_context.hpp>
 #include <asio/ip/tcp.hpp>
 #include <asio/ip/udp.hpp>
@@ -308,14 +310,16 @@ TYPED_TEST(OSCValueHandlerTest, UDPIgnoresTheInterfaceAndTCPServerHonoursIt) {
     using H = typename TypeParam::Handler;
     auto connection = makeConnection<C>();
     connection->setInterface("no-such-interface");
-    connection->setPort(39117);
+    // The two families run as two processes side by side: one port each.
+    const std::uint16_t port = std::is_same_v<C, CustomOSCConnection> ? 39117 : 39118;
+    connection->setPort(port);
     auto handler = H::make(connection, nullptr);
     handler->start();
     ASSERT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::listening(); }, 2s));
-    sendDatagram(39117, messageBytes("/value"));
+    sendDatagram(port, messageBytes("/value"));
     EXPECT_TRUE(spinUntil([&] { return handler->lastMessage() && handler->lastMessage()->address == "/value"; }, 2s));
     handler->stop();
-    EXPECT_TRUE(spinUntil([&] { return udpPortFree(39117); }, 2s));
+    EXPECT_TRUE(spinUntil([&] { return udpPortFree(port); }, 2s));
 
     connection->setMethod(Method::tcpServer);
     EXPECT_TRUE(handler->isRestartRequired());
@@ -327,7 +331,7 @@ TYPED_TEST(OSCValueHandlerTest, UDPIgnoresTheInterfaceAndTCPServerHonoursIt) {
     handler->restart();
     EXPECT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::listening(); }, 2s));
     handler->stop();
-    EXPECT_TRUE(spinUntil([&] { return tcpPortFree(39117); }, 2s));
+    EXPECT_TRUE(spinUntil([&] { return tcpPortFree(port); }, 2s));
 }
 
 } // namespace
