@@ -22,11 +22,13 @@ public:
     ~ActionsConnection() override = default;
 
     virtual ActionsConnectionKind kind() const = 0;
-    virtual QUuid id() const = 0;
-    virtual ActionsConnectionInfo& info() = 0;
-    virtual const ActionsConnectionInfo& info() const = 0;
-    virtual bool enabled() const = 0;
-    virtual void setEnabled(bool enabled) = 0;
+    QUuid id() const { return id_; }
+    ActionsConnectionInfo& info() { return info_; }
+    const ActionsConnectionInfo& info() const { return info_; }
+    Debouncer& interactionDebouncer() override { return debouncer_; }
+
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool enabled) { assign(enabled_, enabled); }
 
     PortableSettings* portableSettings() const;
     void setPortableSettings(PortableSettings* settings);
@@ -35,8 +37,23 @@ public:
     // applies this source to its handler and saves.
     void notifySettingsChanged();
 
+protected:
+    explicit ActionsConnection(QString defaultName) : info_(std::move(defaultName)) {}
+
+    // Stores a changed value and hands the edit to the document.
+    template <class T>
+    void assign(T& member, const T& value) {
+        if (member == value) return;
+        member = value;
+        notifySettingsChanged();
+    }
+
 private:
+    QUuid id_ = QUuid::createUuid();
+    ActionsConnectionInfo info_;
+    bool enabled_ = true;
     QPointer<PortableSettings> portableSettings_;
+    Debouncer debouncer_{interactionInterval};
 };
 
 // Makes an actions source and links its status record back to it.

@@ -27,14 +27,8 @@ public:
     MIDIActionsConnection();
 
     ActionsConnectionKind kind() const override { return ActionsConnectionKind::midi; }
-    QUuid id() const override { return id_; }
-    ActionsConnectionInfo& info() override { return info_; }
-    const ActionsConnectionInfo& info() const override { return info_; }
-    Debouncer& interactionDebouncer() override { return debouncer_; }
 
     // Each setter stores a changed value and hands the edit to the document.
-    bool enabled() const override { return enabled_; }
-    void setEnabled(bool enabled) override;
     Method method() const { return method_; }
     void setMethod(Method method);
     // The output endpoint the input connects to (method midiInputConnection).
@@ -46,17 +40,10 @@ public:
     void setTimecodeActionsObserved(bool observed);
 
 private:
-    template <class T>
-    void assign(T& member, const T& value);
-
-    QUuid id_ = QUuid::createUuid();
-    ActionsConnectionInfo info_;
-    bool enabled_ = true;
     Method method_ = Method::midiInput;
     QString outputEndpoint_;
     MIDIActionsConnectionMSC msc_;
     bool timecodeActionsObserved_ = false;
-    Debouncer debouncer_{interactionInterval};
 };
 
 // A new source with the defaults, its status record linked back to it.

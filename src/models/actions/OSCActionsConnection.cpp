@@ -12,16 +12,8 @@ const ConnectionHandlerRegistration registration(ActionsConnectionKind::osc,
                                                  OSCActionsConnectionHandler::descriptor());
 } // namespace
 
-OSCActionsConnection::OSCActionsConnection() : info_(localized("ACTIONS_CONNECTION_OSC_DEFAULT_NAME")) {}
+OSCActionsConnection::OSCActionsConnection() : ActionsConnection(localized("ACTIONS_CONNECTION_OSC_DEFAULT_NAME")) {}
 
-template <class T>
-void OSCActionsConnection::assign(T& member, const T& value) {
-    if (member == value) return;
-    member = value;
-    notifySettingsChanged();
-}
-
-void OSCActionsConnection::setEnabled(bool enabled) { assign(enabled_, enabled); }
 void OSCActionsConnection::setMethod(Method method) { assign(method_, method); }
 void OSCActionsConnection::setInterface(const QString& interface) { assign(interface_, interface); }
 void OSCActionsConnection::setHostname(const QString& hostname) { assign(hostname_, hostname); }

@@ -23,14 +23,8 @@ public:
     OSCActionsConnection();
 
     ActionsConnectionKind kind() const override { return ActionsConnectionKind::osc; }
-    QUuid id() const override { return id_; }
-    ActionsConnectionInfo& info() override { return info_; }
-    const ActionsConnectionInfo& info() const override { return info_; }
-    Debouncer& interactionDebouncer() override { return debouncer_; }
 
     // Each setter stores a changed value and hands the edit to the document.
-    bool enabled() const override { return enabled_; }
-    void setEnabled(bool enabled) override;
     Method method() const { return method_; }
     void setMethod(Method method);
     // The interface the server binds to and is advertised on; empty: every one.
@@ -50,19 +44,12 @@ public:
     OSCTransportSettings transportSettings() const;
 
 private:
-    template <class T>
-    void assign(T& member, const T& value);
-
-    QUuid id_ = QUuid::createUuid();
-    ActionsConnectionInfo info_;
-    bool enabled_ = true;
     Method method_ = Method::udp;
     QString interface_;
     QString hostname_;
     std::int64_t port_ = defaultPort;
     OSCStreamFraming streamFraming_ = OSCStreamFraming::plh;
     bool ignoreBundleTimeTags_ = false;
-    Debouncer debouncer_{interactionInterval};
 };
 
 // A new source with the defaults, its status record linked back to it.
