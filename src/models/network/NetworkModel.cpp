@@ -10,7 +10,6 @@
 #include "models/settings/PortableSettings.h"
 #include "platform/ComputerName.h"
 
-#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
@@ -483,8 +482,10 @@ void NetworkModel::refreshInterfaces(std::function<void()> completion) {
     auto list = env.listInterfaces ? env.listInterfaces : std::function(hostInterfaceAddresses);
     auto prefixes = env.interfaceNamePrefixes;
     std::weak_ptr<int> life = life_;
-    QThreadPool::globalInstance()->start([this, life, list = std::move(list), prefixes = std::move(prefixes),
-                                          completion = std::move(completion)]() mutable {
+    // Listing can be slow; it never runs on the main thread or the heartbeat queue.
+    static const auto listingQueue = SerialQueue::named("app.kestrinhq.Kestrin.networkInterfaces");
+    listingQueue->async([this, life, list = std::move(list), prefixes = std::move(prefixes),
+                         completion = std::move(completion)]() mutable {
         std::vector<NetworkInterface> found;
         for (const auto& report : list())
             if (isSelectable(report, prefixes)) found.push_back(makeNetworkInterface(report));
