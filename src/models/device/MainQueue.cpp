@@ -6,7 +6,6 @@
 #include <QSocketNotifier>
 #include <QThread>
 
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -112,27 +111,6 @@ void attachMainQueue() {
     if (QCoreApplication::instance() && isMainThread()) {
         MainQueue::shared().attach();
     }
-}
-
-void runOnMainAndWait(const std::function<void()>& work) {
-    if (isMainThread()) {
-        work();
-        return;
-    }
-    if (!QCoreApplication::instance()) {
-        return;
-    }
-    std::mutex mutex;
-    std::condition_variable finished;
-    bool done = false;
-    postToMain([&] {
-        work();
-        std::lock_guard lock(mutex);
-        done = true;
-        finished.notify_one();
-    });
-    std::unique_lock lock(mutex);
-    finished.wait(lock, [&] { return done; });
 }
 
 bool isMainThread() noexcept {
