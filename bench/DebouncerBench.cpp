@@ -1,6 +1,6 @@
 // Debouncer: firing lateness beyond the interval, and the cost of debounce
 // when many threads schedule through one debouncer.
-#include "models/device/Debouncer.h"
+#include "foundation/Debouncer.h"
 
 #include <benchmark/benchmark.h>
 

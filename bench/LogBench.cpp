@@ -1,8 +1,8 @@
 // Caller-side cost of a log line: compose and queue, against formatting the
 // same text alone. The writer runs on its own thread; what it cannot keep up
 // with is dropped, never waited for.
-#include "models/device/Log.h"
-#include "models/device/LogDestination.h"
+#include "foundation/Log.h"
+#include "foundation/LogDestination.h"
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>

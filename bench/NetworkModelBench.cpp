@@ -2,11 +2,11 @@
 // real UDP sockets, and how long a dead transport stays down. Opens sockets:
 // run inside a network namespace (see scripts/test-in-namespace).
 #include "app/AppCoordinator.h"
-#include "models/device/MainQueue.h"
+#include "foundation/MainQueue.h"
 #include "models/network/Connection.h"
 #include "models/network/ConnectionHandlerFactory.h"
 #include "models/network/NetworkModel.h"
-#include "models/network/UDPServer.h"
+#include "models/network/transport/UDPServer.h"
 #include "models/settings/PortableSettings.h"
 
 #include <benchmark/benchmark.h>

@@ -1,9 +1,9 @@
 // OSC decode throughput on typical console traffic, ours against liblo's
 // lo_message_deserialise on the same bytes; and how late held bundles are
 // released against their time tags.
-#include "models/network/OSCBundleCapableHandler.h"
-#include "models/network/OSCBundleProcessor.h"
-#include "models/network/OSCPacket.h"
+#include "models/network/osc/OSCBundleCapableHandler.h"
+#include "models/network/osc/OSCBundleProcessor.h"
+#include "models/network/osc/OSCPacket.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,5 +1,5 @@
 // Post-to-run latency and throughput of SerialQueue, for both kinds of queue.
-#include "models/device/SerialQueue.h"
+#include "foundation/SerialQueue.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 // queue, against a bare recvfrom loop on the same kind of socket. Prints loss
 // and delivery latency (send to delegate call). Run inside a network namespace:
 //   bench_UDPIntakeBench [rate per second] [seconds] [payload bytes]
-#include "models/network/UDPServer.h"
+#include "models/network/transport/UDPServer.h"
 
 #include <fmt/format.h>
 

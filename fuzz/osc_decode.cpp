@@ -1,6 +1,6 @@
 // Decodes one datagram or frame as the OSC connections do with network
 // input; whatever decodes must encode and decode again to the same value.
-#include "models/network/OSCPacket.h"
+#include "models/network/osc/OSCPacket.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Feeds one datagram to the OSC flattener and reads every argument of every
 // message it returns, as the OSC connections do with network input.
-#include "models/device/OSCHelpers.h"
+#include "models/network/osc/OSCHelpers.h"
 
 #include <oscpack/osc/OscException.h>
 

@@ -1,7 +1,7 @@
 // Feeds a byte stream to the packet-length framer in pieces whose sizes come
 // from the input, then decodes every frame as the TCP transport does.
-#include "models/network/OSCPacket.h"
-#include "models/network/OSCStreamFramer.h"
+#include "models/network/osc/OSCPacket.h"
+#include "models/network/transport/OSCStreamFramer.h"
 
 #include <cstddef>
 #include <cstdint>

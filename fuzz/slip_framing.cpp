@@ -1,6 +1,6 @@
 // Feeds a byte stream to the SLIP framer in pieces whose sizes come from the
 // input; every frame must stay within the limit and survive framing again.
-#include "models/network/OSCStreamFramer.h"
+#include "models/network/transport/OSCStreamFramer.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,22 +3,21 @@
 #include "BuildInfo.h"
 #include "models/device/DeviceManager.h"
 #include "models/device/DeviceSettings.h"
-#include "models/device/Log.h"
+#include "foundation/Log.h"
 #include "models/device/PermissionsModel.h"
-#include "models/device/MainQueue.h"
+#include "foundation/MainQueue.h"
 #include "models/network/NetworkModel.h"
 #include "models/settings/PortableSettings.h"
 #include "models/recording/RecordingModel.h"
+#include "models/actions/MIDIActionsProcessor.h"
+#include "models/actions/OSCActionsProcessor.h"
+#include "models/actions/TimecodeActionsProcessor.h"
 
 #include <QDebug>
 
 #include <atomic>
 
 namespace kestrin {
-
-namespace {
-std::atomic<AppCoordinator*> current{nullptr};
-} // namespace
 
 AppCoordinator::BuildChannel AppCoordinator::BuildChannel::from(const QString& channel, int betaNumber) {
     if (channel == QLatin1String("beta")) {
@@ -43,17 +42,22 @@ AppCoordinator::AppCoordinator(QObject* parent)
       buildDateString_(buildDateFrom(buildinfo::buildDate)),
       // Before any other model: models post events from their first moment.
       eventStore_(std::make_unique<EventStore>()) {
-    current.store(this, std::memory_order_release);
+    EventStore::install(eventStore_.get());
     deviceManager_ = std::make_unique<DeviceManager>();
-    deviceManager_->setApp(this);
+    oscActionsProcessor_ = std::make_shared<OSCActionsProcessor>();
+    midiActionsProcessor_ = std::make_shared<MIDIActionsProcessor>();
+    timecodeActionsProcessor_ = std::make_shared<TimecodeActionsProcessor>();
     // Until the document is read from disk, a new computer's document.
     portableSettings_ = PortableSettings::makeDefault();
     networkModel_ = std::make_unique<NetworkModel>();
-    networkModel_->setApp(this);
-    recordingModel_ = std::make_unique<RecordingModel>();
-    recordingModel_->setApp(this);
-    permissionsModel_ = std::make_unique<PermissionsModel>();
-    permissionsModel_->setApp(this);
+    networkModel_->setDocument(portableSettings_.get());
+    networkModel_->provide(oscActionsProcessor_);
+    networkModel_->provide(midiActionsProcessor_);
+    networkModel_->provide(timecodeActionsProcessor_);
+    connect(networkModel_.get(), &NetworkModel::runningChanged, this, &AppCoordinator::networkRunningChanged);
+    portableSettings_->setNetworkModel(networkModel_.get());
+    setRecordingModel(std::make_unique<RecordingModel>());
+    setPermissionsModel(std::make_unique<PermissionsModel>());
 }
 
 AppCoordinator::~AppCoordinator() {
@@ -62,8 +66,7 @@ AppCoordinator::~AppCoordinator() {
     portableSettings_.reset();
     permissionsModel_.reset();
     deviceManager_.reset();
-    AppCoordinator* self = this;
-    current.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
+    if (deviceSettings_) deviceSettings_->setCaptureControl(nullptr);
 }
 
 void AppCoordinator::loadDeviceSettings() { setDeviceSettings(&DeviceSettings::shared()); }
@@ -73,20 +76,17 @@ void AppCoordinator::setDeviceSettings(DeviceSettings* settings) {
     if (!settings) {
         return;
     }
-    settings->setApp(this);
-    if (recordingModel_) {
-        const double offset = settings->audioOffset();
-        recordingModel_->modifyState([offset](RecordingModelState& state) {
-            state.userAudioOffset = offset == 0 ? std::nullopt : std::optional<double>(offset);
-        });
-    }
+    settings->setCaptureControl(recordingModel_.get());
+    if (recordingModel_) recordingModel_->setDeviceSettings(settings);
+    auto environment = networkModel_->environment();
+    environment.componentIdentifier = [id = settings->estaCID()] { return id; };
+    networkModel_->setEnvironment(std::move(environment));
 }
 
 void AppCoordinator::setRecordingModel(std::unique_ptr<RecordingModel> model) {
+    if (deviceSettings_) deviceSettings_->setCaptureControl(model.get());
     recordingModel_ = std::move(model);
-    if (recordingModel_) {
-        recordingModel_->setApp(this);
-    }
+    if (recordingModel_) recordingModel_->setDeviceSettings(deviceSettings_);
 }
 
 void AppCoordinator::setModelRunning(ModelsRunning model, bool running) {
@@ -99,8 +99,22 @@ void AppCoordinator::setModelRunning(ModelsRunning model, bool running) {
 void AppCoordinator::setPermissionsModel(std::unique_ptr<PermissionsModel> model) {
     permissionsModel_ = std::move(model);
     if (permissionsModel_) {
-        permissionsModel_->setApp(this);
+        connect(permissionsModel_.get(), &PermissionsModel::startRequested, this, [this] { start(false); });
     }
+}
+
+void AppCoordinator::networkRunningChanged() {
+    const bool running = networkModel_->isRunning();
+    if (running) {
+        // The processors take the document's actions settings with each run.
+        oscActionsProcessor_->updateActionsId(portableSettings_->actions().effectiveOSCActionsId());
+        midiActionsProcessor_->updateMaps(portableSettings_->actions().midiMaps);
+        timecodeActionsProcessor_->apply(portableSettings_->actions().makeTimecodeActionsSettings());
+        timecodeActionsProcessor_->start();
+    } else {
+        timecodeActionsProcessor_->stop();
+    }
+    setModelRunning(ModelsRunning::network, running);
 }
 
 void AppCoordinator::start(bool fromLaunchOrWake) {
@@ -117,21 +131,5 @@ void AppCoordinator::start(bool fromLaunchOrWake) {
 }
 
 void AppCoordinator::stop() { networkModel_->stop(false); }
-
-AppCoordinator* currentCoordinator() noexcept { return current.load(std::memory_order_acquire); }
-
-void postEvent(AppEventSeverity severity, AppEventCategory category, LocalizedStringResource message) {
-    if (!currentCoordinator()) {
-        return;
-    }
-    // The date is the moment of posting; the store is looked up again on the
-    // main thread, so a coordinator that goes away meanwhile is never touched
-    // from this thread.
-    postToMain([event = AppEvent::make(severity, category, std::move(message))]() mutable {
-        if (auto* coordinator = currentCoordinator()) {
-            coordinator->eventStore()->insertEvent(std::move(event));
-        }
-    });
-}
 
 } // namespace kestrin

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/device/EventStore.h"
+#include "foundation/EventStore.h"
 
 #include <QObject>
 #include <QString>
@@ -11,14 +11,18 @@
 namespace kestrin {
 
 class DeviceManager;
+class MIDIActionsProcessor;
+class OSCActionsProcessor;
+class TimecodeActionsProcessor;
 class DeviceSettings;
 class NetworkModel;
 class PermissionsModel;
 class PortableSettings;
 class RecordingModel;
 
-// The process-wide coordinator: creates the application's models, owns them
-// for the life of the process and lets them reach each other.
+// The one place where the application's models are made and wired: it owns
+// them for the life of the process and connects each model's narrow
+// interfaces and signals to the others. No model reaches it.
 class AppCoordinator : public QObject {
     Q_OBJECT
 public:
@@ -74,6 +78,11 @@ public:
     // Replaces the recording model (the engine's, or a test double).
     void setRecordingModel(std::unique_ptr<RecordingModel> model);
 
+    // The actions processors the actions sources feed.
+    OSCActionsProcessor& oscActionsProcessor() const { return *oscActionsProcessor_; }
+    MIDIActionsProcessor& midiActionsProcessor() const { return *midiActionsProcessor_; }
+    TimecodeActionsProcessor& timecodeActionsProcessor() const { return *timecodeActionsProcessor_; }
+
     BuildChannel buildChannel() const { return buildChannel_; }
     std::optional<QString> buildDateString() const { return buildDateString_; }
     // None when the build carries no date.
@@ -83,11 +92,17 @@ Q_SIGNALS:
     void statusChanged();
 
 private:
+    // The network model's run began or ended.
+    void networkRunningChanged();
+
     BuildChannel buildChannel_;
     std::optional<QString> buildDateString_;
     std::unique_ptr<EventStore> eventStore_;
     DeviceSettings* deviceSettings_ = nullptr;
     std::unique_ptr<DeviceManager> deviceManager_;
+    std::shared_ptr<OSCActionsProcessor> oscActionsProcessor_;
+    std::shared_ptr<MIDIActionsProcessor> midiActionsProcessor_;
+    std::shared_ptr<TimecodeActionsProcessor> timecodeActionsProcessor_;
     std::unique_ptr<RecordingModel> recordingModel_;
     unsigned status_ = 0;
     // The document outlives the model, whose handlers refer to its connections.
@@ -95,13 +110,5 @@ private:
     std::unique_ptr<NetworkModel> networkModel_;
     std::unique_ptr<PermissionsModel> permissionsModel_;
 };
-
-// The coordinator of the process, or nullptr before it is created and after
-// it is gone. Safe to read from any thread.
-AppCoordinator* currentCoordinator() noexcept;
-
-// Posts an event to the coordinator's event log from any thread; does nothing
-// when there is no coordinator.
-void postEvent(AppEventSeverity severity, AppEventCategory category, LocalizedStringResource message);
 
 } // namespace kestrin

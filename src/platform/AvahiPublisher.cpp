@@ -1,7 +1,7 @@
 #include "platform/AvahiPublisher.h"
 
-#include "models/device/Log.h"
-#include "models/device/SerialQueue.h"
+#include "foundation/Log.h"
+#include "foundation/SerialQueue.h"
 
 #include <avahi-client/client.h>
 #include <avahi-client/publish.h>

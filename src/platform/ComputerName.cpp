@@ -1,6 +1,6 @@
 #include "platform/ComputerName.h"
 
-#include "models/device/Log.h"
+#include "foundation/Log.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

@@ -1,8 +1,8 @@
 #include "support/Fixtures.h"
 
-#include "models/device/MainQueue.h"
-#include "models/device/SerialQueue.h"
-#include "models/device/SupportRoot.h"
+#include "foundation/MainQueue.h"
+#include "foundation/SerialQueue.h"
+#include "foundation/SupportRoot.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -2,7 +2,7 @@
 // the view tests) on the offscreen platform and a private support root.
 #include <gtest/gtest.h>
 
-#include "models/device/MainQueue.h"
+#include "foundation/MainQueue.h"
 
 #ifdef KESTRIN_TEST_WIDGETS
 #include <QApplication>

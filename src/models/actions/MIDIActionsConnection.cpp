@@ -1,7 +1,7 @@
 #include "models/actions/MIDIActionsConnection.h"
 
 #include "models/actions/MIDIActionsConnectionHandler.h"
-#include "models/device/LocalizedStringResource.h"
+#include "foundation/LocalizedStringResource.h"
 #include "models/network/ConnectionHandlerFactory.h"
 
 namespace kestrin {

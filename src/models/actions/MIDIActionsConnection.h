@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/actions/ActionsConnection.h"
+#include "models/network/ActionsConnection.h"
 
 #include <QString>
 #include <QUuid>

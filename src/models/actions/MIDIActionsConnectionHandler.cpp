@@ -1,9 +1,9 @@
 #include "models/actions/MIDIActionsConnectionHandler.h"
 
-#include "app/AppCoordinator.h"
-#include "models/device/LocalizedStringResource.h"
-#include "models/device/Log.h"
-#include "models/device/MainQueue.h"
+#include "foundation/EventStore.h"
+#include "foundation/LocalizedStringResource.h"
+#include "foundation/Log.h"
+#include "foundation/MainQueue.h"
 #include "models/network/NetworkModel.h"
 
 namespace kestrin {
@@ -72,7 +72,7 @@ ActionsKindDescriptor MIDIActionsConnectionHandler::descriptor() {
 std::shared_ptr<MIDIActionsConnectionHandler> MIDIActionsConnectionHandler::make(
     const std::shared_ptr<MIDIActionsConnection>& connection, NetworkModel* model,
     std::shared_ptr<MIDIService> service, MIDIActionsProcessor::Sink sink) {
-    if (!sink && model) sink = model->midiActionsProcessor().sink();
+    if (!sink && model) sink = [&] { auto p = model->service<MIDIActionsProcessor>(); return p ? p->sink() : MIDIActionsProcessor::Sink(); }();
     std::shared_ptr<MIDIActionsConnectionHandler> handler(
         new MIDIActionsConnectionHandler(connection, model, std::move(service), std::move(sink)));
     if (!connection) return handler;

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "models/actions/ActionsConnectionHandler.h"
+#include "models/network/ActionsConnectionHandler.h"
 #include "models/actions/MIDIActionsConnection.h"
 #include "models/actions/MIDIActionsProcessor.h"
 #include "models/network/ConnectionHandlerFactory.h"
 #include "models/network/ConnectionStatus.h"
-#include "models/network/connections/midi/MIDIService.h"
+#include "models/network/services/MIDIService.h"
 
 #include <QString>
 #include <QUuid>

@@ -1,22 +1,11 @@
 #include "models/actions/MIDIActionsProcessor.h"
 
-#include "app/AppCoordinator.h"
 
 namespace kestrin {
 
 MIDIActionsProcessor::MIDIActionsProcessor() : queue_(SerialQueue::named(queueLabel)) {}
 
 MIDIActionsProcessor::~MIDIActionsProcessor() { queue_->sync([] {}); }
-
-void MIDIActionsProcessor::setApp(AppCoordinator* app) {
-    std::lock_guard lock(mutex_);
-    app_ = app;
-}
-
-AppCoordinator* MIDIActionsProcessor::app() const {
-    std::lock_guard lock(mutex_);
-    return app_.data();
-}
 
 void MIDIActionsProcessor::updateMaps(std::vector<MIDIActionsMSCMap> maps) {
     queue_->async([state = state_, maps = std::move(maps)]() mutable {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/actions/MIDIActionsMSCMap.h"
-#include "models/device/SerialQueue.h"
+#include "foundation/SerialQueue.h"
 
 #include <QPointer>
 #include <QString>
@@ -15,8 +15,6 @@
 #include <vector>
 
 namespace kestrin {
-
-class AppCoordinator;
 
 // A MIDI Show Control message as the MIDI actions handlers hand it on.
 struct MIDIActionsMSCMessage {
@@ -35,9 +33,6 @@ public:
     MIDIActionsProcessor();
     // Lets work already queued finish before the processor goes.
     ~MIDIActionsProcessor();
-
-    void setApp(AppCoordinator* app);
-    AppCoordinator* app() const;
 
     // Replaces the maps and rebuilds the lookup, on the processor's queue.
     void updateMaps(std::vector<MIDIActionsMSCMap> maps);
@@ -73,7 +68,6 @@ private:
 
     std::shared_ptr<SerialQueue> queue_;
     mutable std::mutex mutex_;
-    QPointer<AppCoordinator> app_;
     std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 

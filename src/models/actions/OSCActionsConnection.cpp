@@ -1,7 +1,7 @@
 #include "models/actions/OSCActionsConnection.h"
 
 #include "models/actions/OSCActionsConnectionHandler.h"
-#include "models/device/LocalizedStringResource.h"
+#include "foundation/LocalizedStringResource.h"
 #include "models/network/ConnectionHandlerFactory.h"
 
 namespace kestrin {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "models/actions/ActionsConnection.h"
-#include "models/network/OSCBundleCapable.h"
-#include "models/network/OSCConnectionTransport.h"
-#include "models/network/OSCStreamFraming.h"
+#include "models/network/ActionsConnection.h"
+#include "models/network/osc/OSCBundleCapable.h"
+#include "models/network/osc/OSCConnectionTransport.h"
+#include "models/network/transport/OSCStreamFraming.h"
 
 #include <QString>
 #include <QUuid>

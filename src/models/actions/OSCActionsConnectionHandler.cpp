@@ -1,9 +1,9 @@
 #include "models/actions/OSCActionsConnectionHandler.h"
 
-#include "app/AppCoordinator.h"
-#include "models/device/LocalizedStringResource.h"
-#include "models/device/Log.h"
-#include "models/device/MainQueue.h"
+#include "foundation/EventStore.h"
+#include "foundation/LocalizedStringResource.h"
+#include "foundation/Log.h"
+#include "foundation/MainQueue.h"
 #include "models/network/NetworkModel.h"
 
 namespace kestrin {
@@ -62,7 +62,7 @@ ActionsKindDescriptor OSCActionsConnectionHandler::descriptor() {
 std::shared_ptr<OSCActionsConnectionHandler> OSCActionsConnectionHandler::make(
     const std::shared_ptr<OSCActionsConnection>& connection, NetworkModel* model,
     std::optional<std::int64_t> actionsId, DiscoveryService::Environment discovery, OSCActionsProcessor::Sink sink) {
-    if (!sink && model) sink = model->oscActionsProcessor().sink();
+    if (!sink && model) sink = [&] { auto p = model->service<OSCActionsProcessor>(); return p ? p->sink() : OSCActionsProcessor::Sink(); }();
     std::shared_ptr<OSCActionsConnectionHandler> handler(
         new OSCActionsConnectionHandler(connection, model, actionsId, std::move(discovery), std::move(sink)));
     if (connection) {

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "models/actions/ActionsConnectionHandler.h"
+#include "models/network/ActionsConnectionHandler.h"
 #include "models/actions/OSCActionsConnection.h"
 #include "models/actions/OSCActionsProcessor.h"
 #include "models/network/ConnectionHandlerFactory.h"
-#include "models/network/DiscoveryService.h"
-#include "models/network/OSCBundleCapableHandler.h"
-#include "models/network/OSCConnectionTransport.h"
-#include "models/network/OSCTCPDelegate.h"
-#include "models/network/UDPServer.h"
+#include "models/network/discovery/DiscoveryService.h"
+#include "models/network/osc/OSCBundleCapableHandler.h"
+#include "models/network/osc/OSCConnectionTransport.h"
+#include "models/network/transport/OSCTCPDelegate.h"
+#include "models/network/transport/UDPServer.h"
 
 #include <QString>
 #include <QUuid>

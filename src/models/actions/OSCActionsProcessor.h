@@ -1,7 +1,7 @@
 #pragma once
 
-#include "models/device/SerialQueue.h"
-#include "models/network/OSCPacket.h"
+#include "foundation/SerialQueue.h"
+#include "models/network/osc/OSCPacket.h"
 
 #include <QPointer>
 
@@ -13,8 +13,6 @@
 
 namespace kestrin {
 
-class AppCoordinator;
-
 // Dispatches received OSC actions; its state lives on its own queue.
 class OSCActionsProcessor {
 public:
@@ -23,9 +21,6 @@ public:
     OSCActionsProcessor();
     // Lets work already queued finish before the processor goes.
     ~OSCActionsProcessor();
-
-    void setApp(AppCoordinator* app);
-    AppCoordinator* app() const;
 
     // Stored on the processor's queue, only when it changed.
     void updateActionsId(std::optional<std::int64_t> actionsId);
@@ -53,7 +48,6 @@ private:
 
     std::shared_ptr<SerialQueue> queue_;
     mutable std::mutex mutex_;
-    QPointer<AppCoordinator> app_;
     std::optional<std::int64_t> actionsId_;
     std::shared_ptr<Inbox> inbox_ = std::make_shared<Inbox>();
 };

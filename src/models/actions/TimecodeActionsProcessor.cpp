@@ -1,17 +1,11 @@
 #include "models/actions/TimecodeActionsProcessor.h"
 
-#include "app/AppCoordinator.h"
 
 namespace kestrin {
 
 TimecodeActionsProcessor::TimecodeActionsProcessor() : queue_(SerialQueue::named(queueLabel)) {}
 
 TimecodeActionsProcessor::~TimecodeActionsProcessor() { queue_->sync([] {}); }
-
-void TimecodeActionsProcessor::setApp(AppCoordinator* app) {
-    std::lock_guard lock(mutex_);
-    app_ = app;
-}
 
 void TimecodeActionsProcessor::apply(const TimecodeActionsSettings& settings) {
     queue_->async([this, settings] {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/actions/ActionsSettings.h"
-#include "models/device/SerialQueue.h"
+#include "foundation/SerialQueue.h"
 
 #include <QPointer>
 
@@ -9,8 +9,6 @@
 #include <mutex>
 
 namespace kestrin {
-
-class AppCoordinator;
 
 // Starts and stops recordings by timecode ranges; its state lives on its own
 // queue. Only the settings hand-over and the life cycle the network model
@@ -23,7 +21,6 @@ public:
     // Lets work already queued finish before the processor goes.
     ~TimecodeActionsProcessor();
 
-    void setApp(AppCoordinator* app);
     // Taken over asynchronously on the processor's queue.
     void apply(const TimecodeActionsSettings& settings);
     void start();
@@ -38,7 +35,6 @@ public:
 private:
     std::shared_ptr<SerialQueue> queue_;
     mutable std::mutex mutex_;
-    QPointer<AppCoordinator> app_;
     TimecodeActionsSettings settings_;
     bool running_ = false;
 };

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "models/device/StoredJson.h"
-#include "models/recording/CaptureFramework.h"
+#include "foundation/StoredJson.h"
+#include "models/capture/CaptureFramework.h"
 
 #include <QString>
 

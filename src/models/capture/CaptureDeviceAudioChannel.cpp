@@ -1,6 +1,6 @@
 #include "models/capture/CaptureDeviceAudioChannel.h"
 
-#include "models/device/LocalizedStringResource.h"
+#include "foundation/LocalizedStringResource.h"
 
 #include <algorithm>
 

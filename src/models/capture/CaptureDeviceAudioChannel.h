@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/device/StoredJson.h"
+#include "foundation/StoredJson.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "models/capture/CaptureFormatLabels.h"
 
-#include "models/device/Formatters.h"
+#include "foundation/Formatters.h"
 
 #include <QLocale>
 

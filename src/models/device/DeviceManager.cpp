@@ -1,6 +1,5 @@
 #include "models/device/DeviceManager.h"
 
-#include "app/AppCoordinator.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -24,8 +23,6 @@ DeviceManager::DeviceManager(QObject* parent) : QObject(parent) {
 
 DeviceManager::~DeviceManager() = default;
 
-AppCoordinator* DeviceManager::app() const { return app_.data(); }
-void DeviceManager::setApp(AppCoordinator* app) { app_ = app; }
 
 void DeviceManager::setBatteryLevel(std::optional<float> level) {
     if (level == batteryLevel_) {

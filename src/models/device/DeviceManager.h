@@ -10,7 +10,6 @@
 
 namespace kestrin {
 
-class AppCoordinator;
 
 // The computer's battery: its charge and whether it charges, and whether it
 // counts as low for the pre-record check. Without a battery (or without
@@ -27,8 +26,6 @@ public:
     explicit DeviceManager(QObject* parent = nullptr);
     ~DeviceManager() override;
 
-    AppCoordinator* app() const;
-    void setApp(AppCoordinator* app);
 
     std::optional<float> batteryLevel() const { return batteryLevel_; }
     void setBatteryLevel(std::optional<float> level);
@@ -55,7 +52,6 @@ Q_SIGNALS:
 private:
     void readBattery();
 
-    QPointer<AppCoordinator> app_;
     std::optional<float> batteryLevel_;
     std::optional<bool> isCharging_;
     QTimer batteryTimer_;

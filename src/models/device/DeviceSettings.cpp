@@ -1,13 +1,12 @@
 #include "models/device/DeviceSettings.h"
 
-#include "app/AppCoordinator.h"
-#include "app/UpdaterSettings.h"
-#include "models/device/AudioCaptureDeviceConfiguration.h"
-#include "models/device/Formatters.h"
-#include "models/device/Log.h"
-#include "models/device/SupportRoot.h"
-#include "models/device/VideoCaptureDeviceConfiguration.h"
-#include "models/recording/RecordingModel.h"
+#include "models/device/UpdaterSettings.h"
+#include "models/capture/AudioCaptureDeviceConfiguration.h"
+#include "foundation/EventStore.h"
+#include "foundation/Formatters.h"
+#include "foundation/Log.h"
+#include "foundation/SupportRoot.h"
+#include "models/capture/VideoCaptureDeviceConfiguration.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -342,17 +341,10 @@ void DeviceSettings::scheduleSave() {
     });
 }
 
-AppCoordinator* DeviceSettings::app() const { return app_.data(); }
-
-void DeviceSettings::setApp(AppCoordinator* app) {
-    if (app_ == app) {
-        return;
-    }
-    app_ = app;
-    Q_EMIT appChanged();
+void DeviceSettings::setCaptureControl(CaptureControl* control) {
+    captureControl_ = control;
+    if (control) control->setUserAudioOffset(audioOffset_ == 0 ? std::nullopt : std::optional<double>(audioOffset_));
 }
-
-RecordingModel* DeviceSettings::recordingModel() const { return app_ ? app_->recordingModel() : nullptr; }
 
 template <typename T, typename Signal>
 bool DeviceSettings::assign(T& member, const T& value, Signal signal) {
@@ -415,7 +407,7 @@ void DeviceSettings::archiveChanged(const char* name, const FileArchive& old, co
     Log::settingChanged(name, old.description().toStdString(), now.description().toStdString());
     // Free space is measured on the recording destination's volume.
     if (refreshEstimate) {
-        if (auto* model = recordingModel()) {
+        if (auto* model = captureControl()) {
             model->refreshRecordingTimeEstimate();
         }
     }
@@ -478,19 +470,19 @@ void DeviceSettings::setVideoCaptureDevice(const VideoCaptureDevice& value) {
     }
     scheduleSave();
     if (old.framework != value.framework || old.uniqueId != value.uniqueId) {
-        if (recordingModel()) {
+        if (captureControl()) {
             // The switch never runs inside the setter.
             QMetaObject::invokeMethod(
                 this,
                 [this, value] {
-                    if (auto* model = recordingModel()) {
+                    if (auto* model = captureControl()) {
                         model->scheduleVideoCaptureDeviceChange(value);
                     }
                 },
                 Qt::QueuedConnection);
         }
     } else if (old.options.connection != value.options.connection) {
-        if (auto* model = recordingModel()) {
+        if (auto* model = captureControl()) {
             model->changeVideoCaptureDevice(value.options.connection);
         }
     }
@@ -513,22 +505,22 @@ void DeviceSettings::setAudioCaptureDevice(const AudioCaptureDevice& value) {
     audioConfiguration_->selectedDeviceChanged();
     scheduleSave();
     if (old.framework != value.framework || old.uniqueId != value.uniqueId) {
-        if (recordingModel()) {
+        if (captureControl()) {
             QMetaObject::invokeMethod(
                 this,
                 [this, value] {
-                    if (auto* model = recordingModel()) {
+                    if (auto* model = captureControl()) {
                         model->scheduleAudioCaptureDeviceChange(value);
                     }
                 },
                 Qt::QueuedConnection);
         }
     } else if (old.options.connection != value.options.connection) {
-        if (auto* model = recordingModel()) {
+        if (auto* model = captureControl()) {
             model->changeAudioCaptureDevice(value.options.connection);
         }
     } else if (old.options.channelsPerFrame != value.options.channelsPerFrame) {
-        if (auto* model = recordingModel()) {
+        if (auto* model = captureControl()) {
             model->changeAudioCaptureDeviceOptions(value.options.channelsPerFrame);
         }
     }
@@ -551,10 +543,8 @@ bool DeviceSettings::setAudioOffset(double value) {
     if (!assign(audioOffset_, value, &DeviceSettings::audioOffsetChanged)) {
         return true;
     }
-    if (auto* model = recordingModel()) {
-        model->modifyState([value](RecordingModelState& state) {
-            state.userAudioOffset = value == 0 ? std::nullopt : std::optional<double>(value);
-        });
+    if (auto* model = captureControl()) {
+        model->setUserAudioOffset(value == 0 ? std::nullopt : std::optional<double>(value));
     }
     scheduleSave();
     return true;

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "models/capture/CaptureControl.h"
 #include "models/capture/CaptureDevice.h"
-#include "models/device/Debouncer.h"
+#include "foundation/Debouncer.h"
 #include "models/device/FileArchive.h"
-#include "models/device/LocalizedStringResource.h"
+#include "foundation/LocalizedStringResource.h"
 #include "models/device/OnboardingModel.h"
-#include "models/device/StoredJson.h"
-#include "models/settings/Version.h"
+#include "foundation/StoredJson.h"
+#include "foundation/Version.h"
 
 #include <QObject>
 #include <QPointer>
@@ -22,9 +23,7 @@
 
 namespace kestrin {
 
-class AppCoordinator;
 class AudioCaptureDeviceConfiguration;
-class RecordingModel;
 class UpdaterSettings;
 class VideoCaptureDeviceConfiguration;
 
@@ -40,7 +39,7 @@ struct RunningBuild {
 // "Device/DeviceSettings.dat" under the support root. Read and changed on the
 // main thread; every change of a stored member is saved 0.5 s after the last
 // change of a burst.
-class DeviceSettings : public QObject {
+class DeviceSettings : public QObject, public CaptureConfigurationOwner {
     Q_OBJECT
 public:
     // The introduction steps still to be shown.
@@ -89,12 +88,12 @@ public:
     // Cancels a waiting save and saves on the main thread shortly.
     void saveSoon();
     // The debounced save, unless persistence is suppressed.
-    void scheduleSave();
+    void scheduleSave() override;
 
-    AppCoordinator* app() const;
-    void setApp(AppCoordinator* app);
-    // The coordinator's recording model; nullptr without a coordinator.
-    RecordingModel* recordingModel() const;
+    // The running capture engine the camera and audio settings apply to;
+    // none until the coordinator wires one.
+    CaptureControl* captureControl() const override { return captureControl_; }
+    void setCaptureControl(CaptureControl* control);
 
     bool persistenceSuppressed() const { return persistenceSuppressed_; }
     Debouncer& persistDebouncer() { return persistDebouncer_; }
@@ -141,7 +140,7 @@ public:
     void setVideoCaptureDevice(const VideoCaptureDevice& value);
     VideoCaptureDeviceConfiguration& videoCaptureDeviceConfiguration() { return *videoConfiguration_; }
     void setVideoCaptureDeviceConfiguration(std::unique_ptr<VideoCaptureDeviceConfiguration> value);
-    AudioCaptureDevice audioCaptureDevice() const { return audioCaptureDevice_; }
+    AudioCaptureDevice audioCaptureDevice() const override { return audioCaptureDevice_; }
     void setAudioCaptureDevice(const AudioCaptureDevice& value);
     AudioCaptureDeviceConfiguration& audioCaptureDeviceConfiguration() { return *audioConfiguration_; }
     void setAudioCaptureDeviceConfiguration(std::unique_ptr<AudioCaptureDeviceConfiguration> value);
@@ -185,7 +184,6 @@ Q_SIGNALS:
     void audioOffsetChanged();
     void estaCIDChanged();
     void updaterChanged();
-    void appChanged();
 
 private:
     struct Decoding {};
@@ -195,7 +193,7 @@ private:
     bool assign(T& member, const T& value, Signal signal);
     void archiveChanged(const char* name, const FileArchive& old, const FileArchive& now, bool refreshEstimate);
 
-    QPointer<AppCoordinator> app_;
+    CaptureControl* captureControl_ = nullptr;
     bool persistenceSuppressed_ = false;
     Debouncer persistDebouncer_;
     bool needsSave_ = false;

@@ -1,6 +1,6 @@
 #include "models/device/FilePicker.h"
 
-#include "models/device/ContentTypes.h"
+#include "foundation/ContentTypes.h"
 
 #include <QImageReader>
 

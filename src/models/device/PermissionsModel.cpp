@@ -1,7 +1,6 @@
 #include "models/device/PermissionsModel.h"
 
-#include "app/AppCoordinator.h"
-#include "models/device/MainQueue.h"
+#include "foundation/MainQueue.h"
 
 namespace kestrin {
 
@@ -10,8 +9,6 @@ PermissionsModel::PermissionsModel(std::shared_ptr<MediaAccess> access, QObject*
 
 PermissionsModel::~PermissionsModel() = default;
 
-AppCoordinator* PermissionsModel::app() const { return app_.data(); }
-void PermissionsModel::setApp(AppCoordinator* app) { app_ = app; }
 
 PermissionsModel::PermissionResult PermissionsModel::result(MediaAccess::Media media, int status) {
     switch (status) {
@@ -105,9 +102,7 @@ void PermissionsModel::completeOnboardingStep(OnboardingHome::OnboardingProgress
 }
 
 void PermissionsModel::startCoordinator() {
-    if (auto* coordinator = app()) {
-        coordinator->start(false);
-    }
+    Q_EMIT startRequested();
 }
 
 } // namespace kestrin

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "models/device/LocalizedStringResource.h"
-#include "models/device/MediaAccess.h"
+#include "foundation/LocalizedStringResource.h"
+#include "platform/MediaAccess.h"
 
 #include <QObject>
 #include <QPointer>
@@ -11,7 +11,6 @@
 
 namespace kestrin {
 
-class AppCoordinator;
 
 namespace OnboardingHome {
 // The step of the onboarding screen; none closes it.
@@ -35,9 +34,6 @@ public:
                               QObject* parent = nullptr);
     ~PermissionsModel() override;
 
-    AppCoordinator* app() const;
-    void setApp(AppCoordinator* app);
-
     bool needsOnboarding() const { return needsOnboarding_; }
     int videoPermission() const { return videoPermission_; }
     void setVideoPermission(int status);
@@ -60,6 +56,8 @@ public:
     static PermissionResult result(MediaAccess::Media media, int status);
 
 Q_SIGNALS:
+    // Camera and microphone access came after the start waited for it.
+    void startRequested();
     void needsOnboardingChanged();
     void videoPermissionChanged();
     void videoPermissionResultChanged();
@@ -75,7 +73,6 @@ private:
     void setNeedsOnboarding(bool value);
     void request(MediaAccess::Media media);
 
-    QPointer<AppCoordinator> app_;
     std::shared_ptr<MediaAccess> access_;
     bool needsOnboarding_ = false;
     int videoPermission_ = MediaAccess::notDetermined;

@@ -1,12 +1,12 @@
 #include "models/network/Connection.h"
 
-#include "models/settings/PortableSettings.h"
+#include "models/network/ConnectionDocument.h"
 
 namespace kestrin {
 
-PortableSettings* Connection::portableSettings() const { return portableSettings_.data(); }
+ConnectionDocument* Connection::portableSettings() const { return portableSettings_.data(); }
 
-void Connection::setPortableSettings(PortableSettings* settings) { portableSettings_ = settings; }
+void Connection::setPortableSettings(ConnectionDocument* settings) { portableSettings_ = settings; }
 
 void Connection::notifySettingsChanged() {
     std::weak_ptr<Connection> weak = weak_from_this();

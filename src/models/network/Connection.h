@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/device/Debouncer.h"
+#include "foundation/Debouncer.h"
 #include "models/network/ConnectionInfo.h"
 #include "models/network/ConnectionKind.h"
 
@@ -13,7 +13,7 @@
 
 namespace kestrin {
 
-class PortableSettings;
+class ConnectionDocument;
 
 // The stored settings of one show-control connection; one class per kind.
 // Stored with the keys "id", "name", "enabled" first, then "interface" and
@@ -26,8 +26,8 @@ public:
     ~Connection() override = default;
 
     // None once the document is gone.
-    PortableSettings* portableSettings() const;
-    void setPortableSettings(PortableSettings* settings);
+    ConnectionDocument* portableSettings() const;
+    void setPortableSettings(ConnectionDocument* settings);
 
     virtual ConnectionKind kind() const = 0;
     // The persistent identity in the settings document; widgets refer to it.
@@ -48,7 +48,7 @@ public:
     virtual void notifySettingsChanged();
 
 private:
-    QPointer<PortableSettings> portableSettings_;
+    QPointer<ConnectionDocument> portableSettings_;
 };
 
 // Makes a connection and links its status record back to it, as every way of

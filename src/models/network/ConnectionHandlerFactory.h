@@ -1,8 +1,8 @@
 #pragma once
 
-#include "models/actions/ActionsConnectionHandler.h"
-#include "models/actions/ActionsConnectionKind.h"
-#include "models/device/SerialQueue.h"
+#include "models/network/ActionsConnectionHandler.h"
+#include "models/network/ActionsConnectionKind.h"
+#include "foundation/SerialQueue.h"
 #include "models/network/ConnectionHandler.h"
 #include "models/network/ConnectionKind.h"
 

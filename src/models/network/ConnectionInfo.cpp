@@ -1,8 +1,8 @@
 #include "models/network/ConnectionInfo.h"
 
-#include "models/device/MainQueue.h"
+#include "foundation/MainQueue.h"
 #include "models/network/Connection.h"
-#include "models/settings/PortableSettings.h"
+#include "models/network/ConnectionDocument.h"
 
 #include <QPointer>
 

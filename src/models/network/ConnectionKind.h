@@ -1,8 +1,8 @@
 #pragma once
 
-#include "models/actions/ActionsKind.h"
-#include "models/device/LocalizedStringResource.h"
-#include "models/device/ResourceNames.h"
+#include "models/network/ActionsKind.h"
+#include "foundation/LocalizedStringResource.h"
+#include "foundation/ResourceNames.h"
 #include "models/network/ConnectionCategory.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/device/LocalizedStringResource.h"
+#include "foundation/LocalizedStringResource.h"
 
 #include <QString>
 

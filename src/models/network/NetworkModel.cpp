@@ -1,13 +1,10 @@
 #include "models/network/NetworkModel.h"
 
-#include "app/AppCoordinator.h"
-#include "models/device/DeviceSettings.h"
-#include "models/device/Log.h"
-#include "models/device/MainQueue.h"
-#include "models/network/connections/eos/EosDiscoveryService.h"
-#include "models/network/connections/midi/MIDIService.h"
-#include "models/network/connections/qlab/QLabService.h"
-#include "models/settings/PortableSettings.h"
+#include "foundation/Log.h"
+#include "foundation/MainQueue.h"
+#include "models/network/services/EosDiscoveryService.h"
+#include "models/network/services/MIDIService.h"
+#include "models/network/services/QLabService.h"
 #include "platform/ComputerName.h"
 
 #include <QTimer>
@@ -149,12 +146,10 @@ QLabService* NetworkModel::qLabService() const {
     return environment_.qLabService.get();
 }
 
-AppCoordinator* NetworkModel::app() const { return app_.data(); }
-
-void NetworkModel::setApp(AppCoordinator* app) {
-    if (app_ == app) return;
-    app_ = app;
-    Q_EMIT appChanged();
+void NetworkModel::setDocument(ConnectionDocument* document) {
+    if (document_ == document) return;
+    document_ = document;
+    Q_EMIT documentChanged();
 }
 
 void NetworkModel::setStatus(Status status) {
@@ -213,7 +208,6 @@ std::shared_ptr<WorkItem> NetworkModel::heartbeatTask() const {
 
 QUuid NetworkModel::componentIdentifier() const {
     if (auto f = environment().componentIdentifier) return f();
-    if (app_ && app_->deviceSettings()) return app_->deviceSettings()->estaCID();
     return fallbackComponentIdentifier_;
 }
 
@@ -223,9 +217,7 @@ std::string NetworkModel::computerName() const {
 }
 
 std::string NetworkModel::deviceDisplayName(std::size_t maxBytes) const {
-    DeviceInfo info;
-    if (app_ && app_->portableSettings()) info = app_->portableSettings()->deviceInfo();
-    return info.displayName(computerName(), maxBytes);
+    return kestrin::deviceDisplayName(document_ ? document_->deviceName() : QString(), computerName(), maxBytes);
 }
 
 // Start and stop
@@ -242,20 +234,13 @@ void NetworkModel::scheduleStart(bool delayed) {
 }
 
 void NetworkModel::start() {
-    if (!app_) return;
-    auto* document = app_->portableSettings();
+    auto* document = document_.data();
     if (!document) return;
     const auto env = environment();
 
     if (status_ == Status::uninitialized) {
         for (const auto& element : document->connections()) addHandler(element.connection);
-        oscActionsProcessor_.setApp(app_);
-        midiActionsProcessor_.setApp(app_);
-        timecodeActionsProcessor_.setApp(app_);
-        for (const auto& connection : document->actionsConnections()) {
-            if (!app_) break;
-            addActionsHandler(connection);
-        }
+        for (const auto& connection : document->actionsConnections()) addActionsHandler(connection);
         if (env.makeSACNService) {
             sACNService_ = env.makeSACNService(document->sACNOutputConnection(), *this, componentIdentifier(),
                                                deviceDisplayName(SACNService::maxSourceNameBytes));
@@ -275,10 +260,6 @@ void NetworkModel::start() {
         if (auto d = ConnectionHandlerFactory::actionsDescriptor(kind))
             startStep(*this, *d, ActionsHandlers(actionsHandlers(kind)));
     }
-    oscActionsProcessor_.updateActionsId(document->actions().effectiveOSCActionsId());
-    midiActionsProcessor_.updateMaps(document->actions().midiMaps);
-    timecodeActionsProcessor_.apply(document->actions().makeTimecodeActionsSettings());
-    timecodeActionsProcessor_.start();
     if (sACNService_) sACNService_->start();
     if (env.eosDiscoveryService) {
         env.eosDiscoveryService->setNetworkModel(this);
@@ -288,13 +269,12 @@ void NetworkModel::start() {
     // The heartbeat queue never waits for the main thread, so this cannot deadlock.
     heartbeatQueue_->sync([this] { startHeartbeat(false); });
     setStatus(Status::initialized);
-    if (app_) app_->setModelRunning(AppCoordinator::ModelsRunning::network, true);
+    Q_EMIT runningChanged();
 }
 
 void NetworkModel::stop(bool removeHandlers) {
     // A delayed start still pending belongs to the run this stop ends.
     ++startToken_;
-    if (!app_) return;
     if (status_ == Status::initialized) {
         running_.store(false);
         ++runGeneration_;
@@ -323,7 +303,6 @@ void NetworkModel::stop(bool removeHandlers) {
                 for (const auto& handler : ActionsHandlers(actionsHandlers(kind))) stopStep(*d, *handler);
             }
         }
-        timecodeActionsProcessor_.stop();
         const auto env = environment();
         if (env.midiService) {
             auto service = env.midiService;
@@ -343,13 +322,13 @@ void NetworkModel::stop(bool removeHandlers) {
             env.eosDiscoveryService->stop();
         }
     }
-    if (app_) app_->setModelRunning(AppCoordinator::ModelsRunning::network, false);
+    Q_EMIT runningChanged();
 }
 
 // Factory
 
 void NetworkModel::addHandler(const std::shared_ptr<Connection>& connection) {
-    if (!app_ || !connection) return;
+    if (!document_ || !connection) return;
     auto d = ConnectionHandlerFactory::descriptor(connection->kind());
     if (!d || !d->make) return;
     if (d->accepts && !d->accepts(*connection)) return;
@@ -363,14 +342,14 @@ void NetworkModel::addHandler(const std::shared_ptr<Connection>& connection) {
 }
 
 void NetworkModel::addActionsHandler(const std::shared_ptr<ActionsConnection>& connection) {
-    if (!app_ || !connection) return;
+    if (!document_ || !connection) return;
     auto d = ConnectionHandlerFactory::actionsDescriptor(connection->kind());
     if (!d || !d->make) return;
     if (d->accepts && !d->accepts(*connection)) return;
     HandlerContext context;
     context.deviceName = deviceDisplayName(d->deviceNameMaxBytes.value_or(0));
     context.componentIdentifier = componentIdentifier();
-    if (auto* document = app_->portableSettings()) context.actionsId = document->actions().effectiveOSCActionsId();
+    context.actionsId = document_->effectiveOSCActionsId();
     auto handler = d->make(connection, *this, context);
     if (!handler) return;
     mutableActionsHandlers(connection->kind()).push_back(std::move(handler));
@@ -425,18 +404,13 @@ void NetworkModel::applySACNOutputSettings(SACNOutputConnection& connection) {
 
 void NetworkModel::applyDeviceName(const QString& name) {
     const std::string computer = computerName();
-    const DeviceInfo info{name};
-    if (sACNService_) sACNService_->setSourceName(info.displayName(computer, SACNService::maxSourceNameBytes));
+    if (sACNService_) sACNService_->setSourceName(kestrin::deviceDisplayName(name, computer, SACNService::maxSourceNameBytes));
     for (auto kind : allConnectionKinds()) {
         auto d = ConnectionHandlerFactory::descriptor(kind);
         if (!d || !d->applyDeviceName) continue;
-        const std::string cut = info.displayName(computer, d->deviceNameMaxBytes.value_or(0));
+        const std::string cut = kestrin::deviceDisplayName(name, computer, d->deviceNameMaxBytes.value_or(0));
         for (const auto& handler : Handlers(handlers(kind))) d->applyDeviceName(*handler, cut);
     }
-}
-
-void NetworkModel::applyTimecodeActionsSettings(const TimecodeActionsSettings& settings) {
-    timecodeActionsProcessor_.apply(settings);
 }
 
 // Widgets and heartbeat
@@ -511,7 +485,7 @@ void NetworkModel::reviveHandlers() {
         if (auto d = ConnectionHandlerFactory::actionsDescriptor(kind))
             reviveStep(*this, *d, ActionsHandlers(actionsHandlers(kind)));
     }
-    if (sACNService_ && app_) {
+    if (sACNService_ && document_) {
         // A source transmits; asking whether it listens would restart a healthy output.
         auto* output = sACNService_->connection();
         if (output && output->enabled() && !sACNService_->isTransmitting()) sACNService_->start();

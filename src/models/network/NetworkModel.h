@@ -1,14 +1,11 @@
 #pragma once
 
-#include "models/actions/ActionsSettings.h"
-#include "models/actions/MIDIActionsProcessor.h"
-#include "models/actions/OSCActionsProcessor.h"
-#include "models/actions/TimecodeActionsProcessor.h"
-#include "models/device/SerialQueue.h"
+#include "foundation/SerialQueue.h"
 #include "models/network/ConnectionHandlerFactory.h"
-#include "models/network/DiscoveryService.h"
+#include "models/network/ConnectionDocument.h"
+#include "models/network/discovery/DiscoveryService.h"
 #include "models/network/NetworkInterface.h"
-#include "models/network/connections/sacn/SACNService.h"
+#include "models/network/services/SACNService.h"
 
 #include <QObject>
 #include <QPointer>
@@ -22,12 +19,13 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <typeindex>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
 namespace kestrin {
 
-class AppCoordinator;
 class EosDiscoveryService;
 class MIDIService;
 class QLabService;
@@ -82,8 +80,22 @@ public:
     void setTiming(Timing timing) { timing_ = timing; }
     Timing timing() const { return timing_; }
 
-    AppCoordinator* app() const;
-    void setApp(AppCoordinator* app);
+    // The settings document whose connections the model serves; nothing
+    // starts without one. The document outlives the model's handlers.
+    ConnectionDocument* document() const { return document_.data(); }
+    void setDocument(ConnectionDocument* document);
+
+    // Objects the coordinator hands to the families' handlers, by type (the
+    // actions processors, for one); none when not provided.
+    template <class T>
+    void provide(std::shared_ptr<T> service) {
+        services_[std::type_index(typeid(T))] = std::move(service);
+    }
+    template <class T>
+    std::shared_ptr<T> service() const {
+        const auto found = services_.find(std::type_index(typeid(T)));
+        return found == services_.end() ? nullptr : std::static_pointer_cast<T>(found->second);
+    }
 
     Status status() const { return status_; }
     void setStatus(Status status);
@@ -104,9 +116,6 @@ public:
     void updateDiscoveredDevicesCount();
 
     SACNService* sACNService() const { return sACNService_.get(); }
-    OSCActionsProcessor& oscActionsProcessor() { return oscActionsProcessor_; }
-    MIDIActionsProcessor& midiActionsProcessor() { return midiActionsProcessor_; }
-    TimecodeActionsProcessor& timecodeActionsProcessor() { return timecodeActionsProcessor_; }
     MIDIService* midiService() const;
     QLabService* qLabService() const;
 
@@ -134,7 +143,6 @@ public:
     // The typed name, or the computer's when empty, to the sACN source and
     // every family that carries it, each cut to its field.
     void applyDeviceName(const QString& name);
-    void applyTimecodeActionsSettings(const TimecodeActionsSettings& settings);
 
     // One work item per matching handler on its kind's queue.
     void refreshWidgets(const std::set<QUuid>& connectionIds);
@@ -152,7 +160,9 @@ public:
     std::string deviceDisplayName(std::size_t maxBytes = 0) const;
 
 Q_SIGNALS:
-    void appChanged();
+    void documentChanged();
+    // isRunning() changed: after a start completed, and at a stop.
+    void runningChanged();
     void statusChanged();
     void interfacesChanged();
     void handlersChanged(kestrin::ConnectionKind kind);
@@ -166,7 +176,8 @@ private:
     QUuid componentIdentifier() const;
     std::string computerName() const;
 
-    QPointer<AppCoordinator> app_;
+    QPointer<ConnectionDocument> document_;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
     std::shared_ptr<SerialQueue> heartbeatQueue_;
     std::shared_ptr<SerialQueue> delegateQueue_;
     mutable std::mutex heartbeatMutex_;
@@ -174,9 +185,6 @@ private:
     std::vector<NetworkInterface> interfaces_;
     Status status_ = Status::uninitialized;
     std::array<Handlers, 20> handlers_;
-    OSCActionsProcessor oscActionsProcessor_;
-    MIDIActionsProcessor midiActionsProcessor_;
-    TimecodeActionsProcessor timecodeActionsProcessor_;
     std::array<ActionsHandlers, 2> actionsHandlers_;
     std::int64_t discoveredDevicesCount_ = 0;
     std::shared_ptr<SACNService> sACNService_;

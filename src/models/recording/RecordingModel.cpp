@@ -1,6 +1,6 @@
 #include "models/recording/RecordingModel.h"
 
-#include "app/AppCoordinator.h"
+#include "models/device/DeviceSettings.h"
 #include "models/recording/Storage.h"
 
 namespace kestrin {
@@ -11,8 +11,12 @@ RecordingModel::RecordingModel(QObject* parent) : QObject(parent), storage_(Stor
 
 RecordingModel::~RecordingModel() = default;
 
-AppCoordinator* RecordingModel::app() const { return app_.data(); }
-void RecordingModel::setApp(AppCoordinator* app) { app_ = app; }
+DeviceSettings* RecordingModel::deviceSettings() const { return deviceSettings_.data(); }
+void RecordingModel::setDeviceSettings(DeviceSettings* settings) { deviceSettings_ = settings; }
+
+void RecordingModel::setUserAudioOffset(std::optional<double> offset) {
+    modifyState([offset](RecordingModelState& state) { state.userAudioOffset = offset; });
+}
 
 void RecordingModel::refreshRecordingTimeEstimate() {
     if (storage_) {

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "models/capture/CaptureDevice.h"
-#include "models/capture/CaptureDeviceControls.h"
-#include "models/capture/CaptureDeviceLiveValues.h"
+#include "models/capture/CaptureControl.h"
 #include "models/recording/RecordingModelState.h"
 
 #include <QObject>
@@ -16,7 +14,7 @@
 
 namespace kestrin {
 
-class AppCoordinator;
+class DeviceSettings;
 class Storage;
 
 // The recording engine's model, one per process, owned by the coordinator.
@@ -25,22 +23,24 @@ class Storage;
 // control reaches the capture framework of the current camera and does
 // nothing when that framework lacks the control; with no framework running
 // yet, none has it. Called on the main thread unless noted.
-class RecordingModel : public QObject {
+class RecordingModel : public QObject, public CaptureControl {
     Q_OBJECT
 public:
     explicit RecordingModel(QObject* parent = nullptr);
     ~RecordingModel() override;
 
-    AppCoordinator* app() const;
-    void setApp(AppCoordinator* app);
+    // The per-computer settings the storage monitor reads; none in tests.
+    DeviceSettings* deviceSettings() const;
+    void setDeviceSettings(DeviceSettings* settings);
 
     // The storage monitor; created for the model by its owner.
     Storage* storage() const { return storage_.get(); }
     void setStorage(std::shared_ptr<Storage> storage) { storage_ = std::move(storage); }
     // Asks the storage monitor for a new recording-time estimate.
-    virtual void refreshRecordingTimeEstimate();
+    void refreshRecordingTimeEstimate() override;
+    void setUserAudioOffset(std::optional<double> offset) override;
 
-    CaptureDeviceLiveValues& liveValues() { return liveValues_; }
+    CaptureDeviceLiveValues& liveValues() override { return liveValues_; }
 
     // Whoever reads or changes the state holds stateLock() for that read or
     // read-modify-write only; state() is valid only while it is held.
@@ -54,27 +54,27 @@ public:
 
     // Capture switches; the change* calls apply at once and write the device
     // with the applied options back into the device settings.
-    virtual void scheduleVideoCaptureDeviceChange(const VideoCaptureDevice& device);
-    virtual void changeVideoCaptureDevice(const QString& options);
-    virtual void scheduleAudioCaptureDeviceChange(const AudioCaptureDevice& device);
-    virtual void changeAudioCaptureDevice(const QString& connection);
-    virtual void changeAudioCaptureDeviceOptions(int channelsPerFrame);
+    void scheduleVideoCaptureDeviceChange(const VideoCaptureDevice& device) override;
+    void changeVideoCaptureDevice(const QString& options) override;
+    void scheduleAudioCaptureDeviceChange(const AudioCaptureDevice& device) override;
+    void changeAudioCaptureDevice(const QString& connection) override;
+    void changeAudioCaptureDeviceOptions(int channelsPerFrame) override;
 
     // Camera controls.
-    virtual void applyZoom();
-    virtual void updateCaptureOrientation(int orientation);
-    virtual void setExposureTargetBias(float bias);
-    virtual void setExposureMode(CaptureDeviceExposure::Mode mode);
-    virtual void setShutterDuration(float seconds);
-    virtual void setISO(float iso);
-    virtual void setShutterDurationAndISO(float seconds, float iso);
-    virtual void setFocusMode(CaptureDeviceFocus::Mode mode);
-    virtual void setLensPosition(float position);
-    virtual void setWhiteBalanceMode(CaptureDeviceWhiteBalance::Mode mode);
-    virtual void setWhiteBalanceTemperatureAndTint(float temperature, float tint);
-    virtual std::optional<CaptureDeviceFocus> focusCapabilities() const;
-    virtual std::optional<CaptureDeviceExposure> exposureCapabilities() const;
-    virtual std::optional<CaptureDeviceWhiteBalance> whiteBalanceCapabilities() const;
+    void applyZoom() override;
+    void updateCaptureOrientation(int orientation) override;
+    void setExposureTargetBias(float bias) override;
+    void setExposureMode(CaptureDeviceExposure::Mode mode) override;
+    void setShutterDuration(float seconds) override;
+    void setISO(float iso) override;
+    void setShutterDurationAndISO(float seconds, float iso) override;
+    void setFocusMode(CaptureDeviceFocus::Mode mode) override;
+    void setLensPosition(float position) override;
+    void setWhiteBalanceMode(CaptureDeviceWhiteBalance::Mode mode) override;
+    void setWhiteBalanceTemperatureAndTint(float temperature, float tint) override;
+    std::optional<CaptureDeviceFocus> focusCapabilities() const override;
+    std::optional<CaptureDeviceExposure> exposureCapabilities() const override;
+    std::optional<CaptureDeviceWhiteBalance> whiteBalanceCapabilities() const override;
 
     // Stops a running recording because too little space is left (the free
     // space as text); does nothing when no recording runs.
@@ -84,7 +84,7 @@ Q_SIGNALS:
     void stateChanged();
 
 private:
-    QPointer<AppCoordinator> app_;
+    QPointer<DeviceSettings> deviceSettings_;
     std::shared_ptr<Storage> storage_;
     CaptureDeviceLiveValues liveValues_;
     mutable std::mutex stateLock_;

@@ -1,14 +1,13 @@
 #include "models/recording/Storage.h"
 
-#include "app/AppCoordinator.h"
-#include "models/device/AudioCaptureDeviceConfiguration.h"
+#include "models/capture/AudioCaptureDeviceConfiguration.h"
 #include "models/device/DeviceSettings.h"
-#include "models/device/Formatters.h"
-#include "models/device/LocalizedStringResource.h"
-#include "models/device/Log.h"
-#include "models/device/MainQueue.h"
-#include "models/device/SerialQueue.h"
-#include "models/device/SupportRoot.h"
+#include "foundation/Formatters.h"
+#include "foundation/LocalizedStringResource.h"
+#include "foundation/Log.h"
+#include "foundation/MainQueue.h"
+#include "foundation/SerialQueue.h"
+#include "foundation/SupportRoot.h"
 #include "models/layout/composition/Resolution.h"
 #include "models/recording/RecordingModel.h"
 
@@ -314,12 +313,12 @@ std::int64_t Storage::bytesPerSecond(const EstimateInputs& inputs) {
 
 std::optional<Storage::EstimateInputs> Storage::defaultEstimateInputs() const {
     RecordingModel* model = recordingModel_.data();
-    if (!model || !model->app()) {
+    if (!model) {
         return std::nullopt;
     }
     EstimateInputs inputs;
     std::optional<QUrl> chosen;
-    if (DeviceSettings* settings = model->app()->deviceSettings()) {
+    if (DeviceSettings* settings = model->deviceSettings()) {
         chosen = settings->recordingArchive().directory;
         for (const auto& channel : settings->audioCaptureDeviceConfiguration().currentChannels()) {
             inputs.enabledAudioChannels += channel.isEnabled ? 1 : 0;

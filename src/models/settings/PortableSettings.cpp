@@ -1,13 +1,12 @@
 #include "models/settings/PortableSettings.h"
 
-#include "models/device/DeviceInfo.h"
+#include "models/settings/DeviceInfo.h"
 
-#include "app/AppCoordinator.h"
 #include "models/actions/OSCActionsConnection.h"
-#include "models/device/Debouncer.h"
-#include "models/device/MainQueue.h"
+#include "foundation/Debouncer.h"
+#include "foundation/MainQueue.h"
 #include "models/network/ConnectionSettingsDelivery.h"
-#include "models/network/DiscoveryService.h"
+#include "models/network/discovery/DiscoveryService.h"
 #include "models/network/NetworkModel.h"
 
 #include <QPointer>
@@ -17,13 +16,11 @@
 namespace kestrin {
 
 std::string DeviceInfo::displayName(const std::string& computerName, std::size_t maxBytes) const {
-    const std::string full = name.isEmpty() ? computerName : name.toStdString();
-    if (maxBytes == 0) return full;
-    return DiscoveryService::prefixWithinBytes(full, maxBytes);
+    return deviceDisplayName(name, computerName, maxBytes);
 }
 
 PortableSettings::PortableSettings(QObject* parent)
-    : QObject(parent), sACNOutputConnection_(std::make_unique<SACNOutputConnection>()),
+    : ConnectionDocument(parent), sACNOutputConnection_(std::make_unique<SACNOutputConnection>()),
       persistDebouncer_(std::make_unique<Debouncer>(persistInterval)),
       deviceInfoModel_(std::make_unique<DeviceInfoModel>()) {
     // A document without a stored device info is named with the application's title.
@@ -49,6 +46,10 @@ void PortableSettings::setActionsConnections(std::vector<std::shared_ptr<Actions
     Q_EMIT actionsConnectionsChanged();
 }
 
+NetworkModel* PortableSettings::networkModel() const { return networkModel_.data(); }
+
+void PortableSettings::setNetworkModel(NetworkModel* model) { networkModel_ = model; }
+
 void PortableSettings::setDeviceInfo(DeviceInfo info) { deviceInfo_ = std::move(info); }
 
 void PortableSettings::applyConnectionChange(const std::shared_ptr<Connection>& connection) {
@@ -59,7 +60,7 @@ void PortableSettings::reconfigureWidgets(const QUuid&) {}
 
 void PortableSettings::applyToNetworkModel(const std::shared_ptr<Connection>& connection,
                                            void (NetworkModel::*operation)(const std::shared_ptr<Connection>&)) {
-    if (auto* app = currentCoordinator(); app && app->networkModel()) (app->networkModel()->*operation)(connection);
+    if (auto* network = networkModel()) (network->*operation)(connection);
     scheduleSave(false, false);
 }
 
@@ -67,22 +68,21 @@ void PortableSettings::applyActionsConnectionChange(const std::shared_ptr<Action
     if (!connection || loadingShow_) return;
     postToMain([self = QPointer<PortableSettings>(this), connection] {
         if (!self) return;
-        if (auto* app = currentCoordinator(); app && app->networkModel())
-            app->networkModel()->applyActionsConnectionSettings(connection);
+        if (auto* network = self->networkModel()) network->applyActionsConnectionSettings(connection);
         self->scheduleSave(false, false);
     });
 }
 
 void PortableSettings::applyDeviceInfoChange() {
     if (loadingShow_) return;
-    if (auto* app = currentCoordinator(); app && app->networkModel()) app->networkModel()->applyDeviceName(deviceInfo_.name);
+    if (auto* network = networkModel()) network->applyDeviceName(deviceInfo_.name);
     scheduleSave(false, false);
 }
 
 void PortableSettings::applySACNOutputConnectionChange() {
     if (loadingShow_) return;
-    if (auto* app = currentCoordinator(); app && app->networkModel())
-        app->networkModel()->applySACNOutputSettings(*sACNOutputConnection_);
+    if (auto* network = networkModel())
+        network->applySACNOutputSettings(*sACNOutputConnection_);
     scheduleSave(false, false);
 }
 
@@ -93,8 +93,8 @@ void PortableSettings::removeConnections(const std::set<QUuid>& ids) {
             kept.push_back(element);
             continue;
         }
-        if (auto* app = currentCoordinator(); app && app->networkModel())
-            app->networkModel()->removeHandler(element.connection);
+        if (auto* network = networkModel())
+            network->removeHandler(element.connection);
     }
     if (kept.size() == connections_.size()) return;
     connections_ = std::move(kept);
@@ -109,8 +109,8 @@ void PortableSettings::removeActionsConnections(const std::set<QUuid>& ids) {
             kept.push_back(connection);
             continue;
         }
-        if (auto* app = currentCoordinator(); app && app->networkModel())
-            app->networkModel()->removeActionsHandler(connection);
+        if (auto* network = networkModel())
+            network->removeActionsHandler(connection);
     }
     if (kept.size() == actionsConnections_.size()) return;
     actionsConnections_ = std::move(kept);

@@ -1,11 +1,13 @@
 #pragma once
 
-#include "models/actions/ActionsConnection.h"
+#include "models/network/ActionsConnection.h"
+#include "models/network/ConnectionDocument.h"
 #include "models/actions/ActionsSettings.h"
 #include "models/network/EquatableConnection.h"
-#include "models/network/connections/sacn/SACNOutputConnection.h"
+#include "models/network/services/SACNOutputConnection.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUuid>
 
@@ -37,7 +39,7 @@ struct DeviceInfo {
 // connection framework use of it is here so far: the lists of connections and
 // actions sources, the sACN status output, the actions settings, the device
 // name, the loading flag, the settings-change steps and save scheduling.
-class PortableSettings : public QObject {
+class PortableSettings : public ConnectionDocument {
     Q_OBJECT
 
 public:
@@ -48,11 +50,15 @@ public:
     ~PortableSettings() override;
 
     // In document order.
-    const std::vector<EquatableConnection>& connections() const { return connections_; }
+    const std::vector<EquatableConnection>& connections() const override { return connections_; }
     void setConnections(std::vector<EquatableConnection> connections);
-    const std::vector<std::shared_ptr<ActionsConnection>>& actionsConnections() const { return actionsConnections_; }
+    const std::vector<std::shared_ptr<ActionsConnection>>& actionsConnections() const override {
+        return actionsConnections_;
+    }
     void setActionsConnections(std::vector<std::shared_ptr<ActionsConnection>> connections);
-    SACNOutputConnection& sACNOutputConnection() { return *sACNOutputConnection_; }
+    SACNOutputConnection& sACNOutputConnection() override { return *sACNOutputConnection_; }
+    std::optional<std::int64_t> effectiveOSCActionsId() const override { return actions_.effectiveOSCActionsId(); }
+    QString deviceName() const override { return deviceInfo_.name; }
     ActionsSettings& actions() { return actions_; }
     const ActionsSettings& actions() const { return actions_; }
     const DeviceInfo& deviceInfo() const { return deviceInfo_; }
@@ -62,21 +68,23 @@ public:
     void setDeviceInfo(DeviceInfo info);
 
     // True while a document is being loaded: its own edits are not applied one by one.
-    bool loadingShow() const { return loadingShow_; }
+    bool loadingShow() const override { return loadingShow_; }
     void setLoadingShow(bool loading) { loadingShow_ = loading; }
 
     // Applies a connection's edited settings to its running handler (on the
     // main queue) and schedules a save; ignored while a show is loading.
-    virtual void applyConnectionChange(const std::shared_ptr<Connection>& connection);
+    void applyConnectionChange(const std::shared_ptr<Connection>& connection) override;
     // Has the live widgets bound to the connection show its new state; there
     // is no composition model yet, so nothing is bound.
-    virtual void reconfigureWidgets(const QUuid& connectionId);
+    void reconfigureWidgets(const QUuid& connectionId) override;
     // The same for an actions source.
-    void applyActionsConnectionChange(const std::shared_ptr<ActionsConnection>& connection);
-    // Runs the network model's operation with the connection when the
-    // coordinator is there, then schedules a save.
+    void applyActionsConnectionChange(const std::shared_ptr<ActionsConnection>& connection) override;
     void applyToNetworkModel(const std::shared_ptr<Connection>& connection,
-                             void (NetworkModel::*operation)(const std::shared_ptr<Connection>&));
+                             void (NetworkModel::*operation)(const std::shared_ptr<Connection>&)) override;
+
+    // The running network model edits reach; none until the coordinator wires it.
+    NetworkModel* networkModel() const;
+    void setNetworkModel(NetworkModel* model);
     void applyDeviceInfoChange();
     void applySACNOutputConnectionChange();
 
@@ -110,6 +118,7 @@ private:
     bool loadingShow_ = false;
     std::unique_ptr<Debouncer> persistDebouncer_;
     std::function<void()> saveHandler_;
+    QPointer<NetworkModel> networkModel_;
 };
 
 } // namespace kestrin

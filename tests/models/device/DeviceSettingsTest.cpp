@@ -1,13 +1,13 @@
 #include "models/device/DeviceSettings.h"
 
 #include "app/AppCoordinator.h"
-#include "app/UpdaterSettings.h"
-#include "models/device/AudioCaptureDeviceConfiguration.h"
-#include "models/device/Log.h"
-#include "models/device/LogDestination.h"
-#include "models/device/RecordingModelDouble.h"
-#include "models/device/SupportRoot.h"
-#include "models/device/VideoCaptureDeviceConfiguration.h"
+#include "models/device/UpdaterSettings.h"
+#include "models/capture/AudioCaptureDeviceConfiguration.h"
+#include "foundation/Log.h"
+#include "foundation/LogDestination.h"
+#include "support/RecordingModelDouble.h"
+#include "foundation/SupportRoot.h"
+#include "models/capture/VideoCaptureDeviceConfiguration.h"
 #include "support/Fixtures.h"
 
 #include <gtest/gtest.h>
@@ -435,7 +435,7 @@ TEST_F(DeviceSettingsHandlersTest, EqualValuesNotifyNobodyAndWithoutAppChangesSt
     EXPECT_EQ(told, 0);
     EXPECT_EQ(writes.count(), 0);
 
-    settings_->setApp(nullptr);
+    settings_->setCaptureControl(nullptr);
     settings_->setVideoCaptureDevice(VideoCaptureDevice{CaptureFramework::ndi, "studio", false, {}});
     settings_->setAudioOffset(0.5);
     ASSERT_TRUE(test::spinUntil([&] { return writes.count() == 1; }, 1500ms));

@@ -1,7 +1,7 @@
-#include "models/device/EmailAddress.h"
+#include "foundation/EmailAddress.h"
 #include "models/device/FilePicker.h"
-#include "models/device/ImageHelpers.h"
-#include "models/device/ScriptedFilePicker.h"
+#include "foundation/ImageHelpers.h"
+#include "support/ScriptedFilePicker.h"
 
 #include <gtest/gtest.h>
 

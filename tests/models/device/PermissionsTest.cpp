@@ -1,4 +1,4 @@
-#include "models/device/MediaAccess.h"
+#include "platform/MediaAccess.h"
 #include "models/device/PermissionsModel.h"
 
 #include "support/Fixtures.h"

@@ -1,4 +1,4 @@
-#include "models/device/MainQueue.h"
+#include "foundation/MainQueue.h"
 #include "models/network/Connection.h"
 #include "models/network/ConnectionHandler.h"
 #include "models/network/ConnectionInfo.h"

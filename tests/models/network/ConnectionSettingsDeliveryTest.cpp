@@ -1,4 +1,4 @@
-#include "NetworkModelFakes.h"
+#include "support/NetworkModelFakes.h"
 
 #include "models/network/ConnectionSettingsDelivery.h"
 

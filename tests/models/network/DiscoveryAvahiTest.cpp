@@ -1,12 +1,12 @@
 // The advertisement as another program on the network sees it: avahi-browse
 // against the avahi-daemon that scripts/test-services runs in the test
 // namespace (veth pair v0/v1). Without that daemon these tests fail.
-#include "models/device/SerialQueue.h"
-#include "models/network/DiscoveryService.h"
+#include "foundation/SerialQueue.h"
+#include "models/network/discovery/DiscoveryService.h"
 #include "platform/AvahiPublisher.h"
 #include "platform/ComputerName.h"
 #include "support/Fixtures.h"
-#include "models/network/support/AvahiBrowse.h"
+#include "support/AvahiBrowse.h"
 
 #include <gtest/gtest.h>
 

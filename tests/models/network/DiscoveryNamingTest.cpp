@@ -1,5 +1,5 @@
 // Service names and TXT records of the Bonjour advertisement.
-#include "models/network/DiscoveryService.h"
+#include "models/network/discovery/DiscoveryService.h"
 
 #include <gtest/gtest.h>
 

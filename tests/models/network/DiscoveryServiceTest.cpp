@@ -1,7 +1,7 @@
 // The advertisement's life (start, update, stop, computer renames) against a
 // recording publisher, and its serialisation when called from two threads.
-#include "models/network/DiscoveryService.h"
-#include "models/device/SerialQueue.h"
+#include "models/network/discovery/DiscoveryService.h"
+#include "foundation/SerialQueue.h"
 #include "platform/ComputerName.h"
 #include "support/Fixtures.h"
 

@@ -1,8 +1,8 @@
 // The OSC actions sources as another program on the network sees them:
 // avahi-browse against the avahi-daemon that scripts/test-services runs on the
 // test namespace's veth pair. Without that daemon these tests fail.
-#include "NetworkModelFakes.h"
-#include "models/network/support/AvahiBrowse.h"
+#include "support/NetworkModelFakes.h"
+#include "support/AvahiBrowse.h"
 
 #include "models/actions/OSCActionsConnection.h"
 #include "models/actions/OSCActionsConnectionHandler.h"

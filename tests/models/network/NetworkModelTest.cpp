@@ -1,4 +1,4 @@
-#include "NetworkModelFakes.h"
+#include "support/NetworkModelFakes.h"
 
 #include "models/network/NetworkInterface.h"
 
@@ -61,9 +61,9 @@ TEST_F(NetworkModelTest, StartMakesOneHandlerPerConnectionInDocumentOrder) {
     EXPECT_TRUE(first->isCancelled());
 }
 
-TEST_F(NetworkModelTest, StartWithoutCoordinatorMakesNothing) {
+TEST_F(NetworkModelTest, StartWithoutDocumentMakesNothing) {
     add(FakeFamilies::plainKind, true);
-    model->setApp(nullptr);
+    model->setDocument(nullptr);
     model->start();
     EXPECT_TRUE(model->handlers(FakeFamilies::plainKind).empty());
     EXPECT_EQ(model->status(), NetworkModel::Status::uninitialized);

@@ -1,5 +1,5 @@
-#include "models/network/OSCBundleCapable.h"
-#include "models/network/OSCBundleCapableHandler.h"
+#include "models/network/osc/OSCBundleCapable.h"
+#include "models/network/osc/OSCBundleCapableHandler.h"
 
 #include <gtest/gtest.h>
 

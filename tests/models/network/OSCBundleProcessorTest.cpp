@@ -1,7 +1,7 @@
-#include "models/network/OSCBundleCapableHandler.h"
-#include "models/network/OSCBundleProcessor.h"
-#include "models/network/UDPServer.h"
-#include "models/network/support/LibloPeer.h"
+#include "models/network/osc/OSCBundleCapableHandler.h"
+#include "models/network/osc/OSCBundleProcessor.h"
+#include "models/network/transport/UDPServer.h"
+#include "support/LibloPeer.h"
 
 #include "support/Fixtures.h"
 

@@ -7,7 +7,7 @@
 #include "models/actions/OSCActionsProcessor.h"
 #include "models/network/ConnectionHandlerFactory.h"
 #include "models/network/ConnectionTypeRegistry.h"
-#include "models/network/OSCStreamFramer.h"
+#include "models/network/transport/OSCStreamFramer.h"
 #include "models/network/connections/customosc/CustomOSCConnection.h"
 #include "models/network/connections/customosc/CustomOSCConnectionHandler.h"
 #include "models/network/connections/disguise/DisguiseConnection.h"

@@ -1,7 +1,7 @@
-#include "models/network/OSCAddressVariable.h"
-#include "models/network/OSCPacket.h"
-#include "models/network/OSCStreamFraming.h"
-#include "models/network/support/LibloPeer.h"
+#include "models/network/osc/OSCAddressVariable.h"
+#include "models/network/osc/OSCPacket.h"
+#include "models/network/transport/OSCStreamFraming.h"
+#include "support/LibloPeer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "models/network/OSCPacket.h"
-#include "models/network/OSCStreamFramer.h"
+#include "models/network/osc/OSCPacket.h"
+#include "models/network/transport/OSCStreamFramer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "models/network/OSCTCPClient.h"
-#include "models/network/OSCStreamFramer.h"
-#include "models/network/OSCTCPServer.h"
-#include "models/network/support/LibloPeer.h"
+#include "models/network/transport/OSCTCPClient.h"
+#include "models/network/transport/OSCStreamFramer.h"
+#include "models/network/transport/OSCTCPServer.h"
+#include "support/LibloPeer.h"
 
 #include <gtest/gtest.h>
 

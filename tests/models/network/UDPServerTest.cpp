@@ -1,4 +1,4 @@
-#include "models/network/UDPServer.h"
+#include "models/network/transport/UDPServer.h"
 
 #include "support/Fixtures.h"
 

@@ -1,6 +1,6 @@
 #include "models/layout/composition/Resolution.h"
 
-#include "models/device/LocalizedStringResource.h"
+#include "foundation/LocalizedStringResource.h"
 
 namespace kestrin {
 

@@ -1,6 +1,6 @@
 #include "models/network/connections/OSCVariableConnection.h"
 
-#include "models/device/LocalizedStringResource.h"
+#include "foundation/LocalizedStringResource.h"
 #include "models/network/connections/customosc/CustomOSCConnection.h"
 #include "models/network/connections/disguise/DisguiseConnection.h"
 

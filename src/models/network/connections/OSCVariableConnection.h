@@ -1,12 +1,12 @@
 #pragma once
 
-#include "models/device/Debouncer.h"
+#include "foundation/Debouncer.h"
 #include "models/network/Connection.h"
 #include "models/network/ConnectionTypeRegistry.h"
-#include "models/network/OSCAddressVariable.h"
-#include "models/network/OSCBundleCapable.h"
-#include "models/network/OSCConnectionTransport.h"
-#include "models/network/OSCStreamFraming.h"
+#include "models/network/osc/OSCAddressVariable.h"
+#include "models/network/osc/OSCBundleCapable.h"
+#include "models/network/osc/OSCConnectionTransport.h"
+#include "models/network/transport/OSCStreamFraming.h"
 
 #include <QString>
 #include <QUuid>

@@ -2,11 +2,11 @@
 
 #include "models/network/ConnectionHandler.h"
 #include "models/network/ConnectionHandlerFactory.h"
-#include "models/network/OSCAddressVariable.h"
-#include "models/network/OSCBundleCapableHandler.h"
-#include "models/network/OSCConnectionTransport.h"
-#include "models/network/OSCTCPDelegate.h"
-#include "models/network/UDPServer.h"
+#include "models/network/osc/OSCAddressVariable.h"
+#include "models/network/osc/OSCBundleCapableHandler.h"
+#include "models/network/osc/OSCConnectionTransport.h"
+#include "models/network/transport/OSCTCPDelegate.h"
+#include "models/network/transport/UDPServer.h"
 #include "models/network/connections/OSCVariableConnection.h"
 
 #include <memory>

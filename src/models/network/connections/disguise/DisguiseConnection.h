@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/device/OSCHelpers.h"
+#include "models/network/osc/OSCHelpers.h"
 #include "models/network/connections/OSCVariableConnection.h"
 
 #include <vector>

@@ -1,0 +1,344 @@
+#include "foundation/Formatters.h"
+
+#include "foundation/LocalizedStringResource.h"
+
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <limits>
+
+namespace kestrin {
+
+QString zeroPadded(int width, std::int64_t value) {
+    QString digits = QString::number(value);
+    if (value < 0) {
+        digits.remove(0, 1);
+    }
+    const int sign = value < 0 ? 1 : 0;
+    QString text;
+    if (sign) {
+        text += QLatin1Char('-');
+    }
+    const int zeros = width - sign - static_cast<int>(digits.size());
+    if (zeros > 0) {
+        text += QString(zeros, QLatin1Char('0'));
+    }
+    return text + digits;
+}
+
+namespace {
+
+// Parts of a non-negative finite duration; every part is bounded by its
+// modulus, so the truncations below never leave the integer range.
+struct DurationParts {
+    std::int64_t hours = 0;
+    std::int64_t minutes = 0;
+    std::int64_t seconds = 0;
+    std::int64_t hundredths = 0;
+};
+
+DurationParts partsOf(double x) {
+    DurationParts parts;
+    parts.hours = static_cast<std::int64_t>(std::fmod(x / 3600.0, 3600.0));
+    parts.minutes = static_cast<std::int64_t>(std::fmod(x / 60.0, 60.0));
+    parts.seconds = static_cast<std::int64_t>(std::fmod(x, 60.0));
+    const double scaled = x * 100.0;
+    // Beyond about 1.8e306 s the scaled value overflows; no hundredths are left there.
+    parts.hundredths = std::isfinite(scaled) ? static_cast<std::int64_t>(std::fmod(scaled, 100.0)) : 0;
+    return parts;
+}
+
+// The padded parts joined by their separators; a negative duration puts one
+// minus before the first part, which counts toward that part's width.
+QString joined(bool negative, std::initializer_list<std::int64_t> parts, std::initializer_list<const char*> separators) {
+    bool anyNonZero = false;
+    for (auto part : parts) {
+        anyNonZero = anyNonZero || part != 0;
+    }
+    const bool minus = negative && anyNonZero;
+    QString text;
+    auto separator = separators.begin();
+    bool first = true;
+    for (auto part : parts) {
+        if (!first) {
+            text += QLatin1String(*separator++);
+        }
+        if (first && minus) {
+            text += QLatin1Char('-') + zeroPadded(1, part);
+        } else {
+            text += zeroPadded(2, part);
+        }
+        first = false;
+    }
+    return text;
+}
+
+} // namespace
+
+namespace TimeInterval {
+
+QString secondsHundredthsText(double seconds) {
+    if (!std::isfinite(seconds)) {
+        return QStringLiteral("--.--");
+    }
+    const auto p = partsOf(std::fabs(seconds));
+    return joined(seconds < 0, {p.hours * 3600 + p.minutes * 60 + p.seconds, p.hundredths}, {"."});
+}
+
+QString minutesSecondsText(double seconds) {
+    if (!std::isfinite(seconds)) {
+        return QStringLiteral("--:--");
+    }
+    const auto p = partsOf(std::fabs(seconds));
+    return joined(seconds < 0, {p.hours * 60 + p.minutes, p.seconds}, {":"});
+}
+
+QString minutesSecondsHundredthsText(double seconds) {
+    if (!std::isfinite(seconds)) {
+        return QStringLiteral("--:--.--");
+    }
+    const auto p = partsOf(std::fabs(seconds));
+    return joined(seconds < 0, {p.hours * 60 + p.minutes, p.seconds, p.hundredths}, {":", "."});
+}
+
+QString hoursMinutesSecondsText(double seconds) {
+    if (!std::isfinite(seconds)) {
+        return QStringLiteral("--:--:--");
+    }
+    const auto p = partsOf(std::fabs(seconds));
+    return joined(seconds < 0, {p.hours, p.minutes, p.seconds}, {":", ":"});
+}
+
+QString hoursMinutesSecondsHundredthsText(double seconds) {
+    if (!std::isfinite(seconds)) {
+        return QStringLiteral("--:--:--.--");
+    }
+    const auto p = partsOf(std::fabs(seconds));
+    return joined(seconds < 0, {p.hours, p.minutes, p.seconds, p.hundredths}, {":", ":", "."});
+}
+
+QString uptimeText(double seconds) {
+    if (!std::isfinite(seconds)) {
+        return QStringLiteral("-- day -- hour -- min");
+    }
+    const double x = std::fabs(seconds);
+    const auto days = static_cast<std::int64_t>(std::fmod(x / 86400.0, 86400.0));
+    const auto hours = static_cast<std::int64_t>(std::fmod(x, 86400.0) / 3600.0);
+    const auto minutes = static_cast<std::int64_t>(std::fmod(x / 60.0, 60.0));
+    return joined(seconds < 0, {days, hours, minutes}, {" day ", " hour "}) + QStringLiteral(" min");
+}
+
+} // namespace TimeInterval
+
+namespace {
+
+struct LocalParts {
+    QDate date;
+    QTime time;
+};
+
+LocalParts localParts(const QDateTime& date, const QTimeZone& zone) {
+    const QDateTime local = zone.isValid() ? date.toTimeZone(zone) : date.toUTC();
+    return {local.date(), local.time()};
+}
+
+QString dateText(const QDate& d, QChar separator) {
+    return zeroPadded(4, d.year()) + separator + zeroPadded(2, d.month()) + separator + zeroPadded(2, d.day());
+}
+
+QString timeText(const QTime& t, QChar separator) {
+    return zeroPadded(2, t.hour()) + separator + zeroPadded(2, t.minute()) + separator + zeroPadded(2, t.second());
+}
+
+QString milliseconds(const QTime& t) {
+    return QString::number(t.msec()).rightJustified(3, QLatin1Char('0'));
+}
+
+} // namespace
+
+namespace Date {
+
+QString fileNameTimestamp(const QDateTime& date, const QTimeZone& zone) {
+    const auto p = localParts(date, zone);
+    return dateText(p.date, QLatin1Char('-')) + QLatin1Char(' ') + timeText(p.time, QLatin1Char('-')) +
+           QLatin1Char('.') + milliseconds(p.time);
+}
+
+QString exifDateTimeText(const QDateTime& date, const QTimeZone& zone) {
+    const auto p = localParts(date, zone);
+    return dateText(p.date, QLatin1Char(':')) + QLatin1Char(' ') + timeText(p.time, QLatin1Char(':'));
+}
+
+QString exifSubsecondText(const QDateTime& date, const QTimeZone& zone) {
+    return milliseconds(localParts(date, zone).time);
+}
+
+QString exifTimeZoneOffsetText(const QDateTime& date, const QTimeZone& zone) {
+    const int s = zone.isValid() ? zone.offsetFromUtc(date) : 0;
+    const QChar sign = s < -59 ? QLatin1Char('-') : QLatin1Char('+');
+    const int m = std::abs(s / 60);
+    return sign + zeroPadded(2, m / 60) + QLatin1Char(':') + zeroPadded(2, m % 60);
+}
+
+} // namespace Date
+
+namespace DateFormatter {
+
+QString fileNameDateTime(const QDateTime& date, const QTimeZone& zone) {
+    const auto p = localParts(date, zone);
+    return dateText(p.date, QLatin1Char('-')) + QLatin1Char(' ') + timeText(p.time, QLatin1Char('-'));
+}
+
+QString timeWithMilliseconds(const QDateTime& date, const QTimeZone& zone) {
+    const auto p = localParts(date, zone);
+    return timeText(p.time, QLatin1Char(':')) + QLatin1Char('.') + milliseconds(p.time);
+}
+
+QString shortDateTime(const QDateTime& date) {
+    return QLocale().toString(date.toLocalTime(), QLocale::ShortFormat);
+}
+
+} // namespace DateFormatter
+
+namespace DateComponentsFormatter {
+
+QString hoursMinutes(double seconds) {
+    // Ten thousand years is far beyond any estimate and keeps the integers safe.
+    if (!std::isfinite(seconds) || std::fabs(seconds) > 3.2e11) {
+        return QStringLiteral("--");
+    }
+    const auto totalMinutes = static_cast<std::int64_t>(std::fabs(seconds) / 60.0);
+    const std::int64_t hours = totalMinutes / 60;
+    const std::int64_t minutes = totalMinutes % 60;
+    LocalizedStringResource text;
+    if (hours > 0 && minutes > 0) {
+        text = {"DURATION_ABBREVIATED_HOURS_MINUTES", QStringLiteral("%@ %@"), {hours, minutes}};
+    } else if (hours > 0) {
+        text = {"DURATION_ABBREVIATED_HOURS", QStringLiteral("%@"), {hours}};
+    } else {
+        text = {"DURATION_ABBREVIATED_MINUTES", QStringLiteral("%@"), {minutes}};
+    }
+    return (seconds < 0 && totalMinutes > 0) ? QLatin1Char('-') + text.resolved() : text.resolved();
+}
+
+} // namespace DateComponentsFormatter
+
+namespace {
+
+// The value with at most the given fraction digits and no trailing zeros.
+QString formatFraction(double value, int maximumFractionDigits, bool grouping) {
+    QLocale locale;
+    locale.setNumberOptions(grouping ? QLocale::DefaultNumberOptions : QLocale::OmitGroupSeparator);
+    if (std::isfinite(value) && std::fabs(value) < 0.5 * std::pow(10.0, -maximumFractionDigits)) {
+        value = 0.0; // no "-0"
+    }
+    QString text = locale.toString(value, 'f', maximumFractionDigits);
+    if (maximumFractionDigits > 0 && std::isfinite(value)) {
+        const QString point = locale.decimalPoint();
+        const auto pointAt = text.lastIndexOf(point);
+        if (pointAt >= 0) {
+            qsizetype end = text.size();
+            while (end > pointAt + point.size() && text.at(end - 1) == locale.zeroDigit().at(0)) {
+                --end;
+            }
+            if (end == pointAt + point.size()) {
+                end = pointAt;
+            }
+            text.truncate(end);
+        }
+    }
+    return text;
+}
+
+// The formatter's text, or the value truncated toward zero when it gives none.
+QString withFallback(QString text, double value) {
+    if (!text.isEmpty()) {
+        return text;
+    }
+    if (!std::isfinite(value)) {
+        return QString::number(value);
+    }
+    const double clamped = std::clamp(std::trunc(value), -9.2e18, 9.2e18);
+    return QString::number(static_cast<std::int64_t>(clamped));
+}
+
+} // namespace
+
+bool RangeNumberFormatter::accepts(double value) const {
+    return std::isfinite(value) && value >= minimum && value <= maximum;
+}
+
+QString RangeNumberFormatter::format(double value) const {
+    return formatFraction(value, maximumFractionDigits, false);
+}
+
+std::optional<double> RangeNumberFormatter::parse(const QString& text) const {
+    const QString trimmed = text.trimmed();
+    QLocale locale;
+    locale.setNumberOptions(QLocale::RejectGroupSeparator);
+    bool ok = false;
+    double value = locale.toDouble(trimmed, &ok);
+    if (!ok) {
+        QLocale c = QLocale::c();
+        c.setNumberOptions(QLocale::RejectGroupSeparator);
+        value = c.toDouble(trimmed, &ok);
+    }
+    if (!ok || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    const double scale = std::pow(10.0, maximumFractionDigits);
+    const double rounded = std::round(value * scale) / scale;
+    if (!accepts(rounded)) {
+        return std::nullopt;
+    }
+    return rounded == 0.0 ? 0.0 : rounded;
+}
+
+namespace NumberFormatter {
+
+const RangeNumberFormatter& cueListNumber() {
+    static const RangeNumberFormatter formatter{1, 999, 0};
+    return formatter;
+}
+const RangeNumberFormatter& showNumberLength() {
+    static const RangeNumberFormatter formatter{1, 10, 0};
+    return formatter;
+}
+const RangeNumberFormatter& fractionDigits() {
+    static const RangeNumberFormatter formatter{0, 9, 0};
+    return formatter;
+}
+const RangeNumberFormatter& port() {
+    static const RangeNumberFormatter formatter{1, 65535, 0};
+    return formatter;
+}
+const RangeNumberFormatter& freewheelFrames() {
+    static const RangeNumberFormatter formatter{1, 30, 0};
+    return formatter;
+}
+const RangeNumberFormatter& audioDelayCorrection() {
+    static const RangeNumberFormatter formatter{-3, 3, 3};
+    return formatter;
+}
+
+} // namespace NumberFormatter
+
+namespace Double {
+
+QString formattedUpToTwoDecimals(double value) {
+    return withFallback(formatFraction(value, 2, false), value);
+}
+
+QString formattedUpToThreeDecimals(double value) {
+    return withFallback(formatFraction(value, 3, false), value);
+}
+
+QString formattedGroupedInteger(double value) {
+    return withFallback(formatFraction(value, 0, true), value);
+}
+
+} // namespace Double
+
+} // namespace kestrin

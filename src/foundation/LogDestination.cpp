@@ -1,0 +1,348 @@
+#include "foundation/LogDestination.h"
+
+#include "foundation/SerialQueue.h"
+
+#include <QCoreApplication>
+#include <QString>
+#include <QThread>
+#include <QUrl>
+
+#include <fmt/format.h>
+#include <spdlog/async_logger.h>
+#include <spdlog/details/thread_pool.h>
+#include <spdlog/sinks/base_sink.h>
+#include <spdlog/version.h>
+
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <condition_variable>
+#include <ctime>
+#include <fstream>
+#include <mutex>
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <stdio.h>
+#include <sys/prctl.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace kestrin {
+namespace fs = std::filesystem;
+
+std::string_view logLevelName(LogLevel level) noexcept { return level == LogLevel::error ? "Error" : "Info"; }
+
+namespace {
+
+// Appends the formatted line and a line feed with one write, so the file is
+// current after every line and no buffer is left behind at a crash.
+class FileSink final : public spdlog::sinks::base_sink<std::mutex> {
+public:
+    explicit FileSink(int fd) : fd_(fd) {}
+    ~FileSink() override { ::close(fd_); }
+
+protected:
+    void sink_it_(const spdlog::details::log_msg& msg) override {
+        buffer_.clear();
+        formatter_->format(msg, buffer_);
+        const char* data = buffer_.data();
+        std::size_t left = buffer_.size();
+        while (left > 0) {
+            const ssize_t written = ::write(fd_, data, left);
+            if (written < 0) {
+                if (errno == EINTR) continue;
+                return; // disk full or gone: the line is lost, the show goes on
+            }
+            data += written;
+            left -= std::size_t(written);
+        }
+    }
+    void flush_() override {}
+
+private:
+    int fd_;
+    spdlog::memory_buf_t buffer_;
+};
+
+// Completes flush requests: the writer is one thread working in order, so
+// when it reaches a request every line queued before it has been written.
+class BarrierSink final : public spdlog::sinks::base_sink<spdlog::details::null_mutex> {
+public:
+    std::mutex mutex;
+    std::condition_variable done;
+    std::uint64_t lastCompleted = 0;
+
+protected:
+    void sink_it_(const spdlog::details::log_msg& msg) override {
+        std::uint64_t sequence = 0;
+        std::from_chars(msg.payload.data(), msg.payload.data() + msg.payload.size(), sequence);
+        {
+            std::lock_guard lock(mutex);
+            if (sequence > lastCompleted) lastCompleted = sequence;
+        }
+        done.notify_all();
+    }
+    void flush_() override {}
+};
+
+struct Writer {
+    std::shared_ptr<spdlog::details::thread_pool> pool;
+    std::shared_ptr<BarrierSink> barrierSink;
+    std::shared_ptr<spdlog::async_logger> barrier;
+    std::atomic<std::uint64_t> requested{0};
+};
+
+// Made once and never destroyed: lines may be logged until the process ends.
+Writer& writer() {
+    static Writer* instance = [] {
+        auto* w = new Writer;
+        w->pool = std::make_shared<spdlog::details::thread_pool>(LogDestination::queueCapacity, 1, [] {
+            ::pthread_setname_np(::pthread_self(), "kestrin-log");
+        });
+        w->barrierSink = std::make_shared<BarrierSink>();
+        w->barrier = std::make_shared<spdlog::async_logger>("app.kestrinhq.logBarrier", w->barrierSink, w->pool,
+                                                            spdlog::async_overflow_policy::overrun_oldest);
+        return w;
+    }();
+    return *instance;
+}
+
+const std::string& processCommandName() {
+    static const std::string name = [] {
+        std::ifstream comm("/proc/self/comm");
+        std::string text;
+        std::getline(comm, text);
+        return text;
+    }();
+    return name;
+}
+
+bool onMainThread() {
+    auto* app = QCoreApplication::instance();
+    if (!app) {
+        thread_local const bool isFirstThread = ::gettid() == ::getpid();
+        return isFirstThread;
+    }
+    thread_local QCoreApplication* seenApp = nullptr;
+    thread_local bool isMain = false;
+    if (app != seenApp) {
+        isMain = QThread::currentThread() == app->thread();
+        seenApp = app;
+    }
+    return isMain;
+}
+
+void appendThreadLabel(spdlog::memory_buf_t& out) {
+    if (onMainThread()) {
+        out.append(std::string_view("main"));
+        return;
+    }
+    char name[17] = {};
+    // A thread inherits the process's name unless it was given one of its own.
+    if (::prctl(PR_GET_NAME, name, 0, 0, 0) == 0 && name[0] != '\0' && processCommandName() != name) {
+        out.append(std::string_view(name));
+        return;
+    }
+    if (const std::string* label = SerialQueue::currentLabel(); label && !label->empty()) {
+        out.append(*label);
+        return;
+    }
+    fmt::format_to(fmt::appender(out), "{}", fmt::ptr(reinterpret_cast<const void*>(::pthread_self())));
+}
+
+// "yyyy-MM-dd HH:mm:ss.SSS" in the computer's time zone, never localized.
+void appendDate(spdlog::memory_buf_t& out) {
+    using namespace std::chrono;
+    const auto now = system_clock::now();
+    const auto seconds = floor<std::chrono::seconds>(now);
+    const auto millis = duration_cast<milliseconds>(now - seconds).count();
+    thread_local std::int64_t cachedSecond = INT64_MIN;
+    thread_local char cachedText[32];
+    thread_local std::size_t cachedLength = 0;
+    const std::int64_t second = seconds.time_since_epoch().count();
+    if (second != cachedSecond) {
+        const std::time_t t = std::time_t(second);
+        std::tm local{};
+        ::localtime_r(&t, &local);
+        const auto result = fmt::format_to_n(cachedText, sizeof cachedText, "{:04}-{:02}-{:02} {:02}:{:02}:{:02}",
+                                             local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                                             local.tm_min, local.tm_sec);
+        cachedLength = std::min(result.size, sizeof cachedText);
+        cachedSecond = second;
+    }
+    out.append(cachedText, cachedText + cachedLength);
+    fmt::format_to(fmt::appender(out), ".{:03}", millis);
+}
+
+// Moves like a file manager does: an existing target is an error, not replaced.
+bool moveNoReplace(const fs::path& from, const fs::path& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(to, ec))) return false;
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool existsNoFollow(const fs::path& path) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(path, ec));
+}
+
+} // namespace
+
+LogDestination::LogDestination(Options options) : options_(std::move(options)) {}
+
+LogDestination::~LogDestination() = default; // queued lines keep the sink alive until written
+
+fs::path LogDestination::numberedFile(const fs::path& folder, std::string_view baseName, int number) {
+    return folder / fmt::format("{}{}.log", baseName, number);
+}
+
+fs::path LogDestination::currentFile() const { return numberedFile(options_.folder, options_.baseName, 1); }
+
+fs::path LogDestination::openFileHandlePath() const {
+    return fd_ >= 0 ? fs::path(fmt::format("/proc/self/fd/{}", fd_)) : fs::path();
+}
+
+bool LogDestination::rotate(const fs::path& folder, std::string_view baseName, std::string_view identifier) {
+    std::error_code ec;
+    const fs::path current = numberedFile(folder, baseName, 1);
+    const std::uintmax_t size = fs::file_size(current, ec);
+    if (ec || size <= rotationThreshold) return false;
+
+    // Oldest first, so nothing is overwritten; a failed step leaves its file
+    // where it is and the loop goes on.
+    for (int k = archiveCount + 1; k >= 3; --k) {
+        const fs::path older = numberedFile(folder, baseName, k - 1);
+        if (!existsNoFollow(older)) continue;
+        if (k == archiveCount + 1) {
+            fs::remove(older, ec);
+        } else {
+            moveNoReplace(older, numberedFile(folder, baseName, k));
+        }
+    }
+
+    const fs::path second = numberedFile(folder, baseName, 2);
+    if (existsNoFollow(second) || !moveNoReplace(current, second)) return false;
+
+    const std::string id(identifier);
+    const double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    const std::string rotatedAt = fmt::format("{:.3f}", now);
+    ::setxattr(second.c_str(), "user.kestrin.log.destination", id.data(), id.size(), 0);
+    ::setxattr(second.c_str(), "user.kestrin.log.rotated", rotatedAt.data(), rotatedAt.size(), 0);
+
+    const int fd = ::open(current.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd >= 0) ::close(fd);
+    return true;
+}
+
+std::string LogDestination::processHeaderLine(std::string_view processName, std::string_view version,
+                                              std::string_view build, std::int64_t pid) {
+    std::string line(processName);
+    line += ' ';
+    if (!version.empty()) line += fmt::format("Version: {} ", version);
+    if (!build.empty()) line += fmt::format("Build: {} ", build);
+    line += fmt::format("PID: {}", pid);
+    return line;
+}
+
+std::shared_ptr<LogDestination> LogDestination::make(Options options) {
+    std::shared_ptr<LogDestination> destination(new LogDestination(std::move(options)));
+    const Options& o = destination->options_;
+    try {
+        std::error_code ec;
+        if (!existsNoFollow(o.folder)) fs::create_directories(o.folder, ec); // a failure shows as no file below
+        if (o.rotate) rotate(o.folder, o.baseName, o.identifier);
+
+        const fs::path path = destination->currentFile();
+        const bool existed = existsNoFollow(path);
+        const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0) return destination;
+
+        auto sink = std::make_shared<FileSink>(fd);
+        sink->set_pattern("%v");
+        sink->set_level(spdlog::level::info);
+        auto logger = std::make_shared<spdlog::async_logger>(o.identifier, std::move(sink), writer().pool,
+                                                             spdlog::async_overflow_policy::overrun_oldest);
+        logger->set_level(spdlog::level::debug);
+        destination->fd_ = fd;
+        destination->logger_ = logger;
+
+        if (existed && o.marker) logger->log(spdlog::level::info, *o.marker);
+        if (o.writeHeader) {
+            const auto levelName = spdlog::level::to_string_view(logger->level());
+            std::string level(levelName.data(), levelName.size());
+            if (!level.empty()) level[0] = char(std::toupper(static_cast<unsigned char>(level[0])));
+            const std::string url =
+                QUrl::fromLocalFile(QString::fromStdString(path.string())).toString(QUrl::FullyEncoded).toStdString();
+            destination->write(LogLevel::info, __LINE__, o.processLine);
+            destination->write(LogLevel::info, __LINE__,
+                               fmt::format("spdlog {}.{}.{} async file destination {} - Level: {}", SPDLOG_VER_MAJOR,
+                                           SPDLOG_VER_MINOR, SPDLOG_VER_PATCH, o.identifier, level));
+            destination->write(LogLevel::info, __LINE__,
+                               fmt::format("{} {}", existed ? "Appending to existing file" : "Writing new file", url));
+        }
+    } catch (...) {
+        // Logging never stops the application: this run logs nothing here.
+    }
+    return destination;
+}
+
+void LogDestination::write(LogLevel level, int line, std::string_view prefix, std::string_view message) noexcept {
+    if (!logger_) return;
+    try {
+        spdlog::memory_buf_t out;
+        appendDate(out);
+        out.append(level == LogLevel::error ? std::string_view(" [Error] ") : std::string_view(" [Info] "));
+        if (options_.showThread) {
+            out.push_back('[');
+            appendThreadLabel(out);
+            out.append(std::string_view("] "));
+        }
+        if (options_.showLineNumber) fmt::format_to(fmt::appender(out), "[{}] ", line);
+        out.append(std::string_view("> "));
+        out.append(prefix);
+        out.append(message);
+        logger_->log(level == LogLevel::error ? spdlog::level::err : spdlog::level::info,
+                     spdlog::string_view_t(out.data(), out.size()));
+    } catch (...) {
+        // Out of memory while composing: the line is lost.
+    }
+}
+
+bool LogDestination::flushAll(std::chrono::milliseconds timeout) {
+    Writer& w = writer();
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    auto post = [&w] {
+        const std::uint64_t sequence = ++w.requested;
+        w.barrier->log(spdlog::level::info, std::to_string(sequence));
+        return sequence;
+    };
+    std::uint64_t sequence = post();
+    std::unique_lock lock(w.barrierSink->mutex);
+    while (w.barrierSink->lastCompleted < sequence) {
+        w.barrierSink->done.wait_for(lock, std::chrono::milliseconds(20));
+        if (w.barrierSink->lastCompleted >= sequence) break;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        // A full queue may have dropped the request itself: ask again.
+        if (w.pool->queue_size() == 0) {
+            lock.unlock();
+            sequence = post();
+            lock.lock();
+        }
+    }
+    return true;
+}
+
+std::uint64_t LogDestination::droppedLineCount() { return writer().pool->overrun_counter(); }
+
+std::shared_ptr<spdlog::details::thread_pool> LogDestination::writerPool() { return writer().pool; }
+
+std::string LogDestination::currentThreadLabel() {
+    spdlog::memory_buf_t out;
+    appendThreadLabel(out);
+    return std::string(out.data(), out.size());
+}
+
+} // namespace kestrin

@@ -1,0 +1,208 @@
+#include "foundation/SerialQueue.h"
+
+#include <asio/executor_work_guard.hpp>
+#include <asio/post.hpp>
+#include <asio/steady_timer.hpp>
+
+#include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace kestrin {
+
+class SerialQueuePool {
+public:
+    explicit SerialQueuePool(unsigned threads) : guard_(asio::make_work_guard(context_)) {
+        threads_.reserve(threads);
+        for (unsigned i = 0; i < threads; ++i) {
+            threads_.emplace_back([this] { context_.run(); });
+        }
+    }
+
+    // Never runs on one of the pool's own threads (see ~SerialQueue).
+    ~SerialQueuePool() {
+        guard_.reset();
+        context_.stop();
+        for (auto& t : threads_) {
+            if (t.joinable()) {
+                t.join();
+            }
+        }
+    }
+
+    bool runsOnThisThread() const noexcept {
+        for (const auto& t : threads_) {
+            if (t.get_id() == std::this_thread::get_id()) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    asio::io_context& context() noexcept { return context_; }
+
+    static std::shared_ptr<SerialQueuePool> shared() {
+        static std::shared_ptr<SerialQueuePool> pool = std::make_shared<SerialQueuePool>(
+            std::clamp(std::thread::hardware_concurrency() / 2, 2u, 4u));
+        return pool;
+    }
+
+private:
+    asio::io_context context_;
+    asio::executor_work_guard<asio::io_context::executor_type> guard_;
+    std::vector<std::thread> threads_;
+};
+
+namespace {
+thread_local SerialQueue* currentQueue = nullptr;
+
+class QueueRepeatingTimer final : public RepeatingTimer, public std::enable_shared_from_this<QueueRepeatingTimer> {
+public:
+    QueueRepeatingTimer(std::shared_ptr<SerialQueue> queue, std::chrono::steady_clock::duration interval,
+                        std::function<void()> work)
+        : queue_(std::move(queue)), timer_(queue_->executor()), interval_(interval), work_(std::move(work)) {}
+
+    void start() { arm(); }
+
+    void cancel() override {
+        if (cancelled_.exchange(true)) {
+            return;
+        }
+        auto self = shared_from_this();
+        asio::post(queue_->executor(), [self] { self->timer_.cancel(); });
+    }
+
+private:
+    void arm() {
+        timer_.expires_after(interval_);
+        std::weak_ptr<QueueRepeatingTimer> weak = shared_from_this();
+        timer_.async_wait(queue_->bind([weak](const std::error_code& ec) {
+            auto self = weak.lock();
+            if (!self || ec || self->cancelled_.load()) {
+                return;
+            }
+            self->work_();
+            if (!self->cancelled_.load()) {
+                self->arm();
+            }
+        }));
+    }
+
+    std::shared_ptr<SerialQueue> queue_;
+    asio::steady_timer timer_;
+    std::chrono::steady_clock::duration interval_;
+    std::function<void()> work_;
+    std::atomic<bool> cancelled_{false};
+};
+
+struct TimerHolder final : RepeatingTimer {
+    std::shared_ptr<QueueRepeatingTimer> timer;
+    ~TimerHolder() override { timer->cancel(); }
+    void cancel() override { timer->cancel(); }
+};
+} // namespace
+
+SerialQueue::Scope::Scope(SerialQueue* queue) noexcept : previous_(currentQueue) { currentQueue = queue; }
+SerialQueue::Scope::~Scope() { currentQueue = previous_; }
+
+SerialQueue::SerialQueue(std::string label, std::shared_ptr<SerialQueuePool> pool)
+    : label_(std::move(label)), pool_(std::move(pool)), strand_(asio::make_strand(pool_->context())) {}
+
+SerialQueue::~SerialQueue() {
+    strand_.reset();
+    // The last reference to a queue with a thread of its own can be dropped by
+    // work running on that thread; the thread cannot join itself, so another
+    // one ends the pool once this work has returned.
+    if (pool_.use_count() == 1 && pool_->runsOnThisThread()) {
+        std::thread([pool = std::move(pool_)]() mutable { pool.reset(); }).detach();
+    }
+}
+
+std::shared_ptr<SerialQueue> SerialQueue::make(std::string label, Kind kind) {
+    auto pool = kind == Kind::shared ? SerialQueuePool::shared() : std::make_shared<SerialQueuePool>(1);
+    return std::shared_ptr<SerialQueue>(new SerialQueue(std::move(label), std::move(pool)));
+}
+
+std::shared_ptr<SerialQueue> SerialQueue::named(const std::string& label, Kind kind) {
+    static std::mutex mutex;
+    static std::map<std::string, std::shared_ptr<SerialQueue>> queues;
+    std::lock_guard lock(mutex);
+    auto& entry = queues[label];
+    if (!entry) {
+        entry = make(label, kind);
+    }
+    return entry;
+}
+
+void SerialQueue::async(std::function<void()> work) {
+    asio::post(*strand_, [self = shared_from_this(), work = std::move(work)] {
+        Scope scope(self.get());
+        work();
+    });
+}
+
+void SerialQueue::sync(const std::function<void()>& work) {
+    if (isCurrent()) {
+        work();
+        return;
+    }
+    // A mutex and a condition variable rather than a future, so that race
+    // checkers see the hand-over of everything the work wrote.
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    std::exception_ptr failure;
+    asio::post(*strand_, [&] {
+        {
+            Scope scope(this);
+            try {
+                work();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }
+        std::lock_guard lock(mutex);
+        done = true;
+        finished.notify_one();
+    });
+    std::unique_lock lock(mutex);
+    finished.wait(lock, [&] { return done; });
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
+
+std::shared_ptr<WorkItem> SerialQueue::asyncAfter(std::chrono::steady_clock::duration delay,
+                                                  std::function<void()> work) {
+    auto item = std::make_shared<WorkItem>();
+    auto timer = std::make_shared<asio::steady_timer>(*strand_, delay);
+    timer->async_wait([self = shared_from_this(), timer, item, work = std::move(work)](const std::error_code& ec) {
+        if (ec || item->isCancelled()) {
+            return;
+        }
+        Scope scope(self.get());
+        work();
+    });
+    return item;
+}
+
+std::shared_ptr<RepeatingTimer> SerialQueue::scheduleRepeating(std::chrono::steady_clock::duration interval,
+                                                               std::function<void()> work) {
+    auto timer = std::make_shared<QueueRepeatingTimer>(shared_from_this(), interval, std::move(work));
+    asio::post(*strand_, [timer] { timer->start(); });
+    auto holder = std::make_shared<TimerHolder>();
+    holder->timer = std::move(timer);
+    return holder;
+}
+
+bool SerialQueue::isCurrent() const noexcept { return currentQueue == this || (strand_ && strand_->running_in_this_thread()); }
+
+const std::string* SerialQueue::currentLabel() noexcept { return currentQueue ? &currentQueue->label_ : nullptr; }
+
+SerialQueue* SerialQueue::current() noexcept { return currentQueue; }
+
+} // namespace kestrin

@@ -1,0 +1,30 @@
+#include "models/network/osc/OSCBundleCapableHandler.h"
+
+#include "models/network/osc/OSCBundleCapable.h"
+
+namespace kestrin {
+
+void OSCBundleCapableHandler::handleBundleMessages(std::vector<OSCMessage> messages) {
+    // The processor's own weak reference keeps a released handler from being touched.
+    oscHandlerQueue()->async([weak = bundleProcessor().delegate(), messages = std::move(messages)] {
+        if (auto self = weak.lock()) {
+            for (const auto& message : messages) {
+                self->handleOSCMessage(message);
+            }
+        }
+    });
+}
+
+void OSCBundleCapableHandler::applyBundleTimeTagSetting(const OSCBundleCapable& connection) {
+    bundleProcessor().setIgnoreTimeTags(connection.ignoreBundleTimeTags());
+}
+
+void OSCBundleCapableHandler::receiveOSCPacket(OSCPacket packet) {
+    if (auto* bundle = packet.bundle()) {
+        bundleProcessor().process(std::move(*bundle));
+        return;
+    }
+    handleOSCMessage(*packet.message());
+}
+
+} // namespace kestrin

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "foundation/SerialQueue.h"
+#include "models/network/osc/OSCPacket.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <memory>
+
+namespace kestrin {
+
+class OSCBundleCapableHandler;
+
+// Bounds of what one processor holds.
+struct OSCBundleLimits {
+    std::size_t maximumBundles = 1024;
+    std::size_t maximumBytes = std::size_t(4) << 20;
+    std::chrono::seconds horizon{3600}; // how far ahead a time tag may lie
+};
+
+// Holds received OSC bundles until their time tags are due and hands their
+// messages, one call per due bundle in bundle order, to its delegate. Nested
+// bundles are judged by their own time tags. Held bundles are looked at again
+// every recheckInterval on the processor's own queue; nothing is scheduled
+// while none is held. With ignoreTimeTags every bundle is delivered on arrival.
+//
+// Held bundles are bounded (count, bytes and how far ahead their time tag may
+// lie), since any peer can send far-future bundles: a bundle over a bound is
+// dropped and the first drop is logged.
+class OSCBundleProcessor {
+public:
+    static constexpr const char* queueLabel = "app.kestrinhq.Kestrin.oscBundleProcessing";
+    static constexpr std::chrono::milliseconds recheckInterval{20};
+
+    using Limits = OSCBundleLimits;
+
+    explicit OSCBundleProcessor(bool ignoreTimeTags, Limits limits = {});
+    // Cancels the pending re-check on the queue and drops the held bundles;
+    // waits for the queue.
+    ~OSCBundleProcessor();
+    OSCBundleProcessor(const OSCBundleProcessor&) = delete;
+    OSCBundleProcessor& operator=(const OSCBundleProcessor&) = delete;
+
+    // Returns at once; the work runs on the processor's queue.
+    void process(OSCBundle bundle);
+    // Returns at once. Turning it on delivers every held bundle at once (one
+    // call each, in holding order) and stops the re-checks.
+    void setIgnoreTimeTags(bool ignore);
+    // The value last stored on the queue.
+    bool ignoreTimeTags() const noexcept { return ignoreTimeTags_.load(); }
+
+    // The owner, referred to weakly; messages of a gone delegate are dropped.
+    void setDelegate(std::weak_ptr<OSCBundleCapableHandler> delegate);
+    std::weak_ptr<OSCBundleCapableHandler> delegate() const;
+
+    const std::shared_ptr<SerialQueue>& bundleProcessingQueue() const noexcept { return queue_; }
+
+    // Read on the queue (waits for it).
+    std::size_t heldBundleCount() const;
+    bool isPolling() const; // a re-check is scheduled and not cancelled
+    std::size_t droppedBundleCount() const;
+
+    struct State;
+
+private:
+    std::shared_ptr<SerialQueue> queue_;
+    std::shared_ptr<State> state_;
+    std::atomic<bool> ignoreTimeTags_;
+};
+
+} // namespace kestrin

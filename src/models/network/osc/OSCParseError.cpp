@@ -1,0 +1,21 @@
+#include "models/network/osc/OSCParseError.h"
+
+namespace kestrin {
+
+OSCParseError::OSCParseError(Kind kind, const std::string& detail) : std::runtime_error(detail), kind_(kind) {}
+
+LocalizedStringResource OSCParseError::description() const {
+    switch (kind_) {
+    case Kind::badSize:
+        return LocalizedStringResource::plain("OSC_PARSE_ERROR_BAD_SIZE");
+    case Kind::malformedMessage:
+        return LocalizedStringResource::plain("OSC_PARSE_ERROR_MALFORMED_MESSAGE");
+    case Kind::malformedBundle:
+        return LocalizedStringResource::plain("OSC_PARSE_ERROR_MALFORMED_BUNDLE");
+    case Kind::nestedTooDeep:
+        return LocalizedStringResource::plain("OSC_PARSE_ERROR_NESTED_TOO_DEEP");
+    }
+    return LocalizedStringResource::plain("OSC_PARSE_ERROR_MALFORMED_MESSAGE");
+}
+
+} // namespace kestrin

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "foundation/SerialQueue.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace kestrin {
+
+// The application's MIDI service, as far as the network model drives it; the
+// MIDI layer fills it in.
+class MIDIService {
+public:
+    static constexpr const char* heartbeatQueueLabel = "app.kestrinhq.Kestrin.MIDIServiceHeartbeat";
+
+    virtual ~MIDIService() = default;
+    // Starts the MIDI manager once (a failure is logged) and the endpoint heartbeat.
+    virtual void start() = 0;
+    virtual bool isStarted() const = 0;
+    virtual const std::shared_ptr<SerialQueue>& heartbeatQueue() const = 0;
+    // Runs on the heartbeat queue; true when none was scheduled.
+    virtual bool cancelHeartbeat() = 0;
+    // Whether an input tagged so (see midiInputTag) is registered.
+    virtual bool hasManagedInput(const QString& tag) const = 0;
+
+    // Gets each received MIDI message (a whole system-exclusive message as
+    // one), on a queue of the service's.
+    using Receiver = std::function<void(std::span<const std::uint8_t> message)>;
+    // Registers a virtual input named so under the tag; the error text when
+    // the MIDI layer refuses it.
+    virtual std::optional<std::string> addManagedInput(const QString& tag, const QString& name, Receiver receiver) = 0;
+    // Registers an input connected to another device's output under the tag.
+    virtual std::optional<std::string> addManagedInputConnection(const QString& tag, const QString& outputEndpoint,
+                                                                 Receiver receiver) = 0;
+    // Both do nothing when no entry has the tag.
+    virtual void removeManagedInput(const QString& tag) = 0;
+    virtual void removeManagedInputConnection(const QString& tag) = 0;
+    virtual bool hasManagedInputConnection(const QString& tag) const = 0;
+    // Whether another device's output of that identity is present now.
+    virtual bool hasOutputEndpoint(const QString& outputEndpoint) const = 0;
+};
+
+} // namespace kestrin

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "foundation/SerialQueue.h"
+#include "models/network/transport/OSCStreamFraming.h"
+#include "models/network/transport/OSCTCPDelegate.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace kestrin {
+
+// An OSC client over TCP to one host and port. Socket work runs on the queue
+// given at creation; the delegate is told there: didConnect once connected,
+// didDisconnect when the connection ends or cannot be made.
+class OSCTCPClient {
+public:
+    OSCTCPClient(std::string host, std::uint16_t port, OSCTransportFraming framing, std::shared_ptr<SerialQueue> queue,
+                 std::weak_ptr<OSCTCPDelegate> delegate);
+    // Closes; waits for the queue.
+    ~OSCTCPClient();
+    OSCTCPClient(const OSCTCPClient&) = delete;
+    OSCTCPClient& operator=(const OSCTCPClient&) = delete;
+
+    // Returns at once. Does nothing while connected or connecting.
+    void connect();
+    void close();
+    bool isConnected() const;
+
+    // Dropped when not connected; returns at once.
+    void send(const OSCPacket& packet);
+
+    struct Impl;
+
+private:
+    std::shared_ptr<Impl> impl_;
+};
+
+} // namespace kestrin

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "models/network/osc/OSCPacket.h"
+
+#include <asio/ip/tcp.hpp>
+
+#include <optional>
+#include <system_error>
+
+namespace kestrin {
+
+// The owner of an OSC TCP client or server, told on the queue given to the
+// transport at creation. A frame that does not decode is reported and
+// dropped; the stream goes on with the next frame.
+class OSCTCPDelegate {
+public:
+    virtual ~OSCTCPDelegate() = default;
+    virtual void didReceivePacket(OSCPacket packet, const asio::ip::tcp::endpoint& peer) = 0;
+    virtual void didFailToDecode(const OSCParseError& error, const asio::ip::tcp::endpoint& peer) {}
+    // A client connected to the server, or the client reached its server.
+    virtual void didConnect(const asio::ip::tcp::endpoint& peer) {}
+    // Once per connection that was made or tried; with the error that ended it, if any.
+    virtual void didDisconnect(const asio::ip::tcp::endpoint& peer, const std::optional<std::error_code>& error) {}
+};
+
+} // namespace kestrin

@@ -1,0 +1,151 @@
+#include "models/network/transport/OSCTCPServer.h"
+
+#include "models/network/NetworkInterface.h"
+#include "models/network/transport/OSCTCPStream.h"
+
+#include <asio/ip/address_v4.hpp>
+
+#include <atomic>
+#include <cerrno>
+#include <list>
+
+namespace kestrin {
+
+struct OSCTCPServer::Impl : std::enable_shared_from_this<Impl> {
+    std::optional<std::string> interfaceName;
+    std::uint16_t port = 0;
+    OSCTransportFraming framing;
+    std::shared_ptr<SerialQueue> queue;
+    std::weak_ptr<OSCTCPDelegate> delegate;
+
+    // On the queue.
+    std::optional<asio::ip::tcp::acceptor> acceptor;
+    std::list<std::shared_ptr<OSCTCPStream>> clients;
+    std::uint64_t generation = 0; // accepts of an older acceptor are ignored
+
+    std::atomic<bool> listening{false};
+    std::atomic<int> boundPort{-1};
+    std::atomic<std::size_t> clientCount{0};
+
+    void listen() {
+        if (acceptor) {
+            return;
+        }
+        auto address = asio::ip::address_v4::any();
+        if (interfaceName) {
+            const auto text = ipv4AddressOfInterface(*interfaceName);
+            if (!text) {
+                throw std::system_error(std::error_code(ENODEV, std::system_category()),
+                                        "no IPv4 address on interface " + *interfaceName);
+            }
+            address = asio::ip::make_address_v4(*text);
+        }
+        asio::ip::tcp::acceptor next(queue->executor());
+        const asio::ip::tcp::endpoint endpoint(address, port);
+        next.open(endpoint.protocol());
+        next.set_option(asio::ip::tcp::acceptor::reuse_address(true));
+        next.bind(endpoint);
+        next.listen();
+        boundPort = next.local_endpoint().port();
+        acceptor.emplace(std::move(next));
+        listening = true;
+        accept(++generation);
+    }
+
+    void accept(std::uint64_t forGeneration) {
+        acceptor->async_accept(queue->bind([self = shared_from_this(), forGeneration](const std::error_code& ec,
+                                                                                      asio::ip::tcp::socket socket) {
+            if (forGeneration != self->generation || !self->acceptor) {
+                return;
+            }
+            if (!ec) {
+                self->adopt(std::move(socket));
+            }
+            if (ec != asio::error::operation_aborted) {
+                self->accept(forGeneration);
+            }
+        }));
+    }
+
+    void adopt(asio::ip::tcp::socket socket) {
+        auto stream = std::make_shared<OSCTCPStream>(std::move(socket), framing, queue, delegate,
+                                                     [weak = weak_from_this()](OSCTCPStream& closed) {
+            if (auto self = weak.lock()) {
+                self->clients.remove_if([&](const auto& client) { return client.get() == &closed; });
+                self->clientCount = self->clients.size();
+            }
+        });
+        clients.push_back(stream);
+        clientCount = clients.size();
+        stream->start();
+    }
+
+    void close() {
+        ++generation;
+        if (acceptor) {
+            std::error_code ignored;
+            acceptor->close(ignored);
+            acceptor.reset();
+        }
+        auto closing = std::move(clients);
+        clients.clear();
+        for (auto& client : closing) {
+            client->close();
+        }
+        clientCount = 0;
+        listening = false;
+        boundPort = -1;
+    }
+};
+
+OSCTCPServer::OSCTCPServer(std::optional<std::string> interfaceName, std::uint16_t port, OSCTransportFraming framing,
+                           std::shared_ptr<SerialQueue> queue, std::weak_ptr<OSCTCPDelegate> delegate)
+    : impl_(std::make_shared<Impl>()) {
+    impl_->interfaceName = std::move(interfaceName);
+    impl_->port = port;
+    impl_->framing = framing;
+    impl_->queue = std::move(queue);
+    impl_->delegate = std::move(delegate);
+}
+
+OSCTCPServer::~OSCTCPServer() {
+    impl_->queue->sync([impl = impl_] { impl->close(); });
+}
+
+void OSCTCPServer::listen() {
+    std::exception_ptr failure;
+    impl_->queue->sync([&] {
+        try {
+            impl_->listen();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
+
+void OSCTCPServer::close() {
+    impl_->queue->async([impl = impl_] { impl->close(); });
+}
+
+bool OSCTCPServer::isListening() const { return impl_->listening.load(); }
+
+std::optional<std::uint16_t> OSCTCPServer::boundPort() const {
+    const int port = impl_->boundPort.load();
+    return port < 0 ? std::nullopt : std::optional<std::uint16_t>(static_cast<std::uint16_t>(port));
+}
+
+std::size_t OSCTCPServer::clientCount() const { return impl_->clientCount.load(); }
+
+void OSCTCPServer::send(const OSCPacket& packet) {
+    auto bytes = encodeOSCPacket(packet);
+    impl_->queue->async([impl = impl_, bytes = std::move(bytes)] {
+        for (auto& client : impl->clients) {
+            client->send(bytes);
+        }
+    });
+}
+
+} // namespace kestrin

@@ -1,0 +1,106 @@
+#include "models/network/transport/OSCTCPStream.h"
+
+#include <asio/write.hpp>
+
+namespace kestrin {
+
+OSCTCPStream::OSCTCPStream(asio::ip::tcp::socket socket, OSCTransportFraming framing, std::shared_ptr<SerialQueue> queue,
+                           std::weak_ptr<OSCTCPDelegate> delegate, ClosedHandler onClosed)
+    : socket_(std::move(socket)), framer_(OSCStreamFramer::make(framing)), queue_(std::move(queue)),
+      delegate_(std::move(delegate)), onClosed_(std::move(onClosed)), readBuffer_(64 * 1024) {
+    std::error_code ec;
+    peer_ = socket_.remote_endpoint(ec);
+    socket_.set_option(asio::ip::tcp::no_delay(true), ec);
+}
+
+void OSCTCPStream::start() {
+    if (auto delegate = delegate_.lock()) {
+        delegate->didConnect(peer_);
+    }
+    readMore();
+}
+
+void OSCTCPStream::readMore() {
+    socket_.async_read_some(asio::buffer(readBuffer_),
+                            queue_->bind([self = shared_from_this()](const std::error_code& ec, std::size_t size) {
+        if (!self->open_) {
+            return;
+        }
+        if (ec) {
+            // An orderly end from the peer is no failure.
+            self->finish(ec == asio::error::eof ? std::nullopt : std::optional<std::error_code>(ec));
+            return;
+        }
+        const auto delegate = self->delegate_.lock();
+        self->framer_->feed(std::span<const std::uint8_t>(self->readBuffer_.data(), size),
+                            [&](std::span<const std::uint8_t> frame) {
+            if (!delegate) {
+                return;
+            }
+            try {
+                delegate->didReceivePacket(decodeOSCPacket(frame), self->peer_);
+            } catch (const OSCParseError& error) {
+                delegate->didFailToDecode(error, self->peer_);
+            }
+        });
+        if (self->open_) {
+            self->readMore();
+        }
+    }));
+}
+
+void OSCTCPStream::send(std::vector<std::uint8_t> packetBytes) {
+    if (!open_) {
+        return;
+    }
+    writes_.push_back(framer_->frame(packetBytes));
+    if (!writing_) {
+        writeNext();
+    }
+}
+
+void OSCTCPStream::writeNext() {
+    if (writes_.empty() || !open_) {
+        writing_ = false;
+        return;
+    }
+    writing_ = true;
+    asio::async_write(socket_, asio::buffer(writes_.front()),
+                      queue_->bind([self = shared_from_this()](const std::error_code& ec, std::size_t) {
+        if (!self->open_) {
+            return;
+        }
+        if (ec) {
+            self->finish(ec);
+            return;
+        }
+        self->writes_.pop_front();
+        self->writeNext();
+    }));
+}
+
+void OSCTCPStream::close() {
+    if (open_) {
+        finish(std::nullopt);
+    }
+}
+
+void OSCTCPStream::finish(const std::optional<std::error_code>& error) {
+    open_ = false;
+    writes_.clear();
+    std::error_code ignored;
+    socket_.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
+    socket_.close(ignored);
+    // The owner forgets the stream before the delegate hears of the
+    // disconnect, so that the delegate sees the client count without it.
+    const auto self = shared_from_this();
+    if (onClosed_) {
+        auto onClosed = std::move(onClosed_);
+        onClosed(*this);
+    }
+    if (auto delegate = delegate_.lock()) {
+        delegate->didDisconnect(peer_, error);
+    }
+}
+
+} // namespace kestrin

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "foundation/SerialQueue.h"
+#include "models/network/transport/OSCStreamFramer.h"
+#include "models/network/transport/OSCTCPDelegate.h"
+
+#include <asio/ip/tcp.hpp>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace kestrin {
+
+// One connected TCP socket carrying framed OSC packets, on one serial queue:
+// reads, cuts frames, decodes and tells the delegate; writes in order. Used by
+// OSCTCPClient and OSCTCPServer; every member runs on the queue.
+class OSCTCPStream : public std::enable_shared_from_this<OSCTCPStream> {
+public:
+    using ClosedHandler = std::function<void(OSCTCPStream&)>;
+
+    OSCTCPStream(asio::ip::tcp::socket socket, OSCTransportFraming framing, std::shared_ptr<SerialQueue> queue,
+                 std::weak_ptr<OSCTCPDelegate> delegate, ClosedHandler onClosed);
+
+    const asio::ip::tcp::endpoint& peer() const noexcept { return peer_; }
+    bool isOpen() const noexcept { return open_; }
+
+    // Begins reading; the delegate hears of the peer first.
+    void start();
+    void send(std::vector<std::uint8_t> packetBytes);
+    // Closes without an error; the delegate hears of it once.
+    void close();
+
+private:
+    void readMore();
+    void writeNext();
+    void finish(const std::optional<std::error_code>& error);
+
+    asio::ip::tcp::socket socket_;
+    std::unique_ptr<OSCStreamFramer> framer_;
+    std::shared_ptr<SerialQueue> queue_;
+    std::weak_ptr<OSCTCPDelegate> delegate_;
+    ClosedHandler onClosed_;
+    asio::ip::tcp::endpoint peer_;
+    std::vector<std::uint8_t> readBuffer_;
+    std::deque<std::vector<std::uint8_t>> writes_;
+    bool writing_ = false;
+    bool open_ = true;
+};
+
+} // namespace kestrin

@@ -1,0 +1,322 @@
+#include "models/network/transport/UDPServer.h"
+
+#include "models/network/NetworkInterface.h"
+
+#include <asio/ip/address_v4.hpp>
+
+#include <array>
+#include <cerrno>
+#include <mutex>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+namespace kestrin {
+
+namespace {
+
+std::string describe(UDPServerError error, const std::string& group) {
+    switch (error) {
+    case UDPServerError::couldNotJoin: return "could not join multicast group " + group;
+    case UDPServerError::isNotBound: return "the UDP server is not bound";
+    case UDPServerError::multicastGroupNotJoined: return "the multicast group was not joined";
+    }
+    return "UDP server error";
+}
+
+[[noreturn]] void throwErrno(int error, const std::string& what) {
+    throw std::system_error(error, std::generic_category(), what);
+}
+
+void setIntOption(int fd, int level, int name, int value, const char* what) {
+    if (::setsockopt(fd, level, name, &value, sizeof value) != 0) throwErrno(errno, what);
+}
+
+} // namespace
+
+UDPServerException::UDPServerException(UDPServerError error, std::string multicastGroup)
+    : std::runtime_error(describe(error, multicastGroup)), error_(error), multicastGroup_(std::move(multicastGroup)) {}
+
+// One opened socket. Each listen opens a new one with the next generation;
+// completions of an older socket find themselves outdated and are ignored, so
+// a restart can never be undone by the late close report of the socket
+// it replaced.
+struct Socket {
+    Socket(SerialQueue::Executor& executor, std::uint64_t generation) : socket(executor), generation(generation) {}
+    asio::ip::udp::socket socket;
+    const std::uint64_t generation;
+    bool closedByServer = false;
+    asio::ip::udp::endpoint sender;
+    std::array<std::uint8_t, 65536> buffer{};
+};
+
+struct UDPServer::Impl : std::enable_shared_from_this<UDPServer::Impl> {
+    std::shared_ptr<SerialQueue> queue;
+
+    // Everything below is touched on the queue only.
+    UDPServer* owner = nullptr;
+    std::weak_ptr<UDPServerDelegate> delegate;
+    std::optional<std::string> interfaceName;
+    std::uint16_t port = 0;
+    bool reusePort = false;
+    bool isListening = false;
+    std::set<std::string> joinedGroups;
+    std::uint64_t generation = 0;
+    std::shared_ptr<Socket> current;
+
+    bool isCurrent(const std::shared_ptr<Socket>& socket) const { return socket == current; }
+
+    void listen(bool anyInterface) {
+        if (isListening) return;
+        asio::ip::address_v4 bindAddress = asio::ip::address_v4::any();
+        if (!anyInterface && interfaceName && !interfaceName->empty()) {
+            const auto address = ipv4AddressOfInterface(*interfaceName);
+            if (!address) throwErrno(ENODEV, "no IPv4 address on interface " + *interfaceName);
+            std::error_code ec;
+            bindAddress = asio::ip::make_address_v4(*address, ec);
+            if (ec) throw std::system_error(ec, "interface address " + *address);
+        }
+
+        auto socket = std::make_shared<Socket>(queue->executor(), generation + 1);
+        std::error_code ec;
+        socket->socket.open(asio::ip::udp::v4(), ec);
+        if (ec) throw std::system_error(ec, "open UDP socket");
+        const int fd = socket->socket.native_handle();
+        // Set before bind: several sockets may then share the port, each
+        // receiving its own groups. SO_REUSEPORT would split unicast between them.
+        if (reusePort) setIntOption(fd, SOL_SOCKET, SO_REUSEADDR, 1, "allow port reuse");
+        // Otherwise a socket bound to the any-address receives every group that
+        // any socket of the machine joined.
+        setIntOption(fd, IPPROTO_IP, IP_MULTICAST_ALL, 0, "restrict multicast to joined groups");
+        socket->socket.bind(asio::ip::udp::endpoint(bindAddress, port), ec);
+        if (ec) {
+            std::error_code ignored;
+            socket->socket.close(ignored);
+            throw std::system_error(ec, "bind UDP port " + std::to_string(port));
+        }
+
+        socket->socket.non_blocking(true, ec);
+        if (ec) throw std::system_error(ec, "non-blocking UDP socket");
+
+        generation = socket->generation;
+        current = socket;
+        isListening = true;
+        receive(socket);
+    }
+
+    void receive(const std::shared_ptr<Socket>& socket) {
+        socket->socket.async_receive_from(
+            asio::buffer(socket->buffer), socket->sender,
+            queue->bind([self = shared_from_this(), socket](const std::error_code& ec, std::size_t size) {
+                self->received(socket, ec, size);
+            }));
+    }
+
+    void received(const std::shared_ptr<Socket>& socket, const std::error_code& ec, std::size_t size) {
+        if (!isCurrent(socket)) return; // a replaced socket: nothing of it reaches the owner
+        if (ec || socket->closedByServer || !socket->socket.is_open()) {
+            std::optional<std::error_code> error;
+            if (ec && ec != asio::error::operation_aborted) error = ec;
+            if (socket->socket.is_open()) {
+                std::error_code ignored;
+                socket->socket.close(ignored);
+            }
+            closed(error);
+            return;
+        }
+        deliver(*socket, size);
+        // Take what else is already queued in the kernel before waiting again:
+        // one wake-up per burst, not per datagram, keeps the buffer from
+        // overflowing when the queue is late. Order is kept.
+        for (int more = 0; more < maxDatagramsPerWakeUp && usable(socket); ++more) {
+            std::error_code error;
+            const auto next = socket->socket.receive_from(asio::buffer(socket->buffer), socket->sender, 0, error);
+            if (error) break; // would block, or an error the next wait reports
+            deliver(*socket, next);
+        }
+        // The delegate may have closed or restarted the server meanwhile.
+        if (usable(socket)) receive(socket);
+    }
+
+    static constexpr int maxDatagramsPerWakeUp = 256;
+
+    bool usable(const std::shared_ptr<Socket>& socket) const {
+        return isCurrent(socket) && !socket->closedByServer && socket->socket.is_open();
+    }
+
+    void deliver(Socket& socket, std::size_t size) {
+        if (!owner) return;
+        if (auto target = delegate.lock()) {
+            target->didReceive(*owner, std::span<const std::uint8_t>(socket.buffer.data(), size), socket.sender);
+        }
+    }
+
+    // The close report of the current socket: once per socket.
+    void closed(const std::optional<std::error_code>& error) {
+        isListening = false;
+        joinedGroups.clear();
+        current.reset();
+        if (owner) {
+            if (auto target = delegate.lock()) target->didClose(*owner, error);
+        }
+    }
+
+    void close() noexcept {
+        if (!isListening || !current) return;
+        const auto groups = joinedGroups;
+        for (const auto& group : groups) {
+            try {
+                leave(group);
+            } catch (...) {
+            }
+        }
+        current->closedByServer = true;
+        std::error_code ignored;
+        current->socket.close(ignored); // the pending receive completes as aborted: the close report
+        joinedGroups.clear();
+        // Cleared now, not at the report, so a listen right after binds again.
+        isListening = false;
+    }
+
+    ip_mreqn membership(const std::string& group) const {
+        std::error_code ec;
+        const auto address = asio::ip::make_address_v4(group, ec);
+        if (ec || !address.is_multicast()) throwErrno(EINVAL, "not an IPv4 multicast group: " + group);
+        ip_mreqn request{};
+        request.imr_multiaddr.s_addr = htonl(address.to_uint());
+        request.imr_address.s_addr = htonl(INADDR_ANY);
+        request.imr_ifindex = 0;
+        if (interfaceName && !interfaceName->empty()) {
+            const auto index = interfaceIndex(*interfaceName);
+            if (!index) throwErrno(ENODEV, "no interface " + *interfaceName);
+            request.imr_ifindex = static_cast<int>(*index);
+        }
+        return request;
+    }
+
+    void join(const std::string& group) {
+        if (!isListening || !current) throw UDPServerException(UDPServerError::isNotBound, group);
+        if (joinedGroups.count(group)) return;
+        const auto request = membership(group);
+        if (::setsockopt(current->socket.native_handle(), IPPROTO_IP, IP_ADD_MEMBERSHIP, &request, sizeof request) != 0)
+            throwErrno(errno, "join multicast group " + group);
+        joinedGroups.insert(group);
+    }
+
+    void leave(const std::string& group) {
+        if (!isListening || !current) throw UDPServerException(UDPServerError::isNotBound, group);
+        if (!joinedGroups.count(group)) throw UDPServerException(UDPServerError::multicastGroupNotJoined, group);
+        const auto request = membership(group);
+        if (::setsockopt(current->socket.native_handle(), IPPROTO_IP, IP_DROP_MEMBERSHIP, &request, sizeof request) !=
+            0)
+            throwErrno(errno, "leave multicast group " + group);
+        joinedGroups.erase(group);
+    }
+};
+
+UDPServer::UDPServer(std::optional<std::string> interfaceName, std::uint16_t port,
+                     std::weak_ptr<UDPServerDelegate> delegate, std::shared_ptr<SerialQueue> queue)
+    : impl_(std::make_shared<Impl>()) {
+    impl_->queue = queue ? std::move(queue) : SerialQueue::named(sharedQueueLabel);
+    impl_->owner = this;
+    impl_->delegate = std::move(delegate);
+    impl_->interfaceName = std::move(interfaceName);
+    impl_->port = port;
+}
+
+UDPServer::~UDPServer() {
+    impl_->queue->sync([impl = impl_] {
+        impl->close();
+        impl->owner = nullptr;
+        impl->delegate.reset();
+    });
+}
+
+const std::shared_ptr<SerialQueue>& UDPServer::queue() const noexcept { return impl_->queue; }
+
+void UDPServer::listen(bool anyInterface) {
+    impl_->queue->sync([&] { impl_->listen(anyInterface); });
+}
+
+void UDPServer::close() noexcept {
+    try {
+        impl_->queue->sync([&] { impl_->close(); });
+    } catch (...) {
+    }
+}
+
+void UDPServer::joinMulticastGroup(const std::string& group) {
+    impl_->queue->sync([&] { impl_->join(group); });
+}
+
+void UDPServer::leaveMulticastGroup(const std::string& group) {
+    impl_->queue->sync([&] { impl_->leave(group); });
+}
+
+void UDPServer::enablePortReuse() {
+    impl_->queue->sync([&] {
+        impl_->close();
+        impl_->reusePort = true;
+    });
+}
+
+bool UDPServer::isListening() const {
+    bool value = false;
+    impl_->queue->sync([&] { value = impl_->isListening; });
+    return value;
+}
+
+std::set<std::string> UDPServer::joinedMulticastGroups() const {
+    std::set<std::string> value;
+    impl_->queue->sync([&] { value = impl_->joinedGroups; });
+    return value;
+}
+
+bool UDPServer::reusePort() const {
+    bool value = false;
+    impl_->queue->sync([&] { value = impl_->reusePort; });
+    return value;
+}
+
+std::optional<std::uint16_t> UDPServer::boundPort() const {
+    std::optional<std::uint16_t> value;
+    impl_->queue->sync([&] {
+        if (!impl_->isListening || !impl_->current) return;
+        std::error_code ec;
+        const auto endpoint = impl_->current->socket.local_endpoint(ec);
+        if (!ec) value = endpoint.port();
+    });
+    return value;
+}
+
+std::optional<std::string> UDPServer::interface() const {
+    std::optional<std::string> value;
+    impl_->queue->sync([&] { value = impl_->interfaceName; });
+    return value;
+}
+
+void UDPServer::setInterface(std::optional<std::string> interfaceName) {
+    impl_->queue->sync([&] {
+        impl_->interfaceName = std::move(interfaceName);
+        impl_->close();
+    });
+}
+
+std::uint16_t UDPServer::port() const {
+    std::uint16_t value = 0;
+    impl_->queue->sync([&] { value = impl_->port; });
+    return value;
+}
+
+void UDPServer::setPort(std::uint16_t port) {
+    impl_->queue->sync([&] {
+        impl_->port = port;
+        impl_->close();
+    });
+}
+
+void UDPServer::setDelegate(std::weak_ptr<UDPServerDelegate> delegate) {
+    impl_->queue->sync([&] { impl_->delegate = std::move(delegate); });
+}
+
+} // namespace kestrin

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "foundation/SerialQueue.h"
+
+#include <asio/ip/udp.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <set>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+
+namespace kestrin {
+
+class UDPServer;
+
+// The owner of a server, usually the connection handler: called on the
+// server's queue, one datagram at a time in arrival order.
+class UDPServerDelegate {
+public:
+    virtual ~UDPServerDelegate() = default;
+    // The bytes are valid for the call only. The sender lets a family check
+    // that the datagram comes from the host it is configured for.
+    virtual void didReceive(UDPServer& server, std::span<const std::uint8_t> datagram,
+                            const asio::ip::udp::endpoint& sender) = 0;
+    // Once per socket, after it closed; with the error that closed it, if any.
+    virtual void didClose(UDPServer& server, const std::optional<std::error_code>& error) = 0;
+};
+
+enum class UDPServerError { couldNotJoin, isNotBound, multicastGroupNotJoined };
+
+class UDPServerException : public std::runtime_error {
+public:
+    explicit UDPServerException(UDPServerError error, std::string multicastGroup = {});
+    UDPServerError error() const noexcept { return error_; }
+    const std::string& multicastGroup() const noexcept { return multicastGroup_; }
+
+private:
+    UDPServerError error_;
+    std::string multicastGroup_;
+};
+
+// One UDP socket bound to a port on one host interface or on all, with
+// multicast join and leave. The socket, its flags and the joined groups live
+// on one serial queue (the one given at creation, else the shared
+// "app.kestrinhq.Kestrin.UDPServerQueue"): every operation is carried out
+// there, whatever thread asks, and the delegate is called there too.
+//
+// Socket errors are thrown as std::system_error; an interface that no longer
+// exists is such an error (no such device), never a bind on every interface.
+class UDPServer {
+public:
+    static constexpr const char* sharedQueueLabel = "app.kestrinhq.Kestrin.UDPServerQueue";
+
+    // interfaceName: none for every interface. Binds nothing yet.
+    UDPServer(std::optional<std::string> interfaceName, std::uint16_t port,
+              std::weak_ptr<UDPServerDelegate> delegate = {}, std::shared_ptr<SerialQueue> queue = nullptr);
+    // Closes, then detaches the socket from this server; waits for the queue.
+    ~UDPServer();
+    UDPServer(const UDPServer&) = delete;
+    UDPServer& operator=(const UDPServer&) = delete;
+
+    const std::shared_ptr<SerialQueue>& queue() const noexcept;
+
+    // Binds on the interface's IPv4 address, or on every interface when
+    // anyInterface is true or no interface is set, and begins receiving. Does
+    // nothing while listening.
+    void listen(bool anyInterface);
+    // Leaves the joined groups (their errors dropped) and closes the socket.
+    // Does nothing when not listening; never throws.
+    void close() noexcept;
+    // Joins on the set interface (the system's choice when none).
+    void joinMulticastGroup(const std::string& group);
+    void leaveMulticastGroup(const std::string& group);
+    // Closes; later binds let other sockets share the port (SO_REUSEADDR).
+    void enablePortReuse();
+
+    bool isListening() const;
+    std::set<std::string> joinedMulticastGroups() const;
+    bool reusePort() const;
+    // The port actually bound while listening (the asked one, or the
+    // system's pick for port 0); none otherwise.
+    std::optional<std::uint16_t> boundPort() const;
+
+    std::optional<std::string> interface() const;
+    // Stores, then closes.
+    void setInterface(std::optional<std::string> interfaceName);
+    std::uint16_t port() const;
+    // Stores, then closes.
+    void setPort(std::uint16_t port);
+
+    void setDelegate(std::weak_ptr<UDPServerDelegate> delegate);
+
+    struct Impl;
+
+private:
+    std::shared_ptr<Impl> impl_;
+};
+
+} // namespace kestrin

@@ -1,0 +1,97 @@
+#include "app/AppCoordinator.h"
+#include "models/device/PermissionsModel.h"
+#include "support/Fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace kestrin;
+using Channel = AppCoordinator::BuildChannel;
+
+namespace {
+
+TEST(AppCoordinator, InstallsItsEventLogOnlyWhileItExists) {
+    EXPECT_EQ(EventStore::installed(), nullptr);
+    {
+        AppCoordinator coordinator;
+        ASSERT_NE(coordinator.eventStore(), nullptr);
+        EXPECT_EQ(EventStore::installed(), coordinator.eventStore());
+        EXPECT_TRUE(coordinator.eventStore()->events().empty());
+        EXPECT_EQ(coordinator.eventStore()->selectedSeverity(), std::nullopt);
+        EXPECT_EQ(coordinator.eventStore()->selectedCategory(), std::nullopt);
+    }
+    EXPECT_EQ(EventStore::installed(), nullptr);
+    // With no log installed an event is dropped, not kept for a later one.
+    postEvent(AppEventSeverity::info, AppEventCategory::system, LocalizedStringResource::plain("EVENT_MESSAGE_SYSTEM_LAUNCH"));
+    AppCoordinator later;
+    test::spinFor(std::chrono::milliseconds(50));
+    EXPECT_TRUE(later.eventStore()->events().empty());
+}
+
+TEST(AppCoordinator, PostEventReachesTheStoreFromAnyThread) {
+    AppCoordinator coordinator;
+    postEvent(AppEventSeverity::info, AppEventCategory::system, LocalizedStringResource::plain("EVENT_MESSAGE_SYSTEM_LAUNCH"));
+    std::thread([] {
+        postEvent(AppEventSeverity::warning, AppEventCategory::connection,
+                  LocalizedStringResource::eventMessageConnectionDisconnected("Eos"));
+    }).join();
+    EXPECT_TRUE(coordinator.eventStore()->events().empty()); // inserted later, on the main thread
+    ASSERT_TRUE(test::spinUntil([&] { return coordinator.eventStore()->events().size() == 2; }));
+    EXPECT_EQ(coordinator.eventStore()->events()[0].category, AppEventCategory::connection);
+    EXPECT_EQ(coordinator.eventStore()->events()[1].message.key, "EVENT_MESSAGE_SYSTEM_LAUNCH");
+}
+
+TEST(AppCoordinator, PostEventWithoutACoordinatorDoesNothing) {
+    postEvent(AppEventSeverity::error, AppEventCategory::recording, LocalizedStringResource::plain("K"));
+    {
+        // Posted while one exists, but it is gone before the main thread runs.
+        auto coordinator = std::make_unique<AppCoordinator>();
+        postEvent(AppEventSeverity::error, AppEventCategory::recording, LocalizedStringResource::plain("K"));
+        coordinator.reset();
+    }
+    test::spinFor(std::chrono::milliseconds(20));
+    AppCoordinator later;
+    test::spinFor(std::chrono::milliseconds(20));
+    EXPECT_TRUE(later.eventStore()->events().empty());
+}
+
+TEST(AppCoordinator, BuildChannelAndDate) {
+    EXPECT_EQ(Channel::from("release", 0), Channel::release());
+    EXPECT_EQ(Channel::from("beta", 3), Channel::beta(3));
+    EXPECT_NE(Channel::from("beta", 3), Channel::beta(4));
+    EXPECT_EQ(Channel::from("nightly", 2), Channel::release());
+    EXPECT_EQ(AppCoordinator::buildDateFrom(""), std::nullopt);
+    EXPECT_EQ(AppCoordinator::buildDateFrom(nullptr), std::nullopt);
+    EXPECT_EQ(AppCoordinator::buildDateFrom("2031-03-04"), QString("2031-03-04"));
+}
+
+} // namespace
+
+namespace {
+
+class SwitchableAccess : public MediaAccess {
+public:
+    int status = MediaAccess::denied;
+    int authorizationStatus(Media) override { return status; }
+    void requestAccess(Media, std::function<void(bool)> answer) override { answer(status == authorized); }
+};
+
+TEST(AppCoordinator, StartWaitsForCameraAndMicrophoneAccess) {
+    AppCoordinator coordinator;
+    auto access = std::make_shared<SwitchableAccess>();
+    coordinator.setPermissionsModel(std::make_unique<PermissionsModel>(access));
+
+    coordinator.start(false);
+    EXPECT_TRUE(coordinator.permissionsModel()->needsOnboarding());
+    test::spinFor(std::chrono::milliseconds(200));
+    EXPECT_FALSE(coordinator.isModelRunning(AppCoordinator::ModelsRunning::network));
+
+    access->status = MediaAccess::authorized;
+    coordinator.start(false);
+    EXPECT_FALSE(coordinator.permissionsModel()->needsOnboarding());
+    EXPECT_TRUE(test::spinUntil([&] { return coordinator.isModelRunning(AppCoordinator::ModelsRunning::network); }));
+    coordinator.stop();
+}
+
+} // namespace

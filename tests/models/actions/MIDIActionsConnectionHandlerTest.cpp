@@ -1,0 +1,395 @@
+#include "models/actions/MIDIActionsConnection.h"
+#include "models/actions/MIDIActionsConnectionHandler.h"
+#include "foundation/EventStore.h"
+#include "foundation/LocalizedStringResource.h"
+#include "models/network/services/MIDIService.h"
+#include "support/NetworkModelFakes.h"
+
+#include <future>
+#include <map>
+#include <set>
+
+namespace kestrin {
+namespace {
+
+using namespace std::chrono_literals;
+using Method = MIDIActionsConnection::Method;
+using test::spinFor;
+using test::spinUntil;
+
+// Records the inputs handlers register, can refuse them, lose them, or
+// deliver a message to one.
+class FakeMIDIService : public MIDIService {
+public:
+    struct Input {
+        QString nameOrEndpoint;
+        Receiver receiver;
+    };
+
+    void start() override { started_ = true; }
+    bool isStarted() const override { return started_; }
+    const std::shared_ptr<SerialQueue>& heartbeatQueue() const override { return queue_; }
+    bool cancelHeartbeat() override { return true; }
+
+    bool hasManagedInput(const QString& tag) const override {
+        std::lock_guard lock(mutex_);
+        return inputs_.contains(tag);
+    }
+    bool hasManagedInputConnection(const QString& tag) const override {
+        std::lock_guard lock(mutex_);
+        return connections_.contains(tag);
+    }
+    bool hasOutputEndpoint(const QString& endpoint) const override {
+        std::lock_guard lock(mutex_);
+        return outputs_.contains(endpoint);
+    }
+    std::optional<std::string> addManagedInput(const QString& tag, const QString& name, Receiver r) override {
+        std::lock_guard lock(mutex_);
+        ++adds_;
+        if (refusal_) return refusal_;
+        inputs_[tag] = {name, std::move(r)};
+        return std::nullopt;
+    }
+    std::optional<std::string> addManagedInputConnection(const QString& tag, const QString& endpoint,
+                                                         Receiver r) override {
+        std::lock_guard lock(mutex_);
+        ++adds_;
+        if (refusal_) return refusal_;
+        connections_[tag] = {endpoint, std::move(r)};
+        return std::nullopt;
+    }
+    void removeManagedInput(const QString& tag) override {
+        std::lock_guard lock(mutex_);
+        inputs_.erase(tag);
+    }
+    void removeManagedInputConnection(const QString& tag) override {
+        std::lock_guard lock(mutex_);
+        connections_.erase(tag);
+    }
+
+    void refuseWith(std::optional<std::string> error) {
+        std::lock_guard lock(mutex_);
+        refusal_ = std::move(error);
+    }
+    void setOutputPresent(const QString& endpoint, bool present) {
+        std::lock_guard lock(mutex_);
+        if (present)
+            outputs_.insert(endpoint);
+        else
+            outputs_.erase(endpoint);
+    }
+    // As when the MIDI layer drops an input behind the handler's back.
+    void lose(const QString& tag) {
+        removeManagedInput(tag);
+        removeManagedInputConnection(tag);
+    }
+    std::optional<Input> input(const QString& tag) const {
+        std::lock_guard lock(mutex_);
+        if (auto it = inputs_.find(tag); it != inputs_.end()) return it->second;
+        if (auto it = connections_.find(tag); it != connections_.end()) return it->second;
+        return std::nullopt;
+    }
+    std::size_t inputCount() const {
+        std::lock_guard lock(mutex_);
+        return inputs_.size() + connections_.size();
+    }
+    int adds() const {
+        std::lock_guard lock(mutex_);
+        return adds_;
+    }
+    bool deliver(const QString& tag, std::vector<std::uint8_t> bytes) const {
+        auto entry = input(tag);
+        if (!entry) return false;
+        entry->receiver(bytes);
+        return true;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    bool started_ = false;
+    std::shared_ptr<SerialQueue> queue_ = SerialQueue::make(heartbeatQueueLabel);
+    std::map<QString, Input> inputs_;
+    std::map<QString, Input> connections_;
+    std::set<QString> outputs_;
+    std::optional<std::string> refusal_;
+    int adds_ = 0;
+};
+
+// MSC "go" for a device and cue: F0 7F <device> 02 <format> 01 <cue> F7.
+std::vector<std::uint8_t> mscGo(std::uint8_t device, const std::string& cue) {
+    std::vector<std::uint8_t> bytes{0xF0, 0x7F, device, 0x02, 0x01, 0x01};
+    for (char c : cue) bytes.push_back(static_cast<std::uint8_t>(c));
+    bytes.push_back(0xF7);
+    return bytes;
+}
+
+class MIDIActionsTest : public test::NetworkModelFixture {
+protected:
+    void SetUp() override {
+        NetworkModelFixture::SetUp();
+        auto env = model->environment();
+        env.midiService = midi;
+        model->setEnvironment(env);
+    }
+
+    std::shared_ptr<MIDIActionsConnection> addSource(bool enabled, Method method = Method::midiInput,
+                                                    QString endpoint = {}) {
+        auto c = makeMIDIActionsConnection();
+        c->setEnabled(enabled);
+        c->setMethod(method);
+        c->setOutputEndpoint(endpoint);
+        auto list = document->actionsConnections();
+        list.push_back(c);
+        document->setActionsConnections(list);
+        return c;
+    }
+
+    std::shared_ptr<MIDIActionsConnectionHandler> handler(std::size_t i = 0) const {
+        const auto& all = model->actionsHandlers(ActionsConnectionKind::midi);
+        return i < all.size() ? std::dynamic_pointer_cast<MIDIActionsConnectionHandler>(all[i]) : nullptr;
+    }
+
+    bool hasEvent(const std::string& key) const {
+        for (const auto& e : coordinator->eventStore()->events())
+            if (e.category == AppEventCategory::actions && e.message.key == key) return true;
+        return false;
+    }
+
+    std::shared_ptr<FakeMIDIService> midi = std::make_shared<FakeMIDIService>();
+};
+
+TEST_F(MIDIActionsTest, StartGivesEachSourceOneHandlerAndOnlyTheEnabledOneAnInput) {
+    auto on = addSource(true);
+    on->info().setName("Console");
+    auto off = addSource(false);
+
+    model->start();
+
+    ASSERT_EQ(model->actionsHandlers(ActionsConnectionKind::midi).size(), 2u);
+    EXPECT_EQ(handler(0)->connectionId(), on->id());
+    EXPECT_EQ(handler(1)->connectionId(), off->id());
+    EXPECT_EQ(off->info().status(), ConnectionStatus::disabled());
+    ASSERT_TRUE(spinUntil([&] { return on->info().status() == ConnectionStatus::connected(); }, 2s));
+    // One virtual input, named after the source, under the handler's tag.
+    EXPECT_EQ(midi->inputCount(), 1u);
+    ASSERT_TRUE(midi->input(handler(0)->inputTag()));
+    EXPECT_EQ(midi->input(handler(0)->inputTag())->nameOrEndpoint, "Console");
+    EXPECT_TRUE(midi->isStarted());
+
+    // A second start registers nothing twice.
+    model->start();
+    spinFor(50ms);
+    EXPECT_EQ(midi->adds(), 1);
+    EXPECT_EQ(midi->inputCount(), 1u);
+}
+
+TEST_F(MIDIActionsTest, StopAndRemovalTakeTheInputOutOfTheService) {
+    auto a = addSource(true);
+    auto b = addSource(true, Method::midiInputConnection, "Desk Out");
+    midi->setOutputPresent("Desk Out", true);
+    model->start();
+    ASSERT_TRUE(spinUntil([&] { return midi->inputCount() == 2; }, 2s));
+    EXPECT_EQ(midi->input(handler(1)->inputTag())->nameOrEndpoint, "Desk Out");
+
+    model->removeActionsHandler(a);
+    EXPECT_EQ(model->actionsHandlers(ActionsConnectionKind::midi).size(), 1u);
+    EXPECT_EQ(midi->inputCount(), 1u);
+
+    const QString tag = handler(0)->inputTag();
+    model->stop(false);
+    EXPECT_FALSE(midi->input(tag));
+    EXPECT_EQ(midi->inputCount(), 0u);
+    EXPECT_EQ(model->actionsHandlers(ActionsConnectionKind::midi).size(), 1u);
+}
+
+TEST_F(MIDIActionsTest, AStartStillQueuedAddsNothingAfterAStop) {
+    auto c = makeMIDIActionsConnection();
+    auto h = MIDIActionsConnectionHandler::make(c, model, midi);
+    h->stop();
+    ASSERT_EQ(midi->inputCount(), 0u);
+
+    // Hold the class queue so the start's work waits behind the stop.
+    std::promise<void> release;
+    auto held = release.get_future().share();
+    MIDIActionsConnectionHandler::queue()->async([held] { held.wait(); });
+    h->start();
+    h->stop();
+    release.set_value();
+    MIDIActionsConnectionHandler::queue()->sync([] {});
+    EXPECT_EQ(midi->inputCount(), 0u);
+
+    // An undisturbed start does add it.
+    h->start();
+    MIDIActionsConnectionHandler::queue()->sync([] {});
+    EXPECT_TRUE(h->hasInput());
+    h->stop();
+}
+
+TEST_F(MIDIActionsTest, RefusedInputShowsTheErrorAndPostsAnEvent) {
+    for (auto method : {Method::midiInput, Method::midiInputConnection}) {
+        SCOPED_TRACE(static_cast<int>(method));
+        midi->setOutputPresent("Out", true);
+        midi->refuseWith("port busy");
+        auto c = makeMIDIActionsConnection();
+        c->setMethod(method);
+        c->setOutputEndpoint("Out");
+        auto h = MIDIActionsConnectionHandler::make(c, model, midi);
+
+        EXPECT_EQ(c->info().status(), ConnectionStatus::disconnected(QString("port busy")));
+        EXPECT_FALSE(h->hasInput());
+        EXPECT_TRUE(h->isStartRequired());
+        ASSERT_TRUE(spinUntil([&] { return hasEvent("EVENT_MESSAGE_CONNECTION_DISCONNECTED_ERROR"); }, 2s));
+
+        // Once the service accepts it, a restart brings the input.
+        midi->refuseWith(std::nullopt);
+        h->restart();
+        EXPECT_EQ(c->info().status(), ConnectionStatus::connected());
+        EXPECT_TRUE(h->hasInput());
+        h->stop();
+    }
+}
+
+TEST_F(MIDIActionsTest, NoServiceIsAnErrorNotAConnectedInput) {
+    auto c = makeMIDIActionsConnection();
+    auto h = MIDIActionsConnectionHandler::make(c, nullptr, nullptr, [](MIDIActionsMSCMessage) {});
+    EXPECT_EQ(c->info().status(), ConnectionStatus::disconnected(localized("MIDI_ACTIONS_SERVICE_UNAVAILABLE_ERROR")));
+    EXPECT_FALSE(h->hasInput());
+}
+
+TEST_F(MIDIActionsTest, RevivalReAddsALostInputAndWaitsForAMissingOutput) {
+    auto virtualSource = addSource(true);
+    auto wired = addSource(true, Method::midiInputConnection, "Desk Out");
+    auto off = addSource(false);
+    model->start();
+    ASSERT_TRUE(spinUntil([&] { return virtualSource->info().status() == ConnectionStatus::connected(); }, 2s));
+    // The output is not there: nothing to connect to, and not shown as an error.
+    const auto waiting = ConnectionStatus::disconnected(localized("MIDI_ACTIONS_OUTPUT_NOT_FOUND_ERROR"), false);
+    ASSERT_TRUE(spinUntil([&] { return wired->info().status() == waiting; }, 2s));
+    EXPECT_FALSE(handler(1)->isStartRequired());
+
+    midi->lose(handler(0)->inputTag());
+    model->reviveHandlers();
+    EXPECT_TRUE(midi->input(handler(0)->inputTag()));
+    EXPECT_FALSE(midi->input(handler(1)->inputTag()));
+
+    midi->setOutputPresent("Desk Out", true);
+    model->reviveHandlers();
+    ASSERT_TRUE(midi->input(handler(1)->inputTag()));
+    EXPECT_EQ(wired->info().status(), ConnectionStatus::connected());
+
+    // A disabled source is never given an input by the revival.
+    model->reviveHandlers();
+    EXPECT_FALSE(midi->input(handler(2)->inputTag()));
+    EXPECT_EQ(off->info().status(), ConnectionStatus::disabled());
+    EXPECT_EQ(midi->inputCount(), 2u);
+}
+
+TEST_F(MIDIActionsTest, SettingsReachTheHandlerWithoutARestartAndChangesOfInputDo) {
+    auto c = addSource(true);
+    model->start();
+    ASSERT_TRUE(spinUntil([&] { return c->info().status() == ConnectionStatus::connected(); }, 2s));
+    auto h = handler();
+    const int adds = midi->adds();
+
+    c->setMSC({5});
+    c->setTimecodeActionsObserved(true);
+    model->applyActionsConnectionSettings(c);
+    ASSERT_TRUE(spinUntil([&] { return h->observedDeviceID() == 5 && h->timecodeActionsObserved(); }, 2s));
+    EXPECT_EQ(midi->adds(), adds);
+
+    // A new method moves the input from the virtual one to a connection.
+    midi->setOutputPresent("Desk Out", true);
+    c->setMethod(Method::midiInputConnection);
+    c->setOutputEndpoint("Desk Out");
+    model->applyActionsConnectionSettings(c);
+    EXPECT_FALSE(midi->hasManagedInput(h->inputTag()));
+    EXPECT_TRUE(midi->hasManagedInputConnection(h->inputTag()));
+
+    // Disabling removes it.
+    c->setEnabled(false);
+    model->applyActionsConnectionSettings(c);
+    EXPECT_EQ(c->info().status(), ConnectionStatus::disabled());
+    EXPECT_EQ(midi->inputCount(), 0u);
+}
+
+TEST_F(MIDIActionsTest, ReceivedShowControlForTheObservedDeviceReachesTheMappedAction) {
+    document->actions().midiMaps = {
+        {MSCCommand::go, QString("1.5"), "startRecording"},
+        {MSCCommand::go, std::nullopt, "snapshot"},
+    };
+    auto c = addSource(true);
+    c->setMSC({5});
+    model->start();
+    auto& processor = *model->service<MIDIActionsProcessor>();
+    ASSERT_TRUE(spinUntil([&] { return processor.maps().size() == 2; }, 2s));
+    const QString tag = handler()->inputTag();
+
+    struct Case {
+        std::uint8_t device;
+        std::string cue;
+        std::optional<QString> action; // none: the message is not taken
+    };
+    const Case cases[] = {
+        {5, "1.5", QString("startRecording")},
+        {5, "2", QString("snapshot")},
+        {0x7F, "1.5", QString("startRecording")}, // all-call
+        {6, "1.5", std::nullopt},                 // another device
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.cue + "/" + std::to_string(test.device));
+        // A marker message first, so a dropped one is told from a slow one.
+        processor.receive({0, MSCCommand::stop, std::nullopt});
+        ASSERT_TRUE(spinUntil([&] { return processor.lastMSC() && processor.lastMSC()->command == MSCCommand::stop; }, 2s));
+        ASSERT_TRUE(midi->deliver(tag, mscGo(test.device, test.cue)));
+        handler()->queue()->sync([] {});
+        processor.queue()->sync([] {});
+        if (test.action) {
+            ASSERT_EQ(processor.lastMSC()->command, MSCCommand::go);
+            EXPECT_EQ(processor.lastMSC()->cueNumber, QString::fromStdString(test.cue));
+            EXPECT_EQ(processor.lastAction(), test.action);
+        } else {
+            EXPECT_EQ(processor.lastMSC()->command, MSCCommand::stop);
+        }
+    }
+
+    // New maps from the document reach the processor with the next start.
+    document->actions().midiMaps = {{MSCCommand::go, std::nullopt, "stopRecording"}};
+    model->start();
+    ASSERT_TRUE(spinUntil([&] { return processor.maps().size() == 1; }, 2s));
+    EXPECT_EQ(processor.action(MSCCommand::go, QString("1.5")), QString("stopRecording"));
+}
+
+TEST(MIDIActionsDecode, OnlyWellFormedShowControlIsTaken) {
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        std::optional<MSCCommand> command;
+        std::optional<QString> cue;
+    };
+    const Case cases[] = {
+        {"go with cue and list", {0xF0, 0x7F, 1, 0x02, 0x01, 0x01, '1', '2', '.', '5', 0x00, '3', 0xF7},
+         MSCCommand::go, QString("12.5")},
+        {"go without cue", {0xF0, 0x7F, 1, 0x02, 0x01, 0x01, 0xF7}, MSCCommand::go, std::nullopt},
+        {"all off ignores data", {0xF0, 0x7F, 1, 0x02, 0x01, 0x08, 'x', 0xF7}, MSCCommand::allOff, std::nullopt},
+        {"close cue path", {0xF0, 0x7F, 1, 0x02, 0x01, 0x1E, 0xF7}, MSCCommand::closeCuePath, std::nullopt},
+        {"cue with a letter", {0xF0, 0x7F, 1, 0x02, 0x01, 0x01, '1', 'A', 0xF7}, std::nullopt, std::nullopt},
+        {"unknown command", {0xF0, 0x7F, 1, 0x02, 0x01, 0x0C, 0xF7}, std::nullopt, std::nullopt},
+        {"not show control", {0xF0, 0x7F, 1, 0x01, 0x01, 0x01, 0xF7}, std::nullopt, std::nullopt},
+        {"no end byte", {0xF0, 0x7F, 1, 0x02, 0x01, 0x01, '1'}, std::nullopt, std::nullopt},
+        {"too short", {0xF0, 0x7F, 1, 0x02, 0xF7}, std::nullopt, std::nullopt},
+        {"note on", {0x90, 0x40, 0x7F}, std::nullopt, std::nullopt},
+        {"empty", {}, std::nullopt, std::nullopt},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        const auto message = MIDIActionsConnectionHandler::decodeMSC(test.bytes);
+        ASSERT_EQ(message.has_value(), test.command.has_value());
+        if (!message) continue;
+        EXPECT_EQ(message->command, *test.command);
+        EXPECT_EQ(message->cueNumber, test.cue);
+        EXPECT_EQ(message->deviceId, 1);
+    }
+}
+
+} // namespace
+} // namespace kestrin

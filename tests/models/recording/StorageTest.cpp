@@ -1,0 +1,298 @@
+#include "models/recording/Storage.h"
+
+#include "support/RecordingModelDouble.h"
+#include "foundation/Formatters.h"
+#include "foundation/LocalizedStringResource.h"
+#include "foundation/MainQueue.h"
+#include "foundation/SerialQueue.h"
+#include "models/layout/composition/Resolution.h"
+#include "support/Fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include "support/ChildProcess.h"
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+namespace kestrin {
+namespace {
+
+using Inputs = Storage::EstimateInputs;
+
+Inputs hd(double fps) {
+    Inputs inputs;
+    inputs.resolution = QSize(1920, 1080);
+    inputs.framesPerSecond = fps;
+    inputs.recording = {RecordingQuality::high, RecordingVideoCodec::h264, RecordingAudioCodec::aac, true};
+    inputs.enabledAudioChannels = 2;
+    inputs.audioSampleRate = 48000;
+    return inputs;
+}
+
+TEST(StorageRateTest, DataRateFollowsTheTable) {
+    struct Case {
+        const char* name;
+        Inputs inputs;
+        std::int64_t bytesPerSecond;
+    };
+    auto with = [](Inputs inputs, auto change) {
+        change(inputs);
+        return inputs;
+    };
+    const Case cases[] = {
+        // 8,000,000 video + 128,000 audio bits.
+        {"1080p29.97 H.264 high, AAC stereo", hd(29.97), 1'016'000},
+        {"above 30 fps adds 30 %", hd(59.94), (10'400'000 + 128'000) / 8},
+        {"24 fps", hd(24), 1'016'000},
+        {"HEVC ultra high", with(hd(25), [](Inputs& i) { i.recording = {RecordingQuality::ultraHigh, RecordingVideoCodec::hevc, RecordingAudioCodec::aac, true}; }),
+         (7'000'000 + 128'000) / 8},
+        {"ProRes ignores quality", with(hd(29.97), [](Inputs& i) { i.recording.videoCodec = RecordingVideoCodec::proRes422; i.recording.quality = RecordingQuality::ultraLow; }),
+         (147'000'000 + 128'000) / 8},
+        {"ProRes Proxy 720p uses the small column",
+         with(hd(30), [](Inputs& i) { i.resolution = QSize(1280, 720); i.recording.videoCodec = RecordingVideoCodec::proRes422Proxy; i.enabledAudioChannels = 0; }),
+         23'000'000 / 8},
+        {"one row more uses the large column",
+         with(hd(30), [](Inputs& i) { i.resolution = QSize(1280, 721); i.recording.videoCodec = RecordingVideoCodec::proRes422Proxy; i.enabledAudioChannels = 0; }),
+         std::int64_t(1280.0 * 721 * (45'000'000 / 2'073'600.0)) / 8},
+        {"PCM 48 kHz 8 channels",
+         with(hd(29.97), [](Inputs& i) { i.recording.audioCodec = RecordingAudioCodec::linearPCM; i.enabledAudioChannels = 8; }),
+         (8'000'000 + 6'144'000) / 8},
+        {"no resolution", with(hd(30), [](Inputs& i) { i.resolution.reset(); }), 0},
+        {"frame rate unknown counts as index 0", with(hd(std::numeric_limits<double>::quiet_NaN()), [](Inputs&) {}), 1'016'000},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Storage::bytesPerSecond(c.inputs), c.bytesPerSecond) << c.name;
+    }
+}
+
+// A storage monitor with fake inputs and a fake volume that remembers where it
+// was measured.
+class StorageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        storage = Storage::make();
+        model.modifyState([](RecordingModelState& state) { state.recording = true; });
+        storage->setRecordingModel(&model);
+        storage->setEstimateInputsProvider([this] { return std::optional<Inputs>(inputs); });
+        storage->setSpaceProvider([this](const std::filesystem::path& folder) {
+            std::lock_guard lock(mutex);
+            measuredOnMain = measuredOnMain || isMainThread();
+            measuredFolders.push_back(folder);
+            return space;
+        });
+    }
+    void TearDown() override { storage->cancelHeartbeatOnQueue(); }
+
+    std::size_t measurements() {
+        std::lock_guard lock(mutex);
+        return measuredFolders.size();
+    }
+
+    test::RecordingModelDouble model;
+    std::shared_ptr<Storage> storage;
+    Inputs inputs = hd(29.97);
+    Storage::Space space{2'000'000'000'000, 101'600'000'000};
+    std::mutex mutex;
+    bool measuredOnMain = false;
+    std::vector<std::filesystem::path> measuredFolders;
+};
+
+// Waits for every measurement started so far to be published.
+void settle() { test::spinFor(std::chrono::milliseconds(50)); }
+
+TEST_F(StorageTest, EstimatePublishesFiguresAndTimeLeft) {
+    storage->refreshRecordingTimeEstimate();
+    ASSERT_TRUE(test::spinUntil([&] { return storage->freeDiskSpaceInBytes().has_value(); }));
+    EXPECT_EQ(storage->totalDiskSpaceInBytes(), 2'000'000'000'000);
+    EXPECT_EQ(storage->freeDiskSpaceInBytes(), 101'600'000'000);
+    // 101,600,000,000 / 1,016,000 = 100,000 seconds.
+    EXPECT_EQ(storage->recordingTimeMessage(),
+              LocalizedStringResource::storageMonitorRecordingTimeInfo(DateComponentsFormatter::hoursMinutes(100'000))
+                  .resolved());
+    EXPECT_TRUE(model.calls.empty());
+    EXPECT_NEAR(storage->diskUsage(), 0.9492, 1e-4);
+
+    struct Case {
+        const char* name;
+        std::optional<QSize> resolution;
+        std::optional<std::int64_t> free;
+    };
+    const Case unknown[] = {{"no resolution", std::nullopt, 101'600'000'000}, {"no free space", QSize(1920, 1080), std::nullopt}};
+    for (const auto& c : unknown) {
+        SCOPED_TRACE(c.name);
+        inputs.resolution = c.resolution;
+        space.free = c.free;
+        storage->refreshRecordingTimeEstimate();
+        ASSERT_TRUE(test::spinUntil([&] { return storage->freeDiskSpaceInBytes() == c.free; }));
+        settle();
+        EXPECT_EQ(storage->recordingTimeMessage(), localized("STORAGE_MONITOR_RECORDING_TIME_UNKNOWN"));
+        EXPECT_TRUE(model.calls.empty()) << "unknown figures never count as low";
+    }
+    EXPECT_FALSE(measuredOnMain);
+}
+
+TEST_F(StorageTest, LowSpaceStopsTheRunningRecordingOnce) {
+    // Ten minutes at 1,016,000 bytes per second need 609,600,000 bytes.
+    space.free = 609'600'001;
+    storage->refreshRecordingTimeEstimate();
+    ASSERT_TRUE(test::spinUntil([&] { return storage->freeDiskSpaceInBytes() == 609'600'001; }));
+    settle();
+    EXPECT_TRUE(model.calls.empty());
+
+    space.free = 609'600'000;
+    for (int i = 0; i < 3; ++i) {
+        storage->refreshRecordingTimeEstimate();
+    }
+    ASSERT_TRUE(test::spinUntil([&] { return measurements() == 4; }));
+    settle();
+    ASSERT_EQ(model.calls.size(), 1u);
+    EXPECT_EQ(model.calls[0],
+              "stopForLowStorage(" + Storage::megabyteFormatter().string(609'600'000).toStdString() + ")");
+
+    // The next recording on the same full disk is stopped as well.
+    model.modifyState([](RecordingModelState& state) { state.recording = false; });
+    storage->refreshRecordingTimeEstimate();
+    ASSERT_TRUE(test::spinUntil([&] { return measurements() == 5; }));
+    settle();
+    model.modifyState([](RecordingModelState& state) { state.recording = true; });
+    storage->refreshRecordingTimeEstimate();
+    ASSERT_TRUE(test::spinUntil([&] { return model.calls.size() == 2; }));
+
+    // Asked not to stop: figures still update, nothing is stopped.
+    model.modifyState([](RecordingModelState& state) { state.recording = false; });
+    storage->refreshRecordingTimeEstimate();
+    ASSERT_TRUE(test::spinUntil([&] { return measurements() == 7; }));
+    settle();
+    model.modifyState([](RecordingModelState& state) { state.recording = true; });
+    inputs.recording.stopWhenLowStorage = false;
+    space.free = 1000;
+    storage->refreshRecordingTimeEstimate();
+    ASSERT_TRUE(test::spinUntil([&] { return storage->freeDiskSpaceInBytes() == 1000; }));
+    settle();
+    EXPECT_EQ(model.calls.size(), 2u);
+    EXPECT_FALSE(measuredOnMain);
+}
+
+TEST_F(StorageTest, HeartbeatMeasuresOffTheMainThreadUntilCancelled) {
+    storage->setHeartbeatInterval(std::chrono::milliseconds(100));
+    EXPECT_TRUE(storage->cancelHeartbeatOnQueue()) << "nothing scheduled yet";
+    std::string label;
+    storage->heartbeatQueue().sync([&] { label = *SerialQueue::currentLabel(); });
+    EXPECT_EQ(label, "app.kestrinhq.Kestrin.storageHeartbeat");
+
+    storage->startHeartbeat();
+    ASSERT_TRUE(test::spinUntil([&] { return measurements() >= 3; }));
+    EXPECT_FALSE(storage->cancelHeartbeatOnQueue());
+    settle();
+    const auto count = measurements();
+    test::spinFor(std::chrono::milliseconds(350));
+    EXPECT_EQ(measurements(), count) << "no heartbeat after cancelling";
+    EXPECT_FALSE(measuredOnMain);
+}
+
+TEST(StorageVolumeTest, FiguresMatchDfForTheFolderRecordingsGoTo) {
+    // The chosen folder may sit on any mount; /dev/shm is a volume of its own.
+    std::vector<QString> roots = {QDir::tempPath()};
+    if (QFileInfo(QStringLiteral("/dev/shm")).isWritable()) {
+        roots.push_back(QStringLiteral("/dev/shm"));
+    }
+    for (const QString& root : roots) {
+        SCOPED_TRACE(root.toStdString());
+        QTemporaryDir destination(root + QStringLiteral("/kestrin-storage-XXXXXX"));
+        ASSERT_TRUE(destination.isValid());
+        const auto folder = Storage::recordingDirectory(QUrl::fromLocalFile(destination.path()));
+        ASSERT_EQ(folder, std::filesystem::path(destination.path().toStdString()));
+
+        test::RecordingModelDouble model;
+        auto storage = Storage::make();
+        storage->setRecordingModel(&model);
+        storage->setEstimateInputsProvider([&] {
+            Inputs inputs = hd(30);
+            inputs.folder = folder;
+            return std::optional<Inputs>(inputs);
+        });
+        storage->refreshRecordingTimeEstimate();
+        ASSERT_TRUE(test::spinUntil([&] { return storage->freeDiskSpaceInBytes().has_value(); }));
+
+        const auto df = test::runProgram({"df", "-B1", "--output=size,avail", destination.path().toStdString()});
+        ASSERT_EQ(df.exitCode, 0);
+        const QStringList lines = QString::fromStdString(df.output).split('\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 2);
+        const QStringList fields = lines[1].simplified().split(' ');
+        ASSERT_EQ(fields.size(), 2);
+        EXPECT_EQ(storage->totalDiskSpaceInBytes(), fields[0].toLongLong());
+        // Others write to the same disk meanwhile; allow for a little drift.
+        EXPECT_NEAR(double(*storage->freeDiskSpaceInBytes()), fields[1].toDouble(), 64.0 * 1024 * 1024);
+    }
+}
+
+TEST(StorageVolumeTest, RecordingsFallBackToTheDesktopWhenTheChoiceIsGone) {
+    const auto fallback = Storage::desktopFallbackDirectory();
+    std::error_code ec;
+    EXPECT_TRUE(std::filesystem::is_directory(fallback, ec)) << fallback;
+    EXPECT_EQ(Storage::recordingDirectory(std::nullopt), fallback);
+    EXPECT_EQ(Storage::recordingDirectory(QUrl::fromLocalFile("/nonexistent/kestrin/recordings")), fallback);
+    EXPECT_EQ(Storage::recordingDirectory(QUrl("https://example.org/recordings")), fallback);
+    // A file is no folder.
+    QTemporaryDir dir;
+    QFile file(dir.filePath("take.mov"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    EXPECT_EQ(Storage::recordingDirectory(QUrl::fromLocalFile(file.fileName())), fallback);
+    // A folder that cannot be measured gives no figures.
+    auto storage = Storage::make();
+    EXPECT_FALSE(storage->fileSystemSpace(std::filesystem::path("/nonexistent/kestrin")).has_value());
+    EXPECT_FALSE(Storage::measure("/nonexistent/kestrin").free.has_value());
+}
+
+TEST(StorageHealthTest, HealthLineShowsFramesOnlyWhileTheyArrive) {
+    const auto now = std::chrono::steady_clock::now();
+    Storage::HealthInputs live;
+    live.tracksFrameArrival = true;
+    live.framesPerSecond = 29.97;
+    live.lastFrameDate = now - std::chrono::milliseconds(500);
+    live.resolution = QSize(1920, 1080);
+    live.videoDevice = QStringLiteral("Cam\n[Info] forged");
+    EXPECT_EQ(Storage::healthText(live, 157'286'400, true, now).toStdString(),
+              "Health: 29.97 fps, " + Resolution::displayName(1920, 1080).toStdString() +
+                  ", video: Cam\\n[Info] forged, audio: none, memory: 150 MB, recording: yes");
+    Storage::HealthInputs stale = live;
+    stale.lastFrameDate = now - std::chrono::seconds(2);
+    stale.resolution.reset();
+    stale.videoDevice.reset();
+    EXPECT_EQ(Storage::healthText(stale, std::nullopt, false, now),
+              "Health: 0.00 fps, no video, video: none, audio: none, memory: 0 MB, recording: no");
+}
+
+TEST(StorageHealthTest, ResidentMemoryComesFromSmapsRollup) {
+    const auto own = Storage::residentMemoryBytes();
+    ASSERT_TRUE(own.has_value());
+    EXPECT_GT(*own, 1'000'000);
+    QTemporaryDir dir;
+    QFile file(dir.filePath("smaps_rollup"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("55d0-7ffd ---p 00000000 00:00 0  [rollup]\nRss:              153600 kB\nPss:  1 kB\n");
+    file.close();
+    EXPECT_EQ(Storage::residentMemoryBytes(file.fileName()), 153600LL * 1024);
+    EXPECT_FALSE(Storage::residentMemoryBytes(dir.filePath("absent")).has_value());
+}
+
+TEST(StorageFormatterTest, ByteCountsUseTheirUnitAndBase) {
+    QLocale::setDefault(QLocale::c());
+    EXPECT_EQ(Storage::gigabyteFormatter().string(101'600'000'000), "101.6 GB");
+    EXPECT_EQ(Storage::gigabyteMemoryFormatter().string(17'179'869'184), "16.0 GB");
+    EXPECT_EQ(Storage::megabyteFormatter().string(609'600'000), "609.6 MB");
+    EXPECT_EQ(Storage::kilobyteFormatter().string(99'999), "100 KB");
+
+    auto storage = Storage::make();
+    EXPECT_FALSE(storage->usedDiskSpaceText().has_value());
+    EXPECT_FALSE(storage->temporaryUsedDiskSpaceText().has_value());
+    EXPECT_EQ(storage->diskUsage(), 0);
+    QLocale::setDefault(QLocale::system());
+}
+
+} // namespace
+} // namespace kestrin

@@ -1,0 +1,118 @@
+#include "support/LibloPeer.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace kestrin::test {
+
+namespace {
+
+lo_timetag libloTag(const OSCTimeTag& tag) {
+    lo_timetag out;
+    out.sec = tag.seconds;
+    out.frac = tag.fraction;
+    return out;
+}
+
+lo_message makeMessage(const PeerMessage& message) {
+    lo_message out = lo_message_new();
+    lo_message_add_int32(out, message.value);
+    return out;
+}
+
+lo_bundle makeBundle(const PeerBundle& bundle) {
+    lo_bundle out = lo_bundle_new(libloTag(bundle.timeTag));
+    for (const auto& message : bundle.messages) {
+        lo_bundle_add_message(out, message.path.c_str(), makeMessage(message));
+    }
+    for (const auto& nested : bundle.bundles) {
+        lo_bundle_add_bundle(out, makeBundle(nested));
+    }
+    return out;
+}
+
+int recordMessage(const char* path, const char* types, lo_arg** argv, int argc, lo_message, void* userData) {
+    PeerMessage message{path, 0};
+    if (argc > 0 && types[0] == 'i') {
+        message.value = argv[0]->i;
+    }
+    static_cast<LibloTCPReceiver*>(userData)->record(std::move(message));
+    return 0;
+}
+
+} // namespace
+
+LibloSender::LibloSender(Transport transport, std::uint16_t port) {
+    const std::string portText = std::to_string(port);
+    address_ = lo_address_new_with_proto(transport == Transport::udp ? LO_UDP : LO_TCP, "127.0.0.1", portText.c_str());
+    if (transport == Transport::tcpSLIP) {
+        lo_address_set_stream_slip(address_, 1);
+    }
+}
+
+LibloSender::~LibloSender() { lo_address_free(address_); }
+
+bool LibloSender::send(const PeerMessage& message) {
+    lo_message out = makeMessage(message);
+    const int result = lo_send_message(address_, message.path.c_str(), out);
+    lo_message_free(out);
+    return result >= 0;
+}
+
+bool LibloSender::send(const PeerBundle& bundle) {
+    lo_bundle out = makeBundle(bundle);
+    const int result = lo_send_bundle(address_, out);
+    lo_bundle_free_recursive(out);
+    return result >= 0;
+}
+
+std::string LibloSender::error() const {
+    const char* text = lo_address_errstr(address_);
+    return text ? text : "";
+}
+
+LibloTCPReceiver::LibloTCPReceiver() {
+    server_ = lo_server_new_with_proto(nullptr, LO_TCP, nullptr);
+    if (!server_) {
+        return;
+    }
+    port_ = static_cast<std::uint16_t>(lo_server_get_port(server_));
+    lo_server_add_method(server_, nullptr, nullptr, recordMessage, this);
+    thread_ = std::thread([this] {
+        while (running_.load()) {
+            lo_server_recv_noblock(server_, 10);
+        }
+    });
+}
+
+LibloTCPReceiver::~LibloTCPReceiver() {
+    running_ = false;
+    if (thread_.joinable()) {
+        thread_.join();
+    }
+    if (server_) {
+        lo_server_free(server_);
+    }
+}
+
+std::vector<PeerMessage> LibloTCPReceiver::messages() const {
+    std::lock_guard lock(mutex_);
+    return messages_;
+}
+
+void LibloTCPReceiver::record(PeerMessage message) {
+    std::lock_guard lock(mutex_);
+    messages_.push_back(std::move(message));
+}
+
+std::vector<std::uint8_t> libloSerialised(const PeerBundle& bundle) {
+    lo_bundle out = makeBundle(bundle);
+    std::size_t size = 0;
+    void* data = lo_bundle_serialise(out, nullptr, &size);
+    std::vector<std::uint8_t> bytes(static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + size);
+    std::free(data);
+    lo_bundle_free_recursive(out);
+    return bytes;
+}
+
+} // namespace kestrin::test
