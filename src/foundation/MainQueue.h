@@ -1,11 +1,36 @@
 #pragma once
 
+#include <QObject>
+#include <QPointer>
+
 #include <functional>
+#include <memory>
+#include <utility>
 
 namespace kestrin {
 
-// Runs work later on the GUI thread, also when called from it.
+// Runs work later on the GUI thread, also when called from it. Work that
+// belongs to an object takes the object as its context and is dropped when
+// the object is gone by the time it would run.
 void postToMain(std::function<void()> work);
+
+// The context is a main-thread object; the work runs only while it lives.
+template <class F>
+void postToMain(const QObject* context, F&& work) {
+    postToMain([guard = QPointer<const QObject>(context), work = std::forward<F>(work)]() mutable {
+        if (guard) work();
+    });
+}
+
+// The context is shared with other threads; the work runs only while some
+// owner still holds it.
+template <class T, class F>
+void postToMain(const std::weak_ptr<T>& context, F&& work) {
+    postToMain([guard = context, work = std::forward<F>(work)]() mutable {
+        if (!guard.expired()) work();
+    });
+}
+
 // Readies the main queue; call on the GUI thread right after the application
 // object exists, so that no other thread has to ask the GUI thread to do it.
 void attachMainQueue();
