@@ -212,6 +212,8 @@ public:
 
     // ---- Files and settings ----
     static void deviceSettingsCreated(std::string_view reason);
+    // Where the unreadable file was moved, or none when it could not be moved.
+    static void deviceSettingsUnreadable(const std::optional<std::string>& movedTo, std::string_view reason);
     static void deviceSettingsWriteFailed(std::string_view error);
     static void directoryCreateFailed(const QUrl& url);
     static void directoryCreateFailed(const std::filesystem::path& folder);

@@ -379,6 +379,15 @@ void Log::sacnInterfaceChangeFailed(std::string_view error) {
 void Log::deviceSettingsCreated(std::string_view reason) {
     fileInfo(fmt::format("Created new persistent device settings because {}", e(reason)));
 }
+void Log::deviceSettingsUnreadable(const std::optional<std::string>& movedTo, std::string_view reason) {
+    if (movedTo) {
+        fileError(fmt::format("Moved the unreadable device settings to {} because {}", path(*movedTo), e(reason)));
+    } else {
+        fileError(fmt::format("Could not move the unreadable device settings aside, so they are left in place and "
+                              "not saved until the next start, because {}",
+                              e(reason)));
+    }
+}
 void Log::deviceSettingsWriteFailed(std::string_view error) {
     fileError(fmt::format("Writing the device settings persistent failed because {}", e(error)));
 }

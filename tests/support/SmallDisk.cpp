@@ -20,6 +20,17 @@ SmallDisk::SmallDisk(std::size_t bytes) {
         return;
     }
     folder_ = pattern;
+    ownsFolder_ = true;
+    mount(bytes);
+}
+
+SmallDisk::SmallDisk(std::size_t bytes, const std::filesystem::path& folder) : folder_(folder) {
+    std::error_code ignored;
+    std::filesystem::create_directories(folder_, ignored);
+    mount(bytes);
+}
+
+void SmallDisk::mount(std::size_t bytes) {
     const std::string options = fmt::format("size={},mode=0755", bytes);
     if (::mount("tmpfs", folder_.c_str(), "tmpfs", 0, options.c_str()) != 0) {
         error_ = "mount: " + std::generic_category().message(errno);
@@ -31,7 +42,11 @@ SmallDisk::SmallDisk(std::size_t bytes) {
 SmallDisk::~SmallDisk() {
     if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
     std::error_code ignored;
-    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+    if (ownsFolder_) std::filesystem::remove_all(folder_, ignored);
+}
+
+bool SmallDisk::makeReadOnly() {
+    return mounted_ && ::mount("tmpfs", folder_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
 }
 
 void SmallDisk::fill() {

@@ -12,6 +12,8 @@ namespace kestrin::test {
 class SmallDisk {
 public:
     explicit SmallDisk(std::size_t bytes);
+    // Mounted over an existing folder (made when missing), hiding what it holds.
+    SmallDisk(std::size_t bytes, const std::filesystem::path& folder);
     ~SmallDisk();
     SmallDisk(const SmallDisk&) = delete;
     SmallDisk& operator=(const SmallDisk&) = delete;
@@ -24,9 +26,14 @@ public:
     // Fills what is left with one file; removeFiller() frees it again.
     void fill();
     void removeFiller();
+    // Remounts it read-only.
+    bool makeReadOnly();
 
 private:
+    void mount(std::size_t bytes);
+
     std::filesystem::path folder_;
+    bool ownsFolder_ = false;
     bool mounted_ = false;
     std::string error_;
 };

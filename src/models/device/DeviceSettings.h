@@ -25,6 +25,7 @@ namespace kestrin {
 
 class AudioCaptureDeviceConfiguration;
 class UpdaterSettings;
+class StoredFileWriter;
 class VideoCaptureDeviceConfiguration;
 
 // The running application's version and build; injected so tests can pose as
@@ -195,6 +196,7 @@ private:
 
     CaptureControl* captureControl_ = nullptr;
     bool persistenceSuppressed_ = false;
+    std::unique_ptr<StoredFileWriter> writer_;
     Debouncer persistDebouncer_;
     bool needsSave_ = false;
     Version previousVersion_;
