@@ -8,6 +8,7 @@
 #include "foundation/MainQueue.h"
 #include "models/network/Connection.h"
 #include "models/settings/PortableSettings.h"
+#include "models/settings/SettingsLog.h"
 
 #include <QApplication>
 #include <QSocketNotifier>

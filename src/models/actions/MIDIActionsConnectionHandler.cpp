@@ -2,8 +2,8 @@
 
 #include "foundation/EventStore.h"
 #include "foundation/LocalizedStringResource.h"
-#include "foundation/Log.h"
 #include "foundation/MainQueue.h"
+#include "models/actions/ActionsLog.h"
 #include "models/network/NetworkModel.h"
 
 namespace kestrin {

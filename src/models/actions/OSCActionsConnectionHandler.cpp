@@ -2,8 +2,9 @@
 
 #include "foundation/EventStore.h"
 #include "foundation/LocalizedStringResource.h"
-#include "foundation/Log.h"
 #include "foundation/MainQueue.h"
+#include "models/actions/ActionsLog.h"
+#include "models/network/NetworkLog.h"
 #include "models/network/NetworkModel.h"
 
 namespace kestrin {

@@ -7,6 +7,7 @@
 #include "foundation/StoredFile.h"
 #include "foundation/Log.h"
 #include "foundation/SupportRoot.h"
+#include "models/device/DeviceLog.h"
 #include "models/capture/VideoCaptureDeviceConfiguration.h"
 
 #include <QDateTime>
