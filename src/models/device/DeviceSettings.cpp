@@ -8,6 +8,7 @@
 #include "foundation/Log.h"
 #include "foundation/SupportRoot.h"
 #include "models/device/DeviceLog.h"
+#include "models/device/DeviceTexts.h"
 #include "models/capture/VideoCaptureDeviceConfiguration.h"
 
 #include <QDateTime>
@@ -569,8 +570,8 @@ LocalizedStringResource DeviceSettings::audioOffsetAdvisory() const {
         return LocalizedStringResource::plain("AUDIO_DELAY_CORRECTION_NONE_ADVISORY");
     }
     const QString text = NumberFormatter::audioDelayCorrection().format(std::fabs(audioOffset_));
-    return audioOffset_ > 0 ? LocalizedStringResource::audioDelayCorrectionAheadAdvisory(text)
-                            : LocalizedStringResource::audioDelayCorrectionBehindAdvisory(text);
+    return audioOffset_ > 0 ? Texts::audioDelayCorrectionAheadAdvisory(text)
+                            : Texts::audioDelayCorrectionBehindAdvisory(text);
 }
 
 } // namespace kestrin

@@ -10,6 +10,7 @@
 #include "foundation/SupportRoot.h"
 #include "models/layout/composition/Resolution.h"
 #include "models/recording/RecordingModel.h"
+#include "models/recording/RecordingTexts.h"
 
 #include <QFile>
 #include <QLocale>
@@ -357,7 +358,7 @@ void Storage::publish(const Space& space, std::int64_t rate, bool hasResolution,
     QString message;
     if (hasResolution && space.free && rate != 0) {
         const double seconds = double(*space.free) / double(rate);
-        message = LocalizedStringResource::storageMonitorRecordingTimeInfo(DateComponentsFormatter::hoursMinutes(seconds))
+        message = Texts::storageMonitorRecordingTimeInfo(DateComponentsFormatter::hoursMinutes(seconds))
                       .resolved();
     } else {
         message = LocalizedStringResource::plain("STORAGE_MONITOR_RECORDING_TIME_UNKNOWN").resolved();

@@ -6,6 +6,7 @@
 #include "foundation/MainQueue.h"
 #include "foundation/SerialQueue.h"
 #include "models/layout/composition/Resolution.h"
+#include "models/recording/RecordingTexts.h"
 #include "support/Fixtures.h"
 
 #include <gtest/gtest.h>
@@ -111,7 +112,7 @@ TEST_F(StorageTest, EstimatePublishesFiguresAndTimeLeft) {
     EXPECT_EQ(storage->freeDiskSpaceInBytes(), 101'600'000'000);
     // 101,600,000,000 / 1,016,000 = 100,000 seconds.
     EXPECT_EQ(storage->recordingTimeMessage(),
-              LocalizedStringResource::storageMonitorRecordingTimeInfo(DateComponentsFormatter::hoursMinutes(100'000))
+              Texts::storageMonitorRecordingTimeInfo(DateComponentsFormatter::hoursMinutes(100'000))
                   .resolved());
     EXPECT_TRUE(model.calls.empty());
     EXPECT_NEAR(storage->diskUsage(), 0.9492, 1e-4);
