@@ -18,9 +18,9 @@ class LogDestination;
 //
 // This header holds the core: the loggers, escaping, the application-wide
 // categories and the launch lines. Every area reopens the namespace in a log
-// header of its own (models/capture/CaptureLog.h, models/network/NetworkLog.h,
-// ...) for its categories and fixed messages, so that a new family adds its
-// lines beside its code and the whole tree is not rebuilt for it.
+// header of its own beside its code (models/<area>/<Area>Log.h, a family's in
+// its folder) for its categories and fixed messages, so that a new family adds
+// its lines there and the whole tree is not rebuilt for it.
 namespace Log {
 
 // The application log ("KestrinLog1.log") and the device log
