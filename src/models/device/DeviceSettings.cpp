@@ -6,6 +6,7 @@
 #include "foundation/Formatters.h"
 #include "foundation/StoredFile.h"
 #include "foundation/Log.h"
+#include "foundation/MainQueue.h"
 #include "foundation/SupportRoot.h"
 #include "models/device/DeviceLog.h"
 #include "models/device/DeviceTexts.h"
@@ -13,7 +14,6 @@
 
 #include <QDateTime>
 #include <QFile>
-#include <QMetaObject>
 
 #include <algorithm>
 #include <cmath>
@@ -302,7 +302,7 @@ void DeviceSettings::saveSoon() {
         return;
     }
     persistDebouncer_.cancel();
-    QMetaObject::invokeMethod(this, [this] { save(); }, Qt::QueuedConnection);
+    postToMain(this, [this] { save(); });
 }
 
 void DeviceSettings::scheduleSave() {
@@ -447,14 +447,11 @@ void DeviceSettings::setVideoCaptureDevice(const VideoCaptureDevice& value) {
     if (old.framework != value.framework || old.uniqueId != value.uniqueId) {
         if (captureControl()) {
             // The switch never runs inside the setter.
-            QMetaObject::invokeMethod(
-                this,
-                [this, value] {
-                    if (auto* model = captureControl()) {
-                        model->scheduleVideoCaptureDeviceChange(value);
-                    }
-                },
-                Qt::QueuedConnection);
+            postToMain(this, [this, value] {
+                if (auto* model = captureControl()) {
+                    model->scheduleVideoCaptureDeviceChange(value);
+                }
+            });
         }
     } else if (old.options.connection != value.options.connection) {
         if (auto* model = captureControl()) {
@@ -481,14 +478,11 @@ void DeviceSettings::setAudioCaptureDevice(const AudioCaptureDevice& value) {
     scheduleSave();
     if (old.framework != value.framework || old.uniqueId != value.uniqueId) {
         if (captureControl()) {
-            QMetaObject::invokeMethod(
-                this,
-                [this, value] {
-                    if (auto* model = captureControl()) {
-                        model->scheduleAudioCaptureDeviceChange(value);
-                    }
-                },
-                Qt::QueuedConnection);
+            postToMain(this, [this, value] {
+                if (auto* model = captureControl()) {
+                    model->scheduleAudioCaptureDeviceChange(value);
+                }
+            });
         }
     } else if (old.options.connection != value.options.connection) {
         if (auto* model = captureControl()) {

@@ -37,9 +37,9 @@ struct RunningBuild {
 };
 
 // The per-computer settings: one process-wide object kept in
-// "Device/DeviceSettings.dat" under the support root. Read and changed on the
-// main thread; every change of a stored member is saved 0.5 s after the last
-// change of a burst.
+// "Device/DeviceSettings.dat" under the support root. State lives on the main
+// thread, and other threads reach it by posting there; every change of a
+// stored member is saved 0.5 s after the last change of a burst.
 class DeviceSettings : public QObject, public CaptureConfigurationOwner {
     Q_OBJECT
 public:
