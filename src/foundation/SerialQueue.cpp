@@ -95,7 +95,7 @@ private:
 class SerialQueueTimer final : public RepeatingTimer, public std::enable_shared_from_this<SerialQueueTimer> {
 public:
     SerialQueueTimer(std::shared_ptr<SerialQueue> queue, std::chrono::steady_clock::duration interval,
-                        std::function<void()> work)
+                     std::function<void()> work)
         : queue_(std::move(queue)), timer_(queue_->executor()), interval_(interval), work_(std::move(work)) {}
 
     void start() { arm(); }
