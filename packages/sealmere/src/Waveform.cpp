@@ -205,16 +205,15 @@ SymmetricKey deriveKeyEncryptionKey(ByteView inputKey) {
     return key;
 }
 
-Bytes sealCombined(ByteView plaintext, const SymmetricKey& key) {
-    Bytes out(P::nonceSize + plaintext.size() + P::tagSize);
-    fillRandom(out.data(), P::nonceSize);
+void sealCombinedInto(ByteView plaintext, const SymmetricKey& key, std::uint8_t* out) {
+    fillRandom(out, P::nonceSize);
     auto context = newCipherContext();
     if (EVP_EncryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
         EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(P::nonceSize), nullptr) != 1 ||
-        EVP_EncryptInit_ex(context.get(), nullptr, nullptr, key.bytes().data(), out.data()) != 1) {
+        EVP_EncryptInit_ex(context.get(), nullptr, nullptr, key.bytes().data(), out) != 1) {
         throwCipherError("AES-GCM set-up");
     }
-    std::uint8_t* cipher = out.data() + P::nonceSize;
+    std::uint8_t* cipher = out + P::nonceSize;
     std::size_t done = 0;
     while (done < plaintext.size()) {
         const std::size_t piece = std::min(maximumPiece, plaintext.size() - done);
@@ -232,12 +231,21 @@ Bytes sealCombined(ByteView plaintext, const SymmetricKey& key) {
             1) {
         throwCipherError("AES-GCM tag");
     }
+}
+
+Bytes sealCombined(ByteView plaintext, const SymmetricKey& key) {
+    Bytes out(plaintext.size() + P::combinedOverhead);
+    sealCombinedInto(plaintext, key, out.data());
     return out;
 }
 
-std::optional<Bytes> openCombined(ByteView combined, const SymmetricKey& key) {
+// Decrypts a combined form piece by piece: each piece goes to the memory that
+// `into(done, size)` names, then `check(piece, done, size)` may refuse it.
+// True only when every piece was taken and the tag authenticates.
+template <typename Into, typename Check>
+bool decryptCombined(ByteView combined, const SymmetricKey& key, std::size_t pieceSize, Into into, Check check) {
     if (combined.size() < P::combinedOverhead) {
-        return std::nullopt;
+        return false;
     }
     const std::size_t size = combined.size() - P::combinedOverhead;
     const std::uint8_t* nonce = combined.data();
@@ -250,31 +258,56 @@ std::optional<Bytes> openCombined(ByteView combined, const SymmetricKey& key) {
         EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(P::nonceSize), nullptr) != 1 ||
         EVP_DecryptInit_ex(context.get(), nullptr, nullptr, key.bytes().data(), nonce) != 1) {
         ERR_clear_error();
-        return std::nullopt;
+        return false;
     }
-    Bytes plain(size);
     std::size_t done = 0;
     while (done < size) {
-        const std::size_t piece = std::min(maximumPiece, size - done);
+        const std::size_t piece = std::min(pieceSize, size - done);
+        std::uint8_t* target = into(done, piece);
         int written = 0;
-        if (EVP_DecryptUpdate(context.get(), plain.data() + done, &written, cipher + done,
-                              static_cast<int>(piece)) != 1 ||
-            static_cast<std::size_t>(written) != piece) {
+        if (EVP_DecryptUpdate(context.get(), target, &written, cipher + done, static_cast<int>(piece)) != 1 ||
+            static_cast<std::size_t>(written) != piece || !check(target, done, piece)) {
             ERR_clear_error();
-            OPENSSL_cleanse(plain.data(), plain.size());
-            return std::nullopt;
+            return false;
         }
         done += piece;
     }
+    std::uint8_t none[16];
     int tail = 0;
     if (EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(tag.size()), tag.data()) != 1 ||
-        EVP_DecryptFinal_ex(context.get(), plain.data() + done, &tail) != 1 || tail != 0) {
-        // Nothing of a forged or damaged content leaves this function.
+        EVP_DecryptFinal_ex(context.get(), none, &tail) != 1 || tail != 0) {
         ERR_clear_error();
+        return false;
+    }
+    return true;
+}
+
+std::optional<Bytes> openCombined(ByteView combined, const SymmetricKey& key) {
+    Bytes plain(combined.size() >= P::combinedOverhead ? combined.size() - P::combinedOverhead : 0);
+    const bool opened = decryptCombined(
+        combined, key, maximumPiece, [&](std::size_t done, std::size_t) { return plain.data() + done; },
+        [](const std::uint8_t*, std::size_t, std::size_t) { return true; });
+    if (!opened) {
+        // Nothing of a forged or damaged content leaves this function.
         OPENSSL_cleanse(plain.data(), plain.size());
         return std::nullopt;
     }
     return plain;
+}
+
+// Whether the combined form opens to exactly `expected`, without a copy of it.
+bool opensTo(ByteView combined, const SymmetricKey& key, ByteView expected) {
+    if (combined.size() != expected.size() + P::combinedOverhead) {
+        return false;
+    }
+    std::array<std::uint8_t, 64 * 1024> buffer;
+    const bool same = decryptCombined(
+        combined, key, buffer.size(), [&](std::size_t, std::size_t) { return buffer.data(); },
+        [&](const std::uint8_t* piece, std::size_t done, std::size_t size) {
+            return std::memcmp(piece, expected.data() + done, size) == 0;
+        });
+    OPENSSL_cleanse(buffer.data(), buffer.size());
+    return same;
 }
 
 } // namespace detail
@@ -314,42 +347,15 @@ WaveformInfo Waveform::info(ByteView container) {
     return {container[4], container[5], container[6], P::wrappedKeySize, container.size() - P::headerSize};
 }
 
-Bytes Waveform::sealContainer(ByteView plaintext, const KeyProvider& keys, std::uint8_t generation) {
-    const std::optional<SymmetricKey> keyEncryptionKey = keys(generation);
-    if (!keyEncryptionKey) {
-        throw WaveformError::unknownGeneration(generation);
-    }
-    const SymmetricKey contentKey = SymmetricKey::random();
-    const Bytes content = detail::sealCombined(plaintext, contentKey);
-    const Bytes wrappedKey = detail::sealCombined(contentKey.bytes(), *keyEncryptionKey);
-    if (content.size() != plaintext.size() + P::combinedOverhead || wrappedKey.size() != P::wrappedKeySize) {
-        throw WaveformError::normalizationFailed();
-    }
+namespace {
 
-    Bytes container;
-    container.reserve(P::headerSize + content.size());
-    container.insert(container.end(), P::magic.begin(), P::magic.end());
-    container.push_back(P::formatVersion);
-    container.push_back(P::algorithm);
-    container.push_back(generation);
-    container.push_back(0);
-    container.insert(container.end(), wrappedKey.begin(), wrappedKey.end());
-    container.insert(container.end(), content.begin(), content.end());
+// Steps 1 to 3 of opening: the header, the key-encryption key, the content key.
+struct Unwrapped {
+    Header header;
+    SymmetricKey contentKey;
+};
 
-    // A container that would not open again is never handed out.
-    Bytes reopened;
-    try {
-        reopened = openContainer(container, keys);
-    } catch (const WaveformError&) {
-        throw WaveformError::normalizationFailed();
-    }
-    if (!std::equal(reopened.begin(), reopened.end(), plaintext.begin(), plaintext.end())) {
-        throw WaveformError::normalizationFailed();
-    }
-    return container;
-}
-
-Bytes Waveform::openContainer(ByteView container, const KeyProvider& keys) {
+Unwrapped unwrap(ByteView container, const KeyProvider& keys) {
     const Header header = parseContainerHeader(container);
     const std::optional<SymmetricKey> keyEncryptionKey = keys(header.generation);
     if (!keyEncryptionKey) {
@@ -359,9 +365,46 @@ Bytes Waveform::openContainer(ByteView container, const KeyProvider& keys) {
     if (!rawKey || rawKey->size() != SymmetricKey::size) {
         throw WaveformError::normalizationFailed();
     }
-    const SymmetricKey contentKey(std::span<const std::uint8_t, SymmetricKey::size>(rawKey->data(), SymmetricKey::size));
+    SymmetricKey contentKey(std::span<const std::uint8_t, SymmetricKey::size>(rawKey->data(), SymmetricKey::size));
     OPENSSL_cleanse(rawKey->data(), rawKey->size());
-    std::optional<Bytes> plaintext = detail::openCombined(header.content, contentKey);
+    return {header, contentKey};
+}
+
+} // namespace
+
+Bytes Waveform::sealContainer(ByteView plaintext, const KeyProvider& keys, std::uint8_t generation) {
+    const std::optional<SymmetricKey> keyEncryptionKey = keys(generation);
+    if (!keyEncryptionKey) {
+        throw WaveformError::unknownGeneration(generation);
+    }
+    const SymmetricKey contentKey = SymmetricKey::random();
+
+    // Built in place: header, wrapped key, then the content's combined form.
+    Bytes container(P::headerSize + plaintext.size() + P::combinedOverhead);
+    std::copy(P::magic.begin(), P::magic.end(), container.begin());
+    container[4] = P::formatVersion;
+    container[5] = P::algorithm;
+    container[6] = generation;
+    container[7] = 0;
+    detail::sealCombinedInto(plaintext, contentKey, container.data() + P::headerSize);
+    detail::sealCombinedInto(contentKey.bytes(), *keyEncryptionKey, container.data() + P::fixedHeaderSize);
+
+    // A container that would not open again is never handed out: open it
+    // with the same provider and compare, piece by piece.
+    try {
+        const Unwrapped unwrapped = unwrap(container, keys);
+        if (!detail::opensTo(unwrapped.header.content, unwrapped.contentKey, plaintext)) {
+            throw WaveformError::normalizationFailed();
+        }
+    } catch (const WaveformError&) {
+        throw WaveformError::normalizationFailed();
+    }
+    return container;
+}
+
+Bytes Waveform::openContainer(ByteView container, const KeyProvider& keys) {
+    const Unwrapped unwrapped = unwrap(container, keys);
+    std::optional<Bytes> plaintext = detail::openCombined(unwrapped.header.content, unwrapped.contentKey);
     if (!plaintext) {
         throw WaveformError::normalizationFailed();
     }

@@ -165,8 +165,12 @@ std::array<std::uint8_t, 32> deriveContainerSalt();
 SymmetricKey deriveKeyEncryptionKey(ByteView inputKey);
 // AES-256-GCM in combined form (nonce, ciphertext, tag), no additional data.
 Bytes sealCombined(ByteView plaintext, const SymmetricKey& key);
+// The same into plaintext.size() + 28 bytes at out.
+void sealCombinedInto(ByteView plaintext, const SymmetricKey& key, std::uint8_t* out);
 // None when the combined form is too short or does not authenticate.
 std::optional<Bytes> openCombined(ByteView combined, const SymmetricKey& key);
+// Whether the combined form authenticates and opens to exactly `expected`.
+bool opensTo(ByteView combined, const SymmetricKey& key, ByteView expected);
 } // namespace detail
 
 } // namespace sealmere
