@@ -11,7 +11,6 @@
 #include <openssl/rand.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
 #include <memory>
 
@@ -300,7 +299,8 @@ bool opensTo(ByteView combined, const SymmetricKey& key, ByteView expected) {
     if (combined.size() != expected.size() + P::combinedOverhead) {
         return false;
     }
-    std::array<std::uint8_t, 64 * 1024> buffer;
+    // On the heap: sealing may run on threads with small stacks.
+    Bytes buffer(64 * 1024);
     const bool same = decryptCombined(
         combined, key, buffer.size(), [&](std::size_t, std::size_t) { return buffer.data(); },
         [&](const std::uint8_t* piece, std::size_t done, std::size_t size) {
