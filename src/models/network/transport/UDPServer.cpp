@@ -68,8 +68,14 @@ struct UDPServer::Impl : std::enable_shared_from_this<UDPServer::Impl> {
     mutable std::mutex groupsMutex;
     std::set<std::string> publishedGroups;
 
-    // Everything below is touched on the queue only.
+    // The server object handed to the delegate. Held around each delegate
+    // call, so that a destructor on another thread can take it away without
+    // waiting for the queue, only for a call already under way; recursive,
+    // as a delegate may destroy its server from within the call.
+    std::recursive_mutex ownerMutex;
     UDPServer* owner = nullptr;
+
+    // Everything below is touched on the queue only.
     std::weak_ptr<UDPServerDelegate> delegate;
     std::set<std::string> joinedGroups;
     std::uint64_t generation = 0;
@@ -190,6 +196,7 @@ struct UDPServer::Impl : std::enable_shared_from_this<UDPServer::Impl> {
     }
 
     void deliver(Socket& socket, std::size_t size) {
+        std::lock_guard lock(ownerMutex);
         if (!owner) return;
         if (auto target = delegate.lock()) {
             target->didReceive(*owner, std::span<const std::uint8_t>(socket.buffer.data(), size), socket.sender);
@@ -201,6 +208,7 @@ struct UDPServer::Impl : std::enable_shared_from_this<UDPServer::Impl> {
         joinedGroups.clear();
         current.reset();
         publishClosed();
+        std::lock_guard lock(ownerMutex);
         if (owner) {
             if (auto target = delegate.lock()) target->didClose(*owner, error);
         }
@@ -273,12 +281,13 @@ UDPServer::UDPServer(std::optional<std::string> interfaceName, std::uint16_t por
 }
 
 UDPServer::~UDPServer() {
-    // Delegate calls pass this server: it must not be reachable once gone.
-    impl_->queue->sync([impl = impl_] {
-        impl->close();
-        impl->owner = nullptr;
-        impl->delegate.reset();
-    });
+    // Delegate calls pass this server: none may begin once it is gone.
+    {
+        std::lock_guard lock(impl_->ownerMutex);
+        impl_->owner = nullptr;
+    }
+    close();
+    impl_->onQueue([](Impl& impl) { impl.delegate.reset(); });
 }
 
 const std::shared_ptr<SerialQueue>& UDPServer::queue() const noexcept { return impl_->queue; }

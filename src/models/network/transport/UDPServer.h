@@ -64,9 +64,9 @@ public:
     // interfaceName: none for every interface. Binds nothing yet.
     UDPServer(std::optional<std::string> interfaceName, std::uint16_t port,
               std::weak_ptr<UDPServerDelegate> delegate = {}, std::shared_ptr<SerialQueue> queue = nullptr);
-    // Closes, then detaches the socket from this server. Inline on the queue;
-    // elsewhere it waits for the queue, so owners that run on the main thread
-    // hand their server to the queue to be released there.
+    // Detaches the socket from this server at once (no delegate call begins
+    // after; one already under way on the queue is let finish), then closes
+    // it on the queue. Never waits for queued work.
     ~UDPServer();
     UDPServer(const UDPServer&) = delete;
     UDPServer& operator=(const UDPServer&) = delete;
