@@ -9,7 +9,7 @@
 namespace kestrin {
 
 // One MIDI Show Control command (optionally for one cue number) bound to an
-// action of the application, named by its identifier.
+// action of the application, named by its identifier. A plain stored value.
 struct MIDIActionsMSCMap {
     MSCCommand command = MSCCommand::go;
     // None: any cue. Only a command for which carriesCueNumber holds is ever

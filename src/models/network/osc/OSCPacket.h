@@ -13,7 +13,9 @@
 namespace kestrin {
 
 // One OSC message as a value that outlives the received bytes. Arguments are
-// typed values (OSCArgument) from the decoder to the encoder.
+// typed values (OSCArgument) from the decoder to the encoder. Messages,
+// bundles and packets are plain values: each copy belongs to whoever holds
+// it, on any thread.
 struct OSCMessage {
     std::string address;
     std::vector<OSCArgument> arguments;
