@@ -1,11 +1,14 @@
 // Feeds one datagram to the OSC flattener and reads every argument of every
-// message it returns, as the OSC connections do with network input.
+// message it returns, as the OSC connections do with network input. Each
+// typed argument must carry the type tag it was read from.
 #include "models/network/osc/OSCHelpers.h"
 
 #include <oscpack/osc/OscException.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -19,7 +22,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (const auto& message : kestrin::flattenOSCMessages(packets)) {
         const auto arguments = kestrin::oscArguments(message);
-        (void)kestrin::oscArgumentsEqual(arguments, arguments);
+        const char* tags = message.TypeTags();
+        if (arguments.size() != (tags ? std::strlen(tags) : 0)) std::abort();
+        for (std::size_t i = 0; i < arguments.size(); ++i) {
+            if (arguments[i].typeTag() != tags[i]) std::abort();
+        }
+        if (!kestrin::oscArgumentsEqual(arguments, arguments)) std::abort();
     }
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "models/actions/ActionsLog.h"
 #include "models/network/NetworkModel.h"
 #include "models/network/NetworkTexts.h"
+#include "models/network/connections/midi/MSCCommand.h"
 
 namespace kestrin {
 
@@ -17,30 +18,6 @@ constexpr std::uint8_t sysExStart = 0xF0;
 constexpr std::uint8_t sysExEnd = 0xF7;
 constexpr std::uint8_t universalRealTime = 0x7F;
 constexpr std::uint8_t showControlSubId = 0x02;
-
-// Command bytes 0x01-0x0B and 0x10-0x1E, in the order of the enumeration.
-std::optional<MSCCommand> commandFor(std::uint8_t byte) {
-    if (byte >= 0x01 && byte <= 0x0B)
-        return static_cast<MSCCommand>(static_cast<int>(MSCCommand::go) + (byte - 0x01));
-    if (byte >= 0x10 && byte <= 0x1E)
-        return static_cast<MSCCommand>(static_cast<int>(MSCCommand::goJamClock) + (byte - 0x10));
-    return std::nullopt;
-}
-
-// The commands whose data begins with a cue number.
-bool carriesCueNumber(MSCCommand command) {
-    switch (command) {
-    case MSCCommand::go:
-    case MSCCommand::stop:
-    case MSCCommand::resume:
-    case MSCCommand::load:
-    case MSCCommand::goOff:
-    case MSCCommand::goJamClock:
-        return true;
-    default:
-        return false;
-    }
-}
 
 } // namespace
 
@@ -171,7 +148,7 @@ void MIDIActionsConnectionHandler::removeInput() {
 }
 
 void MIDIActionsConnectionHandler::postStatus(const ConnectionStatus& status) {
-    postToMain([weak = connection_, status] {
+    postToMain(connection_, [weak = connection_, status] {
         if (auto connection = weak.lock()) connection->info().setStatus(status);
     });
 }
@@ -259,7 +236,7 @@ std::optional<MIDIActionsMSCMessage> MIDIActionsConnectionHandler::decodeMSC(std
         m.back() != sysExEnd) {
         return std::nullopt;
     }
-    const auto command = commandFor(m[5]);
+    const auto command = mscCommandForByte(m[5]);
     if (!command) return std::nullopt;
     MIDIActionsMSCMessage message;
     message.deviceId = m[2];

@@ -25,7 +25,9 @@ namespace kestrin {
 // the source or a connection to another device's output. Received MIDI Show
 // Control messages for the observed device id go to the MIDI actions
 // processor. Operations are called on the main thread; received messages are
-// decoded on the class queue.
+// decoded on the class queue. The observed device id and the timecode flag
+// are atomics written on the class queue; the registration sits behind a
+// mutex, and statuses reach the connection through postToMain.
 class MIDIActionsConnectionHandler : public ActionsConnectionHandler,
                                      public std::enable_shared_from_this<MIDIActionsConnectionHandler> {
 public:

@@ -1,17 +1,20 @@
 #include "models/actions/MIDIActionsProcessor.h"
 
+#include "models/network/connections/midi/MSCCommand.h"
 
 namespace kestrin {
 
 MIDIActionsProcessor::MIDIActionsProcessor() : queue_(SerialQueue::named(queueLabel)) {}
 
-MIDIActionsProcessor::~MIDIActionsProcessor() { queue_->sync([] {}); }
-
 void MIDIActionsProcessor::updateMaps(std::vector<MIDIActionsMSCMap> maps) {
     queue_->async([state = state_, maps = std::move(maps)]() mutable {
         std::map<Key, QString> lookup;
-        // The first map of a command and cue is the one that acts.
-        for (const auto& map : maps) lookup.emplace(Key{map.command, map.cueNumber}, map.action);
+        // The first map of a command and cue is the one that acts; a cue
+        // number on a command that carries none can never match.
+        for (const auto& map : maps) {
+            if (map.cueNumber && !carriesCueNumber(map.command)) continue;
+            lookup.emplace(Key{map.command, map.cueNumber}, map.action);
+        }
         std::lock_guard lock(state->mutex);
         state->maps = std::move(maps);
         state->lookup = std::move(lookup);
@@ -25,7 +28,7 @@ std::vector<MIDIActionsMSCMap> MIDIActionsProcessor::maps() const {
 
 std::optional<QString> MIDIActionsProcessor::State::action(MSCCommand command,
                                                            const std::optional<QString>& cueNumber) const {
-    if (cueNumber) {
+    if (cueNumber && carriesCueNumber(command)) {
         if (auto it = lookup.find(Key{command, cueNumber}); it != lookup.end()) return it->second;
     }
     if (auto it = lookup.find(Key{command, std::nullopt}); it != lookup.end()) return it->second;

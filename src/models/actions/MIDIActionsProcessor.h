@@ -24,15 +24,17 @@ struct MIDIActionsMSCMessage {
     friend bool operator==(const MIDIActionsMSCMessage&, const MIDIActionsMSCMessage&) = default;
 };
 
-// Turns received MSC messages into the actions the show's maps bind them to;
-// its state lives on its own queue.
+// Turns received MSC messages into the actions the show's maps bind them to.
+// Maps and received messages are taken over on the processor's own queue;
+// their state sits behind a mutex in a block shared with queued work and
+// sinks, so any thread reads it and none waits on the queue.
 class MIDIActionsProcessor {
 public:
     static constexpr const char* queueLabel = "app.kestrinhq.Kestrin.MIDIActionsProcessor";
 
     MIDIActionsProcessor();
-    // Lets work already queued finish before the processor goes.
-    ~MIDIActionsProcessor();
+    // Work already queued keeps the shared state and finishes on its own.
+    ~MIDIActionsProcessor() = default;
 
     // Replaces the maps and rebuilds the lookup, on the processor's queue.
     void updateMaps(std::vector<MIDIActionsMSCMap> maps);
@@ -67,7 +69,6 @@ private:
     };
 
     std::shared_ptr<SerialQueue> queue_;
-    mutable std::mutex mutex_;
     std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 

@@ -67,12 +67,12 @@ std::shared_ptr<OSCActionsConnectionHandler> OSCActionsConnectionHandler::make(
     if (!sink && model) sink = [&] { auto p = model->service<OSCActionsProcessor>(); return p ? p->sink() : OSCActionsProcessor::Sink(); }();
     std::shared_ptr<OSCActionsConnectionHandler> handler(
         new OSCActionsConnectionHandler(connection, model, actionsId, std::move(discovery), std::move(sink)));
+    handler->attachTransportHandler(handler);
     if (connection) {
         connection->info().setStatus(connection->enabled() ? ConnectionStatus::initialized()
                                                            : ConnectionStatus::disabled());
         handler->buildTransport(*connection);
     }
-    handler->bundleProcessor_->setDelegate(handler->weak_from_this());
     return handler;
 }
 
@@ -80,9 +80,9 @@ OSCActionsConnectionHandler::OSCActionsConnectionHandler(const std::shared_ptr<O
                                                          NetworkModel* model, std::optional<std::int64_t> actionsId,
                                                          DiscoveryService::Environment discovery,
                                                          OSCActionsProcessor::Sink sink)
-    : id_(QUuid::createUuid()), networkModel_(model), connection_(connection),
+    : OSCTransportHandler(queue(), connection && connection->ignoreBundleTimeTags(), /*udpOnInterface=*/true),
+      id_(QUuid::createUuid()), networkModel_(model), connection_(connection),
       connectionId_(connection ? connection->id() : QUuid()), actionsId_(actionsId),
-      bundleProcessor_(std::make_unique<OSCBundleProcessor>(connection && connection->ignoreBundleTimeTags())),
       discoveryEnvironment_(std::move(discovery)), sink_(std::move(sink)) {}
 
 OSCActionsConnectionHandler::~OSCActionsConnectionHandler() {
@@ -90,14 +90,7 @@ OSCActionsConnectionHandler::~OSCActionsConnectionHandler() {
 }
 
 void OSCActionsConnectionHandler::buildTransport(const OSCActionsConnection& connection) {
-    auto next = std::make_shared<OSCConnectionTransport>(connection.transportSettings(), queue(), weak_from_this(),
-                                                         weak_from_this(), /*udpOnInterface=*/true);
-    std::shared_ptr<OSCConnectionTransport> previous;
-    {
-        std::lock_guard lock(transportMutex_);
-        previous = std::exchange(transport_, next);
-    }
-    if (previous) previous->close();
+    OSCTransportHandler::buildTransport(connection.transportSettings());
     if (connection.method() == Method::tcpClient) {
         if (discoveryService_) discoveryService_->stop();
         discoveryService_.reset();
@@ -111,18 +104,18 @@ void OSCActionsConnectionHandler::buildTransport(const OSCActionsConnection& con
     }
 }
 
-std::shared_ptr<OSCConnectionTransport> OSCActionsConnectionHandler::transport() const {
-    std::lock_guard lock(transportMutex_);
-    return transport_;
+OSCActionsConnectionHandler::Started OSCActionsConnectionHandler::started() const {
+    std::lock_guard lock(startedMutex_);
+    return started_;
 }
 
 std::string OSCActionsConnectionHandler::connectionName() const {
-    std::lock_guard lock(transportMutex_);
-    return startedName_;
+    std::lock_guard lock(startedMutex_);
+    return started_.name;
 }
 
-void OSCActionsConnectionHandler::postStatus(const ConnectionStatus& status) {
-    postToMain([weak = connection_, status] {
+void OSCActionsConnectionHandler::postConnectionStatus(const ConnectionStatus& status) {
+    postToMain(connection_, [weak = connection_, status] {
         if (auto connection = weak.lock()) connection->info().setStatus(status);
     });
 }
@@ -130,23 +123,6 @@ void OSCActionsConnectionHandler::postStatus(const ConnectionStatus& status) {
 OSCActionsConnection::Method OSCActionsConnectionHandler::method() const {
     auto t = transport();
     return t ? t->settings().method : Method::udp;
-}
-OSCTCPClient* OSCActionsConnectionHandler::tcpClient() const {
-    auto t = transport();
-    return t ? t->tcpClient() : nullptr;
-}
-OSCTCPServer* OSCActionsConnectionHandler::tcpServer() const {
-    auto t = transport();
-    return t ? t->tcpServer() : nullptr;
-}
-UDPServer* OSCActionsConnectionHandler::udpServer() const {
-    auto t = transport();
-    return t ? t->udpServer() : nullptr;
-}
-
-bool OSCActionsConnectionHandler::isListening() const {
-    auto t = transport();
-    return t && t->isRunning();
 }
 
 bool OSCActionsConnectionHandler::isStopRequired() {
@@ -161,9 +137,7 @@ bool OSCActionsConnectionHandler::isStartRequired() {
 
 bool OSCActionsConnectionHandler::isRestartRequired() {
     auto connection = connection_.lock();
-    auto t = transport();
-    if (!connection || !t) return false;
-    return t->differsFrom(connection->transportSettings());
+    return connection && transportDiffersFrom(connection->transportSettings());
 }
 
 void OSCActionsConnectionHandler::restart() {
@@ -176,43 +150,17 @@ void OSCActionsConnectionHandler::restart() {
 
 void OSCActionsConnectionHandler::start() {
     auto connection = connection_.lock();
-    auto t = transport();
-    if (!connection || !t) return;
+    if (!connection || !transport()) return;
     if (!connection->enabled()) {
         connection->info().setStatus(ConnectionStatus::disabled());
         return;
     }
-    const std::string name = connection->info().name().toStdString();
     {
-        std::lock_guard lock(transportMutex_);
-        startedName_ = name;
+        std::lock_guard lock(startedMutex_);
+        started_ = Started{connection->info().name().toStdString(), connection->interface().toStdString(),
+                           discoveryService_};
     }
-    auto discovery = discoveryService_;
-    const std::string interfaceName = connection->interface().toStdString();
-    const auto actionsId = actionsId_;
-    auto self = weak_from_this();
-    queue()->async([self, t, discovery, name, interfaceName, actionsId] {
-        auto handler = self.lock();
-        if (!handler || t != handler->transport()) return;
-        try {
-            t->start();
-        } catch (const OSCConnectionTransport::PortOutOfRange&) {
-            handler->postStatus(
-                ConnectionStatus::disconnected(localized("NETWORK_MODEL_PORT_OUT_OF_RANGE_ERROR")));
-            return;
-        } catch (const std::exception& error) {
-            Log::oscActionsListeningStopped(name, handler->connectionId_, error.what());
-            handler->postStatus(ConnectionStatus::disconnected(QString::fromStdString(error.what())));
-            return;
-        }
-        if (!t->isServer()) return; // the status follows the connection
-        if (discovery) {
-            discovery->start(name, t->boundPort().value_or(static_cast<std::uint16_t>(t->settings().port)),
-                             actionsId, advertisedOSCVersion(t->settings()), interfaceName);
-        }
-        if (t->udpServer()) Log::oscActionsListening(name, handler->connectionId_);
-        handler->postStatus(ConnectionStatus::listening());
-    });
+    startTransport();
 }
 
 void OSCActionsConnectionHandler::stop() {
@@ -220,31 +168,26 @@ void OSCActionsConnectionHandler::stop() {
     auto t = transport();
     if (!t) return;
     if (t->udpServer() && t->isRunning()) Log::oscActionsListeningStopped(connectionName(), connectionId_);
-    t->close();
+    stopTransport();
 }
 
-// Receive path, on the class queue.
+// On the class queue.
 
-void OSCActionsConnectionHandler::didReceive(UDPServer&, std::span<const std::uint8_t> datagram,
-                                             const asio::ip::udp::endpoint&) {
-    std::optional<OSCPacket> packet;
-    try {
-        packet = decodeOSCPacket(datagram);
-    } catch (const OSCParseError& error) {
-        Log::oscParseFailed(error.what());
-        return;
+void OSCActionsConnectionHandler::transportDidStartListening(const OSCConnectionTransport& t) {
+    const auto at = started();
+    if (at.discovery) {
+        at.discovery->start(at.name, t.boundPort().value_or(static_cast<std::uint16_t>(t.settings().port)), actionsId_,
+                            advertisedOSCVersion(t.settings()), at.interfaceName);
     }
-    hasReceivedData_.store(true);
-    receiveOSCPacket(std::move(*packet));
+    if (t.udpServer()) Log::oscActionsListening(at.name, connectionId_);
 }
 
-void OSCActionsConnectionHandler::didReceivePacket(OSCPacket packet, const asio::ip::tcp::endpoint&) {
-    hasReceivedData_.store(true);
-    receiveOSCPacket(std::move(packet));
+void OSCActionsConnectionHandler::transportDidFailToStart(const std::exception& error) {
+    Log::oscActionsListeningStopped(connectionName(), connectionId_, error.what());
 }
 
-void OSCActionsConnectionHandler::didFailToDecode(const OSCParseError& error, const asio::ip::tcp::endpoint&) {
-    Log::oscParseFailed(error.what());
+void OSCActionsConnectionHandler::transportDidClose(const std::error_code& error) {
+    Log::oscActionsListeningStopped(connectionName(), connectionId_, error.message());
 }
 
 void OSCActionsConnectionHandler::handleOSCMessage(const OSCMessage& message) {
@@ -257,57 +200,46 @@ void OSCActionsConnectionHandler::handleOSCMessage(const OSCMessage& message) {
     if (sink_) sink_(message);
 }
 
-void OSCActionsConnectionHandler::didClose(UDPServer&, const std::optional<std::error_code>& error) {
-    if (!error) return;
-    Log::oscActionsListeningStopped(connectionName(), connectionId_, error->message());
-    postStatus(ConnectionStatus::disconnected(QString::fromStdString(error->message())));
-}
-
-void OSCActionsConnectionHandler::didConnect(const asio::ip::tcp::endpoint& peer) {
-    auto t = transport();
-    if (!t) return;
+void OSCActionsConnectionHandler::clientDidConnect(const asio::ip::tcp::endpoint& peer) {
     const std::string name = connectionName();
-    const QString title = QString::fromStdString(name);
-    if (t->isServer()) {
-        const std::string client = endpointText(peer);
-        Log::oscActionsClientConnected(client, name, connectionId_);
-        postEvent(AppEventSeverity::info, AppEventCategory::actions,
-                  Texts::eventMessageConnectionClientConnected(title, QString::fromStdString(client)));
-        return;
-    }
-    clientConnected_ = true;
-    Log::oscActionsConnected(t->settings().hostname.toStdString(), name, connectionId_);
+    const std::string client = endpointText(peer);
+    Log::oscActionsClientConnected(client, name, connectionId_);
     postEvent(AppEventSeverity::info, AppEventCategory::actions,
-              Texts::eventMessageConnectionConnected(title));
-    postStatus(ConnectionStatus::connected());
+              Texts::eventMessageConnectionClientConnected(QString::fromStdString(name),
+                                                                             QString::fromStdString(client)));
 }
 
-void OSCActionsConnectionHandler::didDisconnect(const asio::ip::tcp::endpoint& peer,
-                                                const std::optional<std::error_code>& error) {
-    auto t = transport();
-    if (!t) return;
+void OSCActionsConnectionHandler::clientDidDisconnect(const asio::ip::tcp::endpoint& peer) {
     const std::string name = connectionName();
-    const QString title = QString::fromStdString(name);
-    if (t->isServer()) {
-        const std::string client = endpointText(peer);
-        Log::oscActionsClientDisconnected(client, name, connectionId_);
-        postEvent(AppEventSeverity::info, AppEventCategory::actions,
-                  Texts::eventMessageConnectionClientDisconnected(title, QString::fromStdString(client)));
-        return;
-    }
-    std::optional<QString> errorText;
-    if (error) errorText = QString::fromStdString(error->message());
-    const auto status = ConnectionStatus::disconnected(errorText);
-    postStatus(status);
+    const std::string client = endpointText(peer);
+    Log::oscActionsClientDisconnected(client, name, connectionId_);
+    postEvent(AppEventSeverity::info, AppEventCategory::actions,
+              Texts::eventMessageConnectionClientDisconnected(QString::fromStdString(name),
+                                                                                QString::fromStdString(client)));
+}
+
+void OSCActionsConnectionHandler::didConnectToServer(const OSCConnectionTransport& t) {
+    const std::string name = connectionName();
+    Log::oscActionsConnected(t.settings().hostname.toStdString(), name, connectionId_);
+    postEvent(AppEventSeverity::info, AppEventCategory::actions,
+              Texts::eventMessageConnectionConnected(QString::fromStdString(name)));
+}
+
+void OSCActionsConnectionHandler::didDisconnectFromServer(const OSCConnectionTransport& t,
+                                                          const std::optional<std::error_code>& error,
+                                                          bool wasConnected) {
     // A peer that is not there yet fails every revival; only a lost
     // connection is worth the operator's attention.
-    if (!std::exchange(clientConnected_, false)) return;
-    if (errorText) {
-        Log::oscActionsDisconnected(t->settings().hostname.toStdString(), status, connectionId_, error->message());
+    if (!wasConnected) return;
+    const QString title = QString::fromStdString(connectionName());
+    const std::string host = t.settings().hostname.toStdString();
+    if (error) {
+        const QString text = QString::fromStdString(error->message());
+        Log::oscActionsDisconnected(host, ConnectionStatus::disconnected(text), connectionId_, error->message());
         postEvent(AppEventSeverity::warning, AppEventCategory::actions,
-                  Texts::eventMessageConnectionDisconnectedError(title, *errorText));
+                  Texts::eventMessageConnectionDisconnectedError(title, text));
     } else {
-        Log::oscActionsDisconnected(t->settings().hostname.toStdString(), status, connectionId_);
+        Log::oscActionsDisconnected(host, ConnectionStatus::disconnected(std::nullopt), connectionId_);
         postEvent(AppEventSeverity::info, AppEventCategory::actions,
                   Texts::eventMessageConnectionDisconnected(title));
     }

@@ -5,10 +5,7 @@
 #include "models/actions/OSCActionsProcessor.h"
 #include "models/network/ConnectionHandlerFactory.h"
 #include "models/network/discovery/DiscoveryService.h"
-#include "models/network/osc/OSCBundleCapableHandler.h"
-#include "models/network/osc/OSCConnectionTransport.h"
-#include "models/network/transport/OSCTCPDelegate.h"
-#include "models/network/transport/UDPServer.h"
+#include "models/network/osc/OSCTransportHandler.h"
 
 #include <QString>
 #include <QUuid>
@@ -23,15 +20,19 @@
 namespace kestrin {
 
 // The live half of an OSC actions source: one transport by method (UDP
-// server, TCP server or TCP client), a bundle processor, and for the servers
-// a service advertisement. Its servers bind to the chosen interface's address
-// only, UDP included (this port starts and stops recordings and can shut the
-// computer down), and are advertised on that interface only. Operations are
-// called on the main thread; socket work and callbacks run on the class queue.
+// server, TCP server or TCP client) with a bundle processor, from the shared
+// OSC transport base, and for the servers a service advertisement. Its
+// servers bind to the chosen interface's address only, UDP included (this
+// port starts and stops recordings and can shut the computer down), and are
+// advertised on that interface only; what is its own are the advertisement,
+// the log lines and events, and the repeat filter before the sink.
+//
+// Threads: operations are called on the main thread, which owns the
+// advertisement service; socket work, callbacks and the repeat filter run on
+// the class queue. What a start captured for the queue (the name and the
+// advertisement) sits behind a mutex.
 class OSCActionsConnectionHandler : public ActionsConnectionHandler,
-                                    public OSCBundleCapableHandler,
-                                    public UDPServerDelegate,
-                                    public OSCTCPDelegate,
+                                    public OSCTransportHandler,
                                     public std::enable_shared_from_this<OSCActionsConnectionHandler> {
 public:
     static constexpr const char* queueLabel = "app.kestrinhq.Kestrin.OSCActionsConnectionHandler";
@@ -68,39 +69,40 @@ public:
 
     std::optional<std::int64_t> actionsId() const { return actionsId_; }
     OSCActionsConnection::Method method() const;
-    OSCTCPClient* tcpClient() const;
-    OSCTCPServer* tcpServer() const;
-    UDPServer* udpServer() const;
     DiscoveryService* discoveryService() const { return discoveryService_.get(); }
     // Listening (servers) or connected (client).
-    bool isListening() const;
-
-    OSCBundleProcessor& bundleProcessor() override { return *bundleProcessor_; }
-
-    void didReceive(UDPServer& server, std::span<const std::uint8_t> datagram,
-                    const asio::ip::udp::endpoint& sender) override;
-    void didClose(UDPServer& server, const std::optional<std::error_code>& error) override;
-    void didReceivePacket(OSCPacket packet, const asio::ip::tcp::endpoint& peer) override;
-    void didFailToDecode(const OSCParseError& error, const asio::ip::tcp::endpoint& peer) override;
-    void didConnect(const asio::ip::tcp::endpoint& peer) override;
-    void didDisconnect(const asio::ip::tcp::endpoint& peer, const std::optional<std::error_code>& error) override;
+    bool isListening() const { return isTransportRunning(); }
 
 protected:
-    std::shared_ptr<SerialQueue> oscHandlerQueue() const override { return queue(); }
     void handleOSCMessage(const OSCMessage& message) override;
+    void postConnectionStatus(const ConnectionStatus& status) override;
+    void didReceiveTransportData() override { hasReceivedData_.store(true); }
+    void transportDidStartListening(const OSCConnectionTransport& transport) override;
+    void transportDidFailToStart(const std::exception& error) override;
+    void transportDidClose(const std::error_code& error) override;
+    void clientDidConnect(const asio::ip::tcp::endpoint& peer) override;
+    void clientDidDisconnect(const asio::ip::tcp::endpoint& peer) override;
+    void didConnectToServer(const OSCConnectionTransport& transport) override;
+    void didDisconnectFromServer(const OSCConnectionTransport& transport, const std::optional<std::error_code>& error,
+                                 bool wasConnected) override;
 
 private:
     struct LastMessage {
         std::string addressPattern;
         std::chrono::steady_clock::time_point received;
     };
+    // Read at the last start on the main thread, for the class queue.
+    struct Started {
+        std::string name; // for log lines
+        std::string interfaceName;
+        std::shared_ptr<DiscoveryService> discovery;
+    };
 
     OSCActionsConnectionHandler(const std::shared_ptr<OSCActionsConnection>& connection, NetworkModel* model,
                                 std::optional<std::int64_t> actionsId, DiscoveryService::Environment discovery,
                                 OSCActionsProcessor::Sink sink);
     void buildTransport(const OSCActionsConnection& connection);
-    std::shared_ptr<OSCConnectionTransport> transport() const;
-    void postStatus(const ConnectionStatus& status);
+    Started started() const;
     std::string connectionName() const;
 
     const QUuid id_;
@@ -108,16 +110,12 @@ private:
     const std::weak_ptr<OSCActionsConnection> connection_;
     const QUuid connectionId_;
     std::atomic<bool> hasReceivedData_{false};
-    // Replaced on the main thread by a restart while the queue may read it.
-    mutable std::mutex transportMutex_;
-    std::shared_ptr<OSCConnectionTransport> transport_;
-    std::string startedName_; // the name at the last start, for log lines
+    mutable std::mutex startedMutex_;
+    Started started_;
     std::shared_ptr<DiscoveryService> discoveryService_;
     const std::optional<std::int64_t> actionsId_;
-    std::unique_ptr<OSCBundleProcessor> bundleProcessor_;
     // On the class queue.
     std::optional<LastMessage> lastMessage_;
-    bool clientConnected_ = false;
     const DiscoveryService::Environment discoveryEnvironment_;
     const OSCActionsProcessor::Sink sink_;
 };

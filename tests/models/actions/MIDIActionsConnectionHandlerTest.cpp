@@ -2,12 +2,14 @@
 #include "models/actions/MIDIActionsConnectionHandler.h"
 #include "foundation/EventStore.h"
 #include "foundation/LocalizedStringResource.h"
+#include "models/network/connections/midi/MSCCommand.h"
 #include "models/network/services/MIDIService.h"
 #include "support/NetworkModelFakes.h"
 
 #include <future>
 #include <map>
 #include <set>
+#include <string_view>
 
 namespace kestrin {
 namespace {
@@ -389,6 +391,42 @@ TEST(MIDIActionsDecode, OnlyWellFormedShowControlIsTaken) {
         EXPECT_EQ(message->cueNumber, test.cue);
         EXPECT_EQ(message->deviceId, 1);
     }
+}
+
+// The cue number is read for exactly the commands whose first data field
+// the labels call the cue number, across every command byte.
+TEST(MIDIActionsDecode, CueNumberIsReadExactlyForTheCommandsThatCarryOne) {
+    std::set<MSCCommand> seen;
+    for (int byte = 0; byte < 0x80; ++byte) {
+        SCOPED_TRACE(byte);
+        const auto command = mscCommandForByte(static_cast<std::uint8_t>(byte));
+        const std::vector<std::uint8_t> bytes{0xF0, 0x7F, 1, 0x02, 0x01, static_cast<std::uint8_t>(byte), '5', 0xF7};
+        const auto message = MIDIActionsConnectionHandler::decodeMSC(bytes);
+        ASSERT_EQ(message.has_value(), command.has_value());
+        if (!command) continue;
+        seen.insert(*command);
+        EXPECT_EQ(message->command, *command);
+        const auto labels = fieldLabels(*command);
+        const bool cueFirst = !labels.empty() && std::string_view(labels.front()) == "Q #: ";
+        EXPECT_EQ(carriesCueNumber(*command), cueFirst);
+        EXPECT_EQ(message->cueNumber, cueFirst ? std::optional<QString>("5") : std::nullopt);
+    }
+    // Every command but the two filter values has its byte.
+    EXPECT_EQ(seen.size(), 26u);
+    EXPECT_FALSE(seen.contains(MSCCommand::all));
+    EXPECT_FALSE(seen.contains(MSCCommand::none));
+}
+
+TEST(MIDIActionsProcessorTest, ACueOnACommandWithoutOneNeverMatches) {
+    MIDIActionsProcessor processor;
+    processor.updateMaps({{MSCCommand::allOff, QString("5"), "stopRecording"},
+                          {MSCCommand::go, QString("5"), "startRecording"},
+                          {MSCCommand::allOff, std::nullopt, "snapshot"}});
+    processor.queue()->sync([] {});
+    EXPECT_EQ(processor.maps().size(), 3u);
+    EXPECT_EQ(processor.action(MSCCommand::allOff, QString("5")), QString("snapshot"));
+    EXPECT_EQ(processor.action(MSCCommand::go, QString("5")), QString("startRecording"));
+    EXPECT_EQ(processor.action(MSCCommand::go, QString("6")), std::nullopt);
 }
 
 } // namespace

@@ -141,10 +141,34 @@ TEST(OSCPacketTest, MalformedPacketsGiveTypedErrors) {
     EXPECT_NO_THROW(decodeOSCPacket(nestedBundles(16)));
 }
 
-TEST(OSCPacketTest, EncodeRefusesArgumentsThatDoNotMatchTheirTag) {
-    EXPECT_THROW(encodeOSCPacket(OSCMessage{"/x", {OSCArgument{"i", {1, 2}}}}), std::invalid_argument);
-    EXPECT_THROW(encodeOSCPacket(OSCMessage{"/x", {OSCArgument{"s", {'a', 'b', 'c', 'd'}}}}), std::invalid_argument);
+TEST(OSCPacketTest, RarerTypesMatchLibloAndTextsEndAtTheirNul) {
+    lo_message message = lo_message_new();
+    lo_message_add_symbol(message, "sym");
+    lo_message_add_char(message, 'x');
+    std::uint8_t midi[4] = {0x00, 0x90, 0x40, 0x7F};
+    lo_message_add_midi(message, midi);
+    lo_message_add_infinitum(message);
+    lo_message_add_string(message, "");
+    std::size_t size = 0;
+    void* data = lo_message_serialise(message, "/rare", nullptr, &size);
+    const Bytes libloBytes(static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + size);
+    std::free(data);
+    lo_message_free(message);
+
+    const OSCMessage ours{"/rare",
+                          {OSCArgument(OSCArgument::Symbol{"sym"}), OSCArgument(OSCArgument::Character{'x'}),
+                           OSCArgument(OSCArgument::MIDIMessage{0x0090407Fu}), OSCArgument(OSCArgument::Infinitum{}),
+                           OSCArguments::string(std::string("\0after", 6))}};
+    EXPECT_EQ(encodeOSCPacket(ours), libloBytes);
+    EXPECT_EQ(OSCPacket(ours).encodedSize(), libloBytes.size());
+    const auto decoded = decodeOSCPacket(libloBytes);
+    ASSERT_NE(decoded.message(), nullptr);
+    EXPECT_EQ(*decoded.message(), ours);
+}
+
+TEST(OSCPacketTest, EncodeRefusesPacketsLargerThanTheLimit) {
     EXPECT_THROW(encodeOSCPacket(OSCMessage{"/x", {OSCArguments::blob(Bytes(maximumOSCPacketSize))}}), std::length_error);
+    EXPECT_NO_THROW(encodeOSCPacket(OSCMessage{"/x", {OSCArguments::blob(Bytes{})}}));
 }
 
 TEST(OSCTimeTagTest, OrderingBySecondsThenFraction) {

@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -234,10 +235,13 @@ TEST_F(UDPServerTest, MulticastJoinShowsInTheKernelAndLeaveErrorsFollowTheGroupS
     EXPECT_FALSE(multicastMemberships("v0").contains("239.1.2.3"));
     expectError([&] { server->leaveMulticastGroup(group); }, UDPServerError::multicastGroupNotJoined);
 
-    // close leaves what is joined.
+    // close leaves what is joined: the getters tell at once, the kernel once
+    // the queue has run the close.
     server->joinMulticastGroup(group);
     server->close();
     EXPECT_TRUE(server->joinedMulticastGroups().empty());
+    EXPECT_FALSE(server->isListening());
+    queue->sync([] {});
     EXPECT_FALSE(multicastMemberships("v0").contains("239.1.2.3"));
 }
 
@@ -315,6 +319,45 @@ TEST_F(UDPServerTest, ListenWhileListeningKeepsTheSocketAndGoneDelegateDropsData
     EXPECT_TRUE(server->isListening());
 }
 
+TEST_F(UDPServerTest, GettersAndCloseNeverWaitForABusyQueue) {
+    auto server = makeServer("v0");
+    server->enablePortReuse();
+    server->listen(false);
+    const auto port = server->boundPort();
+    ASSERT_TRUE(port.has_value());
+
+    std::promise<void> release;
+    queue->async([done = release.get_future().share()] { done.wait(); });
+    auto asked = std::async(std::launch::async, [&] {
+        const bool listening = server->isListening();
+        const auto bound = server->boundPort();
+        const auto groups = server->joinedMulticastGroups();
+        const bool reuse = server->reusePort();
+        const auto interface = server->interface();
+        server->close();
+        return listening && bound == port && groups.empty() && reuse && interface == "v0" &&
+               !server->isListening() && !server->boundPort();
+    });
+    const bool answered = asked.wait_for(1s) == std::future_status::ready;
+    release.set_value();
+    ASSERT_TRUE(answered) << "a getter or close waited for the queue";
+    EXPECT_TRUE(asked.get());
+
+    // The posted close runs before a listen asked after it: bound again, and
+    // the closed socket's report, whenever it runs, does not undo that.
+    server->setPort(*port);
+    server->listen(false);
+    EXPECT_TRUE(server->isListening());
+    EXPECT_EQ(server->boundPort(), port);
+    test::spinFor(100ms);
+    EXPECT_TRUE(server->isListening());
+    EXPECT_LE(delegate->closeCount(), 1);
+    Sender sender;
+    sender.send("192.0.2.1", *port, "after close");
+    ASSERT_TRUE(waitForDatagrams(1));
+    EXPECT_EQ(delegate->datagrams().front().bytes, "after close");
+}
+
 TEST_F(UDPServerTest, OperationsFromManyThreadsRunOnTheServersQueue) {
     auto server = makeServer("v0");
     server->enablePortReuse();
@@ -335,6 +378,9 @@ TEST_F(UDPServerTest, OperationsFromManyThreadsRunOnTheServersQueue) {
     for (auto& t : threads) t.join();
     EXPECT_FALSE(server->isListening());
     EXPECT_TRUE(server->joinedMulticastGroups().empty());
+    queue->sync([] {}); // the last closes were posted
+    EXPECT_FALSE(server->isListening());
+    EXPECT_FALSE(server->boundPort().has_value());
     EXPECT_FALSE(multicastMemberships("v0").contains("239.1.2.5"));
 }
 

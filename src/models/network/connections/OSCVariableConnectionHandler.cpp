@@ -2,7 +2,6 @@
 
 #include "foundation/LocalizedStringResource.h"
 #include "foundation/MainQueue.h"
-#include "models/network/NetworkLog.h"
 #include "models/network/connections/customosc/CustomOSCConnectionHandler.h"
 #include "models/network/connections/disguise/DisguiseConnectionHandler.h"
 
@@ -42,13 +41,13 @@ template <class Family>
 std::shared_ptr<OSCVariableConnectionHandler<Family>> OSCVariableConnectionHandler<Family>::make(
     const std::shared_ptr<VariableConnection>& connection, NetworkModel* model) {
     auto handler = std::make_shared<OSCVariableConnectionHandler>(connection, model);
+    handler->attachTransportHandler(handler);
     if (connection) {
         connection->info().setStatus(connection->enabled() ? ConnectionStatus::initialized()
                                                            : ConnectionStatus::disabled());
         handler->addressVariableArguments_ = emptyTable(connection->variables());
-        handler->buildTransport(*connection);
+        handler->buildTransport(connection->transportSettings());
     }
-    handler->bundleProcessor_->setDelegate(handler->weak_from_this());
     return handler;
 }
 
@@ -56,50 +55,12 @@ template <class Family>
 OSCVariableConnectionHandler<Family>::OSCVariableConnectionHandler(const std::shared_ptr<VariableConnection>& connection,
                                                        NetworkModel* model)
     : ConnectionHandlerOf<VariableConnection>(connection, model),
-      bundleProcessor_(std::make_unique<OSCBundleProcessor>(connection && connection->ignoreBundleTimeTags())) {}
+      OSCTransportHandler(queue(), connection && connection->ignoreBundleTimeTags(), /*udpOnInterface=*/false) {}
 
 template <class Family>
-void OSCVariableConnectionHandler<Family>::buildTransport(const VariableConnection& connection) {
-    auto next = std::make_shared<OSCConnectionTransport>(connection.transportSettings(), queue(), this->weak_from_this(),
-                                                         this->weak_from_this(), /*udpOnInterface=*/false);
-    std::shared_ptr<OSCConnectionTransport> previous;
-    {
-        std::lock_guard lock(mutex_);
-        previous = std::exchange(transport_, next);
-    }
-    if (previous) previous->close();
-}
-
-template <class Family>
-std::shared_ptr<OSCConnectionTransport> OSCVariableConnectionHandler<Family>::transport() const {
-    std::lock_guard lock(mutex_);
-    return transport_;
-}
-
-template <class Family>
-OSCTCPClient* OSCVariableConnectionHandler<Family>::tcpClient() const {
-    auto t = transport();
-    return t ? t->tcpClient() : nullptr;
-}
-template <class Family>
-OSCTCPServer* OSCVariableConnectionHandler<Family>::tcpServer() const {
-    auto t = transport();
-    return t ? t->tcpServer() : nullptr;
-}
-template <class Family>
-UDPServer* OSCVariableConnectionHandler<Family>::udpServer() const {
-    auto t = transport();
-    return t ? t->udpServer() : nullptr;
-}
-template <class Family>
-bool OSCVariableConnectionHandler<Family>::isTransportRunning() const {
-    auto t = transport();
-    return t && t->isRunning();
-}
-
-template <class Family>
-void OSCVariableConnectionHandler<Family>::postStatus(const ConnectionStatus& status) {
-    postToMain([weak = std::weak_ptr<VariableConnection>(this->typedConnection()), status] {
+void OSCVariableConnectionHandler<Family>::postConnectionStatus(const ConnectionStatus& status) {
+    const std::weak_ptr<VariableConnection> weak = this->typedConnection();
+    postToMain(weak, [weak, status] {
         if (auto connection = weak.lock()) connection->info().setStatus(status);
     });
 }
@@ -107,20 +68,19 @@ void OSCVariableConnectionHandler<Family>::postStatus(const ConnectionStatus& st
 template <class Family>
 bool OSCVariableConnectionHandler<Family>::isStopRequired() {
     auto connection = this->typedConnection();
-    return (!connection || !connection->enabled()) && isTransportRunning();
+    return (!connection || !connection->enabled()) && this->isTransportRunning();
 }
 
 template <class Family>
 bool OSCVariableConnectionHandler<Family>::isStartRequired() {
     auto connection = this->typedConnection();
-    return connection && connection->enabled() && !isTransportRunning();
+    return connection && connection->enabled() && !this->isTransportRunning();
 }
 
 template <class Family>
 bool OSCVariableConnectionHandler<Family>::isRestartRequired() {
     auto connection = this->typedConnection();
-    auto t = transport();
-    return connection && t && t->differsFrom(connection->transportSettings());
+    return connection && this->transportDiffersFrom(connection->transportSettings());
 }
 
 template <class Family>
@@ -128,41 +88,29 @@ void OSCVariableConnectionHandler<Family>::restart() {
     auto connection = this->typedConnection();
     if (!connection) return;
     stop();
-    buildTransport(*connection);
+    this->buildTransport(connection->transportSettings());
     start();
 }
 
 template <class Family>
 void OSCVariableConnectionHandler<Family>::start() {
     auto connection = this->typedConnection();
-    auto t = transport();
-    if (!connection || !t) return;
+    if (!connection || !this->transport()) return;
     if (!connection->enabled()) {
         connection->info().setStatus(ConnectionStatus::disabled());
         return;
     }
-    queue()->async([self = this->weak_from_this(), t] {
-        auto handler = self.lock();
-        if (!handler || t != handler->transport()) return;
-        try {
-            t->start();
-        } catch (const OSCConnectionTransport::PortOutOfRange&) {
-            handler->postStatus(
-                ConnectionStatus::disconnected(localized("NETWORK_MODEL_PORT_OUT_OF_RANGE_ERROR")));
-            return;
-        } catch (const std::exception& error) {
-            const auto text = QString::fromStdString(error.what());
-            handler->setErrorMessage(text);
-            handler->postStatus(ConnectionStatus::disconnected(text));
-            return;
-        }
-        if (t->isServer()) handler->postStatus(ConnectionStatus::listening());
-    });
+    this->startTransport();
 }
 
 template <class Family>
 void OSCVariableConnectionHandler<Family>::stop() {
-    if (auto t = transport()) t->close();
+    this->stopTransport();
+}
+
+template <class Family>
+void OSCVariableConnectionHandler<Family>::transportDidFailToStart(const std::exception& error) {
+    this->setErrorMessage(QString::fromStdString(error.what()));
 }
 
 template <class Family>
@@ -192,59 +140,13 @@ std::optional<OSCMessage> OSCVariableConnectionHandler<Family>::lastMessage() co
     return lastMessage_;
 }
 
-// Receive path, on the class queue.
-
-template <class Family>
-void OSCVariableConnectionHandler<Family>::didReceive(UDPServer&, std::span<const std::uint8_t> datagram,
-                                            const asio::ip::udp::endpoint&) {
-    std::optional<OSCPacket> packet;
-    try {
-        packet = decodeOSCPacket(datagram);
-    } catch (const OSCParseError& error) {
-        Log::oscParseFailed(error.what());
-        return;
-    }
-    this->setHasReceivedData(true);
-    receiveOSCPacket(std::move(*packet));
-}
-
-template <class Family>
-void OSCVariableConnectionHandler<Family>::didReceivePacket(OSCPacket packet, const asio::ip::tcp::endpoint&) {
-    this->setHasReceivedData(true);
-    receiveOSCPacket(std::move(packet));
-}
-
-template <class Family>
-void OSCVariableConnectionHandler<Family>::didFailToDecode(const OSCParseError& error, const asio::ip::tcp::endpoint&) {
-    Log::oscParseFailed(error.what());
-}
+// On the class queue.
 
 template <class Family>
 void OSCVariableConnectionHandler<Family>::handleOSCMessage(const OSCMessage& message) {
     // Matching against the address variables is the family's; keep the message.
     std::lock_guard lock(mutex_);
     lastMessage_ = message;
-}
-
-template <class Family>
-void OSCVariableConnectionHandler<Family>::didClose(UDPServer&, const std::optional<std::error_code>& error) {
-    if (error) postStatus(ConnectionStatus::disconnected(QString::fromStdString(error->message())));
-}
-
-template <class Family>
-void OSCVariableConnectionHandler<Family>::didConnect(const asio::ip::tcp::endpoint&) {
-    auto t = transport();
-    if (t && !t->isServer()) postStatus(ConnectionStatus::connected());
-}
-
-template <class Family>
-void OSCVariableConnectionHandler<Family>::didDisconnect(const asio::ip::tcp::endpoint&,
-                                               const std::optional<std::error_code>& error) {
-    auto t = transport();
-    if (!t || t->isServer()) return;
-    std::optional<QString> text;
-    if (error) text = QString::fromStdString(error->message());
-    postStatus(ConnectionStatus::disconnected(text));
 }
 
 template class OSCVariableConnectionHandler<CustomOSCFamily>;

@@ -3,10 +3,7 @@
 #include "models/network/ConnectionHandler.h"
 #include "models/network/ConnectionHandlerFactory.h"
 #include "models/network/osc/OSCAddressVariable.h"
-#include "models/network/osc/OSCBundleCapableHandler.h"
-#include "models/network/osc/OSCConnectionTransport.h"
-#include "models/network/transport/OSCTCPDelegate.h"
-#include "models/network/transport/UDPServer.h"
+#include "models/network/osc/OSCTransportHandler.h"
 #include "models/network/connections/OSCVariableConnection.h"
 
 #include <memory>
@@ -18,15 +15,17 @@
 
 namespace kestrin {
 
-// The live half of an OSC variable connection: one transport by method, a
-// bundle processor and the received values of each address variable.
-// Operations are called on the main thread; the transport calls back on the
-// class queue, shared by every handler of the family.
+// The live half of an OSC variable connection: one transport by method with
+// a bundle processor, from the shared OSC transport base, and the received
+// values of each address variable.
+//
+// Threads: operations are called on the main thread; the transport calls
+// back on the class queue, shared by every handler of the family. The table
+// of values and the last message are written on the class queue behind a
+// mutex, so any thread reads them.
 template <class Family>
 class OSCVariableConnectionHandler : public ConnectionHandlerOf<OSCVariableConnection<Family>>,
-                                     public OSCBundleCapableHandler,
-                                     public UDPServerDelegate,
-                                     public OSCTCPDelegate,
+                                     public OSCTransportHandler,
                                      public std::enable_shared_from_this<OSCVariableConnectionHandler<Family>> {
 public:
     using VariableConnection = OSCVariableConnection<Family>;
@@ -56,37 +55,18 @@ public:
     // The last message handled, lone or from a due bundle.
     std::optional<OSCMessage> lastMessage() const;
 
-    OSCTCPClient* tcpClient() const;
-    OSCTCPServer* tcpServer() const;
-    UDPServer* udpServer() const;
-    // Listening (servers) or connected (client).
-    bool isTransportRunning() const;
-
-    OSCBundleProcessor& bundleProcessor() override { return *bundleProcessor_; }
-
-    void didReceive(UDPServer& server, std::span<const std::uint8_t> datagram,
-                    const asio::ip::udp::endpoint& sender) override;
-    void didClose(UDPServer& server, const std::optional<std::error_code>& error) override;
-    void didReceivePacket(OSCPacket packet, const asio::ip::tcp::endpoint& peer) override;
-    void didFailToDecode(const OSCParseError& error, const asio::ip::tcp::endpoint& peer) override;
-    void didConnect(const asio::ip::tcp::endpoint& peer) override;
-    void didDisconnect(const asio::ip::tcp::endpoint& peer, const std::optional<std::error_code>& error) override;
-
     OSCVariableConnectionHandler(const std::shared_ptr<VariableConnection>& connection, NetworkModel* model);
 
 protected:
-    std::shared_ptr<SerialQueue> oscHandlerQueue() const override { return queue(); }
     void handleOSCMessage(const OSCMessage& message) override;
+    void postConnectionStatus(const ConnectionStatus& status) override;
+    void didReceiveTransportData() override { this->setHasReceivedData(true); }
+    void transportDidFailToStart(const std::exception& error) override;
 
 private:
-    void buildTransport(const VariableConnection& connection);
-    std::shared_ptr<OSCConnectionTransport> transport() const;
-    void postStatus(const ConnectionStatus& status);
     static AddressVariableArguments emptyTable(const std::vector<OSCAddressVariable>& variables);
 
-    std::unique_ptr<OSCBundleProcessor> bundleProcessor_;
     mutable std::mutex mutex_;
-    std::shared_ptr<OSCConnectionTransport> transport_;
     AddressVariableArguments addressVariableArguments_;
     std::optional<OSCMessage> lastMessage_;
 };

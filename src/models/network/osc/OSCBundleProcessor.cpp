@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include <atomic>
 #include <mutex>
 
 namespace kestrin {
@@ -15,9 +16,11 @@ struct OSCBundleProcessor::State : std::enable_shared_from_this<State> {
         std::size_t bytes = 0;
     };
 
+    // The flag as last stored on the queue, for any thread to read.
+    std::atomic<bool> ignoreMirror{false};
+
     // Touched only on the queue.
     std::shared_ptr<SerialQueue> queue;
-    std::atomic<bool>* ignoreMirror = nullptr;
     bool ignoreTimeTags = false;
     Limits limits;
     std::vector<Held> held;
@@ -158,7 +161,7 @@ struct OSCBundleProcessor::State : std::enable_shared_from_this<State> {
             return;
         }
         ignoreTimeTags = value;
-        ignoreMirror->store(value);
+        ignoreMirror.store(value);
         if (!value) {
             return;
         }
@@ -177,24 +180,27 @@ struct OSCBundleProcessor::State : std::enable_shared_from_this<State> {
 };
 
 OSCBundleProcessor::OSCBundleProcessor(bool ignoreTimeTags, Limits limits)
-    : queue_(SerialQueue::make(queueLabel)), state_(std::make_shared<State>()), ignoreTimeTags_(ignoreTimeTags) {
+    : queue_(SerialQueue::make(queueLabel)), state_(std::make_shared<State>()) {
     state_->queue = queue_;
-    state_->ignoreMirror = &ignoreTimeTags_;
+    state_->ignoreMirror = ignoreTimeTags;
     state_->ignoreTimeTags = ignoreTimeTags;
     state_->limits = limits;
 }
 
 OSCBundleProcessor::~OSCBundleProcessor() {
-    queue_->sync([state = state_.get()] {
+    // Behind whatever is queued, which finds the delegate gone or delivers as
+    // it would have; the state lives on in the work until then.
+    queue_->async([state = state_] {
         state->tornDown = true;
         if (state->task) {
             state->task->cancel();
         }
         state->task.reset();
         state->held.clear();
-        state->ignoreMirror = nullptr;
     });
 }
+
+bool OSCBundleProcessor::ignoreTimeTags() const noexcept { return state_->ignoreMirror.load(); }
 
 void OSCBundleProcessor::process(OSCBundle bundle) {
     queue_->async([state = state_, bundle = std::move(bundle)]() mutable { state->process(std::move(bundle)); });

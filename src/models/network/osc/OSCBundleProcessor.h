@@ -3,7 +3,6 @@
 #include "foundation/SerialQueue.h"
 #include "models/network/osc/OSCPacket.h"
 
-#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <memory>
@@ -28,6 +27,11 @@ struct OSCBundleLimits {
 // Held bundles are bounded (count, bytes and how far ahead their time tag may
 // lie), since any peer can send far-future bundles: a bundle over a bound is
 // dropped and the first drop is logged.
+//
+// Threads: the held bundles live on the processor's own queue, in a state
+// block the queued work shares, so the processor may go (from any thread,
+// without waiting) while work is still queued. The delegate sits behind a
+// mutex; the time-tag flag is an atomic the queue stores.
 class OSCBundleProcessor {
 public:
     static constexpr const char* queueLabel = "app.kestrinhq.Kestrin.oscBundleProcessing";
@@ -36,8 +40,8 @@ public:
     using Limits = OSCBundleLimits;
 
     explicit OSCBundleProcessor(bool ignoreTimeTags, Limits limits = {});
-    // Cancels the pending re-check on the queue and drops the held bundles;
-    // waits for the queue.
+    // Cancels the pending re-check and drops the held bundles on the queue,
+    // after the work already queued; never waits.
     ~OSCBundleProcessor();
     OSCBundleProcessor(const OSCBundleProcessor&) = delete;
     OSCBundleProcessor& operator=(const OSCBundleProcessor&) = delete;
@@ -48,7 +52,7 @@ public:
     // call each, in holding order) and stops the re-checks.
     void setIgnoreTimeTags(bool ignore);
     // The value last stored on the queue.
-    bool ignoreTimeTags() const noexcept { return ignoreTimeTags_.load(); }
+    bool ignoreTimeTags() const noexcept;
 
     // The owner, referred to weakly; messages of a gone delegate are dropped.
     void setDelegate(std::weak_ptr<OSCBundleCapableHandler> delegate);
@@ -56,7 +60,8 @@ public:
 
     const std::shared_ptr<SerialQueue>& bundleProcessingQueue() const noexcept { return queue_; }
 
-    // Read on the queue (waits for it).
+    // Read on the queue, after the work queued before: they wait for it, so
+    // they are for tests and diagnostics, never for the main thread.
     std::size_t heldBundleCount() const;
     bool isPolling() const; // a re-check is scheduled and not cancelled
     std::size_t droppedBundleCount() const;
@@ -66,7 +71,6 @@ public:
 private:
     std::shared_ptr<SerialQueue> queue_;
     std::shared_ptr<State> state_;
-    std::atomic<bool> ignoreTimeTags_;
 };
 
 } // namespace kestrin

@@ -89,7 +89,7 @@ void OSCConnectionTransport::close() noexcept {
     } catch (const std::exception&) {
         // Closing only posts to the queue; nothing is left to undo.
     }
-    if (udpServer_) udpServer_->close();
+    if (udpServer_) udpServer_->close(); // posts too, and never throws
 }
 
 bool OSCConnectionTransport::isRunning() const {

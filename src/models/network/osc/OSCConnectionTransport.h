@@ -36,6 +36,10 @@ struct OSCTransportSettings {
 // until started: a TCP client, a TCP server or a UDP server, calling back on
 // the handler class's queue. A port outside 0 to 65535 makes no transport;
 // starting then fails with portOutOfRange.
+//
+// Threads: made on the main thread and never changed after; started on the
+// handler class's queue. The state queries read the servers' and the
+// client's atomics, and close only posts, so no caller waits on the queue.
 class OSCConnectionTransport {
 public:
     struct PortOutOfRange : std::runtime_error {
@@ -59,9 +63,10 @@ public:
     UDPServer* udpServer() const noexcept { return udpServer_.get(); }
 
     // Servers bind and listen (std::system_error when they cannot); the client
-    // begins connecting and returns at once. Does nothing while running.
+    // begins connecting and returns at once. Does nothing while running. On
+    // the handler class's queue.
     void start();
-    // Closes whichever transport there is; never throws.
+    // Closes whichever transport there is; never throws or waits.
     void close() noexcept;
     // Listening (servers) or connected (client).
     bool isRunning() const;

@@ -1,22 +1,21 @@
 #pragma once
 
-#include "models/network/osc/OSCHelpers.h"
+#include "models/network/osc/OSCArgument.h"
 #include "models/network/osc/OSCParseError.h"
 #include "models/network/osc/OSCTimeTag.h"
 
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
-#include <string_view>
 #include <variant>
 #include <vector>
 
 namespace kestrin {
 
-// One OSC message as a value that outlives the received bytes. Arguments
-// keep their type tag and wire bytes (OSCArgument), so they compare exactly
-// as oscArgumentsEqual wants.
+// One OSC message as a value that outlives the received bytes. Arguments are
+// typed values (OSCArgument) from the decoder to the encoder. Messages,
+// bundles and packets are plain values: each copy belongs to whoever holds
+// it, on any thread.
 struct OSCMessage {
     std::string address;
     std::vector<OSCArgument> arguments;
@@ -65,31 +64,8 @@ inline constexpr std::size_t maximumOSCPacketSize = std::size_t(1) << 20;
 // anything malformed, including bundles nested deeper than
 // maximumOSCBundleDepth; never lets a library exception out.
 OSCPacket decodeOSCPacket(std::span<const std::uint8_t> bytes);
-// The wire form. Throws std::length_error for a packet larger than
-// maximumOSCPacketSize and std::invalid_argument for an argument whose bytes
-// do not match its type tag.
+// The wire form, written by oscpack straight from the typed arguments.
+// Throws std::length_error for a packet larger than maximumOSCPacketSize.
 std::vector<std::uint8_t> encodeOSCPacket(const OSCPacket& packet);
-
-// Typed arguments: makers and readers. A reader gives nothing when the type
-// tag differs.
-namespace OSCArguments {
-OSCArgument int32(std::int32_t value);
-OSCArgument float32(float value);
-OSCArgument string(std::string_view text);
-OSCArgument blob(std::span<const std::uint8_t> data);
-OSCArgument int64(std::int64_t value);
-OSCArgument float64(double value);
-OSCArgument boolean(bool value);
-OSCArgument nil();
-OSCArgument timeTag(OSCTimeTag value);
-
-std::optional<std::int32_t> asInt32(const OSCArgument& argument);
-std::optional<float> asFloat32(const OSCArgument& argument);
-std::optional<std::string> asString(const OSCArgument& argument); // 's' and 'S'
-std::optional<std::vector<std::uint8_t>> asBlob(const OSCArgument& argument);
-std::optional<std::int64_t> asInt64(const OSCArgument& argument);
-std::optional<double> asFloat64(const OSCArgument& argument);
-std::optional<bool> asBoolean(const OSCArgument& argument);
-} // namespace OSCArguments
 
 } // namespace kestrin

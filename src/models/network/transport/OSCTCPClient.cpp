@@ -102,7 +102,8 @@ OSCTCPClient::OSCTCPClient(std::string host, std::uint16_t port, OSCTransportFra
 }
 
 OSCTCPClient::~OSCTCPClient() {
-    impl_->queue->sync([impl = impl_] { impl->close(); });
+    // The queued work holds the socket state, not this object: nothing waits.
+    impl_->queue->async([impl = impl_] { impl->close(); });
 }
 
 void OSCTCPClient::connect() {

@@ -10,14 +10,17 @@
 
 namespace kestrin {
 
-// An OSC client over TCP to one host and port. Socket work runs on the queue
-// given at creation; the delegate is told there: didConnect once connected,
+// An OSC client over TCP to one host and port: didConnect once connected,
 // didDisconnect when the connection ends or cannot be made.
+//
+// Threads: the resolver and the socket live on the queue given at creation;
+// the delegate is told there. isConnected reads an atomic the queue
+// publishes; every operation and the destructor post to the queue.
 class OSCTCPClient {
 public:
     OSCTCPClient(std::string host, std::uint16_t port, OSCTransportFraming framing, std::shared_ptr<SerialQueue> queue,
                  std::weak_ptr<OSCTCPDelegate> delegate);
-    // Closes; waits for the queue.
+    // Closes on the queue; never waits.
     ~OSCTCPClient();
     OSCTCPClient(const OSCTCPClient&) = delete;
     OSCTCPClient& operator=(const OSCTCPClient&) = delete;

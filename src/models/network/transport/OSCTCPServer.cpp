@@ -109,7 +109,8 @@ OSCTCPServer::OSCTCPServer(std::optional<std::string> interfaceName, std::uint16
 }
 
 OSCTCPServer::~OSCTCPServer() {
-    impl_->queue->sync([impl = impl_] { impl->close(); });
+    // The queued work holds the socket state, not this object: nothing waits.
+    impl_->queue->async([impl = impl_] { impl->close(); });
 }
 
 void OSCTCPServer::listen() {

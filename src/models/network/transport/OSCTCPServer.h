@@ -13,20 +13,24 @@ namespace kestrin {
 
 // An OSC server over TCP: listens on a port of one host interface (its IPv4
 // address) or of all, accepts clients and reads framed packets from each.
-// Socket work runs on the queue given at creation, whatever thread asks;
-// the delegate is told there. An interface that no longer exists fails the
-// listen (no such device), never a bind on every interface.
+// An interface that no longer exists fails the listen (no such device), never
+// a bind on every interface.
+//
+// Threads: the acceptor and the clients live on the queue given at creation,
+// whatever thread asks; the delegate is told there. The getters read atomics
+// the queue publishes; close, send and the destructor post to the queue.
 class OSCTCPServer {
 public:
     OSCTCPServer(std::optional<std::string> interfaceName, std::uint16_t port, OSCTransportFraming framing,
                  std::shared_ptr<SerialQueue> queue, std::weak_ptr<OSCTCPDelegate> delegate);
-    // Closes; waits for the queue.
+    // Closes on the queue; never waits.
     ~OSCTCPServer();
     OSCTCPServer(const OSCTCPServer&) = delete;
     OSCTCPServer& operator=(const OSCTCPServer&) = delete;
 
     // Throws std::system_error when the port cannot be bound. Does nothing
-    // while listening.
+    // while listening. Its error is thrown to the caller, so it runs on the
+    // queue: inline there (where handlers call it), else waiting for it.
     void listen();
     // Stops listening and disconnects every client.
     void close();

@@ -5,7 +5,9 @@
 #include <asio/ip/address_v4.hpp>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
+#include <functional>
 #include <mutex>
 
 #include <netinet/in.h>
@@ -53,21 +55,68 @@ struct Socket {
 struct UDPServer::Impl : std::enable_shared_from_this<UDPServer::Impl> {
     std::shared_ptr<SerialQueue> queue;
 
-    // Everything below is touched on the queue only.
-    UDPServer* owner = nullptr;
-    std::weak_ptr<UDPServerDelegate> delegate;
+    // Settings: stored by any thread, read by listen on the queue.
+    mutable std::mutex settingsMutex;
     std::optional<std::string> interfaceName;
-    std::uint16_t port = 0;
-    bool reusePort = false;
-    bool isListening = false;
+    std::atomic<std::uint16_t> port{0};
+    std::atomic<bool> reusePort{false};
+
+    // Snapshots of the queue's state for the getters: written on the queue,
+    // and cleared at once by a close asked from elsewhere.
+    std::atomic<bool> listening{false};
+    std::atomic<int> boundPort{-1};
+    mutable std::mutex groupsMutex;
+    std::set<std::string> publishedGroups;
+
+    // The server object handed to the delegate. Held around each delegate
+    // call, so that a destructor on another thread can take it away without
+    // waiting for the queue, only for a call already under way; recursive,
+    // as a delegate may destroy its server from within the call.
+    std::recursive_mutex ownerMutex;
+    UDPServer* owner = nullptr;
+
+    // Everything below is touched on the queue only.
+    std::weak_ptr<UDPServerDelegate> delegate;
     std::set<std::string> joinedGroups;
     std::uint64_t generation = 0;
     std::shared_ptr<Socket> current;
 
     bool isCurrent(const std::shared_ptr<Socket>& socket) const { return socket == current; }
+    // A closed socket stays current until its close report has run.
+    bool isBound() const { return current && !current->closedByServer; }
+
+    std::optional<std::string> storedInterface() const {
+        std::lock_guard lock(settingsMutex);
+        return interfaceName;
+    }
+
+    void publishGroups() {
+        std::lock_guard lock(groupsMutex);
+        publishedGroups = joinedGroups;
+    }
+
+    // What a closed server shows, before or after the queue has closed it.
+    void publishClosed() {
+        listening = false;
+        boundPort = -1;
+        std::lock_guard lock(groupsMutex);
+        publishedGroups.clear();
+    }
+
+    // Inline when already on the queue, so that a restart there closes
+    // before it listens again; posted from anywhere else.
+    void onQueue(std::function<void(Impl&)> work) {
+        if (queue->isCurrent()) {
+            work(*this);
+            return;
+        }
+        queue->async([self = shared_from_this(), work = std::move(work)] { work(*self); });
+    }
 
     void listen(bool anyInterface) {
-        if (isListening) return;
+        if (isBound()) return;
+        const auto interfaceName = storedInterface();
+        const auto port = this->port.load();
         asio::ip::address_v4 bindAddress = asio::ip::address_v4::any();
         if (!anyInterface && interfaceName && !interfaceName->empty()) {
             const auto address = ipv4AddressOfInterface(*interfaceName);
@@ -100,7 +149,9 @@ struct UDPServer::Impl : std::enable_shared_from_this<UDPServer::Impl> {
 
         generation = socket->generation;
         current = socket;
-        isListening = true;
+        const auto local = socket->socket.local_endpoint(ec);
+        boundPort = ec ? -1 : static_cast<int>(local.port());
+        listening = true;
         receive(socket);
     }
 
@@ -145,6 +196,7 @@ struct UDPServer::Impl : std::enable_shared_from_this<UDPServer::Impl> {
     }
 
     void deliver(Socket& socket, std::size_t size) {
+        std::lock_guard lock(ownerMutex);
         if (!owner) return;
         if (auto target = delegate.lock()) {
             target->didReceive(*owner, std::span<const std::uint8_t>(socket.buffer.data(), size), socket.sender);
@@ -153,16 +205,17 @@ struct UDPServer::Impl : std::enable_shared_from_this<UDPServer::Impl> {
 
     // The close report of the current socket: once per socket.
     void closed(const std::optional<std::error_code>& error) {
-        isListening = false;
         joinedGroups.clear();
         current.reset();
+        publishClosed();
+        std::lock_guard lock(ownerMutex);
         if (owner) {
             if (auto target = delegate.lock()) target->didClose(*owner, error);
         }
     }
 
     void close() noexcept {
-        if (!isListening || !current) return;
+        if (!isBound()) return;
         const auto groups = joinedGroups;
         for (const auto& group : groups) {
             try {
@@ -174,8 +227,8 @@ struct UDPServer::Impl : std::enable_shared_from_this<UDPServer::Impl> {
         std::error_code ignored;
         current->socket.close(ignored); // the pending receive completes as aborted: the close report
         joinedGroups.clear();
-        // Cleared now, not at the report, so a listen right after binds again.
-        isListening = false;
+        // Published now, not at the report, so a listen right after binds again.
+        publishClosed();
     }
 
     ip_mreqn membership(const std::string& group) const {
@@ -186,6 +239,7 @@ struct UDPServer::Impl : std::enable_shared_from_this<UDPServer::Impl> {
         request.imr_multiaddr.s_addr = htonl(address.to_uint());
         request.imr_address.s_addr = htonl(INADDR_ANY);
         request.imr_ifindex = 0;
+        const auto interfaceName = storedInterface();
         if (interfaceName && !interfaceName->empty()) {
             const auto index = interfaceIndex(*interfaceName);
             if (!index) throwErrno(ENODEV, "no interface " + *interfaceName);
@@ -195,22 +249,24 @@ struct UDPServer::Impl : std::enable_shared_from_this<UDPServer::Impl> {
     }
 
     void join(const std::string& group) {
-        if (!isListening || !current) throw UDPServerException(UDPServerError::isNotBound, group);
+        if (!isBound()) throw UDPServerException(UDPServerError::isNotBound, group);
         if (joinedGroups.count(group)) return;
         const auto request = membership(group);
         if (::setsockopt(current->socket.native_handle(), IPPROTO_IP, IP_ADD_MEMBERSHIP, &request, sizeof request) != 0)
             throwErrno(errno, "join multicast group " + group);
         joinedGroups.insert(group);
+        publishGroups();
     }
 
     void leave(const std::string& group) {
-        if (!isListening || !current) throw UDPServerException(UDPServerError::isNotBound, group);
+        if (!isBound()) throw UDPServerException(UDPServerError::isNotBound, group);
         if (!joinedGroups.count(group)) throw UDPServerException(UDPServerError::multicastGroupNotJoined, group);
         const auto request = membership(group);
         if (::setsockopt(current->socket.native_handle(), IPPROTO_IP, IP_DROP_MEMBERSHIP, &request, sizeof request) !=
             0)
             throwErrno(errno, "leave multicast group " + group);
         joinedGroups.erase(group);
+        publishGroups();
     }
 };
 
@@ -225,11 +281,13 @@ UDPServer::UDPServer(std::optional<std::string> interfaceName, std::uint16_t por
 }
 
 UDPServer::~UDPServer() {
-    impl_->queue->sync([impl = impl_] {
-        impl->close();
-        impl->owner = nullptr;
-        impl->delegate.reset();
-    });
+    // Delegate calls pass this server: none may begin once it is gone.
+    {
+        std::lock_guard lock(impl_->ownerMutex);
+        impl_->owner = nullptr;
+    }
+    close();
+    impl_->onQueue([](Impl& impl) { impl.delegate.reset(); });
 }
 
 const std::shared_ptr<SerialQueue>& UDPServer::queue() const noexcept { return impl_->queue; }
@@ -240,7 +298,8 @@ void UDPServer::listen(bool anyInterface) {
 
 void UDPServer::close() noexcept {
     try {
-        impl_->queue->sync([&] { impl_->close(); });
+        if (!impl_->queue->isCurrent()) impl_->publishClosed();
+        impl_->onQueue([](Impl& impl) { impl.close(); });
     } catch (...) {
     }
 }
@@ -254,69 +313,44 @@ void UDPServer::leaveMulticastGroup(const std::string& group) {
 }
 
 void UDPServer::enablePortReuse() {
-    impl_->queue->sync([&] {
-        impl_->close();
-        impl_->reusePort = true;
-    });
+    impl_->reusePort = true;
+    close();
 }
 
-bool UDPServer::isListening() const {
-    bool value = false;
-    impl_->queue->sync([&] { value = impl_->isListening; });
-    return value;
-}
+bool UDPServer::isListening() const { return impl_->listening.load(); }
 
 std::set<std::string> UDPServer::joinedMulticastGroups() const {
-    std::set<std::string> value;
-    impl_->queue->sync([&] { value = impl_->joinedGroups; });
-    return value;
+    std::lock_guard lock(impl_->groupsMutex);
+    return impl_->publishedGroups;
 }
 
-bool UDPServer::reusePort() const {
-    bool value = false;
-    impl_->queue->sync([&] { value = impl_->reusePort; });
-    return value;
-}
+bool UDPServer::reusePort() const { return impl_->reusePort.load(); }
 
 std::optional<std::uint16_t> UDPServer::boundPort() const {
-    std::optional<std::uint16_t> value;
-    impl_->queue->sync([&] {
-        if (!impl_->isListening || !impl_->current) return;
-        std::error_code ec;
-        const auto endpoint = impl_->current->socket.local_endpoint(ec);
-        if (!ec) value = endpoint.port();
-    });
-    return value;
+    const int port = impl_->boundPort.load();
+    if (port < 0) return std::nullopt;
+    return static_cast<std::uint16_t>(port);
 }
 
-std::optional<std::string> UDPServer::interface() const {
-    std::optional<std::string> value;
-    impl_->queue->sync([&] { value = impl_->interfaceName; });
-    return value;
-}
+std::optional<std::string> UDPServer::interface() const { return impl_->storedInterface(); }
 
 void UDPServer::setInterface(std::optional<std::string> interfaceName) {
-    impl_->queue->sync([&] {
+    {
+        std::lock_guard lock(impl_->settingsMutex);
         impl_->interfaceName = std::move(interfaceName);
-        impl_->close();
-    });
+    }
+    close();
 }
 
-std::uint16_t UDPServer::port() const {
-    std::uint16_t value = 0;
-    impl_->queue->sync([&] { value = impl_->port; });
-    return value;
-}
+std::uint16_t UDPServer::port() const { return impl_->port.load(); }
 
 void UDPServer::setPort(std::uint16_t port) {
-    impl_->queue->sync([&] {
-        impl_->port = port;
-        impl_->close();
-    });
+    impl_->port = port;
+    close();
 }
 
 void UDPServer::setDelegate(std::weak_ptr<UDPServerDelegate> delegate) {
-    impl_->queue->sync([&] { impl_->delegate = std::move(delegate); });
+    impl_->onQueue([delegate = std::move(delegate)](Impl& impl) { impl.delegate = delegate; });
 }
 
 } // namespace kestrin

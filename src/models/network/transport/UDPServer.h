@@ -44,10 +44,16 @@ private:
 };
 
 // One UDP socket bound to a port on one host interface or on all, with
-// multicast join and leave. The socket, its flags and the joined groups live
-// on one serial queue (the one given at creation, else the shared
-// "app.kestrinhq.Kestrin.UDPServerQueue"): every operation is carried out
-// there, whatever thread asks, and the delegate is called there too.
+// multicast join and leave.
+//
+// Threads: the socket, the joined groups and the delegate live on one serial
+// queue (the one given at creation, else the shared
+// "app.kestrinhq.Kestrin.UDPServerQueue"); the delegate is called there.
+// The stored interface, port and reuse flag may be set from any thread and
+// are read by the next listen. The getters read atomic snapshots the queue
+// publishes, so no thread waits on the queue to ask. close and the setters
+// run inline on the queue and are posted from elsewhere; the state they
+// leave (not listening, no port, no groups) shows at once.
 //
 // Socket errors are thrown as std::system_error; an interface that no longer
 // exists is such an error (no such device), never a bind on every interface.
@@ -58,7 +64,9 @@ public:
     // interfaceName: none for every interface. Binds nothing yet.
     UDPServer(std::optional<std::string> interfaceName, std::uint16_t port,
               std::weak_ptr<UDPServerDelegate> delegate = {}, std::shared_ptr<SerialQueue> queue = nullptr);
-    // Closes, then detaches the socket from this server; waits for the queue.
+    // Detaches the socket from this server at once (no delegate call begins
+    // after; one already under way on the queue is let finish), then closes
+    // it on the queue. Never waits for queued work.
     ~UDPServer();
     UDPServer(const UDPServer&) = delete;
     UDPServer& operator=(const UDPServer&) = delete;
@@ -67,12 +75,15 @@ public:
 
     // Binds on the interface's IPv4 address, or on every interface when
     // anyInterface is true or no interface is set, and begins receiving. Does
-    // nothing while listening.
+    // nothing while listening. Its errors are thrown to the caller, so it runs
+    // on the queue: inline there (where handlers call it), else waiting for it.
     void listen(bool anyInterface);
-    // Leaves the joined groups (their errors dropped) and closes the socket.
-    // Does nothing when not listening; never throws.
+    // Leaves the joined groups (their errors dropped) and closes the socket;
+    // the close report follows on the queue. Does nothing when not listening;
+    // never throws and never waits.
     void close() noexcept;
-    // Joins on the set interface (the system's choice when none).
+    // Joins on the set interface (the system's choice when none). Like
+    // listen, throws to the caller and so runs on the queue.
     void joinMulticastGroup(const std::string& group);
     void leaveMulticastGroup(const std::string& group);
     // Closes; later binds let other sockets share the port (SO_REUSEADDR).
@@ -92,6 +103,7 @@ public:
     // Stores, then closes.
     void setPort(std::uint16_t port);
 
+    // Takes effect on the queue; never waits.
     void setDelegate(std::weak_ptr<UDPServerDelegate> delegate);
 
     struct Impl;

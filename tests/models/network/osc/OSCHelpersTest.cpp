@@ -5,6 +5,7 @@
 #include <oscpack/osc/OscOutboundPacketStream.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 
 using namespace kestrin;
@@ -131,12 +132,46 @@ TEST(OSCArgumentsEqual, ByTypeTagAndEncodedBytes) {
     }
 }
 
-TEST(OSCArgumentsEqual, ArgumentsAreTheWireBytes) {
-    const auto arguments = argumentsOf([](auto& p) { p << 258 << "ab" << osc::Nil; });
-    ASSERT_EQ(arguments.size(), 3u);
-    EXPECT_EQ(arguments[0], (OSCArgument{"i", {0, 0, 1, 2}}));
-    EXPECT_EQ(arguments[1], (OSCArgument{"s", {'a', 'b', 0, 0}}));
-    EXPECT_EQ(arguments[2], (OSCArgument{"N", {}}));
+TEST(OSCArgumentsEqual, EveryTypeTagDecodesToItsTypedValue) {
+    const std::uint8_t blobBytes[] = {1, 2, 3};
+    const auto arguments = argumentsOf([&](auto& p) {
+        p << 258 << 0.5f << "ab" << osc::Blob(blobBytes, 3) << osc::int64(-2) << -0.25 << true << false << osc::Nil
+          << osc::TimeTag(0x0102030405060708ull) << osc::Symbol("cd") << 'x' << osc::RgbaColor(0x11223344u)
+          << osc::MidiMessage(0x0090407Fu) << osc::Infinitum << osc::BeginArray << 7 << osc::EndArray;
+    });
+    const std::vector<OSCArgument> expected{
+        OSCArguments::int32(258),
+        OSCArguments::float32(0.5f),
+        OSCArguments::string("ab"),
+        OSCArguments::blob(blobBytes),
+        OSCArguments::int64(-2),
+        OSCArguments::float64(-0.25),
+        OSCArguments::boolean(true),
+        OSCArguments::boolean(false),
+        OSCArguments::nil(),
+        OSCArguments::timeTag(OSCTimeTag::fromRaw(0x0102030405060708ull)),
+        OSCArgument(OSCArgument::Symbol{"cd"}),
+        OSCArgument(OSCArgument::Character{'x'}),
+        OSCArgument(OSCArgument::RGBAColor{0x11223344u}),
+        OSCArgument(OSCArgument::MIDIMessage{0x0090407Fu}),
+        OSCArgument(OSCArgument::Infinitum{}),
+        OSCArgument(OSCArgument::ArrayBegin{}),
+        OSCArguments::int32(7),
+        OSCArgument(OSCArgument::ArrayEnd{}),
+    };
+    EXPECT_EQ(arguments, expected);
+    std::string tags;
+    for (const auto& argument : arguments) tags += argument.typeTag();
+    EXPECT_EQ(tags, "ifsbhdTFNtScrmI[i]");
+}
+
+TEST(OSCArgumentsEqual, FloatsCompareByTheirBits) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_EQ(OSCArguments::float32(nan), OSCArguments::float32(nan));
+    EXPECT_NE(OSCArguments::float32(0.0f), OSCArguments::float32(-0.0f));
+    EXPECT_NE(OSCArguments::float64(0.0), OSCArguments::float64(-0.0));
+    EXPECT_EQ(OSCArguments::asString(OSCArgument(OSCArgument::Symbol{"cd"})), "cd"); // a symbol reads as text
+    EXPECT_NE(OSCArguments::string("cd"), OSCArgument(OSCArgument::Symbol{"cd"}));
 }
 
 } // namespace

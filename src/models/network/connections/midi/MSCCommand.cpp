@@ -12,7 +12,31 @@ constexpr const char* setClockFields[] = {"Time: ", "Q List: "};
 constexpr const char* cuePathFields[] = {"Q Path: "};
 } // namespace
 
+std::optional<MSCCommand> mscCommandForByte(std::uint8_t byte) {
+    // In the order of the enumeration from go and from goJamClock.
+    if (byte >= 0x01 && byte <= 0x0B)
+        return static_cast<MSCCommand>(static_cast<int>(MSCCommand::go) + (byte - 0x01));
+    if (byte >= 0x10 && byte <= 0x1E)
+        return static_cast<MSCCommand>(static_cast<int>(MSCCommand::goJamClock) + (byte - 0x10));
+    return std::nullopt;
+}
+
+bool carriesCueNumber(MSCCommand command) {
+    switch (command) {
+    case MSCCommand::go:
+    case MSCCommand::stop:
+    case MSCCommand::resume:
+    case MSCCommand::load:
+    case MSCCommand::goOff:
+    case MSCCommand::goJamClock:
+        return true;
+    default:
+        return false;
+    }
+}
+
 std::span<const char* const> fieldLabels(MSCCommand command) {
+    if (carriesCueNumber(command)) return cueFields;
     switch (command) {
     case MSCCommand::all:
     case MSCCommand::none:
@@ -26,7 +50,7 @@ std::span<const char* const> fieldLabels(MSCCommand command) {
     case MSCCommand::load:
     case MSCCommand::goOff:
     case MSCCommand::goJamClock:
-        return cueFields;
+        break; // above
     case MSCCommand::timedGo:
         return timedGoFields;
     case MSCCommand::set:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <span>
 
 namespace kestrin {
@@ -35,6 +37,13 @@ enum class MSCCommand {
     openCuePath,
     closeCuePath,
 };
+
+// The command of a command byte (0x01-0x0B, 0x10-0x1E); none for others.
+std::optional<MSCCommand> mscCommandForByte(std::uint8_t byte);
+
+// Whether the command's data begins with a cue number (then a cue list and
+// a cue path). The one place that knows it: decoders, maps and labels ask.
+bool carriesCueNumber(MSCCommand command);
 
 // The labels written before each data field of the command when context
 // labels are shown, in field order; empty for commands without fields.

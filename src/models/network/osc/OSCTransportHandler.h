@@ -1,0 +1,108 @@
+#pragma once
+
+#include "foundation/SerialQueue.h"
+#include "models/network/ConnectionStatus.h"
+#include "models/network/osc/OSCBundleCapableHandler.h"
+#include "models/network/osc/OSCConnectionTransport.h"
+#include "models/network/transport/OSCTCPDelegate.h"
+#include "models/network/transport/UDPServer.h"
+
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <system_error>
+
+namespace kestrin {
+
+// The live side every connection that receives plain OSC over one
+// OSCConnectionTransport shares: it builds, starts and stops the transport,
+// is its delegate, hands what decodes to the bundle processor, and posts the
+// statuses all such families show (listening, connected, disconnected with
+// the error, port out of range). A family adds its connection, its log lines
+// and events through the hooks, and what it does with each message.
+//
+// Threads: the transport is built, replaced and closed from the main thread
+// and held behind a mutex, since the class queue reads it too. It is started
+// and calls back on the class queue, where the hooks run; nothing here waits
+// on that queue. The client's connected flag lives on the queue.
+class OSCTransportHandler : public OSCBundleCapableHandler, public UDPServerDelegate, public OSCTCPDelegate {
+public:
+    ~OSCTransportHandler() override = default;
+
+    OSCTCPClient* tcpClient() const;
+    OSCTCPServer* tcpServer() const;
+    UDPServer* udpServer() const;
+    // Listening (servers) or connected (client).
+    bool isTransportRunning() const;
+
+    OSCBundleProcessor& bundleProcessor() final { return *bundleProcessor_; }
+
+    // The transport's callbacks, on the class queue.
+    void didReceive(UDPServer& server, std::span<const std::uint8_t> datagram,
+                    const asio::ip::udp::endpoint& sender) final;
+    void didClose(UDPServer& server, const std::optional<std::error_code>& error) final;
+    void didReceivePacket(OSCPacket packet, const asio::ip::tcp::endpoint& peer) final;
+    void didFailToDecode(const OSCParseError& error, const asio::ip::tcp::endpoint& peer) final;
+    void didConnect(const asio::ip::tcp::endpoint& peer) final;
+    void didDisconnect(const asio::ip::tcp::endpoint& peer, const std::optional<std::error_code>& error) final;
+
+protected:
+    // udpOnInterface: the UDP server binds to the interface's address, as the
+    // TCP server does, instead of every interface.
+    OSCTransportHandler(std::shared_ptr<SerialQueue> queue, bool ignoreBundleTimeTags, bool udpOnInterface);
+
+    // Once the handler is owned, before its first transport: the bundle
+    // processor and the transports call back through this reference.
+    void attachTransportHandler(std::weak_ptr<OSCTransportHandler> self);
+
+    // On the main thread. Replaces the transport with an idle one for the
+    // settings and closes the one before.
+    void buildTransport(const OSCTransportSettings& settings);
+    // Whether the settings need another transport than the current one.
+    bool transportDiffersFrom(const OSCTransportSettings& settings) const;
+    // Starts the current transport on the class queue; returns at once. A
+    // server shows listening once bound, the client follows its connection.
+    void startTransport();
+    // Closes the current transport; never waits.
+    void stopTransport();
+    std::shared_ptr<OSCConnectionTransport> transport() const;
+
+    std::shared_ptr<SerialQueue> oscHandlerQueue() const final { return queue_; }
+
+    // The family's connection: sets the status there later on the main
+    // thread, unless the connection is gone by then. Any thread.
+    virtual void postConnectionStatus(const ConnectionStatus& status) = 0;
+    // A datagram or frame arrived that decodes; on the class queue.
+    virtual void didReceiveTransportData() = 0;
+
+    // Hooks on the class queue, each called before the status the base posts
+    // for the same event. They do nothing unless the family has its own part.
+    // A server is bound (its port is the bound one).
+    virtual void transportDidStartListening(const OSCConnectionTransport& transport) {}
+    // The transport could not start, other than for a port out of range.
+    virtual void transportDidFailToStart(const std::exception& error) {}
+    // The UDP socket closed on an error.
+    virtual void transportDidClose(const std::error_code& error) {}
+    // A client came to the server, or left it.
+    virtual void clientDidConnect(const asio::ip::tcp::endpoint& peer) {}
+    virtual void clientDidDisconnect(const asio::ip::tcp::endpoint& peer) {}
+    // The client reached its server, or lost or could not reach it; called
+    // after the disconnected status is posted. wasConnected tells a lost
+    // connection from a failed attempt.
+    virtual void didConnectToServer(const OSCConnectionTransport& transport) {}
+    virtual void didDisconnectFromServer(const OSCConnectionTransport& transport,
+                                         const std::optional<std::error_code>& error, bool wasConnected) {}
+
+private:
+    const std::shared_ptr<SerialQueue> queue_;
+    const bool udpOnInterface_;
+    const std::unique_ptr<OSCBundleProcessor> bundleProcessor_;
+    std::weak_ptr<OSCTransportHandler> self_; // set once, before any transport
+    mutable std::mutex transportMutex_;
+    std::shared_ptr<OSCConnectionTransport> transport_;
+    // On the class queue.
+    bool clientConnected_ = false;
+};
+
+} // namespace kestrin
