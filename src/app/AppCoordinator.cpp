@@ -69,6 +69,8 @@ AppCoordinator::~AppCoordinator() {
     if (deviceSettings_) deviceSettings_->setCaptureControl(nullptr);
 }
 
+DeviceSettings* AppCoordinator::deviceSettings() const { return deviceSettings_.data(); }
+
 void AppCoordinator::loadDeviceSettings() { setDeviceSettings(&DeviceSettings::shared()); }
 
 void AppCoordinator::setDeviceSettings(DeviceSettings* settings) {

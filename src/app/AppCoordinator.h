@@ -3,6 +3,7 @@
 #include "foundation/EventStore.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -61,7 +62,7 @@ public:
     void stop();
 
     // The per-computer settings; none until taken.
-    DeviceSettings* deviceSettings() const { return deviceSettings_; }
+    DeviceSettings* deviceSettings() const;
     // Takes the shared settings (loading them on first use, after the event
     // log exists so a load failure reaches it).
     void loadDeviceSettings();
@@ -98,7 +99,7 @@ private:
     BuildChannel buildChannel_;
     std::optional<QString> buildDateString_;
     std::unique_ptr<EventStore> eventStore_;
-    DeviceSettings* deviceSettings_ = nullptr;
+    QPointer<DeviceSettings> deviceSettings_;
     std::unique_ptr<DeviceManager> deviceManager_;
     std::shared_ptr<OSCActionsProcessor> oscActionsProcessor_;
     std::shared_ptr<MIDIActionsProcessor> midiActionsProcessor_;
