@@ -30,7 +30,7 @@ public:
     static QColor lineColor();
 
 private:
-    QSizeF size_;
+    QSizeF size_{0, 0};
     double spacing_ = 0;
     std::vector<ZoomDivision> zoomDivisions_;
 };

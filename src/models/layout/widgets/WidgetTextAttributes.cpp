@@ -35,8 +35,10 @@ ResolvedFamily resolve(WidgetFont font) {
         logFontSubstituted(mapped.family, resolved.family.toStdString());
     }
     for (const QString& style : QFontDatabase::styles(resolved.family)) {
-        const bool bold = QFontDatabase::bold(resolved.family, style);
-        const bool italic = QFontDatabase::italic(resolved.family, style);
+        const QFont face = QFontDatabase::font(resolved.family, style, 12);
+        const bool bold = face.weight() >= QFont::DemiBold;
+        // An oblique face serves as the italic one.
+        const bool italic = face.style() != QFont::StyleNormal;
         resolved.hasBold |= bold && !italic;
         resolved.hasItalic |= italic && !bold;
         resolved.hasBoldItalic |= bold && italic;
