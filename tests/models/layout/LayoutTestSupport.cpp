@@ -1,6 +1,7 @@
 #include "LayoutTestSupport.h"
 
 #include "foundation/StoredJson.h"
+#include "models/layout/widgets/LegacyOverlay.h"
 
 #include <future>
 
@@ -64,7 +65,19 @@ std::shared_ptr<TestTextWidget> TestTextWidget::make(bool enabled, std::optional
 std::shared_ptr<Widget> TestTextWidget::decode(const nlohmann::ordered_json& object, const WidgetMigrationIds& ids,
                                                std::optional<ResolutionPreset> preset) {
     auto common = WidgetCommon::decode(object, testKind, ids);
-    const auto [location, size] = WidgetPlacement::decode(object);
+    // An older form places by the old grid, at the box of its preset.
+    QPointF location;
+    QSizeF size;
+    if (preset) {
+        const auto& point = stored::require(object, "location");
+        size = legacyLayout(*preset).box;
+        location = LegacyWidgetPlacement::location(
+            *preset, stored::toInteger(stored::require(object, "row"), "row", INT64_MIN, INT64_MAX),
+            stored::toInteger(stored::require(object, "column"), "column", INT64_MIN, INT64_MAX),
+            QPointF(stored::toDouble(point.at(0), "location"), stored::toDouble(point.at(1), "location")), size);
+    } else {
+        std::tie(location, size) = WidgetPlacement::decode(object);
+    }
     auto placement = std::make_unique<WidgetPlacement>(common->id(), location, size);
     QString label;
     if (const auto* l = stored::find(object, "customLabel")) label = QString::fromStdString(stored::toString(*l, "customLabel"));

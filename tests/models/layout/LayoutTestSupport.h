@@ -172,6 +172,21 @@ private:
     QString label_;
 };
 
+// Counts the emissions of one signal while it lives.
+class SignalCount {
+public:
+    template <class O, class S>
+    SignalCount(O* object, S signal) {
+        connection_ = QObject::connect(object, signal, [this] { ++count_; });
+    }
+    ~SignalCount() { QObject::disconnect(connection_); }
+    int count() const { return count_; }
+
+private:
+    int count_ = 0;
+    QMetaObject::Connection connection_;
+};
+
 // Runs everything queued on the widget handler queue so far.
 void drainWidgetQueue();
 

@@ -63,7 +63,7 @@ OpaqueWidget::OpaqueWidget(WidgetKind kind, nlohmann::ordered_json object, const
 nlohmann::ordered_json OpaqueWidget::encode() const {
     nlohmann::ordered_json object = object_;
     const auto& common = *common_;
-    if (common.id() != storedId_) object["id"] = common.id().toString(QUuid::WithoutBraces).toUpper().toStdString();
+    if (!storedId_.isNull() && common.id() != storedId_) object["id"] = common.id().toString(QUuid::WithoutBraces).toUpper().toStdString();
     if (common.name() != storedName_) object["name"] = common.name().toStdString();
     if (storedEnabled_ ? common.enabled() != *storedEnabled_ : common.enabled()) object["enabled"] = common.enabled();
     if (placement_->location() != storedLocation_ || placement_->size() != storedSize_) placement_->encode(object);
