@@ -143,11 +143,13 @@ const WidgetComponentFamily* legacyFamily(LegacyWidgetKind kind, bool& keepsComp
 } // namespace
 
 std::optional<std::string> confinedImageFileName(const std::string& storedAddress) {
+    // The last component is taken before decoding, so an encoded "/" or "\"
+    // inside it is seen and refused rather than followed.
     const QUrl url(QString::fromStdString(storedAddress));
-    QString path = url.isValid() && !url.scheme().isEmpty() ? url.path(QUrl::FullyDecoded)
-                                                            : QUrl::fromPercentEncoding(storedAddress.c_str());
+    QString path = url.isValid() && !url.scheme().isEmpty() ? url.path(QUrl::FullyEncoded)
+                                                            : QString::fromStdString(storedAddress);
     while (path.endsWith(QLatin1Char('/'))) path.chop(1);
-    const QString name = path.section(QLatin1Char('/'), -1);
+    const QString name = QUrl::fromPercentEncoding(path.section(QLatin1Char('/'), -1).toUtf8());
     const auto refuse = [&](const char* why) -> std::optional<std::string> {
         logWidgetImageRefused(why, storedAddress);
         return std::nullopt;
