@@ -124,7 +124,11 @@ public:
 
 private:
     void drawGlow(QImage& image, QPointF origin, const std::vector<const LaidOutLine*>& shown) const {
-        QImage mask(image.size(), QImage::Format_Alpha8);
+        const double sigma = attributes_.glowRadius / 2;
+        const int half = std::max(1, int(std::lround(std::sqrt(4 * sigma * sigma + 1) / 2)));
+        // Only the rows the text reaches, and the glow below it, are blurred.
+        const int rows = std::min(image.height(), int(std::ceil(height_)) + 3 * half + 1);
+        QImage mask(image.width(), rows, QImage::Format_Alpha8);
         mask.setDotsPerMeterX(dotsPerMeter);
         mask.setDotsPerMeterY(dotsPerMeter);
         mask.fill(0);
@@ -133,34 +137,33 @@ private:
             painter.setPen(Qt::black);
             for (const auto* l : shown) l->line.draw(&painter, origin);
         }
-        // Three box passes approximate a Gaussian of sigma = radius / 2.
-        const double sigma = attributes_.glowRadius / 2;
-        const int half = std::max(1, int(std::lround(std::sqrt(4 * sigma * sigma + 1) / 2)));
-        blur(mask, half);
-        blur(mask, half);
-        blur(mask, half);
-        QImage tinted(image.size(), QImage::Format_RGBA8888_Premultiplied);
+        blur(mask, half, rows);
+        blur(mask, half, rows);
+        blur(mask, half, rows);
+        const QRect area(0, 0, image.width(), rows);
+        QImage tinted(area.size(), QImage::Format_RGBA8888_Premultiplied);
         tinted.fill(*attributes_.glowColor);
         {
             QPainter painter(&tinted);
             painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-            painter.drawImage(0, 0, mask);
+            painter.drawImage(0, 0, mask, 0, 0, area.width(), area.height());
         }
         QPainter painter(&image);
         painter.drawImage(0, 0, tinted);
     }
 
-    // One horizontal and one vertical box pass of the given half width.
-    static void blur(QImage& mask, int half) {
+    // One horizontal and one vertical box pass of the given half width over
+    // the first rows of the mask; both run along rows, so memory is read in order.
+    static void blur(QImage& mask, int half, int rows) {
         const int w = mask.width();
-        const int h = mask.height();
+        const int h = std::min(rows, mask.height());
         const int window = 2 * half + 1;
-        std::vector<std::uint8_t> line(std::max(w, h));
+        std::vector<std::uint8_t> line(w);
         for (int y = 0; y < h; ++y) {
             std::uint8_t* row = mask.scanLine(y);
             std::copy(row, row + w, line.begin());
             int sum = 0;
-            for (int x = -half; x <= half; ++x) sum += (x >= 0 && x < w) ? line[x] : 0;
+            for (int x = 0; x <= std::min(half, w - 1); ++x) sum += line[x];
             for (int x = 0; x < w; ++x) {
                 row[x] = static_cast<std::uint8_t>(sum / window);
                 const int out = x - half;
@@ -169,16 +172,26 @@ private:
                 if (in < w) sum += line[in];
             }
         }
-        for (int x = 0; x < w; ++x) {
-            for (int y = 0; y < h; ++y) line[y] = mask.scanLine(y)[x];
-            int sum = 0;
-            for (int y = -half; y <= half; ++y) sum += (y >= 0 && y < h) ? line[y] : 0;
-            for (int y = 0; y < h; ++y) {
-                mask.scanLine(y)[x] = static_cast<std::uint8_t>(sum / window);
-                const int out = y - half;
-                const int in = y + half + 1;
-                if (out >= 0) sum -= line[out];
-                if (in < h) sum += line[in];
+        // Vertical: running column sums, row by row, from a copy of the input rows.
+        std::vector<std::uint8_t> source(std::size_t(w) * h);
+        for (int y = 0; y < h; ++y) std::copy(mask.constScanLine(y), mask.constScanLine(y) + w, &source[std::size_t(y) * w]);
+        std::vector<int> sums(w, 0);
+        for (int y = 0; y <= std::min(half, h - 1); ++y) {
+            const std::uint8_t* in = &source[std::size_t(y) * w];
+            for (int x = 0; x < w; ++x) sums[x] += in[x];
+        }
+        for (int y = 0; y < h; ++y) {
+            std::uint8_t* row = mask.scanLine(y);
+            for (int x = 0; x < w; ++x) row[x] = static_cast<std::uint8_t>(sums[x] / window);
+            const int out = y - half;
+            const int in = y + half + 1;
+            if (out >= 0) {
+                const std::uint8_t* o = &source[std::size_t(out) * w];
+                for (int x = 0; x < w; ++x) sums[x] -= o[x];
+            }
+            if (in < h) {
+                const std::uint8_t* n = &source[std::size_t(in) * w];
+                for (int x = 0; x < w; ++x) sums[x] += n[x];
             }
         }
     }
