@@ -1,3 +1,5 @@
+#include "foundation/Log.h"
+#include "foundation/LogDestination.h"
 #include "foundation/StoredJson.h"
 #include "models/layout/LayoutLog.h"
 #include "models/layout/composition/CompositionCommands.h"
@@ -7,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QUuid>
+
+#include <fstream>
 #include <unordered_set>
 
 using namespace kestrin;
@@ -139,6 +144,37 @@ TEST(CompositionLog, ReasonTexts) {
     EXPECT_EQ(reasonText(CompositionChangeReason::fileNew), "file new");
     EXPECT_EQ(reasonText(CompositionChangeReason::fileOpen), "file open");
     EXPECT_EQ(reasonText(CompositionChangeReason::deleted), "deleted");
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::string> logLines() {
+    EXPECT_TRUE(Log::flush());
+    std::ifstream in(Log::logger().openFileHandlePath(), std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+bool logged(const std::string& tail) {
+    for (const auto& line : logLines()) {
+        if (line.size() >= tail.size() && line.compare(line.size() - tail.size(), tail.size(), tail) == 0) return true;
+    }
+    return false;
+}
+
+TEST(CompositionLog, ActivationAndDeactivationLines) {
+    const QUuid id = QUuid::fromString(QStringLiteral("5c2e9f0e-7c36-4e1b-9a7d-2b4d3f2e1a10"));
+    logCompositionActivated(QStringLiteral("Act 1\nfake"), id, CompositionChangeReason::oscAction);
+    logCompositionActivated(QStringLiteral("Plain"), id, std::nullopt);
+    logCompositionDeactivated(CompositionChangeReason::deleted);
+    logCompositionDeactivated(std::nullopt);
+    EXPECT_TRUE(logged("[Composition] Activated composition Act 1\\nfake 5C2E9F0E-7C36-4E1B-9A7D-2B4D3F2E1A10 (OSC action)"));
+    EXPECT_TRUE(logged("[Composition] Activated composition Plain 5C2E9F0E-7C36-4E1B-9A7D-2B4D3F2E1A10"));
+    EXPECT_TRUE(logged("[Composition] Deactivated composition (deleted)"));
+    EXPECT_TRUE(logged("[Composition] Deactivated composition"));
 }
 
 } // namespace

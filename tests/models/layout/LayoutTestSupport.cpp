@@ -29,7 +29,7 @@ const WidgetKindRegistry::Registration registration(WidgetKindEntry{
     [](bool enabled, std::optional<QPointF> location, QSizeF size, WidgetAlignment alignment, bool) {
         return TestTextWidget::make(enabled, location, size, alignment);
     },
-    {},
+    &TestTextWidget::duplicate,
     {},
     &TestTextWidget::decode,
     &testComponents(),
@@ -85,6 +85,16 @@ std::shared_ptr<Widget> TestTextWidget::decode(const nlohmann::ordered_json& obj
         std::move(common), std::move(placement), WidgetAlignableCommon::decode(object),
         WidgetConnectionCommon::decode(object), WidgetCustomStyleCommon::decode(object, testComponents()),
         WidgetTextFormatCommon::decode(object, preset.has_value()), WidgetTextColorCommon::decode(object), label);
+}
+
+std::shared_ptr<Widget> TestTextWidget::duplicate(Widget& source, bool enabled, std::optional<QSizeF> scale) {
+    auto& w = static_cast<TestTextWidget&>(source);
+    auto common = WidgetCommon::duplicating(w.common(), enabled);
+    auto placement = WidgetPlacement::duplicating(w.placement(), common->id(), scale);
+    return std::make_shared<TestTextWidget>(
+        std::move(common), std::move(placement), WidgetAlignableCommon::copying(*w.alignable_),
+        WidgetConnectionCommon::copying(*w.connection_), WidgetCustomStyleCommon::copying(*w.style_),
+        WidgetTextFormatCommon::copying(*w.format_), WidgetTextColorCommon::copying(*w.colors_), w.label_);
 }
 
 nlohmann::ordered_json TestTextWidget::encode() const {

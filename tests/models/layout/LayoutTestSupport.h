@@ -138,6 +138,7 @@ public:
                                                 WidgetAlignment alignment = WidgetAlignment::topLeading);
     static std::shared_ptr<Widget> decode(const nlohmann::ordered_json& object, const WidgetMigrationIds& ids,
                                           std::optional<ResolutionPreset> preset);
+    static std::shared_ptr<Widget> duplicate(Widget& source, bool enabled, std::optional<QSizeF> scale);
 
     WidgetKind kind() const override { return testKind; }
     WidgetCommon& common() override { return *common_; }

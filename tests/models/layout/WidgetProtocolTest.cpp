@@ -118,6 +118,29 @@ TEST(Widget, ConnectionIdAndUnassigning) {
               QStringLiteral("b6844a0a-ed45-4fb6-bb3d-7beef54d85b8"));
 }
 
+TEST(Widget, DuplicatesCarryEverythingButTheIdentity) {
+    auto source = TestTextWidget::make(true, QPointF(100, 100), QSizeF(200, 50), WidgetAlignment::bottom);
+    source->common().setName(QStringLiteral("Front of house"));
+    source->connection()->setConnectionId(QUuid::createUuid());
+    const auto* entry = WidgetKindRegistry::shared().entry(testKind);
+    ASSERT_TRUE(entry && entry->duplicate);
+    const auto scaled = entry->duplicate(*source, false, QSizeF(2, 0.5));
+    EXPECT_EQ(scaled->placement().location(), QPointF(200, 50));
+    EXPECT_EQ(scaled->placement().size(), QSizeF(400, 25));
+    EXPECT_NE(scaled->id(), source->id());
+    EXPECT_EQ(scaled->name(), source->name());
+    EXPECT_FALSE(scaled->enabled());
+    EXPECT_TRUE(scaled->common().editable());
+    EXPECT_EQ(scaled->connectionId(), source->connectionId());
+    EXPECT_EQ(scaled->alignable()->alignment(), WidgetAlignment::bottom);
+    // The copy's custom style shares the source's entries.
+    EXPECT_EQ(scaled->customStyle()->components(), source->customStyle()->components());
+    EXPECT_EQ(scaled->placement().widget(), scaled.get());
+    const auto plain = entry->duplicate(*source, true, std::nullopt);
+    EXPECT_EQ(plain->placement().location(), QPointF(0, 0));
+    EXPECT_EQ(plain->placement().size(), QSizeF(200, 50));
+}
+
 TEST(EquatableWidget, SameObjectOnlyNotSameId) {
     auto widget = TestTextWidget::make();
     const Json stored = widget->encode();

@@ -35,6 +35,10 @@ std::unique_ptr<WidgetCommon> WidgetCommon::legacy(const LegacyWidget& legacy, W
     return std::make_unique<WidgetCommon>(legacy.id, kind, legacy.name, legacy.enabled, true);
 }
 
+std::unique_ptr<WidgetCommon> WidgetCommon::duplicating(const WidgetCommon& source, bool enabled) {
+    return std::make_unique<WidgetCommon>(QUuid::createUuid(), source.kind_, source.name_, enabled, true);
+}
+
 void WidgetCommon::encode(nlohmann::ordered_json& object) const {
     object["id"] = id_.toString(QUuid::WithoutBraces).toUpper().toStdString();
     object["name"] = name_.toStdString();

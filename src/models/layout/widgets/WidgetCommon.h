@@ -35,6 +35,8 @@ public:
     // The name follows the new kind when the source still bore its kind's title.
     static std::unique_ptr<WidgetCommon> converting(Widget& source, WidgetKind kind, QUuid id);
     static std::unique_ptr<WidgetCommon> legacy(const LegacyWidget& legacy, WidgetKind kind);
+    // A copy's part: a new id, the source's name, the given enabled flag, editable.
+    static std::unique_ptr<WidgetCommon> duplicating(const WidgetCommon& source, bool enabled);
 
     void encode(nlohmann::ordered_json& object) const;
 

@@ -80,6 +80,9 @@ public:
     static const QUuid& unassignedConnectionId();
 
     explicit WidgetConnectionCommon(QUuid connectionId) : connectionId_(connectionId) {}
+    static std::unique_ptr<WidgetConnectionCommon> copying(const WidgetConnectionCommon& other) {
+        return std::make_unique<WidgetConnectionCommon>(other.connectionId_);
+    }
     // Keeps the source's connection only when both kinds read the same connection kind.
     static std::unique_ptr<WidgetConnectionCommon> converting(Widget& source, WidgetKind kind);
     static std::unique_ptr<WidgetConnectionCommon> decode(const nlohmann::ordered_json& object);

@@ -41,6 +41,14 @@ WidgetPlacement::WidgetPlacement(QUuid id, std::optional<QPointF> location, QSiz
     position_ = location_ + QPointF(size_.width() / 2, size_.height() / 2);
 }
 
+std::unique_ptr<WidgetPlacement> WidgetPlacement::duplicating(const WidgetPlacement& source, QUuid id,
+                                                              std::optional<QSizeF> scale) {
+    if (!scale) return std::make_unique<WidgetPlacement>(id, QPointF(0, 0), source.size_);
+    return std::make_unique<WidgetPlacement>(
+        id, QPointF(source.location_.x() * scale->width(), source.location_.y() * scale->height()),
+        QSizeF(source.size_.width() * scale->width(), source.size_.height() * scale->height()));
+}
+
 void WidgetPlacement::setLocation(QPointF location) {
     if (location != location_) {
         location_ = location;

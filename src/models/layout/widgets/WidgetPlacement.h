@@ -32,6 +32,10 @@ public:
     static constexpr double minimumSide = 10;
 
     WidgetPlacement(QUuid id, std::optional<QPointF> location, QSizeF size);
+    // A copy's box: with scale factors the source's location and size
+    // multiplied by them, without them the source's size at (0, 0).
+    static std::unique_ptr<WidgetPlacement> duplicating(const WidgetPlacement& source, QUuid id,
+                                                        std::optional<QSizeF> scale);
 
     Widget* widget() const noexcept { return widget_; }
     void setWidget(Widget* widget) noexcept { widget_ = widget; }

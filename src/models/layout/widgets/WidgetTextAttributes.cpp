@@ -34,6 +34,12 @@ ResolvedFamily resolve(WidgetFont font) {
         resolved.family = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
         logFontSubstituted(mapped.family, resolved.family.toStdString());
     }
+    // Fontconfig may still hand back another family for the name; say so once.
+    const QString matched = QFontInfo(QFont(resolved.family)).family();
+    if (matched.compare(resolved.family, Qt::CaseInsensitive) != 0) {
+        logFontSubstituted(resolved.family.toStdString(), matched.toStdString());
+        resolved.family = matched;
+    }
     for (const QString& style : QFontDatabase::styles(resolved.family)) {
         const QFont face = QFontDatabase::font(resolved.family, style, 12);
         const bool bold = face.weight() >= QFont::DemiBold;
