@@ -30,7 +30,7 @@ const WidgetKindRegistry::Registration registration(WidgetKindEntry{
         return TestTextWidget::make(enabled, location, size, alignment);
     },
     &TestTextWidget::duplicate,
-    {},
+    &TestTextWidget::convert,
     &TestTextWidget::decode,
     &testComponents(),
     {},
@@ -95,6 +95,23 @@ std::shared_ptr<Widget> TestTextWidget::duplicate(Widget& source, bool enabled, 
         std::move(common), std::move(placement), WidgetAlignableCommon::copying(*w.alignable_),
         WidgetConnectionCommon::copying(*w.connection_), WidgetCustomStyleCommon::copying(*w.style_),
         WidgetTextFormatCommon::copying(*w.format_), WidgetTextColorCommon::copying(*w.colors_), w.label_);
+}
+
+std::shared_ptr<Widget> TestTextWidget::convert(Widget& source) {
+    auto common = WidgetCommon::converting(source, testKind, QUuid::createUuid());
+    auto placement = std::make_unique<WidgetPlacement>(common->id(), source.placement().location(), source.placement().size());
+    auto alignable = source.alignable() ? WidgetAlignableCommon::copying(*source.alignable())
+                                        : std::make_unique<WidgetAlignableCommon>(WidgetAlignment::topLeading,
+                                                                                  WidgetWrapping::overflow);
+    auto format = source.textFormat() ? WidgetTextFormatCommon::copying(*source.textFormat())
+                                      : std::make_unique<WidgetTextFormatCommon>();
+    auto colors = source.textColor() ? WidgetTextColorCommon::copying(*source.textColor())
+                                     : std::make_unique<WidgetTextColorCommon>();
+    return std::make_shared<TestTextWidget>(
+        std::move(common), std::move(placement), std::move(alignable), WidgetConnectionCommon::converting(source, testKind),
+        std::make_unique<WidgetCustomStyleCommon>(testComponents(),
+                                                  WidgetCustomComponentWrapper::wrapAll(testComponents(), {1, 104, 2})),
+        std::move(format), std::move(colors), QString());
 }
 
 nlohmann::ordered_json TestTextWidget::encode() const {

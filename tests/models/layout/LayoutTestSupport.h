@@ -139,6 +139,7 @@ public:
     static std::shared_ptr<Widget> decode(const nlohmann::ordered_json& object, const WidgetMigrationIds& ids,
                                           std::optional<ResolutionPreset> preset);
     static std::shared_ptr<Widget> duplicate(Widget& source, bool enabled, std::optional<QSizeF> scale);
+    static std::shared_ptr<Widget> convert(Widget& source);
 
     WidgetKind kind() const override { return testKind; }
     WidgetCommon& common() override { return *common_; }

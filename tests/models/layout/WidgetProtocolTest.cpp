@@ -420,3 +420,45 @@ TEST(Composition, NewCompositionsTakeTheLowestFreeOscId) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Composition, AddDuplicateAndConvertEnableThroughTheSetter) {
+    CountingWidgetDocument document;
+    Composition hd(&document, QSizeF(1920, 1080), {}, {}, {});
+    Composition uhd(&document, QSizeF(3840, 2160), {}, {}, {});
+    EXPECT_EQ(hd.addWidget(WidgetKind::eosCue), nullptr); // no family yet
+    const auto added = hd.addWidget(testKind);
+    ASSERT_TRUE(added);
+    EXPECT_TRUE(added->enabled());
+    EXPECT_EQ(added->placement().size(), QSizeF(480, 240));
+    EXPECT_EQ(added->name(), title(testKind).resolved());
+    EXPECT_EQ(document.added, 1);
+
+    added->placement().setLocation(QPointF(100, 50));
+    const auto copies = hd.duplicateWidgets({added}, uhd);
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(copies[0]->placement().location(), QPointF(200, 100));
+    EXPECT_EQ(copies[0]->placement().size(), QSizeF(960, 480));
+    EXPECT_EQ(copies[0]->composition(), &uhd);
+    EXPECT_EQ(document.added, 2);
+
+    // Converting keeps the place in the z-order and the enabled flag.
+    auto opaque = std::make_shared<OpaqueWidget>(
+        WidgetKind::ma3Cue, Json{{"id", QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()},
+                                 {"name", title(WidgetKind::ma3Cue).resolved().toStdString()},
+                                 {"enabled", true}, {"connectionId", "x"}},
+        WidgetMigrationIds{});
+    Composition holder(&document, QSizeF(1920, 1080), {added, opaque}, {}, {});
+    const auto converted = holder.convertWidget(opaque, testKind);
+    ASSERT_TRUE(converted);
+    EXPECT_EQ(holder.widgets()[1], converted);
+    EXPECT_EQ(holder.widgetsZOrder()[1], converted->id());
+    EXPECT_NE(converted->id(), opaque->id());
+    EXPECT_TRUE(converted->enabled());
+    EXPECT_EQ(converted->name(), title(testKind).resolved());
+    EXPECT_EQ(converted->connectionId(), WidgetConnectionCommon::unassignedConnectionId());
+    EXPECT_EQ(holder.convertWidget(opaque, testKind), nullptr); // no longer there
+}
+
+} // namespace

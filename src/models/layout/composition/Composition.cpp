@@ -3,6 +3,8 @@
 #include "foundation/StoredJson.h"
 #include "models/layout/widgets/WidgetKindRegistry.h"
 
+#include <algorithm>
+
 namespace kestrin {
 
 namespace {
@@ -29,6 +31,47 @@ void Composition::adopt(std::shared_ptr<Widget> widget) {
     widget->setComposition(this);
     zOrder_.push_back(widget->id());
     widgets_.push_back(std::move(widget));
+}
+
+std::shared_ptr<Widget> Composition::addWidget(WidgetKind kind) {
+    const auto* entry = WidgetKindRegistry::shared().entry(kind);
+    if (!entry || !entry->makeNew) return nullptr;
+    auto widget = entry->makeNew(false, std::nullopt, entry->defaultSize, WidgetAlignment::topLeading, true);
+    adopt(widget);
+    widget->common().setEnabled(true);
+    return widget;
+}
+
+std::vector<std::shared_ptr<Widget>> Composition::duplicateWidgets(const std::vector<std::shared_ptr<Widget>>& widgets,
+                                                                   Composition& target) {
+    std::optional<QSizeF> scale;
+    if (target.gridSize() != gridSize() && gridSize().width() > 0 && gridSize().height() > 0) {
+        scale = QSizeF(target.gridSize().width() / gridSize().width(), target.gridSize().height() / gridSize().height());
+    }
+    std::vector<std::shared_ptr<Widget>> copies;
+    for (const auto& widget : widgets) {
+        const auto* entry = WidgetKindRegistry::shared().entry(widget->kind());
+        if (!entry || !entry->duplicate) continue;
+        auto copy = entry->duplicate(*widget, false, scale);
+        target.adopt(copy);
+        copies.push_back(copy);
+    }
+    for (const auto& copy : copies) copy->common().setEnabled(true);
+    return copies;
+}
+
+std::shared_ptr<Widget> Composition::convertWidget(const std::shared_ptr<Widget>& widget, WidgetKind kind) {
+    const auto* entry = WidgetKindRegistry::shared().entry(kind);
+    const auto found = std::find(widgets_.begin(), widgets_.end(), widget);
+    if (!entry || !entry->convert || found == widgets_.end()) return nullptr;
+    auto converted = entry->convert(*widget);
+    converted->setComposition(this);
+    const auto order = std::find(zOrder_.begin(), zOrder_.end(), widget->id());
+    if (order != zOrder_.end()) *order = converted->id();
+    *found = converted;
+    widget->setComposition(nullptr);
+    converted->common().setEnabled(widget->enabled());
+    return converted;
 }
 
 std::int64_t Composition::nextFreeOscId(const std::set<std::int64_t>& used) {

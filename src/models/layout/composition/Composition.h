@@ -43,6 +43,18 @@ public:
                                                WidgetDocument* portableSettings);
     nlohmann::ordered_json encode() const;
 
+    // A new widget of the kind, enabled through its setter once it belongs
+    // here; none while no family has registered the kind.
+    std::shared_ptr<Widget> addWidget(WidgetKind kind);
+    // Copies into the target composition (scaled by the ratio of the sizes
+    // when they differ), each enabled through its setter.
+    std::vector<std::shared_ptr<Widget>> duplicateWidgets(const std::vector<std::shared_ptr<Widget>>& widgets,
+                                                          Composition& target);
+    // Puts a widget of another kind in the widget's place in the list and the
+    // z-order and gives it the old enabled flag through its setter; none when
+    // the kind has no family or the widget is not here.
+    std::shared_ptr<Widget> convertWidget(const std::shared_ptr<Widget>& widget, WidgetKind kind);
+
     // The lowest integer from 1 not in use; 999 once 1...998 are taken.
     static std::int64_t nextFreeOscId(const std::set<std::int64_t>& used);
 
