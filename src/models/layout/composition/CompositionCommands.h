@@ -1,5 +1,9 @@
 #pragma once
 
+#include "foundation/LocalizedStringResource.h"
+
+#include <vector>
+
 namespace kestrin {
 
 // Editor commands of the composition canvas; their keyboard shortcuts are
@@ -9,5 +13,16 @@ enum class CompositionZOrder { forward, front, backward, back };
 enum class CompositionAlignment { leading, center, trailing, top, middle, bottom };
 
 enum class CompositionDistribution { horizontally, vertically };
+
+// Not listable: only compared.
+enum class CompositionViewMode { edit, preview, combined };
+
+const std::vector<CompositionZOrder>& allCompositionZOrders();
+const std::vector<CompositionAlignment>& allCompositionAlignments();
+const std::vector<CompositionDistribution>& allCompositionDistributions();
+
+LocalizedStringResource title(CompositionZOrder order);
+LocalizedStringResource buttonTitle(CompositionAlignment alignment);
+LocalizedStringResource title(CompositionDistribution distribution);
 
 } // namespace kestrin

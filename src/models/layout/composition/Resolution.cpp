@@ -1,6 +1,10 @@
 #include "models/layout/composition/Resolution.h"
 
 #include "foundation/LocalizedStringResource.h"
+#include "foundation/StoredJson.h"
+
+#include <cmath>
+#include <limits>
 
 namespace kestrin {
 
@@ -26,7 +30,28 @@ constexpr KnownFormat knownFormats[] = {
     {4320, 7680, "RESOLUTION_FORMAT_8K_PORTRAIT"},
 };
 
+std::optional<std::int32_t> toSide(double value) {
+    if (!std::isfinite(value)) return std::nullopt;
+    const double t = std::trunc(value);
+    if (t < double(std::numeric_limits<std::int32_t>::min()) || t > double(std::numeric_limits<std::int32_t>::max())) {
+        return std::nullopt;
+    }
+    return static_cast<std::int32_t>(t);
+}
+
 } // namespace
+
+std::optional<Resolution> Resolution::fromSize(double width, double height) {
+    const auto w = toSide(width);
+    const auto h = toSide(height);
+    if (!w || !h) return std::nullopt;
+    return Resolution(*w, *h);
+}
+
+std::optional<Resolution> Resolution::rounding(double width, double height) {
+    // std::round rounds halves away from zero.
+    return fromSize(std::round(width), std::round(height));
+}
 
 QString Resolution::displayName(int width, int height) {
     QString text = QString::number(width) + QStringLiteral(" x ") + QString::number(height);
@@ -37,6 +62,18 @@ QString Resolution::displayName(int width, int height) {
         }
     }
     return text;
+}
+
+void to_json(nlohmann::ordered_json& json, const Resolution& resolution) {
+    json = nlohmann::ordered_json::object();
+    json["width"] = resolution.width();
+    json["height"] = resolution.height();
+}
+
+void from_json(const nlohmann::ordered_json& json, Resolution& resolution) {
+    const auto width = stored::toInteger(stored::require(json, "width"), "width", 1, Resolution::maximumSide);
+    const auto height = stored::toInteger(stored::require(json, "height"), "height", 1, Resolution::maximumSide);
+    resolution = Resolution(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height));
 }
 
 } // namespace kestrin

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QString>
+
 #include <optional>
+#include <vector>
 
 namespace kestrin {
 
@@ -19,5 +22,19 @@ std::optional<WidgetFont> widgetFontFromRawValue(int rawValue);
 
 // The PostScript name from which the text renderer creates the font.
 const char* postScriptNames(WidgetFont font);
+
+// The name shown in the font menu ("Gill Sans").
+QString name(WidgetFont font);
+// Fonts order by their names: Arial, Avenir, Courier New, Gill Sans, Helvetica, Menlo.
+bool operator<(WidgetFont a, WidgetFont b);
+const std::vector<WidgetFont>& sortedCases();
+
+// The installed family that stands in for the font on this system, and the one
+// tried next when it is missing.
+struct WidgetFontFamily {
+    const char* family;
+    const char* fallback;
+};
+WidgetFontFamily installedFamily(WidgetFont font);
 
 } // namespace kestrin

@@ -1,0 +1,101 @@
+// Widget text drawing: the renderer with glow for a 480 x 240 box at 1080
+// lines and a 960 x 480 box at 2160 lines, against a bare QPainter::drawText
+// of the same text into an image of the same size; and the allocations of an
+// update that keeps the box size (there must be none).
+#include "models/layout/widgets/WidgetTextRenderer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QPainter>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+std::atomic<bool> counting{false};
+std::atomic<long> allocations{0};
+
+} // namespace
+
+void* operator new(std::size_t size) {
+    if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+using namespace kestrin;
+
+namespace {
+
+const QString text = QStringLiteral("Cue 12.5 Blackout and preset focus");
+
+WidgetTextAttributes attributes(double scale) {
+    WidgetTextFormatData format;
+    format.fontSize = {27};
+    format.font = WidgetFont::helvetica;
+    return WidgetHandlerTextFormat::makeTextAttributes(
+        format, WidgetPlatformColors{Qt::white, QColor(Qt::black), std::nullopt},
+        WidgetAlignableData{WidgetAlignment::center, WidgetWrapping::wrap}, scale);
+}
+
+// range(0): box width; the height is half of it; the scale follows (480: 1080 lines, 960: 2160).
+void BM_RendererWithGlow(benchmark::State& state) {
+    const double width = double(state.range(0));
+    WidgetTextRenderer renderer(attributes(width / 480), QSizeF(width, width / 2));
+    int i = 0;
+    for (auto _ : state) {
+        // A changed text every time, as a running clock gives.
+        auto image = renderer.draw(text + QString::number(i++ % 100));
+        benchmark::DoNotOptimize(image);
+    }
+}
+BENCHMARK(BM_RendererWithGlow)->Arg(480)->Arg(960)->Unit(benchmark::kMicrosecond);
+
+void BM_BareDrawText(benchmark::State& state) {
+    const int width = int(state.range(0));
+    const auto a = attributes(width / 480.0);
+    QImage image = WidgetTextImage::makeImage(width, width / 2);
+    int i = 0;
+    for (auto _ : state) {
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setFont(a.font);
+        painter.setPen(Qt::white);
+        painter.drawText(image.rect(), Qt::AlignCenter | Qt::TextWrapAnywhere, text + QString::number(i++ % 100));
+        painter.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(BM_BareDrawText)->Arg(480)->Arg(960)->Unit(benchmark::kMicrosecond);
+
+void BM_UpdateWithUnchangedSize(benchmark::State& state) {
+    const auto a = attributes(1);
+    WidgetTextRenderer renderer(a, QSizeF(480, 240));
+    long total = 0;
+    for (auto _ : state) {
+        allocations = 0;
+        counting = true;
+        renderer.update(a, 480, 240);
+        counting = false;
+        total += allocations.load();
+    }
+    state.counters["allocations"] = double(total);
+    if (total != 0) state.SkipWithError("an update with an unchanged size allocated");
+}
+BENCHMARK(BM_UpdateWithUnchangedSize);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,77 @@
+#include "models/layout/widgets/WidgetCustomComponent.h"
+
+namespace kestrin {
+
+QString formatterToken(std::int64_t rawValue) {
+    return rawValue < 10 && rawValue >= 0 ? QStringLiteral("%0") + QString::number(rawValue)
+                                          : QStringLiteral("%") + QString::number(rawValue);
+}
+
+WidgetComponentFamily::WidgetComponentFamily(std::string name, std::vector<WidgetCustomComponent> components,
+                                             Formatter formatter)
+    : name_(std::move(name)), components_(std::move(components)), formatter_(std::move(formatter)) {}
+
+const WidgetCustomComponent* WidgetComponentFamily::component(std::int64_t rawValue) const noexcept {
+    for (const auto& c : components_) {
+        if (c.rawValue == rawValue) return &c;
+    }
+    return nullptr;
+}
+
+QString WidgetComponentFamily::formatterValue(const WidgetCustomComponent& component) const {
+    if (formatter_) return formatter_(component);
+    switch (component.sort) {
+    case WidgetCustomComponent::Sort::title: return localized(component.value.c_str());
+    case WidgetCustomComponent::Sort::data:
+    case WidgetCustomComponent::Sort::customLabel: return formatterToken(component.rawValue);
+    case WidgetCustomComponent::Sort::delimiter: return QString::fromStdString(component.value);
+    }
+    return {};
+}
+
+std::vector<WidgetCustomComponent> WidgetComponentFamily::delimiters(bool withSlash) {
+    using S = WidgetCustomComponent::Sort;
+    std::vector<WidgetCustomComponent> all{
+        {101, S::delimiter, "COMMON_COMPONENT_FULL_HYPHEN", "COMMON_COMPONENT_BRIEF_HYPHEN", "-"},
+        {102, S::delimiter, "COMMON_COMPONENT_FULL_PERIOD", "COMMON_COMPONENT_BRIEF_PERIOD", "."},
+        {103, S::delimiter, "COMMON_COMPONENT_FULL_COLON", "COMMON_COMPONENT_BRIEF_COLON", ":"},
+        {104, S::delimiter, "COMMON_COMPONENT_FULL_SPACE", "COMMON_COMPONENT_BRIEF_SPACE", " "},
+    };
+    if (withSlash) {
+        all.push_back({105, S::delimiter, "COMMON_COMPONENT_FULL_FORWARD_SLASH", "COMMON_COMPONENT_BRIEF_FORWARD_SLASH",
+                       "/"});
+    }
+    return all;
+}
+
+WidgetCustomComponentWrapper WidgetCustomComponentWrapper::wrap(const WidgetComponentFamily& family,
+                                                                const WidgetCustomComponent& component) {
+    return {QUuid::createUuid(), component.encodeId(), component.label(), component.labelBrief(),
+            family.formatterValue(component), component.canBeMultiline};
+}
+
+std::vector<WidgetCustomComponentWrapper> WidgetCustomComponentWrapper::wrapAll(
+    const WidgetComponentFamily& family, const std::vector<std::int64_t>& rawValues) {
+    std::vector<WidgetCustomComponentWrapper> wrappers;
+    wrappers.reserve(rawValues.size());
+    for (auto raw : rawValues) {
+        if (const auto* c = family.component(raw)) wrappers.push_back(wrap(family, *c));
+    }
+    return wrappers;
+}
+
+const WidgetComponentFamily& legacyAutoCueStyleComponents() {
+    static const WidgetComponentFamily family = [] {
+        using S = WidgetCustomComponent::Sort;
+        std::vector<WidgetCustomComponent> all;
+        for (std::int64_t raw : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 101, 102, 103, 104, 105}) {
+            all.push_back({raw, S::data, "COMMON_COMPONENT_FULL_HYPHEN", "COMMON_COMPONENT_FULL_HYPHEN", ""});
+        }
+        // Its pieces carry no template text of their own.
+        return WidgetComponentFamily("LegacyAutoCueStyleComponent", std::move(all),
+                                     [](const WidgetCustomComponent&) { return QString(); });
+    }();
+    return family;
+}
+
+} // namespace kestrin

@@ -1,0 +1,120 @@
+#include "models/layout/widgets/WidgetHandler.h"
+
+#include "foundation/MainQueue.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kestrin {
+
+std::shared_ptr<SerialQueue> widgetHandlerQueue() {
+    static const auto queue = SerialQueue::named("app.kestrinhq.Kestrin.WidgetHandlerQueue");
+    return queue;
+}
+
+std::optional<QUuid> WidgetTextHandler::connectionId() const {
+    if (connection_) return connection_->connectionId;
+    return std::nullopt;
+}
+
+void WidgetTextHandler::configureText(const WidgetData& data, const Resolution& resolution,
+                                      const std::optional<WidgetAlignableData>& alignable,
+                                      const WidgetTextFormatData& format, const WidgetPlatformColors& colors,
+                                      const std::optional<WidgetConnectionData>& connection) {
+    setData(data);
+    setOrigin(data.location);
+    setResolution(resolution);
+    alignable_ = alignable;
+    connection_ = connection;
+    const double scale = resolution.height() > 0 ? resolution.size().height() / 1080.0 : 1.0;
+    attributes_ = WidgetHandlerTextFormat::makeTextAttributes(format, colors, alignable, scale);
+    text_ = widgetWaitingText();
+    const bool bounded = alignable && alignable->wrapping != WidgetWrapping::overflow;
+    if (!bounded) {
+        textRenderer_.reset();
+        return;
+    }
+    // The box never exceeds twice the output frame, whatever a document says.
+    const double maxW = std::max(1.0, 2.0 * resolution.size().width());
+    const double maxH = std::max(1.0, 2.0 * resolution.size().height());
+    const double w = std::isfinite(data.size.width()) ? std::min(data.size.width(), maxW) : data.size.width();
+    const double h = std::isfinite(data.size.height()) ? std::min(data.size.height(), maxH) : data.size.height();
+    if (textRenderer_) {
+        textRenderer_->update(attributes_, w, h);
+    } else {
+        textRenderer_.emplace(attributes_, QSizeF(w, h));
+    }
+}
+
+void WidgetTextHandler::storeCondition(const WidgetHandlerConnectionCondition& condition) {
+    condition_ = condition;
+    if (!condition_.letsDataThrough()) {
+        text_ = condition_.placeholderText();
+    } else if (lastData_) {
+        // Data that met the placeholder is shown as soon as the connection allows it.
+        text_ = *lastData_;
+    }
+}
+
+void WidgetTextHandler::refreshConnectionCondition() {
+    if (!connection_) return;
+    postToMain([host = composition(), self = std::weak_ptr<WidgetHandler>(shared_from_this()),
+                connectionId = connection_->connectionId] {
+        const auto owner = host.lock();
+        const auto condition =
+            owner ? owner->connectionCondition(connectionId) : WidgetHandlerConnectionCondition::unassigned();
+        widgetHandlerQueue()->async([self, condition] {
+            const auto handler = std::static_pointer_cast<WidgetTextHandler>(self.lock());
+            if (!handler) return;
+            handler->storeCondition(condition);
+            handler->render();
+        });
+    });
+}
+
+void WidgetTextHandler::showData(QString text, std::function<void()> completion) {
+    if (text.isEmpty()) text = QStringLiteral(" ");
+    lastData_ = text;
+    if (connection_ && !condition_.letsDataThrough()) text = condition_.placeholderText();
+    if (text == text_) return;
+    text_ = std::move(text);
+    render(std::move(completion));
+}
+
+std::shared_ptr<const CompositionLayer> WidgetTextHandler::makeLayer() const {
+    std::optional<QImage> image;
+    if (textRenderer_) {
+        image = const_cast<WidgetTextRenderer&>(*textRenderer_).draw(text_);
+    } else {
+        const QSizeF frame = resolution().size();
+        image = WidgetTextImage::generate(text_, attributes_, QSizeF(2 * frame.width(), 2 * frame.height()));
+    }
+    if (!image) {
+        QImage clear = WidgetTextImage::makeImage(1, 1);
+        clear.fill(Qt::transparent);
+        image = std::move(clear);
+    }
+    const double w = image->width();
+    const double h = image->height();
+    const double x0 = origin().x();
+    const double y0 = origin().y();
+    const double bw = data().size.width();
+    const double bh = data().size.height();
+    const auto alignment = alignable_ ? alignable_->alignment : WidgetAlignment::topLeading;
+    const double y = row(alignment) == 0 ? y0 : row(alignment) == 1 ? y0 - 0.5 * (h - bh) : y0 + bh - h;
+    const double x = column(alignment) == 0 ? x0 : column(alignment) == 1 ? x0 - 0.5 * (w - bw) : x0 + bw - w;
+    auto layer = std::make_shared<CompositionLayer>();
+    layer->image = std::move(*image);
+    layer->frame = QRectF(x, y, w, h);
+    return layer;
+}
+
+void WidgetTextHandler::render(std::function<void()> completion) {
+    const auto host = composition().lock();
+    if (!host || !host->isInstalled(*this)) return;
+    const auto sink = host->layerSink();
+    if (!sink) return;
+    sink->updateCompositionLayer(makeLayer(), id(), std::move(completion));
+}
+
+} // namespace kestrin

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "foundation/SerialQueue.h"
+#include "models/layout/composition/Resolution.h"
+#include "models/layout/widgets/CompositionLayer.h"
+#include "models/layout/widgets/WidgetKind.h"
+#include "models/layout/widgets/WidgetParts.h"
+#include "models/layout/widgets/WidgetTextRenderer.h"
+
+#include <QPointF>
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace kestrin {
+
+class WidgetHandler;
+
+// The serial queue "app.kestrinhq.Kestrin.WidgetHandlerQueue" on which every
+// widget handler is made, configured, fed and rendered.
+std::shared_ptr<SerialQueue> widgetHandlerQueue();
+
+// What a live handler needs of the composition model that owns it.
+class WidgetHandlerHost {
+public:
+    virtual ~WidgetHandlerHost() = default;
+    // Widget handler queue: whether this handler is still the one installed
+    // under its id. A render of a handler that was removed or replaced hands
+    // nothing over.
+    virtual bool isInstalled(const WidgetHandler& handler) const = 0;
+    // Any thread; none once the recording side is gone.
+    virtual std::shared_ptr<CompositionLayerSink> layerSink() const = 0;
+    // Main thread: the condition of the connection with this id.
+    virtual WidgetHandlerConnectionCondition connectionCondition(const QUuid& connectionId) const = 0;
+};
+
+// The live counterpart of one widget. Touched only on the widget handler queue
+// after construction.
+class WidgetHandler : public std::enable_shared_from_this<WidgetHandler> {
+public:
+    WidgetHandler(const WidgetData& data, const Resolution& resolution, std::weak_ptr<WidgetHandlerHost> composition)
+        : composition_(std::move(composition)), data_(data), resolution_(resolution), origin_(data.location) {}
+    virtual ~WidgetHandler() = default;
+
+    const std::weak_ptr<WidgetHandlerHost>& composition() const noexcept { return composition_; }
+    void setComposition(std::weak_ptr<WidgetHandlerHost> composition) { composition_ = std::move(composition); }
+    // The widget's id, under which the layer is composited.
+    const QUuid& id() const noexcept { return data_.id; }
+    const Resolution& resolution() const noexcept { return resolution_; }
+    void setResolution(const Resolution& resolution) { resolution_ = resolution; }
+    QPointF origin() const noexcept { return origin_; }
+    void setOrigin(QPointF origin) { origin_ = origin; }
+    const WidgetData& data() const noexcept { return data_; }
+    void setData(const WidgetData& data) { data_ = data; }
+
+    // The connection read by handlers that have one; none otherwise.
+    virtual std::optional<QUuid> connectionId() const { return std::nullopt; }
+    // Looks the connection's condition up again (bound handlers only).
+    virtual void refreshConnectionCondition() {}
+
+private:
+    std::weak_ptr<WidgetHandlerHost> composition_;
+    WidgetData data_;
+    Resolution resolution_;
+    QPointF origin_;
+};
+
+// The shared part of every handler that draws text: attributes built from the
+// widget's snapshots, the renderer for bounded wrapping, the render step, and
+// the connection condition with its placeholder.
+class WidgetTextHandler : public WidgetHandler {
+public:
+    using WidgetHandler::WidgetHandler;
+
+    const WidgetTextAttributes& attributes() const noexcept { return attributes_; }
+    const QString& text() const noexcept { return text_; }
+    const std::optional<WidgetTextRenderer>& textRenderer() const noexcept { return textRenderer_; }
+    const std::optional<WidgetAlignableData>& alignable() const noexcept { return alignable_; }
+    const WidgetHandlerConnectionCondition& connectionCondition() const noexcept { return condition_; }
+
+    std::optional<QUuid> connectionId() const override;
+    void refreshConnectionCondition() override;
+
+    // At creation and at every reconfiguration: takes the frame, output and
+    // snapshots, rebuilds the attributes at the output height / 1080, keeps,
+    // updates or drops the renderer by wrapping and shows the waiting text.
+    void configureText(const WidgetData& data, const Resolution& resolution,
+                       const std::optional<WidgetAlignableData>& alignable, const WidgetTextFormatData& format,
+                       const WidgetPlatformColors& colors,
+                       const std::optional<WidgetConnectionData>& connection = std::nullopt);
+
+    // New data from the connection: kept, and shown unless the condition
+    // holds the placeholder; drawn only when the shown text changed. The
+    // kept text is shown again as soon as the condition lets data through.
+    void showData(QString text, std::function<void()> completion = {});
+
+    // Draws the text, places it in the frame by the alignment and hands the
+    // layer over. Nothing is handed over once the composition model is gone
+    // or this handler is no longer the one installed under its id.
+    void render(std::function<void()> completion = {});
+
+    // The layer the render step would hand over for an image of the text.
+    std::shared_ptr<const CompositionLayer> makeLayer() const;
+
+protected:
+    void setText(QString text) { text_ = std::move(text); }
+    void storeCondition(const WidgetHandlerConnectionCondition& condition);
+
+private:
+    WidgetTextAttributes attributes_;
+    QString text_;
+    std::optional<WidgetTextRenderer> textRenderer_;
+    std::optional<WidgetAlignableData> alignable_;
+    std::optional<WidgetConnectionData> connection_;
+    WidgetHandlerConnectionCondition condition_ = WidgetHandlerConnectionCondition::unassigned();
+    std::optional<QString> lastData_;
+};
+
+} // namespace kestrin

@@ -1,0 +1,358 @@
+#include "LayoutTestSupport.h"
+
+#include "models/layout/widgets/WidgetTextRenderer.h"
+#include "support/Fixtures.h"
+
+#include <gtest/gtest.h>
+
+using namespace kestrin;
+using namespace kestrin::test;
+
+namespace {
+
+WidgetTextAttributes attributes(WidgetAlignment alignment = WidgetAlignment::topLeading,
+                                WidgetWrapping wrapping = WidgetWrapping::wrap, double size = 27,
+                                std::optional<QColor> glow = std::nullopt) {
+    WidgetTextFormatData format;
+    format.fontSize = {size};
+    format.font = WidgetFont::arial;
+    return WidgetHandlerTextFormat::makeTextAttributes(format, WidgetPlatformColors{Qt::white, glow, std::nullopt},
+                                                       WidgetAlignableData{alignment, wrapping}, 1);
+}
+
+int opaquePixels(const QImage& image) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) n += qAlpha(image.pixel(x, y)) > 0;
+    }
+    return n;
+}
+
+TEST(WidgetTextRenderer, ContextIsKeptForTheSameSizeAndRemadeForAnother) {
+    WidgetTextRenderer renderer(attributes(), QSizeF(480, 240));
+    ASSERT_TRUE(renderer.bitmap());
+    EXPECT_EQ(renderer.bitmap()->format(), QImage::Format_RGBA8888_Premultiplied);
+    EXPECT_EQ(renderer.bitmap()->logicalDpiX(), 72);
+    const uchar* before = renderer.bitmap()->constBits();
+    renderer.update(attributes(WidgetAlignment::center), 480, 240);
+    EXPECT_EQ(renderer.bitmap()->constBits(), before);
+    EXPECT_EQ(renderer.attributes().horizontalAlignment, Qt::AlignHCenter);
+    renderer.update(attributes(), 481, 240);
+    EXPECT_EQ(renderer.bitmap()->width(), 481);
+    renderer.update(attributes(), std::nan(""), 240);
+    EXPECT_FALSE(renderer.bitmap());
+}
+
+TEST(WidgetTextRenderer, RefusesBoxesThatCannotOrMustNotBeAllocated) {
+    const struct {
+        double w, h;
+        bool made;
+    } cases[] = {{0.9, 100, false}, {100, 0, false},      {-5, 10, false},       {INFINITY, 10, false},
+                 {1, 1, true},      {100.9, 50.5, true},  {40000, 10, false},    {30000, 30000, false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(WidgetTextRenderer::makeContext(c.w, c.h).has_value(), c.made) << c.w << " x " << c.h;
+    }
+    EXPECT_EQ(WidgetTextRenderer::makeContext(100.9, 50.5)->size(), QSize(100, 50));
+    WidgetTextRenderer none(attributes(), QSizeF(0.5, 10));
+    EXPECT_FALSE(none.draw(QStringLiteral("text")));
+}
+
+TEST(WidgetTextRenderer, TheBandHoldsTheTextAndNothingOfAnEarlierOne) {
+    WidgetTextRenderer renderer(attributes(), QSizeF(480, 240));
+    const auto long_ = renderer.draw(QStringLiteral("WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW"));
+    ASSERT_TRUE(long_);
+    EXPECT_EQ(long_->width(), 480);
+    EXPECT_GT(long_->height(), 40); // wrapped onto two lines
+    const auto short_ = renderer.draw(QStringLiteral("i"));
+    ASSERT_TRUE(short_);
+    EXPECT_EQ(short_->width(), 480);
+    EXPECT_LT(short_->height(), long_->height());
+    // Only the single glyph is left: the right part of the box is clear.
+    EXPECT_EQ(opaquePixels(short_->copy(40, 0, 440, short_->height())), 0);
+    EXPECT_GT(opaquePixels(*short_), 0);
+}
+
+TEST(WidgetTextRenderer, TextTallerThanTheBoxFillsTheBoxAndStopsAtTheLastWholeLine) {
+    WidgetTextRenderer renderer(attributes(), QSizeF(200, 70));
+    const auto image = renderer.draw(QStringLiteral("one two three four five six seven eight nine ten"));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->size(), QSize(200, 70));
+}
+
+TEST(WidgetTextRenderer, TruncationKeepsOneLinePerParagraph) {
+    WidgetTextRenderer renderer(attributes(WidgetAlignment::topLeading, WidgetWrapping::truncate), QSizeF(200, 200));
+    const auto one = renderer.draw(QStringLiteral("a very long text that cannot fit into the box at all"));
+    const auto two = renderer.draw(QStringLiteral("first paragraph that is long\nsecond paragraph that is long"));
+    ASSERT_TRUE(one && two);
+    EXPECT_LT(one->height(), 40);
+    EXPECT_GT(two->height(), one->height());
+    EXPECT_LT(two->height(), 3 * one->height());
+}
+
+TEST(WidgetTextImage, OverflowImageIsAsLargeAsTheTextButNeverBeyondTwiceTheFrame) {
+    const auto small = WidgetTextImage::generate(QStringLiteral("Cue 12"), attributes(WidgetAlignment::topLeading,
+                                                                                       WidgetWrapping::overflow),
+                                                 QSizeF(3840, 2160));
+    ASSERT_TRUE(small);
+    EXPECT_LT(small->width(), 200);
+    EXPECT_GT(small->width(), 40);
+    // A 64 KB label, as one datagram could carry, at the largest size.
+    const QString huge(65536, QLatin1Char('W'));
+    const auto capped = WidgetTextImage::generate(
+        huge, attributes(WidgetAlignment::topLeading, WidgetWrapping::overflow, 1e6), QSizeF(3840, 2160));
+    ASSERT_TRUE(capped);
+    EXPECT_LE(capped->width(), 3840);
+    EXPECT_LE(capped->height(), 2160);
+    EXPECT_FALSE(WidgetTextImage::generate(QString(), attributes(), QSizeF(100, 100)));
+}
+
+// A handler of the test family installed in a composition model whose layers
+// go to a probe.
+struct Live {
+    std::shared_ptr<LayerSinkProbe> sink = std::make_shared<LayerSinkProbe>();
+    FakeConnectionDocument document;
+    std::shared_ptr<CompositionModel> model = std::make_shared<CompositionModel>(sink, &document);
+    std::shared_ptr<TestTextWidget> widget;
+    Resolution resolution{1920, 1080};
+
+    std::shared_ptr<LayoutFakeConnection> connection = makeConnection<LayoutFakeConnection>(ConnectionKind::ma3);
+
+    // Bound to a connected connection unless told otherwise, so data shows.
+    explicit Live(QPointF location = {100, 50}, QSizeF size = {300, 100},
+                  WidgetAlignment alignment = WidgetAlignment::topLeading, bool bound = true) {
+        widget = TestTextWidget::make(true, location, size, alignment);
+        if (bound) {
+            connection->info().setStatus(ConnectionStatus::connected());
+            document.list.push_back({connection});
+            widget->connection()->setConnectionId(connection->id());
+        }
+    }
+    void install() {
+        model->addHandler(*widget, resolution);
+        drainWidgetQueue();
+        spinFor(std::chrono::milliseconds(20)); // the condition look-up on main
+        drainWidgetQueue();
+    }
+    std::shared_ptr<TestTextWidgetHandler> handler() {
+        std::shared_ptr<TestTextWidgetHandler> h;
+        widgetHandlerQueue()->sync([&] { h = std::static_pointer_cast<TestTextWidgetHandler>(model->handler(widget->id())); });
+        return h;
+    }
+    void show(const QString& text) {
+        auto h = handler();
+        widgetHandlerQueue()->sync([&] { h->showData(text); });
+    }
+    std::shared_ptr<const CompositionLayer> last() {
+        const auto entries = sink->entries();
+        return entries.empty() ? nullptr : entries.back().layer;
+    }
+};
+
+TEST(WidgetRender, OverflowImagesArePlacedByTheNineWayAlignment) {
+    // The image's own size is measured, then every alignment places it.
+    Live measure;
+    measure.install();
+    measure.show(QStringLiteral("Cue 7"));
+    const QSizeF image = measure.last()->frame.size();
+    const double X = 100, Y = 50, W = 300, H = 100;
+    const double w = image.width(), h = image.height();
+    const struct {
+        WidgetAlignment alignment;
+        QPointF origin;
+    } cases[] = {
+        {WidgetAlignment::topLeading, {X, Y}},
+        {WidgetAlignment::top, {X - (w - W) / 2, Y}},
+        {WidgetAlignment::topTrailing, {X + W - w, Y}},
+        {WidgetAlignment::center, {X - (w - W) / 2, Y - (h - H) / 2}},
+        {WidgetAlignment::bottomTrailing, {X + W - w, Y + H - h}},
+        {WidgetAlignment::bottomLeading, {X, Y + H - h}},
+    };
+    for (const auto& c : cases) {
+        Live live(QPointF(X, Y), QSizeF(W, H), c.alignment);
+        live.install();
+        live.show(QStringLiteral("Cue 7"));
+        const auto layer = live.last();
+        ASSERT_TRUE(layer);
+        EXPECT_EQ(layer->frame, QRectF(c.origin, image)) << static_cast<int>(c.alignment);
+        EXPECT_EQ(layer->position(), QRectF(c.origin, image).center());
+    }
+}
+
+TEST(WidgetRender, BoundedTextIsAsWideAsTheFrameWhateverTheColumn) {
+    Live live(QPointF(100, 50), QSizeF(300, 100), WidgetAlignment::bottomTrailing);
+    live.widget->alignable()->setWrapping(WidgetWrapping::truncate);
+    live.install();
+    live.show(QStringLiteral("short"));
+    const auto layer = live.last();
+    ASSERT_TRUE(layer);
+    EXPECT_EQ(layer->frame.x(), 100);
+    EXPECT_EQ(layer->frame.width(), 300);
+    EXPECT_EQ(layer->frame.bottom(), 150); // its top edge at y0 + bh - h
+}
+
+TEST(WidgetRender, OnlyAChangedTextIsDrawnAndAnEmptyOneIsABlank) {
+    Live live;
+    live.install();
+    const auto before = live.sink->count();
+    live.show(QStringLiteral("A"));
+    live.show(QStringLiteral("A"));
+    EXPECT_EQ(live.sink->count(), before + 1);
+    live.show(QString());
+    EXPECT_EQ(live.handler()->text(), QStringLiteral(" "));
+}
+
+TEST(WidgetRender, AnUndrawableBoxGivesATransparentPixelAtTheAlignedSpot) {
+    Live live(QPointF(100, 50), QSizeF(300, 100), WidgetAlignment::center);
+    live.widget->alignable()->setWrapping(WidgetWrapping::wrap);
+    live.widget->placement().setSize(QSizeF(0.4, 100)); // renders as 0 wide
+    live.install();
+    live.show(QStringLiteral("x"));
+    const auto layer = live.last();
+    ASSERT_TRUE(layer);
+    EXPECT_EQ(layer->image.size(), QSize(1, 1));
+    EXPECT_EQ(qAlpha(layer->image.pixel(0, 0)), 0);
+    EXPECT_EQ(layer->frame.topLeft(), QPointF(100 + (0 - 1) / 2.0, 50 + (100 - 1) / 2.0));
+}
+
+TEST(WidgetRender, ARemovedOrReplacedHandlerNeverInstallsItsLayer) {
+    Live live;
+    live.install();
+    auto old = live.handler();
+    live.model->removeHandler(live.widget->id());
+    drainWidgetQueue();
+    const auto before = live.sink->count();
+    widgetHandlerQueue()->sync([&] { old->showData(QStringLiteral("late")); });
+    EXPECT_EQ(live.sink->count(), before);
+
+    live.install();
+    auto replaced = live.handler();
+    live.install(); // a newer handler under the same id
+    const auto count = live.sink->count();
+    widgetHandlerQueue()->sync([&] { replaced->showData(QStringLiteral("stale")); });
+    EXPECT_EQ(live.sink->count(), count);
+    live.show(QStringLiteral("current"));
+    EXPECT_EQ(live.sink->count(), count + 1);
+}
+
+TEST(WidgetRender, AHandlerWhoseModelIsGoneRendersIntoNothing) {
+    Live live;
+    live.install();
+    auto handler = live.handler();
+    const auto before = live.sink->count();
+    live.model.reset();
+    bool completed = false;
+    widgetHandlerQueue()->sync([&] { handler->showData(QStringLiteral("orphan"), [&] { completed = true; }); });
+    drainWidgetQueue();
+    EXPECT_EQ(live.sink->count(), before);
+    EXPECT_FALSE(completed);
+}
+
+TEST(WidgetRender, TwoRendersInstallInOrderAndTheCompletionComesBackOnTheQueue) {
+    Live live;
+    live.install();
+    std::string label;
+    auto h = live.handler();
+    widgetHandlerQueue()->sync([&] {
+        h->showData(QStringLiteral("first"));
+        h->showData(QStringLiteral("second"), [&] { label = *SerialQueue::currentLabel(); });
+    });
+    drainWidgetQueue();
+    const auto entries = live.sink->entries();
+    ASSERT_GE(entries.size(), 2u);
+    EXPECT_GT(entries.back().layer->frame.width(), entries[entries.size() - 2].layer->frame.width());
+    EXPECT_EQ(label, "app.kestrinhq.Kestrin.WidgetHandlerQueue");
+}
+
+TEST(WidgetRender, UpdatingWithTheSameSizeKeepsTheBitmap) {
+    Live live;
+    live.widget->alignable()->setWrapping(WidgetWrapping::wrap);
+    live.install();
+    auto h = live.handler();
+    const uchar* bits = nullptr;
+    widgetHandlerQueue()->sync([&] { bits = h->textRenderer()->bitmap()->constBits(); });
+    live.widget->textFormat()->setBold(true);
+    live.model->reconfigure({live.widget.get()}, live.resolution);
+    drainWidgetQueue();
+    widgetHandlerQueue()->sync([&] {
+        EXPECT_EQ(h->configured, 1);
+        EXPECT_EQ(h->textRenderer()->bitmap()->constBits(), bits);
+        EXPECT_TRUE(h->attributes().font.bold());
+    });
+}
+
+// ---- The connection condition ----
+
+struct Bound : Live {
+    void settle() {
+        spinFor(std::chrono::milliseconds(30));
+        drainWidgetQueue();
+    }
+};
+
+TEST(WidgetConnectionCondition, UnassignedAndUnknownConnectionsShowThePlaceholder) {
+    Live live({100, 50}, {300, 100}, WidgetAlignment::topLeading, false);
+    live.install();
+    EXPECT_EQ(live.handler()->text(), QStringLiteral("No connection assigned"));
+    live.show(QStringLiteral("data"));
+    EXPECT_EQ(live.handler()->text(), QStringLiteral("No connection assigned"));
+
+    Live unknown({100, 50}, {300, 100}, WidgetAlignment::topLeading, false);
+    unknown.widget->connection()->setConnectionId(QUuid::createUuid());
+    unknown.install();
+    EXPECT_TRUE(unknown.handler()->connectionCondition().isUnassigned());
+    EXPECT_TRUE(unknown.model->connectionCondition(QUuid::createUuid()).isUnassigned());
+}
+
+TEST(WidgetConnectionCondition, DisabledShowsItsPlaceholderAndAWorkingConnectionShowsData) {
+    Bound bound;
+    bound.connection->info().setStatus(ConnectionStatus::disabled());
+    bound.install();
+    EXPECT_EQ(bound.handler()->text(), QStringLiteral("Available on Disabled"));
+    bound.show(QStringLiteral("Cue 1"));
+    EXPECT_EQ(bound.handler()->text(), QStringLiteral("Available on Disabled"));
+
+    Bound errored;
+    errored.connection->info().setStatus(ConnectionStatus::disconnected(QStringLiteral("gone")));
+    errored.install();
+    errored.show(QStringLiteral("Cue 2"));
+    EXPECT_EQ(errored.handler()->text(), QStringLiteral("Cue 2"));
+}
+
+TEST(WidgetConnectionCondition, EnablingAConnectionBringsBackTheDataThatArrivedMeanwhile) {
+    Bound bound;
+    bound.connection->info().setStatus(ConnectionStatus::disabled());
+    bound.install();
+    bound.show(QStringLiteral("Cue 9"));
+    bound.connection->info().setStatus(ConnectionStatus::listening());
+    bound.settle();
+    EXPECT_EQ(bound.handler()->text(), QStringLiteral("Cue 9"));
+    EXPECT_EQ(bound.handler()->connectionCondition(),
+              WidgetHandlerConnectionCondition::available(ConnectionStatus::listening()));
+    // And disabling it again puts the placeholder back without a reconfiguration.
+    bound.connection->info().setStatus(ConnectionStatus::disabled());
+    bound.settle();
+    EXPECT_EQ(bound.handler()->text(), QStringLiteral("Available on Disabled"));
+}
+
+TEST(WidgetConnectionCondition, DataBeforeTheFirstLookUpIsNotLostToThePlaceholder) {
+    Bound bound;
+    bound.connection->info().setStatus(ConnectionStatus::connected());
+    bound.model->addHandler(*bound.widget, bound.resolution);
+    drainWidgetQueue(); // installed; the look-up is still on its way
+    bound.show(QStringLiteral("Cue 3"));
+    EXPECT_EQ(bound.handler()->text(), QStringLiteral("No connection assigned"));
+    bound.settle();
+    EXPECT_EQ(bound.handler()->text(), QStringLiteral("Cue 3"));
+}
+
+TEST(WidgetConnectionCondition, AReconfigurationKeepsTheLastDataThrough) {
+    Bound bound;
+    bound.connection->info().setStatus(ConnectionStatus::connected());
+    bound.install();
+    bound.show(QStringLiteral("Cue 4"));
+    bound.model->reconfigure({bound.widget.get()}, bound.resolution);
+    bound.settle();
+    EXPECT_EQ(bound.handler()->text(), QStringLiteral("Cue 4"));
+}
+
+} // namespace
