@@ -1,5 +1,7 @@
 #include "models/layout/widgets/WidgetKind.h"
 
+#include "models/network/NetworkTexts.h"
+
 #include <array>
 
 namespace kestrin {
@@ -231,7 +233,7 @@ std::vector<AddWidgetMenuItem> AddWidgetMenuItem::makeMenu() {
 QString WidgetHandlerConnectionCondition::placeholderText() const {
     if (!status_) return localized("CONNECTION_COMMON_CONDITION_UNASSIGNED");
     // The status label is our own text; no outside text becomes a format.
-    return LocalizedStringResource::connectionCommonConditionAvailable(status_->label().title.resolved()).resolved();
+    return Texts::connectionCommonConditionAvailable(status_->label().title.resolved()).resolved();
 }
 
 const QString& widgetWaitingText() {
