@@ -16,7 +16,7 @@ namespace kestrin {
 NetworkModel::NetworkModel(QObject* parent)
     : QObject(parent), heartbeatQueue_(SerialQueue::make(heartbeatQueueLabel)),
       delegateQueue_(SerialQueue::make(delegateQueueLabel)),
-      connectionHandlers_(*this, allConnectionKinds(), [this](ConnectionKind kind) { Q_EMIT handlersChanged(kind); }),
+      showHandlers_(*this, allConnectionKinds(), [this](ConnectionKind kind) { Q_EMIT handlersChanged(kind); }),
       actionsHandlers_(*this, {actionsConnectionKindVisitOrder.begin(), actionsConnectionKindVisitOrder.end()},
                        [this](ActionsConnectionKind kind) { Q_EMIT handlersChanged(kind); }) {}
 
@@ -67,7 +67,7 @@ void NetworkModel::setInterfaces(std::vector<NetworkInterface> interfaces) {
 }
 
 void NetworkModel::setHandlers(ConnectionKind kind, Handlers handlers) {
-    connectionHandlers_.setHandlers(kind, std::move(handlers));
+    showHandlers_.setHandlers(kind, std::move(handlers));
 }
 
 void NetworkModel::setHandlers(ActionsConnectionKind kind, ActionsHandlers handlers) {
@@ -77,7 +77,7 @@ void NetworkModel::setHandlers(ActionsConnectionKind kind, ActionsHandlers handl
 template <class F>
 void NetworkModel::withHandlerSet(const std::shared_ptr<ConnectionBase>& connection, F&& f) {
     if (auto show = std::dynamic_pointer_cast<Connection>(connection)) {
-        f(connectionHandlers_, show);
+        f(showHandlers_, show);
     } else if (auto source = std::dynamic_pointer_cast<ActionsConnection>(connection)) {
         f(actionsHandlers_, source);
     }
@@ -141,7 +141,7 @@ void NetworkModel::start() {
     const auto env = environment();
 
     if (status_ == Status::uninitialized) {
-        for (const auto& element : document->connections()) connectionHandlers_.add(element.connection);
+        for (const auto& element : document->connections()) showHandlers_.add(element.connection);
         for (const auto& connection : document->actionsConnections()) actionsHandlers_.add(connection);
         if (env.makeSACNService) {
             sACNService_ = env.makeSACNService(document->sACNOutputConnection(), *this, componentIdentifier(),
@@ -155,7 +155,7 @@ void NetworkModel::start() {
         env.qLabService->setNetworkModel(this);
         env.qLabService->start();
     }
-    connectionHandlers_.startAll();
+    showHandlers_.startAll();
     actionsHandlers_.startAll();
     if (sACNService_) sACNService_->start();
     if (env.eosDiscoveryService) {
@@ -180,10 +180,10 @@ void NetworkModel::stop(bool removeHandlers) {
             if (heartbeatTask_) heartbeatTask_->cancel();
         });
         if (removeHandlers) {
-            connectionHandlers_.removeAll();
+            showHandlers_.removeAll();
             actionsHandlers_.removeAll();
         } else {
-            connectionHandlers_.stopAll();
+            showHandlers_.stopAll();
             actionsHandlers_.stopAll();
         }
         const auto env = environment();
@@ -242,7 +242,7 @@ void NetworkModel::applySACNOutputSettings(SACNOutputConnection& connection) {
 void NetworkModel::applyDeviceName(const QString& name) {
     const std::string computer = computerName();
     if (sACNService_) sACNService_->setSourceName(kestrin::deviceDisplayName(name, computer, SACNService::maxSourceNameBytes));
-    for (auto kind : connectionHandlers_.kinds()) {
+    for (auto kind : showHandlers_.kinds()) {
         const Handlers list = handlers(kind);
         if (list.empty()) continue;
         auto d = ConnectionHandlerFactory::descriptor(kind);
@@ -256,7 +256,7 @@ void NetworkModel::applyDeviceName(const QString& name) {
 
 void NetworkModel::refreshWidgets(const std::set<QUuid>& connectionIds) {
     if (connectionIds.empty()) return;
-    for (auto kind : connectionHandlers_.kinds()) {
+    for (auto kind : showHandlers_.kinds()) {
         const auto& list = handlers(kind);
         if (list.empty()) continue;
         auto d = ConnectionHandlerFactory::descriptor(kind);
@@ -314,7 +314,7 @@ void NetworkModel::refreshInterfaces(std::function<void()> completion) {
 
 void NetworkModel::reviveHandlers() {
     if (!running_.load()) return;
-    connectionHandlers_.reviveAll();
+    showHandlers_.reviveAll();
     actionsHandlers_.reviveAll();
     if (sACNService_ && document_) {
         // A source transmits; asking whether it listens would restart a healthy output.

@@ -32,9 +32,10 @@ class MIDIService;
 class QLabService;
 
 // Owns the handler of every connection and actions source of the settings
-// document: creates them through the kind registry, starts and stops them
-// with the application, applies edited settings, revives dead transports on
-// its heartbeat and refreshes widgets. It never names a connection family.
+// document, in one handler set for the show connections and one for the
+// actions sources: creates them through the kind registry, starts and stops
+// them with the application, applies edited settings, revives dead transports
+// on its heartbeat and refreshes widgets. It never names a connection family.
 //
 // Everything here runs on the main thread unless stated otherwise; handler
 // queues post their status there. The heartbeat lives on its own queue.
@@ -44,9 +45,9 @@ class NetworkModel : public QObject {
 public:
     enum class Status { uninitialized, initialized };
 
-    using ConnectionHandlers = ConnectionHandlerSet<ConnectionKind, Connection, ConnectionHandler>;
+    using ShowHandlerSet = ConnectionHandlerSet<ConnectionKind, Connection, ConnectionHandler>;
     using ActionsHandlerSet = ConnectionHandlerSet<ActionsConnectionKind, ActionsConnection, ActionsConnectionHandler>;
-    using Handlers = ConnectionHandlers::Handlers;
+    using Handlers = ShowHandlerSet::Handlers;
     using ActionsHandlers = ActionsHandlerSet::Handlers;
 
     static constexpr const char* heartbeatQueueLabel = "app.kestrinhq.Kestrin.networkHeartbeat";
@@ -108,7 +109,7 @@ public:
     void setInterfaces(std::vector<NetworkInterface> interfaces);
 
     // The live handlers of one kind, in creation order.
-    const Handlers& handlers(ConnectionKind kind) const { return connectionHandlers_.handlers(kind); }
+    const Handlers& handlers(ConnectionKind kind) const { return showHandlers_.handlers(kind); }
     const ActionsHandlers& handlers(ActionsConnectionKind kind) const { return actionsHandlers_.handlers(kind); }
     // Stored silently when the same handler ids stand in the same order.
     void setHandlers(ConnectionKind kind, Handlers handlers);
@@ -189,7 +190,7 @@ private:
     std::shared_ptr<WorkItem> heartbeatTask_;
     std::vector<NetworkInterface> interfaces_;
     Status status_ = Status::uninitialized;
-    ConnectionHandlers connectionHandlers_;
+    ShowHandlerSet showHandlers_;
     ActionsHandlerSet actionsHandlers_;
     std::int64_t discoveredDevicesCount_ = 0;
     std::shared_ptr<SACNService> sACNService_;

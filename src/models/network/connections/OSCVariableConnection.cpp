@@ -32,7 +32,7 @@ void OSCVariableConnection<Family>::setIgnoreBundleTimeTags(bool ignore) {
 
 template <class Family>
 OSCTransportSettings OSCVariableConnection<Family>::transportSettings() const {
-    return {method_, this->interface(), this->hostname(), port_, streamFraming_};
+    return {method_, interface(), hostname(), port_, streamFraming_};
 }
 
 template <class Family>
