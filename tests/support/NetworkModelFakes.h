@@ -153,7 +153,7 @@ public:
             } catch (const std::exception& e) {
                 status = ConnectionStatus::disconnected(QString::fromUtf8(e.what()));
             }
-            postToMain([weak, status] {
+            postToMain(weak, [weak, status] {
                 if (auto c = weak.lock()) c->info().setStatus(status);
             });
         });
