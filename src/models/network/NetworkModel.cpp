@@ -292,8 +292,9 @@ void NetworkModel::refreshInterfaces(std::function<void()> completion) {
     const auto env = environment();
     auto list = env.listInterfaces ? env.listInterfaces : std::function(hostInterfaceAddresses);
     auto prefixes = env.interfaceNamePrefixes;
-    // Taken here, where the model is alive: the listing may outlast it, and
-    // `this` is used only once the post to the main thread found it alive.
+    // Taken here, where the model is alive (the heartbeat queue is drained
+    // before it goes): the listing may outlast it, and `this` is used only once
+    // the post to the main thread found it alive.
     QPointer<NetworkModel> self(this);
     // Listing can be slow; it never runs on the main thread or the heartbeat queue.
     static const auto listingQueue = SerialQueue::named("app.kestrinhq.Kestrin.networkInterfaces");
@@ -302,7 +303,7 @@ void NetworkModel::refreshInterfaces(std::function<void()> completion) {
         std::vector<NetworkInterface> found;
         for (const auto& report : list())
             if (isSelectable(report, prefixes)) found.push_back(makeNetworkInterface(report));
-        postToMain(self.data(), [this, found = std::move(found), completion = std::move(completion)]() mutable {
+        postToMain(self, [this, found = std::move(found), completion = std::move(completion)]() mutable {
             if (found != interfaces_) {
                 setInterfaces(std::move(found));
                 Log::interfacesDiscovered(interfaces_);
