@@ -22,23 +22,8 @@ using namespace std::chrono_literals;
 
 class BenchConnection : public Connection {
 public:
-    BenchConnection() : info_("bench") {}
+    BenchConnection() : Connection("bench") {}
     ConnectionKind kind() const override { return ConnectionKind::sts; }
-    QUuid id() const override { return id_; }
-    ConnectionInfo& info() override { return info_; }
-    const ConnectionInfo& info() const override { return info_; }
-    bool enabled() const override { return true; }
-    void setEnabled(bool) override {}
-    QString interface() const override { return {}; }
-    void setInterface(const QString&) override {}
-    QString hostname() const override { return {}; }
-    void setHostname(const QString&) override {}
-    Debouncer& interactionDebouncer() override { return debouncer_; }
-
-private:
-    QUuid id_ = QUuid::createUuid();
-    ConnectionInfo info_;
-    Debouncer debouncer_{std::chrono::milliseconds(300)};
 };
 
 class BenchHandler : public ConnectionHandlerOf<BenchConnection>, public UDPServerDelegate {
@@ -57,7 +42,9 @@ public:
         });
     }
     void stop() override { server->close(); }
-    void refreshWidgets() override {}
+    void revive() override {
+        if (!server->isListening()) start();
+    }
     void didReceive(UDPServer&, std::span<const std::uint8_t>, const asio::ip::udp::endpoint&) override {}
     void didClose(UDPServer&, const std::optional<std::error_code>&) override {}
     std::shared_ptr<UDPServer> server;
@@ -71,17 +58,13 @@ void spinUntil(const std::function<bool()>& condition) {
 
 struct Setup {
     explicit Setup(int handlers, std::chrono::milliseconds heartbeat) {
-        TypedConnectionKind<BenchConnection, BenchHandler> kind;
-        kind.make = [](const std::shared_ptr<BenchConnection>& c, NetworkModel& m, const HandlerContext&) {
-            auto h = std::make_shared<BenchHandler>(c, &m);
-            h->server = std::make_shared<UDPServer>(std::nullopt, 0, h);
-            return h;
-        };
-        kind.stop = [](BenchHandler& h) { h.server->close(); };
-        kind.revive = [](NetworkModel&, BenchHandler& h, BenchConnection&) {
-            if (!h.server->isListening()) h.start();
-        };
-        previous = ConnectionHandlerFactory::registerKind(ConnectionKind::sts, kind.build());
+        auto kind = ConnectionKindDescriptor::forClass<BenchConnection>(
+            [](const std::shared_ptr<BenchConnection>& c, NetworkModel& m, const HandlerContext&) {
+                auto h = std::make_shared<BenchHandler>(c, &m);
+                h->server = std::make_shared<UDPServer>(std::nullopt, 0, h);
+                return h;
+            });
+        previous = ConnectionHandlerFactory::registerKind(ConnectionKind::sts, kind);
         coordinator = std::make_unique<AppCoordinator>();
         model = coordinator->networkModel();
         model->setTiming({5ms, heartbeat});

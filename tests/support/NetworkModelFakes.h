@@ -21,34 +21,21 @@
 
 namespace kestrin::test {
 
+// Edits settle after a short quiet interval, so the tests wait little.
 template <int Tag>
 class BasicFakeConnection : public Connection {
 public:
     explicit BasicFakeConnection(ConnectionKind kind, bool enabled = true, QString name = "fake")
-        : kind_(kind), info_(std::move(name)), enabled_(enabled) {}
+        : Connection(std::move(name), std::chrono::milliseconds(20)), kind_(kind) {
+        setEnabled(enabled);
+    }
 
     ConnectionKind kind() const override { return kind_; }
-    QUuid id() const override { return id_; }
-    ConnectionInfo& info() override { return info_; }
-    const ConnectionInfo& info() const override { return info_; }
-    bool enabled() const override { return enabled_; }
-    void setEnabled(bool enabled) override { enabled_ = enabled; }
-    QString interface() const override { return interface_; }
-    void setInterface(const QString& interface) override { interface_ = interface; }
-    QString hostname() const override { return hostname_; }
-    void setHostname(const QString& hostname) override { hostname_ = hostname; }
-    Debouncer& interactionDebouncer() override { return debouncer_; }
 
     std::uint16_t port = 0;
 
 private:
     ConnectionKind kind_;
-    QUuid id_ = QUuid::createUuid();
-    ConnectionInfo info_;
-    bool enabled_;
-    QString interface_;
-    QString hostname_;
-    Debouncer debouncer_{std::chrono::milliseconds(20)};
 };
 
 using FakeConnection = BasicFakeConnection<0>;
@@ -95,6 +82,13 @@ public:
 private:
     mutable std::mutex mutex;
     std::vector<std::string> refreshLabels;
+};
+
+// A plain handler of a family that carries the device name.
+class NamedFakeHandler : public FakeHandler {
+public:
+    using FakeHandler::FakeHandler;
+    void applyDeviceName(const std::string& name) override { deviceName = name; }
 };
 
 // A real socket: start listens on the connection's interface and port.
@@ -159,13 +153,20 @@ public:
             } catch (const std::exception& e) {
                 status = ConnectionStatus::disconnected(QString::fromUtf8(e.what()));
             }
-            postToMain([weak, status] {
+            postToMain(weak, [weak, status] {
                 if (auto c = weak.lock()) c->info().setStatus(status);
             });
         });
     }
     void stop() override { server->close(); }
     void refreshWidgets() override {}
+    void pushSettings(const Connection& edited) override { joinMulticastGroup(edited.hostname()); }
+    void revive() override {
+        if (!listening()) {
+            ++revivals;
+            start();
+        }
+    }
 
     void joinMulticastGroup(const QString& host) {
         std::lock_guard lock(mutex);
@@ -196,42 +197,42 @@ public:
     static constexpr const char* plainQueueLabel = "app.kestrinhq.Kestrin.FakeConnectionHandler";
 
     FakeFamilies() {
-        TypedConnectionKind<FakeConnection, UDPFakeHandler> udp;
-        udp.make = [](const std::shared_ptr<FakeConnection>& c, NetworkModel& m, const HandlerContext&) {
-            return UDPFakeHandler::make(c, &m);
-        };
-        // As for the UDP families, the model closes the socket itself.
-        udp.stop = [](UDPFakeHandler& h) { h.server->close(); };
-        udp.pushSettings = [](UDPFakeHandler& h, FakeConnection& c) { h.joinMulticastGroup(c.hostname()); };
-        udp.revive = [](NetworkModel&, UDPFakeHandler& h, FakeConnection&) {
-            if (!h.listening()) {
-                ++h.revivals;
-                h.start();
-            }
-        };
+        auto udp = ConnectionKindDescriptor::forClass<FakeConnection>(
+            [](const std::shared_ptr<FakeConnection>& c, NetworkModel& m, const HandlerContext&) {
+                return UDPFakeHandler::make(c, &m);
+            });
         udp.queue = UDPFakeHandler::queue();
-        previous_.emplace_back(udpKind, ConnectionHandlerFactory::registerKind(udpKind, udp.build()));
+        previous_.emplace_back(udpKind, ConnectionHandlerFactory::registerKind(udpKind, udp));
 
-        TypedConnectionKind<FakeConnection, FakeHandler> plain;
-        plain.make = [](const std::shared_ptr<FakeConnection>& c, NetworkModel& m, const HandlerContext& context) {
-            auto h = std::make_shared<FakeHandler>(c, &m);
-            h->deviceName = context.deviceName;
-            h->componentIdentifier = context.componentIdentifier;
-            return h;
-        };
+        auto plain = ConnectionKindDescriptor::forClass<FakeConnection>(
+            [](const std::shared_ptr<FakeConnection>& c, NetworkModel& m, const HandlerContext& context) {
+                return made<FakeHandler>(c, m, context);
+            });
         plain.queue = SerialQueue::named(plainQueueLabel);
-        previous_.emplace_back(plainKind, ConnectionHandlerFactory::registerKind(plainKind, plain.build()));
+        previous_.emplace_back(plainKind, ConnectionHandlerFactory::registerKind(plainKind, plain));
 
-        auto named = plain;
+        auto named = ConnectionKindDescriptor::forClass<FakeConnection>(
+            [](const std::shared_ptr<FakeConnection>& c, NetworkModel& m, const HandlerContext& context) {
+                return made<NamedFakeHandler>(c, m, context);
+            });
+        named.queue = plain.queue;
         named.deviceNameMaxBytes = 32;
-        named.applyDeviceName = [](FakeHandler& h, const std::string& name) { h.deviceName = name; };
-        previous_.emplace_back(nameKind, ConnectionHandlerFactory::registerKind(nameKind, named.build()));
+        previous_.emplace_back(nameKind, ConnectionHandlerFactory::registerKind(nameKind, named));
     }
     ~FakeFamilies() {
         for (auto& [kind, d] : previous_) ConnectionHandlerFactory::restore(kind, std::move(d));
     }
 
 private:
+    template <class H>
+    static std::shared_ptr<H> made(const std::shared_ptr<FakeConnection>& c, NetworkModel& m,
+                                   const HandlerContext& context) {
+        auto h = std::make_shared<H>(c, &m);
+        h->deviceName = context.deviceName;
+        h->componentIdentifier = context.componentIdentifier;
+        return h;
+    }
+
     std::vector<std::pair<ConnectionKind, std::optional<ConnectionKindDescriptor>>> previous_;
 };
 

@@ -20,7 +20,7 @@ void MIDIActionsConnection::setMSC(MIDIActionsConnectionMSC msc) { assign(msc_, 
 void MIDIActionsConnection::setTimecodeActionsObserved(bool observed) { assign(timecodeActionsObserved_, observed); }
 
 std::shared_ptr<MIDIActionsConnection> makeMIDIActionsConnection() {
-    return makeActionsConnection<MIDIActionsConnection>();
+    return makeConnection<MIDIActionsConnection>();
 }
 
 } // namespace kestrin

@@ -19,7 +19,8 @@ struct MIDIActionsConnectionMSC {
 };
 
 // A MIDI remote-control source: a virtual input other programs send to, or a
-// connection to another device's output.
+// connection to another device's output. It uses neither interface nor host.
+// Main thread, as every connection.
 class MIDIActionsConnection : public ActionsConnection {
 public:
     enum class Method { midiInput, midiInputConnection };

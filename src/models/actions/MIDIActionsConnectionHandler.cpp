@@ -27,24 +27,28 @@ const std::shared_ptr<SerialQueue>& MIDIActionsConnectionHandler::queue() {
 }
 
 ActionsKindDescriptor MIDIActionsConnectionHandler::descriptor() {
-    TypedActionsKind<MIDIActionsConnection, MIDIActionsConnectionHandler> kind;
-    kind.make = [](const std::shared_ptr<MIDIActionsConnection>& connection, NetworkModel& model,
-                   const HandlerContext&) {
-        return make(connection, &model, model.environment().midiService);
-    };
-    // A lost input connection comes back once its output is there again; a
-    // virtual input only needs the service to hold it.
-    kind.revive = [](NetworkModel&, MIDIActionsConnectionHandler& handler, MIDIActionsConnection& connection) {
-        const bool missing = connection.method() == Method::midiInputConnection ? handler.isStartRequired()
-                                                                                 : !handler.hasInput();
-        if (missing) handler.restart();
-    };
-    kind.pushSettings = [](MIDIActionsConnectionHandler& handler, MIDIActionsConnection& connection) {
-        handler.setObservedDeviceID(connection.msc().deviceId);
-        handler.setTimecodeActionsObserved(connection.timecodeActionsObserved());
-    };
+    auto kind = ActionsKindDescriptor::forClass<MIDIActionsConnection>(
+        [](const std::shared_ptr<MIDIActionsConnection>& connection, NetworkModel& model, const HandlerContext&) {
+            return make(connection, &model, model.environment().midiService);
+        });
     kind.queue = queue();
-    return kind.build();
+    return kind;
+}
+
+// A lost input connection comes back once its output is there again; a
+// virtual input only needs the service to hold it.
+void MIDIActionsConnectionHandler::revive() {
+    auto connection = connection_.lock();
+    if (!connection) return;
+    const bool missing = connection->method() == Method::midiInputConnection ? isStartRequired() : !hasInput();
+    if (missing) restart();
+}
+
+void MIDIActionsConnectionHandler::pushSettings(const ActionsConnection& edited) {
+    auto* connection = dynamic_cast<const MIDIActionsConnection*>(&edited);
+    if (!connection) return;
+    setObservedDeviceID(connection->msc().deviceId);
+    setTimecodeActionsObserved(connection->timecodeActionsObserved());
 }
 
 std::shared_ptr<MIDIActionsConnectionHandler> MIDIActionsConnectionHandler::make(

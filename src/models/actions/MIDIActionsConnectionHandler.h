@@ -59,6 +59,8 @@ public:
     void restart() override;
     void start() override;
     void stop() override;
+    void pushSettings(const ActionsConnection& edited) override;
+    void revive() override;
 
     // Whether the service holds the input of the method last registered
     // (or, before any, of the connection's method).

@@ -15,18 +15,16 @@ const ConnectionHandlerRegistration registration(ActionsConnectionKind::osc,
 OSCActionsConnection::OSCActionsConnection() : ActionsConnection(localized("ACTIONS_CONNECTION_OSC_DEFAULT_NAME")) {}
 
 void OSCActionsConnection::setMethod(Method method) { assign(method_, method); }
-void OSCActionsConnection::setInterface(const QString& interface) { assign(interface_, interface); }
-void OSCActionsConnection::setHostname(const QString& hostname) { assign(hostname_, hostname); }
 void OSCActionsConnection::setPort(std::int64_t port) { assign(port_, port); }
 void OSCActionsConnection::setStreamFraming(OSCStreamFraming framing) { assign(streamFraming_, framing); }
 void OSCActionsConnection::setIgnoreBundleTimeTags(bool ignore) { assign(ignoreBundleTimeTags_, ignore); }
 
 OSCTransportSettings OSCActionsConnection::transportSettings() const {
-    return {method_, interface_, hostname_, port_, streamFraming_};
+    return {method_, interface(), hostname(), port_, streamFraming_};
 }
 
 std::shared_ptr<OSCActionsConnection> makeOSCActionsConnection() {
-    return makeActionsConnection<OSCActionsConnection>();
+    return makeConnection<OSCActionsConnection>();
 }
 
 } // namespace kestrin

@@ -14,7 +14,9 @@
 namespace kestrin {
 
 // An OSC remote-control source: a UDP server (the default, on port 3049), a
-// TCP server or a TCP client.
+// TCP server or a TCP client. Its interface is the one the server binds to
+// and is advertised on (empty: every one); its host is the client's server.
+// Main thread, as every connection.
 class OSCActionsConnection : public ActionsConnection, public OSCBundleCapable {
 public:
     using Method = OSCTransportMethod;
@@ -27,11 +29,6 @@ public:
     // Each setter stores a changed value and hands the edit to the document.
     Method method() const { return method_; }
     void setMethod(Method method);
-    // The interface the server binds to and is advertised on; empty: every one.
-    QString interface() const { return interface_; }
-    void setInterface(const QString& interface);
-    QString hostname() const { return hostname_; }
-    void setHostname(const QString& hostname);
     // Stored at full width; only 0 to 65535 can be served.
     std::int64_t port() const { return port_; }
     void setPort(std::int64_t port);
@@ -45,8 +42,6 @@ public:
 
 private:
     Method method_ = Method::udp;
-    QString interface_;
-    QString hostname_;
     std::int64_t port_ = defaultPort;
     OSCStreamFraming streamFraming_ = OSCStreamFraming::plh;
     bool ignoreBundleTimeTags_ = false;

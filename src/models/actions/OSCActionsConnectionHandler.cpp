@@ -37,28 +37,31 @@ const std::shared_ptr<SerialQueue>& OSCActionsConnectionHandler::queue() {
 }
 
 ActionsKindDescriptor OSCActionsConnectionHandler::descriptor() {
-    TypedActionsKind<OSCActionsConnection, OSCActionsConnectionHandler> kind;
-    kind.make = [](const std::shared_ptr<OSCActionsConnection>& connection, NetworkModel& model,
-                   const HandlerContext& context) {
-        return make(connection, &model, context.actionsId, model.environment().discovery);
-    };
-    kind.revive = [](NetworkModel&, OSCActionsConnectionHandler& handler, OSCActionsConnection&) {
-        if (!handler.isListening()) handler.start();
-    };
-    kind.pushSettings = [](OSCActionsConnectionHandler& handler, OSCActionsConnection& connection) {
-        handler.applyBundleTimeTagSetting(connection);
-    };
-    // Nothing needed a restart: only the advertised name may have changed. The
-    // port is the one the advertisement holds, never the edited one.
-    kind.settingsApplied = [](OSCActionsConnectionHandler& handler, OSCActionsConnection& connection) {
-        auto* discovery = handler.discoveryService();
-        if (!discovery) return;
-        const std::string name = connection.info().name().toStdString();
-        const auto port = discovery->port();
-        if (port && discovery->connectionName() != name) discovery->update(name, *port);
-    };
+    auto kind = ActionsKindDescriptor::forClass<OSCActionsConnection>(
+        [](const std::shared_ptr<OSCActionsConnection>& connection, NetworkModel& model, const HandlerContext& context) {
+            return make(connection, &model, context.actionsId, model.environment().discovery);
+        });
     kind.queue = queue();
-    return kind.build();
+    return kind;
+}
+
+void OSCActionsConnectionHandler::revive() {
+    if (!isListening()) start();
+}
+
+void OSCActionsConnectionHandler::pushSettings(const ActionsConnection& edited) {
+    if (auto* connection = dynamic_cast<const OSCActionsConnection*>(&edited))
+        applyBundleTimeTagSetting(*connection);
+}
+
+// Nothing needed a restart: only the advertised name may have changed. The
+// port is the one the advertisement holds, never the edited one.
+void OSCActionsConnectionHandler::settingsApplied(const ActionsConnection& edited) {
+    auto* discovery = discoveryService();
+    if (!discovery) return;
+    const std::string name = edited.info().name().toStdString();
+    const auto port = discovery->port();
+    if (port && discovery->connectionName() != name) discovery->update(name, *port);
 }
 
 std::shared_ptr<OSCActionsConnectionHandler> OSCActionsConnectionHandler::make(

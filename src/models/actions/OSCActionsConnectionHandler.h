@@ -66,6 +66,9 @@ public:
     void restart() override;
     void start() override;
     void stop() override;
+    void pushSettings(const ActionsConnection& edited) override;
+    void settingsApplied(const ActionsConnection& edited) override;
+    void revive() override;
 
     std::optional<std::int64_t> actionsId() const { return actionsId_; }
     OSCActionsConnection::Method method() const;

@@ -15,7 +15,7 @@
 
 namespace kestrin {
 
-class Connection;
+class ConnectionBase;
 class NetworkModel;
 
 // What the connection framework and the network model need of the show's
@@ -39,17 +39,16 @@ public:
 
     // True while a document is being loaded: its own edits are not applied one by one.
     virtual bool loadingShow() const = 0;
-    // Applies a connection's edited settings to its running handler (on the
-    // main queue) and schedules a save; ignored while a show is loading.
-    virtual void applyConnectionChange(const std::shared_ptr<Connection>& connection) = 0;
-    // The same for an actions source.
-    virtual void applyActionsConnectionChange(const std::shared_ptr<ActionsConnection>& connection) = 0;
+    // Applies the edited settings of a connection or an actions source to its
+    // running handler (on the main queue) and schedules a save; ignored while
+    // a show is loading.
+    virtual void applyConnectionChange(const std::shared_ptr<ConnectionBase>& connection) = 0;
     // Has the live widgets bound to the connection show its new state.
     virtual void reconfigureWidgets(const QUuid& connectionId) = 0;
     // Runs the network model's operation with the connection when a model is
     // wired, then schedules a save.
-    virtual void applyToNetworkModel(const std::shared_ptr<Connection>& connection,
-                                     void (NetworkModel::*operation)(const std::shared_ptr<Connection>&)) = 0;
+    virtual void applyToNetworkModel(const std::shared_ptr<ConnectionBase>& connection,
+                                     void (NetworkModel::*operation)(const std::shared_ptr<ConnectionBase>&)) = 0;
 };
 
 } // namespace kestrin

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/network/Connection.h"
+#include "models/network/ConnectionHandlerBase.h"
 
 #include <QString>
 #include <QUuid>
@@ -9,45 +10,32 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 
 namespace kestrin {
 
 class NetworkModel;
 
-// The live half of a connection: owns its transport and works on its class's
-// serial queue. The network model drives it with three questions and four
-// operations.
-class ConnectionHandler {
+// The live half of a show connection. Besides the common operations it
+// refreshes the widgets bound to it and, for families that carry it in their
+// packets, takes the device's display name. Driven on the main thread; what
+// the family does on its queue is the family's.
+class ConnectionHandler : public ConnectionHandlerBase<Connection> {
 public:
-    virtual ~ConnectionHandler() = default;
-
-    // The handler's own identity, fresh for every handler; not the connection's.
-    virtual QUuid id() const = 0;
-    // The owning model outlives its handlers.
-    virtual NetworkModel* networkModel() const = 0;
     virtual void setNetworkModel(NetworkModel* model) = 0;
-    // None once the settings object is gone.
-    virtual std::shared_ptr<Connection> connection() const = 0;
-    // Copied at creation, so the handler is found after its connection is gone.
-    virtual QUuid connectionId() const = 0;
     virtual bool hasReceivedData() const = 0;
     virtual void setHasReceivedData(bool received) = 0;
 
-    // The connection is gone, or is disabled while the transport still runs.
-    virtual bool isStopRequired() = 0;
-    // The connection is enabled and the transport does not run.
-    virtual bool isStartRequired() = 0;
-    // The settings the transport was built from differ from the current ones.
-    virtual bool isRestartRequired() = 0;
-
-    virtual void restart() = 0;
-    virtual void start() = 0;
-    virtual void stop() = 0;
-    // Sends the current data again to the widgets bound to this connection.
-    virtual void refreshWidgets() = 0;
+    // Sends the current data again to the widgets bound to this connection;
+    // on the kind's queue when it has one.
+    virtual void refreshWidgets() {}
+    // The device's display name, already cut to the kind's deviceNameMaxBytes.
+    virtual void applyDeviceName(const std::string& name) { (void)name; }
 };
 
-// The common members of a handler serving settings class C.
+// The common members of a handler serving settings class C. The identity
+// and the model are fixed at creation or atomic; the error text is guarded,
+// so any thread may read them.
 template <class C>
 class ConnectionHandlerOf : public ConnectionHandler {
 public:

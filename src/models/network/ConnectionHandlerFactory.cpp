@@ -9,64 +9,60 @@ namespace {
 
 // Built on first use; families register at static initialisation, tests
 // around their cases.
-template <class Key, class Value>
+template <class Kind>
 struct Table {
-    std::mutex mutex;
-    std::map<Key, Value> entries;
+    using Value = DescriptorFor<Kind>;
 
-    std::optional<Value> put(Key key, std::optional<Value> value) {
+    std::mutex mutex;
+    std::map<Kind, Value> entries;
+
+    std::optional<Value> put(Kind kind, std::optional<Value> value) {
         std::lock_guard lock(mutex);
         std::optional<Value> previous;
-        if (auto it = entries.find(key); it != entries.end()) {
+        if (auto it = entries.find(kind); it != entries.end()) {
             previous = std::move(it->second);
             entries.erase(it);
         }
-        if (value) entries.emplace(key, std::move(*value));
+        if (value) entries.emplace(kind, std::move(*value));
         return previous;
     }
-    std::optional<Value> get(Key key) {
+    std::optional<Value> get(Kind kind) {
         std::lock_guard lock(mutex);
-        if (auto it = entries.find(key); it != entries.end()) return it->second;
+        if (auto it = entries.find(kind); it != entries.end()) return it->second;
         return std::nullopt;
     }
 };
 
-Table<ConnectionKind, ConnectionKindDescriptor>& connectionTable() {
-    static Table<ConnectionKind, ConnectionKindDescriptor> table;
-    return table;
-}
-
-Table<ActionsConnectionKind, ActionsKindDescriptor>& actionsTable() {
-    static Table<ActionsConnectionKind, ActionsKindDescriptor> table;
-    return table;
+template <class Kind>
+Table<Kind>& table() {
+    static Table<Kind> instance;
+    return instance;
 }
 
 } // namespace
 
-std::optional<ConnectionKindDescriptor> ConnectionHandlerFactory::registerKind(ConnectionKind kind,
-                                                                               ConnectionKindDescriptor d) {
-    return connectionTable().put(kind, std::move(d));
+template <class Kind>
+std::optional<DescriptorFor<Kind>> ConnectionHandlerFactory::registerKind(Kind kind, DescriptorFor<Kind> d) {
+    return table<Kind>().put(kind, std::move(d));
 }
 
-std::optional<ConnectionKindDescriptor> ConnectionHandlerFactory::descriptor(ConnectionKind kind) {
-    return connectionTable().get(kind);
+template <class Kind>
+std::optional<DescriptorFor<Kind>> ConnectionHandlerFactory::descriptor(Kind kind) {
+    return table<Kind>().get(kind);
 }
 
-void ConnectionHandlerFactory::restore(ConnectionKind kind, std::optional<ConnectionKindDescriptor> d) {
-    connectionTable().put(kind, std::move(d));
+template <class Kind>
+void ConnectionHandlerFactory::restore(Kind kind, std::optional<DescriptorFor<Kind>> d) {
+    table<Kind>().put(kind, std::move(d));
 }
 
-std::optional<ActionsKindDescriptor> ConnectionHandlerFactory::registerActionsKind(ActionsConnectionKind kind,
-                                                                                   ActionsKindDescriptor d) {
-    return actionsTable().put(kind, std::move(d));
-}
-
-std::optional<ActionsKindDescriptor> ConnectionHandlerFactory::actionsDescriptor(ActionsConnectionKind kind) {
-    return actionsTable().get(kind);
-}
-
-void ConnectionHandlerFactory::restoreActions(ActionsConnectionKind kind, std::optional<ActionsKindDescriptor> d) {
-    actionsTable().put(kind, std::move(d));
-}
+template std::optional<ConnectionKindDescriptor> ConnectionHandlerFactory::registerKind(ConnectionKind,
+                                                                                        ConnectionKindDescriptor);
+template std::optional<ConnectionKindDescriptor> ConnectionHandlerFactory::descriptor(ConnectionKind);
+template void ConnectionHandlerFactory::restore(ConnectionKind, std::optional<ConnectionKindDescriptor>);
+template std::optional<ActionsKindDescriptor> ConnectionHandlerFactory::registerKind(ActionsConnectionKind,
+                                                                                     ActionsKindDescriptor);
+template std::optional<ActionsKindDescriptor> ConnectionHandlerFactory::descriptor(ActionsConnectionKind);
+template void ConnectionHandlerFactory::restore(ActionsConnectionKind, std::optional<ActionsKindDescriptor>);
 
 } // namespace kestrin

@@ -1,14 +1,15 @@
 #pragma once
 
+#include "foundation/SerialQueue.h"
 #include "models/network/ActionsConnectionHandler.h"
 #include "models/network/ActionsConnectionKind.h"
-#include "foundation/SerialQueue.h"
 #include "models/network/ConnectionHandler.h"
 #include "models/network/ConnectionKind.h"
 
 #include <QUuid>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -25,13 +26,14 @@ struct HandlerContext {
     std::string deviceName;
     // The computer's sACN/OTP component identifier.
     QUuid componentIdentifier;
-    // The OSC actions id when the show uses one (actions sources only).
+    // The OSC actions id when the show uses one.
     std::optional<std::int64_t> actionsId;
 };
 
-// Everything the network model does with the handlers of one kind. A family
-// fills one in and registers it; the model never names a family. Operations
-// left empty take the plain handler operation.
+// How the network model makes the handlers of one kind, and what the kind
+// shares among them. What a handler does with its settings is its own (see
+// ConnectionHandlerBase). A family fills one in and registers it; the model
+// never names a family. A value: copied out of the registry under its lock.
 template <class ConnectionT, class HandlerT>
 struct KindDescriptor {
     using Handler = HandlerT;
@@ -46,122 +48,69 @@ struct KindDescriptor {
     // Starts every handler of the kind at once (for a kind that starts through
     // a service); otherwise each handler's start runs.
     std::function<void(NetworkModel&, const Handlers&)> startAll;
-    // The kind's stop step; otherwise the handler's stop.
-    std::function<void(HandlerT&)> stop;
-    // Hands the settings a running handler can take over (before the stop,
-    // start and restart questions are asked).
-    std::function<void(HandlerT&, ConnectionT&)> pushSettings;
-    // The kind's own stop test; otherwise the handler's isStopRequired.
-    std::function<bool(HandlerT&)> isStopRequired;
-    // The kind's restart step; otherwise the handler's restart.
-    std::function<void(HandlerT&)> restart;
-    // Runs after the questions when nothing was restarted.
-    std::function<void(HandlerT&, ConnectionT&)> settingsApplied;
-    // Replaces the whole settings step for a kind that works differently.
-    std::function<void(NetworkModel&, HandlerT&, ConnectionT&)> applySettings;
-    // The revival: called for a handler whose connection lives and is
-    // enabled; tests its transport and restarts what is down.
-    std::function<void(NetworkModel&, HandlerT&, ConnectionT&)> revive;
-    // Replaces the per-handler revival: gets every handler, enabled or not.
-    std::function<void(NetworkModel&, const Handlers&)> reviveAll;
     // The class-wide queue; the widget refresh submits one work item per
     // handler there.
     std::shared_ptr<SerialQueue> queue;
-    // Replaces the submission to the queue.
-    std::function<void(const HandlerPtr&)> refreshWidgets;
     // Families that carry the device name in their packets.
     std::optional<std::size_t> deviceNameMaxBytes;
-    std::function<void(HandlerT&, const std::string&)> applyDeviceName;
+
+    // A kind whose settings class is C: accepts that class only, and make
+    // gets the connection as a C.
+    template <class C, class Make>
+    static KindDescriptor forClass(Make make) {
+        KindDescriptor d;
+        d.accepts = [](const ConnectionT& c) { return dynamic_cast<const C*>(&c) != nullptr; };
+        d.make = [make = std::move(make)](const std::shared_ptr<ConnectionT>& c, NetworkModel& m,
+                                          const HandlerContext& context) -> HandlerPtr {
+            auto typed = std::dynamic_pointer_cast<C>(c);
+            if (!typed) return nullptr;
+            return make(typed, m, context);
+        };
+        return d;
+    }
 };
 
 using ConnectionKindDescriptor = KindDescriptor<Connection, ConnectionHandler>;
 using ActionsKindDescriptor = KindDescriptor<ActionsConnection, ActionsConnectionHandler>;
 
-// Kind to descriptor, for the show connections and the actions sources. Each
-// family registers itself (a static ConnectionHandlerRegistration in its
-// source); tests register fakes and restore what was there.
+// The descriptor type of a kind enumeration.
+template <class Kind>
+struct KindDescriptorOf;
+template <>
+struct KindDescriptorOf<ConnectionKind> {
+    using type = ConnectionKindDescriptor;
+};
+template <>
+struct KindDescriptorOf<ActionsConnectionKind> {
+    using type = ActionsKindDescriptor;
+};
+template <class Kind>
+using DescriptorFor = typename KindDescriptorOf<Kind>::type;
+
+// Kind to descriptor, for the show connections and the actions sources alike.
+// Each family registers itself (a static ConnectionHandlerRegistration in its
+// source); tests register fakes and restore what was there. Any thread: the
+// table is guarded.
 class ConnectionHandlerFactory {
 public:
     ConnectionHandlerFactory() = delete;
 
     // Replaces an entry of the same kind; returns the one it replaced.
-    static std::optional<ConnectionKindDescriptor> registerKind(ConnectionKind kind, ConnectionKindDescriptor d);
-    static std::optional<ConnectionKindDescriptor> descriptor(ConnectionKind kind);
-    static void restore(ConnectionKind kind, std::optional<ConnectionKindDescriptor> d);
-
-    static std::optional<ActionsKindDescriptor> registerActionsKind(ActionsConnectionKind kind, ActionsKindDescriptor d);
-    static std::optional<ActionsKindDescriptor> actionsDescriptor(ActionsConnectionKind kind);
-    static void restoreActions(ActionsConnectionKind kind, std::optional<ActionsKindDescriptor> d);
+    template <class Kind>
+    static std::optional<DescriptorFor<Kind>> registerKind(Kind kind, DescriptorFor<Kind> d);
+    template <class Kind>
+    static std::optional<DescriptorFor<Kind>> descriptor(Kind kind);
+    // Puts back an entry as it was before registerKind (none removes it).
+    template <class Kind>
+    static void restore(Kind kind, std::optional<DescriptorFor<Kind>> d);
 };
 
 // A family's one line.
 struct ConnectionHandlerRegistration {
-    ConnectionHandlerRegistration(ConnectionKind kind, ConnectionKindDescriptor d) {
+    template <class Kind>
+    ConnectionHandlerRegistration(Kind kind, DescriptorFor<Kind> d) {
         ConnectionHandlerFactory::registerKind(kind, std::move(d));
     }
-    ConnectionHandlerRegistration(ActionsConnectionKind kind, ActionsKindDescriptor d) {
-        ConnectionHandlerFactory::registerActionsKind(kind, std::move(d));
-    }
 };
-
-// A descriptor for settings class C and handler class H with the class test
-// and typed wrappers filled in; the family sets the rest through the typed
-// hooks.
-template <class Base, class BaseHandler, class C, class H>
-struct TypedKind {
-    std::function<std::shared_ptr<H>(const std::shared_ptr<C>&, NetworkModel&, const HandlerContext&)> make;
-    std::function<void(H&, C&)> pushSettings;
-    std::function<void(NetworkModel&, H&, C&)> revive;
-    std::function<void(H&)> stop;
-    std::shared_ptr<SerialQueue> queue;
-    std::optional<std::size_t> deviceNameMaxBytes;
-    std::function<void(H&, const std::string&)> applyDeviceName;
-    std::function<void(H&, C&)> settingsApplied;
-
-    KindDescriptor<Base, BaseHandler> build() const {
-        KindDescriptor<Base, BaseHandler> d;
-        d.accepts = [](const Base& c) { return dynamic_cast<const C*>(&c) != nullptr; };
-        d.make = [make = make](const std::shared_ptr<Base>& c, NetworkModel& m, const HandlerContext& ctx)
-            -> std::shared_ptr<BaseHandler> {
-            auto typed = std::dynamic_pointer_cast<C>(c);
-            if (!typed || !make) return nullptr;
-            return make(typed, m, ctx);
-        };
-        if (pushSettings)
-            d.pushSettings = [f = pushSettings](BaseHandler& h, Base& c) {
-                auto* th = dynamic_cast<H*>(&h);
-                auto* tc = dynamic_cast<C*>(&c);
-                if (th && tc) f(*th, *tc);
-            };
-        if (settingsApplied)
-            d.settingsApplied = [f = settingsApplied](BaseHandler& h, Base& c) {
-                auto* th = dynamic_cast<H*>(&h);
-                auto* tc = dynamic_cast<C*>(&c);
-                if (th && tc) f(*th, *tc);
-            };
-        if (revive)
-            d.revive = [f = revive](NetworkModel& m, BaseHandler& h, Base& c) {
-                auto* th = dynamic_cast<H*>(&h);
-                auto* tc = dynamic_cast<C*>(&c);
-                if (th && tc) f(m, *th, *tc);
-            };
-        if (stop)
-            d.stop = [f = stop](BaseHandler& h) {
-                if (auto* th = dynamic_cast<H*>(&h)) f(*th);
-            };
-        if (applyDeviceName)
-            d.applyDeviceName = [f = applyDeviceName](BaseHandler& h, const std::string& name) {
-                if (auto* th = dynamic_cast<H*>(&h)) f(*th, name);
-            };
-        d.queue = queue;
-        d.deviceNameMaxBytes = deviceNameMaxBytes;
-        return d;
-    }
-};
-
-template <class C, class H>
-using TypedConnectionKind = TypedKind<Connection, ConnectionHandler, C, H>;
-template <class C, class H>
-using TypedActionsKind = TypedKind<ActionsConnection, ActionsConnectionHandler, C, H>;
 
 } // namespace kestrin

@@ -1,10 +1,8 @@
 #include "models/network/ConnectionInfo.h"
 
 #include "foundation/MainQueue.h"
-#include "models/network/Connection.h"
+#include "models/network/ConnectionBase.h"
 #include "models/network/ConnectionDocument.h"
-
-#include <QPointer>
 
 namespace kestrin {
 
@@ -16,9 +14,7 @@ ConnectionInfo::~ConnectionInfo() = default;
 template <class F>
 bool ConnectionInfo::onMain(F&& write) {
     if (isMainThread()) return true;
-    postToMain([self = QPointer<ConnectionInfo>(this), write = std::forward<F>(write)]() mutable {
-        if (self) write(*self);
-    });
+    postToMain(this, [this, write = std::forward<F>(write)]() mutable { write(*this); });
     return false;
 }
 
@@ -64,9 +60,9 @@ void ConnectionInfo::setCuePhotoEnabled(std::optional<bool> cuePhotoEnabled) {
     Q_EMIT cuePhotoEnabledChanged();
 }
 
-std::shared_ptr<Connection> ConnectionInfo::connection() const { return connection_.lock(); }
+std::shared_ptr<ConnectionBase> ConnectionInfo::connection() const { return connection_.lock(); }
 
-void ConnectionInfo::setConnection(std::weak_ptr<Connection> connection) {
+void ConnectionInfo::setConnection(std::weak_ptr<ConnectionBase> connection) {
     const bool same = !connection_.owner_before(connection) && !connection.owner_before(connection_);
     connection_ = std::move(connection);
     if (!same) Q_EMIT connectionChanged();

@@ -11,11 +11,11 @@
 
 namespace kestrin {
 
-class Connection;
+class ConnectionBase;
 
-// The observable status record of one connection, owned by its settings
-// object. Written on the main thread: a write from another thread is carried
-// over to the main thread. Setters notify only on a real change.
+// The observable status record of one connection or actions source, owned by
+// its settings object. Lives on the main thread: a write from another thread
+// is carried over there. Setters notify only on a real change.
 class ConnectionInfo : public QObject {
     Q_OBJECT
 
@@ -41,8 +41,9 @@ public:
     std::optional<bool> cuePhotoEnabled() const;
     void setCuePhotoEnabled(std::optional<bool> cuePhotoEnabled);
 
-    std::shared_ptr<Connection> connection() const;
-    void setConnection(std::weak_ptr<Connection> connection);
+    // The settings object that owns this record.
+    std::shared_ptr<ConnectionBase> connection() const;
+    void setConnection(std::weak_ptr<ConnectionBase> connection);
 
 Q_SIGNALS:
     void nameChanged();
@@ -61,7 +62,7 @@ private:
     ConnectionStatus status_ = ConnectionStatus::disabled();
     std::optional<ConnectionStatus> controlStatus_;
     std::optional<bool> cuePhotoEnabled_;
-    std::weak_ptr<Connection> connection_;
+    std::weak_ptr<ConnectionBase> connection_;
 };
 
 } // namespace kestrin

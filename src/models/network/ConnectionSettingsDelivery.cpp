@@ -1,18 +1,15 @@
 #include "models/network/ConnectionSettingsDelivery.h"
 
 #include "foundation/MainQueue.h"
-#include "models/network/Connection.h"
-#include "models/network/NetworkModel.h"
+#include "models/network/ConnectionBase.h"
 #include "models/network/ConnectionDocument.h"
-
-#include <QPointer>
+#include "models/network/NetworkModel.h"
 
 namespace kestrin {
 
-void deliverSettingsChange(const std::shared_ptr<Connection>& connection, ConnectionDocument& settings) {
+void deliverSettingsChange(const std::shared_ptr<ConnectionBase>& connection, ConnectionDocument& settings) {
     if (!connection || settings.loadingShow()) return;
-    postToMain([document = QPointer<ConnectionDocument>(&settings), connection] {
-        if (!document) return;
+    postToMain(&settings, [document = &settings, connection] {
         document->applyToNetworkModel(connection, &NetworkModel::applyConnectionSettings);
     });
 }

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "foundation/SerialQueue.h"
-#include "models/network/ConnectionHandlerFactory.h"
 #include "models/network/ConnectionDocument.h"
+#include "models/network/ConnectionHandlerFactory.h"
+#include "models/network/ConnectionHandlerSet.h"
 #include "models/network/discovery/DiscoveryService.h"
 #include "models/network/NetworkInterface.h"
 #include "models/network/services/SACNService.h"
@@ -11,13 +12,13 @@
 #include <QPointer>
 #include <QUuid>
 
-#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <typeindex>
 #include <unordered_map>
@@ -31,9 +32,10 @@ class MIDIService;
 class QLabService;
 
 // Owns the handler of every connection and actions source of the settings
-// document: creates them through the kind registry, starts and stops them
-// with the application, applies edited settings, revives dead transports on
-// its heartbeat and refreshes widgets. It never names a connection family.
+// document, in one handler set for the show connections and one for the
+// actions sources: creates them through the kind registry, starts and stops
+// them with the application, applies edited settings, revives dead transports
+// on its heartbeat and refreshes widgets. It never names a connection family.
 //
 // Everything here runs on the main thread unless stated otherwise; handler
 // queues post their status there. The heartbeat lives on its own queue.
@@ -43,8 +45,10 @@ class NetworkModel : public QObject {
 public:
     enum class Status { uninitialized, initialized };
 
-    using Handlers = std::vector<std::shared_ptr<ConnectionHandler>>;
-    using ActionsHandlers = std::vector<std::shared_ptr<ActionsConnectionHandler>>;
+    using ShowHandlerSet = ConnectionHandlerSet<ConnectionKind, Connection, ConnectionHandler>;
+    using ActionsHandlerSet = ConnectionHandlerSet<ActionsConnectionKind, ActionsConnection, ActionsConnectionHandler>;
+    using Handlers = ShowHandlerSet::Handlers;
+    using ActionsHandlers = ActionsHandlerSet::Handlers;
 
     static constexpr const char* heartbeatQueueLabel = "app.kestrinhq.Kestrin.networkHeartbeat";
     static constexpr const char* delegateQueueLabel = "app.kestrinhq.Kestrin.networkDelegate";
@@ -105,11 +109,11 @@ public:
     void setInterfaces(std::vector<NetworkInterface> interfaces);
 
     // The live handlers of one kind, in creation order.
-    const Handlers& handlers(ConnectionKind kind) const;
+    const Handlers& handlers(ConnectionKind kind) const { return showHandlers_.handlers(kind); }
+    const ActionsHandlers& handlers(ActionsConnectionKind kind) const { return actionsHandlers_.handlers(kind); }
     // Stored silently when the same handler ids stand in the same order.
     void setHandlers(ConnectionKind kind, Handlers handlers);
-    const ActionsHandlers& actionsHandlers(ActionsConnectionKind kind) const;
-    void setActionsHandlers(ActionsConnectionKind kind, ActionsHandlers handlers);
+    void setHandlers(ActionsConnectionKind kind, ActionsHandlers handlers);
 
     std::int64_t discoveredDevicesCount() const { return discoveredDevicesCount_; }
     // Any thread: recomputed on the main thread.
@@ -131,14 +135,11 @@ public:
     void start();
     void stop(bool removeHandlers);
 
-    void addHandler(const std::shared_ptr<Connection>& connection);
-    void addActionsHandler(const std::shared_ptr<ActionsConnection>& connection);
+    // Each takes a show connection or an actions source.
+    void addHandler(const std::shared_ptr<ConnectionBase>& connection);
     // Stops every handler of the connection (duplicates too) and drops them.
-    void removeHandler(const std::shared_ptr<Connection>& connection);
-    void removeActionsHandler(const std::shared_ptr<ActionsConnection>& connection);
-
-    void applyConnectionSettings(const std::shared_ptr<Connection>& connection);
-    void applyActionsConnectionSettings(const std::shared_ptr<ActionsConnection>& connection);
+    void removeHandler(const std::shared_ptr<ConnectionBase>& connection);
+    void applyConnectionSettings(const std::shared_ptr<ConnectionBase>& connection);
     void applySACNOutputSettings(SACNOutputConnection& connection);
     // The typed name, or the computer's when empty, to the sACN source and
     // every family that carries it, each cut to its field.
@@ -158,6 +159,8 @@ public:
 
     // The device's display name for a field of maxBytes (0: uncut).
     std::string deviceDisplayName(std::size_t maxBytes = 0) const;
+    // What a new handler of a kind with that name field is made with.
+    HandlerContext handlerContext(std::optional<std::size_t> deviceNameMaxBytes) const;
 
 Q_SIGNALS:
     void documentChanged();
@@ -165,14 +168,17 @@ Q_SIGNALS:
     void runningChanged();
     void statusChanged();
     void interfacesChanged();
+    // The handler list of a kind changed.
     void handlersChanged(kestrin::ConnectionKind kind);
-    void actionsHandlersChanged(kestrin::ActionsConnectionKind kind);
+    void handlersChanged(kestrin::ActionsConnectionKind kind);
     void discoveredDevicesCountChanged();
     void sACNServiceChanged();
 
 private:
-    Handlers& mutableHandlers(ConnectionKind kind);
-    ActionsHandlers& mutableActionsHandlers(ActionsConnectionKind kind);
+    // Runs f with the handler set of the object's class and the object as
+    // that class; nothing for an object of neither.
+    template <class F>
+    void withHandlerSet(const std::shared_ptr<ConnectionBase>& connection, F&& f);
     QUuid componentIdentifier() const;
     std::string computerName() const;
 
@@ -184,8 +190,8 @@ private:
     std::shared_ptr<WorkItem> heartbeatTask_;
     std::vector<NetworkInterface> interfaces_;
     Status status_ = Status::uninitialized;
-    std::array<Handlers, 20> handlers_;
-    std::array<ActionsHandlers, 2> actionsHandlers_;
+    ShowHandlerSet showHandlers_;
+    ActionsHandlerSet actionsHandlers_;
     std::int64_t discoveredDevicesCount_ = 0;
     std::shared_ptr<SACNService> sACNService_;
 
@@ -199,8 +205,6 @@ private:
     // Counts stops; a heartbeat tick's revival belongs to the run it started in.
     std::atomic<std::uint64_t> runGeneration_{0};
     std::atomic<bool> running_{false};
-    // Expires with the model; work that outlives it checks this on the main thread.
-    std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };
 
 } // namespace kestrin

@@ -4,7 +4,6 @@
 
 #include "models/actions/OSCActionsConnection.h"
 #include "foundation/Debouncer.h"
-#include "foundation/MainQueue.h"
 #include "models/network/ConnectionSettingsDelivery.h"
 #include "models/network/discovery/DiscoveryService.h"
 #include "models/network/NetworkModel.h"
@@ -52,24 +51,16 @@ void PortableSettings::setNetworkModel(NetworkModel* model) { networkModel_ = mo
 
 void PortableSettings::setDeviceInfo(DeviceInfo info) { deviceInfo_ = std::move(info); }
 
-void PortableSettings::applyConnectionChange(const std::shared_ptr<Connection>& connection) {
+void PortableSettings::applyConnectionChange(const std::shared_ptr<ConnectionBase>& connection) {
     deliverSettingsChange(connection, *this);
 }
 
 void PortableSettings::reconfigureWidgets(const QUuid&) {}
 
-void PortableSettings::applyToNetworkModel(const std::shared_ptr<Connection>& connection,
-                                           void (NetworkModel::*operation)(const std::shared_ptr<Connection>&)) {
+void PortableSettings::applyToNetworkModel(const std::shared_ptr<ConnectionBase>& connection,
+                                           void (NetworkModel::*operation)(const std::shared_ptr<ConnectionBase>&)) {
     if (auto* network = networkModel()) (network->*operation)(connection);
     scheduleSave(false, false);
-}
-
-void PortableSettings::applyActionsConnectionChange(const std::shared_ptr<ActionsConnection>& connection) {
-    if (!connection || loadingShow_) return;
-    postToMain(this, [this, connection] {
-        if (auto* network = networkModel()) network->applyActionsConnectionSettings(connection);
-        scheduleSave(false, false);
-    });
 }
 
 void PortableSettings::applyDeviceInfoChange() {
@@ -109,7 +100,7 @@ void PortableSettings::removeActionsConnections(const std::set<QUuid>& ids) {
             continue;
         }
         if (auto* network = networkModel())
-            network->removeActionsHandler(connection);
+            network->removeHandler(connection);
     }
     if (kept.size() == actionsConnections_.size()) return;
     actionsConnections_ = std::move(kept);

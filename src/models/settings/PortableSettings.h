@@ -21,7 +21,7 @@
 
 namespace kestrin {
 
-class Connection;
+class ConnectionBase;
 class Debouncer;
 class DeviceInfoModel;
 class NetworkModel;
@@ -72,16 +72,15 @@ public:
     bool loadingShow() const override { return loadingShow_; }
     void setLoadingShow(bool loading) { loadingShow_ = loading; }
 
-    // Applies a connection's edited settings to its running handler (on the
-    // main queue) and schedules a save; ignored while a show is loading.
-    void applyConnectionChange(const std::shared_ptr<Connection>& connection) override;
+    // Applies the edited settings of a connection or an actions source to its
+    // running handler (on the main queue) and schedules a save; ignored while
+    // a show is loading.
+    void applyConnectionChange(const std::shared_ptr<ConnectionBase>& connection) override;
     // Has the live widgets bound to the connection show its new state; there
     // is no composition model yet, so nothing is bound.
     void reconfigureWidgets(const QUuid& connectionId) override;
-    // The same for an actions source.
-    void applyActionsConnectionChange(const std::shared_ptr<ActionsConnection>& connection) override;
-    void applyToNetworkModel(const std::shared_ptr<Connection>& connection,
-                             void (NetworkModel::*operation)(const std::shared_ptr<Connection>&)) override;
+    void applyToNetworkModel(const std::shared_ptr<ConnectionBase>& connection,
+                             void (NetworkModel::*operation)(const std::shared_ptr<ConnectionBase>&)) override;
 
     // The running network model edits reach; none until the coordinator wires it.
     NetworkModel* networkModel() const;

@@ -147,7 +147,7 @@ protected:
     }
 
     std::shared_ptr<MIDIActionsConnectionHandler> handler(std::size_t i = 0) const {
-        const auto& all = model->actionsHandlers(ActionsConnectionKind::midi);
+        const auto& all = model->handlers(ActionsConnectionKind::midi);
         return i < all.size() ? std::dynamic_pointer_cast<MIDIActionsConnectionHandler>(all[i]) : nullptr;
     }
 
@@ -167,7 +167,7 @@ TEST_F(MIDIActionsTest, StartGivesEachSourceOneHandlerAndOnlyTheEnabledOneAnInpu
 
     model->start();
 
-    ASSERT_EQ(model->actionsHandlers(ActionsConnectionKind::midi).size(), 2u);
+    ASSERT_EQ(model->handlers(ActionsConnectionKind::midi).size(), 2u);
     EXPECT_EQ(handler(0)->connectionId(), on->id());
     EXPECT_EQ(handler(1)->connectionId(), off->id());
     EXPECT_EQ(off->info().status(), ConnectionStatus::disabled());
@@ -193,15 +193,20 @@ TEST_F(MIDIActionsTest, StopAndRemovalTakeTheInputOutOfTheService) {
     ASSERT_TRUE(spinUntil([&] { return midi->inputCount() == 2; }, 2s));
     EXPECT_EQ(midi->input(handler(1)->inputTag())->nameOrEndpoint, "Desk Out");
 
-    model->removeActionsHandler(a);
-    EXPECT_EQ(model->actionsHandlers(ActionsConnectionKind::midi).size(), 1u);
+    int changes = 0;
+    QObject::connect(model, qOverload<ActionsConnectionKind>(&NetworkModel::handlersChanged),
+                     [&](ActionsConnectionKind kind) { changes += kind == ActionsConnectionKind::midi ? 1 : 100; });
+    model->removeHandler(a);
+    EXPECT_EQ(model->handlers(ActionsConnectionKind::midi).size(), 1u);
     EXPECT_EQ(midi->inputCount(), 1u);
+    model->removeHandler(a);
+    EXPECT_EQ(changes, 1);
 
     const QString tag = handler(0)->inputTag();
     model->stop(false);
     EXPECT_FALSE(midi->input(tag));
     EXPECT_EQ(midi->inputCount(), 0u);
-    EXPECT_EQ(model->actionsHandlers(ActionsConnectionKind::midi).size(), 1u);
+    EXPECT_EQ(model->handlers(ActionsConnectionKind::midi).size(), 1u);
 }
 
 TEST_F(MIDIActionsTest, AStartStillQueuedAddsNothingAfterAStop) {
@@ -295,7 +300,7 @@ TEST_F(MIDIActionsTest, SettingsReachTheHandlerWithoutARestartAndChangesOfInputD
 
     c->setMSC({5});
     c->setTimecodeActionsObserved(true);
-    model->applyActionsConnectionSettings(c);
+    model->applyConnectionSettings(c);
     ASSERT_TRUE(spinUntil([&] { return h->observedDeviceID() == 5 && h->timecodeActionsObserved(); }, 2s));
     EXPECT_EQ(midi->adds(), adds);
 
@@ -303,15 +308,35 @@ TEST_F(MIDIActionsTest, SettingsReachTheHandlerWithoutARestartAndChangesOfInputD
     midi->setOutputPresent("Desk Out", true);
     c->setMethod(Method::midiInputConnection);
     c->setOutputEndpoint("Desk Out");
-    model->applyActionsConnectionSettings(c);
+    model->applyConnectionSettings(c);
     EXPECT_FALSE(midi->hasManagedInput(h->inputTag()));
     EXPECT_TRUE(midi->hasManagedInputConnection(h->inputTag()));
 
     // Disabling removes it.
     c->setEnabled(false);
-    model->applyActionsConnectionSettings(c);
+    model->applyConnectionSettings(c);
     EXPECT_EQ(c->info().status(), ConnectionStatus::disabled());
     EXPECT_EQ(midi->inputCount(), 0u);
+}
+
+TEST_F(MIDIActionsTest, EditsOfASourceReachItsHandlerThroughTheDocumentAndAreSavedOnce) {
+    int saves = 0;
+    document->setSaveHandler([&] { ++saves; });
+    auto c = addSource(true);
+    model->start();
+    ASSERT_TRUE(spinUntil([&] { return c->info().status() == ConnectionStatus::connected(); }, 2s));
+    auto h = handler();
+
+    // A burst of edits, as from the settings screen: one delivery after the quiet interval.
+    c->info().setName("Desk");
+    c->setMSC({9});
+    c->setTimecodeActionsObserved(true);
+    EXPECT_EQ(h->observedDeviceID(), MIDIActionsConnectionMSC::allCallDeviceId);
+    ASSERT_TRUE(spinUntil([&] { return h->observedDeviceID() == 9 && h->timecodeActionsObserved(); }, 2s));
+    ASSERT_TRUE(spinUntil([&] { return saves == 1; }, 2s));
+    spinFor(PortableSettings::persistInterval + 100ms);
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(c->info().connection(), c);
 }
 
 TEST_F(MIDIActionsTest, ReceivedShowControlForTheObservedDeviceReachesTheMappedAction) {

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <thread>
 
 namespace kestrin {
@@ -19,7 +21,7 @@ using S = ConnectionStatus;
 
 class RecordingSettings : public PortableSettings {
 public:
-    void applyConnectionChange(const std::shared_ptr<Connection>& connection) override {
+    void applyConnectionChange(const std::shared_ptr<ConnectionBase>& connection) override {
         applied.push_back(connection->id());
     }
     void reconfigureWidgets(const QUuid& connectionId) override { reconfigured.push_back(connectionId); }
@@ -30,31 +32,16 @@ public:
 // A settings class of a kind that does not exist yet.
 class FakeConnection : public Connection {
 public:
-    FakeConnection() : info_(title(ConnectionKind::sts).resolvedEnglish()) {}
-    explicit FakeConnection(const FakeConnection& other) : Connection(), info_(other.info_.name()) { port = other.port; }
+    FakeConnection() : Connection(title(ConnectionKind::sts).resolvedEnglish()) { setEnabled(false); }
+    explicit FakeConnection(const FakeConnection& other) : Connection(other.info().name()) {
+        copyCommonSettings(other);
+        port = other.port;
+    }
 
     ConnectionKind kind() const override { return ConnectionKind::sts; }
-    QUuid id() const override { return id_; }
-    void setId(QUuid id) { id_ = id; }
-    ConnectionInfo& info() override { return info_; }
-    const ConnectionInfo& info() const override { return info_; }
-    bool enabled() const override { return enabled_; }
-    void setEnabled(bool enabled) override { enabled_ = enabled; }
-    QString interface() const override { return interface_; }
-    void setInterface(const QString& interface) override { interface_ = interface; }
-    QString hostname() const override { return hostname_; }
-    void setHostname(const QString& hostname) override { hostname_ = hostname; }
-    Debouncer& interactionDebouncer() override { return debouncer_; }
+    using Connection::setId;
 
     int port = 1234;
-
-private:
-    QUuid id_ = QUuid::createUuid();
-    ConnectionInfo info_;
-    bool enabled_ = false;
-    QString interface_;
-    QString hostname_;
-    Debouncer debouncer_{interactionInterval};
 };
 
 class ConnectionInfoTest : public ::testing::Test {
@@ -141,6 +128,42 @@ TEST_F(ConnectionInfoTest, RenameIsAppliedAndSavedOnceAfterTheQuietInterval) {
     test::spinFor(400ms);
     ASSERT_EQ(settings.applied.size(), 1u);
     EXPECT_EQ(settings.applied.front(), connection->id());
+}
+
+TEST_F(ConnectionInfoTest, CommonSettersHandOnlyRealChangesToTheDocument) {
+    // One connection per setter, so that each one's delivery is told apart.
+    struct Case {
+        const char* what;
+        std::function<void(Connection&)> same;
+        std::function<void(Connection&)> changed;
+        std::function<bool(const Connection&)> stored;
+    };
+    const Case cases[] = {
+        {"enabled", [](Connection& c) { c.setEnabled(false); }, [](Connection& c) { c.setEnabled(true); },
+         [](const Connection& c) { return c.enabled(); }},
+        {"interface", [](Connection& c) { c.setInterface(""); }, [](Connection& c) { c.setInterface("v0"); },
+         [](const Connection& c) { return c.interface() == "v0"; }},
+        {"hostname", [](Connection& c) { c.setHostname(""); }, [](Connection& c) { c.setHostname("239.1.2.3"); },
+         [](const Connection& c) { return c.hostname() == "239.1.2.3"; }},
+    };
+    std::vector<std::shared_ptr<FakeConnection>> connections;
+    for (const auto& c : cases) {
+        auto made = makeConnection<FakeConnection>();
+        made->setPortableSettings(&settings);
+        c.same(*made);
+        connections.push_back(made);
+    }
+    test::spinFor(Connection::interactionInterval + 100ms);
+    EXPECT_TRUE(settings.applied.empty()) << "an equal value is stored silently";
+
+    for (std::size_t i = 0; i < connections.size(); ++i) cases[i].changed(*connections[i]);
+    ASSERT_TRUE(test::spinUntil([&] { return settings.applied.size() >= connections.size(); }, 2000ms));
+    test::spinFor(Connection::interactionInterval + 100ms);
+    for (std::size_t i = 0; i < connections.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        EXPECT_TRUE(cases[i].stored(*connections[i]));
+        EXPECT_EQ(std::count(settings.applied.begin(), settings.applied.end(), connections[i]->id()), 1);
+    }
 }
 
 TEST_F(ConnectionInfoTest, DebouncedChangeDoesNothingOnceTheDocumentIsGone) {

@@ -88,6 +88,8 @@ TEST_F(ConnectionSettingsDeliveryTest, DocumentGoneBeforeDeliveryGetsNothing) {
     auto other = std::make_unique<PortableSettings>();
     int otherSaves = 0;
     other->setSaveHandler([&] { ++otherSaves; });
+    // The connection's own debounced edit goes to that document too.
+    connection->setPortableSettings(other.get());
     connection->setEnabled(false);
     deliverSettingsChange(connection, *other);
     other.reset();

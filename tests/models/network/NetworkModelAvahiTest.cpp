@@ -73,7 +73,7 @@ protected:
         source->setPort(port);
         document->setActionsConnections({source});
         model->start();
-        auto handlers = model->actionsHandlers(ActionsConnectionKind::osc);
+        auto handlers = model->handlers(ActionsConnectionKind::osc);
         ASSERT_EQ(handlers.size(), 1u);
         handler = std::dynamic_pointer_cast<OSCActionsConnectionHandler>(handlers[0]);
         ASSERT_TRUE(handler);
@@ -87,7 +87,7 @@ protected:
 
     // Applies the source as the document would once its debouncer fired.
     void apply() {
-        model->applyActionsConnectionSettings(source);
+        model->applyConnectionSettings(source);
         spinFor(50ms);
     }
 

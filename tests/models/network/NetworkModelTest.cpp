@@ -122,7 +122,7 @@ TEST_F(NetworkModelTest, RemoveHandlerStopsEveryDuplicateAndKeepsTheOthersInOrde
     model->addHandler(a);
     auto all = test::typedHandlers<FakeHandler>(*model, FakeFamilies::plainKind);
     int changes = 0;
-    QObject::connect(model, &NetworkModel::handlersChanged, [&] { ++changes; });
+    QObject::connect(model, qOverload<ConnectionKind>(&NetworkModel::handlersChanged), [&] { ++changes; });
 
     model->removeHandler(a);
     EXPECT_EQ(connectionIds(model->handlers(FakeFamilies::plainKind)), (std::vector<QUuid>{b->id()}));
@@ -141,7 +141,7 @@ TEST_F(NetworkModelTest, HandlerArraysNotifyOnlyWhenIdsChange) {
     auto a = add(FakeFamilies::plainKind, true);
     model->start();
     int changes = 0;
-    QObject::connect(model, &NetworkModel::handlersChanged, [&] { ++changes; });
+    QObject::connect(model, qOverload<ConnectionKind>(&NetworkModel::handlersChanged), [&] { ++changes; });
     model->setHandlers(FakeFamilies::plainKind, NetworkModel::Handlers(model->handlers(FakeFamilies::plainKind)));
     EXPECT_EQ(changes, 0);
     model->addHandler(a);

@@ -7,28 +7,8 @@
 namespace kestrin {
 
 template <class Family>
-OSCVariableConnection<Family>::OSCVariableConnection() : info_(localized(Family::defaultNameKey)) {}
+OSCVariableConnection<Family>::OSCVariableConnection() : Connection(localized(Family::defaultNameKey)) {}
 
-template <class Family>
-template <class T>
-void OSCVariableConnection<Family>::assign(T& member, const T& value) {
-    if (member == value) return;
-    member = value;
-    notifySettingsChanged();
-}
-
-template <class Family>
-void OSCVariableConnection<Family>::setEnabled(bool enabled) {
-    assign(enabled_, enabled);
-}
-template <class Family>
-void OSCVariableConnection<Family>::setInterface(const QString& interface) {
-    assign(interface_, interface);
-}
-template <class Family>
-void OSCVariableConnection<Family>::setHostname(const QString& hostname) {
-    assign(hostname_, hostname);
-}
 template <class Family>
 void OSCVariableConnection<Family>::setMethod(Method method) {
     assign(method_, method);
@@ -52,16 +32,13 @@ void OSCVariableConnection<Family>::setIgnoreBundleTimeTags(bool ignore) {
 
 template <class Family>
 OSCTransportSettings OSCVariableConnection<Family>::transportSettings() const {
-    return {method_, interface_, hostname_, port_, streamFraming_};
+    return {method_, interface(), hostname(), port_, streamFraming_};
 }
 
 template <class Family>
 std::shared_ptr<OSCVariableConnection<Family>> OSCVariableConnection<Family>::duplicate() const {
     auto copy = makeConnection<OSCVariableConnection>();
-    copy->info().setName(info_.name());
-    copy->enabled_ = enabled_;
-    copy->interface_ = interface_;
-    copy->hostname_ = hostname_;
+    copy->copyCommonSettings(*this);
     copy->method_ = method_;
     copy->port_ = port_;
     copy->streamFraming_ = streamFraming_;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "foundation/Debouncer.h"
 #include "models/network/Connection.h"
 #include "models/network/ConnectionTypeRegistry.h"
 #include "models/network/osc/OSCAddressVariable.h"
@@ -20,7 +19,9 @@ namespace kestrin {
 // A plain OSC input whose received values land in a table of address
 // variables. The families differ only in what Family says: its kind, the key
 // of its default name, its handler queue's label and the value type of the
-// table. The bodies are instantiated once per family in the .cpp.
+// table. The bodies are instantiated once per family in the .cpp. Its
+// interface is the one a TCP server binds to (empty: every one); its host is
+// the server a TCP client connects to. Main thread, as every connection.
 template <class Family>
 class OSCVariableConnection : public Connection, public OSCBundleCapable {
 public:
@@ -30,20 +31,8 @@ public:
     OSCVariableConnection();
 
     ConnectionKind kind() const override { return Family::kind; }
-    QUuid id() const override { return id_; }
-    ConnectionInfo& info() override { return info_; }
-    const ConnectionInfo& info() const override { return info_; }
-    Debouncer& interactionDebouncer() override { return debouncer_; }
 
     // Each setter stores a changed value and hands the edit to the document.
-    bool enabled() const override { return enabled_; }
-    void setEnabled(bool enabled) override;
-    // The interface a TCP server binds to; empty: every one.
-    QString interface() const override { return interface_; }
-    void setInterface(const QString& interface) override;
-    // The server a TCP client connects to.
-    QString hostname() const override { return hostname_; }
-    void setHostname(const QString& hostname) override;
     Method method() const { return method_; }
     void setMethod(Method method);
     // Stored at full width; only 0 to 65535 can be served.
@@ -64,20 +53,11 @@ public:
     static ConnectionType connectionType();
 
 private:
-    template <class T>
-    void assign(T& member, const T& value);
-
-    QUuid id_ = QUuid::createUuid();
-    ConnectionInfo info_;
-    bool enabled_ = true;
-    QString interface_;
-    QString hostname_;
     Method method_ = Method::udp;
     std::int64_t port_ = defaultPort;
     OSCStreamFraming streamFraming_ = OSCStreamFraming::plh;
     std::vector<OSCAddressVariable> variables_;
     bool ignoreBundleTimeTags_ = false;
-    Debouncer debouncer_{interactionInterval};
 };
 
 } // namespace kestrin

@@ -15,18 +15,25 @@ const std::shared_ptr<SerialQueue>& OSCVariableConnectionHandler<Family>::queue(
 
 template <class Family>
 ConnectionKindDescriptor OSCVariableConnectionHandler<Family>::descriptor() {
-    TypedConnectionKind<VariableConnection, OSCVariableConnectionHandler> kind;
-    kind.make = [](const std::shared_ptr<VariableConnection>& connection, NetworkModel& model,
-                   const HandlerContext&) { return make(connection, &model); };
-    kind.pushSettings = [](OSCVariableConnectionHandler& handler, VariableConnection& connection) {
-        handler.applyBundleTimeTagSetting(connection);
-        handler.setVariables(connection.variables());
-    };
-    kind.revive = [](NetworkModel&, OSCVariableConnectionHandler& handler, VariableConnection&) {
-        if (!handler.isTransportRunning()) handler.start();
-    };
+    auto kind = ConnectionKindDescriptor::forClass<VariableConnection>(
+        [](const std::shared_ptr<VariableConnection>& connection, NetworkModel& model, const HandlerContext&) {
+            return make(connection, &model);
+        });
     kind.queue = queue();
-    return kind.build();
+    return kind;
+}
+
+template <class Family>
+void OSCVariableConnectionHandler<Family>::pushSettings(const Connection& edited) {
+    auto* connection = dynamic_cast<const VariableConnection*>(&edited);
+    if (!connection) return;
+    applyBundleTimeTagSetting(*connection);
+    setVariables(connection->variables());
+}
+
+template <class Family>
+void OSCVariableConnectionHandler<Family>::revive() {
+    if (!isTransportRunning()) start();
 }
 
 template <class Family>

@@ -47,6 +47,8 @@ public:
     void start() override;
     void stop() override;
     void refreshWidgets() override;
+    void pushSettings(const Connection& edited) override;
+    void revive() override;
 
     // On the class queue: the table again, every value empty.
     void setVariables(const std::vector<OSCAddressVariable>& variables);

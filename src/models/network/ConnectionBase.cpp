@@ -1,0 +1,33 @@
+#include "models/network/ConnectionBase.h"
+
+#include "models/network/ConnectionDocument.h"
+
+namespace kestrin {
+
+ConnectionBase::ConnectionBase(QString defaultName, std::chrono::nanoseconds quietInterval)
+    : info_(std::move(defaultName)), debouncer_(quietInterval) {}
+
+ConnectionBase::~ConnectionBase() = default;
+
+ConnectionDocument* ConnectionBase::portableSettings() const { return portableSettings_.data(); }
+
+void ConnectionBase::setPortableSettings(ConnectionDocument* settings) { portableSettings_ = settings; }
+
+void ConnectionBase::notifySettingsChanged() {
+    std::weak_ptr<ConnectionBase> weak = weak_from_this();
+    if (weak.expired()) return;
+    debounce([weak] {
+        auto self = weak.lock();
+        if (!self) return;
+        if (auto* settings = self->portableSettings()) settings->applyConnectionChange(self);
+    });
+}
+
+void ConnectionBase::copyCommonSettings(const ConnectionBase& other) {
+    info_.setName(other.info_.name());
+    enabled_ = other.enabled_;
+    interface_ = other.interface_;
+    hostname_ = other.hostname_;
+}
+
+} // namespace kestrin

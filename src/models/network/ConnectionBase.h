@@ -1,0 +1,97 @@
+#pragma once
+
+#include "foundation/Debouncer.h"
+#include "models/network/ConnectionInfo.h"
+
+#include <QPointer>
+#include <QString>
+#include <QUuid>
+
+#include <chrono>
+#include <memory>
+
+namespace kestrin {
+
+class ConnectionDocument;
+
+// The settings every show connection and actions source has: its identity,
+// its status record, whether it is enabled, the interface and host it uses,
+// and the debouncer that hands edits to the document. A family adds its own
+// settings and its kind (see Connection and ActionsConnection).
+//
+// Settings are edited and read on the main thread; the status record takes
+// writes from any thread and carries them there.
+class ConnectionBase : public Debounce, public std::enable_shared_from_this<ConnectionBase> {
+public:
+    // The quiet interval after the last edit before the document applies it.
+    static constexpr std::chrono::milliseconds interactionInterval{300};
+
+    ConnectionBase(const ConnectionBase&) = delete;
+    ConnectionBase& operator=(const ConnectionBase&) = delete;
+    ~ConnectionBase() override;
+
+    // The persistent identity in the settings document; widgets refer to it.
+    QUuid id() const { return id_; }
+    ConnectionInfo& info() { return info_; }
+    const ConnectionInfo& info() const { return info_; }
+
+    // Each setter stores a changed value and hands the edit to the document;
+    // an equal value is stored silently.
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool enabled) { assign(enabled_, enabled); }
+    // The host interface to bind to; empty means the system's choice.
+    QString interface() const { return interface_; }
+    void setInterface(const QString& interface) { assign(interface_, interface); }
+    // The remote host or multicast group, as the family uses it.
+    QString hostname() const { return hostname_; }
+    void setHostname(const QString& hostname) { assign(hostname_, hostname); }
+
+    Debouncer& interactionDebouncer() final { return debouncer_; }
+
+    // None once the document is gone.
+    ConnectionDocument* portableSettings() const;
+    void setPortableSettings(ConnectionDocument* settings);
+
+    // The user changed a setting: after the quiet interval the document
+    // applies this object to its handler and saves. Nothing happens before a
+    // shared owner holds it (a family setting its own defaults).
+    void notifySettingsChanged();
+
+protected:
+    explicit ConnectionBase(QString defaultName, std::chrono::nanoseconds quietInterval = interactionInterval);
+
+    // A decoded object takes its stored identity; that is no edit.
+    void setId(const QUuid& id) { id_ = id; }
+
+    // Stores a changed value and hands the edit to the document.
+    template <class T>
+    void assign(T& member, const T& value) {
+        if (member == value) return;
+        member = value;
+        notifySettingsChanged();
+    }
+
+    // For a duplicate: the name and the common settings of another, keeping
+    // this object's identity and status record.
+    void copyCommonSettings(const ConnectionBase& other);
+
+private:
+    QUuid id_ = QUuid::createUuid();
+    ConnectionInfo info_;
+    bool enabled_ = true;
+    QString interface_;
+    QString hostname_;
+    QPointer<ConnectionDocument> portableSettings_;
+    Debouncer debouncer_;
+};
+
+// Makes a connection or an actions source and links its status record back
+// to it, as every way of making one (new, duplicate, decoded) must.
+template <class C, class... Args>
+std::shared_ptr<C> makeConnection(Args&&... args) {
+    auto connection = std::make_shared<C>(std::forward<Args>(args)...);
+    connection->info().setConnection(std::weak_ptr<ConnectionBase>(connection));
+    return connection;
+}
+
+} // namespace kestrin
