@@ -23,24 +23,11 @@ namespace kestrin::test {
 
 class LayoutFakeConnection : public Connection {
 public:
-    explicit LayoutFakeConnection(ConnectionKind kind) : kind_(kind), info_("fake") {}
+    explicit LayoutFakeConnection(ConnectionKind kind) : Connection("fake", std::chrono::milliseconds(20)), kind_(kind) {}
     ConnectionKind kind() const override { return kind_; }
-    QUuid id() const override { return id_; }
-    ConnectionInfo& info() override { return info_; }
-    const ConnectionInfo& info() const override { return info_; }
-    bool enabled() const override { return true; }
-    void setEnabled(bool) override {}
-    QString interface() const override { return {}; }
-    void setInterface(const QString&) override {}
-    QString hostname() const override { return {}; }
-    void setHostname(const QString&) override {}
-    Debouncer& interactionDebouncer() override { return debouncer_; }
 
 private:
     ConnectionKind kind_;
-    QUuid id_ = QUuid::createUuid();
-    ConnectionInfo info_;
-    Debouncer debouncer_{std::chrono::milliseconds(20)};
 };
 
 class FakeConnectionDocument : public ConnectionDocument {
@@ -52,11 +39,10 @@ public:
     std::optional<std::int64_t> effectiveOSCActionsId() const override { return std::nullopt; }
     QString deviceName() const override { return {}; }
     bool loadingShow() const override { return false; }
-    void applyConnectionChange(const std::shared_ptr<Connection>&) override {}
-    void applyActionsConnectionChange(const std::shared_ptr<ActionsConnection>&) override {}
+    void applyConnectionChange(const std::shared_ptr<ConnectionBase>&) override {}
     void reconfigureWidgets(const QUuid&) override {}
-    void applyToNetworkModel(const std::shared_ptr<Connection>&,
-                             void (NetworkModel::*)(const std::shared_ptr<Connection>&)) override {}
+    void applyToNetworkModel(const std::shared_ptr<ConnectionBase>&,
+                             void (NetworkModel::*)(const std::shared_ptr<ConnectionBase>&)) override {}
 
 private:
     std::vector<std::shared_ptr<ActionsConnection>> actions_;
