@@ -152,6 +152,45 @@ QString AudioStreamBasicDescription::summary() const {
            word(isNonInterleaved, "non-interleaved", "interleaved") + QStringLiteral(")");
 }
 
+AudioStreamBasicDescription AudioStreamBasicDescription::fromPulse(const PulseSampleSpec& spec) {
+    using F = PulseSampleFormat;
+    struct Row {
+        FourCharCode formatID;
+        std::uint32_t flags;
+        std::uint32_t containerBytes;
+        std::uint32_t bits;
+    };
+    const Row row = [&]() -> Row {
+        switch (spec.format) {
+        case F::u8: return {linearPCM, isPacked, 1, 8};
+        case F::alaw: return {0x616C6177, 0, 1, 8}; // 'alaw'
+        case F::ulaw: return {0x756C6177, 0, 1, 8}; // 'ulaw'
+        case F::s16le: return {linearPCM, isSignedInteger | isPacked, 2, 16};
+        case F::s16be: return {linearPCM, isSignedInteger | isPacked | isBigEndian, 2, 16};
+        case F::float32le: return {linearPCM, isFloat | isPacked, 4, 32};
+        case F::float32be: return {linearPCM, isFloat | isPacked | isBigEndian, 4, 32};
+        case F::s32le: return {linearPCM, isSignedInteger | isPacked, 4, 32};
+        case F::s32be: return {linearPCM, isSignedInteger | isPacked | isBigEndian, 4, 32};
+        case F::s24le: return {linearPCM, isSignedInteger | isPacked, 3, 24};
+        case F::s24be: return {linearPCM, isSignedInteger | isPacked | isBigEndian, 3, 24};
+        // 24 bits in the low bytes of 32-bit words.
+        case F::s24_32le: return {linearPCM, isSignedInteger, 4, 24};
+        case F::s24_32be: return {linearPCM, isSignedInteger | isBigEndian, 4, 24};
+        }
+        return {0, 0, 0, 0};
+    }();
+    AudioStreamBasicDescription description;
+    description.sampleRate = spec.rate;
+    description.formatID = row.formatID;
+    description.formatFlags = row.flags;
+    description.channelsPerFrame = spec.channels;
+    description.bitsPerChannel = row.bits;
+    description.bytesPerFrame = row.containerBytes * spec.channels;
+    description.bytesPerPacket = description.bytesPerFrame;
+    description.framesPerPacket = 1;
+    return description;
+}
+
 double FrameRateRange::minFrameRate() const { return maxDuration.reciprocal(); }
 
 double FrameRateRange::maxFrameRate() const { return minDuration.reciprocal(); }

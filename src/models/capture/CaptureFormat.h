@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/StoredJson.h"
+#include "platform/PulseAudioSampleSpec.h"
 
 #include <QString>
 
@@ -68,16 +69,27 @@ struct AudioStreamBasicDescription {
     enum Flags : std::uint32_t {
         isFloat = 1,
         isBigEndian = 2,
+        isSignedInteger = 4,
         isPacked = 8,
         isAlignedHigh = 16,
         isNonInterleaved = 32,
     };
+    static constexpr FourCharCode linearPCM = 0x6C70636D; // 'lpcm'
 
     double sampleRate = 0;
     std::uint32_t formatFlags = 0;
     std::uint32_t bytesPerFrame = 0;
     std::uint32_t channelsPerFrame = 0;
     std::uint32_t bitsPerChannel = 0;
+    FourCharCode formatID = linearPCM;
+    std::uint32_t bytesPerPacket = 0;
+    std::uint32_t framesPerPacket = 1;
+    std::uint32_t reserved = 0;
+
+    // The description of a sound-server stream: always interleaved; 8-bit
+    // unsigned samples carry no sample-type flag, A-law and mu-law their own
+    // format identifiers, so the layout refuses them.
+    static AudioStreamBasicDescription fromPulse(const PulseSampleSpec& spec);
 
     // One line for the logs; the sample rate is grouped in the user's locale.
     QString summary() const;
