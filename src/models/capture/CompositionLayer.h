@@ -35,6 +35,17 @@ public:
     // format is left alone (false).
     bool blend(PixelBuffer& frame) const;
 
+    // The converted planes in the frame's plane order: premultiplied values
+    // and, for YUV, the alpha of each value.
+    struct PlaneView {
+        const std::uint8_t* values;
+        const std::uint8_t* alpha;
+        std::int64_t rowBytes;
+        std::int64_t rows;
+    };
+    int planeCount() const { return static_cast<int>(planes_.size()); }
+    PlaneView plane(int index) const;
+
 private:
     // One plane of premultiplied values with the alpha that goes with each byte.
     struct Plane {

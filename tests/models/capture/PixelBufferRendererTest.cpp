@@ -319,7 +319,8 @@ TEST(CompositionLayer, BgraBlendsOnlyItsRectangle) {
     // Inside (clipped at the right and bottom edges): 128 + 200 * 127 / 255 = 228 for red, 100 for the rest.
     EXPECT_EQ(at(6, 2)[2], 228);
     EXPECT_EQ(at(6, 2)[0], 100);
-    EXPECT_EQ(at(7, 3)[3], 228);
+    EXPECT_EQ(at(7, 3)[1], 100);
+    EXPECT_EQ(at(7, 3)[3], 255); // frames stay opaque
     // Outside: untouched.
     EXPECT_EQ(at(5, 2)[2], 200);
     EXPECT_EQ(at(6, 1)[2], 200);
