@@ -198,11 +198,11 @@ void BM_FFmpegOverlay(benchmark::State& state) {
         frame->pts = pts;
         layer->pts = pts;
         ++pts;
+        bool fed = av_buffersrc_add_frame_flags(main, frame.get(), AV_BUFFERSRC_FLAG_KEEP_REF) >= 0;
         for (auto* source : sources) {
-            av_buffersrc_add_frame_flags(source, layer.get(), AV_BUFFERSRC_FLAG_KEEP_REF);
+            fed = fed && av_buffersrc_add_frame_flags(source, layer.get(), AV_BUFFERSRC_FLAG_KEEP_REF) >= 0;
         }
-        av_buffersrc_add_frame_flags(main, frame.get(), AV_BUFFERSRC_FLAG_KEEP_REF);
-        if (av_buffersink_get_frame(sink, out.get()) < 0) {
+        if (!fed || av_buffersink_get_frame(sink, out.get()) < 0) {
             state.SkipWithError("no frame out of the graph");
             return;
         }

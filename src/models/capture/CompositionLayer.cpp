@@ -41,6 +41,23 @@ void blendBgraRow(std::uint8_t* dst, const std::uint8_t* value, std::int64_t pix
     libyuv::ARGBBlend(value, 0, dst, 0, dst, 0, static_cast<int>(pixels), 1);
 }
 
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+__attribute__((optimize("O3"), target_clones("avx2", "default")))
+#endif
+void blendWideRow(std::uint16_t* __restrict dst, const std::uint16_t* __restrict value,
+                  const std::uint8_t* __restrict alpha, std::int64_t count) {
+    for (std::int64_t i = 0; i < count; ++i) {
+        const std::uint32_t x = static_cast<std::uint32_t>(dst[i]) * (255u - alpha[i]);
+        dst[i] = static_cast<std::uint16_t>(value[i] + (x + 127u) / 255u);
+    }
+}
+
+// BT.709 limited range at 10 bits (offsets 64 and 512, luma span 876,
+// chroma span 896), from 8-bit premultiplied terms in 1/256.
+inline std::uint16_t wide(int offset, int a, int termSum) {
+    return static_cast<std::uint16_t>(std::clamp((offset * 256 * a / 255 + termSum + 128) >> 8, 0, 1023));
+}
+
 } // namespace
 
 std::shared_ptr<const CompositionLayer> CompositionLayer::make(const QImage& image, std::int32_t x, std::int32_t y,
@@ -80,6 +97,57 @@ std::shared_ptr<const CompositionLayer> CompositionLayer::make(const std::uint8_
         layer->planes_.push_back(std::move(plane));
         return layer;
     }
+    if (format == PixelFormat::yuv422p10) {
+        // Chroma covers pixel pairs of one row.
+        layer->x_ = x - (((x % 2) + 2) % 2);
+        layer->y_ = y;
+        const std::int32_t shift = x - layer->x_;
+        layer->width_ = (width + shift + 1) / 2 * 2;
+        layer->height_ = height;
+        const std::int64_t w = layer->width_;
+        const std::int64_t h = height;
+        auto argbAt = [&](std::int64_t row, std::int64_t column, int out[4]) {
+            const std::int64_t c = column - shift;
+            if (c < 0 || c >= width) {
+                out[0] = out[1] = out[2] = out[3] = 0;
+                return;
+            }
+            const auto* p = pixel(row, c);
+            out[0] = p[3];
+            out[1] = p[2];
+            out[2] = p[1];
+            out[3] = p[0];
+        };
+        Plane luma{{}, std::vector<std::uint8_t>(static_cast<std::size_t>(w * h)), w, h, 2,
+                   std::vector<std::uint16_t>(static_cast<std::size_t>(w * h))};
+        Plane u{{}, std::vector<std::uint8_t>(static_cast<std::size_t>(w / 2 * h)), w / 2, h, 2,
+                std::vector<std::uint16_t>(static_cast<std::size_t>(w / 2 * h))};
+        Plane v = u;
+        for (std::int64_t row = 0; row < h; ++row) {
+            for (std::int64_t column = 0; column < w; column += 2) {
+                int p0[4], p1[4];
+                argbAt(row, column, p0);
+                argbAt(row, column + 1, p1);
+                for (const auto* p : {p0, p1}) {
+                    const auto index = static_cast<std::size_t>(row * w + column + (p == p1 ? 1 : 0));
+                    luma.wide[index] = wide(64, p[0], 187 * p[1] + 629 * p[2] + 63 * p[3]);
+                    luma.alpha[index] = static_cast<std::uint8_t>(p[0]);
+                }
+                const int a = (p0[0] + p1[0] + 1) / 2;
+                const int r = (p0[1] + p1[1] + 1) / 2;
+                const int g = (p0[2] + p1[2] + 1) / 2;
+                const int b = (p0[3] + p1[3] + 1) / 2;
+                const auto index = static_cast<std::size_t>(row * (w / 2) + column / 2);
+                u.wide[index] = wide(512, a, -103 * r - 347 * g + 450 * b);
+                v.wide[index] = wide(512, a, 450 * r - 409 * g - 41 * b);
+                u.alpha[index] = v.alpha[index] = static_cast<std::uint8_t>(a);
+            }
+        }
+        layer->planes_.push_back(std::move(luma));
+        layer->planes_.push_back(std::move(u));
+        layer->planes_.push_back(std::move(v));
+        return layer;
+    }
     if (format != PixelFormat::nv12 && format != PixelFormat::i420) {
         return nullptr;
     }
@@ -106,7 +174,7 @@ std::shared_ptr<const CompositionLayer> CompositionLayer::make(const std::uint8_
         out[2] = p[1];
         out[3] = p[0];
     };
-    Plane luma{std::vector<std::uint8_t>(static_cast<std::size_t>(w * h)), std::vector<std::uint8_t>(static_cast<std::size_t>(w * h)), w, h, 1};
+    Plane luma{std::vector<std::uint8_t>(static_cast<std::size_t>(w * h)), std::vector<std::uint8_t>(static_cast<std::size_t>(w * h)), w, h, 1, {}};
     for (std::int64_t row = 0; row < h; ++row) {
         for (std::int64_t column = 0; column < w; ++column) {
             int argb[4];
@@ -143,7 +211,7 @@ std::shared_ptr<const CompositionLayer> CompositionLayer::make(const std::uint8_
     layer->planes_.push_back(std::move(luma));
     if (format == PixelFormat::nv12) {
         // Interleaved pairs, each byte with its pair's alpha.
-        Plane uv{std::vector<std::uint8_t>(static_cast<std::size_t>(w * ch)), std::vector<std::uint8_t>(static_cast<std::size_t>(w * ch)), w, ch, 1};
+        Plane uv{std::vector<std::uint8_t>(static_cast<std::size_t>(w * ch)), std::vector<std::uint8_t>(static_cast<std::size_t>(w * ch)), w, ch, 1, {}};
         for (std::size_t i = 0; i < u.size(); ++i) {
             uv.values[2 * i] = u[i];
             uv.values[2 * i + 1] = v[i];
@@ -151,8 +219,8 @@ std::shared_ptr<const CompositionLayer> CompositionLayer::make(const std::uint8_
         }
         layer->planes_.push_back(std::move(uv));
     } else {
-        layer->planes_.push_back({std::move(u), a, cw, ch, 1});
-        layer->planes_.push_back({std::move(v), std::move(a), cw, ch, 1});
+        layer->planes_.push_back({std::move(u), a, cw, ch, 1, {}});
+        layer->planes_.push_back({std::move(v), std::move(a), cw, ch, 1, {}});
     }
     return layer;
 }
@@ -172,6 +240,21 @@ bool CompositionLayer::blend(PixelBuffer& frame) const {
     const std::int64_t right = std::min<std::int64_t>(std::int64_t{x_} + width_, frame.width());
     const std::int64_t bottom = std::min<std::int64_t>(std::int64_t{y_} + height_, frame.height());
     if (left >= right || top >= bottom) {
+        return true;
+    }
+    if (format_ == PixelFormat::yuv422p10) {
+        for (int index = 0; index < 3; ++index) {
+            const auto& plane = planes_[static_cast<std::size_t>(index)];
+            const auto& target = frame.plane(index);
+            const int sub = index > 0 ? 2 : 1;
+            const std::int64_t firstColumn = (left - x_) / sub;
+            const std::int64_t columns = (right - left) / sub;
+            for (std::int64_t row = top; row < bottom; ++row) {
+                auto* dst = reinterpret_cast<std::uint16_t*>(target.data + row * target.stride) + left / sub;
+                const std::int64_t source = (row - y_) * plane.rowBytes + firstColumn;
+                blendWideRow(dst, plane.wide.data() + source, plane.alpha.data() + source, columns);
+            }
+        }
         return true;
     }
     for (int index = 0; index < static_cast<int>(planes_.size()); ++index) {

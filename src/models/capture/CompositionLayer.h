@@ -17,7 +17,7 @@ class CompositionLayer {
 public:
     // From a premultiplied ARGB32 image placed at (x, y) in frames of that
     // format; YUV layers use BT.709 limited range, their position rounded
-    // down to even. None for an empty image or a format without blending.
+    // down to even where chroma is subsampled. None for an empty image.
     static std::shared_ptr<const CompositionLayer> make(const QImage& image, std::int32_t x, std::int32_t y,
                                                         PixelFormat format);
     // The same from raw premultiplied BGRA rows.
@@ -54,6 +54,7 @@ private:
         std::int64_t rowBytes = 0;
         std::int64_t rows = 0;
         int bytesPerPixel = 1; // how many frame bytes one layer column covers
+        std::vector<std::uint16_t> wide; // the values of 10-bit planes, instead of values
     };
     PixelFormat format_ = PixelFormat::bgra;
     std::int32_t x_ = 0;

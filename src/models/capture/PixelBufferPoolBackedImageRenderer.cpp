@@ -21,6 +21,28 @@ void copyPlane(const PixelBuffer::Plane& from, const PixelBuffer::Plane& to) {
                       static_cast<int>(to.rowBytes), static_cast<int>(to.rows));
 }
 
+// 8-bit 4:2:0 or 4:2:2 planes widened into a 10-bit 4:2:2 target; chroma
+// rows are repeated when the source has half as many.
+void widen(const std::uint8_t* y, std::int64_t yStride, const std::uint8_t* u, std::int64_t uStride,
+           const std::uint8_t* v, std::int64_t vStride, std::int64_t chromaStep, bool halfHeight, PixelBuffer& target) {
+    const std::int64_t w = target.width();
+    const std::int64_t h = target.height();
+    auto to10 = [](std::uint8_t value) { return static_cast<std::uint16_t>((value << 2) | (value >> 6)); };
+    for (std::int64_t row = 0; row < h; ++row) {
+        auto* ty = reinterpret_cast<std::uint16_t*>(target.plane(0).data + row * target.plane(0).stride);
+        for (std::int64_t column = 0; column < w; ++column) {
+            ty[column] = to10(y[row * yStride + column]);
+        }
+        const std::int64_t chromaRow = halfHeight ? row / 2 : row;
+        auto* tu = reinterpret_cast<std::uint16_t*>(target.plane(1).data + row * target.plane(1).stride);
+        auto* tv = reinterpret_cast<std::uint16_t*>(target.plane(2).data + row * target.plane(2).stride);
+        for (std::int64_t column = 0; column < w / 2; ++column) {
+            tu[column] = to10(u[chromaRow * uStride + column * chromaStep]);
+            tv[column] = to10(v[chromaRow * vStride + column * chromaStep]);
+        }
+    }
+}
+
 // The frame into the target, converting where the formats differ.
 bool fill(const PixelBuffer& frame, PixelBuffer& target) {
     if (frame.width() != target.width() || frame.height() != target.height()) {
@@ -37,6 +59,28 @@ bool fill(const PixelBuffer& frame, PixelBuffer& target) {
             copyPlane(f(i), t(i));
         }
         return true;
+    }
+    if (target.format() == F::yuv422p10) {
+        switch (frame.format()) {
+        case F::nv12:
+            widen(f(0).data, f(0).stride, f(1).data, f(1).stride, f(1).data + 1, f(1).stride, 2, true, target);
+            return true;
+        case F::i420:
+            widen(f(0).data, f(0).stride, f(1).data, f(1).stride, f(2).data, f(2).stride, 1, true, target);
+            return true;
+        case F::bgra: {
+            // 4:2:2 keeps every chroma row: convert to I422 in a scratch of that shape.
+            std::vector<std::uint8_t> yPlane(static_cast<std::size_t>(w) * h), uPlane(static_cast<std::size_t>(w / 2) * h),
+                vPlane(uPlane.size());
+            if (libyuv::ARGBToI422(f(0).data, s(f(0)), yPlane.data(), w, uPlane.data(), w / 2, vPlane.data(),
+                                              w / 2, w, h) != 0) {
+                return false;
+            }
+            widen(yPlane.data(), w, uPlane.data(), w / 2, vPlane.data(), w / 2, 1, false, target);
+            return true;
+        }
+        case F::yuv422p10: return false;
+        }
     }
     switch (frame.format()) {
     case F::bgra:

@@ -364,6 +364,72 @@ TEST(CompositionLayer, YuvLayersBlendLumaAndChroma) {
     }
 }
 
+TEST(CompositionLayer, TenBitFourTwoTwoForProRes) {
+    auto frame = PixelBuffer::make(8, 4, PixelFormat::yuv422p10);
+    auto word = [&](int plane, int x, int y) -> std::uint16_t& {
+        const auto& p = frame->plane(plane);
+        return reinterpret_cast<std::uint16_t*>(p.data + y * p.stride)[x];
+    };
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            word(0, x, y) = 64;
+            if (x < 4) {
+                word(1, x, y) = word(2, x, y) = 512;
+            }
+        }
+    }
+    // Opaque white from column 3 (chroma pairs start at 2), row 1, one row high.
+    const auto layer = CompositionLayer::make(solid(3, 1, qRgba(255, 255, 255, 255)), 3, 1, PixelFormat::yuv422p10);
+    EXPECT_EQ(layer->x(), 2);
+    EXPECT_EQ(layer->y(), 1);
+    ASSERT_TRUE(layer->blend(*frame));
+    EXPECT_EQ(word(0, 3, 1), 940);
+    EXPECT_EQ(word(0, 5, 1), 940);
+    EXPECT_EQ(word(0, 2, 1), 64); // the transparent padding
+    EXPECT_EQ(word(0, 3, 0), 64);
+    EXPECT_EQ(word(0, 3, 2), 64);
+    EXPECT_EQ(word(1, 1, 1), 512);
+    EXPECT_EQ(word(2, 2, 1), 512);
+
+    // Half-transparent black halves the distance to black: 64 + (940 - 64) / 2.
+    for (int x = 0; x < 8; ++x) {
+        word(0, x, 3) = 940;
+    }
+    CompositionLayer::make(solid(8, 1, qRgba(0, 0, 0, 128)), 0, 3, PixelFormat::yuv422p10)->blend(*frame);
+    EXPECT_NEAR(word(0, 0, 3), 502, 2);
+}
+
+TEST(Renderer, ConvertsCapturedFramesIntoTheWritersFormat) {
+    const struct {
+        PixelFormat from;
+        PixelFormat to;
+    } cases[] = {{PixelFormat::nv12, PixelFormat::yuv422p10}, {PixelFormat::i420, PixelFormat::yuv422p10},
+                 {PixelFormat::nv12, PixelFormat::i420},      {PixelFormat::i420, PixelFormat::nv12},
+                 {PixelFormat::nv12, PixelFormat::nv12}};
+    for (const auto& c : cases) {
+        auto source = PixelBufferRef(PixelBuffer::make(64, 32, c.from));
+        for (int p = 0; p < source->planeCount(); ++p) {
+            const auto& plane = source->plane(p);
+            std::memset(plane.data, p == 0 ? 200 : 100, static_cast<std::size_t>(plane.stride * plane.rows));
+        }
+        auto renderer = Renderer::make({c.to, 3, 64, 0ms}, makeCompositingRenderEngine(1));
+        Results results;
+        renderer->render({source, {}}, SerialQueue::make("test.convert"), results.completion());
+        ASSERT_TRUE(results.waitFor(1));
+        const auto out = std::get<Renderer::Output>(results.take()[0]).pixelBuffer;
+        ASSERT_EQ(out->format(), c.to);
+        const auto& luma = out->plane(0);
+        const auto& chroma = out->plane(1);
+        if (c.to == PixelFormat::yuv422p10) {
+            EXPECT_EQ(reinterpret_cast<const std::uint16_t*>(luma.data + 31 * luma.stride)[63], (200 << 2) | (200 >> 6));
+            EXPECT_EQ(reinterpret_cast<const std::uint16_t*>(chroma.data + 31 * chroma.stride)[31], (100 << 2) | (100 >> 6));
+        } else {
+            EXPECT_EQ(luma.data[31 * luma.stride + 63], 200);
+            EXPECT_EQ(chroma.data[15 * chroma.stride + chroma.rowBytes - 1], 100);
+        }
+    }
+}
+
 TEST(PreviewImage, SharesBgraAndScalesYuv) {
     auto bgra = PixelBufferRef(PixelBuffer::make(64, 32, PixelFormat::bgra));
     std::memset(bgra->plane(0).data, 0x7F, static_cast<std::size_t>(bgra->plane(0).stride * 32));
