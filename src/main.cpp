@@ -6,8 +6,10 @@
 #include "models/device/DeviceSettings.h"
 #include "foundation/Log.h"
 #include "foundation/MainQueue.h"
+#include "foundation/QtMessageLog.h"
 #include "models/network/Connection.h"
 #include "models/settings/PortableSettings.h"
+#include "models/settings/SettingsLog.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -46,6 +48,8 @@ void installTerminationHandlers(QApplication& app) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // First, so that what Qt reports while it starts is in the log as well.
+    kestrin::QtMessageLog::install();
     QApplication app(argc, argv);
     kestrin::attachMainQueue();
     QApplication::setApplicationName("Kestrin");

@@ -9,6 +9,8 @@ namespace kestrin {
 // Trailing-edge coalescing: only the last action of a burst runs, on the main
 // thread, once the burst has been quiet for the interval. The wait counts
 // time the computer spends asleep. Destroying or cancelling drops a pending action.
+// Its state is shared under a mutex with a notifier on the main thread: any
+// thread may debounce or cancel.
 class Debouncer {
 public:
     explicit Debouncer(std::chrono::nanoseconds interval);

@@ -2,9 +2,6 @@
 
 #include "foundation/MainQueue.h"
 
-#include <QPointer>
-
-
 #include <array>
 #include <atomic>
 
@@ -202,11 +199,7 @@ void EventStore::post(AppEventSeverity severity, AppEventCategory category, Loca
     AppEvent event = AppEvent::make(severity, category, std::move(message));
     // Always queued, also on the main thread, so the caller never sees the
     // event before post returns; a store destroyed meanwhile drops it.
-    postToMain([store = QPointer<EventStore>(this), event = std::move(event)]() mutable {
-        if (store) {
-            store->insertEvent(std::move(event));
-        }
-    });
+    postToMain(this, [this, event = std::move(event)]() mutable { insertEvent(std::move(event)); });
 }
 
 void EventStore::insertEvent(AppEvent event) {

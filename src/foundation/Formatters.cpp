@@ -325,6 +325,42 @@ const RangeNumberFormatter& audioDelayCorrection() {
 
 } // namespace NumberFormatter
 
+QString ByteCountFormatter::string(std::int64_t bytes) const {
+    const double base = memoryStyle_ ? 1024.0 : 1000.0;
+    double divisor = base;
+    const char* unit = "KB";
+    if (unit_ == Unit::megabytes) {
+        divisor = base * base;
+        unit = "MB";
+    } else if (unit_ == Unit::gigabytes) {
+        divisor = base * base * base;
+        unit = "GB";
+    }
+    const double value = double(bytes) / divisor;
+    const int decimals = unit_ == Unit::kilobytes ? 0 : 1;
+    return QStringLiteral("%1 %2").arg(QLocale().toString(value, 'f', decimals), QLatin1String(unit));
+}
+
+const ByteCountFormatter& ByteCountFormatter::kilobytes() {
+    static const ByteCountFormatter formatter(Unit::kilobytes, false);
+    return formatter;
+}
+
+const ByteCountFormatter& ByteCountFormatter::megabytes() {
+    static const ByteCountFormatter formatter(Unit::megabytes, false);
+    return formatter;
+}
+
+const ByteCountFormatter& ByteCountFormatter::gigabytes() {
+    static const ByteCountFormatter formatter(Unit::gigabytes, false);
+    return formatter;
+}
+
+const ByteCountFormatter& ByteCountFormatter::gigabytesOfMemory() {
+    static const ByteCountFormatter formatter(Unit::gigabytes, true);
+    return formatter;
+}
+
 namespace Double {
 
 QString formattedUpToTwoDecimals(double value) {

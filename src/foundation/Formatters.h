@@ -9,6 +9,8 @@
 
 namespace kestrin {
 
+// Every formatter here is a pure function or an immutable value: any thread.
+
 // "-" for a negative value, then zeros up to the width (the minus counts toward
 // it), then the digits of the absolute value. Wider texts get no zeros.
 QString zeroPadded(int width, std::int64_t value);
@@ -70,6 +72,25 @@ const RangeNumberFormatter& port();                 // 1...65535
 const RangeNumberFormatter& freewheelFrames();      // 1...30
 const RangeNumberFormatter& audioDelayCorrection(); // -3...3, three fraction digits
 } // namespace NumberFormatter
+
+// A byte count with its unit, in the user's locale ("101.6 GB"): whole
+// kilobytes, one decimal for the larger units.
+class ByteCountFormatter {
+public:
+    enum class Unit { kilobytes, megabytes, gigabytes };
+    ByteCountFormatter(Unit unit, bool memoryStyle) : unit_(unit), memoryStyle_(memoryStyle) {}
+    QString string(std::int64_t bytes) const;
+
+    // Made once; disk sizes are 1000-based, memory 1024-based.
+    static const ByteCountFormatter& kilobytes();
+    static const ByteCountFormatter& megabytes();
+    static const ByteCountFormatter& gigabytes();
+    static const ByteCountFormatter& gigabytesOfMemory();
+
+private:
+    Unit unit_;
+    bool memoryStyle_; // 1024-based instead of 1000-based
+};
 
 namespace Double {
 QString formattedUpToTwoDecimals(double value);   // user's locale, no grouping

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "foundation/LocalizedStrings.h"
-
 #include <QLocale>
 #include <QString>
 
@@ -14,8 +12,9 @@
 namespace kestrin {
 
 // A user-facing text kept as key and arguments, resolved only when shown.
-// Keys and English texts live in resources/localizable/*.json; a format refers
-// to arguments as %@ (text) and %lld (integer), in order, or %1$@ / %2$lld.
+// Keys and English texts live in resources/localizable/<area>.json, one table
+// per area; a format refers to arguments as %@ (text) and %lld (integer), in
+// order, or %1$@ / %2$lld.
 struct LocalizedStringResource {
     using Argument = std::variant<QString, std::int64_t>;
 
@@ -32,14 +31,9 @@ struct LocalizedStringResource {
 
     friend bool operator==(const LocalizedStringResource&, const LocalizedStringResource&) = default;
 
-    // A key without arguments.
+    // A key without arguments. Keys that take arguments have accessors in
+    // their area's texts header (foundation/LocalizedStrings.h says how).
     static LocalizedStringResource plain(std::string key);
-
-    // Text accessors, one per key that takes arguments (LocalizedStrings.h).
-#define KESTRIN_DECLARE_TEXT_ACCESSOR(kind, name, key) \
-    static LocalizedStringResource name(KESTRIN_TEXT_ACCESSOR_PARAMS_##kind);
-    KESTRIN_LOCALIZED_TEXT_ACCESSORS(KESTRIN_DECLARE_TEXT_ACCESSOR)
-#undef KESTRIN_DECLARE_TEXT_ACCESSOR
 };
 
 // Substitutes arguments into a format: %@ (text), %lld / %ld / %d (integer),

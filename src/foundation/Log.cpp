@@ -2,6 +2,7 @@
 
 #include "BuildInfo.h"
 #include "foundation/LogDestination.h"
+#include "foundation/LogText.h"
 #include "foundation/SupportRoot.h"
 
 #include <errno.h>
@@ -71,45 +72,21 @@ bool Log::flush(std::chrono::milliseconds timeout) { return LogDestination::flus
 
 std::uint64_t Log::droppedLineCount() { return LogDestination::droppedLineCount(); }
 
-// Each category and level is written from its own line, which the log shows.
-#define KESTRIN_CATEGORY(fn, target, level, prefix) \
-    void Log::fn(std::string_view m) { target().write(LogLevel::level, __LINE__, prefix, m); }
-KESTRIN_CATEGORY(networkInfo, logger, info, "[Network] ")
-KESTRIN_CATEGORY(networkError, logger, error, "[Network] ")
-KESTRIN_CATEGORY(oscError, logger, error, "[OSC] ")
-KESTRIN_CATEGORY(ltcInfo, logger, info, "[LTC] ")
-KESTRIN_CATEGORY(ltcError, logger, error, "[LTC] ")
-KESTRIN_CATEGORY(sACNInfo, logger, info, "[sACN] ")
-KESTRIN_CATEGORY(sACNError, logger, error, "[sACN] ")
-KESTRIN_CATEGORY(oscActionsInfo, logger, info, "[OSC Actions] ")
-KESTRIN_CATEGORY(midiActionsInfo, logger, info, "[MIDI Actions] ")
-KESTRIN_CATEGORY(midiActionsError, logger, error, "[MIDI Actions] ")
-KESTRIN_CATEGORY(recordingInfo, logger, info, "[Recording] ")
-KESTRIN_CATEGORY(recordingError, logger, error, "[Recording] ")
-KESTRIN_CATEGORY(ndiInfo, logger, info, "[NDI] ")
-KESTRIN_CATEGORY(ndiError, logger, error, "[NDI] ")
-KESTRIN_CATEGORY(systemInfo, logger, info, "[System] ")
-KESTRIN_CATEGORY(systemError, logger, error, "[System] ")
-KESTRIN_CATEGORY(updaterInfo, logger, info, "[Updater] ")
-KESTRIN_CATEGORY(updaterError, logger, error, "[Updater] ")
-KESTRIN_CATEGORY(fileInfo, logger, info, "[File] ")
-KESTRIN_CATEGORY(fileError, logger, error, "[File] ")
-KESTRIN_CATEGORY(settingsInfo, logger, info, "[Settings] ")
-KESTRIN_CATEGORY(settingsError, logger, error, "[Settings] ")
-KESTRIN_CATEGORY(eosInfo, logger, info, "[Eos] ")
-KESTRIN_CATEGORY(otpError, logger, error, "[OTP] ")
-KESTRIN_CATEGORY(stsError, logger, error, "[STS] ")
-KESTRIN_CATEGORY(midiError, logger, error, "[MIDI] ")
-KESTRIN_CATEGORY(ma2Error, logger, error, "[grandMA2] ")
-KESTRIN_CATEGORY(etcResponseError, logger, error, "[ETC Response] ")
-KESTRIN_CATEGORY(compositionInfo, logger, info, "[Composition] ")
-KESTRIN_CATEGORY(digicoInfo, logger, info, "[DiGiCo] ")
-KESTRIN_CATEGORY(digicoError, logger, error, "[DiGiCo] ")
-KESTRIN_CATEGORY(ma3Info, logger, info, "[grandMA3] ")
-KESTRIN_CATEGORY(ma3Error, logger, error, "[grandMA3] ")
-KESTRIN_CATEGORY(deviceInfo, deviceLogger, info, "[Device Info] ")
-KESTRIN_CATEGORY(deviceSystemInfo, deviceLogger, info, "[System] ")
-#undef KESTRIN_CATEGORY
+KESTRIN_LOG_CATEGORY(networkInfo, logger, info, "[Network] ")
+KESTRIN_LOG_CATEGORY(networkError, logger, error, "[Network] ")
+KESTRIN_LOG_CATEGORY(recordingInfo, logger, info, "[Recording] ")
+KESTRIN_LOG_CATEGORY(recordingError, logger, error, "[Recording] ")
+KESTRIN_LOG_CATEGORY(systemInfo, logger, info, "[System] ")
+KESTRIN_LOG_CATEGORY(systemError, logger, error, "[System] ")
+KESTRIN_LOG_CATEGORY(updaterInfo, logger, info, "[Updater] ")
+KESTRIN_LOG_CATEGORY(updaterError, logger, error, "[Updater] ")
+KESTRIN_LOG_CATEGORY(fileInfo, logger, info, "[File] ")
+KESTRIN_LOG_CATEGORY(fileError, logger, error, "[File] ")
+KESTRIN_LOG_CATEGORY(settingsInfo, logger, info, "[Settings] ")
+KESTRIN_LOG_CATEGORY(settingsError, logger, error, "[Settings] ")
+KESTRIN_LOG_CATEGORY(compositionInfo, logger, info, "[Composition] ")
+KESTRIN_LOG_CATEGORY(deviceInfo, deviceLogger, info, "[Device Info] ")
+KESTRIN_LOG_CATEGORY(deviceSystemInfo, deviceLogger, info, "[System] ")
 
 std::string Log::escaped(std::string_view text, std::size_t maxBytes) {
     static constexpr char hex[] = "0123456789abcdef";

@@ -1,9 +1,11 @@
 #pragma once
 
-// Pieces of the fixed log messages that each area's catalogue shares. Every
-// text from outside goes through e() (or path()/multiline()) first.
+// Pieces of the fixed log messages that each area's catalogue shares; for the
+// catalogues' sources only. Every text from outside goes through e() (or
+// path()/multiline()) first.
 #include "foundation/Log.h"
 #include "foundation/LocalizedStringResource.h"
+#include "foundation/LogDestination.h"
 
 #include <QUuid>
 
@@ -46,13 +48,16 @@ std::string nowText();
 inline const char* enabledText(bool enabled) { return enabled ? "enabled" : "disabled"; }
 inline const char* letter(bool value) { return value ? "Y" : "N"; }
 
-inline std::string endpointText(const std::optional<Log::HostPort>& endpoint) {
-    return endpoint ? fmt::format("{}:{}", e(endpoint->host), endpoint->port) : std::string("server discovery");
-}
-
 inline std::string withError(std::string_view separator, std::optional<std::string_view> error) {
     return error ? fmt::format("{}{}", separator, e(*error)) : std::string();
 }
 
-
 } // namespace kestrin::logtext
+
+// Defines a category function that an area's log header declares in
+// namespace Log; use it at namespace kestrin scope. Each category and level is
+// written from its own line, which the log shows.
+#define KESTRIN_LOG_CATEGORY(function, target, level, prefix)                        \
+    void Log::function(std::string_view message) {                                    \
+        Log::target().write(LogLevel::level, __LINE__, prefix, message);              \
+    }

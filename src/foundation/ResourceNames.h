@@ -7,7 +7,9 @@
 namespace kestrin {
 
 // Names of the colour and image assets. Code names an asset only through
-// these constants, so a name is spelled once.
+// these constants, so a name is spelled once. This header holds the types and
+// the application's own assets; each area reopens Colors and Images in a
+// header of its own for its assets (models/network/NetworkImages.h, ...).
 struct ColorResource {
     std::string_view name;
     QString qName() const { return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())); }
@@ -31,37 +33,9 @@ inline constexpr ImageResource aboutIcon{"AboutIcon"};
 inline constexpr ImageResource marloLogo{"MarloLogo"};
 // Camera view while no frames arrive.
 inline constexpr ImageResource kestrinCamera{"KestrinCamera"};
-// QLab continue mode of a cue that does not continue.
-inline constexpr ImageResource qLabNoContinue{"QLab/NoContinue"};
-// Connection kinds.
-inline constexpr ImageResource absolute{"absolute"};
-inline constexpr ImageResource cuelight{"cuelight"};
-inline constexpr ImageResource digico{"digico"};
-inline constexpr ImageResource disguise{"disguise"};
-inline constexpr ImageResource emtech{"emtech"};
-inline constexpr ImageResource eos{"eos"};
-inline constexpr ImageResource etcResponse{"etc-response"};
-inline constexpr ImageResource hudson{"hudson"};
-inline constexpr ImageResource ltc{"ltc"};
-inline constexpr ImageResource ma2{"ma2"};
-inline constexpr ImageResource ma3{"ma3"};
-inline constexpr ImageResource midi{"midi"};
-inline constexpr ImageResource osc{"osc"};
-inline constexpr ImageResource otp4{"otp-4"};
-inline constexpr ImageResource prg{"prg"};
-inline constexpr ImageResource psn{"psn"};
-inline constexpr ImageResource qlab{"qlab"};
-inline constexpr ImageResource sacn{"sacn"};
-inline constexpr ImageResource showmotion{"showmotion"};
-inline constexpr ImageResource sts{"sts"};
-// Timecode action sources.
-inline constexpr ImageResource timecode{"timecode"};
 // Sort buttons of the settings lists.
 inline constexpr ImageResource arrowUpSort{"arrow.up.sort"};
 inline constexpr ImageResource arrowDownSort{"arrow.down.sort"};
-// NDI sources.
-inline constexpr ImageResource ndi{"ndi"};
-inline constexpr ImageResource ndiSymbol{"ndiSymbol"};
 } // namespace Images
 
 } // namespace kestrin

@@ -1,8 +1,12 @@
 #include "foundation/SerialQueue.h"
 
+#include "foundation/Log.h"
+
 #include <asio/executor_work_guard.hpp>
 #include <asio/post.hpp>
 #include <asio/steady_timer.hpp>
+
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -14,12 +18,29 @@
 
 namespace kestrin {
 
+namespace {
+void logFailure(std::string_view label, std::exception_ptr failure) noexcept {
+    try {
+        std::string text = "an exception that is not a standard exception";
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception& e) {
+            text = Log::escaped(e.what());
+        } catch (...) {
+        }
+        Log::systemError(fmt::format("Work on queue {} failed: {}", Log::escaped(label), text));
+    } catch (...) {
+        // Out of memory while reporting: the queue still goes on.
+    }
+}
+} // namespace
+
 class SerialQueuePool {
 public:
     explicit SerialQueuePool(unsigned threads) : guard_(asio::make_work_guard(context_)) {
         threads_.reserve(threads);
         for (unsigned i = 0; i < threads; ++i) {
-            threads_.emplace_back([this] { context_.run(); });
+            threads_.emplace_back([this] { run(); });
         }
     }
 
@@ -45,6 +66,20 @@ public:
 
     asio::io_context& context() noexcept { return context_; }
 
+    // Handlers posted straight to a queue's executor, outside async() and
+    // bind(), have no queue boundary of their own: what escapes them is
+    // caught here, and the thread goes back to work.
+    void run() noexcept {
+        for (;;) {
+            try {
+                context_.run();
+                return;
+            } catch (...) {
+                logFailure("(unbound handler)", std::current_exception());
+            }
+        }
+    }
+
     static std::shared_ptr<SerialQueuePool> shared() {
         static std::shared_ptr<SerialQueuePool> pool = std::make_shared<SerialQueuePool>(
             std::clamp(std::thread::hardware_concurrency() / 2, 2u, 4u));
@@ -57,13 +92,10 @@ private:
     std::vector<std::thread> threads_;
 };
 
-namespace {
-thread_local SerialQueue* currentQueue = nullptr;
-
-class QueueRepeatingTimer final : public RepeatingTimer, public std::enable_shared_from_this<QueueRepeatingTimer> {
+class SerialQueueTimer final : public RepeatingTimer, public std::enable_shared_from_this<SerialQueueTimer> {
 public:
-    QueueRepeatingTimer(std::shared_ptr<SerialQueue> queue, std::chrono::steady_clock::duration interval,
-                        std::function<void()> work)
+    SerialQueueTimer(std::shared_ptr<SerialQueue> queue, std::chrono::steady_clock::duration interval,
+                     std::function<void()> work)
         : queue_(std::move(queue)), timer_(queue_->executor()), interval_(interval), work_(std::move(work)) {}
 
     void start() { arm(); }
@@ -79,13 +111,13 @@ public:
 private:
     void arm() {
         timer_.expires_after(interval_);
-        std::weak_ptr<QueueRepeatingTimer> weak = shared_from_this();
+        std::weak_ptr<SerialQueueTimer> weak = shared_from_this();
         timer_.async_wait(queue_->bind([weak](const std::error_code& ec) {
             auto self = weak.lock();
             if (!self || ec || self->cancelled_.load()) {
                 return;
             }
-            self->work_();
+            self->queue_->runGuarded(self->work_);
             if (!self->cancelled_.load()) {
                 self->arm();
             }
@@ -99,8 +131,11 @@ private:
     std::atomic<bool> cancelled_{false};
 };
 
+namespace {
+thread_local SerialQueue* currentQueue = nullptr;
+
 struct TimerHolder final : RepeatingTimer {
-    std::shared_ptr<QueueRepeatingTimer> timer;
+    std::shared_ptr<SerialQueueTimer> timer;
     ~TimerHolder() override { timer->cancel(); }
     void cancel() override { timer->cancel(); }
 };
@@ -138,10 +173,20 @@ std::shared_ptr<SerialQueue> SerialQueue::named(const std::string& label, Kind k
     return entry;
 }
 
+void SerialQueue::reportFailure(std::exception_ptr failure) const noexcept { logFailure(label_, std::move(failure)); }
+
+void SerialQueue::runGuarded(const std::function<void()>& work) const noexcept {
+    try {
+        work();
+    } catch (...) {
+        reportFailure(std::current_exception());
+    }
+}
+
 void SerialQueue::async(std::function<void()> work) {
     asio::post(*strand_, [self = shared_from_this(), work = std::move(work)] {
         Scope scope(self.get());
-        work();
+        self->runGuarded(work);
     });
 }
 
@@ -163,6 +208,7 @@ void SerialQueue::sync(const std::function<void()>& work) {
                 work();
             } catch (...) {
                 failure = std::current_exception();
+                reportFailure(failure);
             }
         }
         std::lock_guard lock(mutex);
@@ -185,14 +231,14 @@ std::shared_ptr<WorkItem> SerialQueue::asyncAfter(std::chrono::steady_clock::dur
             return;
         }
         Scope scope(self.get());
-        work();
+        self->runGuarded(work);
     });
     return item;
 }
 
 std::shared_ptr<RepeatingTimer> SerialQueue::scheduleRepeating(std::chrono::steady_clock::duration interval,
                                                                std::function<void()> work) {
-    auto timer = std::make_shared<QueueRepeatingTimer>(shared_from_this(), interval, std::move(work));
+    auto timer = std::make_shared<SerialQueueTimer>(shared_from_this(), interval, std::move(work));
     asio::post(*strand_, [timer] { timer->start(); });
     auto holder = std::make_shared<TimerHolder>();
     holder->timer = std::move(timer);

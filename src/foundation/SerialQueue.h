@@ -5,16 +5,20 @@
 
 #include <atomic>
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 
 namespace kestrin {
 
 class SerialQueuePool;
+class SerialQueueTimer;
 
-// A scheduled piece of work that can be cancelled before it runs.
+// A scheduled piece of work that can be cancelled before it runs. Its flag is
+// atomic: any thread may cancel it.
 class WorkItem {
 public:
     void cancel() noexcept { cancelled_.store(true, std::memory_order_release); }
@@ -24,7 +28,8 @@ private:
     std::atomic<bool> cancelled_{false};
 };
 
-// A repeating timer on a queue; stops when cancelled or destroyed.
+// A repeating timer on a queue; stops when cancelled or destroyed. The timer
+// lives on its queue; any thread may cancel it.
 class RepeatingTimer {
 public:
     virtual ~RepeatingTimer() = default;
@@ -33,7 +38,9 @@ public:
 
 // Serial execution of work in submission order, on a strand of a small shared
 // pool of threads or on a thread of its own. Code running on a queue can read
-// the queue's label (log lines show it).
+// the queue's label (log lines show it). An exception that escapes work is
+// caught at the queue, logged with the queue's label, and the next work runs.
+// The queue itself holds no state but its label: any thread may post to it.
 class SerialQueue : public std::enable_shared_from_this<SerialQueue> {
 public:
     enum class Kind { shared, ownThread };
@@ -51,7 +58,10 @@ public:
     const std::string& label() const noexcept { return label_; }
 
     void async(std::function<void()> work);
-    // Runs inline when already on this queue; otherwise waits until the work has run.
+    // Runs inline when already on this queue; otherwise waits until the work
+    // has run. An exception of the work reaches the caller either way; when
+    // the work ran for a caller on another thread it is logged at the queue
+    // as well, and the queue goes on.
     void sync(const std::function<void()>& work);
     std::shared_ptr<WorkItem> asyncAfter(std::chrono::steady_clock::duration delay, std::function<void()> work);
     // First fire one interval from now.
@@ -70,8 +80,14 @@ public:
     template <class F>
     auto bind(F&& f) {
         return [self = shared_from_this(), f = std::forward<F>(f)](auto&&... args) mutable {
+            static_assert(std::is_void_v<decltype(f(std::forward<decltype(args)>(args)...))>,
+                          "a completion bound to a queue returns nothing: nobody could take its result");
             Scope scope(self.get());
-            return f(std::forward<decltype(args)>(args)...);
+            try {
+                f(std::forward<decltype(args)>(args)...);
+            } catch (...) {
+                self->reportFailure(std::current_exception());
+            }
         };
     }
 
@@ -89,6 +105,11 @@ public:
 
 private:
     SerialQueue(std::string label, std::shared_ptr<SerialQueuePool> pool);
+    // Logs an exception that escaped work on this queue.
+    void reportFailure(std::exception_ptr failure) const noexcept;
+    // Runs the work, logging what escapes it.
+    void runGuarded(const std::function<void()>& work) const noexcept;
+    friend class SerialQueueTimer;
 
     std::string label_;
     std::shared_ptr<SerialQueuePool> pool_;

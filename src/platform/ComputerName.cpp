@@ -1,6 +1,7 @@
 #include "platform/ComputerName.h"
 
 #include "foundation/Log.h"
+#include "foundation/MainQueue.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -8,8 +9,6 @@
 #include <QDBusPendingReply>
 #include <QDBusMessage>
 #include <QDBusVariant>
-#include <QMetaObject>
-#include <QThread>
 #include <QVariantMap>
 
 #include <fmt/format.h>
@@ -93,7 +92,12 @@ void ComputerName::setCurrent(std::string name) {
         if (name == current_) return;
         current_ = std::move(name);
     }
-    QMetaObject::invokeMethod(this, [this] { Q_EMIT changed(); }, Qt::AutoConnection);
+    // Observers hear of it on the main thread: at once there, later from elsewhere.
+    if (isMainThread()) {
+        Q_EMIT changed();
+    } else {
+        postToMain(this, [this] { Q_EMIT changed(); });
+    }
 }
 
 std::shared_ptr<ComputerName> ComputerName::system() {
@@ -103,7 +107,7 @@ std::shared_ptr<ComputerName> ComputerName::system() {
         std::shared_ptr<ComputerName> pointer(made, [](ComputerName*) {});
         if (auto* app = QCoreApplication::instance()) {
             if (made->thread() != app->thread()) made->moveToThread(app->thread());
-            QMetaObject::invokeMethod(made, [made] { made->watch(); }, Qt::QueuedConnection);
+            postToMain(made, [made] { made->watch(); });
         }
         return pointer;
     }();

@@ -11,7 +11,8 @@ namespace kestrin {
 // The name others on the network know this computer by: the pretty host name
 // of systemd-hostnamed (org.freedesktop.hostname1 on the system bus) when it
 // has one, else the host name. Watched for changes; `changed` is emitted on
-// the main thread after the name changed.
+// the main thread after the name changed. The watcher lives on the main
+// thread; the name is guarded by a mutex, so any thread may read it.
 class ComputerName : public QObject {
     Q_OBJECT
 
@@ -27,7 +28,7 @@ Q_SIGNALS:
 
 protected:
     explicit ComputerName(std::string initial);
-    // Stores a new name; emits `changed` (on this object's thread) when it differs.
+    // Any thread: stores a new name; emits `changed` on the main thread when it differs.
     void setCurrent(std::string name);
 
 private:

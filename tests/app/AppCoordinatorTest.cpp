@@ -1,5 +1,6 @@
 #include "app/AppCoordinator.h"
 #include "models/device/PermissionsModel.h"
+#include "models/network/NetworkTexts.h"
 #include "support/Fixtures.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +35,7 @@ TEST(AppCoordinator, PostEventReachesTheStoreFromAnyThread) {
     postEvent(AppEventSeverity::info, AppEventCategory::system, LocalizedStringResource::plain("EVENT_MESSAGE_SYSTEM_LAUNCH"));
     std::thread([] {
         postEvent(AppEventSeverity::warning, AppEventCategory::connection,
-                  LocalizedStringResource::eventMessageConnectionDisconnected("Eos"));
+                  Texts::eventMessageConnectionDisconnected("Eos"));
     }).join();
     EXPECT_TRUE(coordinator.eventStore()->events().empty()); // inserted later, on the main thread
     ASSERT_TRUE(test::spinUntil([&] { return coordinator.eventStore()->events().size() == 2; }));

@@ -1,5 +1,6 @@
 #include "foundation/EventStore.h"
 #include "foundation/MainQueue.h"
+#include "models/network/NetworkTexts.h"
 #include "support/Fixtures.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +35,7 @@ TEST(EventStore, PostIsInsertedLaterOnTheMainThread) {
     EventStore store;
     SignalCount changed(&store, &EventStore::eventsChanged);
     store.post(AppEventSeverity::warning, AppEventCategory::connection,
-               LocalizedStringResource::eventMessageConnectionConnected("Eos"));
+               Texts::eventMessageConnectionConnected("Eos"));
     // Not yet: the insertion waits for the main loop, also when posted from it.
     EXPECT_TRUE(store.events().empty());
     EXPECT_EQ(changed.count(), 0);
@@ -43,7 +44,7 @@ TEST(EventStore, PostIsInsertedLaterOnTheMainThread) {
     const auto& event = store.events().front();
     EXPECT_EQ(event.severity, AppEventSeverity::warning);
     EXPECT_EQ(event.category, AppEventCategory::connection);
-    EXPECT_EQ(event.message, LocalizedStringResource::eventMessageConnectionConnected("Eos"));
+    EXPECT_EQ(event.message, Texts::eventMessageConnectionConnected("Eos"));
     EXPECT_FALSE(event.id.isNull());
     EXPECT_LE(std::abs(event.date.msecsTo(QDateTime::currentDateTime())), 5000);
     EXPECT_EQ(changed.count(), 1);
@@ -209,7 +210,7 @@ protected:
 
 TEST_F(CopyText, JoinsLabelsDateAndMessage) {
     AppEvent event{QUuid::createUuid(), date, AppEventSeverity::warning, AppEventCategory::connection,
-                   LocalizedStringResource::eventMessageConnectionDisconnectedError("Eos", "timed out")};
+                   Texts::eventMessageConnectionDisconnectedError("Eos", "timed out")};
     const QString dateText = AppEvent::dateText(date);
     EXPECT_EQ(event.copyText(), "[Warning] [Connection] " + dateText + " - Eos disconnected: timed out");
     EXPECT_FALSE(event.copyText().contains(u'\n'));

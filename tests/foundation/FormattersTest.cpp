@@ -233,4 +233,12 @@ TEST(DoubleTexts, FollowTheUserLocale) {
     }
 }
 
+TEST(ByteCounts, UseTheirUnitAndBase) {
+    LocaleScope locale(QLocale::c());
+    EXPECT_EQ(ByteCountFormatter::gigabytes().string(101'600'000'000), "101.6 GB");
+    EXPECT_EQ(ByteCountFormatter::gigabytesOfMemory().string(17'179'869'184), "16.0 GB");
+    EXPECT_EQ(ByteCountFormatter::megabytes().string(609'600'000), "609.6 MB");
+    EXPECT_EQ(ByteCountFormatter::kilobytes().string(99'999), "100 KB");
+}
+
 } // namespace

@@ -1,5 +1,7 @@
 #include "foundation/LocalizedStringResource.h"
+#include "foundation/LocalizedStrings.h"
 #include "support/Fixtures.h"
+#include "support/TextTables.h"
 
 #include <gtest/gtest.h>
 
@@ -67,96 +69,51 @@ TEST(LocalizedStringResource, MissingKeyShowsTheDefaultValueWithItsArguments) {
     EXPECT_EQ(localized("NO_SUCH_PLAIN_KEY"), "NO_SUCH_PLAIN_KEY");
 }
 
+// Accessors made the way each area makes its own, one per argument pattern.
+#define TEST_TEXTS(X)                                   \
+    X(TEXT, testText, "TEST_TEXT_KEY")                  \
+    X(TEXT_TEXT, testTwoTexts, "TEST_TWO_TEXTS_KEY")    \
+    X(INT, testNumber, "TEST_NUMBER_KEY")               \
+    X(INT_INT, testTwoNumbers, "TEST_TWO_NUMBERS_KEY")  \
+    X(TEXT_INT, testTextNumber, "TEST_TEXT_NUMBER_KEY")
+KESTRIN_TEXT_ACCESSORS(TEST_TEXTS)
+
 TEST(LocalizedStringResource, AccessorsBuildKeyDefaultAndArguments) {
-    const auto text = LocalizedStringResource::eventMessageConnectionConnected("Console");
-    EXPECT_EQ(text.key, "EVENT_MESSAGE_CONNECTION_CONNECTED");
+    const auto text = testText("Console");
+    EXPECT_EQ(text.key, "TEST_TEXT_KEY");
     EXPECT_EQ(text.defaultValue, "%@");
     EXPECT_EQ(text.arguments, Args{QString("Console")});
     EXPECT_EQ(text.table, "Localizable");
 
-    const auto twoTexts = LocalizedStringResource::eventMessageConnectionDisconnectedError("Eos", "timed out");
+    const auto twoTexts = testTwoTexts("Eos", "timed out");
+    EXPECT_EQ(twoTexts.key, "TEST_TWO_TEXTS_KEY");
     EXPECT_EQ(twoTexts.defaultValue, "%@%@");
     EXPECT_EQ(twoTexts.arguments, (Args{QString("Eos"), QString("timed out")}));
-    EXPECT_EQ(twoTexts.resolved(), "Eos disconnected: timed out");
 
-    EXPECT_EQ(LocalizedStringResource::audioChannelNumberHelp(3).defaultValue, "%lld");
-    EXPECT_EQ(LocalizedStringResource::commonMscDeviceIdGroupLabel(1, 2).defaultValue, "%lld%lld");
-    const auto textInteger = LocalizedStringResource::compositionOscIdInfo("Main", 4);
+    EXPECT_EQ(testNumber(3).defaultValue, "%lld");
+    EXPECT_EQ(testNumber(3).arguments, Args{std::int64_t{3}});
+    EXPECT_EQ(testTwoNumbers(1, 2).defaultValue, "%lld%lld");
+    EXPECT_EQ(testTwoNumbers(1, 2).arguments, (Args{std::int64_t{1}, std::int64_t{2}}));
+    const auto textInteger = testTextNumber("Main", 4);
     EXPECT_EQ(textInteger.defaultValue, "%@%lld");
     EXPECT_EQ(textInteger.arguments, (Args{QString("Main"), std::int64_t{4}}));
 
     // Each call takes the locale current at that moment.
     const QLocale before;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    EXPECT_EQ(LocalizedStringResource::audioChannelNumberHelp(1).locale, QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(testNumber(1).locale, QLocale(QLocale::German, QLocale::Germany));
     QLocale::setDefault(before);
 }
 
-// Every accessor's key has an English text, and that text shows every argument.
-TEST(LocalizedStringResource, EveryAccessorKeyHasATextUsingAllItsArguments) {
-    const QString t1 = QStringLiteral("\u00abFIRST\u00bb");
-    const QString t2 = QStringLiteral("\u00abSECOND\u00bb");
-    const std::int64_t n1 = 70001;
-    const std::int64_t n2 = 70002;
-    struct Row {
-        const char* key;
-        LocalizedStringResource resource;
-        QStringList shown;
-    };
-    std::vector<Row> rows;
-#define ROW_ARGS_TEXT t1
-#define ROW_ARGS_TEXT_TEXT t1, t2
-#define ROW_ARGS_INT n1
-#define ROW_ARGS_INT_INT n1, n2
-#define ROW_ARGS_TEXT_INT t1, n1
-#define ROW_SHOWN_TEXT QStringList{t1}
-#define ROW_SHOWN_TEXT_TEXT QStringList{t1, t2}
-#define ROW_SHOWN_INT QStringList{QString::number(n1)}
-#define ROW_SHOWN_INT_INT QStringList{QString::number(n1), QString::number(n2)}
-#define ROW_SHOWN_TEXT_INT QStringList{t1, QString::number(n1)}
-#define ADD_ROW(kind, name, key) rows.push_back({key, LocalizedStringResource::name(ROW_ARGS_##kind), ROW_SHOWN_##kind});
-    KESTRIN_LOCALIZED_TEXT_ACCESSORS(ADD_ROW)
-#undef ADD_ROW
-
-    const auto table = loadLocalizableTable(":/localizable");
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.key);
-        EXPECT_EQ(row.resource.key, row.key);
-        ASSERT_TRUE(table.count(row.key)) << "no English text";
-        const QString text = row.resource.resolved();
-        for (const auto& value : row.shown) {
-            EXPECT_TRUE(text.contains(value)) << text.toStdString();
-        }
-        EXPECT_FALSE(text.contains("%@") || text.contains("%lld") || text.contains("$@")) << text.toStdString();
-    }
-}
-
-TEST(LocalizedStringResource, EventKeysWithoutArgumentsHaveTexts) {
-    const char* keys[] = {
-        "EVENT_SEVERITY_INFO_LABEL", "EVENT_SEVERITY_WARNING_LABEL", "EVENT_SEVERITY_ERROR_LABEL",
-        "EVENT_CATEGORY_SYSTEM_LABEL", "EVENT_CATEGORY_CONNECTION_LABEL", "EVENT_CATEGORY_COMPOSITION_LABEL",
-        "EVENT_CATEGORY_RECORDING_LABEL", "EVENT_CATEGORY_CAPTURE_LABEL", "EVENT_CATEGORY_ACTIONS_LABEL",
-        "EVENT_MESSAGE_SYSTEM_LAUNCH",
-        "EVENT_MESSAGE_COMPOSITION_REASON_DELETED", "EVENT_MESSAGE_COMPOSITION_REASON_FILE_NEW",
-        "EVENT_MESSAGE_COMPOSITION_REASON_FILE_OPEN", "EVENT_MESSAGE_COMPOSITION_REASON_OSC_ACTION",
-        "EVENT_MESSAGE_COMPOSITION_REASON_RESOLUTION_CHANGE", "EVENT_MESSAGE_COMPOSITION_REASON_USER_SELECTION",
-        "EVENT_MESSAGE_RECORDING_STOPPED_DROPPED_FRAME", "EVENT_MESSAGE_RECORDING_NO_FRAMES",
-        "EVENT_MESSAGE_RECORDING_NO_LOCATION", "EVENT_MESSAGE_RECORDING_AUDIO_NOT_RECORDED",
-        "EVENT_MESSAGE_RECORDING_SESSION_INTERRUPTED", "EVENT_MESSAGE_RECORDING_SNAPSHOT_NO_LOCATION",
-        "EVENT_MESSAGE_RECORDING_SNAPSHOT_SAVE_FAILED", "EVENT_MESSAGE_RECORDING_CUE_PHOTO_NO_LOCATION",
-        "EVENT_MESSAGE_RECORDING_CUE_PHOTO_SAVE_FAILED",
-        "EVENT_MESSAGE_CAPTURE_VIDEO_REMOVED", "EVENT_MESSAGE_CAPTURE_VIDEO_REMOVED_RECORDING",
-        "EVENT_MESSAGE_CAPTURE_VIDEO_NO_RESOLUTIONS", "EVENT_MESSAGE_CAPTURE_VIDEO_CONNECTION_SWITCHED",
-        "EVENT_MESSAGE_CAPTURE_VIDEO_CONNECTION_SWITCH_FAILED", "EVENT_MESSAGE_CAPTURE_AUDIO_REMOVED",
-        "EVENT_MESSAGE_CAPTURE_AUDIO_REMOVED_RECORDING", "EVENT_MESSAGE_CAPTURE_AUDIO_CONNECTION_SWITCHED",
-        "EVENT_MESSAGE_CAPTURE_AUDIO_CONNECTION_SWITCH_FAILED", "EVENT_MESSAGE_CAPTURE_AUDIO_TC_CONNECTION_SWITCHED",
-        "EVENT_MESSAGE_CAPTURE_AUDIO_TC_CONNECTION_SWITCH_FAILED", "EVENT_MESSAGE_CAPTURE_AUDIO_TC_REMOVED",
-    };
-    for (const char* key : keys) {
-        const QString text = localized(key);
-        EXPECT_NE(text, QString::fromLatin1(key)) << key << " has no text";
-        EXPECT_FALSE(text.contains(u'%')) << key;
-    }
+TEST(LocalizedStringResource, FoundationKeysWithoutArgumentsHaveTexts) {
+    test::expectPlainTexts(
+        {
+            "EVENT_SEVERITY_INFO_LABEL", "EVENT_SEVERITY_WARNING_LABEL", "EVENT_SEVERITY_ERROR_LABEL",
+            "EVENT_CATEGORY_SYSTEM_LABEL", "EVENT_CATEGORY_CONNECTION_LABEL", "EVENT_CATEGORY_COMPOSITION_LABEL",
+            "EVENT_CATEGORY_RECORDING_LABEL", "EVENT_CATEGORY_CAPTURE_LABEL", "EVENT_CATEGORY_ACTIONS_LABEL",
+            "EVENT_MESSAGE_SYSTEM_LAUNCH",
+        },
+        "foundation.json");
 }
 
 // Collects warnings while alive.

@@ -1,10 +1,19 @@
+#include "foundation/Log.h"
+#include "foundation/LogDestination.h"
 #include "foundation/MainQueue.h"
 #include "foundation/SerialQueue.h"
 #include "support/Fixtures.h"
 
+#include <asio/post.hpp>
+#include <asio/steady_timer.hpp>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <fstream>
+#include <functional>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -54,12 +63,131 @@ TEST(SerialQueue, SyncFromTheQueueRunsInlineInsteadOfDeadlocking) {
     EXPECT_EQ(depth, 2);
 }
 
-TEST(SerialQueue, SyncPassesExceptionsToTheCaller) {
-    auto queue = SerialQueue::make("test.throw");
-    EXPECT_THROW(queue->sync([] { throw std::runtime_error("x"); }), std::runtime_error);
+// Work that throws on a queue, seen in the application log of a private
+// support root.
+class QueueFailureTest : public test::SupportRootTest {
+protected:
+    void SetUp() override {
+        SupportRootTest::SetUp();
+        ASSERT_TRUE(Log::logger().isOpen());
+        const auto file = Log::logger().currentFile();
+        const auto folder = root();
+        ASSERT_EQ(file.filename(), "KestrinLog1.log");
+        ASSERT_EQ(std::mismatch(folder.begin(), folder.end(), file.begin(), file.end()).first, folder.end())
+            << file << " is outside the support root " << folder;
+    }
+
+    // An error line of the application log ends with the text.
+    static bool loggedError(const std::string& text) {
+        if (!Log::flush()) return false;
+        // The open file: the support root is emptied between tests.
+        std::ifstream in(Log::logger().openFileHandlePath(), std::ios::binary);
+        for (std::string line; std::getline(in, line);) {
+            if (line.find("[Error]") != std::string::npos && line.size() >= text.size() &&
+                line.compare(line.size() - text.size(), text.size(), text) == 0) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    static std::string failure(const std::string& label, const std::string& text) {
+        return "> [System] Work on queue " + label + " failed: " + text;
+    }
+};
+
+TEST_F(QueueFailureTest, ThrowingWorkIsLoggedAndTheNextWorkRuns) {
+    struct Case {
+        SerialQueue::Kind kind;
+        std::function<void()> work;
+        std::string logged;
+    };
+    const Case cases[] = {
+        {SerialQueue::Kind::shared, [] { throw std::runtime_error("disk gone"); }, "disk gone"},
+        {SerialQueue::Kind::ownThread, [] { throw std::runtime_error("line\nforged"); }, "line\\nforged"},
+        {SerialQueue::Kind::shared, [] { throw 42; }, "an exception that is not a standard exception"},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        const std::string label = "test.failure.async." + std::to_string(index++);
+        SCOPED_TRACE(label);
+        auto queue = SerialQueue::make(label, c.kind);
+        std::atomic<bool> next{false};
+        queue->async(c.work);
+        queue->async([&] { next = true; });
+        queue->sync([] {});
+        EXPECT_TRUE(next.load());
+        EXPECT_TRUE(loggedError(failure(label, c.logged)));
+    }
+}
+
+TEST_F(QueueFailureTest, ThrowingDelayedWorkIsLoggedAndLaterWorkRuns) {
+    auto queue = SerialQueue::make("test.failure.after");
+    std::atomic<bool> later{false};
+    queue->asyncAfter(5ms, [] { throw std::runtime_error("delayed"); });
+    queue->asyncAfter(25ms, [&] { later = true; });
+    ASSERT_TRUE(test::spinUntil([&] { return later.load(); }));
+    EXPECT_TRUE(loggedError(failure("test.failure.after", "delayed")));
+}
+
+TEST_F(QueueFailureTest, ARepeatingTimerWhoseWorkThrowsKeepsFiring) {
+    auto queue = SerialQueue::make("test.failure.repeat");
+    std::atomic<int> ticks{0};
+    auto timer = queue->scheduleRepeating(5ms, [&] {
+        ++ticks;
+        throw std::runtime_error("tick");
+    });
+    ASSERT_TRUE(test::spinUntil([&] { return ticks.load() >= 3; }));
+    timer->cancel();
+    EXPECT_TRUE(loggedError(failure("test.failure.repeat", "tick")));
+}
+
+TEST_F(QueueFailureTest, ABoundCompletionThatThrowsIsLoggedAndTheQueueGoesOn) {
+    // One thread only: had the exception escaped, nothing would run any more.
+    auto queue = SerialQueue::make("test.failure.bound", SerialQueue::Kind::ownThread);
+    asio::steady_timer timer(queue->executor());
+    std::atomic<bool> completed{false};
+    timer.expires_after(1ms);
+    timer.async_wait(queue->bind([&](const std::error_code&) {
+        completed = true;
+        throw std::runtime_error("completion");
+    }));
+    ASSERT_TRUE(test::spinUntil([&] { return completed.load(); }));
+    bool next = false;
+    queue->sync([&] { next = true; });
+    EXPECT_TRUE(next);
+    EXPECT_TRUE(loggedError(failure("test.failure.bound", "completion")));
+}
+
+TEST_F(QueueFailureTest, AHandlerPostedStraightToTheExecutorDoesNotEndItsThread) {
+    auto queue = SerialQueue::make("test.failure.unbound", SerialQueue::Kind::ownThread);
+    asio::post(queue->executor(), [] { throw std::runtime_error("unbound"); });
+    bool next = false;
+    queue->sync([&] { next = true; });
+    EXPECT_TRUE(next);
+    EXPECT_TRUE(loggedError(failure("(unbound handler)", "unbound")));
+}
+
+TEST_F(QueueFailureTest, SyncHandsTheExceptionToItsCallerOnEitherPath) {
+    auto queue = SerialQueue::make("test.failure.sync");
+    // From another thread: the caller gets it, the queue logs it and goes on.
+    EXPECT_THROW(queue->sync([] { throw std::runtime_error("refused"); }), std::runtime_error);
+    EXPECT_TRUE(loggedError(failure("test.failure.sync", "refused")));
     int after = 0;
     queue->sync([&] { after = 1; });
     EXPECT_EQ(after, 1);
+
+    // Inline on the queue: the caller is the queue's own work, which may catch it.
+    bool caught = false;
+    queue->sync([&] {
+        try {
+            queue->sync([] { throw std::runtime_error("inline"); });
+        } catch (const std::runtime_error&) {
+            caught = true;
+        }
+    });
+    EXPECT_TRUE(caught);
+    EXPECT_FALSE(loggedError(failure("test.failure.sync", "inline"))) << "caught, so nothing escaped the queue";
 }
 
 TEST(SerialQueue, NamedQueuesAreOnePerLabel) {

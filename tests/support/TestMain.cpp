@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/MainQueue.h"
+#include "foundation/QtMessageLog.h"
 
 #ifdef KESTRIN_TEST_WIDGETS
 #include <QApplication>
@@ -21,6 +22,8 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("KESTRIN_SUPPORT_DIRECTORY")) {
         qputenv("KESTRIN_SUPPORT_DIRECTORY", supportRoot.path().toUtf8());
     }
+    // After the support root is chosen: the log is made there on first use.
+    kestrin::QtMessageLog::install();
     TestApplication app(argc, argv);
     kestrin::attachMainQueue();
     ::testing::InitGoogleTest(&argc, argv);

@@ -2,9 +2,10 @@
 
 #include "foundation/EventStore.h"
 #include "foundation/LocalizedStringResource.h"
-#include "foundation/Log.h"
 #include "foundation/MainQueue.h"
+#include "models/actions/ActionsLog.h"
 #include "models/network/NetworkModel.h"
+#include "models/network/NetworkTexts.h"
 
 namespace kestrin {
 
@@ -129,7 +130,7 @@ ConnectionStatus MIDIActionsConnectionHandler::registerInput(const InputSettings
             Log::midiActionsInputConnectionAddFailed(error);
         const QString text = QString::fromStdString(error);
         postEvent(AppEventSeverity::warning, AppEventCategory::actions,
-                  LocalizedStringResource::eventMessageConnectionDisconnectedError(name, text));
+                  Texts::eventMessageConnectionDisconnectedError(name, text));
         return ConnectionStatus::disconnected(text);
     };
     if (!service_) return failed(localized("MIDI_ACTIONS_SERVICE_UNAVAILABLE_ERROR").toStdString());
@@ -154,7 +155,7 @@ ConnectionStatus MIDIActionsConnectionHandler::registerInput(const InputSettings
         registration_ = Registration{method, endpoint};
     }
     postEvent(AppEventSeverity::info, AppEventCategory::actions,
-              LocalizedStringResource::eventMessageConnectionConnected(name));
+              Texts::eventMessageConnectionConnected(name));
     return ConnectionStatus::connected();
 }
 

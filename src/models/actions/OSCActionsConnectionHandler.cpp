@@ -2,9 +2,11 @@
 
 #include "foundation/EventStore.h"
 #include "foundation/LocalizedStringResource.h"
-#include "foundation/Log.h"
 #include "foundation/MainQueue.h"
+#include "models/actions/ActionsLog.h"
+#include "models/network/NetworkLog.h"
 #include "models/network/NetworkModel.h"
+#include "models/network/NetworkTexts.h"
 
 namespace kestrin {
 
@@ -270,13 +272,13 @@ void OSCActionsConnectionHandler::didConnect(const asio::ip::tcp::endpoint& peer
         const std::string client = endpointText(peer);
         Log::oscActionsClientConnected(client, name, connectionId_);
         postEvent(AppEventSeverity::info, AppEventCategory::actions,
-                  LocalizedStringResource::eventMessageConnectionClientConnected(title, QString::fromStdString(client)));
+                  Texts::eventMessageConnectionClientConnected(title, QString::fromStdString(client)));
         return;
     }
     clientConnected_ = true;
     Log::oscActionsConnected(t->settings().hostname.toStdString(), name, connectionId_);
     postEvent(AppEventSeverity::info, AppEventCategory::actions,
-              LocalizedStringResource::eventMessageConnectionConnected(title));
+              Texts::eventMessageConnectionConnected(title));
     postStatus(ConnectionStatus::connected());
 }
 
@@ -290,8 +292,7 @@ void OSCActionsConnectionHandler::didDisconnect(const asio::ip::tcp::endpoint& p
         const std::string client = endpointText(peer);
         Log::oscActionsClientDisconnected(client, name, connectionId_);
         postEvent(AppEventSeverity::info, AppEventCategory::actions,
-                  LocalizedStringResource::eventMessageConnectionClientDisconnected(title,
-                                                                                    QString::fromStdString(client)));
+                  Texts::eventMessageConnectionClientDisconnected(title, QString::fromStdString(client)));
         return;
     }
     std::optional<QString> errorText;
@@ -304,11 +305,11 @@ void OSCActionsConnectionHandler::didDisconnect(const asio::ip::tcp::endpoint& p
     if (errorText) {
         Log::oscActionsDisconnected(t->settings().hostname.toStdString(), status, connectionId_, error->message());
         postEvent(AppEventSeverity::warning, AppEventCategory::actions,
-                  LocalizedStringResource::eventMessageConnectionDisconnectedError(title, *errorText));
+                  Texts::eventMessageConnectionDisconnectedError(title, *errorText));
     } else {
         Log::oscActionsDisconnected(t->settings().hostname.toStdString(), status, connectionId_);
         postEvent(AppEventSeverity::info, AppEventCategory::actions,
-                  LocalizedStringResource::eventMessageConnectionDisconnected(title));
+                  Texts::eventMessageConnectionDisconnected(title));
     }
 }
 

@@ -1,13 +1,14 @@
 #include "models/capture/CaptureDeviceAudioChannel.h"
 
 #include "foundation/LocalizedStringResource.h"
+#include "models/capture/CaptureTexts.h"
 
 #include <algorithm>
 
 namespace kestrin {
 
 QString AudioDeviceChannelSettings::defaultChannelName(std::size_t index) {
-    return LocalizedStringResource::audioPreviewChannelNameDefault(static_cast<std::int64_t>(index) + 1).resolved();
+    return Texts::audioPreviewChannelNameDefault(static_cast<std::int64_t>(index) + 1).resolved();
 }
 
 std::vector<CaptureDeviceAudioChannel>

@@ -1,31 +1,28 @@
 #pragma once
 
+#include "platform/UPowerBattery.h"
+
 #include <QDBusConnection>
 #include <QObject>
-#include <QPointer>
 #include <QTimer>
-#include <QVariantMap>
 
+#include <chrono>
+#include <memory>
 #include <optional>
 
 namespace kestrin {
 
-
 // The computer's battery: its charge and whether it charges, and whether it
 // counts as low for the pre-record check. Without a battery (or without
-// UPower) both stay absent and the battery never counts as low. Main thread.
+// UPower) both stay absent and the battery never counts as low.
+// State lives on the main thread; other threads reach it by posting there.
 class DeviceManager : public QObject {
     Q_OBJECT
 public:
-    struct BatteryState {
-        std::optional<float> level; // 0.0 to 1.0
-        std::optional<bool> charging;
-        friend bool operator==(const BatteryState&, const BatteryState&) = default;
-    };
+    using BatteryState = UPowerBattery::State;
 
     explicit DeviceManager(QObject* parent = nullptr);
     ~DeviceManager() override;
-
 
     std::optional<float> batteryLevel() const { return batteryLevel_; }
     void setBatteryLevel(std::optional<float> level);
@@ -40,11 +37,6 @@ public:
                                 std::chrono::milliseconds interval = std::chrono::seconds(60));
     void stopBatteryMonitoring();
 
-    // UPower's device properties as a battery state: only a present battery
-    // (Type 2) counts; Percentage is 0-100; State 1 (charging) and 4 (fully
-    // charged) and 5 (pending charge) count as charging.
-    static BatteryState batteryState(const QVariantMap& upowerDeviceProperties);
-
 Q_SIGNALS:
     void batteryLevelChanged();
     void isChargingChanged();
@@ -55,7 +47,7 @@ private:
     std::optional<float> batteryLevel_;
     std::optional<bool> isCharging_;
     QTimer batteryTimer_;
-    std::optional<QDBusConnection> bus_;
+    std::unique_ptr<UPowerBattery> battery_;
 };
 
 } // namespace kestrin

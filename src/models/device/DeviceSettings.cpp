@@ -4,14 +4,16 @@
 #include "models/capture/AudioCaptureDeviceConfiguration.h"
 #include "foundation/EventStore.h"
 #include "foundation/Formatters.h"
+#include "foundation/StoredFile.h"
 #include "foundation/Log.h"
+#include "foundation/MainQueue.h"
 #include "foundation/SupportRoot.h"
+#include "models/device/DeviceLog.h"
+#include "models/device/DeviceTexts.h"
 #include "models/capture/VideoCaptureDeviceConfiguration.h"
 
 #include <QDateTime>
 #include <QFile>
-#include <QMetaObject>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -202,21 +204,12 @@ std::filesystem::path DeviceSettings::navigationFileURL() {
 
 std::unique_ptr<DeviceSettings> DeviceSettings::read(const std::filesystem::path& from, const QVariantMap& userInfo,
                                                      const RunningBuild& running) {
-    QFile file(QString::fromStdString(from.string()));
-    if (!file.exists()) {
+    std::error_code missing;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(from, missing))) {
         throw SettingsFileMissing("The file \"" + from.filename().string() + "\" does not exist.");
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw StoredValueError("The file \"" + from.filename().string() +
-                               "\" could not be opened: " + file.errorString().toStdString());
-    }
-    const QByteArray data = file.readAll();
-    stored::Json json;
-    try {
-        json = stored::Json::parse(data.constBegin(), data.constEnd());
-    } catch (const nlohmann::json::exception& error) {
-        throw StoredValueError(std::string("The data is not valid JSON: ") + error.what());
-    }
+    // Refused before it can grow memory: too large, too deep, not JSON.
+    const stored::Json json = storedfile::readJson(from, storedfile::Limits{});
     try {
         return decode(json, userInfo, running);
     } catch (const nlohmann::json::exception& error) {
@@ -224,27 +217,6 @@ std::unique_ptr<DeviceSettings> DeviceSettings::read(const std::filesystem::path
     }
 }
 
-namespace {
-
-// Keeps an unreadable file for the operator instead of letting the defaults
-// overwrite it; returns the new path, or none when it could not be moved.
-std::optional<std::filesystem::path> moveAside(const std::filesystem::path& file) {
-    const auto stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")).toStdString();
-    auto target = file;
-    target += ".unreadable-" + stamp;
-    for (int attempt = 2; std::filesystem::exists(std::filesystem::symlink_status(target)); ++attempt) {
-        target = file;
-        target += ".unreadable-" + stamp + "-" + std::to_string(attempt);
-    }
-    std::error_code error;
-    std::filesystem::rename(file, target, error);
-    if (error) {
-        return std::nullopt;
-    }
-    return target;
-}
-
-} // namespace
 
 std::unique_ptr<DeviceSettings> DeviceSettings::load(const RunningBuild& running) {
     const auto root = supportRootDirectory();
@@ -270,21 +242,23 @@ std::unique_ptr<DeviceSettings> DeviceSettings::load(const RunningBuild& running
     } catch (const std::exception& failure) {
         const std::string reason = failure.what();
         if (!dynamic_cast<const SettingsFileMissing*>(&failure)) {
-            const auto moved = moveAside(file);
+            const auto moved = storedfile::moveAside(file);
             const QString movedName = moved ? QString::fromStdString(moved->filename().string()) : QString();
-            if (moved) {
-                Log::fileError("Moved the unreadable device settings to " + moved->string() + " because " + reason);
-            } else {
-                Log::fileError("Could not move the unreadable device settings aside; they are replaced because " +
-                               reason);
-            }
+            Log::deviceSettingsUnreadable(moved ? std::optional<std::string>(moved->string()) : std::nullopt, reason);
             postEvent(AppEventSeverity::error, AppEventCategory::system,
                       LocalizedStringResource{"EVENT_MESSAGE_SYSTEM_DEVICE_SETTINGS_UNREADABLE",
                                               QStringLiteral("%@%@"),
-                                              {movedName, QString::fromStdString(reason)}});
+                                              {movedName, QString::fromStdString(Log::escaped(reason))}});
         }
-        Log::deviceSettingsCreated(reason);
         settings = std::make_unique<DeviceSettings>(running);
+        if (dynamic_cast<const SettingsFileMissing*>(&failure) || !std::filesystem::exists(file)) {
+            Log::deviceSettingsCreated(reason);
+        } else {
+            // The file could not be moved aside: it stays as it is, and
+            // nothing is written over it while this process runs.
+            settings->persistenceSuppressed_ = true;
+            return settings;
+        }
     }
     settings->saveSoon();
     return settings;
@@ -296,22 +270,23 @@ DeviceSettings& DeviceSettings::shared() {
 }
 
 void DeviceSettings::save() {
-    const auto file = settingsFileURL();
+    std::string data;
     try {
-        const std::string data = encode().dump();
-        QSaveFile out(QString::fromStdString(file.string()));
-        if (!out.open(QIODevice::WriteOnly)) {
-            throw std::runtime_error(out.errorString().toStdString());
-        }
-        if (out.write(data.data(), static_cast<qint64>(data.size())) != static_cast<qint64>(data.size())) {
-            throw std::runtime_error(out.errorString().toStdString());
-        }
-        if (!out.commit()) {
-            throw std::runtime_error(out.errorString().toStdString());
-        }
+        data = encode().dump();
     } catch (const std::exception& failure) {
         Log::deviceSettingsWriteFailed(failure.what());
+        return;
     }
+    if (!writer_ || writer_->target() != settingsFileURL()) {
+        // A failing episode is logged and posted once; the next save tries again.
+        writer_ = std::make_unique<StoredFileWriter>(settingsFileURL(), [](const std::string& reason) {
+            Log::deviceSettingsWriteFailed(reason);
+            postEvent(AppEventSeverity::error, AppEventCategory::system,
+                      LocalizedStringResource{"EVENT_MESSAGE_SYSTEM_FILE_WRITE_FAILED", QStringLiteral("%@%@"),
+                                              {QStringLiteral("DeviceSettings.dat"), QString::fromStdString(Log::escaped(reason))}});
+        });
+    }
+    writer_->write(data);
 }
 
 void DeviceSettings::flush() {
@@ -327,7 +302,7 @@ void DeviceSettings::saveSoon() {
         return;
     }
     persistDebouncer_.cancel();
-    QMetaObject::invokeMethod(this, [this] { save(); }, Qt::QueuedConnection);
+    postToMain(this, [this] { save(); });
 }
 
 void DeviceSettings::scheduleSave() {
@@ -472,14 +447,11 @@ void DeviceSettings::setVideoCaptureDevice(const VideoCaptureDevice& value) {
     if (old.framework != value.framework || old.uniqueId != value.uniqueId) {
         if (captureControl()) {
             // The switch never runs inside the setter.
-            QMetaObject::invokeMethod(
-                this,
-                [this, value] {
-                    if (auto* model = captureControl()) {
-                        model->scheduleVideoCaptureDeviceChange(value);
-                    }
-                },
-                Qt::QueuedConnection);
+            postToMain(this, [this, value] {
+                if (auto* model = captureControl()) {
+                    model->scheduleVideoCaptureDeviceChange(value);
+                }
+            });
         }
     } else if (old.options.connection != value.options.connection) {
         if (auto* model = captureControl()) {
@@ -506,14 +478,11 @@ void DeviceSettings::setAudioCaptureDevice(const AudioCaptureDevice& value) {
     scheduleSave();
     if (old.framework != value.framework || old.uniqueId != value.uniqueId) {
         if (captureControl()) {
-            QMetaObject::invokeMethod(
-                this,
-                [this, value] {
-                    if (auto* model = captureControl()) {
-                        model->scheduleAudioCaptureDeviceChange(value);
-                    }
-                },
-                Qt::QueuedConnection);
+            postToMain(this, [this, value] {
+                if (auto* model = captureControl()) {
+                    model->scheduleAudioCaptureDeviceChange(value);
+                }
+            });
         }
     } else if (old.options.connection != value.options.connection) {
         if (auto* model = captureControl()) {
@@ -595,8 +564,8 @@ LocalizedStringResource DeviceSettings::audioOffsetAdvisory() const {
         return LocalizedStringResource::plain("AUDIO_DELAY_CORRECTION_NONE_ADVISORY");
     }
     const QString text = NumberFormatter::audioDelayCorrection().format(std::fabs(audioOffset_));
-    return audioOffset_ > 0 ? LocalizedStringResource::audioDelayCorrectionAheadAdvisory(text)
-                            : LocalizedStringResource::audioDelayCorrectionBehindAdvisory(text);
+    return audioOffset_ > 0 ? Texts::audioDelayCorrectionAheadAdvisory(text)
+                            : Texts::audioDelayCorrectionBehindAdvisory(text);
 }
 
 } // namespace kestrin

@@ -25,6 +25,7 @@ namespace kestrin {
 
 class AudioCaptureDeviceConfiguration;
 class UpdaterSettings;
+class StoredFileWriter;
 class VideoCaptureDeviceConfiguration;
 
 // The running application's version and build; injected so tests can pose as
@@ -36,9 +37,9 @@ struct RunningBuild {
 };
 
 // The per-computer settings: one process-wide object kept in
-// "Device/DeviceSettings.dat" under the support root. Read and changed on the
-// main thread; every change of a stored member is saved 0.5 s after the last
-// change of a burst.
+// "Device/DeviceSettings.dat" under the support root. State lives on the main
+// thread, and other threads reach it by posting there; every change of a
+// stored member is saved 0.5 s after the last change of a burst.
 class DeviceSettings : public QObject, public CaptureConfigurationOwner {
     Q_OBJECT
 public:
@@ -195,6 +196,7 @@ private:
 
     CaptureControl* captureControl_ = nullptr;
     bool persistenceSuppressed_ = false;
+    std::unique_ptr<StoredFileWriter> writer_;
     Debouncer persistDebouncer_;
     bool needsSave_ = false;
     Version previousVersion_;

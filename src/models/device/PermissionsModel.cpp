@@ -71,14 +71,12 @@ void PermissionsModel::refreshPermissions() {
 }
 
 void PermissionsModel::request(MediaAccess::Media media) {
-    QPointer<PermissionsModel> self(this);
+    // The answer may come on any thread, even after this model is gone: the
+    // guard is taken here, on the main thread, and looked through only there.
+    QPointer<PermissionsModel> guard(this);
     std::shared_ptr<MediaAccess> access = access_;
-    access_->requestAccess(media, [self, access, media](bool granted) {
-        // The answer may come on any thread; statuses change on the main thread only.
-        postToMain([self, access, media, granted] {
-            if (!self) {
-                return;
-            }
+    access_->requestAccess(media, [guard, self = this, access, media](bool granted) {
+        postToMain(guard, [self, access, media, granted] {
             const int status = granted ? MediaAccess::authorized : access->authorizationStatus(media);
             if (media == MediaAccess::Media::video) {
                 self->setVideoPermission(status);

@@ -19,7 +19,8 @@ enum class OnboardingProgress { none = 0, firstLaunch = 1, newVersion = 2, permi
 
 // Camera, microphone and Photos access, and the gate that keeps the
 // application from starting while camera or microphone access is missing.
-// Main thread.
+// State lives on the main thread; access answers from other threads are
+// posted there.
 class PermissionsModel : public QObject {
     Q_OBJECT
 public:

@@ -1,5 +1,7 @@
 #include "models/network/ConnectionKind.h"
 
+#include "models/network/NetworkImages.h"
+
 #include <array>
 
 namespace kestrin {

@@ -1,38 +1,40 @@
-// The network's fixed log messages.
+// The network area's fixed log messages, and those of the families that have
+// no folder of their own yet.
+#include "models/network/NetworkLog.h"
+
 #include "foundation/LogText.h"
-#include "models/network/ConnectionKind.h"
 #include "models/network/ConnectionStatus.h"
 #include "models/network/NetworkInterface.h"
 
-#include <QCoreApplication>
-
 #include <fmt/format.h>
-
-#include <filesystem>
 
 namespace kestrin {
 namespace {
 using namespace logtext;
+
 std::string statusText(const ConnectionStatus& status) { return e(plainText(status)); }
+
+std::string endpointText(const std::optional<Log::HostPort>& endpoint) {
+    return endpoint ? fmt::format("{}:{}", e(endpoint->host), endpoint->port) : std::string("server discovery");
+}
+
 } // namespace
 
-void Log::qlabWorkspaceConnected(const std::optional<HostPort>& endpoint, const ConnectionStatus& status,
-                                 const QUuid& id, bool view) {
-    networkInfo(fmt::format("Connected to QLab workspace using {} for connection {} ({}) | View: {}",
-                            endpointText(endpoint), statusText(status), uuidText(id), letter(view)));
-}
+KESTRIN_LOG_CATEGORY(oscError, logger, error, "[OSC] ")
+KESTRIN_LOG_CATEGORY(eosInfo, logger, info, "[Eos] ")
+KESTRIN_LOG_CATEGORY(ltcInfo, logger, info, "[LTC] ")
+KESTRIN_LOG_CATEGORY(ltcError, logger, error, "[LTC] ")
+KESTRIN_LOG_CATEGORY(sACNInfo, logger, info, "[sACN] ")
+KESTRIN_LOG_CATEGORY(sACNError, logger, error, "[sACN] ")
+KESTRIN_LOG_CATEGORY(stsError, logger, error, "[STS] ")
+KESTRIN_LOG_CATEGORY(ma2Error, logger, error, "[grandMA2] ")
+KESTRIN_LOG_CATEGORY(etcResponseError, logger, error, "[ETC Response] ")
+KESTRIN_LOG_CATEGORY(digicoInfo, logger, info, "[DiGiCo] ")
+KESTRIN_LOG_CATEGORY(digicoError, logger, error, "[DiGiCo] ")
+KESTRIN_LOG_CATEGORY(ma3Info, logger, info, "[grandMA3] ")
+KESTRIN_LOG_CATEGORY(ma3Error, logger, error, "[grandMA3] ")
 
-void Log::qlabWorkspaceDisconnected(const std::optional<HostPort>& endpoint, const ConnectionStatus& status,
-                                    const QUuid& id, std::optional<std::string_view> error) {
-    networkInfo(fmt::format("Disconnected from QLab workspace using {} for connection {} ({}){}", endpointText(endpoint),
-                            statusText(status), uuidText(id), withError(" with error: ", error)));
-}
-
-void Log::qlabWorkspacePermissionsChanged(const ConnectionStatus& status, const QUuid& id, bool view) {
-    networkInfo(fmt::format("QLab workspace permissions changed for connection {} ({}) | View: {}", statusText(status),
-                            uuidText(id), letter(view)));
-}
-
+// ---- Network interfaces and OSC ----
 
 void Log::interfacesDiscovered(const std::vector<NetworkInterface>& interfaces) {
     std::string text = "Discovered interfaces: [";
@@ -46,33 +48,74 @@ void Log::interfacesDiscovered(const std::vector<NetworkInterface>& interfaces) 
     text += "]";
     networkInfo(text);
 }
-
-void Log::oscActionsDisconnected(std::string_view hostname, const ConnectionStatus& status, const QUuid& id,
-                                 std::optional<std::string_view> error) {
-    oscActionsInfo(fmt::format("Disconnected from OSC actions at [{}] using TCP client for connection {} ({}){}",
-                               e(hostname), statusText(status), uuidText(id), withError(" with error ", error)));
+void Log::oscSendFailed(std::string_view addressPattern) {
+    oscError(fmt::format("Failed to send OSC message {}", e(addressPattern)));
+}
+void Log::oscParseFailed(std::string_view error) {
+    oscError(fmt::format("Failed to parse OSC message with error: {}", e(error)));
 }
 
-void Log::settingsLoaded(std::string_view showName, const std::vector<ConnectionKind>& connectionKinds) {
-    const std::string launch = launchMessage();
-    deviceSystemInfo(launch);
-    systemInfo(launch);
-    systemInfo(deviceSystemDescription());
-    std::string launchPath;
-    if (QCoreApplication::instance()) {
-        launchPath = QCoreApplication::applicationFilePath().toStdString();
-    } else {
-        std::error_code ec;
-        launchPath = std::filesystem::read_symlink("/proc/self/exe", ec).string();
-    }
-    systemInfo(fmt::format("Launch Path: {}", path(launchPath)));
-    systemInfo(fmt::format("Loaded settings named: {}", e(showName)));
-    for (const ConnectionKind kind : allConnectionKinds()) {
-        std::int64_t count = 0;
-        for (const ConnectionKind k : connectionKinds) count += k == kind ? 1 : 0;
-        systemInfo(fmt::format("Loaded {} {} connections", count, e(title(kind).resolved().toStdString())));
-    }
+// ---- Texts shared by the MIDI inputs ----
+
+void Log::inputConnectionAddFailed(std::string_view error, CategoryFunction category) {
+    category(fmt::format("Unable to add input connection to with: {}", e(error)));
+}
+void Log::inputAddFailed(std::string_view error, CategoryFunction category) {
+    category(fmt::format("Unable to add input with: {}", e(error)));
 }
 
+// ---- QLab ----
+
+void Log::qlabWorkspaceConnected(const std::optional<HostPort>& endpoint, const ConnectionStatus& status,
+                                 const QUuid& id, bool view) {
+    networkInfo(fmt::format("Connected to QLab workspace using {} for connection {} ({}) | View: {}",
+                            endpointText(endpoint), statusText(status), uuidText(id), letter(view)));
+}
+void Log::qlabWorkspaceDisconnected(const std::optional<HostPort>& endpoint, const ConnectionStatus& status,
+                                    const QUuid& id, std::optional<std::string_view> error) {
+    networkInfo(fmt::format("Disconnected from QLab workspace using {} for connection {} ({}){}", endpointText(endpoint),
+                            statusText(status), uuidText(id), withError(" with error: ", error)));
+}
+void Log::qlabWorkspacePermissionsChanged(const ConnectionStatus& status, const QUuid& id, bool view) {
+    networkInfo(fmt::format("QLab workspace permissions changed for connection {} ({}) | View: {}", statusText(status),
+                            uuidText(id), letter(view)));
+}
+
+// ---- Eos ----
+
+void Log::eosDiscoveryStartFailed(std::optional<std::string_view> interfaceName) {
+    networkInfo(fmt::format("[Eos] Failed to start discovery services on interface {}", e(interfaceName, "[none]")));
+}
+void Log::eosPingSent(std::string_view time, bool forControls) {
+    eosInfo(fmt::format("Eos ping sent at {}{}", e(time), forControls ? " for controls" : ""));
+}
+void Log::eosPingResponseReceived(std::string_view time, std::string_view difference, bool forControls) {
+    eosInfo(fmt::format("Eos ping response received at {} difference {}{}", e(time), e(difference),
+                        forControls ? " for controls" : ""));
+}
+void Log::eosLogMessage(std::string_view text) { eosInfo(fmt::format("Eos log message: {}", e(text))); }
+
+// ---- Parse failures of other inputs ----
+
+void Log::etcResponseParseFailed(std::string_view error) {
+    etcResponseError(fmt::format("Failed to parse ETC Response message with error: {}", e(error)));
+}
+void Log::stsParseFailed(std::string_view error) {
+    stsError(fmt::format("Failed to parse STS message with error: {}", e(error)));
+}
+
+// ---- grandMA2 ----
+
+void Log::ma2InputConnectionAddFailed(std::string_view error) { inputConnectionAddFailed(error, &Log::ma2Error); }
+void Log::ma2InputAddFailed(std::string_view error) { inputAddFailed(error, &Log::ma2Error); }
+
+// ---- sACN ----
+
+void Log::sacnStatusTransmissionStopped(std::string_view error) {
+    sACNError(fmt::format("Stopped transmitting status messages with error {}", e(error)));
+}
+void Log::sacnInterfaceChangeFailed(std::string_view error) {
+    sACNError(fmt::format("Failed to change interfaces with error {}", e(error)));
+}
 
 } // namespace kestrin

@@ -1,7 +1,7 @@
 #include "models/network/NetworkModel.h"
 
-#include "foundation/Log.h"
 #include "foundation/MainQueue.h"
+#include "models/network/NetworkLog.h"
 #include "models/network/services/EosDiscoveryService.h"
 #include "models/network/services/MIDIService.h"
 #include "models/network/services/QLabService.h"

@@ -10,54 +10,17 @@
 #include "foundation/SupportRoot.h"
 #include "models/layout/composition/Resolution.h"
 #include "models/recording/RecordingModel.h"
+#include "models/recording/RecordingTexts.h"
+#include "platform/ProcessMemory.h"
 
-#include <QFile>
-#include <QLocale>
 #include <QStandardPaths>
 
 #include <fmt/format.h>
 
 #include <cmath>
 #include <limits>
-#include <sys/statvfs.h>
 
 namespace kestrin {
-
-// ---- Byte counts ----
-
-QString ByteCountFormatter::string(std::int64_t bytes) const {
-    const double base = memoryStyle_ ? 1024.0 : 1000.0;
-    double divisor = base;
-    const char* unit = "KB";
-    if (unit_ == Unit::megabytes) {
-        divisor = base * base;
-        unit = "MB";
-    } else if (unit_ == Unit::gigabytes) {
-        divisor = base * base * base;
-        unit = "GB";
-    }
-    const double value = double(bytes) / divisor;
-    // Whole kilobytes; one decimal for the larger units.
-    const int decimals = unit_ == Unit::kilobytes ? 0 : 1;
-    return QStringLiteral("%1 %2").arg(QLocale().toString(value, 'f', decimals), QLatin1String(unit));
-}
-
-const ByteCountFormatter& Storage::kilobyteFormatter() {
-    static const ByteCountFormatter formatter(ByteCountFormatter::Unit::kilobytes, false);
-    return formatter;
-}
-const ByteCountFormatter& Storage::megabyteFormatter() {
-    static const ByteCountFormatter formatter(ByteCountFormatter::Unit::megabytes, false);
-    return formatter;
-}
-const ByteCountFormatter& Storage::gigabyteFormatter() {
-    static const ByteCountFormatter formatter(ByteCountFormatter::Unit::gigabytes, false);
-    return formatter;
-}
-const ByteCountFormatter& Storage::gigabyteMemoryFormatter() {
-    static const ByteCountFormatter formatter(ByteCountFormatter::Unit::gigabytes, true);
-    return formatter;
-}
 
 // ---- Life cycle ----
 
@@ -65,7 +28,7 @@ std::shared_ptr<Storage> Storage::make() { return std::shared_ptr<Storage>(new S
 
 Storage::Storage()
     : homeDirectory_(QStandardPaths::writableLocation(QStandardPaths::HomeLocation).toStdString()),
-      heartbeatQueue_(SerialQueue::named(heartbeatQueueLabel)), spaceProvider_(&Storage::measure) {}
+      heartbeatQueue_(SerialQueue::named(heartbeatQueueLabel)), spaceProvider_(&DiskSpace::of) {}
 
 Storage::~Storage() = default;
 
@@ -83,7 +46,7 @@ std::optional<QString> Storage::usedDiskSpaceText() const {
     if (!totalDiskSpaceInBytes_ || !freeDiskSpaceInBytes_) {
         return std::nullopt;
     }
-    return gigabyteFormatter().string(*totalDiskSpaceInBytes_ - *freeDiskSpaceInBytes_);
+    return ByteCountFormatter::gigabytes().string(*totalDiskSpaceInBytes_ - *freeDiskSpaceInBytes_);
 }
 
 double Storage::diskUsage() const {
@@ -99,12 +62,12 @@ std::optional<QString> Storage::temporaryUsedDiskSpaceText() const {
     }
     const std::int64_t size = *temporaryUsedDiskSpaceInBytes_;
     if (size <= 99'999) {
-        return kilobyteFormatter().string(size);
+        return ByteCountFormatter::kilobytes().string(size);
     }
     if (size > 9'999'999) {
-        return gigabyteFormatter().string(size);
+        return ByteCountFormatter::gigabytes().string(size);
     }
-    return megabyteFormatter().string(size);
+    return ByteCountFormatter::megabytes().string(size);
 }
 
 // ---- Heartbeat ----
@@ -134,11 +97,9 @@ bool Storage::cancelHeartbeatOnQueue() {
 }
 
 void Storage::heartbeat() {
-    postToMain([self = QPointer<Storage>(this)] {
-        if (self) {
-            self->refreshRecordingTimeEstimate();
-            self->logHealth();
-        }
+    postToMain(weak_from_this(), [this] {
+        refreshRecordingTimeEstimate();
+        logHealth();
     });
     std::weak_ptr<Storage> weak = weak_from_this();
     heartbeatTask_ = heartbeatQueue_->asyncAfter(heartbeatInterval_, [weak] {
@@ -150,52 +111,15 @@ void Storage::heartbeat() {
 
 // ---- Measuring ----
 
-namespace {
-std::optional<struct statvfs> fileSystemOf(const std::filesystem::path& path) {
-    struct statvfs info {};
-    if (::statvfs(path.c_str(), &info) != 0) {
-        return std::nullopt;
-    }
-    return info;
-}
-
-std::optional<std::int64_t> bytes(unsigned long long blocks, unsigned long long blockSize) {
-    if (blockSize == 0) {
-        return std::nullopt;
-    }
-    constexpr auto maximum = static_cast<unsigned long long>(std::numeric_limits<std::int64_t>::max());
-    if (blocks > maximum / blockSize) {
-        return std::numeric_limits<std::int64_t>::max();
-    }
-    return static_cast<std::int64_t>(blocks * blockSize);
-}
-} // namespace
-
 std::optional<std::int64_t> Storage::fileSystemSpace(const std::optional<std::filesystem::path>& path) const {
-    const auto info = fileSystemOf(path.value_or(homeDirectory_));
-    if (!info) {
-        return std::nullopt;
-    }
-    return bytes(info->f_blocks, info->f_frsize);
+    return DiskSpace::of(path.value_or(homeDirectory_)).total;
 }
 
 // Linux has no separate capacity "for important usage": what an unprivileged
 // writer may still use is f_bavail, whichever way it is asked.
 std::optional<std::int64_t> Storage::volumeSpace(const std::optional<std::filesystem::path>& path,
                                                  bool /*useVolumeCapacity*/) const {
-    const auto info = fileSystemOf(path.value_or(homeDirectory_));
-    if (!info) {
-        return std::nullopt;
-    }
-    return bytes(info->f_bavail, info->f_frsize);
-}
-
-Storage::Space Storage::measure(const std::filesystem::path& folder) {
-    const auto info = fileSystemOf(folder);
-    if (!info) {
-        return {};
-    }
-    return {bytes(info->f_blocks, info->f_frsize), bytes(info->f_bavail, info->f_frsize)};
+    return DiskSpace::of(path.value_or(homeDirectory_)).free;
 }
 
 namespace {
@@ -338,17 +262,15 @@ void Storage::refreshRecordingTimeEstimate() {
     const std::int64_t rate = bytesPerSecond(*inputs);
     const bool hasResolution = inputs->resolution.has_value();
     const bool stopWhenLow = inputs->recording.stopWhenLowStorage;
-    QPointer<Storage> self(this);
     // Disks can hang (network mounts, spun-down drives): never on the main
     // thread, and one measurement at a time.
     static const auto measureQueue = SerialQueue::named("app.kestrinhq.Kestrin.storageMeasure");
-    measureQueue->async([self, provider = spaceProvider_, folder = inputs->folder, rate, hasResolution,
-                         stopWhenLow] {
+    // The measurement holds the storage only weakly; publishing runs while it lives.
+    measureQueue->async([weak = weak_from_this(), self = this, provider = spaceProvider_, folder = inputs->folder,
+                         rate, hasResolution, stopWhenLow] {
         const Space space = provider(folder);
-        postToMain([self, space, rate, hasResolution, stopWhenLow] {
-            if (self) {
-                self->publish(space, rate, hasResolution, stopWhenLow);
-            }
+        postToMain(weak, [self, space, rate, hasResolution, stopWhenLow] {
+            self->publish(space, rate, hasResolution, stopWhenLow);
         });
     });
 }
@@ -357,7 +279,7 @@ void Storage::publish(const Space& space, std::int64_t rate, bool hasResolution,
     QString message;
     if (hasResolution && space.free && rate != 0) {
         const double seconds = double(*space.free) / double(rate);
-        message = LocalizedStringResource::storageMonitorRecordingTimeInfo(DateComponentsFormatter::hoursMinutes(seconds))
+        message = Texts::storageMonitorRecordingTimeInfo(DateComponentsFormatter::hoursMinutes(seconds))
                       .resolved();
     } else {
         message = LocalizedStringResource::plain("STORAGE_MONITOR_RECORDING_TIME_UNKNOWN").resolved();
@@ -393,33 +315,11 @@ void Storage::publish(const Space& space, std::int64_t rate, bool hasResolution,
     // Settings that could not be read keep the default, which stops.
     if (low && stopWhenLow && !lowStorageStopRequested_) {
         lowStorageStopRequested_ = true;
-        model->stopForLowStorage(megabyteFormatter().string(space.free.value_or(0)));
+        model->stopForLowStorage(ByteCountFormatter::megabytes().string(space.free.value_or(0)));
     }
 }
 
 // ---- Health line ----
-
-std::optional<std::int64_t> Storage::residentMemoryBytes(const QString& smapsRollup) {
-    QFile file(smapsRollup);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        return std::nullopt;
-    }
-    // Files under /proc report no size: read until the end.
-    const QList<QByteArray> lines = file.readAll().split('\n');
-    for (const QByteArray& line : lines) {
-        if (!line.startsWith("Rss:")) {
-            continue;
-        }
-        const QList<QByteArray> fields = line.mid(4).simplified().split(' ');
-        bool ok = false;
-        const qlonglong kilobytes = fields.value(0).toLongLong(&ok);
-        if (!ok || kilobytes < 0 || fields.value(1) != "kB") {
-            return std::nullopt;
-        }
-        return std::int64_t(kilobytes) * 1024;
-    }
-    return std::nullopt;
-}
 
 QString Storage::healthText(const HealthInputs& inputs, std::optional<std::int64_t> memoryBytes, bool recording,
                             std::chrono::steady_clock::time_point now) {
@@ -457,7 +357,7 @@ void Storage::logHealth() {
     const HealthInputs inputs = healthInputs_ ? healthInputs_() : defaultHealthInputs();
     const bool recording = model->stateSnapshot().recording;
     Log::recordingInfo(
-        healthText(inputs, residentMemoryBytes(), recording, std::chrono::steady_clock::now()).toStdString());
+        healthText(inputs, ProcessMemory::residentBytes(), recording, std::chrono::steady_clock::now()).toStdString());
 }
 
 } // namespace kestrin

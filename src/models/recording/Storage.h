@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/recording/Recording.h"
+#include "platform/DiskSpace.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -23,23 +24,12 @@ class RecordingModel;
 class SerialQueue;
 class WorkItem;
 
-// A byte count with its unit, in the user's locale ("101.6 GB").
-class ByteCountFormatter {
-public:
-    enum class Unit { kilobytes, megabytes, gigabytes };
-    ByteCountFormatter(Unit unit, bool memoryStyle) : unit_(unit), memoryStyle_(memoryStyle) {}
-    QString string(std::int64_t bytes) const;
-
-private:
-    Unit unit_;
-    bool memoryStyle_; // 1024-based instead of 1000-based
-};
-
 // Watches the disk that recordings go to: measures it every 30 s while capture
 // runs and whenever the data rate or the destination changes, publishes the
 // figures and the recording time left, and stops a running recording when
-// ten minutes no longer fit. Observable values live on the main thread; disks
-// are measured on worker threads only.
+// ten minutes no longer fit. Observable values live on the main thread, the
+// heartbeat task on the heartbeat queue; disks are measured on a queue of
+// their own, and results come back to the main thread by posting.
 class Storage : public QObject, public std::enable_shared_from_this<Storage> {
     Q_OBJECT
 public:
@@ -69,10 +59,7 @@ public:
         std::optional<QString> videoDevice;
         std::optional<QString> audioDevice;
     };
-    struct Space {
-        std::optional<std::int64_t> total;
-        std::optional<std::int64_t> free;
-    };
+    using Space = DiskSpace;
     using EstimateInputsProvider = std::function<std::optional<EstimateInputs>()>;
     using HealthInputsProvider = std::function<HealthInputs()>;
     // Measures the volume of a folder; runs on a worker thread.
@@ -124,7 +111,6 @@ public:
     std::optional<std::int64_t> fileSystemSpace(const std::optional<std::filesystem::path>& path) const;
     std::optional<std::int64_t> volumeSpace(const std::optional<std::filesystem::path>& path,
                                             bool useVolumeCapacity) const;
-    static Space measure(const std::filesystem::path& folder);
 
     // The folder a recording is written to: the chosen one when it is a
     // local folder that exists, else the Desktop when it exists, else the
@@ -134,16 +120,9 @@ public:
 
     // Bytes per second of a recording with these inputs; 0 without a resolution.
     static std::int64_t bytesPerSecond(const EstimateInputs& inputs);
-    // Resident memory of this process in bytes ("Rss" of /proc/self/smaps_rollup).
-    static std::optional<std::int64_t> residentMemoryBytes(const QString& smapsRollup = "/proc/self/smaps_rollup");
     // The text of the health line.
     static QString healthText(const HealthInputs& inputs, std::optional<std::int64_t> memoryBytes, bool recording,
                               std::chrono::steady_clock::time_point now);
-
-    static const ByteCountFormatter& kilobyteFormatter();
-    static const ByteCountFormatter& megabyteFormatter();
-    static const ByteCountFormatter& gigabyteFormatter();
-    static const ByteCountFormatter& gigabyteMemoryFormatter();
 
 Q_SIGNALS:
     void recordingModelChanged();

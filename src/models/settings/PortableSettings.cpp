@@ -66,10 +66,9 @@ void PortableSettings::applyToNetworkModel(const std::shared_ptr<Connection>& co
 
 void PortableSettings::applyActionsConnectionChange(const std::shared_ptr<ActionsConnection>& connection) {
     if (!connection || loadingShow_) return;
-    postToMain([self = QPointer<PortableSettings>(this), connection] {
-        if (!self) return;
-        if (auto* network = self->networkModel()) network->applyActionsConnectionSettings(connection);
-        self->scheduleSave(false, false);
+    postToMain(this, [this, connection] {
+        if (auto* network = networkModel()) network->applyActionsConnectionSettings(connection);
+        scheduleSave(false, false);
     });
 }
 

@@ -39,6 +39,7 @@ struct DeviceInfo {
 // connection framework use of it is here so far: the lists of connections and
 // actions sources, the sACN status output, the actions settings, the device
 // name, the loading flag, the settings-change steps and save scheduling.
+// State lives on the main thread; other threads reach it by posting there.
 class PortableSettings : public ConnectionDocument {
     Q_OBJECT
 

@@ -9,6 +9,7 @@
 #include "foundation/SupportRoot.h"
 #include "models/capture/VideoCaptureDeviceConfiguration.h"
 #include "support/Fixtures.h"
+#include "support/SmallDisk.h"
 
 #include <gtest/gtest.h>
 
@@ -163,8 +164,11 @@ TEST_F(DeviceSettingsTest, UnreadableFileIsMovedAsideBeforeDefaultsAreWritten) {
     fractional["onboarding"] = 1.5;
     auto remoteFolder = validFile();
     remoteFolder["recentDirectories"] = Json::array({"file://nas/rec/"});
+    const std::size_t MB = 1024 * 1024;
+    // Hostile files are refused before they can grow memory: too deep, NUL bytes, too large.
     const std::string cases[] = {"{\"needsSave\":fal", missingKey.dump(), newerMode.dump(), badVersion.dump(),
-                                 fractional.dump(), remoteFolder.dump()};
+                                 fractional.dump(), remoteFolder.dump(), std::string(10 * MB, '['),
+                                 std::string("{\"needsSave\":\0}", 14), std::string(17 * MB, ' ')};
     for (const auto& content : cases) {
         SCOPED_TRACE(content.substr(0, 60));
         fs::remove_all(root());
@@ -190,6 +194,68 @@ TEST_F(DeviceSettingsTest, UnreadableFileIsMovedAsideBeforeDefaultsAreWritten) {
         EXPECT_EQ(event.severity, AppEventSeverity::error);
         EXPECT_EQ(event.message.key, "EVENT_MESSAGE_SYSTEM_DEVICE_SETTINGS_UNREADABLE");
     }
+}
+
+TEST_F(DeviceSettingsTest, TheReasonOfAnUnreadableFileIsEscapedAndCappedInTheLog) {
+    writeText(file(), "\xff" + std::string(100 * 1024, 'x'));
+    LogCapture log;
+    auto settings = loadAndSettle();
+    const std::string text = log.text();
+    const auto start = text.find("Moved the unreadable device settings to ");
+    ASSERT_NE(start, std::string::npos) << text;
+    const std::string line = text.substr(start, text.find('\n', start) - start);
+    EXPECT_EQ(line.find('\xff'), std::string::npos);
+    EXPECT_LT(line.size(), 2000u);
+}
+
+TEST_F(DeviceSettingsTest, AFileThatCannotBeMovedAsideIsLeftAsItIsAndNeverOverwritten) {
+    test::SmallDisk disk(64 * 1024, root() / "Device");
+    ASSERT_TRUE(disk.mounted()) << disk.error();
+    const std::string content = "{\"needsSave\":fal";
+    writeText(file(), content);
+    ASSERT_TRUE(disk.makeReadOnly());
+    LogCapture log;
+    auto settings = DeviceSettings::load(build120);
+    settings->setDelayNetwork(!settings->delayNetwork());
+    settings->flush();
+    test::spinFor(100ms);
+    EXPECT_EQ(readText(file()), content);
+    const std::string text = log.text();
+    EXPECT_NE(text.find("Could not move the unreadable device settings aside, so they are left in place"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("replaced"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Created new persistent device settings"), std::string::npos) << text;
+}
+
+TEST_F(DeviceSettingsTest, AFullDiskKeepsTheStoredFileReportsOnceAndTheNextSaveWritesIt) {
+    test::SmallDisk disk(64 * 1024, root() / "Device");
+    ASSERT_TRUE(disk.mounted()) << disk.error();
+    AppCoordinator coordinator;
+    auto settings = loadAndSettle();
+    const std::string before = readText(file());
+    const bool delay = settings->delayNetwork();
+
+    disk.fill();
+    LogCapture log;
+    settings->setDelayNetwork(!delay);
+    settings->flush();
+    settings->flush();
+    EXPECT_EQ(readText(file()), before);
+    const std::string text = log.text();
+    const std::string failed = "Writing the device settings persistent failed because ";
+    const auto first = text.find(failed);
+    ASSERT_NE(first, std::string::npos) << text;
+    EXPECT_EQ(text.find(failed, first + 1), std::string::npos) << text;
+    ASSERT_TRUE(test::spinUntil([&] { return !coordinator.eventStore()->events().empty(); }, 1000ms));
+    test::spinFor(50ms);
+    ASSERT_EQ(coordinator.eventStore()->events().size(), 1u);
+    EXPECT_EQ(coordinator.eventStore()->events().front().message.key, "EVENT_MESSAGE_SYSTEM_FILE_WRITE_FAILED");
+    EXPECT_EQ(coordinator.eventStore()->events().front().severity, AppEventSeverity::error);
+
+    disk.removeFiller();
+    settings->flush();
+    EXPECT_EQ(stored()["delayNetwork"], !delay);
 }
 
 TEST_F(DeviceSettingsTest, LegacyArchiveKeysMigrateAndBothFormsAreSaved) {

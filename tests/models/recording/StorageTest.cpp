@@ -6,6 +6,7 @@
 #include "foundation/MainQueue.h"
 #include "foundation/SerialQueue.h"
 #include "models/layout/composition/Resolution.h"
+#include "models/recording/RecordingTexts.h"
 #include "support/Fixtures.h"
 
 #include <gtest/gtest.h>
@@ -111,7 +112,7 @@ TEST_F(StorageTest, EstimatePublishesFiguresAndTimeLeft) {
     EXPECT_EQ(storage->freeDiskSpaceInBytes(), 101'600'000'000);
     // 101,600,000,000 / 1,016,000 = 100,000 seconds.
     EXPECT_EQ(storage->recordingTimeMessage(),
-              LocalizedStringResource::storageMonitorRecordingTimeInfo(DateComponentsFormatter::hoursMinutes(100'000))
+              Texts::storageMonitorRecordingTimeInfo(DateComponentsFormatter::hoursMinutes(100'000))
                   .resolved());
     EXPECT_TRUE(model.calls.empty());
     EXPECT_NEAR(storage->diskUsage(), 0.9492, 1e-4);
@@ -151,7 +152,7 @@ TEST_F(StorageTest, LowSpaceStopsTheRunningRecordingOnce) {
     settle();
     ASSERT_EQ(model.calls.size(), 1u);
     EXPECT_EQ(model.calls[0],
-              "stopForLowStorage(" + Storage::megabyteFormatter().string(609'600'000).toStdString() + ")");
+              "stopForLowStorage(" + ByteCountFormatter::megabytes().string(609'600'000).toStdString() + ")");
 
     // The next recording on the same full disk is stopped as well.
     model.modifyState([](RecordingModelState& state) { state.recording = false; });
@@ -245,7 +246,7 @@ TEST(StorageVolumeTest, RecordingsFallBackToTheDesktopWhenTheChoiceIsGone) {
     // A folder that cannot be measured gives no figures.
     auto storage = Storage::make();
     EXPECT_FALSE(storage->fileSystemSpace(std::filesystem::path("/nonexistent/kestrin")).has_value());
-    EXPECT_FALSE(Storage::measure("/nonexistent/kestrin").free.has_value());
+    EXPECT_FALSE(storage->volumeSpace(std::filesystem::path("/nonexistent/kestrin"), true).has_value());
 }
 
 TEST(StorageHealthTest, HealthLineShowsFramesOnlyWhileTheyArrive) {
@@ -267,31 +268,11 @@ TEST(StorageHealthTest, HealthLineShowsFramesOnlyWhileTheyArrive) {
               "Health: 0.00 fps, no video, video: none, audio: none, memory: 0 MB, recording: no");
 }
 
-TEST(StorageHealthTest, ResidentMemoryComesFromSmapsRollup) {
-    const auto own = Storage::residentMemoryBytes();
-    ASSERT_TRUE(own.has_value());
-    EXPECT_GT(*own, 1'000'000);
-    QTemporaryDir dir;
-    QFile file(dir.filePath("smaps_rollup"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("55d0-7ffd ---p 00000000 00:00 0  [rollup]\nRss:              153600 kB\nPss:  1 kB\n");
-    file.close();
-    EXPECT_EQ(Storage::residentMemoryBytes(file.fileName()), 153600LL * 1024);
-    EXPECT_FALSE(Storage::residentMemoryBytes(dir.filePath("absent")).has_value());
-}
-
-TEST(StorageFormatterTest, ByteCountsUseTheirUnitAndBase) {
-    QLocale::setDefault(QLocale::c());
-    EXPECT_EQ(Storage::gigabyteFormatter().string(101'600'000'000), "101.6 GB");
-    EXPECT_EQ(Storage::gigabyteMemoryFormatter().string(17'179'869'184), "16.0 GB");
-    EXPECT_EQ(Storage::megabyteFormatter().string(609'600'000), "609.6 MB");
-    EXPECT_EQ(Storage::kilobyteFormatter().string(99'999), "100 KB");
-
+TEST(StorageFormatterTest, NoFiguresNoTexts) {
     auto storage = Storage::make();
     EXPECT_FALSE(storage->usedDiskSpaceText().has_value());
     EXPECT_FALSE(storage->temporaryUsedDiskSpaceText().has_value());
     EXPECT_EQ(storage->diskUsage(), 0);
-    QLocale::setDefault(QLocale::system());
 }
 
 } // namespace

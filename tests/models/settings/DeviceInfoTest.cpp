@@ -1,5 +1,4 @@
 #include "models/settings/DeviceInfo.h"
-#include "models/device/DeviceManager.h"
 
 #include "support/Fixtures.h"
 
@@ -44,62 +43,6 @@ TEST(DeviceInfoTest, TypingHandsOneChangeWithTheFinalNameToTheDocument) {
     ASSERT_TRUE(test::spinUntil([&] { return saves == 1; }));
     test::spinFor(std::chrono::milliseconds(700));
     EXPECT_EQ(saves, 1);
-}
-
-TEST(DeviceManagerTest, BatteryIsLowAtTenPercentUnlessCharging) {
-    struct Case {
-        std::optional<float> level;
-        std::optional<bool> charging;
-        bool low;
-    };
-    const Case cases[] = {
-        {std::nullopt, std::nullopt, false}, {std::nullopt, false, false}, {0.1f, false, true},
-        {0.1f, true, false},                 {0.1f, std::nullopt, true},   {0.0f, false, true},
-        {0.11f, false, false},               {1.0f, std::nullopt, false},
-    };
-    for (const auto& c : cases) {
-        DeviceManager manager;
-        manager.setBatteryLevel(c.level);
-        manager.setIsCharging(c.charging);
-        EXPECT_EQ(manager.isBatteryLow(), c.low) << c.level.value_or(-1) << " " << c.charging.value_or(false);
-    }
-}
-
-TEST(DeviceManagerTest, UPowerPropertiesGiveABatteryOnlyWhenOneIsPresent) {
-    using State = DeviceManager::BatteryState;
-    struct Case {
-        const char* name;
-        QVariantMap properties;
-        State state;
-    };
-    const Case cases[] = {
-        {"discharging", {{"Type", 2u}, {"IsPresent", true}, {"Percentage", 42.0}, {"State", 2u}}, {0.42f, false}},
-        {"charging", {{"Type", 2u}, {"IsPresent", true}, {"Percentage", 9.0}, {"State", 1u}}, {0.09f, true}},
-        {"full on mains", {{"Type", 2u}, {"IsPresent", true}, {"Percentage", 100.0}, {"State", 4u}}, {1.0f, true}},
-        {"unknown state", {{"Type", 2u}, {"IsPresent", true}, {"Percentage", 50.0}, {"State", 0u}}, {0.5f, {}}},
-        {"desktop: line power", {{"Type", 1u}, {"IsPresent", true}, {"Percentage", 0.0}}, {}},
-        {"display device without battery", {{"Type", 0u}, {"IsPresent", false}, {"Percentage", 0.0}}, {}},
-        {"not present", {{"Type", 2u}, {"IsPresent", false}, {"Percentage", 80.0}}, {}},
-        {"no properties", {}, {}},
-        {"out of range", {{"Type", 2u}, {"IsPresent", true}, {"Percentage", 150.0}, {"State", 2u}}, {1.0f, false}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const State state = DeviceManager::batteryState(c.properties);
-        ASSERT_EQ(state.level.has_value(), c.state.level.has_value());
-        if (state.level) {
-            EXPECT_FLOAT_EQ(*state.level, *c.state.level);
-        }
-        EXPECT_EQ(state.charging, c.state.charging);
-    }
-}
-
-TEST(DeviceManagerTest, NoBusMeansNoBattery) {
-    DeviceManager manager;
-    manager.setBatteryLevel(0.05f);
-    manager.startBatteryMonitoring(QDBusConnection(QStringLiteral("none")));
-    EXPECT_FALSE(manager.batteryLevel().has_value());
-    EXPECT_FALSE(manager.isBatteryLow());
 }
 
 TEST(DeviceInfoTest, TheDocumentOwnsItsDeviceInfoNamedWithTheAppTitle) {

@@ -1,8 +1,8 @@
 #include "models/network/connections/OSCVariableConnectionHandler.h"
 
 #include "foundation/LocalizedStringResource.h"
-#include "foundation/Log.h"
 #include "foundation/MainQueue.h"
+#include "models/network/NetworkLog.h"
 #include "models/network/connections/customosc/CustomOSCConnectionHandler.h"
 #include "models/network/connections/disguise/DisguiseConnectionHandler.h"
 

@@ -1,6 +1,6 @@
 #include "models/network/osc/OSCBundleProcessor.h"
 
-#include "foundation/Log.h"
+#include "models/network/NetworkLog.h"
 #include "models/network/osc/OSCBundleCapableHandler.h"
 
 #include <fmt/format.h>

@@ -1,0 +1,211 @@
+#include "foundation/StoredFile.h"
+
+#include <QDateTime>
+
+#include <fmt/format.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kestrin {
+
+namespace storedfile {
+
+namespace {
+
+std::string systemReason(int error) { return std::generic_category().message(error); }
+
+// Closes the descriptor it holds unless released; removes the temporary file
+// unless committed.
+struct Temporary {
+    std::filesystem::path path;
+    int fd = -1;
+    bool committed = false;
+
+    ~Temporary() {
+        if (fd >= 0) ::close(fd);
+        if (!committed && !path.empty()) ::unlink(path.c_str());
+    }
+};
+
+std::filesystem::path temporaryBeside(const std::filesystem::path& target) {
+    static std::atomic<unsigned> counter{0};
+    auto name = target.filename().string();
+    name = "." + name + fmt::format(".tmp-{}-{}", ::getpid(), counter.fetch_add(1));
+    return target.parent_path() / name;
+}
+
+bool writeAll(int fd, std::string_view bytes, int& error) {
+    const char* data = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, left);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            error = errno;
+            return false;
+        }
+        if (written == 0) {
+            error = EIO;
+            return false;
+        }
+        data += written;
+        left -= std::size_t(written);
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<std::string> writeAtomically(const std::filesystem::path& target, std::string_view bytes) {
+    Temporary temporary;
+    temporary.path = temporaryBeside(target);
+    temporary.fd = ::open(temporary.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (temporary.fd < 0) {
+        const int error = errno;
+        temporary.path.clear(); // nothing was made
+        return fmt::format("the file could not be created in {}: {}", target.parent_path().string(),
+                           systemReason(error));
+    }
+    struct stat existing {};
+    if (::stat(target.c_str(), &existing) == 0) {
+        ::fchmod(temporary.fd, existing.st_mode & 07777);
+    }
+    int error = 0;
+    if (!writeAll(temporary.fd, bytes, error)) {
+        return fmt::format("writing failed: {}", systemReason(error));
+    }
+    if (::fsync(temporary.fd) != 0) {
+        return fmt::format("syncing failed: {}", systemReason(errno));
+    }
+    const int fd = temporary.fd;
+    temporary.fd = -1;
+    if (::close(fd) != 0) {
+        return fmt::format("closing failed: {}", systemReason(errno));
+    }
+    if (::rename(temporary.path.c_str(), target.c_str()) != 0) {
+        return fmt::format("the file could not be replaced: {}", systemReason(errno));
+    }
+    temporary.committed = true;
+    // The rename itself reaches the disk only with the folder.
+    const int folder = ::open(target.parent_path().empty() ? "." : target.parent_path().c_str(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+    return std::nullopt;
+}
+
+std::string readBounded(const std::filesystem::path& file, std::size_t maxBytes) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        throw StoredValueError(fmt::format("The file \"{}\" could not be opened: {}", file.filename().string(),
+                                           systemReason(errno)));
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        throw StoredValueError(fmt::format("The file \"{}\" could not be read: {}", file.filename().string(),
+                                           systemReason(errno)));
+    }
+    if (!S_ISREG(info.st_mode)) {
+        throw StoredFileUnreadable(fmt::format("\"{}\" is not a regular file.", file.filename().string()));
+    }
+    const auto tooLarge = [&] {
+        return StoredFileUnreadable(fmt::format("The file \"{}\" is larger than {} bytes.", file.filename().string(),
+                                                maxBytes));
+    };
+    if (std::uint64_t(info.st_size) > maxBytes) throw tooLarge();
+    std::string data;
+    data.resize(std::size_t(info.st_size));
+    std::size_t got = 0;
+    // Reads one byte past the size seen, so a file that grew is noticed.
+    char extra = 0;
+    while (true) {
+        char* into = got < data.size() ? data.data() + got : &extra;
+        const std::size_t want = got < data.size() ? data.size() - got : 1;
+        const ssize_t n = ::read(fd, into, want);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw StoredValueError(fmt::format("The file \"{}\" could not be read: {}", file.filename().string(),
+                                               systemReason(errno)));
+        }
+        if (n == 0) break;
+        if (got >= data.size()) {
+            // Longer than when it was measured: take it only within the limit.
+            if (data.size() >= maxBytes) throw tooLarge();
+            data.push_back(extra);
+            ++got;
+            continue;
+        }
+        got += std::size_t(n);
+    }
+    data.resize(got);
+    return data;
+}
+
+stored::Json parseJson(std::string_view text, const Limits& limits) {
+    const auto maxDepth = int(limits.maxDepth);
+    const stored::Json::parser_callback_t limitDepth = [maxDepth](int depth, stored::Json::parse_event_t event,
+                                                                  stored::Json&) {
+        if ((event == stored::Json::parse_event_t::object_start || event == stored::Json::parse_event_t::array_start) &&
+            depth >= maxDepth) {
+            throw StoredFileUnreadable(fmt::format("The data is nested deeper than {} levels.", maxDepth));
+        }
+        return true;
+    };
+    try {
+        return stored::Json::parse(text.begin(), text.end(), limitDepth);
+    } catch (const nlohmann::json::exception& error) {
+        throw StoredFileUnreadable(std::string("The data is not valid JSON: ") + error.what());
+    }
+}
+
+stored::Json readJson(const std::filesystem::path& file, const Limits& limits) {
+    return parseJson(readBounded(file, limits.maxBytes), limits);
+}
+
+std::optional<std::filesystem::path> moveAside(const std::filesystem::path& file) {
+    const auto stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")).toStdString();
+    auto target = file;
+    target += ".unreadable-" + stamp;
+    std::error_code error;
+    for (int attempt = 2; std::filesystem::exists(std::filesystem::symlink_status(target, error)); ++attempt) {
+        target = file;
+        target += ".unreadable-" + stamp + "-" + std::to_string(attempt);
+    }
+    std::filesystem::rename(file, target, error);
+    if (error) {
+        return std::nullopt;
+    }
+    return target;
+}
+
+} // namespace storedfile
+
+StoredFileWriter::StoredFileWriter(std::filesystem::path target, FailureReport onFailure)
+    : target_(std::move(target)), onFailure_(std::move(onFailure)) {}
+
+bool StoredFileWriter::write(std::string_view bytes) {
+    const auto failure = storedfile::writeAtomically(target_, bytes);
+    if (!failure) {
+        failing_ = false;
+        return true;
+    }
+    const bool firstOfEpisode = !failing_;
+    failing_ = true;
+    if (firstOfEpisode && onFailure_) onFailure_(*failure);
+    return false;
+}
+
+} // namespace kestrin

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "foundation/StoredJson.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace kestrin {
+
+// A stored file that was refused before or while it was parsed: too large,
+// nested too deeply, not JSON. Handled like any unreadable file.
+class StoredFileUnreadable : public StoredValueError {
+public:
+    using StoredValueError::StoredValueError;
+};
+
+// The one way Kestrin writes and reads the files it stores. Plain functions,
+// safe on any thread; callers keep their own state.
+namespace storedfile {
+
+// Limits of one kind of stored JSON file.
+struct Limits {
+    // Settings and documents stay far below this.
+    std::size_t maxBytes = 16 * 1024 * 1024;
+    std::size_t maxDepth = 64;
+};
+
+// Writes the bytes to a temporary file beside the target, checks every write,
+// syncs, then renames it over the target and syncs the folder. On any failure
+// the old file is left untouched, the temporary file is removed and the reason
+// is returned; none on success. The target keeps its permissions.
+std::optional<std::string> writeAtomically(const std::filesystem::path& target, std::string_view bytes);
+
+// The whole file, refused (StoredFileUnreadable) when larger than maxBytes
+// before anything of that size is read. Throws a plain StoredValueError when
+// the file cannot be opened.
+std::string readBounded(const std::filesystem::path& file, std::size_t maxBytes);
+
+// Parses stored JSON, refusing (StoredFileUnreadable) nesting deeper than the
+// limit as soon as the parser reaches it, so memory never grows with a hostile
+// file.
+stored::Json parseJson(std::string_view text, const Limits& limits = {});
+
+// readBounded, then parseJson.
+stored::Json readJson(const std::filesystem::path& file, const Limits& limits = {});
+
+// Keeps an unreadable file for the operator instead of letting defaults
+// overwrite it: renames it to name + ".unreadable-<yyyyMMddTHHmmssZ>" (with a
+// counter when taken). None when it could not be moved.
+std::optional<std::filesystem::path> moveAside(const std::filesystem::path& file);
+
+} // namespace storedfile
+
+// One stored file's writes, reporting a failing episode once: the first
+// failure after a success (or the first ever) runs onFailure with the reason;
+// later failures of the same episode are quiet until a write succeeds again.
+// While failing the data counts as unsaved, so the owner's next save tries
+// again. Used from one thread at a time (the owner's).
+class StoredFileWriter {
+public:
+    using FailureReport = std::function<void(const std::string& reason)>;
+
+    StoredFileWriter(std::filesystem::path target, FailureReport onFailure);
+
+    // True when the bytes are in the file.
+    bool write(std::string_view bytes);
+    // The last write failed (or none succeeded since a failure).
+    bool failing() const { return failing_; }
+    const std::filesystem::path& target() const { return target_; }
+
+private:
+    std::filesystem::path target_;
+    FailureReport onFailure_;
+    bool failing_ = false;
+};
+
+} // namespace kestrin

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "foundation/Log.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QUuid;
+
+namespace kestrin {
+class ConnectionStatus;
+struct NetworkInterface;
+} // namespace kestrin
+
+// The network area's fixed log messages: interfaces, OSC, the texts the MIDI
+// inputs share, and the lines of the families that have no folder of their
+// own yet (QLab, Eos, sACN, ...). A family with a folder keeps its lines there
+// (connections/midi/MIDILog.h).
+namespace kestrin::Log {
+
+void oscError(std::string_view message);
+void eosInfo(std::string_view message);
+void ltcInfo(std::string_view message);
+void ltcError(std::string_view message);
+void sACNInfo(std::string_view message);
+void sACNError(std::string_view message);
+void stsError(std::string_view message);
+void ma2Error(std::string_view message);
+void etcResponseError(std::string_view message);
+void digicoInfo(std::string_view message);
+void digicoError(std::string_view message);
+void ma3Info(std::string_view message);
+void ma3Error(std::string_view message);
+
+// ---- Network interfaces and OSC ----
+void interfacesDiscovered(const std::vector<NetworkInterface>& interfaces);
+void oscSendFailed(std::string_view addressPattern);
+void oscParseFailed(std::string_view error);
+
+// ---- Texts shared by the MIDI inputs (grandMA2, MIDI, MIDI actions) ----
+// Each caller passes its own category's error function.
+using CategoryFunction = void (*)(std::string_view);
+void inputConnectionAddFailed(std::string_view error, CategoryFunction category);
+void inputAddFailed(std::string_view error, CategoryFunction category);
+
+// ---- QLab workspaces ("[Network] ") ----
+struct HostPort {
+    std::string host;
+    std::uint16_t port = 0;
+};
+// No endpoint means server discovery.
+void qlabWorkspaceConnected(const std::optional<HostPort>& endpoint, const ConnectionStatus& status, const QUuid& id,
+                            bool view);
+void qlabWorkspaceDisconnected(const std::optional<HostPort>& endpoint, const ConnectionStatus& status,
+                               const QUuid& id, std::optional<std::string_view> error = std::nullopt);
+void qlabWorkspacePermissionsChanged(const ConnectionStatus& status, const QUuid& id, bool view);
+
+// ---- Eos ----
+void eosDiscoveryStartFailed(std::optional<std::string_view> interfaceName);
+// Times and difference as texts; forControls says the controls link carried it.
+void eosPingSent(std::string_view time, bool forControls);
+void eosPingResponseReceived(std::string_view time, std::string_view difference, bool forControls);
+void eosLogMessage(std::string_view text);
+
+// ---- Parse failures of other inputs ----
+void etcResponseParseFailed(std::string_view error);
+void stsParseFailed(std::string_view error);
+
+// ---- grandMA2 ----
+void ma2InputConnectionAddFailed(std::string_view error);
+void ma2InputAddFailed(std::string_view error);
+
+// ---- sACN ("[sACN] ") ----
+void sacnStatusTransmissionStopped(std::string_view error);
+void sacnInterfaceChangeFailed(std::string_view error);
+
+} // namespace kestrin::Log

@@ -1,0 +1,93 @@
+// The recording area's fixed log messages.
+#include "models/recording/RecordingLog.h"
+
+#include "foundation/LogText.h"
+
+#include <fmt/format.h>
+
+namespace kestrin {
+using namespace logtext;
+
+// ---- Recording lifecycle ----
+
+void Log::recordingStarted(const RecordingDescription& r) {
+    recordingInfo(fmt::format(
+        "Recording started with resolution: {}, composition: {}, frame rate: {}, video device: {}, audio device: {}",
+        e(r.resolution), e(r.composition), e(r.frameRate), e(r.videoDevice), e(r.audioDevice)));
+}
+void Log::recordingStartFailed(std::string_view reason) {
+    recordingInfo(fmt::format("Failed to start recording because {}", e(reason)));
+}
+void Log::recordingStartFailedEnglish(const LocalizedStringResource& reason) {
+    recordingInfo(fmt::format("Failed to start recording because {}", english(reason)));
+}
+void Log::recordingStopFailed(std::string_view error) {
+    recordingError(fmt::format("Failed to stop recording with error: {}", e(error)));
+}
+void Log::recordingStoppedLowDiskSpace(std::string_view details) {
+    recordingError(fmt::format("Recording was stopped due to low disk space {}", e(details)));
+}
+void Log::recordingStoppedLowBattery(std::string_view details) {
+    recordingError(fmt::format("Recording was stopped due to low battery {}", e(details)));
+}
+void Log::recordingStoppedWriteFailed(std::string_view error) {
+    recordingError(fmt::format("Recording was stopped as the file could not be written: {}", e(error)));
+}
+void Log::recordingFileWriteFailed(std::string_view duration, std::string_view error) {
+    recordingError(fmt::format("The recording file could not be written after {} with error: {}", e(duration), e(error)));
+}
+void Log::recordingNotRestarted(std::string_view reason) {
+    recordingInfo(fmt::format("Recording was not restarted after the file could not be written, as {}", e(reason)));
+}
+void Log::recordingFinalizing(std::string_view length) {
+    recordingInfo(fmt::format("Finalizing recording of length {} started at {}", e(length), nowText()));
+}
+void Log::recordingFinalized() { recordingInfo(fmt::format("Finalizing recording completed at {}", nowText())); }
+void Log::recordingPathUnavailable(std::optional<std::string_view> p) {
+    recordingError(fmt::format("Recording path ({}) is unavailable, storing to desktop", p ? path(*p) : "unassigned"));
+}
+void Log::snapshotPathUnavailable(std::optional<std::string_view> p) {
+    recordingError(fmt::format("Snapshot path ({}) is unavailable, storing to desktop", p ? path(*p) : "unassigned"));
+}
+void Log::cueSnapshotPathUnavailable(std::optional<std::string_view> p) {
+    recordingError(
+        fmt::format("Cue snapshot path ({}) is unavailable, storing to desktop", p ? path(*p) : "unassigned"));
+}
+void Log::snapshotStartFailed(std::string_view error) {
+    recordingError(fmt::format("Failed to start snapshot {}", e(error)));
+}
+void Log::cueSnapshotSaved(std::string_view source) {
+    recordingInfo(fmt::format("Successfully saved the cue snapshot from {}", e(source)));
+}
+void Log::cueSnapshotSaveFailed(std::string_view source) {
+    recordingError(fmt::format("Failed to save the cue snapshot from {}", e(source)));
+}
+
+// ---- Writing the file ----
+
+void Log::audioRecordingConfigured(std::string_view codec, std::optional<std::string_view> bitDepth,
+                                   bool channelLayoutAssignment) {
+    recordingInfo(fmt::format("Audio recording configured with codec {}, bit depth {}, channel layout assignment {}",
+                              e(codec), e(bitDepth, "not set"), enabledText(channelLayoutAssignment)));
+}
+void Log::audioNotRecorded(std::string_view reason) {
+    recordingError(fmt::format("Audio is not being recorded: {}; the source may have changed its channels or format",
+                               e(reason)));
+}
+void Log::recordedAudioInspectionFailed(std::string_view error) {
+    recordingError(fmt::format("Inspecting the audio format of the recorded file failed due to error {}", e(error)));
+}
+void Log::videoAppendFailed(std::optional<std::string_view> error) {
+    recordingError(fmt::format("Appending a video sample buffer failed due to error {}",
+                               e(error, "no error description")));
+}
+void Log::audioAppendFailed(std::optional<std::string_view> error) {
+    recordingError(fmt::format("Appending an audio sample buffer failed due to error {}",
+                               e(error, "no error description")));
+}
+void Log::channelLayoutAttached(std::string_view layoutName, std::uint32_t channelCount) {
+    recordingInfo(fmt::format("Attached channel layout {} for {} channel audio (input had no channel layout)",
+                              e(layoutName), channelCount));
+}
+
+} // namespace kestrin

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "foundation/Log.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kestrin {
+struct LocalizedStringResource;
+}
+
+// The recording area's fixed log messages ("[Recording] "): the recording's
+// lifecycle, snapshots and cue photos, and writing the movie file.
+namespace kestrin::Log {
+
+// ---- Recording lifecycle ----
+struct RecordingDescription {
+    std::string resolution;
+    std::string composition;
+    std::string frameRate;
+    std::string videoDevice;
+    std::string audioDevice;
+};
+void recordingStarted(const RecordingDescription& recording);
+void recordingStartFailed(std::string_view reason);
+void recordingStartFailedEnglish(const LocalizedStringResource& reason);
+void recordingStopFailed(std::string_view error);
+void recordingStoppedLowDiskSpace(std::string_view details);
+void recordingStoppedLowBattery(std::string_view details);
+void recordingStoppedWriteFailed(std::string_view error);
+void recordingFileWriteFailed(std::string_view duration, std::string_view error);
+void recordingNotRestarted(std::string_view reason);
+void recordingFinalizing(std::string_view length);
+void recordingFinalized();
+void recordingPathUnavailable(std::optional<std::string_view> path);
+void snapshotPathUnavailable(std::optional<std::string_view> path);
+void cueSnapshotPathUnavailable(std::optional<std::string_view> path);
+void snapshotStartFailed(std::string_view error);
+void cueSnapshotSaved(std::string_view source);
+void cueSnapshotSaveFailed(std::string_view source);
+
+// ---- Writing the file ----
+void audioRecordingConfigured(std::string_view codec, std::optional<std::string_view> bitDepth,
+                              bool channelLayoutAssignment);
+void audioNotRecorded(std::string_view reason);
+void recordedAudioInspectionFailed(std::string_view error);
+void videoAppendFailed(std::optional<std::string_view> error);
+void audioAppendFailed(std::optional<std::string_view> error);
+void channelLayoutAttached(std::string_view layoutName, std::uint32_t channelCount);
+
+} // namespace kestrin::Log

@@ -1,0 +1,191 @@
+#include "foundation/StoredFile.h"
+#include "support/Fixtures.h"
+#include "support/SmallDisk.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace kestrin {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string contents(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+std::vector<std::string> namesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class StoredFileWrite : public test::TempFolder {};
+
+TEST_F(StoredFileWrite, ReplacesTheFileKeepingItsPermissionsAndLeavesNoTemporary) {
+    const auto file = folder() / "Settings.dat";
+    ASSERT_EQ(storedfile::writeAtomically(file, "first"), std::nullopt);
+    ::chmod(file.c_str(), 0600);
+    ASSERT_EQ(storedfile::writeAtomically(file, "second"), std::nullopt);
+    EXPECT_EQ(contents(file), "second");
+    struct stat info {};
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(namesIn(folder()), std::vector<std::string>{"Settings.dat"});
+}
+
+TEST_F(StoredFileWrite, AFolderThatCannotBeWrittenKeepsTheOldFile) {
+    const auto file = folder() / "missing-folder" / "Settings.dat";
+    const auto failure = storedfile::writeAtomically(file, "data");
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_NE(failure->find("could not be created"), std::string::npos) << *failure;
+}
+
+// A full disk must never turn a stored file into an empty or partial one.
+TEST(StoredFileFullDisk, KeepsTheOldFileReportsOnceAndSucceedsOnceSpaceIsFree) {
+    test::SmallDisk disk(64 * 1024);
+    ASSERT_TRUE(disk.mounted()) << "a small tmpfs is needed (run inside the test namespace): " << disk.error();
+    const auto file = disk.folder() / "DeviceSettings.dat";
+    const std::string old(3000, 'o');
+    ASSERT_EQ(storedfile::writeAtomically(file, old), std::nullopt);
+
+    std::vector<std::string> reports;
+    StoredFileWriter writer(file, [&](const std::string& reason) { reports.push_back(reason); });
+    disk.fill();
+    const std::string bigger(20000, 'n');
+    EXPECT_FALSE(writer.write(bigger));
+    EXPECT_FALSE(writer.write(bigger));
+    EXPECT_TRUE(writer.failing());
+    EXPECT_EQ(contents(file), old);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find("No space left"), std::string::npos) << reports[0];
+    EXPECT_EQ(namesIn(disk.folder()), (std::vector<std::string>{"DeviceSettings.dat", "filler"}));
+
+    disk.removeFiller();
+    EXPECT_TRUE(writer.write(bigger));
+    EXPECT_FALSE(writer.failing());
+    EXPECT_EQ(contents(file), bigger);
+
+    // A new episode is reported again.
+    disk.fill();
+    EXPECT_FALSE(writer.write(std::string(30000, 'm')));
+    EXPECT_EQ(reports.size(), 2u);
+    EXPECT_EQ(contents(file), bigger);
+}
+
+long peakResidentKilobytes() {
+    rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// Written in blocks so that making the file does not itself raise the peak.
+void writeRepeated(const fs::path& file, const std::string& head, char fill, std::size_t count,
+                   const std::string& tail) {
+    std::ofstream out(file, std::ios::binary);
+    out << head;
+    const std::string block(1 << 20, fill);
+    for (std::size_t left = count; left > 0;) {
+        const std::size_t n = std::min(left, block.size());
+        out.write(block.data(), std::streamsize(n));
+        left -= n;
+    }
+    out << tail;
+}
+
+struct HostileFile {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+    const char* reason; // a part of the refusal's text
+};
+
+void PrintTo(const HostileFile& file, std::ostream* out) { *out << file.name; }
+
+class StoredJsonRead : public test::TempFolder, public ::testing::WithParamInterface<HostileFile> {};
+
+TEST_P(StoredJsonRead, RefusesHostileFilesQuicklyAndWithoutGrowingMemory) {
+    const auto file = folder() / "DeviceSettings.dat";
+    GetParam().make(file);
+    const long before = peakResidentKilobytes();
+    const auto started = std::chrono::steady_clock::now();
+    try {
+        storedfile::readJson(file);
+        FAIL() << "accepted " << GetParam().name;
+    } catch (const StoredFileUnreadable& refused) {
+        EXPECT_NE(std::string(refused.what()).find(GetParam().reason), std::string::npos) << refused.what();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+    EXPECT_LT(peakResidentKilobytes() - before, 64 * 1024);
+}
+
+const std::size_t MB = 1024 * 1024;
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, StoredJsonRead,
+    ::testing::Values(
+        HostileFile{"200 MB of [", [](const fs::path& f) { writeRepeated(f, "", '[', 200 * MB, ""); }, "larger than"},
+        HostileFile{"10 MB of [", [](const fs::path& f) { writeRepeated(f, "", '[', 10 * MB, ""); }, "nested deeper"},
+        HostileFile{"deep objects",
+                    [](const fs::path& f) {
+                        std::ofstream out(f);
+                        for (int i = 0; i < 100000; ++i) out << "{\"a\":";
+                    },
+                    "nested deeper"},
+        HostileFile{"a 17 MB string", [](const fs::path& f) { writeRepeated(f, "{\"a\":\"", 'x', 17 * MB, "\"}"); },
+                    "larger than"},
+        HostileFile{"a 20 MB valid file",
+                    [](const fs::path& f) { writeRepeated(f, "[", ' ', 20 * MB, "1]"); }, "larger than"},
+        HostileFile{"NUL bytes",
+                    [](const fs::path& f) {
+                        std::ofstream out(f, std::ios::binary);
+                        out.write("{\"a\":\0\0\0}", 9);
+                    },
+                    "not valid JSON"},
+        HostileFile{"a folder", [](const fs::path& f) { fs::create_directory(f); }, "not a regular file"}),
+    [](const auto& info) {
+        std::string name;
+        for (const char c : std::string(info.param.name)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        return name;
+    });
+
+TEST(StoredJsonParse, AcceptsNestingUpToTheLimitAndLargeValidFilesWithinIt) {
+    const std::string deep = std::string(64, '[') + std::string(64, ']');
+    EXPECT_NO_THROW(storedfile::parseJson(deep));
+    EXPECT_THROW(storedfile::parseJson("[" + deep + "]"), StoredFileUnreadable);
+    const std::string big = "{\"a\":\"" + std::string(8 * MB, 'x') + "\"}";
+    EXPECT_EQ(storedfile::parseJson(big)["a"].get<std::string>().size(), 8 * MB);
+}
+
+class MoveAside : public test::TempFolder {};
+
+TEST_F(MoveAside, KeepsEveryUnreadableCopy) {
+    const auto file = folder() / "DeviceSettings.dat";
+    std::vector<fs::path> moved;
+    for (int i = 0; i < 3; ++i) {
+        std::ofstream(file) << "bad " << i;
+        const auto target = storedfile::moveAside(file);
+        ASSERT_TRUE(target.has_value());
+        moved.push_back(*target);
+        EXPECT_FALSE(fs::exists(file));
+    }
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(contents(moved[std::size_t(i)]), "bad " + std::to_string(i));
+    EXPECT_NE(moved[0], moved[1]);
+    EXPECT_NE(moved[1], moved[2]);
+    EXPECT_EQ(storedfile::moveAside(folder() / "absent.dat"), std::nullopt);
+}
+
+} // namespace
+} // namespace kestrin

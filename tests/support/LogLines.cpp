@@ -1,0 +1,41 @@
+#include "support/LogLines.h"
+
+#include "foundation/Log.h"
+#include "foundation/LogDestination.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace kestrin::test {
+
+std::vector<std::string> linesOf(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> appLines() {
+    EXPECT_TRUE(Log::flush());
+    return linesOf(Log::logger().openFileHandlePath());
+}
+
+std::optional<std::string> lastLineEndingWith(const std::vector<std::string>& lines, const std::string& tail) {
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+        if (it->size() >= tail.size() && it->compare(it->size() - tail.size(), tail.size(), tail) == 0) return *it;
+    }
+    return std::nullopt;
+}
+
+void expectLoggedMessages(const std::vector<LogMessageCase>& cases) {
+    for (const auto& c : cases) c.log();
+    const auto lines = appLines();
+    for (const auto& c : cases) {
+        const auto line = lastLineEndingWith(lines, "> " + c.message);
+        ASSERT_TRUE(line) << c.name << ": missing " << c.message;
+        EXPECT_NE(line->find(" [" + c.level + "] "), std::string::npos) << c.name << ": " << *line;
+    }
+}
+
+} // namespace kestrin::test

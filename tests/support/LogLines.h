@@ -1,0 +1,29 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kestrin::test {
+
+std::vector<std::string> linesOf(const std::filesystem::path& path);
+// The application log's lines, once every line logged so far is in the file.
+std::vector<std::string> appLines();
+// The last of the lines that ends with the text.
+std::optional<std::string> lastLineEndingWith(const std::vector<std::string>& lines, const std::string& tail);
+
+// One fixed message of a log catalogue: the call that logs it, its level
+// ("Info", "Error") and its text with the category prefix.
+struct LogMessageCase {
+    const char* name;
+    std::function<void()> log;
+    std::string level;
+    std::string message;
+};
+// Logs every case, then expects each text to end an application line of the
+// case's level.
+void expectLoggedMessages(const std::vector<LogMessageCase>& cases);
+
+} // namespace kestrin::test
