@@ -6,6 +6,7 @@
 #include "models/capture/PixelBuffer.h"
 
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
 
 #include <libyuv/planar_functions.h>
 
@@ -21,7 +22,6 @@ extern "C" {
 #include <QPainter>
 
 #include <cstring>
-#include <iostream>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -138,18 +138,16 @@ void BM_FFmpegOverlay(benchmark::State& state) {
     av_log_set_level(AV_LOG_ERROR);
     const Size size = sizeOf(static_cast<int>(state.range(0)));
     const int count = static_cast<int>(state.range(1));
-    std::string description = "buffer@main=video_size=" + std::to_string(size.width) + "x" + std::to_string(size.height) +
-                              ":pix_fmt=yuv420p:time_base=1/30:pixel_aspect=1/1[m0];";
+    std::string description = fmt::format(
+        "buffer@main=video_size={}x{}:pix_fmt=yuv420p:time_base=1/30:pixel_aspect=1/1[m0];", size.width, size.height);
     for (int i = 0; i < count; ++i) {
         const auto [x, y] = place(i, size);
-        description += "buffer@layer" + std::to_string(i) + "=video_size=" + std::to_string(layerWidth) + "x" +
-                       std::to_string(layerHeight) + ":pix_fmt=yuva420p:time_base=1/30:pixel_aspect=1/1[l" +
-                       std::to_string(i) + "];";
-        description += "[m" + std::to_string(i) + "][l" + std::to_string(i) + "]overlay=x=" + std::to_string(x) +
-                       ":y=" + std::to_string(y) + ":format=yuv420:alpha=premultiplied:eof_action=repeat:repeatlast=1[m" +
-                       std::to_string(i + 1) + "];";
+        description += fmt::format("buffer@layer{0}=video_size={1}x{2}:pix_fmt=yuva420p:time_base=1/30:pixel_aspect=1/1[l{0}];"
+                                   "[m{0}][l{0}]overlay=x={3}:y={4}:format=yuv420:alpha=premultiplied:eof_action=repeat:"
+                                   "repeatlast=1[m{5}];",
+                                   i, layerWidth, layerHeight, x, y, i + 1);
     }
-    description += "[m" + std::to_string(count) + "]buffersink@out";
+    description += fmt::format("[m{}]buffersink@out", count);
     std::unique_ptr<AVFilterGraph, GraphDeleter> graph(avfilter_graph_alloc());
     graph->nb_threads = 1;
     AVFilterInOut* inputs = nullptr;
@@ -165,7 +163,7 @@ void BM_FFmpegOverlay(benchmark::State& state) {
     AVFilterContext* sink = avfilter_graph_get_filter(graph.get(), "buffersink@out");
     std::vector<AVFilterContext*> sources;
     for (int i = 0; i < count; ++i) {
-        sources.push_back(avfilter_graph_get_filter(graph.get(), ("buffer@layer" + std::to_string(i)).c_str()));
+        sources.push_back(avfilter_graph_get_filter(graph.get(), fmt::format("buffer@layer{}", i).c_str()));
     }
     if (!main || !sink || std::find(sources.begin(), sources.end(), nullptr) != sources.end()) {
         state.SkipWithError("filter instances not found");
@@ -258,21 +256,21 @@ public:
     void Finalize() override {
         ConsoleReporter::Finalize();
         const char* frames[] = {"1080p", "2160p"};
-        std::cout << "\nper layer (1600x160), I420: ours vs FFmpeg overlay, and BGRA: ours vs libyuv ARGBBlend\n";
+        fmt::print("\nper layer (1600x160), I420: ours vs FFmpeg overlay; BGRA: ours (libyuv) vs libyuv ARGBBlend\n");
         for (int size = 0; size < 2; ++size) {
             for (int layers : {1, 10, 20}) {
-                const std::string key = "/frame:" + std::to_string(size) + "/layers:" + std::to_string(layers);
-                const double own = perLayer_["BM_OwnBlend" + key + "/format:" + std::to_string(int(PixelFormat::i420))];
+                const std::string key = fmt::format("/frame:{}/layers:{}", size, layers);
+                const double own = perLayer_[fmt::format("BM_OwnBlend{}/format:{}", key, int(PixelFormat::i420))];
                 const double ffmpeg = perLayer_["BM_FFmpegOverlay" + key];
-                const double ownBgra = perLayer_["BM_OwnBlend" + key + "/format:" + std::to_string(int(PixelFormat::bgra))];
+                const double ownBgra = perLayer_[fmt::format("BM_OwnBlend{}/format:{}", key, int(PixelFormat::bgra))];
                 const double yuv = perLayer_["BM_LibyuvBgraBlend" + key];
-                std::cout << frames[size] << " " << layers << " layers: ours " << own * 1e6 << " us, FFmpeg "
-                          << ffmpeg * 1e6 << " us, ratio " << (own > 0 ? ffmpeg / own : 0) << "x; BGRA ours "
-                          << ownBgra * 1e6 << " us, libyuv " << yuv * 1e6 << " us\n";
+                fmt::print("{} {:2} layers: ours {:7.1f} us, FFmpeg {:7.1f} us, ratio {:5.1f}x; BGRA ours {:6.1f} us, "
+                           "libyuv {:6.1f} us\n",
+                           frames[size], layers, own * 1e6, ffmpeg * 1e6, own > 0 ? ffmpeg / own : 0.0, ownBgra * 1e6,
+                           yuv * 1e6);
             }
         }
-        const double copy = perLayer_["BM_MemcpyLayerBytes"];
-        std::cout << "memcpy of the same bytes: " << copy * 1e6 << " us\n";
+        fmt::print("memcpy of the same bytes: {:.1f} us\n", perLayer_["BM_MemcpyLayerBytes"] * 1e6);
     }
 
 private:

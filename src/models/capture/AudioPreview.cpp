@@ -1,7 +1,7 @@
 #include "models/capture/AudioPreview.h"
 
 #include "foundation/LocalizedStringResource.h"
-#include "foundation/Log.h"
+#include "models/capture/CaptureLog.h"
 
 #include <QLocale>
 

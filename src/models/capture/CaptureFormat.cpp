@@ -40,10 +40,12 @@ MediaTime MediaTime::fromSeconds(double seconds, std::int32_t preferredTimescale
 }
 
 namespace {
+__extension__ typedef __int128 Int128; // a GCC and Clang extension, wide enough for any product here
+
 // a.value / a.timescale against b.value / b.timescale, cross-multiplied in 128 bits.
 std::strong_ordering compareValid(const MediaTime& a, const MediaTime& b) {
-    const __int128 left = static_cast<__int128>(a.value) * b.timescale;
-    const __int128 right = static_cast<__int128>(b.value) * a.timescale;
+    const Int128 left = static_cast<Int128>(a.value) * b.timescale;
+    const Int128 right = static_cast<Int128>(b.value) * a.timescale;
     return left <=> right;
 }
 } // namespace
