@@ -2,6 +2,7 @@
 
 #include "foundation/LocalizedStringResource.h"
 #include "models/capture/CaptureLog.h"
+#include "models/capture/CaptureTexts.h"
 
 #include <QLocale>
 
@@ -153,17 +154,13 @@ QString AudioPreviewChannel::numberLabel(bool withOutputPosition) const {
 }
 
 QString AudioPreviewChannel::numberHelp(bool withOutputPosition) const {
-    LocalizedStringResource resource;
-    if (!withOutputPosition || !outputIndex_) {
-        resource.key = withOutputPosition ? "AUDIO_CHANNEL_NUMBER_NOT_RECORDED_HELP" : "AUDIO_CHANNEL_NUMBER_HELP";
-        resource.defaultValue = QStringLiteral("%lld");
-        resource.arguments = {id_ + 1};
-    } else {
-        resource.key = "AUDIO_CHANNEL_NUMBER_TRACK_HELP";
-        resource.defaultValue = QStringLiteral("%1$lld%2$lld");
-        resource.arguments = {id_ + 1, *outputIndex_ + 1};
+    if (!withOutputPosition) {
+        return Texts::audioChannelNumberHelp(id_ + 1).resolved();
     }
-    return resource.resolved();
+    if (!outputIndex_) {
+        return Texts::audioChannelNumberNotRecordedHelp(id_ + 1).resolved();
+    }
+    return Texts::audioChannelNumberTrackHelp(id_ + 1, *outputIndex_ + 1).resolved();
 }
 
 void AudioPreviewChannel::refresh(std::optional<std::int64_t> outputPosition, float volume) {
