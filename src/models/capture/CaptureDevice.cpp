@@ -1,8 +1,20 @@
 #include "models/capture/CaptureDevice.h"
 
+#include "foundation/LocalizedStringResource.h"
+
 namespace kestrin {
 
+QString AudioCaptureDeviceOptions::channelCountLabel(std::int64_t count) {
+    return count == 0 ? localized("RECORDING_COMMON_AUDIO_CHANNELS_ALL_LABEL") : QString::number(count);
+}
+
 namespace {
+// Any integer is accepted; one that names no other framework is avFoundation.
+CaptureFramework readFramework(const stored::Json& object) {
+    const auto raw = stored::toInteger(stored::require(object, "framework"), "framework", INT64_MIN, INT64_MAX);
+    return raw == 2 ? CaptureFramework::blackmagic : raw == 3 ? CaptureFramework::ndi : CaptureFramework::avFoundation;
+}
+
 QString readText(const stored::Json& object, const char* key) {
     return QString::fromStdString(stored::toString(stored::require(object, key), key));
 }
@@ -20,7 +32,7 @@ void to_json(stored::Json& json, const VideoCaptureDevice& device) {
 void from_json(const stored::Json& json, VideoCaptureDevice& device) {
     stored::toObject(json, "videoCaptureDevice");
     VideoCaptureDevice read;
-    read.framework = stored::require(json, "framework").get<CaptureFramework>();
+    read.framework = readFramework(json);
     read.uniqueId = readText(json, "uniqueId");
     if (const auto* options = stored::find(json, "options")) {
         read.hasOptions = true;
@@ -42,7 +54,7 @@ void to_json(stored::Json& json, const AudioCaptureDevice& device) {
 void from_json(const stored::Json& json, AudioCaptureDevice& device) {
     stored::toObject(json, "audioCaptureDevice");
     AudioCaptureDevice read;
-    read.framework = stored::require(json, "framework").get<CaptureFramework>();
+    read.framework = readFramework(json);
     read.uniqueId = readText(json, "uniqueId");
     if (const auto* options = stored::find(json, "options")) {
         const auto& object = stored::toObject(*options, "options");

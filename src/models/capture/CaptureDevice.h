@@ -3,7 +3,11 @@
 #include "foundation/StoredJson.h"
 #include "models/capture/CaptureFramework.h"
 
+#include <QHashFunctions>
 #include <QString>
+
+#include <cstdint>
+#include <functional>
 
 namespace kestrin {
 
@@ -23,7 +27,10 @@ struct VideoCaptureDevice {
 
 struct AudioCaptureDeviceOptions {
     QString connection;
-    int channelsPerFrame = 0;
+    int channelsPerFrame = 0; // 0 means every channel of the device
+
+    // The localized all-channels text for 0, else the count.
+    static QString channelCountLabel(std::int64_t count);
     friend bool operator==(const AudioCaptureDeviceOptions&, const AudioCaptureDeviceOptions&) = default;
 };
 
@@ -36,10 +43,25 @@ struct AudioCaptureDevice {
     friend bool operator==(const AudioCaptureDevice&, const AudioCaptureDevice&) = default;
 };
 
-// "framework", "uniqueId" and, only with options, "options".
+// "framework", "uniqueId" and, only with options, "options". Reading maps 2
+// to blackmagic, 3 to ndi and every other integer to avFoundation.
 void to_json(stored::Json& json, const VideoCaptureDevice& device);
 void from_json(const stored::Json& json, VideoCaptureDevice& device);
 void to_json(stored::Json& json, const AudioCaptureDevice& device);
 void from_json(const stored::Json& json, AudioCaptureDevice& device);
 
 } // namespace kestrin
+
+// Both hash the framework and the unique id only.
+template <>
+struct std::hash<kestrin::VideoCaptureDevice> {
+    std::size_t operator()(const kestrin::VideoCaptureDevice& d) const noexcept {
+        return std::hash<QString>{}(d.uniqueId) * 31 + static_cast<std::size_t>(d.framework);
+    }
+};
+template <>
+struct std::hash<kestrin::AudioCaptureDevice> {
+    std::size_t operator()(const kestrin::AudioCaptureDevice& d) const noexcept {
+        return std::hash<QString>{}(d.uniqueId) * 31 + static_cast<std::size_t>(d.framework);
+    }
+};

@@ -48,4 +48,18 @@ struct CaptureDeviceWhiteBalance {
     friend bool operator==(const CaptureDeviceWhiteBalance&, const CaptureDeviceWhiteBalance&) = default;
 };
 
+// The zoom a camera offers: its range, bands of factors (lower bound
+// included, upper excluded) and the multiplier shown with them.
+struct CaptureDeviceZoom {
+    struct Range {
+        double lowerBound = 1;
+        double upperBound = 1;
+        friend bool operator==(const Range&, const Range&) = default;
+    };
+    Range range;
+    std::vector<Range> presets;
+    double multiplier = 1;
+    friend bool operator==(const CaptureDeviceZoom&, const CaptureDeviceZoom&) = default;
+};
+
 } // namespace kestrin

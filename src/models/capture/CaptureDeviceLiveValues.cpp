@@ -1,5 +1,10 @@
 #include "models/capture/CaptureDeviceLiveValues.h"
 
+#include "foundation/MainQueue.h"
+#include "models/capture/RecordingFrameworkModel.h"
+
+#include <chrono>
+
 #include <cmath>
 
 namespace kestrin {
@@ -28,5 +33,47 @@ KESTRIN_LIVE_SETTER(setLensPosition, lensPosition_, lensPositionChanged)
 KESTRIN_LIVE_SETTER(setWhiteBalanceTemperature, whiteBalanceTemperature_, whiteBalanceTemperatureChanged)
 KESTRIN_LIVE_SETTER(setWhiteBalanceTint, whiteBalanceTint_, whiteBalanceTintChanged)
 #undef KESTRIN_LIVE_SETTER
+
+double absoluteTimeNow() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void CaptureDeviceLiveValues::refresh(RecordingFrameworkModel* source) { refresh(source, absoluteTimeNow()); }
+
+void CaptureDeviceLiveValues::refresh(RecordingFrameworkModel* source, double now) {
+    if (now - lastUpdateTime_ < refreshInterval) {
+        return;
+    }
+    lastUpdateTime_ = now;
+    std::optional<float> shutter, iso, lens, temperature, tint;
+    if (const auto* exposure = capability<RecordingFrameworkExposure>(source)) {
+        shutter = exposure->currentShutterDuration();
+        iso = exposure->currentISO();
+    }
+    if (const auto* focus = capability<RecordingFrameworkFocus>(source)) {
+        lens = focus->currentLensPosition();
+    }
+    if (const auto* whiteBalance = capability<RecordingFrameworkWhiteBalance>(source)) {
+        temperature = whiteBalance->currentWhiteBalanceTemperature();
+        tint = whiteBalance->currentWhiteBalanceTint();
+    }
+    postToMain(this, [this, shutter, iso, lens, temperature, tint] {
+        setShutterDuration(shutter);
+        setIso(iso);
+        setLensPosition(lens);
+        setWhiteBalanceTemperature(temperature);
+        setWhiteBalanceTint(tint);
+    });
+}
+
+void CaptureDeviceLiveValues::reset() {
+    postToMain(this, [this] {
+        setShutterDuration(std::nullopt);
+        setIso(std::nullopt);
+        setLensPosition(std::nullopt);
+        setWhiteBalanceTemperature(std::nullopt);
+        setWhiteBalanceTint(std::nullopt);
+    });
+}
 
 } // namespace kestrin

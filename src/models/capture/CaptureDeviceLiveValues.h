@@ -6,12 +6,29 @@
 
 namespace kestrin {
 
+class RecordingFrameworkModel;
+
+// Seconds on the monotonic clock, for the frame-path throttles.
+double absoluteTimeNow();
+
 // The camera's current values as the capture layer last reported them; each
 // is none until reported. Read on the main thread.
 class CaptureDeviceLiveValues : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
+
+    // The camera is read at most this often.
+    static constexpr double refreshInterval = 1.0 / 15.0;
+
+    // Called for every video frame on the queue that delivers frames: within
+    // the interval it returns after one clock read; otherwise it reads the
+    // source's exposure, focus and white-balance values (none for the
+    // capabilities it lacks) and sets them on the main thread.
+    void refresh(RecordingFrameworkModel* source);
+    void refresh(RecordingFrameworkModel* source, double now);
+    // Every value back to none, on the main thread.
+    void reset();
 
     std::optional<float> shutterDuration() const { return shutterDuration_; }
     std::optional<float> iso() const { return iso_; }
@@ -33,6 +50,7 @@ Q_SIGNALS:
     void whiteBalanceTintChanged();
 
 private:
+    double lastUpdateTime_ = 0; // touched only on the frame queue
     std::optional<float> shutterDuration_;
     std::optional<float> iso_;
     std::optional<float> lensPosition_;

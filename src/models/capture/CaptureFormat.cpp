@@ -1,5 +1,7 @@
 #include "models/capture/CaptureFormat.h"
 
+#include "foundation/Formatters.h"
+
 #include <QLocale>
 
 #include <fmt/format.h>
@@ -7,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <numeric>
 
 namespace kestrin {
 
@@ -17,15 +20,73 @@ double MediaTime::seconds() const {
     return static_cast<double>(value) / static_cast<double>(timescale);
 }
 
+double MediaTime::reciprocal() const {
+    if (timescale <= 0 || value <= 0) {
+        return 0;
+    }
+    return static_cast<double>(timescale) / static_cast<double>(value);
+}
+
 MediaTime MediaTime::fromSeconds(double seconds, std::int32_t preferredTimescale) {
     if (!std::isfinite(seconds) || preferredTimescale <= 0) {
         return {};
     }
     const double scaled = std::round(seconds * preferredTimescale);
-    if (!(std::fabs(scaled) < 9.2e18)) {
+    // 2^63 is exactly representable; anything at or beyond it does not fit.
+    if (!(std::fabs(scaled) < 9223372036854775808.0)) {
         return {};
     }
     return {static_cast<std::int64_t>(scaled), preferredTimescale};
+}
+
+namespace {
+__extension__ typedef __int128 Int128; // a GCC and Clang extension, wide enough for any product here
+
+// a.value / a.timescale against b.value / b.timescale, cross-multiplied in 128 bits.
+std::strong_ordering compareValid(const MediaTime& a, const MediaTime& b) {
+    const Int128 left = static_cast<Int128>(a.value) * b.timescale;
+    const Int128 right = static_cast<Int128>(b.value) * a.timescale;
+    return left <=> right;
+}
+} // namespace
+
+bool operator==(const MediaTime& a, const MediaTime& b) {
+    if (a.isValid() != b.isValid()) {
+        return false;
+    }
+    if (!a.isValid()) {
+        return a.value == b.value && a.timescale == b.timescale;
+    }
+    return compareValid(a, b) == 0;
+}
+
+std::strong_ordering operator<=>(const MediaTime& a, const MediaTime& b) {
+    if (a.isValid() && b.isValid()) {
+        return compareValid(a, b);
+    }
+    if (a.isValid() != b.isValid()) {
+        return a.isValid() ? std::strong_ordering::greater : std::strong_ordering::less;
+    }
+    if (const auto order = a.timescale <=> b.timescale; order != 0) {
+        return order;
+    }
+    return a.value <=> b.value;
+}
+
+void to_json(stored::Json& json, const MediaTime& time) {
+    json = stored::Json::object();
+    json["value"] = time.value;
+    json["timescale"] = time.timescale;
+}
+
+void from_json(const stored::Json& json, MediaTime& time) {
+    stored::toObject(json, "time");
+    MediaTime read;
+    read.value = stored::toInteger(stored::require(json, "value"), "value", INT64_MIN, INT64_MAX);
+    // A timescale of zero or below stands for no time and would divide by zero.
+    read.timescale = static_cast<std::int32_t>(
+        stored::toInteger(stored::require(json, "timescale"), "timescale", 1, INT32_MAX));
+    time = read;
 }
 
 QString fourCharCodeText(FourCharCode code) {
@@ -93,12 +154,79 @@ QString AudioStreamBasicDescription::summary() const {
            word(isNonInterleaved, "non-interleaved", "interleaved") + QStringLiteral(")");
 }
 
-double FrameRateRange::minFrameRate() const {
-    return 1.0 / maxFrameDuration.seconds();
+AudioStreamBasicDescription AudioStreamBasicDescription::fromPulse(const PulseSampleSpec& spec) {
+    using F = PulseSampleFormat;
+    struct Row {
+        FourCharCode formatID;
+        std::uint32_t flags;
+        std::uint32_t containerBytes;
+        std::uint32_t bits;
+    };
+    const Row row = [&]() -> Row {
+        switch (spec.format) {
+        case F::u8: return {linearPCM, isPacked, 1, 8};
+        case F::alaw: return {0x616C6177, 0, 1, 8}; // 'alaw'
+        case F::ulaw: return {0x756C6177, 0, 1, 8}; // 'ulaw'
+        case F::s16le: return {linearPCM, isSignedInteger | isPacked, 2, 16};
+        case F::s16be: return {linearPCM, isSignedInteger | isPacked | isBigEndian, 2, 16};
+        case F::float32le: return {linearPCM, isFloat | isPacked, 4, 32};
+        case F::float32be: return {linearPCM, isFloat | isPacked | isBigEndian, 4, 32};
+        case F::s32le: return {linearPCM, isSignedInteger | isPacked, 4, 32};
+        case F::s32be: return {linearPCM, isSignedInteger | isPacked | isBigEndian, 4, 32};
+        case F::s24le: return {linearPCM, isSignedInteger | isPacked, 3, 24};
+        case F::s24be: return {linearPCM, isSignedInteger | isPacked | isBigEndian, 3, 24};
+        // 24 bits in the low bytes of 32-bit words.
+        case F::s24_32le: return {linearPCM, isSignedInteger, 4, 24};
+        case F::s24_32be: return {linearPCM, isSignedInteger | isBigEndian, 4, 24};
+        }
+        return {0, 0, 0, 0};
+    }();
+    AudioStreamBasicDescription description;
+    description.sampleRate = spec.rate;
+    description.formatID = row.formatID;
+    description.formatFlags = row.flags;
+    description.channelsPerFrame = spec.channels;
+    description.bitsPerChannel = row.bits;
+    description.bytesPerFrame = row.containerBytes * spec.channels;
+    description.bytesPerPacket = description.bytesPerFrame;
+    description.framesPerPacket = 1;
+    return description;
 }
 
-double FrameRateRange::maxFrameRate() const {
-    return 1.0 / minFrameDuration.seconds();
+double FrameRateRange::minFrameRate() const { return maxDuration.reciprocal(); }
+
+double FrameRateRange::maxFrameRate() const { return minDuration.reciprocal(); }
+
+QString frameRateLabel(const MediaTime& minDuration, const MediaTime& maxDuration) {
+    auto text = [](double rate) {
+        const QString formatted = Double::formattedUpToTwoDecimals(rate);
+        return formatted.isEmpty() ? QStringLiteral("-") : formatted;
+    };
+    const QString low = text(maxDuration.reciprocal());
+    if (minDuration == maxDuration) {
+        return low + QStringLiteral(" fps");
+    }
+    return low + QLatin1Char('-') + text(minDuration.reciprocal()) + QStringLiteral(" fps");
+}
+
+QString FrameRateRange::label() const { return frameRateLabel(minDuration, maxDuration); }
+
+FrameRateRange FrameRateRange::defaultRange() {
+    return {MediaTime{1000000, 24000000}, MediaTime{1000000, 24000000}, std::nullopt};
+}
+
+void to_json(stored::Json& json, const FrameRateRange& range) {
+    json = stored::Json::object();
+    json["minDuration"] = range.minDuration;
+    json["maxDuration"] = range.maxDuration;
+}
+
+void from_json(const stored::Json& json, FrameRateRange& range) {
+    stored::toObject(json, "frameRateRange");
+    FrameRateRange read;
+    read.minDuration = stored::require(json, "minDuration").get<MediaTime>();
+    read.maxDuration = stored::require(json, "maxDuration").get<MediaTime>();
+    range = read;
 }
 
 QString CaptureFormat::summary() const {
@@ -138,8 +266,8 @@ MediaTime CaptureFormat::fittedFrameDuration(MediaTime duration) const {
     double shortest = std::numeric_limits<double>::max();
     double longest = 0;
     for (const auto& range : videoSupportedFrameRateRanges) {
-        const double minimum = range.minFrameDuration.seconds();
-        const double maximum = range.maxFrameDuration.seconds();
+        const double minimum = range.minDuration.seconds();
+        const double maximum = range.maxDuration.seconds();
         // Invalid durations (NaN) take no part in either search.
         if (minimum < shortest) {
             shortest = minimum;
@@ -200,3 +328,15 @@ void CurrentVideoCaptureDeviceProvider::applyFormat(const CaptureFormat& format,
 }
 
 } // namespace kestrin
+
+std::size_t std::hash<kestrin::MediaTime>::operator()(const kestrin::MediaTime& t) const noexcept {
+    if (!t.isValid()) {
+        return std::hash<std::int64_t>{}(t.value) ^ (static_cast<std::size_t>(t.timescale) << 1);
+    }
+    // On magnitudes, so that the most negative value cannot overflow.
+    const std::uint64_t magnitude = t.value < 0 ? 0 - static_cast<std::uint64_t>(t.value) : static_cast<std::uint64_t>(t.value);
+    const std::uint64_t divisor = std::gcd(magnitude, static_cast<std::uint64_t>(t.timescale));
+    const std::uint64_t value = magnitude / divisor;
+    const std::uint64_t scale = static_cast<std::uint64_t>(t.timescale) / divisor;
+    return (std::hash<std::uint64_t>{}(value) * 1000003u ^ std::hash<std::uint64_t>{}(scale)) + (t.value < 0 ? 1 : 0);
+}

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "foundation/StoredJson.h"
+#include "platform/PulseAudioSampleSpec.h"
+
 #include <QString>
+
+#include <compare>
 
 #include <cstddef>
 #include <cstdint>
@@ -12,18 +17,31 @@
 namespace kestrin {
 
 // A rational time, value / timescale seconds. A timescale of zero or less is
-// invalid (V4L2 may report intervals with zero fields).
+// invalid (V4L2 may report intervals with zero fields). Valid times compare by
+// the time they stand for (1/24 equals 1000000/24000000), exactly; invalid
+// times are equal only to the same fields and order before every valid time.
 struct MediaTime {
     std::int64_t value = 0;
     std::int32_t timescale = 0;
 
+    bool isValid() const { return timescale > 0; }
     // NaN for an invalid time.
     double seconds() const;
-    // The nearest time in the given timescale; invalid for non-finite seconds.
+    // timescale / value: the rate of frames this long, without the rounding of
+    // 1 / seconds() (1001/30000 gives 29.97002997..., printed 29.97). 0 for a
+    // time that is not above zero.
+    double reciprocal() const;
+    // The nearest time in the given timescale; invalid for non-finite seconds
+    // or one that does not fit.
     static MediaTime fromSeconds(double seconds, std::int32_t preferredTimescale);
 
-    friend bool operator==(const MediaTime&, const MediaTime&) = default;
+    friend bool operator==(const MediaTime& a, const MediaTime& b);
+    friend std::strong_ordering operator<=>(const MediaTime& a, const MediaTime& b);
 };
+
+// The stored form of a time: "value" then "timescale" (a positive 32-bit integer).
+void to_json(stored::Json& json, const MediaTime& time);
+void from_json(const stored::Json& json, MediaTime& time);
 
 // A width and height pair of a video format, in pixels.
 struct VideoDimensions {
@@ -51,16 +69,27 @@ struct AudioStreamBasicDescription {
     enum Flags : std::uint32_t {
         isFloat = 1,
         isBigEndian = 2,
+        isSignedInteger = 4,
         isPacked = 8,
         isAlignedHigh = 16,
         isNonInterleaved = 32,
     };
+    static constexpr FourCharCode linearPCM = 0x6C70636D; // 'lpcm'
 
     double sampleRate = 0;
     std::uint32_t formatFlags = 0;
     std::uint32_t bytesPerFrame = 0;
     std::uint32_t channelsPerFrame = 0;
     std::uint32_t bitsPerChannel = 0;
+    FourCharCode formatID = linearPCM;
+    std::uint32_t bytesPerPacket = 0;
+    std::uint32_t framesPerPacket = 1;
+    std::uint32_t reserved = 0;
+
+    // The description of a sound-server stream: always interleaved; 8-bit
+    // unsigned samples carry no sample-type flag, A-law and mu-law their own
+    // format identifiers, so the layout refuses them.
+    static AudioStreamBasicDescription fromPulse(const PulseSampleSpec& spec);
 
     // One line for the logs; the sample rate is grouped in the user's locale.
     QString summary() const;
@@ -69,13 +98,35 @@ struct AudioStreamBasicDescription {
 };
 
 // One supported frame-rate range of a video format, as frame durations.
+// Equal by the two durations; isPreferred takes no part and is not stored.
+// Ordered by the top rate: a < b when a's shortest duration is longer, so
+// ranges with equal shortest durations are neither less nor greater.
 struct FrameRateRange {
-    MediaTime minFrameDuration;
-    MediaTime maxFrameDuration;
+    MediaTime minDuration; // the shortest frame, the highest rate
+    MediaTime maxDuration;
+    std::optional<bool> isPreferred;
 
-    double minFrameRate() const; // 1 / maxFrameDuration
-    double maxFrameRate() const; // 1 / minFrameDuration
+    double minFrameRate() const; // 1 / maxDuration, exact
+    double maxFrameRate() const; // 1 / minDuration, exact
+    // "30 fps", "29.97 fps", "1-60 fps"; a zero or invalid duration gives rate 0.
+    QString label() const;
+    // 1/24 s both ways.
+    static FrameRateRange defaultRange();
+
+    friend bool operator==(const FrameRateRange& a, const FrameRateRange& b) {
+        return a.minDuration == b.minDuration && a.maxDuration == b.maxDuration;
+    }
+    friend bool operator<(const FrameRateRange& a, const FrameRateRange& b) { return a.minDuration > b.minDuration; }
+    friend bool operator>(const FrameRateRange& a, const FrameRateRange& b) { return b < a; }
+    friend bool operator<=(const FrameRateRange& a, const FrameRateRange& b) { return !(b < a); }
+    friend bool operator>=(const FrameRateRange& a, const FrameRateRange& b) { return !(a < b); }
 };
+// The label of a rate range given by its two durations (shared with FrameRate).
+QString frameRateLabel(const MediaTime& minDuration, const MediaTime& maxDuration);
+
+// "minDuration" then "maxDuration".
+void to_json(stored::Json& json, const FrameRateRange& range);
+void from_json(const stored::Json& json, FrameRateRange& range);
 
 enum class MediaType { video, audio, other };
 
@@ -143,6 +194,18 @@ public:
 };
 
 } // namespace kestrin
+
+// Hashes the reduced fraction, so equal times hash alike.
+template <>
+struct std::hash<kestrin::MediaTime> {
+    std::size_t operator()(const kestrin::MediaTime& t) const noexcept;
+};
+template <>
+struct std::hash<kestrin::FrameRateRange> {
+    std::size_t operator()(const kestrin::FrameRateRange& r) const noexcept {
+        return std::hash<kestrin::MediaTime>{}(r.minDuration) * 31 + std::hash<kestrin::MediaTime>{}(r.maxDuration);
+    }
+};
 
 template <>
 struct std::hash<kestrin::VideoDimensions> {

@@ -1,5 +1,4 @@
 #include "models/capture/CaptureFormat.h"
-#include "models/capture/CaptureFormatLabels.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +25,6 @@ private:
 
 using AudioSummary = EnglishLocale;
 using FormatSummary = EnglishLocale;
-using FormatLabels = EnglishLocale;
 
 // Frame durations of a rate range given in frames per second.
 FrameRateRange fps(int low, int high) {
@@ -186,16 +184,6 @@ TEST(ApplyFormat, SetsFormatAndFittedDurationOrPassesTheLockError) {
         EXPECT_EQ(error.code(), std::make_error_code(std::errc::device_or_resource_busy));
     }
     EXPECT_FALSE(busy.activeSubtype);
-}
-
-TEST_F(FormatLabels, RatesAndDepths) {
-    EXPECT_EQ((FrameRate{30, 30}).label(), QStringLiteral("30 fps"));
-    EXPECT_EQ((FrameRate{1, 60}).label(), QStringLiteral("1-60 fps"));
-    EXPECT_EQ((FrameRate{29.97, 29.97}).label(), QStringLiteral("29.97 fps"));
-    EXPECT_EQ((SampleRate{48000}).label(), QStringLiteral("48,000 Hz"));
-    EXPECT_EQ((SampleRate{44100.5}).label(), QStringLiteral("44,100.5 Hz"));
-    EXPECT_EQ((BitDepth{24, false}).label(), QStringLiteral("24-bit integer"));
-    EXPECT_EQ((BitDepth{32, true}).label(), QStringLiteral("32-bit float"));
 }
 
 } // namespace

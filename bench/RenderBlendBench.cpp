@@ -1,0 +1,288 @@
+// Blending widget layers over frames: our premultiplied plane blend against
+// FFmpeg's overlay filter doing the same in-process through libavfilter,
+// and our BGRA loop against libyuv's. Prints the time per layer and the
+// ratio after the runs.
+#include "models/capture/CompositionLayer.h"
+#include "models/capture/PixelBuffer.h"
+
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+
+#include <libyuv/planar_functions.h>
+
+extern "C" {
+#include <libavfilter/avfilter.h>
+#include <libavfilter/buffersink.h>
+#include <libavfilter/buffersrc.h>
+#include <libavutil/frame.h>
+#include <libavutil/log.h>
+}
+
+#include <QImage>
+#include <QPainter>
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using namespace kestrin;
+
+namespace {
+
+constexpr int layerWidth = 1600;
+constexpr int layerHeight = 160;
+
+struct Size {
+    int width;
+    int height;
+};
+Size sizeOf(int index) { return index == 0 ? Size{1920, 1080} : Size{3840, 2160}; }
+
+// A widget-like layer: a translucent box with an opaque bar, premultiplied.
+QImage widgetImage() {
+    QImage image(layerWidth, layerHeight, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.fillRect(0, 0, layerWidth, layerHeight, QColor(0, 0, 0, 140));
+    painter.fillRect(20, 40, 900, 80, QColor(255, 200, 40, 255));
+    painter.fillRect(1000, 40, 500, 80, QColor(40, 120, 255, 180));
+    return image;
+}
+
+// Layer i's place: stacked down the frame, wrapping, on even coordinates.
+std::pair<int, int> place(int i, Size frame) {
+    const int rows = (frame.height - layerHeight) / 170 + 1;
+    return {100 + (i / rows) * 40 % (frame.width - layerWidth - 100), (i % rows) * 170 / 2 * 2};
+}
+
+PixelBufferRef grayFrame(Size size, PixelFormat format) {
+    PixelBufferRef frame(PixelBuffer::make(size.width, size.height, format));
+    for (int p = 0; p < frame->planeCount(); ++p) {
+        const auto& plane = frame->plane(p);
+        std::memset(plane.data, p == 0 ? 120 : 128, static_cast<std::size_t>(plane.stride * plane.rows));
+    }
+    return frame;
+}
+
+// The bytes one layer's blend reads and writes: frame and layer values and alpha, all planes.
+std::int64_t bytesPerLayer(PixelFormat format) {
+    const std::int64_t luma = std::int64_t{layerWidth} * layerHeight;
+    return format == PixelFormat::bgra ? luma * 4 * 3 : (luma + luma / 2) * 4;
+}
+
+void BM_OwnBlend(benchmark::State& state) {
+    const Size size = sizeOf(static_cast<int>(state.range(0)));
+    const int count = static_cast<int>(state.range(1));
+    const auto format = static_cast<PixelFormat>(state.range(2));
+    const QImage image = widgetImage();
+    std::vector<std::shared_ptr<const CompositionLayer>> layers;
+    for (int i = 0; i < count; ++i) {
+        const auto [x, y] = place(i, size);
+        layers.push_back(CompositionLayer::make(image, x, y, format));
+    }
+    auto frame = grayFrame(size, format);
+    for (auto _ : state) {
+        for (const auto& layer : layers) {
+            layer->blend(*frame);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * count * bytesPerLayer(format));
+    state.counters["per_layer"] = benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// libyuv's premultiplied BGRA blend of the same layers, for the choice of loop.
+void BM_LibyuvBgraBlend(benchmark::State& state) {
+    const Size size = sizeOf(static_cast<int>(state.range(0)));
+    const int count = static_cast<int>(state.range(1));
+    const QImage image = widgetImage();
+    auto frame = grayFrame(size, PixelFormat::bgra);
+    const auto& plane = frame->plane(0);
+    for (auto _ : state) {
+        for (int i = 0; i < count; ++i) {
+            const auto [x, y] = place(i, size);
+            std::uint8_t* dst = plane.data + y * plane.stride + x * 4;
+            libyuv::ARGBBlend(image.constBits(), static_cast<int>(image.bytesPerLine()), dst, static_cast<int>(plane.stride),
+                              dst, static_cast<int>(plane.stride), layerWidth, layerHeight);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * count * bytesPerLayer(PixelFormat::bgra));
+    state.counters["per_layer"] = benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+struct GraphDeleter {
+    void operator()(AVFilterGraph* graph) const { avfilter_graph_free(&graph); }
+};
+struct FrameDeleter {
+    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+};
+using Frame = std::unique_ptr<AVFrame, FrameDeleter>;
+
+Frame allocFrame(int width, int height, AVPixelFormat format) {
+    Frame frame(av_frame_alloc());
+    frame->width = width;
+    frame->height = height;
+    frame->format = format;
+    if (av_frame_get_buffer(frame.get(), 64) < 0) {
+        throw std::runtime_error("frame allocation failed");
+    }
+    return frame;
+}
+
+// FFmpeg's overlay blending the same premultiplied I420 layers, one overlay per layer.
+void BM_FFmpegOverlay(benchmark::State& state) {
+    av_log_set_level(AV_LOG_ERROR);
+    const Size size = sizeOf(static_cast<int>(state.range(0)));
+    const int count = static_cast<int>(state.range(1));
+    std::string description = fmt::format(
+        "buffer@main=video_size={}x{}:pix_fmt=yuv420p:time_base=1/30:pixel_aspect=1/1[m0];", size.width, size.height);
+    for (int i = 0; i < count; ++i) {
+        const auto [x, y] = place(i, size);
+        description += fmt::format("buffer@layer{0}=video_size={1}x{2}:pix_fmt=yuva420p:time_base=1/30:pixel_aspect=1/1[l{0}];"
+                                   "[m{0}][l{0}]overlay=x={3}:y={4}:format=yuv420:alpha=premultiplied:eof_action=repeat:"
+                                   "repeatlast=1[m{5}];",
+                                   i, layerWidth, layerHeight, x, y, i + 1);
+    }
+    description += fmt::format("[m{}]buffersink@out", count);
+    std::unique_ptr<AVFilterGraph, GraphDeleter> graph(avfilter_graph_alloc());
+    graph->nb_threads = 1;
+    AVFilterInOut* inputs = nullptr;
+    AVFilterInOut* outputs = nullptr;
+    if (avfilter_graph_parse2(graph.get(), description.c_str(), &inputs, &outputs) < 0 ||
+        avfilter_graph_config(graph.get(), nullptr) < 0) {
+        state.SkipWithError("filter graph refused");
+        return;
+    }
+    avfilter_inout_free(&inputs);
+    avfilter_inout_free(&outputs);
+    AVFilterContext* main = avfilter_graph_get_filter(graph.get(), "buffer@main");
+    AVFilterContext* sink = avfilter_graph_get_filter(graph.get(), "buffersink@out");
+    std::vector<AVFilterContext*> sources;
+    for (int i = 0; i < count; ++i) {
+        sources.push_back(avfilter_graph_get_filter(graph.get(), fmt::format("buffer@layer{}", i).c_str()));
+    }
+    if (!main || !sink || std::find(sources.begin(), sources.end(), nullptr) != sources.end()) {
+        state.SkipWithError("filter instances not found");
+        return;
+    }
+
+    // The same premultiplied planes our blend uses, as yuva420p.
+    const auto converted = CompositionLayer::make(widgetImage(), 0, 0, PixelFormat::i420);
+    Frame layer = allocFrame(layerWidth, layerHeight, AV_PIX_FMT_YUVA420P);
+    for (int p = 0; p < 3; ++p) {
+        const auto view = converted->plane(p);
+        for (std::int64_t row = 0; row < view.rows; ++row) {
+            std::memcpy(layer->data[p] + row * layer->linesize[p], view.values + row * view.rowBytes,
+                        static_cast<std::size_t>(view.rowBytes));
+        }
+    }
+    const auto luma = converted->plane(0);
+    for (std::int64_t row = 0; row < luma.rows; ++row) {
+        std::memcpy(layer->data[3] + row * layer->linesize[3], luma.alpha + row * luma.rowBytes,
+                    static_cast<std::size_t>(luma.rowBytes));
+    }
+    Frame frame = allocFrame(size.width, size.height, AV_PIX_FMT_YUV420P);
+    for (int p = 0; p < 3; ++p) {
+        std::memset(frame->data[p], p == 0 ? 120 : 128,
+                    static_cast<std::size_t>(frame->linesize[p]) * static_cast<std::size_t>(p == 0 ? size.height : size.height / 2));
+    }
+    Frame out(av_frame_alloc());
+    std::int64_t pts = 0;
+    for (auto _ : state) {
+        frame->pts = pts;
+        layer->pts = pts;
+        ++pts;
+        bool fed = av_buffersrc_add_frame_flags(main, frame.get(), AV_BUFFERSRC_FLAG_KEEP_REF) >= 0;
+        for (auto* source : sources) {
+            fed = fed && av_buffersrc_add_frame_flags(source, layer.get(), AV_BUFFERSRC_FLAG_KEEP_REF) >= 0;
+        }
+        if (!fed || av_buffersink_get_frame(sink, out.get()) < 0) {
+            state.SkipWithError("no frame out of the graph");
+            return;
+        }
+        av_frame_unref(out.get());
+    }
+    state.SetBytesProcessed(state.iterations() * count * bytesPerLayer(PixelFormat::i420));
+    state.counters["per_layer"] = benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// The copy bandwidth of the bytes one layer touches, the bound a blend can approach.
+void BM_MemcpyLayerBytes(benchmark::State& state) {
+    const auto bytes = static_cast<std::size_t>(bytesPerLayer(PixelFormat::i420) / 2);
+    std::vector<std::uint8_t> from(bytes, 1), to(bytes);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), bytes);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes) * 2);
+    state.counters["per_layer"] = benchmark::Counter(1.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void frameArguments(benchmark::internal::Benchmark* b, bool withFormat) {
+    for (int size : {0, 1}) {
+        for (int layers : {1, 10, 20}) {
+            if (withFormat) {
+                for (auto format : {PixelFormat::i420, PixelFormat::nv12, PixelFormat::bgra}) {
+                    b->Args({size, layers, static_cast<int>(format)});
+                }
+            } else {
+                b->Args({size, layers});
+            }
+        }
+    }
+}
+
+BENCHMARK(BM_OwnBlend)->Apply([](auto* b) { frameArguments(b, true); })->ArgNames({"frame", "layers", "format"});
+BENCHMARK(BM_FFmpegOverlay)->Apply([](auto* b) { frameArguments(b, false); })->ArgNames({"frame", "layers"});
+BENCHMARK(BM_LibyuvBgraBlend)->Apply([](auto* b) { frameArguments(b, false); })->ArgNames({"frame", "layers"});
+BENCHMARK(BM_MemcpyLayerBytes);
+
+// Collects the time per layer of each run and prints the ratios at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const auto& run : runs) {
+            const auto found = run.counters.find("per_layer");
+            if (found != run.counters.end() && run.run_type == Run::RT_Iteration) {
+                perLayer_[run.benchmark_name()] = found->second.value;
+            }
+        }
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        const char* frames[] = {"1080p", "2160p"};
+        fmt::print("\nper layer (1600x160), I420: ours vs FFmpeg overlay; BGRA: ours (libyuv) vs libyuv ARGBBlend\n");
+        for (int size = 0; size < 2; ++size) {
+            for (int layers : {1, 10, 20}) {
+                const std::string key = fmt::format("/frame:{}/layers:{}", size, layers);
+                const double own = perLayer_[fmt::format("BM_OwnBlend{}/format:{}", key, int(PixelFormat::i420))];
+                const double ffmpeg = perLayer_["BM_FFmpegOverlay" + key];
+                const double ownBgra = perLayer_[fmt::format("BM_OwnBlend{}/format:{}", key, int(PixelFormat::bgra))];
+                const double yuv = perLayer_["BM_LibyuvBgraBlend" + key];
+                fmt::print("{} {:2} layers: ours {:7.1f} us, FFmpeg {:7.1f} us, ratio {:5.1f}x; BGRA ours {:6.1f} us, "
+                           "libyuv {:6.1f} us\n",
+                           frames[size], layers, own * 1e6, ffmpeg * 1e6, own > 0 ? ffmpeg / own : 0.0, ownBgra * 1e6,
+                           yuv * 1e6);
+            }
+        }
+        fmt::print("memcpy of the same bytes: {:.1f} us\n", perLayer_["BM_MemcpyLayerBytes"] * 1e6);
+    }
+
+private:
+    std::map<std::string, double> perLayer_;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

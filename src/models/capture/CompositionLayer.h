@@ -1,0 +1,67 @@
+#pragma once
+
+#include "models/capture/PixelBuffer.h"
+
+#include <QImage>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace kestrin {
+
+// A widget layer converted once, when its image changes, into a frame's pixel
+// format with premultiplied alpha, so that every frame only blends its
+// rectangle: out = layer + out * (255 - alpha) / 255.
+class CompositionLayer {
+public:
+    // From a premultiplied ARGB32 image placed at (x, y) in frames of that
+    // format; YUV layers use BT.709 limited range, their position rounded
+    // down to even where chroma is subsampled. None for an empty image.
+    static std::shared_ptr<const CompositionLayer> make(const QImage& image, std::int32_t x, std::int32_t y,
+                                                        PixelFormat format);
+    // The same from raw premultiplied BGRA rows.
+    static std::shared_ptr<const CompositionLayer> make(const std::uint8_t* bgra, std::int64_t stride,
+                                                        std::int32_t width, std::int32_t height, std::int32_t x,
+                                                        std::int32_t y, PixelFormat format);
+
+    PixelFormat format() const { return format_; }
+    std::int32_t x() const { return x_; }
+    std::int32_t y() const { return y_; }
+    std::int32_t width() const { return width_; }
+    std::int32_t height() const { return height_; }
+
+    // Blends over the part of the frame the layer covers; a frame of another
+    // format is left alone (false).
+    bool blend(PixelBuffer& frame) const;
+
+    // The converted planes in the frame's plane order: premultiplied values
+    // and, for YUV, the alpha of each value.
+    struct PlaneView {
+        const std::uint8_t* values;
+        const std::uint8_t* alpha;
+        std::int64_t rowBytes;
+        std::int64_t rows;
+    };
+    int planeCount() const { return static_cast<int>(planes_.size()); }
+    PlaneView plane(int index) const;
+
+private:
+    // One plane of premultiplied values with the alpha that goes with each byte.
+    struct Plane {
+        std::vector<std::uint8_t> values;
+        std::vector<std::uint8_t> alpha; // empty for BGRA, whose alpha is the fourth byte
+        std::int64_t rowBytes = 0;
+        std::int64_t rows = 0;
+        int bytesPerPixel = 1; // how many frame bytes one layer column covers
+        std::vector<std::uint16_t> wide; // the values of 10-bit planes, instead of values
+    };
+    PixelFormat format_ = PixelFormat::bgra;
+    std::int32_t x_ = 0;
+    std::int32_t y_ = 0;
+    std::int32_t width_ = 0;
+    std::int32_t height_ = 0;
+    std::vector<Plane> planes_;
+};
+
+} // namespace kestrin

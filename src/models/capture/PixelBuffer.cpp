@@ -1,0 +1,114 @@
+#include "models/capture/PixelBuffer.h"
+
+namespace kestrin {
+
+namespace {
+constexpr std::int64_t alignment = 64;
+std::int64_t aligned(std::int64_t bytes) { return (bytes + alignment - 1) / alignment * alignment; }
+
+struct PlaneShape {
+    std::int64_t rowBytes;
+    std::int64_t rows;
+};
+
+std::vector<PlaneShape> shapes(std::int64_t w, std::int64_t h, PixelFormat format) {
+    switch (format) {
+    case PixelFormat::bgra: return {{w * 4, h}};
+    case PixelFormat::nv12: return {{w, h}, {w, h / 2}};
+    case PixelFormat::i420: return {{w, h}, {w / 2, h / 2}, {w / 2, h / 2}};
+    case PixelFormat::yuv422p10: return {{w * 2, h}, {w, h}, {w, h}};
+    }
+    return {};
+}
+
+bool subsamplesWidth(PixelFormat f) { return f != PixelFormat::bgra; }
+bool subsamplesHeight(PixelFormat f) { return f == PixelFormat::nv12 || f == PixelFormat::i420; }
+} // namespace
+
+std::unique_ptr<PixelBuffer> PixelBuffer::make(std::int32_t width, std::int32_t height, PixelFormat format) {
+    if (width <= 0 || height <= 0 || width > 16384 || height > 16384 || (subsamplesWidth(format) && width % 2) ||
+        (subsamplesHeight(format) && height % 2)) {
+        return nullptr;
+    }
+    std::unique_ptr<PixelBuffer> buffer(new PixelBuffer);
+    buffer->width_ = width;
+    buffer->height_ = height;
+    buffer->format_ = format;
+    std::int64_t total = alignment; // room to align the first plane
+    const auto planeShapes = shapes(width, height, format);
+    for (const auto& shape : planeShapes) {
+        total += aligned(shape.rowBytes) * shape.rows;
+    }
+    buffer->storage_.resize(static_cast<std::size_t>(total));
+    auto* base = buffer->storage_.data();
+    const auto misalignment = reinterpret_cast<std::uintptr_t>(base) % alignment;
+    std::uint8_t* next = base + (misalignment ? alignment - static_cast<std::int64_t>(misalignment) : 0);
+    for (const auto& shape : planeShapes) {
+        const std::int64_t stride = aligned(shape.rowBytes);
+        buffer->planes_.push_back({next, stride, shape.rowBytes, shape.rows});
+        next += stride * shape.rows;
+    }
+    return buffer;
+}
+
+PixelBufferPool::PixelBufferPool(std::int32_t width, std::int32_t height, PixelFormat format, int minimumBufferCount)
+    : width_(width), height_(height), format_(format), minimumBufferCount_(minimumBufferCount) {}
+
+std::variant<std::shared_ptr<PixelBufferPool>, PixelBufferPoolError>
+PixelBufferPool::make(std::int32_t width, std::int32_t height, PixelFormat format, int minimumBufferCount) {
+    // One trial buffer checks the size once, and is the pool's first.
+    auto first = PixelBuffer::make(width, height, format);
+    if (!first) {
+        return PixelBufferPoolError::invalidSize;
+    }
+    std::shared_ptr<PixelBufferPool> pool(new PixelBufferPool(width, height, format, minimumBufferCount));
+    pool->free_.push_back(std::move(first));
+    pool->allocated_ = 1;
+    return pool;
+}
+
+std::variant<PixelBufferRef, PixelBufferPoolError> PixelBufferPool::makeBuffer(int allocationThreshold) {
+    std::unique_ptr<PixelBuffer> buffer;
+    {
+        const std::lock_guard guard(lock_);
+        if (inUse_ >= allocationThreshold) {
+            return PixelBufferPoolError::exhausted;
+        }
+        if (!free_.empty()) {
+            buffer = std::move(free_.back());
+            free_.pop_back();
+        }
+        ++inUse_;
+    }
+    if (!buffer) {
+        buffer = PixelBuffer::make(width_, height_, format_);
+        const std::lock_guard guard(lock_);
+        ++allocated_;
+    }
+    std::weak_ptr<PixelBufferPool> pool = weak_from_this();
+    return PixelBufferRef(buffer.release(), [pool](PixelBuffer* returned) {
+        if (const auto owner = pool.lock()) {
+            owner->giveBack(returned);
+        } else {
+            delete returned;
+        }
+    });
+}
+
+void PixelBufferPool::giveBack(PixelBuffer* buffer) {
+    const std::lock_guard guard(lock_);
+    --inUse_;
+    free_.emplace_back(buffer);
+}
+
+int PixelBufferPool::allocatedCount() const {
+    const std::lock_guard guard(lock_);
+    return allocated_;
+}
+
+int PixelBufferPool::inUseCount() const {
+    const std::lock_guard guard(lock_);
+    return inUse_;
+}
+
+} // namespace kestrin

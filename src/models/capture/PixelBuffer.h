@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <variant>
+#include <vector>
+
+namespace kestrin {
+
+// Pixel formats of frames: BGRA (premultiplied, as Qt's ARGB32 in memory),
+// the writer's NV12 and I420 for H.264 and HEVC, and 10-bit 4:2:2 planar
+// (16-bit little-endian words) for ProRes.
+enum class PixelFormat { bgra, nv12, i420, yuv422p10 };
+
+// One picture in memory: up to three planes, rows 64-byte aligned.
+class PixelBuffer {
+public:
+    struct Plane {
+        std::uint8_t* data = nullptr;
+        std::int64_t stride = 0; // bytes per row
+        std::int64_t rowBytes = 0;
+        std::int64_t rows = 0;
+    };
+
+    // None when the size is not positive, beyond 16384 on a side, or odd
+    // where the format subsamples chroma.
+    static std::unique_ptr<PixelBuffer> make(std::int32_t width, std::int32_t height, PixelFormat format);
+
+    std::int32_t width() const { return width_; }
+    std::int32_t height() const { return height_; }
+    PixelFormat format() const { return format_; }
+    int planeCount() const { return static_cast<int>(planes_.size()); }
+    const Plane& plane(int index) const { return planes_[static_cast<std::size_t>(index)]; }
+    std::size_t byteSize() const { return storage_.size(); }
+
+private:
+    PixelBuffer() = default;
+    std::int32_t width_ = 0;
+    std::int32_t height_ = 0;
+    PixelFormat format_ = PixelFormat::bgra;
+    std::vector<std::uint8_t> storage_;
+    std::vector<Plane> planes_;
+};
+using PixelBufferRef = std::shared_ptr<PixelBuffer>;
+
+enum class PixelBufferPoolError { invalidSize, exhausted };
+
+// Reusable buffers of one size and format. A buffer goes back to the pool
+// when its last reference is dropped, also after the pool itself is gone
+// (it is then freed). Thread-safe.
+class PixelBufferPool : public std::enable_shared_from_this<PixelBufferPool> {
+public:
+    static std::variant<std::shared_ptr<PixelBufferPool>, PixelBufferPoolError>
+    make(std::int32_t width, std::int32_t height, PixelFormat format, int minimumBufferCount);
+
+    // A free buffer, or a new one while fewer than the threshold are in use;
+    // refused when that many are out, so the pool never grows without bound.
+    std::variant<PixelBufferRef, PixelBufferPoolError> makeBuffer(int allocationThreshold);
+
+    std::int32_t width() const { return width_; }
+    std::int32_t height() const { return height_; }
+    PixelFormat format() const { return format_; }
+    int minimumBufferCount() const { return minimumBufferCount_; }
+    // Buffers made so far, and those handed out now.
+    int allocatedCount() const;
+    int inUseCount() const;
+
+private:
+    PixelBufferPool(std::int32_t width, std::int32_t height, PixelFormat format, int minimumBufferCount);
+    void giveBack(PixelBuffer* buffer);
+
+    const std::int32_t width_;
+    const std::int32_t height_;
+    const PixelFormat format_;
+    const int minimumBufferCount_;
+    mutable std::mutex lock_;
+    std::vector<std::unique_ptr<PixelBuffer>> free_;
+    int allocated_ = 0;
+    int inUse_ = 0;
+};
+
+} // namespace kestrin

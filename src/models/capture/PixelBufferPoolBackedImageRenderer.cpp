@@ -1,0 +1,315 @@
+#include "models/capture/PixelBufferPoolBackedImageRenderer.h"
+
+#include "foundation/SerialQueue.h"
+
+#include <libyuv/convert.h>
+#include <libyuv/convert_argb.h>
+#include <libyuv/convert_from.h>
+#include <libyuv/convert_from_argb.h>
+#include <libyuv/planar_functions.h>
+#include <libyuv/scale.h>
+
+#include <atomic>
+#include <cstring>
+
+namespace kestrin {
+
+namespace {
+
+void copyPlane(const PixelBuffer::Plane& from, const PixelBuffer::Plane& to) {
+    libyuv::CopyPlane(from.data, static_cast<int>(from.stride), to.data, static_cast<int>(to.stride),
+                      static_cast<int>(to.rowBytes), static_cast<int>(to.rows));
+}
+
+// 8-bit 4:2:0 or 4:2:2 planes widened into a 10-bit 4:2:2 target; chroma
+// rows are repeated when the source has half as many.
+void widen(const std::uint8_t* y, std::int64_t yStride, const std::uint8_t* u, std::int64_t uStride,
+           const std::uint8_t* v, std::int64_t vStride, std::int64_t chromaStep, bool halfHeight, PixelBuffer& target) {
+    const std::int64_t w = target.width();
+    const std::int64_t h = target.height();
+    auto to10 = [](std::uint8_t value) { return static_cast<std::uint16_t>((value << 2) | (value >> 6)); };
+    for (std::int64_t row = 0; row < h; ++row) {
+        auto* ty = reinterpret_cast<std::uint16_t*>(target.plane(0).data + row * target.plane(0).stride);
+        for (std::int64_t column = 0; column < w; ++column) {
+            ty[column] = to10(y[row * yStride + column]);
+        }
+        const std::int64_t chromaRow = halfHeight ? row / 2 : row;
+        auto* tu = reinterpret_cast<std::uint16_t*>(target.plane(1).data + row * target.plane(1).stride);
+        auto* tv = reinterpret_cast<std::uint16_t*>(target.plane(2).data + row * target.plane(2).stride);
+        for (std::int64_t column = 0; column < w / 2; ++column) {
+            tu[column] = to10(u[chromaRow * uStride + column * chromaStep]);
+            tv[column] = to10(v[chromaRow * vStride + column * chromaStep]);
+        }
+    }
+}
+
+// The frame into the target, converting where the formats differ.
+bool fill(const PixelBuffer& frame, PixelBuffer& target) {
+    if (frame.width() != target.width() || frame.height() != target.height()) {
+        return false;
+    }
+    const int w = target.width();
+    const int h = target.height();
+    const auto& f = [&](int i) -> const PixelBuffer::Plane& { return frame.plane(i); };
+    const auto& t = [&](int i) -> const PixelBuffer::Plane& { return target.plane(i); };
+    auto s = [](const PixelBuffer::Plane& p) { return static_cast<int>(p.stride); };
+    using F = PixelFormat;
+    if (frame.format() == target.format()) {
+        for (int i = 0; i < target.planeCount(); ++i) {
+            copyPlane(f(i), t(i));
+        }
+        return true;
+    }
+    if (target.format() == F::yuv422p10) {
+        switch (frame.format()) {
+        case F::nv12:
+            widen(f(0).data, f(0).stride, f(1).data, f(1).stride, f(1).data + 1, f(1).stride, 2, true, target);
+            return true;
+        case F::i420:
+            widen(f(0).data, f(0).stride, f(1).data, f(1).stride, f(2).data, f(2).stride, 1, true, target);
+            return true;
+        case F::bgra: {
+            // 4:2:2 keeps every chroma row: convert to I422 in a scratch of that shape.
+            std::vector<std::uint8_t> yPlane(static_cast<std::size_t>(w) * h), uPlane(static_cast<std::size_t>(w / 2) * h),
+                vPlane(uPlane.size());
+            if (libyuv::ARGBToI422(f(0).data, s(f(0)), yPlane.data(), w, uPlane.data(), w / 2, vPlane.data(),
+                                              w / 2, w, h) != 0) {
+                return false;
+            }
+            widen(yPlane.data(), w, uPlane.data(), w / 2, vPlane.data(), w / 2, 1, false, target);
+            return true;
+        }
+        case F::yuv422p10: return false;
+        }
+    }
+    switch (frame.format()) {
+    case F::bgra:
+        if (target.format() == F::nv12) {
+            return libyuv::ARGBToNV12(f(0).data, s(f(0)), t(0).data, s(t(0)), t(1).data, s(t(1)), w, h) == 0;
+        }
+        if (target.format() == F::i420) {
+            return libyuv::ARGBToI420(f(0).data, s(f(0)), t(0).data, s(t(0)), t(1).data, s(t(1)), t(2).data, s(t(2)), w,
+                                      h) == 0;
+        }
+        return false;
+    case F::nv12:
+        if (target.format() == F::i420) {
+            return libyuv::NV12ToI420(f(0).data, s(f(0)), f(1).data, s(f(1)), t(0).data, s(t(0)), t(1).data, s(t(1)),
+                                      t(2).data, s(t(2)), w, h) == 0;
+        }
+        if (target.format() == F::bgra) {
+            return libyuv::NV12ToARGBMatrix(f(0).data, s(f(0)), f(1).data, s(f(1)), t(0).data, s(t(0)),
+                                            &libyuv::kYuvH709Constants, w, h) == 0;
+        }
+        return false;
+    case F::i420:
+        if (target.format() == F::nv12) {
+            return libyuv::I420ToNV12(f(0).data, s(f(0)), f(1).data, s(f(1)), f(2).data, s(f(2)), t(0).data, s(t(0)),
+                                      t(1).data, s(t(1)), w, h) == 0;
+        }
+        if (target.format() == F::bgra) {
+            return libyuv::I420ToARGBMatrix(f(0).data, s(f(0)), f(1).data, s(f(1)), f(2).data, s(f(2)), t(0).data,
+                                            s(t(0)), &libyuv::kYuvH709Constants, w, h) == 0;
+        }
+        return false;
+    case F::yuv422p10:
+        return false;
+    }
+    return false;
+}
+
+class CompositingRenderEngine : public FrameRenderEngine {
+public:
+    explicit CompositingRenderEngine(int workers) {
+        for (int i = 0; i < std::max(workers, 1); ++i) {
+            workers_.push_back(SerialQueue::make("app.kestrinhq.Kestrin.compositor", SerialQueue::Kind::ownThread));
+        }
+    }
+    std::optional<RenderError> start(const CompositeFrame& frame, const PixelBufferRef& target, Done done) override {
+        if (!frame.frame || !target) {
+            return RenderError::renderRefused;
+        }
+        const auto index = next_.fetch_add(1) % workers_.size();
+        workers_[index]->async([frame, target, done = std::move(done)] {
+            if (!fill(*frame.frame, *target)) {
+                done(RenderError::renderFailed);
+                return;
+            }
+            for (const auto& layer : frame.layers) {
+                if (layer) {
+                    layer->blend(*target);
+                }
+            }
+            done(std::nullopt);
+        });
+        return std::nullopt;
+    }
+
+private:
+    std::vector<std::shared_ptr<SerialQueue>> workers_;
+    std::atomic<std::size_t> next_{0};
+};
+
+} // namespace
+
+std::shared_ptr<FrameRenderEngine> makeCompositingRenderEngine(int workers) {
+    return std::make_shared<CompositingRenderEngine>(workers);
+}
+
+QImage previewImage(const PixelBufferRef& buffer, std::int32_t maxWidth) {
+    if (!buffer) {
+        return {};
+    }
+    if (buffer->format() == PixelFormat::bgra) {
+        // Shares the pixels; the image keeps the buffer out of the pool while it lives.
+        auto* keep = new PixelBufferRef(buffer);
+        const auto& plane = buffer->plane(0);
+        return QImage(plane.data, buffer->width(), buffer->height(), static_cast<qsizetype>(plane.stride),
+                      QImage::Format_ARGB32_Premultiplied, [](void* info) { delete static_cast<PixelBufferRef*>(info); },
+                      keep);
+    }
+    const std::int32_t width = std::min(buffer->width(), std::max<std::int32_t>(maxWidth, 2)) / 2 * 2;
+    const auto scaledHeight = static_cast<std::int64_t>(buffer->height()) * width / buffer->width();
+    const std::int32_t height = std::max<std::int32_t>(2, static_cast<std::int32_t>(scaledHeight) / 2 * 2);
+    auto scaled = PixelBuffer::make(width, height, PixelFormat::i420);
+    if (!scaled) {
+        return {};
+    }
+    const auto& y = scaled->plane(0);
+    const auto& u = scaled->plane(1);
+    const auto& v = scaled->plane(2);
+    auto s = [](const PixelBuffer::Plane& p) { return static_cast<int>(p.stride); };
+    const auto& b0 = buffer->plane(0);
+    const auto& b1 = buffer->plane(1);
+    int result = -1;
+    if (buffer->format() == PixelFormat::nv12) {
+        // Split the pairs at full size, then scale all three planes.
+        auto planar = PixelBuffer::make(buffer->width(), buffer->height(), PixelFormat::i420);
+        if (!planar) {
+            return {};
+        }
+        const auto& p0 = planar->plane(0);
+        const auto& p1 = planar->plane(1);
+        const auto& p2 = planar->plane(2);
+        libyuv::NV12ToI420(b0.data, s(b0), b1.data, s(b1), p0.data, s(p0), p1.data, s(p1), p2.data, s(p2),
+                           buffer->width(), buffer->height());
+        result = libyuv::I420Scale(p0.data, s(p0), p1.data, s(p1), p2.data, s(p2), buffer->width(), buffer->height(),
+                                   y.data, s(y), u.data, s(u), v.data, s(v), width, height, libyuv::kFilterBilinear);
+    } else if (buffer->format() == PixelFormat::i420) {
+        const auto& b2 = buffer->plane(2);
+        result = libyuv::I420Scale(b0.data, s(b0), b1.data, s(b1), b2.data, s(b2), buffer->width(), buffer->height(),
+                                   y.data, s(y), u.data, s(u), v.data, s(v), width, height, libyuv::kFilterBilinear);
+    }
+    if (result != 0) {
+        return {};
+    }
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    libyuv::I420ToARGBMatrix(y.data, s(y), u.data, s(u), v.data, s(v), image.bits(),
+                             static_cast<int>(image.bytesPerLine()), &libyuv::kYuvH709Constants, width, height);
+    return image;
+}
+
+PixelBufferPoolBackedImageRenderer::PixelBufferPoolBackedImageRenderer(Options options,
+                                                                       std::shared_ptr<FrameRenderEngine> engine)
+    : options_(options), engine_(std::move(engine)),
+      renderQueue_(SerialQueue::make("app.kestrinhk.Kestrin.render", SerialQueue::Kind::ownThread)),
+      renderSemaphore_(std::make_shared<std::counting_semaphore<64>>(std::clamp(options.inFlightLimit, 1, 64))) {}
+
+PixelBufferPoolBackedImageRenderer::~PixelBufferPoolBackedImageRenderer() = default;
+
+std::shared_ptr<PixelBufferPoolBackedImageRenderer>
+PixelBufferPoolBackedImageRenderer::make(Options options, std::shared_ptr<FrameRenderEngine> engine) {
+    return std::shared_ptr<PixelBufferPoolBackedImageRenderer>(
+        new PixelBufferPoolBackedImageRenderer(options, std::move(engine)));
+}
+
+std::shared_ptr<PixelBufferPool> PixelBufferPoolBackedImageRenderer::pixelBufferPool() const {
+    const std::lock_guard guard(poolLock_);
+    return pixelBufferPool_;
+}
+
+std::variant<std::shared_ptr<PixelBufferPool>, RenderError> PixelBufferPoolBackedImageRenderer::pool(std::int32_t width,
+                                                                                                    std::int32_t height) {
+    const std::lock_guard guard(poolLock_);
+    if (pixelBufferPool_ && pixelBufferPool_->width() == width && pixelBufferPool_->height() == height) {
+        return pixelBufferPool_;
+    }
+    auto made = PixelBufferPool::make(width, height, options_.format, minimumBufferCount);
+    if (const auto* pool = std::get_if<std::shared_ptr<PixelBufferPool>>(&made)) {
+        // Buffers of the old pool stay valid; they are freed when let go.
+        pixelBufferPool_ = *pool;
+        return *pool;
+    }
+    return RenderError::noPool;
+}
+
+void PixelBufferPoolBackedImageRenderer::render(CompositeFrame frame, std::shared_ptr<SerialQueue> completionQueue,
+                                                Completion completion) {
+    std::weak_ptr<PixelBufferPoolBackedImageRenderer> weak = weak_from_this();
+    renderQueue_->async([weak, frame = std::move(frame), completionQueue = std::move(completionQueue),
+                         completion = std::move(completion)] {
+        if (const auto self = weak.lock()) {
+            self->renderNow(frame, completionQueue, completion);
+        }
+    });
+}
+
+std::optional<QImage> PixelBufferPoolBackedImageRenderer::previewImage(const PixelBufferRef& buffer) {
+    {
+        const std::lock_guard guard(previewLock_);
+        const auto now = std::chrono::steady_clock::now();
+        if (lastPreview_ != std::chrono::steady_clock::time_point{} && now - lastPreview_ < options_.previewInterval) {
+            return std::nullopt;
+        }
+        lastPreview_ = now;
+    }
+    return kestrin::previewImage(buffer, options_.previewMaxWidth);
+}
+
+void PixelBufferPoolBackedImageRenderer::renderNow(const CompositeFrame& frame,
+                                                   const std::shared_ptr<SerialQueue>& completionQueue,
+                                                   const Completion& completion) {
+    auto fail = [&](RenderError error) {
+        completionQueue->async([completion, error] { completion(error); });
+    };
+    if (!frame.frame) {
+        fail(RenderError::renderRefused);
+        return;
+    }
+    auto pooled = pool(frame.frame->width(), frame.frame->height());
+    if (const auto* error = std::get_if<RenderError>(&pooled)) {
+        fail(*error);
+        return;
+    }
+    auto made = std::get<std::shared_ptr<PixelBufferPool>>(pooled)->makeBuffer(allocationThreshold);
+    if (!std::holds_alternative<PixelBufferRef>(made)) {
+        // Refused before taking a slot in flight.
+        fail(RenderError::poolExhausted);
+        return;
+    }
+    auto buffer = std::get<PixelBufferRef>(std::move(made));
+    renderSemaphore_->acquire();
+    const auto semaphore = renderSemaphore_;
+    std::weak_ptr<PixelBufferPoolBackedImageRenderer> weak = weak_from_this();
+    const auto refused = engine_->start(frame, buffer, [semaphore, weak, buffer, completionQueue, completion](
+                                                            std::optional<RenderError> error) {
+        semaphore->release();
+        if (error) {
+            completionQueue->async([completion, e = *error] { completion(e); });
+            return;
+        }
+        std::optional<QImage> image;
+        if (const auto self = weak.lock()) {
+            image = self->previewImage(buffer);
+        }
+        completionQueue->async([completion, output = Output{buffer, std::move(image)}] { completion(output); });
+    });
+    if (refused) {
+        // The task never runs: its slot and its buffer come back now.
+        semaphore->release();
+        buffer.reset();
+        fail(*refused);
+    }
+}
+
+} // namespace kestrin

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "models/capture/CompositionLayer.h"
+#include "models/capture/PixelBuffer.h"
+
+#include <QImage>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <semaphore>
+#include <variant>
+#include <vector>
+
+namespace kestrin {
+
+class SerialQueue;
+
+// One composited frame to render: the captured picture and the widget
+// layers over it, lowest first. Layers are already in the writer's format.
+struct CompositeFrame {
+    PixelBufferRef frame;
+    std::vector<std::shared_ptr<const CompositionLayer>> layers;
+};
+
+enum class RenderError { noPool, poolExhausted, renderRefused, renderFailed };
+
+// The work that fills a pooled buffer from a composited frame.
+class FrameRenderEngine {
+public:
+    using Done = std::function<void(std::optional<RenderError>)>;
+    virtual ~FrameRenderEngine() = default;
+    // Starts filling target; done runs once, on the engine's thread. A
+    // refusal is returned at once, and then done never runs.
+    virtual std::optional<RenderError> start(const CompositeFrame& frame, const PixelBufferRef& target, Done done) = 0;
+};
+
+// Fills the buffer on worker threads: the frame copied (or converted from
+// BGRA, NV12 or I420), then each layer blended over its rectangle only.
+std::shared_ptr<FrameRenderEngine> makeCompositingRenderEngine(int workers);
+
+// Renders every composited frame into a buffer from a pool kept for the
+// current picture size, in the writer's pixel format, and makes the preview
+// picture from it at most at the display's rate. Work runs one item at a time
+// on its own render queue; at most inFlightLimit renders run at once, and a
+// pool with 30 buffers out refuses the next render rather than growing.
+class PixelBufferPoolBackedImageRenderer : public std::enable_shared_from_this<PixelBufferPoolBackedImageRenderer> {
+public:
+    static constexpr int minimumBufferCount = 30;
+    static constexpr int allocationThreshold = 30;
+
+    struct Options {
+        PixelFormat format = PixelFormat::bgra;
+        int inFlightLimit = 3;
+        // The preview is at most this wide, and made at most this often.
+        std::int32_t previewMaxWidth = 1920;
+        std::chrono::steady_clock::duration previewInterval = std::chrono::milliseconds(16);
+    };
+    struct Output {
+        PixelBufferRef pixelBuffer;
+        std::optional<QImage> image; // none between preview intervals
+    };
+    using Completion = std::function<void(std::variant<Output, RenderError>)>;
+
+    static std::shared_ptr<PixelBufferPoolBackedImageRenderer> make(Options options,
+                                                                     std::shared_ptr<FrameRenderEngine> engine);
+    ~PixelBufferPoolBackedImageRenderer();
+
+    // Returns at once; the completion runs at most once, on the completion
+    // queue, and never when the renderer is gone before the work ran.
+    void render(CompositeFrame frame, std::shared_ptr<SerialQueue> completionQueue, Completion completion);
+
+    std::shared_ptr<PixelBufferPool> pixelBufferPool() const;
+    const std::shared_ptr<SerialQueue>& renderQueue() const { return renderQueue_; }
+
+private:
+    PixelBufferPoolBackedImageRenderer(Options options, std::shared_ptr<FrameRenderEngine> engine);
+    void renderNow(const CompositeFrame& frame, const std::shared_ptr<SerialQueue>& completionQueue,
+                   const Completion& completion);
+    std::variant<std::shared_ptr<PixelBufferPool>, RenderError> pool(std::int32_t width, std::int32_t height);
+    std::optional<QImage> previewImage(const PixelBufferRef& buffer);
+
+    const Options options_;
+    const std::shared_ptr<FrameRenderEngine> engine_;
+    std::shared_ptr<SerialQueue> renderQueue_;
+    std::shared_ptr<std::counting_semaphore<64>> renderSemaphore_;
+    mutable std::mutex poolLock_;
+    std::shared_ptr<PixelBufferPool> pixelBufferPool_;
+    std::mutex previewLock_;
+    std::chrono::steady_clock::time_point lastPreview_{};
+};
+
+// A picture for the preview from a rendered buffer: BGRA shared as it is,
+// YUV scaled to at most maxWidth and converted (BT.709).
+QImage previewImage(const PixelBufferRef& buffer, std::int32_t maxWidth);
+
+} // namespace kestrin

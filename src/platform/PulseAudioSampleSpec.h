@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace kestrin {
+
+// PulseAudio's sample formats, with libpulse's own numbers (pa_sample_format_t),
+// so a spec read from the sound server converts by value.
+enum class PulseSampleFormat : int {
+    u8 = 0,
+    alaw = 1,
+    ulaw = 2,
+    s16le = 3,
+    s16be = 4,
+    float32le = 5,
+    float32be = 6,
+    s32le = 7,
+    s32be = 8,
+    s24le = 9,
+    s24be = 10,
+    s24_32le = 11,
+    s24_32be = 12,
+};
+
+// A record or source stream's sample spec.
+struct PulseSampleSpec {
+    PulseSampleFormat format = PulseSampleFormat::s16le;
+    std::uint32_t rate = 0;
+    std::uint8_t channels = 0;
+};
+
+// libpulse's name of the format ("s24-32le"); "invalid" for an unknown value.
+std::string_view pulseSampleFormatName(PulseSampleFormat format);
+
+} // namespace kestrin

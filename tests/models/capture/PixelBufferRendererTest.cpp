@@ -1,0 +1,475 @@
+#include "foundation/SerialQueue.h"
+#include "models/capture/CameraPreview.h"
+#include "models/capture/CompositionLayer.h"
+#include "models/capture/PixelBufferPoolBackedImageRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <future>
+#include <mutex>
+
+namespace kestrin {
+namespace {
+
+using namespace std::chrono_literals;
+using Renderer = PixelBufferPoolBackedImageRenderer;
+
+TEST(PixelBufferPool, ReusesBuffersAndRefusesBeyondTheThreshold) {
+    for (const auto& [w, h, format] : {std::tuple{0, 10, PixelFormat::bgra}, std::tuple{10, -1, PixelFormat::bgra},
+                                       std::tuple{16385, 10, PixelFormat::bgra}, std::tuple{11, 10, PixelFormat::nv12},
+                                       std::tuple{10, 11, PixelFormat::i420}}) {
+        EXPECT_EQ(std::get<PixelBufferPoolError>(PixelBufferPool::make(w, h, format, 30)), PixelBufferPoolError::invalidSize);
+    }
+    // BGRA does not subsample, so odd sizes are fine.
+    EXPECT_TRUE(std::holds_alternative<std::shared_ptr<PixelBufferPool>>(PixelBufferPool::make(11, 9, PixelFormat::bgra, 30)));
+
+    auto pool = std::get<std::shared_ptr<PixelBufferPool>>(PixelBufferPool::make(64, 32, PixelFormat::nv12, 30));
+    std::vector<PixelBufferRef> held;
+    for (int i = 0; i < 30; ++i) {
+        held.push_back(std::get<PixelBufferRef>(pool->makeBuffer(30)));
+    }
+    EXPECT_EQ(std::get<PixelBufferPoolError>(pool->makeBuffer(30)), PixelBufferPoolError::exhausted);
+    EXPECT_EQ(pool->inUseCount(), 30);
+    const auto* first = held.front().get();
+    held.erase(held.begin());
+    const auto again = std::get<PixelBufferRef>(pool->makeBuffer(30));
+    EXPECT_EQ(again.get(), first); // the same memory, not a new buffer
+    EXPECT_EQ(pool->allocatedCount(), 30);
+
+    // Planes: 64-byte aligned rows of the format's sizes.
+    ASSERT_EQ(again->planeCount(), 2);
+    EXPECT_EQ(again->plane(0).rowBytes, 64);
+    EXPECT_EQ(again->plane(1).rows, 16);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(again->plane(1).data) % 64, 0u);
+
+    // Buffers outlive their pool.
+    pool.reset();
+    held.clear();
+    EXPECT_EQ(again->width(), 64);
+}
+
+// A render engine whose tasks finish when the test says so.
+class ManualEngine : public FrameRenderEngine {
+public:
+    std::optional<RenderError> start(const CompositeFrame&, const PixelBufferRef&, Done done) override {
+        const std::lock_guard guard(lock_);
+        ++started;
+        if (refuse) {
+            return RenderError::renderRefused;
+        }
+        pending_.push_back(std::move(done));
+        changed_.notify_all();
+        return std::nullopt;
+    }
+    bool waitForStarted(int count) {
+        std::unique_lock guard(lock_);
+        return changed_.wait_for(guard, 5s, [&] { return started >= count; });
+    }
+    int startedCount() {
+        const std::lock_guard guard(lock_);
+        return started;
+    }
+    void finishOne(std::optional<RenderError> error = std::nullopt) {
+        Done done;
+        {
+            const std::lock_guard guard(lock_);
+            if (pending_.empty()) {
+                return;
+            }
+            done = std::move(pending_.front());
+            pending_.pop_front();
+        }
+        done(error);
+    }
+    bool refuse = false;
+
+private:
+    std::mutex lock_;
+    std::condition_variable changed_;
+    std::deque<Done> pending_;
+    int started = 0;
+};
+
+// Collects completions; the writer double keeps every buffer until it lets go.
+class Results {
+public:
+    Renderer::Completion completion() {
+        return [this](std::variant<Renderer::Output, RenderError> result) {
+            const std::lock_guard guard(lock_);
+            results_.push_back(std::move(result));
+            changed_.notify_all();
+        };
+    }
+    bool waitFor(std::size_t count) {
+        std::unique_lock guard(lock_);
+        return changed_.wait_for(guard, 5s, [&] { return results_.size() >= count; });
+    }
+    std::vector<std::variant<Renderer::Output, RenderError>> take() {
+        const std::lock_guard guard(lock_);
+        return std::exchange(results_, {});
+    }
+
+private:
+    std::mutex lock_;
+    std::condition_variable changed_;
+    std::vector<std::variant<Renderer::Output, RenderError>> results_;
+};
+
+CompositeFrame frameOf(std::int32_t w, std::int32_t h, PixelFormat format = PixelFormat::bgra) {
+    return {PixelBufferRef(PixelBuffer::make(w, h, format)), {}};
+}
+
+class RendererTest : public ::testing::Test {
+protected:
+    std::shared_ptr<ManualEngine> engine = std::make_shared<ManualEngine>();
+    std::shared_ptr<Renderer> renderer = Renderer::make({PixelFormat::bgra, 3, 640, 0ms}, engine);
+    std::shared_ptr<SerialQueue> completions = SerialQueue::make("test.renderCompletion");
+    Results results;
+
+    void render(const CompositeFrame& frame) { renderer->render(frame, completions, results.completion()); }
+    void TearDown() override {
+        for (int i = 0; i < 64; ++i) {
+            engine->finishOne();
+        }
+        renderer->renderQueue()->sync([] {});
+    }
+};
+
+TEST_F(RendererTest, PoolFollowsThePictureSize) {
+    render(frameOf(1920, 1080));
+    ASSERT_TRUE(engine->waitForStarted(1));
+    engine->finishOne();
+    ASSERT_TRUE(results.waitFor(1));
+    const auto first = renderer->pixelBufferPool();
+    EXPECT_EQ(first->width(), 1920);
+
+    render(frameOf(1280, 720));
+    ASSERT_TRUE(engine->waitForStarted(2));
+    engine->finishOne();
+    ASSERT_TRUE(results.waitFor(2));
+    const auto second = renderer->pixelBufferPool();
+    EXPECT_NE(second, first);
+
+    render(frameOf(1280, 720));
+    ASSERT_TRUE(engine->waitForStarted(3));
+    engine->finishOne();
+    ASSERT_TRUE(results.waitFor(3));
+    EXPECT_EQ(renderer->pixelBufferPool(), second);
+    for (const auto& result : results.take()) {
+        ASSERT_TRUE(std::holds_alternative<Renderer::Output>(result));
+        EXPECT_TRUE(std::get<Renderer::Output>(result).image); // preview interval 0: every frame
+    }
+}
+
+TEST_F(RendererTest, AtMostThreeInFlight) {
+    for (int i = 0; i < 4; ++i) {
+        render(frameOf(64, 32));
+    }
+    ASSERT_TRUE(engine->waitForStarted(3));
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(engine->startedCount(), 3); // the fourth waits in the render queue
+    engine->finishOne();
+    ASSERT_TRUE(engine->waitForStarted(4));
+    for (int i = 0; i < 3; ++i) {
+        engine->finishOne();
+    }
+    ASSERT_TRUE(results.waitFor(4));
+}
+
+TEST_F(RendererTest, AStalledWriterMeetsBackPressureAndTheSlotsStayFree) {
+    // The writer double holds every buffer it gets.
+    std::vector<PixelBufferRef> writer;
+    for (int i = 0; i < 30; ++i) {
+        render(frameOf(64, 32));
+        ASSERT_TRUE(engine->waitForStarted(i + 1));
+        engine->finishOne();
+    }
+    ASSERT_TRUE(results.waitFor(30));
+    for (auto& result : results.take()) {
+        writer.push_back(std::get<Renderer::Output>(result).pixelBuffer);
+    }
+    const auto pool = renderer->pixelBufferPool();
+    EXPECT_EQ(pool->allocatedCount(), 30);
+
+    // Pool exhausted: these fail at once and start no task, so no slot is taken.
+    for (int i = 0; i < 5; ++i) {
+        render(frameOf(64, 32));
+    }
+    ASSERT_TRUE(results.waitFor(5));
+    for (const auto& result : results.take()) {
+        EXPECT_EQ(std::get<RenderError>(result), RenderError::poolExhausted);
+    }
+    EXPECT_EQ(engine->startedCount(), 30);
+
+    // The writer catches up: renders succeed again with the same buffers.
+    writer.resize(27);
+    for (int i = 0; i < 3; ++i) {
+        render(frameOf(64, 32));
+    }
+    ASSERT_TRUE(engine->waitForStarted(33)); // all three run at once: no slot was lost
+    for (int i = 0; i < 3; ++i) {
+        engine->finishOne();
+    }
+    ASSERT_TRUE(results.waitFor(3));
+    for (const auto& result : results.take()) {
+        EXPECT_TRUE(std::holds_alternative<Renderer::Output>(result));
+    }
+    EXPECT_EQ(pool->allocatedCount(), 30);
+}
+
+TEST_F(RendererTest, RefusedStartsGiveBackTheirSlotAndBuffer) {
+    engine->refuse = true;
+    for (int i = 0; i < 4; ++i) {
+        render(frameOf(64, 32));
+    }
+    ASSERT_TRUE(results.waitFor(4));
+    for (const auto& result : results.take()) {
+        EXPECT_EQ(std::get<RenderError>(result), RenderError::renderRefused);
+    }
+    EXPECT_EQ(renderer->pixelBufferPool()->inUseCount(), 0);
+    engine->refuse = false;
+    for (int i = 0; i < 3; ++i) {
+        render(frameOf(64, 32));
+    }
+    ASSERT_TRUE(engine->waitForStarted(7)); // three refusals left all three slots free
+    engine->finishOne(RenderError::renderFailed);
+    engine->finishOne();
+    engine->finishOne();
+    ASSERT_TRUE(results.waitFor(3));
+    const auto done = results.take();
+    EXPECT_EQ(std::get<RenderError>(done[0]), RenderError::renderFailed);
+}
+
+TEST_F(RendererTest, NoPoolForABadSize) {
+    // A frame whose size the writer format cannot hold (odd for NV12).
+    auto nv12 = Renderer::make({PixelFormat::nv12, 3, 640, 0ms}, engine);
+    nv12->render(frameOf(63, 32), completions, results.completion());
+    ASSERT_TRUE(results.waitFor(1));
+    EXPECT_EQ(std::get<RenderError>(results.take()[0]), RenderError::noPool);
+    nv12->renderQueue()->sync([] {});
+    EXPECT_EQ(engine->startedCount(), 0);
+    // No frame at all is refused too.
+    render({});
+    ASSERT_TRUE(results.waitFor(1));
+    EXPECT_EQ(std::get<RenderError>(results.take()[0]), RenderError::renderRefused);
+}
+
+TEST(Renderer, WorkQueuedForAReleasedRendererNeverCompletes) {
+    auto engine = std::make_shared<ManualEngine>();
+    auto renderer = Renderer::make({}, engine);
+    auto queue = renderer->renderQueue();
+    std::atomic<int> called{0};
+    std::promise<void> blocked;
+    auto gate = blocked.get_future().share();
+    queue->async([gate] { gate.wait(); }); // hold the queue while the renderer goes
+    renderer->render(frameOf(64, 32), SerialQueue::make("test.released"), [&](auto) { ++called; });
+    renderer.reset();
+    blocked.set_value();
+    queue->sync([] {});
+    EXPECT_EQ(engine->startedCount(), 0);
+    EXPECT_EQ(called.load(), 0);
+}
+
+TEST(Renderer, SteadyLoadNeverGrowsThePool) {
+    auto renderer = Renderer::make({PixelFormat::nv12, 3, 320, 0ms}, makeCompositingRenderEngine(3));
+    auto completions = SerialQueue::make("test.steady");
+    const auto frame = frameOf(320, 180, PixelFormat::nv12);
+    Results results;
+    // One frame at a time: the writer lets each go before the next, so a
+    // handful of buffers serve them all.
+    for (int i = 0; i < 200; ++i) {
+        renderer->render(frame, completions, results.completion());
+        ASSERT_TRUE(results.waitFor(1));
+        ASSERT_TRUE(std::holds_alternative<Renderer::Output>(results.take()[0]));
+    }
+    EXPECT_LE(renderer->pixelBufferPool()->allocatedCount(), 4);
+    // Ten at a time: every render succeeds and the pool stays far below its limit.
+    for (int round = 0; round < 20; ++round) {
+        for (int i = 0; i < 10; ++i) {
+            renderer->render(frame, completions, results.completion());
+        }
+        ASSERT_TRUE(results.waitFor(10));
+        for (const auto& result : results.take()) {
+            ASSERT_TRUE(std::holds_alternative<Renderer::Output>(result));
+        }
+    }
+    EXPECT_LE(renderer->pixelBufferPool()->allocatedCount(), 16);
+}
+
+// A premultiplied BGRA image filled with one colour.
+QImage solid(int w, int h, QRgb premultiplied) {
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    image.fill(premultiplied);
+    return image;
+}
+
+TEST(CompositionLayer, BgraBlendsOnlyItsRectangle) {
+    auto frame = PixelBuffer::make(8, 4, PixelFormat::bgra);
+    const auto& plane = frame->plane(0);
+    for (std::int64_t row = 0; row < 4; ++row) {
+        std::memset(plane.data + row * plane.stride, 200, 32);
+    }
+    // Half-transparent red, premultiplied: (a 128, r 128).
+    const auto layer = CompositionLayer::make(solid(4, 4, qRgba(128, 0, 0, 128)), 6, 2, PixelFormat::bgra);
+    ASSERT_TRUE(layer->blend(*frame));
+    const auto at = [&](int x, int y) { return plane.data + y * plane.stride + x * 4; };
+    // Inside (clipped at the right and bottom edges): 128 + 200 * 127 / 255 = 228 for red, 100 for the rest.
+    EXPECT_EQ(at(6, 2)[2], 228);
+    EXPECT_EQ(at(6, 2)[0], 100);
+    EXPECT_EQ(at(7, 3)[1], 100);
+    EXPECT_EQ(at(7, 3)[3], 255); // frames stay opaque
+    // Outside: untouched.
+    EXPECT_EQ(at(5, 2)[2], 200);
+    EXPECT_EQ(at(6, 1)[2], 200);
+    EXPECT_FALSE(CompositionLayer::make(solid(4, 4, 0), 0, 0, PixelFormat::nv12)->blend(*frame));
+}
+
+TEST(CompositionLayer, YuvLayersBlendLumaAndChroma) {
+    for (const auto format : {PixelFormat::nv12, PixelFormat::i420}) {
+        auto frame = PixelBuffer::make(8, 8, format);
+        for (int p = 0; p < frame->planeCount(); ++p) {
+            const auto& plane = frame->plane(p);
+            for (std::int64_t row = 0; row < plane.rows; ++row) {
+                std::memset(plane.data + row * plane.stride, p == 0 ? 16 : 128, static_cast<std::size_t>(plane.rowBytes));
+            }
+        }
+        // Opaque white at an odd position covers from the even pixel before it;
+        // the added column is transparent.
+        const auto layer = CompositionLayer::make(solid(3, 2, qRgba(255, 255, 255, 255)), 3, 2, format);
+        EXPECT_EQ(layer->x(), 2);
+        EXPECT_EQ(layer->width(), 4);
+        ASSERT_TRUE(layer->blend(*frame));
+        const auto& y = frame->plane(0);
+        EXPECT_EQ(y.data[2 * y.stride + 3], 235);
+        EXPECT_EQ(y.data[3 * y.stride + 5], 235);
+        EXPECT_EQ(y.data[2 * y.stride + 2], 16); // the transparent padding
+        EXPECT_EQ(y.data[2 * y.stride + 6], 16);
+        EXPECT_EQ(y.data[1 * y.stride + 3], 16);
+        // White has no colour difference whatever the alpha.
+        const auto& c = frame->plane(1);
+        const std::int64_t chromaColumn = format == PixelFormat::nv12 ? 2 : 1;
+        EXPECT_NEAR(c.data[1 * c.stride + chromaColumn], 128, 1);
+
+        // Opaque pure blue moves the blue difference up and the red one down.
+        const auto blue = CompositionLayer::make(solid(2, 2, qRgba(0, 0, 255, 255)), 0, 0, format);
+        blue->blend(*frame);
+        const std::uint8_t cb = c.data[0];
+        const std::uint8_t cr = format == PixelFormat::nv12 ? c.data[1] : frame->plane(2).data[0];
+        EXPECT_NEAR(cb, 240, 1);
+        EXPECT_NEAR(cr, 118, 1);
+        EXPECT_NEAR(y.data[0], 32, 1);
+    }
+}
+
+TEST(CompositionLayer, TenBitFourTwoTwoForProRes) {
+    auto frame = PixelBuffer::make(8, 4, PixelFormat::yuv422p10);
+    auto word = [&](int plane, int x, int y) -> std::uint16_t& {
+        const auto& p = frame->plane(plane);
+        return reinterpret_cast<std::uint16_t*>(p.data + y * p.stride)[x];
+    };
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            word(0, x, y) = 64;
+            if (x < 4) {
+                word(1, x, y) = word(2, x, y) = 512;
+            }
+        }
+    }
+    // Opaque white from column 3 (chroma pairs start at 2), row 1, one row high.
+    const auto layer = CompositionLayer::make(solid(3, 1, qRgba(255, 255, 255, 255)), 3, 1, PixelFormat::yuv422p10);
+    EXPECT_EQ(layer->x(), 2);
+    EXPECT_EQ(layer->y(), 1);
+    ASSERT_TRUE(layer->blend(*frame));
+    EXPECT_EQ(word(0, 3, 1), 940);
+    EXPECT_EQ(word(0, 5, 1), 940);
+    EXPECT_EQ(word(0, 2, 1), 64); // the transparent padding
+    EXPECT_EQ(word(0, 3, 0), 64);
+    EXPECT_EQ(word(0, 3, 2), 64);
+    EXPECT_EQ(word(1, 1, 1), 512);
+    EXPECT_EQ(word(2, 2, 1), 512);
+
+    // Half-transparent black halves the distance to black: 64 + (940 - 64) / 2.
+    for (int x = 0; x < 8; ++x) {
+        word(0, x, 3) = 940;
+    }
+    CompositionLayer::make(solid(8, 1, qRgba(0, 0, 0, 128)), 0, 3, PixelFormat::yuv422p10)->blend(*frame);
+    EXPECT_NEAR(word(0, 0, 3), 502, 2);
+}
+
+TEST(Renderer, ConvertsCapturedFramesIntoTheWritersFormat) {
+    const struct {
+        PixelFormat from;
+        PixelFormat to;
+    } cases[] = {{PixelFormat::nv12, PixelFormat::yuv422p10}, {PixelFormat::i420, PixelFormat::yuv422p10},
+                 {PixelFormat::nv12, PixelFormat::i420},      {PixelFormat::i420, PixelFormat::nv12},
+                 {PixelFormat::nv12, PixelFormat::nv12}};
+    for (const auto& c : cases) {
+        auto source = PixelBufferRef(PixelBuffer::make(64, 32, c.from));
+        for (int p = 0; p < source->planeCount(); ++p) {
+            const auto& plane = source->plane(p);
+            std::memset(plane.data, p == 0 ? 200 : 100, static_cast<std::size_t>(plane.stride * plane.rows));
+        }
+        auto renderer = Renderer::make({c.to, 3, 64, 0ms}, makeCompositingRenderEngine(1));
+        Results results;
+        renderer->render({source, {}}, SerialQueue::make("test.convert"), results.completion());
+        ASSERT_TRUE(results.waitFor(1));
+        const auto out = std::get<Renderer::Output>(results.take()[0]).pixelBuffer;
+        ASSERT_EQ(out->format(), c.to);
+        const auto& luma = out->plane(0);
+        const auto& chroma = out->plane(1);
+        if (c.to == PixelFormat::yuv422p10) {
+            EXPECT_EQ(reinterpret_cast<const std::uint16_t*>(luma.data + 31 * luma.stride)[63], (200 << 2) | (200 >> 6));
+            EXPECT_EQ(reinterpret_cast<const std::uint16_t*>(chroma.data + 31 * chroma.stride)[31], (100 << 2) | (100 >> 6));
+        } else {
+            EXPECT_EQ(luma.data[31 * luma.stride + 63], 200);
+            EXPECT_EQ(chroma.data[15 * chroma.stride + chroma.rowBytes - 1], 100);
+        }
+    }
+}
+
+TEST(PreviewImage, SharesBgraAndScalesYuv) {
+    auto bgra = PixelBufferRef(PixelBuffer::make(64, 32, PixelFormat::bgra));
+    std::memset(bgra->plane(0).data, 0x7F, static_cast<std::size_t>(bgra->plane(0).stride * 32));
+    const auto shared = previewImage(bgra, 16);
+    EXPECT_EQ(shared.size(), QSize(64, 32));
+    EXPECT_EQ(shared.constBits(), bgra->plane(0).data);
+    EXPECT_EQ(bgra.use_count(), 2); // the image keeps the buffer
+
+    auto nv12 = PixelBufferRef(PixelBuffer::make(1920, 1080, PixelFormat::nv12));
+    for (int p = 0; p < 2; ++p) {
+        const auto& plane = nv12->plane(p);
+        std::memset(plane.data, p == 0 ? 235 : 128, static_cast<std::size_t>(plane.stride * plane.rows));
+    }
+    const auto scaled = previewImage(nv12, 640);
+    EXPECT_EQ(scaled.size(), QSize(640, 360));
+    EXPECT_GE(qRed(scaled.pixel(100, 100)), 250); // limited-range white
+}
+
+TEST(CameraPreview, NotifiesOnlyOnChange) {
+    CameraPreview preview;
+    int images = 0;
+    int statuses = 0;
+    QObject::connect(&preview, &CameraPreview::imageChanged, [&] { ++images; });
+    QObject::connect(&preview, &CameraPreview::statusChanged, [&] { ++statuses; });
+    preview.updateImage(std::nullopt);
+    EXPECT_EQ(images, 0);
+    const QImage picture = solid(4, 4, 0xFF000000);
+    preview.updateImage(picture);
+    preview.updateImage(picture);
+    EXPECT_EQ(images, 1);
+    preview.updateImage(solid(4, 4, 0xFF000000));
+    EXPECT_EQ(images, 2);
+    preview.updateImage(std::nullopt);
+    EXPECT_EQ(images, 3);
+    preview.updateStatus(CameraPreview::Status::stopped);
+    EXPECT_EQ(statuses, 0);
+    preview.updateStatus(CameraPreview::Status::sourceLost);
+    preview.updateStatus(CameraPreview::Status::sourceLost);
+    EXPECT_EQ(statuses, 1);
+}
+
+} // namespace
+} // namespace kestrin
