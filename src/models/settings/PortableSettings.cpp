@@ -20,8 +20,8 @@ std::string DeviceInfo::displayName(const std::string& computerName, std::size_t
 
 PortableSettings::PortableSettings(QObject* parent)
     : ConnectionDocument(parent), sACNOutputConnection_(std::make_unique<SACNOutputConnection>()),
-      persistDebouncer_(std::make_unique<Debouncer>(persistInterval)),
-      deviceInfoModel_(std::make_unique<DeviceInfoModel>()) {
+      deviceInfoModel_(std::make_unique<DeviceInfoModel>()),
+      persistDebouncer_(std::make_unique<Debouncer>(persistInterval)) {
     // A document without a stored device info is named with the application's title.
     deviceInfoModel_->setPortableSettings(this);
     deviceInfo_ = deviceInfoModel_->info();

@@ -172,7 +172,9 @@ TEST_F(NetworkModelTest, HeartbeatListsTheSelectableInterfaces) {
     for (const auto& i : selectableNetworkInterfaces()) expected.push_back(i.name);
     EXPECT_EQ(names, expected);
     // The test namespace's veth pair; loopback is never offered.
-    if (interfaceIndex("v0")) EXPECT_NE(std::find(names.begin(), names.end(), "v0"), names.end());
+    if (interfaceIndex("v0")) {
+        EXPECT_NE(std::find(names.begin(), names.end(), "v0"), names.end());
+    }
     EXPECT_EQ(std::find(names.begin(), names.end(), "lo"), names.end());
 }
 
