@@ -34,11 +34,12 @@ protected:
     AudioCaptureDeviceConfiguration& config() { return settings_->audioCaptureDeviceConfiguration(); }
     Calls takeCalls() { return std::exchange(model_->calls, {}); }
 
-    AppCoordinator coordinator_;
+    // Before the coordinator, which points at it until its end.
     std::unique_ptr<DeviceSettings> settings_ = [] {
         auto json = DeviceSettings(RunningBuild{}).encode();
         return DeviceSettings::decode(json, {{DeviceSettings::suppressPersistenceKey, true}}, RunningBuild{});
     }();
+    AppCoordinator coordinator_;
     test::RecordingModelDouble* model_ = nullptr;
 };
 

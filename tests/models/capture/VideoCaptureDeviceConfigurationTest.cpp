@@ -37,8 +37,9 @@ protected:
         return test::spinUntil([] { return std::filesystem::exists(DeviceSettings::settingsFileURL()); }, 1500ms);
     }
 
-    AppCoordinator coordinator_;
+    // Before the coordinator, which points at it until its end.
     DeviceSettings settings_{RunningBuild{Version{1, 0, 0}, 120}};
+    AppCoordinator coordinator_;
     test::RecordingModelDouble* model_ = nullptr;
 };
 

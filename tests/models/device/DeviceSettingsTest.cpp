@@ -414,8 +414,9 @@ protected:
     }
     Calls takeCalls() { return std::exchange(model_->calls, {}); }
 
-    AppCoordinator coordinator_;
+    // Before the coordinator, which points at it until its end.
     std::unique_ptr<DeviceSettings> settings_;
+    AppCoordinator coordinator_;
     test::RecordingModelDouble* model_ = nullptr;
 };
 
