@@ -114,8 +114,11 @@ TEST(EventStore, PendingPostToADestroyedStoreIsDropped) {
     auto store = std::make_unique<EventStore>();
     store->post(AppEventSeverity::info, AppEventCategory::system, numbered(1));
     store.reset();
-    test::spinFor(20ms); // would touch freed memory if the insertion still ran
-    SUCCEED();
+    // Often made at the freed store's address: the pending insertion must not
+    // land in it (and, under the address sanitizer, must not touch freed memory).
+    auto next = std::make_unique<EventStore>();
+    test::spinFor(20ms);
+    EXPECT_TRUE(next->events().empty());
 }
 
 class EventStoreFilters : public ::testing::Test {

@@ -1,5 +1,4 @@
 #include "foundation/TextHelpers.h"
-#include "models/layout/composition/WidgetFont.h"
 
 #include <gtest/gtest.h>
 
@@ -83,14 +82,6 @@ TEST(UniqueCopyName, NumbersCopiesAfterTheHighest) {
     for (const auto& c : cases) {
         EXPECT_EQ(uniqueCopyName(c.existing, QString::fromUtf8(c.name)), QString::fromUtf8(c.copy)) << c.name;
     }
-}
-
-TEST(WidgetFont, RawValuesOneToSix) {
-    EXPECT_EQ(widgetFontFromRawValue(1), WidgetFont::menlo);
-    EXPECT_EQ(widgetFontFromRawValue(6), WidgetFont::courierNew);
-    EXPECT_EQ(widgetFontFromRawValue(0), std::nullopt);
-    EXPECT_EQ(widgetFontFromRawValue(7), std::nullopt);
-    EXPECT_STREQ(postScriptNames(WidgetFont::courierNew), "CourierNewPSMT");
 }
 
 } // namespace

@@ -24,5 +24,8 @@ struct Browsed {
 std::string unescapeLabel(const std::string& text);
 // Every resolved service of the type, as avahi-browse -rpt lists it.
 std::vector<Browsed> browse(const std::string& type);
+// How long an advertisement may take to appear or go, for spinUntil around
+// browse(), which itself takes up to a second.
+inline constexpr std::chrono::seconds browseTimeout{20};
 
 } // namespace kestrin::test

@@ -1,5 +1,6 @@
-// Fake connection families for the network model tests: a plain one that
-// only counts, and one backed by a real UDPServer socket.
+// Fake connection families for the network model tests, on the shared fake
+// connection: a plain one that only counts, and one backed by a real UDPServer
+// socket.
 #pragma once
 
 #include "app/AppCoordinator.h"
@@ -10,6 +11,7 @@
 #include "models/network/NetworkModel.h"
 #include "models/network/transport/UDPServer.h"
 #include "models/settings/PortableSettings.h"
+#include "support/FakeConnection.h"
 #include "support/Fixtures.h"
 
 #include <gtest/gtest.h>
@@ -20,27 +22,6 @@
 #include <vector>
 
 namespace kestrin::test {
-
-// Edits settle after a short quiet interval, so the tests wait little.
-template <int Tag>
-class BasicFakeConnection : public Connection {
-public:
-    explicit BasicFakeConnection(ConnectionKind kind, bool enabled = true, QString name = "fake")
-        : Connection(std::move(name), std::chrono::milliseconds(20)), kind_(kind) {
-        setEnabled(enabled);
-    }
-
-    ConnectionKind kind() const override { return kind_; }
-
-    std::uint16_t port = 0;
-
-private:
-    ConnectionKind kind_;
-};
-
-using FakeConnection = BasicFakeConnection<0>;
-// Of a kind, but not of the kind's class.
-using ForeignConnection = BasicFakeConnection<1>;
 
 // Counts what the model asks of it; its "transport" is a flag.
 class FakeHandler : public ConnectionHandlerOf<FakeConnection> {

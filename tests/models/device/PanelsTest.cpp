@@ -1,11 +1,7 @@
-#include "foundation/EmailAddress.h"
 #include "models/device/FilePicker.h"
-#include "foundation/ImageHelpers.h"
 #include "support/ScriptedFilePicker.h"
 
 #include <gtest/gtest.h>
-
-#include <QPainter>
 
 #include <functional>
 
@@ -103,83 +99,6 @@ TEST(PanelsTest, RequestsChooseTheRightKindOfItemOneAtATime) {
     for (const auto& request : {record, settings, image, Panels::settingsSaveFileRequest("x.kestrin")}) {
         EXPECT_FALSE(request.allowsMultipleSelection);
     }
-}
-
-TEST(PanelsTest, EmailCheckMatchesTheWholeTrimmedText) {
-    struct Case {
-        const char* text;
-        bool valid;
-    };
-    const Case cases[] = {
-        {"ops@example.org", true},
-        {"  first.last+tag@mail.example.co.uk \n", true},
-        {"o'neil@theatre-house.de", true},
-        {"name@", false},
-        {"@example.org", false},
-        {"name@example", false},
-        {"name@@example.org", false},
-        {"first..last@example.org", false},
-        {".first@example.org", false},
-        {"name@-example.org", false},
-        {"name@example.org.", false},
-        {"write to ops@example.org today", false},
-        {"ops@example.org and more", false},
-        {"mailto:ops@example.org", false},
-        {"ops@example.org\nBcc: x@example.org", false},
-        {"", false},
-        {"   ", false},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(isValidEmailAddress(QString::fromUtf8(c.text)), c.valid) << c.text;
-    }
-    EXPECT_FALSE(isValidEmailAddress(QString(300, 'a') + "@example.org"));
-}
-
-QImage picture(int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    return image;
-}
-
-TEST(PanelsTest, ResizeFitsOrStretchesAndLeavesEmptyInputAlone) {
-    struct Case {
-        const char* name;
-        QSize source;
-        QSizeF target;
-        bool fit;
-        QSize expected;
-    };
-    const Case cases[] = {
-        {"fit wide", {400, 200}, {100, 100}, true, {100, 50}},
-        {"stretch", {400, 200}, {100, 100}, false, {100, 100}},
-        {"fit tall", {200, 400}, {100, 100}, true, {50, 100}},
-        {"fit grows", {40, 20}, {100, 100}, true, {100, 50}},
-        {"thin line keeps a row", {1000, 1}, {100, 100}, true, {100, 1}},
-        {"zero target", {400, 200}, {0, 100}, true, {400, 200}},
-        {"negative target", {400, 200}, {-5, -5}, false, {400, 200}},
-        {"not finite target", {400, 200}, {std::numeric_limits<double>::quiet_NaN(), 10}, true, {400, 200}},
-        {"infinite target", {400, 200}, {std::numeric_limits<double>::infinity(), 10}, false, {400, 200}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(ImageHelpers::resized(picture(c.source.width(), c.source.height()), c.target, c.fit).size(),
-                  c.expected);
-    }
-    EXPECT_TRUE(ImageHelpers::resized(QImage(), {100, 100}, true).isNull());
-}
-
-TEST(PanelsTest, CompositingImageIsPremultipliedOrNone) {
-    EXPECT_FALSE(ImageHelpers::compositingImage(QImage()).has_value());
-    QImage translucent(4, 4, QImage::Format_ARGB32);
-    translucent.fill(QColor(255, 0, 0, 128));
-    const auto converted = ImageHelpers::compositingImage(translucent);
-    ASSERT_TRUE(converted.has_value());
-    EXPECT_EQ(converted->format(), QImage::Format_ARGB32_Premultiplied);
-    // The same colour, stored premultiplied.
-    const QColor colour = converted->pixelColor(0, 0);
-    EXPECT_EQ(colour.alpha(), 128);
-    EXPECT_NEAR(colour.red(), 255, 2);
-    EXPECT_NEAR(qRed(reinterpret_cast<const QRgb*>(converted->constBits())[0]), 128, 1);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "models/layout/widgets/WidgetKindRegistry.h"
 #include "models/network/Connection.h"
 #include "models/network/ConnectionDocument.h"
+#include "support/FakeConnection.h"
 
 #include <atomic>
 #include <map>
@@ -20,15 +21,6 @@
 #include <vector>
 
 namespace kestrin::test {
-
-class LayoutFakeConnection : public Connection {
-public:
-    explicit LayoutFakeConnection(ConnectionKind kind) : Connection("fake", std::chrono::milliseconds(20)), kind_(kind) {}
-    ConnectionKind kind() const override { return kind_; }
-
-private:
-    ConnectionKind kind_;
-};
 
 class FakeConnectionDocument : public ConnectionDocument {
 public:

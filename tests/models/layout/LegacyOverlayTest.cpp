@@ -267,9 +267,9 @@ protected:
         QImage image(200, 50, QImage::Format_RGB32);
         image.fill(Qt::red);
         ASSERT_TRUE(image.save(QString::fromStdString((images / "logo-fixture.png").string())));
-        ltc = makeConnection<LayoutFakeConnection>(ConnectionKind::linearTimecode);
+        ltc = makeConnection<FakeConnection>(ConnectionKind::linearTimecode);
     }
-    std::shared_ptr<LayoutFakeConnection> ltc;
+    std::shared_ptr<FakeConnection> ltc;
 };
 
 Json widgetOf(const Json& composition, const char* kind, const char* id) {
@@ -354,12 +354,12 @@ TEST_F(LegacyConversion, EachOverlayBecomesThreeCompositionsOfTodaysWidgets) {
 }
 
 TEST_F(LegacyConversion, ClassesChosenByTheBoundConnection) {
-    const auto prg = makeConnection<LayoutFakeConnection>(ConnectionKind::prg);
-    const auto psn = makeConnection<LayoutFakeConnection>(ConnectionKind::psn);
-    const auto midi = makeConnection<LayoutFakeConnection>(ConnectionKind::midi);
-    const auto ma2 = makeConnection<LayoutFakeConnection>(ConnectionKind::ma2);
+    const auto prg = makeConnection<FakeConnection>(ConnectionKind::prg);
+    const auto psn = makeConnection<FakeConnection>(ConnectionKind::psn);
+    const auto midi = makeConnection<FakeConnection>(ConnectionKind::midi);
+    const auto ma2 = makeConnection<FakeConnection>(ConnectionKind::ma2);
     const std::vector<std::shared_ptr<Connection>> connections{prg, psn, midi, ma2, ltc};
-    const auto id = [](const std::shared_ptr<LayoutFakeConnection>& c) {
+    const auto id = [](const std::shared_ptr<FakeConnection>& c) {
         return c->id().toString(QUuid::WithoutBraces).toStdString();
     };
     const Json cuePayload = {{"observePlaybacks", 1}, {"playback", "1"}, {"customLabel", ""}};

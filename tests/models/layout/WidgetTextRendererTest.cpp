@@ -115,7 +115,7 @@ struct Live {
     std::shared_ptr<TestTextWidget> widget;
     Resolution resolution{1920, 1080};
 
-    std::shared_ptr<LayoutFakeConnection> connection = makeConnection<LayoutFakeConnection>(ConnectionKind::ma3);
+    std::shared_ptr<FakeConnection> connection = makeConnection<FakeConnection>(ConnectionKind::ma3);
 
     // Bound to a connected connection unless told otherwise, so data shows.
     explicit Live(QPointF location = {100, 50}, QSizeF size = {300, 100},

@@ -5,6 +5,7 @@
 #include "models/network/ConnectionTypeRegistry.h"
 #include "models/network/EquatableConnection.h"
 #include "models/settings/PortableSettings.h"
+#include "support/FakeConnection.h"
 #include "support/Fixtures.h"
 
 #include <gtest/gtest.h>
@@ -29,25 +30,17 @@ public:
     std::vector<QUuid> reconfigured;
 };
 
-// A settings class of a kind that does not exist yet.
-class FakeConnection : public Connection {
-public:
-    FakeConnection() : Connection(title(ConnectionKind::sts).resolvedEnglish()) { setEnabled(false); }
-    explicit FakeConnection(const FakeConnection& other) : Connection(other.info().name()) {
-        copyCommonSettings(other);
-        port = other.port;
-    }
+using test::FakeConnection;
 
-    ConnectionKind kind() const override { return ConnectionKind::sts; }
-    using Connection::setId;
-
-    int port = 1234;
-};
+// A new record of a kind that has no family yet: disabled, named after its kind.
+std::shared_ptr<FakeConnection> newRecord() {
+    return makeConnection<FakeConnection>(ConnectionKind::sts, false, title(ConnectionKind::sts).resolvedEnglish());
+}
 
 class ConnectionInfoTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        connection = makeConnection<FakeConnection>();
+        connection = newRecord();
         connection->setPortableSettings(&settings);
         auto& info = connection->info();
         QObject::connect(&info, &ConnectionInfo::nameChanged, [this] { ++nameNotices; });
@@ -148,7 +141,7 @@ TEST_F(ConnectionInfoTest, CommonSettersHandOnlyRealChangesToTheDocument) {
     };
     std::vector<std::shared_ptr<FakeConnection>> connections;
     for (const auto& c : cases) {
-        auto made = makeConnection<FakeConnection>();
+        auto made = newRecord();
         made->setPortableSettings(&settings);
         c.same(*made);
         connections.push_back(made);
@@ -187,8 +180,8 @@ TEST_F(ConnectionInfoTest, WriteFromAHandlerQueueArrivesOnMain) {
 }
 
 TEST(EquatableConnection, EqualOnlyForTheSameRunningRecord) {
-    auto first = makeConnection<FakeConnection>();
-    auto sameStoredId = makeConnection<FakeConnection>();
+    auto first = newRecord();
+    auto sameStoredId = newRecord();
     sameStoredId->setId(first->id()); // as two decodes of one stored connection
     const EquatableConnection a{first};
     EXPECT_EQ(a, a);
@@ -200,7 +193,7 @@ TEST(EquatableConnection, EqualOnlyForTheSameRunningRecord) {
 TEST(ConnectionTypeRegistry, FamilyEntryMakesAndDuplicates) {
     const auto previous = ConnectionTypeRegistry::registerType(
         ConnectionKind::sts,
-        {[] { return std::shared_ptr<Connection>(makeConnection<FakeConnection>()); },
+        {[] { return std::shared_ptr<Connection>(newRecord()); },
          [](const Connection& other) {
              return std::shared_ptr<Connection>(
                  makeConnection<FakeConnection>(dynamic_cast<const FakeConnection&>(other)));
@@ -227,7 +220,8 @@ TEST(ConnectionTypeRegistry, FamilyEntryMakesAndDuplicates) {
     }
 }
 
-class FakeHandler : public ConnectionHandlerOf<FakeConnection> {
+// Asks for nothing but to stop once its connection is gone.
+class IdleHandler : public ConnectionHandlerOf<FakeConnection> {
 public:
     using ConnectionHandlerOf::ConnectionHandlerOf;
     bool isStopRequired() override { return !typedConnection(); }
@@ -240,10 +234,10 @@ public:
 };
 
 TEST(ConnectionHandler, OwnIdentityAndTagDifferFromTheConnectionsAndOutliveIt) {
-    auto connection = makeConnection<FakeConnection>();
+    auto connection = newRecord();
     const QUuid connectionId = connection->id();
-    FakeHandler handler(connection, nullptr);
-    FakeHandler other(connection, nullptr);
+    IdleHandler handler(connection, nullptr);
+    IdleHandler other(connection, nullptr);
     EXPECT_NE(handler.id(), handler.connectionId());
     EXPECT_NE(handler.id(), other.id());
     EXPECT_FALSE(handler.hasReceivedData());

@@ -3,6 +3,7 @@
 // test namespace's veth pair. Without that daemon these tests fail.
 #include "support/NetworkModelFakes.h"
 #include "support/AvahiBrowse.h"
+#include "support/FakeComputerName.h"
 
 #include "models/actions/OSCActionsConnection.h"
 #include "models/actions/OSCActionsConnectionHandler.h"
@@ -25,26 +26,14 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::spinFor;
+using test::browseTimeout;
 using test::spinUntil;
-
-class FixedComputerName : public ComputerName {
-public:
-    explicit FixedComputerName(std::string name) : ComputerName(std::move(name)) {}
-};
 
 std::set<std::string> interfacesAdvertising(const std::string& name) {
     std::set<std::string> out;
     for (const auto& s : test::browse("_kestrin-osc._udp"))
         if (s.name == name) out.insert(s.interface + ":" + std::to_string(s.port));
     return out;
-}
-
-bool eventually(const std::function<bool()>& condition, int attempts = 20) {
-    for (int i = 0; i < attempts; ++i) {
-        if (condition()) return true;
-        spinFor(200ms);
-    }
-    return false;
 }
 
 // Test processes run side by side in one namespace with one avahi-daemon:
@@ -65,7 +54,7 @@ protected:
         ASSERT_TRUE(spinUntil([] { return AvahiPublisher::isAvailable(); }, 3000ms))
             << "avahi-daemon is not running: run the tests through scripts/test (scripts/test-services starts it)";
         auto env = model->environment();
-        env.discovery.computerName = std::make_shared<FixedComputerName>(booth);
+        env.discovery.computerName = std::make_shared<test::FakeComputerName>(booth);
         model->setEnvironment(env);
         source = makeOSCActionsConnection();
         source->info().setName("Stage Left");
@@ -97,7 +86,7 @@ protected:
 
 TEST_F(NetworkModelAvahiTest, ServerListensAndIsAdvertisedOnItsInterfaceOnly) {
     const std::set<std::string> onV0{"v0:" + std::to_string(port)};
-    EXPECT_TRUE(eventually([&] { return interfacesAdvertising(advertised("Stage Left")) == onV0; }))
+    EXPECT_TRUE(spinUntil([&] { return interfacesAdvertising(advertised("Stage Left")) == onV0; }, browseTimeout))
         << "advertised on: " << interfacesAdvertising(advertised("Stage Left")).size() << " interfaces";
 
     // Bound to v0's address: a datagram to v1's address does not reach it.
@@ -112,22 +101,22 @@ TEST_F(NetworkModelAvahiTest, ServerListensAndIsAdvertisedOnItsInterfaceOnly) {
 }
 
 TEST_F(NetworkModelAvahiTest, RenameRepublishesOnTheStoredPortAndDisablingWithdraws) {
-    ASSERT_TRUE(eventually([&] { return !interfacesAdvertising(advertised("Stage Left")).empty(); }));
+    ASSERT_TRUE(spinUntil([&] { return !interfacesAdvertising(advertised("Stage Left")).empty(); }, browseTimeout));
 
     source->info().setName("Stage Right");
     apply();
     const std::set<std::string> onV0{"v0:" + std::to_string(port)};
-    EXPECT_TRUE(eventually([&] {
+    EXPECT_TRUE(spinUntil([&] {
         return interfacesAdvertising(advertised("Stage Right")) == onV0 &&
                interfacesAdvertising(advertised("Stage Left")).empty();
-    }));
+    }, browseTimeout));
     EXPECT_TRUE(handler->isListening());
 
     source->setEnabled(false);
     apply();
     EXPECT_EQ(source->info().status(), ConnectionStatus::disabled());
     EXPECT_FALSE(handler->isListening());
-    EXPECT_TRUE(eventually([&] { return interfacesAdvertising(advertised("Stage Right")).empty(); }));
+    EXPECT_TRUE(spinUntil([&] { return interfacesAdvertising(advertised("Stage Right")).empty(); }, browseTimeout));
 }
 
 } // namespace

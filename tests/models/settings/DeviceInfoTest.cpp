@@ -31,7 +31,7 @@ TEST(DeviceInfoTest, TypingHandsOneChangeWithTheFinalNameToTheDocument) {
     QObject::connect(&info, &DeviceInfoModel::nameChanged, [&] { ++notified; });
 
     const auto started = std::chrono::steady_clock::now();
-    for (const QString& typed : {"S", "St", "Sta", "Stag", "Stage"}) {
+    for (const char* typed : {"S", "St", "Sta", "Stag", "Stage"}) {
         info.setName(typed);
         test::spinFor(std::chrono::milliseconds(50));
     }

@@ -3,6 +3,7 @@
 #include "models/network/discovery/DiscoveryService.h"
 #include "foundation/SerialQueue.h"
 #include "platform/ComputerName.h"
+#include "support/FakeComputerName.h"
 #include "support/Fixtures.h"
 
 #include <gtest/gtest.h>
@@ -22,12 +23,7 @@ namespace {
 using namespace std::chrono_literals;
 using test::spinFor;
 using test::spinUntil;
-
-class FakeComputerName : public ComputerName {
-public:
-    explicit FakeComputerName(std::string name) : ComputerName(std::move(name)) {}
-    void rename(std::string name) { setCurrent(std::move(name)); }
-};
+using test::FakeComputerName;
 
 // Records every publication; fails the test when two are alive at once or
 // when two threads are inside it at the same time.

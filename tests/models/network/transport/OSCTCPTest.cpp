@@ -1,6 +1,7 @@
 #include "models/network/transport/OSCTCPClient.h"
 #include "models/network/transport/OSCStreamFramer.h"
 #include "models/network/transport/OSCTCPServer.h"
+#include "support/Fixtures.h"
 #include "support/LibloPeer.h"
 
 #include <gtest/gtest.h>
@@ -123,10 +124,7 @@ TEST_P(OSCTCPTest, OurClientToLibloServer) {
     EXPECT_TRUE(client.isConnected());
     client.send(intMessage("/eos/key/go", 7));
     client.send(OSCBundle{OSCTimeTag::immediate(), {intMessage("/b/1", 8), intMessage("/b/2", 9)}});
-    const auto deadline = std::chrono::steady_clock::now() + 3s;
-    while (receiver.messages().size() < 3 && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(5ms);
-    }
+    EXPECT_TRUE(test::spinUntil([&] { return receiver.messages().size() >= 3; }, 3s));
     EXPECT_EQ(receiver.messages(),
               (std::vector<test::PeerMessage>{{"/eos/key/go", 7}, {"/b/1", 8}, {"/b/2", 9}}));
 }

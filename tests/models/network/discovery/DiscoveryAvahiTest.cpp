@@ -5,6 +5,7 @@
 #include "models/network/discovery/DiscoveryService.h"
 #include "platform/AvahiPublisher.h"
 #include "platform/ComputerName.h"
+#include "support/FakeComputerName.h"
 #include "support/Fixtures.h"
 #include "support/AvahiBrowse.h"
 
@@ -26,16 +27,12 @@ namespace {
 
 using namespace std::chrono_literals;
 using Protocol = DiscoveryService::DiscoveryProtocol;
+using test::browseTimeout;
 using test::spinUntil;
 using test::Browsed;
 using test::Child;
 using test::browse;
-
-class FakeComputerName : public ComputerName {
-public:
-    explicit FakeComputerName(std::string name) : ComputerName(std::move(name)) {}
-    void rename(std::string name) { setCurrent(std::move(name)); }
-};
+using test::FakeComputerName;
 
 std::vector<Browsed> named(const std::string& type, const std::string& name) {
     std::vector<Browsed> matches;
@@ -43,15 +40,6 @@ std::vector<Browsed> named(const std::string& type, const std::string& name) {
         if (b.name == name) matches.push_back(std::move(b));
     }
     return matches;
-}
-
-// Browsing takes about a second; poll it for a while.
-bool eventually(const std::function<bool()>& condition, int attempts = 15) {
-    for (int i = 0; i < attempts; ++i) {
-        if (condition()) return true;
-        test::spinFor(200ms);
-    }
-    return false;
 }
 
 class DiscoveryAvahiTest : public ::testing::Test {
@@ -85,8 +73,8 @@ TEST_F(DiscoveryAvahiTest, BrowsersSeeBothTransportsWithTheirRecords) {
     const std::string udpName = "Remote UDP on Booth " + tag;
 
     std::vector<Browsed> tcpSeen, udpSeen;
-    ASSERT_TRUE(eventually([&] { return (tcpSeen = named("_kestrin-osc._tcp", tcpName)).size() >= 2; }));
-    ASSERT_TRUE(eventually([&] { return (udpSeen = named("_kestrin-osc._udp", udpName)).size() >= 2; }));
+    ASSERT_TRUE(spinUntil([&] { return (tcpSeen = named("_kestrin-osc._tcp", tcpName)).size() >= 2; }, browseTimeout));
+    ASSERT_TRUE(spinUntil([&] { return (udpSeen = named("_kestrin-osc._udp", udpName)).size() >= 2; }, browseTimeout));
 
     const std::string idText = id.toString(QUuid::WithoutBraces).toUpper().toStdString();
     const std::map<std::string, std::string> tcpTXT = {
@@ -113,41 +101,41 @@ TEST_F(DiscoveryAvahiTest, RenamesPublishAgainAndStopWithdraws) {
     auto service = make(Protocol::oscTcp("1.0"));
     service->start("Show " + tag, 53010, 7, "1.0");
     const std::string first = "Show " + tag + " on Booth " + tag;
-    ASSERT_TRUE(eventually([&] { return !named("_kestrin-osc._tcp", first).empty(); }));
+    ASSERT_TRUE(spinUntil([&] { return !named("_kestrin-osc._tcp", first).empty(); }, browseTimeout));
 
     // The connection is renamed.
     service->update("Renamed " + tag, 53010);
     const std::string second = "Renamed " + tag + " on Booth " + tag;
     std::vector<Browsed> seen;
-    ASSERT_TRUE(eventually([&] {
+    ASSERT_TRUE(spinUntil([&] {
         return !(seen = named("_kestrin-osc._tcp", second)).empty() && named("_kestrin-osc._tcp", first).empty();
-    }));
+    }, browseTimeout));
     EXPECT_EQ(seen.front().txt.at("name"), "Renamed " + tag);
     EXPECT_EQ(seen.front().port, 53010);
 
     // The computer is renamed.
     computer->rename("Stage " + tag);
     const std::string third = "Renamed " + tag + " on Stage " + tag;
-    ASSERT_TRUE(eventually([&] {
+    ASSERT_TRUE(spinUntil([&] {
         return !(seen = named("_kestrin-osc._tcp", third)).empty() && named("_kestrin-osc._tcp", second).empty();
-    }));
+    }, browseTimeout));
     EXPECT_EQ(seen.front().txt.at("actionsid"), "7");
 
     service->stop();
-    ASSERT_TRUE(eventually([&] { return named("_kestrin-osc._tcp", third).empty(); }));
+    ASSERT_TRUE(spinUntil([&] { return named("_kestrin-osc._tcp", third).empty(); }, browseTimeout));
 }
 
 TEST_F(DiscoveryAvahiTest, ACollidingNameTakesTheAlternative) {
     const std::string name = "Taken " + tag + " on Booth " + tag;
     Child other({"avahi-publish", "-s", name, "_kestrin-osc._tcp", "53020"});
     ASSERT_TRUE(other.started());
-    ASSERT_TRUE(eventually([&] { return !named("_kestrin-osc._tcp", name).empty(); }));
+    ASSERT_TRUE(spinUntil([&] { return !named("_kestrin-osc._tcp", name).empty(); }, browseTimeout));
 
     auto service = make(Protocol::oscTcp("1.0"));
     service->start("Taken " + tag, 53021, std::nullopt, "1.0");
     const std::string alternative = name + " #2";
     std::vector<Browsed> seen;
-    ASSERT_TRUE(eventually([&] { return !(seen = named("_kestrin-osc._tcp", alternative)).empty(); }));
+    ASSERT_TRUE(spinUntil([&] { return !(seen = named("_kestrin-osc._tcp", alternative)).empty(); }, browseTimeout));
     EXPECT_EQ(seen.front().port, 53021);
     EXPECT_EQ(seen.front().txt.at("name"), "Taken " + tag);
     EXPECT_TRUE(spinUntil([&] { return service->publishedName() == alternative; }, 3000ms));
@@ -160,7 +148,7 @@ TEST_F(DiscoveryAvahiTest, AChosenInterfaceIsTheOnlyOneAdvertisedOn) {
     service->start("Only v0 " + tag, 53030, std::nullopt, std::nullopt, "v0");
     const std::string name = "Only v0 " + tag + " on Booth " + tag;
     std::vector<Browsed> seen;
-    ASSERT_TRUE(eventually([&] { return !(seen = named("_kestrin-osc._udp", name)).empty(); }));
+    ASSERT_TRUE(spinUntil([&] { return !(seen = named("_kestrin-osc._udp", name)).empty(); }, browseTimeout));
     // Give v1 time to show up if it were advertised there too.
     test::spinFor(500ms);
     seen = named("_kestrin-osc._udp", name);

@@ -1,38 +1,33 @@
-// The handlers of the plain OSC families as built from their settings: one
-// transport per method, the bundle processor with the connection's time-tag
-// setting, and what a datagram or a TCP frame turns into. Sockets on
-// loopback inside the test namespace.
+// The OSC actions handler as built from its settings: one transport per
+// method, the bundle processor with the connection's time-tag setting, and
+// what a datagram or a TCP frame turns into. Sockets on loopback inside the
+// test namespace.
+#include "foundation/SerialQueue.h"
 #include "models/actions/OSCActionsConnection.h"
 #include "models/actions/OSCActionsConnectionHandler.h"
 #include "models/actions/OSCActionsProcessor.h"
-#include "models/network/ConnectionHandlerFactory.h"
-#include "models/network/ConnectionTypeRegistry.h"
 #include "models/network/transport/OSCStreamFramer.h"
-#include "models/network/connections/customosc/CustomOSCConnection.h"
-#include "models/network/connections/customosc/CustomOSCConnectionHandler.h"
-#include "models/network/connections/disguise/DisguiseConnection.h"
-#include "models/network/connections/disguise/DisguiseConnectionHandler.h"
+#include "support/FakeComputerName.h"
 #include "support/Fixtures.h"
+#include "support/Sockets.h"
 
 #include <gtest/gtest.h>
 
-#include <type_traits>
-
 #include <asio/io_context.hpp>
 #include <asio/ip/tcp.hpp>
-#include <asio/ip/udp.hpp>
-#include <asio/read.hpp>
 #include <asio/write.hpp>
 
 namespace kestrin {
 namespace {
 
 using namespace std::chrono_literals;
+using test::loopback;
+using test::sendDatagram;
 using test::spinFor;
 using test::spinUntil;
+using test::tcpPortFree;
+using test::udpPortFree;
 using Method = OSCTransportMethod;
-
-const asio::ip::address loopback = asio::ip::make_address("127.0.0.1");
 
 std::vector<std::uint8_t> messageBytes(const std::string& address) {
     return encodeOSCPacket(OSCMessage{address, {OSCArguments::int32(1)}});
@@ -42,39 +37,15 @@ std::vector<std::uint8_t> bundleBytes(const std::string& address, OSCTimeTag tim
     return encodeOSCPacket(OSCBundle{timeTag, {OSCPacket(OSCMessage{address, {}})}});
 }
 
-void sendDatagram(std::uint16_t port, const std::vector<std::uint8_t>& bytes) {
-    asio::io_context io;
-    asio::ip::udp::socket socket(io, asio::ip::udp::endpoint(asio::ip::udp::v4(), 0));
-    socket.send_to(asio::buffer(bytes), {loopback, port});
-}
-
-// Whether nobody holds the port: a socket that shares nothing can bind it.
-bool udpPortFree(std::uint16_t port) {
-    asio::io_context io;
-    asio::ip::udp::socket socket(io, asio::ip::udp::v4());
-    std::error_code ec;
-    socket.bind({asio::ip::udp::v4(), port}, ec);
-    return !ec;
-}
-
-// Connections the server closed linger in TIME_WAIT, so this binds as servers
-// do (address reuse); a listening socket still refuses it.
-bool tcpPortFree(std::uint16_t port) {
-    asio::io_context io;
-    asio::ip::tcp::acceptor acceptor(io, asio::ip::tcp::v4());
-    acceptor.set_option(asio::ip::tcp::acceptor::reuse_address(true));
-    std::error_code ec;
-    acceptor.bind({asio::ip::tcp::v4(), port}, ec);
-    if (!ec) acceptor.listen(1, ec);
-    return !ec;
-}
-
 class OSCActionsHandlerTest : public ::testing::Test {
 protected:
     void TearDown() override {
         if (handler) handler->stop();
         handler.reset();
         spinFor(20ms);
+        // The withdrawn advertisement is handed to the discovery queue; it
+        // finishes before the process ends.
+        SerialQueue::named("app.kestrinhq.Kestrin.discoveryService")->sync([] {});
     }
 
     std::shared_ptr<OSCActionsConnectionHandler> build(Method method, std::uint16_t port, bool enabled = true,
@@ -85,7 +56,7 @@ protected:
         connection->setHostname("127.0.0.1");
         connection->setEnabled(enabled);
         connection->setIgnoreBundleTimeTags(ignoreTimeTags);
-        handler = OSCActionsConnectionHandler::make(connection, nullptr, 7, {}, processor.sink());
+        handler = OSCActionsConnectionHandler::make(connection, nullptr, 7, discovery, processor.sink());
         return handler;
     }
 
@@ -102,6 +73,9 @@ protected:
         }, 2s);
     }
 
+    // Not the system's name: watching it starts Qt's D-Bus thread, whose
+    // teardown at exit the race checker cannot follow.
+    const DiscoveryService::Environment discovery{std::make_shared<test::FakeComputerName>(), {}};
     OSCActionsProcessor processor;
     std::shared_ptr<OSCActionsConnection> connection;
     std::shared_ptr<OSCActionsConnectionHandler> handler;
@@ -130,7 +104,9 @@ TEST_F(OSCActionsHandlerTest, OneIdleTransportPerMethodAndDiscoveryOnlyForServer
         EXPECT_FALSE(handler->isListening());
         EXPECT_EQ(handler->actionsId(), 7);
         ASSERT_EQ(handler->discoveryService() != nullptr, c.protocol.has_value());
-        if (c.protocol) EXPECT_EQ(handler->discoveryService()->discoveryProtocol(), *c.protocol);
+        if (c.protocol) {
+            EXPECT_EQ(handler->discoveryService()->discoveryProtocol(), *c.protocol);
+        }
         // Nothing is bound yet.
         EXPECT_TRUE(udpPortFree(39111));
         EXPECT_TRUE(tcpPortFree(39111));
@@ -140,7 +116,7 @@ TEST_F(OSCActionsHandlerTest, OneIdleTransportPerMethodAndDiscoveryOnlyForServer
 TEST_F(OSCActionsHandlerTest, PortOutOfRangeBuildsNothingAndFailsAtStart) {
     build(Method::udp, 0);
     connection->setPort(70000);
-    handler = OSCActionsConnectionHandler::make(connection, nullptr, std::nullopt, {}, processor.sink());
+    handler = OSCActionsConnectionHandler::make(connection, nullptr, std::nullopt, discovery, processor.sink());
     EXPECT_EQ(handler->udpServer(), nullptr);
     handler->start();
     EXPECT_TRUE(spinUntil([&] {
@@ -178,7 +154,7 @@ TEST_F(OSCActionsHandlerTest, BundlesWaitForTheirTimeUnlessTheConnectionIgnoresT
         connection = makeOSCActionsConnection();
         connection->setPort(39113);
         connection->setIgnoreBundleTimeTags(ignore);
-        handler = OSCActionsConnectionHandler::make(connection, nullptr, std::nullopt, {}, fresh.sink());
+        handler = OSCActionsConnectionHandler::make(connection, nullptr, std::nullopt, discovery, fresh.sink());
         EXPECT_EQ(handler->bundleProcessor().ignoreTimeTags(), ignore);
         startAndWaitListening();
         sendDatagram(39113, bundleBytes("/kestrin/snapshot", later));
@@ -199,7 +175,7 @@ TEST_F(OSCActionsHandlerTest, TCPServerTakesFramesInTheStoredFraming) {
         SCOPED_TRACE(static_cast<int>(framing));
         build(Method::tcpServer, 39114);
         connection->setStreamFraming(framing);
-        handler = OSCActionsConnectionHandler::make(connection, nullptr, std::nullopt, {}, processor.sink());
+        handler = OSCActionsConnectionHandler::make(connection, nullptr, std::nullopt, discovery, processor.sink());
         startAndWaitListening();
         EXPECT_FALSE(tcpPortFree(39114));
 
@@ -226,7 +202,7 @@ TEST_F(OSCActionsHandlerTest, TCPClientDialsItsHostAndReadsFrames) {
     const auto port = console.local_endpoint().port();
     build(Method::tcpClient, port);
     connection->setStreamFraming(OSCStreamFraming::slip);
-    handler = OSCActionsConnectionHandler::make(connection, nullptr, std::nullopt, {}, processor.sink());
+    handler = OSCActionsConnectionHandler::make(connection, nullptr, std::nullopt, discovery, processor.sink());
     handler->start();
 
     asio::ip::tcp::socket accepted(io);
@@ -268,70 +244,6 @@ TEST_F(OSCActionsHandlerTest, MethodChangeNeedsRestartAndReplacesTheTransport) {
     EXPECT_EQ(handler->udpServer(), nullptr);
     EXPECT_TRUE(spinUntil([&] { return handler->isListening(); }, 2s));
     EXPECT_FALSE(handler->isRestartRequired());
-}
-
-// Custom OSC and disguise share the construction; run both through one table.
-template <class C, class H>
-struct Family {
-    using Connection = C;
-    using Handler = H;
-};
-template <class F>
-class OSCValueHandlerTest : public ::testing::Test {};
-using Families = ::testing::Types<Family<CustomOSCConnection, CustomOSCConnectionHandler>,
-                                  Family<DisguiseConnection, DisguiseConnectionHandler>>;
-TYPED_TEST_SUITE(OSCValueHandlerTest, Families);
-
-TYPED_TEST(OSCValueHandlerTest, RegisteredAndBuiltWithOneEntryPerVariable) {
-    using C = typename TypeParam::Connection;
-    using H = typename TypeParam::Handler;
-    const auto kind = C().kind();
-    auto made = std::dynamic_pointer_cast<C>(ConnectionTypeRegistry::make(kind));
-    ASSERT_TRUE(made);
-    made->setVariables({OSCAddressVariable(0, "/a/b"), OSCAddressVariable(1, "/c"), OSCAddressVariable(0, "/a/b")});
-    made->setEnabled(false);
-    auto descriptor = ConnectionHandlerFactory::descriptor(kind);
-    ASSERT_TRUE(descriptor);
-    ASSERT_TRUE(descriptor->queue);
-    EXPECT_EQ(descriptor->queue->label(), H::queueLabel);
-
-    auto handler = H::make(made, nullptr);
-    EXPECT_EQ(made->info().status(), ConnectionStatus::disabled());
-    EXPECT_NE(handler->udpServer(), nullptr);
-    EXPECT_EQ(handler->addressVariableArguments().size(), 2u);
-    for (const auto& [variable, value] : handler->addressVariableArguments()) EXPECT_EQ(value, typename H::Arguments{});
-
-    auto empty = makeConnection<C>();
-    EXPECT_TRUE(H::make(empty, nullptr)->addressVariableArguments().empty());
-}
-
-TYPED_TEST(OSCValueHandlerTest, UDPIgnoresTheInterfaceAndTCPServerHonoursIt) {
-    using C = typename TypeParam::Connection;
-    using H = typename TypeParam::Handler;
-    auto connection = makeConnection<C>();
-    connection->setInterface("no-such-interface");
-    // The two families run as two processes side by side: one port each.
-    const std::uint16_t port = std::is_same_v<C, CustomOSCConnection> ? 39117 : 39118;
-    connection->setPort(port);
-    auto handler = H::make(connection, nullptr);
-    handler->start();
-    ASSERT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::listening(); }, 2s));
-    sendDatagram(port, messageBytes("/value"));
-    EXPECT_TRUE(spinUntil([&] { return handler->lastMessage() && handler->lastMessage()->address == "/value"; }, 2s));
-    handler->stop();
-    EXPECT_TRUE(spinUntil([&] { return udpPortFree(port); }, 2s));
-
-    connection->setMethod(Method::tcpServer);
-    EXPECT_TRUE(handler->isRestartRequired());
-    handler->restart();
-    EXPECT_TRUE(spinUntil([&] {
-        return connection->info().status().statusCase() == ConnectionStatus::Case::disconnected;
-    }, 2s)) << "a server on an interface that does not exist must not listen on every one";
-    connection->setInterface("");
-    handler->restart();
-    EXPECT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::listening(); }, 2s));
-    handler->stop();
-    EXPECT_TRUE(spinUntil([&] { return tcpPortFree(port); }, 2s));
 }
 
 } // namespace

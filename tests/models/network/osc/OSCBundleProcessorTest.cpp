@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
@@ -92,12 +93,13 @@ TEST(OSCBundleProcessorTest, PastAndImmediateBundlesAreDeliveredAtOnceAndNeverHe
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto delegate = makeDelegate(false);
-        const auto sent = Clock::now();
         delegate->bundleProcessor().process(bundle(c.tag, {"/a", "/b"}));
-        ASSERT_TRUE(delegate->waitFor(1));
+        // Delivered in the queue's turn that took the bundle, not by a later
+        // re-check: a clock bound would not tell the two apart on a loaded machine.
+        delegate->drain();
+        ASSERT_EQ(delegate->deliveries().size(), 1u);
         const auto delivery = delegate->deliveries().front();
         EXPECT_EQ(delivery.addresses, (Addresses{"/a", "/b"}));
-        EXPECT_LT(delivery.at - sent, 15ms);
         EXPECT_EQ(delivery.queueLabel, OSCBundleProcessor::queueLabel);
         EXPECT_EQ(delegate->bundleProcessor().heldBundleCount(), 0u);
         EXPECT_FALSE(delegate->bundleProcessor().isPolling());
@@ -235,6 +237,42 @@ TEST(OSCBundleProcessorTest, GoneDelegateAndTeardownDeliverNothing) {
     EXPECT_TRUE(weak.expired());
     orphan.process(bundle(in(-1s), {"/dropped"}));
     EXPECT_EQ(orphan.heldBundleCount(), 0u);
+}
+
+// Drops the last reference to itself, and so to its processor, while a
+// delivery runs: the processor is then torn down on its own queue, inside its
+// own re-check.
+class SelfReleasingDelegate : public RecordingDelegate {
+public:
+    SelfReleasingDelegate(std::atomic<int>& deliveries, std::atomic<bool>& gone)
+        : RecordingDelegate(false), deliveries_(deliveries), gone_(gone) {}
+    ~SelfReleasingDelegate() override { gone_ = true; }
+
+    void handleBundleMessages(std::vector<OSCMessage> messages) override {
+        ++deliveries_;
+        self.reset();
+    }
+
+    std::shared_ptr<SelfReleasingDelegate> self;
+
+private:
+    std::atomic<int>& deliveries_;
+    std::atomic<bool>& gone_;
+};
+
+TEST(OSCBundleProcessorTest, HandlerReleasedInsideItsDeliveryEndsTheRecheck) {
+    std::atomic<int> deliveries{0};
+    std::atomic<bool> gone{false};
+    auto delegate = std::make_shared<SelfReleasingDelegate>(deliveries, gone);
+    delegate->bundleProcessor().setDelegate(delegate);
+    delegate->self = delegate;
+    // Held together and due together: the first delivery ends the processor.
+    const auto due = in(30ms);
+    delegate->bundleProcessor().process(bundle(due, {"/first"}));
+    delegate->bundleProcessor().process(bundle(due, {"/second"}, {bundle(due, {"/nested"})}));
+    delegate.reset();
+    ASSERT_TRUE(test::spinUntil([&] { return gone.load(); }, 2s));
+    EXPECT_EQ(deliveries.load(), 1);
 }
 
 // liblo's sender over UDP into the UDP server, then the codec and the processor.
