@@ -28,7 +28,7 @@ using FormatSummary = EnglishLocale;
 
 // Frame durations of a rate range given in frames per second.
 FrameRateRange fps(int low, int high) {
-    return {MediaTime{1, high}, MediaTime{1, low}};
+    return {MediaTime{1, high}, MediaTime{1, low}, std::nullopt};
 }
 
 TEST_F(AudioSummary, DescribesEveryFlag) {
@@ -114,7 +114,7 @@ TEST(FittedFrameDuration, MovesIntoTheFormatsLimits) {
 
     // A device reporting intervals with zero fields gives no limits to fit to.
     CaptureFormat broken;
-    broken.videoSupportedFrameRateRanges = {{MediaTime{0, 0}, MediaTime{0, 0}}};
+    broken.videoSupportedFrameRateRanges = {{MediaTime{0, 0}, MediaTime{0, 0}, std::nullopt}};
     EXPECT_EQ(broken.fittedFrameDuration({1, 60}), (MediaTime{1, 60}));
 }
 
