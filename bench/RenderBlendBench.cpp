@@ -2,7 +2,7 @@
 // FFmpeg's overlay filter doing the same in-process through libavfilter,
 // and our BGRA loop against libyuv's. Prints the time per layer and the
 // ratio after the runs.
-#include "models/capture/CompositionLayer.h"
+#include "models/capture/PixelBufferLayer.h"
 #include "models/capture/PixelBuffer.h"
 
 #include <benchmark/benchmark.h>
@@ -78,10 +78,10 @@ void BM_OwnBlend(benchmark::State& state) {
     const int count = static_cast<int>(state.range(1));
     const auto format = static_cast<PixelFormat>(state.range(2));
     const QImage image = widgetImage();
-    std::vector<std::shared_ptr<const CompositionLayer>> layers;
+    std::vector<std::shared_ptr<const PixelBufferLayer>> layers;
     for (int i = 0; i < count; ++i) {
         const auto [x, y] = place(i, size);
-        layers.push_back(CompositionLayer::make(image, x, y, format));
+        layers.push_back(PixelBufferLayer::make(image, x, y, format));
     }
     auto frame = grayFrame(size, format);
     for (auto _ : state) {
@@ -171,7 +171,7 @@ void BM_FFmpegOverlay(benchmark::State& state) {
     }
 
     // The same premultiplied planes our blend uses, as yuva420p.
-    const auto converted = CompositionLayer::make(widgetImage(), 0, 0, PixelFormat::i420);
+    const auto converted = PixelBufferLayer::make(widgetImage(), 0, 0, PixelFormat::i420);
     Frame layer = allocFrame(layerWidth, layerHeight, AV_PIX_FMT_YUVA420P);
     for (int p = 0; p < 3; ++p) {
         const auto view = converted->plane(p);

@@ -1,4 +1,4 @@
-#include "models/capture/CompositionLayer.h"
+#include "models/capture/PixelBufferLayer.h"
 
 #include <libyuv/planar_functions.h>
 
@@ -60,7 +60,7 @@ inline std::uint16_t wide(int offset, int a, int termSum) {
 
 } // namespace
 
-std::shared_ptr<const CompositionLayer> CompositionLayer::make(const QImage& image, std::int32_t x, std::int32_t y,
+std::shared_ptr<const PixelBufferLayer> PixelBufferLayer::make(const QImage& image, std::int32_t x, std::int32_t y,
                                                                PixelFormat format) {
     if (image.isNull()) {
         return nullptr;
@@ -72,13 +72,13 @@ std::shared_ptr<const CompositionLayer> CompositionLayer::make(const QImage& ima
                 y, format);
 }
 
-std::shared_ptr<const CompositionLayer> CompositionLayer::make(const std::uint8_t* bgra, std::int64_t stride,
+std::shared_ptr<const PixelBufferLayer> PixelBufferLayer::make(const std::uint8_t* bgra, std::int64_t stride,
                                                                std::int32_t width, std::int32_t height, std::int32_t x,
                                                                std::int32_t y, PixelFormat format) {
     if (!bgra || width <= 0 || height <= 0 || width > 16384 || height > 16384) {
         return nullptr;
     }
-    auto layer = std::shared_ptr<CompositionLayer>(new CompositionLayer);
+    auto layer = std::shared_ptr<PixelBufferLayer>(new PixelBufferLayer);
     layer->format_ = format;
     const auto pixel = [&](std::int64_t row, std::int64_t column) { return bgra + row * stride + column * 4; };
     if (format == PixelFormat::bgra) {
@@ -225,12 +225,12 @@ std::shared_ptr<const CompositionLayer> CompositionLayer::make(const std::uint8_
     return layer;
 }
 
-CompositionLayer::PlaneView CompositionLayer::plane(int index) const {
+PixelBufferLayer::PlaneView PixelBufferLayer::plane(int index) const {
     const auto& p = planes_[static_cast<std::size_t>(index)];
     return {p.values.data(), p.alpha.empty() ? nullptr : p.alpha.data(), p.rowBytes, p.rows};
 }
 
-bool CompositionLayer::blend(PixelBuffer& frame) const {
+bool PixelBufferLayer::blend(PixelBuffer& frame) const {
     if (frame.format() != format_) {
         return false;
     }

@@ -13,15 +13,15 @@ namespace kestrin {
 // A widget layer converted once, when its image changes, into a frame's pixel
 // format with premultiplied alpha, so that every frame only blends its
 // rectangle: out = layer + out * (255 - alpha) / 255.
-class CompositionLayer {
+class PixelBufferLayer {
 public:
     // From a premultiplied ARGB32 image placed at (x, y) in frames of that
     // format; YUV layers use BT.709 limited range, their position rounded
     // down to even where chroma is subsampled. None for an empty image.
-    static std::shared_ptr<const CompositionLayer> make(const QImage& image, std::int32_t x, std::int32_t y,
+    static std::shared_ptr<const PixelBufferLayer> make(const QImage& image, std::int32_t x, std::int32_t y,
                                                         PixelFormat format);
     // The same from raw premultiplied BGRA rows.
-    static std::shared_ptr<const CompositionLayer> make(const std::uint8_t* bgra, std::int64_t stride,
+    static std::shared_ptr<const PixelBufferLayer> make(const std::uint8_t* bgra, std::int64_t stride,
                                                         std::int32_t width, std::int32_t height, std::int32_t x,
                                                         std::int32_t y, PixelFormat format);
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/capture/CompositionLayer.h"
+#include "models/capture/PixelBufferLayer.h"
 #include "models/capture/PixelBuffer.h"
 
 #include <QImage>
@@ -22,7 +22,7 @@ class SerialQueue;
 // layers over it, lowest first. Layers are already in the writer's format.
 struct CompositeFrame {
     PixelBufferRef frame;
-    std::vector<std::shared_ptr<const CompositionLayer>> layers;
+    std::vector<std::shared_ptr<const PixelBufferLayer>> layers;
 };
 
 enum class RenderError { noPool, poolExhausted, renderRefused, renderFailed };

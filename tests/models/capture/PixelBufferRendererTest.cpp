@@ -1,6 +1,6 @@
 #include "foundation/SerialQueue.h"
 #include "models/capture/CameraPreview.h"
-#include "models/capture/CompositionLayer.h"
+#include "models/capture/PixelBufferLayer.h"
 #include "models/capture/PixelBufferPoolBackedImageRenderer.h"
 
 #include <gtest/gtest.h>
@@ -306,14 +306,14 @@ QImage solid(int w, int h, QRgb premultiplied) {
     return image;
 }
 
-TEST(CompositionLayer, BgraBlendsOnlyItsRectangle) {
+TEST(PixelBufferLayer, BgraBlendsOnlyItsRectangle) {
     auto frame = PixelBuffer::make(8, 4, PixelFormat::bgra);
     const auto& plane = frame->plane(0);
     for (std::int64_t row = 0; row < 4; ++row) {
         std::memset(plane.data + row * plane.stride, 200, 32);
     }
     // Half-transparent red, premultiplied: (a 128, r 128).
-    const auto layer = CompositionLayer::make(solid(4, 4, qRgba(128, 0, 0, 128)), 6, 2, PixelFormat::bgra);
+    const auto layer = PixelBufferLayer::make(solid(4, 4, qRgba(128, 0, 0, 128)), 6, 2, PixelFormat::bgra);
     ASSERT_TRUE(layer->blend(*frame));
     const auto at = [&](int x, int y) { return plane.data + y * plane.stride + x * 4; };
     // Inside (clipped at the right and bottom edges): 128 + 200 * 127 / 255 = 228 for red, 100 for the rest.
@@ -324,10 +324,10 @@ TEST(CompositionLayer, BgraBlendsOnlyItsRectangle) {
     // Outside: untouched.
     EXPECT_EQ(at(5, 2)[2], 200);
     EXPECT_EQ(at(6, 1)[2], 200);
-    EXPECT_FALSE(CompositionLayer::make(solid(4, 4, 0), 0, 0, PixelFormat::nv12)->blend(*frame));
+    EXPECT_FALSE(PixelBufferLayer::make(solid(4, 4, 0), 0, 0, PixelFormat::nv12)->blend(*frame));
 }
 
-TEST(CompositionLayer, YuvLayersBlendLumaAndChroma) {
+TEST(PixelBufferLayer, YuvLayersBlendLumaAndChroma) {
     for (const auto format : {PixelFormat::nv12, PixelFormat::i420}) {
         auto frame = PixelBuffer::make(8, 8, format);
         for (int p = 0; p < frame->planeCount(); ++p) {
@@ -338,7 +338,7 @@ TEST(CompositionLayer, YuvLayersBlendLumaAndChroma) {
         }
         // Opaque white at an odd position covers from the even pixel before it;
         // the added column is transparent.
-        const auto layer = CompositionLayer::make(solid(3, 2, qRgba(255, 255, 255, 255)), 3, 2, format);
+        const auto layer = PixelBufferLayer::make(solid(3, 2, qRgba(255, 255, 255, 255)), 3, 2, format);
         EXPECT_EQ(layer->x(), 2);
         EXPECT_EQ(layer->width(), 4);
         ASSERT_TRUE(layer->blend(*frame));
@@ -354,7 +354,7 @@ TEST(CompositionLayer, YuvLayersBlendLumaAndChroma) {
         EXPECT_NEAR(c.data[1 * c.stride + chromaColumn], 128, 1);
 
         // Opaque pure blue moves the blue difference up and the red one down.
-        const auto blue = CompositionLayer::make(solid(2, 2, qRgba(0, 0, 255, 255)), 0, 0, format);
+        const auto blue = PixelBufferLayer::make(solid(2, 2, qRgba(0, 0, 255, 255)), 0, 0, format);
         blue->blend(*frame);
         const std::uint8_t cb = c.data[0];
         const std::uint8_t cr = format == PixelFormat::nv12 ? c.data[1] : frame->plane(2).data[0];
@@ -364,7 +364,7 @@ TEST(CompositionLayer, YuvLayersBlendLumaAndChroma) {
     }
 }
 
-TEST(CompositionLayer, TenBitFourTwoTwoForProRes) {
+TEST(PixelBufferLayer, TenBitFourTwoTwoForProRes) {
     auto frame = PixelBuffer::make(8, 4, PixelFormat::yuv422p10);
     auto word = [&](int plane, int x, int y) -> std::uint16_t& {
         const auto& p = frame->plane(plane);
@@ -379,7 +379,7 @@ TEST(CompositionLayer, TenBitFourTwoTwoForProRes) {
         }
     }
     // Opaque white from column 3 (chroma pairs start at 2), row 1, one row high.
-    const auto layer = CompositionLayer::make(solid(3, 1, qRgba(255, 255, 255, 255)), 3, 1, PixelFormat::yuv422p10);
+    const auto layer = PixelBufferLayer::make(solid(3, 1, qRgba(255, 255, 255, 255)), 3, 1, PixelFormat::yuv422p10);
     EXPECT_EQ(layer->x(), 2);
     EXPECT_EQ(layer->y(), 1);
     ASSERT_TRUE(layer->blend(*frame));
@@ -395,7 +395,7 @@ TEST(CompositionLayer, TenBitFourTwoTwoForProRes) {
     for (int x = 0; x < 8; ++x) {
         word(0, x, 3) = 940;
     }
-    CompositionLayer::make(solid(8, 1, qRgba(0, 0, 0, 128)), 0, 3, PixelFormat::yuv422p10)->blend(*frame);
+    PixelBufferLayer::make(solid(8, 1, qRgba(0, 0, 0, 128)), 0, 3, PixelFormat::yuv422p10)->blend(*frame);
     EXPECT_NEAR(word(0, 0, 3), 502, 2);
 }
 
