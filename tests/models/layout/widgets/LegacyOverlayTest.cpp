@@ -1,4 +1,4 @@
-#include "LayoutTestSupport.h"
+#include "models/layout/LayoutTestSupport.h"
 
 #include "foundation/StoredJson.h"
 #include "foundation/SupportRoot.h"

@@ -1,4 +1,4 @@
-#include "LayoutTestSupport.h"
+#include "models/layout/LayoutTestSupport.h"
 
 #include "models/layout/widgets/NumericExpression.h"
 #include "models/layout/widgets/WidgetEditorProxies.h"

@@ -2,7 +2,7 @@
 // a person to look at: every alignment for each wrapping and background, at
 // 1080 and 2160 lines, plus fonts and a custom style. Each sheet also checks
 // that bounded text stays inside its box.
-#include "LayoutTestSupport.h"
+#include "models/layout/LayoutTestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>

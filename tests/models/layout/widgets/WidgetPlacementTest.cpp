@@ -1,4 +1,4 @@
-#include "LayoutTestSupport.h"
+#include "models/layout/LayoutTestSupport.h"
 #include "support/Fixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "LayoutTestSupport.h"
+#include "models/layout/LayoutTestSupport.h"
 
 #include "models/layout/widgets/WidgetTextRenderer.h"
 #include "support/Fixtures.h"
