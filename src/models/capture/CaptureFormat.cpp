@@ -154,7 +154,7 @@ QString AudioStreamBasicDescription::summary() const {
            word(isNonInterleaved, "non-interleaved", "interleaved") + QStringLiteral(")");
 }
 
-AudioStreamBasicDescription AudioStreamBasicDescription::fromPulse(const PulseSampleSpec& spec) {
+AudioStreamBasicDescription AudioStreamBasicDescription::fromPulse(const PulseStreamFormat& stream) {
     using F = PulseSampleFormat;
     struct Row {
         FourCharCode formatID;
@@ -163,7 +163,7 @@ AudioStreamBasicDescription AudioStreamBasicDescription::fromPulse(const PulseSa
         std::uint32_t bits;
     };
     const Row row = [&]() -> Row {
-        switch (spec.format) {
+        switch (stream.format) {
         case F::u8: return {linearPCM, isPacked, 1, 8};
         case F::alaw: return {0x616C6177, 0, 1, 8}; // 'alaw'
         case F::ulaw: return {0x756C6177, 0, 1, 8}; // 'ulaw'
@@ -182,12 +182,12 @@ AudioStreamBasicDescription AudioStreamBasicDescription::fromPulse(const PulseSa
         return {0, 0, 0, 0};
     }();
     AudioStreamBasicDescription description;
-    description.sampleRate = spec.rate;
+    description.sampleRate = stream.rate;
     description.formatID = row.formatID;
     description.formatFlags = row.flags;
-    description.channelsPerFrame = spec.channels;
+    description.channelsPerFrame = stream.channels;
     description.bitsPerChannel = row.bits;
-    description.bytesPerFrame = row.containerBytes * spec.channels;
+    description.bytesPerFrame = row.containerBytes * stream.channels;
     description.bytesPerPacket = description.bytesPerFrame;
     description.framesPerPacket = 1;
     return description;

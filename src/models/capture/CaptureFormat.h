@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/StoredJson.h"
-#include "platform/PulseAudioSampleSpec.h"
+#include "platform/PulseAudioStreamFormat.h"
 
 #include <QString>
 
@@ -64,7 +64,7 @@ QString fourCharCodeText(FourCharCode code);
 // The video subtypes preferred among a camera's formats of equal size, best first.
 const std::vector<FourCharCode>& preferredVideoSubtypes();
 
-// An audio stream's layout, filled from the sound server's sample spec.
+// An audio stream's layout, filled from the sound server's stream format.
 struct AudioStreamBasicDescription {
     enum Flags : std::uint32_t {
         isFloat = 1,
@@ -89,7 +89,7 @@ struct AudioStreamBasicDescription {
     // The description of a sound-server stream: always interleaved; 8-bit
     // unsigned samples carry no sample-type flag, A-law and mu-law their own
     // format identifiers, so the layout refuses them.
-    static AudioStreamBasicDescription fromPulse(const PulseSampleSpec& spec);
+    static AudioStreamBasicDescription fromPulse(const PulseStreamFormat& stream);
 
     // One line for the logs; the sample rate is grouped in the user's locale.
     QString summary() const;

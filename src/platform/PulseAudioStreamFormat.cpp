@@ -1,4 +1,4 @@
-#include "platform/PulseAudioSampleSpec.h"
+#include "platform/PulseAudioStreamFormat.h"
 
 namespace kestrin {
 

@@ -6,7 +6,7 @@
 namespace kestrin {
 
 // PulseAudio's sample formats, with libpulse's own numbers (pa_sample_format_t),
-// so a spec read from the sound server converts by value.
+// so a stream format read from the sound server converts by value.
 enum class PulseSampleFormat : int {
     u8 = 0,
     alaw = 1,
@@ -23,8 +23,8 @@ enum class PulseSampleFormat : int {
     s24_32be = 12,
 };
 
-// A record or source stream's sample spec.
-struct PulseSampleSpec {
+// A record or source stream's sample format, rate and channel count.
+struct PulseStreamFormat {
     PulseSampleFormat format = PulseSampleFormat::s16le;
     std::uint32_t rate = 0;
     std::uint8_t channels = 0;
