@@ -2,6 +2,7 @@
 #include "foundation/LogDestination.h"
 #include "foundation/SerialQueue.h"
 #include "support/Fixtures.h"
+#include "support/LogLines.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -26,19 +27,8 @@ namespace kestrin {
 namespace {
 namespace fs = std::filesystem;
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::vector<std::string> linesOf(const fs::path& path) {
-    std::vector<std::string> lines;
-    std::istringstream in(readFile(path));
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
+using test::linesOf;
+using test::readText;
 
 void writeFile(const fs::path& path, const std::string& text, std::uintmax_t size = 0) {
     std::ofstream(path, std::ios::binary) << text;
@@ -104,7 +94,7 @@ TEST_P(LogRotationTest, ShiftsNumberedFiles) {
             continue;
         }
         ASSERT_TRUE(fs::exists(file(n))) << "file " << n;
-        const std::string text = readFile(file(n));
+        const std::string text = readText(file(n));
         if (expected->second == "new") {
             EXPECT_EQ(text.rfind("Started Kestrin\n", 0) == 0, c.marker) << text.substr(0, 80);
             EXPECT_LT(text.size(), 1000u);
@@ -133,7 +123,7 @@ TEST_F(LogDestinationTest, FirstLaunchCreatesFolderAndNewFileWithHeaderOnly) {
     auto destination = openAndFlush(optionsFor(logs()));
     ASSERT_TRUE(fs::is_directory(logs()));
     const auto lines = linesOf(file(1));
-    ASSERT_EQ(lines.size(), 3u) << readFile(file(1));
+    ASSERT_EQ(lines.size(), 3u) << readText(file(1));
     const std::string head = datePattern + R"( \[Info\] \[main\] \[\d+\] > )";
     EXPECT_TRUE(matches(head + "kestrin Version: 2\\.1\\.0 Build: 123 PID: 4242", lines[0])) << lines[0];
     EXPECT_TRUE(matches(head + "spdlog 1\\.10\\.\\d+ .* - Level: Debug", lines[1])) << lines[1];
@@ -142,11 +132,11 @@ TEST_F(LogDestinationTest, FirstLaunchCreatesFolderAndNewFileWithHeaderOnly) {
 
 TEST_F(LogDestinationTest, SecondLaunchAppendsMarkerAndHeader) {
     openAndFlush(optionsFor(logs()));
-    const std::string first = readFile(file(1));
+    const std::string first = readText(file(1));
     openAndFlush(optionsFor(logs()));
     const auto lines = linesOf(file(1));
     ASSERT_EQ(lines.size(), 7u);
-    EXPECT_EQ(readFile(file(1)).rfind(first, 0), 0u);
+    EXPECT_EQ(readText(file(1)).rfind(first, 0), 0u);
     EXPECT_EQ(lines[3], "Started Kestrin");
     EXPECT_TRUE(matches(".* > Appending to existing file file:///.*KestrinLog1\\.log", lines[6])) << lines[6];
 }
@@ -168,11 +158,11 @@ TEST_F(LogDestinationTest, FailedDeleteOfOldestIsNotFatalAndRefusesRotation) {
     ASSERT_TRUE(destination->isOpen());
     // Every later move would replace a file, so nothing moves and run appends.
     EXPECT_TRUE(fs::is_directory(file(5)));
-    EXPECT_EQ(readFile(file(4)), "old4\n");
-    EXPECT_EQ(readFile(file(3)), "old3\n");
-    EXPECT_EQ(readFile(file(2)), "old2\n");
+    EXPECT_EQ(readText(file(4)), "old4\n");
+    EXPECT_EQ(readText(file(3)), "old3\n");
+    EXPECT_EQ(readText(file(2)), "old2\n");
     EXPECT_GT(fs::file_size(file(1)), 5'000'001u);
-    EXPECT_EQ(readFile(file(1)).find("Started Kestrin\n", 5'000'000), 5'000'001u);
+    EXPECT_EQ(readText(file(1)).find("Started Kestrin\n", 5'000'000), 5'000'001u);
 }
 
 TEST_F(LogDestinationTest, RotatedFileCarriesItsAttributesWhereSupported) {
@@ -181,7 +171,7 @@ TEST_F(LogDestinationTest, RotatedFileCarriesItsAttributesWhereSupported) {
     const bool supported = ::setxattr(file(1).c_str(), "user.probe", "1", 1, 0) == 0;
     const auto before = std::chrono::system_clock::now();
     openAndFlush(optionsFor(logs()));
-    ASSERT_EQ(readFile(file(2)).rfind("old1\n", 0), 0u); // rotation also when attributes fail
+    ASSERT_EQ(readText(file(2)).rfind("old1\n", 0), 0u); // rotation also when attributes fail
     if (!supported) GTEST_SKIP() << "this file system has no user attributes";
 
     char value[128] = {};
@@ -202,14 +192,14 @@ TEST_F(LogDestinationTest, TheTwoFileSetsNeverTouchEachOther) {
     writeFile(file(1, "KestrinDeviceLog"), "dev1\n");
 
     openAndFlush(optionsFor(logs(), "KestrinDeviceLog", false));
-    EXPECT_EQ(readFile(file(1)).substr(0, 5), "app1\n");
+    EXPECT_EQ(readText(file(1)).substr(0, 5), "app1\n");
     EXPECT_EQ(fs::file_size(file(1)), 5'000'001u);
     EXPECT_FALSE(fs::exists(file(2, "KestrinDeviceLog")));
 
     writeFile(file(1, "KestrinDeviceLog"), "dev1\n", 5'000'001);
     openAndFlush(optionsFor(logs()));
-    EXPECT_EQ(readFile(file(2)).substr(0, 5), "app1\n");
-    EXPECT_EQ(readFile(file(3)), "app2\n");
+    EXPECT_EQ(readText(file(2)).substr(0, 5), "app1\n");
+    EXPECT_EQ(readText(file(3)), "app2\n");
     EXPECT_EQ(fs::file_size(file(1, "KestrinDeviceLog")), 5'000'001u);
     EXPECT_FALSE(fs::exists(file(2, "KestrinDeviceLog")));
 }
@@ -362,7 +352,7 @@ TEST_F(LogDestinationTest, FullQueueDropsOldestLinesWithoutBlocking) {
     EXPECT_GE(Log::droppedLineCount() - droppedBefore, std::uint64_t(count) - LogDestination::queueCapacity);
 
     ASSERT_TRUE(Log::flush());
-    const std::string text = readFile(file(1));
+    const std::string text = readText(file(1));
     EXPECT_NE(text.find(fmt::format("> line {}\n", count - 1)), std::string::npos) << "the newest line was lost";
     EXPECT_EQ(text.find("> line 0\n"), std::string::npos) << "the oldest line was kept";
 }

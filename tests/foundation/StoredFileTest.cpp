@@ -19,12 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string contents(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+using test::readText;
 
 std::vector<std::string> namesIn(const fs::path& folder) {
     std::vector<std::string> names;
@@ -40,7 +35,7 @@ TEST_F(StoredFileWrite, ReplacesTheFileKeepingItsPermissionsAndLeavesNoTemporary
     ASSERT_EQ(storedfile::writeAtomically(file, "first"), std::nullopt);
     ::chmod(file.c_str(), 0600);
     ASSERT_EQ(storedfile::writeAtomically(file, "second"), std::nullopt);
-    EXPECT_EQ(contents(file), "second");
+    EXPECT_EQ(readText(file), "second");
     struct stat info {};
     ASSERT_EQ(::stat(file.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
@@ -69,7 +64,7 @@ TEST(StoredFileFullDisk, KeepsTheOldFileReportsOnceAndSucceedsOnceSpaceIsFree) {
     EXPECT_FALSE(writer.write(bigger));
     EXPECT_FALSE(writer.write(bigger));
     EXPECT_TRUE(writer.failing());
-    EXPECT_EQ(contents(file), old);
+    EXPECT_EQ(readText(file), old);
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_NE(reports[0].find("No space left"), std::string::npos) << reports[0];
     EXPECT_EQ(namesIn(disk.folder()), (std::vector<std::string>{"DeviceSettings.dat", "filler"}));
@@ -77,13 +72,13 @@ TEST(StoredFileFullDisk, KeepsTheOldFileReportsOnceAndSucceedsOnceSpaceIsFree) {
     disk.removeFiller();
     EXPECT_TRUE(writer.write(bigger));
     EXPECT_FALSE(writer.failing());
-    EXPECT_EQ(contents(file), bigger);
+    EXPECT_EQ(readText(file), bigger);
 
     // A new episode is reported again.
     disk.fill();
     EXPECT_FALSE(writer.write(std::string(30000, 'm')));
     EXPECT_EQ(reports.size(), 2u);
-    EXPECT_EQ(contents(file), bigger);
+    EXPECT_EQ(readText(file), bigger);
 }
 
 long peakResidentKilobytes() {
@@ -181,7 +176,7 @@ TEST_F(MoveAside, KeepsEveryUnreadableCopy) {
         moved.push_back(*target);
         EXPECT_FALSE(fs::exists(file));
     }
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(contents(moved[std::size_t(i)]), "bad " + std::to_string(i));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(readText(moved[std::size_t(i)]), "bad " + std::to_string(i));
     EXPECT_NE(moved[0], moved[1]);
     EXPECT_NE(moved[1], moved[2]);
     EXPECT_EQ(storedfile::moveAside(folder() / "absent.dat"), std::nullopt);

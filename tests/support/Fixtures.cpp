@@ -8,6 +8,9 @@
 #include <QEventLoop>
 #include <QThread>
 
+#include <fstream>
+#include <sstream>
+
 namespace kestrin::test {
 
 bool spinUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
@@ -77,6 +80,13 @@ bool QueueProbe::ranOnMain() const {
 std::string QueueProbe::queueLabel() const {
     std::lock_guard lock(mutex_);
     return label_;
+}
+
+std::string readText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 } // namespace kestrin::test

@@ -19,6 +19,9 @@ bool spinUntil(const std::function<bool()>& condition,
 // Runs the main event loop for a while.
 void spinFor(std::chrono::milliseconds duration);
 
+// The whole file as bytes; empty when it cannot be read.
+std::string readText(const std::filesystem::path& path);
+
 // A fresh, empty folder for one test; removed afterwards.
 class TempFolder : public ::testing::Test {
 protected:

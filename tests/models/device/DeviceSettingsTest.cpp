@@ -32,12 +32,7 @@ using Calls = std::vector<std::string>;
 
 const RunningBuild build120{Version{2, 1, 0}, 120};
 
-std::string readText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test::readText;
 
 void writeText(const fs::path& path, const std::string& text) {
     fs::create_directories(path.parent_path());
@@ -69,7 +64,7 @@ private:
     std::size_t start_;
 };
 
-// Counts completed writes of the settings file (QSaveFile renames into place).
+// Counts completed writes of the settings file (the stored-file writer renames into place).
 class WriteCounter {
 public:
     WriteCounter() {
