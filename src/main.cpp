@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QFileInfo>
 #include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
@@ -134,6 +135,16 @@ int main(int argc, char** argv) {
     });
     kestrin::postEvent(kestrin::AppEventSeverity::info, kestrin::AppEventCategory::system,
                        kestrin::LocalizedStringResource::plain("EVENT_MESSAGE_SYSTEM_LAUNCH"));
+
+    // ---- Documents opened from outside: local files only ----
+    for (const QString& argument : QApplication::arguments().mid(1)) {
+        const QFileInfo file(argument);
+        if (argument.startsWith('-') || !file.isFile()) continue;
+        const QUrl url = QUrl::fromLocalFile(file.absoluteFilePath());
+        // Kept until every model runs, then opened.
+        coordinator.setOpenUrl(url);
+        coordinator.openSettingsFileWhenReady(url);
+    }
 
     // ---- Launch steps, once the event loop runs ----
     QTimer::singleShot(0, &coordinator, [&coordinator] {

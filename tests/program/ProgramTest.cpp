@@ -1,5 +1,6 @@
 // The program run as a child: a crash leaves a report that the next start
 // finds and sends; a termination signal quits cleanly.
+#include "support/AvahiBrowse.h"
 #include "support/ChildProcess.h"
 #include "support/Fixtures.h"
 #include "support/HttpRecorder.h"
@@ -118,6 +119,8 @@ TEST_F(ProgramTest, TerminationWithNothingRunningExitsCleanlyAndSaves) {
     auto child = launch();
     ASSERT_TRUE(child->started());
     ASSERT_TRUE(waitUntilRunning());
+    // The new computer's document serves OSC actions on UDP, advertised by Bonjour.
+    ASSERT_TRUE(test::spinUntil([] { return !test::browse("_kestrin-osc._udp").empty(); }, test::browseTimeout));
     const fs::path deviceSettings = fs::path(root()) / "Device" / "DeviceSettings.dat";
     fs::remove(deviceSettings);
     ASSERT_EQ(::kill(child->pid(), SIGTERM), 0);
@@ -130,6 +133,14 @@ TEST_F(ProgramTest, TerminationWithNothingRunningExitsCleanlyAndSaves) {
         quitLogged |= contentsOf(entry.path()).find("[Lifecycle] Preparing to quit") != std::string::npos;
     }
     EXPECT_TRUE(quitLogged);
+    // Withdrawn before the process ended, not left for the daemon to notice.
+    bool withdrawalLogged = false;
+    for (const auto& entry : fs::directory_iterator(logs)) {
+        withdrawalLogged |= contentsOf(entry.path()).find("_kestrin-osc._udp NetService Stopped") != std::string::npos;
+    }
+    EXPECT_TRUE(withdrawalLogged);
+    // Others on the network drop it within the goodbye's one-second lifetime.
+    EXPECT_TRUE(test::spinUntil([] { return test::browse("_kestrin-osc._udp").empty(); }, test::browseTimeout));
 }
 
 } // namespace
