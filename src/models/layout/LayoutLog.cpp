@@ -56,4 +56,8 @@ void logWidgetImageRefused(std::string_view reason, std::string_view path) {
     Log::compositionInfo(fmt::format("Refused widget image {}: {}", Log::escaped(path, 200), reason));
 }
 
+void logCompositionOscIdsExhausted() {
+    Log::compositionInfo("Every OSC number from 1 to 999 is taken; the new composition has none");
+}
+
 } // namespace kestrin
