@@ -9,6 +9,7 @@
 #include "models/network/Connection.h"
 
 #include <QCollator>
+#include <QLocale>
 
 #include <algorithm>
 #include <cmath>
@@ -591,7 +592,10 @@ void Composition::moveWidgets(const std::set<std::size_t>& offsets, std::size_t 
 }
 
 void Composition::sortWidgetsByName(bool ascending) {
-    QCollator collator;
+    // The operator's locale; the C locale (no collation of its own) sorts as English.
+    QLocale locale;
+    if (locale.language() == QLocale::C) locale = QLocale(QLocale::English);
+    QCollator collator(locale);
     collator.setNumericMode(true);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     auto list = widgets_;
