@@ -16,7 +16,7 @@ struct Four {
                                                    TestTextWidget::make(true), TestTextWidget::make(true)};
     Composition composition{&document, QSizeF(1920, 1080), {w[0], w[1], w[2], w[3]}, {}, {}};
 
-    std::set<QUuid> ids(std::initializer_list<int> positions) const {
+    std::set<QUuid> ids(const std::vector<int>& positions) const {
         std::set<QUuid> s;
         for (int p : positions) s.insert(w[std::size_t(p)]->id());
         return s;
@@ -36,7 +36,7 @@ TEST(CompositionEditing, DrawingOrderMoves) {
     struct Case {
         const char* name;
         void (Composition::*move)(const std::set<QUuid>&);
-        std::initializer_list<int> selected;
+        std::vector<int> selected;
         std::vector<int> expected;
     };
     const std::vector<Case> cases{
