@@ -21,6 +21,21 @@ std::string_view reasonText(CompositionChangeReason reason) noexcept {
     return "";
 }
 
+LocalizedStringResource title(CompositionChangeReason reason) {
+    switch (reason) {
+    case CompositionChangeReason::userSelection:
+        return LocalizedStringResource::plain("EVENT_MESSAGE_COMPOSITION_REASON_USER_SELECTION");
+    case CompositionChangeReason::resolutionChange:
+        return LocalizedStringResource::plain("EVENT_MESSAGE_COMPOSITION_REASON_RESOLUTION_CHANGE");
+    case CompositionChangeReason::oscAction:
+        return LocalizedStringResource::plain("EVENT_MESSAGE_COMPOSITION_REASON_OSC_ACTION");
+    case CompositionChangeReason::fileNew: return LocalizedStringResource::plain("EVENT_MESSAGE_COMPOSITION_REASON_FILE_NEW");
+    case CompositionChangeReason::fileOpen: return LocalizedStringResource::plain("EVENT_MESSAGE_COMPOSITION_REASON_FILE_OPEN");
+    case CompositionChangeReason::deleted: return LocalizedStringResource::plain("EVENT_MESSAGE_COMPOSITION_REASON_DELETED");
+    }
+    return LocalizedStringResource::plain("");
+}
+
 void logCompositionActivated(const QString& name, const QUuid& id, std::optional<CompositionChangeReason> reason) {
     std::string line = fmt::format("Activated composition {} {}", Log::escaped(name.toStdString()),
                                    id.toString(QUuid::WithoutBraces).toUpper().toStdString());

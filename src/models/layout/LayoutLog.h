@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/LocalizedStringResource.h"
+
 #include <QString>
 #include <QUuid>
 
@@ -13,6 +15,8 @@ namespace kestrin {
 enum class CompositionChangeReason { userSelection, resolutionChange, oscAction, fileNew, fileOpen, deleted };
 
 std::string_view reasonText(CompositionChangeReason reason) noexcept;
+// The reason as the event log shows it.
+LocalizedStringResource title(CompositionChangeReason reason);
 
 // "[Composition] Activated composition <name> <uuid> (<reason>)".
 void logCompositionActivated(const QString& name, const QUuid& id, std::optional<CompositionChangeReason> reason);

@@ -1,6 +1,8 @@
 #include "../LayoutTestSupport.h"
 
+#include "models/layout/LayoutLog.h"
 #include "models/layout/composition/Composition.h"
+#include "models/layout/composition/CompositionScaleDirection.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +91,25 @@ TEST(CompositionChange, ACompositionOutsideADocumentChangesFreely) {
     loose.setWidgets({});
     EXPECT_EQ(loose.name(), QStringLiteral("Loose"));
     EXPECT_EQ(loose.oscId(), 12);
+}
+
+TEST(CompositionScaleDirection, NumberedRowByRowFromTheTopLeft) {
+    using D = CompositionScaleDirection;
+    const std::vector<std::pair<D, const char*>> expected{
+        {D::topLeft, "Top Left"}, {D::top, "Top"},       {D::topRight, "Top Right"},
+        {D::left, "Left"},        {D::center, "Center"}, {D::right, "Right"},
+        {D::bottomLeft, "Bottom Left"}, {D::bottom, "Bottom"}, {D::bottomRight, "Bottom Right"},
+    };
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const auto [direction, text] = expected[i];
+        EXPECT_EQ(rawValue(direction), int(i + 1));
+        EXPECT_EQ(scaleDirectionFromRawValue(std::int64_t(i + 1)), direction);
+        EXPECT_EQ(title(direction).resolvedEnglish(), QString(text));
+    }
+    EXPECT_FALSE(scaleDirectionFromRawValue(0));
+    EXPECT_FALSE(scaleDirectionFromRawValue(10));
+    EXPECT_EQ(title(CompositionChangeReason::oscAction).resolvedEnglish(), QStringLiteral("OSC action"));
+    EXPECT_EQ(title(CompositionChangeReason::deleted).resolvedEnglish(), QStringLiteral("the active composition was deleted"));
 }
 
 } // namespace
