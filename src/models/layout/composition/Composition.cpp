@@ -49,6 +49,11 @@ const std::vector<std::string>& knownKeys() {
     return keys;
 }
 
+bool hasReadableId(const nlohmann::ordered_json& object) {
+    const auto* id = object.is_object() ? stored::find(object, "id") : nullptr;
+    return id && id->is_string() && !QUuid::fromString(QString::fromStdString(id->get<std::string>())).isNull();
+}
+
 bool isKnownKey(const std::string& key) {
     const auto& keys = knownKeys();
     return std::find(keys.begin(), keys.end(), key) != keys.end();
@@ -285,6 +290,12 @@ std::unique_ptr<Composition> Composition::decode(const nlohmann::ordered_json& o
                     break;
                 }
             }
+        }
+        // A carried widget without a readable id can never be named by the
+        // list: it is kept, after the listed ones, rather than lost on every save.
+        for (std::size_t i = 0; i < decoded.size(); ++i) {
+            const auto* carried = dynamic_cast<const OpaqueWidget*>(decoded[i].get());
+            if (!taken[i] && carried && !hasReadableId(carried->storedObject())) c.widgets_.push_back(decoded[i]);
         }
     } else {
         c.widgets_ = std::move(decoded);
