@@ -163,6 +163,18 @@ TEST(CompositionStoredForm, AnOlderFormReadWithAPresetKeepsItsDrawingOrderUnderT
     EXPECT_EQ(read->name(), QStringLiteral("Composition 4K Landscape"));
 }
 
+TEST(CompositionStoredForm, ACarriedWidgetWithoutAnIdSurvivesEverySave) {
+    Json stored = fixture();
+    // A kind no family draws yet, stored without an id the list could name.
+    stored["sACN"] = Json::array({Json{{"something", "else"}}});
+    const auto first = Composition::decode(stored, std::nullopt, nullptr);
+    ASSERT_EQ(first->widgets().size(), 3u);
+    const auto second = Composition::decode(first->encode(), std::nullopt, nullptr);
+    ASSERT_EQ(second->widgets().size(), 3u);
+    EXPECT_EQ(second->widgets()[2]->kind(), WidgetKind::sACN);
+    EXPECT_EQ(second->encode()["sACN"], stored["sACN"]);
+}
+
 TEST(CompositionStoredForm, ACompositionWithoutANumberKeepsHavingNone) {
     Json stored = fixture();
     stored["oscId"] = nullptr;
