@@ -1,3 +1,4 @@
+#include "models/layout/templates/WidgetHandlerTextFormatter.h"
 #include "models/layout/templates/WidgetTextTemplate.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +46,22 @@ TEST(WidgetTextTemplate, ATemplateWithoutTokensIsHandedBackUnchanged) {
     EXPECT_EQ(filled, QStringLiteral("Elapsed"));
     EXPECT_EQ(filled.constData(), compiled.text().constData()); // not copied
     EXPECT_EQ(fillTemplate(WidgetTextTemplate("%01 - %02", {1, 2}), {{1, "Show"}}), QStringLiteral("Show - "));
+}
+
+TEST(WidgetHandlerTextFormatter, ANewTextIsCompiledAgainAndAnEmptyFillShowsASpace) {
+    const auto& family = ElapsedTemplateFamily::absolute();
+    WidgetHandlerTextFormatter formatter(family.tokens());
+    formatter.setFormatterCustomLabel("Act");
+    formatter.setFormatterText("%07 %03");
+    EXPECT_EQ(family.fill(formatter.compiled(), 65, formatter.formatterCustomLabel()), QStringLiteral("Act 01:05"));
+    formatter.setFormatterText("%02");
+    EXPECT_EQ(family.fill(formatter.compiled(), 65, formatter.formatterCustomLabel()), QStringLiteral("65.00"));
+    EXPECT_EQ(formatter.formatterText(), QStringLiteral("%02"));
+    formatter.setFormatterText("%07");
+    formatter.setFormatterCustomLabel("");
+    EXPECT_EQ(WidgetHandlerTextFormatter::shown(family.fill(formatter.compiled(), 1, formatter.formatterCustomLabel())),
+              QStringLiteral(" "));
+    EXPECT_EQ(WidgetHandlerTextFormatter::shown(QStringLiteral("x")), QStringLiteral("x"));
 }
 
 TEST(ElapsedText, PartsAreCutTowardsZero) {
