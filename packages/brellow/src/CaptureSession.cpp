@@ -199,6 +199,8 @@ void CaptureSession::startDelivery() {
         auto error = audioInput_->audioDevice->startDelivery(
             [output](AudioSampleRef sample) {
                 std::vector<CaptureAudioChannel> readings;
+                std::vector<ChannelGain> gains;
+                bool unity = true;
                 {
                     const auto levels =
                         channelLevels(sample->description, sample->bytes.data(), sample->bytes.size());
@@ -210,7 +212,15 @@ void CaptureSession::startDelivery() {
                         auto& state = (*output->channels)[c];
                         state.levels = levels[c];
                         readings.push_back({levels[c].average, levels[c].peak, state.volume, state.enabled});
+                        gains.push_back({state.volume, state.enabled});
+                        unity = unity && state.enabled && state.volume == 1.0f;
                     }
+                }
+                // The channels' volumes and switches act on the samples themselves.
+                if (!unity) {
+                    auto scaled = std::make_shared<AudioSample>(*sample);
+                    applyChannelGains(scaled->description, scaled->bytes.data(), scaled->bytes.size(), gains);
+                    sample = std::move(scaled);
                 }
                 output->queue->async([output, sample = std::move(sample), readings = std::move(readings)] {
                     output->handler(sample, readings);

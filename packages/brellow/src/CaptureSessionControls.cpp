@@ -209,4 +209,35 @@ std::vector<ChannelLevels> channelLevels(const AudioStreamDescription& descripti
     return levels;
 }
 
+bool applyChannelGains(const AudioStreamDescription& description, std::uint8_t* bytes, std::size_t size,
+                       const std::vector<ChannelGain>& gains) {
+    const auto reader = readerFor(description);
+    if (!reader || reader->bigEndian || (!reader->isSigned && !reader->isFloat) || !bytes)
+        return false;
+    if (!reader->isFloat && reader->bits != reader->bytes * 8 && !(reader->bytes == 4 && reader->bits == 24))
+        return false;
+    const std::size_t frames = size / description.bytesPerFrame;
+    for (std::uint32_t c = 0; c < description.channelsPerFrame && c < gains.size(); ++c) {
+        const double gain = gains[c].enabled ? std::max(0.0f, gains[c].volume) : 0.0;
+        if (gain == 1.0)
+            continue;
+        for (std::size_t f = 0; f < frames; ++f) {
+            std::uint8_t* p = bytes + f * description.bytesPerFrame + c * reader->bytes;
+            const double value = std::clamp(reader->read(p) * gain, -1.0, 1.0);
+            if (reader->isFloat) {
+                const float out = static_cast<float>(value);
+                std::memcpy(p, &out, sizeof out);
+                continue;
+            }
+            const double full = double(1ull << (reader->bits - 1));
+            const auto sample = static_cast<std::int64_t>(
+                std::clamp(std::round(value * full), -full, full - 1));
+            const auto raw = static_cast<std::uint64_t>(sample);
+            for (std::size_t i = 0; i < reader->bytes; ++i)
+                p[i] = static_cast<std::uint8_t>((raw >> (8 * i)) & 0xff);
+        }
+    }
+    return true;
+}
+
 } // namespace brellow

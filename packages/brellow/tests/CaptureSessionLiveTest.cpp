@@ -80,6 +80,8 @@ TEST(CaptureSessionLiveTest, CameraAndMicrophoneDeliverOnTheGivenQueue) {
         });
         ASSERT_FALSE(error.has_value()) << captureErrorName(error->error) << " " << error->underlying;
         EXPECT_EQ(session.activeVideoFormat()->width, 640);
+        // Half volume acts on the delivered samples; the meters read the input.
+        ASSERT_FALSE(session.setAudioChannel(0, 0.5f, true));
         session.start();
         ASSERT_TRUE(feedTone("kestrin_48k_1ch", 0.5, 0.2));
         {
@@ -103,6 +105,14 @@ TEST(CaptureSessionLiveTest, CameraAndMicrophoneDeliverOnTheGivenQueue) {
     for (const auto& a : got.audio)
         loudest = std::max(loudest, a.second.at(0).peakHoldLevel);
     EXPECT_NEAR(loudest, -6.02f, 0.1f);
+    std::int64_t peak = 0;
+    for (const auto& a : got.audio) {
+        for (std::size_t i = 0; i + 1 < a.first->bytes.size(); i += 2) {
+            const auto v = std::int16_t(a.first->bytes[i] | (a.first->bytes[i + 1] << 8));
+            peak = std::max<std::int64_t>(peak, std::abs(std::int64_t(v)));
+        }
+    }
+    EXPECT_NEAR(peak, 8192, 4);
 }
 
 TEST(CaptureSessionLiveTest, SourcesArrivingAndLeavingBecomeEvents) {

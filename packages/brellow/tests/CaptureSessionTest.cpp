@@ -372,3 +372,35 @@ TEST(CaptureSessionControlsTest, LevelsAreReadPerChannelInDecibels) {
 
 } // namespace
 } // namespace brellow
+
+namespace brellow {
+namespace {
+
+TEST(CaptureSessionControlsTest, ChannelGainsScaleAndSilenceTheirOwnChannelOnly) {
+    AudioStreamDescription d;
+    d.sampleRate = 48000;
+    d.channelsPerFrame = 3;
+    d.bitsPerChannel = 16;
+    d.bytesPerFrame = 6;
+    d.formatFlags = AudioStreamDescription::isSignedInteger | AudioStreamDescription::isPacked;
+    auto frame = [](std::int16_t a, std::int16_t b, std::int16_t c) {
+        std::vector<std::uint8_t> out;
+        for (std::int16_t v : {a, b, c}) {
+            out.push_back(std::uint8_t(v & 0xff));
+            out.push_back(std::uint8_t((v >> 8) & 0xff));
+        }
+        return out;
+    };
+    auto bytes = frame(16000, -16000, 30000);
+    ASSERT_TRUE(applyChannelGains(d, bytes.data(), bytes.size(), {{0.5f, true}, {1, false}, {2, true}}));
+    EXPECT_EQ(bytes, frame(8000, 0, 32767)); // the third clips at full scale
+
+    // A layout it cannot change is left alone.
+    d.formatFlags |= AudioStreamDescription::isBigEndian;
+    auto untouched = frame(1, 2, 3);
+    EXPECT_FALSE(applyChannelGains(d, untouched.data(), untouched.size(), {{0, false}, {0, false}, {0, false}}));
+    EXPECT_EQ(untouched, frame(1, 2, 3));
+}
+
+} // namespace
+} // namespace brellow

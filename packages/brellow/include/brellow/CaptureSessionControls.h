@@ -30,4 +30,14 @@ struct ChannelLevels {
 std::vector<ChannelLevels> channelLevels(const AudioStreamDescription& description, const std::uint8_t* bytes,
                                          std::size_t size);
 
+// Scales each channel's samples by its volume (0 when disabled), clipping at
+// full scale. Signed 16-, 24- and 32-bit and 32-bit float samples in little
+// endian are changed; false (and the bytes untouched) for any other layout.
+struct ChannelGain {
+    float volume = 1;
+    bool enabled = true;
+};
+bool applyChannelGains(const AudioStreamDescription& description, std::uint8_t* bytes, std::size_t size,
+                       const std::vector<ChannelGain>& gains);
+
 } // namespace brellow
