@@ -308,11 +308,12 @@ std::variant<std::vector<CaptureAudioChannel>, CaptureFailure> CaptureSession::a
     return onQueue([&]() -> std::variant<std::vector<CaptureAudioChannel>, CaptureFailure> {
         if (!audioDataOutput_ || !audioInput_)
             return failure(CaptureError::noAudioConnection);
+        // The device is asked before the channel lock is taken: its delivery
+        // thread takes that lock while holding the device's own.
+        const auto format = audioInput_->audioDevice ? audioInput_->audioDevice->format() : std::nullopt;
         std::lock_guard guard(*audioDataOutput_->channelLock);
-        if (audioDataOutput_->channels->empty() && audioInput_->audioDevice) {
-            if (const auto format = audioInput_->audioDevice->format())
-                audioDataOutput_->channels->resize(format->channelsPerFrame);
-        }
+        if (audioDataOutput_->channels->empty() && format)
+            audioDataOutput_->channels->resize(format->channelsPerFrame);
         std::vector<CaptureAudioChannel> channels;
         for (const auto& state : *audioDataOutput_->channels)
             channels.push_back({state.levels.average, state.levels.peak, state.volume, state.enabled});
