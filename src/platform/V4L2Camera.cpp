@@ -174,6 +174,23 @@ std::variant<V4L2DeviceDescription, std::string> readV4L2Device(V4L2Ioctl& devic
     return description;
 }
 
+std::uint32_t v4l2MediaSubtype(std::uint32_t pixelFormat) {
+    auto code = [](const char (&c)[5]) {
+        return (std::uint32_t(std::uint8_t(c[0])) << 24) | (std::uint32_t(std::uint8_t(c[1])) << 16) |
+               (std::uint32_t(std::uint8_t(c[2])) << 8) | std::uint32_t(std::uint8_t(c[3]));
+    };
+    switch (pixelFormat) {
+    case V4L2_PIX_FMT_NV12: return code("420v");
+    case V4L2_PIX_FMT_YUYV: return code("yuvs");
+    case V4L2_PIX_FMT_UYVY: return code("2vuy");
+    case V4L2_PIX_FMT_MJPEG: return code("dmb1");
+    default:
+        // V4L2 puts the first character in the low byte.
+        return ((pixelFormat & 0xff) << 24) | ((pixelFormat & 0xff00) << 8) | ((pixelFormat >> 8) & 0xff00) |
+               (pixelFormat >> 24);
+    }
+}
+
 std::string v4l2FourccText(std::uint32_t pixelFormat) {
     std::string text;
     for (int i = 0; i < 4; ++i) {

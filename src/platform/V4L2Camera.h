@@ -69,6 +69,11 @@ struct V4L2DeviceDescription {
 // that the steps reach, and the range's two ends.
 std::variant<V4L2DeviceDescription, std::string> readV4L2Device(V4L2Ioctl& device);
 
+// A V4L2 pixel format as a media subtype (first character in the top byte):
+// NV12 '420v', YUYV 'yuvs', UYVY '2vuy', MJPEG 'dmb1'; any other keeps its
+// characters.
+std::uint32_t v4l2MediaSubtype(std::uint32_t pixelFormat);
+
 // The format's fourcc as text ("YUYV").
 std::string v4l2FourccText(std::uint32_t pixelFormat);
 

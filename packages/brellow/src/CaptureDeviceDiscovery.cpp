@@ -11,18 +11,7 @@
 
 namespace brellow {
 
-std::uint32_t mediaSubTypeFromV4L2(std::uint32_t pixelFormat) {
-    switch (pixelFormat) {
-    case V4L2_PIX_FMT_NV12: return fourCharacterCode("420v");
-    case V4L2_PIX_FMT_YUYV: return fourCharacterCode("yuvs");
-    case V4L2_PIX_FMT_UYVY: return fourCharacterCode("2vuy");
-    case V4L2_PIX_FMT_MJPEG: return fourCharacterCode("dmb1");
-    default:
-        // V4L2 puts the first character in the low byte; subtypes in the top one.
-        return ((pixelFormat & 0xff) << 24) | ((pixelFormat & 0xff00) << 8) | ((pixelFormat >> 8) & 0xff00) |
-               (pixelFormat >> 24);
-    }
-}
+std::uint32_t mediaSubTypeFromV4L2(std::uint32_t pixelFormat) { return kestrin::v4l2MediaSubtype(pixelFormat); }
 
 std::vector<CaptureVideoFormat> videoFormatsFromV4L2(const kestrin::V4L2DeviceDescription& description) {
     std::vector<CaptureVideoFormat> formats;
