@@ -78,6 +78,7 @@ public:
 
 protected:
     void handleOSCMessage(const OSCMessage& message) override;
+    void handleOSCMessageView(const OSCMessageView& message) override;
     void postConnectionStatus(const ConnectionStatus& status) override;
     void didReceiveTransportData() override { hasReceivedData_.store(true); }
     void transportDidStartListening(const OSCConnectionTransport& transport) override;
@@ -90,6 +91,9 @@ protected:
                                  bool wasConnected) override;
 
 private:
+    // The repeat filter: true when a message to this address is to go on.
+    bool passesRepeatFilter(std::string_view address);
+
     struct LastMessage {
         std::string addressPattern;
         std::chrono::steady_clock::time_point received;

@@ -54,6 +54,9 @@ void Log::oscSendFailed(std::string_view addressPattern) {
 void Log::oscParseFailed(std::string_view error) {
     oscError(fmt::format("Failed to parse OSC message with error: {}", e(error)));
 }
+void Log::oscParseFailuresRepeated(std::uint64_t count, std::string_view kind, std::string_view source) {
+    oscError(fmt::format("{} more failures to parse OSC messages ({}) from {}", count, e(kind), e(source)));
+}
 
 // ---- Texts shared by the MIDI inputs ----
 

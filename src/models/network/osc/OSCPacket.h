@@ -57,6 +57,9 @@ struct OSCPacket {
     friend bool operator==(const OSCPacket&, const OSCPacket&) = default;
 };
 
+// Nested bundles deeper than this are dropped: packets come from the network.
+inline constexpr int maximumOSCBundleDepth = 16;
+
 // Largest packet accepted or written; a TCP frame never exceeds it either.
 inline constexpr std::size_t maximumOSCPacketSize = std::size_t(1) << 20;
 

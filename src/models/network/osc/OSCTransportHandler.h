@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/LogRepeatFilter.h"
 #include "foundation/SerialQueue.h"
 #include "models/network/ConnectionStatus.h"
 #include "models/network/osc/OSCBundleCapableHandler.h"
@@ -8,6 +9,8 @@
 #include "models/network/transport/UDPServer.h"
 
 #include <exception>
+#include <functional>
+#include <string>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -70,6 +73,10 @@ protected:
 
     std::shared_ptr<SerialQueue> oscHandlerQueue() const final { return queue_; }
 
+    // How often repeated parse failures from one sender are summarised in the
+    // log (LogRepeatFilter::defaultInterval unless changed). On the class queue.
+    void setParseFailureSummaryInterval(LogRepeatFilter::Clock::duration interval);
+
     // The family's connection: sets the status there later on the main
     // thread, unless the connection is gone by then. Any thread.
     virtual void postConnectionStatus(const ConnectionStatus& status) = 0;
@@ -103,6 +110,9 @@ private:
     std::shared_ptr<OSCConnectionTransport> transport_;
     // On the class queue.
     bool clientConnected_ = false;
+    LogRepeatFilter parseFailures_;
+
+    void parseFailed(OSCParseError::Kind kind, const std::function<std::string()>& detail, const std::string& source);
 };
 
 } // namespace kestrin

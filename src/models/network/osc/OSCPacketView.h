@@ -1,0 +1,137 @@
+#pragma once
+
+#include "models/network/osc/OSCPacket.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace kestrin {
+
+// Views over one received packet: the address, type tags and arguments point
+// into the datagram or frame, which must outlive them. Nothing here allocates;
+// toMessage / toPacket make the owning copy where a message outlives its bytes.
+// Every view comes from viewOSCPacket, which has checked the whole packet, so
+// the readers below never look outside it.
+
+class OSCArgumentView {
+public:
+    OSCArgumentView(char tag, std::span<const std::uint8_t> bytes) noexcept : tag_(tag), bytes_(bytes) {}
+
+    char typeTag() const noexcept { return tag_; }
+    // The wire form of the value: 4 or 8 bytes, a text without its NUL, a
+    // blob's data without its size; empty for the payload-free tags.
+    std::span<const std::uint8_t> bytes() const noexcept { return bytes_; }
+
+    std::optional<std::int32_t> asInt32() const noexcept;
+    std::optional<float> asFloat32() const noexcept;
+    std::optional<std::string_view> asString() const noexcept; // 's' and 'S'
+    std::optional<std::int64_t> asInt64() const noexcept;
+    std::optional<double> asFloat64() const noexcept;
+    std::optional<bool> asBoolean() const noexcept;
+
+    OSCArgument toArgument() const;
+
+private:
+    char tag_;
+    std::span<const std::uint8_t> bytes_;
+};
+
+class OSCMessageView {
+public:
+    class Iterator {
+    public:
+        Iterator(const char* tag, const std::uint8_t* at) noexcept : tag_(tag), at_(at) {}
+        OSCArgumentView operator*() const noexcept;
+        Iterator& operator++() noexcept;
+        bool operator==(const Iterator& other) const noexcept { return tag_ == other.tag_; }
+
+    private:
+        const char* tag_;
+        const std::uint8_t* at_;
+    };
+
+    OSCMessageView(std::string_view address, std::string_view typeTags, const std::uint8_t* arguments) noexcept
+        : address_(address), typeTags_(typeTags), arguments_(arguments) {}
+
+    std::string_view addressPattern() const noexcept { return address_; }
+    // Without the leading ','.
+    std::string_view typeTags() const noexcept { return typeTags_; }
+    std::size_t argumentCount() const noexcept { return typeTags_.size(); }
+    Iterator begin() const noexcept { return {typeTags_.data(), arguments_}; }
+    Iterator end() const noexcept { return {typeTags_.data() + typeTags_.size(), nullptr}; }
+
+    OSCMessage toMessage() const;
+
+private:
+    std::string_view address_;
+    std::string_view typeTags_;
+    const std::uint8_t* arguments_;
+};
+
+class OSCPacketView;
+
+class OSCBundleView {
+public:
+    class Iterator {
+    public:
+        explicit Iterator(const std::uint8_t* at) noexcept : at_(at) {}
+        OSCPacketView operator*() const noexcept;
+        Iterator& operator++() noexcept;
+        bool operator==(const Iterator& other) const noexcept { return at_ == other.at_; }
+
+    private:
+        const std::uint8_t* at_;
+    };
+
+    explicit OSCBundleView(std::span<const std::uint8_t> bytes) noexcept : bytes_(bytes) {}
+
+    OSCTimeTag timeTag() const noexcept;
+    Iterator begin() const noexcept { return Iterator(bytes_.data() + 16); }
+    Iterator end() const noexcept { return Iterator(bytes_.data() + bytes_.size()); }
+
+    OSCBundle toBundle() const;
+
+private:
+    std::span<const std::uint8_t> bytes_;
+};
+
+class OSCPacketView {
+public:
+    bool isBundle() const noexcept { return !bytes_.empty() && bytes_[0] == '#'; }
+    // Only for a packet that is a message, or a bundle, respectively.
+    OSCMessageView message() const noexcept;
+    OSCBundleView bundle() const noexcept { return OSCBundleView(bytes_); }
+    std::span<const std::uint8_t> bytes() const noexcept { return bytes_; }
+
+    OSCPacket toPacket() const;
+
+private:
+    explicit OSCPacketView(std::span<const std::uint8_t> bytes) noexcept : bytes_(bytes) {}
+    friend std::optional<OSCPacketView> viewOSCPacket(std::span<const std::uint8_t>, struct OSCDecodeFailure*) noexcept;
+    friend class OSCBundleView;
+
+    std::span<const std::uint8_t> bytes_;
+};
+
+// Why viewOSCPacket refused a packet.
+struct OSCDecodeFailure {
+    OSCParseError::Kind kind = OSCParseError::Kind::malformedMessage;
+    std::size_t size = 0; // of the refused packet or element
+
+    // The English reason, for log lines.
+    std::string detail() const;
+    OSCParseError error() const { return OSCParseError(kind, detail()); }
+};
+
+// Checks the whole packet (sizes, texts and their padding, every argument
+// against the bytes, known type tags, balanced arrays, bundle element sizes,
+// nesting up to maximumOSCBundleDepth) without throwing or allocating. None,
+// with the reason in failure when given, for anything malformed.
+std::optional<OSCPacketView> viewOSCPacket(std::span<const std::uint8_t> bytes,
+                                           OSCDecodeFailure* failure = nullptr) noexcept;
+
+} // namespace kestrin
