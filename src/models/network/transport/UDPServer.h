@@ -60,6 +60,8 @@ private:
 class UDPServer {
 public:
     static constexpr const char* sharedQueueLabel = "app.kestrinhq.Kestrin.UDPServerQueue";
+    // Asked for at every bind (SO_RCVBUF); the granted size is logged.
+    static constexpr int receiveBufferSize = 4 << 20;
 
     // interfaceName: none for every interface. Binds nothing yet.
     UDPServer(std::optional<std::string> interfaceName, std::uint16_t port,
