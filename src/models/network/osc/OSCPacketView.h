@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <span>
 #include <string>
@@ -44,14 +45,26 @@ class OSCMessageView {
 public:
     class Iterator {
     public:
+        using iterator_category = std::input_iterator_tag;
+        using value_type = OSCArgumentView;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = OSCArgumentView;
+
+        Iterator() noexcept = default;
         Iterator(const char* tag, const std::uint8_t* at) noexcept : tag_(tag), at_(at) {}
         OSCArgumentView operator*() const noexcept;
         Iterator& operator++() noexcept;
+        Iterator operator++(int) noexcept {
+            auto before = *this;
+            ++*this;
+            return before;
+        }
         bool operator==(const Iterator& other) const noexcept { return tag_ == other.tag_; }
 
     private:
-        const char* tag_;
-        const std::uint8_t* at_;
+        const char* tag_ = nullptr;
+        const std::uint8_t* at_ = nullptr;
     };
 
     OSCMessageView(std::string_view address, std::string_view typeTags, const std::uint8_t* arguments) noexcept
@@ -78,13 +91,25 @@ class OSCBundleView {
 public:
     class Iterator {
     public:
+        using iterator_category = std::input_iterator_tag;
+        using value_type = OSCPacketView;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = OSCPacketView;
+
+        Iterator() noexcept = default;
         explicit Iterator(const std::uint8_t* at) noexcept : at_(at) {}
         OSCPacketView operator*() const noexcept;
         Iterator& operator++() noexcept;
+        Iterator operator++(int) noexcept {
+            auto before = *this;
+            ++*this;
+            return before;
+        }
         bool operator==(const Iterator& other) const noexcept { return at_ == other.at_; }
 
     private:
-        const std::uint8_t* at_;
+        const std::uint8_t* at_ = nullptr;
     };
 
     explicit OSCBundleView(std::span<const std::uint8_t> bytes) noexcept : bytes_(bytes) {}
