@@ -55,6 +55,9 @@ public:
 
 protected:
     void sink_it_(const spdlog::details::log_msg& msg) override {
+        // Checked before the line, so the start-up lines stay with the file
+        // the start-up rule chose; the first line after them moves on.
+        if (rotation_.sizeLimit > 0 && size_ > checkAt_) rotateNow();
         buffer_.clear();
         formatter_->format(msg, buffer_);
         const int fd = fd_->load();
@@ -70,7 +73,6 @@ protected:
             left -= std::size_t(written);
             size_ += std::size_t(written);
         }
-        if (rotation_.sizeLimit > 0 && size_ > checkAt_) rotateNow();
     }
     void flush_() override {}
 

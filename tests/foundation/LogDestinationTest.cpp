@@ -233,12 +233,16 @@ TEST_F(LogDestinationTest, FilePassingItsLimitWhileRunningRotates) {
     destination->write(LogLevel::info, 1, "after the rotation");
     ASSERT_TRUE(Log::flush());
 
+    // The line written when file 2 appeared is the first of the new file 1.
     const auto rotated = linesOf(file(2));
     ASSERT_FALSE(rotated.empty());
-    EXPECT_NE(rotated.back().find(fmt::format("line {} ", written - 1)), std::string::npos);
+    EXPECT_NE(rotated.back().find(fmt::format("line {} ", written - 2)), std::string::npos);
     EXPECT_GT(fs::file_size(file(2)), options.sizeLimit);
-    EXPECT_EQ(linesOf(file(1)).size(), 1u);
-    EXPECT_TRUE(readText(file(1)).ends_with("> after the rotation\n"));
+    EXPECT_LT(fs::file_size(file(2)), options.sizeLimit + 200);
+    const auto current = linesOf(file(1));
+    ASSERT_EQ(current.size(), 2u);
+    EXPECT_NE(current[0].find(fmt::format("line {} ", written - 1)), std::string::npos);
+    EXPECT_TRUE(current[1].ends_with("> after the rotation"));
     EXPECT_EQ(readText(file(4)), "old3\n");
     EXPECT_EQ(readText(file(5)), "old4\n");
     EXPECT_FALSE(fs::exists(file(6)));

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -20,37 +21,47 @@ std::uint64_t readUInt64(const std::uint8_t* b) noexcept {
 }
 
 // The length of a NUL-terminated text at `at` with its padding, or 0 when it
-// does not end inside the bytes or its padding is not all NUL.
-std::size_t paddedTextLength(const std::uint8_t* at, const std::uint8_t* end) noexcept {
-    if (at >= end) return 0;
-    const void* nul = std::memchr(at, 0, static_cast<std::size_t>(end - at));
-    if (!nul) return 0;
-    const auto textLength = static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - at);
-    const std::size_t length = padded(textLength + 1);
-    if (length > static_cast<std::size_t>(end - at)) return 0;
-    for (std::size_t i = textLength + 1; i < length; ++i) {
-        if (at[i] != 0) return 0;
+// does not end inside the bytes or its padding is not all NUL. Texts start on
+// four-byte boundaries and every size is a multiple of four, so the bytes
+// are read a word at a time.
+std::size_t paddedTextLength(const std::uint8_t* at, const std::uint8_t* end, std::size_t* textLength = nullptr) noexcept {
+    for (const std::uint8_t* word = at; end - word >= 4; word += 4) {
+        if (!detail::hasZeroByte(word)) continue;
+        int first = 0;
+        while (word[first] != 0) ++first;
+        for (int i = first + 1; i < 4; ++i) {
+            if (word[i] != 0) return 0;
+        }
+        if (textLength) *textLength = static_cast<std::size_t>(word - at) + static_cast<std::size_t>(first);
+        return static_cast<std::size_t>(word - at) + 4;
     }
-    return length;
+    return 0;
 }
 
-// Bytes an argument of this tag takes at `at` (checked beforehand, so the
-// texts end inside the packet), its payload excluded for blobs.
+// What each type tag's argument is on the wire: a fixed size, a padded text,
+// a sized blob, an array bracket, or no known type at all.
+enum TagClass : std::uint8_t { unknownTag, fixed0, fixed4, fixed8, textTag, blobTag, openArray, closeArray };
+
+constexpr std::array<std::uint8_t, 256> tagClasses = [] {
+    std::array<std::uint8_t, 256> table{};
+    for (const char tag : {'i', 'f', 'c', 'r', 'm'}) table[static_cast<unsigned char>(tag)] = fixed4;
+    for (const char tag : {'h', 't', 'd'}) table[static_cast<unsigned char>(tag)] = fixed8;
+    for (const char tag : {'T', 'F', 'N', 'I'}) table[static_cast<unsigned char>(tag)] = fixed0;
+    table['s'] = textTag;
+    table['S'] = textTag;
+    table['b'] = blobTag;
+    table['['] = openArray;
+    table[']'] = closeArray;
+    return table;
+}();
+
+TagClass tagClass(char tag) noexcept { return static_cast<TagClass>(tagClasses[static_cast<unsigned char>(tag)]); }
+
 std::size_t fixedSize(char tag) noexcept {
-    switch (tag) {
-    case 'i': case 'f': case 'c': case 'r': case 'm': return 4;
-    case 'h': case 't': case 'd': return 8;
+    switch (tagClass(tag)) {
+    case fixed4: return 4;
+    case fixed8: return 8;
     default: return 0;
-    }
-}
-
-bool isKnownTag(char tag) noexcept {
-    switch (tag) {
-    case 'i': case 'f': case 'c': case 'r': case 'm': case 'h': case 't': case 'd':
-    case 's': case 'S': case 'b': case 'T': case 'F': case 'N': case 'I': case '[': case ']':
-        return true;
-    default:
-        return false;
     }
 }
 
@@ -64,31 +75,35 @@ struct MessageLayout {
 // the bytes; none when anything runs past the end or a type is unknown.
 std::optional<MessageLayout> messageLayout(const std::uint8_t* begin, std::size_t size) noexcept {
     const std::uint8_t* end = begin + size;
-    const std::size_t addressLength = paddedTextLength(begin, end);
+    std::size_t textLength = 0;
+    const std::size_t addressLength = paddedTextLength(begin, end, &textLength);
     if (addressLength == 0) return std::nullopt;
     MessageLayout layout;
-    layout.address = std::string_view(reinterpret_cast<const char*>(begin));
+    layout.address = std::string_view(reinterpret_cast<const char*>(begin), textLength);
     const std::uint8_t* at = begin + addressLength;
     if (at == end) {
         layout.arguments = end;
         return layout; // no type tags: no arguments
     }
     if (*at != ',') return std::nullopt;
-    const std::size_t tagsLength = paddedTextLength(at, end);
+    const std::size_t tagsLength = paddedTextLength(at, end, &textLength);
     if (tagsLength == 0) return std::nullopt;
-    layout.tags = std::string_view(reinterpret_cast<const char*>(at) + 1);
+    layout.tags = std::string_view(reinterpret_cast<const char*>(at) + 1, textLength - 1);
     at += tagsLength;
     layout.arguments = at;
     long arrayLevel = 0;
     for (const char tag : layout.tags) {
         const auto remaining = static_cast<std::size_t>(end - at);
-        std::size_t length = fixedSize(tag);
-        switch (tag) {
-        case 's': case 'S':
+        std::size_t length = 0;
+        switch (tagClass(tag)) {
+        case fixed0: break;
+        case fixed4: length = 4; break;
+        case fixed8: length = 8; break;
+        case textTag:
             length = paddedTextLength(at, end);
             if (length == 0) return std::nullopt;
             break;
-        case 'b': {
+        case blobTag: {
             if (remaining < 4) return std::nullopt;
             const std::uint32_t blobSize = readUInt32(at);
             // Signed on the wire in most readers: a size with the top bit set is refused.
@@ -96,10 +111,9 @@ std::optional<MessageLayout> messageLayout(const std::uint8_t* begin, std::size_
             length = 4 + padded(blobSize);
             break;
         }
-        case '[': ++arrayLevel; break;
-        case ']': --arrayLevel; break;
-        default:
-            if (!isKnownTag(tag)) return std::nullopt;
+        case openArray: ++arrayLevel; break;
+        case closeArray: --arrayLevel; break;
+        case unknownTag: return std::nullopt;
         }
         if (length > remaining) return std::nullopt;
         at += length;
@@ -161,7 +175,16 @@ std::string OSCDecodeFailure::detail() const {
 }
 
 std::optional<OSCPacketView> viewOSCPacket(std::span<const std::uint8_t> bytes, OSCDecodeFailure* failure) noexcept {
-    if (!check(bytes.data(), bytes.size(), 1, failure)) return std::nullopt;
+    const std::size_t size = bytes.size();
+    if (size > 0 && size % 4 == 0 && size <= maximumOSCPacketSize && bytes[0] != '#') {
+        // The common case, a lone message: its layout is kept for the view.
+        if (const auto layout = messageLayout(bytes.data(), size)) {
+            return OSCPacketView(bytes, OSCMessageView(layout->address, layout->tags, layout->arguments));
+        }
+        if (failure) *failure = OSCDecodeFailure{OSCParseError::Kind::malformedMessage, size};
+        return std::nullopt;
+    }
+    if (!check(bytes.data(), size, 1, failure)) return std::nullopt;
     return OSCPacketView(bytes);
 }
 
@@ -222,28 +245,6 @@ OSCArgument OSCArgumentView::toArgument() const {
     }
 }
 
-OSCArgumentView OSCMessageView::Iterator::operator*() const noexcept {
-    const char tag = *tag_;
-    switch (tag) {
-    case 's': case 'S':
-        return OSCArgumentView(tag, {at_, std::strlen(reinterpret_cast<const char*>(at_))});
-    case 'b':
-        return OSCArgumentView(tag, {at_ + 4, readUInt32(at_)});
-    default:
-        return OSCArgumentView(tag, {at_, fixedSize(tag)});
-    }
-}
-
-OSCMessageView::Iterator& OSCMessageView::Iterator::operator++() noexcept {
-    switch (*tag_) {
-    case 's': case 'S': at_ += padded(std::strlen(reinterpret_cast<const char*>(at_)) + 1); break;
-    case 'b': at_ += 4 + padded(readUInt32(at_)); break;
-    default: at_ += fixedSize(*tag_);
-    }
-    ++tag_;
-    return *this;
-}
-
 OSCMessage OSCMessageView::toMessage() const {
     OSCMessage message{std::string(address_), {}};
     message.arguments.reserve(argumentCount());
@@ -274,7 +275,7 @@ OSCBundle OSCBundleView::toBundle() const {
     return bundle;
 }
 
-OSCMessageView OSCPacketView::message() const noexcept {
+OSCMessageView OSCPacketView::elementMessage() const noexcept {
     // Checked already: only the ends of the two texts are looked for.
     const auto* begin = bytes_.data();
     const auto* end = begin + bytes_.size();

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <optional>
 #include <span>
@@ -11,6 +12,26 @@
 #include <string_view>
 
 namespace kestrin {
+
+namespace detail {
+// Whether any of the four bytes at `at` is NUL.
+inline bool hasZeroByte(const std::uint8_t* at) noexcept {
+    std::uint32_t word;
+    std::memcpy(&word, at, 4);
+    return ((word - 0x01010101u) & ~word & 0x80808080u) != 0;
+}
+// A checked text's length: it ends in the first word holding a NUL.
+inline std::size_t checkedTextLength(const std::uint8_t* at) noexcept {
+    const std::uint8_t* word = at;
+    while (!hasZeroByte(word)) word += 4;
+    std::size_t length = static_cast<std::size_t>(word - at);
+    while (at[length] != 0) ++length;
+    return length;
+}
+inline std::uint32_t readUInt32(const std::uint8_t* b) noexcept {
+    return (std::uint32_t(b[0]) << 24) | (std::uint32_t(b[1]) << 16) | (std::uint32_t(b[2]) << 8) | std::uint32_t(b[3]);
+}
+} // namespace detail
 
 // Views over one received packet: the address, type tags and arguments point
 // into the datagram or frame, which must outlive them. Nothing here allocates;
@@ -52,9 +73,15 @@ public:
         using reference = OSCArgumentView;
 
         Iterator() noexcept = default;
-        Iterator(const char* tag, const std::uint8_t* at) noexcept : tag_(tag), at_(at) {}
-        OSCArgumentView operator*() const noexcept;
-        Iterator& operator++() noexcept;
+        // The type tags end at their NUL, which the check found in the packet.
+        Iterator(const char* tag, const std::uint8_t* at) noexcept : tag_(tag), at_(at) { measure(); }
+        OSCArgumentView operator*() const noexcept { return OSCArgumentView(*tag_, {payload_, size_}); }
+        Iterator& operator++() noexcept {
+            at_ += step_;
+            ++tag_;
+            measure();
+            return *this;
+        }
         Iterator operator++(int) noexcept {
             auto before = *this;
             ++*this;
@@ -63,8 +90,38 @@ public:
         bool operator==(const Iterator& other) const noexcept { return tag_ == other.tag_; }
 
     private:
+        // The current argument's payload and the step to the next one.
+        void measure() noexcept {
+            payload_ = at_;
+            size_ = 0;
+            step_ = 0;
+            if (!at_ || *tag_ == 0) return;
+            switch (*tag_) {
+            case 's': case 'S':
+                size_ = detail::checkedTextLength(at_);
+                step_ = (size_ + 4) & ~std::size_t(3);
+                break;
+            case 'b':
+                payload_ = at_ + 4;
+                size_ = detail::readUInt32(at_);
+                step_ = 4 + ((size_ + 3) & ~std::size_t(3));
+                break;
+            case 'i': case 'f': case 'c': case 'r': case 'm':
+                size_ = step_ = 4;
+                break;
+            case 'h': case 't': case 'd':
+                size_ = step_ = 8;
+                break;
+            default:
+                break;
+            }
+        }
+
         const char* tag_ = nullptr;
         const std::uint8_t* at_ = nullptr;
+        const std::uint8_t* payload_ = nullptr;
+        std::size_t size_ = 0; // of the payload
+        std::size_t step_ = 0; // to the next argument
     };
 
     OSCMessageView(std::string_view address, std::string_view typeTags, const std::uint8_t* arguments) noexcept
@@ -128,7 +185,7 @@ class OSCPacketView {
 public:
     bool isBundle() const noexcept { return !bytes_.empty() && bytes_[0] == '#'; }
     // Only for a packet that is a message, or a bundle, respectively.
-    OSCMessageView message() const noexcept;
+    OSCMessageView message() const noexcept { return message_ ? *message_ : elementMessage(); }
     OSCBundleView bundle() const noexcept { return OSCBundleView(bytes_); }
     std::span<const std::uint8_t> bytes() const noexcept { return bytes_; }
 
@@ -136,10 +193,15 @@ public:
 
 private:
     explicit OSCPacketView(std::span<const std::uint8_t> bytes) noexcept : bytes_(bytes) {}
+    OSCMessageView elementMessage() const noexcept;
+    OSCPacketView(std::span<const std::uint8_t> bytes, const OSCMessageView& message) noexcept
+        : bytes_(bytes), message_(message) {}
     friend std::optional<OSCPacketView> viewOSCPacket(std::span<const std::uint8_t>, struct OSCDecodeFailure*) noexcept;
     friend class OSCBundleView;
 
     std::span<const std::uint8_t> bytes_;
+    // A top-level message keeps the layout its check found.
+    std::optional<OSCMessageView> message_;
 };
 
 // Why viewOSCPacket refused a packet.

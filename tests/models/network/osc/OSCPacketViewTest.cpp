@@ -8,12 +8,24 @@
 #include <cstdlib>
 #include <new>
 
+// The sanitizers bring their own operator new; allocations are counted in
+// the plain build only.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
+#define KESTRIN_SANITIZED_BUILD 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+#define KESTRIN_SANITIZED_BUILD 1
+#endif
+
 namespace {
 // Counts allocations made on the thread that asked for counting.
 thread_local bool countingAllocations = false;
 thread_local std::size_t allocationCount = 0;
 } // namespace
 
+#ifndef KESTRIN_SANITIZED_BUILD
 void* operator new(std::size_t size) {
     if (countingAllocations) ++allocationCount;
     if (void* p = std::malloc(size ? size : 1)) return p;
@@ -21,6 +33,7 @@ void* operator new(std::size_t size) {
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#endif
 
 namespace kestrin {
 namespace {
@@ -109,6 +122,9 @@ TEST(OSCPacketViewTest, ViewsReadTheDatagramAndCopyToTheOwningDecode) {
 }
 
 TEST(OSCPacketViewTest, TypicalMessageIsCheckedAndReadWithoutTheHeap) {
+#ifdef KESTRIN_SANITIZED_BUILD
+    GTEST_SKIP() << "the sanitizer's allocator cannot be counted";
+#endif
     const auto bytes = encodeOSCPacket(OSCMessage{
         "/eos/out/event/cue/1/23/fire", {OSCArguments::int32(1), OSCArguments::string("Act 1 open, a long cue label")}});
     countingAllocations = true;
