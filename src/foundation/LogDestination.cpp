@@ -49,15 +49,22 @@ public:
         std::uintmax_t sizeLimit = 0; // 0: never while running
     };
 
-    FileSink(std::shared_ptr<std::atomic<int>> fd, std::uintmax_t size, Rotation rotation)
-        : fd_(std::move(fd)), size_(size), checkAt_(rotation.sizeLimit), rotation_(std::move(rotation)) {}
+    // startupLines: the marker and header lines queued first, which stay
+    // with the file the start-up rule chose.
+    FileSink(std::shared_ptr<std::atomic<int>> fd, std::uintmax_t size, Rotation rotation, int startupLines)
+        : fd_(std::move(fd)), size_(size), checkAt_(rotation.sizeLimit), rotation_(std::move(rotation)),
+          startupLines_(startupLines) {}
     ~FileSink() override { ::close(fd_->load()); }
 
 protected:
     void sink_it_(const spdlog::details::log_msg& msg) override {
-        // Checked before the line, so the start-up lines stay with the file
-        // the start-up rule chose; the first line after them moves on.
-        if (rotation_.sizeLimit > 0 && size_ > checkAt_) rotateNow();
+        // Checked before the line, so that the start-up lines stay with the
+        // file the start-up rule chose; the first line after them moves on.
+        if (startupLines_ > 0) {
+            --startupLines_;
+        } else if (rotation_.sizeLimit > 0 && size_ > checkAt_) {
+            rotateNow();
+        }
         buffer_.clear();
         formatter_->format(msg, buffer_);
         const int fd = fd_->load();
@@ -96,6 +103,7 @@ private:
     std::uintmax_t size_;
     std::uintmax_t checkAt_;
     Rotation rotation_;
+    int startupLines_;
     spdlog::memory_buf_t buffer_;
 };
 
@@ -301,7 +309,8 @@ std::shared_ptr<LogDestination> LogDestination::make(Options options) {
         destination->fd_->store(fd);
         auto sink = std::make_shared<FileSink>(
             destination->fd_, size,
-            FileSink::Rotation{o.folder, o.baseName, o.identifier, o.rotate ? o.sizeLimit : 0});
+            FileSink::Rotation{o.folder, o.baseName, o.identifier, o.rotate ? o.sizeLimit : 0},
+            (existed && o.marker ? 1 : 0) + (o.writeHeader ? 3 : 0));
         sink->set_pattern("%v");
         sink->set_level(spdlog::level::info);
         auto logger = std::make_shared<spdlog::async_logger>(o.identifier, std::move(sink), writer().pool,
