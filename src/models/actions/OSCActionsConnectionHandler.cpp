@@ -172,6 +172,11 @@ void OSCActionsConnectionHandler::stop() {
     if (!t) return;
     if (t->udpServer() && t->isRunning()) Log::oscActionsListeningStopped(connectionName(), connectionId_);
     stopTransport();
+    // A server taken away in the middle of a burst does not end it: what it
+    // delivered so far still goes on.
+    queue()->async([weak = weak_from_this()] {
+        if (auto self = weak.lock()) self->transportDidFinishBurst();
+    });
 }
 
 // On the class queue.
@@ -212,7 +217,12 @@ void OSCActionsConnectionHandler::handleOSCMessage(const OSCMessage& message) {
 // A dropped repeat is never copied out of its datagram; a passed message is
 // copied once and moved to the processor.
 void OSCActionsConnectionHandler::handleOSCMessageView(const OSCMessageView& message) {
-    if (passesRepeatFilter(message.addressPattern()) && sink_) sink_(message.toMessage());
+    if (passesRepeatFilter(message.addressPattern()) && sink_) burst_.push_back(message.toMessage());
+}
+
+void OSCActionsConnectionHandler::transportDidFinishBurst() {
+    for (auto& message : burst_) sink_(std::move(message));
+    burst_.clear();
 }
 
 void OSCActionsConnectionHandler::clientDidConnect(const asio::ip::tcp::endpoint& peer) {

@@ -84,6 +84,7 @@ protected:
     void transportDidStartListening(const OSCConnectionTransport& transport) override;
     void transportDidFailToStart(const std::exception& error) override;
     void transportDidClose(const std::error_code& error) override;
+    void transportDidFinishBurst() override;
     void clientDidConnect(const asio::ip::tcp::endpoint& peer) override;
     void clientDidDisconnect(const asio::ip::tcp::endpoint& peer) override;
     void didConnectToServer(const OSCConnectionTransport& transport) override;
@@ -123,6 +124,10 @@ private:
     const std::optional<std::int64_t> actionsId_;
     // On the class queue.
     std::optional<LastMessage> lastMessage_;
+    // The lone datagram messages of the current burst, handed to the sink
+    // back to back at its end: the processor's queue then takes them in one
+    // turn instead of being woken for each.
+    std::vector<OSCMessage> burst_;
     const DiscoveryService::Environment discoveryEnvironment_;
     const OSCActionsProcessor::Sink sink_;
 };

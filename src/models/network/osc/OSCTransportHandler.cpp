@@ -106,6 +106,8 @@ void OSCTransportHandler::didReceive(UDPServer&, std::span<const std::uint8_t> d
     receiveOSCPacket(*packet);
 }
 
+void OSCTransportHandler::didFinishBurst(UDPServer&) { transportDidFinishBurst(); }
+
 void OSCTransportHandler::didReceivePacket(OSCPacket packet, const asio::ip::tcp::endpoint&) {
     didReceiveTransportData();
     receiveOSCPacket(std::move(packet));

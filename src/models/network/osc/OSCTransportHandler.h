@@ -44,6 +44,7 @@ public:
     // The transport's callbacks, on the class queue.
     void didReceive(UDPServer& server, std::span<const std::uint8_t> datagram,
                     const asio::ip::udp::endpoint& sender) final;
+    void didFinishBurst(UDPServer& server) final;
     void didClose(UDPServer& server, const std::optional<std::error_code>& error) final;
     void didReceivePacket(OSCPacket packet, const asio::ip::tcp::endpoint& peer) final;
     void didFailToDecode(const OSCParseError& error, const asio::ip::tcp::endpoint& peer) final;
@@ -89,6 +90,8 @@ protected:
     virtual void transportDidStartListening(const OSCConnectionTransport& transport) {}
     // The transport could not start, other than for a port out of range.
     virtual void transportDidFailToStart(const std::exception& error) {}
+    // The datagrams of one wake-up of the UDP socket have all been handled.
+    virtual void transportDidFinishBurst() {}
     // The UDP socket closed on an error.
     virtual void transportDidClose(const std::error_code& error) {}
     // A client came to the server, or left it.

@@ -200,6 +200,7 @@ struct UDPServer::Impl : std::enable_shared_from_this<UDPServer::Impl> {
             if (error) break; // would block, or an error the next wait reports
             deliver(*socket, next);
         }
+        finishBurst();
         // The delegate may have closed or restarted the server meanwhile.
         if (usable(socket)) receive(socket);
     }
@@ -216,6 +217,12 @@ struct UDPServer::Impl : std::enable_shared_from_this<UDPServer::Impl> {
         if (auto target = delegate.lock()) {
             target->didReceive(*owner, std::span<const std::uint8_t>(socket.buffer.data(), size), socket.sender);
         }
+    }
+
+    void finishBurst() {
+        std::lock_guard lock(ownerMutex);
+        if (!owner) return;
+        if (auto target = delegate.lock()) target->didFinishBurst(*owner);
     }
 
     // The close report of the current socket: once per socket.
