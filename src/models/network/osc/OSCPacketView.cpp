@@ -24,7 +24,8 @@ std::uint64_t readUInt64(const std::uint8_t* b) noexcept {
 // does not end inside the bytes or its padding is not all NUL. Texts start on
 // four-byte boundaries and every size is a multiple of four, so the bytes
 // are read a word at a time.
-std::size_t paddedTextLength(const std::uint8_t* at, const std::uint8_t* end, std::size_t* textLength = nullptr) noexcept {
+[[gnu::always_inline]] inline std::size_t paddedTextLength(const std::uint8_t* at, const std::uint8_t* end,
+                                                           std::size_t* textLength = nullptr) noexcept {
     for (const std::uint8_t* word = at; end - word >= 4; word += 4) {
         if (!detail::hasZeroByte(word)) continue;
         int first = 0;
@@ -57,14 +58,6 @@ constexpr std::array<std::uint8_t, 256> tagClasses = [] {
 
 TagClass tagClass(char tag) noexcept { return static_cast<TagClass>(tagClasses[static_cast<unsigned char>(tag)]); }
 
-std::size_t fixedSize(char tag) noexcept {
-    switch (tagClass(tag)) {
-    case fixed4: return 4;
-    case fixed8: return 8;
-    default: return 0;
-    }
-}
-
 struct MessageLayout {
     std::string_view address;
     std::string_view tags; // without ','
@@ -73,7 +66,7 @@ struct MessageLayout {
 
 // The address, type tags and arguments of a message, each checked against
 // the bytes; none when anything runs past the end or a type is unknown.
-std::optional<MessageLayout> messageLayout(const std::uint8_t* begin, std::size_t size) noexcept {
+[[gnu::always_inline]] inline std::optional<MessageLayout> messageLayout(const std::uint8_t* begin, std::size_t size) noexcept {
     const std::uint8_t* end = begin + size;
     std::size_t textLength = 0;
     const std::size_t addressLength = paddedTextLength(begin, end, &textLength);
