@@ -95,7 +95,8 @@ public:
             payload_ = at_;
             size_ = 0;
             step_ = 0;
-            if (!at_ || *tag_ == 0) return;
+            // A message without type tags has no tag text at all.
+            if (!at_ || !tag_ || *tag_ == 0) return;
             switch (*tag_) {
             case 's': case 'S':
                 size_ = detail::checkedTextLength(at_);

@@ -121,6 +121,23 @@ TEST(OSCPacketViewTest, ViewsReadTheDatagramAndCopyToTheOwningDecode) {
     EXPECT_EQ(bundleView->bundle().toBundle(), bundle);
 }
 
+// Some consoles send a bare address, without even the type tags' comma.
+TEST(OSCPacketViewTest, MessageWithoutTypeTagsHasNoArguments) {
+    const Bytes bytes = bytesOf(std::string("/go\0", 4));
+    const auto packet = viewOSCPacket(bytes);
+    ASSERT_TRUE(packet.has_value());
+    const auto message = packet->message();
+    EXPECT_EQ(message.addressPattern(), "/go");
+    EXPECT_EQ(message.argumentCount(), 0u);
+    EXPECT_TRUE(message.begin() == message.end());
+    EXPECT_EQ(message.toMessage(), (OSCMessage{"/go", {}}));
+    // Inside a bundle too.
+    const Bytes bundle = bytesOf(std::string("#bundle\0\0\0\0\0\0\0\0\1\0\0\0\4/go\0", 24));
+    const auto view = viewOSCPacket(bundle);
+    ASSERT_TRUE(view.has_value());
+    EXPECT_EQ(view->toPacket(), OSCPacket(OSCBundle{OSCTimeTag::immediate(), {OSCMessage{"/go", {}}}}));
+}
+
 TEST(OSCPacketViewTest, TypicalMessageIsCheckedAndReadWithoutTheHeap) {
 #ifdef KESTRIN_SANITIZED_BUILD
     GTEST_SKIP() << "the sanitizer's allocator cannot be counted";
