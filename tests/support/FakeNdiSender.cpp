@@ -60,6 +60,11 @@ bool FakeNdiApi::initialize() {
 void FakeNdiApi::destroy() {
     const std::lock_guard g(lock_);
     ++destroyCalls_;
+    instancesAliveAtDestroy_ = static_cast<int>(finders_.size() + receivers_.size() + frameSyncs_.size());
+}
+int FakeNdiApi::instancesAliveAtDestroy() const {
+    const std::lock_guard g(lock_);
+    return instancesAliveAtDestroy_;
 }
 
 ndi::Finder* FakeNdiApi::findCreate(const ndi::FindSettings& settings) {

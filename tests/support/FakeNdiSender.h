@@ -77,6 +77,8 @@ public:
     // Observations.
     int initializeCalls() const;
     int destroyCalls() const;
+    // Finders, receivers and frame-syncs still alive when the library was destroyed.
+    int instancesAliveAtDestroy() const;
     int listings() const;
     int liveFinders() const;
     int liveReceivers() const;
@@ -117,6 +119,7 @@ private:
     std::vector<AudioRequest> audioRequests_;
     int initializeCalls_ = 0;
     int destroyCalls_ = 0;
+    int instancesAliveAtDestroy_ = 0;
     int listings_ = 0;
     int videoCaptures_ = 0;
     std::uintptr_t nextHandle_ = 0x1000;
