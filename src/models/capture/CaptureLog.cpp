@@ -121,6 +121,7 @@ void Log::channelVolumeNotApplied(std::int64_t volumeCount, std::int64_t channel
 
 // ---- NDI ----
 
+void Log::ndiUnableToInitialize() { ndiError("Unable to initialize NDI on this device"); }
 void Log::ndiSourceFound(std::string_view sourceName) {
     ndiInfo(fmt::format("Found an NDI Source: {}", e(sourceName)));
 }

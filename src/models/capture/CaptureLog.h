@@ -49,6 +49,8 @@ void audioSamplesUnreadable(std::int32_t status);
 void channelVolumeNotApplied(std::int64_t volumeCount, std::int64_t channelCount);
 
 // ---- NDI sources ("[NDI] ") ----
+// No NDI library, or one that does not initialise: the recorder runs without the NDI source.
+void ndiUnableToInitialize();
 void ndiSourceFound(std::string_view sourceName);
 void ndiSourceLost(std::string_view sourceName);
 void ndiAudioFormatChanged(std::optional<std::string_view> sourceName);
