@@ -219,6 +219,7 @@ void NDIReceiver::videoPass() {
     }
 
     accumulatedTime_ = r;
+    // Held to the end of the pass: the delegate's last release may disconnect this receiver.
     const auto delegate = delegate_.lock();
     if (auto buffer = makeVideoSampleBuffer(frame, MediaTime{duration, static_cast<std::int32_t>(timescale)}, at(q))) {
         if (delegate) delegate->didOutputVideo(*this, *buffer);
@@ -251,8 +252,10 @@ void NDIReceiver::audioOnlyPass() {
                                        static_cast<std::int32_t>(timescale)};
     }
     accumulatedTime_ = h + audioOnlyStep;
+    // Held to the end of the pass: the delegate's last release may disconnect this receiver.
+    const auto delegate = delegate_.lock();
     if (auto buffer = makeAudioSampleBuffer(audio, at(h))) {
-        if (const auto delegate = delegate_.lock()) delegate->didOutputAudio(*this, buffer);
+        if (delegate) delegate->didOutputAudio(*this, buffer);
     }
     api_->freeAudio(frameSync_, &audio);
     scheduleNextOnTimeline();
