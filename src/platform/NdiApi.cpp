@@ -31,9 +31,8 @@ struct Entry {
 
 class RuntimeApi final : public NdiApi {
 public:
-    RuntimeApi(void* library, Entry entry) : library_(library), entry_(entry) {}
-    // The library stays loaded: receivers and finders may outlive their owner's last call.
-    ~RuntimeApi() override = default;
+    // The library is never closed: its instances may outlive their owner's last call.
+    explicit RuntimeApi(Entry entry) : entry_(entry) {}
 
     bool initialize() override { return entry_.initialize(); }
     void destroy() override { entry_.destroy(); }
@@ -57,7 +56,6 @@ public:
     void freeAudio(FrameSync* frameSync, AudioFrame* frame) override { entry_.freeAudio(frameSync, frame); }
 
 private:
-    void* library_;
     Entry entry_;
 };
 
@@ -96,7 +94,7 @@ std::shared_ptr<NdiApi> open(std::string& failure) {
         dlclose(library);
         return nullptr;
     }
-    return std::make_shared<RuntimeApi>(library, entry);
+    return std::make_shared<RuntimeApi>(entry);
 }
 
 } // namespace
