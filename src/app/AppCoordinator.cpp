@@ -135,11 +135,13 @@ AppCoordinator::AppCoordinator(QObject* parent)
     setCompositionControl(std::make_unique<ReportingControl>(*this, ModelsRunning::composition));
     setPermissionsModel(std::make_unique<PermissionsModel>());
     // The NDI source needs a runtime; without one the recorder runs without it.
-    auto access = std::make_shared<DeviceMediaAccess>();
-    ndiModel_ = NDIModel::make(ndi::NdiApi::loadRuntime(), NDIQueues::live(), [access] {
-        return access->authorizationStatus(MediaAccess::Media::video) == MediaAccess::authorized &&
-               access->authorizationStatus(MediaAccess::Media::audio) == MediaAccess::authorized;
-    });
+    if (auto runtime = ndi::NdiApi::loadRuntime()) {
+        auto access = std::make_shared<DeviceMediaAccess>();
+        ndiModel_ = NDIModel::make(std::move(runtime), NDIQueues::live(), [access] {
+            return access->authorizationStatus(MediaAccess::Media::video) == MediaAccess::authorized &&
+                   access->authorizationStatus(MediaAccess::Media::audio) == MediaAccess::authorized;
+        });
+    }
     if (!ndiModel_) Log::ndiUnableToInitialize();
 }
 
