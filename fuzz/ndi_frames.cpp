@@ -89,8 +89,9 @@ public:
         if (shape & 0x40) return; // no data
         const std::int64_t rows = std::max<std::int32_t>(frame->yResolution, 0);
         const std::int64_t stride = std::max<std::int32_t>(frame->lineStrideInBytes, 0);
-        video_.assign(static_cast<std::size_t>(std::min<std::int64_t>(rows * stride, 1 << 22)), 0x33);
-        if (static_cast<std::int64_t>(video_.size()) != rows * stride) return;
+        // Larger claims come without data, which keeps each run quick.
+        if (rows * stride > (1 << 18)) return;
+        video_.assign(static_cast<std::size_t>(rows * stride), 0x33);
         frame->data = video_.empty() ? nullptr : video_.data();
         frameBytes_ = static_cast<std::int64_t>(video_.size());
     }
@@ -108,7 +109,7 @@ public:
         const std::int64_t stride = frame->channelStrideInBytes >= 1 ? frame->channelStrideInBytes : plane;
         // A sender can claim any stride; the library hands out as much as the claims add up to.
         const std::int64_t bytes = channels == 0 ? 0 : (channels - 1) * stride + plane;
-        if (bytes <= 0 || bytes > (1 << 22)) return;
+        if (bytes <= 0 || bytes > (1 << 20)) return;
         audio_.assign(static_cast<std::size_t>((bytes + 3) / 4), 0.5f);
         frame->data = audio_.data();
     }

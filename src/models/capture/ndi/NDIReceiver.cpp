@@ -280,6 +280,15 @@ PixelBufferRef NDIReceiver::copyVideoFrame(const ndi::VideoFrame& frame, FourCha
     }
     pixelFormatType = format->pixelFormatType;
     const VideoDimensions size{frame.xResolution, frame.yResolution};
+    if (!frame.data) return nullptr;
+    // A row of the frame must hold the picture's width: a shorter or negative
+    // stride would read rows into one another or before the data. Checked
+    // before any pool is made, so that claimed sizes alone allocate nothing.
+    const std::int64_t rowBytes = std::int64_t(size.width) * format->bytesPerPixel;
+    if (frame.lineStrideInBytes < rowBytes) {
+        refuse(fmt::format("line stride {} for {} bytes a row", frame.lineStrideInBytes, rowBytes));
+        return nullptr;
+    }
     if (!currentFrameSize_ || *currentFrameSize_ != size || !currentPixelFormat_ ||
         *currentPixelFormat_ != format->pixelFormatType) {
         currentFrameSize_ = size;
@@ -290,14 +299,7 @@ PixelBufferRef NDIReceiver::copyVideoFrame(const ndi::VideoFrame& frame, FourCha
         pixelBufferPool_ = made ? *made : nullptr;
         if (!pixelBufferPool_) refuse(fmt::format("size {}x{}", size.width, size.height));
     }
-    if (!pixelBufferPool_ || !frame.data) return nullptr;
-    // A row of the frame must hold the picture's width: a shorter or negative
-    // stride would read rows into one another or before the data.
-    const std::int64_t rowBytes = std::int64_t(size.width) * format->bytesPerPixel;
-    if (frame.lineStrideInBytes < rowBytes) {
-        refuse(fmt::format("line stride {} for {} bytes a row", frame.lineStrideInBytes, rowBytes));
-        return nullptr;
-    }
+    if (!pixelBufferPool_) return nullptr;
     auto made = pixelBufferPool_->makeBuffer(poolBufferCount);
     auto* buffer = std::get_if<PixelBufferRef>(&made);
     if (!buffer) return nullptr;
