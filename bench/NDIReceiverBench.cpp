@@ -79,8 +79,8 @@ private:
 
 class DroppingDelegate final : public NDIReceiverDelegate {
 public:
-    void didOutputVideo(NDIReceiver&, const NDIVideoSampleBuffer& b) override {
-        benchmark::DoNotOptimize(b.pixelBuffer->plane(0).data);
+    void didOutputVideo(NDIReceiver&, const VideoSampleBufferRef& b) override {
+        benchmark::DoNotOptimize(b->pixelBuffer->plane(0).data);
     }
     void didOutputAudio(NDIReceiver&, const AudioSampleBufferRef& b) override { benchmark::DoNotOptimize(b.get()); }
 };

@@ -126,9 +126,9 @@ private:
 class CheckingDelegate final : public NDIReceiverDelegate {
 public:
     explicit CheckingDelegate(const InputApi& api) : api_(api) {}
-    void didOutputVideo(NDIReceiver&, const NDIVideoSampleBuffer& buffer) override {
-        const auto& plane = buffer.pixelBuffer->plane(0);
-        if (plane.rowBytes * plane.rows > api_.frameBytes_ || buffer.duration.value <= 0) std::abort();
+    void didOutputVideo(NDIReceiver&, const VideoSampleBufferRef& buffer) override {
+        const auto& plane = buffer->pixelBuffer->plane(0);
+        if (plane.rowBytes * plane.rows > api_.frameBytes_ || buffer->duration.value <= 0) std::abort();
     }
     void didOutputAudio(NDIReceiver&, const AudioSampleBufferRef& buffer) override {
         if (!buffer->format || buffer->buffers.size() != buffer->format->channelsPerFrame) std::abort();

@@ -204,7 +204,7 @@ void FakeNdiApi::freeAudio(ndi::FrameSync*, ndi::AudioFrame* frame) {
 
 // ---- Engine ----
 
-void FakeNdiEngine::processVideoSampleBuffer(const NDIVideoSampleBuffer& buffer) {
+void FakeNdiEngine::processVideoSampleBuffer(const VideoSampleBufferRef& buffer) {
     const std::lock_guard g(bufferLock_);
     videoBuffers.push_back(buffer);
 }

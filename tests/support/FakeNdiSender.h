@@ -133,14 +133,14 @@ public:
     bool recording = false;
     std::optional<QString> stopError;
 
-    std::vector<NDIVideoSampleBuffer> videoBuffers;
+    std::vector<VideoSampleBufferRef> videoBuffers;
     std::vector<AudioSampleBufferRef> audioBuffers;
     std::vector<NDICaptureEvent> events;
     std::vector<std::vector<DiscoveredVideoDevice>> videoDeviceLists;
     std::vector<std::vector<DiscoveredAudioDevice>> audioDeviceLists;
     std::vector<std::string> calls; // the other calls, as text
 
-    void processVideoSampleBuffer(const NDIVideoSampleBuffer& buffer) override;
+    void processVideoSampleBuffer(const VideoSampleBufferRef& buffer) override;
     void processAudioSampleBuffer(const AudioSampleBufferRef& buffer) override;
     void reportCaptureEvent(const NDICaptureEvent& event) override { events.push_back(event); }
     void updateVideoCaptureDevices(CaptureFramework framework, std::vector<DiscoveredVideoDevice> devices) override;

@@ -389,7 +389,7 @@ void NDIModel::handleSourceLost(const NDIDiscoverySource& lost) {
 
 // ---- Sample buffers ----
 
-void NDIModel::didOutputVideo(NDIReceiver& receiver, const NDIVideoSampleBuffer& buffer) {
+void NDIModel::didOutputVideo(NDIReceiver& receiver, const VideoSampleBufferRef& buffer) {
     queues_.capture->async([weak = weak_from_this(), id = receiver.source().uniqueId, buffer] {
         const auto self = weak.lock();
         if (!self) return;

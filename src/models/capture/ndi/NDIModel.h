@@ -103,7 +103,7 @@ private:
     void didFindSource(NDIDiscovery& discovery, const NDIDiscoverySource& source) override;
     void didLoseSource(NDIDiscovery& discovery, const NDIDiscoverySource& source) override;
     // NDIReceiverDelegate, on a receiver's queue.
-    void didOutputVideo(NDIReceiver& receiver, const NDIVideoSampleBuffer& buffer) override;
+    void didOutputVideo(NDIReceiver& receiver, const VideoSampleBufferRef& buffer) override;
     void didOutputAudio(NDIReceiver& receiver, const AudioSampleBufferRef& buffer) override;
 
     void handleSourceFound(const NDIDiscoverySource& found);

@@ -222,7 +222,7 @@ void NDIReceiver::videoPass() {
     // Held to the end of the pass: the delegate's last release may disconnect this receiver.
     const auto delegate = delegate_.lock();
     if (auto buffer = makeVideoSampleBuffer(frame, MediaTime{duration, static_cast<std::int32_t>(timescale)}, at(q))) {
-        if (delegate) delegate->didOutputVideo(*this, *buffer);
+        if (delegate) delegate->didOutputVideo(*this, buffer);
     }
     if (withAudio) {
         if (auto buffer = makeAudioSampleBuffer(audio, at(q))) {
@@ -261,15 +261,14 @@ void NDIReceiver::audioOnlyPass() {
     scheduleNextOnTimeline();
 }
 
-std::optional<NDIVideoSampleBuffer> NDIReceiver::makeVideoSampleBuffer(const ndi::VideoFrame& frame,
-                                                                       MediaTime duration, MediaTime presentation) {
-    FourCharCode pixelFormatType = 0;
-    PixelBufferRef pixels = copyVideoFrame(frame, pixelFormatType);
-    if (!pixels) return std::nullopt;
-    return NDIVideoSampleBuffer{std::move(pixels), pixelFormatType, duration, presentation, MediaTime{}};
+VideoSampleBufferRef NDIReceiver::makeVideoSampleBuffer(const ndi::VideoFrame& frame, MediaTime duration,
+                                                        MediaTime presentation) {
+    PixelBufferRef pixels = copyVideoFrame(frame);
+    if (!pixels) return nullptr;
+    return std::make_shared<const VideoSampleBuffer>(VideoSampleBuffer{std::move(pixels), presentation, duration});
 }
 
-PixelBufferRef NDIReceiver::copyVideoFrame(const ndi::VideoFrame& frame, FourCharCode& pixelFormatType) {
+PixelBufferRef NDIReceiver::copyVideoFrame(const ndi::VideoFrame& frame) {
     const auto format = mapped(frame.fourCC);
     if (!format) {
         if (!invalidPixelFormatNotified_) {
@@ -278,7 +277,6 @@ PixelBufferRef NDIReceiver::copyVideoFrame(const ndi::VideoFrame& frame, FourCha
         }
         return nullptr;
     }
-    pixelFormatType = format->pixelFormatType;
     const VideoDimensions size{frame.xResolution, frame.yResolution};
     if (!frame.data) return nullptr;
     // A row of the frame must hold the picture's width: a shorter or negative

@@ -4,6 +4,7 @@
 #include "models/capture/CaptureFormat.h"
 #include "models/capture/PixelBuffer.h"
 #include "models/capture/RecordingFrameworkModel.h"
+#include "models/capture/VideoSampleBuffer.h"
 #include "models/capture/ndi/NDITaskQueue.h"
 #include "platform/NdiApi.h"
 
@@ -17,22 +18,13 @@ namespace kestrin {
 // What a receiver pulls, by its stored value.
 enum class NDIObserves { audio = 0, video = 1, audioVideo = 2 };
 
-// One received video frame in a pooled buffer, with its timing on the host clock.
-struct NDIVideoSampleBuffer {
-    PixelBufferRef pixelBuffer;
-    FourCharCode pixelFormatType = 0; // 'RGBA', 'BGRA' or '2vuy'
-    MediaTime duration;
-    MediaTime presentationTimeStamp;
-    MediaTime decodeTimeStamp; // invalid
-};
-
 class NDIReceiver;
 
 // Told on the receiver's queue; must not hold it for long.
 class NDIReceiverDelegate {
 public:
     virtual ~NDIReceiverDelegate() = default;
-    virtual void didOutputVideo(NDIReceiver& receiver, const NDIVideoSampleBuffer& buffer) = 0;
+    virtual void didOutputVideo(NDIReceiver& receiver, const VideoSampleBufferRef& buffer) = 0;
     virtual void didOutputAudio(NDIReceiver& receiver, const AudioSampleBufferRef& buffer) = 0;
 };
 
@@ -96,9 +88,9 @@ private:
     void refuse(std::string_view reason);
     MediaTime at(std::int64_t ticks) const;
 
-    std::optional<NDIVideoSampleBuffer> makeVideoSampleBuffer(const ndi::VideoFrame& frame, MediaTime duration,
-                                                              MediaTime presentation);
-    PixelBufferRef copyVideoFrame(const ndi::VideoFrame& frame, FourCharCode& pixelFormatType);
+    // Frames in a pooled buffer (RGBA, BGRA or 4:2:2), timed on the host clock.
+    VideoSampleBufferRef makeVideoSampleBuffer(const ndi::VideoFrame& frame, MediaTime duration, MediaTime presentation);
+    PixelBufferRef copyVideoFrame(const ndi::VideoFrame& frame);
     AudioSampleBufferRef makeAudioSampleBuffer(const ndi::AudioFrame& frame, MediaTime presentation);
 
     const std::shared_ptr<ndi::NdiApi> api_;

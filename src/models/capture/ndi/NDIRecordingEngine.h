@@ -32,7 +32,7 @@ class NDIRecordingEngine {
 public:
     virtual ~NDIRecordingEngine() = default;
 
-    virtual void processVideoSampleBuffer(const NDIVideoSampleBuffer& buffer) = 0;
+    virtual void processVideoSampleBuffer(const VideoSampleBufferRef& buffer) = 0;
     virtual void processAudioSampleBuffer(const AudioSampleBufferRef& buffer) = 0;
 
     virtual void reportCaptureEvent(const NDICaptureEvent& event) = 0;

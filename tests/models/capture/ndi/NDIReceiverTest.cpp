@@ -25,7 +25,7 @@ constexpr std::int64_t originTicks = 100LL * 3600 * 120000;
 
 struct Delivery {
     std::int64_t atMilliseconds;
-    NDIVideoSampleBuffer video;
+    VideoSampleBufferRef video;
     AudioSampleBufferRef audio;
 };
 
@@ -34,7 +34,7 @@ public:
     explicit CollectingDelegate(std::shared_ptr<VirtualClock> clock) : clock_(std::move(clock)) {}
     std::vector<Delivery> video;
     std::vector<Delivery> audio;
-    void didOutputVideo(NDIReceiver&, const NDIVideoSampleBuffer& b) override {
+    void didOutputVideo(NDIReceiver&, const VideoSampleBufferRef& b) override {
         video.push_back({clock_->elapsedMilliseconds(), b, nullptr});
     }
     void didOutputAudio(NDIReceiver&, const AudioSampleBufferRef& b) override {
@@ -109,16 +109,17 @@ TEST_F(NDIReceiverTest, FramesFollowTheSendersRateOnADriftFreeTimeline) {
         for (std::size_t i = 0; i < c.deliveryMs.size(); ++i) {
             const auto& v = delegate->video[i];
             EXPECT_EQ(v.atMilliseconds, c.deliveryMs[i]) << i;
-            EXPECT_EQ(v.video.presentationTimeStamp, (MediaTime{originTicks + std::int64_t(i) * c.ticks, 120000})) << i;
-            EXPECT_EQ(v.video.duration, (MediaTime{c.ticks, 120000}));
-            EXPECT_FALSE(v.video.decodeTimeStamp.isValid());
+            EXPECT_EQ(v.video->presentationTimeStamp, (MediaTime{originTicks + std::int64_t(i) * c.ticks, 120000})) << i;
+            EXPECT_EQ(v.video->duration, (MediaTime{c.ticks, 120000}));
         }
         if (withAudio) {
             const auto requests = api->audioRequests();
             ASSERT_GE(requests.size(), c.samples.size());
             std::int64_t total = 0;
             for (std::size_t i = 0; i < requests.size(); ++i) {
-                if (i < c.samples.size()) EXPECT_EQ(requests[i].sampleCount, c.samples[i]) << i;
+                if (i < c.samples.size()) {
+                    EXPECT_EQ(requests[i].sampleCount, c.samples[i]) << i;
+                }
                 EXPECT_EQ(requests[i].sampleRate, 48000);
                 total += requests[i].sampleCount;
                 // However many frames, the counts add up to the whole elapsed media time.
@@ -127,7 +128,7 @@ TEST_F(NDIReceiverTest, FramesFollowTheSendersRateOnADriftFreeTimeline) {
             ASSERT_EQ(delegate->audio.size(), delegate->video.size());
             for (std::size_t i = 0; i < delegate->audio.size(); ++i) {
                 EXPECT_EQ(delegate->audio[i].audio->timing.at(0).presentationTimeStamp,
-                          delegate->video[i].video.presentationTimeStamp);
+                          delegate->video[i].video->presentationTimeStamp);
             }
         } else {
             EXPECT_TRUE(api->audioRequests().empty());
@@ -267,14 +268,12 @@ TEST_F(NDIReceiverTest, FramesWhoseSizeOrStrideDoNotFitAreDroppedAndLoggedOnce) 
 TEST_F(NDIReceiverTest, RowsAreCopiedIntoPooledBuffersBoundedByBothRows) {
     struct Case {
         const char* code;
-        FourCharCode pixelFormatType;
         PixelFormat format;
         std::int64_t bytesPerPixel;
     };
     const std::vector<Case> cases{
-        {"RGBA", fourCharCode("RGBA"), PixelFormat::rgba, 4},    {"RGBX", fourCharCode("RGBA"), PixelFormat::rgba, 4},
-        {"BGRA", fourCharCode("BGRA"), PixelFormat::bgra, 4},    {"BGRX", fourCharCode("BGRA"), PixelFormat::bgra, 4},
-        {"UYVY", fourCharCode("2vuy"), PixelFormat::uyvy422, 2}, {"UYVA", fourCharCode("2vuy"), PixelFormat::uyvy422, 2},
+        {"RGBA", PixelFormat::rgba, 4},    {"RGBX", PixelFormat::rgba, 4}, {"BGRA", PixelFormat::bgra, 4},
+        {"BGRX", PixelFormat::bgra, 4},    {"UYVY", PixelFormat::uyvy422, 2}, {"UYVA", PixelFormat::uyvy422, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
@@ -291,12 +290,11 @@ TEST_F(NDIReceiverTest, RowsAreCopiedIntoPooledBuffersBoundedByBothRows) {
         clock->advanceBy(40ms);
         ASSERT_EQ(delegate->video.size(), 2u);
         const auto& buffer = delegate->video[1].video;
-        EXPECT_EQ(buffer.pixelFormatType, c.pixelFormatType);
-        ASSERT_TRUE(buffer.pixelBuffer);
-        EXPECT_EQ(buffer.pixelBuffer->format(), c.format);
-        EXPECT_EQ(buffer.pixelBuffer->width(), 6);
-        EXPECT_EQ(buffer.pixelBuffer->height(), 3);
-        const auto& plane = buffer.pixelBuffer->plane(0);
+        ASSERT_TRUE(buffer && buffer->pixelBuffer);
+        EXPECT_EQ(buffer->pixelBuffer->format(), c.format);
+        EXPECT_EQ(buffer->pixelBuffer->width(), 6);
+        EXPECT_EQ(buffer->pixelBuffer->height(), 3);
+        const auto& plane = buffer->pixelBuffer->plane(0);
         ASSERT_EQ(plane.rowBytes, 6 * c.bytesPerPixel);
         for (std::int64_t row = 0; row < 3; ++row) {
             for (std::int64_t col = 0; col < plane.rowBytes; ++col) {
@@ -316,9 +314,9 @@ TEST_F(NDIReceiverTest, ANewFrameSizeGetsBuffersOfThatSize) {
     sender().height = 2;
     clock->advanceBy(30ms);
     ASSERT_EQ(delegate->video.size(), 2u);
-    EXPECT_EQ(delegate->video[0].video.pixelBuffer->width(), 8);
-    EXPECT_EQ(delegate->video[1].video.pixelBuffer->width(), 16);
-    EXPECT_EQ(delegate->video[1].video.pixelBuffer->height(), 2);
+    EXPECT_EQ(delegate->video[0].video->pixelBuffer->width(), 8);
+    EXPECT_EQ(delegate->video[1].video->pixelBuffer->width(), 16);
+    EXPECT_EQ(delegate->video[1].video->pixelBuffer->height(), 2);
     receiver->disconnect();
 }
 
