@@ -121,6 +121,8 @@ private:
     std::optional<LastMessage> lastMessage_;
     const DiscoveryService::Environment discoveryEnvironment_;
     const OSCActionsProcessor::Sink sink_;
+    // Shared with the processor's origin; written on the main thread.
+    std::shared_ptr<std::atomic<bool>> systemCommandsEnabled_;
 };
 
 } // namespace kestrin
