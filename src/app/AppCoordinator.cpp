@@ -12,6 +12,7 @@
 #include "models/actions/MIDIActionsProcessor.h"
 #include "models/actions/OSCActionsProcessor.h"
 #include "models/actions/TimecodeActionsProcessor.h"
+#include "models/network/services/MIDIServiceLive.h"
 
 #include <QDebug>
 
@@ -54,6 +55,12 @@ AppCoordinator::AppCoordinator(QObject* parent)
     networkModel_->provide(oscActionsProcessor_);
     networkModel_->provide(midiActionsProcessor_);
     networkModel_->provide(timecodeActionsProcessor_);
+    {
+        // The ALSA sequencer; without one the service logs that it cannot start.
+        auto environment = networkModel_->environment();
+        if (!environment.midiService) environment.midiService = MIDIServiceLive::make(RtMidiBackend::Api::alsa);
+        networkModel_->setEnvironment(std::move(environment));
+    }
     connect(networkModel_.get(), &NetworkModel::runningChanged, this, &AppCoordinator::networkRunningChanged);
     portableSettings_->setNetworkModel(networkModel_.get());
     setRecordingModel(std::make_unique<RecordingModel>());
@@ -89,6 +96,12 @@ void AppCoordinator::setRecordingModel(std::unique_ptr<RecordingModel> model) {
     if (deviceSettings_) deviceSettings_->setCaptureControl(model.get());
     recordingModel_ = std::move(model);
     if (recordingModel_) recordingModel_->setDeviceSettings(deviceSettings_);
+}
+
+void AppCoordinator::setActionsTargets(ActionsTargets targets) {
+    oscActionsProcessor_->setTargets(targets);
+    midiActionsProcessor_->setTargets(targets);
+    timecodeActionsProcessor_->setTargets(std::move(targets));
 }
 
 void AppCoordinator::setModelRunning(ModelsRunning model, bool running) {

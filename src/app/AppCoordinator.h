@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/EventStore.h"
+#include "models/actions/ActionsControl.h"
 
 #include <QObject>
 #include <QPointer>
@@ -83,6 +84,9 @@ public:
     OSCActionsProcessor& oscActionsProcessor() const { return *oscActionsProcessor_; }
     MIDIActionsProcessor& midiActionsProcessor() const { return *midiActionsProcessor_; }
     TimecodeActionsProcessor& timecodeActionsProcessor() const { return *timecodeActionsProcessor_; }
+    // What the actions act on (the recording model's, the document's and the
+    // application's adaptors); handed to all three processors. Main thread.
+    void setActionsTargets(ActionsTargets targets);
 
     BuildChannel buildChannel() const { return buildChannel_; }
     std::optional<QString> buildDateString() const { return buildDateString_; }
