@@ -12,7 +12,7 @@
 #include "models/actions/MIDIActionsProcessor.h"
 #include "models/actions/OSCActionsProcessor.h"
 #include "models/actions/TimecodeActionsProcessor.h"
-#include "models/network/services/MIDIServiceLive.h"
+#include "models/network/connections/midi/MIDIServiceLive.h"
 
 #include <QDebug>
 

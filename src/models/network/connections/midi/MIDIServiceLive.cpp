@@ -1,4 +1,4 @@
-#include "models/network/services/MIDIServiceLive.h"
+#include "models/network/connections/midi/MIDIServiceLive.h"
 
 #include "foundation/MainQueue.h"
 #include "models/network/connections/midi/MIDILog.h"
