@@ -57,8 +57,25 @@ struct RtMidiBackend::Impl {
     std::unique_ptr<RtMidiIn> scanner;
 };
 
+namespace {
+
+// JACK refuses client names over 32 bytes: keep the last dotted parts that fit.
+std::string clientNameFor(RtMidiBackend::Api api, std::string name) {
+    constexpr std::size_t jackLimit = 32;
+    if (api != RtMidiBackend::Api::jack || name.size() <= jackLimit) return name;
+    std::size_t from = 0;
+    while (name.size() - from > jackLimit) {
+        const auto dot = name.find('.', from);
+        if (dot == std::string::npos) return name.substr(name.size() - jackLimit);
+        from = dot + 1;
+    }
+    return name.substr(from);
+}
+
+} // namespace
+
 RtMidiBackend::RtMidiBackend(Api api, std::string clientName)
-    : api_(api), clientName_(std::move(clientName)), impl_(std::make_unique<Impl>()) {}
+    : api_(api), clientName_(clientNameFor(api, std::move(clientName))), impl_(std::make_unique<Impl>()) {}
 
 RtMidiBackend::~RtMidiBackend() = default;
 
