@@ -12,6 +12,7 @@
 #include "models/actions/MIDIActionsProcessor.h"
 #include "models/actions/OSCActionsProcessor.h"
 #include "models/actions/TimecodeActionsProcessor.h"
+#include "models/network/connections/midi/MIDIActionsInputs.h"
 #include "models/network/connections/midi/MIDIServiceLive.h"
 
 #include <QDebug>
@@ -55,6 +56,16 @@ AppCoordinator::AppCoordinator(QObject* parent)
     networkModel_->provide(oscActionsProcessor_);
     networkModel_->provide(midiActionsProcessor_);
     networkModel_->provide(timecodeActionsProcessor_);
+    {
+        // What the MIDI connections hand to the actions.
+        auto inputs = std::make_shared<MIDIActionsInputs>();
+        inputs->showControl = [sink = midiActionsProcessor_->sink()](const MIDIShowControl& received) {
+            MIDIActionsMSCMessage message{received.deviceId, received.command, std::nullopt};
+            if (midi::readCueNumber(received, message.cueNumber)) sink(std::move(message));
+        };
+        inputs->timecode = timecodeActionsProcessor_->timecodeSink();
+        networkModel_->provide(std::move(inputs));
+    }
     {
         // The ALSA sequencer; without one the service logs that it cannot start.
         auto environment = networkModel_->environment();
