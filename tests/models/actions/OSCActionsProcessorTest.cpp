@@ -9,6 +9,10 @@
 #include "support/ChildProcess.h"
 #include "support/FakeComputerName.h"
 #include "support/Fixtures.h"
+#include "support/NetworkModelFakes.h"
+#include "app/AppCoordinator.h"
+#include "models/network/NetworkModel.h"
+#include "models/settings/PortableSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -216,6 +220,44 @@ TEST_F(OSCActionsProcessorTest, WithoutTargetsCommandsDoNothingAndLineBreaksAreR
     const QString breaks = QString::fromUtf8("A\nB\vC\fD\rE") + QChar(0x85) + "F" + QChar(0x2028) + "G" +
                            QChar(0x2029) + "H\tI";
     EXPECT_EQ(OSCActionsProcessor::removeLineBreaks(breaks), QString("ABCDEFGH\tI"));
+}
+
+// The application's own wiring: the coordinator's processor and targets, a
+// source made by the network model, its setting edited in the document.
+class OSCActionsWiringTest : public test::NetworkModelFixture {};
+
+TEST_F(OSCActionsWiringTest, TheSourcesSettingDecidesWhetherSystemCommandsAreCarriedOut) {
+    auto env = model->environment();
+    env.discovery = {std::make_shared<test::FakeComputerName>(), {}};
+    model->setEnvironment(env);
+    auto targets = test::ActionsTargetsDouble::make();
+    coordinator->setActionsTargets(targets->targets(targets));
+    auto source = makeOSCActionsConnection();
+    source->setPort(39164);
+    source->setInterface("lo");
+    source->setEnabled(true);
+    document->setActionsConnections({source});
+    model->start();
+    ASSERT_TRUE(spinUntil([&] { return source->info().status() == ConnectionStatus::listening(); }, 3s));
+
+    auto send = [&](const std::string& address) {
+        std::this_thread::sleep_for(OSCActionsProcessor::repeatInterval + 20ms);
+        const auto before = coordinator->oscActionsProcessor().receivedCount();
+        ASSERT_EQ(test::runProgram({"oscsend", "127.0.0.1", "39164", address}).exitCode, 0);
+        ASSERT_TRUE(spinUntil([&] { return coordinator->oscActionsProcessor().receivedCount() > before; }, 2s));
+        coordinator->oscActionsProcessor().queue()->sync([] {});
+        spinFor(10ms);
+    };
+    send("/kestrin/system/quit");
+    send("/kestrin/record/start");
+    EXPECT_EQ(targets->calls(), Calls{"toggleRecording(osc)"});
+
+    targets->clear();
+    source->setSystemCommandsEnabled(true);
+    // The edit reaches the running handler after the quiet interval, without a restart.
+    spinFor(ConnectionBase::interactionInterval + 200ms);
+    send("/kestrin/system/quit");
+    EXPECT_EQ(targets->calls(), Calls{"quit()"});
 }
 
 } // namespace
