@@ -3,6 +3,8 @@
 #include "foundation/MainQueue.h"
 #include "models/actions/ActionsLog.h"
 
+#include <fmt/format.h>
+
 #include <charconv>
 
 namespace kestrin {
@@ -95,6 +97,57 @@ std::optional<std::string> OSCActionsProcessor::commandAddress(std::string_view 
     const auto id = signedDecimal(component);
     if (!id || *id != *actionsId) return std::nullopt;
     return std::string(rest.substr(component.size() + 1));
+}
+
+namespace {
+
+using HelpRow = OSCActionsCommandHelpRow;
+using Type = OSCActionsCommandHelpRow::ArgumentType;
+
+std::string helpRoot(std::optional<std::int64_t> actionsId) {
+    return actionsId ? fmt::format("{}/{}", OSCActionsProcessor::root, *actionsId) : std::string(OSCActionsProcessor::root);
+}
+
+HelpRow noted(const std::string& root, const char* address, const char* notesKey) {
+    return {root + address, std::nullopt, std::nullopt, std::nullopt, std::string(notesKey)};
+}
+
+HelpRow argument(const std::string& root, const char* address, const char* argumentKey, Type type,
+                 const char* example) {
+    return {root + address, std::string(argumentKey), type, std::string(example), std::nullopt};
+}
+
+} // namespace
+
+std::vector<OSCActionsCommandHelpRow> OSCActionsProcessor::recordCommandHelp(std::optional<std::int64_t> actionsId) {
+    const auto r = helpRoot(actionsId);
+    return {noted(r, "/record/start", "ACTIONS_COMMON_OSC_CONTROL_NOTE_RECORD_START"),
+            noted(r, "/record/stop", "ACTIONS_COMMON_OSC_CONTROL_NOTE_RECORD_STOP"),
+            noted(r, "/record/toggle", "ACTIONS_COMMON_OSC_CONTROL_NOTE_RECORD_TOGGLE"),
+            noted(r, "/record/snapshot", "ACTIONS_COMMON_OSC_CONTROL_NOTE_SNAPSHOT")};
+}
+
+std::vector<OSCActionsCommandHelpRow> OSCActionsProcessor::showCommandHelp(std::optional<std::int64_t> actionsId) {
+    const auto r = helpRoot(actionsId);
+    return {argument(r, "/showname/set", "ACTIONS_COMMON_OSC_CONTROL_ARGUMENT_SHOW_NAME_SET", Type::string,
+                     "/kestrin/showname/set=\"Big Show Tech Day\""),
+            argument(r, "/shownumber/set", "ACTIONS_COMMON_OSC_CONTROL_ARGUMENT_SHOW_NUMBER_SET", Type::integer,
+                     "/kestrin/shownumber/set=5"),
+            noted(r, "/shownumber/plus", "ACTIONS_COMMON_OSC_CONTROL_NOTE_SHOW_NUMBER_INCREMENT"),
+            noted(r, "/shownumber/minus", "ACTIONS_COMMON_OSC_CONTROL_NOTE_SHOW_NUMBER_DECREMENT"),
+            noted(r, "/shownumber/reset", "ACTIONS_COMMON_OSC_CONTROL_NOTE_SHOW_NUMBER_RESET")};
+}
+
+std::vector<OSCActionsCommandHelpRow>
+OSCActionsProcessor::compositionCommandHelp(std::optional<std::int64_t> actionsId) {
+    return {argument(helpRoot(actionsId), "/composition/set", "ACTIONS_COMMON_OSC_CONTROL_ARGUMENT_COMPOSITION_ID_SET",
+                     Type::integer, "/kestrin/composition/set=1")};
+}
+
+std::vector<OSCActionsCommandHelpRow> OSCActionsProcessor::systemCommandHelp(std::optional<std::int64_t> actionsId) {
+    const auto r = helpRoot(actionsId);
+    return {noted(r, "/system/quit", "ACTIONS_COMMON_OSC_CONTROL_NOTE_SYSTEM_QUIT"),
+            noted(r, "/system/shutdown", "ACTIONS_COMMON_OSC_CONTROL_NOTE_SYSTEM_SHUTDOWN")};
 }
 
 QString OSCActionsProcessor::removeLineBreaks(const QString& text) {

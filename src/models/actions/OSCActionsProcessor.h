@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kestrin {
 
@@ -30,6 +31,20 @@ struct OSCActionsOrigin {
     std::shared_ptr<const std::atomic<bool>> systemCommandsEnabled;
 
     bool allowsSystemCommands() const { return systemCommandsEnabled && systemCommandsEnabled->load(); }
+};
+
+// One line of the OSC commands' help on the actions screens: the address
+// (with the actions id when one is in use), the argument it takes and a
+// note, as localization keys.
+struct OSCActionsCommandHelpRow {
+    enum class ArgumentType { string, integer };
+    std::string method;
+    std::optional<std::string> argumentKey;
+    std::optional<ArgumentType> argumentType;
+    // Always with the bare root, whatever the id.
+    std::optional<std::string> example;
+    std::optional<std::string> notesKey;
+    friend bool operator==(const OSCActionsCommandHelpRow&, const OSCActionsCommandHelpRow&) = default;
 };
 
 // Turns OSC messages under "/kestrin" into the recorder's and the show's
@@ -72,6 +87,12 @@ public:
     // The address after the root and the actions id, when the message is
     // for this processor; pure.
     static std::optional<std::string> commandAddress(std::string_view address, std::optional<std::int64_t> actionsId);
+    // The help sections; pure.
+    static std::vector<OSCActionsCommandHelpRow> recordCommandHelp(std::optional<std::int64_t> actionsId);
+    static std::vector<OSCActionsCommandHelpRow> showCommandHelp(std::optional<std::int64_t> actionsId);
+    static std::vector<OSCActionsCommandHelpRow> compositionCommandHelp(std::optional<std::int64_t> actionsId);
+    static std::vector<OSCActionsCommandHelpRow> systemCommandHelp(std::optional<std::int64_t> actionsId);
+
     // Every line break character (LF, VT, FF, CR, NEL, LS, PS) removed.
     static QString removeLineBreaks(const QString& text);
 

@@ -1,6 +1,7 @@
 // The OSC actions processor's commands, with liblo's oscsend as the peer over
 // a real UDP socket into an OSC actions source, and a double of the recorder,
 // the show document and the application behind it.
+#include "foundation/LocalizedStringResource.h"
 #include "foundation/SerialQueue.h"
 #include "models/actions/OSCActionsConnection.h"
 #include "models/actions/OSCActionsConnectionHandler.h"
@@ -258,6 +259,40 @@ TEST_F(OSCActionsWiringTest, TheSourcesSettingDecidesWhetherSystemCommandsAreCar
     spinFor(ConnectionBase::interactionInterval + 200ms);
     send("/kestrin/system/quit");
     EXPECT_EQ(targets->calls(), Calls{"quit()"});
+}
+
+} // namespace
+} // namespace kestrin
+
+namespace kestrin {
+namespace {
+
+TEST(OSCActionsCommandHelp, AddressesCarryTheIdInUseAndEveryKeyHasAText) {
+    const auto withId = OSCActionsProcessor::recordCommandHelp(12);
+    ASSERT_FALSE(withId.empty());
+    EXPECT_EQ(withId.front().method, "/kestrin/12/record/start");
+    EXPECT_EQ(OSCActionsProcessor::recordCommandHelp(std::nullopt).front().method, "/kestrin/record/start");
+    // Examples keep the bare root.
+    const auto show = OSCActionsProcessor::showCommandHelp(12);
+    EXPECT_EQ(show.at(1).method, "/kestrin/12/shownumber/set");
+    EXPECT_EQ(show.at(1).example, std::optional<std::string>("/kestrin/shownumber/set=5"));
+    EXPECT_EQ(show.at(1).argumentType, OSCActionsCommandHelpRow::ArgumentType::integer);
+
+    // Every address of the help is one the processor carries out.
+    std::vector<OSCActionsCommandHelpRow> all;
+    for (const auto& section : {OSCActionsProcessor::recordCommandHelp(std::nullopt),
+                                OSCActionsProcessor::showCommandHelp(std::nullopt),
+                                OSCActionsProcessor::compositionCommandHelp(std::nullopt),
+                                OSCActionsProcessor::systemCommandHelp(std::nullopt)})
+        all.insert(all.end(), section.begin(), section.end());
+    EXPECT_EQ(all.size(), 12u);
+    for (const auto& row : all) {
+        SCOPED_TRACE(row.method);
+        EXPECT_TRUE(OSCActionsProcessor::commandAddress(row.method, std::nullopt).has_value());
+        for (const auto& key : {row.argumentKey, row.notesKey}) {
+            if (key) EXPECT_NE(localized(key->c_str()), QString::fromStdString(*key));
+        }
+    }
 }
 
 } // namespace
