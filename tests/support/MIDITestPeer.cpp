@@ -35,8 +35,11 @@ void MIDITestPeer::send(const std::vector<std::uint8_t>& message) { out_->sendMe
 
 std::vector<std::uint8_t> MIDITestPeer::showControl(std::uint8_t device, std::uint8_t command, const std::string& cue,
                                                     std::uint8_t format) {
-    std::vector<std::uint8_t> bytes{0xF0, 0x7F, device, 0x02, format, command};
-    bytes.insert(bytes.end(), cue.begin(), cue.end());
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(cue.size() + 7);
+    for (const std::uint8_t b : {std::uint8_t(0xF0), std::uint8_t(0x7F), device, std::uint8_t(0x02), format, command})
+        bytes.push_back(b);
+    for (const char c : cue) bytes.push_back(static_cast<std::uint8_t>(c));
     bytes.push_back(0xF7);
     return bytes;
 }

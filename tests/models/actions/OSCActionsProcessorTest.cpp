@@ -290,7 +290,9 @@ TEST(OSCActionsCommandHelp, AddressesCarryTheIdInUseAndEveryKeyHasAText) {
         SCOPED_TRACE(row.method);
         EXPECT_TRUE(OSCActionsProcessor::commandAddress(row.method, std::nullopt).has_value());
         for (const auto& key : {row.argumentKey, row.notesKey}) {
-            if (key) EXPECT_NE(localized(key->c_str()), QString::fromStdString(*key));
+            if (key) {
+                EXPECT_NE(localized(key->c_str()), QString::fromStdString(*key));
+            }
         }
     }
 }
