@@ -4,21 +4,23 @@
 #include "app/ModelControl.h"
 #include "foundation/Log.h"
 #include "foundation/MainQueue.h"
-#include "models/capture/CaptureLog.h"
-#include "models/capture/ndi/NDIModel.h"
-#include "platform/MediaAccess.h"
-#include "platform/NdiApi.h"
 #include "models/actions/MIDIActionsProcessor.h"
 #include "models/actions/OSCActionsProcessor.h"
 #include "models/actions/TimecodeActionsProcessor.h"
+#include "models/capture/CaptureLog.h"
+#include "models/capture/ndi/NDIModel.h"
 #include "models/device/DeviceLog.h"
 #include "models/device/DeviceManager.h"
 #include "models/device/DeviceSettings.h"
 #include "models/device/PermissionsModel.h"
 #include "models/network/NetworkModel.h"
+#include "models/network/connections/midi/MIDIActionsInputs.h"
+#include "models/network/connections/midi/MIDIServiceLive.h"
 #include "models/recording/RecordingModel.h"
 #include "models/settings/PortableSettings.h"
 #include "platform/Logind.h"
+#include "platform/MediaAccess.h"
+#include "platform/NdiApi.h"
 #include "platform/ScreenSaverInhibitor.h"
 
 #include <QDebug>
@@ -128,6 +130,22 @@ AppCoordinator::AppCoordinator(QObject* parent)
     networkModel_->provide(oscActionsProcessor_);
     networkModel_->provide(midiActionsProcessor_);
     networkModel_->provide(timecodeActionsProcessor_);
+    {
+        // What the MIDI connections hand to the actions.
+        auto inputs = std::make_shared<MIDIActionsInputs>();
+        inputs->showControl = [sink = midiActionsProcessor_->sink()](const MIDIShowControl& received) {
+            MIDIActionsMSCMessage message{received.deviceId, received.command, std::nullopt};
+            if (midi::readCueNumber(received, message.cueNumber)) sink(std::move(message));
+        };
+        inputs->timecode = timecodeActionsProcessor_->timecodeSink();
+        networkModel_->provide(std::move(inputs));
+    }
+    {
+        // The ALSA sequencer; without one the service logs that it cannot start.
+        auto environment = networkModel_->environment();
+        if (!environment.midiService) environment.midiService = MIDIServiceLive::make(RtMidiBackend::Api::alsa);
+        networkModel_->setEnvironment(std::move(environment));
+    }
     connect(networkModel_.get(), &NetworkModel::runningChanged, this, &AppCoordinator::networkRunningChanged);
     portableSettings_->setNetworkModel(networkModel_.get());
     setRecordingModel(std::make_unique<RecordingModel>());
@@ -190,6 +208,12 @@ void AppCoordinator::setRecordingControl(std::unique_ptr<RecordingControl> contr
 
 void AppCoordinator::setCompositionControl(std::unique_ptr<ModelControl> control) {
     compositionControl_ = std::move(control);
+}
+
+void AppCoordinator::setActionsTargets(ActionsTargets targets) {
+    oscActionsProcessor_->setTargets(targets);
+    midiActionsProcessor_->setTargets(targets);
+    timecodeActionsProcessor_->setTargets(std::move(targets));
 }
 
 void AppCoordinator::setPermissionsModel(std::unique_ptr<PermissionsModel> model) {

@@ -3,6 +3,7 @@
 #include "foundation/BundleInfo.h"
 #include "foundation/EventStore.h"
 #include "foundation/LocalizedStringResource.h"
+#include "models/actions/ActionsControl.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -169,6 +170,9 @@ public:
     OSCActionsProcessor& oscActionsProcessor() const { return *oscActionsProcessor_; }
     MIDIActionsProcessor& midiActionsProcessor() const { return *midiActionsProcessor_; }
     TimecodeActionsProcessor& timecodeActionsProcessor() const { return *timecodeActionsProcessor_; }
+    // What the actions act on (the recording model's, the document's and the
+    // application's adaptors); handed to all three processors. Main thread.
+    void setActionsTargets(ActionsTargets targets);
 
     void setApplicationHooks(ApplicationHooks hooks) { hooks_ = std::move(hooks); }
     void setTiming(Timing timing) { timing_ = timing; }

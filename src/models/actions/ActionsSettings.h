@@ -8,14 +8,35 @@
 
 namespace kestrin {
 
+// An hours:minutes:seconds position of the timecode actions.
+struct TimecodeObservation {
+    std::uint8_t h = 0;
+    std::uint8_t m = 0;
+    std::uint8_t s = 0;
+    friend auto operator<=>(const TimecodeObservation&, const TimecodeObservation&) = default;
+};
+
+// A closed range of positions; both ends count as inside.
+struct TimecodeRange {
+    TimecodeObservation lower;
+    TimecodeObservation upper;
+    friend auto operator<=>(const TimecodeRange&, const TimecodeRange&) = default;
+};
+
+// Inside the ranges: record (start) or stay stopped (stop).
+enum class TimecodeStart { record, stop };
+// When the timecode stops while recording: stop, or leave the recording be.
+enum class TimecodeStop { stop, noChange };
+
 // What the timecode actions processor works from: a copy, so that later edits
 // reach it only through the settings step.
 struct TimecodeActionsSettings {
     bool enabled = false;
-    bool start = false;
+    TimecodeStart start = TimecodeStart::record;
     std::int64_t startDelay = 0; // milliseconds
-    bool stop = false;
+    TimecodeStop stop = TimecodeStop::stop;
     std::int64_t stopDelay = 0; // milliseconds
+    std::vector<TimecodeRange> ranges;
     friend bool operator==(const TimecodeActionsSettings&, const TimecodeActionsSettings&) = default;
 };
 

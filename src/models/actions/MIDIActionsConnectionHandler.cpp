@@ -6,6 +6,7 @@
 #include "models/actions/ActionsLog.h"
 #include "models/network/NetworkModel.h"
 #include "models/network/NetworkTexts.h"
+#include "models/actions/TimecodeActionsProcessor.h"
 #include "models/network/connections/midi/MSCCommand.h"
 
 namespace kestrin {
@@ -14,10 +15,6 @@ namespace {
 
 using Method = MIDIActionsConnection::Method;
 
-constexpr std::uint8_t sysExStart = 0xF0;
-constexpr std::uint8_t sysExEnd = 0xF7;
-constexpr std::uint8_t universalRealTime = 0x7F;
-constexpr std::uint8_t showControlSubId = 0x02;
 
 } // namespace
 
@@ -53,10 +50,15 @@ void MIDIActionsConnectionHandler::pushSettings(const ActionsConnection& edited)
 
 std::shared_ptr<MIDIActionsConnectionHandler> MIDIActionsConnectionHandler::make(
     const std::shared_ptr<MIDIActionsConnection>& connection, NetworkModel* model,
-    std::shared_ptr<MIDIService> service, MIDIActionsProcessor::Sink sink) {
+    std::shared_ptr<MIDIService> service, MIDIActionsProcessor::Sink sink,
+    std::function<void(const MIDITimecode&)> timecodeSink) {
     if (!sink && model) sink = [&] { auto p = model->service<MIDIActionsProcessor>(); return p ? p->sink() : MIDIActionsProcessor::Sink(); }();
+    if (!timecodeSink && model) {
+        if (auto p = model->service<TimecodeActionsProcessor>()) timecodeSink = p->timecodeSink();
+    }
     std::shared_ptr<MIDIActionsConnectionHandler> handler(
         new MIDIActionsConnectionHandler(connection, model, std::move(service), std::move(sink)));
+    handler->timecodeSink_ = std::move(timecodeSink);
     if (!connection) return handler;
     if (!connection->enabled()) {
         // A disabled source must not act on the show, so it gets no input.
@@ -235,29 +237,33 @@ void MIDIActionsConnectionHandler::setTimecodeActionsObserved(bool observed) {
 }
 
 std::optional<MIDIActionsMSCMessage> MIDIActionsConnectionHandler::decodeMSC(std::span<const std::uint8_t> m) {
-    // F0 7F <device> 02 <format> <command> <data...> F7
-    if (m.size() < 7 || m[0] != sysExStart || m[1] != universalRealTime || m[3] != showControlSubId ||
-        m.back() != sysExEnd) {
-        return std::nullopt;
-    }
-    const auto command = mscCommandForByte(m[5]);
-    if (!command) return std::nullopt;
+    const auto read = midi::readShowControl(m);
+    if (!read) return std::nullopt;
     MIDIActionsMSCMessage message;
-    message.deviceId = m[2];
-    message.command = *command;
-    if (!carriesCueNumber(*command)) return message;
-    QString cue;
-    for (std::size_t i = 6; i + 1 < m.size() && m[i] != 0x00; ++i) {
-        const char c = static_cast<char>(m[i]);
-        // Cue numbers are ASCII digits and decimal points only.
-        if ((c < '0' || c > '9') && c != '.') return std::nullopt;
-        cue.append(QLatin1Char(c));
-    }
-    if (!cue.isEmpty()) message.cueNumber = cue;
+    message.deviceId = read->deviceId;
+    message.command = read->command;
+    if (!midi::readCueNumber(*read, message.cueNumber)) return std::nullopt;
     return message;
 }
 
+// On the class queue, in the order the service delivered the messages.
 void MIDIActionsConnectionHandler::receive(std::span<const std::uint8_t> bytes) {
+    switch (midi::classify(bytes)) {
+    case midi::Kind::quarterFrame:
+        if (const auto data = midi::readQuarterFrame(bytes)) tracker()->receiveQuarterFrame(*data);
+        return;
+    case midi::Kind::fullFrame:
+        if (const auto timecode = midi::readFullFrame(bytes)) {
+            tracker()->receiveFullFrame(*timecode);
+            // The tracker's report is forwarded once; the full frame itself
+            // needs no second hand-over.
+        }
+        return;
+    case midi::Kind::showControl:
+        break;
+    case midi::Kind::other:
+        return;
+    }
     auto message = decodeMSC(bytes);
     if (!message) return;
     const std::uint8_t observed = observedDeviceId_.load();
@@ -265,6 +271,24 @@ void MIDIActionsConnectionHandler::receive(std::span<const std::uint8_t> bytes) 
                        observed == MIDIActionsConnectionMSC::allCallDeviceId;
     if (!forUs || !sink_) return;
     sink_(std::move(*message));
+}
+
+const std::shared_ptr<MIDITimecodeTracker>& MIDIActionsConnectionHandler::tracker() {
+    if (!tracker_) {
+        tracker_ = MIDITimecodeTracker::make(queue(), [weak = weak_from_this()](const std::optional<MIDITimecode>& t) {
+            auto handler = weak.lock();
+            if (!handler) return;
+            handler->timecode_ = t;
+            if (t && handler->timecodeActionsObserved_.load() && handler->timecodeSink_) handler->timecodeSink_(*t);
+        });
+    }
+    return tracker_;
+}
+
+std::optional<MIDITimecode> MIDIActionsConnectionHandler::timecode() const {
+    std::optional<MIDITimecode> result;
+    queue()->sync([&] { result = timecode_; });
+    return result;
 }
 
 } // namespace kestrin

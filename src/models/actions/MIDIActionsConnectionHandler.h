@@ -6,6 +6,7 @@
 #include "models/network/ConnectionHandlerFactory.h"
 #include "models/network/ConnectionStatus.h"
 #include "models/network/services/MIDIService.h"
+#include "models/network/connections/midi/MIDITimecodeTracker.h"
 
 #include <QString>
 #include <QUuid>
@@ -43,7 +44,8 @@ public:
     static std::shared_ptr<MIDIActionsConnectionHandler> make(const std::shared_ptr<MIDIActionsConnection>& connection,
                                                              NetworkModel* model,
                                                              std::shared_ptr<MIDIService> service,
-                                                             MIDIActionsProcessor::Sink sink = {});
+                                                             MIDIActionsProcessor::Sink sink = {},
+                                                             std::function<void(const MIDITimecode&)> timecodeSink = {});
     ~MIDIActionsConnectionHandler() override = default;
 
     QUuid id() const override { return id_; }
@@ -73,6 +75,8 @@ public:
     // A MIDI Show Control message from raw MIDI bytes; none for anything
     // else or a malformed one.
     static std::optional<MIDIActionsMSCMessage> decodeMSC(std::span<const std::uint8_t> message);
+    // The position the received timecode last gave; waits for the class queue.
+    std::optional<MIDITimecode> timecode() const;
 
 private:
     struct Registration {
@@ -94,6 +98,8 @@ private:
     void postStatus(const ConnectionStatus& status);
     void receive(std::span<const std::uint8_t> message);
     MIDIActionsConnection::Method registeredMethod() const;
+    // Made on first use, on the class queue.
+    const std::shared_ptr<MIDITimecodeTracker>& tracker();
 
     const QUuid id_;
     NetworkModel* const networkModel_;
@@ -109,6 +115,11 @@ private:
     // an input after a stop or restart took over; both count here.
     std::mutex registrationMutex_;
     std::uint64_t generation_ = 0;
+    // Where observed timecode goes (the timecode actions processor).
+    std::function<void(const MIDITimecode&)> timecodeSink_;
+    // On the class queue.
+    std::shared_ptr<MIDITimecodeTracker> tracker_;
+    std::optional<MIDITimecode> timecode_;
 };
 
 } // namespace kestrin

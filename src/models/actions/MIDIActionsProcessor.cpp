@@ -1,5 +1,7 @@
 #include "models/actions/MIDIActionsProcessor.h"
 
+#include "foundation/MainQueue.h"
+#include "models/actions/ActionsLog.h"
 #include "models/network/connections/midi/MSCCommand.h"
 
 namespace kestrin {
@@ -48,11 +50,68 @@ MIDIActionsProcessor::Sink MIDIActionsProcessor::sink() const {
         queue->async([weak, message = std::move(message)] {
             auto state = weak.lock();
             if (!state) return;
-            std::lock_guard lock(state->mutex);
-            state->lastAction = state->action(message.command, message.cueNumber);
-            state->lastMSC = message;
+            const auto now = std::chrono::steady_clock::now();
+            if (state->lastHandled && state->lastHandled->first == message &&
+                now - state->lastHandled->second <= repeatInterval) {
+                return;
+            }
+            state->lastHandled.emplace(message, now);
+            std::optional<QString> action;
+            ActionsTargets targets;
+            {
+                std::lock_guard lock(state->mutex);
+                action = state->action(message.command, message.cueNumber);
+                state->lastAction = action;
+                state->lastMSC = message;
+                targets = state->targets;
+            }
+            if (!action) return;
+            const auto target = actionsTargetNamed(action->toStdString());
+            if (!target) return;
+            postToMain([target = *target, targets] { runTarget(target, targets); });
         });
     };
+}
+
+void MIDIActionsProcessor::setTargets(ActionsTargets targets) {
+    std::lock_guard lock(state_->mutex);
+    state_->targets = std::move(targets);
+}
+
+void MIDIActionsProcessor::runTarget(ActionsTarget target, const ActionsTargets& targets) {
+    Log::midiActionsInfo(logText(target));
+    auto recording = targets.recording.lock();
+    auto document = targets.document.lock();
+    auto system = targets.system.lock();
+    switch (target) {
+    case ActionsTarget::startRecord:
+        if (recording && !recording->isRecording()) recording->toggleRecording(RecordActionSource::midiActions);
+        break;
+    case ActionsTarget::stopRecord:
+        if (recording) recording->stopRecording(RecordActionSource::midiActions);
+        break;
+    case ActionsTarget::toggleRecord:
+        if (recording) recording->toggleRecording(RecordActionSource::midiActions);
+        break;
+    case ActionsTarget::takeSnapshot:
+        if (recording) recording->takeSnapshot();
+        break;
+    case ActionsTarget::showNumberPlus:
+        if (document) document->incrementShowNumber();
+        break;
+    case ActionsTarget::showNumberMinus:
+        if (document) document->decrementShowNumber();
+        break;
+    case ActionsTarget::showNumberReset:
+        if (document) document->setShowNumber(1);
+        break;
+    case ActionsTarget::systemQuit:
+        if (system) postToMain([system] { system->quit(); });
+        break;
+    case ActionsTarget::systemShutdown:
+        if (system) postToMain([system] { system->requestShutDown(); });
+        break;
+    }
 }
 
 std::optional<MIDIActionsMSCMessage> MIDIActionsProcessor::lastMSC() const {

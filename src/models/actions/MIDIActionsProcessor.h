@@ -1,11 +1,14 @@
 #pragma once
 
+#include "models/actions/ActionsControl.h"
+#include "models/actions/ActionsTarget.h"
 #include "models/actions/MIDIActionsMSCMap.h"
 #include "foundation/SerialQueue.h"
 
 #include <QPointer>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -24,7 +27,9 @@ struct MIDIActionsMSCMessage {
     friend bool operator==(const MIDIActionsMSCMessage&, const MIDIActionsMSCMessage&) = default;
 };
 
-// Turns received MSC messages into the actions the show's maps bind them to.
+// Turns received MSC messages into the actions the show's maps bind them to:
+// the map's action names an ActionsTarget, which runs on the main thread. The
+// same message again within 0.1 s (monotonic clock) is dropped.
 // Maps and received messages are taken over on the processor's own queue;
 // their state sits behind a mutex in a block shared with queued work and
 // sinks, so any thread reads it and none waits on the queue.
@@ -32,7 +37,13 @@ class MIDIActionsProcessor {
 public:
     static constexpr const char* queueLabel = "app.kestrinhq.Kestrin.MIDIActionsProcessor";
 
+    static constexpr std::chrono::milliseconds repeatInterval{100};
+
     MIDIActionsProcessor();
+    // Main thread; what the targets act on.
+    void setTargets(ActionsTargets targets);
+    // Runs the target on the targets given (main thread).
+    static void runTarget(ActionsTarget target, const ActionsTargets& targets);
     // Work already queued keeps the shared state and finishes on its own.
     ~MIDIActionsProcessor() = default;
 
@@ -65,6 +76,9 @@ private:
         std::map<Key, QString> lookup;
         std::optional<MIDIActionsMSCMessage> lastMSC;
         std::optional<QString> lastAction;
+        ActionsTargets targets;
+        // On the queue: the last message handled, for repeats.
+        std::optional<std::pair<MIDIActionsMSCMessage, std::chrono::steady_clock::time_point>> lastHandled;
         std::optional<QString> action(MSCCommand command, const std::optional<QString>& cueNumber) const;
     };
 

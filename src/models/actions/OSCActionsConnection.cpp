@@ -17,6 +17,7 @@ OSCActionsConnection::OSCActionsConnection() : ActionsConnection(localized("ACTI
 void OSCActionsConnection::setMethod(Method method) { assign(method_, method); }
 void OSCActionsConnection::setPort(std::int64_t port) { assign(port_, port); }
 void OSCActionsConnection::setStreamFraming(OSCStreamFraming framing) { assign(streamFraming_, framing); }
+void OSCActionsConnection::setSystemCommandsEnabled(bool enabled) { assign(systemCommandsEnabled_, enabled); }
 void OSCActionsConnection::setIgnoreBundleTimeTags(bool ignore) { assign(ignoreBundleTimeTags_, ignore); }
 
 OSCTransportSettings OSCActionsConnection::transportSettings() const {

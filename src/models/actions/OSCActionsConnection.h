@@ -35,6 +35,10 @@ public:
     // How packets are cut from a TCP stream (both TCP methods).
     OSCStreamFraming streamFraming() const { return streamFraming_; }
     void setStreamFraming(OSCStreamFraming framing);
+    // Whether "/system/quit" and "/system/shutdown" from this source are
+    // carried out; off for a new source.
+    bool systemCommandsEnabled() const { return systemCommandsEnabled_; }
+    void setSystemCommandsEnabled(bool enabled);
     bool ignoreBundleTimeTags() const override { return ignoreBundleTimeTags_; }
     void setIgnoreBundleTimeTags(bool ignore) override;
 
@@ -45,6 +49,7 @@ private:
     std::int64_t port_ = defaultPort;
     OSCStreamFraming streamFraming_ = OSCStreamFraming::plh;
     bool ignoreBundleTimeTags_ = false;
+    bool systemCommandsEnabled_ = false;
 };
 
 // A new source with the defaults, its status record linked back to it.

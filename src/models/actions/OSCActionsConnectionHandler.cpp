@@ -50,8 +50,10 @@ void OSCActionsConnectionHandler::revive() {
 }
 
 void OSCActionsConnectionHandler::pushSettings(const ActionsConnection& edited) {
-    if (auto* connection = dynamic_cast<const OSCActionsConnection*>(&edited))
+    if (auto* connection = dynamic_cast<const OSCActionsConnection*>(&edited)) {
         applyBundleTimeTagSetting(*connection);
+        if (systemCommandsEnabled_) systemCommandsEnabled_->store(connection->systemCommandsEnabled());
+    }
 }
 
 // Nothing needed a restart: only the advertised name may have changed. The
@@ -67,9 +69,14 @@ void OSCActionsConnectionHandler::settingsApplied(const ActionsConnection& edite
 std::shared_ptr<OSCActionsConnectionHandler> OSCActionsConnectionHandler::make(
     const std::shared_ptr<OSCActionsConnection>& connection, NetworkModel* model,
     std::optional<std::int64_t> actionsId, DiscoveryService::Environment discovery, OSCActionsProcessor::Sink sink) {
-    if (!sink && model) sink = [&] { auto p = model->service<OSCActionsProcessor>(); return p ? p->sink() : OSCActionsProcessor::Sink(); }();
+    auto systemCommands = std::make_shared<std::atomic<bool>>(connection && connection->systemCommandsEnabled());
+    if (!sink && model) {
+        if (auto p = model->service<OSCActionsProcessor>())
+            sink = p->sink(OSCActionsOrigin{connection ? connection->id() : QUuid(), systemCommands});
+    }
     std::shared_ptr<OSCActionsConnectionHandler> handler(
         new OSCActionsConnectionHandler(connection, model, actionsId, std::move(discovery), std::move(sink)));
+    handler->systemCommandsEnabled_ = std::move(systemCommands);
     handler->attachTransportHandler(handler);
     if (connection) {
         connection->info().setStatus(connection->enabled() ? ConnectionStatus::initialized()

@@ -130,6 +130,8 @@ private:
     std::vector<OSCMessage> burst_;
     const DiscoveryService::Environment discoveryEnvironment_;
     const OSCActionsProcessor::Sink sink_;
+    // Shared with the processor's origin; written on the main thread.
+    std::shared_ptr<std::atomic<bool>> systemCommandsEnabled_;
 };
 
 } // namespace kestrin

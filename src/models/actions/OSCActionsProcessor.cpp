@@ -1,46 +1,316 @@
 #include "models/actions/OSCActionsProcessor.h"
 
+#include "foundation/MainQueue.h"
+#include "models/actions/ActionsLog.h"
+
+#include <fmt/format.h>
+
+#include <charconv>
 
 namespace kestrin {
 
-OSCActionsProcessor::OSCActionsProcessor() : queue_(SerialQueue::named(queueLabel)) {}
+// Shared with queued work and sinks, which may outlive the processor. The
+// inbox fields sit behind the mutex for readers on other threads; the
+// acceptance fields are the queue's own.
+struct OSCActionsProcessor::State {
+    mutable std::mutex mutex;
+    std::optional<std::int64_t> actionsId;
+    std::optional<OSCMessage> lastMessage;
+    std::uint64_t receivedCount = 0;
+    ActionsTargets targets;
+    // On the queue: the last accepted address per source.
+    std::map<QUuid, std::pair<std::string, std::chrono::steady_clock::time_point>> lastAccepted;
+
+    void handle(const OSCMessage& message, const OSCActionsOrigin& origin);
+};
+
+namespace {
+
+constexpr std::chrono::milliseconds repeatWindow = OSCActionsProcessor::repeatInterval;
+
+// Two components, the second the method name, optionally with one CR.
+std::optional<std::pair<std::string_view, std::string_view>> twoComponents(std::string_view address) {
+    if (address.size() < 2 || address[0] != '/') return std::nullopt;
+    const auto slash = address.find('/', 1);
+    if (slash == std::string_view::npos || slash == 1) return std::nullopt;
+    auto group = address.substr(1, slash - 1);
+    auto name = address.substr(slash + 1);
+    if (name.empty() || name.find('/') != std::string_view::npos) return std::nullopt;
+    if (name.back() == '\r') name.remove_suffix(1);
+    if (name.empty()) return std::nullopt;
+    return std::pair{group, name};
+}
+
+bool firstIsFloatZero(const OSCMessage& message) {
+    if (message.arguments.empty()) return false;
+    const auto* value = std::get_if<float>(&message.arguments.front().value());
+    return value && *value == 0.0f;
+}
+
+std::optional<std::int32_t> firstInt32(const OSCMessage& message) {
+    if (message.arguments.empty()) return std::nullopt;
+    if (const auto* value = std::get_if<std::int32_t>(&message.arguments.front().value())) return *value;
+    return std::nullopt;
+}
+
+std::optional<std::string> firstString(const OSCMessage& message) {
+    if (message.arguments.empty()) return std::nullopt;
+    if (const auto* value = std::get_if<std::string>(&message.arguments.front().value())) return *value;
+    return std::nullopt;
+}
+
+// A signed decimal: optional sign, at least one digit, nothing else, in range.
+std::optional<std::int64_t> signedDecimal(std::string_view text) {
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    const bool negative = !text.empty() && text.front() == '-';
+    const auto digits = negative ? text.substr(1) : text;
+    if (digits.empty() || digits.front() == '+' || digits.front() == '-') return std::nullopt;
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+template <class Control, class F>
+void onMain(const std::weak_ptr<Control>& target, F&& work) {
+    postToMain([target, work = std::forward<F>(work)]() mutable {
+        if (auto control = target.lock()) work(*control);
+    });
+}
+
+void logOnMain(std::string line) {
+    postToMain([line = std::move(line)] { Log::oscActionsInfo(line); });
+}
+
+} // namespace
+
+std::optional<std::string> OSCActionsProcessor::commandAddress(std::string_view address,
+                                                              std::optional<std::int64_t> actionsId) {
+    const std::string_view rootText(root);
+    if (address.substr(0, rootText.size()) != rootText) return std::nullopt;
+    std::string_view rest = address.substr(rootText.size());
+    if (!actionsId) return std::string(rest);
+    // "/<id>" first, read as a signed decimal.
+    if (rest.empty() || rest.front() != '/') return std::nullopt;
+    const auto end = rest.find('/', 1);
+    const auto component = rest.substr(1, end == std::string_view::npos ? std::string_view::npos : end - 1);
+    const auto id = signedDecimal(component);
+    if (!id || *id != *actionsId) return std::nullopt;
+    return std::string(rest.substr(component.size() + 1));
+}
+
+namespace {
+
+using HelpRow = OSCActionsCommandHelpRow;
+using Type = OSCActionsCommandHelpRow::ArgumentType;
+
+std::string helpRoot(std::optional<std::int64_t> actionsId) {
+    return actionsId ? fmt::format("{}/{}", OSCActionsProcessor::root, *actionsId) : std::string(OSCActionsProcessor::root);
+}
+
+HelpRow noted(const std::string& root, const char* address, const char* notesKey) {
+    return {root + address, std::nullopt, std::nullopt, std::nullopt, std::string(notesKey)};
+}
+
+HelpRow argument(const std::string& root, const char* address, const char* argumentKey, Type type,
+                 const char* example) {
+    return {root + address, std::string(argumentKey), type, std::string(example), std::nullopt};
+}
+
+} // namespace
+
+std::vector<OSCActionsCommandHelpRow> OSCActionsProcessor::recordCommandHelp(std::optional<std::int64_t> actionsId) {
+    const auto r = helpRoot(actionsId);
+    return {noted(r, "/record/start", "ACTIONS_COMMON_OSC_CONTROL_NOTE_RECORD_START"),
+            noted(r, "/record/stop", "ACTIONS_COMMON_OSC_CONTROL_NOTE_RECORD_STOP"),
+            noted(r, "/record/toggle", "ACTIONS_COMMON_OSC_CONTROL_NOTE_RECORD_TOGGLE"),
+            noted(r, "/record/snapshot", "ACTIONS_COMMON_OSC_CONTROL_NOTE_SNAPSHOT")};
+}
+
+std::vector<OSCActionsCommandHelpRow> OSCActionsProcessor::showCommandHelp(std::optional<std::int64_t> actionsId) {
+    const auto r = helpRoot(actionsId);
+    return {argument(r, "/showname/set", "ACTIONS_COMMON_OSC_CONTROL_ARGUMENT_SHOW_NAME_SET", Type::string,
+                     "/kestrin/showname/set=\"Big Show Tech Day\""),
+            argument(r, "/shownumber/set", "ACTIONS_COMMON_OSC_CONTROL_ARGUMENT_SHOW_NUMBER_SET", Type::integer,
+                     "/kestrin/shownumber/set=5"),
+            noted(r, "/shownumber/plus", "ACTIONS_COMMON_OSC_CONTROL_NOTE_SHOW_NUMBER_INCREMENT"),
+            noted(r, "/shownumber/minus", "ACTIONS_COMMON_OSC_CONTROL_NOTE_SHOW_NUMBER_DECREMENT"),
+            noted(r, "/shownumber/reset", "ACTIONS_COMMON_OSC_CONTROL_NOTE_SHOW_NUMBER_RESET")};
+}
+
+std::vector<OSCActionsCommandHelpRow>
+OSCActionsProcessor::compositionCommandHelp(std::optional<std::int64_t> actionsId) {
+    return {argument(helpRoot(actionsId), "/composition/set", "ACTIONS_COMMON_OSC_CONTROL_ARGUMENT_COMPOSITION_ID_SET",
+                     Type::integer, "/kestrin/composition/set=1")};
+}
+
+std::vector<OSCActionsCommandHelpRow> OSCActionsProcessor::systemCommandHelp(std::optional<std::int64_t> actionsId) {
+    const auto r = helpRoot(actionsId);
+    return {noted(r, "/system/quit", "ACTIONS_COMMON_OSC_CONTROL_NOTE_SYSTEM_QUIT"),
+            noted(r, "/system/shutdown", "ACTIONS_COMMON_OSC_CONTROL_NOTE_SYSTEM_SHUTDOWN")};
+}
+
+QString OSCActionsProcessor::removeLineBreaks(const QString& text) {
+    QString result;
+    result.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if ((u >= 10 && u <= 13) || u == 133 || u == 0x2028 || u == 0x2029) continue;
+        result.append(c);
+    }
+    return result;
+}
+
+OSCActionsProcessor::OSCActionsProcessor()
+    : queue_(SerialQueue::named(queueLabel)), state_(std::make_shared<State>()) {}
 
 OSCActionsProcessor::~OSCActionsProcessor() { queue_->sync([] {}); }
 
+void OSCActionsProcessor::setTargets(ActionsTargets targets) {
+    std::lock_guard lock(state_->mutex);
+    state_->targets = std::move(targets);
+}
+
 void OSCActionsProcessor::updateActionsId(std::optional<std::int64_t> actionsId) {
-    queue_->async([this, actionsId] {
-        std::lock_guard lock(mutex_);
-        if (actionsId_ != actionsId) actionsId_ = actionsId;
+    queue_->async([state = state_, actionsId] {
+        std::lock_guard lock(state->mutex);
+        if (state->actionsId != actionsId) state->actionsId = actionsId;
     });
 }
 
 std::optional<std::int64_t> OSCActionsProcessor::actionsId() const {
-    std::lock_guard lock(mutex_);
-    return actionsId_;
+    std::lock_guard lock(state_->mutex);
+    return state_->actionsId;
 }
 
-void OSCActionsProcessor::receive(OSCMessage message) { sink()(std::move(message)); }
+void OSCActionsProcessor::receive(OSCMessage message, OSCActionsOrigin origin) {
+    sink(std::move(origin))(std::move(message));
+}
 
-OSCActionsProcessor::Sink OSCActionsProcessor::sink() const {
-    return [queue = queue_, weak = std::weak_ptr<Inbox>(inbox_)](OSCMessage message) {
-        queue->async([weak, message = std::move(message)]() mutable {
-            auto inbox = weak.lock();
-            if (!inbox) return;
-            std::lock_guard lock(inbox->mutex);
-            inbox->lastMessage = std::move(message);
-            ++inbox->receivedCount;
+OSCActionsProcessor::Sink OSCActionsProcessor::sink() const { return sink(OSCActionsOrigin{}); }
+
+OSCActionsProcessor::Sink OSCActionsProcessor::sink(OSCActionsOrigin origin) const {
+    return [queue = queue_, weak = std::weak_ptr<State>(state_), origin](OSCMessage message) {
+        queue->async([weak, origin, message = std::move(message)] {
+            auto state = weak.lock();
+            if (!state) return;
+            {
+                std::lock_guard lock(state->mutex);
+                state->lastMessage = message;
+                ++state->receivedCount;
+            }
+            state->handle(message, origin);
         });
     };
 }
 
+void OSCActionsProcessor::State::handle(const OSCMessage& message, const OSCActionsOrigin& origin) {
+    std::optional<std::int64_t> id;
+    ActionsTargets current;
+    {
+        std::lock_guard lock(mutex);
+        id = actionsId;
+        current = targets;
+    }
+    const auto address = commandAddress(message.address, id);
+    if (!address) return;
+
+    // Measured from the last accepted message of the source, monotonic.
+    const auto now = std::chrono::steady_clock::now();
+    if (auto last = lastAccepted.find(origin.source);
+        last != lastAccepted.end() && last->second.first == *address && now - last->second.second <= repeatWindow) {
+        return;
+    }
+    lastAccepted[origin.source] = {*address, now};
+
+    const auto parts = twoComponents(*address);
+    if (!parts) return;
+    const auto [group, name] = *parts;
+
+    if (group == "system") {
+        const bool quit = name == "quit";
+        if ((!quit && name != "shutdown") || firstIsFloatZero(message)) return;
+        if (!origin.allowsSystemCommands()) {
+            logOnMain(quit ? "Refused quit from a source without system commands"
+                           : "Refused shutdown from a source without system commands");
+            return;
+        }
+        logOnMain(quit ? "Quit" : "Shutdown");
+        onMain(current.system, [quit](ActionsSystemControl& system) {
+            if (quit)
+                system.quit();
+            else
+                system.requestShutDown();
+        });
+    } else if (group == "record") {
+        if (firstIsFloatZero(message)) return;
+        if (name == "start") {
+            logOnMain("Start recording");
+            onMain(current.recording, [](ActionsRecordingControl& recording) {
+                if (!recording.isRecording()) recording.toggleRecording(RecordActionSource::oscActions);
+            });
+        } else if (name == "stop") {
+            logOnMain("Stop recording");
+            onMain(current.recording,
+                   [](ActionsRecordingControl& recording) { recording.stopRecording(RecordActionSource::oscActions); });
+        } else if (name == "toggle") {
+            logOnMain("Toggle recording");
+            onMain(current.recording, [](ActionsRecordingControl& recording) {
+                recording.toggleRecording(RecordActionSource::oscActions);
+            });
+        } else if (name == "snapshot") {
+            logOnMain("Take snapshot");
+            onMain(current.recording, [](ActionsRecordingControl& recording) { recording.takeSnapshot(); });
+        }
+    } else if (group == "showname") {
+        if (name != "set") return;
+        const auto text = firstString(message);
+        if (!text || text->empty()) return;
+        const QString showName = removeLineBreaks(QString::fromStdString(*text));
+        postToMain([showName, document = current.document] {
+            Log::showNameSet(showName.toStdString());
+            if (auto control = document.lock()) control->setShowName(showName);
+        });
+    } else if (group == "shownumber") {
+        if (name == "set") {
+            const auto number = firstInt32(message);
+            if (!number) return;
+            postToMain([number = *number, document = current.document] {
+                Log::showNumberSet(number);
+                if (auto control = document.lock()) control->setShowNumber(number);
+            });
+            return;
+        }
+        if (firstIsFloatZero(message)) return;
+        if (name == "plus") {
+            logOnMain("Increment show number");
+            onMain(current.document, [](ActionsDocumentControl& document) { document.incrementShowNumber(); });
+        } else if (name == "minus") {
+            logOnMain("Decrement show number");
+            onMain(current.document, [](ActionsDocumentControl& document) { document.decrementShowNumber(); });
+        } else if (name == "reset") {
+            logOnMain("Reset show number");
+            onMain(current.document, [](ActionsDocumentControl& document) { document.setShowNumber(1); });
+        }
+    } else if (group == "composition") {
+        if (name != "set") return;
+        const auto number = firstInt32(message);
+        if (!number) return;
+        postToMain([number = *number, document = current.document] {
+            Log::compositionSet(number);
+            if (auto control = document.lock()) control->activateComposition(number);
+        });
+    }
+}
+
 std::optional<OSCMessage> OSCActionsProcessor::lastMessage() const {
-    std::lock_guard lock(inbox_->mutex);
-    return inbox_->lastMessage;
+    std::lock_guard lock(state_->mutex);
+    return state_->lastMessage;
 }
 
 std::uint64_t OSCActionsProcessor::receivedCount() const {
-    std::lock_guard lock(inbox_->mutex);
-    return inbox_->receivedCount;
+    std::lock_guard lock(state_->mutex);
+    return state_->receivedCount;
 }
 
 } // namespace kestrin

@@ -1,26 +1,69 @@
 #pragma once
 
 #include "foundation/SerialQueue.h"
+#include "models/actions/ActionsControl.h"
 #include "models/network/osc/OSCPacket.h"
 
-#include <QPointer>
+#include <QString>
+#include <QUuid>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace kestrin {
 
-// Dispatches received OSC actions; its state lives on its own queue.
+// Who handed a message over. Repeats are judged per source; quit and
+// shut-down are taken only from a source that enables them, never from the
+// show connections that forward "/kestrin" addresses.
+struct OSCActionsOrigin {
+    QUuid source;
+    // Read as each message is handled, so that the source's setting takes
+    // effect without a restart; none: no system commands.
+    std::shared_ptr<const std::atomic<bool>> systemCommandsEnabled;
+
+    bool allowsSystemCommands() const { return systemCommandsEnabled && systemCommandsEnabled->load(); }
+};
+
+// One line of the OSC commands' help on the actions screens: the address
+// (with the actions id when one is in use), the argument it takes and a
+// note, as localization keys.
+struct OSCActionsCommandHelpRow {
+    enum class ArgumentType { string, integer };
+    std::string method;
+    std::optional<std::string> argumentKey;
+    std::optional<ArgumentType> argumentType;
+    // Always with the bare root, whatever the id.
+    std::optional<std::string> example;
+    std::optional<std::string> notesKey;
+    friend bool operator==(const OSCActionsCommandHelpRow&, const OSCActionsCommandHelpRow&) = default;
+};
+
+// Turns OSC messages under "/kestrin" into the recorder's and the show's
+// operations. Acceptance (root, actions id, repeats) runs on the processor's
+// own queue, one message at a time; the effects are posted to the main
+// thread, which the queue never waits for.
 class OSCActionsProcessor {
 public:
     static constexpr const char* queueLabel = "app.kestrinhq.Kestrin.OSCActionsProcessor";
+    static constexpr const char* root = "/kestrin";
+    // A repeat of the same address from the same source within this time is dropped.
+    static constexpr std::chrono::milliseconds repeatInterval{100};
 
     OSCActionsProcessor();
     // Lets work already queued finish before the processor goes.
     ~OSCActionsProcessor();
+
+    // Main thread; what the commands act on.
+    void setTargets(ActionsTargets targets);
 
     // Stored on the processor's queue, only when it changed.
     void updateActionsId(std::optional<std::int64_t> actionsId);
@@ -28,28 +71,35 @@ public:
     std::optional<std::int64_t> actionsId() const;
 
     // Takes one received message over on the processor's queue; any thread.
-    void receive(OSCMessage message);
+    void receive(OSCMessage message, OSCActionsOrigin origin = {});
     // What handlers hand their messages to: safe to call from any thread, and
     // after the processor is gone (the message is dropped then).
     using Sink = std::function<void(OSCMessage)>;
+    // For a show connection: no system commands.
     Sink sink() const;
+    Sink sink(OSCActionsOrigin origin) const;
     // The last message the queue has taken over, and how many it has.
     std::optional<OSCMessage> lastMessage() const;
     std::uint64_t receivedCount() const;
 
     const std::shared_ptr<SerialQueue>& queue() const { return queue_; }
 
-private:
-    struct Inbox {
-        std::mutex mutex;
-        std::optional<OSCMessage> lastMessage;
-        std::uint64_t receivedCount = 0;
-    };
+    // The address after the root and the actions id, when the message is
+    // for this processor; pure.
+    static std::optional<std::string> commandAddress(std::string_view address, std::optional<std::int64_t> actionsId);
+    // The help sections; pure.
+    static std::vector<OSCActionsCommandHelpRow> recordCommandHelp(std::optional<std::int64_t> actionsId);
+    static std::vector<OSCActionsCommandHelpRow> showCommandHelp(std::optional<std::int64_t> actionsId);
+    static std::vector<OSCActionsCommandHelpRow> compositionCommandHelp(std::optional<std::int64_t> actionsId);
+    static std::vector<OSCActionsCommandHelpRow> systemCommandHelp(std::optional<std::int64_t> actionsId);
 
+    // Every line break character (LF, VT, FF, CR, NEL, LS, PS) removed.
+    static QString removeLineBreaks(const QString& text);
+
+private:
+    struct State;
     std::shared_ptr<SerialQueue> queue_;
-    mutable std::mutex mutex_;
-    std::optional<std::int64_t> actionsId_;
-    std::shared_ptr<Inbox> inbox_ = std::make_shared<Inbox>();
+    std::shared_ptr<State> state_;
 };
 
 } // namespace kestrin

@@ -1,41 +1,265 @@
 #include "models/actions/TimecodeActionsProcessor.h"
 
+#include "foundation/MainQueue.h"
+
+#include <algorithm>
 
 namespace kestrin {
 
-TimecodeActionsProcessor::TimecodeActionsProcessor() : queue_(SerialQueue::named(queueLabel)) {}
+using Clock = std::chrono::steady_clock;
 
-TimecodeActionsProcessor::~TimecodeActionsProcessor() { queue_->sync([] {}); }
+struct TimecodeActionsProcessor::State : std::enable_shared_from_this<State> {
+    explicit State(std::shared_ptr<SerialQueue> q, std::chrono::milliseconds beat) : queue(std::move(q)), heartbeat(beat) {}
+
+    const std::shared_ptr<SerialQueue> queue;
+    const std::chrono::milliseconds heartbeat;
+
+    mutable std::mutex mutex; // for readers on other threads
+    TimecodeActionsSettings settings;
+    bool running = false;
+    ActionsTargets targets;
+
+    // The queue's own.
+    std::shared_ptr<WorkItem> heartbeatTask;
+    bool isEnabled = false;
+    TimecodeStart startBehavior = TimecodeStart::record;
+    std::chrono::milliseconds startBehaviorDelay{0};
+    std::chrono::nanoseconds stopBehaviorDelay{0};
+    std::vector<TimecodeRange> ranges;
+    RecordButtonState recordingState = RecordButtonState::stopped;
+    std::optional<TimecodeObservation> latestTimecode;
+    std::optional<Clock::time_point> latestTimecodeReceived;
+    std::optional<Clock::time_point> latestTimecodeProcessed;
+    // Any value at all, a repeat of the same second included: whether the
+    // timecode runs is judged from this, so a late second does not split a
+    // recording.
+    std::optional<Clock::time_point> latestMessageReceived;
+    bool waitingForStabilization = false;
+    bool pendingAction = false;
+    std::shared_ptr<WorkItem> pendingTimecodeStartDelayTask;
+    bool stopActioned = false;
+    TimecodeStop stopBehavior = TimecodeStop::stop;
+
+    void scheduleHeartbeat() {
+        heartbeatTask = queue->asyncAfter(heartbeat, [weak = weak_from_this()] {
+            if (auto state = weak.lock()) state->beat();
+        });
+    }
+
+    void cancelPendingStart() {
+        if (pendingTimecodeStartDelayTask) pendingTimecodeStartDelayTask->cancel();
+        pendingTimecodeStartDelayTask.reset();
+    }
+
+    bool isInRange(const TimecodeObservation& t) const {
+        if (ranges.empty()) return startBehavior == TimecodeStart::record;
+        const bool inside =
+            std::any_of(ranges.begin(), ranges.end(), [&](const TimecodeRange& r) { return r.lower <= t && t <= r.upper; });
+        return startBehavior == TimecodeStart::record ? inside : !inside;
+    }
+
+    void beat() {
+        decide();
+        scheduleHeartbeat();
+    }
+
+    void decide() {
+        if (!isEnabled || pendingAction || recordingState == RecordButtonState::starting ||
+            recordingState == RecordButtonState::stopping || !latestTimecode || !latestTimecodeReceived) {
+            return;
+        }
+        const auto elapsed = Clock::now() - latestMessageReceived.value_or(*latestTimecodeReceived);
+        const auto limit = std::max<std::chrono::nanoseconds>(stopBehaviorDelay, stoppedAfter);
+        const bool stopped = elapsed >= limit;
+        if (stopped) waitingForStabilization = false;
+        if (waitingForStabilization) {
+            if (isInRange(*latestTimecode) != (recordingState == RecordButtonState::started)) return;
+            waitingForStabilization = false;
+        }
+        if (!stopped && latestTimecodeProcessed != latestTimecodeReceived) {
+            const bool p = isInRange(*latestTimecode);
+            if (recordingState == RecordButtonState::stopped) {
+                if (p)
+                    scheduleStart();
+                else
+                    cancelPendingStart();
+            } else if (recordingState == RecordButtonState::started && !p) {
+                cancelPendingStart();
+                pendingAction = true;
+                request(false);
+            }
+            latestTimecodeProcessed = latestTimecodeReceived;
+            stopActioned = false;
+        }
+        if (!stopActioned && stopBehavior == TimecodeStop::stop && stopped &&
+            recordingState == RecordButtonState::started) {
+            stopActioned = true;
+            pendingAction = true;
+            request(false);
+        }
+    }
+
+    void scheduleStart() {
+        if (pendingTimecodeStartDelayTask) return;
+        pendingTimecodeStartDelayTask = queue->asyncAfter(startBehaviorDelay, [weak = weak_from_this()] {
+            auto state = weak.lock();
+            if (!state) return;
+            state->pendingTimecodeStartDelayTask.reset();
+            if (state->pendingAction) return;
+            state->pendingAction = true;
+            state->request(true);
+        });
+    }
+
+    // Runs on the main thread; its end is handed back to the queue.
+    void request(bool start) {
+        ActionsTargets current;
+        {
+            std::lock_guard lock(mutex);
+            current = targets;
+        }
+        postToMain([weak = weak_from_this(), recording = current.recording, start, q = queue] {
+            if (auto control = recording.lock()) {
+                if (!start)
+                    control->stopRecording(RecordActionSource::timecodeActions);
+                else if (!control->isRecording())
+                    control->toggleRecording(RecordActionSource::timecodeActions);
+            }
+            q->async([weak] {
+                if (auto state = weak.lock()) state->pendingAction = false;
+            });
+        });
+    }
+};
+
+std::vector<TimecodeRange> TimecodeActionsProcessor::normalizeRanges(std::vector<TimecodeRange> ranges) {
+    std::erase_if(ranges, [](const TimecodeRange& r) { return !(r.lower < r.upper); });
+    std::sort(ranges.begin(), ranges.end());
+    std::vector<TimecodeRange> result;
+    for (const auto& range : ranges) {
+        if (!result.empty()) {
+            auto& last = result.back();
+            if (range == last) continue;
+            if (range.lower >= last.lower && range.upper <= last.upper) continue;
+            if (range.lower == last.lower) {
+                last = range;
+                continue;
+            }
+        }
+        result.push_back(range);
+    }
+    return result;
+}
+
+TimecodeActionsProcessor::TimecodeActionsProcessor(std::chrono::milliseconds heartbeat)
+    : queue_(SerialQueue::named(queueLabel)), state_(std::make_shared<State>(queue_, heartbeat)) {}
+
+TimecodeActionsProcessor::~TimecodeActionsProcessor() {
+    queue_->sync([state = state_] {
+        if (state->heartbeatTask) state->heartbeatTask->cancel();
+        state->cancelPendingStart();
+    });
+}
+
+void TimecodeActionsProcessor::setTargets(ActionsTargets targets) {
+    std::lock_guard lock(state_->mutex);
+    state_->targets = std::move(targets);
+}
 
 void TimecodeActionsProcessor::apply(const TimecodeActionsSettings& settings) {
-    queue_->async([this, settings] {
-        std::lock_guard lock(mutex_);
-        settings_ = settings;
+    queue_->async([state = state_, settings] {
+        {
+            std::lock_guard lock(state->mutex);
+            state->settings = settings;
+        }
+        state->isEnabled = settings.enabled;
+        state->startBehavior = settings.start;
+        state->startBehaviorDelay = std::chrono::milliseconds(std::max<std::int64_t>(settings.startDelay, 0));
+        state->stopBehavior = settings.stop;
+        // Beyond what 64 bits of nanoseconds hold, no delay.
+        constexpr std::int64_t largest = 9'223'372'036'854; // milliseconds in a signed 64-bit nanosecond count
+        state->stopBehaviorDelay = settings.stopDelay >= 1 && settings.stopDelay <= largest
+                                       ? std::chrono::nanoseconds(std::chrono::milliseconds(settings.stopDelay))
+                                       : std::chrono::nanoseconds(0);
+        state->ranges = normalizeRanges(settings.ranges);
+        if (!state->isEnabled) {
+            state->waitingForStabilization = false;
+            state->cancelPendingStart();
+        }
     });
 }
 
 void TimecodeActionsProcessor::start() {
-    queue_->async([this] {
-        std::lock_guard lock(mutex_);
-        running_ = true;
+    queue_->async([state = state_] {
+        {
+            std::lock_guard lock(state->mutex);
+            state->running = true;
+        }
+        state->waitingForStabilization = false;
+        state->cancelPendingStart();
+        if (state->heartbeatTask) state->heartbeatTask->cancel();
+        state->scheduleHeartbeat();
     });
 }
 
 void TimecodeActionsProcessor::stop() {
-    queue_->sync([this] {
-        std::lock_guard lock(mutex_);
-        running_ = false;
+    queue_->sync([state = state_] {
+        {
+            std::lock_guard lock(state->mutex);
+            state->running = false;
+        }
+        if (state->heartbeatTask) state->heartbeatTask->cancel();
+        state->heartbeatTask.reset();
+        state->latestTimecode.reset();
+        state->latestTimecodeReceived.reset();
+        state->latestTimecodeProcessed.reset();
+        state->latestMessageReceived.reset();
+        state->waitingForStabilization = false;
+        state->pendingAction = false;
+        state->cancelPendingStart();
     });
 }
 
+void TimecodeActionsProcessor::receiveTimecode(const MIDITimecode& timecode) { timecodeSink()(timecode); }
+
+TimecodeActionsProcessor::TimecodeSink TimecodeActionsProcessor::timecodeSink() const {
+    return [queue = queue_, weak = std::weak_ptr<State>(state_)](const MIDITimecode& timecode) {
+        queue->async([weak, t = TimecodeObservation{timecode.h, timecode.m, timecode.s}] {
+            auto state = weak.lock();
+            if (!state || !state->isEnabled) return;
+            const auto now = Clock::now();
+            state->latestMessageReceived = now;
+            if (state->latestTimecode != t) {
+                state->latestTimecode = t;
+                state->latestTimecodeReceived = now;
+            }
+        });
+    };
+}
+
+RecordButtonState TimecodeActionsProcessor::updateRecordingState(RecordButtonState next, RecordActionSource source) {
+    RecordButtonState old = RecordButtonState::stopped;
+    queue_->sync([&, state = state_] {
+        old = state->recordingState;
+        state->recordingState = next;
+        if (source == RecordActionSource::timecodeActions) return;
+        const bool started = old == RecordButtonState::stopped &&
+                             (next == RecordButtonState::starting || next == RecordButtonState::started);
+        const bool stopped = old == RecordButtonState::started &&
+                             (next == RecordButtonState::stopping || next == RecordButtonState::stopped);
+        if (started || stopped) state->waitingForStabilization = true;
+    });
+    return old;
+}
+
 TimecodeActionsSettings TimecodeActionsProcessor::settings() const {
-    std::lock_guard lock(mutex_);
-    return settings_;
+    std::lock_guard lock(state_->mutex);
+    return state_->settings;
 }
 
 bool TimecodeActionsProcessor::isRunning() const {
-    std::lock_guard lock(mutex_);
-    return running_;
+    std::lock_guard lock(state_->mutex);
+    return state_->running;
 }
 
 } // namespace kestrin

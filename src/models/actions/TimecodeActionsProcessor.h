@@ -1,25 +1,38 @@
 #pragma once
 
-#include "models/actions/ActionsSettings.h"
 #include "foundation/SerialQueue.h"
+#include "models/actions/ActionsControl.h"
+#include "models/actions/ActionsSettings.h"
+#include "models/network/connections/midi/MIDIMessages.h"
 
-#include <QPointer>
-
+#include <chrono>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <vector>
 
 namespace kestrin {
 
-// Starts and stops recordings by timecode ranges; its state lives on its own
-// queue. Only the settings hand-over and the life cycle the network model
-// drives are here.
+// Starts and stops recordings from running timecode by the configured
+// ranges, start and stop behaviours and delays. A heartbeat on the
+// processor's own queue decides; requests go to the main thread, and their
+// end comes back to the queue, so the queue never waits on the main thread.
+// Every field below the mutex is the queue's own.
 class TimecodeActionsProcessor {
 public:
     static constexpr const char* queueLabel = "app.kestrinhq.Kestrin.TimecodeActionsProcessor";
+    static constexpr std::chrono::milliseconds defaultHeartbeat{200};
+    // No new second for this long (or the stop delay, when longer): stopped.
+    static constexpr std::chrono::milliseconds stoppedAfter{400};
 
-    TimecodeActionsProcessor();
+    explicit TimecodeActionsProcessor(std::chrono::milliseconds heartbeat = defaultHeartbeat);
     // Lets work already queued finish before the processor goes.
     ~TimecodeActionsProcessor();
+
+    // Main thread; where the requests go.
+    void setTargets(ActionsTargets targets);
 
     // Taken over asynchronously on the processor's queue.
     void apply(const TimecodeActionsSettings& settings);
@@ -27,16 +40,28 @@ public:
     // Waits for the queue: nothing of the old run survives the call.
     void stop();
 
+    // Any thread; queued, the processor held weakly.
+    void receiveTimecode(const MIDITimecode& timecode);
+    // What forwarding handlers hold: drops the value once the processor is gone.
+    using TimecodeSink = std::function<void(const MIDITimecode&)>;
+    TimecodeSink timecodeSink() const;
+    // The recording model reports every record button change, synchronously
+    // on the queue (it never waits on the main thread); returns the old state.
+    RecordButtonState updateRecordingState(RecordButtonState state, RecordActionSource source);
+
     TimecodeActionsSettings settings() const;
     bool isRunning() const;
+
+    // The ranges as the processor keeps them: empty and inverted ones gone,
+    // sorted, duplicates and nested ones dropped; pure.
+    static std::vector<TimecodeRange> normalizeRanges(std::vector<TimecodeRange> ranges);
 
     const std::shared_ptr<SerialQueue>& queue() const { return queue_; }
 
 private:
+    struct State;
     std::shared_ptr<SerialQueue> queue_;
-    mutable std::mutex mutex_;
-    TimecodeActionsSettings settings_;
-    bool running_ = false;
+    std::shared_ptr<State> state_;
 };
 
 } // namespace kestrin

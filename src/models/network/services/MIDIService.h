@@ -30,7 +30,8 @@ public:
     virtual bool hasManagedInput(const QString& tag) const = 0;
 
     // Gets each received MIDI message (a whole system-exclusive message as
-    // one), on a queue of the service's.
+    // one), in arrival order, on the MIDI library's receive thread: the
+    // handler moves its work to its own queue.
     using Receiver = std::function<void(std::span<const std::uint8_t> message)>;
     // Registers a virtual input named so under the tag; the error text when
     // the MIDI layer refuses it.

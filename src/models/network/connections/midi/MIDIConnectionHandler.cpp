@@ -1,0 +1,207 @@
+#include "models/network/connections/midi/MIDIConnectionHandler.h"
+
+#include "foundation/EventStore.h"
+#include "foundation/MainQueue.h"
+#include "models/network/NetworkModel.h"
+#include "models/network/NetworkTexts.h"
+#include "models/network/connections/midi/MIDILog.h"
+
+namespace kestrin {
+
+using Method = MIDIConnection::Method;
+
+const std::shared_ptr<SerialQueue>& MIDIConnectionHandler::queue() {
+    static const std::shared_ptr<SerialQueue> shared = SerialQueue::named(queueLabel);
+    return shared;
+}
+
+ConnectionKindDescriptor MIDIConnectionHandler::descriptor() {
+    auto kind = ConnectionKindDescriptor::forClass<MIDIConnection>(
+        [](const std::shared_ptr<MIDIConnection>& connection, NetworkModel& model, const HandlerContext&) {
+            auto inputs = model.service<MIDIActionsInputs>();
+            return make(connection, &model, model.environment().midiService, inputs ? *inputs : MIDIActionsInputs{});
+        });
+    kind.queue = queue();
+    return kind;
+}
+
+std::shared_ptr<MIDIConnectionHandler> MIDIConnectionHandler::make(const std::shared_ptr<MIDIConnection>& connection,
+                                                                   NetworkModel* model,
+                                                                   std::shared_ptr<MIDIService> service,
+                                                                   MIDIActionsInputs inputs) {
+    std::shared_ptr<MIDIConnectionHandler> handler(
+        new MIDIConnectionHandler(connection, model, std::move(service), std::move(inputs)));
+    handler->tracker_ = MIDITimecodeTracker::make(queue(), [weak = std::weak_ptr(handler)](const auto& timecode) {
+        if (auto h = weak.lock()) h->receiveTimecode(timecode);
+    });
+    if (connection) {
+        handler->filter_ = connection->msc();
+        handler->timecodeActionsObserved_ = connection->timecodeActionsObserved();
+        connection->info().setStatus(connection->enabled() ? ConnectionStatus::initialized()
+                                                           : ConnectionStatus::disabled());
+    }
+    return handler;
+}
+
+MIDIConnectionHandler::MIDIConnectionHandler(const std::shared_ptr<MIDIConnection>& connection, NetworkModel* model,
+                                             std::shared_ptr<MIDIService> service, MIDIActionsInputs inputs)
+    : ConnectionHandlerOf<MIDIConnection>(connection, model), service_(std::move(service)),
+      inputs_(std::move(inputs)) {}
+
+bool MIDIConnectionHandler::hasInput() const {
+    if (!service_) return false;
+    const QString tag = midiInputTag(*this);
+    return service_->hasManagedInput(tag) || service_->hasManagedInputConnection(tag);
+}
+
+bool MIDIConnectionHandler::isStopRequired() {
+    auto connection = typedConnection();
+    return (!connection || !connection->enabled()) && hasInput();
+}
+
+bool MIDIConnectionHandler::isStartRequired() {
+    auto connection = typedConnection();
+    if (!connection || !connection->enabled() || !service_ || hasInput()) return false;
+    return connection->method() == Method::midiInput || service_->hasOutputEndpoint(connection->outputEndpoint());
+}
+
+bool MIDIConnectionHandler::isRestartRequired() {
+    auto connection = typedConnection();
+    if (!connection) return false;
+    std::lock_guard lock(mutex_);
+    if (!registration_) return connection->enabled();
+    if (registration_->method != connection->method()) return true;
+    if (registration_->method == Method::midiInput) return registration_->name != connection->info().name();
+    return registration_->outputEndpoint != connection->outputEndpoint();
+}
+
+void MIDIConnectionHandler::restart() {
+    stop();
+    start();
+}
+
+void MIDIConnectionHandler::start() {
+    auto connection = typedConnection();
+    if (!connection) return;
+    if (!connection->enabled()) {
+        connection->info().setStatus(ConnectionStatus::disabled());
+        return;
+    }
+    connection->info().setStatus(
+        registerInput({connection->method(), connection->outputEndpoint(), connection->info().name()}));
+}
+
+void MIDIConnectionHandler::stop() { removeInput(); }
+
+void MIDIConnectionHandler::revive() {
+    if (isStartRequired()) restart();
+}
+
+void MIDIConnectionHandler::pushSettings(const Connection& settings) {
+    const auto* edited = dynamic_cast<const MIDIConnection*>(&settings);
+    if (!edited) return;
+    queue()->async([weak = weak_from_this(), filter = edited->msc(), observed = edited->timecodeActionsObserved()] {
+        auto handler = weak.lock();
+        if (!handler) return;
+        handler->filter_ = filter;
+        handler->timecodeActionsObserved_ = observed;
+    });
+}
+
+ConnectionStatus MIDIConnectionHandler::registerInput(const Registration& settings) {
+    auto failed = [&](const std::string& error) {
+        if (settings.method == Method::midiInput)
+            Log::midiInputAddFailed(error);
+        else
+            Log::midiInputConnectionAddFailed(error);
+        const QString text = QString::fromStdString(error);
+        postEvent(AppEventSeverity::warning, AppEventCategory::connection,
+                  Texts::eventMessageConnectionDisconnectedError(settings.name, text));
+        return ConnectionStatus::disconnected(text);
+    };
+    if (!service_ || !service_->isStarted()) return failed(localized("COMMON_MIDI_SERVICE_NOT_STARTED").toStdString());
+    if (settings.method == Method::midiInputConnection) {
+        // No output chosen yet: nothing to connect, and no error of the operator's.
+        if (settings.outputEndpoint.isEmpty()) return ConnectionStatus::disconnected();
+        if (!service_->hasOutputEndpoint(settings.outputEndpoint))
+            return failed(localized("COMMON_MIDI_SERVICE_DEVICE_MISSING").toStdString());
+    }
+    MIDIService::Receiver receiver = [weak = weak_from_this()](std::span<const std::uint8_t> message) {
+        queue()->async([weak, bytes = std::vector<std::uint8_t>(message.begin(), message.end())] {
+            if (auto handler = weak.lock()) handler->receive(bytes);
+        });
+    };
+    const QString tag = midiInputTag(*this);
+    const auto error = settings.method == Method::midiInput
+                           ? service_->addManagedInput(tag, settings.name, std::move(receiver))
+                           : service_->addManagedInputConnection(tag, settings.outputEndpoint, std::move(receiver));
+    if (error) return failed(*error);
+    {
+        std::lock_guard lock(mutex_);
+        registration_ = settings;
+    }
+    postEvent(AppEventSeverity::info, AppEventCategory::connection, Texts::eventMessageConnectionConnected(settings.name));
+    return ConnectionStatus::listening();
+}
+
+void MIDIConnectionHandler::removeInput() {
+    if (service_) {
+        const QString tag = midiInputTag(*this);
+        service_->removeManagedInput(tag);
+        service_->removeManagedInputConnection(tag);
+    }
+    std::lock_guard lock(mutex_);
+    registration_.reset();
+}
+
+// On the class queue.
+void MIDIConnectionHandler::receive(std::span<const std::uint8_t> bytes) {
+    switch (midi::classify(bytes)) {
+    case midi::Kind::quarterFrame:
+        if (const auto data = midi::readQuarterFrame(bytes)) tracker_->receiveQuarterFrame(*data);
+        return;
+    case midi::Kind::fullFrame: {
+        const auto timecode = midi::readFullFrame(bytes);
+        if (!timecode) return;
+        if (!timecode_ || !(*timecode_ == *timecode)) {
+            tracker_->receiveFullFrame(*timecode); // reports back, and forwards
+        } else if (timecodeActionsObserved_ && inputs_.timecode) {
+            inputs_.timecode(*timecode);
+        }
+        return;
+    }
+    case midi::Kind::showControl: {
+        const auto message = midi::readShowControl(bytes);
+        if (!message || !filter_.passes(message->deviceId, message->commandFormat, message->command)) return;
+        // Repeats are for the processor to drop; the widgets only see changes.
+        if (!showControl_ || !(*showControl_ == *message)) showControl_ = message;
+        if (inputs_.showControl) inputs_.showControl(*message);
+        return;
+    }
+    case midi::Kind::other:
+        return;
+    }
+}
+
+void MIDIConnectionHandler::receiveTimecode(const std::optional<MIDITimecode>& timecode) {
+    if (!timecode) {
+        timecode_.reset();
+        return;
+    }
+    timecode_ = timecode;
+    if (timecodeActionsObserved_ && inputs_.timecode) inputs_.timecode(*timecode);
+}
+
+std::optional<MIDIShowControl> MIDIConnectionHandler::showControl() const {
+    std::optional<MIDIShowControl> result;
+    queue()->sync([&] { result = showControl_; });
+    return result;
+}
+
+std::optional<MIDITimecode> MIDIConnectionHandler::timecode() const {
+    std::optional<MIDITimecode> result;
+    queue()->sync([&] { result = timecode_; });
+    return result;
+}
+
+} // namespace kestrin

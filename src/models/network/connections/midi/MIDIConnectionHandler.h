@@ -1,0 +1,77 @@
+#pragma once
+
+#include "models/network/ConnectionHandler.h"
+#include "models/network/ConnectionHandlerFactory.h"
+#include "models/network/ConnectionStatus.h"
+#include "models/network/connections/midi/MIDIActionsInputs.h"
+#include "models/network/connections/midi/MIDIConnection.h"
+#include "models/network/connections/midi/MIDITimecodeTracker.h"
+#include "models/network/services/MIDIService.h"
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+
+namespace kestrin {
+
+// The live half of a MIDI connection: one input registered with the MIDI
+// service under the handler's tag. Show control that passes the
+// connection's filter, and timecode (full frames and quarter frames through
+// a tracker), are kept for the widgets and handed to the actions.
+//
+// Threads: operations are called on the main thread. Received messages are
+// moved to the class queue and handled there in arrival order; the filter,
+// the timecode flag, the tracker and the two memories are the queue's own.
+class MIDIConnectionHandler : public ConnectionHandlerOf<MIDIConnection>,
+                              public std::enable_shared_from_this<MIDIConnectionHandler> {
+public:
+    static constexpr const char* queueLabel = "app.kestrinhq.Kestrin.MIDIConnectionHandler";
+
+    static const std::shared_ptr<SerialQueue>& queue();
+    static ConnectionKindDescriptor descriptor();
+
+    static std::shared_ptr<MIDIConnectionHandler> make(const std::shared_ptr<MIDIConnection>& connection,
+                                                       NetworkModel* model, std::shared_ptr<MIDIService> service,
+                                                       MIDIActionsInputs inputs);
+
+    bool isStopRequired() override;
+    bool isStartRequired() override;
+    bool isRestartRequired() override;
+    void restart() override;
+    void start() override;
+    void stop() override;
+    void pushSettings(const Connection& edited) override;
+    void revive() override;
+
+    bool hasInput() const;
+    // What the widgets show; each waits for the class queue.
+    std::optional<MIDIShowControl> showControl() const;
+    std::optional<MIDITimecode> timecode() const;
+
+private:
+    struct Registration {
+        MIDIConnection::Method method;
+        QString outputEndpoint;
+        QString name;
+    };
+    MIDIConnectionHandler(const std::shared_ptr<MIDIConnection>& connection, NetworkModel* model,
+                          std::shared_ptr<MIDIService> service, MIDIActionsInputs inputs);
+    ConnectionStatus registerInput(const Registration& settings);
+    void removeInput();
+    void receive(std::span<const std::uint8_t> bytes);
+    void receiveTimecode(const std::optional<MIDITimecode>& timecode);
+
+    const std::shared_ptr<MIDIService> service_;
+    const MIDIActionsInputs inputs_;
+    mutable std::mutex mutex_;
+    std::optional<Registration> registration_;
+    // On the class queue.
+    MIDIConnectionMSC filter_;
+    bool timecodeActionsObserved_ = false;
+    std::shared_ptr<MIDITimecodeTracker> tracker_;
+    std::optional<MIDIShowControl> showControl_;
+    std::optional<MIDITimecode> timecode_;
+};
+
+} // namespace kestrin

@@ -1,0 +1,185 @@
+#include "platform/RtMidiBackend.h"
+
+#include <RtMidi.h>
+
+#include <mutex>
+
+namespace kestrin {
+
+namespace {
+
+RtMidi::Api rtApi(RtMidiBackend::Api api) {
+    return api == RtMidiBackend::Api::jack ? RtMidi::UNIX_JACK : RtMidi::LINUX_ALSA;
+}
+
+// RtMidi reports through exceptions or, with a callback set, through the
+// callback; the callback keeps its warnings off stderr and lets the caller
+// see the last error as text.
+struct ErrorSink {
+    std::string last;
+    static void callback(RtMidiError::Type type, const std::string& text, void* user) {
+        auto* sink = static_cast<ErrorSink*>(user);
+        if (type != RtMidiError::WARNING && type != RtMidiError::DEBUG_WARNING) sink->last = text;
+    }
+};
+
+class RtInput : public RtMidiBackend::Input {
+public:
+    RtInput(std::unique_ptr<RtMidiIn> in, RtMidiBackend::Receiver receiver, std::unique_ptr<ErrorSink> errors)
+        : errors_(std::move(errors)), in_(std::move(in)), receiver_(std::move(receiver)) {}
+    const std::string& lastError() const { return errors_->last; }
+    ~RtInput() override {
+        // closePort stops RtMidi's thread; no callback runs after it.
+        in_->cancelCallback();
+        in_->closePort();
+    }
+    static void deliver(double, std::vector<unsigned char>* message, void* user) {
+        if (!message || message->empty()) return;
+        static_cast<RtInput*>(user)->receiver_(std::span<const std::uint8_t>(message->data(), message->size()));
+    }
+    void attach() {
+        in_->setCallback(&RtInput::deliver, this);
+        // SysEx and timecode are what the inputs are for; active sensing is noise.
+        in_->ignoreTypes(false, false, true);
+    }
+
+private:
+    std::unique_ptr<ErrorSink> errors_; // outlives the port that reports into it
+    std::unique_ptr<RtMidiIn> in_;
+    RtMidiBackend::Receiver receiver_;
+};
+
+} // namespace
+
+struct RtMidiBackend::Impl {
+    mutable std::mutex mutex;
+    ErrorSink scannerErrors;
+    std::unique_ptr<RtMidiIn> scanner;
+};
+
+namespace {
+
+// JACK refuses client names over 32 bytes: keep the last dotted parts that fit.
+std::string clientNameFor(RtMidiBackend::Api api, std::string name) {
+    constexpr std::size_t jackLimit = 32;
+    if (api != RtMidiBackend::Api::jack || name.size() <= jackLimit) return name;
+    std::size_t from = 0;
+    while (name.size() - from > jackLimit) {
+        const auto dot = name.find('.', from);
+        if (dot == std::string::npos) return name.substr(name.size() - jackLimit);
+        from = dot + 1;
+    }
+    return name.substr(from);
+}
+
+} // namespace
+
+RtMidiBackend::RtMidiBackend(Api api, std::string clientName)
+    : api_(api), clientName_(clientNameFor(api, std::move(clientName))), impl_(std::make_unique<Impl>()) {}
+
+RtMidiBackend::~RtMidiBackend() = default;
+
+std::int32_t RtMidiBackend::uniqueIdFor(const std::string& name) {
+    std::uint32_t hash = 2166136261u;
+    for (const unsigned char c : name) {
+        hash ^= c;
+        hash *= 16777619u;
+    }
+    const auto id = static_cast<std::int32_t>(hash);
+    return id == 0 ? 1 : id;
+}
+
+std::optional<std::string> RtMidiBackend::start() {
+    std::lock_guard lock(impl_->mutex);
+    if (impl_->scanner) return std::nullopt;
+    try {
+        auto scanner = std::make_unique<RtMidiIn>(rtApi(api_), clientName_);
+        scanner->setErrorCallback(&ErrorSink::callback, &impl_->scannerErrors);
+        // JACK connects on first use: ask once, so a missing server shows here.
+        scanner->getPortCount();
+        if (!impl_->scannerErrors.last.empty()) return impl_->scannerErrors.last;
+        impl_->scanner = std::move(scanner);
+        return std::nullopt;
+    } catch (const RtMidiError& error) {
+        return error.getMessage();
+    }
+}
+
+bool RtMidiBackend::isStarted() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->scanner != nullptr;
+}
+
+std::vector<RtMidiBackend::Endpoint> RtMidiBackend::outputEndpoints() const {
+    std::lock_guard lock(impl_->mutex);
+    std::vector<Endpoint> endpoints;
+    if (!impl_->scanner) return endpoints;
+    const unsigned count = impl_->scanner->getPortCount();
+    for (unsigned i = 0; i < count; ++i) {
+        const std::string name = impl_->scanner->getPortName(i);
+        if (name.empty()) continue;
+        endpoints.push_back({uniqueIdFor(name), name});
+    }
+    return endpoints;
+}
+
+namespace {
+
+// Opens an input through open(), the receiver attached first so that nothing
+// sent right after the port appears is missed; none and the error text when
+// RtMidi refuses.
+template <class Open>
+std::unique_ptr<RtMidiBackend::Input> openInput(RtMidi::Api api, const std::string& clientName,
+                                                RtMidiBackend::Receiver receiver, std::string& error, Open&& open) {
+    try {
+        auto errors = std::make_unique<ErrorSink>();
+        auto in = std::make_unique<RtMidiIn>(api, clientName);
+        in->setErrorCallback(&ErrorSink::callback, errors.get());
+        if (!errors->last.empty()) {
+            error = errors->last;
+            return nullptr;
+        }
+        RtMidiIn& port = *in;
+        auto input = std::make_unique<RtInput>(std::move(in), std::move(receiver), std::move(errors));
+        input->attach();
+        if (auto failure = open(port)) {
+            error = *failure;
+            return nullptr;
+        }
+        if (!input->lastError().empty()) {
+            error = input->lastError();
+            return nullptr;
+        }
+        return input;
+    } catch (const RtMidiError& e) {
+        error = e.getMessage();
+        return nullptr;
+    }
+}
+
+} // namespace
+
+std::unique_ptr<RtMidiBackend::Input> RtMidiBackend::openVirtualInput(const std::string& name, Receiver receiver,
+                                                                      std::string& error) {
+    return openInput(rtApi(api_), clientName_, std::move(receiver), error,
+                     [&](RtMidiIn& in) -> std::optional<std::string> {
+                         in.openVirtualPort(name);
+                         return std::nullopt;
+                     });
+}
+
+std::unique_ptr<RtMidiBackend::Input> RtMidiBackend::connectInput(const std::string& endpointName, Receiver receiver,
+                                                                  std::string& error) {
+    return openInput(rtApi(api_), clientName_, std::move(receiver), error,
+                     [&](RtMidiIn& in) -> std::optional<std::string> {
+                         const unsigned count = in.getPortCount();
+                         for (unsigned i = 0; i < count; ++i) {
+                             if (in.getPortName(i) != endpointName) continue;
+                             in.openPort(i, clientName_ + " Input");
+                             return std::nullopt;
+                         }
+                         return "no MIDI output named " + endpointName;
+                     });
+}
+
+} // namespace kestrin

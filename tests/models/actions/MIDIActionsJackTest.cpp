@@ -1,0 +1,108 @@
+// MIDI actions over a real MIDI system: the JACK server of the test services,
+// the application's RtMidi client and a second RtMidi program as the sender.
+#include "models/actions/MIDIActionsConnection.h"
+#include "models/actions/MIDIActionsConnectionHandler.h"
+#include "models/actions/MIDIActionsProcessor.h"
+#include "models/actions/TimecodeActionsProcessor.h"
+#include "models/network/connections/midi/MIDIServiceLive.h"
+#include "support/ActionsTargetsDouble.h"
+#include "support/Fixtures.h"
+#include "support/MIDITestPeer.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace kestrin {
+namespace {
+
+using namespace std::chrono_literals;
+using test::spinFor;
+using test::spinUntil;
+using Calls = std::vector<std::string>;
+
+class MIDIActionsJackTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        service->start();
+        ASSERT_TRUE(service->isStarted()) << "no JACK server (scripts/test-services starts one)";
+        processor.setTargets(targets->targets(targets));
+        timecodeProcessor.setTargets(targets->targets(targets));
+        connection = makeMIDIActionsConnection();
+        connection->info().setName(QString::fromStdString(portName));
+        connection->setEnabled(true);
+        handler = MIDIActionsConnectionHandler::make(connection, nullptr, service, processor.sink(),
+                                                     timecodeProcessor.timecodeSink());
+        ASSERT_TRUE(handler->hasInput());
+        ASSERT_TRUE(peer.connect(portName));
+    }
+    void TearDown() override {
+        if (handler) handler->stop();
+        timecodeProcessor.stop();
+    }
+
+    const std::string portName = "Desk " + std::to_string(::getpid());
+    std::shared_ptr<MIDIServiceLive> service = MIDIServiceLive::make(RtMidiBackend::Api::jack, 200ms);
+    std::shared_ptr<test::ActionsTargetsDouble> targets = test::ActionsTargetsDouble::make();
+    MIDIActionsProcessor processor;
+    TimecodeActionsProcessor timecodeProcessor{50ms};
+    std::shared_ptr<MIDIActionsConnection> connection;
+    std::shared_ptr<MIDIActionsConnectionHandler> handler;
+    test::MIDITestPeer peer;
+};
+
+TEST_F(MIDIActionsJackTest, AShowControlGoForTheMappedCueStartsARecording) {
+    processor.updateMaps({{MSCCommand::go, QString("5"), "startRecording"},
+                          {MSCCommand::stop, std::nullopt, "stopRecording"}});
+    processor.queue()->sync([] {});
+
+    peer.send(test::MIDITestPeer::showControl(0x01, 0x01, "4")); // another cue: nothing
+    peer.send(test::MIDITestPeer::showControl(0x01, 0x01, "5"));
+    ASSERT_TRUE(spinUntil([&] { return !targets->calls().empty(); }, 2s));
+    spinFor(50ms);
+    EXPECT_EQ(targets->calls(), Calls{"toggleRecording(midi)"});
+    // The same GO again while recording changes nothing; STOP stops.
+    std::this_thread::sleep_for(150ms);
+    peer.send(test::MIDITestPeer::showControl(0x01, 0x01, "5"));
+    peer.send(test::MIDITestPeer::showControl(0x01, 0x02, ""));
+    ASSERT_TRUE(spinUntil([&] { return targets->calls().size() == 2; }, 2s));
+    EXPECT_EQ(targets->calls(), (Calls{"toggleRecording(midi)", "stopRecording(midi)"}));
+}
+
+TEST_F(MIDIActionsJackTest, AQuarterFrameStreamIsTrackedAndATimecodeActionFiresOnceInItsRange) {
+    handler->setTimecodeActionsObserved(true);
+    timecodeProcessor.apply(
+        {true, TimecodeStart::record, 0, TimecodeStop::noChange, 0, {{{0, 0, 10}, {0, 0, 20}}}});
+    timecodeProcessor.start();
+
+    // A full frame first: the position, then the stream from there.
+    peer.send(test::MIDITestPeer::fullFrame(0, 0, 9, 0, 1));
+    ASSERT_TRUE(spinUntil([&] { return handler->timecode().has_value(); }, 2s));
+    EXPECT_EQ(handler->timecode()->s, 9);
+    EXPECT_EQ(targets->calls(), Calls{});
+
+    std::thread sender([&] { peer.sendQuarterFrames(0, 0, 9, 0, 1, 50); }); // two seconds at 25 fps
+    std::optional<MIDITimecode> seen;
+    std::vector<int> positions;
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (std::chrono::steady_clock::now() < deadline && !(seen && seen->s >= 11)) {
+        const auto t = handler->timecode();
+        if (t && (!seen || !(*t == *seen))) {
+            positions.push_back(t->s * 25 + t->f);
+            seen = t;
+        }
+        spinFor(5ms);
+    }
+    sender.join();
+    spinFor(200ms);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->frameRate, TimecodeFrameRate::fps25);
+    EXPECT_GE(seen->s, 10);
+    // Forwards only: every position later than the one before.
+    ASSERT_GT(positions.size(), 10u);
+    for (std::size_t i = 1; i < positions.size(); ++i) EXPECT_GT(positions[i], positions[i - 1]) << i;
+    EXPECT_EQ(targets->calls(), Calls{"toggleRecording(timecode)"});
+}
+
+} // namespace
+} // namespace kestrin

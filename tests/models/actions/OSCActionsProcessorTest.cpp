@@ -1,0 +1,301 @@
+// The OSC actions processor's commands, with liblo's oscsend as the peer over
+// a real UDP socket into an OSC actions source, and a double of the recorder,
+// the show document and the application behind it.
+#include "foundation/LocalizedStringResource.h"
+#include "foundation/SerialQueue.h"
+#include "models/actions/OSCActionsConnection.h"
+#include "models/actions/OSCActionsConnectionHandler.h"
+#include "models/actions/OSCActionsProcessor.h"
+#include "support/ActionsTargetsDouble.h"
+#include "support/ChildProcess.h"
+#include "support/FakeComputerName.h"
+#include "support/Fixtures.h"
+#include "support/NetworkModelFakes.h"
+#include "app/AppCoordinator.h"
+#include "models/network/NetworkModel.h"
+#include "models/settings/PortableSettings.h"
+
+#include <gtest/gtest.h>
+
+namespace kestrin {
+namespace {
+
+using namespace std::chrono_literals;
+using test::spinFor;
+using test::spinUntil;
+using Calls = std::vector<std::string>;
+
+class OSCActionsProcessorTest : public ::testing::Test {
+protected:
+    void SetUp() override { processor.setTargets(targets->targets(targets)); }
+    void TearDown() override {
+        if (handler) handler->stop();
+        handler.reset();
+        spinFor(20ms);
+        SerialQueue::named("app.kestrinhq.Kestrin.discoveryService")->sync([] {});
+    }
+
+    void listen(std::uint16_t port) {
+        connection = makeOSCActionsConnection();
+        connection->setPort(port);
+        connection->setHostname("127.0.0.1");
+        connection->setInterface("lo");
+        connection->setEnabled(true);
+        handler = OSCActionsConnectionHandler::make(connection, nullptr, std::nullopt, discovery,
+                                                    processor.sink({connection->id(), systemCommands}));
+        handler->start();
+        ASSERT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::listening(); }, 2s));
+        port_ = port;
+    }
+
+    // Sends with oscsend and waits until the processor has handled it and
+    // the main thread has run what it posted.
+    void oscsend(const std::string& address, const std::vector<std::string>& typesAndArguments = {}) {
+        // The source drops the same address again within 0.1 s on its own.
+        if (address == lastSent_) std::this_thread::sleep_for(OSCActionsProcessor::repeatInterval + 20ms);
+        lastSent_ = address;
+        const auto before = processor.receivedCount();
+        std::vector<std::string> args{"oscsend", "127.0.0.1", std::to_string(port_), address};
+        args.insert(args.end(), typesAndArguments.begin(), typesAndArguments.end());
+        ASSERT_EQ(test::runProgram(args).exitCode, 0);
+        ASSERT_TRUE(spinUntil([&] { return processor.receivedCount() > before; }, 2s)) << address;
+        settle();
+    }
+
+    void settle() {
+        processor.queue()->sync([] {});
+        spinFor(10ms);
+    }
+
+    const DiscoveryService::Environment discovery{std::make_shared<test::FakeComputerName>(), {}};
+    std::shared_ptr<std::atomic<bool>> systemCommands = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<test::ActionsTargetsDouble> targets = test::ActionsTargetsDouble::make();
+    OSCActionsProcessor processor;
+    std::shared_ptr<OSCActionsConnection> connection;
+    std::shared_ptr<OSCActionsConnectionHandler> handler;
+    std::uint16_t port_ = 0;
+    std::string lastSent_;
+};
+
+TEST_F(OSCActionsProcessorTest, CommandsOverUDPReachTheRecorderAndTheDocument) {
+    listen(39161);
+    struct Case {
+        std::string address;
+        std::vector<std::string> arguments; // oscsend's types, then values
+        bool recording;
+        Calls calls;
+    };
+    const Case cases[] = {
+        {"/kestrin/record/start", {}, false, {"toggleRecording(osc)"}},
+        {"/kestrin/record/start", {}, true, {}},
+        {"/kestrin/record/start", {"f", "0"}, false, {}},
+        {"/kestrin/record/start", {"f", "1"}, false, {"toggleRecording(osc)"}},
+        {"/kestrin/record/start", {"i", "0"}, false, {"toggleRecording(osc)"}},
+        {"/kestrin/record/start", {"s", "go"}, false, {"toggleRecording(osc)"}},
+        {"/kestrin/record/stop", {}, true, {"stopRecording(osc)"}},
+        {"/kestrin/record/stop", {"f", "0"}, true, {}},
+        {"/kestrin/record/toggle", {}, true, {"toggleRecording(osc)"}},
+        {"/kestrin/record/snapshot", {}, false, {"takeSnapshot()"}},
+        {"/kestrin/record/snapshot", {"f", "0"}, false, {}},
+        {"/kestrin/record/start/", {}, false, {}},
+        {"/kestrin/record", {}, false, {}},
+        {"/kestrin/Record/start", {}, false, {}},
+        {"/kestrinx/record/start", {}, false, {}},
+        {"/kestrin/showname/set", {"s", "Big\nShow\r"}, false, {"setShowName(BigShow)"}},
+        {"/kestrin/showname/set", {"s", ""}, false, {}},
+        {"/kestrin/showname/set", {"i", "5"}, false, {}},
+        {"/kestrin/shownumber/set", {"i", "5"}, false, {"setShowNumber(5)"}},
+        {"/kestrin/shownumber/set", {"f", "6"}, false, {}},
+        {"/kestrin/shownumber/set", {"s", "6"}, false, {}},
+        {"/kestrin/shownumber/set", {"i", "0"}, false, {}},
+        {"/kestrin/shownumber/set", {"i", "1000"}, false, {}},
+        {"/kestrin/shownumber/plus", {}, false, {"incrementShowNumber()"}},
+        {"/kestrin/shownumber/minus", {}, false, {"decrementShowNumber()"}},
+        {"/kestrin/shownumber/minus", {"f", "0"}, false, {}},
+        {"/kestrin/shownumber/reset", {}, false, {"setShowNumber(1)"}},
+        {"/kestrin/composition/set", {"i", "2"}, false, {"activateComposition(2)"}},
+        {"/kestrin/composition/set", {}, false, {}},
+        {"/kestrin/composition/set", {"f", "2"}, false, {}},
+        // A source that does not enable them never quits or shuts down.
+        {"/kestrin/system/quit", {}, false, {}},
+        {"/kestrin/system/shutdown", {}, false, {}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.address + (test.arguments.empty() ? "" : " " + test.arguments.back()));
+        targets->setRecording(test.recording);
+        targets->clear();
+        oscsend(test.address, test.arguments);
+        EXPECT_EQ(targets->calls(), test.calls);
+    }
+}
+
+TEST_F(OSCActionsProcessorTest, SystemCommandsOnlyFromASourceThatEnablesThem) {
+    listen(39162);
+    systemCommands->store(true);
+    oscsend("/kestrin/system/quit");
+    oscsend("/kestrin/system/shutdown");
+    oscsend("/kestrin/system/quit", {"f", "0"});
+    EXPECT_EQ(targets->calls(), (Calls{"quit()", "requestShutDown()"}));
+    // Switched off again: taken effect without a restart.
+    systemCommands->store(false);
+    targets->clear();
+    oscsend("/kestrin/system/shutdown");
+    EXPECT_EQ(targets->calls(), Calls{});
+    // The show connections that forward "/kestrin" hand over without rights.
+    processor.sink()(OSCMessage{"/kestrin/system/quit", {}});
+    settle();
+    EXPECT_EQ(targets->calls(), Calls{});
+}
+
+TEST_F(OSCActionsProcessorTest, TheActionsIdIsRequiredWhileInUse) {
+    listen(39163);
+    processor.updateActionsId(5);
+    oscsend("/kestrin/5/record/snapshot");
+    oscsend("/kestrin/record/snapshot");
+    oscsend("/kestrin/6/record/snapshot");
+    EXPECT_EQ(targets->calls(), Calls{"takeSnapshot()"});
+
+    struct Case {
+        std::string address;
+        std::optional<std::int64_t> id;
+        std::optional<std::string> command;
+    };
+    const Case cases[] = {
+        {"/kestrin/5/record/start", 5, "/record/start"},
+        {"/kestrin/05/record/start", 5, "/record/start"},
+        {"/kestrin/+5/record/start", 5, "/record/start"},
+        {"/kestrin/-5/record/start", -5, "/record/start"},
+        {"/kestrin/record/start", 5, std::nullopt},
+        {"/kestrin/6/record/start", 5, std::nullopt},
+        {"/kestrin/5a/record/start", 5, std::nullopt},
+        {"/kestrin/+/record/start", 5, std::nullopt},
+        {"/kestrin//record/start", 5, std::nullopt},
+        {"/kestrin/99999999999999999999/record/start", 5, std::nullopt},
+        {"/kestrin/5/record/start", std::nullopt, "/5/record/start"}, // kept: matches no command
+        {"/kestrin/record/start", std::nullopt, "/record/start"},
+        {"/other/record/start", std::nullopt, std::nullopt},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.address);
+        EXPECT_EQ(OSCActionsProcessor::commandAddress(test.address, test.id), test.command);
+    }
+}
+
+// Straight into the processor, so that only its own repeat rule is at work.
+TEST_F(OSCActionsProcessorTest, RepeatsWithinATenthOfASecondAreDroppedPerSourceAndAddress) {
+    const OSCActionsOrigin desk{QUuid::createUuid(), nullptr};
+    const OSCActionsOrigin other{QUuid::createUuid(), nullptr};
+    const auto snapshot = OSCMessage{"/kestrin/record/snapshot", {}};
+    const auto plus = OSCMessage{"/kestrin/shownumber/plus", {}};
+
+    processor.receive(snapshot, desk);
+    processor.receive(snapshot, desk);  // repeat: dropped
+    processor.receive(snapshot, other); // another source: taken
+    processor.receive(plus, desk);
+    processor.receive(snapshot, desk);  // A, B, A: taken
+    settle();
+    EXPECT_EQ(targets->calls(),
+              (Calls{"takeSnapshot()", "takeSnapshot()", "incrementShowNumber()", "takeSnapshot()"}));
+
+    // A refused message still counts as the last one of its address.
+    targets->clear();
+    processor.receive(OSCMessage{"/kestrin/shownumber/set", {OSCArguments::float32(5)}}, desk);
+    processor.receive(OSCMessage{"/kestrin/shownumber/set", {OSCArguments::int32(7)}}, desk);
+    settle();
+    EXPECT_EQ(targets->calls(), Calls{});
+    std::this_thread::sleep_for(150ms);
+    processor.receive(OSCMessage{"/kestrin/shownumber/set", {OSCArguments::int32(7)}}, desk);
+    // A carriage return after the method name is the same command.
+    processor.receive(OSCMessage{"/kestrin/record/toggle\r", {}}, desk);
+    settle();
+    EXPECT_EQ(targets->calls(), (Calls{"setShowNumber(7)", "toggleRecording(osc)"}));
+}
+
+TEST_F(OSCActionsProcessorTest, WithoutTargetsCommandsDoNothingAndLineBreaksAreRemoved) {
+    OSCActionsProcessor bare;
+    bare.receive(OSCMessage{"/kestrin/record/start", {}});
+    bare.queue()->sync([] {});
+    spinFor(10ms);
+    EXPECT_EQ(bare.receivedCount(), 1u);
+
+    const QString breaks = QString::fromUtf8("A\nB\vC\fD\rE") + QChar(0x85) + "F" + QChar(0x2028) + "G" +
+                           QChar(0x2029) + "H\tI";
+    EXPECT_EQ(OSCActionsProcessor::removeLineBreaks(breaks), QString("ABCDEFGH\tI"));
+}
+
+// The application's own wiring: the coordinator's processor and targets, a
+// source made by the network model, its setting edited in the document.
+class OSCActionsWiringTest : public test::NetworkModelFixture {};
+
+TEST_F(OSCActionsWiringTest, TheSourcesSettingDecidesWhetherSystemCommandsAreCarriedOut) {
+    auto env = model->environment();
+    env.discovery = {std::make_shared<test::FakeComputerName>(), {}};
+    model->setEnvironment(env);
+    auto targets = test::ActionsTargetsDouble::make();
+    coordinator->setActionsTargets(targets->targets(targets));
+    auto source = makeOSCActionsConnection();
+    source->setPort(39164);
+    source->setInterface("lo");
+    source->setEnabled(true);
+    document->setActionsConnections({source});
+    model->start();
+    ASSERT_TRUE(spinUntil([&] { return source->info().status() == ConnectionStatus::listening(); }, 3s));
+
+    auto send = [&](const std::string& address) {
+        std::this_thread::sleep_for(OSCActionsProcessor::repeatInterval + 20ms);
+        const auto before = coordinator->oscActionsProcessor().receivedCount();
+        ASSERT_EQ(test::runProgram({"oscsend", "127.0.0.1", "39164", address}).exitCode, 0);
+        ASSERT_TRUE(spinUntil([&] { return coordinator->oscActionsProcessor().receivedCount() > before; }, 2s));
+        coordinator->oscActionsProcessor().queue()->sync([] {});
+        spinFor(10ms);
+    };
+    send("/kestrin/system/quit");
+    send("/kestrin/record/start");
+    EXPECT_EQ(targets->calls(), Calls{"toggleRecording(osc)"});
+
+    targets->clear();
+    source->setSystemCommandsEnabled(true);
+    // The edit reaches the running handler after the quiet interval, without a restart.
+    spinFor(ConnectionBase::interactionInterval + 200ms);
+    send("/kestrin/system/quit");
+    EXPECT_EQ(targets->calls(), Calls{"quit()"});
+}
+
+} // namespace
+} // namespace kestrin
+
+namespace kestrin {
+namespace {
+
+TEST(OSCActionsCommandHelp, AddressesCarryTheIdInUseAndEveryKeyHasAText) {
+    const auto withId = OSCActionsProcessor::recordCommandHelp(12);
+    ASSERT_FALSE(withId.empty());
+    EXPECT_EQ(withId.front().method, "/kestrin/12/record/start");
+    EXPECT_EQ(OSCActionsProcessor::recordCommandHelp(std::nullopt).front().method, "/kestrin/record/start");
+    // Examples keep the bare root.
+    const auto show = OSCActionsProcessor::showCommandHelp(12);
+    EXPECT_EQ(show.at(1).method, "/kestrin/12/shownumber/set");
+    EXPECT_EQ(show.at(1).example, std::optional<std::string>("/kestrin/shownumber/set=5"));
+    EXPECT_EQ(show.at(1).argumentType, OSCActionsCommandHelpRow::ArgumentType::integer);
+
+    // Every address of the help is one the processor carries out.
+    std::vector<OSCActionsCommandHelpRow> all;
+    for (const auto& section : {OSCActionsProcessor::recordCommandHelp(std::nullopt),
+                                OSCActionsProcessor::showCommandHelp(std::nullopt),
+                                OSCActionsProcessor::compositionCommandHelp(std::nullopt),
+                                OSCActionsProcessor::systemCommandHelp(std::nullopt)})
+        all.insert(all.end(), section.begin(), section.end());
+    EXPECT_EQ(all.size(), 12u);
+    for (const auto& row : all) {
+        SCOPED_TRACE(row.method);
+        EXPECT_TRUE(OSCActionsProcessor::commandAddress(row.method, std::nullopt).has_value());
+        for (const auto& key : {row.argumentKey, row.notesKey}) {
+            if (key) {
+                EXPECT_NE(localized(key->c_str()), QString::fromStdString(*key));
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace kestrin

@@ -1,0 +1,169 @@
+// A MIDI connection over the JACK server of the test services: its virtual
+// input, its show-control filter and what reaches the actions.
+#include "models/network/connections/midi/MIDIConnectionHandler.h"
+#include "models/network/connections/midi/MIDIServiceLive.h"
+#include "support/Fixtures.h"
+#include "support/MIDITestPeer.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+namespace kestrin {
+namespace {
+
+using namespace std::chrono_literals;
+using test::MIDITestPeer;
+using test::spinUntil;
+
+class MIDIConnectionJackTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        service->start();
+        ASSERT_TRUE(service->isStarted()) << "no JACK server (scripts/test-services starts one)";
+        connection = makeMIDIConnection();
+        connection->info().setName(QString::fromStdString(portName));
+        connection->setMethod(MIDIConnection::Method::midiInput);
+        connection->setEnabled(true);
+        MIDIActionsInputs inputs;
+        inputs.showControl = [this](const MIDIShowControl& m) {
+            std::lock_guard lock(mutex);
+            forwarded.push_back(m);
+        };
+        inputs.timecode = [this](const MIDITimecode& t) {
+            std::lock_guard lock(mutex);
+            timecodes.push_back(t);
+        };
+        handler = MIDIConnectionHandler::make(connection, nullptr, service, inputs);
+        handler->start();
+        ASSERT_EQ(connection->info().status(), ConnectionStatus::listening());
+        ASSERT_TRUE(peer.connect(portName));
+    }
+    void TearDown() override {
+        if (handler) handler->stop();
+    }
+    std::size_t forwardedCount() {
+        std::lock_guard lock(mutex);
+        return forwarded.size();
+    }
+    // A marker every filter lets by, so that a dropped message is told from a slow one.
+    void sendAndSettle(const std::vector<std::uint8_t>& message) {
+        peer.send(message);
+        peer.send(MIDITestPeer::showControl(0x7F, 0x0A, "", 0x7F));
+        const auto before = markers;
+        ASSERT_TRUE(spinUntil([&] {
+            std::lock_guard lock(mutex);
+            return std::count_if(forwarded.begin(), forwarded.end(),
+                                 [](const auto& m) { return m.command == MSCCommand::reset; }) > before;
+        }, 2s));
+        ++markers;
+    }
+
+    const std::string portName = "Console " + std::to_string(::getpid());
+    std::shared_ptr<MIDIServiceLive> service = MIDIServiceLive::make(RtMidiBackend::Api::jack, 200ms);
+    std::shared_ptr<MIDIConnection> connection;
+    std::shared_ptr<MIDIConnectionHandler> handler;
+    MIDITestPeer peer;
+    std::mutex mutex;
+    std::vector<MIDIShowControl> forwarded;
+    std::vector<MIDITimecode> timecodes;
+    long markers = 0;
+};
+
+TEST_F(MIDIConnectionJackTest, TheFilterDecidesWhatIsShownAndHandedToTheActions) {
+    MIDIConnectionMSC filter;
+    filter.deviceId = 3;
+    filter.command = MSCCommand::all;
+    connection->setMSC(filter);
+    handler->pushSettings(*connection);
+
+    struct Case {
+        const char* what;
+        std::uint8_t device, command;
+        bool passes;
+    };
+    const Case cases[] = {
+        {"the filtered device", 3, 0x01, true},
+        {"another device", 5, 0x01, false},
+        {"all-call", 0x7F, 0x02, true},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        const auto before = forwardedCount();
+        sendAndSettle(MIDITestPeer::showControl(test.device, test.command, "7"));
+        // The marker and, when it passed, the message.
+        EXPECT_EQ(forwardedCount() - before, test.passes ? 2u : 1u);
+    }
+    // A command of none lets nothing by, the all-call marker included.
+    filter.command = MSCCommand::none;
+    connection->setMSC(filter);
+    handler->pushSettings(*connection);
+    const auto before = forwardedCount();
+    peer.send(MIDITestPeer::showControl(0x7F, 0x01, "7", 0x7F));
+    test::spinFor(300ms);
+    EXPECT_EQ(forwardedCount(), before);
+    ASSERT_TRUE(handler->showControl());
+    EXPECT_EQ(handler->showControl()->command, MSCCommand::reset); // the last that passed
+}
+
+TEST_F(MIDIConnectionJackTest, TimecodeIsKeptAndForwardedOnlyWhileObserved) {
+    peer.send(MIDITestPeer::fullFrame(1, 2, 3, 4, 3));
+    ASSERT_TRUE(spinUntil([&] { return handler->timecode().has_value(); }, 2s));
+    EXPECT_EQ(handler->timecode()->frameRate, TimecodeFrameRate::nd30);
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_TRUE(timecodes.empty());
+    }
+    connection->setTimecodeActionsObserved(true);
+    handler->pushSettings(*connection);
+    // The same position again is forwarded too: the actions judge running time.
+    peer.send(MIDITestPeer::fullFrame(1, 2, 3, 4, 3));
+    peer.send(MIDITestPeer::fullFrame(1, 2, 3, 5, 3));
+    ASSERT_TRUE(spinUntil([&] {
+        std::lock_guard lock(mutex);
+        return timecodes.size() == 2;
+    }, 2s));
+    EXPECT_EQ(handler->timecode()->f, 5);
+}
+
+TEST(MIDIConnectionFilter, PassesAsTheDeviceFormatAndCommandSay) {
+    struct Case {
+        MIDIConnectionMSC filter;
+        std::uint8_t device, format;
+        MSCCommand command;
+        bool passes;
+    };
+    const Case cases[] = {
+        {{}, 9, 0x01, MSCCommand::go, true},
+        {{3, 0xFF, MSCCommand::all}, 3, 0x01, MSCCommand::go, true},
+        {{3, 0xFF, MSCCommand::all}, 4, 0x01, MSCCommand::go, false},
+        {{0x7F, 0xFF, MSCCommand::all}, 4, 0x01, MSCCommand::go, false},
+        {{0x7F, 0xFF, MSCCommand::all}, 0x7F, 0x01, MSCCommand::go, true},
+        {{0xFF, 0x7F, MSCCommand::all}, 1, 0x01, MSCCommand::go, false},
+        {{0xFF, 0x7F, MSCCommand::all}, 1, 0x7F, MSCCommand::go, true},
+        {{0xFF, 0xFF, MSCCommand::stop}, 1, 0x01, MSCCommand::go, false},
+        {{0xFF, 0xFF, MSCCommand::none}, 1, 0x01, MSCCommand::go, false},
+    };
+    for (const auto& test : cases) {
+        EXPECT_EQ(test.filter.passes(test.device, test.format, test.command), test.passes)
+            << int(test.filter.deviceId) << "/" << int(test.device);
+    }
+}
+
+TEST(MIDIConnectionSettings, ADuplicateIsDisabledWithTheSameSettings) {
+    auto original = makeMIDIConnection();
+    original->info().setName("Desk");
+    original->setEnabled(true);
+    original->setOutputEndpoint("desk:out");
+    original->setTimecodeActionsObserved(true);
+    auto copy = makeMIDIConnection();
+    copy->copySettings(*original);
+    EXPECT_NE(copy->id(), original->id());
+    EXPECT_FALSE(copy->enabled());
+    EXPECT_EQ(copy->info().name(), "Desk");
+    EXPECT_EQ(copy->outputEndpoint(), "desk:out");
+    EXPECT_TRUE(copy->timecodeActionsObserved());
+}
+
+} // namespace
+} // namespace kestrin
