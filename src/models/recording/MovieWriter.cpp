@@ -244,6 +244,9 @@ MovieWriter::~MovieWriter() {
 
 std::optional<QString> MovieWriter::start(MediaTime startTime, FailureHandler failureHandler) {
     if (encoder_) return QStringLiteral("The writer has already started.");
+    // FFmpeg's own chatter stays out of the log; its errors come back as results.
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { av_log_set_level(AV_LOG_ERROR); });
     const auto startNs = hostNanoseconds(startTime);
     if (!startNs) return QStringLiteral("The start time is invalid.");
     if (settings_.width <= 0 || settings_.height <= 0 || settings_.frameRateNumerator <= 0 ||
@@ -288,6 +291,9 @@ std::optional<QString> MovieWriter::start(MediaTime startTime, FailureHandler fa
     // A keyframe at least every second, so that every fragment starts with one.
     const int keyInterval = std::max(1, static_cast<int>(std::floor(av_q2d(v->framerate))));
     v->gop_size = keyInterval;
+    // No reordered frames: a fragment cannot say that its decode times start
+    // before zero, and without them every sample's time is its capture time.
+    v->max_b_frames = 0;
     AVDictionary* videoOptions = nullptr;
     const AVPixelFormat input = avPixelFormat(settings_.pixelFormat);
     switch (settings_.videoCodec) {
@@ -304,7 +310,7 @@ std::optional<QString> MovieWriter::start(MediaTime startTime, FailureHandler fa
         av_dict_set_int(&videoOptions, "crf", crf(settings_.quality) + 3, 0);
         const std::string params = "log-level=error:keyint=" + std::to_string(keyInterval) +
                                    ":min-keyint=" + std::to_string(keyInterval) +
-                                   ":rc-lookahead=" + std::to_string(std::max(1, keyInterval / 2));
+                                   ":rc-lookahead=" + std::to_string(std::max(1, keyInterval / 2)) + ":bframes=0";
         av_dict_set(&videoOptions, "x265-params", params.c_str(), 0);
         break;
     }
@@ -312,9 +318,11 @@ std::optional<QString> MovieWriter::start(MediaTime startTime, FailureHandler fa
     case RecordingVideoCodec::proRes422LT:
     case RecordingVideoCodec::proRes422Proxy:
         v->pix_fmt = AV_PIX_FMT_YUV422P10LE;
-        v->profile = settings_.videoCodec == RecordingVideoCodec::proRes422      ? 2
-                     : settings_.videoCodec == RecordingVideoCodec::proRes422LT ? 1
-                                                                                 : 0;
+        av_dict_set(&videoOptions, "profile",
+                    settings_.videoCodec == RecordingVideoCodec::proRes422      ? "standard"
+                    : settings_.videoCodec == RecordingVideoCodec::proRes422LT ? "lt"
+                                                                                : "proxy",
+                    0);
         av_dict_set(&videoOptions, "vendor", "apl0", 0);
         break;
     }
@@ -397,22 +405,22 @@ std::optional<QString> MovieWriter::start(MediaTime startTime, FailureHandler fa
     return std::nullopt;
 }
 
-bool MovieWriter::enqueue(Item item, bool video) {
+MovieWriter::Queued MovieWriter::enqueue(Item item, bool video) {
     {
         std::lock_guard lock(queueLock_);
-        if (finishing_) return false;
-        if (video && queuedVideo_ >= settings_.videoQueueDepth) return false;
-        if (!video && queuedAudio_ >= settings_.audioQueueDepth) return false;
+        if (finishing_) return Queued::finished;
+        if (video && queuedVideo_ >= settings_.videoQueueDepth) return Queued::full;
+        if (!video && queuedAudio_ >= settings_.audioQueueDepth) return Queued::full;
         (video ? queuedVideo_ : queuedAudio_) += 1;
         queue_.push_back(std::move(item));
     }
     queueSignal_.notify_one();
-    return true;
+    return Queued::queued;
 }
 
 std::optional<MovieWriterAppendError> MovieWriter::appendVideo(const PixelBufferRef& frame,
                                                                const MediaTime& presentationTime) {
-    if (!encoder_ || !startNanoseconds_) return std::nullopt;
+    if (!startNanoseconds_) return std::nullopt;
     if (!frame) return MovieWriterAppendError::invalidBufferCount;
     if (frame->width() != settings_.width || frame->height() != settings_.height ||
         frame->format() != settings_.pixelFormat) {
@@ -431,13 +439,24 @@ std::optional<MovieWriterAppendError> MovieWriter::appendVideo(const PixelBuffer
         recordRejectedFrame(MovieWriterAppendError::nonIncreasingPresentationTimestamp);
         return MovieWriterAppendError::nonIncreasingPresentationTimestamp;
     }
+    if (!lastVideoPts_ && ticks > 0) {
+        // Fragments carry no track offset: a late first frame is also shown
+        // from the start, so that it and every later frame keep their time
+        // against the audio.
+        Item lead;
+        lead.isVideo = true;
+        lead.frame = frame;
+        lead.videoPts = 0;
+        if (enqueue(std::move(lead), true) != Queued::queued) return MovieWriterAppendError::encoderBusy;
+    }
     Item item;
     item.isVideo = true;
     item.frame = frame;
     item.videoPts = ticks;
-    if (!enqueue(std::move(item), true)) {
-        droppedVideo_.fetch_add(1);
-        return MovieWriterAppendError::encoderBusy;
+    switch (enqueue(std::move(item), true)) {
+    case Queued::queued: break;
+    case Queued::finished: return std::nullopt; // the stop has begun: the file takes nothing more
+    case Queued::full: droppedVideo_.fetch_add(1); return MovieWriterAppendError::encoderBusy;
     }
     lastVideoPts_ = ticks;
     consecutiveRejected_ = 0;
@@ -503,7 +522,7 @@ std::optional<std::vector<float>> interleavedFloat(const AudioSampleBuffer& buff
 
 std::optional<MovieWriterAppendError> MovieWriter::appendAudio(const AudioSampleBufferRef& buffer,
                                                                std::optional<double> extraOffset) {
-    if (!encoder_ || !startNanoseconds_ || !settings_.audio) return std::nullopt;
+    if (!startNanoseconds_ || !settings_.audio) return std::nullopt;
     if (!buffer || !buffer->format) return MovieWriterAppendError::invalidMediaType;
     if (buffer->timing.empty()) return MovieWriterAppendError::invalidBufferCount;
     const auto& format = *buffer->format;
@@ -535,9 +554,10 @@ std::optional<MovieWriterAppendError> MovieWriter::appendAudio(const AudioSample
     Item item;
     item.audio = std::move(*samples);
     item.audioStart = first;
-    if (!enqueue(std::move(item), false)) {
-        droppedAudio_.fetch_add(1);
-        return MovieWriterAppendError::encoderBusy;
+    switch (enqueue(std::move(item), false)) {
+    case Queued::queued: break;
+    case Queued::finished: return std::nullopt;
+    case Queued::full: droppedAudio_.fetch_add(1); return MovieWriterAppendError::encoderBusy;
     }
     // The audio track counts its own samples from its first one: no gaps, no drift.
     nextAudioSample_ = first + count;
@@ -614,8 +634,15 @@ void MovieWriter::run() {
             av_frame_unref(frame);
             for (auto*& data : frame->data) data = nullptr;
         } else if (e.audio) {
-            if (!e.audioFirstSample) e.audioFirstSample = item.audioStart;
             const int channels = e.audio->ch_layout.nb_channels;
+            if (!e.audioFirstSample) {
+                // Silence up to the first sound, for the same reason as the lead frame.
+                e.audioFirstSample = 0;
+                if (item.audioStart > 0) {
+                    std::vector<float> silence(static_cast<std::size_t>(item.audioStart) * channels, 0.0f);
+                    item.audio.insert(item.audio.begin(), silence.begin(), silence.end());
+                }
+            }
             const int count = static_cast<int>(item.audio.size() / static_cast<std::size_t>(channels));
             std::uint8_t** converted = nullptr;
             int lines = 0;

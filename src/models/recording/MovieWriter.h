@@ -136,7 +136,8 @@ private:
     MovieWriter(CreatedFile file, MovieWriterSettings settings);
     void run();
     void reportFailure(const QString& error);
-    bool enqueue(Item item, bool video);
+    enum class Queued { queued, full, finished };
+    Queued enqueue(Item item, bool video);
 
     const MovieWriterSettings settings_;
     const QString path_;
