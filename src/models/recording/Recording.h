@@ -1,5 +1,8 @@
 #pragma once
 
+#include "models/capture/AudioFormat.h"
+#include "models/capture/VideoFormat.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -11,8 +14,6 @@ namespace kestrin {
 
 // Cases in declaration order.
 enum class RecordingQuality { ultraLow, low, medium, high, ultraHigh };
-enum class RecordingVideoCodec { h264, hevc, proRes422, proRes422LT, proRes422Proxy };
-enum class RecordingAudioCodec { aac, linearPCM };
 
 // One piece of a recording's file name; stored as the integers 1, 3 … 8.
 enum class FileNameComponent {
