@@ -1,0 +1,177 @@
+#include "platform/SyntheticCamera.h"
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QtGlobal>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+namespace kestrin {
+namespace {
+
+struct ProbeCase {
+    const char* graph;
+    SyntheticCameraDescription expected;
+};
+
+TEST(SyntheticCameraTest, ProbeReadsSizeLayoutAndRateOfTheGraph) {
+    const ProbeCase cases[] = {
+        {"testsrc2=size=1920x1080:rate=30000/1001", {1920, 1080, SyntheticPixelFormat::i420, 30000, 1001}},
+        {"testsrc2=size=320x240:rate=25,format=nv12", {320, 240, SyntheticPixelFormat::nv12, 25, 1}},
+        {"testsrc2=size=64x48:rate=60,format=bgra", {64, 48, SyntheticPixelFormat::bgra, 60, 1}},
+        // Layouts the capture side has no buffer for are converted.
+        {"testsrc2=size=64x48:rate=50,format=uyvy422", {64, 48, SyntheticPixelFormat::nv12, 50, 1}},
+        // 4:2:0 cannot hold an odd size.
+        {"color=c=red:size=63x47:rate=24,format=rgb24", {63, 47, SyntheticPixelFormat::bgra, 24, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.graph);
+        const auto probed = SyntheticCamera::probe(c.graph);
+        ASSERT_TRUE(std::holds_alternative<SyntheticCameraDescription>(probed)) << std::get<std::string>(probed);
+        EXPECT_EQ(std::get<SyntheticCameraDescription>(probed), c.expected);
+    }
+}
+
+TEST(SyntheticCameraTest, GraphsThatMakeNoVideoAreRefused) {
+    for (const char* graph : {"nosuchfilter=1", "sine=frequency=440", ""}) {
+        SCOPED_TRACE(graph);
+        EXPECT_TRUE(std::holds_alternative<std::string>(SyntheticCamera::probe(graph)));
+        SyntheticCamera camera(graph);
+        EXPECT_TRUE(camera.start([](const SyntheticCameraFrame&) {}).has_value());
+        EXPECT_FALSE(camera.isRunning());
+    }
+}
+
+TEST(SyntheticCameraTest, TheVariableNamesTheGraphAndWithoutItThereIsNone) {
+    const QByteArray saved = qgetenv(SyntheticCamera::environmentVariable);
+    const bool wasSet = qEnvironmentVariableIsSet(SyntheticCamera::environmentVariable);
+    qunsetenv(SyntheticCamera::environmentVariable);
+    EXPECT_FALSE(SyntheticCamera::graphFromEnvironment().has_value());
+    qputenv(SyntheticCamera::environmentVariable, "");
+    EXPECT_FALSE(SyntheticCamera::graphFromEnvironment().has_value());
+    qputenv(SyntheticCamera::environmentVariable, "testsrc2=size=64x48:rate=30");
+    EXPECT_EQ(SyntheticCamera::graphFromEnvironment(), std::optional<std::string>("testsrc2=size=64x48:rate=30"));
+    if (wasSet)
+        qputenv(SyntheticCamera::environmentVariable, saved);
+    else
+        qunsetenv(SyntheticCamera::environmentVariable);
+}
+
+struct Delivered {
+    std::int64_t hostTime;
+    std::int64_t sequence;
+    std::int64_t received;
+    int planeCount;
+    std::int64_t lastPlaneBytes;
+};
+
+// Collects frames until `count` arrived, then stops the camera.
+std::vector<Delivered> capture(SyntheticCamera& camera, std::size_t count, std::int64_t* startTime = nullptr) {
+    std::mutex lock;
+    std::condition_variable done;
+    std::vector<Delivered> frames;
+    if (startTime)
+        *startTime = SyntheticCamera::hostTimeNanoseconds();
+    const auto error = camera.start([&](const SyntheticCameraFrame& frame) {
+        const auto& last = frame.planes[frame.planeCount - 1];
+        // Touch the last byte of the last plane: the views must cover the picture.
+        volatile std::uint8_t tail = last.data[(last.rows - 1) * last.stride + last.rowBytes - 1];
+        (void)tail;
+        std::lock_guard guard(lock);
+        frames.push_back({frame.hostTimeNanoseconds, frame.sequence, SyntheticCamera::hostTimeNanoseconds(),
+                          frame.planeCount, last.rowBytes * last.rows});
+        if (frames.size() >= count)
+            done.notify_all();
+    });
+    EXPECT_FALSE(error.has_value()) << error.value_or("");
+    {
+        std::unique_lock guard(lock);
+        done.wait_for(guard, std::chrono::seconds(10), [&] { return frames.size() >= count; });
+    }
+    camera.stop();
+    std::lock_guard guard(lock);
+    return frames;
+}
+
+TEST(SyntheticCameraTest, PacedFramesCarryHostTimesAtTheGraphsRate) {
+    SyntheticCamera camera("testsrc2=size=320x240:rate=30000/1001");
+    std::int64_t started = 0;
+    const auto frames = capture(camera, 12, &started);
+    ASSERT_GE(frames.size(), 12u);
+    const std::int64_t period = 1001000000000LL / 30000; // 33366666 ns
+    EXPECT_GE(frames[0].hostTime, started);
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        EXPECT_EQ(frames[i].sequence, static_cast<std::int64_t>(i));
+        EXPECT_EQ(frames[i].planeCount, 3);
+        EXPECT_EQ(frames[i].lastPlaneBytes, 160 * 120);
+        // Paced: never handed over before its time.
+        EXPECT_GE(frames[i].received, frames[i].hostTime);
+        if (i > 0) {
+            EXPECT_NEAR(frames[i].hostTime - frames[i - 1].hostTime, period, 2);
+        }
+    }
+    // Twelve frames take eleven periods of wall time, not a burst.
+    EXPECT_GE(frames.back().received - frames.front().received, 10 * period);
+    EXPECT_FALSE(camera.isRunning());
+}
+
+TEST(SyntheticCameraTest, UnpacedFramesKeepTheRateInTheirTimesButArriveAtOnce) {
+    SyntheticCamera camera("testsrc2=size=64x48:rate=10,format=nv12", false);
+    const auto frames = capture(camera, 20);
+    ASSERT_GE(frames.size(), 20u);
+    for (std::size_t i = 1; i < frames.size(); ++i)
+        EXPECT_EQ(frames[i].hostTime - frames[i - 1].hostTime, 100000000);
+    // Twenty frames at 10 fps would take two seconds when paced.
+    EXPECT_LT(frames[19].received - frames[0].received, 1000000000);
+}
+
+TEST(SyntheticCameraTest, AGraphThatEndsReportsItsEndOnceAndStopAfterwardsIsHarmless) {
+    SyntheticCamera camera("testsrc2=size=64x48:rate=100:duration=0.05", false);
+    std::mutex lock;
+    std::condition_variable ended;
+    int frames = 0;
+    int ends = 0;
+    std::optional<std::string> endError = "not called";
+    ASSERT_FALSE(camera
+                     .start([&](const SyntheticCameraFrame&) { std::lock_guard guard(lock); ++frames; },
+                            [&](std::optional<std::string> error) {
+                                std::lock_guard guard(lock);
+                                ++ends;
+                                endError = error;
+                                ended.notify_all();
+                            })
+                     .has_value());
+    {
+        std::unique_lock guard(lock);
+        ASSERT_TRUE(ended.wait_for(guard, std::chrono::seconds(10), [&] { return ends > 0; }));
+    }
+    camera.stop();
+    camera.stop();
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(endError, std::nullopt);
+    EXPECT_EQ(frames, 5);
+}
+
+TEST(SyntheticCameraTest, StopEndsAPacedWaitAtOnceWithoutTheEndHandler) {
+    // One frame a minute: stop must not wait for the next.
+    SyntheticCamera camera("testsrc2=size=64x48:rate=1/60");
+    bool ended = false;
+    std::atomic<int> frames{0};
+    ASSERT_FALSE(camera.start([&](const SyntheticCameraFrame&) { ++frames; },
+                              [&](std::optional<std::string>) { ended = true; })
+                     .has_value());
+    while (frames.load() == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const auto before = std::chrono::steady_clock::now();
+    camera.stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
+    EXPECT_FALSE(ended);
+    EXPECT_EQ(frames.load(), 1);
+}
+
+} // namespace
+} // namespace kestrin
