@@ -203,6 +203,10 @@ void RecordingModel::processVideoFrame(const PixelBufferRef& frame, const MediaT
 
 void RecordingModel::processAudioBuffer(const AudioSampleBufferRef& buffer) { intake_->processAudioBuffer(buffer); }
 
+void RecordingModel::processSampleBuffer(const VideoSampleBufferRef& buffer) {
+    if (buffer) intake_->processVideoFrame(buffer->pixelBuffer, buffer->presentationTimeStamp);
+}
+
 std::shared_ptr<CompositionLayerSink> RecordingModel::compositionLayerSink() const { return intake_; }
 
 void RecordingModel::setRecordingSettings(const Recording& recording) {

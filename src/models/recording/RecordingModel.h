@@ -3,6 +3,7 @@
 #include "models/capture/AudioSampleBuffer.h"
 #include "models/capture/CaptureControl.h"
 #include "models/capture/PixelBuffer.h"
+#include "models/capture/VideoSampleBuffer.h"
 #include "models/layout/widgets/CompositionLayer.h"
 #include "models/recording/MovieWriter.h"
 #include "models/recording/Recording.h"
@@ -89,6 +90,8 @@ public:
     // ---- The intake: sources call these on videoCaptureQueue() ----
     void processVideoFrame(const PixelBufferRef& frame, const MediaTime& presentationTime);
     void processAudioBuffer(const AudioSampleBufferRef& buffer);
+    void processSampleBuffer(const VideoSampleBufferRef& buffer);
+    void processSampleBuffer(const AudioSampleBufferRef& buffer) { processAudioBuffer(buffer); }
     // Where widget handlers hand their layers; the coordinator gives it to
     // the composition model.
     std::shared_ptr<CompositionLayerSink> compositionLayerSink() const;
