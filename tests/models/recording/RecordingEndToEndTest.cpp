@@ -107,7 +107,10 @@ protected:
 
     // Records for the given time and answers the file.
     QString record(RecordingModel& model, std::chrono::milliseconds length) {
-        if (!test::spinUntil([&] { return model.intake().hasCompositedFrame(); })) return {};
+        // Both the picture and the sound are there before the start, as on a running show.
+        if (!test::spinUntil([&] { return model.intake().hasCompositedFrame() && model.intake().audioInput(); })) {
+            return {};
+        }
         model.toggleRecording(RecordActionSource::user);
         if (!test::spinUntil([&] { return model.recordButtonState() == RecordButtonState::started; })) return {};
         test::spinFor(length);

@@ -141,6 +141,7 @@ TEST_F(RecordingModelTest, RecordsCompositedLayersWithSoundAndStopsCleanly) {
 
     PacedSource source(*model_, 320, 240);
     ASSERT_TRUE(waitForFrames());
+    ASSERT_TRUE(test::spinUntil([&] { return model_->intake().audioInput().has_value(); }));
     model_->toggleRecording(RecordActionSource::user);
     ASSERT_TRUE(waitForButton(RecordButtonState::started));
     EXPECT_TRUE(model_->stateSnapshot().recording);
