@@ -621,6 +621,16 @@ void MovieWriter::run() {
                     sws_scale(e.scaler, src, srcStride, 0, pb.height(), frame->data, frame->linesize);
                 }
             } else {
+                // The encoder keeps a reference to the pooled picture instead of a copy.
+                auto* held = new PixelBufferRef(item.frame);
+                frame->buf[0] = av_buffer_create(
+                    pb.plane(0).data, static_cast<int>(pb.byteSize()),
+                    [](void* opaque, std::uint8_t*) { delete static_cast<PixelBufferRef*>(opaque); }, held,
+                    AV_BUFFER_FLAG_READONLY);
+                if (!frame->buf[0]) {
+                    delete held;
+                    result = AVERROR(ENOMEM);
+                }
                 for (int i = 0; i < 4; ++i) {
                     frame->data[i] = src[i];
                     frame->linesize[i] = srcStride[i];
@@ -632,7 +642,6 @@ void MovieWriter::run() {
                 if (result >= 0) writtenVideo_.fetch_add(1);
             }
             av_frame_unref(frame);
-            for (auto*& data : frame->data) data = nullptr;
         } else if (e.audio) {
             const int channels = e.audio->ch_layout.nb_channels;
             if (!e.audioFirstSample) {

@@ -42,7 +42,7 @@ std::vector<double> packetTimes(const QString& path, const char* streams) {
     std::vector<double> times;
     std::istringstream lines(result.output);
     for (std::string line; std::getline(lines, line);) {
-        if (!line.empty()) times.push_back(std::stod(line));
+        if (!line.empty()) times.push_back(QByteArray::fromStdString(line).toDouble());
     }
     std::sort(times.begin(), times.end());
     return times;
@@ -50,7 +50,7 @@ std::vector<double> packetTimes(const QString& path, const char* streams) {
 
 double number(const nlohmann::json& s, const char* key) {
     if (!s.contains(key)) return -1;
-    return std::stod(s[key].get<std::string>());
+    return QByteArray::fromStdString(s[key].get<std::string>()).toDouble();
 }
 
 class MovieWriterTest : public test::TempFolder {

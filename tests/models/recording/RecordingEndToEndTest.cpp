@@ -105,17 +105,22 @@ protected:
         qunsetenv("XDG_CONFIG_HOME");
     }
 
-    // Records for the given time and answers the file.
-    QString record(RecordingModel& model, std::chrono::milliseconds length) {
+    // Records for the given time and answers the file; frames the engine
+    // dropped on the way (a loaded machine) are counted into dropped.
+    QString record(RecordingModel& model, std::chrono::milliseconds length, std::int64_t* dropped = nullptr) {
         // Both the picture and the sound are there before the start, as on a running show.
         if (!test::spinUntil([&] { return model.intake().hasCompositedFrame() && model.intake().audioInput(); })) {
             return {};
         }
         model.toggleRecording(RecordActionSource::user);
         if (!test::spinUntil([&] { return model.recordButtonState() == RecordButtonState::started; })) return {};
+        const auto writer = model.movieWriter();
+        const std::int64_t intakeDropsBefore = model.intake().droppedFrames();
         test::spinFor(length);
         model.toggleRecording(RecordActionSource::user);
+        const std::int64_t intakeDrops = model.intake().droppedFrames() - intakeDropsBefore;
         if (!test::spinUntil([&] { return model.recordButtonState() == RecordButtonState::stopped; }, 20s)) return {};
+        if (dropped) *dropped = intakeDrops + (writer ? writer->droppedVideoFrames() : 0);
         return model.lastRecordingPath();
     }
 
@@ -149,7 +154,8 @@ TEST_F(RecordingEndToEndTest, EachCodecAndAudioFormatReadsBackAsRecorded) {
         model.setRecordingSettings(settings);
         LiveInputs inputs(model, kGraph);
         ASSERT_TRUE(inputs.started());
-        const QString path = record(model, 2s);
+        std::int64_t dropped = 0;
+        const QString path = record(model, 2s, &dropped);
         ASSERT_FALSE(path.isEmpty());
         const auto writer = model.movieWriter();
         EXPECT_EQ(writer, nullptr);
@@ -163,11 +169,14 @@ TEST_F(RecordingEndToEndTest, EachCodecAndAudioFormatReadsBackAsRecorded) {
         EXPECT_EQ((*video)["width"], 640);
         EXPECT_EQ((*video)["height"], 360);
         EXPECT_EQ((*video)["r_frame_rate"], "30/1");
-        const int frames = std::stoi((*video)["nb_read_frames"].get<std::string>());
+        const int frames = QByteArray::fromStdString((*video)["nb_read_frames"].get<std::string>()).toInt();
         EXPECT_GE(frames, 50);
         // The frames sit on the camera's time line: the track lasts as long as
-        // they do, the first one also standing at the start for less than a frame.
-        EXPECT_NEAR(std::stod((*video)["duration"].get<std::string>()), (frames - 1) / 30.0, 1.0 / 30 + 0.005);
+        // they do (a dropped frame leaves its time empty), the first one also
+        // standing at the start for less than a frame.
+        EXPECT_NEAR(QByteArray::fromStdString((*video)["duration"].get<std::string>()).toDouble(),
+                    static_cast<double>(frames - 1 + dropped) / 30.0, 1.0 / 30 + 0.005)
+            << dropped << " frames dropped";
         EXPECT_EQ((*audio)["codec_name"], c.audioCodec);
         EXPECT_EQ((*audio)["sample_rate"], "48000");
         EXPECT_EQ((*audio)["channels"], 2);
@@ -227,7 +236,7 @@ TEST_F(RecordingEndToEndTest, KillDuringARecordingLeavesAReadableFile) {
     const auto info = probe(path);
     const auto* video = stream(info, "video");
     ASSERT_TRUE(video) << "ffprobe cannot read " << path.toStdString();
-    const int frames = std::stoi((*video)["nb_read_frames"].get<std::string>());
+    const int frames = QByteArray::fromStdString((*video)["nb_read_frames"].get<std::string>()).toInt();
     EXPECT_GE(frames / 30.0, 18.0);
 }
 

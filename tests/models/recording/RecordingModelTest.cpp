@@ -165,7 +165,7 @@ TEST_F(RecordingModelTest, RecordsCompositedLayersWithSoundAndStopsCleanly) {
         if (s["codec_type"] == "video") {
             EXPECT_EQ(s["codec_name"], "h264");
             EXPECT_EQ(s["width"], 320);
-            EXPECT_GT(std::stoi(s["nb_read_frames"].get<std::string>()), 30);
+            EXPECT_GT(QByteArray::fromStdString(s["nb_read_frames"].get<std::string>()).toInt(), 30);
         } else if (s["codec_type"] == "audio") {
             sawAudio = true;
             EXPECT_EQ(s["sample_rate"], "48000");
