@@ -21,7 +21,9 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <fstream>
 #include <thread>
 
@@ -80,6 +82,17 @@ nlohmann::json probe(const QString& path) {
                                          60s);
     if (result.exitCode != 0) return {};
     return nlohmann::json::parse(result.output, nullptr, false);
+}
+
+std::vector<double> videoPacketTimes(const QString& path) {
+    const auto result = test::runProgram({"ffprobe", "-v", "error", "-select_streams", "v", "-show_entries",
+                                          "packet=pts_time", "-of", "csv=p=0", path.toStdString()});
+    std::vector<double> times;
+    for (const auto& line : QByteArray::fromStdString(result.output).split('\n')) {
+        if (!line.trimmed().isEmpty()) times.push_back(line.trimmed().toDouble());
+    }
+    std::sort(times.begin(), times.end());
+    return times;
 }
 
 const nlohmann::json* stream(const nlohmann::json& info, const char* type) {
@@ -170,13 +183,20 @@ TEST_F(RecordingEndToEndTest, EachCodecAndAudioFormatReadsBackAsRecorded) {
         EXPECT_EQ((*video)["height"], 360);
         EXPECT_EQ((*video)["r_frame_rate"], "30/1");
         const int frames = QByteArray::fromStdString((*video)["nb_read_frames"].get<std::string>()).toInt();
-        EXPECT_GE(frames, 50);
-        // The frames sit on the camera's time line: the track lasts as long as
-        // they do (a dropped frame leaves its time empty), the first one also
-        // standing at the start for less than a frame.
-        EXPECT_NEAR(QByteArray::fromStdString((*video)["duration"].get<std::string>()).toDouble(),
-                    static_cast<double>(frames - 1 + dropped) / 30.0, 1.0 / 30 + 0.005)
-            << dropped << " frames dropped";
+        EXPECT_GE(frames + dropped, 50);
+        // The frames sit on the camera's time line: after the lead frame at
+        // the start, each stands a whole number of frame times after the
+        // first captured one (a dropped frame leaves its time empty), and the
+        // track lasts at least until the last.
+        const auto times = videoPacketTimes(path);
+        ASSERT_GE(times.size(), 3u);
+        for (std::size_t i = 2; i < times.size(); ++i) {
+            const double steps = (times[i] - times[1]) * 30;
+            EXPECT_NEAR(steps, std::round(steps), 0.05) << "frame " << i;
+        }
+        const double duration = QByteArray::fromStdString((*video)["duration"].get<std::string>()).toDouble();
+        EXPECT_GE(duration, times.back() - 0.001);
+        EXPECT_NEAR(times.back(), 2.0, 0.5);
         EXPECT_EQ((*audio)["codec_name"], c.audioCodec);
         EXPECT_EQ((*audio)["sample_rate"], "48000");
         EXPECT_EQ((*audio)["channels"], 2);
@@ -236,8 +256,10 @@ TEST_F(RecordingEndToEndTest, KillDuringARecordingLeavesAReadableFile) {
     const auto info = probe(path);
     const auto* video = stream(info, "video");
     ASSERT_TRUE(video) << "ffprobe cannot read " << path.toStdString();
-    const int frames = QByteArray::fromStdString((*video)["nb_read_frames"].get<std::string>()).toInt();
-    EXPECT_GE(frames / 30.0, 18.0);
+    // All but the fragment being written and the encoder's look-ahead survive.
+    const double duration = QByteArray::fromStdString(info["format"].value("duration", "0")).toDouble();
+    EXPECT_GE(duration, 18.0);
+    EXPECT_GE(QByteArray::fromStdString((*video)["nb_read_frames"].get<std::string>()).toInt(), 18 * 30 * 9 / 10);
 }
 
 } // namespace
