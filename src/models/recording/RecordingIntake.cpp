@@ -243,9 +243,13 @@ void RecordingIntake::processAudioBuffer(const AudioSampleBufferRef& buffer) {
             formatChangeReported_ = true;
             post(events_.inputFormatChanged);
         }
-        if (*error != MovieWriterAppendError::encoderBusy) {
+        // Logged once for each change of error, never per buffer.
+        if (*error != MovieWriterAppendError::encoderBusy && lastAudioAppendError_ != *error) {
             Log::audioAppendFailed(description(*error).toStdString());
         }
+        lastAudioAppendError_ = *error;
+    } else {
+        lastAudioAppendError_.reset();
     }
 }
 

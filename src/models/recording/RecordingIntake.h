@@ -141,6 +141,7 @@ private:
     };
     std::map<std::uint64_t, Finished> finished_;
     std::optional<MovieWriterAppendError> lastAppendError_;
+    std::optional<MovieWriterAppendError> lastAudioAppendError_;
     bool formatChangeReported_ = false;
 
     mutable std::mutex infoLock_;
