@@ -252,6 +252,23 @@ TEST_F(RecordingModelTest, AWriterFailureSoonAfterTheStartStopsWithoutRestart) {
     EXPECT_EQ(std::count(events_.begin(), events_.end(), RecordingEvent::Kind::recordingStoppedWriterFailed), 1);
 }
 
+// The writer is handed over before the button shows started, so a stop that
+// comes at once finds it and finishes the file.
+TEST_F(RecordingModelTest, AStopRightAfterTheStartIsHonoured) {
+    PacedSource source(*model_, 160, 120, false);
+    ASSERT_TRUE(waitForFrames());
+    model_->toggleRecording(RecordActionSource::user);
+    ASSERT_EQ(model_->recordButtonState(), RecordButtonState::started);
+    EXPECT_EQ(model_->intake().movieWriter(), model_->movieWriter());
+    model_->toggleRecording(RecordActionSource::midiActions);
+    model_->toggleRecording(RecordActionSource::midiActions); // while stopping: nothing
+    ASSERT_TRUE(waitForButton(RecordButtonState::stopped));
+    EXPECT_FALSE(model_->stateSnapshot().recording);
+    EXPECT_EQ(model_->intake().movieWriter(), nullptr);
+    EXPECT_EQ(std::count(events_.begin(), events_.end(), RecordingEvent::Kind::recordingStarted), 1);
+    EXPECT_TRUE(QFileInfo(model_->lastRecordingPath()).isFile());
+}
+
 TEST_F(RecordingModelTest, LifecycleHonoursAStopWhileSettling) {
     model_->setStartupDelay(50ms);
     model_->start();
