@@ -1,24 +1,37 @@
 #include "app/AppCoordinator.h"
-#include "models/recording/RecordingModel.h"
-#include "models/recording/Storage.h"
-#include "views/main/MainWindow.h"
-#include "models/device/DeviceManager.h"
-#include "models/device/DeviceSettings.h"
+#include "app/ModelControl.h"
+#include "foundation/BundleInfo.h"
 #include "foundation/Log.h"
 #include "foundation/MainQueue.h"
 #include "foundation/QtMessageLog.h"
+#include "models/device/DeviceManager.h"
+#include "models/device/DeviceSettings.h"
 #include "models/network/Connection.h"
+#include "models/network/NetworkModel.h"
+#include "models/network/discovery/DiscoveryService.h"
+#include "models/recording/RecordingModel.h"
+#include "models/recording/Storage.h"
 #include "models/settings/PortableSettings.h"
 #include "models/settings/SettingsLog.h"
+#include "platform/Logind.h"
+#include "platform/ScreenSaverInhibitor.h"
+#include "views/crash/Monitoring.h"
+#include "views/main/MainWindow.h"
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QFileInfo>
 #include <QSocketNotifier>
+#include <QThread>
+#include <QTimer>
 
+#include <chrono>
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
+
 int signalPipe[2] = {-1, -1};
 
 void onTerminationSignal(int) {
@@ -26,17 +39,17 @@ void onTerminationSignal(int) {
     [[maybe_unused]] auto written = ::write(signalPipe[1], &byte, 1);
 }
 
-// SIGTERM and SIGINT quit through the event loop, so quitting runs the same
-// clean-up as closing the window.
-void installTerminationHandlers(QApplication& app) {
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) {
+// SIGTERM and SIGINT reach the event loop through a socket pair and are
+// answered there like any other request to quit.
+void installTerminationHandlers(QApplication& app, std::function<void()> onSignal) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) {
         return;
     }
     auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
-    QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [onSignal = std::move(onSignal)] {
         char byte;
         [[maybe_unused]] auto got = ::read(signalPipe[0], &byte, 1);
-        QApplication::quit();
+        onSignal();
     });
     struct sigaction action {};
     action.sa_handler = onTerminationSignal;
@@ -45,19 +58,57 @@ void installTerminationHandlers(QApplication& app) {
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
 }
+
+// Waits, bounded, until every Bonjour advertisement is withdrawn, so the
+// network learns at once that the servers are gone.
+void waitForWithdrawnAdvertisements(std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (kestrin::DiscoveryService::liveAdvertisements() > 0 && std::chrono::steady_clock::now() < deadline) {
+        // The handlers' teardown may post to the main thread.
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    using kestrin::AppCoordinator;
     // First, so that what Qt reports while it starts is in the log as well.
     kestrin::QtMessageLog::install();
     QApplication app(argc, argv);
     kestrin::attachMainQueue();
     QApplication::setApplicationName("Kestrin");
     QApplication::setOrganizationDomain("kestrinhq.app");
-    installTerminationHandlers(app);
-    kestrin::AppCoordinator coordinator;
+    QApplication::setDesktopFileName("kestrin");
+    // Closing windows never ends the program by itself: quitting goes
+    // through the coordinator, which waits for running services.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    // ---- Coordinator and crash reporting, before any window ----
+    AppCoordinator coordinator;
+    kestrin::Monitoring monitoring(AppCoordinator::releaseName(kestrin::BundleInfo::running(), coordinator.buildChannel()),
+                                   kestrin::Monitoring::configuredEndpoint());
+    monitoring.start();
+
+    // ---- Termination ----
+    AppCoordinator::ApplicationHooks hooks;
+    hooks.terminate = [&coordinator] {
+        if (coordinator.shouldTerminate() == AppCoordinator::TerminationReply::terminateNow) QApplication::quit();
+    };
+    coordinator.setApplicationHooks(std::move(hooks));
+    // A signal asks like the quit alert's confirmation: a running recording
+    // is finished, then the application quits.
+    installTerminationHandlers(app, [&coordinator] { coordinator.quit(); });
+
     coordinator.loadDeviceSettings();
     coordinator.deviceManager()->startBatteryMonitoring();
+
+    // ---- Power: sleep notices, inhibitors, the display-sleep hold ----
+    kestrin::Logind logind(QDBusConnection::systemBus());
+    kestrin::ScreenSaverInhibitor screenSaver(QDBusConnection::sessionBus(), "Kestrin");
+    coordinator.setPowerServices({&logind, &screenSaver});
+
     {
         // The show document has no stored recording settings yet, so no show name.
         std::vector<kestrin::ConnectionKind> kinds;
@@ -67,17 +118,53 @@ int main(int argc, char** argv) {
         kestrin::Log::settingsLoaded("", kinds);
     }
 
+    // ---- Main window ----
     kestrin::MainWindow window;
+    window.setObjectName("main");
+    // Neither closed nor minimised: the show runs behind it.
+    window.setWindowFlag(Qt::WindowCloseButtonHint, false);
+    window.setWindowFlag(Qt::WindowMinimizeButtonHint, false);
     window.show();
+    QObject::connect(&app, &QGuiApplication::lastWindowClosed, &coordinator, [&coordinator] {
+        const bool everyModelRuns = coordinator.status() == AppCoordinator::allModelsRunning;
+        const auto* settings = coordinator.deviceSettings();
+        // Past the first-launch introduction on this computer.
+        const bool onboarded =
+            settings && !settings->onboarding().contains(kestrin::DeviceSettings::Onboarding::firstLaunch);
+        if (everyModelRuns || onboarded) coordinator.quit();
+    });
     kestrin::postEvent(kestrin::AppEventSeverity::info, kestrin::AppEventCategory::system,
                        kestrin::LocalizedStringResource::plain("EVENT_MESSAGE_SYSTEM_LAUNCH"));
-    coordinator.start();
+
+    // ---- Documents opened from outside: local files only ----
+    for (const QString& argument : QApplication::arguments().mid(1)) {
+        const QFileInfo file(argument);
+        if (argument.startsWith('-') || !file.isFile()) continue;
+        const QUrl url = QUrl::fromLocalFile(file.absoluteFilePath());
+        // Kept until every model runs, then opened.
+        coordinator.setOpenUrl(url);
+        coordinator.openSettingsFileWhenReady(url);
+    }
+
+    // ---- Launch steps, once the event loop runs ----
+    QTimer::singleShot(0, &coordinator, [&coordinator] {
+        coordinator.start(true);
+        coordinator.preventDisplaySleep("Recording in progress");
+    });
     coordinator.recordingModel()->storage()->startHeartbeat();
     const int code = QApplication::exec();
+
+    // ---- Quit steps ----
     kestrin::Log::systemInfo("[Lifecycle] Preparing to quit");
     coordinator.recordingModel()->storage()->cancelHeartbeatOnQueue();
-    coordinator.stop();
+    coordinator.stop(true);
+    if (auto* recording = coordinator.recordingControl()) recording->stopCapture();
+    coordinator.portableSettings()->scheduleSave(true);
     kestrin::DeviceSettings::shared().flush();
+    coordinator.allowDisplaySleep();
+    // Handlers go now, each withdrawing its advertisement.
+    coordinator.networkModel()->stop(true);
+    waitForWithdrawnAdvertisements(std::chrono::seconds(2));
     kestrin::Log::flush();
     return code;
 }

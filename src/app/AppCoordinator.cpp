@@ -1,32 +1,71 @@
 #include "app/AppCoordinator.h"
 
 #include "BuildInfo.h"
-#include "models/device/DeviceManager.h"
-#include "models/device/DeviceSettings.h"
+#include "app/ModelControl.h"
 #include "foundation/Log.h"
-#include "models/device/PermissionsModel.h"
 #include "foundation/MainQueue.h"
-#include "models/network/NetworkModel.h"
-#include "models/settings/PortableSettings.h"
-#include "models/recording/RecordingModel.h"
 #include "models/actions/MIDIActionsProcessor.h"
 #include "models/actions/OSCActionsProcessor.h"
 #include "models/actions/TimecodeActionsProcessor.h"
+#include "models/device/DeviceLog.h"
+#include "models/device/DeviceManager.h"
+#include "models/device/DeviceSettings.h"
+#include "models/device/PermissionsModel.h"
+#include "models/network/NetworkModel.h"
+#include "models/recording/RecordingModel.h"
+#include "models/settings/PortableSettings.h"
+#include "platform/Logind.h"
+#include "platform/ScreenSaverInhibitor.h"
 
 #include <QDebug>
-
-#include <atomic>
+#include <QRegularExpression>
+#include <QStringList>
 
 namespace kestrin {
 
-AppCoordinator::BuildChannel AppCoordinator::BuildChannel::from(const QString& channel, int betaNumber) {
-    if (channel == QLatin1String("beta")) {
-        return beta(betaNumber);
+namespace {
+
+const char* const displaySleepReason = "Recording in progress";
+const char* const activityReason = "Listening for entertainment messages.";
+const char* const applicationName = "Kestrin";
+
+// Until the engine and the composition set are wired in, a model with
+// nothing to start runs as soon as it is asked to and stops likewise.
+class ReportingControl : public RecordingControl {
+public:
+    ReportingControl(AppCoordinator& coordinator, AppCoordinator::ModelsRunning model)
+        : coordinator_(coordinator), model_(model) {}
+    void start() override { coordinator_.setModelRunning(model_, true); }
+    void stop() override { coordinator_.setModelRunning(model_, false); }
+    void stopCapture() override {}
+    void stopRecording(std::function<void()> done) override {
+        if (done) done();
     }
-    if (channel != QLatin1String("release")) {
-        qWarning().noquote() << "Unknown build channel" << channel << "; treated as release";
-    }
+    void replaceCamera() override {}
+
+private:
+    AppCoordinator& coordinator_;
+    AppCoordinator::ModelsRunning model_;
+};
+
+} // namespace
+
+// ============================================================================
+// Build information
+// ============================================================================
+
+AppCoordinator::BuildChannel AppCoordinator::BuildChannel::from(const QString& channel, std::int64_t number) {
+    const QString name = channel.toLower();
+    if (name == QLatin1String("beta")) return beta(number);
+    if (name == QLatin1String("release")) return release(number);
     return release();
+}
+
+AppCoordinator::BuildChannel AppCoordinator::BuildChannel::read(const std::optional<QString>& channelText) {
+    if (!channelText) return release();
+    const QStringList components = channelText->split('.');
+    const std::int64_t number = components.size() >= 2 ? parseBuildInteger(components[1]).value_or(0) : 0;
+    return from(components[0], number);
 }
 
 std::optional<QString> AppCoordinator::buildDateFrom(const char* buildDate) {
@@ -36,10 +75,41 @@ std::optional<QString> AppCoordinator::buildDateFrom(const char* buildDate) {
     return QString::fromUtf8(buildDate);
 }
 
+std::optional<QDateTime> AppCoordinator::parseBuildDate(const QString& text) {
+    // Qt alone would take a date without a time; the internet form needs both
+    // and a zone.
+    static const QRegularExpression form(
+        QStringLiteral("^\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}(\\.\\d+)?(Z|[+-]\\d{2}:\\d{2})$"));
+    if (!form.match(text).hasMatch()) return std::nullopt;
+    const QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!parsed.isValid()) return std::nullopt;
+    return parsed;
+}
+
+QString AppCoordinator::displayVersion(const QString& marketingVersion, const BuildChannel& channel) {
+    if (channel.kind == BuildChannel::Kind::release) return marketingVersion;
+    return marketingVersion + QStringLiteral(" Beta ") + QString::number(channel.number);
+}
+
+QString AppCoordinator::displayVersion() const {
+    return displayVersion(BundleInfo::running().shortVersion.value_or(QString()), buildChannel_);
+}
+
+std::optional<QString> AppCoordinator::releaseName(const BundleInfo& info, const BuildChannel& channel) {
+    if (!info.bundleVersion || !parseBuildInteger(*info.bundleVersion)) return std::nullopt;
+    const QString marker = channel.kind == BuildChannel::Kind::release ? QStringLiteral("-release.")
+                                                                        : QStringLiteral("-beta.");
+    return info.shortVersion.value_or(QString()) + marker + QString::number(channel.number);
+}
+
+// ============================================================================
+// Creation and wiring
+// ============================================================================
+
 AppCoordinator::AppCoordinator(QObject* parent)
-    : QObject(parent),
-      buildChannel_(BuildChannel::from(QString::fromUtf8(buildinfo::buildChannel), buildinfo::betaNumber)),
-      buildDateString_(buildDateFrom(buildinfo::buildDate)),
+    : QObject(parent), buildChannel_(BuildChannel::read(BundleInfo::running().buildChannel)),
+      buildDateString_(BundleInfo::running().buildDate),
+      buildDate_(buildDateString_ ? parseBuildDate(*buildDateString_) : std::nullopt),
       // Before any other model: models post events from their first moment.
       eventStore_(std::make_unique<EventStore>()) {
     EventStore::install(eventStore_.get());
@@ -57,10 +127,13 @@ AppCoordinator::AppCoordinator(QObject* parent)
     connect(networkModel_.get(), &NetworkModel::runningChanged, this, &AppCoordinator::networkRunningChanged);
     portableSettings_->setNetworkModel(networkModel_.get());
     setRecordingModel(std::make_unique<RecordingModel>());
+    setRecordingControl(std::make_unique<ReportingControl>(*this, ModelsRunning::recording));
+    setCompositionControl(std::make_unique<ReportingControl>(*this, ModelsRunning::composition));
     setPermissionsModel(std::make_unique<PermissionsModel>());
 }
 
 AppCoordinator::~AppCoordinator() {
+    if (displayHoldWanted_) *displayHoldWanted_ = false;
     // The handlers go before the document whose connections they serve.
     networkModel_.reset();
     portableSettings_.reset();
@@ -88,14 +161,21 @@ void AppCoordinator::setDeviceSettings(DeviceSettings* settings) {
 void AppCoordinator::setRecordingModel(std::unique_ptr<RecordingModel> model) {
     if (deviceSettings_) deviceSettings_->setCaptureControl(model.get());
     recordingModel_ = std::move(model);
-    if (recordingModel_) recordingModel_->setDeviceSettings(deviceSettings_);
+    if (recordingModel_) {
+        recordingModel_->setDeviceSettings(deviceSettings_);
+        // The state may change on a capture queue: the connection then
+        // queues the call to the main thread.
+        connect(recordingModel_.get(), &RecordingModel::stateChanged, this, &AppCoordinator::recordingStateChanged);
+    }
+    recordingStateChanged();
 }
 
-void AppCoordinator::setModelRunning(ModelsRunning model, bool running) {
-    const unsigned next = running ? (status_ | unsigned(model)) : (status_ & ~unsigned(model));
-    if (next == status_) return;
-    status_ = next;
-    Q_EMIT statusChanged();
+void AppCoordinator::setRecordingControl(std::unique_ptr<RecordingControl> control) {
+    recordingControl_ = std::move(control);
+}
+
+void AppCoordinator::setCompositionControl(std::unique_ptr<ModelControl> control) {
+    compositionControl_ = std::move(control);
 }
 
 void AppCoordinator::setPermissionsModel(std::unique_ptr<PermissionsModel> model) {
@@ -103,6 +183,24 @@ void AppCoordinator::setPermissionsModel(std::unique_ptr<PermissionsModel> model
     if (permissionsModel_) {
         connect(permissionsModel_.get(), &PermissionsModel::startRequested, this, [this] { start(false); });
     }
+}
+
+void AppCoordinator::setPowerServices(PowerServices services) {
+    if (power_.logind) disconnect(power_.logind, nullptr, this, nullptr);
+    power_ = services;
+    activity_.reset();
+    recordingInhibitor_.reset();
+    sleepDelay_.reset();
+    if (!power_.logind) return;
+    const QDBusConnection& bus = power_.logind->bus();
+    activity_ = std::make_unique<LogindInhibitor>(bus, "idle", applicationName, activityReason, "block");
+    recordingInhibitor_ =
+        std::make_unique<LogindInhibitor>(bus, "sleep:idle", applicationName, displaySleepReason, "block");
+    // Holds the sleep back until the models have stopped and saved.
+    sleepDelay_ = std::make_unique<LogindInhibitor>(bus, "sleep", applicationName,
+                                                    "Stopping and saving before sleep", "delay");
+    connect(power_.logind, &Logind::prepareForSleep, this, &AppCoordinator::prepareForSleep);
+    if (recording_) recordingInhibitor_->acquire();
 }
 
 void AppCoordinator::networkRunningChanged() {
@@ -119,7 +217,19 @@ void AppCoordinator::networkRunningChanged() {
     setModelRunning(ModelsRunning::network, running);
 }
 
-void AppCoordinator::start(bool fromLaunchOrWake) {
+// ============================================================================
+// Start and stop of the models
+// ============================================================================
+
+void AppCoordinator::setModelRunning(ModelsRunning model, bool running) {
+    const unsigned before = status_;
+    status_ = running ? (status_ | unsigned(model)) : (status_ & ~unsigned(model));
+    Q_EMIT statusChanged();
+    if (status_ == before) return;
+    if (openUrl_) openSettingsFileWhenReady(*openUrl_);
+}
+
+void AppCoordinator::start(bool launching) {
     Log::systemInfo("[Lifecycle] Resuming from background");
     if (permissionsModel_) {
         permissionsModel_->refreshPermissions();
@@ -128,10 +238,304 @@ void AppCoordinator::start(bool fromLaunchOrWake) {
             return;
         }
     }
-    if (isModelRunning(ModelsRunning::network)) return;
-    networkModel_->scheduleStart(fromLaunchOrWake && deviceSettings_ && deviceSettings_->delayNetwork());
+    // One activity at a time: a start while one is held keeps it.
+    if (activity_) activity_->acquire();
+    if (sleepDelay_) sleepDelay_->acquire();
+    if (!isModelRunning(ModelsRunning::network)) {
+        networkModel_->scheduleStart(launching && deviceSettings_ && deviceSettings_->delayNetwork());
+    }
+    if (!isModelRunning(ModelsRunning::composition) && compositionControl_) compositionControl_->start();
+    if (!isModelRunning(ModelsRunning::recording) && recordingControl_) {
+        postToMain(this, [this] {
+            if (recordingControl_) recordingControl_->start();
+        });
+    }
 }
 
-void AppCoordinator::stop() { networkModel_->stop(false); }
+void AppCoordinator::stop(bool quitting) {
+    Log::systemInfo("[Lifecycle] Preparing for background");
+    // Ended and forgotten, so a second stop cannot end it twice.
+    if (activity_) activity_->release();
+    networkModel_->stop(false);
+    if (compositionControl_) compositionControl_->stop();
+    postToMain(this, [this] {
+        if (recordingControl_) recordingControl_->stop();
+    });
+    if (!quitting) {
+        portableSettings_->scheduleSave(true);
+        if (deviceSettings_) deviceSettings_->flush();
+    }
+}
+
+// ============================================================================
+// Alert, display and settings documents
+// ============================================================================
+
+void AppCoordinator::setAlert(std::optional<AlertType> alert) {
+    if (alert_ == alert) return;
+    alert_ = std::move(alert);
+    Q_EMIT alertChanged();
+}
+
+void AppCoordinator::setActiveDisplay(std::optional<Display> display) {
+    if (activeDisplay_ == display) return;
+    activeDisplay_ = display;
+    Q_EMIT activeDisplayChanged();
+}
+
+void AppCoordinator::setOpenUrl(std::optional<QUrl> url) {
+    if (openUrl_ == url) return;
+    openUrl_ = std::move(url);
+    Q_EMIT openUrlChanged();
+}
+
+void AppCoordinator::openSettingsFileWhenReady(const QUrl& url) {
+    if (status_ != allModelsRunning) return;
+    setOpenUrl(url);
+    postToMain(this, [this] { openSettingsFile(false); });
+}
+
+void AppCoordinator::openSettingsFile(bool force) {
+    if (isRecording()) {
+        setOpenUrl(std::nullopt);
+        return;
+    }
+    if (!force && deviceSettings_ && deviceSettings_->needsSave()) {
+        setAlert(AlertType::openSettings());
+        return;
+    }
+    if (!openUrl_) {
+        if (hooks_.chooseSettingsFile) hooks_.chooseSettingsFile();
+        return;
+    }
+    const QUrl url = *openUrl_;
+    setOpenUrl(std::nullopt);
+    if (hooks_.importSettingsFile) hooks_.importSettingsFile(url);
+}
+
+void AppCoordinator::newSettingsFile(bool force) {
+    postToMain(this, [this, force] {
+        if (!force && deviceSettings_ && deviceSettings_->needsSave()) {
+            setAlert(AlertType::newSettings());
+            return;
+        }
+        // The show set-up is not replaced under a running recording.
+        if (isRecording()) return;
+        if (hooks_.newSettingsFile) hooks_.newSettingsFile();
+    });
+}
+
+// ============================================================================
+// Quit and shut-down
+// ============================================================================
+
+void AppCoordinator::setActiveServices(unsigned services) {
+    const bool changed = services != activeServices_;
+    activeServices_ = services;
+    if (changed) Q_EMIT activeServicesChanged();
+    finishPendingTermination();
+}
+
+void AppCoordinator::setServiceRunning(ServicesRunning service, bool running) {
+    setActiveServices(running ? (activeServices_ | unsigned(service)) : (activeServices_ & ~unsigned(service)));
+}
+
+void AppCoordinator::setTerminationCompletion(TerminationCompletion completion) {
+    if (terminationCompletion_ == completion) return;
+    terminationCompletion_ = completion;
+    Q_EMIT terminationCompletionChanged();
+}
+
+AppCoordinator::TerminationReply AppCoordinator::shouldTerminate() {
+    if (activeServices_ == 0) return TerminationReply::terminateNow;
+    if (isServiceRunning(ServicesRunning::recording)) {
+        setAlert(AlertType::quit());
+        return TerminationReply::cancel;
+    }
+    setTerminationCompletion(TerminationCompletion::quit);
+    networkModel_->stop(false);
+    return TerminationReply::cancel;
+}
+
+void AppCoordinator::quit() {
+    if (activeServices_ == 0) {
+        if (hooks_.terminate) hooks_.terminate();
+        return;
+    }
+    setTerminationCompletion(TerminationCompletion::quit);
+    QPointer<AppCoordinator> self(this);
+    auto stopNetwork = [self] {
+        if (self) self->networkModel_->stop(false);
+    };
+    if (recordingControl_) {
+        recordingControl_->stopRecording(stopNetwork);
+    } else {
+        stopNetwork();
+    }
+}
+
+void AppCoordinator::shutDown() {
+    if (activeServices_ == 0) {
+        scheduleDelayedShutDown();
+        return;
+    }
+    setTerminationCompletion(TerminationCompletion::shutdown);
+    QPointer<AppCoordinator> self(this);
+    auto stopNetwork = [self] {
+        if (self) self->networkModel_->stop(false);
+    };
+    if (recordingControl_) {
+        recordingControl_->stopRecording(stopNetwork);
+    } else {
+        stopNetwork();
+    }
+}
+
+void AppCoordinator::requestShutDown() {
+    postToMain(this, [this] { shutDown(); });
+}
+
+void AppCoordinator::finishPendingTermination() {
+    if (!terminationCompletion_) return;
+    switch (*terminationCompletion_) {
+    case TerminationCompletion::quit:
+        if (hooks_.terminate) hooks_.terminate();
+        break;
+    case TerminationCompletion::shutdown:
+        // Never ask for a power-off while a service still runs: nothing on
+        // this system would stop it in the middle of a recording.
+        if (activeServices_ == 0) scheduleDelayedShutDown();
+        break;
+    }
+}
+
+void AppCoordinator::scheduleDelayedShutDown() {
+    if (shutDownTimer_ && shutDownTimer_->isActive()) return;
+    if (!shutDownTimer_) {
+        shutDownTimer_ = new QTimer(this);
+        shutDownTimer_->setSingleShot(true);
+        shutDownTimer_->setTimerType(Qt::PreciseTimer);
+        connect(shutDownTimer_, &QTimer::timeout, this, [this] {
+            QPointer<AppCoordinator> self(this);
+            auto answer = [self](const QString& error) {
+                if (!self || error.isEmpty()) return;
+                Log::shutdownFailed(error.toStdString());
+                // The computer stays on: the application goes on as before,
+                // and a later recording must not power it off.
+                self->terminationCompletion_.reset();
+                Q_EMIT self->terminationCompletionChanged();
+                if (!self->networkModel_->isRunning()) self->networkModel_->scheduleStart(false);
+            };
+            if (hooks_.shutDownComputer) {
+                hooks_.shutDownComputer(answer);
+            } else if (power_.logind) {
+                power_.logind->powerOff(false, answer);
+            } else {
+                answer(QStringLiteral("No shut-down service is available"));
+            }
+        });
+    }
+    shutDownTimer_->start(timing_.shutDownDelay);
+}
+
+// ============================================================================
+// Sleep, wake and the display-sleep hold
+// ============================================================================
+
+void AppCoordinator::prepareForSleep(bool sleeping) {
+    handleLifecycleNotification(sleeping ? LifecycleNotification::willSleep : LifecycleNotification::didWake);
+    // The models have stopped and saved: the sleep may go on.
+    if (sleeping && sleepDelay_) sleepDelay_->release();
+}
+
+void AppCoordinator::handleLifecycleNotification(LifecycleNotification notification) {
+    switch (notification) {
+    case LifecycleNotification::willSleep:
+    case LifecycleNotification::screensDidSleep:
+        Log::systemInfo("[Lifecycle] Going to sleep");
+        stop(false);
+        if (recordingControl_) recordingControl_->stopCapture();
+        break;
+    case LifecycleNotification::didWake:
+    case LifecycleNotification::screensDidWake:
+        Log::systemInfo("[Lifecycle] Resuming from sleep");
+        // A second wake notice must not tear down a capture that already
+        // runs again, possibly recording.
+        if (!isModelRunning(ModelsRunning::recording) && recordingControl_) recordingControl_->replaceCamera();
+        start(true);
+        break;
+    }
+}
+
+bool AppCoordinator::isRecording() const { return recordingModel_ && recordingModel_->stateSnapshot().recording; }
+
+bool AppCoordinator::preventSleepAlways() const { return hooks_.preventSleepAlways && hooks_.preventSleepAlways(); }
+
+bool AppCoordinator::holdsActivity() const {
+    return activity_ && activity_->state() != LogindInhibitor::State::released;
+}
+
+void AppCoordinator::recordingStateChanged() {
+    const bool now = isRecording();
+    if (now == recording_) return;
+    recording_ = now;
+    if (now) {
+        if (recordingInhibitor_) recordingInhibitor_->acquire();
+        preventDisplaySleep(displaySleepReason);
+        setServiceRunning(ServicesRunning::recording, true);
+    } else {
+        // Released here, and only here, whether the recording ended or its
+        // start failed after the flag was raised.
+        if (recordingInhibitor_) recordingInhibitor_->release();
+        if (!preventSleepAlways()) allowDisplaySleep();
+        // Last: it may complete a pending quit.
+        setServiceRunning(ServicesRunning::recording, false);
+    }
+}
+
+void AppCoordinator::preventDisplaySleep(const QString& reason) {
+    if (!preventSleepAlways() && !isRecording()) return;
+    // One hold at most, also while the first is still being asked for.
+    if (sleepDisabled_ || displayHoldWanted_) return;
+    if (!power_.screenSaver) return;
+    auto wanted = std::make_shared<bool>(true);
+    displayHoldWanted_ = wanted;
+    QPointer<AppCoordinator> self(this);
+    QPointer<ScreenSaverInhibitor> screenSaver(power_.screenSaver);
+    power_.screenSaver->inhibit(reason, [self, wanted, screenSaver](std::optional<std::uint32_t> cookie) {
+        if (!*wanted || !self) {
+            // Let go of a hold that came after it was no longer wanted.
+            if (cookie && screenSaver) screenSaver->uninhibit(*cookie);
+            return;
+        }
+        self->displayHoldWanted_.reset();
+        if (!cookie) return;
+        self->assertionID_ = *cookie;
+        Q_EMIT self->assertionIDChanged();
+        self->sleepDisabled_ = true;
+        Q_EMIT self->sleepDisabledChanged();
+    });
+}
+
+void AppCoordinator::allowDisplaySleep() {
+    if (!preventSleepAlways() && isRecording()) return;
+    if (displayHoldWanted_) {
+        *displayHoldWanted_ = false;
+        displayHoldWanted_.reset();
+    }
+    if (!sleepDisabled_) return;
+    if (power_.screenSaver) power_.screenSaver->uninhibit(assertionID_);
+    sleepDisabled_ = false;
+    Q_EMIT sleepDisabledChanged();
+}
+
+void AppCoordinator::updateDisplaySleepAssertion() {
+    if (isRecording()) return;
+    if (preventSleepAlways()) {
+        preventDisplaySleep(displaySleepReason);
+    } else {
+        allowDisplaySleep();
+    }
+}
 
 } // namespace kestrin

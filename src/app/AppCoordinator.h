@@ -1,42 +1,121 @@
 #pragma once
 
+#include "foundation/BundleInfo.h"
 #include "foundation/EventStore.h"
+#include "foundation/LocalizedStringResource.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
+#include <QUrl>
 
+#include <chrono>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
 namespace kestrin {
 
 class DeviceManager;
-class MIDIActionsProcessor;
-class OSCActionsProcessor;
-class TimecodeActionsProcessor;
 class DeviceSettings;
+class LogindInhibitor;
+class Logind;
+class MIDIActionsProcessor;
+class ModelControl;
 class NetworkModel;
+class OSCActionsProcessor;
 class PermissionsModel;
 class PortableSettings;
+class RecordingControl;
 class RecordingModel;
+class ScreenSaverInhibitor;
+class TimecodeActionsProcessor;
 
 // The one place where the application's models are made and wired: it owns
 // them for the life of the process and connects each model's narrow
 // interfaces and signals to the others. No model reaches it.
+// Main thread: every member is read and written there.
 class AppCoordinator : public QObject {
     Q_OBJECT
 public:
+    // ---- Build ----
     struct BuildChannel {
-        enum class Kind { release, beta };
+        enum class Kind { beta, release };
         Kind kind = Kind::release;
-        int betaNumber = 0; // meaningful for beta only
+        std::int64_t number = 0;
 
-        static BuildChannel release() { return {}; }
-        static BuildChannel beta(int number) { return {Kind::beta, number}; }
-        // From the build's channel name ("release" or "beta") and beta number.
-        static BuildChannel from(const QString& channel, int betaNumber);
+        static BuildChannel release(std::int64_t number = 0) { return {Kind::release, number}; }
+        static BuildChannel beta(std::int64_t number) { return {Kind::beta, number}; }
+        // From a channel name ("release" or "beta") and its number; another
+        // name is release 0.
+        static BuildChannel from(const QString& channel, std::int64_t number);
+        // From the build's channel text, split at every ".": the name first
+        // (any case), then the number; no text is release 0.
+        static BuildChannel read(const std::optional<QString>& channelText);
         friend bool operator==(const BuildChannel&, const BuildChannel&) = default;
+    };
+
+    // ---- Models that run, services that delay quitting ----
+    enum class ModelsRunning : unsigned { network = 1, composition = 2, recording = 4 };
+    static constexpr unsigned allModelsRunning = 7;
+    enum class ServicesRunning : unsigned { recording = 1, sACNOutput = 2 };
+    enum class TerminationCompletion { quit, shutdown };
+    enum class TerminationReply { terminateNow, cancel };
+    enum class Display { preview, settings };
+
+    // ---- The main window's alert ----
+    struct AlertType {
+        enum class Kind { general, newSettings, openSettings, quit };
+        Kind kind = Kind::general;
+        // general only.
+        LocalizedStringResource title;
+        LocalizedStringResource message;
+
+        static AlertType general(LocalizedStringResource title, LocalizedStringResource message) {
+            return {Kind::general, std::move(title), std::move(message)};
+        }
+        static AlertType newSettings() { return {Kind::newSettings, {}, {}}; }
+        static AlertType openSettings() { return {Kind::openSettings, {}, {}}; }
+        static AlertType quit() { return {Kind::quit, {}, {}}; }
+        // By case and payload, so that a second alert never hides behind the
+        // one shown (the dialog acts on the value it displays).
+        friend bool operator==(const AlertType& a, const AlertType& b) {
+            return a.kind == b.kind && (a.kind != Kind::general || (a.title == b.title && a.message == b.message));
+        }
+    };
+
+    // ---- Sleep and wake ----
+    enum class LifecycleNotification { willSleep, screensDidSleep, didWake, screensDidWake };
+
+    // The operating system's power services; absent members do nothing.
+    struct PowerServices {
+        Logind* logind = nullptr;
+        ScreenSaverInhibitor* screenSaver = nullptr;
+    };
+
+    // What the coordinator asks of the application around it.
+    struct ApplicationHooks {
+        // The application's termination request; it comes back through
+        // shouldTerminate(). Empty: nothing happens.
+        std::function<void()> terminate;
+        // Asks the operating system to shut down; answers the error text,
+        // empty on success. Empty: logind's power-off, else a failure.
+        std::function<void(std::function<void(const QString& error)>)> shutDownComputer;
+        // Imports the settings document at the URL; shows the open panel
+        // for none; replaces the document by a new one.
+        std::function<void(const QUrl&)> importSettingsFile;
+        std::function<void()> chooseSettingsFile;
+        std::function<void()> newSettingsFile;
+        // The recording settings' keep-the-display-awake switch.
+        std::function<bool()> preventSleepAlways;
+    };
+
+    // The waits; tests shorten them.
+    struct Timing {
+        std::chrono::milliseconds shutDownDelay{1000};
     };
 
     explicit AppCoordinator(QObject* parent = nullptr);
@@ -44,22 +123,21 @@ public:
 
     EventStore* eventStore() const { return eventStore_.get(); }
 
-    // The models that run, as bits of status().
-    enum class ModelsRunning : unsigned { network = 1, composition = 2, recording = 4 };
     unsigned status() const { return status_; }
     bool isModelRunning(ModelsRunning model) const { return (status_ & unsigned(model)) != 0; }
-    // Main thread.
+    // Observers of status are told of every write, also of an equal value.
     void setModelRunning(ModelsRunning model, bool running);
 
     // The open settings document, fixed for the coordinator's life.
     PortableSettings* portableSettings() const { return portableSettings_.get(); }
     NetworkModel* networkModel() const { return networkModel_.get(); }
-    // Starts the network unless it runs, once camera and microphone access
-    // are there; delayed when the start comes from launch or wake and the
-    // device settings ask for it.
-    void start(bool fromLaunchOrWake = true);
-    // For sleep and quitting: stops the network, keeping its handlers.
-    void stop();
+    // Starts every model that does not run, once camera and microphone access
+    // are there; the network waits for the delay the device settings ask for
+    // when the start comes from launch or wake.
+    void start(bool launching = true);
+    // Stops every model; before sleep (not quitting) also saves the document
+    // and the device settings at once.
+    void stop(bool quitting = false);
 
     // The per-computer settings; none until taken.
     DeviceSettings* deviceSettings() const;
@@ -78,26 +156,102 @@ public:
     RecordingModel* recordingModel() const { return recordingModel_.get(); }
     // Replaces the recording model (the engine's, or a test double).
     void setRecordingModel(std::unique_ptr<RecordingModel> model);
+    // How the recording and the composition model are started and stopped.
+    void setRecordingControl(std::unique_ptr<RecordingControl> control);
+    void setCompositionControl(std::unique_ptr<ModelControl> control);
+    RecordingControl* recordingControl() const { return recordingControl_.get(); }
 
     // The actions processors the actions sources feed.
     OSCActionsProcessor& oscActionsProcessor() const { return *oscActionsProcessor_; }
     MIDIActionsProcessor& midiActionsProcessor() const { return *midiActionsProcessor_; }
     TimecodeActionsProcessor& timecodeActionsProcessor() const { return *timecodeActionsProcessor_; }
 
+    void setApplicationHooks(ApplicationHooks hooks) { hooks_ = std::move(hooks); }
+    void setTiming(Timing timing) { timing_ = timing; }
+    // Before start(): where sleep notices, inhibitors and the display-sleep
+    // hold come from. The coordinator does not own them.
+    void setPowerServices(PowerServices services);
+
+    // ---- Build ----
     BuildChannel buildChannel() const { return buildChannel_; }
     std::optional<QString> buildDateString() const { return buildDateString_; }
+    std::optional<QDateTime> buildDate() const { return buildDate_; }
     // None when the build carries no date.
     static std::optional<QString> buildDateFrom(const char* buildDate);
+    // An internet date-time ("2031-03-04T05:06:07Z", "...+02:00", fractions
+    // allowed); none for anything else, a date alone included.
+    static std::optional<QDateTime> parseBuildDate(const QString& text);
+    // The marketing version, with " Beta n" on the beta channel.
+    QString displayVersion() const;
+    static QString displayVersion(const QString& marketingVersion, const BuildChannel& channel);
+    // "2.4.1-beta.7": the marketing version, the channel and its number;
+    // none without a bundle version that is an integer.
+    static std::optional<QString> releaseName(const BundleInfo& info, const BuildChannel& channel);
+
+    // ---- Alert ----
+    const std::optional<AlertType>& alert() const { return alert_; }
+    void setAlert(std::optional<AlertType> alert);
+
+    // ---- Display ----
+    std::optional<Display> activeDisplay() const { return activeDisplay_; }
+    void setActiveDisplay(std::optional<Display> display);
+
+    // ---- Settings documents ----
+    const std::optional<QUrl>& openUrl() const { return openUrl_; }
+    void setOpenUrl(std::optional<QUrl> url);
+    void openSettingsFileWhenReady(const QUrl& url);
+    void openSettingsFile(bool force);
+    void newSettingsFile(bool force);
+
+    // ---- Quit and shut-down ----
+    unsigned activeServices() const { return activeServices_; }
+    bool isServiceRunning(ServicesRunning service) const { return (activeServices_ & unsigned(service)) != 0; }
+    // Every assignment, also of an equal value, tries a pending termination.
+    void setActiveServices(unsigned services);
+    void setServiceRunning(ServicesRunning service, bool running);
+    std::optional<TerminationCompletion> terminationCompletion() const { return terminationCompletion_; }
+    TerminationReply shouldTerminate();
+    void quit();
+    void shutDown();
+    void requestShutDown();
+    void finishPendingTermination();
+
+    // ---- Sleep, wake and the display-sleep hold ----
+    void handleLifecycleNotification(LifecycleNotification notification);
+    void preventDisplaySleep(const QString& reason);
+    void allowDisplaySleep();
+    void updateDisplaySleepAssertion();
+    bool sleepDisabled() const { return sleepDisabled_; }
+    std::uint32_t assertionID() const { return assertionID_; }
+    // The process activity: an idle inhibitor held from a start to the next stop.
+    bool holdsActivity() const;
+    // The recording's sleep and idle inhibitor.
+    LogindInhibitor* recordingInhibitor() const { return recordingInhibitor_.get(); }
 
 Q_SIGNALS:
     void statusChanged();
+    void alertChanged();
+    void activeServicesChanged();
+    void terminationCompletionChanged();
+    void sleepDisabledChanged();
+    void assertionIDChanged();
+    void openUrlChanged();
+    void activeDisplayChanged();
 
 private:
     // The network model's run began or ended.
     void networkRunningChanged();
+    // The recording model's recording flag may have changed.
+    void recordingStateChanged();
+    bool isRecording() const;
+    bool preventSleepAlways() const;
+    void setTerminationCompletion(TerminationCompletion completion);
+    void scheduleDelayedShutDown();
+    void prepareForSleep(bool sleeping);
 
     BuildChannel buildChannel_;
     std::optional<QString> buildDateString_;
+    std::optional<QDateTime> buildDate_;
     std::unique_ptr<EventStore> eventStore_;
     QPointer<DeviceSettings> deviceSettings_;
     std::unique_ptr<DeviceManager> deviceManager_;
@@ -105,11 +259,32 @@ private:
     std::shared_ptr<MIDIActionsProcessor> midiActionsProcessor_;
     std::shared_ptr<TimecodeActionsProcessor> timecodeActionsProcessor_;
     std::unique_ptr<RecordingModel> recordingModel_;
+    std::unique_ptr<RecordingControl> recordingControl_;
+    std::unique_ptr<ModelControl> compositionControl_;
     unsigned status_ = 0;
     // The document outlives the model, whose handlers refer to its connections.
     std::unique_ptr<PortableSettings> portableSettings_;
     std::unique_ptr<NetworkModel> networkModel_;
     std::unique_ptr<PermissionsModel> permissionsModel_;
+
+    ApplicationHooks hooks_;
+    Timing timing_;
+    std::optional<AlertType> alert_;
+    std::optional<Display> activeDisplay_;
+    std::optional<QUrl> openUrl_;
+    unsigned activeServices_ = 0;
+    std::optional<TerminationCompletion> terminationCompletion_;
+    QTimer* shutDownTimer_ = nullptr;
+
+    PowerServices power_;
+    bool recording_ = false;
+    std::unique_ptr<LogindInhibitor> activity_;
+    std::unique_ptr<LogindInhibitor> recordingInhibitor_;
+    std::unique_ptr<LogindInhibitor> sleepDelay_;
+    bool sleepDisabled_ = false;
+    std::uint32_t assertionID_ = 0;
+    // A screen-saver request on its way; cleared when it is no longer wanted.
+    std::shared_ptr<bool> displayHoldWanted_;
 };
 
 } // namespace kestrin

@@ -36,6 +36,14 @@ int Child::wait() {
     return ended > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+int Child::waitStatus() {
+    if (pid_ <= 0) return -1;
+    int status = 0;
+    const pid_t ended = waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return ended > 0 ? status : -1;
+}
+
 Child::~Child() {
     if (out_ >= 0) close(out_);
     if (pid_ > 0) {

@@ -21,6 +21,9 @@ public:
     std::string output(std::chrono::milliseconds timeout);
     // Waits for it to end; its exit status, or -1 when it did not start or end normally.
     int wait();
+    pid_t pid() const { return pid_; }
+    // Waits for it to end; the raw status of waitpid (to tell a signal), -1 when it did not start.
+    int waitStatus();
 
 private:
     pid_t pid_ = -1;

@@ -21,6 +21,21 @@ std::string_view reasonText(CompositionChangeReason reason) noexcept {
     return "";
 }
 
+LocalizedStringResource title(CompositionChangeReason reason) {
+    switch (reason) {
+    case CompositionChangeReason::userSelection:
+        return LocalizedStringResource::plain("EVENT_MESSAGE_COMPOSITION_REASON_USER_SELECTION");
+    case CompositionChangeReason::resolutionChange:
+        return LocalizedStringResource::plain("EVENT_MESSAGE_COMPOSITION_REASON_RESOLUTION_CHANGE");
+    case CompositionChangeReason::oscAction:
+        return LocalizedStringResource::plain("EVENT_MESSAGE_COMPOSITION_REASON_OSC_ACTION");
+    case CompositionChangeReason::fileNew: return LocalizedStringResource::plain("EVENT_MESSAGE_COMPOSITION_REASON_FILE_NEW");
+    case CompositionChangeReason::fileOpen: return LocalizedStringResource::plain("EVENT_MESSAGE_COMPOSITION_REASON_FILE_OPEN");
+    case CompositionChangeReason::deleted: return LocalizedStringResource::plain("EVENT_MESSAGE_COMPOSITION_REASON_DELETED");
+    }
+    return LocalizedStringResource::plain("");
+}
+
 void logCompositionActivated(const QString& name, const QUuid& id, std::optional<CompositionChangeReason> reason) {
     std::string line = fmt::format("Activated composition {} {}", Log::escaped(name.toStdString()),
                                    id.toString(QUuid::WithoutBraces).toUpper().toStdString());
@@ -54,6 +69,10 @@ void logFontSubstituted(std::string_view requested, std::string_view used) {
 
 void logWidgetImageRefused(std::string_view reason, std::string_view path) {
     Log::compositionInfo(fmt::format("Refused widget image {}: {}", Log::escaped(path, 200), reason));
+}
+
+void logCompositionOscIdsExhausted() {
+    Log::compositionInfo("Every OSC number from 1 to 999 is taken; the new composition has none");
 }
 
 } // namespace kestrin

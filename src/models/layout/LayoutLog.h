@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/LocalizedStringResource.h"
+
 #include <QString>
 #include <QUuid>
 
@@ -13,6 +15,8 @@ namespace kestrin {
 enum class CompositionChangeReason { userSelection, resolutionChange, oscAction, fileNew, fileOpen, deleted };
 
 std::string_view reasonText(CompositionChangeReason reason) noexcept;
+// The reason as the event log shows it.
+LocalizedStringResource title(CompositionChangeReason reason);
 
 // "[Composition] Activated composition <name> <uuid> (<reason>)".
 void logCompositionActivated(const QString& name, const QUuid& id, std::optional<CompositionChangeReason> reason);
@@ -23,5 +27,7 @@ void logCompositionDeactivated(std::optional<CompositionChangeReason> reason);
 // Each is written once per process however often the condition recurs.
 void logFontSubstituted(std::string_view requested, std::string_view used);
 void logWidgetImageRefused(std::string_view reason, std::string_view path);
+// Every OSC number from 1 to 999 is taken: a new composition gets none.
+void logCompositionOscIdsExhausted();
 
 } // namespace kestrin

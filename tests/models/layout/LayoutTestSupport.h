@@ -18,6 +18,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace kestrin::test {
@@ -69,13 +70,35 @@ public:
         entries_.push_back({std::move(layer), id});
         if (completion) widgetHandlerQueue()->async(std::move(completion));
     }
-    void addCompositionLayers(const std::vector<QUuid>& ids) override {
+    void setCompositionHandlerOffsets(const CompositionHandlerOffsets& offsets, bool sortLayers) override {
         std::lock_guard lock(mutex_);
-        slots_.insert(ids.begin(), ids.end());
+        slots_.clear();
+        for (const auto& [id, offset] : offsets) slots_.insert(id);
+        tables_.push_back({offsets, sortLayers});
+        calls_.push_back("offsets");
     }
     void removeCompositionLayers(const std::vector<QUuid>& ids) override {
         std::lock_guard lock(mutex_);
         for (const auto& id : ids) slots_.erase(id);
+        calls_.push_back("remove");
+    }
+    void removeAllCompositionLayers() override {
+        std::lock_guard lock(mutex_);
+        slots_.clear();
+        calls_.push_back("removeAll");
+    }
+    struct Table {
+        CompositionHandlerOffsets offsets;
+        bool sortLayers;
+    };
+    std::vector<Table> tables() const {
+        std::lock_guard lock(mutex_);
+        return tables_;
+    }
+    // The table and layer requests in the order they arrived.
+    std::vector<std::string> calls() const {
+        std::lock_guard lock(mutex_);
+        return calls_;
     }
     std::vector<Entry> entries() const {
         std::lock_guard lock(mutex_);
@@ -90,6 +113,8 @@ private:
     mutable std::mutex mutex_;
     std::set<QUuid> slots_;
     std::vector<Entry> entries_;
+    std::vector<Table> tables_;
+    std::vector<std::string> calls_;
 };
 
 // The kind the test family registers; the other kinds stay unregistered.

@@ -1,12 +1,17 @@
 #pragma once
 
+#include "models/layout/composition/DateTimeHeartbeat.h"
 #include "models/layout/composition/Resolution.h"
+#include "models/layout/widgets/CompositionLayer.h"
 #include "models/layout/widgets/WidgetHandler.h"
 
+#include <QMetaObject>
 #include <QObject>
 #include <QPointer>
 #include <QUuid>
 
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -14,30 +19,82 @@
 
 namespace kestrin {
 
+class Composition;
 class ConnectionDocument;
 class Widget;
 
-// Owner of the live widget handlers of the active composition. Its operations
-// are called on the main thread and never wait for the widget handler queue;
-// the handler table lives on that queue.
+// The drawing order handed to the compositor: the id at place i gets 40 x i;
+// only the first 1,637 ids fit the 16-bit slots, later ones get none. An id
+// listed twice keeps its later place.
+class WidgetHandlerOffsetAllocator {
+public:
+    static constexpr std::size_t maximumHandlers = 1637;
+    static CompositionHandlerOffsets offsets(const std::vector<QUuid>& ids);
+};
+
+// The offsets of a composition's enabled widgets in drawing order; ids of the
+// order that name no widget are skipped.
+CompositionHandlerOffsets handlerOffsets(const Composition& composition);
+
+// What the composition model needs of the application, wired by the
+// coordinator; a missing one is skipped. Main thread.
+struct CompositionModelHooks {
+    std::function<Composition*()> activeComposition;
+    std::function<void()> reloadStaticImages;
+    // Asks the connections for their current data, so new handlers show it at once.
+    std::function<void(const std::set<QUuid>& connectionIds)> refreshWidgets;
+    std::function<void(bool running)> setRunning;
+};
+
+// Owner of the live widget handlers of the active composition, one per
+// enabled widget, keyed by widget id. Its operations are called on the main
+// thread and never wait for the widget handler queue: every change of the set
+// is one task there, so a whole new set replaces the old one at once, and
+// every request to the layer sink is made from that queue in order.
 class CompositionModel : public WidgetHandlerHost, public std::enable_shared_from_this<CompositionModel> {
 public:
-    CompositionModel(std::shared_ptr<CompositionLayerSink> sink, ConnectionDocument* connections);
+    enum class Status { uninitialized = 0, initialized = 1 };
+
+    CompositionModel(std::shared_ptr<CompositionLayerSink> sink, ConnectionDocument* connections,
+                     CompositionModelHooks hooks = {});
     ~CompositionModel() override;
 
+    // The first start builds the set of the active composition (if any) and
+    // has static images reloaded; every start starts the heartbeat and
+    // reports the model running.
+    void start();
+    // Stops the heartbeat and reports the model stopped; the handlers stay.
+    void stop();
+    Status status() const noexcept { return status_; }
+    // The settings document sets it back when it replaces the whole document.
+    void setStatus(Status status) noexcept { status_ = status; }
+
+    // Drops every handler and layer, then builds the handlers of the
+    // composition (none: the set stays empty) and follows its drawing order.
+    void activate(Composition* composition);
+
     // Builds the widget's handler and installs it under the widget's id,
-    // replacing (and so silencing) any handler installed there before.
+    // replacing (and so silencing) any handler installed there before. A
+    // widget that belongs to no composition gets none.
     void addHandler(Widget& widget, const Resolution& resolution);
-    // Removes the handler and its layer; a render it had queued installs nothing.
+    // Removes the handler and its layers; a render it had queued installs nothing.
     void removeHandler(const QUuid& widgetId);
-    // Re-applies the widgets' current settings to their live handlers.
+    // Re-applies the enabled widgets' current settings to their live handlers,
+    // then asks every bound connection (also of disabled widgets) for its data.
     void reconfigure(const std::vector<Widget*>& widgets, const Resolution& resolution);
     // The connection was enabled, disabled or changed status: the handlers
     // bound to it look its condition up again.
     void refreshConnection(const QUuid& connectionId);
+    // Hands the compositor the composition's drawing order.
+    void publishHandlerOffsets(const Composition& composition, bool sortLayers);
 
     // Widget handler queue.
+    void removeAllHandlers();
     std::shared_ptr<WidgetHandler> handler(const QUuid& widgetId) const;
+    std::size_t handlerCount() const;
+    std::size_t dateTimeHandlerCount() const;
+
+    const std::shared_ptr<DateTimeHeartbeat>& heartbeat() const noexcept { return heartbeat_; }
 
     bool isInstalled(const WidgetHandler& handler) const override;
     std::shared_ptr<CompositionLayerSink> layerSink() const override { return sink_; }
@@ -46,15 +103,38 @@ public:
     WidgetHandlerConnectionCondition connectionCondition(const QUuid& connectionId) const override;
 
 private:
+    // The state of the widget handler queue, shared with the heartbeat's tick.
+    struct Live {
+        std::map<QUuid, std::shared_ptr<WidgetHandler>> handlers;
+        std::vector<std::shared_ptr<WidgetHandler>> dateTimeHandlers;
+    };
+
     void observe(const QUuid& connectionId);
+    void follow(Composition* composition);
+    void requestRefresh(std::set<QUuid> connectionIds);
+    // Widget handler queue.
+    static void collectDateTimeHandlers(Live& live, DateTimeHeartbeat& heartbeat);
 
     std::shared_ptr<CompositionLayerSink> sink_;
     QPointer<ConnectionDocument> connections_;
+    CompositionModelHooks hooks_;
+    std::shared_ptr<DateTimeHeartbeat> heartbeat_;
+    Status status_ = Status::uninitialized;
     // Main thread: connections whose status is followed, with whether they were disabled.
     std::map<QUuid, bool> observed_;
     std::unique_ptr<QObject> context_;
-    // Widget handler queue.
-    std::map<QUuid, std::shared_ptr<WidgetHandler>> handlers_;
+    QPointer<Composition> followed_;
+    QMetaObject::Connection orderConnection_;
+    std::shared_ptr<Live> live_;
 };
+
+// Replaces the images folder's contents with the given files, each under its
+// own name. The new set is staged beside the folder and swapped in by rename;
+// the old set is deleted only once the swap succeeded, so a failure leaves the
+// old images in place (and the given files where they were). Only plain names
+// of regular files are taken. Throws std::filesystem::filesystem_error.
+void replacePortableImages(const std::vector<std::filesystem::path>& files, const std::filesystem::path& imagesFolder);
+// The support folder's "Portable" / "Images".
+std::filesystem::path portableImagesFolder();
 
 } // namespace kestrin

@@ -4,7 +4,9 @@
 #include <QRectF>
 #include <QUuid>
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -24,20 +26,33 @@ struct CompositionLayer {
     QPointF position() const { return frame.center(); }
 };
 
+// The first of the 40 layer slots each handler owns, by handler id: 40 times
+// the widget's place among the enabled widgets of the drawing order (back to
+// front). The compositor draws slots in ascending order.
+using CompositionHandlerOffsets = std::map<QUuid, std::uint16_t>;
+
 // Where widget layers go: the recording engine implements it, the coordinator
-// hands it to the composition model.
+// hands it to the composition model. Every call returns at once; the engine
+// applies them in the order they were made.
 class CompositionLayerSink {
 public:
+    static constexpr int slotsPerHandler = 40;
+
     virtual ~CompositionLayerSink() = default;
-    // Any thread; returns at once. Replaces the layer of the handler id when the
-    // id has a slot; then calls the completion on the widget handler queue. An
-    // unknown id drops the layer and never calls the completion.
+    // Any thread. Places the layer at the handler's offset (row 0); then calls
+    // the completion on the widget handler queue. An id without an offset
+    // drops the layer and never calls the completion.
     virtual void updateCompositionLayer(std::shared_ptr<const CompositionLayer> layer, const QUuid& handlerId,
                                         std::function<void()> completion) = 0;
-    // Gives the ids their slots (the active composition's widgets), or takes
-    // them away with their layers.
-    virtual void addCompositionLayers(const std::vector<QUuid>& handlerIds) = 0;
+    // Replaces the whole offset table at once, so no frame sees half of a new
+    // drawing order: layers of handlers that keep an offset move with it,
+    // those of handlers without one are dropped; with sortLayers the layers
+    // are reordered by slot at once. An unchanged table changes nothing.
+    virtual void setCompositionHandlerOffsets(const CompositionHandlerOffsets& offsets, bool sortLayers) = 0;
+    // Removes the layers of these handlers (all 40 slots of each); their offsets stay.
     virtual void removeCompositionLayers(const std::vector<QUuid>& handlerIds) = 0;
+    // Removes every layer and empties the offset table.
+    virtual void removeAllCompositionLayers() = 0;
 };
 
 } // namespace kestrin

@@ -7,6 +7,7 @@
 #include "platform/AvahiPublisher.h"
 #include "platform/ComputerName.h"
 
+#include <atomic>
 #include <QObject>
 #include <QString>
 #include <QTextBoundaryFinder>
@@ -22,6 +23,9 @@ namespace kestrin {
 namespace {
 
 const char* const queueLabel = "app.kestrinhq.Kestrin.discoveryService";
+
+// Publications made and not yet withdrawn, over every service.
+std::atomic<std::size_t> liveAdvertisementCount{0};
 
 std::shared_ptr<SerialQueue> discoveryQueue() {
     static const std::shared_ptr<SerialQueue> queue = SerialQueue::named(queueLabel);
@@ -105,6 +109,7 @@ struct DiscoveryService::State {
     void publish() {
         if (advertised) return;
         advertised = true;
+        liveAdvertisementCount.fetch_add(1);
 
         DiscoveryProtocol protocol;
         std::optional<std::string> name;
@@ -157,6 +162,7 @@ struct DiscoveryService::State {
         const bool hadPublisher = publisher != nullptr;
         publisher.reset(); // withdraws; no publisher event runs after this
         advertised = false;
+        liveAdvertisementCount.fetch_sub(1);
         write(&State::publishedName, std::nullopt);
         if (hadPublisher) Log::networkInfo(logPrefix() + " NetService Stopped");
     }
@@ -200,6 +206,8 @@ DiscoveryService::DiscoveryService(AdvertisingMethod advertisingMethod, Discover
         postToMain([state = state_] { State::subscribe(state); });
     }
 }
+
+std::size_t DiscoveryService::liveAdvertisements() { return liveAdvertisementCount.load(); }
 
 DiscoveryService::~DiscoveryService() {
     postToMain([renames = state_->renames] { QObject::disconnect(*renames); });

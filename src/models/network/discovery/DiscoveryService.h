@@ -88,6 +88,9 @@ public:
     // The longest prefix of at most maxBytes that ends at a character
     // boundary (user-perceived characters, never part of one).
     static std::string prefixWithinBytes(std::string_view text, std::size_t maxBytes);
+    // Advertisements published and not yet withdrawn, over every service
+    // (quitting waits for none to be left); any thread.
+    static std::size_t liveAdvertisements();
     // The application's short version, or "unknown".
     static std::string applicationVersion();
 

@@ -374,7 +374,9 @@ TEST(CompositionStoredForm, UnknownKindsAndKeysAreWrittenBackUnchanged) {
     EXPECT_EQ(written["qLabPlayhead"], stored["qLabPlayhead"]);
     EXPECT_EQ(written["futureSetting"], stored["futureSetting"]);
     EXPECT_EQ(written["resolution"], stored["resolution"]);
-    EXPECT_EQ(written["widgetsZOrder"], stored["widgetsZOrder"]);
+    // The stored drawing order comes first; the widget it leaves out is drawn on top.
+    EXPECT_EQ(written["widgetsZOrder"],
+              Json({stored["widgetsZOrder"][0], composition->widgets()[1]->id().toString(QUuid::WithoutBraces).toUpper().toStdString()}));
     EXPECT_EQ(written["oscId"], 4);
 
     // A carried widget still follows edits of what the framework understands.

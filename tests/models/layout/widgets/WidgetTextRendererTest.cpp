@@ -114,6 +114,8 @@ struct Live {
     std::shared_ptr<CompositionModel> model = std::make_shared<CompositionModel>(sink, &document);
     std::shared_ptr<TestTextWidget> widget;
     Resolution resolution{1920, 1080};
+    // The model gives layer slots to the widgets of a composition.
+    std::unique_ptr<Composition> composition;
 
     std::shared_ptr<FakeConnection> connection = makeConnection<FakeConnection>(ConnectionKind::ma3);
 
@@ -121,6 +123,8 @@ struct Live {
     explicit Live(QPointF location = {100, 50}, QSizeF size = {300, 100},
                   WidgetAlignment alignment = WidgetAlignment::topLeading, bool bound = true) {
         widget = TestTextWidget::make(true, location, size, alignment);
+        composition = std::make_unique<Composition>(nullptr, resolution.size(), std::vector<std::shared_ptr<Widget>>{widget},
+                                                    std::set<std::int64_t>{}, std::set<Resolution>{});
         if (bound) {
             connection->info().setStatus(ConnectionStatus::connected());
             document.list.push_back({connection});

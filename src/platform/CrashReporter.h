@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+class QNetworkAccessManager;
+
+namespace kestrin {
+
+// Our own crash reporter. install() sets handlers for the fatal signals on an
+// alternate stack; a handler writes one report file (the signal, the release
+// name and a backtrace) with async-signal-safe calls only, then lets the
+// signal end the process as it would have. The next start finds the report
+// with takePendingReport(), which also moves it aside so it is found once.
+namespace crashreporter {
+
+// The pending report's file name in the report folder.
+inline constexpr const char* pendingReportName = "pending.crash";
+
+// Installs once per process; a later call only changes nothing. The folder is
+// created here, since the handler cannot. False when a handler or the
+// alternate stack could not be set.
+bool install(const std::filesystem::path& reportDirectory, const std::string& releaseName);
+// True once install() succeeded.
+bool isInstalled();
+
+struct PendingReport {
+    // The event the report and any feedback are filed under: 32 hex digits.
+    QString eventId;
+    QByteArray text;
+    // Where the report was moved to.
+    std::filesystem::path storedPath;
+};
+
+// The report the previous run left, if any. It is renamed to
+// "<eventId>.crash" in the same folder; none when there is none or it cannot
+// be read.
+std::optional<PendingReport> takePendingReport(const std::filesystem::path& reportDirectory);
+
+// The report file a handler writes for a signal, composed by the same code
+// the handler runs (for tests; writes nothing to disk).
+std::string composeReportForTest(int signal, const std::string& releaseName);
+
+} // namespace crashreporter
+
+// Sends crash events and operator feedback to the crash-reporting endpoint by
+// HTTP POST with a JSON body. An empty endpoint sends nothing. Main thread;
+// an answer due after this object is gone is dropped.
+class CrashReportSender : public QObject {
+    Q_OBJECT
+public:
+    explicit CrashReportSender(QString endpoint, QObject* parent = nullptr);
+    ~CrashReportSender() override;
+
+    const QString& endpoint() const { return endpoint_; }
+    bool isEnabled() const { return !endpoint_.isEmpty(); }
+
+    struct Feedback {
+        QString eventId;
+        QString name;
+        QString email;
+        QString comments;
+    };
+
+    // Each returns false when nothing was sent (no endpoint, or not an
+    // http/https address). done gets the HTTP status, 0 on a transport error.
+    bool sendEvent(const crashreporter::PendingReport& report, const QString& releaseName,
+                   std::function<void(int status)> done = {});
+    bool sendFeedback(const Feedback& feedback, std::function<void(int status)> done = {});
+
+    // The bodies sent, for tests.
+    static QJsonObject eventBody(const crashreporter::PendingReport& report, const QString& releaseName);
+    static QJsonObject feedbackBody(const Feedback& feedback);
+
+private:
+    bool post(const QJsonObject& body, std::function<void(int)> done);
+
+    QString endpoint_;
+    QNetworkAccessManager* network_ = nullptr;
+};
+
+} // namespace kestrin

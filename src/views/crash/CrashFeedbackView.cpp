@@ -1,0 +1,145 @@
+#include "views/crash/CrashFeedbackView.h"
+
+#include "foundation/LocalizedStringResource.h"
+
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace kestrin {
+
+namespace {
+
+// Input longer than this is not an address or a name anyone types.
+constexpr int maxFieldLength = 320;
+
+QLabel* label(const char* key, QWidget* parent) {
+    auto* text = new QLabel(localized(key), parent);
+    text->setTextFormat(Qt::PlainText);
+    text->setWordWrap(true);
+    return text;
+}
+
+QLabel* caption(const char* key, QWidget* parent) {
+    auto* text = label(key, parent);
+    QFont font = text->font();
+    font.setPointSizeF(font.pointSizeF() * 0.85);
+    text->setFont(font);
+    text->setForegroundRole(QPalette::PlaceholderText);
+    return text;
+}
+
+} // namespace
+
+bool CrashFeedbackView::isValidName(const QString& name) { return !name.isEmpty(); }
+
+bool CrashFeedbackView::isValidEmail(const QString& email) {
+    static const QRegularExpression address(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Z0-9a-z._%+-]+@[A-Za-z0-9.-]+\\.[A-Za-z]{2,}")));
+    if (!address.isValid()) return false;
+    return address.match(email).hasMatch();
+}
+
+CrashFeedbackView::CrashFeedbackView(QString eventId, Submit submit, QWidget* parent)
+    : QWidget(parent), eventId_(std::move(eventId)), submit_(std::move(submit)) {
+    setFixedSize(width, height);
+    auto* layout = new QVBoxLayout(this);
+    layout->setSpacing(12);
+    layout->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+    layout->addWidget(label("CRASH_FEEDBACK_INFO", this));
+
+    auto* nameGroup = new QVBoxLayout;
+    nameGroup->addWidget(label("CRASH_FEEDBACK_NAME_LABEL", this));
+    name_ = new QLineEdit(this);
+    name_->setPlaceholderText(localized("CRASH_FEEDBACK_NAME_PLACEHOLDER"));
+    name_->setAccessibleName(localized("CRASH_FEEDBACK_NAME_LABEL"));
+    name_->setMaxLength(maxFieldLength);
+    nameGroup->addWidget(name_);
+    nameGroup->addWidget(caption("CRASH_FEEDBACK_REQUIRED_FIELD_MARKER", this));
+    layout->addLayout(nameGroup);
+
+    auto* emailGroup = new QVBoxLayout;
+    emailGroup->addWidget(label("CRASH_FEEDBACK_EMAIL_LABEL", this));
+    email_ = new QLineEdit(this);
+    email_->setPlaceholderText(localized("CRASH_FEEDBACK_EMAIL_PLACEHOLDER"));
+    email_->setAccessibleName(localized("CRASH_FEEDBACK_EMAIL_LABEL"));
+    email_->setMaxLength(maxFieldLength);
+    email_->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
+    emailGroup->addWidget(email_);
+    emailMarker_ = caption("CRASH_FEEDBACK_REQUIRED_FIELD_MARKER", this);
+    emailGroup->addWidget(emailMarker_);
+    layout->addLayout(emailGroup);
+
+    auto* commentsGroup = new QVBoxLayout;
+    commentsGroup->addWidget(label("CRASH_FEEDBACK_COMMENTS_LABEL", this));
+    comments_ = new QPlainTextEdit(this);
+    comments_->setMinimumHeight(120);
+    commentsGroup->addWidget(comments_);
+    layout->addLayout(commentsGroup);
+
+    layout->addWidget(caption("CRASH_FEEDBACK_SUBMIT_DISCLAIMER", this));
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    cancelButton_ = new QPushButton(localized("COMMON_CANCEL_BUTTON_TITLE"), this);
+    buttons->addWidget(cancelButton_);
+    submitButton_ = new QPushButton(localized("CRASH_FEEDBACK_SUBMIT_BUTTON_TITLE"), this);
+    submitButton_->setDefault(true);
+    submitButton_->setAutoDefault(true);
+    buttons->addWidget(submitButton_);
+    layout->addLayout(buttons);
+
+    auto* close = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this);
+    connect(close, &QShortcut::activated, this, &CrashFeedbackView::cancel);
+    for (auto key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* enter = new QShortcut(QKeySequence(key), this);
+        connect(enter, &QShortcut::activated, this, [this] {
+            if (submitButton_->isEnabled()) this->submit();
+        });
+    }
+    connect(cancelButton_, &QPushButton::clicked, this, &CrashFeedbackView::cancel);
+    connect(submitButton_, &QPushButton::clicked, this, &CrashFeedbackView::submit);
+    connect(name_, &QLineEdit::textChanged, this, &CrashFeedbackView::validateName);
+    connect(email_, &QLineEdit::textChanged, this, &CrashFeedbackView::validateEmail);
+    updateSubmit();
+}
+
+bool CrashFeedbackView::emailMarkerShowsError() const { return !isEmailValid_ && !email_->text().isEmpty(); }
+
+void CrashFeedbackView::validateName() {
+    isNameValid_ = isValidName(name_->text());
+    updateSubmit();
+}
+
+void CrashFeedbackView::validateEmail() {
+    isEmailValid_ = isValidEmail(email_->text());
+    QPalette palette = emailMarker_->palette();
+    if (emailMarkerShowsError()) {
+        emailMarker_->setForegroundRole(QPalette::WindowText);
+        palette.setColor(QPalette::WindowText, Qt::red);
+    } else {
+        palette = QPalette();
+        emailMarker_->setForegroundRole(QPalette::PlaceholderText);
+    }
+    emailMarker_->setPalette(palette);
+    updateSubmit();
+}
+
+void CrashFeedbackView::updateSubmit() { submitButton_->setEnabled(isNameValid_ && isEmailValid_); }
+
+void CrashFeedbackView::submit() {
+    if (!(isNameValid_ && isEmailValid_)) return;
+    if (submit_) submit_({eventId_, name_->text(), email_->text(), comments_->toPlainText()});
+    Q_EMIT finished();
+}
+
+void CrashFeedbackView::cancel() { Q_EMIT finished(); }
+
+} // namespace kestrin

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace kestrin {
+
+// The form of the crash-feedback window: name and e-mail (both required)
+// and comments, sent as feedback on the crash event of the previous run.
+// Main thread.
+class CrashFeedbackView : public QWidget {
+    Q_OBJECT
+public:
+    struct Feedback {
+        QString eventId;
+        QString name;
+        QString email;
+        QString comments;
+    };
+    using Submit = std::function<void(const Feedback&)>;
+
+    static constexpr int width = 460;
+    static constexpr int height = 520;
+
+    CrashFeedbackView(QString eventId, Submit submit, QWidget* parent = nullptr);
+
+    // A name of at least one character; nothing is trimmed.
+    static bool isValidName(const QString& name);
+    // The whole text is one address: local part, "@", domain, ".", two or
+    // more letters; nothing is trimmed.
+    static bool isValidEmail(const QString& email);
+
+    bool isNameValid() const { return isNameValid_; }
+    bool isEmailValid() const { return isEmailValid_; }
+    QLineEdit* nameField() const { return name_; }
+    QLineEdit* emailField() const { return email_; }
+    QPlainTextEdit* commentsEditor() const { return comments_; }
+    QPushButton* submitButton() const { return submitButton_; }
+    QPushButton* cancelButton() const { return cancelButton_; }
+    // Whether the e-mail group's required marker shows as an error.
+    bool emailMarkerShowsError() const;
+
+    void submit();
+    void cancel();
+
+Q_SIGNALS:
+    // Submitted or cancelled: the window closes.
+    void finished();
+
+private:
+    void validateName();
+    void validateEmail();
+    void updateSubmit();
+
+    QString eventId_;
+    Submit submit_;
+    bool isNameValid_ = false;
+    bool isEmailValid_ = false;
+    QLineEdit* name_ = nullptr;
+    QLineEdit* email_ = nullptr;
+    QPlainTextEdit* comments_ = nullptr;
+    QLabel* emailMarker_ = nullptr;
+    QPushButton* submitButton_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
+};
+
+} // namespace kestrin

@@ -1,0 +1,94 @@
+#include "views/crash/Monitoring.h"
+
+#include "BuildInfo.h"
+#include "foundation/Log.h"
+#include "foundation/LocalizedStringResource.h"
+#include "foundation/MainQueue.h"
+#include "foundation/SupportRoot.h"
+#include "views/crash/CrashFeedbackView.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace kestrin {
+
+std::filesystem::path Monitoring::defaultReportDirectory() { return supportRootDirectory() / "Crash Reports"; }
+
+QString Monitoring::configuredEndpoint() {
+    if (qEnvironmentVariableIsSet("KESTRIN_CRASH_REPORT_ENDPOINT")) {
+        return qEnvironmentVariable("KESTRIN_CRASH_REPORT_ENDPOINT");
+    }
+    return QString::fromUtf8(buildinfo::crashReportEndpoint);
+}
+
+Monitoring::Monitoring(std::optional<QString> releaseName, QString endpoint, std::filesystem::path reportDirectory,
+                       QObject* parent)
+    : QObject(parent), releaseName_(std::move(releaseName)), reportDirectory_(std::move(reportDirectory)),
+      sender_(std::move(endpoint)) {}
+
+Monitoring::~Monitoring() {
+    if (crashFeedbackWindow_) delete crashFeedbackWindow_.data();
+}
+
+void Monitoring::start() {
+    if (!crashreporter::install(reportDirectory_, releaseName_.value_or(QStringLiteral("unknown")).toStdString())) {
+        Log::systemError("Crash reporting is not available: the crash handler could not be installed");
+    }
+    handleLastRunStatus(crashreporter::takePendingReport(reportDirectory_));
+}
+
+void Monitoring::handleLastRunStatus(std::optional<crashreporter::PendingReport> report) {
+    if (!report) return;
+    Log::systemInfo("The previous run ended in a crash; its report is " + report->eventId.toStdString());
+    if (sender_.isEnabled()) {
+        sender_.sendEvent(*report, releaseName_.value_or(QString()), [](int status) {
+            if (status < 200 || status >= 300) {
+                Log::systemError("Sending the crash report failed with HTTP status " + std::to_string(status));
+            }
+        });
+    }
+    postToMain(this, [this, eventId = report->eventId] { showCrashFeedback(eventId); });
+}
+
+void Monitoring::showCrashFeedback(const QString& eventId) {
+    auto* window = new QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                                            Qt::WindowMinimizeButtonHint | Qt::CustomizeWindowHint);
+    window->setObjectName("feedback");
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowTitle(localized("WINDOW_CRASH_FEEDBACK_TITLE"));
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QPointer<Monitoring> self(this);
+    auto* form = new CrashFeedbackView(
+        eventId,
+        [self](const CrashFeedbackView::Feedback& feedback) {
+            if (self) self->sender_.sendFeedback({feedback.eventId, feedback.name, feedback.email, feedback.comments});
+        },
+        window);
+    layout->addWidget(form);
+    connect(form, &CrashFeedbackView::finished, window, &QWidget::close);
+    window->setFixedSize(CrashFeedbackView::width, CrashFeedbackView::height);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        window->move(area.center() - QPoint(CrashFeedbackView::width / 2, CrashFeedbackView::height / 2));
+    }
+    window->installEventFilter(this);
+    if (crashFeedbackWindow_) crashFeedbackWindow_->close();
+    crashFeedbackWindow_ = window;
+    window->show();
+    window->raise();
+    window->activateWindow();
+    Q_EMIT crashFeedbackWindowChanged();
+}
+
+bool Monitoring::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Close && watched == crashFeedbackWindow_.data()) {
+        crashFeedbackWindow_.clear();
+        Q_EMIT crashFeedbackWindowChanged();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace kestrin
