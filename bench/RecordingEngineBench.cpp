@@ -116,8 +116,12 @@ void engineRun(const Scenario& scenario, int seconds, const QString& folder) {
     model.setActiveVideoFrameRate(std::pair{scenario.rate, 1});
     auto sink = model.compositionLayerSink();
     std::vector<QUuid> ids;
-    for (int i = 0; i < 20; ++i) ids.push_back(QUuid::createUuid());
-    sink->addCompositionLayers(ids);
+    CompositionHandlerOffsets offsets;
+    for (int i = 0; i < 20; ++i) {
+        ids.push_back(QUuid::createUuid());
+        offsets[ids.back()] = static_cast<std::uint16_t>(40 * i);
+    }
+    sink->setCompositionHandlerOffsets(offsets, false);
     for (int i = 0; i < 20; ++i) {
         auto layer = std::make_shared<CompositionLayer>();
         const QRect rect = layerRect(i, scenario.width, scenario.height);

@@ -88,24 +88,6 @@ bool CompositionLayerStack::setHandlerOffsets(const Offsets& offsets) {
     return true;
 }
 
-void CompositionLayerStack::addHandlers(const std::vector<QUuid>& handlerIds) {
-    Offsets offsets = offsets_;
-    std::uint32_t next = 0;
-    for (const auto& [id, base] : offsets) next = std::max<std::uint32_t>(next, base + keysPerHandler);
-    for (const auto& id : handlerIds) {
-        if (offsets.count(id) || next + keysPerHandler > 65536) continue;
-        offsets[id] = static_cast<std::uint16_t>(next);
-        next += keysPerHandler;
-    }
-    setHandlerOffsets(offsets);
-}
-
-void CompositionLayerStack::removeHandlers(const std::vector<QUuid>& handlerIds) {
-    Offsets offsets = offsets_;
-    for (const auto& id : handlerIds) offsets.erase(id);
-    setHandlerOffsets(offsets);
-}
-
 const std::vector<std::shared_ptr<const PixelBufferLayer>>&
 CompositionLayerStack::converted(std::int32_t width, std::int32_t height, PixelFormat format) {
     if (convertedFor_.generation == generation_ && convertedFor_.width == width && convertedFor_.height == height &&

@@ -23,8 +23,8 @@ namespace kestrin {
 // recording model keeps it on the video-capture queue.
 class CompositionLayerStack {
 public:
-    static constexpr std::uint16_t keysPerHandler = 40;
-    using Offsets = std::map<QUuid, std::uint16_t>;
+    static constexpr std::uint16_t keysPerHandler = CompositionLayerSink::slotsPerHandler;
+    using Offsets = CompositionHandlerOffsets;
     struct Entry {
         std::uint16_t key;
         std::shared_ptr<const CompositionLayer> layer;
@@ -44,12 +44,6 @@ public:
     // sub-layer numbers, and are always kept in key order. False when the
     // table is the current one (nothing changes).
     bool setHandlerOffsets(const Offsets& offsets);
-
-    // Slots for more handlers, stacked above the present ones in the order
-    // given; ids that have one already keep it.
-    void addHandlers(const std::vector<QUuid>& handlerIds);
-    // Takes the handlers' slots away with their layers.
-    void removeHandlers(const std::vector<QUuid>& handlerIds);
 
     const Offsets& handlerOffsets() const { return offsets_; }
     const std::vector<Entry>& entries() const { return entries_; }

@@ -276,15 +276,17 @@ void RecordingIntake::updateCompositionLayers(
     });
 }
 
-void RecordingIntake::addCompositionLayers(const std::vector<QUuid>& handlerIds) {
+void RecordingIntake::removeCompositionLayers(const std::vector<QUuid>& handlerIds) {
     queue_->async([weak = weak_from_this(), handlerIds] {
-        if (const auto self = weak.lock()) self->layers_.addHandlers(handlerIds);
+        if (const auto self = weak.lock()) {
+            for (const auto& id : handlerIds) self->layers_.removeLayers(id);
+        }
     });
 }
 
-void RecordingIntake::removeCompositionLayers(const std::vector<QUuid>& handlerIds) {
-    queue_->async([weak = weak_from_this(), handlerIds] {
-        if (const auto self = weak.lock()) self->layers_.removeHandlers(handlerIds);
+void RecordingIntake::removeAllCompositionLayers() {
+    queue_->async([weak = weak_from_this()] {
+        if (const auto self = weak.lock()) self->layers_.removeLayers(std::nullopt);
     });
 }
 
@@ -295,8 +297,10 @@ void RecordingIntake::removeCompositionLayers(std::optional<QUuid> handlerId,
     });
 }
 
-void RecordingIntake::setCompositionHandlerOffsets(CompositionLayerStack::Offsets offsets) {
-    queue_->async([weak = weak_from_this(), offsets = std::move(offsets)] {
+// The layers always stand in key order, asked for or not: after a widget is
+// removed no new key would come to sort a moved layer into its place.
+void RecordingIntake::setCompositionHandlerOffsets(const CompositionHandlerOffsets& offsets, bool) {
+    queue_->async([weak = weak_from_this(), offsets] {
         if (const auto self = weak.lock()) self->layers_.setHandlerOffsets(offsets);
     });
 }

@@ -80,13 +80,13 @@ public:
     // Widget layers: any thread, applied on videoCaptureQueue() in call order.
     void updateCompositionLayer(std::shared_ptr<const CompositionLayer> layer, const QUuid& handlerId,
                                 std::function<void()> completion) override;
-    void addCompositionLayers(const std::vector<QUuid>& handlerIds) override;
+    void setCompositionHandlerOffsets(const CompositionHandlerOffsets& offsets, bool sortLayers) override;
     void removeCompositionLayers(const std::vector<QUuid>& handlerIds) override;
+    void removeAllCompositionLayers() override;
     void updateCompositionLayers(std::optional<std::set<std::uint16_t>> removing,
                                  std::vector<std::pair<std::uint16_t, std::shared_ptr<const CompositionLayer>>> layers,
                                  const QUuid& handlerId, std::function<void()> completion);
     void removeCompositionLayers(std::optional<QUuid> handlerId, std::optional<std::set<std::uint16_t>> subLayers);
-    void setCompositionHandlerOffsets(CompositionLayerStack::Offsets offsets);
     // The stack itself: on videoCaptureQueue() only.
     const CompositionLayerStack& layerStack() const { return layers_; }
 

@@ -97,19 +97,6 @@ TEST_F(CompositionLayerStackTest, NewTableMovesLayersWithTheirHandlersInKeyOrder
     EXPECT_EQ(stack.entries()[2].layer, la);
 }
 
-TEST_F(CompositionLayerStackTest, HandlersAddedAndRemovedByIdStackInTheOrderGiven) {
-    stack.addHandlers({a, b});
-    stack.addHandlers({c, a});
-    EXPECT_EQ(stack.handlerOffsets().at(a), 0);
-    EXPECT_EQ(stack.handlerOffsets().at(b), 40);
-    EXPECT_EQ(stack.handlerOffsets().at(c), 80);
-    stack.updateLayer(a, layer());
-    stack.updateLayer(c, layer());
-    stack.removeHandlers({a});
-    EXPECT_EQ(keys(stack), (std::vector<std::uint16_t>{80}));
-    EXPECT_FALSE(stack.updateLayer(a, layer()));
-}
-
 TEST_F(CompositionLayerStackTest, ConvertedLayersAreClippedToTheFrameAndRebuiltOnlyAfterAChange) {
     stack.setHandlerOffsets({{a, 0}, {b, 40}});
     stack.updateLayer(a, layer(0, 8));

@@ -131,7 +131,7 @@ QByteArray decodedFrame(const QString& path, int width, int height, double at) {
 TEST_F(RecordingModelTest, RecordsCompositedLayersWithSoundAndStopsCleanly) {
     const QUuid red = QUuid::createUuid(), blue = QUuid::createUuid();
     auto sink = model_->compositionLayerSink();
-    sink->addCompositionLayers({red, blue});
+    sink->setCompositionHandlerOffsets({{red, 0}, {blue, 40}}, false);
     int completions = 0;
     sink->updateCompositionLayer(solidLayer(QRectF(32, 32, 64, 48), Qt::red), red, [&completions] { ++completions; });
     // Blue is stacked above red and covers its right half.
