@@ -377,6 +377,7 @@ void RecordingModel::startRecordingNow(RecordActionSource source, std::function<
     }
     modifyState([](RecordingModelState& state) { state.recording = true; });
     movieWriter_ = writer;
+    intakeDropsAtStart_ = intake_->droppedFrames();
     intake_->installMovieWriter(writer);
     RecordingEvent event;
     event.kind = RecordingEvent::Kind::recordingStarted;
@@ -421,9 +422,11 @@ void RecordingModel::finishRecording(const std::shared_ptr<MovieWriter>& writer,
     recordingTimerText_.clear();
     Q_EMIT recordingTimerTextChanged();
     lastRecordingPath_ = outcome.path;
-    if (writer->droppedVideoFrames() > 0) {
-        Log::videoAppendFailed(fmt::format("{} frames were dropped because the encoder could not keep up",
-                                           writer->droppedVideoFrames()));
+    // Frames the engine could not take in time were dropped, never waited
+    // for; the recording says how many.
+    const std::int64_t dropped = writer->droppedVideoFrames() + (intake_->droppedFrames() - intakeDropsAtStart_);
+    if (dropped > 0) {
+        Log::videoAppendFailed(fmt::format("{} frames were dropped because the engine could not keep up", dropped));
     }
     reportRecordingEvent(outcome.error ? RecordingEvent::stopFailed(*outcome.error, reason)
                                        : RecordingEvent::stopped(reason));

@@ -198,6 +198,8 @@ private:
     // the capture side's, handed over under its lock.
     std::shared_ptr<MovieWriter> movieWriter_;
     bool needsRestartAfterWriterFailure_ = false;
+    // The intake's drop count when the running recording started.
+    std::int64_t intakeDropsAtStart_ = 0;
     QString lastRecordingPath_;
     QString recordingTimerText_;
     std::optional<QImage> previewImage_;
