@@ -4,6 +4,7 @@
 #include "models/network/osc/OSCBundleCapableHandler.h"
 #include "models/network/osc/OSCBundleProcessor.h"
 #include "models/network/osc/OSCPacket.h"
+#include "models/network/osc/OSCPacketView.h"
 
 #include <benchmark/benchmark.h>
 
@@ -48,6 +49,27 @@ void BM_DecodeKestrin(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(messages.size()));
 }
 BENCHMARK(BM_DecodeKestrin);
+
+// What the receive path does: check the packet and read every argument in
+// place, with no owning copy.
+void BM_DecodeKestrinView(benchmark::State& state) {
+    const auto messages = consoleMessages();
+    for (auto _ : state) {
+        for (const auto& bytes : messages) {
+            auto packet = viewOSCPacket(bytes);
+            if (packet && !packet->isBundle()) {
+                const auto message = packet->message();
+                benchmark::DoNotOptimize(message.addressPattern().data());
+                for (const auto argument : message) {
+                    benchmark::DoNotOptimize(argument.bytes().data());
+                }
+            }
+            benchmark::DoNotOptimize(packet);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(messages.size()));
+}
+BENCHMARK(BM_DecodeKestrinView);
 
 void BM_DecodeLiblo(benchmark::State& state) {
     auto messages = consoleMessages();

@@ -4,6 +4,10 @@
 #include "app/ModelControl.h"
 #include "foundation/Log.h"
 #include "foundation/MainQueue.h"
+#include "models/capture/CaptureLog.h"
+#include "models/capture/ndi/NDIModel.h"
+#include "platform/MediaAccess.h"
+#include "platform/NdiApi.h"
 #include "models/actions/MIDIActionsProcessor.h"
 #include "models/actions/OSCActionsProcessor.h"
 #include "models/actions/TimecodeActionsProcessor.h"
@@ -130,9 +134,19 @@ AppCoordinator::AppCoordinator(QObject* parent)
     setRecordingControl(std::make_unique<ReportingControl>(*this, ModelsRunning::recording));
     setCompositionControl(std::make_unique<ReportingControl>(*this, ModelsRunning::composition));
     setPermissionsModel(std::make_unique<PermissionsModel>());
+    // The NDI source needs a runtime; without one the recorder runs without it.
+    if (auto runtime = ndi::NdiApi::loadRuntime()) {
+        auto access = std::make_shared<DeviceMediaAccess>();
+        ndiModel_ = NDIModel::make(std::move(runtime), NDIQueues::live(), [access] {
+            return access->authorizationStatus(MediaAccess::Media::video) == MediaAccess::authorized &&
+                   access->authorizationStatus(MediaAccess::Media::audio) == MediaAccess::authorized;
+        });
+    }
+    if (!ndiModel_) Log::ndiUnableToInitialize();
 }
 
 AppCoordinator::~AppCoordinator() {
+    ndiModel_.reset();
     if (displayHoldWanted_) *displayHoldWanted_ = false;
     // The handlers go before the document whose connections they serve.
     networkModel_.reset();

@@ -20,6 +20,7 @@
 namespace kestrin {
 
 class DeviceManager;
+class NDIModel;
 class DeviceSettings;
 class LogindInhibitor;
 class Logind;
@@ -160,6 +161,9 @@ public:
     void setRecordingControl(std::unique_ptr<RecordingControl> control);
     void setCompositionControl(std::unique_ptr<ModelControl> control);
     RecordingControl* recordingControl() const { return recordingControl_.get(); }
+    // The NDI capture source; none when no NDI runtime is installed or it
+    // does not initialise.
+    NDIModel* ndiModel() const { return ndiModel_.get(); }
 
     // The actions processors the actions sources feed.
     OSCActionsProcessor& oscActionsProcessor() const { return *oscActionsProcessor_; }
@@ -261,6 +265,7 @@ private:
     std::unique_ptr<RecordingModel> recordingModel_;
     std::unique_ptr<RecordingControl> recordingControl_;
     std::unique_ptr<ModelControl> compositionControl_;
+    std::shared_ptr<NDIModel> ndiModel_;
     unsigned status_ = 0;
     // The document outlives the model, whose handlers refer to its connections.
     std::unique_ptr<PortableSettings> portableSettings_;

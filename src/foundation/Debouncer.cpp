@@ -14,6 +14,7 @@
 #include <mutex>
 
 #include <sys/timerfd.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace kestrin {
@@ -29,6 +30,13 @@ struct Debouncer::State {
     int activations = 0;                 // main thread only: depth of notifier callbacks
     std::function<void()> pending;       // newest action wins
     std::uint64_t generation = 0;        // bumped by every debounce and cancel
+    // A burst moves the deadline on every call; the timer is set only when it
+    // is idle (or the deadline moved earlier). When it fires before the
+    // deadline it is set again for the rest, so a burst costs one system call
+    // per interval, not one per call.
+    std::chrono::nanoseconds deadline{0}; // on CLOCK_BOOTTIME
+    std::chrono::nanoseconds armedFor{0};
+    bool armed = false;
 
     ~State() {
         if (timer >= 0) {
@@ -46,6 +54,13 @@ void armTimer(int timer, std::chrono::nanoseconds interval) {
     spec.it_value.tv_sec = static_cast<time_t>(std::chrono::duration_cast<std::chrono::seconds>(wait).count());
     spec.it_value.tv_nsec = static_cast<long>((wait % std::chrono::seconds(1)).count());
     ::timerfd_settime(timer, 0, &spec, nullptr);
+}
+
+// CLOCK_BOOTTIME is read through the vDSO: no system call.
+std::chrono::nanoseconds bootTime() {
+    timespec now{};
+    ::clock_gettime(CLOCK_BOOTTIME, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
 }
 
 void disarmTimer(int timer) {
@@ -69,6 +84,15 @@ void onTimerReadable(const std::shared_ptr<Debouncer::State>& state) {
         std::uint64_t expirations = 0;
         if (::read(state->timer, &expirations, sizeof expirations) != static_cast<ssize_t>(sizeof expirations)) {
             return; // re-armed after it fired: the newer wait is still running
+        }
+        state->armed = false;
+        const auto now = bootTime();
+        if (state->pending && now < state->deadline) {
+            // Calls since the timer was set moved the deadline on.
+            armTimer(state->timer, state->deadline - now);
+            state->armed = true;
+            state->armedFor = state->deadline;
+            return;
         }
         action = std::move(state->pending);
         state->pending = nullptr;
@@ -150,6 +174,7 @@ Debouncer::~Debouncer() {
         if (state_->timer >= 0) {
             disarmTimer(state_->timer);
         }
+        state_->armed = false;
         notifier = state_->notifier;
         state_->notifier = nullptr;
     }
@@ -178,7 +203,13 @@ void Debouncer::debounce(std::function<void()> action) {
                 return;
             }
         }
-        armTimer(state_->timer, interval_);
+        const auto now = bootTime();
+        state_->deadline = now + interval_;
+        if (!state_->armed || state_->deadline < state_->armedFor) {
+            armTimer(state_->timer, interval_);
+            state_->armed = true;
+            state_->armedFor = state_->deadline;
+        }
         if (!state_->notifierRequested) {
             state_->notifierRequested = true;
             needsNotifier = true;
@@ -200,6 +231,7 @@ void Debouncer::cancel() {
     if (state_->timer >= 0) {
         disarmTimer(state_->timer);
     }
+    state_->armed = false;
 }
 
 } // namespace kestrin

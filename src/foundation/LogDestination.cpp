@@ -25,6 +25,7 @@
 #include <pthread.h>
 #include <stdio.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -36,32 +37,73 @@ std::string_view logLevelName(LogLevel level) noexcept { return level == LogLeve
 namespace {
 
 // Appends the formatted line and a line feed with one write, so the file is
-// current after every line and no buffer is left behind at a crash.
+// current after every line and no buffer is left behind at a crash. Runs on
+// the one writer thread, which also rotates the files when file 1 passes the
+// size limit: a flood while the application runs cannot fill the disk.
 class FileSink final : public spdlog::sinks::base_sink<std::mutex> {
 public:
-    explicit FileSink(int fd) : fd_(fd) {}
-    ~FileSink() override { ::close(fd_); }
+    struct Rotation {
+        fs::path folder;
+        std::string baseName;
+        std::string identifier;
+        std::uintmax_t sizeLimit = 0; // 0: never while running
+    };
+
+    // startupLines: the marker and header lines queued first, which stay
+    // with the file the start-up rule chose.
+    FileSink(std::shared_ptr<std::atomic<int>> fd, std::uintmax_t size, Rotation rotation, int startupLines)
+        : fd_(std::move(fd)), size_(size), checkAt_(rotation.sizeLimit), rotation_(std::move(rotation)),
+          startupLines_(startupLines) {}
+    ~FileSink() override { ::close(fd_->load()); }
 
 protected:
     void sink_it_(const spdlog::details::log_msg& msg) override {
+        // Checked before the line, so that the start-up lines stay with the
+        // file the start-up rule chose; the first line after them moves on.
+        if (startupLines_ > 0) {
+            --startupLines_;
+        } else if (rotation_.sizeLimit > 0 && size_ > checkAt_) {
+            rotateNow();
+        }
         buffer_.clear();
         formatter_->format(msg, buffer_);
+        const int fd = fd_->load();
         const char* data = buffer_.data();
         std::size_t left = buffer_.size();
         while (left > 0) {
-            const ssize_t written = ::write(fd_, data, left);
+            const ssize_t written = ::write(fd, data, left);
             if (written < 0) {
                 if (errno == EINTR) continue;
                 return; // disk full or gone: the line is lost, the show goes on
             }
             data += written;
             left -= std::size_t(written);
+            size_ += std::size_t(written);
         }
     }
     void flush_() override {}
 
 private:
-    int fd_;
+    void rotateNow() {
+        const fs::path current = LogDestination::numberedFile(rotation_.folder, rotation_.baseName, 1);
+        if (LogDestination::rotate(rotation_.folder, rotation_.baseName, rotation_.identifier, rotation_.sizeLimit)) {
+            const int next = ::open(current.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+            if (next >= 0) {
+                ::close(fd_->exchange(next));
+                size_ = 0;
+                checkAt_ = rotation_.sizeLimit;
+                return;
+            }
+        }
+        // A file that could not be moved is tried again after a while, not at every line.
+        checkAt_ = size_ + std::max<std::uintmax_t>(rotation_.sizeLimit / 16, 4096);
+    }
+
+    std::shared_ptr<std::atomic<int>> fd_;
+    std::uintmax_t size_;
+    std::uintmax_t checkAt_;
+    Rotation rotation_;
+    int startupLines_;
     spdlog::memory_buf_t buffer_;
 };
 
@@ -202,14 +244,16 @@ fs::path LogDestination::numberedFile(const fs::path& folder, std::string_view b
 fs::path LogDestination::currentFile() const { return numberedFile(options_.folder, options_.baseName, 1); }
 
 fs::path LogDestination::openFileHandlePath() const {
-    return fd_ >= 0 ? fs::path(fmt::format("/proc/self/fd/{}", fd_)) : fs::path();
+    const int fd = fd_->load();
+    return fd >= 0 ? fs::path(fmt::format("/proc/self/fd/{}", fd)) : fs::path();
 }
 
-bool LogDestination::rotate(const fs::path& folder, std::string_view baseName, std::string_view identifier) {
+bool LogDestination::rotate(const fs::path& folder, std::string_view baseName, std::string_view identifier,
+                            std::uintmax_t sizeLimit) {
     std::error_code ec;
     const fs::path current = numberedFile(folder, baseName, 1);
     const std::uintmax_t size = fs::file_size(current, ec);
-    if (ec || size <= rotationThreshold) return false;
+    if (ec || size <= sizeLimit) return false;
 
     // Oldest first, so nothing is overwritten; a failed step leaves its file
     // where it is and the loop goes on.
@@ -253,20 +297,25 @@ std::shared_ptr<LogDestination> LogDestination::make(Options options) {
     try {
         std::error_code ec;
         if (!existsNoFollow(o.folder)) fs::create_directories(o.folder, ec); // a failure shows as no file below
-        if (o.rotate) rotate(o.folder, o.baseName, o.identifier);
+        if (o.rotate) rotate(o.folder, o.baseName, o.identifier, o.sizeLimit);
 
         const fs::path path = destination->currentFile();
         const bool existed = existsNoFollow(path);
         const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
         if (fd < 0) return destination;
 
-        auto sink = std::make_shared<FileSink>(fd);
+        struct stat opened {};
+        const std::uintmax_t size = ::fstat(fd, &opened) == 0 ? std::uintmax_t(opened.st_size) : 0;
+        destination->fd_->store(fd);
+        auto sink = std::make_shared<FileSink>(
+            destination->fd_, size,
+            FileSink::Rotation{o.folder, o.baseName, o.identifier, o.rotate ? o.sizeLimit : 0},
+            (existed && o.marker ? 1 : 0) + (o.writeHeader ? 3 : 0));
         sink->set_pattern("%v");
         sink->set_level(spdlog::level::info);
         auto logger = std::make_shared<spdlog::async_logger>(o.identifier, std::move(sink), writer().pool,
                                                              spdlog::async_overflow_policy::overrun_oldest);
         logger->set_level(spdlog::level::debug);
-        destination->fd_ = fd;
         destination->logger_ = logger;
 
         if (existed && o.marker) logger->log(spdlog::level::info, *o.marker);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -35,7 +36,8 @@ public:
         std::string baseName;          // "KestrinLog"
         bool showThread = true;
         bool showLineNumber = true;
-        bool rotate = true;            // shift the numbered files at creation
+        bool rotate = true;            // shift the numbered files at creation, and while running
+        std::uintmax_t sizeLimit = 5'000'000; // file 1 is rotated once it passes this
         std::optional<std::string> marker = std::string("Started Kestrin"); // when the file already existed
         bool writeHeader = true;
         std::string processLine;       // first header line (processHeaderLine)
@@ -72,7 +74,10 @@ public:
     // deleted, 4..2 move up by one and file 1 becomes file 2, marked with two
     // extended attributes, and a new empty file 1 is created. A failed step
     // does not stop the others. True when file 1 was moved.
-    static bool rotate(const std::filesystem::path& folder, std::string_view baseName, std::string_view identifier);
+    // While running, the same rotation follows the line that takes the open
+    // file past the limit, and the lines after it go to the new file 1.
+    static bool rotate(const std::filesystem::path& folder, std::string_view baseName, std::string_view identifier,
+                       std::uintmax_t sizeLimit = rotationThreshold);
 
     // "<process> Version: <v> Build: <b> PID: <pid>"; empty parts are left out.
     static std::string processHeaderLine(std::string_view processName, std::string_view version,
@@ -96,7 +101,8 @@ private:
 
     Options options_;
     std::shared_ptr<spdlog::logger> logger_;
-    int fd_ = -1;
+    // The open file's descriptor; the writer replaces it at each rotation.
+    std::shared_ptr<std::atomic<int>> fd_ = std::make_shared<std::atomic<int>>(-1);
 };
 
 } // namespace kestrin

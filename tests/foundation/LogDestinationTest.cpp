@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QString>
 
+#include <fmt/format.h>
 #include <spdlog/async_logger.h>
 #include <spdlog/details/thread_pool.h>
 #include <spdlog/sinks/base_sink.h>
@@ -210,6 +211,54 @@ TEST_F(LogDestinationTest, UnopenableFileWritesNothingAndDoesNotThrow) {
     EXPECT_FALSE(destination->isOpen());
     destination->write(LogLevel::error, 1, "dropped");
     EXPECT_TRUE(Log::flush());
+}
+
+// ---- Rotation while running ----
+
+// A flood during a show must not fill the disk: the line that takes file 1
+// past the limit is the last one in it, the next ones start a new file 1,
+// the older files shift up as at start-up and the oldest goes.
+TEST_F(LogDestinationTest, FilePassingItsLimitWhileRunningRotates) {
+    fs::create_directories(logs());
+    for (int n = 3; n <= 5; ++n) writeFile(file(n), "old" + std::to_string(n) + "\n");
+    auto options = optionsFor(logs());
+    options.sizeLimit = 20'000;
+    auto destination = openAndFlush(options);
+    const std::string filler(100, 'x');
+    int written = 0;
+    while (!fs::exists(file(2)) && written < 1000) {
+        destination->write(LogLevel::info, 1, fmt::format("line {} {}", written++, filler));
+        ASSERT_TRUE(Log::flush());
+    }
+    destination->write(LogLevel::info, 1, "after the rotation");
+    ASSERT_TRUE(Log::flush());
+
+    // The line written when file 2 appeared is the first of the new file 1.
+    const auto rotated = linesOf(file(2));
+    ASSERT_FALSE(rotated.empty());
+    EXPECT_NE(rotated.back().find(fmt::format("line {} ", written - 2)), std::string::npos);
+    EXPECT_GT(fs::file_size(file(2)), options.sizeLimit);
+    EXPECT_LT(fs::file_size(file(2)), options.sizeLimit + 200);
+    const auto current = linesOf(file(1));
+    ASSERT_EQ(current.size(), 2u);
+    EXPECT_NE(current[0].find(fmt::format("line {} ", written - 1)), std::string::npos);
+    EXPECT_TRUE(current[1].ends_with("> after the rotation"));
+    EXPECT_EQ(readText(file(4)), "old3\n");
+    EXPECT_EQ(readText(file(5)), "old4\n");
+    EXPECT_FALSE(fs::exists(file(6)));
+    // The open handle follows the new file.
+    EXPECT_EQ(fs::read_symlink(destination->openFileHandlePath()), file(1));
+}
+
+TEST_F(LogDestinationTest, DestinationWithoutRotationKeepsGrowingPastTheLimit) {
+    auto options = optionsFor(logs());
+    options.rotate = false;
+    options.sizeLimit = 2'000;
+    auto destination = openAndFlush(options);
+    for (int i = 0; i < 50; ++i) destination->write(LogLevel::info, 1, std::string(100, 'y'));
+    ASSERT_TRUE(Log::flush());
+    EXPECT_GT(fs::file_size(file(1)), 5'000u);
+    EXPECT_FALSE(fs::exists(file(2)));
 }
 
 // ---- Line shapes ----

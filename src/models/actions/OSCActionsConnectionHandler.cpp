@@ -172,6 +172,11 @@ void OSCActionsConnectionHandler::stop() {
     if (!t) return;
     if (t->udpServer() && t->isRunning()) Log::oscActionsListeningStopped(connectionName(), connectionId_);
     stopTransport();
+    // A server taken away in the middle of a burst does not end it: what it
+    // delivered so far still goes on.
+    queue()->async([weak = weak_from_this()] {
+        if (auto self = weak.lock()) self->transportDidFinishBurst();
+    });
 }
 
 // On the class queue.
@@ -193,14 +198,31 @@ void OSCActionsConnectionHandler::transportDidClose(const std::error_code& error
     Log::oscActionsListeningStopped(connectionName(), connectionId_, error.message());
 }
 
-void OSCActionsConnectionHandler::handleOSCMessage(const OSCMessage& message) {
+bool OSCActionsConnectionHandler::passesRepeatFilter(std::string_view address) {
     const auto now = std::chrono::steady_clock::now();
-    if (lastMessage_ && lastMessage_->addressPattern == message.address &&
-        now - lastMessage_->received < repeatInterval) {
-        return;
+    if (lastMessage_ && lastMessage_->addressPattern == address && now - lastMessage_->received < repeatInterval) {
+        return false;
     }
-    lastMessage_ = LastMessage{message.address, now};
-    if (sink_) sink_(message);
+    // Assigned in place: the record keeps its storage from message to message.
+    if (!lastMessage_) lastMessage_.emplace();
+    lastMessage_->addressPattern.assign(address);
+    lastMessage_->received = now;
+    return true;
+}
+
+void OSCActionsConnectionHandler::handleOSCMessage(const OSCMessage& message) {
+    if (passesRepeatFilter(message.address) && sink_) sink_(message);
+}
+
+// A dropped repeat is never copied out of its datagram; a passed message is
+// copied once and moved to the processor.
+void OSCActionsConnectionHandler::handleOSCMessageView(const OSCMessageView& message) {
+    if (passesRepeatFilter(message.addressPattern()) && sink_) burst_.push_back(message.toMessage());
+}
+
+void OSCActionsConnectionHandler::transportDidFinishBurst() {
+    for (auto& message : burst_) sink_(std::move(message));
+    burst_.clear();
 }
 
 void OSCActionsConnectionHandler::clientDidConnect(const asio::ip::tcp::endpoint& peer) {

@@ -78,11 +78,13 @@ public:
 
 protected:
     void handleOSCMessage(const OSCMessage& message) override;
+    void handleOSCMessageView(const OSCMessageView& message) override;
     void postConnectionStatus(const ConnectionStatus& status) override;
     void didReceiveTransportData() override { hasReceivedData_.store(true); }
     void transportDidStartListening(const OSCConnectionTransport& transport) override;
     void transportDidFailToStart(const std::exception& error) override;
     void transportDidClose(const std::error_code& error) override;
+    void transportDidFinishBurst() override;
     void clientDidConnect(const asio::ip::tcp::endpoint& peer) override;
     void clientDidDisconnect(const asio::ip::tcp::endpoint& peer) override;
     void didConnectToServer(const OSCConnectionTransport& transport) override;
@@ -90,6 +92,9 @@ protected:
                                  bool wasConnected) override;
 
 private:
+    // The repeat filter: true when a message to this address is to go on.
+    bool passesRepeatFilter(std::string_view address);
+
     struct LastMessage {
         std::string addressPattern;
         std::chrono::steady_clock::time_point received;
@@ -119,6 +124,10 @@ private:
     const std::optional<std::int64_t> actionsId_;
     // On the class queue.
     std::optional<LastMessage> lastMessage_;
+    // The lone datagram messages of the current burst, handed to the sink
+    // back to back at its end: the processor's queue then takes them in one
+    // turn instead of being woken for each.
+    std::vector<OSCMessage> burst_;
     const DiscoveryService::Environment discoveryEnvironment_;
     const OSCActionsProcessor::Sink sink_;
 };

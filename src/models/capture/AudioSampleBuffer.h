@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace kestrin {
@@ -36,6 +37,10 @@ struct AudioSampleBuffer {
     std::vector<std::size_t> sampleSizes;
     // A source's failure to hand over its samples; 0 when they are readable.
     std::int32_t bufferListStatus = 0;
+    // The format description's name ("48000.0 Hz, 32-bit, stereo"), and its
+    // channel layout tag where it has one; sources that describe neither leave them empty.
+    std::string formatName;
+    std::optional<std::uint32_t> channelLayoutTag;
 
     // Views of the buffers; a buffer with no bytes has no data.
     AudioBufferList bufferList() const;

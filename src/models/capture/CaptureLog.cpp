@@ -121,6 +121,7 @@ void Log::channelVolumeNotApplied(std::int64_t volumeCount, std::int64_t channel
 
 // ---- NDI ----
 
+void Log::ndiUnableToInitialize() { ndiError("Unable to initialize NDI on this device"); }
 void Log::ndiSourceFound(std::string_view sourceName) {
     ndiInfo(fmt::format("Found an NDI Source: {}", e(sourceName)));
 }
@@ -130,6 +131,14 @@ void Log::ndiAudioFormatChanged(std::optional<std::string_view> sourceName) {
 }
 void Log::ndiUnsupportedPixelFormat(std::optional<std::string_view> sourceName) {
     ndiError(fmt::format("An unsupported pixel format was received for NDI Source: {}", e(sourceName, "missing")));
+}
+void Log::ndiSourceAddressChanged(std::string_view sourceName, std::string_view oldAddress,
+                                  std::string_view newAddress) {
+    ndiInfo(fmt::format("The address of NDI Source {} changed from {} to {}", e(sourceName), path(oldAddress),
+                        path(newAddress)));
+}
+void Log::ndiFrameRefused(std::optional<std::string_view> sourceName, std::string_view reason) {
+    ndiError(fmt::format("A frame was refused for NDI Source {}: {}", e(sourceName, "missing"), reason));
 }
 
 // ---- Device lists ----

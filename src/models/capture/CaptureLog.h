@@ -49,10 +49,15 @@ void audioSamplesUnreadable(std::int32_t status);
 void channelVolumeNotApplied(std::int64_t volumeCount, std::int64_t channelCount);
 
 // ---- NDI sources ("[NDI] ") ----
+// No NDI library, or one that does not initialise: the recorder runs without the NDI source.
+void ndiUnableToInitialize();
 void ndiSourceFound(std::string_view sourceName);
 void ndiSourceLost(std::string_view sourceName);
 void ndiAudioFormatChanged(std::optional<std::string_view> sourceName);
 void ndiUnsupportedPixelFormat(std::optional<std::string_view> sourceName);
+void ndiSourceAddressChanged(std::string_view sourceName, std::string_view oldAddress, std::string_view newAddress);
+// A frame whose fields cannot be used; the reason is our own text.
+void ndiFrameRefused(std::optional<std::string_view> sourceName, std::string_view reason);
 
 // ---- Device lists ("[Device Info] ", device logger) ----
 // Each description may span several lines; video false means audio.

@@ -17,11 +17,13 @@ std::vector<PlaneShape> shapes(std::int64_t w, std::int64_t h, PixelFormat forma
     case PixelFormat::nv12: return {{w, h}, {w, h / 2}};
     case PixelFormat::i420: return {{w, h}, {w / 2, h / 2}, {w / 2, h / 2}};
     case PixelFormat::yuv422p10: return {{w * 2, h}, {w, h}, {w, h}};
+    case PixelFormat::rgba: return {{w * 4, h}};
+    case PixelFormat::uyvy422: return {{w * 2, h}};
     }
     return {};
 }
 
-bool subsamplesWidth(PixelFormat f) { return f != PixelFormat::bgra; }
+bool subsamplesWidth(PixelFormat f) { return f != PixelFormat::bgra && f != PixelFormat::rgba; }
 bool subsamplesHeight(PixelFormat f) { return f == PixelFormat::nv12 || f == PixelFormat::i420; }
 } // namespace
 

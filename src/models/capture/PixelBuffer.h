@@ -11,9 +11,10 @@
 namespace kestrin {
 
 // Pixel formats of frames: BGRA (premultiplied, as Qt's ARGB32 in memory),
-// the writer's NV12 and I420 for H.264 and HEVC, and 10-bit 4:2:2 planar
-// (16-bit little-endian words) for ProRes.
-enum class PixelFormat { bgra, nv12, i420, yuv422p10 };
+// the writer's NV12 and I420 for H.264 and HEVC, 10-bit 4:2:2 planar
+// (16-bit little-endian words) for ProRes, and the packed formats network
+// senders deliver: RGBA bytes and 8-bit 4:2:2 in Cb Y'0 Cr Y'1 order.
+enum class PixelFormat { bgra, nv12, i420, yuv422p10, rgba, uyvy422 };
 
 // One picture in memory: up to three planes, rows 64-byte aligned.
 class PixelBuffer {

@@ -79,7 +79,9 @@ bool fill(const PixelBuffer& frame, PixelBuffer& target) {
             widen(yPlane.data(), w, uPlane.data(), w / 2, vPlane.data(), w / 2, 1, false, target);
             return true;
         }
-        case F::yuv422p10: return false;
+        case F::yuv422p10:
+        case F::rgba:
+        case F::uyvy422: return false;
         }
     }
     switch (frame.format()) {
@@ -113,6 +115,8 @@ bool fill(const PixelBuffer& frame, PixelBuffer& target) {
         }
         return false;
     case F::yuv422p10:
+    case F::rgba:
+    case F::uyvy422:
         return false;
     }
     return false;

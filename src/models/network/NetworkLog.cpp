@@ -51,8 +51,19 @@ void Log::interfacesDiscovered(const std::vector<NetworkInterface>& interfaces) 
 void Log::oscSendFailed(std::string_view addressPattern) {
     oscError(fmt::format("Failed to send OSC message {}", e(addressPattern)));
 }
+void Log::udpReceiveBuffer(std::uint16_t port, int asked, int granted, bool accepted) {
+    const auto text = fmt::format("UDP port {} receive buffer: asked {} bytes, granted {}", port, asked, granted);
+    if (accepted) {
+        networkInfo(text);
+    } else {
+        networkError(text);
+    }
+}
 void Log::oscParseFailed(std::string_view error) {
     oscError(fmt::format("Failed to parse OSC message with error: {}", e(error)));
+}
+void Log::oscParseFailuresRepeated(std::uint64_t count, std::string_view kind, std::string_view source) {
+    oscError(fmt::format("{} more failures to parse OSC messages ({}) from {}", count, e(kind), e(source)));
 }
 
 // ---- Texts shared by the MIDI inputs ----

@@ -38,7 +38,13 @@ void ma3Error(std::string_view message);
 // ---- Network interfaces and OSC ----
 void interfacesDiscovered(const std::vector<NetworkInterface>& interfaces);
 void oscSendFailed(std::string_view addressPattern);
+// "UDP port <p> receive buffer: asked <a> bytes, granted <g>" (an info line;
+// an error line when the system refused the ask).
+void udpReceiveBuffer(std::uint16_t port, int asked, int granted, bool accepted);
 void oscParseFailed(std::string_view error);
+// "N more failures to parse OSC messages (<kind>) from <source>": the repeats
+// the flood control held back since the last line.
+void oscParseFailuresRepeated(std::uint64_t count, std::string_view kind, std::string_view source);
 
 // ---- Texts shared by the MIDI inputs (grandMA2, MIDI, MIDI actions) ----
 // Each caller passes its own category's error function.

@@ -27,4 +27,12 @@ void OSCBundleCapableHandler::receiveOSCPacket(OSCPacket packet) {
     handleOSCMessage(*packet.message());
 }
 
+void OSCBundleCapableHandler::receiveOSCPacket(const OSCPacketView& packet) {
+    if (packet.isBundle()) {
+        bundleProcessor().process(packet.bundle().toBundle());
+        return;
+    }
+    handleOSCMessageView(packet.message());
+}
+
 } // namespace kestrin

@@ -3,6 +3,7 @@
 #include "foundation/SerialQueue.h"
 #include "models/network/osc/OSCBundleProcessor.h"
 #include "models/network/osc/OSCPacket.h"
+#include "models/network/osc/OSCPacketView.h"
 
 #include <memory>
 #include <vector>
@@ -35,9 +36,18 @@ protected:
     // One message, on the handler's queue, whether it came alone or in a bundle.
     virtual void handleOSCMessage(const OSCMessage& message) = 0;
 
+    // A lone message straight off the wire, on the handler's queue; the view
+    // is valid for the call only. By default its owning copy goes to
+    // handleOSCMessage; a family that keeps less than the whole message
+    // reads the view itself.
+    virtual void handleOSCMessageView(const OSCMessageView& message) { handleOSCMessage(message.toMessage()); }
+
     // For the transport's callback, on the handler's queue: a bundle goes to
     // the processor and nothing else; a lone message is handled now.
     void receiveOSCPacket(OSCPacket packet);
+    // The same for a packet still in its datagram: only a bundle, which the
+    // processor may hold, is copied.
+    void receiveOSCPacket(const OSCPacketView& packet);
 };
 
 } // namespace kestrin

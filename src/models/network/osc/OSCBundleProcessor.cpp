@@ -5,6 +5,9 @@
 
 #include <fmt/format.h>
 
+#include <asio/steady_timer.hpp>
+
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 
@@ -25,7 +28,11 @@ struct OSCBundleProcessor::State : std::enable_shared_from_this<State> {
     Limits limits;
     std::vector<Held> held;
     std::size_t heldBytes = 0;
-    std::shared_ptr<WorkItem> task;
+    // The deadline timer, made on the queue at the first held bundle; armed
+    // while any is held, for the earliest time tag among them.
+    std::unique_ptr<asio::steady_timer> timer;
+    bool armed = false;
+    OSCTimeTag armedFor;
     bool tornDown = false;
     bool limitLogged = false;
     std::size_t dropped = 0;
@@ -115,9 +122,47 @@ struct OSCBundleProcessor::State : std::enable_shared_from_this<State> {
                 admit(std::move(later), horizon);
             }
         }
-        if (!task || task->isCancelled()) {
-            recheck();
+        schedule();
+    }
+
+    OSCTimeTag earliestHeld() const {
+        OSCTimeTag earliest = held.front().bundle.timeTag;
+        for (const auto& entry : held) earliest = std::min(earliest, entry.bundle.timeTag);
+        return earliest;
+    }
+
+    void disarm() {
+        if (armed && timer) timer->cancel();
+        armed = false;
+    }
+
+    // Sets the timer for the earliest held time tag, unless it is set for
+    // that one already or an earlier one.
+    void schedule() {
+        if (tornDown) return;
+        if (held.empty()) {
+            disarm();
+            limitLogged = false;
+            return;
         }
+        const OSCTimeTag earliest = earliestHeld();
+        if (armed && armedFor <= earliest) return;
+        disarm();
+        if (!timer) timer = std::make_unique<asio::steady_timer>(queue->executor());
+        // The time tag is wall-clock time; the timer runs on the steady clock.
+        // Rounded up, so the release is never early.
+        const auto wait = std::chrono::ceil<std::chrono::microseconds>(earliest.timePoint() -
+                                                                        std::chrono::system_clock::now());
+        timer->expires_after(std::max(wait, std::chrono::microseconds(0)));
+        armed = true;
+        armedFor = earliest;
+        timer->async_wait(queue->bind([weak = weak_from_this()](const std::error_code& ec) {
+            if (ec) return; // cancelled: a new deadline took its place
+            if (auto self = weak.lock()) {
+                self->armed = false;
+                self->recheck();
+            }
+        }));
     }
 
     void recheck() {
@@ -144,16 +189,7 @@ struct OSCBundleProcessor::State : std::enable_shared_from_this<State> {
         }
         held = std::move(next);
         heldBytes = bytes;
-        if (held.empty()) {
-            task.reset();
-            limitLogged = false;
-            return;
-        }
-        task = queue->asyncAfter(recheckInterval, [weak = weak_from_this()] {
-            if (auto self = weak.lock()) {
-                self->recheck();
-            }
-        });
+        schedule();
     }
 
     void setIgnoreTimeTags(bool value) {
@@ -172,10 +208,7 @@ struct OSCBundleProcessor::State : std::enable_shared_from_this<State> {
         for (const auto& entry : flushed) {
             deliver(entry.bundle.flattenedMessages());
         }
-        // Stays stored, cancelled: the next held bundle starts a new re-check.
-        if (task) {
-            task->cancel();
-        }
+        disarm();
     }
 };
 
@@ -192,10 +225,7 @@ OSCBundleProcessor::~OSCBundleProcessor() {
     // it would have; the state lives on in the work until then.
     queue_->async([state = state_] {
         state->tornDown = true;
-        if (state->task) {
-            state->task->cancel();
-        }
-        state->task.reset();
+        state->disarm();
         state->held.clear();
     });
 }
@@ -228,7 +258,7 @@ std::size_t OSCBundleProcessor::heldBundleCount() const {
 
 bool OSCBundleProcessor::isPolling() const {
     bool polling = false;
-    queue_->sync([&] { polling = state_->task && !state_->task->isCancelled(); });
+    queue_->sync([&] { polling = state_->armed; });
     return polling;
 }
 

@@ -20,9 +20,11 @@ struct OSCBundleLimits {
 
 // Holds received OSC bundles until their time tags are due and hands their
 // messages, one call per due bundle in bundle order, to its delegate. Nested
-// bundles are judged by their own time tags. Held bundles are looked at again
-// every recheckInterval on the processor's own queue; nothing is scheduled
-// while none is held. With ignoreTimeTags every bundle is delivered on arrival.
+// bundles are judged by their own time tags. One deadline timer on the
+// processor's own queue is set to the earliest held time tag (moved when an
+// earlier one arrives), so a bundle is released as soon as it is due and
+// never before; no timer runs while none is held. With ignoreTimeTags every
+// bundle is delivered on arrival.
 //
 // Held bundles are bounded (count, bytes and how far ahead their time tag may
 // lie), since any peer can send far-future bundles: a bundle over a bound is
@@ -35,12 +37,14 @@ struct OSCBundleLimits {
 class OSCBundleProcessor {
 public:
     static constexpr const char* queueLabel = "app.kestrinhq.Kestrin.oscBundleProcessing";
+    // The most a due bundle may wait for its release on a busy machine; the
+    // deadline timer usually releases it well within a millisecond.
     static constexpr std::chrono::milliseconds recheckInterval{20};
 
     using Limits = OSCBundleLimits;
 
     explicit OSCBundleProcessor(bool ignoreTimeTags, Limits limits = {});
-    // Cancels the pending re-check and drops the held bundles on the queue,
+    // Cancels the deadline timer and drops the held bundles on the queue,
     // after the work already queued; never waits.
     ~OSCBundleProcessor();
     OSCBundleProcessor(const OSCBundleProcessor&) = delete;
@@ -63,7 +67,7 @@ public:
     // Read on the queue, after the work queued before: they wait for it, so
     // they are for tests and diagnostics, never for the main thread.
     std::size_t heldBundleCount() const;
-    bool isPolling() const; // a re-check is scheduled and not cancelled
+    bool isPolling() const; // the deadline timer is set
     std::size_t droppedBundleCount() const;
 
     struct State;

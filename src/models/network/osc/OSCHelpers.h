@@ -1,15 +1,13 @@
 #pragma once
 
 #include "models/network/osc/OSCArgument.h"
+#include "models/network/osc/OSCPacket.h"
 
 #include <oscpack/osc/OscReceivedElements.h>
 
 #include <vector>
 
 namespace kestrin {
-
-// Nested bundles deeper than this are dropped: packets come from the network.
-inline constexpr int maximumOSCBundleDepth = 16;
 
 // Every message of the packets in order, each bundle replaced by its elements,
 // depth first. Time tags are ignored. Malformed packets or elements and

@@ -1,10 +1,9 @@
 #include "models/network/osc/OSCPacket.h"
 
-#include "models/network/osc/OSCHelpers.h"
+#include "models/network/osc/OSCPacketView.h"
 
 #include <oscpack/osc/OscException.h>
 #include <oscpack/osc/OscOutboundPacketStream.h>
-#include <oscpack/osc/OscReceivedElements.h>
 
 #include <fmt/format.h>
 
@@ -16,68 +15,6 @@ namespace kestrin {
 namespace {
 
 std::size_t padded(std::size_t size) { return (size + 3) & ~std::size_t(3); }
-
-// oscpack's bundle parser loops for ever on a negative element size and
-// trusts the header: check the layout before it reads anything.
-bool bundleLayoutFits(const char* data, std::size_t size) {
-    if (size < 16 || std::memcmp(data, "#bundle", 8) != 0) {
-        return false;
-    }
-    std::size_t at = 16;
-    while (at < size) {
-        if (size - at < 4) {
-            return false;
-        }
-        const auto* b = reinterpret_cast<const std::uint8_t*>(data + at);
-        const std::size_t element = (std::size_t(b[0]) << 24) | (std::size_t(b[1]) << 16) | (std::size_t(b[2]) << 8) | b[3];
-        if (element % 4 != 0 || element > size - at - 4) {
-            return false;
-        }
-        at += 4 + element;
-    }
-    return true;
-}
-
-OSCPacket decodeElement(const char* data, std::size_t size, int depth) {
-    if (size == 0 || size % 4 != 0 || size > maximumOSCPacketSize) {
-        throw OSCParseError(OSCParseError::Kind::badSize, fmt::format("packet size {} is not a positive multiple of four up to {}", size, maximumOSCPacketSize));
-    }
-    const osc::ReceivedPacket packet(data, static_cast<osc::osc_bundle_element_size_t>(size));
-    if (packet.IsBundle()) {
-        if (depth > maximumOSCBundleDepth) {
-            throw OSCParseError(OSCParseError::Kind::nestedTooDeep,
-                                fmt::format("bundles nested deeper than {}", maximumOSCBundleDepth));
-        }
-        if (!bundleLayoutFits(data, size)) {
-            throw OSCParseError(OSCParseError::Kind::malformedBundle, "bad bundle header or element size");
-        }
-        std::optional<osc::ReceivedBundle> received;
-        try {
-            received.emplace(packet);
-        } catch (const osc::Exception& error) {
-            throw OSCParseError(OSCParseError::Kind::malformedBundle, error.what());
-        }
-        OSCBundle bundle;
-        bundle.timeTag = OSCTimeTag::fromRaw(received->TimeTag());
-        bundle.elements.reserve(received->ElementCount());
-        for (auto element = received->ElementsBegin(); element != received->ElementsEnd(); ++element) {
-            bundle.elements.push_back(
-                decodeElement(element->Contents(), static_cast<std::size_t>(element->Size()), depth + 1));
-        }
-        return bundle;
-    }
-    // The shared flattener checks every argument against the bytes before
-    // anything reads it; a message it refuses is malformed.
-    const auto messages = flattenOSCMessages({packet});
-    if (messages.empty()) {
-        // Never hand a refused message to oscpack's own parser for a reason:
-        // it reads past the end on bad blob sizes.
-        throw OSCParseError(OSCParseError::Kind::malformedMessage,
-                            "the address, type tags or an argument run past the end of the message, or a type is unknown");
-    }
-    const auto& received = messages.front();
-    return OSCMessage{received.AddressPattern(), oscArguments(received)};
-}
 
 std::size_t messageSize(const OSCMessage& message) {
     std::size_t size = padded(message.address.size() + 1) + padded(message.arguments.size() + 2);
@@ -167,13 +104,10 @@ std::size_t OSCPacket::encodedSize() const {
 }
 
 OSCPacket decodeOSCPacket(std::span<const std::uint8_t> bytes) {
-    try {
-        return decodeElement(reinterpret_cast<const char*>(bytes.data()), bytes.size(), 1);
-    } catch (const OSCParseError&) {
-        throw;
-    } catch (const osc::Exception& error) {
-        throw OSCParseError(OSCParseError::Kind::malformedMessage, error.what());
-    }
+    OSCDecodeFailure failure;
+    const auto view = viewOSCPacket(bytes, &failure);
+    if (!view) throw failure.error();
+    return view->toPacket();
 }
 
 std::vector<std::uint8_t> encodeOSCPacket(const OSCPacket& packet) {

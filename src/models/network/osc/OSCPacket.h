@@ -57,12 +57,17 @@ struct OSCPacket {
     friend bool operator==(const OSCPacket&, const OSCPacket&) = default;
 };
 
+// Nested bundles deeper than this are dropped: packets come from the network.
+inline constexpr int maximumOSCBundleDepth = 16;
+
 // Largest packet accepted or written; a TCP frame never exceeds it either.
 inline constexpr std::size_t maximumOSCPacketSize = std::size_t(1) << 20;
 
-// Parses one packet (a UDP datagram or a TCP frame). Throws OSCParseError on
-// anything malformed, including bundles nested deeper than
-// maximumOSCBundleDepth; never lets a library exception out.
+// Parses one packet (a UDP datagram or a TCP frame) into owning values: the
+// checks of viewOSCPacket (OSCPacketView.h), then a copy. Throws
+// OSCParseError on anything malformed, including bundles nested deeper than
+// maximumOSCBundleDepth. The receive paths use viewOSCPacket itself, which
+// neither throws nor copies.
 OSCPacket decodeOSCPacket(std::span<const std::uint8_t> bytes);
 // The wire form, written by oscpack straight from the typed arguments.
 // Throws std::length_error for a packet larger than maximumOSCPacketSize.

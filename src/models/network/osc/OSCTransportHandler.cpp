@@ -82,30 +82,66 @@ void OSCTransportHandler::startTransport() {
 
 void OSCTransportHandler::stopTransport() {
     if (auto t = transport()) t->close();
+    // What the flood control still holds back is logged with the stop.
+    queue_->async([self = self_] {
+        if (auto handler = self.lock()) {
+            handler->parseFailures_.drain([](std::string_view kind, std::string_view source, std::uint64_t count) {
+                Log::oscParseFailuresRepeated(count, kind, source);
+            });
+        }
+    });
 }
 
 // Receive path, on the class queue.
 
 void OSCTransportHandler::didReceive(UDPServer&, std::span<const std::uint8_t> datagram,
-                                     const asio::ip::udp::endpoint&) {
-    std::optional<OSCPacket> packet;
-    try {
-        packet = decodeOSCPacket(datagram);
-    } catch (const OSCParseError& error) {
-        Log::oscParseFailed(error.what());
+                                     const asio::ip::udp::endpoint& sender) {
+    OSCDecodeFailure failure;
+    const auto packet = viewOSCPacket(datagram, &failure);
+    if (!packet) {
+        parseFailed(failure.kind, [&] { return failure.detail(); }, sender.address().to_string());
         return;
     }
     didReceiveTransportData();
-    receiveOSCPacket(std::move(*packet));
+    receiveOSCPacket(*packet);
 }
+
+void OSCTransportHandler::didFinishBurst(UDPServer&) { transportDidFinishBurst(); }
 
 void OSCTransportHandler::didReceivePacket(OSCPacket packet, const asio::ip::tcp::endpoint&) {
     didReceiveTransportData();
     receiveOSCPacket(std::move(packet));
 }
 
-void OSCTransportHandler::didFailToDecode(const OSCParseError& error, const asio::ip::tcp::endpoint&) {
-    Log::oscParseFailed(error.what());
+void OSCTransportHandler::didFailToDecode(const OSCParseError& error, const asio::ip::tcp::endpoint& peer) {
+    parseFailed(error.kind(), [&] { return std::string(error.what()); }, peer.address().to_string());
+}
+
+namespace {
+
+const char* kindText(OSCParseError::Kind kind) {
+    switch (kind) {
+    case OSCParseError::Kind::badSize: return "bad size";
+    case OSCParseError::Kind::malformedMessage: return "malformed message";
+    case OSCParseError::Kind::malformedBundle: return "malformed bundle";
+    case OSCParseError::Kind::nestedTooDeep: return "nested too deep";
+    }
+    return "malformed message";
+}
+
+} // namespace
+
+// Any sender can repeat a malformed packet at line rate: one line in full,
+// then a summary at most every interval, per sender and kind.
+void OSCTransportHandler::parseFailed(OSCParseError::Kind kind, const std::function<std::string()>& detail,
+                                      const std::string& source) {
+    const auto verdict = parseFailures_.note(kindText(kind), source);
+    if (verdict.logInFull) Log::oscParseFailed(detail());
+    if (verdict.repeats > 0) Log::oscParseFailuresRepeated(verdict.repeats, kindText(kind), verdict.source);
+}
+
+void OSCTransportHandler::setParseFailureSummaryInterval(LogRepeatFilter::Clock::duration interval) {
+    parseFailures_.setInterval(interval);
 }
 
 void OSCTransportHandler::didClose(UDPServer&, const std::optional<std::error_code>& error) {

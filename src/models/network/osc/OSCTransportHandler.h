@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/LogRepeatFilter.h"
 #include "foundation/SerialQueue.h"
 #include "models/network/ConnectionStatus.h"
 #include "models/network/osc/OSCBundleCapableHandler.h"
@@ -8,6 +9,8 @@
 #include "models/network/transport/UDPServer.h"
 
 #include <exception>
+#include <functional>
+#include <string>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -41,6 +44,7 @@ public:
     // The transport's callbacks, on the class queue.
     void didReceive(UDPServer& server, std::span<const std::uint8_t> datagram,
                     const asio::ip::udp::endpoint& sender) final;
+    void didFinishBurst(UDPServer& server) final;
     void didClose(UDPServer& server, const std::optional<std::error_code>& error) final;
     void didReceivePacket(OSCPacket packet, const asio::ip::tcp::endpoint& peer) final;
     void didFailToDecode(const OSCParseError& error, const asio::ip::tcp::endpoint& peer) final;
@@ -70,6 +74,10 @@ protected:
 
     std::shared_ptr<SerialQueue> oscHandlerQueue() const final { return queue_; }
 
+    // How often repeated parse failures from one sender are summarised in the
+    // log (LogRepeatFilter::defaultInterval unless changed). On the class queue.
+    void setParseFailureSummaryInterval(LogRepeatFilter::Clock::duration interval);
+
     // The family's connection: sets the status there later on the main
     // thread, unless the connection is gone by then. Any thread.
     virtual void postConnectionStatus(const ConnectionStatus& status) = 0;
@@ -82,6 +90,8 @@ protected:
     virtual void transportDidStartListening(const OSCConnectionTransport& transport) {}
     // The transport could not start, other than for a port out of range.
     virtual void transportDidFailToStart(const std::exception& error) {}
+    // The datagrams of one wake-up of the UDP socket have all been handled.
+    virtual void transportDidFinishBurst() {}
     // The UDP socket closed on an error.
     virtual void transportDidClose(const std::error_code& error) {}
     // A client came to the server, or left it.
@@ -103,6 +113,9 @@ private:
     std::shared_ptr<OSCConnectionTransport> transport_;
     // On the class queue.
     bool clientConnected_ = false;
+    LogRepeatFilter parseFailures_;
+
+    void parseFailed(OSCParseError::Kind kind, const std::function<std::string()>& detail, const std::string& source);
 };
 
 } // namespace kestrin

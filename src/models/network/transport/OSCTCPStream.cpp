@@ -1,5 +1,7 @@
 #include "models/network/transport/OSCTCPStream.h"
 
+#include "models/network/osc/OSCPacketView.h"
+
 #include <asio/write.hpp>
 
 namespace kestrin {
@@ -37,10 +39,12 @@ void OSCTCPStream::readMore() {
             if (!delegate) {
                 return;
             }
-            try {
-                delegate->didReceivePacket(decodeOSCPacket(frame), self->peer_);
-            } catch (const OSCParseError& error) {
-                delegate->didFailToDecode(error, self->peer_);
+            // Checked without throwing: a peer streaming garbage costs no exceptions.
+            OSCDecodeFailure failure;
+            if (const auto packet = viewOSCPacket(frame, &failure)) {
+                delegate->didReceivePacket(packet->toPacket(), self->peer_);
+            } else {
+                delegate->didFailToDecode(failure.error(), self->peer_);
             }
         });
         if (self->open_) {

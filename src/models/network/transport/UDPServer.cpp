@@ -1,6 +1,7 @@
 #include "models/network/transport/UDPServer.h"
 
 #include "models/network/NetworkInterface.h"
+#include "models/network/NetworkLog.h"
 
 #include <asio/ip/address_v4.hpp>
 
@@ -32,6 +33,18 @@ std::string describe(UDPServerError error, const std::string& group) {
 
 void setIntOption(int fd, int level, int name, int value, const char* what) {
     if (::setsockopt(fd, level, name, &value, sizeof value) != 0) throwErrno(errno, what);
+}
+
+// A show network bursts: the system default buffer overflows while the
+// queue is busy. Linux caps the ask at net.core.rmem_max and reports the
+// granted size doubled for its bookkeeping; both are logged as they are.
+void askForReceiveBuffer(int fd, std::uint16_t port) {
+    const int asked = UDPServer::receiveBufferSize;
+    const bool set = ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &asked, sizeof asked) == 0;
+    int granted = 0;
+    socklen_t length = sizeof granted;
+    ::getsockopt(fd, SOL_SOCKET, SO_RCVBUF, &granted, &length);
+    Log::udpReceiveBuffer(port, asked, granted, set);
 }
 
 } // namespace
@@ -144,6 +157,8 @@ struct UDPServer::Impl : std::enable_shared_from_this<UDPServer::Impl> {
             throw std::system_error(ec, "bind UDP port " + std::to_string(port));
         }
 
+        askForReceiveBuffer(fd, socket->socket.local_endpoint(ec).port());
+
         socket->socket.non_blocking(true, ec);
         if (ec) throw std::system_error(ec, "non-blocking UDP socket");
 
@@ -185,6 +200,7 @@ struct UDPServer::Impl : std::enable_shared_from_this<UDPServer::Impl> {
             if (error) break; // would block, or an error the next wait reports
             deliver(*socket, next);
         }
+        finishBurst();
         // The delegate may have closed or restarted the server meanwhile.
         if (usable(socket)) receive(socket);
     }
@@ -201,6 +217,12 @@ struct UDPServer::Impl : std::enable_shared_from_this<UDPServer::Impl> {
         if (auto target = delegate.lock()) {
             target->didReceive(*owner, std::span<const std::uint8_t>(socket.buffer.data(), size), socket.sender);
         }
+    }
+
+    void finishBurst() {
+        std::lock_guard lock(ownerMutex);
+        if (!owner) return;
+        if (auto target = delegate.lock()) target->didFinishBurst(*owner);
     }
 
     // The close report of the current socket: once per socket.

@@ -26,6 +26,9 @@ public:
     // that the datagram comes from the host it is configured for.
     virtual void didReceive(UDPServer& server, std::span<const std::uint8_t> datagram,
                             const asio::ip::udp::endpoint& sender) = 0;
+    // After the datagrams one wake-up took from the socket (a burst), so that
+    // a delegate can hand what they carried on together.
+    virtual void didFinishBurst(UDPServer& server) { (void)server; }
     // Once per socket, after it closed; with the error that closed it, if any.
     virtual void didClose(UDPServer& server, const std::optional<std::error_code>& error) = 0;
 };
@@ -60,6 +63,8 @@ private:
 class UDPServer {
 public:
     static constexpr const char* sharedQueueLabel = "app.kestrinhq.Kestrin.UDPServerQueue";
+    // Asked for at every bind (SO_RCVBUF); the granted size is logged.
+    static constexpr int receiveBufferSize = 4 << 20;
 
     // interfaceName: none for every interface. Binds nothing yet.
     UDPServer(std::optional<std::string> interfaceName, std::uint16_t port,

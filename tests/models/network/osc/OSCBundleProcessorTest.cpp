@@ -122,6 +122,31 @@ TEST(OSCBundleProcessorTest, FutureBundleIsDeliveredWithinOneRecheckOfItsTag) {
     EXPECT_FALSE(delegate->bundleProcessor().isPolling());
 }
 
+// The deadline follows the earliest held tag: a bundle due sooner than the
+// one already held is released at its own time, not at the other's; the
+// later one still waits for its own.
+TEST(OSCBundleProcessorTest, EarlierBundleMovesTheDeadlineAndEachIsReleasedAtItsTag) {
+    auto delegate = makeDelegate(false);
+    const auto late = in(400ms);
+    const auto soon = in(60ms);
+    const auto middle = in(200ms);
+    delegate->bundleProcessor().process(bundle(late, {"/late"}));
+    delegate->bundleProcessor().process(bundle(soon, {"/soon"}));
+    delegate->bundleProcessor().process(bundle(middle, {"/middle"}));
+    ASSERT_TRUE(delegate->waitFor(3));
+    const auto deliveries = delegate->deliveries();
+    const OSCTimeTag tags[] = {soon, middle, late};
+    const char* names[] = {"/soon", "/middle", "/late"};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(names[i]);
+        EXPECT_EQ(deliveries[i].addresses, (Addresses{names[i]}));
+        const auto lateness = deliveries[i].at - tags[i].timePoint();
+        EXPECT_GE(lateness, 0ms) << "released early";
+        EXPECT_LE(lateness, 15ms) << "scheduling slack only, no re-check period";
+    }
+    EXPECT_FALSE(delegate->bundleProcessor().isPolling());
+}
+
 TEST(OSCBundleProcessorTest, EmptyBundleIsDroppedEvenInTheFuture) {
     auto delegate = makeDelegate(false);
     delegate->bundleProcessor().process(OSCBundle{in(100ms), {}});

@@ -6,6 +6,9 @@
 
 #include "foundation/LocalizedStringResource.h"
 #include "support/Fixtures.h"
+#include "support/LogLines.h"
+#include "foundation/Log.h"
+#include "foundation/LogDestination.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +16,11 @@
 #include <asio/ip/tcp.hpp>
 #include <asio/ip/udp.hpp>
 
+#include <cctype>
 #include <cerrno>
+#include <charconv>
+#include <filesystem>
+#include <thread>
 #include <future>
 #include <mutex>
 
@@ -41,6 +48,7 @@ public:
     using OSCTransportHandler::startTransport;
     using OSCTransportHandler::stopTransport;
     using OSCTransportHandler::transportDiffersFrom;
+    using OSCTransportHandler::setParseFailureSummaryInterval;
 
     std::vector<std::string> lines() const {
         std::lock_guard lock(mutex_);
@@ -144,6 +152,60 @@ TEST(OSCTransportHandlerTest, UDPServerListensHandsOnWhatDecodesAndReleasesItsPo
     }, 2s));
     spinFor(50ms);
     EXPECT_EQ(family->lines().size(), 2u) << "a close asked for is no error to show";
+}
+
+// Any sender can flood the port with malformed datagrams: the log gets one
+// full line, then a summary per interval, and the rest at stop, so that the
+// counts add up to what was sent while the log grows by a few lines only.
+TEST(OSCTransportHandlerTest, MalformedFloodIsLoggedOnceThenSummarised) {
+    auto family = RecordingFamily::make(settings(Method::udp, 0));
+    family->setParseFailureSummaryInterval(150ms);
+    family->startTransport();
+    ASSERT_TRUE(family->waitForLines(2));
+    const auto port = family->udpServer()->boundPort();
+    ASSERT_TRUE(port.has_value());
+    const auto before = test::appLines().size();
+    ASSERT_TRUE(Log::flush());
+    const auto sizeBefore = std::filesystem::file_size(Log::logger().openFileHandlePath());
+
+    asio::io_context io;
+    asio::ip::udp::socket peer(io, asio::ip::udp::endpoint(loopback, 0));
+    constexpr int flood = 4000;
+    for (int i = 0; i < flood; ++i) {
+        peer.send_to(asio::buffer(std::vector<std::uint8_t>{'/', 'b', 'a', 'd'}), {loopback, *port});
+        if (i % 500 == 499) std::this_thread::sleep_for(50ms); // spread over more than one interval
+    }
+    peer.send_to(asio::buffer(encodeOSCPacket(OSCMessage{"/after", {}})), {loopback, *port});
+    ASSERT_TRUE(spinUntil([&] { return family->messages().size() == 1; }, 3s));
+    family->stopTransport();
+    SerialQueue::named("app.kestrinhq.Kestrin.OSCTransportHandlerTest")->sync([] {});
+
+    const auto lines = test::appLines();
+    ASSERT_TRUE(Log::flush());
+    const auto growth = std::filesystem::file_size(Log::logger().openFileHandlePath()) - sizeBefore;
+    int fullLines = 0;
+    int summaries = 0;
+    std::uint64_t summarised = 0;
+    const std::string tail = " more failures to parse OSC messages (malformed message) from 127.0.0.1";
+    for (std::size_t i = before; i < lines.size(); ++i) {
+        const auto& line = lines[i];
+        if (line.find("Failed to parse OSC message with error: ") != std::string::npos) ++fullLines;
+        if (line.ends_with(tail)) {
+            ++summaries;
+            // The count stands right before the summary's text.
+            const auto end = line.size() - tail.size();
+            auto start = end;
+            while (start > 0 && std::isdigit(static_cast<unsigned char>(line[start - 1]))) --start;
+            std::uint64_t count = 0;
+            std::from_chars(line.data() + start, line.data() + end, count);
+            summarised += count;
+        }
+    }
+    EXPECT_EQ(fullLines, 1);
+    EXPECT_GE(summaries, 2) << "one while the flood lasts, one at stop";
+    EXPECT_EQ(summarised + 1, static_cast<std::uint64_t>(flood));
+    // A line per datagram would be several hundred kilobytes.
+    EXPECT_LT(growth, 4096u);
 }
 
 TEST(OSCTransportHandlerTest, FailedStartsShowTheirReason) {

@@ -1,6 +1,10 @@
 #include "models/network/transport/UDPServer.h"
 
 #include "support/Fixtures.h"
+#include "support/LogLines.h"
+#include "foundation/Log.h"
+
+#include <fmt/format.h>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +15,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -139,6 +144,36 @@ TEST_F(UDPServerTest, DatagramsArriveInOrderOnTheDelegateQueueWithTheirSender) {
         EXPECT_EQ(datagrams[i].queueLabel, queue->label());
     }
     EXPECT_TRUE(datagrams.back().bytes.empty());
+}
+
+// A burst that arrives while the queue is busy waits in the socket's buffer:
+// the server asks for a large one and logs what the kernel granted (twice
+// the ask, capped at net.core.rmem_max, in Linux's own bookkeeping).
+TEST_F(UDPServerTest, LargeReceiveBufferHoldsABurstWhileTheQueueIsBusy) {
+    auto server = makeServer("v0");
+    server->listen(false);
+    const auto port = server->boundPort();
+    ASSERT_TRUE(port.has_value());
+
+    std::ifstream limitFile("/proc/sys/net/core/rmem_max");
+    long limit = 0;
+    limitFile >> limit;
+    const long expected = 2 * std::min<long>(UDPServer::receiveBufferSize, limit);
+    ASSERT_TRUE(Log::flush());
+    const auto line = test::lastLineEndingWith(
+        test::appLines(), fmt::format("UDP port {} receive buffer: asked {} bytes, granted {}", *port,
+                                      UDPServer::receiveBufferSize, expected));
+    EXPECT_TRUE(line.has_value());
+
+    // Far more than the system default of about 200 KB would hold.
+    const int count = static_cast<int>(std::min<long>(1000, expected / 8192));
+    std::promise<void> release;
+    queue->async([gate = release.get_future().share()] { gate.wait(); });
+    Sender sender;
+    const std::string payload(1000, 'p');
+    for (int i = 0; i < count; ++i) sender.send("192.0.2.1", *port, payload);
+    release.set_value();
+    EXPECT_TRUE(waitForDatagrams(static_cast<std::size_t>(count))) << delegate->datagrams().size() << " of " << count;
 }
 
 TEST_F(UDPServerTest, ReceivesFromLibloOscsend) {

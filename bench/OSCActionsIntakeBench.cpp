@@ -1,0 +1,298 @@
+// OSC actions intake at line rate: CPU per message, allocations and loss for
+// datagrams sent at a steady rate through the real UDPServer, the OSC actions
+// handler and its processor, side by side with a bare blocking recvfrom +
+// liblo decode thread; then a malformed flood through the same handler (CPU
+// and log growth). Run inside a network namespace:
+//   bench_OSCActionsIntakeBench [rate per second] [seconds] [flood seconds]
+#include "foundation/Log.h"
+#include "foundation/LogDestination.h"
+#include "models/actions/OSCActionsConnection.h"
+#include "models/actions/OSCActionsConnectionHandler.h"
+#include "models/actions/OSCActionsProcessor.h"
+#include "platform/ComputerName.h"
+
+#include <QCoreApplication>
+
+#include <fmt/format.h>
+#include <lo/lo.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <charconv>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+using namespace kestrin;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+std::atomic<std::uint64_t> allocations{0};
+
+} // namespace
+
+// Every allocation of the process, for allocations per message.
+void* operator new(std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+class BenchComputerName : public ComputerName {
+public:
+    BenchComputerName() : ComputerName("Bench Computer") {}
+};
+
+double threadCPUSeconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+double processCPUSeconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+struct Counters {
+    long voluntary = 0;
+    long involuntary = 0;
+};
+
+Counters switches() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return {usage.ru_nvcsw, usage.ru_nivcsw};
+}
+
+// Console-like traffic: the address changes every message, so the repeat
+// filter passes all of them.
+std::vector<std::vector<std::uint8_t>> traffic() {
+    std::vector<std::vector<std::uint8_t>> out;
+    for (int i = 0; i < 64; ++i) {
+        out.push_back(encodeOSCPacket(OSCMessage{fmt::format("/eos/out/event/cue/1/{}/fire", i),
+                                                 {OSCArguments::int32(i), OSCArguments::string("Act 1 open")}}));
+    }
+    return out;
+}
+
+struct Sent {
+    std::uint64_t count = 0;
+    double cpuSeconds = 0; // the sender's own, to take out of the process's
+    std::uint64_t allocations = 0;
+};
+
+Sent send(std::uint16_t port, int rate, int seconds, const std::vector<std::vector<std::uint8_t>>& datagrams) {
+    Sent sent;
+    std::thread sender([&] {
+        const double cpuStart = threadCPUSeconds();
+        const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(port);
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const auto interval = std::chrono::nanoseconds(1'000'000'000LL / rate);
+        const std::uint64_t total = static_cast<std::uint64_t>(rate) * static_cast<std::uint64_t>(seconds);
+        const auto start = Clock::now();
+        // Sent in ticks of a millisecond: the sleeps stay cheap and the rate holds.
+        std::uint64_t i = 0;
+        while (i < total) {
+            const auto now = Clock::now();
+            const auto due = std::min<std::uint64_t>(total, static_cast<std::uint64_t>((now - start) / interval) + 1);
+            for (; i < due; ++i) {
+                const auto& d = datagrams[i % datagrams.size()];
+                ::sendto(fd, d.data(), d.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ::close(fd);
+        sent.count = total;
+        sent.cpuSeconds = threadCPUSeconds() - cpuStart;
+    });
+    sender.join();
+    return sent;
+}
+
+struct Result {
+    const char* name;
+    std::uint64_t sent;
+    std::uint64_t received;
+    double cpuSeconds;
+    std::uint64_t allocations;
+    Counters switches;
+};
+
+void print(const Result& r) {
+    const double perMessage = r.received ? r.cpuSeconds * 1e6 / static_cast<double>(r.received) : 0;
+    const double loss = r.sent ? 100.0 * static_cast<double>(r.sent - std::min(r.sent, r.received)) / static_cast<double>(r.sent) : 0;
+    fmt::print("{:<22} sent {:>8} received {:>8} loss {:>6.3f}%  CPU {:>6.2f} us/message  allocations {:>5.2f}/message  "
+               "context switches {:>5.2f}/message\n",
+               r.name, r.sent, r.received, loss, perMessage,
+               r.received ? static_cast<double>(r.allocations) / static_cast<double>(r.received) : 0.0,
+               r.received ? static_cast<double>(r.switches.voluntary + r.switches.involuntary) / static_cast<double>(r.received) : 0.0);
+}
+
+// The comparison: one thread, a blocking recvfrom and liblo's decoder.
+Result runBare(int rate, int seconds) {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    const int buffer = 4 << 20;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
+    socklen_t size = sizeof local;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &size);
+    timeval timeout{0, 100'000};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    std::atomic<bool> running{true};
+    std::atomic<std::uint64_t> received{0};
+    std::thread receiver([&] {
+        std::vector<std::uint8_t> bytes(65536);
+        while (running.load(std::memory_order_relaxed)) {
+            sockaddr_in from{};
+            socklen_t fromSize = sizeof from;
+            const auto n = ::recvfrom(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&from), &fromSize);
+            if (n <= 0) continue;
+            int result = 0;
+            lo_message message = lo_message_deserialise(bytes.data(), static_cast<std::size_t>(n), &result);
+            if (message) {
+                received.fetch_add(1, std::memory_order_relaxed);
+                lo_message_free(message);
+            }
+        }
+    });
+    const auto datagrams = traffic();
+    const auto switchesBefore = switches();
+    const double cpuBefore = processCPUSeconds();
+    const auto allocationsBefore = allocations.load();
+    const auto sent = send(ntohs(local.sin_port), rate, seconds, datagrams);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const double cpu = processCPUSeconds() - cpuBefore - sent.cpuSeconds;
+    const auto allocated = allocations.load() - allocationsBefore;
+    const auto switchesAfter = switches();
+    running = false;
+    receiver.join();
+    ::close(fd);
+    return {"recvfrom + liblo", sent.count, received.load(), cpu, allocated,
+            {switchesAfter.voluntary - switchesBefore.voluntary, switchesAfter.involuntary - switchesBefore.involuntary}};
+}
+
+struct Intake {
+    OSCActionsProcessor processor;
+    std::shared_ptr<OSCActionsConnection> connection = makeOSCActionsConnection();
+    std::shared_ptr<OSCActionsConnectionHandler> handler;
+
+    Intake() {
+        connection->setMethod(OSCActionsConnection::Method::udp);
+        connection->setInterface("lo");
+        connection->setPort(0);
+        connection->setEnabled(true);
+        const DiscoveryService::Environment discovery{std::make_shared<BenchComputerName>(), {}};
+        handler = OSCActionsConnectionHandler::make(connection, nullptr, std::nullopt, discovery, processor.sink());
+        handler->start();
+        const auto deadline = Clock::now() + std::chrono::seconds(3);
+        while (!(handler->udpServer() && handler->udpServer()->boundPort()) && Clock::now() < deadline) {
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    ~Intake() { handler->stop(); }
+    std::uint16_t port() const { return handler->udpServer()->boundPort().value_or(0); }
+};
+
+Result runIntake(int rate, int seconds) {
+    Intake intake;
+    const auto datagrams = traffic();
+    const auto switchesBefore = switches();
+    const double cpuBefore = processCPUSeconds();
+    const auto allocationsBefore = allocations.load();
+    const auto sent = send(intake.port(), rate, seconds, datagrams);
+    const auto deadline = Clock::now() + std::chrono::seconds(2);
+    while (intake.processor.receivedCount() < sent.count && Clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300) - std::chrono::milliseconds(10));
+    const double cpu = processCPUSeconds() - cpuBefore - sent.cpuSeconds;
+    const auto allocated = allocations.load() - allocationsBefore;
+    const auto switchesAfter = switches();
+    return {"UDPServer + processor", sent.count, intake.processor.receivedCount(), cpu, allocated,
+            {switchesAfter.voluntary - switchesBefore.voluntary, switchesAfter.involuntary - switchesBefore.involuntary}};
+}
+
+std::uintmax_t logBytes() {
+    Log::flush();
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(Log::logger().openFileHandlePath(), ec);
+    return ec ? 0 : size;
+}
+
+void runFlood(int rate, int seconds, double validCPUPerSecond) {
+    Intake intake;
+    std::vector<std::vector<std::uint8_t>> malformed{{'/', 'b', 'a', 'd'},
+                                                     {'/', 'a', 0, 0, ',', 'i', 0, 0},
+                                                     {'#', 'b', 'u', 'n', 'd', 'l', 'e', 0}};
+    const auto logBefore = logBytes();
+    const double cpuBefore = processCPUSeconds();
+    const auto sent = send(intake.port(), rate, seconds, malformed);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const double cpu = processCPUSeconds() - cpuBefore - sent.cpuSeconds;
+    const auto growth = logBytes() - logBefore;
+    const double cpuPerSecond = cpu / seconds;
+    fmt::print("{:<22} sent {:>8} malformed  CPU {:>5.1f}% of a core ({:.2f}x the valid case)  log growth {} bytes\n",
+               "malformed flood", sent.count, 100.0 * cpuPerSecond,
+               validCPUPerSecond > 0 ? cpuPerSecond / validCPUPerSecond : 0.0, growth);
+}
+
+int argument(int argc, char** argv, int index, int fallback) {
+    if (argc <= index) return fallback;
+    int value = fallback;
+    const std::string_view text(argv[index]);
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value > 0 ? value : fallback;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // The log goes to a folder of its own, never the user's.
+    char folder[] = "/tmp/kestrin-intake-bench-XXXXXX";
+    if (!::mkdtemp(folder)) return 1;
+    ::setenv("KESTRIN_SUPPORT_DIRECTORY", folder, 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QCoreApplication app(argc, argv);
+    const int rate = argument(argc, argv, 1, 20000);
+    const int seconds = argument(argc, argv, 2, 10);
+    const int floodSeconds = argument(argc, argv, 3, 30);
+    fmt::print("{} datagrams/s for {} s on loopback, malformed flood for {} s\n", rate, seconds, floodSeconds);
+    const auto bare = runBare(rate, seconds);
+    print(bare);
+    const auto intake = runIntake(rate, seconds);
+    print(intake);
+    if (bare.received > 0 && intake.received > 0) {
+        fmt::print("CPU per message, intake against the bare loop: {:.2f}x\n",
+                   (intake.cpuSeconds / static_cast<double>(intake.received)) /
+                       (bare.cpuSeconds / static_cast<double>(bare.received)));
+    }
+    runFlood(rate, floodSeconds, intake.cpuSeconds / seconds);
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+    return 0;
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "brellow/CaptureAudioFormat.h"
+
+#include "platform/PulseAudioStreamFormat.h"
+
+#include <optional>
+
+namespace brellow {
+
+// The stream description of a sound-server format; none for a format the
+// server does not know. A-law and mu-law carry their own format ids, so they
+// never become a linear PCM format.
+std::optional<AudioStreamDescription> describePulseFormat(const kestrin::PulseStreamFormat& format);
+
+} // namespace brellow

@@ -1,0 +1,168 @@
+#include "brellow/CaptureDevices.h"
+#include "brellow/PulseDescriptions.h"
+
+#include "platform/PulseAudioSources.h"
+#include "platform/SyntheticCamera.h"
+
+#include <mutex>
+
+namespace brellow {
+
+namespace {
+
+// The synthetic camera: one format, the graph's; its rate is the graph's
+// whatever frame duration is asked for.
+class SyntheticVideoDevice : public VideoDevice {
+public:
+    SyntheticVideoDevice(std::string graph, DiscoveredVideoDevice device,
+                         kestrin::SyntheticCameraDescription description)
+        : camera_(std::move(graph)), device_(std::move(device)), description_(description),
+          duration_{description.rateDenominator, description.rateNumerator} {}
+    ~SyntheticVideoDevice() override { camera_.stop(); }
+
+    CaptureDeviceInfo info() const override { return device_.info; }
+    std::vector<CaptureVideoFormat> formats() const override { return device_.formats; }
+    std::optional<CaptureVideoFormat> activeFormat() const override { return device_.formats.front(); }
+    std::optional<std::string> lockForConfiguration() override { return std::nullopt; }
+    void unlockForConfiguration() override {}
+    void setActiveFormat(const CaptureVideoFormat&) override {}
+    std::optional<FrameDuration> frameDuration() const override {
+        std::lock_guard guard(lock_);
+        return duration_;
+    }
+    void setFrameDuration(FrameDuration duration) override {
+        std::lock_guard guard(lock_);
+        duration_ = duration;
+    }
+
+    std::optional<std::string> startDelivery(std::function<void(VideoSampleRef)> onSample) override {
+        const std::uint32_t subtype = device_.formats.front().mediaSubType;
+        return camera_.start([onSample = std::move(onSample), subtype](const kestrin::SyntheticCameraFrame& frame) {
+            auto sample = std::make_shared<VideoSample>();
+            sample->width = frame.width;
+            sample->height = frame.height;
+            sample->mediaSubType = subtype;
+            sample->hostTimeNanoseconds = frame.hostTimeNanoseconds;
+            sample->durationNanoseconds = frame.durationNanoseconds;
+            for (int p = 0; p < frame.planeCount; ++p) {
+                const auto& from = frame.planes[p];
+                VideoSample::Plane plane;
+                plane.stride = from.rowBytes;
+                plane.rowBytes = from.rowBytes;
+                plane.rows = from.rows;
+                plane.bytes.resize(static_cast<std::size_t>(from.rowBytes * from.rows));
+                for (std::int64_t row = 0; row < from.rows; ++row)
+                    std::copy_n(from.data + row * from.stride, from.rowBytes, plane.bytes.data() + row * from.rowBytes);
+                sample->planes.push_back(std::move(plane));
+            }
+            onSample(std::move(sample));
+        });
+    }
+    void stopDelivery() override { camera_.stop(); }
+
+private:
+    kestrin::SyntheticCamera camera_;
+    const DiscoveredVideoDevice device_;
+    const kestrin::SyntheticCameraDescription description_;
+    mutable std::mutex lock_;
+    FrameDuration duration_;
+};
+
+// A sound-server source, recorded in its own format.
+class PulseAudioDevice : public AudioDevice {
+public:
+    PulseAudioDevice(CaptureDeviceInfo info, std::shared_ptr<kestrin::PulseAudioServer> server)
+        : info_(std::move(info)), server_(std::move(server)) {}
+    ~PulseAudioDevice() override { stopDelivery(); }
+
+    CaptureDeviceInfo info() const override { return info_; }
+    std::optional<AudioStreamDescription> format() const override {
+        const auto source = server_->source(info_.uniqueID);
+        if (!source)
+            return std::nullopt;
+        return describePulseFormat(source->format);
+    }
+    std::optional<std::string> startDelivery(std::function<void(AudioSampleRef)> onSample,
+                                             std::function<void(const std::string&)> onError) override {
+        stopDelivery();
+        const auto source = server_->source(info_.uniqueID);
+        if (!source)
+            return std::string("the source is gone");
+        const auto description = describePulseFormat(source->format);
+        if (!description)
+            return std::string("the source's format is not known");
+        auto recorded = server_->record(
+            info_.uniqueID, source->format,
+            [onSample = std::move(onSample), description = *description](const void* data, std::size_t bytes,
+                                                                          std::int64_t time) {
+                auto sample = std::make_shared<AudioSample>();
+                sample->description = description;
+                const auto* begin = static_cast<const std::uint8_t*>(data);
+                sample->bytes.assign(begin, begin + bytes);
+                sample->frameCount = static_cast<std::int64_t>(bytes / description.bytesPerFrame);
+                sample->hostTimeNanoseconds = time;
+                onSample(std::move(sample));
+            },
+            std::move(onError));
+        if (auto* error = std::get_if<std::string>(&recorded))
+            return *error;
+        stream_ = std::move(std::get<std::unique_ptr<kestrin::PulseRecordStream>>(recorded));
+        return std::nullopt;
+    }
+    void stopDelivery() override {
+        if (stream_)
+            stream_->stop();
+        stream_.reset();
+    }
+
+private:
+    const CaptureDeviceInfo info_;
+    std::shared_ptr<kestrin::PulseAudioServer> server_;
+    std::unique_ptr<kestrin::PulseRecordStream> stream_;
+};
+
+class SystemDeviceProvider : public DeviceProvider {
+public:
+    const DeviceDiscoveryBackend& discovery() const override { return CaptureDeviceDiscovery::systemBackend(); }
+
+    std::variant<std::shared_ptr<VideoDevice>, std::string> openVideo(const CaptureDeviceInfo& info) override {
+        if (info.uniqueID == kestrin::SyntheticCamera::uniqueId) {
+            const auto graph = kestrin::SyntheticCamera::graphFromEnvironment();
+            if (!graph)
+                return std::string("no synthetic camera graph is set");
+            const auto probed = kestrin::SyntheticCamera::probe(*graph);
+            if (const auto* error = std::get_if<std::string>(&probed))
+                return *error;
+            const auto& description = std::get<kestrin::SyntheticCameraDescription>(probed);
+            return std::shared_ptr<VideoDevice>(
+                std::make_shared<SyntheticVideoDevice>(*graph, syntheticCameraDevice(description), description));
+        }
+        return std::string("capture from V4L2 cameras is not available in this build");
+    }
+
+    std::variant<std::shared_ptr<AudioDevice>, std::string> openAudio(const CaptureDeviceInfo& info) override {
+        std::lock_guard guard(lock_);
+        if (!server_ || !server_->isConnected()) {
+            auto server = std::make_shared<kestrin::PulseAudioServer>();
+            if (auto error = server->connect())
+                return *error;
+            server_ = std::move(server);
+        }
+        if (!server_->source(info.uniqueID))
+            return std::string("the source is gone");
+        return std::shared_ptr<AudioDevice>(std::make_shared<PulseAudioDevice>(info, server_));
+    }
+
+private:
+    std::mutex lock_;
+    std::shared_ptr<kestrin::PulseAudioServer> server_;
+};
+
+} // namespace
+
+std::shared_ptr<DeviceProvider> systemDeviceProvider() {
+    static const auto provider = std::make_shared<SystemDeviceProvider>();
+    return provider;
+}
+
+} // namespace brellow

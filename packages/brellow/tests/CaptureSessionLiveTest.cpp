@@ -1,0 +1,146 @@
+// The session on the real layers: the synthetic camera and the test sound
+// server's pipe sources.
+#include "brellow/CaptureSession.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <numbers>
+#include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace brellow {
+namespace {
+
+std::string pulseDir() {
+    const char* dir = std::getenv("KESTRIN_TEST_PULSE_DIR");
+    return dir ? dir : "";
+}
+
+bool feedTone(const std::string& source, double amplitude, double seconds) {
+    std::vector<std::uint8_t> bytes;
+    const int frames = int(48000 * seconds);
+    for (int f = 0; f < frames; ++f) {
+        const auto v = static_cast<std::int16_t>(std::lround(std::sin(2 * std::numbers::pi * 1000 * f / 48000.0) *
+                                                             amplitude * 32767));
+        bytes.push_back(std::uint8_t(v & 0xff));
+        bytes.push_back(std::uint8_t((v >> 8) & 0xff));
+    }
+    const int fd = ::open((pulseDir() + "/" + source + ".fifo").c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool whole = ::write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+    ::close(fd);
+    return whole;
+}
+
+struct Collected {
+    std::mutex lock;
+    std::condition_variable more;
+    std::vector<VideoSampleRef> video;
+    std::vector<std::pair<AudioSampleRef, std::vector<CaptureAudioChannel>>> audio;
+    bool onDeliveryQueue = true;
+};
+
+TEST(CaptureSessionLiveTest, CameraAndMicrophoneDeliverOnTheGivenQueue) {
+    ASSERT_FALSE(pulseDir().empty()) << "the test sound server is not running";
+    setenv(kestrin::SyntheticCamera::environmentVariable, "testsrc2=size=640x360:rate=30,format=nv12", 1);
+    auto delivery = kestrin::SerialQueue::make("test.capture");
+    Collected got;
+    {
+        CaptureSession session;
+        const auto error = session.configure([&](CaptureConfiguration& c) -> std::optional<CaptureFailure> {
+            if (auto e = c.setVideoDevice({kestrin::SyntheticCamera::uniqueId, "", "", ""}))
+                return e;
+            if (auto e = c.setAudioDevice({"kestrin_48k_1ch", "", "", ""}))
+                return e;
+            if (auto e = c.setVideoOutput(
+                    [&](VideoSampleRef s) {
+                        std::lock_guard guard(got.lock);
+                        got.onDeliveryQueue = got.onDeliveryQueue && delivery->isCurrent();
+                        got.video.push_back(std::move(s));
+                        got.more.notify_all();
+                    },
+                    delivery))
+                return e;
+            return c.setAudioOutput(
+                [&](AudioSampleRef s, const std::vector<CaptureAudioChannel>& channels) {
+                    std::lock_guard guard(got.lock);
+                    got.onDeliveryQueue = got.onDeliveryQueue && delivery->isCurrent();
+                    got.audio.emplace_back(std::move(s), channels);
+                    got.more.notify_all();
+                },
+                delivery);
+        });
+        ASSERT_FALSE(error.has_value()) << captureErrorName(error->error) << " " << error->underlying;
+        EXPECT_EQ(session.activeVideoFormat()->width, 640);
+        // Half volume acts on the delivered samples; the meters read the input.
+        ASSERT_FALSE(session.setAudioChannel(0, 0.5f, true));
+        session.start();
+        ASSERT_TRUE(feedTone("kestrin_48k_1ch", 0.5, 0.2));
+        {
+            std::unique_lock guard(got.lock);
+            ASSERT_TRUE(got.more.wait_for(guard, std::chrono::seconds(10), [&] {
+                return got.video.size() >= 5 && !got.audio.empty() &&
+                       std::any_of(got.audio.begin(), got.audio.end(),
+                                   [](const auto& a) { return a.second.at(0).peakHoldLevel > -7; });
+            }));
+        }
+        session.stop();
+    }
+    unsetenv(kestrin::SyntheticCamera::environmentVariable);
+    std::lock_guard guard(got.lock);
+    EXPECT_TRUE(got.onDeliveryQueue);
+    for (std::size_t i = 1; i < got.video.size(); ++i)
+        EXPECT_NEAR(got.video[i]->hostTimeNanoseconds - got.video[i - 1]->hostTimeNanoseconds, 33333333, 1);
+    EXPECT_EQ(got.video[0]->planes.size(), 2u);
+    // A 0.5 tone peaks at about -6 dB.
+    float loudest = -160;
+    for (const auto& a : got.audio)
+        loudest = std::max(loudest, a.second.at(0).peakHoldLevel);
+    EXPECT_NEAR(loudest, -6.02f, 0.1f);
+    std::int64_t peak = 0;
+    for (const auto& a : got.audio) {
+        for (std::size_t i = 0; i + 1 < a.first->bytes.size(); i += 2) {
+            const auto v = std::int16_t(a.first->bytes[i] | (a.first->bytes[i + 1] << 8));
+            peak = std::max<std::int64_t>(peak, std::abs(std::int64_t(v)));
+        }
+    }
+    EXPECT_NEAR(peak, 8192, 4);
+}
+
+TEST(CaptureSessionLiveTest, SourcesArrivingAndLeavingBecomeEvents) {
+    ASSERT_FALSE(pulseDir().empty()) << "the test sound server is not running";
+    CaptureSession session;
+    const std::string name = "brellow_live_" + std::to_string(::getpid());
+    const std::string load = "pactl load-module module-pipe-source source_name=" + name + " file=" + pulseDir() +
+                             "/" + name + ".fifo format=s16le rate=48000 channels=1 > " + pulseDir() + "/" + name +
+                             ".module";
+    ASSERT_EQ(std::system(load.c_str()), 0);
+    ASSERT_EQ(std::system(("pactl unload-module $(cat " + pulseDir() + "/" + name + ".module)").c_str()), 0);
+    std::vector<CaptureSessionEvent> seen;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (seen.size() < 2 && std::chrono::steady_clock::now() < deadline) {
+        if (auto event = session.events()->tryNext()) {
+            const auto* connected = std::get_if<CaptureSessionEvent::DeviceConnected>(&event->value);
+            const auto* disconnected = std::get_if<CaptureSessionEvent::DeviceDisconnected>(&event->value);
+            if ((connected && connected->device.uniqueID == name) ||
+                (disconnected && disconnected->device.uniqueID == name))
+                seen.push_back(*event);
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_TRUE(std::holds_alternative<CaptureSessionEvent::DeviceConnected>(seen[0].value));
+    EXPECT_TRUE(std::holds_alternative<CaptureSessionEvent::DeviceDisconnected>(seen[1].value));
+}
+
+} // namespace
+} // namespace brellow
