@@ -40,7 +40,21 @@ PixelBufferRef TestCaptureSource::frame(std::int32_t width, std::int32_t height,
         fill16(buffer->plane(1), static_cast<std::uint16_t>(colour.u << 2));
         fill16(buffer->plane(2), static_cast<std::uint16_t>(colour.v << 2));
         break;
-    case PixelFormat::bgra: fill8(buffer->plane(0), 0xff); break;
+    case PixelFormat::bgra:
+    case PixelFormat::rgba: fill8(buffer->plane(0), 0xff); break;
+    case PixelFormat::uyvy422: {
+        const auto& packed = buffer->plane(0);
+        for (std::int64_t row = 0; row < packed.rows; ++row) {
+            for (std::int64_t i = 0; i + 3 < packed.rowBytes; i += 4) {
+                std::uint8_t* p = packed.data + row * packed.stride + i;
+                p[0] = colour.u;
+                p[1] = colour.y;
+                p[2] = colour.v;
+                p[3] = colour.y;
+            }
+        }
+        break;
+    }
     }
     return buffer;
 }

@@ -70,6 +70,8 @@ AVPixelFormat avPixelFormat(PixelFormat format) {
     case PixelFormat::nv12: return AV_PIX_FMT_NV12;
     case PixelFormat::i420: return AV_PIX_FMT_YUV420P;
     case PixelFormat::yuv422p10: return AV_PIX_FMT_YUV422P10LE;
+    case PixelFormat::rgba: return AV_PIX_FMT_RGBA;
+    case PixelFormat::uyvy422: return AV_PIX_FMT_UYVY422;
     }
     return AV_PIX_FMT_NONE;
 }
