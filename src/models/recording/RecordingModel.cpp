@@ -1,15 +1,94 @@
 #include "models/recording/RecordingModel.h"
 
+#include "foundation/EventStore.h"
+#include "foundation/Formatters.h"
+#include "foundation/MainQueue.h"
+#include "foundation/SerialQueue.h"
+#include "models/capture/RecordingFrameworkModel.h"
 #include "models/device/DeviceSettings.h"
+#include "models/recording/RecordingFrameAnalyzer.h"
+#include "models/recording/RecordingIntake.h"
+#include "models/recording/RecordingLog.h"
 #include "models/recording/Storage.h"
+
+#include <fmt/format.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <unistd.h>
+
+#include <cmath>
 
 namespace kestrin {
 
-RecordingModel::RecordingModel(QObject* parent) : QObject(parent), storage_(Storage::make()) {
-    storage_->setRecordingModel(this);
+namespace {
+
+constexpr std::chrono::seconds kMinimumRunBeforeRestart{30};
+
+std::int64_t steadyNanoseconds() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
-RecordingModel::~RecordingModel() = default;
+// The nominal rate nearest a measured one: the broadcast rates as fractions.
+std::pair<int, int> nominalRate(double measured) {
+    static const std::pair<int, int> rates[] = {{24000, 1001}, {24, 1},    {25, 1},      {30000, 1001}, {30, 1},
+                                                {50, 1},       {60000, 1001}, {60, 1},   {120, 1}};
+    std::pair<int, int> best{30, 1};
+    double distance = 1e9;
+    for (const auto& rate : rates) {
+        const double d = std::fabs(static_cast<double>(rate.first) / rate.second - measured);
+        if (d < distance) {
+            distance = d;
+            best = rate;
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+RecordingModel::RecordingModel(QObject* parent)
+    : QObject(parent), storage_(Storage::make()), shared_(std::make_shared<RecordingSharedState>()),
+      alive_(std::make_shared<int>(0)),
+      frameAnalyzer_(new RecordingFrameAnalyzer(6, 600), [](RecordingFrameAnalyzer* analyzer) {
+          // It lives on the main thread; the last holder may be the capture queue.
+          analyzer->deleteLater();
+      }) {
+    storage_->setRecordingModel(this);
+    RecordingIntakeEvents events;
+    events.frameSizeChanged = [this](std::int32_t width, std::int32_t height) {
+        Q_EMIT activeVideoResolutionChanged(width, height);
+        refreshRecordingTimeEstimate();
+    };
+    events.compositedFrame = [this](QImage image) {
+        previewImage_ = std::move(image);
+        Q_EMIT previewImageChanged();
+    };
+    events.inputFormatChanged = [this] { handleInputFormatChange(); };
+    events.audioFormatObserved = [this](double, std::uint32_t, std::uint32_t, bool) { refreshRecordingTimeEstimate(); };
+    intake_ = RecordingIntake::make(shared_, frameAnalyzer_, std::move(events), alive_);
+    intake_->setOutputPixelFormat(writerPixelFormat(recording_.videoCodec));
+}
+
+RecordingModel::~RecordingModel() {
+    stopHeartbeat();
+    alive_.reset();
+    if (auto writer = intake_->clearMovieWriter()) writer->disableFailureReports();
+    if (movieWriter_) {
+        // Finish the file off the main thread; the writer keeps itself alive until then.
+        movieWriter_->disableFailureReports();
+        SerialQueue::named("app.kestrinhq.Kestrin.movieWriter")->async([writer = movieWriter_] { writer->stopRecording(); });
+    }
+}
+
+std::mutex& RecordingModel::stateLock() const { return shared_->stateLock; }
+RecordingModelState& RecordingModel::state() { return shared_->state; }
+const RecordingModelState& RecordingModel::state() const { return shared_->state; }
 
 DeviceSettings* RecordingModel::deviceSettings() const { return deviceSettings_.data(); }
 void RecordingModel::setDeviceSettings(DeviceSettings* settings) { deviceSettings_ = settings; }
@@ -26,18 +105,460 @@ void RecordingModel::refreshRecordingTimeEstimate() {
 
 void RecordingModel::modifyState(const std::function<void(RecordingModelState&)>& change) {
     {
-        std::lock_guard lock(stateLock_);
-        change(state_);
+        std::lock_guard lock(shared_->stateLock);
+        change(shared_->state);
     }
     Q_EMIT stateChanged();
 }
 
 RecordingModelState RecordingModel::stateSnapshot() const {
-    std::lock_guard lock(stateLock_);
-    return state_;
+    std::lock_guard lock(shared_->stateLock);
+    return shared_->state;
 }
 
-// No capture framework runs yet, so there is nothing to switch or control.
+RecordingModelInternalState RecordingModel::internalStateSnapshot() const {
+    std::lock_guard lock(shared_->internalStateLock);
+    return shared_->internalState;
+}
+
+void RecordingModel::modifyInternalState(const std::function<void(RecordingModelInternalState&)>& change) {
+    std::lock_guard lock(shared_->internalStateLock);
+    change(shared_->internalState);
+}
+
+// ---- Lifecycle ----
+
+void RecordingModel::addCaptureSource(RecordingFrameworkModel* source) {
+    if (source) sources_.push_back(source);
+}
+
+void RecordingModel::start() {
+    switch (status_) {
+    case Status::initializing:
+    case Status::deinitializing: return;
+    case Status::initialized: startCapture(); return;
+    case Status::uninitialized: break;
+    }
+    status_ = Status::initializing;
+    Q_EMIT statusChanged();
+    const std::uint64_t generation = stopGeneration_;
+    QTimer::singleShot(startupDelay_, this, [this, generation] {
+        if (generation != stopGeneration_) {
+            // A stop came while capture was settling: it stays down.
+            status_ = Status::uninitialized;
+            Q_EMIT statusChanged();
+            return;
+        }
+        for (auto* source : sources_) {
+            source->configureVideoCapture();
+            source->configureAudioCapture();
+        }
+        startCapture();
+    });
+}
+
+void RecordingModel::startCapture() {
+    if (storage_) storage_->startHeartbeat();
+    frameAnalyzer_->start();
+    running_ = true;
+    if (status_ != Status::initialized) {
+        status_ = Status::initialized;
+        Q_EMIT statusChanged();
+    }
+    // Resume a recording an interruption stopped.
+    if (!stateSnapshot().recording && internalStateSnapshot().needsResume) {
+        toggleRecording(RecordActionSource::automatic);
+    }
+}
+
+void RecordingModel::stop() {
+    ++stopGeneration_;
+    if (status_ != Status::initialized) {
+        running_ = false;
+        return;
+    }
+    if (storage_) storage_->cancelHeartbeat();
+    frameAnalyzer_->stop();
+    stopRecording(RecordingStopReason::action(RecordActionSource::automatic), true);
+    running_ = false;
+}
+
+void RecordingModel::stopCapture() {
+    if (status_ != Status::initialized) return;
+    status_ = Status::deinitializing;
+    Q_EMIT statusChanged();
+    for (auto* source : sources_) {
+        source->deselectVideoDevice();
+        source->deselectAudioDevice();
+    }
+    status_ = Status::uninitialized;
+    Q_EMIT statusChanged();
+}
+
+// ---- Intake and layers ----
+
+void RecordingModel::processVideoFrame(const PixelBufferRef& frame, const MediaTime& presentationTime) {
+    intake_->processVideoFrame(frame, presentationTime);
+}
+
+void RecordingModel::processAudioBuffer(const AudioSampleBufferRef& buffer) { intake_->processAudioBuffer(buffer); }
+
+void RecordingModel::processSampleBuffer(const VideoSampleBufferRef& buffer) {
+    if (buffer) intake_->processVideoFrame(buffer->pixelBuffer, buffer->presentationTimeStamp);
+}
+
+std::shared_ptr<CompositionLayerSink> RecordingModel::compositionLayerSink() const { return intake_; }
+
+void RecordingModel::setRecordingSettings(const Recording& recording) {
+    recording_ = recording;
+    // Frames are rendered in the format the next file takes.
+    if (!movieWriter_) intake_->setOutputPixelFormat(writerPixelFormat(recording_.videoCodec));
+    refreshRecordingTimeEstimate();
+}
+
+// ---- Start and stop ----
+
+void RecordingModel::toggleRecording(RecordActionSource source, std::function<void()> done) {
+    if (stateSnapshot().recording) needsRestartAfterWriterFailure_ = false;
+    performStartStop(RecordingStopReason::action(source), std::move(done));
+}
+
+void RecordingModel::stopRecording(const RecordingStopReason& reason, bool fromInterruption,
+                                   std::function<void()> done) {
+    if (reason.kind != RecordingStopReason::Kind::writerFailed) needsRestartAfterWriterFailure_ = false;
+    modifyInternalState([fromInterruption](RecordingModelInternalState& state) {
+        state.needsResume = false;
+        state.needsInterruptionStop = fromInterruption;
+    });
+    if (stateSnapshot().recording) {
+        performStartStop(reason, std::move(done));
+    } else if (done) {
+        done();
+    }
+}
+
+void RecordingModel::stopForLowStorage(const QString& freeSpace) {
+    if (!stateSnapshot().recording) return;
+    stopRecording(RecordingStopReason::lowDiskSpace(freeSpace), false);
+}
+
+void RecordingModel::performStartStop(const RecordingStopReason& reason, std::function<void()> done) {
+    const bool recording = stateSnapshot().recording;
+    if (buttonState_ == RecordButtonState::started && recording) {
+        stopRecordingNow(reason, std::move(done));
+    } else if (buttonState_ == RecordButtonState::stopped && !recording) {
+        startRecordingNow(reason.reportedSource(), std::move(done));
+    } else if (done) {
+        done();
+    }
+}
+
+void RecordingModel::setRecordButtonState(RecordButtonState state) {
+    if (state == buttonState_) return;
+    buttonState_ = state;
+    Q_EMIT recordButtonStateChanged();
+}
+
+std::optional<QString> RecordingModel::recordingFolder() const {
+    std::optional<QString> chosen;
+    if (deviceSettings_) {
+        const auto archive = deviceSettings_->recordingArchive();
+        if (archive.directory && archive.directory->isLocalFile()) {
+            const QString path = archive.directory->toLocalFile();
+            if (QFileInfo(path).isDir()) return path;
+            Log::recordingPathUnavailable(path.toStdString());
+        } else {
+            Log::recordingPathUnavailable(std::nullopt);
+        }
+    }
+    // Qt names the Desktop even when it does not exist.
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    if (!desktop.isEmpty() && QFileInfo(desktop).isDir()) chosen = desktop;
+    if (!chosen && fallbackFolder_ && QFileInfo(*fallbackFolder_).isDir()) chosen = fallbackFolder_;
+    return chosen;
+}
+
+std::optional<MovieWriterSettings> RecordingModel::writerSettings(RecordActionSource source) {
+    const auto size = intake_->frameSize();
+    if (!size) return std::nullopt;
+    MovieWriterSettings settings;
+    settings.videoCodec = recording_.videoCodec;
+    settings.quality = recording_.quality;
+    settings.width = size->first;
+    settings.height = size->second;
+    settings.pixelFormat = intake_->outputPixelFormat();
+    std::pair<int, int> rate{30, 1};
+    if (activeFrameRate_ && activeFrameRate_->first > 0 && activeFrameRate_->second > 0) {
+        rate = *activeFrameRate_;
+    } else if (const auto measured = frameAnalyzer_->pendingRate(); measured && std::isfinite(*measured) && *measured > 0) {
+        rate = nominalRate(*measured);
+    } else if (frameAnalyzer_->framesPerSecond() > 0) {
+        rate = nominalRate(frameAnalyzer_->framesPerSecond());
+    }
+    settings.frameRateNumerator = rate.first;
+    settings.frameRateDenominator = rate.second;
+    if (const auto audio = intake_->audioInput(); audio && audio->channels > 0 && audio->sampleRate > 0) {
+        if (recording_.audioCodec == RecordingAudioCodec::aac && audio->channels > 8) {
+            Log::audioNotRecorded("AAC takes at most 8 channels");
+            RecordingEvent event;
+            event.kind = RecordingEvent::Kind::audioNotRecorded;
+            event.detail = QStringLiteral("AAC takes at most 8 channels");
+            event.source = source;
+            reportRecordingEvent(event);
+        } else {
+            MovieWriterSettings::Audio a;
+            a.codec = recording_.audioCodec;
+            a.sampleRate = static_cast<int>(std::lround(audio->sampleRate));
+            a.channels = static_cast<int>(audio->channels);
+            a.pcmBits = audio->isFloat && audio->bitsPerChannel == 32 ? 32 : audio->bitsPerChannel >= 24 ? 24 : 16;
+            settings.audio = a;
+        }
+    }
+    return settings;
+}
+
+void RecordingModel::startRecordingNow(RecordActionSource source, std::function<void()> done) {
+    modifyInternalState([](RecordingModelInternalState& state) {
+        state.needsResume = false;
+        state.needsInterruptionStop = false;
+    });
+    auto finish = [&done] {
+        if (done) done();
+    };
+    if (!intake_->hasCompositedFrame()) {
+        RecordingEvent event;
+        event.kind = RecordingEvent::Kind::noFrames;
+        event.source = source;
+        reportRecordingEvent(event);
+        return finish();
+    }
+    const auto folder = recordingFolder();
+    if (!folder) {
+        RecordingEvent event;
+        event.kind = RecordingEvent::Kind::recordingNoLocation;
+        event.source = source;
+        reportRecordingEvent(event);
+        return finish();
+    }
+    auto failStart = [this, source](const QString& error) {
+        RecordingEvent event;
+        event.kind = RecordingEvent::Kind::recordingStartFailed;
+        event.error = error;
+        event.source = source;
+        reportRecordingEvent(event);
+        setRecordButtonState(RecordButtonState::stopped);
+    };
+    setRecordButtonState(RecordButtonState::starting);
+    const auto settings = writerSettings(source);
+    if (!settings) {
+        failStart(QStringLiteral("No video frame size is known yet."));
+        return finish();
+    }
+    const QString name = recording_.fileName(QDateTime::currentDateTime(), false);
+    auto file = createUniqueFile(*folder, name, QStringLiteral("mov"));
+    if (!file) {
+        failStart(QStringLiteral("The movie file could not be created in %1.").arg(*folder));
+        return finish();
+    }
+    const QString path = file->path;
+    auto writer = MovieWriter::make(*file, *settings);
+    std::weak_ptr<MovieWriter> weakWriter = writer;
+    QPointer<RecordingModel> guard(this);
+    const auto failed = writer->start(hostClockNow(), [guard, weakWriter](const QString& error) {
+        const auto locked = weakWriter.lock();
+        if (guard && locked) guard->handleWriterFailure(error, locked);
+    });
+    if (failed) {
+        writer.reset();
+        // Only the empty file this start created goes; nothing else is touched.
+        QFile::remove(path);
+        failStart(*failed);
+        return finish();
+    }
+    modifyState([](RecordingModelState& state) { state.recording = true; });
+    movieWriter_ = writer;
+    intakeDropsAtStart_ = intake_->droppedFrames();
+    intake_->installMovieWriter(writer);
+    RecordingEvent event;
+    event.kind = RecordingEvent::Kind::recordingStarted;
+    event.source = source;
+    event.context.resolution = QStringLiteral("%1x%2").arg(settings->width).arg(settings->height);
+    event.context.frameRate = Double::formattedUpToTwoDecimals(static_cast<double>(settings->frameRateNumerator) /
+                                                                settings->frameRateDenominator);
+    reportRecordingEvent(event);
+    setRecordButtonState(RecordButtonState::started);
+    startHeartbeat();
+    finish();
+}
+
+void RecordingModel::stopRecordingNow(const RecordingStopReason& reason, std::function<void()> done) {
+    const auto writer = movieWriter_;
+    if (!writer) {
+        if (done) done();
+        return;
+    }
+    setRecordButtonState(RecordButtonState::stopping);
+    Log::recordingFinalizing(recordingTimerText_.isEmpty() ? std::string("00:00:00") : recordingTimerText_.toStdString());
+    // No failure is reported from here on, and the capture side lets go of
+    // the writer before the file is finished.
+    writer->disableFailureReports();
+    intake_->clearMovieWriter();
+    std::weak_ptr<int> alive = alive_;
+    SerialQueue::named("app.kestrinhq.Kestrin.movieWriter")
+        ->async([this, alive, writer, reason, done = std::move(done)]() mutable {
+            const auto outcome = writer->stopRecording();
+            postToMain(alive, [this, writer, reason, outcome, done = std::move(done)]() mutable {
+                finishRecording(writer, reason, outcome, std::move(done));
+            });
+        });
+}
+
+void RecordingModel::finishRecording(const std::shared_ptr<MovieWriter>& writer, const RecordingStopReason& reason,
+                                     const MovieWriter::StopOutcome& outcome, std::function<void()> done) {
+    Log::recordingFinalized();
+    modifyState([](RecordingModelState& state) { state.recording = false; });
+    if (movieWriter_ == writer) movieWriter_.reset();
+    stopHeartbeat();
+    recordingTimerText_.clear();
+    Q_EMIT recordingTimerTextChanged();
+    lastRecordingPath_ = outcome.path;
+    // Frames the engine could not take in time were dropped, never waited
+    // for; the recording says how many.
+    const std::int64_t dropped = writer->droppedVideoFrames() + (intake_->droppedFrames() - intakeDropsAtStart_);
+    if (dropped > 0) {
+        Log::videoAppendFailed(fmt::format("{} frames were dropped because the engine could not keep up", dropped));
+    }
+    reportRecordingEvent(outcome.error ? RecordingEvent::stopFailed(*outcome.error, reason)
+                                       : RecordingEvent::stopped(reason));
+    // The next file may take another codec.
+    intake_->setOutputPixelFormat(writerPixelFormat(recording_.videoCodec));
+    setRecordButtonState(RecordButtonState::stopped);
+    if (done) done();
+}
+
+void RecordingModel::handleWriterFailure(const QString& error, const std::shared_ptr<MovieWriter>& writer) {
+    const auto startedAt = writer->startedAt();
+    const auto elapsed = startedAt ? std::chrono::steady_clock::now() - *startedAt : std::chrono::steady_clock::duration{};
+    const double seconds = std::chrono::duration<double>(elapsed).count();
+    Log::recordingFileWriteFailed(TimeInterval::hoursMinutesSecondsText(seconds).toStdString(), error.toStdString());
+    if (writer != movieWriter_ || !stateSnapshot().recording || buttonState_ != RecordButtonState::started) return;
+    const QString newName = recording_.fileName(QDateTime::currentDateTime(), false);
+    const QString failedName = QFileInfo(writer->path()).completeBaseName();
+    bool restart = true;
+    if (elapsed < kMinimumRunBeforeRestart) {
+        restart = false;
+        Log::recordingNotRestarted(("it failed after only " + TimeInterval::hoursMinutesSecondsText(seconds)).toStdString());
+    } else if (newName == failedName) {
+        restart = false;
+        Log::recordingNotRestarted("a new recording would have the same file name");
+    }
+    needsRestartAfterWriterFailure_ = restart;
+    stopRecording(RecordingStopReason::writerFailed(error), false, [this, restart] {
+        if (!restart) {
+            needsRestartAfterWriterFailure_ = false;
+            return;
+        }
+        const bool wanted = std::exchange(needsRestartAfterWriterFailure_, false);
+        if (!wanted) {
+            Log::recordingNotRestarted("recording was stopped while the failed recording was being stopped");
+        } else if (stateSnapshot().recording) {
+            Log::recordingNotRestarted("the failed recording did not stop");
+        } else if (status_ != Status::initialized) {
+            Log::recordingNotRestarted("capture has stopped");
+        } else {
+            toggleRecording(RecordActionSource::automatic, [this] {
+                if (!stateSnapshot().recording) Log::recordingNotRestarted("recording could not be started");
+            });
+        }
+    });
+}
+
+void RecordingModel::handleInputFormatChange() {
+    // The frames or sound no longer fit the file: finish it in order rather
+    // than write a picture or sound it cannot hold.
+    modifyInternalState([](RecordingModelInternalState& state) { state.didAnalyzeVideo = false; });
+    if (stateSnapshot().recording) stopRecording(RecordingStopReason::action(RecordActionSource::automatic), false);
+}
+
+void RecordingModel::reportRecordingEvent(const RecordingEvent& event) {
+    using K = RecordingEvent::Kind;
+    AppEventSeverity severity = AppEventSeverity::info;
+    switch (event.kind) {
+    case K::recordingStarted: {
+        Log::RecordingDescription description;
+        description.resolution = event.context.resolution.toStdString();
+        description.composition = event.context.composition.toStdString();
+        description.frameRate = event.context.frameRate.toStdString();
+        description.videoDevice = event.context.videoDevice.toStdString();
+        description.audioDevice = event.context.audioDevice.toStdString();
+        Log::recordingStarted(description);
+        break;
+    }
+    case K::recordingStartFailed:
+        Log::recordingStartFailed(event.error.toStdString());
+        severity = AppEventSeverity::error;
+        break;
+    case K::recordingStopFailed:
+    case K::recordingStopFailedDroppedFrame:
+    case K::recordingStopFailedLowBattery:
+    case K::recordingStopFailedLowDiskSpace:
+    case K::recordingStopFailedWriterFailed:
+        Log::recordingStopFailed(event.error.toStdString());
+        severity = AppEventSeverity::error;
+        break;
+    case K::recordingStoppedLowDiskSpace:
+        Log::recordingStoppedLowDiskSpace(event.detail.toStdString());
+        severity = AppEventSeverity::warning;
+        break;
+    case K::recordingStoppedLowBattery:
+        Log::recordingStoppedLowBattery(event.detail.toStdString());
+        severity = AppEventSeverity::warning;
+        break;
+    case K::recordingStoppedWriterFailed:
+        Log::recordingStoppedWriteFailed(event.error.toStdString());
+        severity = AppEventSeverity::error;
+        break;
+    case K::noFrames:
+    case K::recordingNoLocation:
+    case K::snapshotNoLocation:
+    case K::cuePhotoNoLocation:
+    case K::recordingPreCheckFailed:
+    case K::recordingStoppedDroppedFrame:
+    case K::sessionInterrupted:
+    case K::audioNotRecorded: severity = AppEventSeverity::warning; break;
+    default: break;
+    }
+    if (const auto message = event.message()) postEvent(severity, AppEventCategory::recording, *message);
+    Q_EMIT recordingEventReported(event);
+}
+
+// ---- Heartbeat ----
+
+void RecordingModel::startHeartbeat() {
+    stopHeartbeat();
+    // A steady clock: a change of the wall clock never makes a recording's length negative.
+    heartbeatStart_ = std::make_shared<std::atomic<std::int64_t>>(steadyNanoseconds());
+    std::weak_ptr<int> alive = alive_;
+    auto start = heartbeatStart_;
+    auto beat = [this, alive, start] {
+        const double seconds = static_cast<double>(steadyNanoseconds() - start->load()) / 1e9;
+        postToMain(alive, [this, text = TimeInterval::hoursMinutesSecondsText(std::max(0.0, seconds))] {
+            if (!movieWriter_ || text == recordingTimerText_) return;
+            recordingTimerText_ = text;
+            Q_EMIT recordingTimerTextChanged();
+        });
+    };
+    beat();
+    heartbeat_ = SerialQueue::named("app.kestrinhq.Kestrin.recordingHeartbeat")
+                     ->scheduleRepeating(std::chrono::milliseconds(100), beat);
+}
+
+void RecordingModel::stopHeartbeat() {
+    if (heartbeat_) heartbeat_->cancel();
+    heartbeat_.reset();
+}
+
+// No capture framework is switched from here yet, so there is nothing to switch or control.
 void RecordingModel::scheduleVideoCaptureDeviceChange(const VideoCaptureDevice&) {}
 void RecordingModel::changeVideoCaptureDevice(const QString&) {}
 void RecordingModel::scheduleAudioCaptureDeviceChange(const AudioCaptureDevice&) {}
@@ -57,6 +578,5 @@ void RecordingModel::setWhiteBalanceTemperatureAndTint(float, float) {}
 std::optional<CaptureDeviceFocus> RecordingModel::focusCapabilities() const { return std::nullopt; }
 std::optional<CaptureDeviceExposure> RecordingModel::exposureCapabilities() const { return std::nullopt; }
 std::optional<CaptureDeviceWhiteBalance> RecordingModel::whiteBalanceCapabilities() const { return std::nullopt; }
-void RecordingModel::stopForLowStorage(const QString&) {}
 
 } // namespace kestrin

@@ -1,11 +1,21 @@
 #pragma once
 
+#include "models/capture/AudioSampleBuffer.h"
 #include "models/capture/CaptureControl.h"
+#include "models/capture/PixelBuffer.h"
+#include "models/capture/VideoSampleBuffer.h"
+#include "models/layout/widgets/CompositionLayer.h"
+#include "models/recording/MovieWriter.h"
+#include "models/recording/Recording.h"
+#include "models/recording/RecordingEvent.h"
 #include "models/recording/RecordingModelState.h"
 
+#include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+
+#include <chrono>
 
 #include <functional>
 #include <memory>
@@ -15,7 +25,14 @@
 namespace kestrin {
 
 class DeviceSettings;
+class RecordingFrameAnalyzer;
+class RecordingFrameworkModel;
+class RecordingIntake;
+class RepeatingTimer;
 class Storage;
+struct RecordingSharedState;
+
+enum class RecordButtonState { stopped, starting, started, stopping };
 
 // The recording engine's model, one per process, owned by the coordinator.
 // Only what the device settings, the capture configurations and the storage
@@ -44,13 +61,68 @@ public:
 
     // Whoever reads or changes the state holds stateLock() for that read or
     // read-modify-write only; state() is valid only while it is held.
-    std::mutex& stateLock() const { return stateLock_; }
-    RecordingModelState& state() { return state_; }
-    const RecordingModelState& state() const { return state_; }
+    std::mutex& stateLock() const;
+    RecordingModelState& state();
+    const RecordingModelState& state() const;
     // Locks, changes, unlocks, then tells observers (stateChanged).
     void modifyState(const std::function<void(RecordingModelState&)>& change);
     // A copy taken under the lock.
     RecordingModelState stateSnapshot() const;
+    RecordingModelInternalState internalStateSnapshot() const;
+    void modifyInternalState(const std::function<void(RecordingModelInternalState&)>& change);
+
+    // ---- Lifecycle (main thread) ----
+    enum class Status { uninitialized, initializing, initialized, deinitializing };
+    Status status() const { return status_; }
+    // Brings capture up: from uninitialized after a one-second settling wait,
+    // from initialized at once. A stop during the wait is honoured.
+    void start();
+    // Stops a running recording as an interruption and reports capture stopped.
+    void stop();
+    // Releases capture before sleep or quit.
+    void stopCapture();
+    bool isRunning() const { return running_; }
+    // The capture sources the lifecycle starts; owned elsewhere.
+    void addCaptureSource(RecordingFrameworkModel* source);
+    // Settling wait of start(); shorter in tests.
+    void setStartupDelay(std::chrono::milliseconds delay) { startupDelay_ = delay; }
+
+    // ---- The intake: sources call these on videoCaptureQueue() ----
+    void processVideoFrame(const PixelBufferRef& frame, const MediaTime& presentationTime);
+    void processAudioBuffer(const AudioSampleBufferRef& buffer);
+    void processSampleBuffer(const VideoSampleBufferRef& buffer);
+    void processSampleBuffer(const AudioSampleBufferRef& buffer) { processAudioBuffer(buffer); }
+    // Where widget handlers hand their layers; the coordinator gives it to
+    // the composition model.
+    std::shared_ptr<CompositionLayerSink> compositionLayerSink() const;
+    RecordingIntake& intake() const { return *intake_; }
+    RecordingFrameAnalyzer& frameAnalyzer() const { return *frameAnalyzer_; }
+
+    // ---- Recording (main thread) ----
+    const Recording& recordingSettings() const { return recording_; }
+    void setRecordingSettings(const Recording& recording);
+    // The rate the active video format claims, as a fraction; none when unknown.
+    void setActiveVideoFrameRate(std::optional<std::pair<int, int>> rate) { activeFrameRate_ = rate; }
+    // A folder to use when the device settings name none and there is no
+    // Desktop; none by default.
+    void setFallbackRecordingFolder(std::optional<QString> folder) { fallbackFolder_ = std::move(folder); }
+
+    RecordButtonState recordButtonState() const { return buttonState_; }
+    // Starts a recording when none runs, else stops it.
+    void toggleRecording(RecordActionSource source, std::function<void()> done = {});
+    void stopRecording(const RecordingStopReason& reason, bool fromInterruption, std::function<void()> done = {});
+    // The one road of every start and stop; done runs once it has completed.
+    void performStartStop(const RecordingStopReason& reason, std::function<void()> done = {});
+    // The running recording's writer; none when none runs.
+    std::shared_ptr<MovieWriter> movieWriter() const { return movieWriter_; }
+    // The last finished recording's file.
+    const QString& lastRecordingPath() const { return lastRecordingPath_; }
+    // HH:MM:SS of the running recording; empty when none ran.
+    const QString& recordingTimerText() const { return recordingTimerText_; }
+    const std::optional<QImage>& previewImage() const { return previewImage_; }
+    // Called through the writer's failure report, on the main thread.
+    void handleWriterFailure(const QString& error, const std::shared_ptr<MovieWriter>& writer);
+    void reportRecordingEvent(const RecordingEvent& event);
 
     // Capture switches; the change* calls apply at once and write the device
     // with the applied options back into the device settings.
@@ -82,13 +154,57 @@ public:
 
 Q_SIGNALS:
     void stateChanged();
+    void statusChanged();
+    void recordButtonStateChanged();
+    void recordingEventReported(const kestrin::RecordingEvent& event);
+    void recordingTimerTextChanged();
+    void previewImageChanged();
+    void activeVideoResolutionChanged(int width, int height);
 
 private:
+    void startCapture();
+    void startRecordingNow(RecordActionSource source, std::function<void()> done);
+    void stopRecordingNow(const RecordingStopReason& reason, std::function<void()> done);
+    void finishRecording(const std::shared_ptr<MovieWriter>& writer, const RecordingStopReason& reason,
+                         const MovieWriter::StopOutcome& outcome, std::function<void()> done);
+    void setRecordButtonState(RecordButtonState state);
+    std::optional<QString> recordingFolder() const;
+    std::optional<MovieWriterSettings> writerSettings(RecordActionSource source);
+    void handleInputFormatChange();
+    void startHeartbeat();
+    void stopHeartbeat();
+
     QPointer<DeviceSettings> deviceSettings_;
     std::shared_ptr<Storage> storage_;
     CaptureDeviceLiveValues liveValues_;
-    mutable std::mutex stateLock_;
-    RecordingModelState state_;
+    std::shared_ptr<RecordingSharedState> shared_;
+    // Guards the posts of other threads: dropped once the model is gone.
+    std::shared_ptr<int> alive_;
+    std::shared_ptr<RecordingFrameAnalyzer> frameAnalyzer_;
+    std::shared_ptr<RecordingIntake> intake_;
+
+    Status status_ = Status::uninitialized;
+    // Bumped by stop(), so that a start still settling knows it was called off.
+    std::uint64_t stopGeneration_ = 0;
+    bool running_ = false;
+    std::chrono::milliseconds startupDelay_{1000};
+    std::vector<RecordingFrameworkModel*> sources_;
+
+    Recording recording_;
+    std::optional<std::pair<int, int>> activeFrameRate_;
+    std::optional<QString> fallbackFolder_;
+    RecordButtonState buttonState_ = RecordButtonState::stopped;
+    // The main thread's own reference to the running writer; the intake holds
+    // the capture side's, handed over under its lock.
+    std::shared_ptr<MovieWriter> movieWriter_;
+    bool needsRestartAfterWriterFailure_ = false;
+    // The intake's drop count when the running recording started.
+    std::int64_t intakeDropsAtStart_ = 0;
+    QString lastRecordingPath_;
+    QString recordingTimerText_;
+    std::optional<QImage> previewImage_;
+    std::shared_ptr<std::atomic<std::int64_t>> heartbeatStart_;
+    std::shared_ptr<RepeatingTimer> heartbeat_;
 };
 
 } // namespace kestrin

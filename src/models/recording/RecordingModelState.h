@@ -16,4 +16,13 @@ struct RecordingModelState {
     friend bool operator==(const RecordingModelState&, const RecordingModelState&) = default;
 };
 
+// The engine's own flags, guarded by RecordingModel::internalStateLock().
+struct RecordingModelInternalState {
+    bool needsResume = false;
+    bool needsInterruptionStop = false;
+    bool didAnalyzeVideo = false;
+
+    friend bool operator==(const RecordingModelInternalState&, const RecordingModelInternalState&) = default;
+};
+
 } // namespace kestrin

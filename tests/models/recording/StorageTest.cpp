@@ -24,11 +24,20 @@ namespace {
 
 using Inputs = Storage::EstimateInputs;
 
+Recording recordingOf(RecordingQuality quality, RecordingVideoCodec video, RecordingAudioCodec audio, bool stopWhenLow) {
+    Recording recording;
+    recording.quality = quality;
+    recording.videoCodec = video;
+    recording.audioCodec = audio;
+    recording.stopWhenLowStorage = stopWhenLow;
+    return recording;
+}
+
 Inputs hd(double fps) {
     Inputs inputs;
     inputs.resolution = QSize(1920, 1080);
     inputs.framesPerSecond = fps;
-    inputs.recording = {RecordingQuality::high, RecordingVideoCodec::h264, RecordingAudioCodec::aac, true};
+    inputs.recording = recordingOf(RecordingQuality::high, RecordingVideoCodec::h264, RecordingAudioCodec::aac, true);
     inputs.enabledAudioChannels = 2;
     inputs.audioSampleRate = 48000;
     return inputs;
@@ -49,7 +58,7 @@ TEST(StorageRateTest, DataRateFollowsTheTable) {
         {"1080p29.97 H.264 high, AAC stereo", hd(29.97), 1'016'000},
         {"above 30 fps adds 30 %", hd(59.94), (10'400'000 + 128'000) / 8},
         {"24 fps", hd(24), 1'016'000},
-        {"HEVC ultra high", with(hd(25), [](Inputs& i) { i.recording = {RecordingQuality::ultraHigh, RecordingVideoCodec::hevc, RecordingAudioCodec::aac, true}; }),
+        {"HEVC ultra high", with(hd(25), [](Inputs& i) { i.recording = recordingOf(RecordingQuality::ultraHigh, RecordingVideoCodec::hevc, RecordingAudioCodec::aac, true); }),
          (7'000'000 + 128'000) / 8},
         {"ProRes ignores quality", with(hd(29.97), [](Inputs& i) { i.recording.videoCodec = RecordingVideoCodec::proRes422; i.recording.quality = RecordingQuality::ultraLow; }),
          (147'000'000 + 128'000) / 8},

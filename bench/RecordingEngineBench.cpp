@@ -1,0 +1,314 @@
+// The whole recording road in real time: the synthetic camera at 1080p60 and
+// 2160p30 with 20 widget layers, composited and encoded to H.264 by the
+// engine, against ffmpeg encoding the same lavfi frames with the same
+// encoder settings and an overlay of the same layers. Prints frames written
+// and dropped, CPU time and the real-time margin of each; then the audio
+// against video offset in a written file of a flash-and-beep source.
+//
+// bench_RecordingEngineBench [seconds per run, default 60]
+#include "foundation/SerialQueue.h"
+#include "models/capture/SyntheticCameraCapture.h"
+#include "models/recording/MovieWriter.h"
+#include "models/recording/RecordingIntake.h"
+#include "models/recording/RecordingModel.h"
+
+#include <fmt/format.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+using namespace kestrin;
+using namespace std::chrono_literals;
+
+double cpuSeconds(int who) {
+    rusage usage{};
+    getrusage(who, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+void spin(std::chrono::milliseconds duration) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < duration.count()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(2ms);
+    }
+}
+
+bool spinUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeout.count()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(2ms);
+    }
+    return true;
+}
+
+// Layers as a title-safe grid of 300x60 half-transparent boxes.
+QRect layerRect(int index, int width, int height) {
+    const int columns = 4;
+    const int x = 40 + (index % columns) * ((width - 380) / (columns - 1));
+    const int y = 40 + (index / columns) * ((height - 140) / 4);
+    return QRect(x, y, 300, 60);
+}
+
+std::string run(const std::vector<std::string>& args, double* childCpu = nullptr) {
+    std::vector<char*> argv;
+    std::vector<std::string> copy = args;
+    for (auto& arg : copy) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    pid_t pid = -1;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    std::string output;
+    char buffer[65536];
+    for (ssize_t n; spawned == 0 && (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) output.append(buffer, n);
+    close(pipeFds[0]);
+    if (spawned != 0) return {};
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    if (childCpu) {
+        *childCpu = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+                    (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    }
+    return output;
+}
+
+struct Scenario {
+    const char* name;
+    int width;
+    int height;
+    int rate;
+};
+
+void engineRun(const Scenario& scenario, int seconds, const QString& folder) {
+    qputenv("HOME", folder.toUtf8());
+    QDir(folder).mkpath(QStringLiteral("Desktop"));
+    RecordingModel model;
+    model.setActiveVideoFrameRate(std::pair{scenario.rate, 1});
+    auto sink = model.compositionLayerSink();
+    std::vector<QUuid> ids;
+    CompositionHandlerOffsets offsets;
+    for (int i = 0; i < 20; ++i) {
+        ids.push_back(QUuid::createUuid());
+        offsets[ids.back()] = static_cast<std::uint16_t>(40 * i);
+    }
+    sink->setCompositionHandlerOffsets(offsets, false);
+    for (int i = 0; i < 20; ++i) {
+        auto layer = std::make_shared<CompositionLayer>();
+        const QRect rect = layerRect(i, scenario.width, scenario.height);
+        layer->image = QImage(rect.size(), QImage::Format_ARGB32_Premultiplied);
+        layer->image.fill(QColor(255, 255, 255, 128));
+        layer->frame = rect;
+        sink->updateCompositionLayer(layer, ids[static_cast<std::size_t>(i)], {});
+    }
+    const std::string graph = fmt::format("testsrc2=size={}x{}:rate={}", scenario.width, scenario.height, scenario.rate);
+    SyntheticCameraCapture camera(graph, true);
+    camera.start([&model](VideoSampleBufferRef sample) {
+        videoCaptureQueue()->async([&model, sample] { model.processSampleBuffer(sample); });
+    });
+    spinUntil([&] { return model.intake().hasCompositedFrame(); }, 10s);
+    const double cpuBefore = cpuSeconds(RUSAGE_SELF);
+    QElapsedTimer wall;
+    wall.start();
+    model.toggleRecording(RecordActionSource::user);
+    spinUntil([&] { return model.recordButtonState() == RecordButtonState::started; }, 10s);
+    const auto writer = model.movieWriter();
+    spin(std::chrono::seconds(seconds));
+    model.toggleRecording(RecordActionSource::user);
+    spinUntil([&] { return model.recordButtonState() == RecordButtonState::stopped; }, 120s);
+    const double cpu = cpuSeconds(RUSAGE_SELF) - cpuBefore;
+    const double elapsed = wall.elapsed() / 1000.0;
+    camera.stop();
+    videoCaptureQueue()->sync([] {});
+    const std::int64_t expected = static_cast<std::int64_t>(seconds) * scenario.rate;
+    const std::int64_t written = writer ? writer->writtenVideoFrames() : 0;
+    const std::int64_t dropped = (writer ? writer->droppedVideoFrames() : 0) + model.intake().droppedFrames() +
+                                 camera.droppedFrameCount();
+    fmt::print("engine  {:>8}: {} of {} frames written, {} dropped; CPU {:.1f} s for {:.1f} s "
+               "({:.2f} cores, {:.1f} ms per frame)\n",
+               scenario.name, written, expected, dropped, cpu, elapsed, cpu / elapsed,
+               1000.0 * cpu / std::max<std::int64_t>(written, 1));
+}
+
+void ffmpegRun(const Scenario& scenario, int seconds, const QString& folder) {
+    std::string inputs = fmt::format("testsrc2=size={}x{}:rate={}[v0]", scenario.width, scenario.height, scenario.rate);
+    std::string chain;
+    std::string last = "v0";
+    for (int i = 0; i < 20; ++i) {
+        const QRect rect = layerRect(i, scenario.width, scenario.height);
+        chain += fmt::format(";color=c=white@0.5:s=300x60:r={},format=rgba[c{}];[{}][c{}]overlay=x={}:y={}:shortest=1[{}]",
+                             scenario.rate, i, last, i, rect.x(), rect.y(), i == 19 ? std::string("out0") : fmt::format("v{}", i + 1));
+        last = i == 19 ? std::string("out0") : fmt::format("v{}", i + 1);
+    }
+    const int key = scenario.rate;
+    double cpu = 0;
+    QElapsedTimer wall;
+    wall.start();
+    run({"ffmpeg", "-v", "error", "-y", "-re", "-f", "lavfi", "-i", inputs + chain, "-t", std::to_string(seconds), "-c:v", "libx264", "-preset", "veryfast", "-crf", "21", "-g",
+         std::to_string(key), "-bf", "0", "-rc-lookahead", std::to_string(key / 2), "-pix_fmt", "yuv420p",
+         "-movflags", "+frag_keyframe+empty_moov+default_base_moof", "-frag_duration", "1000000",
+         (folder + QStringLiteral("/reference.mov")).toStdString()},
+        &cpu);
+    const double elapsed = wall.elapsed() / 1000.0;
+    fmt::print("ffmpeg  {:>8}: CPU {:.1f} s for {:.1f} s ({:.2f} cores, {:.1f} ms per frame)\n", scenario.name, cpu,
+               elapsed, cpu / elapsed, 1000.0 * cpu / (seconds * scenario.rate));
+}
+
+// Flash on the first frame of every second, a beep on the first 30 ms of
+// every second of the same host-clock time line; the offset is where the
+// beeps land against the flashes in the file.
+void avOffsetRun(int seconds, const QString& folder) {
+    qputenv("HOME", folder.toUtf8());
+    QDir(folder).mkpath(QStringLiteral("Desktop"));
+    RecordingModel model;
+    model.setActiveVideoFrameRate(std::pair{30, 1});
+    SyntheticCameraCapture camera(
+        "color=c=black:s=640x360:r=30,drawbox=w=iw:h=ih:color=white:t=fill:enable='lt(mod(t\\,1)\\,0.03)'", true);
+    std::atomic<std::int64_t> origin{0};
+    camera.start([&model, &origin](VideoSampleBufferRef sample) {
+        std::int64_t none = 0;
+        origin.compare_exchange_strong(none, sample->presentationTimeStamp.value);
+        videoCaptureQueue()->async([&model, sample] { model.processSampleBuffer(sample); });
+    });
+    std::atomic<bool> stop{false};
+    std::thread sound([&] {
+        while (origin.load() == 0 && !stop) std::this_thread::sleep_for(1ms);
+        const std::int64_t start = origin.load();
+        std::int64_t sample = 0;
+        auto next = std::chrono::steady_clock::now();
+        while (!stop) {
+            auto buffer = std::make_shared<AudioSampleBuffer>();
+            AudioStreamBasicDescription format;
+            format.sampleRate = 48000;
+            format.channelsPerFrame = 1;
+            format.bitsPerChannel = 16;
+            format.bytesPerFrame = 2;
+            format.formatFlags = AudioStreamBasicDescription::isSignedInteger | AudioStreamBasicDescription::isPacked;
+            buffer->format = format;
+            buffer->sampleCount = 480;
+            std::vector<std::byte> data(960);
+            for (int i = 0; i < 480; ++i) {
+                const double t = (sample + i) / 48000.0;
+                const bool on = std::fmod(t, 1.0) < 0.03;
+                const auto value = static_cast<std::int16_t>(on ? 16000 * std::sin(2 * std::numbers::pi * 1000 * t) : 0);
+                std::memcpy(data.data() + 2 * i, &value, 2);
+            }
+            buffer->buffers.push_back(std::move(data));
+            buffer->channelsPerBuffer.push_back(1);
+            buffer->timing.push_back({MediaTime{480, 48000},
+                                      MediaTime{start + sample * 1'000'000'000 / 48000, 1'000'000'000}, MediaTime{}});
+            sample += 480;
+            videoCaptureQueue()->async([&model, b = AudioSampleBufferRef(buffer)] { model.processAudioBuffer(b); });
+            next += 10ms;
+            std::this_thread::sleep_until(next);
+        }
+    });
+    spinUntil([&] { return model.intake().hasCompositedFrame() && model.intake().audioInput(); }, 10s);
+    // A late start on purpose: the first frame of the file is not the first flash.
+    spin(1300ms);
+    model.toggleRecording(RecordActionSource::user);
+    spinUntil([&] { return model.recordButtonState() == RecordButtonState::started; }, 10s);
+    spin(std::chrono::seconds(seconds));
+    model.toggleRecording(RecordActionSource::user);
+    spinUntil([&] { return model.recordButtonState() == RecordButtonState::stopped; }, 60s);
+    stop = true;
+    sound.join();
+    camera.stop();
+    videoCaptureQueue()->sync([] {});
+    const std::string file = model.lastRecordingPath().toStdString();
+
+    // Flash onsets from the luma of each frame, beep onsets from 10 ms windows.
+    std::vector<double> flashes, beeps;
+    {
+        std::istringstream lines(run({"ffprobe", "-v", "error", "-f", "lavfi", "-i", "movie=" + file + ",signalstats",
+                                      "-show_entries", "frame=pts_time:frame_tags=lavfi.signalstats.YAVG", "-of",
+                                      "csv=p=0"}));
+        bool bright = false;
+        for (std::string line; std::getline(lines, line);) {
+            const auto comma = line.find(',');
+            if (comma == std::string::npos) continue;
+            const double t = QByteArray::fromStdString(line.substr(0, comma)).toDouble();
+            const bool now = QByteArray::fromStdString(line.substr(comma + 1)).toDouble() > 128;
+            if (now && !bright) flashes.push_back(t);
+            bright = now;
+        }
+    }
+    {
+        std::istringstream lines(run({"ffprobe", "-v", "error", "-f", "lavfi", "-i",
+                                      "amovie=" + file + ",asetnsamples=n=96,astats=metadata=1:reset=1", "-show_entries",
+                                      "frame=pts_time:frame_tags=lavfi.astats.Overall.RMS_level", "-of", "csv=p=0"}));
+        bool loud = false;
+        for (std::string line; std::getline(lines, line);) {
+            const auto comma = line.find(',');
+            if (comma == std::string::npos) continue;
+            const double t = QByteArray::fromStdString(line.substr(0, comma)).toDouble();
+            const std::string level = line.substr(comma + 1);
+            const bool now = level != "-inf" && QByteArray::fromStdString(level).toDouble() > -30;
+            if (now && !loud) beeps.push_back(t);
+            loud = now;
+        }
+    }
+    double sum = 0;
+    int pairs = 0;
+    for (const double flash : flashes) {
+        double best = 1e9;
+        for (const double beep : beeps) {
+            if (std::fabs(beep - flash) < std::fabs(best)) best = beep - flash;
+        }
+        if (std::fabs(best) < 0.5) {
+            sum += best;
+            ++pairs;
+        }
+    }
+    if (pairs == 0) {
+        fmt::print("A/V offset: no flash and beep pairs found in {}\n", file);
+        return;
+    }
+    fmt::print("A/V offset: audio {:+.1f} ms against video over {} flashes (positive: sound late)\n",
+               1000.0 * sum / pairs, pairs);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QCoreApplication app(argc, argv);
+    const int seconds = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 60;
+    QTemporaryDir folder;
+    const Scenario scenarios[] = {{"1080p60", 1920, 1080, 60}, {"2160p30", 3840, 2160, 30}};
+    for (const auto& scenario : scenarios) {
+        engineRun(scenario, seconds, folder.path());
+        ffmpegRun(scenario, seconds, folder.path());
+    }
+    avOffsetRun(std::min(seconds, 10), folder.path());
+    return 0;
+}

@@ -1,0 +1,132 @@
+#include "models/recording/CompositionLayerStack.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kestrin {
+
+void CompositionLayerStack::store(std::uint16_t key, std::shared_ptr<const CompositionLayer> layer, bool& appended) {
+    for (auto& entry : entries_) {
+        if (entry.key == key) {
+            entry.layer = std::move(layer);
+            return;
+        }
+    }
+    entries_.push_back({key, std::move(layer)});
+    appended = true;
+}
+
+void CompositionLayerStack::sortByKey() {
+    std::stable_sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+}
+
+bool CompositionLayerStack::updateLayer(const QUuid& handlerId, std::shared_ptr<const CompositionLayer> layer) {
+    const auto found = offsets_.find(handlerId);
+    if (found == offsets_.end()) return false;
+    bool appended = false;
+    store(found->second, std::move(layer), appended);
+    if (appended) sortByKey();
+    changed();
+    return true;
+}
+
+bool CompositionLayerStack::updateLayers(
+    const QUuid& handlerId, const std::optional<std::set<std::uint16_t>>& removing,
+    const std::vector<std::pair<std::uint16_t, std::shared_ptr<const CompositionLayer>>>& layers) {
+    const auto found = offsets_.find(handlerId);
+    if (found == offsets_.end()) return false;
+    const std::uint16_t base = found->second;
+    if (removing) {
+        std::set<std::uint16_t> keys;
+        for (const auto n : *removing) keys.insert(static_cast<std::uint16_t>(base + n));
+        std::erase_if(entries_, [&](const Entry& entry) { return keys.count(entry.key) > 0; });
+    }
+    bool appended = false;
+    for (const auto& [n, layer] : layers) store(static_cast<std::uint16_t>(base + n), layer, appended);
+    if (appended) sortByKey();
+    changed();
+    return true;
+}
+
+void CompositionLayerStack::removeLayers(const std::optional<QUuid>& handlerId,
+                                         const std::optional<std::set<std::uint16_t>>& subLayers) {
+    if (!handlerId) {
+        entries_.clear();
+        offsets_.clear();
+        changed();
+        return;
+    }
+    const auto found = offsets_.find(*handlerId);
+    if (found == offsets_.end()) return;
+    const std::uint32_t base = found->second;
+    std::erase_if(entries_, [&](const Entry& entry) {
+        if (subLayers) return subLayers->count(static_cast<std::uint16_t>(entry.key - base)) > 0 && entry.key >= base;
+        return entry.key >= base && entry.key < base + keysPerHandler;
+    });
+    changed();
+}
+
+bool CompositionLayerStack::setHandlerOffsets(const Offsets& offsets) {
+    if (offsets == offsets_) return false;
+    if (!entries_.empty()) {
+        std::map<std::uint16_t, std::shared_ptr<const CompositionLayer>> current;
+        for (const auto& entry : entries_) current.emplace(entry.key, entry.layer);
+        std::map<std::uint16_t, std::shared_ptr<const CompositionLayer>> moved; // key order
+        for (const auto& [handler, newBase] : offsets) {
+            const auto old = offsets_.find(handler);
+            if (old == offsets_.end()) continue;
+            for (std::uint16_t i = 0; i < keysPerHandler; ++i) {
+                const auto layer = current.find(static_cast<std::uint16_t>(old->second + i));
+                if (layer != current.end()) moved[static_cast<std::uint16_t>(newBase + i)] = layer->second;
+            }
+        }
+        entries_.clear();
+        for (auto& [key, layer] : moved) entries_.push_back({key, std::move(layer)});
+    }
+    offsets_ = offsets;
+    changed();
+    return true;
+}
+
+const std::vector<std::shared_ptr<const PixelBufferLayer>>&
+CompositionLayerStack::converted(std::int32_t width, std::int32_t height, PixelFormat format) {
+    if (convertedFor_.generation == generation_ && convertedFor_.width == width && convertedFor_.height == height &&
+        convertedFor_.format == format) {
+        return converted_;
+    }
+    if (convertedFor_.width != width || convertedFor_.height != height || convertedFor_.format != format) {
+        convertedCache_.clear();
+    }
+    std::unordered_map<const CompositionLayer*, std::shared_ptr<const PixelBufferLayer>> cache;
+    converted_.clear();
+    for (const auto& entry : entries_) {
+        const CompositionLayer* source = entry.layer.get();
+        if (!source || source->image.isNull()) continue;
+        std::shared_ptr<const PixelBufferLayer> layer;
+        if (const auto hit = convertedCache_.find(source); hit != convertedCache_.end()) {
+            layer = hit->second;
+        } else {
+            const QRectF& frame = source->frame;
+            const auto x = static_cast<std::int32_t>(std::lround(frame.x()));
+            const auto y = static_cast<std::int32_t>(std::lround(frame.y()));
+            QImage image = source->image;
+            const QSize size(static_cast<int>(std::lround(frame.width())), static_cast<int>(std::lround(frame.height())));
+            if (size.isValid() && !size.isEmpty() && size != image.size()) {
+                image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            }
+            // Nothing reaches outside the frame.
+            const QRect visible = QRect(x, y, image.width(), image.height()).intersected(QRect(0, 0, width, height));
+            if (visible.isEmpty()) continue;
+            image = image.copy(visible.translated(-x, -y)).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            layer = PixelBufferLayer::make(image, visible.x(), visible.y(), format);
+        }
+        if (!layer) continue;
+        cache.emplace(source, layer);
+        converted_.push_back(layer);
+    }
+    convertedCache_ = std::move(cache);
+    convertedFor_ = {generation_, width, height, format};
+    return converted_;
+}
+
+} // namespace kestrin

@@ -1,0 +1,704 @@
+#include "models/recording/MovieWriter.h"
+
+#include "foundation/MainQueue.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <fcntl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/audio_fifo.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+namespace kestrin {
+
+namespace {
+
+constexpr int kRejectedFrameLimit = 30;
+constexpr AVRational kNanoseconds{1, 1'000'000'000};
+constexpr AVRational kVideoTimeBase{1, 90'000};
+
+QString avError(int code) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return QString::fromUtf8(text);
+}
+
+int writePacket(void* opaque, std::uint8_t* data, int size) {
+    const int fd = *static_cast<int*>(opaque);
+    int written = 0;
+    while (written < size) {
+        const ssize_t n = ::write(fd, data + written, static_cast<std::size_t>(size - written));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return AVERROR(errno);
+        }
+        written += static_cast<int>(n);
+    }
+    return written;
+}
+
+std::int64_t seekFile(void* opaque, std::int64_t offset, int whence) {
+    const int fd = *static_cast<int*>(opaque);
+    if (whence == AVSEEK_SIZE) {
+        const off_t here = ::lseek(fd, 0, SEEK_CUR);
+        const off_t end = ::lseek(fd, 0, SEEK_END);
+        ::lseek(fd, here, SEEK_SET);
+        return end;
+    }
+    const off_t position = ::lseek(fd, offset, whence & ~AVSEEK_FORCE);
+    return position < 0 ? AVERROR(errno) : position;
+}
+
+AVPixelFormat avPixelFormat(PixelFormat format) {
+    switch (format) {
+    case PixelFormat::bgra: return AV_PIX_FMT_BGRA;
+    case PixelFormat::nv12: return AV_PIX_FMT_NV12;
+    case PixelFormat::i420: return AV_PIX_FMT_YUV420P;
+    case PixelFormat::yuv422p10: return AV_PIX_FMT_YUV422P10LE;
+    case PixelFormat::rgba: return AV_PIX_FMT_RGBA;
+    case PixelFormat::uyvy422: return AV_PIX_FMT_UYVY422;
+    }
+    return AV_PIX_FMT_NONE;
+}
+
+int crf(RecordingQuality quality) {
+    switch (quality) {
+    case RecordingQuality::ultraLow: return 32;
+    case RecordingQuality::low: return 28;
+    case RecordingQuality::medium: return 24;
+    case RecordingQuality::high: return 21;
+    case RecordingQuality::ultraHigh: return 18;
+    }
+    return 21;
+}
+
+} // namespace
+
+PixelFormat writerPixelFormat(RecordingVideoCodec codec) {
+    switch (codec) {
+    case RecordingVideoCodec::h264:
+    case RecordingVideoCodec::hevc: return PixelFormat::nv12;
+    case RecordingVideoCodec::proRes422:
+    case RecordingVideoCodec::proRes422LT:
+    case RecordingVideoCodec::proRes422Proxy: return PixelFormat::yuv422p10;
+    }
+    return PixelFormat::nv12;
+}
+
+QString description(MovieWriterAppendError error) {
+    switch (error) {
+    case MovieWriterAppendError::invalidBufferCount: return QStringLiteral("The buffer count is invalid.");
+    case MovieWriterAppendError::invalidMediaType: return QStringLiteral("The media type is invalid.");
+    case MovieWriterAppendError::differentPresentationTimestamps:
+        return QStringLiteral("The presentation timestamps differ.");
+    case MovieWriterAppendError::invalidPresentationTimestamp:
+        return QStringLiteral("The presentation timestamp is invalid.");
+    case MovieWriterAppendError::nonIncreasingPresentationTimestamp:
+        return QStringLiteral("The presentation timestamp is not increasing.");
+    case MovieWriterAppendError::formatMismatch:
+        return QStringLiteral("The buffer's format is not the recording's format.");
+    case MovieWriterAppendError::encoderBusy: return QStringLiteral("The encoder could not take the buffer in time.");
+    }
+    return {};
+}
+
+std::optional<CreatedFile> createUniqueFile(const QString& folder, const QString& baseName, const QString& extension) {
+    const QDir dir(folder);
+    for (int attempt = 1; attempt < 10000; ++attempt) {
+        const QString name = attempt == 1 ? baseName : baseName + QLatin1Char(' ') + QString::number(attempt);
+        const QString path = dir.filePath(name + QLatin1Char('.') + extension);
+        const QByteArray native = QFile::encodeName(path);
+        const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+        if (fd >= 0) return CreatedFile{fd, path};
+        if (errno != EEXIST) return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::int64_t> hostNanoseconds(const MediaTime& time) {
+    if (!time.isValid()) return std::nullopt;
+    // Whole seconds and the remainder apart, so that no product overflows.
+    const std::int64_t seconds = time.value / time.timescale;
+    const std::int64_t rest = time.value % time.timescale;
+    constexpr std::int64_t limit = INT64_MAX / 1'000'000'000 - 1;
+    if (seconds > limit || seconds < -limit) return std::nullopt;
+    return seconds * 1'000'000'000 + rest * 1'000'000'000 / time.timescale;
+}
+
+MediaTime hostClockNow() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return MediaTime{static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec, 1'000'000'000};
+}
+
+// The FFmpeg side, touched by start() and then only by the writer's thread.
+struct MovieWriter::Encoder {
+    AVFormatContext* format = nullptr;
+    AVIOContext* io = nullptr;
+    AVCodecContext* video = nullptr;
+    AVCodecContext* audio = nullptr;
+    AVStream* videoStream = nullptr;
+    AVStream* audioStream = nullptr;
+    SwsContext* scaler = nullptr;
+    SwrContext* resampler = nullptr;
+    AVAudioFifo* fifo = nullptr;
+    AVFrame* videoFrame = nullptr;
+    AVFrame* audioFrame = nullptr;
+    AVPacket* packet = nullptr;
+    std::int64_t audioSamplesOut = 0;
+    std::optional<std::int64_t> audioFirstSample;
+    bool headerWritten = false;
+    int* fdSlot = nullptr;
+
+    ~Encoder() {
+        if (fifo) av_audio_fifo_free(fifo);
+        swr_free(&resampler);
+        sws_freeContext(scaler);
+        av_frame_free(&videoFrame);
+        av_frame_free(&audioFrame);
+        av_packet_free(&packet);
+        avcodec_free_context(&video);
+        avcodec_free_context(&audio);
+        if (format) {
+            format->pb = nullptr;
+            avformat_free_context(format);
+        }
+        if (io) {
+            av_freep(&io->buffer);
+            avio_context_free(&io);
+        }
+        delete fdSlot;
+    }
+
+    // Sends one frame (or the end, for null) and writes what comes out.
+    int encode(AVCodecContext* codec, AVStream* stream, AVFrame* frame) {
+        int result = avcodec_send_frame(codec, frame);
+        if (result < 0) return result;
+        for (;;) {
+            result = avcodec_receive_packet(codec, packet);
+            if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return 0;
+            if (result < 0) return result;
+            av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
+            packet->stream_index = stream->index;
+            result = av_interleaved_write_frame(format, packet);
+            if (result < 0) return result;
+            // Into the kernel at once: a killed process keeps every fragment written so far.
+            avio_flush(format->pb);
+        }
+    }
+
+    int drainAudio(bool final) {
+        if (!audio) return 0;
+        const int frameSize = audio->frame_size > 0 ? audio->frame_size : 1024;
+        while (av_audio_fifo_size(fifo) >= frameSize || (final && av_audio_fifo_size(fifo) > 0)) {
+            const int count = std::min(frameSize, av_audio_fifo_size(fifo));
+            av_frame_unref(audioFrame);
+            audioFrame->nb_samples = (audio->frame_size > 0) ? frameSize : count;
+            audioFrame->format = audio->sample_fmt;
+            av_channel_layout_copy(&audioFrame->ch_layout, &audio->ch_layout);
+            audioFrame->sample_rate = audio->sample_rate;
+            int result = av_frame_get_buffer(audioFrame, 0);
+            if (result < 0) return result;
+            av_samples_set_silence(audioFrame->data, 0, audioFrame->nb_samples, audio->ch_layout.nb_channels,
+                                   audio->sample_fmt);
+            av_audio_fifo_read(fifo, reinterpret_cast<void**>(audioFrame->data), count);
+            audioFrame->pts = (audioFirstSample ? *audioFirstSample : 0) + audioSamplesOut;
+            audioSamplesOut += audioFrame->nb_samples;
+            result = encode(audio, audioStream, audioFrame);
+            if (result < 0) return result;
+        }
+        return 0;
+    }
+};
+
+std::shared_ptr<MovieWriter> MovieWriter::make(CreatedFile file, MovieWriterSettings settings) {
+    return std::shared_ptr<MovieWriter>(new MovieWriter(std::move(file), std::move(settings)));
+}
+
+MovieWriter::MovieWriter(CreatedFile file, MovieWriterSettings settings)
+    : settings_(std::move(settings)), path_(std::move(file.path)), fd_(file.fd) {}
+
+MovieWriter::~MovieWriter() {
+    {
+        std::lock_guard lock(queueLock_);
+        finishing_ = true;
+    }
+    queueSignal_.notify_all();
+    if (thread_.joinable()) thread_.join();
+    encoder_.reset();
+    if (fd_ >= 0) ::close(fd_);
+}
+
+std::optional<QString> MovieWriter::start(MediaTime startTime, FailureHandler failureHandler) {
+    if (encoder_) return QStringLiteral("The writer has already started.");
+    // FFmpeg's own chatter stays out of the log; its errors come back as results.
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { av_log_set_level(AV_LOG_ERROR); });
+    const auto startNs = hostNanoseconds(startTime);
+    if (!startNs) return QStringLiteral("The start time is invalid.");
+    if (settings_.width <= 0 || settings_.height <= 0 || settings_.frameRateNumerator <= 0 ||
+        settings_.frameRateDenominator <= 0) {
+        return QStringLiteral("The picture size or frame rate is invalid.");
+    }
+    auto encoder = std::make_unique<Encoder>();
+    auto fail = [](const QString& what, int code) { return what + QStringLiteral(": ") + avError(code); };
+
+    if (avformat_alloc_output_context2(&encoder->format, nullptr, "mov", nullptr) < 0 || !encoder->format) {
+        return QStringLiteral("The movie format is not available.");
+    }
+    constexpr int ioBufferSize = 1 << 16;
+    auto* ioBuffer = static_cast<std::uint8_t*>(av_malloc(ioBufferSize));
+    encoder->fdSlot = new int(fd_);
+    encoder->io = avio_alloc_context(ioBuffer, ioBufferSize, 1, encoder->fdSlot, nullptr, writePacket, seekFile);
+    if (!encoder->io) {
+        av_free(ioBuffer);
+        return QStringLiteral("The file could not be opened for writing.");
+    }
+    encoder->format->pb = encoder->io;
+
+    // Video.
+    const char* encoderName = "libx264";
+    switch (settings_.videoCodec) {
+    case RecordingVideoCodec::h264: encoderName = "libx264"; break;
+    case RecordingVideoCodec::hevc: encoderName = "libx265"; break;
+    default: encoderName = "prores_ks"; break;
+    }
+    const AVCodec* videoCodec = avcodec_find_encoder_by_name(encoderName);
+    if (!videoCodec) return QStringLiteral("The video encoder %1 is not available.").arg(QLatin1String(encoderName));
+    encoder->video = avcodec_alloc_context3(videoCodec);
+    auto* v = encoder->video;
+    v->width = settings_.width;
+    v->height = settings_.height;
+    v->time_base = kVideoTimeBase;
+    v->framerate = AVRational{settings_.frameRateNumerator, settings_.frameRateDenominator};
+    v->color_primaries = AVCOL_PRI_BT709;
+    v->color_trc = AVCOL_TRC_BT709;
+    v->colorspace = AVCOL_SPC_BT709;
+    v->color_range = AVCOL_RANGE_MPEG;
+    // A keyframe at least every second, so that every fragment starts with one.
+    const int keyInterval = std::max(1, static_cast<int>(std::floor(av_q2d(v->framerate))));
+    v->gop_size = keyInterval;
+    // No reordered frames: a fragment cannot say that its decode times start
+    // before zero, and without them every sample's time is its capture time.
+    v->max_b_frames = 0;
+    AVDictionary* videoOptions = nullptr;
+    const AVPixelFormat input = avPixelFormat(settings_.pixelFormat);
+    switch (settings_.videoCodec) {
+    case RecordingVideoCodec::h264:
+        v->pix_fmt = input == AV_PIX_FMT_NV12 ? AV_PIX_FMT_NV12 : AV_PIX_FMT_YUV420P;
+        av_dict_set(&videoOptions, "preset", "veryfast", 0);
+        av_dict_set_int(&videoOptions, "crf", crf(settings_.quality), 0);
+        av_dict_set_int(&videoOptions, "rc-lookahead", std::max(1, keyInterval / 2), 0);
+        break;
+    case RecordingVideoCodec::hevc: {
+        v->pix_fmt = AV_PIX_FMT_YUV420P;
+        v->codec_tag = MKTAG('h', 'v', 'c', '1');
+        av_dict_set(&videoOptions, "preset", "ultrafast", 0);
+        av_dict_set_int(&videoOptions, "crf", crf(settings_.quality) + 3, 0);
+        const std::string params = "log-level=error:keyint=" + std::to_string(keyInterval) +
+                                   ":min-keyint=" + std::to_string(keyInterval) +
+                                   ":rc-lookahead=" + std::to_string(std::max(1, keyInterval / 2)) + ":bframes=0";
+        av_dict_set(&videoOptions, "x265-params", params.c_str(), 0);
+        break;
+    }
+    case RecordingVideoCodec::proRes422:
+    case RecordingVideoCodec::proRes422LT:
+    case RecordingVideoCodec::proRes422Proxy:
+        v->pix_fmt = AV_PIX_FMT_YUV422P10LE;
+        av_dict_set(&videoOptions, "profile",
+                    settings_.videoCodec == RecordingVideoCodec::proRes422      ? "standard"
+                    : settings_.videoCodec == RecordingVideoCodec::proRes422LT ? "lt"
+                                                                                : "proxy",
+                    0);
+        av_dict_set(&videoOptions, "vendor", "apl0", 0);
+        break;
+    }
+    if (encoder->format->oformat->flags & AVFMT_GLOBALHEADER) v->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    int result = avcodec_open2(v, videoCodec, &videoOptions);
+    av_dict_free(&videoOptions);
+    if (result < 0) return fail(QStringLiteral("The video encoder could not be opened"), result);
+    encoder->videoStream = avformat_new_stream(encoder->format, nullptr);
+    encoder->videoStream->time_base = kVideoTimeBase;
+    avcodec_parameters_from_context(encoder->videoStream->codecpar, v);
+    if (v->codec_tag) encoder->videoStream->codecpar->codec_tag = v->codec_tag;
+    if (v->pix_fmt != input) {
+        encoder->scaler = sws_getContext(v->width, v->height, input, v->width, v->height, v->pix_fmt, SWS_BILINEAR,
+                                         nullptr, nullptr, nullptr);
+        if (!encoder->scaler) return QStringLiteral("The picture cannot be converted for the video encoder.");
+    }
+    encoder->videoFrame = av_frame_alloc();
+    encoder->audioFrame = av_frame_alloc();
+    encoder->packet = av_packet_alloc();
+
+    // Audio.
+    if (const auto& audio = settings_.audio) {
+        if (audio->sampleRate <= 0 || audio->channels <= 0 || audio->channels > 64) {
+            return QStringLiteral("The audio format is invalid.");
+        }
+        const AVCodec* audioCodec = nullptr;
+        AVSampleFormat sampleFormat = AV_SAMPLE_FMT_FLTP;
+        if (audio->codec == RecordingAudioCodec::aac) {
+            if (audio->channels > 8) return QStringLiteral("AAC takes at most 8 channels.");
+            audioCodec = avcodec_find_encoder(AV_CODEC_ID_AAC);
+        } else if (audio->pcmBits == 24) {
+            audioCodec = avcodec_find_encoder(AV_CODEC_ID_PCM_S24LE);
+            sampleFormat = AV_SAMPLE_FMT_S32;
+        } else if (audio->pcmBits == 32) {
+            audioCodec = avcodec_find_encoder(AV_CODEC_ID_PCM_F32LE);
+            sampleFormat = AV_SAMPLE_FMT_FLT;
+        } else {
+            audioCodec = avcodec_find_encoder(AV_CODEC_ID_PCM_S16LE);
+            sampleFormat = AV_SAMPLE_FMT_S16;
+        }
+        if (!audioCodec) return QStringLiteral("The audio encoder is not available.");
+        encoder->audio = avcodec_alloc_context3(audioCodec);
+        auto* a = encoder->audio;
+        a->sample_rate = audio->sampleRate;
+        a->sample_fmt = sampleFormat;
+        av_channel_layout_default(&a->ch_layout, audio->channels);
+        a->time_base = AVRational{1, audio->sampleRate};
+        if (audio->codec == RecordingAudioCodec::aac) a->bit_rate = 64'000 * audio->channels;
+        if (encoder->format->oformat->flags & AVFMT_GLOBALHEADER) a->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        result = avcodec_open2(a, audioCodec, nullptr);
+        if (result < 0) return fail(QStringLiteral("The audio encoder could not be opened"), result);
+        encoder->audioStream = avformat_new_stream(encoder->format, nullptr);
+        encoder->audioStream->time_base = a->time_base;
+        avcodec_parameters_from_context(encoder->audioStream->codecpar, a);
+        result = swr_alloc_set_opts2(&encoder->resampler, &a->ch_layout, a->sample_fmt, a->sample_rate, &a->ch_layout,
+                                     AV_SAMPLE_FMT_FLT, a->sample_rate, 0, nullptr);
+        if (result < 0 || swr_init(encoder->resampler) < 0) {
+            return QStringLiteral("The audio cannot be converted for the audio encoder.");
+        }
+        encoder->fifo = av_audio_fifo_alloc(a->sample_fmt, audio->channels, 4096);
+    }
+
+    AVDictionary* muxOptions = nullptr;
+    av_dict_set(&muxOptions, "movflags", "+frag_keyframe+empty_moov+default_base_moof", 0);
+    av_dict_set_int(&muxOptions, "frag_duration", settings_.fragmentInterval.count(), 0);
+    result = avformat_write_header(encoder->format, &muxOptions);
+    av_dict_free(&muxOptions);
+    if (result < 0) return fail(QStringLiteral("The movie file could not be started"), result);
+    avio_flush(encoder->format->pb);
+    encoder->headerWritten = true;
+
+    {
+        std::lock_guard lock(failureLock_);
+        failureHandler_ = std::move(failureHandler);
+    }
+    encoder_ = std::move(encoder);
+    startNanoseconds_ = *startNs;
+    startedAt_ = std::chrono::steady_clock::now();
+    thread_ = std::thread([this] { run(); });
+    return std::nullopt;
+}
+
+MovieWriter::Queued MovieWriter::enqueue(Item item, bool video) {
+    {
+        std::lock_guard lock(queueLock_);
+        if (finishing_) return Queued::finished;
+        if (video && queuedVideo_ >= settings_.videoQueueDepth) return Queued::full;
+        if (!video && queuedAudio_ >= settings_.audioQueueDepth) return Queued::full;
+        (video ? queuedVideo_ : queuedAudio_) += 1;
+        queue_.push_back(std::move(item));
+    }
+    queueSignal_.notify_one();
+    return Queued::queued;
+}
+
+std::optional<MovieWriterAppendError> MovieWriter::appendVideo(const PixelBufferRef& frame,
+                                                               const MediaTime& presentationTime) {
+    if (!startNanoseconds_) return std::nullopt;
+    if (!frame) return MovieWriterAppendError::invalidBufferCount;
+    if (frame->width() != settings_.width || frame->height() != settings_.height ||
+        frame->format() != settings_.pixelFormat) {
+        return MovieWriterAppendError::formatMismatch;
+    }
+    const auto ns = hostNanoseconds(presentationTime);
+    if (!ns || presentationTime.value == 0) {
+        recordRejectedFrame(MovieWriterAppendError::invalidPresentationTimestamp);
+        return MovieWriterAppendError::invalidPresentationTimestamp;
+    }
+    const std::int64_t pts = *ns - *startNanoseconds_;
+    // A frame captured before the start belongs to no recording.
+    if (pts < 0) return std::nullopt;
+    const std::int64_t ticks = av_rescale_q(pts, kNanoseconds, kVideoTimeBase);
+    if (lastVideoPts_ && ticks <= *lastVideoPts_) {
+        recordRejectedFrame(MovieWriterAppendError::nonIncreasingPresentationTimestamp);
+        return MovieWriterAppendError::nonIncreasingPresentationTimestamp;
+    }
+    if (!lastVideoPts_ && ticks > 0) {
+        // Fragments carry no track offset: a late first frame is also shown
+        // from the start, so that it and every later frame keep their time
+        // against the audio.
+        Item lead;
+        lead.isVideo = true;
+        lead.frame = frame;
+        lead.videoPts = 0;
+        if (enqueue(std::move(lead), true) != Queued::queued) return MovieWriterAppendError::encoderBusy;
+    }
+    Item item;
+    item.isVideo = true;
+    item.frame = frame;
+    item.videoPts = ticks;
+    switch (enqueue(std::move(item), true)) {
+    case Queued::queued: break;
+    case Queued::finished: return std::nullopt; // the stop has begun: the file takes nothing more
+    case Queued::full: droppedVideo_.fetch_add(1); return MovieWriterAppendError::encoderBusy;
+    }
+    lastVideoPts_ = ticks;
+    consecutiveRejected_ = 0;
+    return std::nullopt;
+}
+
+namespace {
+
+// Interleaved float samples of a buffer in one of the layouts the sound
+// server and the sources deliver; none for a layout that cannot be read.
+std::optional<std::vector<float>> interleavedFloat(const AudioSampleBuffer& buffer,
+                                                   const AudioStreamBasicDescription& format) {
+    const std::uint32_t channels = format.channelsPerFrame;
+    const std::uint32_t bits = format.bitsPerChannel;
+    const bool isFloat = format.formatFlags & AudioStreamBasicDescription::isFloat;
+    const bool planar = format.formatFlags & AudioStreamBasicDescription::isNonInterleaved;
+    if (format.formatID != AudioStreamBasicDescription::linearPCM || channels == 0 || buffer.sampleCount <= 0 ||
+        (format.formatFlags & AudioStreamBasicDescription::isBigEndian)) {
+        return std::nullopt;
+    }
+    const std::uint32_t bytesPerSample = (bits + 7) / 8;
+    if (!(bytesPerSample == 2 || bytesPerSample == 3 || bytesPerSample == 4) || (isFloat && bytesPerSample != 4)) {
+        return std::nullopt;
+    }
+    const auto frames = static_cast<std::size_t>(buffer.sampleCount);
+    if (planar ? buffer.buffers.size() != channels : buffer.buffers.size() != 1) return std::nullopt;
+    for (const auto& plane : buffer.buffers) {
+        if (plane.size() < frames * bytesPerSample * (planar ? 1 : channels)) return std::nullopt;
+    }
+    std::vector<float> out(frames * channels);
+    auto sample = [&](const std::byte* p) -> float {
+        if (isFloat) {
+            float value;
+            std::memcpy(&value, p, 4);
+            return std::isfinite(value) ? value : 0.0f;
+        }
+        if (bytesPerSample == 2) {
+            std::int16_t value;
+            std::memcpy(&value, p, 2);
+            return static_cast<float>(value) / 32768.0f;
+        }
+        if (bytesPerSample == 3) {
+            const auto b0 = std::to_integer<std::uint32_t>(p[0]), b1 = std::to_integer<std::uint32_t>(p[1]),
+                       b2 = std::to_integer<std::uint32_t>(p[2]);
+            const std::int32_t value = static_cast<std::int32_t>((b2 << 24) | (b1 << 16) | (b0 << 8)) >> 8;
+            return static_cast<float>(value) / 8388608.0f;
+        }
+        std::int32_t value;
+        std::memcpy(&value, p, 4);
+        return static_cast<float>(static_cast<double>(value) / 2147483648.0);
+    };
+    for (std::size_t f = 0; f < frames; ++f) {
+        for (std::uint32_t c = 0; c < channels; ++c) {
+            const std::byte* p = planar ? buffer.buffers[c].data() + f * bytesPerSample
+                                        : buffer.buffers[0].data() + (f * channels + c) * bytesPerSample;
+            out[f * channels + c] = sample(p);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+std::optional<MovieWriterAppendError> MovieWriter::appendAudio(const AudioSampleBufferRef& buffer,
+                                                               std::optional<double> extraOffset) {
+    if (!startNanoseconds_ || !settings_.audio) return std::nullopt;
+    if (!buffer || !buffer->format) return MovieWriterAppendError::invalidMediaType;
+    if (buffer->timing.empty()) return MovieWriterAppendError::invalidBufferCount;
+    const auto& format = *buffer->format;
+    const auto& audio = *settings_.audio;
+    if (format.channelsPerFrame != static_cast<std::uint32_t>(audio.channels) ||
+        !(std::fabs(format.sampleRate - audio.sampleRate) < 0.5)) {
+        return MovieWriterAppendError::formatMismatch;
+    }
+    auto samples = interleavedFloat(*buffer, format);
+    if (!samples) return MovieWriterAppendError::formatMismatch;
+    std::int64_t first = 0;
+    if (!nextAudioSample_) {
+        const auto ns = hostNanoseconds(buffer->timing.front().presentationTimeStamp);
+        if (!ns) return MovieWriterAppendError::invalidPresentationTimestamp;
+        double offsetSeconds = extraOffset && std::isfinite(*extraOffset) ? *extraOffset : 0.0;
+        const double since = static_cast<double>(*ns - *startNanoseconds_) / 1e9 + offsetSeconds;
+        first = std::llround(since * audio.sampleRate);
+        // Samples before the start belong to no recording: cut them off.
+        if (first < 0) {
+            const std::int64_t skip = -first;
+            if (skip >= buffer->sampleCount) return std::nullopt;
+            samples->erase(samples->begin(), samples->begin() + skip * audio.channels);
+            first = 0;
+        }
+    } else {
+        first = *nextAudioSample_;
+    }
+    const auto count = static_cast<std::int64_t>(samples->size() / static_cast<std::size_t>(audio.channels));
+    Item item;
+    item.audio = std::move(*samples);
+    item.audioStart = first;
+    switch (enqueue(std::move(item), false)) {
+    case Queued::queued: break;
+    case Queued::finished: return std::nullopt;
+    case Queued::full: droppedAudio_.fetch_add(1); return MovieWriterAppendError::encoderBusy;
+    }
+    // The audio track counts its own samples from its first one: no gaps, no drift.
+    nextAudioSample_ = first + count;
+    return std::nullopt;
+}
+
+void MovieWriter::recordRejectedFrame(std::optional<MovieWriterAppendError> error) {
+    ++consecutiveRejected_;
+    if (consecutiveRejected_ == kRejectedFrameLimit) {
+        reportFailure(description(error.value_or(MovieWriterAppendError::invalidPresentationTimestamp)));
+    }
+}
+
+void MovieWriter::disableFailureReports() {
+    std::lock_guard lock(failureLock_);
+    canReportFailure_ = false;
+}
+
+void MovieWriter::reportFailure(const QString& error) {
+    FailureHandler handler;
+    {
+        std::lock_guard lock(failureLock_);
+        if (!canReportFailure_) return;
+        canReportFailure_ = false;
+        handler = failureHandler_;
+    }
+    if (handler) postToMain([handler, error] { handler(error); });
+}
+
+void MovieWriter::run() {
+    Encoder& e = *encoder_;
+    for (;;) {
+        Item item;
+        {
+            std::unique_lock lock(queueLock_);
+            queueSignal_.wait(lock, [this] { return finishing_ || !queue_.empty(); });
+            if (queue_.empty()) break;
+            item = std::move(queue_.front());
+            queue_.pop_front();
+            (item.isVideo ? queuedVideo_ : queuedAudio_) -= 1;
+        }
+        if (workerError_) continue; // the file has failed; drain and drop
+        int result = 0;
+        if (item.isVideo) {
+            const PixelBuffer& pb = *item.frame;
+            AVFrame* frame = e.videoFrame;
+            av_frame_unref(frame);
+            frame->width = pb.width();
+            frame->height = pb.height();
+            frame->format = e.video->pix_fmt;
+            frame->color_range = AVCOL_RANGE_MPEG;
+            std::uint8_t* src[4] = {};
+            int srcStride[4] = {};
+            for (int i = 0; i < pb.planeCount() && i < 4; ++i) {
+                src[i] = pb.plane(i).data;
+                srcStride[i] = static_cast<int>(pb.plane(i).stride);
+            }
+            if (e.scaler) {
+                result = av_frame_get_buffer(frame, 0);
+                if (result >= 0) {
+                    sws_scale(e.scaler, src, srcStride, 0, pb.height(), frame->data, frame->linesize);
+                }
+            } else {
+                // The encoder keeps a reference to the pooled picture instead of a copy.
+                auto* held = new PixelBufferRef(item.frame);
+                frame->buf[0] = av_buffer_create(
+                    pb.plane(0).data, static_cast<int>(pb.byteSize()),
+                    [](void* opaque, std::uint8_t*) { delete static_cast<PixelBufferRef*>(opaque); }, held,
+                    AV_BUFFER_FLAG_READONLY);
+                if (!frame->buf[0]) {
+                    delete held;
+                    result = AVERROR(ENOMEM);
+                }
+                for (int i = 0; i < 4; ++i) {
+                    frame->data[i] = src[i];
+                    frame->linesize[i] = srcStride[i];
+                }
+            }
+            if (result >= 0) {
+                frame->pts = item.videoPts;
+                result = e.encode(e.video, e.videoStream, frame);
+                if (result >= 0) writtenVideo_.fetch_add(1);
+            }
+            av_frame_unref(frame);
+        } else if (e.audio) {
+            const int channels = e.audio->ch_layout.nb_channels;
+            if (!e.audioFirstSample) {
+                // Silence up to the first sound, for the same reason as the lead frame.
+                e.audioFirstSample = 0;
+                if (item.audioStart > 0) {
+                    std::vector<float> silence(static_cast<std::size_t>(item.audioStart) * channels, 0.0f);
+                    item.audio.insert(item.audio.begin(), silence.begin(), silence.end());
+                }
+            }
+            const int count = static_cast<int>(item.audio.size() / static_cast<std::size_t>(channels));
+            std::uint8_t** converted = nullptr;
+            int lines = 0;
+            result = av_samples_alloc_array_and_samples(&converted, &lines, channels, count, e.audio->sample_fmt, 0);
+            if (result >= 0) {
+                const auto* in = reinterpret_cast<const std::uint8_t*>(item.audio.data());
+                result = swr_convert(e.resampler, converted, count, &in, count);
+                if (result >= 0) result = av_audio_fifo_write(e.fifo, reinterpret_cast<void**>(converted), result);
+                av_freep(&converted[0]);
+                av_freep(&converted);
+                if (result >= 0) result = e.drainAudio(false);
+            }
+        }
+        if (result < 0) {
+            workerError_ = avError(result);
+            reportFailure(*workerError_);
+        }
+    }
+}
+
+MovieWriter::StopOutcome MovieWriter::stopRecording() {
+    if (!encoder_) return {path_, QStringLiteral("The writer never started.")};
+    {
+        std::lock_guard lock(queueLock_);
+        finishing_ = true;
+    }
+    queueSignal_.notify_all();
+    if (thread_.joinable()) thread_.join();
+    Encoder& e = *encoder_;
+    std::optional<QString> error = workerError_;
+    if (!error) {
+        int result = e.drainAudio(true);
+        if (result >= 0 && e.audio) result = e.encode(e.audio, e.audioStream, nullptr);
+        if (result >= 0) result = e.encode(e.video, e.videoStream, nullptr);
+        if (result >= 0) result = av_write_trailer(e.format);
+        if (result >= 0) avio_flush(e.format->pb);
+        if (result < 0) error = avError(result);
+    }
+    encoder_.reset();
+    if (fd_ >= 0) {
+        if (::fsync(fd_) != 0 && !error) error = QString::fromLocal8Bit(std::strerror(errno));
+        if (::close(fd_) != 0 && !error) error = QString::fromLocal8Bit(std::strerror(errno));
+        fd_ = -1;
+    }
+    return {path_, error};
+}
+
+} // namespace kestrin

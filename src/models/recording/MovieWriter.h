@@ -1,0 +1,172 @@
+#pragma once
+
+#include "models/capture/AudioSampleBuffer.h"
+#include "models/capture/CaptureFormat.h"
+#include "models/capture/PixelBuffer.h"
+#include "models/recording/Recording.h"
+
+#include <QString>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <variant>
+
+namespace kestrin {
+
+// What one movie file holds: the picture size, format and nominal rate the
+// intake delivers, the codecs, and the audio stream when there is one.
+struct MovieWriterSettings {
+    struct Audio {
+        RecordingAudioCodec codec = RecordingAudioCodec::aac;
+        int sampleRate = 48000;
+        int channels = 2;
+        // Bits of a PCM sample in the file: 16, 24 or 32 (float).
+        int pcmBits = 16;
+    };
+    RecordingVideoCodec videoCodec = RecordingVideoCodec::h264;
+    RecordingQuality quality = RecordingQuality::high;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    PixelFormat pixelFormat = PixelFormat::nv12;
+    // Nominal frame rate as a fraction (30000/1001); keyframes and fragments follow it.
+    int frameRateNumerator = 30;
+    int frameRateDenominator = 1;
+    std::optional<Audio> audio;
+    // Fragments are cut at most this often, so that a killed process leaves a readable file.
+    std::chrono::microseconds fragmentInterval{1'000'000};
+    // Frames waiting for the encoder; a frame beyond this is dropped, never waited for.
+    int videoQueueDepth = 8;
+    int audioQueueDepth = 256;
+};
+
+// The pixel format the intake must deliver for a codec.
+PixelFormat writerPixelFormat(RecordingVideoCodec codec);
+
+// The recorder's buffer-appending errors, then the writer's own refusals.
+enum class MovieWriterAppendError {
+    invalidBufferCount,
+    invalidMediaType,
+    differentPresentationTimestamps,
+    invalidPresentationTimestamp,
+    nonIncreasingPresentationTimestamp,
+    // A buffer whose size, pixel format, rate or channel count is not the file's.
+    formatMismatch,
+    // The encoder had no room for it in time; counted as dropped.
+    encoderBusy,
+};
+QString description(MovieWriterAppendError error);
+
+// A file created for a new recording without touching an existing one.
+struct CreatedFile {
+    int fd = -1;
+    QString path;
+};
+// Creates folder/baseName.extension exclusively; a taken name gets " 2",
+// " 3" … before the extension. None when the folder cannot take a file.
+std::optional<CreatedFile> createUniqueFile(const QString& folder, const QString& baseName, const QString& extension);
+
+// Nanoseconds of a media time on the host clock; none for an invalid time.
+std::optional<std::int64_t> hostNanoseconds(const MediaTime& time);
+// The host clock now (CLOCK_MONOTONIC), as nanoseconds in a media time.
+MediaTime hostClockNow();
+
+// One movie file of one recording: composited frames and audio buffers are
+// handed over from the capture queue, encoded on the writer's own thread and
+// muxed into a fragmented QuickTime file. Both tracks run on the host clock
+// with one offset, the start time, so that audio and video stay together
+// however late the first frame of either arrives. Append calls come from one
+// thread at a time (the capture queue); start and stop from the owner.
+class MovieWriter : public std::enable_shared_from_this<MovieWriter> {
+public:
+    using FailureHandler = std::function<void(const QString& error)>;
+
+    // Takes ownership of the descriptor of an exclusively created file.
+    static std::shared_ptr<MovieWriter> make(CreatedFile file, MovieWriterSettings settings);
+    ~MovieWriter();
+
+    // Opens the encoders and the file and begins the time line at startTime
+    // (host clock). The handler runs at most once, on the main thread. Fails
+    // with a readable error, leaving nothing running.
+    std::optional<QString> start(MediaTime startTime, FailureHandler failureHandler);
+
+    std::optional<MovieWriterAppendError> appendVideo(const PixelBufferRef& frame, const MediaTime& presentationTime);
+    // extraOffset: the operator's audio delay in seconds, added to the audio times.
+    std::optional<MovieWriterAppendError> appendAudio(const AudioSampleBufferRef& buffer,
+                                                      std::optional<double> extraOffset);
+    // Counts a frame refused for its time; the 30th in a row reports a failure.
+    void recordRejectedFrame(std::optional<MovieWriterAppendError> error = std::nullopt);
+
+    // From now on no failure is reported (the stop has begun).
+    void disableFailureReports();
+    // Drains what is queued, finishes the file and closes it. Blocks; never
+    // call it on the main thread or the capture queue.
+    struct StopOutcome {
+        QString path;
+        std::optional<QString> error;
+    };
+    StopOutcome stopRecording();
+
+    const QString& path() const { return path_; }
+    const MovieWriterSettings& settings() const { return settings_; }
+    bool hasAudioTrack() const { return settings_.audio.has_value(); }
+    std::optional<std::chrono::steady_clock::time_point> startedAt() const { return startedAt_; }
+    std::int64_t droppedVideoFrames() const { return droppedVideo_.load(); }
+    std::int64_t droppedAudioBuffers() const { return droppedAudio_.load(); }
+    std::int64_t writtenVideoFrames() const { return writtenVideo_.load(); }
+    std::int64_t consecutiveRejectedFrames() const { return consecutiveRejected_; }
+
+private:
+    struct Encoder;
+    struct Item {
+        PixelBufferRef frame;
+        std::int64_t videoPts = 0; // nanoseconds since the start
+        std::vector<float> audio;  // interleaved samples
+        std::int64_t audioStart = 0; // sample index of the first sample
+        bool isVideo = false;
+    };
+
+    MovieWriter(CreatedFile file, MovieWriterSettings settings);
+    void run();
+    void reportFailure(const QString& error);
+    enum class Queued { queued, full, finished };
+    Queued enqueue(Item item, bool video);
+
+    const MovieWriterSettings settings_;
+    const QString path_;
+    int fd_ = -1;
+    std::unique_ptr<Encoder> encoder_;
+    std::optional<std::int64_t> startNanoseconds_;
+    std::optional<std::chrono::steady_clock::time_point> startedAt_;
+
+    // Capture-queue side.
+    std::optional<std::int64_t> lastVideoPts_;
+    std::optional<std::int64_t> nextAudioSample_;
+    std::int64_t consecutiveRejected_ = 0;
+
+    std::mutex failureLock_;
+    bool canReportFailure_ = true;
+    FailureHandler failureHandler_;
+
+    std::mutex queueLock_;
+    std::condition_variable queueSignal_;
+    std::deque<Item> queue_;
+    int queuedVideo_ = 0;
+    int queuedAudio_ = 0;
+    bool finishing_ = false;
+    std::thread thread_;
+    std::optional<QString> workerError_;
+
+    std::atomic<std::int64_t> droppedVideo_{0};
+    std::atomic<std::int64_t> droppedAudio_{0};
+    std::atomic<std::int64_t> writtenVideo_{0};
+};
+
+} // namespace kestrin

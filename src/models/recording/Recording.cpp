@@ -1,0 +1,97 @@
+#include "models/recording/Recording.h"
+
+#include "foundation/Formatters.h"
+
+#include <QTextBoundaryFinder>
+
+namespace kestrin {
+
+namespace {
+
+bool isForbidden(QChar c) {
+    return c == QLatin1Char('/') || c == QLatin1Char(':') || c.unicode() < 0x20 || c.unicode() == 0x7f;
+}
+
+// Whole characters as the user sees them, cut so that the UTF-8 form stays
+// well below the 255 bytes a file name may have with its suffix and extension.
+QString limited(const QString& text, int maxBytes) {
+    if (text.toUtf8().size() <= maxBytes) return text;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype end = 0;
+    for (qsizetype next = finder.toNextBoundary(); next > 0; next = finder.toNextBoundary()) {
+        if (text.left(next).toUtf8().size() > maxBytes) break;
+        end = next;
+    }
+    return text.left(end);
+}
+
+QString sanitised(const QString& joined) {
+    QString result;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, joined);
+    qsizetype start = 0;
+    for (qsizetype next = finder.toNextBoundary(); next > 0; next = finder.toNextBoundary()) {
+        const QString grapheme = joined.mid(start, next - start);
+        bool drop = false;
+        for (const QChar c : grapheme) drop = drop || isForbidden(c);
+        if (!drop) result += grapheme;
+        start = next;
+    }
+    while (result.startsWith(QLatin1Char('.'))) result.remove(0, 1);
+    while (result.endsWith(QLatin1Char('.'))) result.chop(1);
+    return result;
+}
+
+} // namespace
+
+std::optional<FileNameComponent> fileNameComponentFromRaw(std::int64_t raw) {
+    if (raw == 1 || (raw >= 3 && raw <= 8)) return static_cast<FileNameComponent>(raw);
+    return std::nullopt;
+}
+
+QString Recording::composedFileName(const QDateTime& date, bool withMilliseconds) const {
+    QString joined;
+    for (const auto component : fileNameComponents) {
+        switch (component) {
+        case FileNameComponent::showName: joined += showName; break;
+        case FileNameComponent::dateTime:
+            joined += withMilliseconds ? Date::fileNameTimestamp(date, QTimeZone::systemTimeZone()) : DateFormatter::fileNameDateTime(date);
+            break;
+        case FileNameComponent::showNumber: {
+            const int length = std::clamp(showNumberLength, 1, 10);
+            joined += QStringLiteral("%1").arg(showNumber, length, 10, QLatin1Char('0'));
+            break;
+        }
+        case FileNameComponent::delimiterHyphen: joined += QLatin1Char('-'); break;
+        case FileNameComponent::delimiterPeriod: joined += QLatin1Char('.'); break;
+        case FileNameComponent::delimiterComma: joined += QLatin1Char(','); break;
+        case FileNameComponent::delimiterSpace: joined += QLatin1Char(' '); break;
+        }
+    }
+    return sanitised(joined);
+}
+
+QString Recording::fileName(const QDateTime& date, bool withMilliseconds) const {
+    constexpr int maxBytes = 200;
+    QString name = limited(composedFileName(date, withMilliseconds), maxBytes);
+    if (name.isEmpty()) {
+        Recording fallback = *this;
+        fallback.fileNameComponents = defaultFileNameComponents();
+        name = limited(fallback.composedFileName(date, withMilliseconds), maxBytes);
+    }
+    if (name.isEmpty()) {
+        name = withMilliseconds ? Date::fileNameTimestamp(date, QTimeZone::systemTimeZone()) : DateFormatter::fileNameDateTime(date);
+    }
+    return name;
+}
+
+bool Recording::showNameHasForbiddenCharacters() const {
+    bool listed = false;
+    for (const auto component : fileNameComponents) listed = listed || component == FileNameComponent::showName;
+    if (!listed) return false;
+    for (const QChar c : showName) {
+        if (isForbidden(c)) return true;
+    }
+    return false;
+}
+
+} // namespace kestrin

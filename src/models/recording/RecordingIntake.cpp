@@ -1,0 +1,308 @@
+#include "models/recording/RecordingIntake.h"
+
+#include "foundation/MainQueue.h"
+#include "foundation/SerialQueue.h"
+#include "models/layout/widgets/WidgetHandler.h"
+#include "models/recording/RecordingFrameAnalyzer.h"
+#include "models/recording/RecordingLog.h"
+
+#include <libyuv.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace kestrin {
+
+std::shared_ptr<SerialQueue> videoCaptureQueue() {
+    static const auto queue = SerialQueue::named("app.kestrinhq.Kestrin.videoCapture", SerialQueue::Kind::ownThread);
+    return queue;
+}
+
+std::shared_ptr<RecordingIntake> RecordingIntake::make(std::shared_ptr<RecordingSharedState> state,
+                                                       std::shared_ptr<RecordingFrameAnalyzer> analyzer,
+                                                       RecordingIntakeEvents events, std::weak_ptr<void> eventContext) {
+    return std::shared_ptr<RecordingIntake>(
+        new RecordingIntake(std::move(state), std::move(analyzer), std::move(events), std::move(eventContext)));
+}
+
+RecordingIntake::RecordingIntake(std::shared_ptr<RecordingSharedState> state,
+                                 std::shared_ptr<RecordingFrameAnalyzer> analyzer, RecordingIntakeEvents events,
+                                 std::weak_ptr<void> eventContext)
+    : state_(std::move(state)), analyzer_(std::move(analyzer)), events_(std::move(events)),
+      eventContext_(std::move(eventContext)), queue_(videoCaptureQueue()),
+      renderEngine_(makeCompositingRenderEngine(3)) {}
+
+RecordingIntake::~RecordingIntake() = default;
+
+template <class F>
+void RecordingIntake::post(F&& work) {
+    postToMain(eventContext_, std::forward<F>(work));
+}
+
+void RecordingIntake::setOutputPixelFormat(PixelFormat format) { outputFormat_.store(format); }
+
+void RecordingIntake::installMovieWriter(std::shared_ptr<MovieWriter> writer) {
+    std::lock_guard lock(writerLock_);
+    writer_ = std::move(writer);
+}
+
+std::shared_ptr<MovieWriter> RecordingIntake::clearMovieWriter() {
+    std::lock_guard lock(writerLock_);
+    return std::exchange(writer_, nullptr);
+}
+
+std::shared_ptr<MovieWriter> RecordingIntake::movieWriter() const {
+    std::lock_guard lock(writerLock_);
+    return writer_;
+}
+
+std::optional<RecordingIntake::AudioInput> RecordingIntake::audioInput() const {
+    std::lock_guard lock(infoLock_);
+    return audioInput_;
+}
+
+std::optional<std::pair<std::int32_t, std::int32_t>> RecordingIntake::frameSize() const {
+    std::lock_guard lock(infoLock_);
+    return frameSize_;
+}
+
+std::shared_ptr<PixelBufferPoolBackedImageRenderer> RecordingIntake::rendererFor(PixelFormat format) {
+    if (!renderer_ || rendererFormat_ != format) {
+        PixelBufferPoolBackedImageRenderer::Options options;
+        options.format = format;
+        options.inFlightLimit = 3;
+        options.previewMaxWidth = 960;
+        options.previewInterval = std::chrono::milliseconds(33);
+        renderer_ = PixelBufferPoolBackedImageRenderer::make(options, renderEngine_);
+        rendererFormat_ = format;
+    }
+    return renderer_;
+}
+
+void RecordingIntake::processVideoFrame(const PixelBufferRef& frame, const MediaTime& presentationTime) {
+    bool switching = false;
+    {
+        std::lock_guard lock(state_->stateLock);
+        switching = state_->state.videoSwitching;
+    }
+    if (switching || !frame) return;
+    bool analysed = false;
+    {
+        std::lock_guard lock(state_->internalStateLock);
+        analysed = state_->internalState.didAnalyzeVideo;
+    }
+    const std::pair size{frame->width(), frame->height()};
+    if (!analysed || !currentSize_ || *currentSize_ != size) {
+        {
+            std::lock_guard lock(state_->internalStateLock);
+            state_->internalState.didAnalyzeVideo = true;
+        }
+        currentSize_ = size;
+        {
+            std::lock_guard lock(infoLock_);
+            frameSize_ = size;
+        }
+        if (analyzer_) {
+            if (presentationTime.isValid() && analyzer_->timescale() != presentationTime.timescale) {
+                analyzer_->setTimescale(presentationTime.timescale);
+            }
+            analyzer_->reset();
+        }
+        if (events_.frameSizeChanged) {
+            post([f = events_.frameSizeChanged, size] { f(size.first, size.second); });
+        }
+    }
+    if (analyzer_) analyzer_->addFrame(presentationTime);
+
+    const PixelFormat format = outputFormat_.load();
+    // A frame that no longer fits the running file is never written: the
+    // recording is stopped in order and the next one takes the new shape.
+    if (const auto writer = movieWriter()) {
+        const auto& settings = writer->settings();
+        if (settings.width != size.first || settings.height != size.second || settings.pixelFormat != format) {
+            if (!formatChangeReported_ && events_.inputFormatChanged) {
+                formatChangeReported_ = true;
+                post(events_.inputFormatChanged);
+            }
+            return;
+        }
+    } else {
+        formatChangeReported_ = false;
+    }
+
+    // The renderer never queues without bound: a frame beyond the limit is dropped here.
+    if (inRender_.load() >= maxFramesInRender) {
+        droppedFrames_.fetch_add(1);
+        return;
+    }
+    auto renderer = rendererFor(format);
+    CompositeFrame composite;
+    composite.frame = frame;
+    composite.layers = layers_.converted(size.first, size.second, format);
+    const std::uint64_t sequence = nextSequence_++;
+    inRender_.fetch_add(1);
+    std::weak_ptr<RecordingIntake> weak = weak_from_this();
+    renderer->render(std::move(composite), queue_,
+                     [weak, sequence, presentationTime](
+                         std::variant<PixelBufferPoolBackedImageRenderer::Output, RenderError> result) {
+                         const auto self = weak.lock();
+                         if (!self) return;
+                         self->inRender_.fetch_sub(1);
+                         if (auto* output = std::get_if<PixelBufferPoolBackedImageRenderer::Output>(&result)) {
+                             self->finishFrame(sequence, std::move(*output), presentationTime);
+                         } else {
+                             self->droppedFrames_.fetch_add(1);
+                             self->finishFrame(sequence, std::nullopt, presentationTime);
+                         }
+                     });
+}
+
+void RecordingIntake::finishFrame(std::uint64_t sequence,
+                                  std::optional<PixelBufferPoolBackedImageRenderer::Output> output,
+                                  MediaTime presentationTime) {
+    // Renders finish on several workers; frames leave in the order they came.
+    finished_.emplace(sequence, Finished{std::move(output), presentationTime});
+    emitInOrder();
+}
+
+void RecordingIntake::emitInOrder() {
+    for (auto next = finished_.find(nextToEmit_); next != finished_.end(); next = finished_.find(nextToEmit_)) {
+        Finished done = std::move(next->second);
+        finished_.erase(next);
+        ++nextToEmit_;
+        if (!done.output) continue;
+        if (const auto writer = movieWriter()) {
+            if (const auto error = writer->appendVideo(done.output->pixelBuffer, done.presentationTime)) {
+                reportAppendError(*error);
+                if (*error == MovieWriterAppendError::encoderBusy) droppedFrames_.fetch_add(1);
+                continue;
+            }
+            lastAppendError_.reset();
+        }
+        hasCompositedFrame_.store(true);
+        if (done.output->image && events_.compositedFrame) {
+            post([f = events_.compositedFrame, image = *done.output->image] { f(image); });
+        }
+    }
+}
+
+void RecordingIntake::reportAppendError(MovieWriterAppendError error) {
+    // Logged once for each change of error, never per frame.
+    if (lastAppendError_ == error) return;
+    lastAppendError_ = error;
+    const std::string text = description(error).toStdString();
+    Log::videoAppendFailed(text);
+    if (events_.appendFailed) post([f = events_.appendFailed, e = description(error)] { f(e); });
+}
+
+void RecordingIntake::processAudioBuffer(const AudioSampleBufferRef& buffer) {
+    if (!buffer || !buffer->format) return;
+    bool switching = false;
+    bool analysed = false;
+    bool recording = false;
+    std::optional<double> userOffset;
+    {
+        std::lock_guard lock(state_->stateLock);
+        switching = state_->state.audioSwitching;
+        analysed = state_->state.didAnalyzeAudio;
+        recording = state_->state.recording;
+        userOffset = state_->state.userAudioOffset;
+    }
+    if (switching) return;
+    const auto& format = *buffer->format;
+    const bool same = analysedAudio_ && analysedAudio_->sampleRate == format.sampleRate &&
+                      analysedAudio_->formatID == format.formatID && analysedAudio_->formatFlags == format.formatFlags &&
+                      analysedAudio_->bytesPerFrame == format.bytesPerFrame &&
+                      analysedAudio_->channelsPerFrame == format.channelsPerFrame &&
+                      analysedAudio_->bitsPerChannel == format.bitsPerChannel;
+    if (!analysed || (!recording && !same)) {
+        analysedAudio_ = format;
+        {
+            std::lock_guard lock(state_->stateLock);
+            state_->state.didAnalyzeAudio = true;
+        }
+        const AudioInput input{format.sampleRate, format.channelsPerFrame, format.bitsPerChannel,
+                               (format.formatFlags & AudioStreamBasicDescription::isFloat) != 0};
+        {
+            std::lock_guard lock(infoLock_);
+            audioInput_ = input;
+        }
+        if (events_.audioFormatObserved) {
+            post([f = events_.audioFormatObserved, input] {
+                f(input.sampleRate, input.channels, input.bitsPerChannel, input.isFloat);
+            });
+        }
+        // The first buffer of a newly analysed format is not recorded.
+        return;
+    }
+    const auto writer = movieWriter();
+    if (!writer) return;
+    if (const auto error = writer->appendAudio(buffer, userOffset)) {
+        if (*error == MovieWriterAppendError::formatMismatch && !formatChangeReported_ && events_.inputFormatChanged) {
+            // The audio changed under a running file: stop in order rather than write it wrongly.
+            formatChangeReported_ = true;
+            post(events_.inputFormatChanged);
+        }
+        // Logged once for each change of error, never per buffer.
+        if (*error != MovieWriterAppendError::encoderBusy && lastAudioAppendError_ != *error) {
+            Log::audioAppendFailed(description(*error).toStdString());
+        }
+        lastAudioAppendError_ = *error;
+    } else {
+        lastAudioAppendError_.reset();
+    }
+}
+
+void RecordingIntake::updateCompositionLayer(std::shared_ptr<const CompositionLayer> layer, const QUuid& handlerId,
+                                             std::function<void()> completion) {
+    queue_->async([weak = weak_from_this(), layer = std::move(layer), handlerId, completion = std::move(completion)] {
+        const auto self = weak.lock();
+        if (!self) return;
+        if (self->layers_.updateLayer(handlerId, layer) && completion) widgetHandlerQueue()->async(completion);
+    });
+}
+
+void RecordingIntake::updateCompositionLayers(
+    std::optional<std::set<std::uint16_t>> removing,
+    std::vector<std::pair<std::uint16_t, std::shared_ptr<const CompositionLayer>>> layers, const QUuid& handlerId,
+    std::function<void()> completion) {
+    queue_->async([weak = weak_from_this(), removing = std::move(removing), layers = std::move(layers), handlerId,
+                   completion = std::move(completion)] {
+        const auto self = weak.lock();
+        if (!self) return;
+        if (self->layers_.updateLayers(handlerId, removing, layers) && completion) {
+            widgetHandlerQueue()->async(completion);
+        }
+    });
+}
+
+void RecordingIntake::removeCompositionLayers(const std::vector<QUuid>& handlerIds) {
+    queue_->async([weak = weak_from_this(), handlerIds] {
+        if (const auto self = weak.lock()) {
+            for (const auto& id : handlerIds) self->layers_.removeLayers(id);
+        }
+    });
+}
+
+void RecordingIntake::removeAllCompositionLayers() {
+    queue_->async([weak = weak_from_this()] {
+        if (const auto self = weak.lock()) self->layers_.removeLayers(std::nullopt);
+    });
+}
+
+void RecordingIntake::removeCompositionLayers(std::optional<QUuid> handlerId,
+                                              std::optional<std::set<std::uint16_t>> subLayers) {
+    queue_->async([weak = weak_from_this(), handlerId, subLayers = std::move(subLayers)] {
+        if (const auto self = weak.lock()) self->layers_.removeLayers(handlerId, subLayers);
+    });
+}
+
+// The layers always stand in key order, asked for or not: after a widget is
+// removed no new key would come to sort a moved layer into its place.
+void RecordingIntake::setCompositionHandlerOffsets(const CompositionHandlerOffsets& offsets, bool) {
+    queue_->async([weak = weak_from_this(), offsets] {
+        if (const auto self = weak.lock()) self->layers_.setHandlerOffsets(offsets);
+    });
+}
+
+} // namespace kestrin

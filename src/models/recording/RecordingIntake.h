@@ -1,0 +1,156 @@
+#pragma once
+
+#include "models/capture/AudioSampleBuffer.h"
+#include "models/capture/CaptureFormat.h"
+#include "models/capture/PixelBuffer.h"
+#include "models/capture/PixelBufferPoolBackedImageRenderer.h"
+#include "models/layout/widgets/CompositionLayer.h"
+#include "models/recording/CompositionLayerStack.h"
+#include "models/recording/MovieWriter.h"
+#include "models/recording/RecordingModelState.h"
+
+#include <QImage>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+
+namespace kestrin {
+
+class RecordingFrameAnalyzer;
+class SerialQueue;
+
+// The one process-wide queue that carries the per-frame road: sources
+// deliver on it, the intake and the layer changes run on it.
+std::shared_ptr<SerialQueue> videoCaptureQueue();
+
+// The recording state the main thread and the capture queue share; each
+// record has its own lock, and the two are never held together.
+struct RecordingSharedState {
+    mutable std::mutex stateLock;
+    RecordingModelState state;
+    mutable std::mutex internalStateLock;
+    RecordingModelInternalState internalState;
+};
+
+// What the intake tells the main thread; each runs there, posted.
+struct RecordingIntakeEvents {
+    std::function<void(std::int32_t width, std::int32_t height)> frameSizeChanged;
+    std::function<void(QImage image)> compositedFrame;
+    // A frame or audio buffer no longer matches the running file.
+    std::function<void()> inputFormatChanged;
+    std::function<void(double sampleRate, std::uint32_t channels, std::uint32_t bits, bool isFloat)> audioFormatObserved;
+    std::function<void(QString error)> appendFailed;
+};
+
+// The capture-queue side of the recording engine: every video frame and
+// audio buffer enters here, frames are composited with the widget layers into
+// pooled buffers in the writer's format and, while a recording runs, handed
+// to the movie writer with the audio. Intake and layer state live on
+// videoCaptureQueue(); the writer slot is guarded by its own lock, so that
+// the main thread hands the writer over and takes it back without waiting
+// on the queue.
+class RecordingIntake : public CompositionLayerSink, public std::enable_shared_from_this<RecordingIntake> {
+public:
+    static constexpr int maxFramesInRender = 6;
+
+    static std::shared_ptr<RecordingIntake> make(std::shared_ptr<RecordingSharedState> state,
+                                                 std::shared_ptr<RecordingFrameAnalyzer> analyzer,
+                                                 RecordingIntakeEvents events, std::weak_ptr<void> eventContext);
+    ~RecordingIntake() override;
+
+    // Sources call these on videoCaptureQueue(), once per buffer; they never block.
+    void processVideoFrame(const PixelBufferRef& frame, const MediaTime& presentationTime);
+    void processAudioBuffer(const AudioSampleBufferRef& buffer);
+
+    // The pixel format frames are rendered in; set by the main thread before a start.
+    void setOutputPixelFormat(PixelFormat format);
+    PixelFormat outputPixelFormat() const { return outputFormat_.load(); }
+
+    // Writer hand-over, any thread.
+    void installMovieWriter(std::shared_ptr<MovieWriter> writer);
+    std::shared_ptr<MovieWriter> clearMovieWriter();
+    std::shared_ptr<MovieWriter> movieWriter() const;
+
+    // Widget layers: any thread, applied on videoCaptureQueue() in call order.
+    void updateCompositionLayer(std::shared_ptr<const CompositionLayer> layer, const QUuid& handlerId,
+                                std::function<void()> completion) override;
+    void setCompositionHandlerOffsets(const CompositionHandlerOffsets& offsets, bool sortLayers) override;
+    void removeCompositionLayers(const std::vector<QUuid>& handlerIds) override;
+    void removeAllCompositionLayers() override;
+    void updateCompositionLayers(std::optional<std::set<std::uint16_t>> removing,
+                                 std::vector<std::pair<std::uint16_t, std::shared_ptr<const CompositionLayer>>> layers,
+                                 const QUuid& handlerId, std::function<void()> completion);
+    void removeCompositionLayers(std::optional<QUuid> handlerId, std::optional<std::set<std::uint16_t>> subLayers);
+    // The stack itself: on videoCaptureQueue() only.
+    const CompositionLayerStack& layerStack() const { return layers_; }
+
+    // The audio format last taken in, for the next writer; any thread.
+    struct AudioInput {
+        double sampleRate = 0;
+        std::uint32_t channels = 0;
+        std::uint32_t bitsPerChannel = 0;
+        bool isFloat = false;
+    };
+    std::optional<AudioInput> audioInput() const;
+    // The size of the frames arriving now; none before the first.
+    std::optional<std::pair<std::int32_t, std::int32_t>> frameSize() const;
+    bool hasCompositedFrame() const { return hasCompositedFrame_.load(); }
+
+    std::int64_t droppedFrames() const { return droppedFrames_.load(); }
+
+private:
+    RecordingIntake(std::shared_ptr<RecordingSharedState> state, std::shared_ptr<RecordingFrameAnalyzer> analyzer,
+                    RecordingIntakeEvents events, std::weak_ptr<void> eventContext);
+    void finishFrame(std::uint64_t sequence, std::optional<PixelBufferPoolBackedImageRenderer::Output> output,
+                     MediaTime presentationTime);
+    void emitInOrder();
+    void reportAppendError(MovieWriterAppendError error);
+    template <class F>
+    void post(F&& work);
+    std::shared_ptr<PixelBufferPoolBackedImageRenderer> rendererFor(PixelFormat format);
+
+    const std::shared_ptr<RecordingSharedState> state_;
+    const std::shared_ptr<RecordingFrameAnalyzer> analyzer_;
+    const RecordingIntakeEvents events_;
+    const std::weak_ptr<void> eventContext_;
+    const std::shared_ptr<SerialQueue> queue_;
+
+    std::atomic<PixelFormat> outputFormat_{PixelFormat::nv12};
+
+    mutable std::mutex writerLock_;
+    std::shared_ptr<MovieWriter> writer_;
+
+    // videoCaptureQueue() only.
+    CompositionLayerStack layers_;
+    std::shared_ptr<PixelBufferPoolBackedImageRenderer> renderer_;
+    std::shared_ptr<FrameRenderEngine> renderEngine_;
+    PixelFormat rendererFormat_ = PixelFormat::nv12;
+    std::optional<std::pair<std::int32_t, std::int32_t>> currentSize_;
+    std::optional<AudioStreamBasicDescription> analysedAudio_;
+    std::uint64_t nextSequence_ = 0;
+    std::uint64_t nextToEmit_ = 0;
+    struct Finished {
+        std::optional<PixelBufferPoolBackedImageRenderer::Output> output;
+        MediaTime presentationTime;
+    };
+    std::map<std::uint64_t, Finished> finished_;
+    std::optional<MovieWriterAppendError> lastAppendError_;
+    std::optional<MovieWriterAppendError> lastAudioAppendError_;
+    bool formatChangeReported_ = false;
+
+    mutable std::mutex infoLock_;
+    std::optional<AudioInput> audioInput_;
+    std::optional<std::pair<std::int32_t, std::int32_t>> frameSize_;
+
+    std::atomic<int> inRender_{0};
+    std::atomic<bool> hasCompositedFrame_{false};
+    std::atomic<std::int64_t> droppedFrames_{0};
+};
+
+} // namespace kestrin

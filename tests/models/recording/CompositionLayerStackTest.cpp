@@ -1,0 +1,118 @@
+#include "models/recording/CompositionLayerStack.h"
+
+#include <gtest/gtest.h>
+
+#include <QColor>
+
+namespace kestrin {
+namespace {
+
+std::shared_ptr<const CompositionLayer> layer(int x = 0, int width = 4) {
+    auto made = std::make_shared<CompositionLayer>();
+    made->image = QImage(width, 2, QImage::Format_ARGB32_Premultiplied);
+    made->image.fill(Qt::white);
+    made->frame = QRectF(x, 0, width, 2);
+    return made;
+}
+
+std::vector<std::uint16_t> keys(const CompositionLayerStack& stack) {
+    std::vector<std::uint16_t> result;
+    for (const auto& entry : stack.entries()) result.push_back(entry.key);
+    return result;
+}
+
+class CompositionLayerStackTest : public ::testing::Test {
+protected:
+    QUuid a = QUuid::createUuid();
+    QUuid b = QUuid::createUuid();
+    QUuid c = QUuid::createUuid();
+    CompositionLayerStack stack;
+};
+
+TEST_F(CompositionLayerStackTest, LayersOfUnknownHandlersAreDropped) {
+    EXPECT_FALSE(stack.updateLayer(a, layer()));
+    stack.setHandlerOffsets({{a, 0}});
+    EXPECT_FALSE(stack.updateLayer(b, layer()));
+    EXPECT_FALSE(stack.updateLayers(b, std::nullopt, {{0, layer()}}));
+    EXPECT_TRUE(stack.entries().empty());
+}
+
+TEST_F(CompositionLayerStackTest, ReplacedLayerKeepsItsPlaceAndNewOnesAreSortedIn) {
+    stack.setHandlerOffsets({{a, 80}, {b, 40}, {c, 0}});
+    ASSERT_TRUE(stack.updateLayer(a, layer()));
+    const auto second = layer(1);
+    ASSERT_TRUE(stack.updateLayer(b, layer()));
+    ASSERT_TRUE(stack.updateLayer(b, second));
+    EXPECT_EQ(keys(stack), (std::vector<std::uint16_t>{40, 80}));
+    EXPECT_EQ(stack.entries()[0].layer, second);
+    // A handler lower in the stack drawn for the first time goes under the others.
+    ASSERT_TRUE(stack.updateLayer(c, layer()));
+    EXPECT_EQ(keys(stack), (std::vector<std::uint16_t>{0, 40, 80}));
+}
+
+TEST_F(CompositionLayerStackTest, SubLayersAreRemovedThenStored) {
+    stack.setHandlerOffsets({{a, 40}});
+    ASSERT_TRUE(stack.updateLayers(a, std::nullopt, {{0, layer()}, {1, layer()}, {2, layer()}}));
+    const auto replacement = layer(3);
+    ASSERT_TRUE(stack.updateLayers(a, std::set<std::uint16_t>{0, 2}, {{2, replacement}}));
+    EXPECT_EQ(keys(stack), (std::vector<std::uint16_t>{41, 42}));
+    EXPECT_EQ(stack.entries()[1].layer, replacement);
+    // A new sub-layer first and a replaced one last still leave key order.
+    ASSERT_TRUE(stack.updateLayers(a, std::nullopt, {{0, layer()}, {2, layer()}}));
+    EXPECT_EQ(keys(stack), (std::vector<std::uint16_t>{40, 41, 42}));
+}
+
+TEST_F(CompositionLayerStackTest, RemovingAHandlerTakesExactlyItsBlock) {
+    stack.setHandlerOffsets({{a, 0}, {b, 40}, {c, 80}});
+    stack.updateLayers(a, std::nullopt, {{39, layer()}});
+    stack.updateLayers(b, std::nullopt, {{0, layer()}, {39, layer()}});
+    stack.updateLayers(c, std::nullopt, {{0, layer()}});
+    stack.removeLayers(b);
+    EXPECT_EQ(keys(stack), (std::vector<std::uint16_t>{39, 80}));
+    EXPECT_EQ(stack.handlerOffsets().size(), 3u); // the handler keeps its slot
+    stack.removeLayers(c, std::set<std::uint16_t>{0});
+    EXPECT_EQ(keys(stack), (std::vector<std::uint16_t>{39}));
+    stack.removeLayers(std::nullopt);
+    EXPECT_TRUE(stack.entries().empty());
+    EXPECT_TRUE(stack.handlerOffsets().empty());
+}
+
+// Moved layers always end up in key order: after a widget is removed no new
+// key comes to sort them, so an unsorted move would stay wrong.
+TEST_F(CompositionLayerStackTest, NewTableMovesLayersWithTheirHandlersInKeyOrder) {
+    stack.setHandlerOffsets({{a, 0}, {b, 40}, {c, 80}});
+    const auto la = layer(), lb0 = layer(), lb5 = layer(), lc = layer();
+    stack.updateLayer(a, la);
+    stack.updateLayers(b, std::nullopt, {{0, lb0}, {5, lb5}});
+    stack.updateLayer(c, lc);
+    const auto before = stack.generation();
+    EXPECT_FALSE(stack.setHandlerOffsets({{a, 0}, {b, 40}, {c, 80}}));
+    EXPECT_EQ(stack.generation(), before);
+
+    // b goes to the bottom, c is removed, a moves up.
+    ASSERT_TRUE(stack.setHandlerOffsets({{b, 0}, {a, 40}}));
+    ASSERT_EQ(keys(stack), (std::vector<std::uint16_t>{0, 5, 40}));
+    EXPECT_EQ(stack.entries()[0].layer, lb0);
+    EXPECT_EQ(stack.entries()[1].layer, lb5);
+    EXPECT_EQ(stack.entries()[2].layer, la);
+}
+
+TEST_F(CompositionLayerStackTest, ConvertedLayersAreClippedToTheFrameAndRebuiltOnlyAfterAChange) {
+    stack.setHandlerOffsets({{a, 0}, {b, 40}});
+    stack.updateLayer(a, layer(0, 8));
+    stack.updateLayer(b, layer(60, 8)); // outside a 64-wide frame but for 4 columns
+    const auto& first = stack.converted(64, 16, PixelFormat::bgra);
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(first[1]->x(), 60);
+    EXPECT_EQ(first[1]->width(), 4);
+    const auto kept = first[0];
+    EXPECT_EQ(stack.converted(64, 16, PixelFormat::bgra)[0], kept);
+    stack.updateLayer(b, layer(200, 8)); // wholly outside: not drawn
+    const auto& second = stack.converted(64, 16, PixelFormat::bgra);
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(second[0], kept); // the unchanged layer is not converted again
+    EXPECT_EQ(stack.converted(64, 16, PixelFormat::nv12)[0]->format(), PixelFormat::nv12);
+}
+
+} // namespace
+} // namespace kestrin

@@ -1,0 +1,296 @@
+#include "models/recording/MovieWriter.h"
+
+#include "support/ChildProcess.h"
+#include "support/Fixtures.h"
+#include "support/TestCaptureSource.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+#include <sstream>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace kestrin {
+namespace {
+
+using test::TestCaptureSource;
+
+nlohmann::json probe(const QString& path) {
+    const auto result = test::runProgram({"ffprobe", "-v", "error", "-show_streams", "-show_format", "-of", "json",
+                                          path.toStdString()});
+    if (result.exitCode != 0) return {};
+    return nlohmann::json::parse(result.output, nullptr, false);
+}
+
+const nlohmann::json* stream(const nlohmann::json& info, const std::string& type) {
+    if (!info.contains("streams")) return nullptr;
+    for (const auto& s : info["streams"]) {
+        if (s.value("codec_type", "") == type) return &s;
+    }
+    return nullptr;
+}
+
+std::vector<double> packetTimes(const QString& path, const char* streams) {
+    const auto result = test::runProgram({"ffprobe", "-v", "error", "-select_streams", streams, "-show_entries",
+                                          "packet=pts_time", "-of", "csv=p=0", path.toStdString()});
+    std::vector<double> times;
+    std::istringstream lines(result.output);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty()) times.push_back(QByteArray::fromStdString(line).toDouble());
+    }
+    std::sort(times.begin(), times.end());
+    return times;
+}
+
+double number(const nlohmann::json& s, const char* key) {
+    if (!s.contains(key)) return -1;
+    return QByteArray::fromStdString(s[key].get<std::string>()).toDouble();
+}
+
+class MovieWriterTest : public test::TempFolder {
+protected:
+    QString folderPath() const { return QString::fromStdString(folder().string()); }
+
+    std::shared_ptr<MovieWriter> writer(MovieWriterSettings settings, const QString& name = QStringLiteral("Take")) {
+        auto file = createUniqueFile(folderPath(), name, QStringLiteral("mov"));
+        if (!file) return nullptr;
+        return MovieWriter::make(*file, std::move(settings));
+    }
+
+    static MovieWriterSettings small(RecordingVideoCodec codec) {
+        MovieWriterSettings settings;
+        settings.videoCodec = codec;
+        settings.width = 320;
+        settings.height = 240;
+        settings.pixelFormat = writerPixelFormat(codec);
+        settings.frameRateNumerator = 30;
+        settings.frameRateDenominator = 1;
+        // The tests feed faster than a camera; the encoder may not drop for it.
+        settings.videoQueueDepth = 1000;
+        settings.audioQueueDepth = 1000;
+        return settings;
+    }
+
+    // Frames at 30 fps and audio in 1024-sample buffers, from firstVideo
+    // seconds after the start for the video and from the start for audio.
+    static void feed(MovieWriter& writer, std::int64_t start, double seconds, double firstVideo = 0) {
+        const auto& settings = writer.settings();
+        const auto picture =
+            TestCaptureSource::frame(settings.width, settings.height, settings.pixelFormat, {120, 100, 160});
+        const int frames = static_cast<int>(std::lround((seconds - firstVideo) * 30));
+        for (int i = 0; i < frames; ++i) {
+            ASSERT_EQ(writer.appendVideo(picture, TestCaptureSource::at(start, firstVideo + i / 30.0)), std::nullopt);
+            // The encoder thread keeps up; give it room as a camera would.
+            if (i % 4 == 3) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        if (const auto& audio = settings.audio) {
+            const int bits = audio->pcmBits == 24 ? 24 : 16;
+            for (std::int64_t sample = 0; sample < static_cast<std::int64_t>(seconds * audio->sampleRate);
+                 sample += 1024) {
+                const auto buffer = TestCaptureSource::audio(1024, audio->channels, audio->sampleRate,
+                                                             TestCaptureSource::at(start, sample / double(audio->sampleRate)),
+                                                             1000, sample, bits);
+                ASSERT_EQ(writer.appendAudio(buffer, std::nullopt), std::nullopt);
+                if (sample % 8192 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+    }
+};
+
+TEST_F(MovieWriterTest, WritesEachCodecWithItsAudio) {
+    struct Case {
+        const char* name;
+        RecordingVideoCodec codec;
+        RecordingAudioCodec audio;
+        int pcmBits;
+        int channels;
+        const char* videoCodecName;
+        const char* videoTag;
+        const char* audioCodecName;
+        const char* profile; // ProRes profile, or empty
+    };
+    const Case cases[] = {
+        {"H.264 with AAC", RecordingVideoCodec::h264, RecordingAudioCodec::aac, 16, 2, "h264", "avc1", "aac", ""},
+        {"HEVC tagged hvc1 with 16-bit PCM", RecordingVideoCodec::hevc, RecordingAudioCodec::linearPCM, 16, 1, "hevc",
+         "hvc1", "pcm_s16le", ""},
+        {"ProRes 422 with 24-bit PCM", RecordingVideoCodec::proRes422, RecordingAudioCodec::linearPCM, 24, 2,
+         "prores", "apcn", "pcm_s24le", "Standard"},
+        {"ProRes 422 Proxy with AAC", RecordingVideoCodec::proRes422Proxy, RecordingAudioCodec::aac, 16, 2, "prores",
+         "apco", "aac", "Proxy"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto settings = small(c.codec);
+        settings.audio = MovieWriterSettings::Audio{c.audio, 48000, c.channels, c.pcmBits};
+        const auto movie = writer(settings, QString::fromLatin1(c.name));
+        ASSERT_TRUE(movie);
+        const auto start = hostClockNow();
+        ASSERT_EQ(movie->start(start, [](const QString&) {}), std::nullopt);
+        feed(*movie, start.value, 2.0);
+        const auto outcome = movie->stopRecording();
+        ASSERT_EQ(outcome.error, std::nullopt) << outcome.error->toStdString();
+        EXPECT_EQ(movie->droppedVideoFrames(), 0);
+
+        const auto info = probe(outcome.path);
+        const auto* video = stream(info, "video");
+        const auto* audio = stream(info, "audio");
+        ASSERT_TRUE(video && audio);
+        EXPECT_EQ((*video)["codec_name"], c.videoCodecName);
+        EXPECT_EQ((*video)["codec_tag_string"], c.videoTag);
+        EXPECT_EQ((*video)["width"], 320);
+        EXPECT_EQ((*video)["height"], 240);
+        EXPECT_EQ((*video)["r_frame_rate"], "30/1");
+        if (*c.profile) {
+            EXPECT_EQ((*video)["profile"], c.profile);
+        }
+        EXPECT_NEAR(number(*video, "duration"), 2.0, 1.0 / 30);
+        EXPECT_EQ((*audio)["codec_name"], c.audioCodecName);
+        EXPECT_EQ((*audio)["sample_rate"], "48000");
+        EXPECT_EQ((*audio)["channels"], c.channels);
+        // AAC adds its priming and padding to the track.
+        EXPECT_NEAR(number(*audio, "duration"), 2.0, c.audio == RecordingAudioCodec::aac ? 0.1 : 0.01);
+    }
+}
+
+// One offset for both tracks: video that starts late starts late in the file,
+// rather than being pulled to the start and away from its sound.
+TEST_F(MovieWriterTest, LateFirstFrameKeepsItsPlaceAgainstTheAudio) {
+    auto settings = small(RecordingVideoCodec::proRes422Proxy);
+    settings.audio = MovieWriterSettings::Audio{RecordingAudioCodec::linearPCM, 48000, 1, 16};
+    const auto movie = writer(settings);
+    ASSERT_TRUE(movie);
+    const auto start = hostClockNow();
+    ASSERT_EQ(movie->start(start, [](const QString&) {}), std::nullopt);
+    feed(*movie, start.value, 3.0, 1.0);
+    const auto outcome = movie->stopRecording();
+    ASSERT_EQ(outcome.error, std::nullopt);
+    // The first frame also stands at the start; the frame captured 1 s in is
+    // the second one, 1 s after the first sound.
+    const auto video = packetTimes(outcome.path, "v");
+    const auto audio = packetTimes(outcome.path, "a");
+    ASSERT_GE(video.size(), 3u);
+    ASSERT_FALSE(audio.empty());
+    EXPECT_NEAR(video[0] - audio[0], 0.0, 0.001);
+    EXPECT_NEAR(video[1] - audio[0], 1.0, 0.001);
+    EXPECT_NEAR(video[2] - video[1], 1.0 / 30, 0.001);
+}
+
+TEST_F(MovieWriterTest, RefusesFramesThatDoNotFitTheFile) {
+    const auto movie = writer(small(RecordingVideoCodec::h264));
+    ASSERT_TRUE(movie);
+    const auto start = hostClockNow();
+    ASSERT_EQ(movie->start(start, [](const QString&) {}), std::nullopt);
+    const auto good = TestCaptureSource::frame(320, 240, PixelFormat::nv12, {});
+    struct Case {
+        const char* name;
+        PixelBufferRef frame;
+        MediaTime time;
+        std::optional<MovieWriterAppendError> expected;
+    };
+    const Case cases[] = {
+        {"first frame", good, TestCaptureSource::at(start.value, 0.1), std::nullopt},
+        {"other size", TestCaptureSource::frame(640, 480, PixelFormat::nv12, {}), TestCaptureSource::at(start.value, 0.2),
+         MovieWriterAppendError::formatMismatch},
+        {"other pixel format", TestCaptureSource::frame(320, 240, PixelFormat::i420, {}),
+         TestCaptureSource::at(start.value, 0.2), MovieWriterAppendError::formatMismatch},
+        {"same time again", good, TestCaptureSource::at(start.value, 0.1),
+         MovieWriterAppendError::nonIncreasingPresentationTimestamp},
+        {"earlier time", good, TestCaptureSource::at(start.value, 0.05),
+         MovieWriterAppendError::nonIncreasingPresentationTimestamp},
+        {"invalid time", good, MediaTime{}, MovieWriterAppendError::invalidPresentationTimestamp},
+        {"before the start: not recorded, not an error", good, TestCaptureSource::at(start.value, -1), std::nullopt},
+        {"next frame", good, TestCaptureSource::at(start.value, 0.2), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(movie->appendVideo(c.frame, c.time), c.expected);
+    }
+    // A writer without audio takes no audio and says nothing of it.
+    EXPECT_EQ(movie->appendAudio(TestCaptureSource::audio(1024, 2, 48000, TestCaptureSource::at(start.value, 0)),
+                                 std::nullopt),
+              std::nullopt);
+    const auto outcome = movie->stopRecording();
+    ASSERT_EQ(outcome.error, std::nullopt);
+    // The two accepted frames, the first also standing at the start.
+    EXPECT_EQ(movie->writtenVideoFrames(), 3);
+}
+
+TEST_F(MovieWriterTest, AudioOfAnotherFormatIsNeverWritten) {
+    auto settings = small(RecordingVideoCodec::h264);
+    settings.audio = MovieWriterSettings::Audio{RecordingAudioCodec::aac, 48000, 2, 16};
+    const auto movie = writer(settings);
+    ASSERT_TRUE(movie);
+    const auto start = hostClockNow();
+    ASSERT_EQ(movie->start(start, [](const QString&) {}), std::nullopt);
+    const auto at = TestCaptureSource::at(start.value, 0);
+    EXPECT_EQ(movie->appendAudio(TestCaptureSource::audio(1024, 6, 48000, at), std::nullopt),
+              MovieWriterAppendError::formatMismatch);
+    EXPECT_EQ(movie->appendAudio(TestCaptureSource::audio(1024, 2, 44100, at), std::nullopt),
+              MovieWriterAppendError::formatMismatch);
+    EXPECT_EQ(movie->appendAudio(TestCaptureSource::audio(1024, 2, 48000, at), std::nullopt), std::nullopt);
+    movie->stopRecording();
+}
+
+TEST_F(MovieWriterTest, ReportsOneFailureAfterThirtyRejectedFramesInARow) {
+    const auto movie = writer(small(RecordingVideoCodec::h264));
+    ASSERT_TRUE(movie);
+    int reports = 0;
+    const auto start = hostClockNow();
+    ASSERT_EQ(movie->start(start, [&reports](const QString&) { ++reports; }), std::nullopt);
+    const auto frame = TestCaptureSource::frame(320, 240, PixelFormat::nv12, {});
+    ASSERT_EQ(movie->appendVideo(frame, TestCaptureSource::at(start.value, 1)), std::nullopt);
+    auto rejectMany = [&](int count) {
+        for (int i = 0; i < count; ++i) movie->appendVideo(frame, TestCaptureSource::at(start.value, 0.5));
+    };
+    rejectMany(29);
+    ASSERT_EQ(movie->appendVideo(frame, TestCaptureSource::at(start.value, 1.1)), std::nullopt); // resets the count
+    rejectMany(29);
+    test::spinFor(std::chrono::milliseconds(50));
+    EXPECT_EQ(reports, 0);
+    rejectMany(1);
+    rejectMany(5);
+    test::spinUntil([&] { return reports > 0; }, std::chrono::milliseconds(1000));
+    test::spinFor(std::chrono::milliseconds(50));
+    EXPECT_EQ(reports, 1);
+    movie->stopRecording();
+}
+
+TEST_F(MovieWriterTest, NoFailureIsReportedOnceTheStopHasBegun) {
+    const auto movie = writer(small(RecordingVideoCodec::h264));
+    ASSERT_TRUE(movie);
+    int reports = 0;
+    ASSERT_EQ(movie->start(hostClockNow(), [&reports](const QString&) { ++reports; }), std::nullopt);
+    movie->disableFailureReports();
+    for (int i = 0; i < 40; ++i) movie->recordRejectedFrame();
+    test::spinFor(std::chrono::milliseconds(50));
+    EXPECT_EQ(reports, 0);
+    movie->stopRecording();
+}
+
+TEST_F(MovieWriterTest, NeverOverwritesAnExistingFile) {
+    const QString taken = QDir(folderPath()).filePath(QStringLiteral("Show.mov"));
+    {
+        QFile file(taken);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("earlier recording");
+    }
+    QFile(QDir(folderPath()).filePath(QStringLiteral("Show 2.mov"))).open(QIODevice::WriteOnly);
+    const auto created = createUniqueFile(folderPath(), QStringLiteral("Show"), QStringLiteral("mov"));
+    ASSERT_TRUE(created);
+    ::close(created->fd);
+    EXPECT_EQ(QFileInfo(created->path).fileName(), QStringLiteral("Show 3.mov"));
+    QFile earlier(taken);
+    ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+    EXPECT_EQ(earlier.readAll(), QByteArray("earlier recording"));
+    // A folder that cannot take a file gives none.
+    EXPECT_FALSE(createUniqueFile(folderPath() + QStringLiteral("/missing"), QStringLiteral("Show"), QStringLiteral("mov")));
+}
+
+} // namespace
+} // namespace kestrin

@@ -1,0 +1,266 @@
+// The engine with the synthetic camera: real lavfi frames paced on the host
+// clock, real encoders, and ffprobe reading what was written.
+#include "models/capture/SyntheticCameraCapture.h"
+#include "models/recording/RecordingIntake.h"
+#include "models/recording/RecordingModel.h"
+
+#include "foundation/SerialQueue.h"
+#include "support/ChildProcess.h"
+#include "support/Fixtures.h"
+#include "support/TestCaptureSource.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <fstream>
+#include <thread>
+
+extern char** environ;
+
+namespace kestrin {
+namespace {
+
+using namespace std::chrono_literals;
+using test::TestCaptureSource;
+
+constexpr const char* kGraph = "testsrc2=size=640x360:rate=30";
+
+// The camera and a paced stereo tone, both into the model's intake.
+class LiveInputs {
+public:
+    LiveInputs(RecordingModel& model, const std::string& graph, int channels = 2)
+        : model_(model), camera_(graph), channels_(channels) {
+        started_ = !camera_.start([&model](VideoSampleBufferRef sample) {
+            videoCaptureQueue()->async([&model, sample] { model.processSampleBuffer(sample); });
+        });
+        audio_ = std::thread([this] { runAudio(); });
+    }
+    ~LiveInputs() {
+        stop_ = true;
+        audio_.join();
+        camera_.stop();
+        videoCaptureQueue()->sync([] {});
+    }
+    bool started() const { return started_; }
+
+private:
+    void runAudio() {
+        std::int64_t sample = 0;
+        auto next = std::chrono::steady_clock::now();
+        while (!stop_) {
+            const auto buffer = TestCaptureSource::audio(480, channels_, 48000, hostClockNow(), 440, sample);
+            sample += 480;
+            videoCaptureQueue()->async([&model = model_, buffer] { model.processAudioBuffer(buffer); });
+            next += 10ms;
+            std::this_thread::sleep_until(next);
+        }
+    }
+
+    RecordingModel& model_;
+    SyntheticCameraCapture camera_;
+    const int channels_;
+    bool started_ = false;
+    std::atomic<bool> stop_{false};
+    std::thread audio_;
+};
+
+nlohmann::json probe(const QString& path) {
+    const auto result = test::runProgram({"ffprobe", "-v", "error", "-count_frames", "-show_streams", "-show_format",
+                                          "-of", "json", path.toStdString()},
+                                         60s);
+    if (result.exitCode != 0) return {};
+    return nlohmann::json::parse(result.output, nullptr, false);
+}
+
+std::vector<double> videoPacketTimes(const QString& path) {
+    const auto result = test::runProgram({"ffprobe", "-v", "error", "-select_streams", "v", "-show_entries",
+                                          "packet=pts_time", "-of", "csv=p=0", path.toStdString()});
+    std::vector<double> times;
+    for (const auto& line : QByteArray::fromStdString(result.output).split('\n')) {
+        if (!line.trimmed().isEmpty()) times.push_back(line.trimmed().toDouble());
+    }
+    std::sort(times.begin(), times.end());
+    return times;
+}
+
+const nlohmann::json* stream(const nlohmann::json& info, const char* type) {
+    if (!info.contains("streams")) return nullptr;
+    for (const auto& s : info["streams"]) {
+        if (s.value("codec_type", "") == type) return &s;
+    }
+    return nullptr;
+}
+
+class RecordingEndToEndTest : public test::TempFolder {
+protected:
+    void SetUp() override {
+        TempFolder::SetUp();
+        home_ = QString::fromStdString(folder().string());
+        QDir(home_).mkpath(QStringLiteral("Desktop"));
+        oldHome_ = qgetenv("HOME");
+        qputenv("HOME", home_.toUtf8());
+        qputenv("XDG_CONFIG_HOME", (home_ + QStringLiteral("/config")).toUtf8());
+    }
+    void TearDown() override {
+        qputenv("HOME", oldHome_);
+        qunsetenv("XDG_CONFIG_HOME");
+    }
+
+    // Records for the given time and answers the file; frames the engine
+    // dropped on the way (a loaded machine) are counted into dropped.
+    QString record(RecordingModel& model, std::chrono::milliseconds length, std::int64_t* dropped = nullptr) {
+        // Both the picture and the sound are there before the start, as on a running show.
+        if (!test::spinUntil([&] { return model.intake().hasCompositedFrame() && model.intake().audioInput(); })) {
+            return {};
+        }
+        model.toggleRecording(RecordActionSource::user);
+        if (!test::spinUntil([&] { return model.recordButtonState() == RecordButtonState::started; })) return {};
+        const auto writer = model.movieWriter();
+        const std::int64_t intakeDropsBefore = model.intake().droppedFrames();
+        test::spinFor(length);
+        model.toggleRecording(RecordActionSource::user);
+        const std::int64_t intakeDrops = model.intake().droppedFrames() - intakeDropsBefore;
+        if (!test::spinUntil([&] { return model.recordButtonState() == RecordButtonState::stopped; }, 20s)) return {};
+        if (dropped) *dropped = intakeDrops + (writer ? writer->droppedVideoFrames() : 0);
+        return model.lastRecordingPath();
+    }
+
+    QString home_;
+    QByteArray oldHome_;
+};
+
+TEST_F(RecordingEndToEndTest, EachCodecAndAudioFormatReadsBackAsRecorded) {
+    struct Case {
+        const char* name;
+        RecordingVideoCodec video;
+        RecordingAudioCodec audio;
+        const char* videoCodec;
+        const char* tag;
+        const char* audioCodec;
+    };
+    const Case cases[] = {
+        {"H.264 and AAC", RecordingVideoCodec::h264, RecordingAudioCodec::aac, "h264", "avc1", "aac"},
+        {"HEVC and PCM", RecordingVideoCodec::hevc, RecordingAudioCodec::linearPCM, "hevc", "hvc1", "pcm_s16le"},
+        {"ProRes and AAC", RecordingVideoCodec::proRes422, RecordingAudioCodec::aac, "prores", "apcn", "aac"},
+        {"ProRes LT and PCM", RecordingVideoCodec::proRes422LT, RecordingAudioCodec::linearPCM, "prores", "apcs",
+         "pcm_s16le"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingModel model;
+        model.setActiveVideoFrameRate(std::pair{30, 1});
+        Recording settings;
+        settings.videoCodec = c.video;
+        settings.audioCodec = c.audio;
+        model.setRecordingSettings(settings);
+        LiveInputs inputs(model, kGraph);
+        ASSERT_TRUE(inputs.started());
+        std::int64_t dropped = 0;
+        const QString path = record(model, 2s, &dropped);
+        ASSERT_FALSE(path.isEmpty());
+        const auto writer = model.movieWriter();
+        EXPECT_EQ(writer, nullptr);
+
+        const auto info = probe(path);
+        const auto* video = stream(info, "video");
+        const auto* audio = stream(info, "audio");
+        ASSERT_TRUE(video && audio);
+        EXPECT_EQ((*video)["codec_name"], c.videoCodec);
+        EXPECT_EQ((*video)["codec_tag_string"], c.tag);
+        EXPECT_EQ((*video)["width"], 640);
+        EXPECT_EQ((*video)["height"], 360);
+        EXPECT_EQ((*video)["r_frame_rate"], "30/1");
+        const int frames = QByteArray::fromStdString((*video)["nb_read_frames"].get<std::string>()).toInt();
+        EXPECT_GE(frames + dropped, 50);
+        // The frames sit on the camera's time line: after the lead frame at
+        // the start, each stands a whole number of frame times after the
+        // first captured one (a dropped frame leaves its time empty), and the
+        // track lasts at least until the last.
+        const auto times = videoPacketTimes(path);
+        ASSERT_GE(times.size(), 3u);
+        for (std::size_t i = 2; i < times.size(); ++i) {
+            const double steps = (times[i] - times[1]) * 30;
+            EXPECT_NEAR(steps, std::round(steps), 0.05) << "frame " << i;
+        }
+        const double duration = QByteArray::fromStdString((*video)["duration"].get<std::string>()).toDouble();
+        EXPECT_GE(duration, times.back() - 0.001);
+        EXPECT_NEAR(times.back(), 2.0, 0.5);
+        EXPECT_EQ((*audio)["codec_name"], c.audioCodec);
+        EXPECT_EQ((*audio)["sample_rate"], "48000");
+        EXPECT_EQ((*audio)["channels"], 2);
+    }
+}
+
+// Child side of the crash test: records until it is killed.
+TEST_F(RecordingEndToEndTest, CrashChildRecordsUntilKilled) {
+    const QByteArray report = qgetenv("KESTRIN_TEST_CRASH_REPORT");
+    if (report.isEmpty()) GTEST_SKIP() << "runs only as the child of KillDuringARecordingLeavesAReadableFile";
+    RecordingModel model;
+    model.setActiveVideoFrameRate(std::pair{30, 1});
+    LiveInputs inputs(model, kGraph);
+    ASSERT_TRUE(inputs.started());
+    ASSERT_TRUE(test::spinUntil([&] { return model.intake().hasCompositedFrame(); }));
+    model.toggleRecording(RecordActionSource::user);
+    ASSERT_TRUE(test::spinUntil([&] { return model.recordButtonState() == RecordButtonState::started; }));
+    {
+        std::ofstream out(report.toStdString());
+        out << model.movieWriter()->path().toStdString() << "\n";
+    }
+    test::spinFor(120s);
+}
+
+TEST_F(RecordingEndToEndTest, KillDuringARecordingLeavesAReadableFile) {
+    const QString report = QDir(home_).filePath(QStringLiteral("child.txt"));
+    const std::string program = QCoreApplication::applicationFilePath().toStdString();
+    std::vector<std::string> args{program, "--gtest_filter=RecordingEndToEndTest.CrashChildRecordsUntilKilled"};
+    std::vector<char*> argv;
+    for (auto& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e) environment.emplace_back(*e);
+    environment.push_back("KESTRIN_TEST_CRASH_REPORT=" + report.toStdString());
+    std::vector<char*> envp;
+    for (auto& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    pid_t child = -1;
+    ASSERT_EQ(posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), envp.data()), 0);
+
+    QString path;
+    const bool reported = test::spinUntil(
+        [&] {
+            QFile file(report);
+            if (!file.open(QIODevice::ReadOnly)) return false;
+            path = QString::fromUtf8(file.readAll()).trimmed();
+            return !path.isEmpty();
+        },
+        30s);
+    if (reported) std::this_thread::sleep_for(20s);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(reported);
+    EXPECT_TRUE(WIFSIGNALED(status));
+
+    const auto info = probe(path);
+    const auto* video = stream(info, "video");
+    ASSERT_TRUE(video) << "ffprobe cannot read " << path.toStdString();
+    // All but the fragment being written and the encoder's look-ahead survive.
+    const double duration = QByteArray::fromStdString(info["format"].value("duration", "0")).toDouble();
+    EXPECT_GE(duration, 18.0);
+    EXPECT_GE(QByteArray::fromStdString((*video)["nb_read_frames"].get<std::string>()).toInt(), 18 * 30 * 9 / 10);
+}
+
+} // namespace
+} // namespace kestrin

@@ -1,0 +1,295 @@
+#include "models/recording/RecordingModel.h"
+
+#include "foundation/SerialQueue.h"
+#include "models/recording/RecordingIntake.h"
+#include "support/ChildProcess.h"
+#include "support/Fixtures.h"
+#include "support/TestCaptureSource.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <atomic>
+#include <thread>
+
+namespace kestrin {
+namespace {
+
+using test::TestCaptureSource;
+using namespace std::chrono_literals;
+
+// Feeds a picture (and sound) at 30 fps in real time through the capture
+// queue, stamped on the host clock, as a camera and microphone would.
+class PacedSource {
+public:
+    PacedSource(RecordingModel& model, std::int32_t width, std::int32_t height, bool withAudio = true)
+        : model_(model), width_(width), height_(height), withAudio_(withAudio) {
+        thread_ = std::thread([this] { run(); });
+    }
+    ~PacedSource() {
+        stop_ = true;
+        thread_.join();
+    }
+    void resize(std::int32_t width, std::int32_t height) {
+        width_ = width;
+        height_ = height;
+    }
+
+private:
+    void run() {
+        std::int64_t sample = 0;
+        auto next = std::chrono::steady_clock::now();
+        while (!stop_) {
+            const auto frame = TestCaptureSource::frame(width_, height_, PixelFormat::nv12, {126, 128, 128});
+            const auto now = hostClockNow();
+            videoCaptureQueue()->async([&model = model_, frame, now] { model.processVideoFrame(frame, now); });
+            if (withAudio_) {
+                const auto audio = TestCaptureSource::audio(1600, 2, 48000, now, 440, sample);
+                sample += 1600;
+                videoCaptureQueue()->async([&model = model_, audio] { model.processAudioBuffer(audio); });
+            }
+            next += 33333us;
+            std::this_thread::sleep_until(next);
+        }
+        // Whatever is still queued for the model runs before the model goes.
+        videoCaptureQueue()->sync([] {});
+    }
+
+    RecordingModel& model_;
+    std::atomic<std::int32_t> width_;
+    std::atomic<std::int32_t> height_;
+    const bool withAudio_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+nlohmann::json probe(const QString& path) {
+    const auto result = test::runProgram({"ffprobe", "-v", "error", "-count_frames", "-show_streams", "-of", "json",
+                                          path.toStdString()});
+    if (result.exitCode != 0) return {};
+    return nlohmann::json::parse(result.output, nullptr, false);
+}
+
+class RecordingModelTest : public test::TempFolder {
+protected:
+    void SetUp() override {
+        TempFolder::SetUp();
+        // The Desktop of this test, so that nothing lands in a real one.
+        home_ = QString::fromStdString(folder().string());
+        QDir(home_).mkpath(QStringLiteral("Desktop"));
+        oldHome_ = qgetenv("HOME");
+        qputenv("HOME", home_.toUtf8());
+        qputenv("XDG_CONFIG_HOME", (home_ + QStringLiteral("/config")).toUtf8());
+        model_ = std::make_unique<RecordingModel>();
+        model_->setActiveVideoFrameRate(std::pair{30, 1});
+        QObject::connect(model_.get(), &RecordingModel::recordingEventReported,
+                         [this](const RecordingEvent& event) { events_.push_back(event.kind); });
+    }
+    void TearDown() override {
+        model_.reset();
+        qputenv("HOME", oldHome_);
+        qunsetenv("XDG_CONFIG_HOME");
+    }
+    QString desktop() const { return home_ + QStringLiteral("/Desktop"); }
+
+    bool waitForButton(RecordButtonState state, std::chrono::milliseconds timeout = 5000ms) {
+        return test::spinUntil([&] { return model_->recordButtonState() == state; }, timeout);
+    }
+    bool waitForFrames() {
+        return test::spinUntil([&] { return model_->intake().hasCompositedFrame(); });
+    }
+    bool hasEvent(RecordingEvent::Kind kind) const {
+        return std::find(events_.begin(), events_.end(), kind) != events_.end();
+    }
+
+    QString home_;
+    QByteArray oldHome_;
+    std::unique_ptr<RecordingModel> model_;
+    std::vector<RecordingEvent::Kind> events_;
+};
+
+std::shared_ptr<const CompositionLayer> solidLayer(QRectF frame, QColor colour) {
+    auto layer = std::make_shared<CompositionLayer>();
+    layer->image = QImage(frame.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+    layer->image.fill(colour);
+    layer->frame = frame;
+    return layer;
+}
+
+// One decoded picture of the file as RGB bytes.
+QByteArray decodedFrame(const QString& path, int width, int height, double at) {
+    const auto result = test::runProgram({"ffmpeg", "-v", "error", "-ss", std::to_string(at), "-i", path.toStdString(),
+                                          "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+    QByteArray bytes = QByteArray::fromStdString(result.output);
+    return bytes.size() == width * height * 3 ? bytes : QByteArray();
+}
+
+TEST_F(RecordingModelTest, RecordsCompositedLayersWithSoundAndStopsCleanly) {
+    const QUuid red = QUuid::createUuid(), blue = QUuid::createUuid();
+    auto sink = model_->compositionLayerSink();
+    sink->setCompositionHandlerOffsets({{red, 0}, {blue, 40}}, false);
+    int completions = 0;
+    sink->updateCompositionLayer(solidLayer(QRectF(32, 32, 64, 48), Qt::red), red, [&completions] { ++completions; });
+    // Blue is stacked above red and covers its right half.
+    sink->updateCompositionLayer(solidLayer(QRectF(64, 32, 64, 48), Qt::blue), blue, {});
+    sink->updateCompositionLayer(solidLayer(QRectF(0, 0, 8, 8), Qt::green), QUuid::createUuid(),
+                                 [&completions] { completions += 100; });
+
+    PacedSource source(*model_, 320, 240);
+    ASSERT_TRUE(waitForFrames());
+    ASSERT_TRUE(test::spinUntil([&] { return model_->intake().audioInput().has_value(); }));
+    model_->toggleRecording(RecordActionSource::user);
+    ASSERT_TRUE(waitForButton(RecordButtonState::started));
+    EXPECT_TRUE(model_->stateSnapshot().recording);
+    ASSERT_TRUE(test::spinUntil([&] { return !model_->recordingTimerText().isEmpty(); }));
+    test::spinFor(1500ms);
+    model_->toggleRecording(RecordActionSource::oscActions);
+    EXPECT_EQ(model_->recordButtonState(), RecordButtonState::stopping);
+    ASSERT_TRUE(waitForButton(RecordButtonState::stopped));
+    EXPECT_FALSE(model_->stateSnapshot().recording);
+    EXPECT_TRUE(model_->recordingTimerText().isEmpty());
+    EXPECT_EQ(completions, 1); // the unknown handler's layer was dropped without a completion
+    EXPECT_TRUE(hasEvent(RecordingEvent::Kind::recordingStarted));
+    EXPECT_TRUE(hasEvent(RecordingEvent::Kind::recordingStopped));
+
+    const QString path = model_->lastRecordingPath();
+    EXPECT_EQ(QFileInfo(path).absolutePath(), QFileInfo(desktop()).absoluteFilePath());
+    const auto info = probe(path);
+    ASSERT_TRUE(info.contains("streams"));
+    bool sawAudio = false;
+    for (const auto& s : info["streams"]) {
+        if (s["codec_type"] == "video") {
+            EXPECT_EQ(s["codec_name"], "h264");
+            EXPECT_EQ(s["width"], 320);
+            EXPECT_GT(QByteArray::fromStdString(s["nb_read_frames"].get<std::string>()).toInt(), 30);
+        } else if (s["codec_type"] == "audio") {
+            sawAudio = true;
+            EXPECT_EQ(s["sample_rate"], "48000");
+            EXPECT_EQ(s["channels"], 2);
+        }
+    }
+    EXPECT_TRUE(sawAudio);
+
+    const QByteArray rgb = decodedFrame(path, 320, 240, 0.5);
+    ASSERT_FALSE(rgb.isEmpty());
+    auto pixel = [&](int x, int y) {
+        const auto* p = reinterpret_cast<const std::uint8_t*>(rgb.constData()) + (y * 320 + x) * 3;
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    const auto inRed = pixel(44, 56), inBlue = pixel(110, 56), outside = pixel(200, 150);
+    EXPECT_GT(inRed[0], 200);
+    EXPECT_LT(inRed[2], 60);
+    EXPECT_GT(inBlue[2], 200);
+    EXPECT_LT(inBlue[0], 60);
+    EXPECT_NEAR(outside[0], outside[2], 12); // the grey picture shows through
+    EXPECT_NEAR(outside[1], 128, 20);
+}
+
+TEST_F(RecordingModelTest, AStartWithoutFramesIsRefused) {
+    model_->toggleRecording(RecordActionSource::user);
+    EXPECT_TRUE(hasEvent(RecordingEvent::Kind::noFrames));
+    EXPECT_EQ(model_->recordButtonState(), RecordButtonState::stopped);
+    EXPECT_FALSE(model_->stateSnapshot().recording);
+    EXPECT_TRUE(QDir(desktop()).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(RecordingModelTest, TwoRecordingsWithTheSameNameKeepBothFiles) {
+    Recording recording;
+    recording.showName = QStringLiteral("Gala");
+    recording.fileNameComponents = {FileNameComponent::showName};
+    model_->setRecordingSettings(recording);
+    PacedSource source(*model_, 160, 120, false);
+    ASSERT_TRUE(waitForFrames());
+    for (int take = 0; take < 2; ++take) {
+        model_->toggleRecording(RecordActionSource::user);
+        ASSERT_TRUE(waitForButton(RecordButtonState::started));
+        test::spinFor(300ms);
+        model_->toggleRecording(RecordActionSource::user);
+        ASSERT_TRUE(waitForButton(RecordButtonState::stopped));
+    }
+    EXPECT_EQ(QDir(desktop()).entryList(QDir::Files, QDir::Name),
+              (QStringList{QStringLiteral("Gala 2.mov"), QStringLiteral("Gala.mov")}));
+}
+
+// A new picture size under a running file: the file is finished in order
+// and holds only pictures of its own size.
+TEST_F(RecordingModelTest, AFormatChangeStopsTheRecordingInOrder) {
+    PacedSource source(*model_, 320, 240, false);
+    ASSERT_TRUE(waitForFrames());
+    model_->toggleRecording(RecordActionSource::user);
+    ASSERT_TRUE(waitForButton(RecordButtonState::started));
+    test::spinFor(400ms);
+    source.resize(640, 480);
+    ASSERT_TRUE(waitForButton(RecordButtonState::stopped));
+    EXPECT_FALSE(model_->stateSnapshot().recording);
+    EXPECT_TRUE(hasEvent(RecordingEvent::Kind::recordingStopped));
+    const auto info = probe(model_->lastRecordingPath());
+    ASSERT_TRUE(info.contains("streams"));
+    EXPECT_EQ(info["streams"][0]["width"], 320);
+    EXPECT_EQ(info["streams"][0]["height"], 240);
+}
+
+TEST_F(RecordingModelTest, AWriterFailureSoonAfterTheStartStopsWithoutRestart) {
+    PacedSource source(*model_, 160, 120, false);
+    ASSERT_TRUE(waitForFrames());
+    model_->toggleRecording(RecordActionSource::user);
+    ASSERT_TRUE(waitForButton(RecordButtonState::started));
+    const auto writer = model_->movieWriter();
+    ASSERT_TRUE(writer);
+    model_->handleWriterFailure(QStringLiteral("disk gone"), writer);
+    ASSERT_TRUE(waitForButton(RecordButtonState::stopped));
+    test::spinFor(200ms);
+    EXPECT_TRUE(hasEvent(RecordingEvent::Kind::recordingStoppedWriterFailed));
+    EXPECT_EQ(model_->recordButtonState(), RecordButtonState::stopped);
+    EXPECT_FALSE(model_->stateSnapshot().recording);
+    // A failure of a writer that is no longer the running one changes nothing.
+    model_->handleWriterFailure(QStringLiteral("late"), writer);
+    test::spinFor(100ms);
+    EXPECT_EQ(std::count(events_.begin(), events_.end(), RecordingEvent::Kind::recordingStoppedWriterFailed), 1);
+}
+
+// The writer is handed over before the button shows started, so a stop that
+// comes at once finds it and finishes the file.
+TEST_F(RecordingModelTest, AStopRightAfterTheStartIsHonoured) {
+    PacedSource source(*model_, 160, 120, false);
+    ASSERT_TRUE(waitForFrames());
+    model_->toggleRecording(RecordActionSource::user);
+    ASSERT_EQ(model_->recordButtonState(), RecordButtonState::started);
+    EXPECT_EQ(model_->intake().movieWriter(), model_->movieWriter());
+    model_->toggleRecording(RecordActionSource::midiActions);
+    model_->toggleRecording(RecordActionSource::midiActions); // while stopping: nothing
+    ASSERT_TRUE(waitForButton(RecordButtonState::stopped));
+    EXPECT_FALSE(model_->stateSnapshot().recording);
+    EXPECT_EQ(model_->intake().movieWriter(), nullptr);
+    EXPECT_EQ(std::count(events_.begin(), events_.end(), RecordingEvent::Kind::recordingStarted), 1);
+    EXPECT_TRUE(QFileInfo(model_->lastRecordingPath()).isFile());
+}
+
+TEST_F(RecordingModelTest, LifecycleHonoursAStopWhileSettling) {
+    model_->setStartupDelay(50ms);
+    model_->start();
+    model_->start(); // already under way
+    EXPECT_EQ(model_->status(), RecordingModel::Status::initializing);
+    model_->stop();
+    test::spinFor(150ms);
+    EXPECT_EQ(model_->status(), RecordingModel::Status::uninitialized);
+    EXPECT_FALSE(model_->isRunning());
+
+    model_->start();
+    ASSERT_TRUE(test::spinUntil([&] { return model_->status() == RecordingModel::Status::initialized; }, 1000ms));
+    EXPECT_TRUE(model_->isRunning());
+    model_->stop();
+    EXPECT_EQ(model_->status(), RecordingModel::Status::initialized); // a later start needs no wait
+    EXPECT_FALSE(model_->isRunning());
+    model_->start();
+    EXPECT_TRUE(model_->isRunning());
+    model_->stopCapture();
+    EXPECT_EQ(model_->status(), RecordingModel::Status::uninitialized);
+}
+
+} // namespace
+} // namespace kestrin
