@@ -7,8 +7,9 @@
 
 namespace kestrin {
 
-// Who asked the recorder for a start or stop.
-enum class RecordActionSource { oscActions, midiActions, timecodeActions };
+// Who asked the recorder for a start or stop: the recorder itself, the
+// operator, or one of the actions.
+enum class RecordActionSource { automatic, user, oscActions, midiActions, timecodeActions };
 
 // The record button's state as the recording model reports it.
 enum class RecordButtonState { stopped, starting, started, stopping };

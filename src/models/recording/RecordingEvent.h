@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/LocalizedStringResource.h"
+#include "models/actions/ActionsControl.h"
 
 #include <QString>
 
@@ -8,8 +9,6 @@
 
 namespace kestrin {
 
-// Who asked for a start or stop.
-enum class RecordActionSource { automatic, user, oscActions, midiActions, timecodeActions };
 QString label(RecordActionSource source);
 
 // Why a recording stops.

@@ -32,8 +32,6 @@ class RepeatingTimer;
 class Storage;
 struct RecordingSharedState;
 
-enum class RecordButtonState { stopped, starting, started, stopping };
-
 // The recording engine's model, one per process, owned by the coordinator.
 // Only what the device settings, the capture configurations and the storage
 // monitor call on it is here; the engine fills in the bodies. Each camera
