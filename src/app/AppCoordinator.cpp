@@ -1,7 +1,11 @@
 #include "app/AppCoordinator.h"
 
 #include "BuildInfo.h"
+#include "app/ApplicationActionsControl.h"
+#include "app/CompositionModelControl.h"
 #include "app/ModelControl.h"
+#include "app/RecordingActionsControl.h"
+#include "app/RecordingModelControl.h"
 #include "foundation/Log.h"
 #include "foundation/MainQueue.h"
 #include "models/actions/MIDIActionsProcessor.h"
@@ -13,6 +17,7 @@
 #include "models/device/DeviceManager.h"
 #include "models/device/DeviceSettings.h"
 #include "models/device/PermissionsModel.h"
+#include "models/layout/composition/CompositionModel.h"
 #include "models/network/NetworkModel.h"
 #include "models/network/connections/midi/MIDIActionsInputs.h"
 #include "models/network/connections/midi/MIDIServiceLive.h"
@@ -34,25 +39,6 @@ namespace {
 const char* const displaySleepReason = "Recording in progress";
 const char* const activityReason = "Listening for entertainment messages.";
 const char* const applicationName = "Kestrin";
-
-// Until the engine and the composition set are wired in, a model with
-// nothing to start runs as soon as it is asked to and stops likewise.
-class ReportingControl : public RecordingControl {
-public:
-    ReportingControl(AppCoordinator& coordinator, AppCoordinator::ModelsRunning model)
-        : coordinator_(coordinator), model_(model) {}
-    void start() override { coordinator_.setModelRunning(model_, true); }
-    void stop() override { coordinator_.setModelRunning(model_, false); }
-    void stopCapture() override {}
-    void stopRecording(std::function<void()> done) override {
-        if (done) done();
-    }
-    void replaceCamera() override {}
-
-private:
-    AppCoordinator& coordinator_;
-    AppCoordinator::ModelsRunning model_;
-};
 
 } // namespace
 
@@ -148,9 +134,18 @@ AppCoordinator::AppCoordinator(QObject* parent)
     }
     connect(networkModel_.get(), &NetworkModel::runningChanged, this, &AppCoordinator::networkRunningChanged);
     portableSettings_->setNetworkModel(networkModel_.get());
+    // ---- Recording, composition and actions wiring ----
+    systemActions_ = std::make_shared<ApplicationActionsControl>(*this);
+    actionsTargets_.system = systemActions_;
+    {
+        // An edited connection has the live widgets bound to it look it up again.
+        QPointer<AppCoordinator> self(this);
+        portableSettings_->setReconfigureWidgetsHandler([self](const QUuid& connectionId) {
+            if (self && self->compositionModel_) self->compositionModel_->refreshConnection(connectionId);
+        });
+    }
     setRecordingModel(std::make_unique<RecordingModel>());
-    setRecordingControl(std::make_unique<ReportingControl>(*this, ModelsRunning::recording));
-    setCompositionControl(std::make_unique<ReportingControl>(*this, ModelsRunning::composition));
+    // ---- End of recording, composition and actions wiring ----
     setPermissionsModel(std::make_unique<PermissionsModel>());
     // The NDI source needs a runtime; without one the recorder runs without it.
     if (auto runtime = ndi::NdiApi::loadRuntime()) {
@@ -165,6 +160,9 @@ AppCoordinator::AppCoordinator(QObject* parent)
 
 AppCoordinator::~AppCoordinator() {
     ndiModel_.reset();
+    // The widget handlers go before the document and the network they read.
+    compositionControl_.reset();
+    compositionModel_.reset();
     if (displayHoldWanted_) *displayHoldWanted_ = false;
     // The handlers go before the document whose connections they serve.
     networkModel_.reset();
@@ -192,6 +190,8 @@ void AppCoordinator::setDeviceSettings(DeviceSettings* settings) {
 
 void AppCoordinator::setRecordingModel(std::unique_ptr<RecordingModel> model) {
     if (deviceSettings_) deviceSettings_->setCaptureControl(model.get());
+    // The adaptors over the old model go while it still exists.
+    wireRecordingModel(model.get());
     recordingModel_ = std::move(model);
     if (recordingModel_) {
         recordingModel_->setDeviceSettings(deviceSettings_);
@@ -199,8 +199,42 @@ void AppCoordinator::setRecordingModel(std::unique_ptr<RecordingModel> model) {
         // queues the call to the main thread.
         connect(recordingModel_.get(), &RecordingModel::stateChanged, this, &AppCoordinator::recordingStateChanged);
     }
+    makeCompositionModel();
     recordingStateChanged();
 }
+
+// ---- Recording, composition and actions wiring ----
+
+void AppCoordinator::wireRecordingModel(RecordingModel* model) {
+    recordingControl_ = model ? std::make_unique<RecordingModelControl>(*this, *model) : nullptr;
+    recordingActions_ = model ? std::make_shared<RecordingActionsControl>(*model) : nullptr;
+    actionsTargets_.recording = recordingActions_;
+    setActionsTargets(actionsTargets_);
+}
+
+void AppCoordinator::makeCompositionModel() {
+    const bool wasRunning = compositionModel_ && isModelRunning(ModelsRunning::composition);
+    if (compositionModel_) compositionModel_->stop();
+    compositionControl_.reset();
+    compositionModel_.reset();
+    if (!recordingModel_) return;
+    QPointer<AppCoordinator> self(this);
+    CompositionModelHooks hooks;
+    // The document keeps no composition list yet: no composition is active,
+    // so the set stays empty until one is activated.
+    hooks.refreshWidgets = [self](const std::set<QUuid>& connectionIds) {
+        if (self && self->networkModel_) self->networkModel_->refreshWidgets(connectionIds);
+    };
+    hooks.setRunning = [self](bool running) {
+        if (self) self->setModelRunning(ModelsRunning::composition, running);
+    };
+    compositionModel_ = std::make_shared<CompositionModel>(recordingModel_->compositionLayerSink(),
+                                                           portableSettings_.get(), std::move(hooks));
+    compositionControl_ = std::make_unique<CompositionModelControl>(compositionModel_);
+    if (wasRunning) compositionControl_->start();
+}
+
+// ---- End of recording, composition and actions wiring ----
 
 void AppCoordinator::setRecordingControl(std::unique_ptr<RecordingControl> control) {
     recordingControl_ = std::move(control);
@@ -211,6 +245,7 @@ void AppCoordinator::setCompositionControl(std::unique_ptr<ModelControl> control
 }
 
 void AppCoordinator::setActionsTargets(ActionsTargets targets) {
+    actionsTargets_ = targets;
     oscActionsProcessor_->setTargets(targets);
     midiActionsProcessor_->setTargets(targets);
     timecodeActionsProcessor_->setTargets(std::move(targets));

@@ -20,6 +20,8 @@
 
 namespace kestrin {
 
+class ApplicationActionsControl;
+class CompositionModel;
 class DeviceManager;
 class NDIModel;
 class DeviceSettings;
@@ -31,6 +33,7 @@ class NetworkModel;
 class OSCActionsProcessor;
 class PermissionsModel;
 class PortableSettings;
+class RecordingActionsControl;
 class RecordingControl;
 class RecordingModel;
 class ScreenSaverInhibitor;
@@ -156,8 +159,13 @@ public:
     void setPermissionsModel(std::unique_ptr<PermissionsModel> model);
     // The application's one recording model.
     RecordingModel* recordingModel() const { return recordingModel_.get(); }
-    // Replaces the recording model (the engine's, or a test double).
+    // Replaces the recording model (the engine's, or a test double). The
+    // recording control, the actions' recorder and the composition model
+    // (which draws into the model's layer sink) are made anew over it.
     void setRecordingModel(std::unique_ptr<RecordingModel> model);
+    // The handlers of the active composition's widgets; made over the
+    // recording model's layer sink.
+    CompositionModel* compositionModel() const { return compositionModel_.get(); }
     // How the recording and the composition model are started and stopped.
     void setRecordingControl(std::unique_ptr<RecordingControl> control);
     void setCompositionControl(std::unique_ptr<ModelControl> control);
@@ -172,7 +180,10 @@ public:
     TimecodeActionsProcessor& timecodeActionsProcessor() const { return *timecodeActionsProcessor_; }
     // What the actions act on (the recording model's, the document's and the
     // application's adaptors); handed to all three processors. Main thread.
+    // The coordinator hands its own recording and application adaptors at
+    // once; a document adaptor comes from the document's owner.
     void setActionsTargets(ActionsTargets targets);
+    const ActionsTargets& actionsTargets() const { return actionsTargets_; }
 
     void setApplicationHooks(ApplicationHooks hooks) { hooks_ = std::move(hooks); }
     void setTiming(Timing timing) { timing_ = timing; }
@@ -256,6 +267,9 @@ private:
     void setTerminationCompletion(TerminationCompletion completion);
     void scheduleDelayedShutDown();
     void prepareForSleep(bool sleeping);
+    // ---- Recording, composition and actions wiring ----
+    void wireRecordingModel(RecordingModel* model);
+    void makeCompositionModel();
 
     BuildChannel buildChannel_;
     std::optional<QString> buildDateString_;
@@ -269,6 +283,11 @@ private:
     std::unique_ptr<RecordingModel> recordingModel_;
     std::unique_ptr<RecordingControl> recordingControl_;
     std::unique_ptr<ModelControl> compositionControl_;
+    std::shared_ptr<CompositionModel> compositionModel_;
+    // Held here; the processors keep weak references.
+    std::shared_ptr<RecordingActionsControl> recordingActions_;
+    std::shared_ptr<ApplicationActionsControl> systemActions_;
+    ActionsTargets actionsTargets_;
     std::shared_ptr<NDIModel> ndiModel_;
     unsigned status_ = 0;
     // The document outlives the model, whose handlers refer to its connections.

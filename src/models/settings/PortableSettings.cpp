@@ -55,7 +55,9 @@ void PortableSettings::applyConnectionChange(const std::shared_ptr<ConnectionBas
     deliverSettingsChange(connection, *this);
 }
 
-void PortableSettings::reconfigureWidgets(const QUuid&) {}
+void PortableSettings::reconfigureWidgets(const QUuid& connectionId) {
+    if (reconfigureWidgetsHandler_) reconfigureWidgetsHandler_(connectionId);
+}
 
 void PortableSettings::applyToNetworkModel(const std::shared_ptr<ConnectionBase>& connection,
                                            void (NetworkModel::*operation)(const std::shared_ptr<ConnectionBase>&)) {

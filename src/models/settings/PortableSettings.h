@@ -76,9 +76,12 @@ public:
     // running handler (on the main queue) and schedules a save; ignored while
     // a show is loading.
     void applyConnectionChange(const std::shared_ptr<ConnectionBase>& connection) override;
-    // Has the live widgets bound to the connection show its new state; there
-    // is no composition model yet, so nothing is bound.
+    // Has the live widgets bound to the connection show its new state,
+    // through the handler the coordinator sets; nothing without one.
     void reconfigureWidgets(const QUuid& connectionId) override;
+    void setReconfigureWidgetsHandler(std::function<void(const QUuid&)> handler) {
+        reconfigureWidgetsHandler_ = std::move(handler);
+    }
     void applyToNetworkModel(const std::shared_ptr<ConnectionBase>& connection,
                              void (NetworkModel::*operation)(const std::shared_ptr<ConnectionBase>&)) override;
 
@@ -118,6 +121,7 @@ private:
     bool loadingShow_ = false;
     std::unique_ptr<Debouncer> persistDebouncer_;
     std::function<void()> saveHandler_;
+    std::function<void(const QUuid&)> reconfigureWidgetsHandler_;
     QPointer<NetworkModel> networkModel_;
 };
 
