@@ -1,0 +1,297 @@
+// The coordinator's wiring of the recording model: it runs with the other
+// models, the actions record through it and quit or shut the computer down
+// through the shell, a quit finishes the movie file before the process ends,
+// and the composition model draws into the model's layer sink.
+#include "app/AppCoordinator.h"
+#include "models/actions/MIDIActionsProcessor.h"
+#include "models/device/PermissionsModel.h"
+#include "models/layout/composition/CompositionModel.h"
+#include "models/recording/RecordingIntake.h"
+#include "models/recording/RecordingModel.h"
+
+#include "support/ChildProcess.h"
+#include "support/Fixtures.h"
+#include "support/PacedCaptureSource.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <future>
+
+namespace kestrin {
+namespace {
+
+using namespace std::chrono_literals;
+using test::spinFor;
+using test::spinUntil;
+using Model = AppCoordinator::ModelsRunning;
+
+class GrantedAccess : public MediaAccess {
+public:
+    int authorizationStatus(Media) override { return authorized; }
+    void requestAccess(Media, std::function<void(bool)> answer) override { answer(true); }
+};
+
+// The container's duration in seconds as ffprobe reads it; negative when it
+// cannot read the file.
+double probedDuration(const QString& path) {
+    const auto result =
+        test::runProgram({"ffprobe", "-v", "error", "-show_format", "-of", "json", path.toStdString()});
+    if (result.exitCode != 0) return -1;
+    const auto json = nlohmann::json::parse(result.output, nullptr, false);
+    if (!json.is_object() || !json.contains("format")) return -1;
+    return std::stod(json["format"].value("duration", std::string("-1")));
+}
+
+// A coordinator with its own recording model fed by a paced test source; the
+// application's quit and the computer's shut-down are counted.
+struct Rig {
+    Rig() {
+        coordinator = std::make_unique<AppCoordinator>();
+        coordinator->setPermissionsModel(std::make_unique<PermissionsModel>(std::make_shared<GrantedAccess>()));
+        prepare(*coordinator->recordingModel());
+        AppCoordinator::ApplicationHooks hooks;
+        hooks.terminate = [this] {
+            if (coordinator->shouldTerminate() != AppCoordinator::TerminationReply::terminateNow) return;
+            ++terminations;
+            // What the file holds at the moment the process would end.
+            durationAtTermination = probedDuration(newestMovie());
+        };
+        hooks.shutDownComputer = [this](std::function<void(const QString&)> answer) {
+            ++shutDowns;
+            answer(QString());
+        };
+        coordinator->setApplicationHooks(std::move(hooks));
+        coordinator->setTiming({50ms});
+    }
+    ~Rig() {
+        source.reset();
+        coordinator->stop(true);
+        spinFor(20ms);
+    }
+
+    void prepare(RecordingModel& model) {
+        model.setStartupDelay(20ms);
+        model.setActiveVideoFrameRate(std::pair{30, 1});
+        QObject::connect(&model, &RecordingModel::recordingEventReported,
+                         [this](const RecordingEvent& event) { events.push_back(event.kind); });
+    }
+    RecordingModel& model() const { return *coordinator->recordingModel(); }
+    bool feed() {
+        source = std::make_unique<test::PacedCaptureSource>(model(), 160, 120);
+        return spinUntil([this] { return model().intake().hasCompositedFrame(); });
+    }
+    bool waitForButton(RecordButtonState state) {
+        return spinUntil([&] { return model().recordButtonState() == state; }, 5000ms);
+    }
+    // An MSC message through the coordinator's MIDI actions processor, with
+    // the show's maps of cue numbers to actions.
+    void mapCues() {
+        coordinator->midiActionsProcessor().updateMaps({
+            {MSCCommand::go, QStringLiteral("1"), QStringLiteral("startRecording")},
+            {MSCCommand::go, QStringLiteral("2"), QStringLiteral("stopRecording")},
+            {MSCCommand::go, QStringLiteral("3"), QStringLiteral("toggleRecording")},
+            {MSCCommand::go, QStringLiteral("8"), QStringLiteral("quit")},
+            {MSCCommand::go, QStringLiteral("9"), QStringLiteral("shutdown")},
+        });
+    }
+    void go(const char* cue) {
+        coordinator->midiActionsProcessor().receive({0x7f, MSCCommand::go, QString::fromLatin1(cue)});
+    }
+    static QString newestMovie() {
+        const QDir desktop(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
+        const auto files = desktop.entryInfoList({QStringLiteral("*.mov")}, QDir::Files, QDir::Time);
+        return files.isEmpty() ? QString() : files.front().absoluteFilePath();
+    }
+    int count(RecordingEvent::Kind kind) const { return int(std::count(events.begin(), events.end(), kind)); }
+    // The actions' recorder, asked off the main thread as a processor may.
+    bool actionsSeeRecording() const {
+        auto recording = coordinator->actionsTargets().recording.lock();
+        if (!recording) return false;
+        return std::async(std::launch::async, [recording] { return recording->isRecording(); }).get();
+    }
+
+    std::unique_ptr<AppCoordinator> coordinator;
+    std::unique_ptr<test::PacedCaptureSource> source;
+    std::vector<RecordingEvent::Kind> events;
+    int terminations = 0;
+    int shutDowns = 0;
+    double durationAtTermination = -1;
+};
+
+class RecordingWiringTest : public test::TempFolder {
+protected:
+    void SetUp() override {
+        TempFolder::SetUp();
+        // This test's own Desktop, where the recordings land.
+        home_ = QString::fromStdString(folder().string());
+        QDir(home_).mkpath(QStringLiteral("Desktop"));
+        oldHome_ = qgetenv("HOME");
+        qputenv("HOME", home_.toUtf8());
+        qputenv("XDG_CONFIG_HOME", (home_ + QStringLiteral("/config")).toUtf8());
+    }
+    void TearDown() override {
+        qputenv("HOME", oldHome_);
+        qunsetenv("XDG_CONFIG_HOME");
+    }
+
+    QString home_;
+    QByteArray oldHome_;
+};
+
+TEST_F(RecordingWiringTest, TheRecordingAndCompositionModelsRunAndStopWithTheCoordinator) {
+    Rig rig;
+    rig.coordinator->start(true);
+    ASSERT_TRUE(spinUntil([&] { return rig.coordinator->status() == AppCoordinator::allModelsRunning; }, 10000ms))
+        << "status " << rig.coordinator->status();
+    EXPECT_EQ(rig.model().status(), RecordingModel::Status::initialized);
+    EXPECT_TRUE(rig.model().isRunning());
+    EXPECT_EQ(rig.coordinator->compositionModel()->status(), CompositionModel::Status::initialized);
+
+    rig.coordinator->stop(true);
+    ASSERT_TRUE(spinUntil([&] {
+        return !rig.coordinator->isModelRunning(Model::recording) && !rig.coordinator->isModelRunning(Model::composition);
+    }));
+    EXPECT_FALSE(rig.model().isRunning());
+
+    // A second start finds the model initialised and reports it at once.
+    rig.coordinator->start(false);
+    EXPECT_TRUE(spinUntil([&] { return rig.coordinator->isModelRunning(Model::recording); }, 1000ms));
+    EXPECT_TRUE(rig.coordinator->isModelRunning(Model::composition));
+}
+
+TEST_F(RecordingWiringTest, MIDIActionsStartAndStopTheRecordingModel) {
+    Rig rig;
+    rig.mapCues();
+    ASSERT_TRUE(rig.feed());
+    EXPECT_FALSE(rig.actionsSeeRecording());
+
+    rig.go("1");
+    ASSERT_TRUE(rig.waitForButton(RecordButtonState::started));
+    EXPECT_TRUE(rig.actionsSeeRecording());
+    spinFor(300ms);
+    // A start while recording starts nothing.
+    rig.go("1");
+    spinFor(300ms);
+    EXPECT_EQ(rig.count(RecordingEvent::Kind::recordingStarted), 1);
+    EXPECT_EQ(rig.model().recordButtonState(), RecordButtonState::started);
+
+    rig.go("2");
+    ASSERT_TRUE(rig.waitForButton(RecordButtonState::stopped));
+    EXPECT_FALSE(rig.actionsSeeRecording());
+    EXPECT_EQ(rig.count(RecordingEvent::Kind::recordingStopped), 1);
+    const QString first = rig.model().lastRecordingPath();
+    EXPECT_GT(probedDuration(first), 0.3);
+
+    // A stop with nothing recording changes nothing; a toggle starts again.
+    rig.go("2");
+    spinFor(200ms);
+    EXPECT_EQ(rig.count(RecordingEvent::Kind::recordingStopped), 1);
+    rig.go("3");
+    ASSERT_TRUE(rig.waitForButton(RecordButtonState::started));
+    spinFor(300ms);
+    rig.go("3");
+    ASSERT_TRUE(rig.waitForButton(RecordButtonState::stopped));
+    EXPECT_NE(rig.model().lastRecordingPath(), first);
+    EXPECT_GT(probedDuration(rig.model().lastRecordingPath()), 0.1);
+}
+
+// What SIGTERM and the quit alert call: the movie file is finished first,
+// and only then does the application end.
+TEST_F(RecordingWiringTest, AQuitDuringARecordingEndsOnlyOnceTheWholeFileIsWritten) {
+    Rig rig;
+    ASSERT_TRUE(rig.feed());
+    rig.model().toggleRecording(RecordActionSource::user);
+    ASSERT_EQ(rig.model().recordButtonState(), RecordButtonState::started);
+    ASSERT_TRUE(rig.coordinator->isServiceRunning(AppCoordinator::ServicesRunning::recording));
+    const auto started = std::chrono::steady_clock::now();
+    spinFor(2500ms);
+
+    rig.coordinator->quit();
+    const double recorded = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_EQ(rig.terminations, 0) << "ended before the movie file was finished";
+    ASSERT_TRUE(spinUntil([&] { return rig.terminations == 1; }, 10000ms));
+    EXPECT_GE(rig.durationAtTermination, recorded - 0.3) << "recorded for " << recorded << " s";
+    EXPECT_EQ(rig.coordinator->activeServices(), 0u);
+    // An automatic stop, not an interruption: nothing resumes it.
+    EXPECT_FALSE(rig.model().internalStateSnapshot().needsResume);
+
+    const QString path = rig.model().lastRecordingPath();
+    ASSERT_TRUE(QFileInfo(path).isFile());
+    EXPECT_EQ(path, Rig::newestMovie());
+}
+
+TEST_F(RecordingWiringTest, QuitAndShutDownActionsGoThroughTheShell) {
+    struct Case {
+        const char* name;
+        const char* cue;
+        bool recording;
+        int terminations;
+        int shutDowns;
+    };
+    const Case cases[] = {
+        {"quit with nothing running", "8", false, 1, 0},
+        {"quit while recording", "8", true, 1, 0},
+        {"shut down with nothing running", "9", false, 0, 1},
+        {"shut down while recording", "9", true, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        rig.mapCues();
+        if (c.recording) {
+            ASSERT_TRUE(rig.feed());
+            rig.model().toggleRecording(RecordActionSource::user);
+            ASSERT_EQ(rig.model().recordButtonState(), RecordButtonState::started);
+            spinFor(500ms);
+        }
+        rig.go(c.cue);
+        ASSERT_TRUE(spinUntil([&] { return rig.terminations + rig.shutDowns > 0; }, 10000ms));
+        spinFor(200ms);
+        EXPECT_EQ(rig.terminations, c.terminations);
+        EXPECT_EQ(rig.shutDowns, c.shutDowns);
+        EXPECT_FALSE(rig.model().stateSnapshot().recording);
+        if (c.recording) {
+            EXPECT_EQ(rig.model().recordButtonState(), RecordButtonState::stopped);
+            EXPECT_GT(probedDuration(rig.model().lastRecordingPath()), 0.2);
+        }
+        // A quit while recording ends only once the file is readable.
+        if (c.terminations && c.recording) EXPECT_GT(rig.durationAtTermination, 0.2);
+    }
+}
+
+TEST_F(RecordingWiringTest, ANewRecordingModelTakesOverTheLayersAndTheActions) {
+    Rig rig;
+    auto* composition = rig.coordinator->compositionModel();
+    ASSERT_TRUE(composition);
+    EXPECT_EQ(composition->layerSink(), rig.model().compositionLayerSink());
+    rig.coordinator->start(true);
+    ASSERT_TRUE(spinUntil([&] { return rig.coordinator->status() == AppCoordinator::allModelsRunning; }, 10000ms));
+    // The network's start hands the processor the document's maps; these come after.
+    rig.mapCues();
+
+    auto replacement = std::make_unique<RecordingModel>();
+    rig.prepare(*replacement);
+    auto* fresh = replacement.get();
+    rig.coordinator->setRecordingModel(std::move(replacement));
+    ASSERT_EQ(&rig.model(), fresh);
+    ASSERT_TRUE(rig.coordinator->compositionModel());
+    EXPECT_EQ(rig.coordinator->compositionModel()->layerSink(), fresh->compositionLayerSink());
+    // The replaced composition model ran, so its successor runs.
+    EXPECT_TRUE(rig.coordinator->isModelRunning(Model::composition));
+    EXPECT_EQ(rig.coordinator->compositionModel()->status(), CompositionModel::Status::initialized);
+
+    ASSERT_TRUE(rig.feed());
+    rig.go("1");
+    ASSERT_TRUE(rig.waitForButton(RecordButtonState::started));
+    EXPECT_TRUE(rig.actionsSeeRecording());
+    rig.go("2");
+    ASSERT_TRUE(rig.waitForButton(RecordButtonState::stopped));
+}
+
+} // namespace
+} // namespace kestrin

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "foundation/SerialQueue.h"
+#include "models/recording/RecordingIntake.h"
+#include "models/recording/RecordingModel.h"
+#include "support/TestCaptureSource.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace kestrin::test {
+
+// Feeds pictures and sound at 30 fps in real time through the capture queue,
+// stamped on the host clock, as a camera and microphone would. Stop it
+// (destroy it) before the model goes.
+class PacedCaptureSource {
+public:
+    PacedCaptureSource(RecordingModel& model, std::int32_t width, std::int32_t height, bool withAudio = true)
+        : model_(model), width_(width), height_(height), withAudio_(withAudio) {
+        thread_ = std::thread([this] { run(); });
+    }
+    ~PacedCaptureSource() {
+        stop_ = true;
+        thread_.join();
+    }
+
+private:
+    void run() {
+        using namespace std::chrono_literals;
+        std::int64_t sample = 0;
+        auto next = std::chrono::steady_clock::now();
+        while (!stop_) {
+            const auto frame = TestCaptureSource::frame(width_, height_, PixelFormat::nv12, {126, 128, 128});
+            const auto now = hostClockNow();
+            videoCaptureQueue()->async([&model = model_, frame, now] { model.processVideoFrame(frame, now); });
+            if (withAudio_) {
+                const auto audio = TestCaptureSource::audio(1600, 2, 48000, now, 440, sample);
+                sample += 1600;
+                videoCaptureQueue()->async([&model = model_, audio] { model.processAudioBuffer(audio); });
+            }
+            next += 33333us;
+            std::this_thread::sleep_until(next);
+        }
+        // Whatever is still queued for the model runs before the model goes.
+        videoCaptureQueue()->sync([] {});
+    }
+
+    RecordingModel& model_;
+    const std::int32_t width_;
+    const std::int32_t height_;
+    const bool withAudio_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+} // namespace kestrin::test
