@@ -8,6 +8,7 @@
 #include "models/capture/ndi/NDIModel.h"
 #include "platform/MediaAccess.h"
 #include "platform/NdiApi.h"
+#include "foundation/SupportRoot.h"
 #include "models/actions/MIDIActionsProcessor.h"
 #include "models/actions/OSCActionsProcessor.h"
 #include "models/actions/TimecodeActionsProcessor.h"
@@ -121,8 +122,8 @@ AppCoordinator::AppCoordinator(QObject* parent)
     oscActionsProcessor_ = std::make_shared<OSCActionsProcessor>();
     midiActionsProcessor_ = std::make_shared<MIDIActionsProcessor>();
     timecodeActionsProcessor_ = std::make_shared<TimecodeActionsProcessor>();
-    // Until the document is read from disk, a new computer's document.
-    portableSettings_ = PortableSettings::makeDefault();
+    // The show of the support folder; a new one when there is none.
+    portableSettings_ = PortableSettings::loadShared(supportRootDirectory());
     networkModel_ = std::make_unique<NetworkModel>();
     networkModel_->setDocument(portableSettings_.get());
     networkModel_->provide(oscActionsProcessor_);
@@ -148,6 +149,8 @@ AppCoordinator::AppCoordinator(QObject* parent)
 AppCoordinator::~AppCoordinator() {
     ndiModel_.reset();
     if (displayHoldWanted_) *displayHoldWanted_ = false;
+    // Edits still waiting for the debounce are written before the models go.
+    portableSettings_->saveNow();
     // The handlers go before the document whose connections they serve.
     networkModel_.reset();
     portableSettings_.reset();
@@ -162,6 +165,7 @@ void AppCoordinator::loadDeviceSettings() { setDeviceSettings(&DeviceSettings::s
 
 void AppCoordinator::setDeviceSettings(DeviceSettings* settings) {
     deviceSettings_ = settings;
+    portableSettings_->setDeviceSettings(settings);
     if (!settings) {
         return;
     }
