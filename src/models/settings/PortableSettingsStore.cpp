@@ -206,6 +206,8 @@ bool PortableSettings::writeSealedSettingsFile(const fs::path& support, const st
 }
 
 void PortableSettings::save() {
+    // A debounced save that comes due while a show loads is dropped.
+    if (loadingShow_ || persistenceSuppressed_) return;
     if (auto bytes = writeVersionAndEncode()) {
         persistQueue()->async([support = supportDirectory_, bytes = std::move(*bytes)] {
             writeSealedSettingsFile(support, bytes);
