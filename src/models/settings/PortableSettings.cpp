@@ -16,13 +16,13 @@
 #include "models/layout/widgets/Widget.h"
 #include "models/layout/widgets/WidgetKind.h"
 #include "foundation/EventStore.h"
+#include "foundation/MainQueue.h"
 #include "foundation/TextHelpers.h"
 #include "foundation/LogText.h"
 #include "foundation/LocalizedStringResource.h"
 
 #include <QSet>
 
-#include <QCollator>
 #include <QPointer>
 
 #include <algorithm>
@@ -90,17 +90,43 @@ std::vector<T> moved(const std::vector<T>& list, const std::vector<std::size_t>&
     return before;
 }
 
-// The localized standard comparison: numbers by value, case ignored, then
-// exact text so the order is total.
+// The standard comparison of names, as for file names: runs of digits by
+// their value, letter case ignored, then exact text so the order is total.
+// A scanner of our own: the collator's numeric mode needs an ICU locale,
+// which the C locale is not.
 int compareNames(const QString& a, const QString& b) {
-    static thread_local QCollator collator = [] {
-        QCollator c;
-        c.setNumericMode(true);
-        c.setCaseSensitivity(Qt::CaseInsensitive);
-        return c;
-    }();
-    const int order = collator.compare(a, b);
-    return order != 0 ? order : QString::compare(a, b);
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a[i].isDigit() && b[j].isDigit()) {
+            qsizetype ei = i;
+            qsizetype ej = j;
+            while (ei < a.size() && a[ei].isDigit()) ++ei;
+            while (ej < b.size() && b[ej].isDigit()) ++ej;
+            // Leading zeros do not change a number's value.
+            qsizetype si = i;
+            qsizetype sj = j;
+            while (si + 1 < ei && a[si].digitValue() == 0) ++si;
+            while (sj + 1 < ej && b[sj].digitValue() == 0) ++sj;
+            if (ei - si != ej - sj) return ei - si < ej - sj ? -1 : 1;
+            for (; si < ei; ++si, ++sj)
+                if (a[si].digitValue() != b[sj].digitValue()) return a[si].digitValue() < b[sj].digitValue() ? -1 : 1;
+            i = ei;
+            j = ej;
+            continue;
+        }
+        const QChar x = a[i].toCaseFolded();
+        const QChar y = b[j].toCaseFolded();
+        if (x != y) {
+            const int order = QString::localeAwareCompare(QString(x), QString(y));
+            if (order != 0) return order < 0 ? -1 : 1;
+            return x < y ? -1 : 1;
+        }
+        ++i;
+        ++j;
+    }
+    if (i < a.size() || j < b.size()) return i < a.size() ? 1 : -1;
+    return QString::compare(a, b);
 }
 
 QString compositionReasonText(CompositionChangeReason reason) {
@@ -339,13 +365,21 @@ void PortableSettings::removeWidgetHandler(Widget& widget) {
 
 // ---- Connection lists ----
 
-std::shared_ptr<Connection> PortableSettings::addConnection(ConnectionKind kind) {
+std::shared_ptr<Connection> PortableSettings::addConnection(ConnectionKind kind, const std::set<QUuid>& widgetIds) {
     auto connection = ConnectionTypeRegistry::make(kind);
     if (!connection) return nullptr;
     auto list = connections_;
     list.push_back({connection});
     setConnections(std::move(list));
     if (auto* network = networkModel()) network->addHandler(connection);
+    if (!widgetIds.empty()) {
+        for (const auto& composition : compositions_)
+            for (const auto& widget : composition->widgets())
+                if (widgetIds.count(widget->id()))
+                    if (auto* part = widget->connection()) part->setConnectionId(connection->id());
+    }
+    connection->setEnabled(true);
+    applyConnectionChange(connection);
     return connection;
 }
 
@@ -363,8 +397,10 @@ std::set<QUuid> PortableSettings::duplicateConnections(const std::set<QUuid>& id
     }
     if (made.empty()) return copies;
     setConnections(std::move(list));
-    if (auto* network = networkModel())
-        for (const auto& copy : made) network->addHandler(copy);
+    for (const auto& copy : made) {
+        if (auto* network = networkModel()) network->addHandler(copy);
+        applyConnectionChange(copy);
+    }
     return copies;
 }
 
@@ -383,6 +419,23 @@ void PortableSettings::sortConnectionsByName(bool ascending) {
 
 void PortableSettings::moveActionsConnections(const std::vector<std::size_t>& offsets, std::size_t toOffset) {
     setActionsConnections(moved(actionsConnections_, offsets, toOffset));
+}
+
+void PortableSettings::sortActionsConnectionsByName(bool ascending) {
+    auto list = actionsConnections_;
+    std::stable_sort(list.begin(), list.end(), [ascending](const auto& a, const auto& b) {
+        const int order = compareNames(a->info().name(), b->info().name());
+        return ascending ? order < 0 : order > 0;
+    });
+    setActionsConnections(std::move(list));
+}
+
+void PortableSettings::scheduleActionsConnectionChange(const std::shared_ptr<ActionsConnection>& connection) {
+    if (loadingShow_ || !connection) return;
+    postToMain(this, [this, connection] {
+        if (auto* network = networkModel()) network->applyConnectionSettings(connection);
+        scheduleSave();
+    });
 }
 
 std::optional<QColor> PortableSettings::connectionsStatusColor() const {
@@ -463,6 +516,9 @@ void PortableSettings::removeConnections(const std::set<QUuid>& ids) {
         }
         if (auto* network = networkModel())
             network->removeHandler(element.connection);
+        for (const auto& composition : compositions_)
+            for (const auto& widget : composition->widgets())
+                if (widget->connectionId() == element.connection->id()) widget->unassignConnection();
     }
     if (kept.size() == connections_.size()) return;
     connections_ = std::move(kept);

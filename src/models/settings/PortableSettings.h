@@ -112,13 +112,19 @@ public:
     void removeWidgetHandler(Widget& widget) override;
 
     // ---- Connection lists ----
-    // Adds a new connection of the kind at the end; none for a kind not built.
-    std::shared_ptr<Connection> addConnection(ConnectionKind kind);
+    // Adds a new, enabled connection of the kind at the end, starts its
+    // handler and binds the given widgets (of every composition) to it; none
+    // for a kind not built.
+    std::shared_ptr<Connection> addConnection(ConnectionKind kind, const std::set<QUuid>& widgetIds = {});
     // Copies after the last one, in list order; the copies' ids.
     std::set<QUuid> duplicateConnections(const std::set<QUuid>& ids);
     void moveConnections(const std::vector<std::size_t>& offsets, std::size_t toOffset);
     void sortConnectionsByName(bool ascending);
     void moveActionsConnections(const std::vector<std::size_t>& offsets, std::size_t toOffset);
+    void sortActionsConnectionsByName(bool ascending);
+    // Unless a show is loading: on the main queue, the network model applies
+    // the actions source's settings to its handler, then a save.
+    void scheduleActionsConnectionChange(const std::shared_ptr<ActionsConnection>& connection);
 
     // Red when an enabled connection is not listening or connected, green
     // when at least one is enabled and all of those are, else none.
