@@ -460,7 +460,7 @@ void PortableSettings::linkContent() {
 }
 
 void PortableSettings::apply(PortableSettings& other) {
-    id_ = other.id_;
+    // The document keeps its own id; the content is taken over.
     storedActions_ = other.storedActions_;
     storedRecording_ = other.storedRecording_;
     storedSACNOutput_ = other.storedSACNOutput_;

@@ -82,9 +82,16 @@ TEST_F(PortableSettingsFilesTest, SavedShowOpensOnAnotherComputer) {
     EXPECT_EQ(listing.output, "Images/\nImages/logo.png\nPortableSettings.dat\nPortableSettingsVersion.json\n");
 
     secondSettings.setNeedsSave(true);
+    const QUuid ownId = other->id();
     ASSERT_TRUE(other->importSettingsFile(*written));
-    EXPECT_EQ(other->id(), show->id());
+    EXPECT_EQ(other->id(), ownId);
     EXPECT_EQ(compositionIds(*other), compositionIds(*show));
+    // The whole show arrives: the stored forms agree but for the document's own id.
+    auto imported = other->encode();
+    auto exported = show->encode();
+    imported.erase("id");
+    exported.erase("id");
+    EXPECT_EQ(imported, exported);
     EXPECT_EQ(other->activeCompositionId(), PortableSettings::placeholderCompositionId());
     EXPECT_EQ(test::readText(second.images() / "logo.png"), "first logo");
     EXPECT_FALSE(fs::exists(second.images() / "old.png"));
@@ -92,7 +99,7 @@ TEST_F(PortableSettingsFilesTest, SavedShowOpensOnAnotherComputer) {
     EXPECT_EQ(secondSettings.portableSettingsName(), QStringLiteral("Show.kestrin"));
     // The imported show is the second computer's stored show at once.
     SettingsFolder::flush();
-    EXPECT_EQ(PortableSettings::readSettingsFile(second.settings(), std::nullopt)->id(), show->id());
+    EXPECT_EQ(compositionIds(*PortableSettings::readSettingsFile(second.settings(), std::nullopt)), compositionIds(*show));
 }
 
 TEST_F(PortableSettingsFilesTest, RefusedFilesLeaveTheShowAndItsImagesAsTheyWere) {
@@ -120,14 +127,14 @@ TEST_F(PortableSettingsFilesTest, RefusedFilesLeaveTheShowAndItsImagesAsTheyWere
         "        for i in a.infolist():\n"
         "            b.writestr(i, change(i.filename, a.read(i.filename)))\n"
         "        if extra: b.writestr(extra[0], extra[1])\n";
-    const QUuid before = other->id();
+    const auto before = other->encode();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path hostile = folder() / "Hostile.kestrin";
         ASSERT_EQ(test::runProgram({"python3", "-c", helpers + c.python, valid.string(), hostile.string()}).exitCode, 0);
         secondSettings.setNeedsSave(true);
         EXPECT_FALSE(other->importSettingsFile(hostile));
-        EXPECT_EQ(other->id(), before);
+        EXPECT_EQ(other->encode(), before);
         EXPECT_EQ(test::readText(second.images() / "old.png"), "second computer's image");
         EXPECT_FALSE(fs::exists(second.images() / "logo.png"));
         EXPECT_TRUE(secondSettings.needsSave());
@@ -151,9 +158,9 @@ TEST_F(PortableSettingsFilesTest, FailedExportIsReportedAndTheShowStillNeedsSavi
 
 TEST_F(PortableSettingsFilesTest, NewShowClearsImagesAndTheRememberedFile) {
     ASSERT_TRUE(show->exportSettingsFile(folder() / "Show", true));
-    const QUuid before = show->id();
+    const auto before = compositionIds(*show);
     ASSERT_TRUE(show->newSettingsFile());
-    EXPECT_NE(show->id(), before);
+    EXPECT_NE(compositionIds(*show), before);
     EXPECT_EQ(show->compositions().size(), 3u);
     EXPECT_TRUE(fs::is_empty(first.images()));
     EXPECT_TRUE(firstSettings.portableSettingsName().isEmpty());

@@ -220,3 +220,27 @@ TEST_F(PortableSettingsLists, StatusColourSummarisesEnabledConnections) {
 
 } // namespace
 } // namespace kestrin
+
+namespace kestrin {
+namespace {
+
+TEST(PortableSettingsApply, TakesOverTheOtherShowsObjectsAndKeepsItsOwnId) {
+    auto document = PortableSettings::makeDefault();
+    auto other = PortableSettings::makeDefault();
+    auto connection = other->addConnection(ConnectionKind::customOSC);
+    const auto composition = other->compositions().front();
+    const QUuid ownId = document->id();
+    document->setLoadingShow(true);
+    document->apply(*other);
+    document->setLoadingShow(false);
+    EXPECT_EQ(document->id(), ownId);
+    ASSERT_EQ(document->connections().size(), 1u);
+    EXPECT_EQ(document->connections().front().connection, connection);
+    EXPECT_EQ(connection->portableSettings(), document.get());
+    EXPECT_EQ(document->compositions().front(), composition);
+    EXPECT_EQ(composition->portableSettings(), static_cast<WidgetDocument*>(document.get()));
+    EXPECT_EQ(document->activeCompositionId(), PortableSettings::placeholderCompositionId());
+}
+
+} // namespace
+} // namespace kestrin
