@@ -58,6 +58,9 @@ struct Entry {
     bool folder;
 };
 
+// Writes the checked entries into the folder; the first failure's reason.
+std::optional<std::string> unpack(zip_t* archive, const std::vector<Entry>& entries, const fs::path& folder);
+
 } // namespace
 
 std::optional<std::string> writeFolder(const fs::path& folder, const fs::path& target) {
@@ -152,6 +155,21 @@ std::optional<std::string> extract(const fs::path& file, const fs::path& folder,
         }
     }
 
+    // A failure while unpacking (damaged data, an entry larger than it
+    // declares, a full disk) takes back what this archive put there.
+    std::set<std::string> topLevel;
+    for (const auto& entry : entries) topLevel.insert(entry.name.substr(0, entry.name.find('/')));
+    const auto failure = unpack(archive.get(), entries, folder);
+    if (failure) {
+        std::error_code ec;
+        for (const auto& name : topLevel) fs::remove_all(folder / name, ec);
+    }
+    return failure;
+}
+
+namespace {
+
+std::optional<std::string> unpack(zip_t* archive, const std::vector<Entry>& entries, const fs::path& folder) {
     std::error_code ec;
     for (const auto& entry : entries) {
         const fs::path target = folder / fs::path(entry.name).relative_path();
@@ -162,8 +180,8 @@ std::optional<std::string> extract(const fs::path& file, const fs::path& folder,
         }
         fs::create_directories(target.parent_path(), ec);
         if (ec) return ec.message();
-        zip_file_t* data = zip_fopen_index(archive.get(), entry.index, 0);
-        if (!data) return errorText(archive.get());
+        zip_file_t* data = zip_fopen_index(archive, entry.index, 0);
+        if (!data) return errorText(archive);
         const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (out < 0) {
             zip_fclose(data);
@@ -200,5 +218,7 @@ std::optional<std::string> extract(const fs::path& file, const fs::path& folder,
     }
     return std::nullopt;
 }
+
+} // namespace
 
 } // namespace kestrin::documentarchive

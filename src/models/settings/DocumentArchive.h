@@ -28,8 +28,9 @@ std::optional<std::string> writeFolder(const std::filesystem::path& folder, cons
 // absolute name, a ".." component, a link or other special entry, an
 // encrypted entry, two entries of one name, an entry larger than the limit,
 // a total larger than the limit. An entry whose data grows past its declared
-// size stops the unpacking with a reason. Files are created without following
-// links.
+// size, or damaged data, stops the unpacking with a reason and removes what
+// it had unpacked (the entries' top-level names in the folder). Files are
+// created without following links.
 std::optional<std::string> extract(const std::filesystem::path& archive, const std::filesystem::path& folder,
                                    const Limits& limits = {});
 

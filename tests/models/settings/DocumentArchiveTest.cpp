@@ -90,6 +90,16 @@ TEST_F(DocumentArchive, SizeLimitsAndNonArchivesAreRefused) {
         craft(folder() / "sized.zip", c.body);
         EXPECT_EQ(documentarchive::extract(folder() / "sized.zip", destination, small).has_value(), c.refused);
     }
+    // Damaged data is found only while unpacking: what was unpacked goes again.
+    fs::remove_all(destination);
+    fs::create_directories(destination);
+    craft(folder() / "damaged.zip",
+          "z.writestr('Images/a.png', 'first file')\n"
+          "z.writestr(zipfile.ZipInfo('b.txt'), 'second file', zipfile.ZIP_STORED)\nz.close()\n"
+          "d = bytearray(open(sys.argv[1], 'rb').read())\nd[d.find(b'second file')] ^= 1\nopen(sys.argv[1], 'wb').write(d)");
+    EXPECT_TRUE(documentarchive::extract(folder() / "damaged.zip", destination));
+    EXPECT_TRUE(tree(destination).empty());
+
     std::ofstream(folder() / "not.kestrin") << "this is not a zip archive";
     EXPECT_TRUE(documentarchive::extract(folder() / "not.kestrin", destination));
     EXPECT_TRUE(documentarchive::extract(folder() / "missing.kestrin", destination));
