@@ -17,6 +17,7 @@
 #include "models/layout/widgets/WidgetKind.h"
 #include "foundation/EventStore.h"
 #include "foundation/MainQueue.h"
+#include "foundation/SerialQueue.h"
 #include "foundation/TextHelpers.h"
 #include "foundation/LogText.h"
 #include "foundation/LocalizedStringResource.h"
@@ -47,7 +48,11 @@ PortableSettings::PortableSettings(QObject* parent)
     deviceInfo_ = deviceInfoModel_->info();
 }
 
-PortableSettings::~PortableSettings() = default;
+PortableSettings::~PortableSettings() {
+    // Writes this document queued finish before it goes, so none is still
+    // sealing while the process exits.
+    if (!supportDirectory_.empty()) persistQueue()->sync([] {});
+}
 
 namespace {
 
