@@ -524,6 +524,7 @@ void PortableSettings::removeConnections(const std::set<QUuid>& ids) {
         for (const auto& composition : compositions_)
             for (const auto& widget : composition->widgets())
                 if (widget->connectionId() == element.connection->id()) widget->unassignConnection();
+        element.connection->setPortableSettings(nullptr);
     }
     if (kept.size() == connections_.size()) return;
     connections_ = std::move(kept);

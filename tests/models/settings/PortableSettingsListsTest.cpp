@@ -191,6 +191,20 @@ TEST_F(PortableSettingsLists, ConnectionsAreAddedEnabledCopiedAndSortedByNumberA
     EXPECT_EQ(ids.at(0), third->id().toString(QUuid::WithoutBraces).toUpper().toStdString());
 }
 
+TEST_F(PortableSettingsLists, RemovedConnectionsLeaveTheListAndTheDocument) {
+    auto kept = document->addConnection(ConnectionKind::customOSC);
+    auto removed = document->addConnection(ConnectionKind::disguise);
+    document->removeConnections({removed->id(), QUuid::createUuid()});
+    ASSERT_EQ(document->connections().size(), 1u);
+    EXPECT_EQ(document->connections().front().connection, kept);
+    EXPECT_EQ(removed->portableSettings(), nullptr);
+    EXPECT_EQ(kept->portableSettings(), document.get());
+    EXPECT_TRUE(document->encode().at("disguiseConnections").empty());
+    // Nothing of the list is removed for ids it does not hold.
+    document->removeConnections({QUuid::createUuid()});
+    EXPECT_EQ(document->connections().size(), 1u);
+}
+
 TEST_F(PortableSettingsLists, StatusColourSummarisesEnabledConnections) {
     using S = ConnectionStatus;
     struct Case {
