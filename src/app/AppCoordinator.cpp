@@ -9,6 +9,7 @@
 #include "platform/MediaAccess.h"
 #include "platform/NdiApi.h"
 #include "foundation/SupportRoot.h"
+#include "models/settings/ActionsSettingsTarget.h"
 #include "models/actions/MIDIActionsProcessor.h"
 #include "models/actions/OSCActionsProcessor.h"
 #include "models/actions/TimecodeActionsProcessor.h"
@@ -29,6 +30,23 @@
 namespace kestrin {
 
 namespace {
+
+// Edited actions settings go straight to the processors, which take them on
+// their own queues.
+class ProcessorsActionsTarget : public ActionsSettingsTarget {
+public:
+    ProcessorsActionsTarget(std::shared_ptr<OSCActionsProcessor> osc, std::shared_ptr<MIDIActionsProcessor> midi,
+                            std::shared_ptr<TimecodeActionsProcessor> timecode)
+        : osc_(std::move(osc)), midi_(std::move(midi)), timecode_(std::move(timecode)) {}
+    void applyOSCActionsId(std::optional<std::int64_t> actionsId) override { osc_->updateActionsId(actionsId); }
+    void applyMIDIMaps(const std::vector<MIDIActionsMSCMap>& maps) override { midi_->updateMaps(maps); }
+    void applyTimecodeActions(const TimecodeActionsSettings& settings) override { timecode_->apply(settings); }
+
+private:
+    std::shared_ptr<OSCActionsProcessor> osc_;
+    std::shared_ptr<MIDIActionsProcessor> midi_;
+    std::shared_ptr<TimecodeActionsProcessor> timecode_;
+};
 
 const char* const displaySleepReason = "Recording in progress";
 const char* const activityReason = "Listening for entertainment messages.";
@@ -131,6 +149,9 @@ AppCoordinator::AppCoordinator(QObject* parent)
     networkModel_->provide(timecodeActionsProcessor_);
     connect(networkModel_.get(), &NetworkModel::runningChanged, this, &AppCoordinator::networkRunningChanged);
     portableSettings_->setNetworkModel(networkModel_.get());
+    actionsSettingsTarget_ =
+        std::make_unique<ProcessorsActionsTarget>(oscActionsProcessor_, midiActionsProcessor_, timecodeActionsProcessor_);
+    portableSettings_->setActionsSettingsTarget(actionsSettingsTarget_.get());
     setRecordingModel(std::make_unique<RecordingModel>());
     setRecordingControl(std::make_unique<ReportingControl>(*this, ModelsRunning::recording));
     setCompositionControl(std::make_unique<ReportingControl>(*this, ModelsRunning::composition));
@@ -151,6 +172,7 @@ AppCoordinator::~AppCoordinator() {
     if (displayHoldWanted_) *displayHoldWanted_ = false;
     // Edits still waiting for the debounce are written before the models go.
     portableSettings_->saveNow();
+    portableSettings_->setActionsSettingsTarget(nullptr);
     // The handlers go before the document whose connections they serve.
     networkModel_.reset();
     portableSettings_.reset();

@@ -1,6 +1,7 @@
 #include "models/settings/PortableSettings.h"
 
 #include "models/settings/DeviceInfo.h"
+#include "models/settings/ActionsSettingsTarget.h"
 
 #include "models/actions/OSCActionsConnection.h"
 #include "foundation/Debouncer.h"
@@ -510,6 +511,31 @@ void PortableSettings::applySACNOutputConnectionChange() {
     if (auto* network = networkModel())
         network->applySACNOutputSettings(*sACNOutputConnection_);
     scheduleSave(false, false);
+}
+
+void PortableSettings::applyOSCActionsSettingsChange() {
+    if (loadingShow_) return;
+    // The filter as it is now; a later edit brings its own.
+    postToMain(this, [this, filter = actions_.effectiveOSCActionsId()] {
+        if (actionsTarget_) actionsTarget_->applyOSCActionsId(filter);
+        scheduleSave();
+    });
+}
+
+void PortableSettings::applyMIDIActionsSettingsChange() {
+    if (loadingShow_) return;
+    postToMain(this, [this, maps = actions_.midiMaps] {
+        if (actionsTarget_) actionsTarget_->applyMIDIMaps(maps);
+        scheduleSave();
+    });
+}
+
+void PortableSettings::applyTimecodeActionsSettingsChange() {
+    if (loadingShow_) return;
+    postToMain(this, [this, timecode = actions_.makeTimecodeActionsSettings()] {
+        if (actionsTarget_) actionsTarget_->applyTimecodeActions(timecode);
+        scheduleSave();
+    });
 }
 
 void PortableSettings::removeConnections(const std::set<QUuid>& ids) {

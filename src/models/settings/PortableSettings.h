@@ -30,6 +30,7 @@ namespace kestrin {
 
 class Composition;
 class CompositionModel;
+class ActionsSettingsTarget;
 class ConnectionBase;
 class Debouncer;
 class DeviceInfoModel;
@@ -177,6 +178,13 @@ public:
     void setNetworkModel(NetworkModel* model);
     void applyDeviceInfoChange();
     void applySACNOutputConnectionChange();
+    // Unless a show is loading: on the main queue, hand the edited part of
+    // the actions settings to the running processors, then save.
+    void applyOSCActionsSettingsChange();
+    void applyMIDIActionsSettingsChange();
+    void applyTimecodeActionsSettingsChange();
+    // The running actions processors; none until the coordinator wires them.
+    void setActionsSettingsTarget(ActionsSettingsTarget* target) { actionsTarget_ = target; }
 
     // Removes the handlers, then the connections, then saves.
     void removeConnections(const std::set<QUuid>& ids);
@@ -267,6 +275,7 @@ private:
     std::function<void()> saveHandler_;
     QPointer<NetworkModel> networkModel_;
     QPointer<DeviceSettings> deviceSettings_;
+    ActionsSettingsTarget* actionsTarget_ = nullptr;
     std::weak_ptr<CompositionModel> compositionModel_;
     // The composition whose widgets have live handlers.
     std::weak_ptr<Composition> liveComposition_;

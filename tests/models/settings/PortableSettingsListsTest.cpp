@@ -258,3 +258,76 @@ TEST(PortableSettingsApply, TakesOverTheOtherShowsObjectsAndKeepsItsOwnId) {
 
 } // namespace
 } // namespace kestrin
+
+#include "models/settings/ActionsSettingsTarget.h"
+
+namespace kestrin {
+namespace {
+
+// Records what reaches the processors.
+struct RecordingActionsTarget : ActionsSettingsTarget {
+    std::vector<std::optional<std::int64_t>> ids;
+    int maps = 0;
+    std::vector<TimecodeActionsSettings> timecode;
+    void applyOSCActionsId(std::optional<std::int64_t> actionsId) override { ids.push_back(actionsId); }
+    void applyMIDIMaps(const std::vector<MIDIActionsMSCMap>&) override { ++maps; }
+    void applyTimecodeActions(const TimecodeActionsSettings& settings) override { timecode.push_back(settings); }
+};
+
+TEST(PortableSettingsActionsChanges, EditsReachTheProcessorsAndSaveUnlessAShowLoads) {
+    auto document = PortableSettings::makeDefault();
+    RecordingActionsTarget target;
+    document->setActionsSettingsTarget(&target);
+    int saves = 0;
+    document->setSaveHandler([&] { ++saves; });
+
+    document->actions().useOSCActionsId = true;
+    document->actions().oscActionsId = 42;
+    document->applyOSCActionsSettingsChange();
+    document->actions().useOSCActionsId = false;
+    document->applyOSCActionsSettingsChange();
+    document->applyMIDIActionsSettingsChange();
+    document->applyTimecodeActionsSettingsChange();
+    // Handed over after the current main-thread work, not at once.
+    EXPECT_TRUE(target.ids.empty());
+    test::spinFor(std::chrono::milliseconds(50));
+    EXPECT_EQ(target.ids, (std::vector<std::optional<std::int64_t>>{42, std::nullopt}));
+    EXPECT_EQ(target.maps, 1);
+    EXPECT_EQ(target.timecode.size(), 1u);
+    test::spinFor(PortableSettings::persistInterval + std::chrono::milliseconds(200));
+    EXPECT_EQ(saves, 1);
+
+    document->setLoadingShow(true);
+    document->applyOSCActionsSettingsChange();
+    document->applyTimecodeActionsSettingsChange();
+    test::spinFor(PortableSettings::persistInterval + std::chrono::milliseconds(200));
+    EXPECT_EQ(target.ids.size(), 2u);
+    EXPECT_EQ(target.timecode.size(), 1u);
+    EXPECT_EQ(saves, 1);
+    document->setLoadingShow(false);
+
+    // Without processors the save still happens.
+    document->setActionsSettingsTarget(nullptr);
+    document->applyMIDIActionsSettingsChange();
+    test::spinFor(PortableSettings::persistInterval + std::chrono::milliseconds(200));
+    EXPECT_EQ(saves, 2);
+}
+
+TEST(PortableSettingsActionsChanges, ActionsSourceEditReachesTheNetworkModelOnlyWhenNoShowLoads) {
+    auto document = PortableSettings::makeDefault();
+    int saves = 0;
+    document->setSaveHandler([&] { ++saves; });
+    const auto source = document->actionsConnections().front();
+    document->setLoadingShow(true);
+    document->scheduleActionsConnectionChange(source);
+    document->setLoadingShow(false);
+    test::spinFor(PortableSettings::persistInterval + std::chrono::milliseconds(200));
+    EXPECT_EQ(saves, 0);
+    // No network model wired: the save is still scheduled.
+    document->scheduleActionsConnectionChange(source);
+    test::spinFor(PortableSettings::persistInterval + std::chrono::milliseconds(200));
+    EXPECT_EQ(saves, 1);
+}
+
+} // namespace
+} // namespace kestrin
