@@ -165,3 +165,24 @@ TEST_F(PortableSettingsSave, MarkSavedSetsTheShowsNeedsSaveFlag) {
 
 } // namespace
 } // namespace kestrin
+
+#include "support/ChildProcess.h"
+
+namespace kestrin {
+namespace {
+
+// An independent implementation of the container opens the saved show, and
+// a show it sealed opens here.
+TEST_F(PortableSettingsSave, SavedShowOpensWithTheDocumentedConstructionAndBack) {
+    ASSERT_TRUE(document->saveNow());
+    const auto result = test::runProgram(
+        {"python3", KESTRIN_RESEAL_SCRIPT, KESTRIN_SEALMERE_KEY_FILE, files.settings().string(), "Resealed by Python"});
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_EQ(result.output, document->id().toString(QUuid::WithoutBraces).toUpper().toStdString() + "\n");
+    const auto reread = PortableSettings::readSettingsFile(files.settings(), std::nullopt);
+    EXPECT_EQ(reread->id(), document->id());
+    EXPECT_EQ(reread->deviceInfo().name, QStringLiteral("Resealed by Python"));
+}
+
+} // namespace
+} // namespace kestrin
