@@ -302,7 +302,7 @@ void AppCoordinator::stop(bool quitting) {
         if (recordingControl_) recordingControl_->stop();
     });
     if (!quitting) {
-        portableSettings_->scheduleSave(true);
+        portableSettings_->scheduleSave(true, std::nullopt);
         if (deviceSettings_) deviceSettings_->flush();
     }
 }

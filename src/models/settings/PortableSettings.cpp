@@ -35,10 +35,7 @@ std::string DeviceInfo::displayName(const std::string& computerName, std::size_t
     return deviceDisplayName(name, computerName, maxBytes);
 }
 
-const QUuid& PortableSettings::placeholderCompositionId() {
-    static const QUuid id("ba01f04f-760b-4658-b31c-1a96546cadbb");
-    return id;
-}
+const QUuid& PortableSettings::placeholderCompositionId() { return Composition::placeholderId(); }
 
 PortableSettings::PortableSettings(QObject* parent)
     : ConnectionDocument(parent), sACNOutputConnection_(std::make_unique<SACNOutputConnection>()),
@@ -253,35 +250,34 @@ QUuid PortableSettings::addComposition(const Resolution& resolution) {
 }
 
 std::set<QUuid> PortableSettings::duplicateCompositions(const std::set<QUuid>& ids) {
-    std::set<QUuid> copies;
+    std::set<std::int64_t> used;
+    QSet<QString> names;
+    for (const auto& c : compositions_) {
+        used.insert(c->oscId());
+        names.insert(c->name());
+    }
     std::vector<std::shared_ptr<Composition>> sources;
     for (const auto& c : compositions_)
         if (ids.count(c->id())) sources.push_back(c);
+    std::set<QUuid> copies;
     for (const auto& source : sources) {
-        auto list = compositions_;
-        // The copy's stored form with fresh identities: a new id and the
-        // lowest free OSC number, never the default.
-        stored::Json object = source->encode();
-        std::set<std::int64_t> used;
-        QSet<QString> names;
-        for (const auto& c : compositions_) {
-            used.insert(c->oscId());
-            names.insert(c->name());
-        }
-        object["id"] = logtext::uuidText(QUuid::createUuid());
-        object["oscId"] = Composition::nextFreeOscId(used);
-        object["defaultForResolution"] = false;
-        object["name"] = uniqueCopyName(names, source->name()).toStdString();
-        // The widgets are copied with fresh ids by the framework, not read.
-        for (const auto kind : allWidgetKinds()) object.erase(std::string(caseName(kind)));
-        object.erase("widgetsZOrder");
-        std::shared_ptr<Composition> copy = Composition::decode(object, std::nullopt, this);
-        copy->duplicateWidgets(source->widgets(), *copy);
+        std::shared_ptr<Composition> copy = Composition::duplicating(*source, used, names);
+        // Copies made in one call never share a name or a number.
+        used.insert(copy->oscId());
+        names.insert(copy->name());
         copies.insert(copy->id());
+        auto list = compositions_;
         list.push_back(std::move(copy));
         setCompositions(std::move(list));
     }
     return copies;
+}
+
+void PortableSettings::setDefaultComposition(const Resolution& resolution, Composition& composition) {
+    for (const auto& c : compositions_)
+        if (c->resolution() == resolution && c->runningId() != composition.runningId()) c->setDefaultForResolution(false);
+    composition.setDefaultForResolution(true);
+    scheduleSave();
 }
 
 void PortableSettings::removeCompositions(const std::set<QUuid>& ids) {
@@ -592,14 +588,11 @@ void PortableSettings::scheduleSave(bool immediately, std::optional<bool> markSa
 std::unique_ptr<PortableSettings> PortableSettings::makeDefault(QObject* parent) {
     auto document = std::make_unique<PortableSettings>(parent);
     document->actionsConnections_ = {makeOSCActionsConnection()};
-    // One default composition for each of the three landscape sizes.
-    std::set<std::int64_t> used;
-    for (const QSizeF size : {QSizeF(1280, 720), QSizeF(1920, 1080), QSizeF(3840, 2160)}) {
-        auto composition = std::make_shared<Composition>(document.get(), size, std::vector<std::shared_ptr<Widget>>{},
-                                                         used, std::set<Resolution>{});
-        used.insert(composition->oscId());
+    // The 720p, 1080p and 4K starter compositions, each the default of its size.
+    std::vector<std::shared_ptr<Connection>> connections;
+    for (const auto& element : document->connections_) connections.push_back(element.connection);
+    for (auto& composition : Composition::makeDefaults(document.get(), connections))
         document->compositions_.push_back(std::move(composition));
-    }
     document->linkContent();
     return document;
 }

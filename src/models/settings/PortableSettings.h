@@ -100,6 +100,8 @@ public:
     void removeCompositions(const std::set<QUuid>& ids);
     void moveCompositions(const std::vector<std::size_t>& offsets, std::size_t toOffset);
     void sortCompositionsByName(bool ascending);
+    // The composition becomes the only default among those of the resolution.
+    void setDefaultComposition(const Resolution& resolution, Composition& composition);
     // An id no composition has leaves none active.
     void activateComposition(const QUuid& id, std::optional<CompositionChangeReason> reason);
     // The first composition of that resolution marked default, else none.

@@ -73,6 +73,19 @@ TEST_F(PortableSettingsLists, CopiesMadeTogetherNeverShareANameOrNumber) {
     EXPECT_TRUE(copies.count(at(3)->id()) && copies.count(at(4)->id()));
 }
 
+TEST_F(PortableSettingsLists, OneDefaultPerPixelSize) {
+    const auto second = document->composition(document->addComposition(Resolution(1920, 1080)));
+    const auto portrait = document->composition(document->addComposition(Resolution(1080, 1920)));
+    document->setDefaultComposition(Resolution(1920, 1080), *second);
+    EXPECT_TRUE(second->defaultForResolution());
+    EXPECT_FALSE(at(1)->defaultForResolution());
+    // Other sizes keep their marks.
+    EXPECT_TRUE(at(0)->defaultForResolution());
+    EXPECT_TRUE(portrait->defaultForResolution());
+    document->activateDefaultComposition(Resolution(1920, 1080), CompositionChangeReason::resolutionChange);
+    EXPECT_EQ(document->activeComposition(), second.get());
+}
+
 TEST_F(PortableSettingsLists, RemovingTheActiveCompositionActivatesTheDefaultOfItsSizeOrNone) {
     // A second 1080p composition, made the default by reading one so marked.
     auto stored = at(1)->encode();

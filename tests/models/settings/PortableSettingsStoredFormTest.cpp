@@ -183,9 +183,9 @@ TEST(PortableSettingsStoredForm, MissingActionsSourcesGiveANewOSCThenANewMIDISou
 TEST(PortableSettingsStoredForm, CompositionsWithoutOSCIdsTakeDistinctFreeNumbers) {
     Json stored = fixtureShow();
     stored["compositions"] = Json::array({
-        Json::object({{"id", "11111111-2222-4333-8444-000000000001"}, {"name", "A"}, {"resolutionPreset", 2}}),
-        Json::object({{"id", "11111111-2222-4333-8444-000000000002"}, {"name", "B"}, {"oscId", 1}, {"resolutionPreset", 2}}),
-        Json::object({{"id", "11111111-2222-4333-8444-000000000003"}, {"name", "C"}, {"resolutionPreset", 2}}),
+        Json::object({{"id", "11111111-2222-4333-8444-000000000001"}, {"name", "A"}, {"resolutionPreset", 2}, {"defaultForResolution", false}}),
+        Json::object({{"id", "11111111-2222-4333-8444-000000000002"}, {"name", "B"}, {"oscId", 1}, {"resolutionPreset", 2}, {"defaultForResolution", false}}),
+        Json::object({{"id", "11111111-2222-4333-8444-000000000003"}, {"name", "C"}, {"resolutionPreset", 2}, {"defaultForResolution", true}}),
     });
     auto document = PortableSettings::decode(stored);
     std::vector<std::int64_t> ids;
