@@ -159,7 +159,8 @@ int main(int argc, char** argv) {
     coordinator.recordingModel()->storage()->cancelHeartbeatOnQueue();
     coordinator.stop(true);
     if (auto* recording = coordinator.recordingControl()) recording->stopCapture();
-    coordinator.portableSettings()->scheduleSave(true);
+    // Written before the process goes, with any edit still in the debounce.
+    coordinator.portableSettings()->saveNow();
     kestrin::DeviceSettings::shared().flush();
     coordinator.allowDisplaySleep();
     // Handlers go now, each withdrawing its advertisement.

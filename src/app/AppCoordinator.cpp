@@ -8,6 +8,7 @@
 #include "app/RecordingModelControl.h"
 #include "foundation/Log.h"
 #include "foundation/MainQueue.h"
+#include "foundation/SupportRoot.h"
 #include "models/actions/MIDIActionsProcessor.h"
 #include "models/actions/OSCActionsProcessor.h"
 #include "models/actions/TimecodeActionsProcessor.h"
@@ -22,6 +23,7 @@
 #include "models/network/connections/midi/MIDIActionsInputs.h"
 #include "models/network/connections/midi/MIDIServiceLive.h"
 #include "models/recording/RecordingModel.h"
+#include "models/settings/ActionsSettingsTarget.h"
 #include "models/settings/PortableSettings.h"
 #include "platform/Logind.h"
 #include "platform/MediaAccess.h"
@@ -35,6 +37,23 @@
 namespace kestrin {
 
 namespace {
+
+// Edited actions settings go straight to the processors, which take them on
+// their own queues.
+class ProcessorsActionsTarget : public ActionsSettingsTarget {
+public:
+    ProcessorsActionsTarget(std::shared_ptr<OSCActionsProcessor> osc, std::shared_ptr<MIDIActionsProcessor> midi,
+                            std::shared_ptr<TimecodeActionsProcessor> timecode)
+        : osc_(std::move(osc)), midi_(std::move(midi)), timecode_(std::move(timecode)) {}
+    void applyOSCActionsId(std::optional<std::int64_t> actionsId) override { osc_->updateActionsId(actionsId); }
+    void applyMIDIMaps(const std::vector<MIDIActionsMSCMap>& maps) override { midi_->updateMaps(maps); }
+    void applyTimecodeActions(const TimecodeActionsSettings& settings) override { timecode_->apply(settings); }
+
+private:
+    std::shared_ptr<OSCActionsProcessor> osc_;
+    std::shared_ptr<MIDIActionsProcessor> midi_;
+    std::shared_ptr<TimecodeActionsProcessor> timecode_;
+};
 
 const char* const displaySleepReason = "Recording in progress";
 const char* const activityReason = "Listening for entertainment messages.";
@@ -109,8 +128,8 @@ AppCoordinator::AppCoordinator(QObject* parent)
     oscActionsProcessor_ = std::make_shared<OSCActionsProcessor>();
     midiActionsProcessor_ = std::make_shared<MIDIActionsProcessor>();
     timecodeActionsProcessor_ = std::make_shared<TimecodeActionsProcessor>();
-    // Until the document is read from disk, a new computer's document.
-    portableSettings_ = PortableSettings::makeDefault();
+    // The show of the support folder; a new one when there is none.
+    portableSettings_ = PortableSettings::loadShared(supportRootDirectory());
     networkModel_ = std::make_unique<NetworkModel>();
     networkModel_->setDocument(portableSettings_.get());
     networkModel_->provide(oscActionsProcessor_);
@@ -134,6 +153,9 @@ AppCoordinator::AppCoordinator(QObject* parent)
     }
     connect(networkModel_.get(), &NetworkModel::runningChanged, this, &AppCoordinator::networkRunningChanged);
     portableSettings_->setNetworkModel(networkModel_.get());
+    actionsSettingsTarget_ =
+        std::make_unique<ProcessorsActionsTarget>(oscActionsProcessor_, midiActionsProcessor_, timecodeActionsProcessor_);
+    portableSettings_->setActionsSettingsTarget(actionsSettingsTarget_.get());
     // ---- Recording, composition and actions wiring ----
     systemActions_ = std::make_shared<ApplicationActionsControl>(*this);
     actionsTargets_.system = systemActions_;
@@ -164,6 +186,9 @@ AppCoordinator::~AppCoordinator() {
     compositionControl_.reset();
     compositionModel_.reset();
     if (displayHoldWanted_) *displayHoldWanted_ = false;
+    // Edits still waiting for the debounce are written before the models go.
+    portableSettings_->saveNow();
+    portableSettings_->setActionsSettingsTarget(nullptr);
     // The handlers go before the document whose connections they serve.
     networkModel_.reset();
     portableSettings_.reset();
@@ -178,6 +203,7 @@ void AppCoordinator::loadDeviceSettings() { setDeviceSettings(&DeviceSettings::s
 
 void AppCoordinator::setDeviceSettings(DeviceSettings* settings) {
     deviceSettings_ = settings;
+    portableSettings_->setDeviceSettings(settings);
     if (!settings) {
         return;
     }
@@ -335,7 +361,7 @@ void AppCoordinator::stop(bool quitting) {
         if (recordingControl_) recordingControl_->stop();
     });
     if (!quitting) {
-        portableSettings_->scheduleSave(true);
+        portableSettings_->scheduleSave(true, std::nullopt);
         if (deviceSettings_) deviceSettings_->flush();
     }
 }

@@ -35,6 +35,7 @@ class PermissionsModel;
 class PortableSettings;
 class RecordingActionsControl;
 class RecordingControl;
+class ActionsSettingsTarget;
 class RecordingModel;
 class ScreenSaverInhibitor;
 class TimecodeActionsProcessor;
@@ -292,6 +293,8 @@ private:
     unsigned status_ = 0;
     // The document outlives the model, whose handlers refer to its connections.
     std::unique_ptr<PortableSettings> portableSettings_;
+    // The processors as the document's edited actions settings reach them.
+    std::unique_ptr<ActionsSettingsTarget> actionsSettingsTarget_;
     std::unique_ptr<NetworkModel> networkModel_;
     std::unique_ptr<PermissionsModel> permissionsModel_;
 

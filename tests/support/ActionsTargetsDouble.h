@@ -72,6 +72,8 @@ public:
 private:
     static std::string text(RecordActionSource source) {
         switch (source) {
+        case RecordActionSource::automatic: return "automatic";
+        case RecordActionSource::user: return "user";
         case RecordActionSource::oscActions: return "osc";
         case RecordActionSource::midiActions: return "midi";
         case RecordActionSource::timecodeActions: return "timecode";

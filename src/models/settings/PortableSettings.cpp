@@ -1,12 +1,29 @@
 #include "models/settings/PortableSettings.h"
 
 #include "models/settings/DeviceInfo.h"
+#include "models/settings/ActionsSettingsTarget.h"
 
 #include "models/actions/OSCActionsConnection.h"
 #include "foundation/Debouncer.h"
 #include "models/network/ConnectionSettingsDelivery.h"
 #include "models/network/discovery/DiscoveryService.h"
 #include "models/network/NetworkModel.h"
+#include "models/network/ConnectionTypeRegistry.h"
+#include "models/device/DeviceSettings.h"
+#include "models/layout/LayoutLog.h"
+#include "models/layout/LayoutTexts.h"
+#include "models/layout/composition/Composition.h"
+#include "models/layout/composition/CompositionModel.h"
+#include "models/layout/widgets/Widget.h"
+#include "models/layout/widgets/WidgetKind.h"
+#include "foundation/EventStore.h"
+#include "foundation/MainQueue.h"
+#include "foundation/SerialQueue.h"
+#include "foundation/TextHelpers.h"
+#include "foundation/LogText.h"
+#include "foundation/LocalizedStringResource.h"
+
+#include <QSet>
 
 #include <QPointer>
 
@@ -18,31 +35,447 @@ std::string DeviceInfo::displayName(const std::string& computerName, std::size_t
     return deviceDisplayName(name, computerName, maxBytes);
 }
 
+const QUuid& PortableSettings::placeholderCompositionId() { return Composition::placeholderId(); }
+
 PortableSettings::PortableSettings(QObject* parent)
     : ConnectionDocument(parent), sACNOutputConnection_(std::make_unique<SACNOutputConnection>()),
-      deviceInfoModel_(std::make_unique<DeviceInfoModel>()),
+      deviceInfoModel_(std::make_unique<DeviceInfoModel>()), activeCompositionId_(placeholderCompositionId()),
       persistDebouncer_(std::make_unique<Debouncer>(persistInterval)) {
     // A document without a stored device info is named with the application's title.
     deviceInfoModel_->setPortableSettings(this);
     deviceInfo_ = deviceInfoModel_->info();
 }
 
-PortableSettings::~PortableSettings() = default;
+PortableSettings::~PortableSettings() {
+    // Writes this document queued finish before it goes, so none is still
+    // sealing while the process exits.
+    if (!supportDirectory_.empty()) persistQueue()->sync([] {});
+}
+
+namespace {
+
+// Same membership and order, judged by the objects' running identities.
+bool sameRunning(const std::vector<std::shared_ptr<ActionsConnection>>& a,
+                 const std::vector<std::shared_ptr<ActionsConnection>>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (!a[i] || !b[i]) {
+            if (a[i] != b[i]) return false;
+            continue;
+        }
+        if (a[i]->info().runningId() != b[i]->info().runningId()) return false;
+    }
+    return true;
+}
+
+bool sameRunning(const std::vector<std::shared_ptr<Composition>>& a, const std::vector<std::shared_ptr<Composition>>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i]->runningId() != b[i]->runningId()) return false;
+    return true;
+}
+
+// The standard move: the entries at the offsets, in their order, go before
+// the entry that stood at the target; the length moves them to the end.
+template <class T>
+std::vector<T> moved(const std::vector<T>& list, const std::vector<std::size_t>& offsets, std::size_t toOffset) {
+    std::set<std::size_t> picked(offsets.begin(), offsets.end());
+    std::vector<T> taken;
+    std::vector<T> before;
+    std::vector<T> after;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (picked.count(i)) taken.push_back(list[i]);
+        else if (i < toOffset) before.push_back(list[i]);
+        else after.push_back(list[i]);
+    }
+    before.insert(before.end(), taken.begin(), taken.end());
+    before.insert(before.end(), after.begin(), after.end());
+    return before;
+}
+
+// The standard comparison of names, as for file names: runs of digits by
+// their value, letter case ignored, then exact text so the order is total.
+// A scanner of our own: the collator's numeric mode needs an ICU locale,
+// which the C locale is not.
+int compareNames(const QString& a, const QString& b) {
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a[i].isDigit() && b[j].isDigit()) {
+            qsizetype ei = i;
+            qsizetype ej = j;
+            while (ei < a.size() && a[ei].isDigit()) ++ei;
+            while (ej < b.size() && b[ej].isDigit()) ++ej;
+            // Leading zeros do not change a number's value.
+            qsizetype si = i;
+            qsizetype sj = j;
+            while (si + 1 < ei && a[si].digitValue() == 0) ++si;
+            while (sj + 1 < ej && b[sj].digitValue() == 0) ++sj;
+            if (ei - si != ej - sj) return ei - si < ej - sj ? -1 : 1;
+            for (; si < ei; ++si, ++sj)
+                if (a[si].digitValue() != b[sj].digitValue()) return a[si].digitValue() < b[sj].digitValue() ? -1 : 1;
+            i = ei;
+            j = ej;
+            continue;
+        }
+        const QChar x = a[i].toCaseFolded();
+        const QChar y = b[j].toCaseFolded();
+        if (x != y) {
+            const int order = QString::localeAwareCompare(QString(x), QString(y));
+            if (order != 0) return order < 0 ? -1 : 1;
+            return x < y ? -1 : 1;
+        }
+        ++i;
+        ++j;
+    }
+    if (i < a.size() || j < b.size()) return i < a.size() ? 1 : -1;
+    return QString::compare(a, b);
+}
+
+QString compositionReasonText(CompositionChangeReason reason) {
+    const char* key = "EVENT_MESSAGE_COMPOSITION_REASON_USER_SELECTION";
+    switch (reason) {
+    case CompositionChangeReason::userSelection: key = "EVENT_MESSAGE_COMPOSITION_REASON_USER_SELECTION"; break;
+    case CompositionChangeReason::resolutionChange: key = "EVENT_MESSAGE_COMPOSITION_REASON_RESOLUTION_CHANGE"; break;
+    case CompositionChangeReason::oscAction: key = "EVENT_MESSAGE_COMPOSITION_REASON_OSC_ACTION"; break;
+    case CompositionChangeReason::fileNew: key = "EVENT_MESSAGE_COMPOSITION_REASON_FILE_NEW"; break;
+    case CompositionChangeReason::fileOpen: key = "EVENT_MESSAGE_COMPOSITION_REASON_FILE_OPEN"; break;
+    case CompositionChangeReason::deleted: key = "EVENT_MESSAGE_COMPOSITION_REASON_DELETED"; break;
+    }
+    return LocalizedStringResource::plain(key).resolved();
+}
+
+std::optional<QColor> statusColor(const std::vector<const ConnectionBase*>& connections) {
+    bool anyEnabled = false;
+    for (const auto* connection : connections) {
+        if (!connection || !connection->enabled()) continue;
+        anyEnabled = true;
+        const auto state = connection->info().status().statusCase();
+        if (state != ConnectionStatus::Case::listening && state != ConnectionStatus::Case::connected)
+            return QColor(Qt::red);
+    }
+    if (anyEnabled) return QColor(Qt::green);
+    return std::nullopt;
+}
+
+} // namespace
 
 void PortableSettings::setConnections(std::vector<EquatableConnection> connections) {
-    if (connections == connections_) return;
+    const bool same = connections == connections_;
     connections_ = std::move(connections);
     for (auto& element : connections_)
         if (element.connection) element.connection->setPortableSettings(this);
-    Q_EMIT connectionsChanged();
+    if (!same) Q_EMIT connectionsChanged();
+    scheduleSave();
 }
 
+void PortableSettings::setConnectionsList(std::vector<EquatableConnection> connections) { setConnections(std::move(connections)); }
+
 void PortableSettings::setActionsConnections(std::vector<std::shared_ptr<ActionsConnection>> connections) {
-    if (connections == actionsConnections_) return;
+    const bool same = sameRunning(connections, actionsConnections_);
     actionsConnections_ = std::move(connections);
     for (auto& connection : actionsConnections_)
         if (connection) connection->setPortableSettings(this);
-    Q_EMIT actionsConnectionsChanged();
+    if (!same) Q_EMIT actionsConnectionsChanged();
+    scheduleSave();
+}
+
+void PortableSettings::setLoadingShow(bool loading) {
+    if (loadingShow_ == loading) return;
+    loadingShow_ = loading;
+    Q_EMIT loadingShowChanged();
+}
+
+// ---- Compositions ----
+
+void PortableSettings::setCompositions(std::vector<std::shared_ptr<Composition>> compositions) {
+    const bool same = sameRunning(compositions, compositions_);
+    compositions_ = std::move(compositions);
+    for (auto& composition : compositions_) composition->setPortableSettings(this);
+    if (!same) Q_EMIT compositionsChanged();
+    scheduleSave();
+}
+
+void PortableSettings::setActiveCompositionId(const QUuid& id) {
+    const bool changed = id != activeCompositionId_;
+    activeCompositionId_ = id;
+    if (changed) Q_EMIT activeCompositionIdChanged();
+    switchCompositionModel();
+}
+
+Composition* PortableSettings::activeComposition() const {
+    for (const auto& composition : compositions_)
+        if (composition->id() == activeCompositionId_) return composition.get();
+    return nullptr;
+}
+
+std::shared_ptr<Composition> PortableSettings::composition(const QUuid& id) const {
+    for (const auto& composition : compositions_)
+        if (composition->id() == id) return composition;
+    return nullptr;
+}
+
+void PortableSettings::setCompositionModel(std::weak_ptr<CompositionModel> model) { compositionModel_ = std::move(model); }
+
+// Drops the live handlers of the composition that had them and builds those
+// of the active one, even when it is the same composition.
+void PortableSettings::switchCompositionModel() {
+    auto model = compositionModel_.lock();
+    if (!model) return;
+    if (auto live = liveComposition_.lock())
+        for (const auto& widget : live->widgets()) model->removeHandler(widget->id());
+    liveComposition_.reset();
+    auto active = composition(activeCompositionId_);
+    if (!active) return;
+    for (const auto& widget : active->widgets())
+        if (widget->enabled()) model->addHandler(*widget, active->resolution());
+    liveComposition_ = active;
+}
+
+QUuid PortableSettings::addComposition(const Resolution& resolution) {
+    std::set<std::int64_t> used;
+    std::set<Resolution> resolutions;
+    for (const auto& c : compositions_) {
+        used.insert(c->oscId());
+        resolutions.insert(c->resolution());
+    }
+    auto made = std::make_shared<Composition>(this, resolution.size(), std::vector<std::shared_ptr<Widget>>{}, used,
+                                              resolutions);
+    const QUuid id = made->id();
+    auto list = compositions_;
+    list.push_back(std::move(made));
+    setCompositions(std::move(list));
+    scheduleSave();
+    return id;
+}
+
+std::set<QUuid> PortableSettings::duplicateCompositions(const std::set<QUuid>& ids) {
+    std::set<std::int64_t> used;
+    QSet<QString> names;
+    for (const auto& c : compositions_) {
+        used.insert(c->oscId());
+        names.insert(c->name());
+    }
+    std::vector<std::shared_ptr<Composition>> sources;
+    for (const auto& c : compositions_)
+        if (ids.count(c->id())) sources.push_back(c);
+    std::set<QUuid> copies;
+    for (const auto& source : sources) {
+        std::shared_ptr<Composition> copy = Composition::duplicating(*source, used, names);
+        // Copies made in one call never share a name or a number.
+        used.insert(copy->oscId());
+        names.insert(copy->name());
+        copies.insert(copy->id());
+        auto list = compositions_;
+        list.push_back(std::move(copy));
+        setCompositions(std::move(list));
+    }
+    return copies;
+}
+
+void PortableSettings::setDefaultComposition(const Resolution& resolution, Composition& composition) {
+    for (const auto& c : compositions_)
+        if (c->resolution() == resolution && c->runningId() != composition.runningId()) c->setDefaultForResolution(false);
+    composition.setDefaultForResolution(true);
+    scheduleSave();
+}
+
+void PortableSettings::removeCompositions(const std::set<QUuid>& ids) {
+    const bool activeRemoved = ids.count(activeCompositionId_) > 0;
+    std::optional<Resolution> activeResolution;
+    if (auto* active = activeComposition(); active && activeRemoved) activeResolution = active->resolution();
+    std::vector<std::shared_ptr<Composition>> kept;
+    for (const auto& c : compositions_)
+        if (!ids.count(c->id())) kept.push_back(c);
+    setCompositions(std::move(kept));
+    if (!activeRemoved) return;
+    if (activeResolution && !compositionModel_.expired())
+        activateDefaultComposition(activeResolution, CompositionChangeReason::deleted);
+    else
+        activateComposition(placeholderCompositionId(), CompositionChangeReason::deleted);
+}
+
+void PortableSettings::moveCompositions(const std::vector<std::size_t>& offsets, std::size_t toOffset) {
+    setCompositions(moved(compositions_, offsets, toOffset));
+}
+
+void PortableSettings::sortCompositionsByName(bool ascending) {
+    auto list = compositions_;
+    std::stable_sort(list.begin(), list.end(), [ascending](const auto& a, const auto& b) {
+        const int order = compareNames(a->name(), b->name());
+        return ascending ? order < 0 : order > 0;
+    });
+    setCompositions(std::move(list));
+}
+
+void PortableSettings::activateComposition(const QUuid& id, std::optional<CompositionChangeReason> reason) {
+    const QUuid target = id == placeholderCompositionId() || composition(id) ? id : placeholderCompositionId();
+    setActiveCompositionId(target);
+    auto* active = activeComposition();
+    if (active) logCompositionActivated(active->name(), active->id(), reason);
+    else logCompositionDeactivated(reason);
+    if (!reason || compositionModel_.expired()) return;
+    const QString why = compositionReasonText(*reason);
+    if (active)
+        postEvent(AppEventSeverity::info, AppEventCategory::composition,
+                  Texts::eventMessageCompositionActivated(active->name(), why));
+    else
+        postEvent(AppEventSeverity::info, AppEventCategory::composition, Texts::eventMessageCompositionDeactivated(why));
+}
+
+void PortableSettings::activateDefaultComposition(const std::optional<Resolution>& resolution,
+                                                  CompositionChangeReason reason) {
+    if (compositionModel_.expired()) return;
+    QUuid target = placeholderCompositionId();
+    if (resolution) {
+        for (const auto& c : compositions_) {
+            if (c->resolution() == *resolution && c->defaultForResolution()) {
+                target = c->id();
+                break;
+            }
+        }
+    }
+    activateComposition(target, reason);
+}
+
+void PortableSettings::applyWidgetsChange(const std::vector<QUuid>& ids, bool save) {
+    if (loadingShow_) return;
+    auto model = compositionModel_.lock();
+    auto* active = activeComposition();
+    if (model && active) {
+        std::vector<Widget*> widgets;
+        for (const auto& widget : active->widgets())
+            if (ids.empty() || std::find(ids.begin(), ids.end(), widget->id()) != ids.end()) widgets.push_back(widget.get());
+        model->reconfigure(widgets, active->resolution());
+    }
+    if (save) scheduleSave();
+}
+
+void PortableSettings::addWidgetHandler(Widget& widget) {
+    auto* active = activeComposition();
+    auto model = compositionModel_.lock();
+    if (!active || !model || widget.composition() != active) return;
+    model->addHandler(widget, active->resolution());
+}
+
+void PortableSettings::removeWidgetHandler(Widget& widget) {
+    auto* active = activeComposition();
+    auto model = compositionModel_.lock();
+    if (!active || !model || widget.composition() != active) return;
+    model->removeHandler(widget.id());
+}
+
+// ---- Connection lists ----
+
+std::shared_ptr<Connection> PortableSettings::addConnection(ConnectionKind kind, const std::set<QUuid>& widgetIds) {
+    auto connection = ConnectionTypeRegistry::make(kind);
+    if (!connection) return nullptr;
+    auto list = connections_;
+    list.push_back({connection});
+    setConnections(std::move(list));
+    if (auto* network = networkModel()) network->addHandler(connection);
+    if (!widgetIds.empty()) {
+        for (const auto& composition : compositions_)
+            for (const auto& widget : composition->widgets())
+                if (widgetIds.count(widget->id()))
+                    if (auto* part = widget->connection()) part->setConnectionId(connection->id());
+    }
+    connection->setEnabled(true);
+    applyConnectionChange(connection);
+    return connection;
+}
+
+std::set<QUuid> PortableSettings::duplicateConnections(const std::set<QUuid>& ids) {
+    std::set<QUuid> copies;
+    auto list = connections_;
+    std::vector<std::shared_ptr<Connection>> made;
+    for (const auto& element : connections_) {
+        if (!element.connection || !ids.count(element.connection->id())) continue;
+        auto copy = ConnectionTypeRegistry::duplicate(*element.connection);
+        if (!copy) continue;
+        copies.insert(copy->id());
+        list.push_back({copy});
+        made.push_back(copy);
+    }
+    if (made.empty()) return copies;
+    setConnections(std::move(list));
+    for (const auto& copy : made) {
+        if (auto* network = networkModel()) network->addHandler(copy);
+        applyConnectionChange(copy);
+    }
+    return copies;
+}
+
+void PortableSettings::moveConnections(const std::vector<std::size_t>& offsets, std::size_t toOffset) {
+    setConnections(moved(connections_, offsets, toOffset));
+}
+
+void PortableSettings::sortConnectionsByName(bool ascending) {
+    auto list = connections_;
+    std::stable_sort(list.begin(), list.end(), [ascending](const auto& a, const auto& b) {
+        const int order = compareNames(a.connection->info().name(), b.connection->info().name());
+        return ascending ? order < 0 : order > 0;
+    });
+    setConnections(std::move(list));
+}
+
+void PortableSettings::moveActionsConnections(const std::vector<std::size_t>& offsets, std::size_t toOffset) {
+    setActionsConnections(moved(actionsConnections_, offsets, toOffset));
+}
+
+void PortableSettings::sortActionsConnectionsByName(bool ascending) {
+    auto list = actionsConnections_;
+    std::stable_sort(list.begin(), list.end(), [ascending](const auto& a, const auto& b) {
+        const int order = compareNames(a->info().name(), b->info().name());
+        return ascending ? order < 0 : order > 0;
+    });
+    setActionsConnections(std::move(list));
+}
+
+void PortableSettings::scheduleActionsConnectionChange(const std::shared_ptr<ActionsConnection>& connection) {
+    if (loadingShow_ || !connection) return;
+    postToMain(this, [this, connection] {
+        if (auto* network = networkModel()) network->applyConnectionSettings(connection);
+        scheduleSave();
+    });
+}
+
+std::optional<QColor> PortableSettings::connectionsStatusColor() const {
+    std::vector<const ConnectionBase*> list;
+    for (const auto& element : connections_) list.push_back(element.connection.get());
+    return statusColor(list);
+}
+
+std::optional<QColor> PortableSettings::actionsConnectionsStatusColor() const {
+    std::vector<const ConnectionBase*> list;
+    for (const auto& connection : actionsConnections_) list.push_back(connection.get());
+    return statusColor(list);
+}
+
+void PortableSettings::linkContent() {
+    for (auto& element : connections_)
+        if (element.connection) element.connection->setPortableSettings(this);
+    for (auto& connection : actionsConnections_)
+        if (connection) connection->setPortableSettings(this);
+    for (auto& composition : compositions_) composition->setPortableSettings(this);
+    deviceInfoModel_->setPortableSettings(this);
+}
+
+void PortableSettings::apply(PortableSettings& other) {
+    // The document keeps its own id; the content is taken over.
+    storedActions_ = other.storedActions_;
+    storedRecording_ = other.storedRecording_;
+    storedSACNOutput_ = other.storedSACNOutput_;
+    deviceInfoModel_ = std::move(other.deviceInfoModel_);
+    other.deviceInfoModel_ = std::make_unique<DeviceInfoModel>();
+    deviceInfo_ = deviceInfoModel_->info();
+    liveComposition_.reset();
+    activeCompositionId_ = placeholderCompositionId();
+    setCompositions(std::move(other.compositions_));
+    setConnections(std::move(other.connections_));
+    setActionsConnections(std::move(other.actionsConnections_));
+    linkContent();
+    Q_EMIT activeCompositionIdChanged();
 }
 
 NetworkModel* PortableSettings::networkModel() const { return networkModel_.data(); }
@@ -78,6 +511,31 @@ void PortableSettings::applySACNOutputConnectionChange() {
     scheduleSave(false, false);
 }
 
+void PortableSettings::applyOSCActionsSettingsChange() {
+    if (loadingShow_) return;
+    // The filter as it is now; a later edit brings its own.
+    postToMain(this, [this, filter = actions_.effectiveOSCActionsId()] {
+        if (actionsTarget_) actionsTarget_->applyOSCActionsId(filter);
+        scheduleSave();
+    });
+}
+
+void PortableSettings::applyMIDIActionsSettingsChange() {
+    if (loadingShow_) return;
+    postToMain(this, [this, maps = actions_.midiMaps] {
+        if (actionsTarget_) actionsTarget_->applyMIDIMaps(maps);
+        scheduleSave();
+    });
+}
+
+void PortableSettings::applyTimecodeActionsSettingsChange() {
+    if (loadingShow_) return;
+    postToMain(this, [this, timecode = actions_.makeTimecodeActionsSettings()] {
+        if (actionsTarget_) actionsTarget_->applyTimecodeActions(timecode);
+        scheduleSave();
+    });
+}
+
 void PortableSettings::removeConnections(const std::set<QUuid>& ids) {
     std::vector<EquatableConnection> kept;
     for (const auto& element : connections_) {
@@ -87,6 +545,10 @@ void PortableSettings::removeConnections(const std::set<QUuid>& ids) {
         }
         if (auto* network = networkModel())
             network->removeHandler(element.connection);
+        for (const auto& composition : compositions_)
+            for (const auto& widget : composition->widgets())
+                if (widget->connectionId() == element.connection->id()) widget->unassignConnection();
+        element.connection->setPortableSettings(nullptr);
     }
     if (kept.size() == connections_.size()) return;
     connections_ = std::move(kept);
@@ -110,9 +572,11 @@ void PortableSettings::removeActionsConnections(const std::set<QUuid>& ids) {
     scheduleSave(false, false);
 }
 
-void PortableSettings::scheduleSave(bool immediately, bool markSaved) {
-    (void)markSaved; // the needs-save flag lives with the device settings' document list
-    if (loadingShow_) return;
+void PortableSettings::setDeviceSettings(DeviceSettings* settings) { deviceSettings_ = settings; }
+
+void PortableSettings::scheduleSave(bool immediately, std::optional<bool> markSaved) {
+    if (loadingShow_ || persistenceSuppressed_) return;
+    if (markSaved && deviceSettings_) deviceSettings_->setNeedsSave(!*markSaved);
     if (immediately) {
         persistDebouncer_->cancel();
         save();
@@ -123,13 +587,15 @@ void PortableSettings::scheduleSave(bool immediately, bool markSaved) {
     });
 }
 
-void PortableSettings::save() {
-    if (saveHandler_) saveHandler_();
-}
-
 std::unique_ptr<PortableSettings> PortableSettings::makeDefault(QObject* parent) {
     auto document = std::make_unique<PortableSettings>(parent);
-    document->setActionsConnections({makeOSCActionsConnection()});
+    document->actionsConnections_ = {makeOSCActionsConnection()};
+    // The 720p, 1080p and 4K starter compositions, each the default of its size.
+    std::vector<std::shared_ptr<Connection>> connections;
+    for (const auto& element : document->connections_) connections.push_back(element.connection);
+    for (auto& composition : Composition::makeDefaults(document.get(), connections))
+        document->compositions_.push_back(std::move(composition));
+    document->linkContent();
     return document;
 }
 

@@ -5,13 +5,20 @@
 #include "models/actions/ActionsSettings.h"
 #include "models/network/EquatableConnection.h"
 #include "models/network/services/SACNOutputConnection.h"
+#include "models/layout/widgets/WidgetDocument.h"
+#include "models/layout/composition/Resolution.h"
+#include "foundation/StoredJson.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QUuid>
 
+#include <QColor>
+
 #include <chrono>
+#include <filesystem>
+#include <optional>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -21,10 +28,23 @@
 
 namespace kestrin {
 
+class Composition;
+class CompositionModel;
+class ActionsSettingsTarget;
 class ConnectionBase;
 class Debouncer;
 class DeviceInfoModel;
+class DeviceSettings;
 class NetworkModel;
+class SerialQueue;
+class Widget;
+enum class CompositionChangeReason;
+
+// A stored document that could not be decoded; the message says why.
+class PortableSettingsDecodingError : public StoredValueError {
+public:
+    using StoredValueError::StoredValueError;
+};
 
 // The show's device: the name the operator typed, possibly empty.
 struct DeviceInfo {
@@ -35,20 +55,93 @@ struct DeviceInfo {
     std::string displayName(const std::string& computerName, std::size_t maxBytes = 0) const;
 };
 
-// The show's settings document. Only what the network model and the
-// connection framework use of it is here so far: the lists of connections and
-// actions sources, the sACN status output, the actions settings, the device
-// name, the loading flag, the settings-change steps and save scheduling.
-// State lives on the main thread; other threads reach it by posting there.
-class PortableSettings : public ConnectionDocument {
+// The show's settings document: its connections and actions sources, its
+// compositions, the sACN status output, the actions and recording settings
+// and the device name; its stored form, its saving into the support folder
+// and its document files. Members of kinds this build does not read are kept
+// as stored and written back unchanged.
+// State lives on the main thread; only sealing and writing run on the
+// persist queue.
+class PortableSettings : public ConnectionDocument, public WidgetDocument {
     Q_OBJECT
 
 public:
     // Saves are coalesced over this interval.
     static constexpr std::chrono::milliseconds persistInterval{500};
 
+    // The identifier that names no composition.
+    static const QUuid& placeholderCompositionId();
+
     explicit PortableSettings(QObject* parent = nullptr);
     ~PortableSettings() override;
+
+    const QUuid& id() const { return id_; }
+    bool persistenceSuppressed() const { return persistenceSuppressed_; }
+
+    // ---- Stored form ----
+    // The document object; connections of each kind in document order, then
+    // the id lists that keep that order.
+    stored::Json encode() const;
+    // The whole document or PortableSettingsDecodingError / StoredValueError;
+    // never a partial one.
+    static std::unique_ptr<PortableSettings> decode(const stored::Json& json, bool suppressPersistence = false);
+
+    // ---- Compositions ----
+    const std::vector<std::shared_ptr<Composition>>& compositions() const { return compositions_; }
+    // Saves on every assignment; notifies only when membership or order changed.
+    void setCompositions(std::vector<std::shared_ptr<Composition>> compositions);
+    const QUuid& activeCompositionId() const { return activeCompositionId_; }
+    // Stores the id and always has the composition model switch to it.
+    void setActiveCompositionId(const QUuid& id);
+    Composition* activeComposition() const;
+    std::shared_ptr<Composition> composition(const QUuid& id) const;
+    QUuid addComposition(const Resolution& resolution);
+    std::set<QUuid> duplicateCompositions(const std::set<QUuid>& ids);
+    void removeCompositions(const std::set<QUuid>& ids);
+    void moveCompositions(const std::vector<std::size_t>& offsets, std::size_t toOffset);
+    void sortCompositionsByName(bool ascending);
+    // The composition becomes the only default among those of the resolution.
+    void setDefaultComposition(const Resolution& resolution, Composition& composition);
+    // An id no composition has leaves none active.
+    void activateComposition(const QUuid& id, std::optional<CompositionChangeReason> reason);
+    // The first composition of that resolution marked default, else none.
+    void activateDefaultComposition(const std::optional<Resolution>& resolution, CompositionChangeReason reason);
+    // The live widget handlers of the active composition; none until wired.
+    void setCompositionModel(std::weak_ptr<CompositionModel> model);
+
+    // WidgetDocument
+    void applyWidgetsChange(const std::vector<QUuid>& ids, bool save) override;
+    void addWidgetHandler(Widget& widget) override;
+    void removeWidgetHandler(Widget& widget) override;
+
+    // ---- Connection lists ----
+    // Adds a new, enabled connection of the kind at the end, starts its
+    // handler and binds the given widgets (of every composition) to it; none
+    // for a kind not built.
+    std::shared_ptr<Connection> addConnection(ConnectionKind kind, const std::set<QUuid>& widgetIds = {});
+    // Copies after the last one, in list order; the copies' ids.
+    std::set<QUuid> duplicateConnections(const std::set<QUuid>& ids);
+    void moveConnections(const std::vector<std::size_t>& offsets, std::size_t toOffset);
+    void sortConnectionsByName(bool ascending);
+    void moveActionsConnections(const std::vector<std::size_t>& offsets, std::size_t toOffset);
+    void sortActionsConnectionsByName(bool ascending);
+    // Unless a show is loading: on the main queue, the network model applies
+    // the actions source's settings to its handler, then a save.
+    void scheduleActionsConnectionChange(const std::shared_ptr<ActionsConnection>& connection);
+
+    // Red when an enabled connection is not listening or connected, green
+    // when at least one is enabled and all of those are, else none.
+    std::optional<QColor> connectionsStatusColor() const;
+    std::optional<QColor> actionsConnectionsStatusColor() const;
+
+    // The stored members this build keeps as they were read.
+    const stored::Json& storedActions() const { return storedActions_; }
+    const stored::Json& storedRecording() const { return storedRecording_; }
+    const stored::Json& storedSACNOutput() const { return storedSACNOutput_; }
+
+    // Takes over the content of another document (an import or a new one):
+    // its lists and settings objects, relinked to this one.
+    void apply(PortableSettings& other);
 
     // In document order.
     const std::vector<EquatableConnection>& connections() const override { return connections_; }
@@ -70,7 +163,7 @@ public:
 
     // True while a document is being loaded: its own edits are not applied one by one.
     bool loadingShow() const override { return loadingShow_; }
-    void setLoadingShow(bool loading) { loadingShow_ = loading; }
+    void setLoadingShow(bool loading);
 
     // Applies the edited settings of a connection or an actions source to its
     // running handler (on the main queue) and schedules a save; ignored while
@@ -90,16 +183,66 @@ public:
     void setNetworkModel(NetworkModel* model);
     void applyDeviceInfoChange();
     void applySACNOutputConnectionChange();
+    // Unless a show is loading: on the main queue, hand the edited part of
+    // the actions settings to the running processors, then save.
+    void applyOSCActionsSettingsChange();
+    void applyMIDIActionsSettingsChange();
+    void applyTimecodeActionsSettingsChange();
+    // The running actions processors; none until the coordinator wires them.
+    void setActionsSettingsTarget(ActionsSettingsTarget* target) { actionsTarget_ = target; }
 
     // Removes the handlers, then the connections, then saves.
     void removeConnections(const std::set<QUuid>& ids);
     void removeActionsConnections(const std::set<QUuid>& ids);
 
-    // Nothing while a show is loading; otherwise saves now or after the
-    // persist interval. Each save runs the save handler.
-    void scheduleSave(bool immediately = false, bool markSaved = false);
-    // Writes the document; set by whoever owns its file.
+    // Nothing while a show is loading or persistence is suppressed; otherwise
+    // marks the show changed (markSaved false) or saved (true) and saves now
+    // or after the persist interval. Each save encodes here and writes on the
+    // persist queue when a folder is set, and runs the save handler.
+    void scheduleSave(bool immediately, std::optional<bool> markSaved);
+    void scheduleSave(bool immediately, bool markSaved) override {
+        scheduleSave(immediately, std::optional<bool>(markSaved));
+    }
+    void scheduleSave() { scheduleSave(false, std::optional<bool>(false)); }
+    // Runs after each save; for whoever watches the document's saves.
     void setSaveHandler(std::function<void()> handler) { saveHandler_ = std::move(handler); }
+
+    // ---- Files in the support folder ----
+    // The "Portable" folder's parent; saves write nothing until it is set.
+    void setSupportDirectory(std::filesystem::path directory);
+    const std::filesystem::path& supportDirectory() const { return supportDirectory_; }
+    // Where needsSave and the last document file are kept; none in tests.
+    void setDeviceSettings(DeviceSettings* settings);
+    // The document of the support folder, or a new one when there is none or
+    // it cannot be read; an unreadable one is first moved aside and reported.
+    static std::unique_ptr<PortableSettings> loadShared(const std::filesystem::path& supportDirectory,
+                                                        QObject* parent = nullptr);
+    // The settings file, sealed or plain, with the older plain copy as the
+    // fallback when given. Throws the reason.
+    static std::unique_ptr<PortableSettings> readSettingsFile(const std::filesystem::path& file,
+                                                              const std::optional<std::filesystem::path>& legacy);
+    // Cancels pending saves and writes now; returns when the file is on disk
+    // (true), after every write queued before it. True also when nothing is
+    // to be saved (loading, suppressed).
+    bool saveNow();
+    // The encoding written by the last save (the version file once a run).
+    std::optional<std::string> writeVersionAndEncode();
+    // Seals and replaces the settings file; persist queue.
+    static bool writeSealedSettingsFile(const std::filesystem::path& supportDirectory, const std::string& bytes);
+    static std::shared_ptr<SerialQueue> persistQueue();
+
+    // ---- Document files ----
+    // Flushes pending edits, then zips the "Portable" folder to the target
+    // ("<name>.kestrin"). The written target, or none when it failed.
+    std::optional<std::filesystem::path> exportSettingsFile(const std::filesystem::path& destination, bool report);
+    // Remembers the written file as the show's document file and marks the show saved.
+    void writeSettingsFile(const std::filesystem::path& file);
+    // Replaces the show with the document file's; false when refused (logged).
+    bool importSettingsFile(const std::filesystem::path& file);
+    // Replaces the show with a new document.
+    bool newSettingsFile();
+    // The ".kestrin" target of a chosen destination.
+    static std::filesystem::path documentFileTarget(const std::filesystem::path& destination);
 
     // The document of a computer with no settings yet: one OSC actions source
     // on UDP port 3049, every interface.
@@ -108,9 +251,15 @@ public:
 Q_SIGNALS:
     void connectionsChanged();
     void actionsConnectionsChanged();
+    void compositionsChanged();
+    void activeCompositionIdChanged();
+    void loadingShowChanged();
 
 private:
     void save();
+    void linkContent();
+    void switchCompositionModel();
+    void setConnectionsList(std::vector<EquatableConnection> connections);
 
     std::vector<EquatableConnection> connections_;
     std::vector<std::shared_ptr<ActionsConnection>> actionsConnections_;
@@ -119,10 +268,25 @@ private:
     DeviceInfo deviceInfo_;
     std::unique_ptr<DeviceInfoModel> deviceInfoModel_;
     bool loadingShow_ = false;
+    bool persistenceSuppressed_ = false;
+    QUuid id_ = QUuid::createUuid();
+    std::vector<std::shared_ptr<Composition>> compositions_;
+    QUuid activeCompositionId_;
+    // Kept as read (an object of a new document is empty).
+    stored::Json storedActions_ = stored::Json::object();
+    stored::Json storedRecording_ = stored::Json::object();
+    stored::Json storedSACNOutput_;
     std::unique_ptr<Debouncer> persistDebouncer_;
     std::function<void()> saveHandler_;
     std::function<void(const QUuid&)> reconfigureWidgetsHandler_;
     QPointer<NetworkModel> networkModel_;
+    QPointer<DeviceSettings> deviceSettings_;
+    ActionsSettingsTarget* actionsTarget_ = nullptr;
+    std::weak_ptr<CompositionModel> compositionModel_;
+    // The composition whose widgets have live handlers.
+    std::weak_ptr<Composition> liveComposition_;
+    std::filesystem::path supportDirectory_;
+    bool versionWritten_ = false;
 };
 
 } // namespace kestrin

@@ -7,7 +7,11 @@
 // clang-format off
 #define KESTRIN_SETTINGS_TEXTS(X) \
     X(TEXT, settingsGeneralDeviceNameInfo,  "SETTINGS_GENERAL_DEVICE_NAME_INFO") \
-    X(TEXT, settingsGeneralShowNameWarning, "SETTINGS_GENERAL_SHOW_NAME_WARNING")
+    X(TEXT, settingsGeneralShowNameWarning, "SETTINGS_GENERAL_SHOW_NAME_WARNING") \
+    X(TEXT_TEXT, eventMessageSettingsUnreadable, "EVENT_MESSAGE_SETTINGS_UNREADABLE") \
+    X(TEXT, eventMessageSettingsNewerFormat, "EVENT_MESSAGE_SETTINGS_NEWER_FORMAT") \
+    X(TEXT_TEXT, eventMessageSettingsFileExportFailed, "EVENT_MESSAGE_SETTINGS_FILE_EXPORT_FAILED") \
+    X(TEXT, eventMessageSettingsFileNewerFormat, "EVENT_MESSAGE_SETTINGS_FILE_NEWER_FORMAT")
 // clang-format on
 
 namespace kestrin::Texts {

@@ -103,10 +103,12 @@ TEST(AVFDeviceFormatsTest, AudioPreferencesDependOnTheCodec) {
         const auto formats = avfAudioFormats(*camera(c.formats));
         ASSERT_FALSE(formats.empty());
         for (const auto& f : formats) {
-            if (f.isPreferredForCodecs.count(RecordingAudioCodec::aac))
+            if (f.isPreferredForCodecs.count(RecordingAudioCodec::aac)) {
                 EXPECT_EQ(f.sampleRate.rawValue, c.aac);
-            if (f.isPreferredForCodecs.count(RecordingAudioCodec::linearPCM))
+            }
+            if (f.isPreferredForCodecs.count(RecordingAudioCodec::linearPCM)) {
                 EXPECT_EQ(f.sampleRate.rawValue, c.pcm);
+            }
         }
         EXPECT_TRUE(std::is_sorted(formats.begin(), formats.end(), [](const auto& a, const auto& b) {
             return a.bitDepth.depth > b.bitDepth.depth;

@@ -55,10 +55,12 @@ TEST(CaptureDeviceCatalogTest, ASourceOffersItsOwnFormatFirstThenTheStandardRate
 
     const auto preferred = avfAudioFormats(*device);
     for (const auto& f : preferred) {
-        if (f.isPreferredForCodecs.count(RecordingAudioCodec::aac))
+        if (f.isPreferredForCodecs.count(RecordingAudioCodec::aac)) {
             EXPECT_EQ(f.sampleRate.rawValue, 48000);
-        if (f.isPreferredForCodecs.count(RecordingAudioCodec::linearPCM))
+        }
+        if (f.isPreferredForCodecs.count(RecordingAudioCodec::linearPCM)) {
             EXPECT_EQ(f.sampleRate.rawValue, 96000);
+        }
     }
     source.format.rate = 0;
     EXPECT_TRUE(captureDeviceFromPulse(source)->formats.empty());

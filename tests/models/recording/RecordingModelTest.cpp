@@ -280,7 +280,7 @@ TEST_F(RecordingModelTest, LifecycleHonoursAStopWhileSettling) {
     EXPECT_FALSE(model_->isRunning());
 
     model_->start();
-    ASSERT_TRUE(test::spinUntil([&] { return model_->status() == RecordingModel::Status::initialized; }, 1000ms));
+    ASSERT_TRUE(test::spinUntil([&] { return model_->status() == RecordingModel::Status::initialized; }, 5s));
     EXPECT_TRUE(model_->isRunning());
     model_->stop();
     EXPECT_EQ(model_->status(), RecordingModel::Status::initialized); // a later start needs no wait

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace kestrin {
+
+// The show's document file: a zip archive of a folder's contents, named
+// relative to it. Plain functions, safe on any thread.
+namespace documentarchive {
+
+// What an archive from outside may hold before it is refused.
+struct Limits {
+    std::uint64_t maxEntryBytes = 256ull * 1024 * 1024;
+    std::uint64_t maxTotalBytes = 2ull * 1024 * 1024 * 1024;
+    std::uint64_t maxEntries = 10000;
+};
+
+// Zips the folder's regular files and folders (an empty folder as its own
+// entry; links are left out), deflated, names in UTF-8, replacing the
+// target. The reason on failure, none on success.
+std::optional<std::string> writeFolder(const std::filesystem::path& folder, const std::filesystem::path& target);
+
+// Unpacks the archive into the folder after checking every entry: refused
+// (with the reason, nothing written) for a file that is not a zip archive, an
+// absolute name, a ".." component, a link or other special entry, an
+// encrypted entry, two entries of one name, an entry larger than the limit,
+// a total larger than the limit. An entry whose data grows past its declared
+// size, or damaged data, stops the unpacking with a reason and removes what
+// it had unpacked (the entries' top-level names in the folder). Files are
+// created without following links.
+std::optional<std::string> extract(const std::filesystem::path& archive, const std::filesystem::path& folder,
+                                   const Limits& limits = {});
+
+} // namespace documentarchive
+
+} // namespace kestrin

@@ -1,0 +1,224 @@
+// The settings document's stored form: one JSON object, connections grouped
+// by kind with the id lists that keep the operator's order.
+#include "models/settings/PortableSettings.h"
+
+#include "models/settings/DeviceInfo.h"
+#include "models/settings/PortableSettingsCodingKeys.h"
+#include "models/settings/StoredConnection.h"
+
+#include "foundation/LogText.h"
+#include "models/actions/OSCActionsConnection.h"
+#include "models/actions/MIDIActionsConnection.h"
+#include "models/layout/composition/Composition.h"
+#include "models/layout/widgets/LegacyOverlay.h"
+
+#include <map>
+#include <set>
+#include <string>
+
+namespace kestrin {
+
+namespace {
+
+using K = PortableSettingsCodingKey;
+
+// The per-kind members in ConnectionKind's order, each with its kind.
+struct KindMember {
+    ConnectionKind kind;
+    K key;
+    bool required;
+};
+
+const std::vector<KindMember>& kindMembers() {
+    static const std::vector<KindMember> members = [] {
+        std::vector<KindMember> list;
+        const auto first = static_cast<int>(K::absoluteConnections);
+        for (const ConnectionKind kind : allConnectionKinds()) {
+            const auto key = static_cast<K>(first + rawValue(kind));
+            const bool required = key == K::customOSCConnections || key == K::disguiseConnections ||
+                                  key == K::eosConnections || key == K::etcResponseConnections;
+            list.push_back({kind, key, required});
+        }
+        return list;
+    }();
+    return members;
+}
+
+std::string keyText(K key) { return std::string(portablesettingskeys::text(key)); }
+
+stored::Json encodeConnection(const ConnectionBase& connection) {
+    if (const auto* kept = dynamic_cast<const StoredConnection*>(&connection)) return kept->encode();
+    if (const auto* kept = dynamic_cast<const StoredActionsConnection*>(&connection)) return kept->encode();
+    return encodeCommonSettings(connection);
+}
+
+QUuid readUuid(const stored::Json& value, const char* key) {
+    const QUuid id = QUuid::fromString(QString::fromStdString(stored::toString(value, key)));
+    if (id.isNull()) throw PortableSettingsDecodingError(std::string("\"") + key + "\" is not a UUID");
+    return id;
+}
+
+// Rebuilds a list in the order of the stored ids: unknown ids are skipped, and
+// an id listed twice is taken once so no object is in the list twice.
+template <class T>
+std::vector<T> ordered(const std::vector<T>& read, const stored::Json& ids, const char* key) {
+    std::vector<T> result;
+    std::set<QUuid> taken;
+    for (const auto& entry : stored::toArray(ids, key)) {
+        const QUuid id = readUuid(entry, key);
+        if (!taken.insert(id).second) continue;
+        for (const auto& element : read) {
+            if (element->id() == id) {
+                result.push_back(element);
+                break;
+            }
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+stored::Json PortableSettings::encode() const {
+    stored::Json json = stored::Json::object();
+    json[keyText(K::id)] = logtext::uuidText(id_);
+    stored::Json compositions = stored::Json::array();
+    for (const auto& composition : compositions_) compositions.push_back(composition->encode());
+    json[keyText(K::compositions)] = std::move(compositions);
+    for (const auto& member : kindMembers()) {
+        stored::Json list = stored::Json::array();
+        for (const auto& element : connections_)
+            if (element.connection && element.connection->kind() == member.kind)
+                list.push_back(encodeConnection(*element.connection));
+        json[keyText(member.key)] = std::move(list);
+    }
+    stored::Json order = stored::Json::array();
+    for (const auto& element : connections_)
+        if (element.connection) order.push_back(logtext::uuidText(element.connection->id()));
+    json[keyText(K::connections)] = std::move(order);
+    // Members whose own form this build does not write are left out when
+    // nothing was read; a reader then takes their defaults.
+    if (!storedActions_.empty()) json[keyText(K::actions)] = storedActions_;
+    for (const auto& [kind, key] : {std::pair{ActionsConnectionKind::osc, K::oscActionsConnections},
+                                    std::pair{ActionsConnectionKind::midi, K::midiActionsConnections}}) {
+        stored::Json list = stored::Json::array();
+        for (const auto& connection : actionsConnections_)
+            if (connection && connection->kind() == kind) list.push_back(encodeConnection(*connection));
+        json[keyText(key)] = std::move(list);
+    }
+    stored::Json actionsOrder = stored::Json::array();
+    for (const auto& connection : actionsConnections_)
+        if (connection) actionsOrder.push_back(logtext::uuidText(connection->id()));
+    json[keyText(K::actionsConnections)] = std::move(actionsOrder);
+    if (!storedSACNOutput_.is_null()) json[keyText(K::sACNOutputConnection)] = storedSACNOutput_;
+    json[keyText(K::recording)] = storedRecording_;
+    json[keyText(K::deviceInfo)] = deviceInfoModel_->encode();
+    return json;
+}
+
+std::unique_ptr<PortableSettings> PortableSettings::decode(const stored::Json& json, bool suppressPersistence) {
+    stored::toObject(json, "document");
+    auto document = std::make_unique<PortableSettings>();
+    auto& d = *document;
+    d.id_ = readUuid(stored::require(json, "id"), "id");
+    d.persistenceSuppressed_ = suppressPersistence;
+
+    std::vector<std::shared_ptr<Connection>> read;
+    for (const auto& member : kindMembers()) {
+        const std::string key = keyText(member.key);
+        const stored::Json* list = member.required ? &stored::require(json, key.c_str()) : stored::find(json, key.c_str());
+        if (!list) continue;
+        for (const auto& element : stored::toArray(*list, key.c_str()))
+            read.push_back(StoredConnection::decode(member.kind, element));
+    }
+    if (const auto* order = stored::find(json, keyText(K::connections).c_str()))
+        read = ordered(read, *order, "connections");
+    for (const auto& connection : read) d.connections_.push_back({connection});
+
+    if (const auto* actions = stored::find(json, keyText(K::actions).c_str()))
+        d.storedActions_ = stored::toObject(*actions, "actions");
+
+    std::vector<std::shared_ptr<ActionsConnection>> actionsRead;
+    for (const auto& [kind, key] : {std::pair{ActionsConnectionKind::osc, K::oscActionsConnections},
+                                    std::pair{ActionsConnectionKind::midi, K::midiActionsConnections}}) {
+        const std::string text = keyText(key);
+        const auto* list = stored::find(json, text.c_str());
+        if (!list) {
+            // A document from before this kind of source had one made for it.
+            if (kind == ActionsConnectionKind::osc) actionsRead.push_back(makeOSCActionsConnection());
+            else actionsRead.push_back(makeMIDIActionsConnection());
+            continue;
+        }
+        for (const auto& element : stored::toArray(*list, text.c_str()))
+            actionsRead.push_back(StoredActionsConnection::decode(kind, element));
+    }
+    if (const auto* order = stored::find(json, keyText(K::actionsConnections).c_str()))
+        actionsRead = ordered(actionsRead, *order, "actionsConnection");
+    d.actionsConnections_ = std::move(actionsRead);
+
+    // Compositions, from the newest form present. Elements stored without an
+    // OSC id take the lowest free one, so no two share a number.
+    std::set<std::int64_t> usedOscIds;
+    if (const auto* list = stored::find(json, keyText(K::compositions).c_str())) {
+        std::vector<const stored::Json*> withoutOscId;
+        for (const auto& element : stored::toArray(*list, "compositions")) {
+            stored::toObject(element, "composition");
+            if (const auto* osc = stored::find(element, "oscId"))
+                usedOscIds.insert(stored::toInteger(*osc, "oscId", INT64_MIN, INT64_MAX));
+        }
+        for (const auto& element : *list) {
+            if (stored::find(element, "oscId")) {
+                d.compositions_.push_back(Composition::decode(element, std::nullopt, &d));
+                continue;
+            }
+            stored::Json numbered = element;
+            const std::int64_t oscId = Composition::nextFreeOscId(usedOscIds);
+            usedOscIds.insert(oscId);
+            numbered["oscId"] = oscId;
+            d.compositions_.push_back(Composition::decode(numbered, std::nullopt, &d));
+        }
+    } else if (const auto* older = stored::find(json, keyText(K::overlays).c_str())) {
+        const auto& elements = stored::toArray(*older, "overlays2");
+        for (const auto preset : {ResolutionPreset::hd720p, ResolutionPreset::hd1080p, ResolutionPreset::hd4k}) {
+            for (const auto& element : elements) {
+                stored::Json numbered = element;
+                stored::toObject(numbered, "composition");
+                const std::int64_t oscId = Composition::nextFreeOscId(usedOscIds);
+                usedOscIds.insert(oscId);
+                numbered["oscId"] = oscId;
+                d.compositions_.push_back(Composition::decode(numbered, preset, &d));
+            }
+        }
+    } else {
+        const auto& overlays = stored::toArray(stored::require(json, "overlays"), "overlays");
+        std::vector<LegacyOverlay> legacy;
+        for (const auto& element : overlays) legacy.push_back(LegacyOverlay::decode(element));
+        std::vector<std::shared_ptr<Connection>> connections;
+        for (const auto& element : d.connections_) connections.push_back(element.connection);
+        for (auto& composition : LegacyOverlay::convert(legacy, connections))
+            d.compositions_.push_back(std::move(composition));
+    }
+    d.activeCompositionId_ = placeholderCompositionId();
+
+    if (const auto* output = stored::find(json, keyText(K::sACNOutputConnection).c_str()))
+        d.storedSACNOutput_ = stored::toObject(*output, "sACNConnection");
+    d.storedRecording_ = stored::toObject(stored::require(json, "recording"), "recording");
+    if (const auto* info = stored::find(json, keyText(K::deviceInfo).c_str())) {
+        d.deviceInfoModel_ = DeviceInfoModel::decode(*info);
+        d.deviceInfo_ = d.deviceInfoModel_->info();
+    }
+
+    // Widgets bound to a connection the document does not have are unassigned.
+    std::set<QUuid> connectionIds;
+    for (const auto& element : d.connections_) connectionIds.insert(element.connection->id());
+    for (const auto& composition : d.compositions_) {
+        for (const auto& widget : composition->widgets()) {
+            const auto bound = widget->connectionId();
+            if (!bound || !connectionIds.count(*bound)) widget->unassignConnection();
+        }
+    }
+    d.linkContent();
+    return document;
+}
+
+} // namespace kestrin

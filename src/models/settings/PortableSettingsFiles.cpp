@@ -1,0 +1,193 @@
+// The show's document files: export (save, save as, the support bundle),
+// import and a new document.
+#include "models/settings/PortableSettings.h"
+
+#include "models/settings/DocumentArchive.h"
+#include "models/settings/SettingsLog.h"
+#include "models/settings/SettingsTexts.h"
+#include "models/settings/Versioning.h"
+
+#include "foundation/EventStore.h"
+#include "foundation/Log.h"
+#include "foundation/LogText.h"
+#include "models/device/DeviceSettings.h"
+#include "models/layout/LayoutLog.h"
+#include "models/network/NetworkModel.h"
+
+#include <QUrl>
+
+#include <fmt/format.h>
+
+#include <system_error>
+
+namespace kestrin {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Removes every entry of the folder; links are removed, never followed.
+std::optional<std::string> emptyFolder(const fs::path& folder) {
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    if (ec) return ec.message();
+    std::vector<fs::path> entries;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec) return ec.message();
+        entries.push_back(it->path());
+    }
+    for (const auto& entry : entries) fs::remove_all(entry, ec);
+    return std::nullopt;
+}
+
+// Puts the staged images in place of the document's: the old folder is kept
+// until the new one is in, and put back when that fails.
+std::optional<std::string> swapImages(const fs::path& staged, const fs::path& images, const fs::path& previous) {
+    std::error_code ec;
+    fs::remove_all(previous, ec);
+    if (fs::exists(images, ec)) {
+        fs::rename(images, previous, ec);
+        if (ec) return ec.message();
+    }
+    fs::rename(staged, images, ec);
+    if (ec) {
+        std::error_code back;
+        fs::rename(previous, images, back);
+        return ec.message();
+    }
+    fs::remove_all(previous, ec);
+    return std::nullopt;
+}
+
+// Only regular files stay in the unpacked images folder: a link there would
+// be read later and packed into exports.
+std::optional<std::string> keepRegularImages(const fs::path& folder) {
+    std::error_code ec;
+    if (!fs::exists(folder, ec)) {
+        fs::create_directories(folder, ec);
+        return ec ? std::optional<std::string>(ec.message()) : std::nullopt;
+    }
+    std::vector<fs::path> refused;
+    for (fs::directory_iterator it(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+        if (!fs::is_regular_file(fs::symlink_status(it->path()))) refused.push_back(it->path());
+    if (ec) return ec.message();
+    for (const auto& entry : refused) fs::remove_all(entry, ec);
+    return std::nullopt;
+}
+
+class ImportFailure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+} // namespace
+
+fs::path PortableSettings::documentFileTarget(const fs::path& destination) {
+    std::string extension = destination.extension().string();
+    for (auto& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (extension == ".kestrin") {
+        fs::path target = destination;
+        return target.replace_extension(".kestrin");
+    }
+    return fs::path(destination.string() + ".kestrin");
+}
+
+std::optional<fs::path> PortableSettings::exportSettingsFile(const fs::path& destination, bool report) {
+    const fs::path target = documentFileTarget(destination);
+    const std::string name = target.filename().string();
+    // Edits still waiting in the debounce belong in the file.
+    std::optional<std::string> failure;
+    if (supportDirectory_.empty()) failure = "the show has no folder";
+    else if (!saveNow()) failure = "the show could not be written";
+    if (!failure) failure = documentarchive::writeFolder(supportDirectory_ / "Portable", target);
+    if (failure) {
+        Log::fileError(fmt::format("[Save] failed writing {} because {}", logtext::path(name), logtext::e(*failure)));
+        postEvent(AppEventSeverity::error, AppEventCategory::system,
+                  Texts::eventMessageSettingsFileExportFailed(QString::fromStdString(name), QString::fromStdString(*failure)));
+        return std::nullopt;
+    }
+    if (report) writeSettingsFile(target);
+    return target;
+}
+
+void PortableSettings::writeSettingsFile(const fs::path& file) {
+    if (deviceSettings_) {
+        deviceSettings_->setPortableSettingsDirectory(QUrl::fromLocalFile(QString::fromStdString(file.parent_path().string())));
+        deviceSettings_->setPortableSettingsName(QString::fromStdString(file.filename().string()));
+    }
+    Log::fileInfo(fmt::format("[Save] {}", logtext::path(file.filename().string())));
+    if (deviceSettings_) deviceSettings_->setNeedsSave(false);
+}
+
+bool PortableSettings::importSettingsFile(const fs::path& file) {
+    const std::string name = file.filename().string();
+    activateComposition(placeholderCompositionId(), std::nullopt);
+    if (auto* network = networkModel()) network->stop(true);
+    const fs::path temp = supportDirectory_ / "Temp";
+    bool imported = false;
+    try {
+        if (supportDirectory_.empty()) throw ImportFailure("the show has no folder");
+        std::error_code ec;
+        fs::create_directories(temp, ec);
+        if (auto failure = emptyFolder(temp)) throw ImportFailure(*failure);
+        if (auto failure = documentarchive::extract(file, temp)) throw ImportFailure(*failure);
+        const Versioning stored = Versioning::read(temp / Versioning::fileName);
+        if (!stored.isCompatible())
+            throw Versioning::VersioningError(Versioning::VersioningError::Case::incompatibleVersion);
+        // The whole document is read before anything of the show changes.
+        auto document = readSettingsFile(temp / "PortableSettings.dat", std::nullopt);
+        if (auto failure = keepRegularImages(temp / "Images")) throw ImportFailure(*failure);
+        if (auto failure = swapImages(temp / "Images", supportDirectory_ / "Portable" / "Images", temp / "PreviousImages"))
+            throw ImportFailure(*failure);
+        setLoadingShow(true);
+        apply(*document);
+        setLoadingShow(false);
+        scheduleSave(true, std::optional<bool>(true));
+        if (deviceSettings_) {
+            deviceSettings_->setPortableSettingsDirectory(
+                QUrl::fromLocalFile(QString::fromStdString(file.parent_path().string())));
+            deviceSettings_->setPortableSettingsName(QString::fromStdString(name));
+        }
+        Log::fileInfo(fmt::format("[Open] {}", logtext::path(name)));
+        imported = true;
+    } catch (const Versioning::VersioningError& error) {
+        const bool incompatible = error.errorCase() == Versioning::VersioningError::Case::incompatibleVersion;
+        Log::settingsFileOpenFailed(name, incompatible ? "incompatible file version" : error.what());
+        if (incompatible)
+            postEvent(AppEventSeverity::error, AppEventCategory::system,
+                      Texts::eventMessageSettingsFileNewerFormat(QString::fromStdString(name)));
+    } catch (const std::exception& error) {
+        Log::settingsFileOpenFailed(name, error.what());
+    }
+    if (auto* network = networkModel()) network->start();
+    activateDefaultComposition(std::nullopt, CompositionChangeReason::fileOpen);
+    return imported;
+}
+
+bool PortableSettings::newSettingsFile() {
+    activateComposition(placeholderCompositionId(), std::nullopt);
+    if (auto* network = networkModel()) network->stop(true);
+    bool made = false;
+    auto document = makeDefault();
+    std::optional<std::string> failure;
+    if (!supportDirectory_.empty()) failure = emptyFolder(supportDirectory_ / "Portable" / "Images");
+    if (failure) {
+        Log::settingsFileNewFailed(*failure);
+    } else {
+        setLoadingShow(true);
+        apply(*document);
+        setLoadingShow(false);
+        scheduleSave(true, std::optional<bool>(true));
+        if (deviceSettings_) {
+            deviceSettings_->setPortableSettingsDirectory(std::nullopt);
+            deviceSettings_->setPortableSettingsName(QString());
+        }
+        Log::fileInfo("[New] created new portable settings file");
+        made = true;
+    }
+    if (auto* network = networkModel()) network->start();
+    activateDefaultComposition(std::nullopt, CompositionChangeReason::fileNew);
+    return made;
+}
+
+} // namespace kestrin

@@ -1,0 +1,172 @@
+#include "models/settings/PortableSettings.h"
+
+#include "SettingsFolder.h"
+#include "support/ChildProcess.h"
+#include "support/Fixtures.h"
+#include "support/LogLines.h"
+
+#include "foundation/EventStore.h"
+#include "models/device/DeviceSettings.h"
+#include "models/layout/composition/Composition.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace kestrin {
+namespace {
+
+namespace fs = std::filesystem;
+using test::SettingsFolder;
+
+TEST(PortableSettingsFiles, DocumentFileTargetHasTheLowerCaseExtension) {
+    const std::vector<std::pair<fs::path, fs::path>> cases{
+        {"/shows/Show", "/shows/Show.kestrin"},
+        {"/shows/Show.KESTRIN", "/shows/Show.kestrin"},
+        {"/shows/Show.kestrin", "/shows/Show.kestrin"},
+        {"/shows/Show.zip", "/shows/Show.zip.kestrin"},
+        {"/shows/Show.v2", "/shows/Show.v2.kestrin"},
+    };
+    for (const auto& [destination, target] : cases)
+        EXPECT_EQ(PortableSettings::documentFileTarget(destination), target) << destination;
+}
+
+// Two computers' support folders and the shows in them.
+class PortableSettingsFilesTest : public test::TempFolder {
+protected:
+    void SetUp() override {
+        TempFolder::SetUp();
+        first.root = folder() / "first";
+        second.root = folder() / "second";
+        EventStore::install(&events);
+        show = PortableSettings::loadShared(first.root);
+        other = PortableSettings::loadShared(second.root);
+        SettingsFolder::flush();
+        show->setDeviceSettings(&firstSettings);
+        other->setDeviceSettings(&secondSettings);
+        std::ofstream(first.images() / "logo.png") << "first logo";
+        std::ofstream(second.images() / "old.png") << "second computer's image";
+    }
+    void TearDown() override {
+        show->setDeviceSettings(nullptr);
+        other->setDeviceSettings(nullptr);
+        EventStore::install(nullptr);
+    }
+    static std::vector<QUuid> compositionIds(const PortableSettings& document) {
+        std::vector<QUuid> ids;
+        for (const auto& c : document.compositions()) ids.push_back(c->id());
+        return ids;
+    }
+
+    SettingsFolder first;
+    SettingsFolder second;
+    EventStore events;
+    DeviceSettings firstSettings{RunningBuild{Version{1, 0, 0}, 1}};
+    DeviceSettings secondSettings{RunningBuild{Version{1, 0, 0}, 1}};
+    std::unique_ptr<PortableSettings> show;
+    std::unique_ptr<PortableSettings> other;
+};
+
+TEST_F(PortableSettingsFilesTest, SavedShowOpensOnAnotherComputer) {
+    // An edit still waiting in the debounce belongs in the file.
+    show->moveCompositions({0}, 3);
+    firstSettings.setNeedsSave(true);
+    const auto written = show->exportSettingsFile(folder() / "Show", true);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(*written, folder() / "Show.kestrin");
+    EXPECT_FALSE(firstSettings.needsSave());
+    EXPECT_EQ(firstSettings.portableSettingsName(), QStringLiteral("Show.kestrin"));
+    EXPECT_TRUE(test::lastLineEndingWith(test::appLines(), "[Save] Show.kestrin"));
+
+    const auto listing = test::runProgram({"unzip", "-Z1", written->string()});
+    EXPECT_EQ(listing.output, "Images/\nImages/logo.png\nPortableSettings.dat\nPortableSettingsVersion.json\n");
+
+    secondSettings.setNeedsSave(true);
+    const QUuid ownId = other->id();
+    ASSERT_TRUE(other->importSettingsFile(*written));
+    EXPECT_EQ(other->id(), ownId);
+    EXPECT_EQ(compositionIds(*other), compositionIds(*show));
+    // The whole show arrives: the stored forms agree but for the document's own id.
+    auto imported = other->encode();
+    auto exported = show->encode();
+    imported.erase("id");
+    exported.erase("id");
+    EXPECT_EQ(imported, exported);
+    EXPECT_EQ(other->activeCompositionId(), PortableSettings::placeholderCompositionId());
+    EXPECT_EQ(test::readText(second.images() / "logo.png"), "first logo");
+    EXPECT_FALSE(fs::exists(second.images() / "old.png"));
+    EXPECT_FALSE(secondSettings.needsSave());
+    EXPECT_EQ(secondSettings.portableSettingsName(), QStringLiteral("Show.kestrin"));
+    // The imported show is the second computer's stored show at once.
+    SettingsFolder::flush();
+    EXPECT_EQ(compositionIds(*PortableSettings::readSettingsFile(second.settings(), std::nullopt)), compositionIds(*show));
+}
+
+TEST_F(PortableSettingsFilesTest, RefusedFilesLeaveTheShowAndItsImagesAsTheyWere) {
+    const fs::path valid = *show->exportSettingsFile(folder() / "Valid", false);
+    struct Case {
+        const char* name;
+        std::string python;
+        std::string logged;
+    };
+    // Each case rewrites a copy of the valid file.
+    const std::vector<Case> cases{
+        {"not a zip", "open(out, 'w').write('plain text')", "Not a zip archive"},
+        {"newer version in another format",
+         "copy(lambda n, d: d if n != 'PortableSettingsVersion.json' else "
+         "b'{\"format\":\"00000000-1111-4222-8333-444444444444\",\"version\":\"999.0.0\"}')",
+         "because incompatible file version"},
+        {"settings that do not decode",
+         "copy(lambda n, d: d if n != 'PortableSettings.dat' else b'{\"id\": 1}')", "failed opening"},
+        {"zip-slip", "copy(lambda n, d: d, extra=('../../escaped.txt', b'x'))", "leaves the folder"},
+    };
+    const std::string helpers =
+        "import sys, zipfile\nsrc, out = sys.argv[1], sys.argv[2]\n"
+        "def copy(change, extra=None):\n"
+        "    with zipfile.ZipFile(src) as a, zipfile.ZipFile(out, 'w') as b:\n"
+        "        for i in a.infolist():\n"
+        "            b.writestr(i, change(i.filename, a.read(i.filename)))\n"
+        "        if extra: b.writestr(extra[0], extra[1])\n";
+    const auto before = other->encode();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path hostile = folder() / "Hostile.kestrin";
+        ASSERT_EQ(test::runProgram({"python3", "-c", helpers + c.python, valid.string(), hostile.string()}).exitCode, 0);
+        secondSettings.setNeedsSave(true);
+        EXPECT_FALSE(other->importSettingsFile(hostile));
+        EXPECT_EQ(other->encode(), before);
+        EXPECT_EQ(test::readText(second.images() / "old.png"), "second computer's image");
+        EXPECT_FALSE(fs::exists(second.images() / "logo.png"));
+        EXPECT_TRUE(secondSettings.needsSave());
+        EXPECT_FALSE(fs::exists(folder() / "escaped.txt"));
+        const auto line = test::lastLineEndingWith(test::appLines(), "");
+        ASSERT_TRUE(line);
+        EXPECT_NE(line->find("[Open] failed opening Hostile.kestrin because"), std::string::npos) << *line;
+        EXPECT_NE(line->find(c.logged), std::string::npos) << *line;
+    }
+}
+
+TEST_F(PortableSettingsFilesTest, FailedExportIsReportedAndTheShowStillNeedsSaving) {
+    firstSettings.setNeedsSave(true);
+    EXPECT_FALSE(show->exportSettingsFile(folder() / "no" / "such" / "Show", true));
+    EXPECT_TRUE(firstSettings.needsSave());
+    EXPECT_TRUE(firstSettings.portableSettingsName().isEmpty());
+    test::spinFor(std::chrono::milliseconds(50));
+    ASSERT_EQ(events.events().size(), 1u);
+    EXPECT_EQ(events.events().front().message.key, "EVENT_MESSAGE_SETTINGS_FILE_EXPORT_FAILED");
+}
+
+TEST_F(PortableSettingsFilesTest, NewShowClearsImagesAndTheRememberedFile) {
+    ASSERT_TRUE(show->exportSettingsFile(folder() / "Show", true));
+    const auto before = compositionIds(*show);
+    ASSERT_TRUE(show->newSettingsFile());
+    EXPECT_NE(compositionIds(*show), before);
+    EXPECT_EQ(show->compositions().size(), 3u);
+    EXPECT_TRUE(fs::is_empty(first.images()));
+    EXPECT_TRUE(firstSettings.portableSettingsName().isEmpty());
+    EXPECT_FALSE(firstSettings.portableSettingsDirectory());
+    EXPECT_FALSE(firstSettings.needsSave());
+}
+
+} // namespace
+} // namespace kestrin

@@ -1,0 +1,200 @@
+#include "models/settings/PortableSettings.h"
+
+#include "SettingsFolder.h"
+#include "support/Fixtures.h"
+
+#include "foundation/EventStore.h"
+#include "models/layout/composition/Composition.h"
+
+#include <gtest/gtest.h>
+
+namespace kestrin {
+namespace {
+
+namespace fs = std::filesystem;
+using test::SettingsFolder;
+
+class PortableSettingsLoad : public test::TempFolder {
+protected:
+    void SetUp() override {
+        TempFolder::SetUp();
+        files.root = folder();
+        EventStore::install(&events);
+    }
+    void TearDown() override { EventStore::install(nullptr); }
+
+    std::unique_ptr<PortableSettings> load() {
+        auto document = PortableSettings::loadShared(files.root);
+        SettingsFolder::flush();
+        return document;
+    }
+    // A stored document distinct from a new one.
+    static std::unique_ptr<PortableSettings> storedShow(const QString& deviceName) {
+        auto document = PortableSettings::makeDefault();
+        return PortableSettings::decode([&] {
+            auto json = document->encode();
+            json["deviceInfo"]["name"] = deviceName.toStdString();
+            return json;
+        }());
+    }
+    std::vector<AppEvent> postedEvents() {
+        test::spinFor(std::chrono::milliseconds(50));
+        return events.events();
+    }
+
+    SettingsFolder files;
+    EventStore events;
+};
+
+TEST_F(PortableSettingsLoad, FirstStartMakesTheFoldersAndSavesANewShowAtOnce) {
+    auto document = load();
+    for (const char* sub : {"Portable", "Portable/Images", "Temp", "Temp/Images", "Migration"})
+        EXPECT_TRUE(fs::is_directory(files.root / sub)) << sub;
+    EXPECT_EQ(document->compositions().size(), 3u);
+    EXPECT_EQ(document->activeCompositionId(), PortableSettings::placeholderCompositionId());
+    ASSERT_TRUE(fs::exists(files.settings()));
+    EXPECT_EQ(Versioning::read(files.version()).format(), Versioning::formatId());
+    const auto reread = PortableSettings::decode(storedfile::parseJson(SettingsFolder::opened(test::readText(files.settings()))));
+    EXPECT_EQ(reread->id(), document->id());
+    // Nothing was there to keep, so nothing is reported.
+    EXPECT_TRUE(files.namesStartingWith(files.portable(), "PortableSettings.dat.").empty());
+    EXPECT_TRUE(postedEvents().empty());
+}
+
+TEST_F(PortableSettingsLoad, SealedShowWinsAndClearsTheLegacyCopy) {
+    files.writeCurrentVersion();
+    auto show = storedShow(QStringLiteral("Sealed"));
+    SettingsFolder::write(files.settings(), SettingsFolder::sealed(show->encode().dump()));
+    SettingsFolder::write(files.legacy(), storedShow(QStringLiteral("Legacy"))->encode().dump());
+    auto document = load();
+    EXPECT_EQ(document->id(), show->id());
+    EXPECT_EQ(document->deviceInfo().name, QStringLiteral("Sealed"));
+    EXPECT_FALSE(fs::exists(files.legacy()));
+}
+
+TEST_F(PortableSettingsLoad, DamagedSealedShowIsKeptAndTheLegacyCopyUsed) {
+    files.writeCurrentVersion();
+    std::string sealed = SettingsFolder::sealed(storedShow(QStringLiteral("Sealed"))->encode().dump());
+    sealed[sealed.size() / 2] ^= 0x01;
+    SettingsFolder::write(files.settings(), sealed);
+    auto legacy = storedShow(QStringLiteral("Legacy"));
+    SettingsFolder::write(files.legacy(), legacy->encode().dump());
+    auto document = load();
+    EXPECT_EQ(document->id(), legacy->id());
+    EXPECT_TRUE(fs::exists(files.legacy()));
+    EXPECT_EQ(test::readText(fs::path(files.settings().string() + ".damaged")), sealed);
+}
+
+TEST_F(PortableSettingsLoad, TamperedSealedFileIsRefusedWithItsOwnError) {
+    using Case = sealmere::WaveformError::Case;
+    const std::string intact = SettingsFolder::sealed(storedShow(QStringLiteral("Sealed"))->encode().dump());
+    const std::vector<std::pair<std::size_t, Case>> cases{
+        {4, Case::unsupportedFormat}, {6, Case::unknownGeneration}, {30, Case::normalizationFailed},
+        {intact.size() - 3, Case::normalizationFailed}};
+    for (const auto& [offset, expected] : cases) {
+        std::string sealed = intact;
+        sealed[offset] ^= 0x40;
+        SettingsFolder::write(files.settings(), sealed);
+        try {
+            PortableSettings::readSettingsFile(files.settings(), std::nullopt);
+            ADD_FAILURE() << "a file tampered at " << offset << " was read";
+        } catch (const sealmere::WaveformError& error) {
+            EXPECT_EQ(error.errorCase(), expected) << offset;
+        }
+    }
+}
+
+// A show that cannot be read is never written over: it is moved aside and
+// reported before the new show's first save.
+TEST_F(PortableSettingsLoad, UnreadableShowsAreKeptAsideAndReported) {
+    struct Case {
+        const char* name;
+        std::function<void(const SettingsFolder&)> prepare;
+        bool keepsSettings;
+    };
+    const std::vector<Case> cases{
+        {"settings without version file",
+         [](const SettingsFolder& f) { SettingsFolder::write(f.settings(), SettingsFolder::sealed(storedShow(QStringLiteral("A"))->encode().dump())); },
+         true},
+        {"plain file that is not JSON, legacy copy present",
+         [](const SettingsFolder& f) {
+             f.writeCurrentVersion();
+             SettingsFolder::write(f.settings(), "{ not json");
+             SettingsFolder::write(f.legacy(), storedShow(QStringLiteral("Legacy"))->encode().dump());
+         },
+         true},
+        {"one bad element",
+         [](const SettingsFolder& f) {
+             f.writeCurrentVersion();
+             auto json = storedShow(QStringLiteral("A"))->encode();
+             json["eosConnections"] = stored::Json::array({stored::Json::object({{"name", "no id"}})});
+             SettingsFolder::write(f.settings(), SettingsFolder::sealed(json.dump()));
+         },
+         true},
+        {"damaged sealed file, no legacy copy",
+         [](const SettingsFolder& f) {
+             f.writeCurrentVersion();
+             SettingsFolder::write(f.settings(), SettingsFolder::sealed(storedShow(QStringLiteral("A"))->encode().dump()).substr(0, 12));
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(files.root);
+        events.clear();
+        c.prepare(files);
+        const std::string before = test::readText(files.settings());
+        auto document = load();
+        const auto kept = files.namesStartingWith(files.portable(), "PortableSettings.dat.unreadable-");
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(test::readText(files.portable() / kept.front()), before);
+        // The new show is saved in its place.
+        EXPECT_EQ(PortableSettings::readSettingsFile(files.settings(), std::nullopt)->id(), document->id());
+        const auto posted = postedEvents();
+        ASSERT_EQ(posted.size(), 1u);
+        EXPECT_EQ(posted.front().severity, AppEventSeverity::error);
+    }
+}
+
+TEST_F(PortableSettingsLoad, ShowOfANewerFormatIsRefusedNotDowngraded) {
+    files.writeVersion("00000000-1111-4222-8333-444444444444", "999.0.0");
+    auto show = storedShow(QStringLiteral("Newer"));
+    const std::string sealed = SettingsFolder::sealed(show->encode().dump());
+    SettingsFolder::write(files.settings(), sealed);
+    auto document = load();
+    EXPECT_NE(document->id(), show->id());
+    const auto kept = files.namesStartingWith(files.portable(), "PortableSettings.dat.unreadable-");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(test::readText(files.portable() / kept.front()), sealed);
+    EXPECT_EQ(files.namesStartingWith(files.portable(), "PortableSettingsVersion.json.unreadable-").size(), 1u);
+    const auto posted = postedEvents();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted.front().message.key, "EVENT_MESSAGE_SETTINGS_NEWER_FORMAT");
+
+    // The same version in the same format is read whatever its number.
+    fs::remove_all(files.root);
+    files.writeVersion("89771D84-7E18-459E-BCE7-496C0895022C", "999.0.0");
+    SettingsFolder::write(files.settings(), sealed);
+    EXPECT_EQ(load()->id(), show->id());
+}
+
+TEST_F(PortableSettingsLoad, PlainOlderShowIsReadAndCopiedAsideBeforeTheFirstSealedSave) {
+    files.writeCurrentVersion();
+    auto show = storedShow(QStringLiteral("Plain"));
+    const std::string plain = show->encode().dump();
+    SettingsFolder::write(files.settings(), plain);
+    auto document = load();
+    EXPECT_EQ(document->id(), show->id());
+    EXPECT_FALSE(fs::exists(files.legacy()));
+    ASSERT_TRUE(document->saveNow());
+    EXPECT_EQ(test::readText(files.legacy()), plain);
+    EXPECT_EQ(SettingsFolder::opened(test::readText(files.settings())), document->encode().dump());
+
+    // A sealed file present: no copy is made.
+    fs::remove(files.legacy());
+    ASSERT_TRUE(document->saveNow());
+    EXPECT_FALSE(fs::exists(files.legacy()));
+}
+
+} // namespace
+} // namespace kestrin

@@ -1,0 +1,229 @@
+#include "models/settings/PortableSettings.h"
+
+#include "models/actions/MIDIActionsConnection.h"
+#include "models/actions/OSCActionsConnection.h"
+#include "models/layout/composition/Composition.h"
+#include "models/network/Connection.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace kestrin {
+namespace {
+
+using Json = stored::Json;
+
+constexpr const char* eosA = "0A1B2C3D-0000-4000-8000-000000000001";
+constexpr const char* eosB = "0A1B2C3D-0000-4000-8000-000000000002";
+constexpr const char* qlab = "0A1B2C3D-0000-4000-8000-000000000003";
+constexpr const char* oscSource = "0A1B2C3D-0000-4000-8000-0000000000A1";
+constexpr const char* midiSource = "0A1B2C3D-0000-4000-8000-0000000000A2";
+
+// A show as a newer Kestrin might write it: connections of kinds this build
+// does not read, members it does not know, a widget of a kind it has no
+// family for.
+Json fixtureShow() {
+    return Json::parse(std::string(R"({
+      "id": "5D0C1E2F-3A4B-4C5D-8E6F-708192A3B4C5",
+      "compositions": [
+        {"id": "11111111-2222-4333-8444-555555555555", "name": "Main", "oscId": 4, "resolutionPreset": 2,
+         "defaultForResolution": true, "futureMember": {"kept": [1, 2, 3]},
+         "eosCue": [{"id": "99999999-2222-4333-8444-555555555555", "futureWidgetKey": "x"}]}
+      ],
+      "absoluteConnections": [],
+      "cueLightConnections": [],
+      "customOSCConnections": [],
+      "digicoConnections": [],
+      "disguiseConnections": [],
+      "emtechConnections": [],
+      "eosConnections": [
+        {"id": ")") + eosA + R"(", "name": "Eos A", "enabled": true, "hostname": "10.101.90.1", "cueLists": [1, 2]},
+        {"id": ")" + eosB + R"(", "name": "Eos B", "enabled": false, "unknownNested": {"deep": [true, null, 1.5]}}
+      ],
+      "smpteConnections": [],
+      "hudsonConnections": [],
+      "ltcConnections": [],
+      "ma2Connections": [],
+      "ma3Connections": [],
+      "midiConnections": [],
+      "otpConnections": [],
+      "prgConnections": [],
+      "psnConnections": [],
+      "qLabConnections": [{"id": ")" + qlab + R"(", "name": "QLab", "enabled": true, "passcode": "1234"}],
+      "sACNConnections": [],
+      "showMotionConnections": [],
+      "stsConnections": [],
+      "connections": [")" + qlab + R"(", ")" + eosA + R"(", ")" + eosB + R"("],
+      "actions": {"oscActionsId": 7, "midiMaps": []},
+      "oscActionsConnections": [{"id": ")" + oscSource + R"(", "name": "OSC", "enabled": true, "port": 3049}],
+      "midiActionsConnections": [{"id": ")" + midiSource + R"(", "name": "MIDI", "enabled": false}],
+      "actionsConnection": [")" + midiSource + R"(", ")" + oscSource + R"("],
+      "sACNConnection": {"enabled": false, "universe": 901},
+      "recording": {"showName": "Hamlet", "showNumber": 12},
+      "deviceInfo": {"name": "Stage left"}
+    })");
+}
+
+std::vector<std::string> connectionNames(const PortableSettings& document) {
+    std::vector<std::string> names;
+    for (const auto& element : document.connections()) names.push_back(element.connection->info().name().toStdString());
+    return names;
+}
+
+// What a build that reads none of these kinds must give back: everything,
+// in the stored order.
+TEST(PortableSettingsStoredForm, ShowWithUnreadKindsRoundTripsUnchanged) {
+    const Json stored = fixtureShow();
+    auto document = PortableSettings::decode(stored);
+    EXPECT_EQ(connectionNames(*document), (std::vector<std::string>{"QLab", "Eos A", "Eos B"}));
+    ASSERT_EQ(document->actionsConnections().size(), 2u);
+    EXPECT_EQ(document->actionsConnections()[0]->kind(), ActionsConnectionKind::midi);
+    EXPECT_EQ(document->activeCompositionId(), PortableSettings::placeholderCompositionId());
+    EXPECT_EQ(document->deviceInfo().name, QStringLiteral("Stage left"));
+
+    const Json written = document->encode();
+    for (const auto& [key, value] : stored.items()) {
+        if (key == "compositions") continue;
+        EXPECT_EQ(written.at(key), value) << key;
+    }
+    ASSERT_EQ(written.at("compositions").size(), 1u);
+    const Json& composition = written.at("compositions").at(0);
+    EXPECT_EQ(composition.at("futureMember"), stored.at("compositions").at(0).at("futureMember"));
+    EXPECT_EQ(composition.at("eosCue"), stored.at("compositions").at(0).at("eosCue"));
+    // Decoding what was written gives the same form again.
+    EXPECT_EQ(PortableSettings::decode(written)->encode(), written);
+}
+
+TEST(PortableSettingsStoredForm, EditedCommonSettingsOfAKeptConnectionAreWritten) {
+    auto document = PortableSettings::decode(fixtureShow());
+    auto& eosB = *document->connections().at(2).connection;
+    eosB.setEnabled(true);
+    eosB.info().setName(QStringLiteral("Eos B renamed"));
+    const Json written = document->encode().at("eosConnections").at(1);
+    EXPECT_EQ(written.at("enabled"), true);
+    EXPECT_EQ(written.at("name"), "Eos B renamed");
+    EXPECT_EQ(written.at("unknownNested"), fixtureShow().at("eosConnections").at(1).at("unknownNested"));
+}
+
+struct MissingMemberCase {
+    const char* member;
+    bool decodes;
+};
+
+TEST(PortableSettingsStoredForm, RequiredMembersFailTheWholeDocumentOptionalOnesDefault) {
+    const std::vector<MissingMemberCase> cases{
+        {"id", false},           {"customOSCConnections", false}, {"disguiseConnections", false},
+        {"eosConnections", false}, {"smpteConnections", false},    {"recording", false},
+        {"absoluteConnections", true}, {"qLabConnections", true},  {"actions", true},
+        {"sACNConnection", true},  {"deviceInfo", true},           {"connections", true},
+    };
+    for (const auto& c : cases) {
+        Json stored = fixtureShow();
+        stored.erase(c.member);
+        if (c.decodes) EXPECT_NO_THROW(PortableSettings::decode(stored)) << c.member;
+        else EXPECT_THROW(PortableSettings::decode(stored), StoredValueError) << c.member;
+    }
+}
+
+TEST(PortableSettingsStoredForm, OneBadElementOrWrongTypeFailsTheWholeDocument) {
+    const std::vector<std::pair<const char*, Json>> cases{
+        {"id", "not a uuid"},
+        {"eosConnections", Json::object()},
+        {"eosConnections", Json::array({Json::object({{"name", "no id"}})})},
+        {"eosConnections", Json::array({Json::object({{"id", eosA}, {"enabled", "yes"}})})},
+        {"compositions", Json::array({42})},
+        {"recording", Json::array()},
+        {"connections", Json::array({"not a uuid"})},
+    };
+    for (const auto& [member, value] : cases) {
+        Json stored = fixtureShow();
+        stored[member] = value;
+        EXPECT_ANY_THROW(PortableSettings::decode(stored)) << member << " = " << value.dump();
+    }
+}
+
+TEST(PortableSettingsStoredForm, TheIdListDecidesOrderAndMembership) {
+    struct Case {
+        const char* name;
+        Json ids;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases{
+        {"absent: kinds in order", Json(), {"Eos A", "Eos B", "QLab"}},
+        {"empty: none", Json::array(), {}},
+        {"unknown ids skipped", Json::array({"0A1B2C3D-0000-4000-8000-00000000FFFF", eosB}), {"Eos B"}},
+        // An id listed twice would put one object (and so two handlers) in the list twice.
+        {"repeated id taken once", Json::array({eosA, eosA, qlab, eosA}), {"Eos A", "QLab"}},
+        {"lower-case ids", Json::array({"0a1b2c3d-0000-4000-8000-000000000003"}), {"QLab"}},
+    };
+    for (const auto& c : cases) {
+        Json stored = fixtureShow();
+        if (c.ids.is_null()) stored.erase("connections");
+        else stored["connections"] = c.ids;
+        EXPECT_EQ(connectionNames(*PortableSettings::decode(stored)), c.expected) << c.name;
+    }
+    Json stored = fixtureShow();
+    stored["actionsConnection"] = Json::array({oscSource, oscSource});
+    EXPECT_EQ(PortableSettings::decode(stored)->actionsConnections().size(), 1u);
+}
+
+TEST(PortableSettingsStoredForm, MissingActionsSourcesGiveANewOSCThenANewMIDISource) {
+    Json stored = fixtureShow();
+    stored.erase("oscActionsConnections");
+    stored.erase("midiActionsConnections");
+    stored.erase("actionsConnection");
+    auto document = PortableSettings::decode(stored);
+    ASSERT_EQ(document->actionsConnections().size(), 2u);
+    EXPECT_NE(dynamic_cast<OSCActionsConnection*>(document->actionsConnections()[0].get()), nullptr);
+    EXPECT_NE(dynamic_cast<MIDIActionsConnection*>(document->actionsConnections()[1].get()), nullptr);
+}
+
+TEST(PortableSettingsStoredForm, CompositionsWithoutOSCIdsTakeDistinctFreeNumbers) {
+    Json stored = fixtureShow();
+    stored["compositions"] = Json::array({
+        Json::object({{"id", "11111111-2222-4333-8444-000000000001"}, {"name", "A"}, {"resolutionPreset", 2}, {"defaultForResolution", false}}),
+        Json::object({{"id", "11111111-2222-4333-8444-000000000002"}, {"name", "B"}, {"oscId", 1}, {"resolutionPreset", 2}, {"defaultForResolution", false}}),
+        Json::object({{"id", "11111111-2222-4333-8444-000000000003"}, {"name", "C"}, {"resolutionPreset", 2}, {"defaultForResolution", true}}),
+    });
+    auto document = PortableSettings::decode(stored);
+    std::vector<std::int64_t> ids;
+    for (const auto& c : document->compositions()) ids.push_back(c->oscId());
+    EXPECT_EQ(ids, (std::vector<std::int64_t>{2, 1, 3}));
+}
+
+TEST(PortableSettingsStoredForm, OlderCompositionsBecomeOnePerPresetEach) {
+    Json stored = fixtureShow();
+    stored.erase("compositions");
+    stored["overlays2"] = Json::array({Json::object({{"name", "A"}}), Json::object({{"name", "B"}})});
+    auto document = PortableSettings::decode(stored);
+    ASSERT_EQ(document->compositions().size(), 6u);
+    std::vector<std::int64_t> ids;
+    for (const auto& c : document->compositions()) ids.push_back(c->oscId());
+    EXPECT_EQ(ids, (std::vector<std::int64_t>{1, 2, 3, 4, 5, 6}));
+    EXPECT_FALSE(document->encode().contains("overlays2"));
+
+    // Without either form the legacy overlays are required.
+    stored.erase("overlays2");
+    EXPECT_THROW(PortableSettings::decode(stored), StoredValueError);
+}
+
+TEST(PortableSettingsStoredForm, NewDocumentRoundTripsItsListsInOrder) {
+    auto document = PortableSettings::makeDefault();
+    ASSERT_EQ(document->compositions().size(), 3u);
+    auto again = PortableSettings::decode(document->encode());
+    ASSERT_EQ(again->compositions().size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(again->compositions()[i]->id(), document->compositions()[i]->id());
+        EXPECT_EQ(again->compositions()[i]->oscId(), std::int64_t(i + 1));
+        EXPECT_TRUE(again->compositions()[i]->defaultForResolution());
+    }
+    ASSERT_EQ(again->actionsConnections().size(), document->actionsConnections().size());
+    EXPECT_EQ(again->actionsConnections()[0]->id(), document->actionsConnections()[0]->id());
+    EXPECT_EQ(again->activeCompositionId(), PortableSettings::placeholderCompositionId());
+    EXPECT_EQ(again->id(), document->id());
+}
+
+} // namespace
+} // namespace kestrin
