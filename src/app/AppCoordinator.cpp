@@ -246,8 +246,9 @@ void AppCoordinator::makeCompositionModel() {
     if (!recordingModel_) return;
     QPointer<AppCoordinator> self(this);
     CompositionModelHooks hooks;
-    // The document keeps no composition list yet: no composition is active,
-    // so the set stays empty until one is activated.
+    hooks.activeComposition = [self]() -> Composition* {
+        return self && self->portableSettings_ ? self->portableSettings_->activeComposition() : nullptr;
+    };
     hooks.refreshWidgets = [self](const std::set<QUuid>& connectionIds) {
         if (self && self->networkModel_) self->networkModel_->refreshWidgets(connectionIds);
     };
@@ -257,6 +258,8 @@ void AppCoordinator::makeCompositionModel() {
     compositionModel_ = std::make_shared<CompositionModel>(recordingModel_->compositionLayerSink(),
                                                            portableSettings_.get(), std::move(hooks));
     compositionControl_ = std::make_unique<CompositionModelControl>(compositionModel_);
+    // The document switches the live handlers when another composition becomes active.
+    portableSettings_->setCompositionModel(compositionModel_);
     if (wasRunning) compositionControl_->start();
 }
 
