@@ -5,10 +5,13 @@
 #include "app/AppCoordinator.h"
 #include "models/actions/MIDIActionsProcessor.h"
 #include "models/device/PermissionsModel.h"
+#include "models/layout/composition/Composition.h"
 #include "models/layout/composition/CompositionModel.h"
 #include "models/recording/RecordingIntake.h"
 #include "models/recording/RecordingModel.h"
+#include "models/settings/PortableSettings.h"
 
+#include "models/layout/LayoutTestSupport.h"
 #include "support/ChildProcess.h"
 #include "support/Fixtures.h"
 #include "support/PacedCaptureSource.h"
@@ -291,6 +294,44 @@ TEST_F(RecordingWiringTest, ANewRecordingModelTakesOverTheLayersAndTheActions) {
     EXPECT_TRUE(rig.actionsSeeRecording());
     rig.go("2");
     ASSERT_TRUE(rig.waitForButton(RecordButtonState::stopped));
+}
+
+TEST_F(RecordingWiringTest, TheActiveCompositionsWidgetsDrawIntoTheRecordingModel) {
+    Rig rig;
+    auto* document = rig.coordinator->portableSettings();
+    const auto composition = document->composition(document->addComposition(Resolution(1920, 1080)));
+    ASSERT_TRUE(composition);
+    auto lower = test::TestTextWidget::make(true);
+    auto upper = test::TestTextWidget::make(true);
+    auto hidden = test::TestTextWidget::make(false);
+    composition->setWidgets({lower, upper, hidden});
+    composition->setWidgetsZOrder({lower->id(), upper->id(), hidden->id()});
+    document->setActiveCompositionId(composition->id());
+
+    rig.coordinator->start(true);
+    ASSERT_TRUE(spinUntil([&] { return rig.coordinator->isModelRunning(Model::composition); }));
+    auto* model = rig.coordinator->compositionModel();
+    const auto offsets = [&] {
+        test::drainWidgetQueue();
+        CompositionHandlerOffsets table;
+        videoCaptureQueue()->sync([&] { table = rig.model().intake().layerStack().handlerOffsets(); });
+        return table;
+    };
+    // The enabled widgets have handlers, stacked in the composition's order.
+    ASSERT_TRUE(spinUntil([&] { return offsets().size() == 2; }));
+    const auto table = offsets();
+    EXPECT_LT(table.at(lower->id()), table.at(upper->id()));
+    EXPECT_EQ(table.count(hidden->id()), 0u);
+    std::size_t handlers = 0;
+    widgetHandlerQueue()->sync([&] { handlers = model->handlerCount(); });
+    EXPECT_EQ(handlers, 2u);
+
+    // A new drawing order reaches the recording model's stack.
+    composition->setWidgetsZOrder({upper->id(), lower->id(), hidden->id()});
+    EXPECT_TRUE(spinUntil([&] {
+        const auto now = offsets();
+        return now.size() == 2 && now.at(upper->id()) < now.at(lower->id());
+    }));
 }
 
 } // namespace
