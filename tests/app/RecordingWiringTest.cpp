@@ -263,7 +263,9 @@ TEST_F(RecordingWiringTest, QuitAndShutDownActionsGoThroughTheShell) {
             EXPECT_GT(probedDuration(rig.model().lastRecordingPath()), 0.2);
         }
         // A quit while recording ends only once the file is readable.
-        if (c.terminations && c.recording) EXPECT_GT(rig.durationAtTermination, 0.2);
+        if (c.terminations && c.recording) {
+            EXPECT_GT(rig.durationAtTermination, 0.2);
+        }
     }
 }
 
