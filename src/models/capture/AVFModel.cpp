@@ -192,9 +192,10 @@ void AVFModel::refreshVideo(AVFRecordingEngine& engine, bool force, const std::s
     videoCaptureDevices_ = std::move(devices);
     engine.updateVideoCaptureDevices(CaptureFramework::avFoundation, std::move(published));
 
-    const auto selection = engine.videoCaptureDevice();
-    if (!selection || selection->framework != CaptureFramework::avFoundation) return;
-    const auto decision = decideReselection({true, selection->uniqueId, current, filtered, unfiltered, disconnected},
+    // Nothing stored yet counts as an empty selection of this source.
+    const auto selection = engine.videoCaptureDevice().value_or(VideoCaptureDevice{});
+    if (selection.framework != CaptureFramework::avFoundation) return;
+    const auto decision = decideReselection({true, selection.uniqueId, current, filtered, unfiltered, disconnected},
                                             reportedMissingVideo_);
     using Action = ReselectionDecision::Action;
     const std::weak_ptr<AVFRecordingEngine> weakEngine = this->engine();
@@ -260,9 +261,10 @@ void AVFModel::refreshAudio(AVFRecordingEngine& engine, bool force, const std::s
     audioCaptureDevices_ = std::move(devices);
     engine.updateAudioCaptureDevices(CaptureFramework::avFoundation, std::move(published));
 
-    const auto selection = engine.audioCaptureDevice();
-    if (!selection || selection->framework != CaptureFramework::avFoundation) return;
-    const auto decision = decideReselection({true, selection->uniqueId, current, filtered, unfiltered, disconnected},
+    // Nothing stored yet counts as an empty selection of this source.
+    const auto selection = engine.audioCaptureDevice().value_or(AudioCaptureDevice{});
+    if (selection.framework != CaptureFramework::avFoundation) return;
+    const auto decision = decideReselection({true, selection.uniqueId, current, filtered, unfiltered, disconnected},
                                             reportedMissingAudio_);
     using Action = ReselectionDecision::Action;
     const std::weak_ptr<AVFRecordingEngine> weakEngine = this->engine();
