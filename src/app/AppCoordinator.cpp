@@ -7,7 +7,7 @@
 #include "models/actions/MIDIActionsProcessor.h"
 #include "models/actions/OSCActionsProcessor.h"
 #include "models/actions/TimecodeActionsProcessor.h"
-#include "brellow/CaptureSession.h"
+#include <brellow/CaptureSession.h>
 #include "models/capture/AVFModel.h"
 #include "models/capture/CaptureLog.h"
 #include "models/capture/ndi/NDIModel.h"

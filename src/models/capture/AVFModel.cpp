@@ -1,6 +1,6 @@
 #include "models/capture/AVFModel.h"
 
-#include "brellow/CaptureSession.h"
+#include <brellow/CaptureSession.h>
 #include "foundation/Debouncer.h"
 #include "foundation/Log.h"
 #include "foundation/MainQueue.h"
