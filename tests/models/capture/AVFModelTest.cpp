@@ -249,6 +249,20 @@ TEST_F(AVFModelTest, OneRateChangeGivesOneReapplyEvenAfterSwitchingTwice) {
     source->deselectAudioDevice();
 }
 
+TEST_F(AVFModelTest, ABurstOfDeviceNoticesGivesOneRefreshThatTakesEveryDisconnectedId) {
+    source->refreshCaptureDevices(false);
+    const auto before = source->refreshCount();
+    source->deviceDisconnected("mic-a");
+    source->deviceDisconnected("mic-b");
+    source->deviceConnected();
+    test::spinFor(20ms);
+    EXPECT_EQ(source->disconnectedDeviceIds(), (std::set<QString>{"mic-a", "mic-b"}));
+    ASSERT_TRUE(test::spinUntil([&] { return source->refreshCount() > before; }, 2s));
+    test::spinFor(150ms);
+    EXPECT_EQ(source->refreshCount() - before, 1);
+    EXPECT_TRUE(source->disconnectedDeviceIds().empty());
+}
+
 struct AudioChoice {
     const char* name;
     std::optional<AudioFormat> requested;
