@@ -12,6 +12,8 @@
 #include "models/actions/MIDIActionsProcessor.h"
 #include "models/actions/OSCActionsProcessor.h"
 #include "models/actions/TimecodeActionsProcessor.h"
+#include <brellow/CaptureSession.h>
+#include "models/capture/AVFModel.h"
 #include "models/capture/CaptureLog.h"
 #include "models/capture/ndi/NDIModel.h"
 #include "models/device/DeviceLog.h"
@@ -22,6 +24,8 @@
 #include "models/network/NetworkModel.h"
 #include "models/network/connections/midi/MIDIActionsInputs.h"
 #include "models/network/connections/midi/MIDIServiceLive.h"
+#include "models/recording/CaptureSourceEngine.h"
+#include "models/recording/RecordingIntake.h"
 #include "models/recording/RecordingModel.h"
 #include "models/settings/ActionsSettingsTarget.h"
 #include "models/settings/PortableSettings.h"
@@ -178,10 +182,13 @@ AppCoordinator::AppCoordinator(QObject* parent)
         });
     }
     if (!ndiModel_) Log::ndiUnableToInitialize();
+    wireCaptureSource();
 }
 
 AppCoordinator::~AppCoordinator() {
     ndiModel_.reset();
+    avfModel_.reset();
+    captureSourceEngine_.reset();
     // The widget handlers go before the document and the network they read.
     compositionControl_.reset();
     compositionModel_.reset();
@@ -317,6 +324,41 @@ void AppCoordinator::networkRunningChanged() {
         timecodeActionsProcessor_->stop();
     }
     setModelRunning(ModelsRunning::network, running);
+}
+
+// ============================================================================
+// Camera and microphone source
+// ============================================================================
+
+void AppCoordinator::wireCaptureSource() {
+    if (!recordingModel_) return;
+    AVFModel::Environment environment;
+    environment.catalog = std::make_shared<SystemCaptureDeviceCatalog>();
+    environment.makeCamera = [] { return std::make_shared<brellow::CaptureSession>(); };
+    environment.rates = std::make_shared<SoundServerDeviceRates>();
+    environment.captureQueue = videoCaptureQueue();
+    avfModel_ = AVFModel::make(std::move(environment));
+    captureSourceEngine_ = std::make_shared<CaptureSourceEngine>(*recordingModel_);
+    captureSourceEngine_->setSource(avfModel_);
+    avfModel_->setRecordingModel(captureSourceEngine_);
+    recordingModel_->addCaptureSource(avfModel_.get());
+    // Capture runs while the recording side of the application does.
+    connect(this, &AppCoordinator::statusChanged, this, &AppCoordinator::followRecordingForCapture);
+}
+
+void AppCoordinator::followRecordingForCapture() {
+    if (!avfModel_) return;
+    const bool wanted = isModelRunning(ModelsRunning::recording);
+    if (wanted == captureSourceRunning_) return;
+    captureSourceRunning_ = wanted;
+    if (wanted) {
+        avfModel_->start();
+        return;
+    }
+    avfModel_->stop();
+    avfModel_->deselectVideoDevice();
+    avfModel_->deselectAudioDevice();
+    avfModel_->forwardToCamera();
 }
 
 // ============================================================================

@@ -24,6 +24,8 @@ class ApplicationActionsControl;
 class CompositionModel;
 class DeviceManager;
 class NDIModel;
+class AVFModel;
+class CaptureSourceEngine;
 class DeviceSettings;
 class LogindInhibitor;
 class Logind;
@@ -174,6 +176,9 @@ public:
     // The NDI capture source; none when no NDI runtime is installed or it
     // does not initialise.
     NDIModel* ndiModel() const { return ndiModel_.get(); }
+    // The cameras and sound-server inputs, and the engine's side of them.
+    AVFModel* avfModel() const { return avfModel_.get(); }
+    CaptureSourceEngine* captureSourceEngine() const { return captureSourceEngine_.get(); }
 
     // The actions processors the actions sources feed.
     OSCActionsProcessor& oscActionsProcessor() const { return *oscActionsProcessor_; }
@@ -290,6 +295,11 @@ private:
     std::shared_ptr<ApplicationActionsControl> systemActions_;
     ActionsTargets actionsTargets_;
     std::shared_ptr<NDIModel> ndiModel_;
+    void wireCaptureSource();
+    void followRecordingForCapture();
+    std::shared_ptr<AVFModel> avfModel_;
+    std::shared_ptr<CaptureSourceEngine> captureSourceEngine_;
+    bool captureSourceRunning_ = false;
     unsigned status_ = 0;
     // The document outlives the model, whose handlers refer to its connections.
     std::unique_ptr<PortableSettings> portableSettings_;

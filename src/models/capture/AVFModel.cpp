@@ -1,0 +1,616 @@
+#include "models/capture/AVFModel.h"
+
+#include <brellow/CaptureSession.h>
+#include "foundation/Debouncer.h"
+#include "foundation/Log.h"
+#include "foundation/MainQueue.h"
+#include "models/capture/CaptureLog.h"
+#include "models/capture/SyntheticCameraCapture.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kestrin {
+
+namespace {
+
+constexpr std::int32_t nanosecondTimescale = 1000000000;
+
+brellow::CaptureDeviceInfo infoOf(const CaptureDevice& device) {
+    return {device.uniqueID.toStdString(), device.localizedName.toStdString(), "", ""};
+}
+
+std::vector<std::shared_ptr<const CaptureDevice>> filterDevices(const std::vector<std::shared_ptr<const CaptureDevice>>& all) {
+    std::vector<std::shared_ptr<const CaptureDevice>> kept;
+    for (const auto& device : all)
+        if (device && !isFilteredOut(device->localizedName, false))
+            kept.push_back(device);
+    return kept;
+}
+
+template <typename Entry>
+bool sameObjects(const std::vector<Entry>& entries, const std::vector<std::shared_ptr<const CaptureDevice>>& devices) {
+    return entries.size() == devices.size() &&
+           std::equal(entries.begin(), entries.end(), devices.begin(),
+                      [](const Entry& entry, const auto& device) { return entry.device == device; });
+}
+
+std::optional<PixelFormat> pixelFormatOf(std::uint32_t subtype) {
+    if (subtype == fourCharCode("420v") || subtype == fourCharCode("420f")) return PixelFormat::nv12;
+    if (subtype == fourCharCode("y420")) return PixelFormat::i420;
+    if (subtype == fourCharCode("BGRA")) return PixelFormat::bgra;
+    if (subtype == fourCharCode("2vuy")) return PixelFormat::uyvy422;
+    return std::nullopt;
+}
+
+std::vector<std::string> descriptions(const std::vector<std::shared_ptr<const CaptureDevice>>& devices) {
+    std::vector<std::string> lines;
+    for (const auto& device : devices) lines.push_back(device->formatsDescription().toStdString());
+    return lines;
+}
+
+} // namespace
+
+std::shared_ptr<AVFModel> AVFModel::make(Environment environment) {
+    return std::shared_ptr<AVFModel>(new AVFModel(std::move(environment)));
+}
+
+AVFModel::AVFModel(Environment environment)
+    : environment_(std::move(environment)),
+      configuration_(std::make_unique<AudioConfiguration>(environment_.rates)),
+      refreshDebouncer_(std::make_unique<Debouncer>(environment_.refreshInterval)) {}
+
+AVFModel::~AVFModel() {
+    refreshDebouncer_->cancel();
+    configuration_->stop();
+    if (camera_) {
+        camera_->configure([](brellow::CaptureConfiguration& c) -> std::optional<brellow::CaptureFailure> {
+            c.removeVideoOutput();
+            c.removeAudioOutput();
+            c.removeVideoInput();
+            c.removeAudioInput();
+            return std::nullopt;
+        });
+        camera_->stop();
+    }
+}
+
+void AVFModel::setRecordingModel(std::weak_ptr<AVFRecordingEngine> engine) {
+    {
+        std::lock_guard guard(engineLock_);
+        engine_ = engine;
+    }
+    // The engine hears of rate changes when it takes them.
+    if (auto strong = engine.lock())
+        configuration_->setClient(std::dynamic_pointer_cast<AudioSampleRateClient>(strong));
+}
+
+std::shared_ptr<AVFRecordingEngine> AVFModel::engine() const {
+    std::lock_guard guard(engineLock_);
+    return engine_.lock();
+}
+
+const std::shared_ptr<brellow::CaptureSession>& AVFModel::camera() {
+    if (!camera_) camera_ = environment_.makeCamera();
+    return camera_;
+}
+
+void AVFModel::replaceCamera() {
+    videoInput_.reset();
+    audioInput_.reset();
+    activeVideoFormat_.reset();
+    activeAudioFormat_.reset();
+    camera_ = environment_.makeCamera();
+}
+
+void AVFModel::start() {
+    refreshCaptureDevices(false);
+    camera()->start();
+    started_ = true;
+    if (!pollTimer_) {
+        pollTimer_ = std::make_unique<QTimer>();
+        pollTimer_->setInterval(100);
+        QObject::connect(pollTimer_.get(), &QTimer::timeout, [weak = weak_from_this()] {
+            if (auto self = weak.lock()) self->pollDeviceEvents();
+        });
+    }
+    pollTimer_->start();
+}
+
+void AVFModel::stop() {
+    refreshDebouncer_->cancel();
+    configuration_->stop();
+    if (pollTimer_) pollTimer_->stop();
+    started_ = false;
+}
+
+void AVFModel::forwardToCamera() {
+    if (camera_ && camera_->isRunning()) camera_->stop();
+}
+
+void AVFModel::pollDeviceEvents() {
+    if (!camera_) return;
+    while (auto event = camera_->events()->tryNext()) {
+        if (std::holds_alternative<brellow::CaptureSessionEvent::DeviceConnected>(event->value)) {
+            deviceConnected();
+        } else if (const auto* gone = std::get_if<brellow::CaptureSessionEvent::DeviceDisconnected>(&event->value)) {
+            deviceDisconnected(QString::fromStdString(gone->device.uniqueID));
+        }
+    }
+}
+
+void AVFModel::scheduleRefresh() {
+    refreshDebouncer_->debounce([weak = weak_from_this()] {
+        if (auto self = weak.lock()) self->refreshCaptureDevices(false);
+    });
+}
+
+void AVFModel::deviceConnected() { scheduleRefresh(); }
+
+void AVFModel::deviceDisconnected(const QString& uniqueId) {
+    // The set is the main thread's, like the refresh that takes it.
+    postToMain(weak_from_this(), [this, uniqueId] {
+        disconnectedDeviceIds_.insert(uniqueId);
+        scheduleRefresh();
+    });
+}
+
+void AVFModel::refreshCaptureDevices(bool force) {
+    const auto engine = this->engine();
+    if (!engine) return;
+    ++refreshCount_;
+    const std::set<QString> disconnected = std::exchange(disconnectedDeviceIds_, {});
+    const bool mayReapply = engine->mayReapplyFormats();
+    refreshVideo(*engine, force, disconnected, mayReapply);
+    refreshAudio(*engine, force, disconnected, mayReapply);
+}
+
+void AVFModel::refreshVideo(AVFRecordingEngine& engine, bool force, const std::set<QString>& disconnected,
+                            bool mayReapply) {
+    const auto unfiltered = environment_.catalog->videoDevices();
+    const auto filtered = filterDevices(unfiltered);
+    const auto current = currentVideoDevice();
+    const bool reattach = needsReattach(current, filtered, disconnected);
+    if (!force && !reattach && sameObjects(videoCaptureDevices_, filtered)) return;
+    Log::avFoundationDevicesDiscovered(descriptions(filtered), true);
+
+    std::vector<DiscoveredAVFVideoDevice> devices;
+    std::vector<DiscoveredVideoDevice> published;
+    for (const auto& device : filtered) {
+        auto formats = avfVideoFormats(*device);
+        if (formats.empty()) continue;
+        DiscoveredVideoDevice entry;
+        entry.device = {CaptureFramework::avFoundation, device->uniqueID, false, {}};
+        entry.name = device->localizedName;
+        std::vector<VideoDimensions> sizes;
+        for (const auto& format : formats)
+            if (std::find(sizes.begin(), sizes.end(), format.resolution) == sizes.end()) sizes.push_back(format.resolution);
+        entry.resolutions = std::move(sizes);
+        published.push_back(std::move(entry));
+        devices.push_back({device, std::move(formats)});
+    }
+    videoCaptureDevices_ = std::move(devices);
+    engine.updateVideoCaptureDevices(CaptureFramework::avFoundation, std::move(published));
+
+    // Nothing stored yet counts as an empty selection of this source.
+    const auto selection = engine.videoCaptureDevice().value_or(VideoCaptureDevice{});
+    if (selection.framework != CaptureFramework::avFoundation) return;
+    const auto decision = decideReselection({true, selection.uniqueId, current, filtered, unfiltered, disconnected},
+                                            reportedMissingVideo_);
+    using Action = ReselectionDecision::Action;
+    const std::weak_ptr<AVFRecordingEngine> weakEngine = this->engine();
+    switch (decision.action) {
+    case Action::nothing: break;
+    case Action::keepCurrent:
+        if (mayReapply)
+            engine.applyRecordingVideoFormat();
+        else
+            Log::recordingInfo("Camera format was not re-applied, as a recording is in progress");
+        break;
+    case Action::applySelection:
+        postToMain(weakEngine, [weakEngine] {
+            if (auto e = weakEngine.lock()) e->applyVideoCaptureDevice(true, true);
+        });
+        break;
+    case Action::applyFirstDevice:
+        engine.selectVideoCaptureDevice({CaptureFramework::avFoundation, decision.uniqueId, false, {}});
+        break;
+    case Action::reportRemoved: {
+        engine.markPreviewSourceLost();
+        const bool recording = engine.isRecording();
+        engine.reportCaptureEvent({NDICaptureEvent::Kind::videoRemoved, {}, decision.uniqueId, recording});
+        if (recording) {
+            postToMain(weakEngine, [weakEngine] {
+                auto e = weakEngine.lock();
+                if (!e) return;
+                if (auto error = e->stopRecordingAutomatically()) e->reportRecordingStopFailed(*error);
+            });
+        }
+        deselectVideoDevice();
+        if (decision.reapply) {
+            postToMain(weakEngine, [weakEngine] {
+                if (auto e = weakEngine.lock()) e->applyVideoCaptureDevice(true, true);
+            });
+        }
+        break;
+    }
+    }
+}
+
+void AVFModel::refreshAudio(AVFRecordingEngine& engine, bool force, const std::set<QString>& disconnected,
+                            bool mayReapply) {
+    const auto unfiltered = environment_.catalog->audioDevices();
+    const auto filtered = filterDevices(unfiltered);
+    const auto current = currentAudioDevice();
+    const bool reattach = needsReattach(current, filtered, disconnected);
+    if (!force && !reattach && sameObjects(audioCaptureDevices_, filtered)) return;
+    Log::avFoundationDevicesDiscovered(descriptions(filtered), false);
+
+    std::vector<DiscoveredAVFAudioDevice> devices;
+    std::vector<DiscoveredAudioDevice> published;
+    for (const auto& device : filtered) {
+        auto formats = avfAudioFormats(*device);
+        if (formats.empty()) continue;
+        std::vector<AudioDeviceFormat> offered;
+        for (const auto& format : formats)
+            offered.push_back({format.sampleRate, format.bitDepth, format.isPreferredForCodecs});
+        published.push_back(DiscoveredAudioDevice::fromAvFoundation(device->uniqueID, device->localizedName,
+                                                                    std::move(offered)));
+        devices.push_back({device, std::move(formats)});
+    }
+    audioCaptureDevices_ = std::move(devices);
+    engine.updateAudioCaptureDevices(CaptureFramework::avFoundation, std::move(published));
+
+    // Nothing stored yet counts as an empty selection of this source.
+    const auto selection = engine.audioCaptureDevice().value_or(AudioCaptureDevice{});
+    if (selection.framework != CaptureFramework::avFoundation) return;
+    const auto decision = decideReselection({true, selection.uniqueId, current, filtered, unfiltered, disconnected},
+                                            reportedMissingAudio_);
+    using Action = ReselectionDecision::Action;
+    const std::weak_ptr<AVFRecordingEngine> weakEngine = this->engine();
+    switch (decision.action) {
+    case Action::nothing: break;
+    case Action::keepCurrent:
+        if (mayReapply)
+            engine.applyRecordingAudioFormat();
+        else
+            Log::recordingInfo("Audio format was not re-applied, as a recording is in progress");
+        configuration_->start(current->uniqueID);
+        break;
+    case Action::applySelection:
+        postToMain(weakEngine, [weakEngine] {
+            if (auto e = weakEngine.lock()) e->applyAudioCaptureDevice(true, true);
+        });
+        break;
+    case Action::applyFirstDevice:
+        engine.selectAudioCaptureDevice({CaptureFramework::avFoundation, decision.uniqueId, false, {}});
+        break;
+    case Action::reportRemoved: {
+        const bool recording = engine.isRecording();
+        engine.reportCaptureEvent({NDICaptureEvent::Kind::audioRemoved, {}, decision.uniqueId, recording});
+        // A lost microphone does not stop the recording.
+        postToMain(weak_from_this(), [this, weakEngine, reapply = decision.reapply] {
+            deselectAudioDevice();
+            auto e = weakEngine.lock();
+            if (!e) return;
+            e->resetAudioPreview();
+            e->resetAudioFormatSupport();
+            if (reapply) e->applyAudioCaptureDevice(true, true);
+        });
+        break;
+    }
+    }
+}
+
+std::shared_ptr<const CaptureDevice> AVFModel::currentVideoDevice() const { return videoInput_; }
+std::shared_ptr<const CaptureDevice> AVFModel::currentAudioDevice() const { return audioInput_; }
+
+bool AVFModel::hasActiveAudioDevice() const { return audioInput_ != nullptr; }
+
+std::optional<RecordingFrameworkDevice> AVFModel::discoveredVideoDevice(const VideoCaptureDevice& selection) const {
+    if (selection.framework != CaptureFramework::avFoundation) return std::nullopt;
+    for (const auto& entry : videoCaptureDevices_)
+        if (entry.device->uniqueID == selection.uniqueId) return RecordingFrameworkDevice{entry.device};
+    return std::nullopt;
+}
+
+std::optional<RecordingFrameworkDevice> AVFModel::discoveredAudioDevice(const AudioCaptureDevice& selection) const {
+    if (selection.framework != CaptureFramework::avFoundation) return std::nullopt;
+    for (const auto& entry : audioCaptureDevices_)
+        if (entry.device->uniqueID == selection.uniqueId) return RecordingFrameworkDevice{entry.device};
+    return std::nullopt;
+}
+
+void AVFModel::reportVideoSwitchFailed(const CaptureDevice& device) {
+    if (auto e = engine())
+        e->reportCaptureEvent({NDICaptureEvent::Kind::videoSwitchFailed, device.localizedName, device.uniqueID, false});
+}
+
+void AVFModel::reportAudioSwitchFailed(const CaptureDevice& device) {
+    if (auto e = engine())
+        e->reportCaptureEvent({NDICaptureEvent::Kind::audioSwitchFailed, device.localizedName, device.uniqueID, false});
+}
+
+CaptureResult<CaptureVideoDeviceUpdate, CaptureDeviceError>
+AVFModel::updateVideoDevice(const RecordingFrameworkDevice& device, const VideoFormat& format, bool force) {
+    const auto* requested = std::get_if<std::shared_ptr<const CaptureDevice>>(&device.device);
+    if (!requested || !*requested) return CaptureDeviceError::invalidFramework;
+    const auto& dev = *requested;
+    if (!force && videoInput_ == dev) return CaptureDeviceError::deviceAlreadySelected;
+    VideoDimensions size = format.resolution;
+    if (size.width == 0 && size.height == 0) size = {1280, 720};
+    const auto entry = std::find_if(videoCaptureDevices_.begin(), videoCaptureDevices_.end(),
+                                    [&](const auto& d) { return d.device->uniqueID == dev->uniqueID; });
+    if (entry == videoCaptureDevices_.end()) {
+        reportVideoSwitchFailed(*dev);
+        return CaptureDeviceError::failedToChangeDevice;
+    }
+    const auto resolved = resolveCaptureResolution(*entry, size);
+    const VideoDimensions resolution = resolved ? resolved->second : VideoDimensions{};
+    const auto failed = camera()->configure([&](brellow::CaptureConfiguration& c) {
+        return c.setVideoDevice(infoOf(*entry->device));
+    });
+    if (failed) {
+        reportVideoSwitchFailed(*dev);
+        return CaptureDeviceError::failedToChangeDevice;
+    }
+    videoInput_ = entry->device;
+    std::optional<VideoFormat> applied;
+    if (const auto match = matchingDeviceFormat(*entry, {resolution, format.frameRate})) {
+        const auto plan = frameDurations(match->first, match->second);
+        std::optional<double> rate;
+        if (plan.minimum && plan.minimum->value > 0) rate = double(plan.minimum->timescale) / double(plan.minimum->value);
+        brellow::CaptureVideoFormat wanted{match->first.resolution.width, match->first.resolution.height,
+                                           match->first.format.mediaSubtype, {}};
+        if (camera()->setVideoFormat(wanted, rate)) {
+            reportVideoSwitchFailed(*dev);
+            return CaptureDeviceError::failedToChangeDevice;
+        }
+        activeVideoFormat_ = match->first;
+        activeFrameDuration_ = plan.minimum;
+        applied = VideoFormat{resolution, plan.frameRate};
+    }
+    if (auto e = engine())
+        e->reportCaptureEvent({NDICaptureEvent::Kind::videoSwitched, dev->localizedName, dev->uniqueID, false});
+    return CaptureVideoDeviceUpdate{RecordingFrameworkDevice{videoInput_}, applied, std::nullopt};
+}
+
+CaptureResult<CaptureVideoFormatUpdate, VideoCaptureDeviceFormatError>
+AVFModel::applyVideoFormat(const VideoFormat& format) {
+    using Code = VideoCaptureDeviceFormatError::Code;
+    const auto e = engine();
+    if (!e || !videoInput_) return VideoCaptureDeviceFormatError{Code::noDeviceSelected, std::nullopt};
+    const auto selection = e->videoCaptureDevice();
+    const auto entry = std::find_if(videoCaptureDevices_.begin(), videoCaptureDevices_.end(), [&](const auto& d) {
+        return selection && d.device->uniqueID == selection->uniqueId;
+    });
+    if (entry == videoCaptureDevices_.end() || entry->device != videoInput_)
+        return VideoCaptureDeviceFormatError{Code::failedToChangeFormat, std::nullopt};
+    const auto resolved = resolveCaptureResolution(*entry, format.resolution);
+    const VideoDimensions resolution = resolved ? resolved->second : VideoDimensions{};
+    const auto match = matchingDeviceFormat(*entry, {resolution, format.frameRate});
+    if (!match) return VideoCaptureDeviceFormatError{Code::failedToChangeFormat, std::nullopt};
+    const auto plan = frameDurations(match->first, match->second);
+    const bool sameFormat = activeVideoFormat_ && activeVideoFormat_->format.mediaSubtype == match->first.format.mediaSubtype &&
+                            activeVideoFormat_->resolution == match->first.resolution;
+    if (sameFormat && (!plan.minimum || plan.minimum == activeFrameDuration_))
+        return VideoCaptureDeviceFormatError{Code::formatAlreadySelected, VideoFormat{resolution, plan.frameRate}};
+    std::optional<double> rate;
+    if (plan.minimum && plan.minimum->value > 0) rate = double(plan.minimum->timescale) / double(plan.minimum->value);
+    brellow::CaptureVideoFormat wanted{match->first.resolution.width, match->first.resolution.height,
+                                       match->first.format.mediaSubtype, {}};
+    if (camera()->setVideoFormat(wanted, rate))
+        return VideoCaptureDeviceFormatError{Code::failedToChangeFormat, std::nullopt};
+    activeVideoFormat_ = match->first;
+    if (plan.minimum) activeFrameDuration_ = plan.minimum;
+    return CaptureVideoFormatUpdate{RecordingFrameworkDevice{videoInput_}, resolution, plan.frameRate};
+}
+
+std::optional<AVFAudioDeviceFormat> AVFModel::chooseAudioFormat(const std::vector<AVFAudioDeviceFormat>& formats,
+                                                                const std::optional<AudioFormat>& requested,
+                                                                std::optional<double> fallbackSampleRate,
+                                                                RecordingAudioCodec codec) {
+    auto first = [&](auto&& test) -> std::optional<AVFAudioDeviceFormat> {
+        const auto found = std::find_if(formats.begin(), formats.end(), test);
+        if (found == formats.end()) return std::nullopt;
+        return *found;
+    };
+    if (requested) {
+        if (auto f = first([&](const auto& e) {
+                return e.sampleRate.rawValue == requested->sampleRate.rawValue &&
+                       e.bitDepth.depth == requested->bitDepth.depth && e.bitDepth.isFloat == requested->bitDepth.isFloat;
+            }))
+            return f;
+        if (auto f = first([&](const auto& e) { return e.sampleRate.rawValue == requested->sampleRate.rawValue; }))
+            return f;
+    }
+    if (fallbackSampleRate &&
+        SampleRate::standardRates(codec == RecordingAudioCodec::linearPCM).contains(SampleRate{*fallbackSampleRate})) {
+        if (auto f = first([&](const auto& e) { return e.sampleRate.rawValue == *fallbackSampleRate; })) return f;
+    }
+    return first([&](const auto& e) { return e.isPreferredForCodecs.contains(codec); });
+}
+
+CaptureResult<CaptureAudioDeviceUpdate, CaptureDeviceError>
+AVFModel::updateAudioDevice(const RecordingFrameworkDevice& device, const AudioDeviceRequest& request, bool force) {
+    const auto* requested = std::get_if<std::shared_ptr<const CaptureDevice>>(&device.device);
+    if (!requested || !*requested) return CaptureDeviceError::invalidFramework;
+    const auto& dev = *requested;
+    if (!force && audioInput_ == dev) return CaptureDeviceError::deviceAlreadySelected;
+    const auto entry = std::find_if(audioCaptureDevices_.begin(), audioCaptureDevices_.end(),
+                                    [&](const auto& d) { return d.device->uniqueID == dev->uniqueID; });
+    if (entry == audioCaptureDevices_.end()) {
+        reportAudioSwitchFailed(*dev);
+        return CaptureDeviceError::failedToChangeDevice;
+    }
+    configuration_->stop();
+    const auto failed = camera()->configure([&](brellow::CaptureConfiguration& c) {
+        return c.setAudioDevice(infoOf(*entry->device));
+    });
+    if (failed) {
+        reportAudioSwitchFailed(*dev);
+        return CaptureDeviceError::failedToChangeDevice;
+    }
+    audioInput_ = entry->device;
+    // The sound server resamples: the chosen format is what the engine is told.
+    const auto chosen = chooseAudioFormat(entry->formats, request.format, std::nullopt, request.codec);
+    activeAudioFormat_ = chosen;
+    configuration_->start(audioInput_->uniqueID);
+    if (auto e = engine())
+        e->reportCaptureEvent({NDICaptureEvent::Kind::audioSwitched, dev->localizedName, dev->uniqueID, false});
+    std::optional<AudioFormat> applied;
+    if (chosen) applied = AudioFormat{chosen->sampleRate, chosen->bitDepth};
+    return CaptureAudioDeviceUpdate{RecordingFrameworkDevice{audioInput_}, applied, std::nullopt};
+}
+
+CaptureResult<CaptureAudioFormatUpdate, AudioCaptureDeviceFormatError>
+AVFModel::applyAudioFormat(const std::optional<AudioFormat>& format, std::optional<double> fallbackSampleRate,
+                           RecordingAudioCodec codec) {
+    using Code = AudioCaptureDeviceFormatError::Code;
+    const auto e = engine();
+    if (!e || !audioInput_) return AudioCaptureDeviceFormatError{Code::noDeviceSelected, std::nullopt};
+    const auto selection = e->audioCaptureDevice();
+    const auto entry = std::find_if(audioCaptureDevices_.begin(), audioCaptureDevices_.end(), [&](const auto& d) {
+        return selection && d.device->uniqueID == selection->uniqueId;
+    });
+    if (entry == audioCaptureDevices_.end() || entry->device != audioInput_)
+        return AudioCaptureDeviceFormatError{Code::noDeviceSelected, std::nullopt};
+    const auto chosen = chooseAudioFormat(entry->formats, format, fallbackSampleRate, codec);
+    if (!chosen) return AudioCaptureDeviceFormatError{Code::failedToChangeFormat, std::nullopt};
+    const AudioFormat applied{chosen->sampleRate, chosen->bitDepth};
+    if (activeAudioFormat_ && activeAudioFormat_->sampleRate == chosen->sampleRate &&
+        activeAudioFormat_->bitDepth == chosen->bitDepth)
+        return AudioCaptureDeviceFormatError{Code::formatAlreadySelected, applied};
+    activeAudioFormat_ = chosen;
+    return CaptureAudioFormatUpdate{RecordingFrameworkDevice{audioInput_}, applied};
+}
+
+void AVFModel::audioCodecChanged(RecordingAudioCodec codec) {
+    const auto e = engine();
+    if (!e) return;
+    const auto selection = e->audioCaptureDevice();
+    const auto entry = std::find_if(audioCaptureDevices_.begin(), audioCaptureDevices_.end(), [&](const auto& d) {
+        return selection && d.device->uniqueID == selection->uniqueId;
+    });
+    if (entry == audioCaptureDevices_.end()) return;
+    const auto rates = SampleRate::standardRates(codec == RecordingAudioCodec::linearPCM);
+    if (audioInput_ && activeAudioFormat_ && rates.contains(activeAudioFormat_->sampleRate)) return;
+    e->applyDefaultAudioFormat(codec);
+}
+
+std::optional<double> AVFModel::clampToDeviceRange(double zoomFactor, const QString& deviceId) const {
+    const bool known = std::any_of(videoCaptureDevices_.begin(), videoCaptureDevices_.end(),
+                                   [&](const auto& d) { return d.device->uniqueID == deviceId; });
+    if (!known) return std::nullopt;
+    return std::clamp(zoomFactor, 1.0, 10.0);
+}
+
+void AVFModel::configureVideoCapture() {
+    auto weak = weak_from_this();
+    camera()->configure([&](brellow::CaptureConfiguration& c) -> std::optional<brellow::CaptureFailure> {
+        if (c.videoDataOutput || !c.videoInput) return std::nullopt;
+        // A failure leaves the source without an output.
+        c.setVideoOutput(
+            [weak](brellow::VideoSampleRef sample) {
+                if (auto self = weak.lock()) self->handOff(sample);
+            },
+            environment_.captureQueue);
+        return std::nullopt;
+    });
+}
+
+void AVFModel::configureAudioCapture() {
+    auto weak = weak_from_this();
+    camera()->configure([&](brellow::CaptureConfiguration& c) -> std::optional<brellow::CaptureFailure> {
+        if (c.audioDataOutput || !c.audioInput) return std::nullopt;
+        c.setAudioOutput(
+            [weak](brellow::AudioSampleRef sample, const std::vector<brellow::CaptureAudioChannel>&) {
+                if (auto self = weak.lock()) self->handOff(sample);
+            },
+            environment_.captureQueue);
+        return std::nullopt;
+    });
+}
+
+void AVFModel::deselectVideoDevice() {
+    if (camera_) {
+        camera_->configure([](brellow::CaptureConfiguration& c) -> std::optional<brellow::CaptureFailure> {
+            c.removeVideoInput();
+            c.removeVideoOutput();
+            return std::nullopt;
+        });
+    }
+    videoInput_.reset();
+    activeVideoFormat_.reset();
+    activeFrameDuration_.reset();
+}
+
+void AVFModel::deselectAudioDevice() {
+    if (camera_) {
+        camera_->configure([](brellow::CaptureConfiguration& c) -> std::optional<brellow::CaptureFailure> {
+            c.removeAudioInput();
+            c.removeAudioOutput();
+            return std::nullopt;
+        });
+    }
+    audioInput_.reset();
+    activeAudioFormat_.reset();
+}
+
+void AVFModel::handOff(const std::shared_ptr<const brellow::VideoSample>& sample) {
+    const auto e = engine();
+    if (!e) return;
+    const auto format = pixelFormatOf(sample->mediaSubType);
+    if (sample->hostTimeNanoseconds == 0 || !format) {
+        e->recordRejectedFrame();
+        return;
+    }
+    std::shared_ptr<PixelBuffer> buffer = PixelBuffer::make(sample->width, sample->height, *format);
+    if (!buffer || buffer->planeCount() != static_cast<int>(sample->planes.size())) {
+        e->recordRejectedFrame();
+        return;
+    }
+    for (int p = 0; p < buffer->planeCount(); ++p) {
+        const auto& from = sample->planes[static_cast<std::size_t>(p)];
+        const auto& to = buffer->plane(p);
+        // Bounded by both sides, and by the bytes the sample really holds.
+        const std::int64_t rowBytes = std::min({from.rowBytes, to.rowBytes, from.stride});
+        std::int64_t rows = std::min(from.rows, to.rows);
+        if (from.stride > 0) rows = std::min<std::int64_t>(rows, std::int64_t(from.bytes.size()) / from.stride);
+        for (std::int64_t row = 0; row < rows; ++row)
+            std::memcpy(to.data + row * to.stride, from.bytes.data() + row * from.stride, static_cast<std::size_t>(rowBytes));
+    }
+    auto out = std::make_shared<VideoSampleBuffer>();
+    out->pixelBuffer = std::move(buffer);
+    out->presentationTimeStamp = {sample->hostTimeNanoseconds, nanosecondTimescale};
+    out->duration = {sample->durationNanoseconds, nanosecondTimescale};
+    e->processVideoSampleBuffer(out);
+}
+
+void AVFModel::handOff(const std::shared_ptr<const brellow::AudioSample>& sample) {
+    const auto e = engine();
+    if (!e) return;
+    const auto& d = sample->description;
+    auto out = std::make_shared<AudioSampleBuffer>();
+    AudioStreamBasicDescription format;
+    format.sampleRate = d.sampleRate;
+    format.formatFlags = d.formatFlags;
+    format.bytesPerFrame = d.bytesPerFrame;
+    format.channelsPerFrame = d.channelsPerFrame;
+    format.bitsPerChannel = d.bitsPerChannel;
+    format.bytesPerPacket = d.bytesPerPacket;
+    format.framesPerPacket = d.framesPerPacket ? d.framesPerPacket : 1;
+    out->format = format;
+    out->sampleCount = sample->frameCount;
+    std::vector<std::byte> bytes(sample->bytes.size());
+    if (!bytes.empty()) std::memcpy(bytes.data(), sample->bytes.data(), bytes.size());
+    out->buffers.push_back(std::move(bytes));
+    out->channelsPerBuffer.push_back(d.channelsPerFrame);
+    AudioSampleTiming timing;
+    timing.presentationTimeStamp = {sample->hostTimeNanoseconds, nanosecondTimescale};
+    timing.duration = {sample->frameCount, static_cast<std::int32_t>(d.sampleRate)};
+    out->timing.push_back(timing);
+    e->processAudioSampleBuffer(out);
+}
+
+} // namespace kestrin

@@ -1,0 +1,300 @@
+// The camera and sound-server source on the real layers: the synthetic
+// camera, the test sound server's pipe sources and the engine's intake.
+#include "models/capture/AVFModel.h"
+
+#include "brellow/CaptureSession.h"
+#include "foundation/SerialQueue.h"
+#include "models/recording/CaptureSourceEngine.h"
+#include "models/recording/RecordingIntake.h"
+#include "models/recording/RecordingModel.h"
+#include "platform/SyntheticCamera.h"
+#include "support/Fixtures.h"
+#include "support/TestSoundServer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <mutex>
+
+namespace kestrin {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Sees every sample on its way into the intake.
+class WatchedEngine : public CaptureSourceEngine {
+public:
+    using CaptureSourceEngine::CaptureSourceEngine;
+    void processVideoSampleBuffer(const VideoSampleBufferRef& buffer) override {
+        {
+            std::lock_guard guard(lock);
+            videoTimes.push_back(buffer->presentationTimeStamp.value);
+            onQueue = onQueue && videoCaptureQueue()->isCurrent();
+        }
+        CaptureSourceEngine::processVideoSampleBuffer(buffer);
+    }
+    void processAudioSampleBuffer(const AudioSampleBufferRef& buffer) override {
+        {
+            std::lock_guard guard(lock);
+            audioBuffers.push_back(buffer);
+            onQueue = onQueue && videoCaptureQueue()->isCurrent();
+        }
+        CaptureSourceEngine::processAudioSampleBuffer(buffer);
+    }
+    std::size_t videoCount() {
+        std::lock_guard guard(lock);
+        return videoTimes.size();
+    }
+    std::size_t audioCount() {
+        std::lock_guard guard(lock);
+        return audioBuffers.size();
+    }
+    std::mutex lock;
+    std::vector<std::int64_t> videoTimes;
+    std::vector<AudioSampleBufferRef> audioBuffers;
+    bool onQueue = true;
+};
+
+// Rate changes the test makes itself; pipe sources keep their rate.
+struct ScriptedRates : AudioDeviceRates {
+    std::map<Token, std::pair<QString, Observer>> observers;
+    Token next = 1;
+    std::vector<Device> inputDevices() override {
+        return {{"kestrin_44k_2ch", 44100}, {"kestrin_48k_1ch", 48000}, {"kestrin_96k_8ch", 96000}};
+    }
+    Token observeSampleRate(const QString& uid, Observer observer) override {
+        observers[next] = {uid, std::move(observer)};
+        return next++;
+    }
+    void removeObserver(Token token) override { observers.erase(token); }
+    void change(const QString& uid, double rate) {
+        for (const auto& [token, entry] : observers)
+            if (entry.first == uid) entry.second(uid, rate);
+    }
+};
+
+class AVFModelTest : public ::testing::Test {
+protected:
+    static constexpr const char* graph = "testsrc2=size=640x360:rate=30,format=nv12";
+
+    void SetUp() override {
+        ASSERT_FALSE(test::TestSoundServer::directory().empty()) << "the test sound server is not running";
+        setenv(SyntheticCamera::environmentVariable, graph, 1);
+        AVFModel::Environment environment;
+        environment.catalog = std::make_shared<SystemCaptureDeviceCatalog>();
+        environment.makeCamera = [] { return std::make_shared<brellow::CaptureSession>(); };
+        environment.rates = rates;
+        environment.captureQueue = videoCaptureQueue();
+        environment.refreshInterval = 50ms;
+        source = AVFModel::make(std::move(environment));
+        engine = std::make_shared<WatchedEngine>(model);
+        engine->setSource(source);
+        source->setRecordingModel(engine);
+    }
+    void TearDown() override {
+        source.reset();
+        unsetenv(SyntheticCamera::environmentVariable);
+    }
+    const DiscoveredAVFVideoDevice* synthetic() const {
+        for (const auto& d : source->videoCaptureDevices())
+            if (d.device->uniqueID == SyntheticCamera::uniqueId) return &d;
+        return nullptr;
+    }
+    std::size_t eventsOf(NDICaptureEvent::Kind kind, const QString& id) const {
+        std::size_t n = 0;
+        for (const auto& e : engine->events()) n += e.kind == kind && e.uniqueId == id;
+        return n;
+    }
+
+    std::shared_ptr<ScriptedRates> rates = std::make_shared<ScriptedRates>();
+    RecordingModel model;
+    std::shared_ptr<WatchedEngine> engine;
+    std::shared_ptr<AVFModel> source;
+};
+
+TEST_F(AVFModelTest, TheSyntheticCameraIsListedWithItsFormatAndThePreferredOneIsApplied) {
+    engine->setVideoFormat({{640, 360}, std::nullopt});
+    source->refreshCaptureDevices(false);
+    const auto* camera = synthetic();
+    ASSERT_NE(camera, nullptr);
+    ASSERT_EQ(camera->formats.size(), 1u);
+    EXPECT_EQ(camera->formats[0].resolution, (VideoDimensions{640, 360}));
+    EXPECT_EQ(fourCharCodeText(camera->formats[0].format.mediaSubtype), "'420v'");
+    EXPECT_TRUE(camera->formats[0].isPreferred);
+    const bool published = std::any_of(engine->videoDevices().begin(), engine->videoDevices().end(),
+                                       [](const auto& d) { return d.device.uniqueId == SyntheticCamera::uniqueId; });
+    EXPECT_TRUE(published);
+
+    // The refresh took the first camera for the empty selection.
+    ASSERT_TRUE(engine->videoCaptureDevice());
+    EXPECT_EQ(engine->videoCaptureDevice()->uniqueId, SyntheticCamera::uniqueId);
+    // No rate asked for: the size's preferred format with its preferred range.
+    const auto result = source->updateVideoDevice(RecordingFrameworkDevice{camera->device}, {{640, 360}, std::nullopt}, true);
+    const auto* update = std::get_if<CaptureVideoDeviceUpdate>(&result);
+    ASSERT_NE(update, nullptr);
+    ASSERT_TRUE(update->format && update->format->frameRate);
+    EXPECT_EQ(update->format->resolution, (VideoDimensions{640, 360}));
+    EXPECT_EQ(update->format->frameRate->label(), "30 fps");
+    EXPECT_EQ(eventsOf(NDICaptureEvent::Kind::videoSwitched, SyntheticCamera::uniqueId), 2u);
+    const auto inForce = source->applyVideoFormat({{640, 360}, std::nullopt});
+    ASSERT_TRUE(std::holds_alternative<VideoCaptureDeviceFormatError>(inForce));
+    EXPECT_EQ(std::get<VideoCaptureDeviceFormatError>(inForce).code,
+              VideoCaptureDeviceFormatError::Code::formatAlreadySelected);
+
+    // The same device again, unforced, changes nothing.
+    const auto again = source->updateVideoDevice(RecordingFrameworkDevice{camera->device}, {{640, 360}, std::nullopt}, false);
+    EXPECT_EQ(std::get_if<CaptureDeviceError>(&again) ? *std::get_if<CaptureDeviceError>(&again)
+                                                      : CaptureDeviceError::invalidFramework,
+              CaptureDeviceError::deviceAlreadySelected);
+}
+
+TEST_F(AVFModelTest, AFormatOfAnotherSourceOrOfAnUnknownDeviceIsRefused) {
+    // Another source's camera is selected: the refresh leaves the session empty.
+    engine->selectVideoCaptureDevice({CaptureFramework::ndi, "elsewhere", false, {}});
+    source->refreshCaptureDevices(false);
+    const auto ndi = source->updateVideoDevice(RecordingFrameworkDevice{NDISource{"x", "x", std::nullopt}}, {}, false);
+    EXPECT_EQ(std::get<CaptureDeviceError>(ndi), CaptureDeviceError::invalidFramework);
+    auto stranger = std::make_shared<CaptureDevice>();
+    stranger->uniqueID = "nowhere";
+    stranger->localizedName = "Nowhere";
+    const auto unknown = source->updateVideoDevice(RecordingFrameworkDevice{stranger}, {}, false);
+    EXPECT_EQ(std::get<CaptureDeviceError>(unknown), CaptureDeviceError::failedToChangeDevice);
+    EXPECT_EQ(eventsOf(NDICaptureEvent::Kind::videoSwitchFailed, "nowhere"), 1u);
+    EXPECT_EQ(std::get<VideoCaptureDeviceFormatError>(source->applyVideoFormat({{640, 360}, std::nullopt})).code,
+              VideoCaptureDeviceFormatError::Code::noDeviceSelected);
+    EXPECT_FALSE(source->discoveredVideoDevice({CaptureFramework::ndi, SyntheticCamera::uniqueId, false, {}}));
+    EXPECT_FALSE(source->discoveredVideoDevice({CaptureFramework::avFoundation, "nowhere", false, {}}));
+}
+
+TEST_F(AVFModelTest, AnEmptySelectionTakesTheFirstCameraAndItsFramesReachTheIntakeAtTheGraphsRate) {
+    engine->setVideoFormat({{640, 360}, std::nullopt});
+    source->start();
+    // Nothing was chosen: the first camera (the synthetic one, on a machine without cameras) is.
+    ASSERT_TRUE(engine->videoCaptureDevice());
+    EXPECT_EQ(engine->videoCaptureDevice()->uniqueId, SyntheticCamera::uniqueId);
+    ASSERT_TRUE(test::spinUntil([&] { return engine->videoCount() >= 12; }, 5s));
+    ASSERT_TRUE(test::spinUntil([&] { return model.intake().frameSize().has_value(); }, 2s));
+    EXPECT_EQ(*model.intake().frameSize(), (std::pair<std::int32_t, std::int32_t>{640, 360}));
+    source->stop();
+    source->deselectVideoDevice();
+    std::lock_guard guard(engine->lock);
+    EXPECT_TRUE(engine->onQueue);
+    for (std::size_t i = 1; i < engine->videoTimes.size(); ++i) {
+        const std::int64_t step = engine->videoTimes[i] - engine->videoTimes[i - 1];
+        EXPECT_NEAR(double(step), 1e9 / 30, 1000.0) << "frame " << i;
+    }
+}
+
+TEST_F(AVFModelTest, SoundServerBuffersReachTheIntakeWithRisingTimes) {
+    source->refreshCaptureDevices(false);
+    engine->selectAudioCaptureDevice({CaptureFramework::avFoundation, "kestrin_48k_1ch", false, {}});
+    ASSERT_TRUE(source->hasActiveAudioDevice());
+    EXPECT_EQ(eventsOf(NDICaptureEvent::Kind::audioSwitched, "kestrin_48k_1ch"), 1u);
+    source->camera()->start();
+    const auto tone = test::TestSoundServer::tone(2, 1, 48000, 0.5, {0.5});
+    ASSERT_TRUE(test::TestSoundServer::feed("kestrin_48k_1ch", tone));
+    ASSERT_TRUE(test::spinUntil([&] { return engine->audioCount() >= 3; }, 5s));
+    ASSERT_TRUE(test::spinUntil([&] { return model.intake().audioInput().has_value(); }, 2s));
+    EXPECT_EQ(model.intake().audioInput()->sampleRate, 48000);
+    EXPECT_EQ(model.intake().audioInput()->channels, 1u);
+    source->deselectAudioDevice();
+    std::lock_guard guard(engine->lock);
+    EXPECT_TRUE(engine->onQueue);
+    std::int16_t peak = 0;
+    for (std::size_t i = 0; i < engine->audioBuffers.size(); ++i) {
+        const auto& b = engine->audioBuffers[i];
+        if (i > 0) {
+            EXPECT_GT(b->timing[0].presentationTimeStamp.value,
+                      engine->audioBuffers[i - 1]->timing[0].presentationTimeStamp.value);
+        }
+        const auto& bytes = b->buffers[0];
+        for (std::size_t s = 0; s + 1 < bytes.size(); s += 2) {
+            const auto v = static_cast<std::int16_t>(std::to_integer<int>(bytes[s]) | (std::to_integer<int>(bytes[s + 1]) << 8));
+            peak = std::max<std::int16_t>(peak, static_cast<std::int16_t>(std::abs(v)));
+        }
+    }
+    // Half of full scale, as fed.
+    EXPECT_NEAR(peak, 16384, 400);
+}
+
+TEST_F(AVFModelTest, UnloadingTheSelectedSourceReportsItsRemovalOnce) {
+    const auto module = test::TestSoundServer::loadPipeSource("kestrin_avf_gone", "s16le", 48000, 2);
+    ASSERT_TRUE(module);
+    source->start();
+    engine->selectAudioCaptureDevice({CaptureFramework::avFoundation, "kestrin_avf_gone", false, {}});
+    ASSERT_TRUE(source->hasActiveAudioDevice());
+    source->configureAudioCapture();
+    ASSERT_TRUE(test::TestSoundServer::unloadModule(*module));
+    ASSERT_TRUE(test::spinUntil([&] { return eventsOf(NDICaptureEvent::Kind::audioRemoved, "kestrin_avf_gone") > 0; }, 5s));
+    test::spinUntil([&] { return !source->hasActiveAudioDevice(); }, 2s);
+    EXPECT_FALSE(source->hasActiveAudioDevice());
+    // Another refresh while it is still gone stays quiet.
+    source->refreshCaptureDevices(true);
+    test::spinFor(100ms);
+    EXPECT_EQ(eventsOf(NDICaptureEvent::Kind::audioRemoved, "kestrin_avf_gone"), 1u);
+    source->stop();
+}
+
+TEST_F(AVFModelTest, OneRateChangeGivesOneReapplyEvenAfterSwitchingTwice) {
+    source->refreshCaptureDevices(false);
+    engine->selectAudioCaptureDevice({CaptureFramework::avFoundation, "kestrin_44k_2ch", false, {}});
+    // Applied again, forced: the observation must not be doubled.
+    engine->applyAudioCaptureDevice(true, true);
+    ASSERT_TRUE(source->configuration().isObserving());
+    const int before = engine->audioFormatApplications();
+    rates->change("kestrin_44k_2ch", 48000);
+    test::spinFor(50ms);
+    EXPECT_EQ(engine->audioFormatApplications() - before, 1);
+    source->deselectAudioDevice();
+}
+
+TEST_F(AVFModelTest, ABurstOfDeviceNoticesGivesOneRefreshThatTakesEveryDisconnectedId) {
+    source->refreshCaptureDevices(false);
+    const auto before = source->refreshCount();
+    source->deviceDisconnected("mic-a");
+    source->deviceDisconnected("mic-b");
+    source->deviceConnected();
+    test::spinFor(20ms);
+    EXPECT_EQ(source->disconnectedDeviceIds(), (std::set<QString>{"mic-a", "mic-b"}));
+    ASSERT_TRUE(test::spinUntil([&] { return source->refreshCount() > before; }, 2s));
+    test::spinFor(150ms);
+    EXPECT_EQ(source->refreshCount() - before, 1);
+    EXPECT_TRUE(source->disconnectedDeviceIds().empty());
+}
+
+struct AudioChoice {
+    const char* name;
+    std::optional<AudioFormat> requested;
+    std::optional<double> fallback;
+    RecordingAudioCodec codec;
+    double rate;
+    BitDepth depth;
+};
+
+TEST(AVFAudioFormatChoiceTest, RequestThenRateThenFallbackThenTheCodecsPreferredFormat) {
+    const std::vector<AVFAudioDeviceFormat> formats = {
+        {{}, {44100}, {32, true}, {}},
+        {{}, {48000}, {32, true}, {RecordingAudioCodec::aac}},
+        {{}, {96000}, {24, false}, {RecordingAudioCodec::linearPCM}},
+        {{}, {96000}, {16, false}, {}},
+    };
+    const std::vector<AudioChoice> cases = {
+        {"exact request", AudioFormat{{96000}, {16, false}}, std::nullopt, RecordingAudioCodec::aac, 96000, {16, false}},
+        {"rate of the request", AudioFormat{{48000}, {24, false}}, std::nullopt, RecordingAudioCodec::aac, 48000, {32, true}},
+        {"fallback outside the codec's rates", std::nullopt, 96000, RecordingAudioCodec::aac, 48000, {32, true}},
+        {"fallback inside the codec's rates", std::nullopt, 96000, RecordingAudioCodec::linearPCM, 96000, {24, false}},
+        {"fallback the device lacks", std::nullopt, 16000, RecordingAudioCodec::aac, 48000, {32, true}},
+    };
+    for (const auto& c : cases) {
+        const auto chosen = AVFModel::chooseAudioFormat(formats, c.requested, c.fallback, c.codec);
+        ASSERT_TRUE(chosen) << c.name;
+        EXPECT_EQ(chosen->sampleRate.rawValue, c.rate) << c.name;
+        EXPECT_EQ(chosen->bitDepth, c.depth) << c.name;
+    }
+    EXPECT_FALSE(AVFModel::chooseAudioFormat({{{}, {44100}, {16, false}, {}}}, std::nullopt, std::nullopt,
+                                             RecordingAudioCodec::aac));
+}
+
+} // namespace
+} // namespace kestrin
