@@ -309,6 +309,11 @@ TEST_F(RecordingEndToEndTest, AFillingDiskEndsTheRecordingWithAPlayableFile) {
     const auto times = videoPacketTimes(path);
     ASSERT_FALSE(times.empty());
     EXPECT_NEAR(times.back(), filledAfter, 1.0 + 0.3);
+    // Finished: decoding it to the end meets no cut-off fragment.
+    const auto decoded = test::runProgram(
+        {"sh", "-c", "ffmpeg -nostdin -v error -i '" + path.toStdString() + "' -f null - 2>&1"}, 60s);
+    EXPECT_EQ(decoded.exitCode, 0);
+    EXPECT_EQ(decoded.output, "");
     EXPECT_GT(times.back(), 1.0);
     bool toldWhy = false;
     for (const auto& event : events.events())
