@@ -205,6 +205,24 @@ TEST_F(PortableSettingsLoad, PlainOlderShowIsReadAndCopiedAsideBeforeTheFirstSea
 namespace kestrin {
 namespace {
 
+// A refusal takes a fraction of a second and a few megabytes; the race- and
+// memory-checked builds run the parser many times slower and keep freed
+// memory in quarantine, yet an unbounded parse still breaks both limits.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+#define KESTRIN_CHECKED_BUILD 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
+#define KESTRIN_CHECKED_BUILD 1
+#endif
+#endif
+#ifdef KESTRIN_CHECKED_BUILD
+constexpr std::chrono::seconds refusalTime{20};
+constexpr long refusalKilobytes = 512 * 1024;
+#else
+constexpr std::chrono::seconds refusalTime{1};
+constexpr long refusalKilobytes = 64 * 1024;
+#endif
+
 long residentKilobytes() {
     std::ifstream status("/proc/self/status");
     std::string line;
@@ -245,8 +263,8 @@ TEST_F(PortableSettingsLoad, HostileShowFilesAreRefusedQuicklyInLittleMemoryAndK
         const long before = residentKilobytes();
         const auto started = std::chrono::steady_clock::now();
         auto document = load();
-        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
-        EXPECT_LT(residentKilobytes() - before, 64 * 1024);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, refusalTime);
+        EXPECT_LT(residentKilobytes() - before, refusalKilobytes);
         ASSERT_NE(document, nullptr);
         EXPECT_EQ(document->compositions().size(), 3u);
         EXPECT_EQ(files.namesStartingWith(files.portable(), "PortableSettings.dat.unreadable-").size(), 1u);
