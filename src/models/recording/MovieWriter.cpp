@@ -164,6 +164,15 @@ struct MovieWriter::Encoder {
     std::optional<std::int64_t> audioFirstSample;
     bool headerWritten = false;
     int* fdSlot = nullptr;
+    // Where the last fully written fragment ends; a failed write (a full
+    // disk) is cut back to it, so the movie ends on a whole fragment.
+    std::int64_t wholeEnd = 0;
+
+    void noteWholeEnd() {
+        if (format->pb->error) return;
+        const off_t here = ::lseek(*fdSlot, 0, SEEK_CUR);
+        if (here >= 0) wholeEnd = here;
+    }
 
     ~Encoder() {
         if (fifo) av_audio_fifo_free(fifo);
@@ -199,6 +208,8 @@ struct MovieWriter::Encoder {
             if (result < 0) return result;
             // Into the kernel at once: a killed process keeps every fragment written so far.
             avio_flush(format->pb);
+            if (format->pb->error) return format->pb->error;
+            noteWholeEnd();
         }
     }
 
@@ -394,6 +405,7 @@ std::optional<QString> MovieWriter::start(MediaTime startTime, FailureHandler fa
     av_dict_free(&muxOptions);
     if (result < 0) return fail(QStringLiteral("The movie file could not be started"), result);
     avio_flush(encoder->format->pb);
+    encoder->noteWholeEnd();
     encoder->headerWritten = true;
 
     {
@@ -690,9 +702,17 @@ MovieWriter::StopOutcome MovieWriter::stopRecording() {
         if (result >= 0) result = e.encode(e.video, e.videoStream, nullptr);
         if (result >= 0) result = av_write_trailer(e.format);
         if (result >= 0) avio_flush(e.format->pb);
+        if (result >= 0 && e.format->pb->error) result = e.format->pb->error;
         if (result < 0) error = avError(result);
     }
+    const std::int64_t wholeEnd = e.wholeEnd;
     encoder_.reset();
+    if (fd_ >= 0 && error && wholeEnd > 0) {
+        // Drops the cut-off fragment a failed write left behind; the file
+        // then ends where the last whole fragment does, and still plays.
+        // Should the cut fail, the file stays readable up to the cut-off part.
+        [[maybe_unused]] const int cut = ::ftruncate(fd_, static_cast<off_t>(wholeEnd));
+    }
     if (fd_ >= 0) {
         if (::fsync(fd_) != 0 && !error) error = QString::fromLocal8Bit(std::strerror(errno));
         if (::close(fd_) != 0 && !error) error = QString::fromLocal8Bit(std::strerror(errno));

@@ -28,6 +28,8 @@
 
 namespace kestrin {
 
+class StoredFileWriter;
+
 class Composition;
 class CompositionModel;
 class ActionsSettingsTarget;
@@ -229,6 +231,9 @@ public:
     std::optional<std::string> writeVersionAndEncode();
     // Seals and replaces the settings file; persist queue.
     static bool writeSealedSettingsFile(const std::filesystem::path& supportDirectory, const std::string& bytes);
+    // The last save did not reach the disk (full, read-only); the next save
+    // writes the whole document again.
+    bool unsavedOnDisk() const { return unsavedOnDisk_; }
     static std::shared_ptr<SerialQueue> persistQueue();
 
     // ---- Document files ----
@@ -287,6 +292,11 @@ private:
     std::weak_ptr<Composition> liveComposition_;
     std::filesystem::path supportDirectory_;
     bool versionWritten_ = false;
+    // Made here, then used only on the persist queue: reports a failing
+    // episode once.
+    std::shared_ptr<StoredFileWriter> persistWriter_;
+    std::shared_ptr<StoredFileWriter> persistWriter();
+    bool unsavedOnDisk_ = false;
 };
 
 } // namespace kestrin

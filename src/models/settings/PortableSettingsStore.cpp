@@ -9,6 +9,7 @@
 #include "foundation/Debouncer.h"
 #include "foundation/EventStore.h"
 #include "foundation/Log.h"
+#include "foundation/MainQueue.h"
 #include "foundation/SerialQueue.h"
 #include "foundation/StoredFile.h"
 
@@ -189,28 +190,48 @@ std::optional<std::string> PortableSettings::writeVersionAndEncode() {
     }
 }
 
-bool PortableSettings::writeSealedSettingsFile(const fs::path& support, const std::string& bytes) {
+namespace {
+
+// Seals and replaces the settings file through the writer; persist queue.
+bool writeSealed(StoredFileWriter& writer, const fs::path& support, const std::string& bytes) {
     try {
         const auto sealed = sealmere::Waveform::seal(bytesOf(bytes));
         backUpLegacySettingsFile(settingsFile(support), legacyFile(support));
-        if (auto failure = storedfile::writeAtomically(
-                settingsFile(support), std::string_view(reinterpret_cast<const char*>(sealed.data()), sealed.size()))) {
-            Log::portableSettingsWriteFailed(*failure);
-            return false;
-        }
-        return true;
+        return writer.write(std::string_view(reinterpret_cast<const char*>(sealed.data()), sealed.size()));
     } catch (const std::exception& error) {
         Log::portableSettingsWriteFailed(error.what());
         return false;
     }
 }
 
+void reportWriteFailure(const std::string& reason) {
+    Log::portableSettingsWriteFailed(reason);
+    postEvent(AppEventSeverity::error, AppEventCategory::system,
+              LocalizedStringResource{"EVENT_MESSAGE_SYSTEM_FILE_WRITE_FAILED", QStringLiteral("%@%@"),
+                                      {QString::fromUtf8(settingsFileName), QString::fromStdString(Log::escaped(reason))}});
+}
+
+} // namespace
+
+bool PortableSettings::writeSealedSettingsFile(const fs::path& support, const std::string& bytes) {
+    StoredFileWriter writer(settingsFile(support), [](const std::string& reason) { Log::portableSettingsWriteFailed(reason); });
+    return writeSealed(writer, support, bytes);
+}
+
+std::shared_ptr<StoredFileWriter> PortableSettings::persistWriter() {
+    if (!persistWriter_ || persistWriter_->target() != settingsFile(supportDirectory_))
+        persistWriter_ = std::make_shared<StoredFileWriter>(settingsFile(supportDirectory_), reportWriteFailure);
+    return persistWriter_;
+}
+
 void PortableSettings::save() {
     // A debounced save that comes due while a show loads is dropped.
     if (loadingShow_ || persistenceSuppressed_) return;
     if (auto bytes = writeVersionAndEncode()) {
-        persistQueue()->async([support = supportDirectory_, bytes = std::move(*bytes)] {
-            writeSealedSettingsFile(support, bytes);
+        persistQueue()->async([support = supportDirectory_, bytes = std::move(*bytes), writer = persistWriter(),
+                               self = QPointer<PortableSettings>(this)] {
+            const bool written = writeSealed(*writer, support, bytes);
+            postToMain(self, [self, written] { self->unsavedOnDisk_ = !written; });
         });
     }
     if (saveHandler_) saveHandler_();
@@ -221,10 +242,12 @@ bool PortableSettings::saveNow() {
     persistDebouncer_->cancel();
     auto bytes = writeVersionAndEncode();
     bool written = !supportDirectory_.empty() && bytes.has_value();
+    const auto writer = bytes ? persistWriter() : nullptr;
     // Waits for every write queued before this one, then writes.
     persistQueue()->sync([&] {
-        if (bytes) written = writeSealedSettingsFile(supportDirectory_, *bytes);
+        if (bytes) written = writeSealed(*writer, supportDirectory_, *bytes);
     });
+    if (bytes) unsavedOnDisk_ = !written;
     return written;
 }
 

@@ -8,6 +8,8 @@
 #include "support/ChildProcess.h"
 #include "support/Fixtures.h"
 #include "support/TestCaptureSource.h"
+#include "support/SmallDisk.h"
+#include "foundation/EventStore.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -260,6 +262,64 @@ TEST_F(RecordingEndToEndTest, KillDuringARecordingLeavesAReadableFile) {
     const double duration = QByteArray::fromStdString(info["format"].value("duration", "0")).toDouble();
     EXPECT_GE(duration, 18.0);
     EXPECT_GE(QByteArray::fromStdString((*video)["nb_read_frames"].get<std::string>()).toInt(), 18 * 30 * 9 / 10);
+}
+
+} // namespace
+} // namespace kestrin
+
+namespace kestrin {
+namespace {
+
+// The recording folder on a volume of a few megabytes: the recording ends on
+// its own when the volume fills, and what was written still plays.
+TEST_F(RecordingEndToEndTest, AFillingDiskEndsTheRecordingWithAPlayableFile) {
+    const auto desktop = folder() / "Desktop";
+    test::SmallDisk disk(6 * 1024 * 1024, desktop);
+    ASSERT_TRUE(disk.mounted()) << disk.error();
+    // Another stored file on the same volume is left as it was.
+    const std::string neighbour = "{\"kept\":true}";
+    std::ofstream(desktop / "neighbour.json", std::ios::binary) << neighbour;
+
+    EventStore events;
+    EventStore::install(&events);
+    RecordingModel model;
+    model.setActiveVideoFrameRate(std::pair{30, 1});
+    Recording settings;
+    settings.videoCodec = RecordingVideoCodec::proRes422;
+    settings.audioCodec = RecordingAudioCodec::linearPCM;
+    model.setRecordingSettings(settings);
+    LiveInputs inputs(model, kGraph);
+    ASSERT_TRUE(inputs.started());
+    ASSERT_TRUE(test::spinUntil([&] { return model.intake().hasCompositedFrame() && model.intake().audioInput(); }));
+    model.toggleRecording(RecordActionSource::user);
+    ASSERT_TRUE(test::spinUntil([&] { return model.recordButtonState() == RecordButtonState::started; }));
+    const auto started = std::chrono::steady_clock::now();
+    const auto writer = model.movieWriter();
+    ASSERT_NE(writer, nullptr);
+    const QString path = writer->path();
+    ASSERT_TRUE(test::spinUntil([&] { return model.movieWriter() != writer; }, 60s));
+    const double filledAfter = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    // A restart onto the full volume must not leave a recording running.
+    ASSERT_TRUE(test::spinUntil([&] { return model.recordButtonState() == RecordButtonState::stopped; }, 20s));
+    EventStore::install(nullptr);
+
+    const auto info = probe(path);
+    const auto* video = stream(info, "video");
+    ASSERT_TRUE(video) << "ffprobe cannot read " << path.toStdString();
+    const auto times = videoPacketTimes(path);
+    ASSERT_FALSE(times.empty());
+    EXPECT_NEAR(times.back(), filledAfter, 1.0 + 0.3);
+    // Finished: decoding it to the end meets no cut-off fragment.
+    const auto decoded = test::runProgram(
+        {"sh", "-c", "ffmpeg -nostdin -v error -i '" + path.toStdString() + "' -f null - 2>&1"}, 60s);
+    EXPECT_EQ(decoded.exitCode, 0);
+    EXPECT_EQ(decoded.output, "");
+    EXPECT_GT(times.back(), 1.0);
+    bool toldWhy = false;
+    for (const auto& event : events.events())
+        if (event.category == AppEventCategory::recording && event.severity == AppEventSeverity::error) toldWhy = true;
+    EXPECT_TRUE(toldWhy);
+    EXPECT_EQ(test::readText(desktop / "neighbour.json"), neighbour);
 }
 
 } // namespace

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
+
 namespace kestrin {
 namespace {
 
@@ -194,6 +197,79 @@ TEST_F(PortableSettingsLoad, PlainOlderShowIsReadAndCopiedAsideBeforeTheFirstSea
     fs::remove(files.legacy());
     ASSERT_TRUE(document->saveNow());
     EXPECT_FALSE(fs::exists(files.legacy()));
+}
+
+} // namespace
+} // namespace kestrin
+
+namespace kestrin {
+namespace {
+
+// A refusal takes a fraction of a second and a few megabytes; the race- and
+// memory-checked builds run the parser many times slower and keep freed
+// memory in quarantine, yet an unbounded parse still breaks both limits.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+#define KESTRIN_CHECKED_BUILD 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
+#define KESTRIN_CHECKED_BUILD 1
+#endif
+#endif
+#ifdef KESTRIN_CHECKED_BUILD
+constexpr std::chrono::seconds refusalTime{20};
+constexpr long refusalKilobytes = 512 * 1024;
+#else
+constexpr std::chrono::seconds refusalTime{1};
+constexpr long refusalKilobytes = 64 * 1024;
+#endif
+
+long residentKilobytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
+}
+
+TEST_F(PortableSettingsLoad, HostileShowFilesAreRefusedQuicklyInLittleMemoryAndKeptAside) {
+    const std::string nested(100'000, '[');
+    std::string nuls = "{\"deviceInfo\":\"";
+    nuls += std::string(1000, '\0');
+    nuls += "\"}";
+    const std::string hugeString = "[\"" + std::string(15 * 1024 * 1024, 'a') + "\"]";
+    struct Case {
+        const char* name;
+        std::function<void(std::ofstream&)> write;
+    };
+    const std::vector<Case> cases{
+        {"200 MB of [", [](std::ofstream& out) {
+             const std::string chunk(1024 * 1024, '[');
+             for (int i = 0; i < 200; ++i) out << chunk;
+         }},
+        {"deep nesting", [&](std::ofstream& out) { out << nested; }},
+        {"deep nesting, sealed", [&](std::ofstream& out) { out << SettingsFolder::sealed(nested); }},
+        {"NUL bytes", [&](std::ofstream& out) { out.write(nuls.data(), std::streamsize(nuls.size())); }},
+        {"a huge string", [&](std::ofstream& out) { out << hugeString; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(files.root);
+        files.writeCurrentVersion();
+        {
+            std::ofstream out(files.settings(), std::ios::binary);
+            c.write(out);
+        }
+        events.clear();
+        const long before = residentKilobytes();
+        const auto started = std::chrono::steady_clock::now();
+        auto document = load();
+        EXPECT_LT(std::chrono::steady_clock::now() - started, refusalTime);
+        EXPECT_LT(residentKilobytes() - before, refusalKilobytes);
+        ASSERT_NE(document, nullptr);
+        EXPECT_EQ(document->compositions().size(), 3u);
+        EXPECT_EQ(files.namesStartingWith(files.portable(), "PortableSettings.dat.unreadable-").size(), 1u);
+        EXPECT_FALSE(postedEvents().empty());
+    }
 }
 
 } // namespace

@@ -2,6 +2,10 @@
 
 #include "SettingsFolder.h"
 #include "support/Fixtures.h"
+#include "support/LogLines.h"
+#include "support/SmallDisk.h"
+
+#include "foundation/EventStore.h"
 
 #include "models/device/DeviceSettings.h"
 #include "models/layout/composition/Composition.h"
@@ -182,6 +186,79 @@ TEST_F(PortableSettingsSave, SavedShowOpensWithTheDocumentedConstructionAndBack)
     const auto reread = PortableSettings::readSettingsFile(files.settings(), std::nullopt);
     EXPECT_EQ(reread->id(), document->id());
     EXPECT_EQ(reread->deviceInfo().name, QStringLiteral("Resealed by Python"));
+}
+
+} // namespace
+} // namespace kestrin
+
+namespace kestrin {
+namespace {
+
+// The show document on a volume that fills while it runs.
+class PortableSettingsFullDisk : public test::TempFolder {
+protected:
+    void SetUp() override {
+        TempFolder::SetUp();
+        files.root = folder();
+        EventStore::install(&events);
+    }
+    void TearDown() override {
+        document.reset();
+        SettingsFolder::flush();
+        EventStore::install(nullptr);
+        TempFolder::TearDown();
+    }
+    static std::size_t countOf(const std::string& text) {
+        std::size_t n = 0;
+        for (const auto& line : test::appLines())
+            if (line.find(text) != std::string::npos) ++n;
+        return n;
+    }
+
+    SettingsFolder files;
+    EventStore events;
+    std::unique_ptr<PortableSettings> document;
+};
+
+TEST_F(PortableSettingsFullDisk, KeepsTheSealedFileReportsOnceStaysUnsavedAndTheNextSaveWrites) {
+    test::SmallDisk disk(64 * 1024, files.portable());
+    ASSERT_TRUE(disk.mounted()) << disk.error();
+    document = PortableSettings::loadShared(files.root);
+    ASSERT_TRUE(document->saveNow());
+    const std::string before = test::readText(files.settings());
+    ASSERT_FALSE(before.empty());
+    const std::string failed = "Writing the portable settings persistent failed because ";
+    const std::size_t failedBefore = countOf(failed);
+
+    disk.fill();
+    // A debounced save and two immediate ones: one episode.
+    document->moveCompositions({0}, document->compositions().size());
+    test::spinFor(PortableSettings::persistInterval + 300ms);
+    SettingsFolder::flush();
+    EXPECT_TRUE(test::spinUntil([&] { return document->unsavedOnDisk(); }, 1000ms));
+    EXPECT_FALSE(document->saveNow());
+    document->moveCompositions({0}, document->compositions().size());
+    EXPECT_FALSE(document->saveNow());
+    EXPECT_TRUE(document->unsavedOnDisk());
+
+    EXPECT_EQ(test::readText(files.settings()), before);
+    EXPECT_EQ(files.namesStartingWith(files.portable(), "PortableSettings.dat"),
+              std::vector<std::string>{"PortableSettings.dat"});
+    EXPECT_EQ(countOf(failed), failedBefore + 1);
+    ASSERT_TRUE(test::spinUntil([&] { return !events.events().empty(); }, 1000ms));
+    test::spinFor(50ms);
+    ASSERT_EQ(events.events().size(), 1u);
+    EXPECT_EQ(events.events().front().message.key, "EVENT_MESSAGE_SYSTEM_FILE_WRITE_FAILED");
+
+    disk.removeFiller();
+    EXPECT_TRUE(document->saveNow());
+    EXPECT_FALSE(document->unsavedOnDisk());
+    EXPECT_EQ(SettingsFolder::opened(test::readText(files.settings())), document->encode().dump());
+    // A later episode is reported again.
+    disk.fill();
+    document->moveCompositions({0}, document->compositions().size());
+    EXPECT_FALSE(document->saveNow());
+    EXPECT_EQ(countOf(failed), failedBefore + 2);
 }
 
 } // namespace
