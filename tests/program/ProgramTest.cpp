@@ -50,6 +50,14 @@ protected:
     }
 
     std::string root() const { return folder.path().toStdString(); }
+    // Everything the program logged so far.
+    std::string logText() const {
+        std::string text;
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(fs::path(root()) / "Support" / "Logs", error))
+            text += contentsOf(entry.path());
+        return text;
+    }
     fs::path reports() const { return fs::path(root()) / "Crash Reports"; }
 
     // True once the program's event loop has started the models: the log says so.
@@ -189,17 +197,23 @@ TEST_F(ProgramTest, TerminationDuringARecordingFinishesTheMovie) {
     const auto port = static_cast<std::uint16_t>(OSCActionsConnection::defaultPort);
     ASSERT_TRUE(test::spinUntil([&] { return !test::udpPortFree(port); }, std::chrono::seconds(20)));
 
+    // A start before the first camera frames records nothing, and a start while
+    // recording is ignored, so it is asked again until a movie appears.
     const auto asked = std::chrono::steady_clock::now();
-    test::sendDatagram(port, encodeOSCPacket(OSCMessage{"/kestrin/record/start", {}}));
     fs::path movie;
     ASSERT_TRUE(test::spinUntil(
-        [&] {
+        [&, next = asked] () mutable {
             movie = onlyFileIn(desktop);
             std::error_code error;
-            return !movie.empty() && fs::file_size(movie, error) > 0;
+            if (!movie.empty() && fs::file_size(movie, error) > 0) return true;
+            if (std::chrono::steady_clock::now() >= next) {
+                test::sendDatagram(port, encodeOSCPacket(OSCMessage{"/kestrin/record/start", {}}));
+                next += std::chrono::seconds(1);
+            }
+            return false;
         },
         std::chrono::seconds(20)))
-        << "the OSC start made no movie";
+        << "the OSC start made no movie:\n" << logText();
     const auto begun = std::chrono::steady_clock::now();
     test::spinFor(std::chrono::seconds(4));
     const auto signalled = std::chrono::steady_clock::now();
