@@ -244,12 +244,9 @@ public:
                 std::vector<std::string>{"Xvfb", name_, "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
             if (!test::spinUntil([&] { return test::runProgram({"xwininfo", "-root", "-display", name_}).exitCode == 0; },
                                  std::chrono::seconds(10))) {
-                server_.reset(); // taken meanwhile, or it failed: try the next
+                server_.reset(); // taken meanwhile, or it failed: try the next (the child is ended and reaped)
             }
         }
-    }
-    ~VirtualDisplay() {
-        if (server_) ::kill(server_->pid(), SIGTERM);
     }
     bool ready() const { return server_ != nullptr; }
     const std::string& name() const { return name_; }
