@@ -4,6 +4,10 @@
 #include "support/ChildProcess.h"
 #include "support/Fixtures.h"
 #include "support/HttpRecorder.h"
+#include "support/Sockets.h"
+
+#include "models/actions/OSCActionsConnection.h"
+#include "models/network/osc/OSCPacket.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +15,15 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <nlohmann/json.hpp>
+
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace kestrin {
 namespace {
@@ -33,13 +40,24 @@ std::string contentsOf(const fs::path& path) {
 // The application in a support root of its own, on the offscreen platform.
 class ProgramTest : public ::testing::Test {
 protected:
-    std::unique_ptr<test::Child> launch(const std::string& endpoint = {}) {
-        return std::make_unique<test::Child>(std::vector<std::string>{
-            "env", "KESTRIN_SUPPORT_DIRECTORY=" + root(), "QT_QPA_PLATFORM=offscreen",
-            "KESTRIN_CRASH_REPORT_ENDPOINT=" + endpoint, "XDG_RUNTIME_DIR=" + root(), KESTRIN_EXECUTABLE});
+    std::unique_ptr<test::Child> launch(const std::string& endpoint = {},
+                                        const std::vector<std::string>& environment = {"QT_QPA_PLATFORM=offscreen"}) {
+        std::vector<std::string> args{"env", "KESTRIN_SUPPORT_DIRECTORY=" + root(),
+                                      "KESTRIN_CRASH_REPORT_ENDPOINT=" + endpoint, "XDG_RUNTIME_DIR=" + root()};
+        args.insert(args.end(), environment.begin(), environment.end());
+        args.push_back(KESTRIN_EXECUTABLE);
+        return std::make_unique<test::Child>(args);
     }
 
     std::string root() const { return folder.path().toStdString(); }
+    // Everything the program logged so far.
+    std::string logText() const {
+        std::string text;
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(fs::path(root()) / "Support" / "Logs", error))
+            text += contentsOf(entry.path());
+        return text;
+    }
     fs::path reports() const { return fs::path(root()) / "Crash Reports"; }
 
     // True once the program's event loop has started the models: the log says so.
@@ -141,6 +159,135 @@ TEST_F(ProgramTest, TerminationWithNothingRunningExitsCleanlyAndSaves) {
     EXPECT_TRUE(withdrawalLogged);
     // Others on the network drop it within the goodbye's one-second lifetime.
     EXPECT_TRUE(test::spinUntil([] { return test::browse("_kestrin-osc._udp").empty(); }, test::browseTimeout));
+}
+
+// The container's duration in seconds as ffprobe reads it; negative when it
+// cannot read the file.
+double probedDuration(const fs::path& path) {
+    const auto result = test::runProgram({"ffprobe", "-v", "error", "-show_format", "-of", "json", path.string()});
+    if (result.exitCode != 0) return -1;
+    const auto json = nlohmann::json::parse(result.output, nullptr, false);
+    if (!json.is_object() || !json.contains("format")) return -1;
+    return std::stod(json["format"].value("duration", std::string("-1")));
+}
+
+// The only file in the folder, empty when there is none or more than one.
+fs::path onlyFileIn(const fs::path& folder) {
+    std::error_code error;
+    fs::path found;
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        if (!entry.is_regular_file(error)) continue;
+        found = entry.path();
+        ++count;
+    }
+    return count == 1 ? found : fs::path();
+}
+
+TEST_F(ProgramTest, TerminationDuringARecordingFinishesTheMovie) {
+    // Movies go to the Desktop; the camera is a synthetic picture, the sound
+    // the test run's sound server.
+    const fs::path desktop = fs::path(root()) / "Desktop";
+    fs::create_directories(desktop);
+    auto child = launch({}, {"QT_QPA_PLATFORM=offscreen", "HOME=" + root(), "XDG_CONFIG_HOME=" + root() + "/config",
+                             "KESTRIN_SYNTHETIC_CAMERA=testsrc2=size=640x360:rate=30"});
+    ASSERT_TRUE(child->started());
+    ASSERT_TRUE(waitUntilRunning());
+    // The new document's actions source listens for OSC on UDP.
+    const auto port = static_cast<std::uint16_t>(OSCActionsConnection::defaultPort);
+    ASSERT_TRUE(test::spinUntil([&] { return !test::udpPortFree(port); }, std::chrono::seconds(20)));
+
+    // A start before the first camera frames records nothing, and a start while
+    // recording is ignored, so it is asked again until a movie appears.
+    const auto asked = std::chrono::steady_clock::now();
+    fs::path movie;
+    ASSERT_TRUE(test::spinUntil(
+        [&, next = asked] () mutable {
+            movie = onlyFileIn(desktop);
+            std::error_code error;
+            if (!movie.empty() && fs::file_size(movie, error) > 0) return true;
+            if (std::chrono::steady_clock::now() >= next) {
+                test::sendDatagram(port, encodeOSCPacket(OSCMessage{"/kestrin/record/start", {}}));
+                next += std::chrono::seconds(1);
+            }
+            return false;
+        },
+        std::chrono::seconds(20)))
+        << "the OSC start made no movie:\n" << logText();
+    const auto begun = std::chrono::steady_clock::now();
+    test::spinFor(std::chrono::seconds(4));
+    const auto signalled = std::chrono::steady_clock::now();
+    ASSERT_EQ(::kill(child->pid(), SIGTERM), 0);
+    EXPECT_EQ(child->wait(), 0);
+
+    // The whole run is in the file, short of at most the last fragment (one second).
+    const double shortest = std::chrono::duration<double>(signalled - begun).count() - 1.0;
+    const double longest = std::chrono::duration<double>(signalled - asked).count() + 1.0;
+    const double duration = probedDuration(movie);
+    EXPECT_GE(duration, shortest) << movie;
+    EXPECT_LE(duration, longest) << movie;
+    EXPECT_EQ(onlyFileIn(desktop), movie) << "one movie, not resumed into a second";
+    EXPECT_FALSE(fs::exists(reports() / "pending.crash"));
+}
+
+// A private X server for a start that must show a window: the first display
+// number nobody on this machine holds.
+class VirtualDisplay {
+public:
+    VirtualDisplay() {
+        for (int number = 90 + ::getpid() % 400; number < 600 && !server_; ++number) {
+            if (fs::exists("/tmp/.X11-unix/X" + std::to_string(number)) ||
+                fs::exists("/tmp/.X" + std::to_string(number) + "-lock"))
+                continue;
+            name_ = ":" + std::to_string(number);
+            server_ = std::make_unique<test::Child>(
+                std::vector<std::string>{"Xvfb", name_, "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
+            if (!test::spinUntil([&] { return test::runProgram({"xwininfo", "-root", "-display", name_}).exitCode == 0; },
+                                 std::chrono::seconds(10))) {
+                server_.reset(); // taken meanwhile, or it failed: try the next (the child is ended and reaped)
+            }
+        }
+    }
+    bool ready() const { return server_ != nullptr; }
+    const std::string& name() const { return name_; }
+    // Every window's line of the tree, titles included.
+    std::string windows() const {
+        return test::runProgram({"xwininfo", "-root", "-tree", "-display", name_}).output;
+    }
+
+private:
+    std::string name_;
+    std::unique_ptr<test::Child> server_;
+};
+
+TEST_F(ProgramTest, TheStartAfterACrashShowsTheFeedbackWindow) {
+    {
+        auto child = launch();
+        ASSERT_TRUE(waitUntilRunning());
+        ASSERT_EQ(::kill(child->pid(), SIGSEGV), 0);
+        child->waitStatus();
+    }
+    ASSERT_TRUE(fs::exists(reports() / "pending.crash"));
+
+    VirtualDisplay display;
+    ASSERT_TRUE(display.ready());
+    test::HttpRecorder server;
+    ASSERT_TRUE(server.isListening());
+    auto next = launch(server.url("/api/crash").toStdString(), {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + display.name()});
+    ASSERT_TRUE(next->started());
+    const std::string title = "\"Kestrin Quit Unexpectedly\"";
+    EXPECT_TRUE(test::spinUntil([&] { return display.windows().find(title) != std::string::npos; },
+                                std::chrono::seconds(30)))
+        << display.windows();
+    ASSERT_TRUE(test::spinUntil([&] { return !server.requests().empty(); }, std::chrono::seconds(30)));
+    EXPECT_EQ(QJsonDocument::fromJson(server.requests()[0].body).object()["type"].toString(), "crash");
+
+    // A picture of the screen for a person to look at.
+    test::spinFor(std::chrono::milliseconds(500));
+    test::runProgram({"ffmpeg", "-v", "error", "-y", "-f", "x11grab", "-video_size", "1280x800", "-i",
+                      display.name(), "-frames:v", "1", "/tmp/kestrin-crash-feedback-second-start.png"});
+    ::kill(next->pid(), SIGTERM);
+    EXPECT_EQ(next->wait(), 0);
 }
 
 } // namespace
