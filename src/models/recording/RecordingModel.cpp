@@ -177,7 +177,7 @@ void RecordingModel::stop() {
         running_ = false;
         return;
     }
-    if (storage_) storage_->cancelHeartbeat();
+    if (storage_) storage_->stopHeartbeat();
     frameAnalyzer_->stop();
     stopRecording(RecordingStopReason::action(RecordActionSource::automatic), true);
     running_ = false;

@@ -96,6 +96,13 @@ bool Storage::cancelHeartbeatOnQueue() {
     return none;
 }
 
+void Storage::stopHeartbeat() {
+    std::weak_ptr<Storage> weak = weak_from_this();
+    heartbeatQueue_->async([weak] {
+        if (auto self = weak.lock()) self->cancelHeartbeat();
+    });
+}
+
 void Storage::heartbeat() {
     postToMain(weak_from_this(), [this] {
         refreshRecordingTimeEstimate();

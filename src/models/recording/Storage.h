@@ -92,6 +92,9 @@ public:
     bool cancelHeartbeat();
     // cancelHeartbeat run on the heartbeat queue, waiting for it.
     bool cancelHeartbeatOnQueue();
+    // cancelHeartbeat queued behind any start; for the main thread, which
+    // must not wait on the queue.
+    void stopHeartbeat();
     // One tick, on the heartbeat queue.
     void heartbeat();
 

@@ -201,6 +201,16 @@ TEST_F(StorageTest, HeartbeatMeasuresOffTheMainThreadUntilCancelled) {
     const auto count = measurements();
     test::spinFor(std::chrono::milliseconds(350));
     EXPECT_EQ(measurements(), count) << "no heartbeat after cancelling";
+
+    // The main thread's stop, queued behind a start, never waits.
+    storage->startHeartbeat();
+    ASSERT_TRUE(test::spinUntil([&] { return measurements() >= count + 2; }));
+    storage->stopHeartbeat();
+    EXPECT_TRUE(storage->cancelHeartbeatOnQueue()) << "the stop already cancelled the next one";
+    settle();
+    const auto stopped = measurements();
+    test::spinFor(std::chrono::milliseconds(350));
+    EXPECT_EQ(measurements(), stopped) << "no heartbeat after stopping";
     EXPECT_FALSE(measuredOnMain);
 }
 
