@@ -5,6 +5,7 @@
 #include "models/recording/RecordingModel.h"
 
 #include "foundation/SerialQueue.h"
+#include "support/CheckedBuild.h"
 #include "support/ChildProcess.h"
 #include "support/Fixtures.h"
 #include "support/TestCaptureSource.h"
@@ -198,7 +199,8 @@ TEST_F(RecordingEndToEndTest, EachCodecAndAudioFormatReadsBackAsRecorded) {
         }
         const double duration = QByteArray::fromStdString((*video)["duration"].get<std::string>()).toDouble();
         EXPECT_GE(duration, times.back() - 0.001);
-        EXPECT_NEAR(times.back(), 2.0, 0.5);
+        // The checked builds encode far slower and may drop the last frames.
+        EXPECT_NEAR(times.back(), 2.0, test::checkedBuild ? 1.0 : 0.5);
         EXPECT_EQ((*audio)["codec_name"], c.audioCodec);
         EXPECT_EQ((*audio)["sample_rate"], "48000");
         EXPECT_EQ((*audio)["channels"], 2);

@@ -1,6 +1,7 @@
 #include "models/settings/PortableSettings.h"
 
 #include "SettingsFolder.h"
+#include "support/CheckedBuild.h"
 #include "support/Fixtures.h"
 
 #include "foundation/EventStore.h"
@@ -208,13 +209,6 @@ namespace {
 // A refusal takes a fraction of a second and a few megabytes; the race- and
 // memory-checked builds run the parser many times slower and keep freed
 // memory in quarantine, yet an unbounded parse still breaks both limits.
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-#define KESTRIN_CHECKED_BUILD 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
-#define KESTRIN_CHECKED_BUILD 1
-#endif
-#endif
 #ifdef KESTRIN_CHECKED_BUILD
 constexpr std::chrono::seconds refusalTime{20};
 constexpr long refusalKilobytes = 512 * 1024;

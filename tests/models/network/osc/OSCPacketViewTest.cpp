@@ -1,6 +1,7 @@
 // The zero-copy decoder: what it refuses without throwing, what its views
 // read, and that a typical message is read without touching the heap.
 #include "models/network/osc/OSCPacketView.h"
+#include "support/CheckedBuild.h"
 
 #include <gtest/gtest.h>
 
@@ -10,14 +11,6 @@
 
 // The sanitizers bring their own operator new; allocations are counted in
 // the plain build only.
-#if defined(__has_feature)
-#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
-#define KESTRIN_SANITIZED_BUILD 1
-#endif
-#endif
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-#define KESTRIN_SANITIZED_BUILD 1
-#endif
 
 namespace {
 // Counts allocations made on the thread that asked for counting.
@@ -25,7 +18,7 @@ thread_local bool countingAllocations = false;
 thread_local std::size_t allocationCount = 0;
 } // namespace
 
-#ifndef KESTRIN_SANITIZED_BUILD
+#ifndef KESTRIN_CHECKED_BUILD
 void* operator new(std::size_t size) {
     if (countingAllocations) ++allocationCount;
     if (void* p = std::malloc(size ? size : 1)) return p;
@@ -139,7 +132,7 @@ TEST(OSCPacketViewTest, MessageWithoutTypeTagsHasNoArguments) {
 }
 
 TEST(OSCPacketViewTest, TypicalMessageIsCheckedAndReadWithoutTheHeap) {
-#ifdef KESTRIN_SANITIZED_BUILD
+#ifdef KESTRIN_CHECKED_BUILD
     GTEST_SKIP() << "the sanitizer's allocator cannot be counted";
 #endif
     const auto bytes = encodeOSCPacket(OSCMessage{
