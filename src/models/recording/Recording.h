@@ -106,6 +106,12 @@ struct Recording {
     // Members of the stored object this build does not know, written back as read.
     stored::Json unknownMembers = stored::Json::object();
 
+    // After a device applied a format: a chosen rate or audio format the
+    // device could not keep becomes none (no choice), one it kept in another
+    // form is taken over. True when something changed (the caller saves).
+    bool reconcileVideoFormat(const std::optional<VideoFormat>& applied, const VideoFormat& requested);
+    bool reconcileAudioFormat(const std::optional<AudioFormat>& applied, const std::optional<AudioFormat>& requested);
+
     // The stored object, keys in their fixed order, then the unknown members.
     stored::Json encode() const;
     // Throws StoredValueError when a required member is missing or of the

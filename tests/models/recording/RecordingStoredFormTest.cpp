@@ -167,3 +167,72 @@ TEST(RecordingStoredForm, FrameRatesCompareByDurationAsTimes) {
 
 } // namespace
 } // namespace kestrin
+
+namespace kestrin {
+namespace {
+
+const FrameRateRange ntscRange{MediaTime{1001, 30000}, MediaTime{1001, 30000}, std::nullopt};
+
+TEST(RecordingReconcile, AppliedVideoFormatKeepsReplacesOrClearsTheChoice) {
+    const FrameRate requested{ntscRange, MediaTime{1001, 30000}, MediaTime{1001, 30000}};
+    const FrameRateRange wide{MediaTime{1001, 30000}, MediaTime{1, 1}, std::nullopt};
+    struct Case {
+        const char* name;
+        std::optional<VideoFormat> applied;
+        bool changed;
+        std::optional<RecordingFrameRate> expected;
+    };
+    const auto chosen = RecordingFrameRate::from(requested);
+    const std::vector<Case> cases{
+        {"nothing applied", std::nullopt, true, std::nullopt},
+        {"applied as asked", VideoFormat{{1920, 1080}, requested}, false, chosen},
+        {"same duration, other range",
+         VideoFormat{{1920, 1080}, FrameRate{wide, MediaTime{1001, 30000}, MediaTime{1001, 30000}}}, true,
+         RecordingFrameRate{wide, 30000, 1001}},
+        {"other duration", VideoFormat{{1920, 1080}, FrameRate{wide, MediaTime{1, 25}, MediaTime{1, 25}}}, true,
+         std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Recording r;
+        r.resolution = {1920, 1080};
+        r.frameRate = chosen;
+        EXPECT_EQ(r.reconcileVideoFormat(c.applied, VideoFormat{{1920, 1080}, requested}), c.changed);
+        EXPECT_EQ(r.frameRate, c.expected);
+    }
+    // Without a chosen rate there is nothing to lose; a new size is taken.
+    Recording none;
+    EXPECT_FALSE(none.reconcileVideoFormat(std::nullopt, VideoFormat{{1280, 720}, std::nullopt}));
+    EXPECT_TRUE(none.reconcileVideoFormat(VideoFormat{{1920, 1080}, std::nullopt}, VideoFormat{{1280, 720}, std::nullopt}));
+    EXPECT_EQ(none.resolution, (VideoDimensions{1920, 1080}));
+}
+
+TEST(RecordingReconcile, AppliedAudioFormatKeepsReplacesOrClearsTheChoice) {
+    const AudioFormat asked{SampleRate{48000}, BitDepth{24, false}};
+    struct Case {
+        const char* name;
+        std::optional<AudioFormat> applied;
+        std::optional<AudioFormat> requested;
+        bool changed;
+        std::optional<RecordingAudioFormat> expected;
+    };
+    const RecordingAudioFormat chosen{SampleRate{48000}, BitDepth{24, false}};
+    const std::vector<Case> cases{
+        {"nothing applied", std::nullopt, asked, true, std::nullopt},
+        {"other rate", AudioFormat{SampleRate{44100}, BitDepth{24, false}}, asked, true, std::nullopt},
+        {"other depth", AudioFormat{SampleRate{48000}, BitDepth{32, true}}, asked, true,
+         RecordingAudioFormat{SampleRate{48000}, BitDepth{32, true}}},
+        {"as asked", asked, asked, false, chosen},
+        {"nothing asked", AudioFormat{SampleRate{44100}, BitDepth{16, false}}, std::nullopt, false, chosen},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Recording r;
+        r.audioFormat = chosen;
+        EXPECT_EQ(r.reconcileAudioFormat(c.applied, c.requested), c.changed);
+        EXPECT_EQ(r.audioFormat, c.expected);
+    }
+}
+
+} // namespace
+} // namespace kestrin
