@@ -6,6 +6,7 @@
 #include "app/ModelControl.h"
 #include "app/RecordingActionsControl.h"
 #include "app/RecordingModelControl.h"
+#include "app/RecordingSettingsApplier.h"
 #include "foundation/Log.h"
 #include "foundation/MainQueue.h"
 #include "foundation/SupportRoot.h"
@@ -196,6 +197,7 @@ AppCoordinator::~AppCoordinator() {
     // Edits still waiting for the debounce are written before the models go.
     portableSettings_->saveNow();
     portableSettings_->setActionsSettingsTarget(nullptr);
+    portableSettings_->setRecordingSettingsTarget(nullptr);
     // The handlers go before the document whose connections they serve.
     networkModel_.reset();
     portableSettings_.reset();
@@ -225,7 +227,15 @@ void AppCoordinator::setRecordingModel(std::unique_ptr<RecordingModel> model) {
     if (deviceSettings_) deviceSettings_->setCaptureControl(model.get());
     // The adaptors over the old model go while it still exists.
     wireRecordingModel(model.get());
+    // ---- Recording settings wiring ----
+    portableSettings_->setRecordingSettingsTarget(nullptr);
+    recordingSettingsTarget_ = model ? std::make_unique<RecordingSettingsApplier>(*model) : nullptr;
     recordingModel_ = std::move(model);
+    if (recordingSettingsTarget_) {
+        portableSettings_->setRecordingSettingsTarget(recordingSettingsTarget_.get());
+        recordingSettingsTarget_->applyRecordingSettings(portableSettings_->recording());
+    }
+    // ---- End of recording settings wiring ----
     if (recordingModel_) {
         recordingModel_->setDeviceSettings(deviceSettings_);
         // The state may change on a capture queue: the connection then

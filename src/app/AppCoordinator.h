@@ -38,6 +38,7 @@ class PortableSettings;
 class RecordingActionsControl;
 class RecordingControl;
 class ActionsSettingsTarget;
+class RecordingSettingsTarget;
 class RecordingModel;
 class ScreenSaverInhibitor;
 class TimecodeActionsProcessor;
@@ -305,6 +306,8 @@ private:
     std::unique_ptr<PortableSettings> portableSettings_;
     // The processors as the document's edited actions settings reach them.
     std::unique_ptr<ActionsSettingsTarget> actionsSettingsTarget_;
+    // The show's recording settings reach the recording model through it.
+    std::unique_ptr<RecordingSettingsTarget> recordingSettingsTarget_;
     std::unique_ptr<NetworkModel> networkModel_;
     std::unique_ptr<PermissionsModel> permissionsModel_;
 

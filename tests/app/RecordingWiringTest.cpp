@@ -167,6 +167,24 @@ TEST_F(RecordingWiringTest, TheRecordingAndCompositionModelsRunAndStopWithTheCoo
     EXPECT_TRUE(rig.coordinator->isModelRunning(Model::composition));
 }
 
+TEST_F(RecordingWiringTest, TheShowsRecordingSettingsReachTheRecordingModel) {
+    AppCoordinator coordinator;
+    auto& document = *coordinator.portableSettings();
+    Recording edited = document.recording();
+    edited.audioCodec = RecordingAudioCodec::linearPCM;
+    edited.showName = QStringLiteral("Tosca");
+    document.setRecording(edited);
+    EXPECT_EQ(coordinator.recordingModel()->recordingSettings().audioCodec, RecordingAudioCodec::linearPCM);
+    EXPECT_EQ(coordinator.recordingModel()->recordingSettings().showName, QStringLiteral("Tosca"));
+
+    // A new model starts from the show's settings, and later edits reach it.
+    coordinator.setRecordingModel(std::make_unique<RecordingModel>());
+    EXPECT_EQ(coordinator.recordingModel()->recordingSettings().audioCodec, RecordingAudioCodec::linearPCM);
+    edited.videoCodec = RecordingVideoCodec::hevc;
+    document.setRecording(edited);
+    EXPECT_EQ(coordinator.recordingModel()->recordingSettings().videoCodec, RecordingVideoCodec::hevc);
+}
+
 TEST_F(RecordingWiringTest, MIDIActionsStartAndStopTheRecordingModel) {
     Rig rig;
     rig.mapCues();

@@ -2,6 +2,7 @@
 
 #include "models/capture/AudioFormat.h"
 #include "models/capture/VideoFormat.h"
+#include "foundation/StoredJson.h"
 
 #include <QDateTime>
 #include <QString>
@@ -28,8 +29,43 @@ enum class FileNameComponent {
 // None for 2 and every integer outside 1 and 3 … 8.
 std::optional<FileNameComponent> fileNameComponentFromRaw(std::int64_t raw);
 
-// The show's recording settings, as far as the engine and the storage monitor
-// read them; the settings document holds the full record.
+// The stored integer of a quality (20, 40 … 100) and its case name ("ultraLow").
+std::int64_t storedValue(RecordingQuality quality);
+const char* caseName(RecordingQuality quality);
+
+// A requested audio format; none in Recording means the device's own choice.
+struct RecordingAudioFormat {
+    SampleRate sampleRate;
+    BitDepth bitDepth;
+    friend bool operator==(const RecordingAudioFormat&, const RecordingAudioFormat&) = default;
+};
+// "sampleRate" and "bitDepth", both required.
+void to_json(stored::Json& json, const RecordingAudioFormat& format);
+void from_json(const stored::Json& json, RecordingAudioFormat& format);
+
+// A requested frame rate: numerator / denominator frames per second. Equal by
+// the range's durations (not isPreferred) and the two integers.
+struct RecordingFrameRate {
+    FrameRateRange range;
+    std::int64_t numerator = 0;
+    std::int64_t denominator = 1;
+
+    // Of a chosen rate: the timescale over the value of its shortest frame.
+    static RecordingFrameRate from(const FrameRate& rate);
+    // The range, with both own durations denominator / numerator seconds.
+    FrameRate frameRate() const;
+    // Compares the durations as times, so 60/2 and 30/1 are the same.
+    bool hasSameFrameDuration(const RecordingFrameRate& other) const;
+    friend bool operator==(const RecordingFrameRate&, const RecordingFrameRate&) = default;
+};
+// "range", "numerator" and "denominator", all required; the numerator must be
+// a positive 32-bit integer and the denominator positive.
+void to_json(stored::Json& json, const RecordingFrameRate& rate);
+void from_json(const stored::Json& json, RecordingFrameRate& rate);
+
+// The show's recording settings. The settings document owns one and runs the
+// change observers (PortableSettings::setRecording); the engine and the
+// storage monitor read a copy. Main thread.
 struct Recording {
     RecordingQuality quality = RecordingQuality::high;
     RecordingVideoCodec videoCodec = RecordingVideoCodec::h264;
@@ -56,6 +92,31 @@ struct Recording {
     QString composedFileName(const QDateTime& date, bool withMilliseconds) const;
     bool showNameHasForbiddenCharacters() const;
     void appendFileNameComponent(FileNameComponent component) { fileNameComponents.push_back(component); }
+
+    // Keep the display awake also when no recording runs.
+    bool preventSleepAlways = true;
+    bool dimDisplay = false;
+    bool resumeAfterInterruption = false;
+    bool stopWhenLowBattery = true;
+    // 0 x 0: none chosen.
+    VideoDimensions resolution{1280, 720};
+    std::optional<RecordingFrameRate> frameRate;
+    std::optional<RecordingAudioFormat> audioFormat;
+    bool assignAudioChannelLayout = false;
+    // Members of the stored object this build does not know, written back as read.
+    stored::Json unknownMembers = stored::Json::object();
+
+    // After a device applied a format: a chosen rate or audio format the
+    // device could not keep becomes none (no choice), one it kept in another
+    // form is taken over. True when something changed (the caller saves).
+    bool reconcileVideoFormat(const std::optional<VideoFormat>& applied, const VideoFormat& requested);
+    bool reconcileAudioFormat(const std::optional<AudioFormat>& applied, const std::optional<AudioFormat>& requested);
+
+    // The stored object, keys in their fixed order, then the unknown members.
+    stored::Json encode() const;
+    // Throws StoredValueError when a required member is missing or of the
+    // wrong kind; unlisted quality and codec integers read as their fallbacks.
+    static Recording decode(const stored::Json& json);
 };
 
 } // namespace kestrin

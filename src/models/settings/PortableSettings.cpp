@@ -2,6 +2,7 @@
 
 #include "models/settings/DeviceInfo.h"
 #include "models/settings/ActionsSettingsTarget.h"
+#include "models/recording/RecordingSettingsTarget.h"
 
 #include "models/actions/OSCActionsConnection.h"
 #include "foundation/Debouncer.h"
@@ -464,7 +465,10 @@ void PortableSettings::linkContent() {
 void PortableSettings::apply(PortableSettings& other) {
     // The document keeps its own id; the content is taken over.
     storedActions_ = other.storedActions_;
-    storedRecording_ = other.storedRecording_;
+    // A document taken over replaces the settings whole: no observer log
+    // lines, but the running model takes them.
+    recording_ = other.recording_;
+    if (recordingTarget_) recordingTarget_->applyRecordingSettings(recording_);
     storedSACNOutput_ = other.storedSACNOutput_;
     deviceInfoModel_ = std::move(other.deviceInfoModel_);
     other.deviceInfoModel_ = std::make_unique<DeviceInfoModel>();

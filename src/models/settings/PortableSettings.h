@@ -7,6 +7,7 @@
 #include "models/network/services/SACNOutputConnection.h"
 #include "models/layout/widgets/WidgetDocument.h"
 #include "models/layout/composition/Resolution.h"
+#include "models/recording/Recording.h"
 #include "foundation/StoredJson.h"
 
 #include <QObject>
@@ -38,6 +39,7 @@ class Debouncer;
 class DeviceInfoModel;
 class DeviceSettings;
 class NetworkModel;
+class RecordingSettingsTarget;
 class SerialQueue;
 class Widget;
 enum class CompositionChangeReason;
@@ -138,8 +140,16 @@ public:
 
     // The stored members this build keeps as they were read.
     const stored::Json& storedActions() const { return storedActions_; }
-    const stored::Json& storedRecording() const { return storedRecording_; }
     const stored::Json& storedSACNOutput() const { return storedSACNOutput_; }
+
+    // ---- Recording settings ----
+    const Recording& recording() const { return recording_; }
+    // Stores the settings; for each member that really changed: a save
+    // (nothing while a show loads), a log line for the operator's options,
+    // then the whole settings go to the recording target.
+    void setRecording(Recording recording);
+    // The running recording model; none until the coordinator wires it.
+    void setRecordingSettingsTarget(RecordingSettingsTarget* target) { recordingTarget_ = target; }
 
     // Takes over the content of another document (an import or a new one):
     // its lists and settings objects, relinked to this one.
@@ -279,7 +289,8 @@ private:
     QUuid activeCompositionId_;
     // Kept as read (an object of a new document is empty).
     stored::Json storedActions_ = stored::Json::object();
-    stored::Json storedRecording_ = stored::Json::object();
+    Recording recording_;
+    RecordingSettingsTarget* recordingTarget_ = nullptr;
     stored::Json storedSACNOutput_;
     std::unique_ptr<Debouncer> persistDebouncer_;
     std::function<void()> saveHandler_;

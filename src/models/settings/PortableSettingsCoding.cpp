@@ -111,7 +111,7 @@ stored::Json PortableSettings::encode() const {
         if (connection) actionsOrder.push_back(logtext::uuidText(connection->id()));
     json[keyText(K::actionsConnections)] = std::move(actionsOrder);
     if (!storedSACNOutput_.is_null()) json[keyText(K::sACNOutputConnection)] = storedSACNOutput_;
-    json[keyText(K::recording)] = storedRecording_;
+    json[keyText(K::recording)] = recording_.encode();
     json[keyText(K::deviceInfo)] = deviceInfoModel_->encode();
     return json;
 }
@@ -202,7 +202,7 @@ std::unique_ptr<PortableSettings> PortableSettings::decode(const stored::Json& j
 
     if (const auto* output = stored::find(json, keyText(K::sACNOutputConnection).c_str()))
         d.storedSACNOutput_ = stored::toObject(*output, "sACNConnection");
-    d.storedRecording_ = stored::toObject(stored::require(json, "recording"), "recording");
+    d.recording_ = Recording::decode(stored::require(json, "recording"));
     if (const auto* info = stored::find(json, keyText(K::deviceInfo).c_str())) {
         d.deviceInfoModel_ = DeviceInfoModel::decode(*info);
         d.deviceInfo_ = d.deviceInfoModel_->info();

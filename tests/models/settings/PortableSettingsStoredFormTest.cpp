@@ -61,7 +61,11 @@ Json fixtureShow() {
       "midiActionsConnections": [{"id": ")" + midiSource + R"(", "name": "MIDI", "enabled": false}],
       "actionsConnection": [")" + midiSource + R"(", ")" + oscSource + R"("],
       "sACNConnection": {"enabled": false, "universe": 901},
-      "recording": {"showName": "Hamlet", "showNumber": 12},
+      "recording": {"showName": "Hamlet", "showNumber": 12, "showNumberLength": 3, "preventSleepAlways": true,
+                    "dimDisplay": false, "resumeAfterInterruption": false, "stopWhenLowStorage": true,
+                    "stopWhenLowBattery": true, "resolution": {"width": 1280, "height": 720}, "quality": 80,
+                    "videoCodec": 1, "audioCodec": 1, "assignAudioChannelLayout": false,
+                    "fileNameComponents": [1, 6, 3], "futureOption": {"kept": true}},
       "deviceInfo": {"name": "Stage left"}
     })");
 }
