@@ -65,7 +65,9 @@ TEST_F(PortableSettingsRecording, ARealChangeSavesLogsAndReachesTheModel) {
         ASSERT_EQ(target.applied.size(), appliedBefore + 1);
         EXPECT_EQ(target.applied.back().encode(), document.recording().encode());
         EXPECT_TRUE(test::spinUntil([&] { return saves == savesBefore + 1; }));
-        if (!c.logged.empty()) EXPECT_TRUE(test::lastLineEndingWith(test::appLines(), c.logged));
+        if (!c.logged.empty()) {
+            EXPECT_TRUE(test::lastLineEndingWith(test::appLines(), c.logged));
+        }
     }
     EXPECT_EQ(target.applied.back().audioCodec, RecordingAudioCodec::linearPCM);
 }
