@@ -511,12 +511,8 @@ AppCoordinator::TerminationReply AppCoordinator::shouldTerminate() {
     return TerminationReply::cancel;
 }
 
-void AppCoordinator::quit() {
-    if (activeServices_ == 0) {
-        if (hooks_.terminate) hooks_.terminate();
-        return;
-    }
-    setTerminationCompletion(TerminationCompletion::quit);
+// A running recording is finished first; the network stops after it.
+void AppCoordinator::stopServicesForTermination() {
     QPointer<AppCoordinator> self(this);
     auto stopNetwork = [self] {
         if (self) self->networkModel_->stop(false);
@@ -528,21 +524,22 @@ void AppCoordinator::quit() {
     }
 }
 
+void AppCoordinator::quit() {
+    if (activeServices_ == 0) {
+        if (hooks_.terminate) hooks_.terminate();
+        return;
+    }
+    setTerminationCompletion(TerminationCompletion::quit);
+    stopServicesForTermination();
+}
+
 void AppCoordinator::shutDown() {
     if (activeServices_ == 0) {
         scheduleDelayedShutDown();
         return;
     }
     setTerminationCompletion(TerminationCompletion::shutdown);
-    QPointer<AppCoordinator> self(this);
-    auto stopNetwork = [self] {
-        if (self) self->networkModel_->stop(false);
-    };
-    if (recordingControl_) {
-        recordingControl_->stopRecording(stopNetwork);
-    } else {
-        stopNetwork();
-    }
+    stopServicesForTermination();
 }
 
 void AppCoordinator::requestShutDown() {

@@ -265,6 +265,7 @@ Q_SIGNALS:
     void activeDisplayChanged();
 
 private:
+    void stopServicesForTermination();
     // The network model's run began or ended.
     void networkRunningChanged();
     // The recording model's recording flag may have changed.

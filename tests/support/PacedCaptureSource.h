@@ -24,6 +24,11 @@ public:
         stop_ = true;
         thread_.join();
     }
+    // The next frames come at this size, as a camera switching format would.
+    void resize(std::int32_t width, std::int32_t height) {
+        width_ = width;
+        height_ = height;
+    }
 
 private:
     void run() {
@@ -47,8 +52,8 @@ private:
     }
 
     RecordingModel& model_;
-    const std::int32_t width_;
-    const std::int32_t height_;
+    std::atomic<std::int32_t> width_;
+    std::atomic<std::int32_t> height_;
     const bool withAudio_;
     std::atomic<bool> stop_{false};
     std::thread thread_;

@@ -4,6 +4,7 @@
 #include "models/recording/RecordingIntake.h"
 #include "support/ChildProcess.h"
 #include "support/Fixtures.h"
+#include "support/PacedCaptureSource.h"
 #include "support/TestCaptureSource.h"
 
 #include <gtest/gtest.h>
@@ -21,51 +22,6 @@ namespace {
 
 using test::TestCaptureSource;
 using namespace std::chrono_literals;
-
-// Feeds a picture (and sound) at 30 fps in real time through the capture
-// queue, stamped on the host clock, as a camera and microphone would.
-class PacedSource {
-public:
-    PacedSource(RecordingModel& model, std::int32_t width, std::int32_t height, bool withAudio = true)
-        : model_(model), width_(width), height_(height), withAudio_(withAudio) {
-        thread_ = std::thread([this] { run(); });
-    }
-    ~PacedSource() {
-        stop_ = true;
-        thread_.join();
-    }
-    void resize(std::int32_t width, std::int32_t height) {
-        width_ = width;
-        height_ = height;
-    }
-
-private:
-    void run() {
-        std::int64_t sample = 0;
-        auto next = std::chrono::steady_clock::now();
-        while (!stop_) {
-            const auto frame = TestCaptureSource::frame(width_, height_, PixelFormat::nv12, {126, 128, 128});
-            const auto now = hostClockNow();
-            videoCaptureQueue()->async([&model = model_, frame, now] { model.processVideoFrame(frame, now); });
-            if (withAudio_) {
-                const auto audio = TestCaptureSource::audio(1600, 2, 48000, now, 440, sample);
-                sample += 1600;
-                videoCaptureQueue()->async([&model = model_, audio] { model.processAudioBuffer(audio); });
-            }
-            next += 33333us;
-            std::this_thread::sleep_until(next);
-        }
-        // Whatever is still queued for the model runs before the model goes.
-        videoCaptureQueue()->sync([] {});
-    }
-
-    RecordingModel& model_;
-    std::atomic<std::int32_t> width_;
-    std::atomic<std::int32_t> height_;
-    const bool withAudio_;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
 
 nlohmann::json probe(const QString& path) {
     const auto result = test::runProgram({"ffprobe", "-v", "error", "-count_frames", "-show_streams", "-of", "json",
@@ -139,7 +95,7 @@ TEST_F(RecordingModelTest, RecordsCompositedLayersWithSoundAndStopsCleanly) {
     sink->updateCompositionLayer(solidLayer(QRectF(0, 0, 8, 8), Qt::green), QUuid::createUuid(),
                                  [&completions] { completions += 100; });
 
-    PacedSource source(*model_, 320, 240);
+    test::PacedCaptureSource source(*model_, 320, 240);
     ASSERT_TRUE(waitForFrames());
     ASSERT_TRUE(test::spinUntil([&] { return model_->intake().audioInput().has_value(); }));
     model_->toggleRecording(RecordActionSource::user);
@@ -202,7 +158,7 @@ TEST_F(RecordingModelTest, TwoRecordingsWithTheSameNameKeepBothFiles) {
     recording.showName = QStringLiteral("Gala");
     recording.fileNameComponents = {FileNameComponent::showName};
     model_->setRecordingSettings(recording);
-    PacedSource source(*model_, 160, 120, false);
+    test::PacedCaptureSource source(*model_, 160, 120, false);
     ASSERT_TRUE(waitForFrames());
     for (int take = 0; take < 2; ++take) {
         model_->toggleRecording(RecordActionSource::user);
@@ -218,7 +174,7 @@ TEST_F(RecordingModelTest, TwoRecordingsWithTheSameNameKeepBothFiles) {
 // A new picture size under a running file: the file is finished in order
 // and holds only pictures of its own size.
 TEST_F(RecordingModelTest, AFormatChangeStopsTheRecordingInOrder) {
-    PacedSource source(*model_, 320, 240, false);
+    test::PacedCaptureSource source(*model_, 320, 240, false);
     ASSERT_TRUE(waitForFrames());
     model_->toggleRecording(RecordActionSource::user);
     ASSERT_TRUE(waitForButton(RecordButtonState::started));
@@ -234,7 +190,7 @@ TEST_F(RecordingModelTest, AFormatChangeStopsTheRecordingInOrder) {
 }
 
 TEST_F(RecordingModelTest, AWriterFailureSoonAfterTheStartStopsWithoutRestart) {
-    PacedSource source(*model_, 160, 120, false);
+    test::PacedCaptureSource source(*model_, 160, 120, false);
     ASSERT_TRUE(waitForFrames());
     model_->toggleRecording(RecordActionSource::user);
     ASSERT_TRUE(waitForButton(RecordButtonState::started));
@@ -255,7 +211,7 @@ TEST_F(RecordingModelTest, AWriterFailureSoonAfterTheStartStopsWithoutRestart) {
 // The writer is handed over before the button shows started, so a stop that
 // comes at once finds it and finishes the file.
 TEST_F(RecordingModelTest, AStopRightAfterTheStartIsHonoured) {
-    PacedSource source(*model_, 160, 120, false);
+    test::PacedCaptureSource source(*model_, 160, 120, false);
     ASSERT_TRUE(waitForFrames());
     model_->toggleRecording(RecordActionSource::user);
     ASSERT_EQ(model_->recordButtonState(), RecordButtonState::started);
