@@ -126,24 +126,15 @@ struct Rig {
     double durationAtTermination = -1;
 };
 
-class RecordingWiringTest : public test::TempFolder {
+class RecordingWiringTest : public test::DesktopHomeTest {
 protected:
     void SetUp() override {
-        TempFolder::SetUp();
-        // This test's own Desktop, where the recordings land.
-        home_ = QString::fromStdString(folder().string());
-        QDir(home_).mkpath(QStringLiteral("Desktop"));
-        oldHome_ = qgetenv("HOME");
-        qputenv("HOME", home_.toUtf8());
-        qputenv("XDG_CONFIG_HOME", (home_ + QStringLiteral("/config")).toUtf8());
+        DesktopHomeTest::SetUp();
     }
     void TearDown() override {
-        qputenv("HOME", oldHome_);
-        qunsetenv("XDG_CONFIG_HOME");
+        DesktopHomeTest::TearDown();
     }
 
-    QString home_;
-    QByteArray oldHome_;
 };
 
 TEST_F(RecordingWiringTest, TheRecordingAndCompositionModelsRunAndStopWithTheCoordinator) {

@@ -5,6 +5,7 @@
 #include "foundation/SupportRoot.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QThread>
 
@@ -36,6 +37,20 @@ void spinFor(std::chrono::milliseconds duration) {
 void TempFolder::SetUp() {
     dir_.emplace();
     ASSERT_TRUE(dir_->isValid());
+}
+
+void DesktopHomeTest::SetUp() {
+    TempFolder::SetUp();
+    home_ = QString::fromStdString(folder().string());
+    QDir(home_).mkpath(QStringLiteral("Desktop"));
+    oldHome_ = qgetenv("HOME");
+    qputenv("HOME", home_.toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home_ + QStringLiteral("/config")).toUtf8());
+}
+
+void DesktopHomeTest::TearDown() {
+    qputenv("HOME", oldHome_);
+    qunsetenv("XDG_CONFIG_HOME");
 }
 
 std::filesystem::path TempFolder::folder() const { return std::filesystem::path(dir_->path().toStdString()); }

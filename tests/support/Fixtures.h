@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+#include <QString>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -30,6 +32,19 @@ protected:
 
 private:
     std::optional<QTemporaryDir> dir_;
+};
+
+// A temporary folder that is also HOME (with a Desktop, where recordings
+// land) and holds XDG_CONFIG_HOME, so nothing reaches the real ones.
+class DesktopHomeTest : public TempFolder {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    QString home_;
+
+private:
+    QByteArray oldHome_;
 };
 
 // Empties the process-wide support root before and after each test.

@@ -24,24 +24,16 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class AVFRecordingEndToEndTest : public test::TempFolder {
+class AVFRecordingEndToEndTest : public test::DesktopHomeTest {
 protected:
     void SetUp() override {
-        TempFolder::SetUp();
-        home_ = QString::fromStdString(folder().string());
-        QDir(home_).mkpath(QStringLiteral("Desktop"));
-        oldHome_ = qgetenv("HOME");
-        qputenv("HOME", home_.toUtf8());
-        qputenv("XDG_CONFIG_HOME", (home_ + QStringLiteral("/config")).toUtf8());
+        DesktopHomeTest::SetUp();
         setenv(SyntheticCamera::environmentVariable, "testsrc2=size=640x360:rate=30,format=nv12", 1);
     }
     void TearDown() override {
         unsetenv(SyntheticCamera::environmentVariable);
-        qputenv("HOME", oldHome_);
-        qunsetenv("XDG_CONFIG_HOME");
+        DesktopHomeTest::TearDown();
     }
-    QString home_;
-    QByteArray oldHome_;
 };
 
 TEST_F(AVFRecordingEndToEndTest, AStartAndStopThroughTheSourceWritesAFileWithPictureAndSound) {

@@ -106,19 +106,13 @@ const nlohmann::json* stream(const nlohmann::json& info, const char* type) {
     return nullptr;
 }
 
-class RecordingEndToEndTest : public test::TempFolder {
+class RecordingEndToEndTest : public test::DesktopHomeTest {
 protected:
     void SetUp() override {
-        TempFolder::SetUp();
-        home_ = QString::fromStdString(folder().string());
-        QDir(home_).mkpath(QStringLiteral("Desktop"));
-        oldHome_ = qgetenv("HOME");
-        qputenv("HOME", home_.toUtf8());
-        qputenv("XDG_CONFIG_HOME", (home_ + QStringLiteral("/config")).toUtf8());
+        DesktopHomeTest::SetUp();
     }
     void TearDown() override {
-        qputenv("HOME", oldHome_);
-        qunsetenv("XDG_CONFIG_HOME");
+        DesktopHomeTest::TearDown();
     }
 
     // Records for the given time and answers the file; frames the engine
@@ -140,8 +134,6 @@ protected:
         return model.lastRecordingPath();
     }
 
-    QString home_;
-    QByteArray oldHome_;
 };
 
 TEST_F(RecordingEndToEndTest, EachCodecAndAudioFormatReadsBackAsRecorded) {

@@ -30,16 +30,10 @@ nlohmann::json probe(const QString& path) {
     return nlohmann::json::parse(result.output, nullptr, false);
 }
 
-class RecordingModelTest : public test::TempFolder {
+class RecordingModelTest : public test::DesktopHomeTest {
 protected:
     void SetUp() override {
-        TempFolder::SetUp();
-        // The Desktop of this test, so that nothing lands in a real one.
-        home_ = QString::fromStdString(folder().string());
-        QDir(home_).mkpath(QStringLiteral("Desktop"));
-        oldHome_ = qgetenv("HOME");
-        qputenv("HOME", home_.toUtf8());
-        qputenv("XDG_CONFIG_HOME", (home_ + QStringLiteral("/config")).toUtf8());
+        DesktopHomeTest::SetUp();
         model_ = std::make_unique<RecordingModel>();
         model_->setActiveVideoFrameRate(std::pair{30, 1});
         QObject::connect(model_.get(), &RecordingModel::recordingEventReported,
@@ -47,8 +41,7 @@ protected:
     }
     void TearDown() override {
         model_.reset();
-        qputenv("HOME", oldHome_);
-        qunsetenv("XDG_CONFIG_HOME");
+        DesktopHomeTest::TearDown();
     }
     QString desktop() const { return home_ + QStringLiteral("/Desktop"); }
 
@@ -62,8 +55,6 @@ protected:
         return std::find(events_.begin(), events_.end(), kind) != events_.end();
     }
 
-    QString home_;
-    QByteArray oldHome_;
     std::unique_ptr<RecordingModel> model_;
     std::vector<RecordingEvent::Kind> events_;
 };
