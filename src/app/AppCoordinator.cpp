@@ -2,6 +2,7 @@
 
 #include "BuildInfo.h"
 #include "app/ApplicationActionsControl.h"
+#include "app/DocumentActionsControl.h"
 #include "app/CompositionModelControl.h"
 #include "app/ModelControl.h"
 #include "app/RecordingActionsControl.h"
@@ -164,6 +165,8 @@ AppCoordinator::AppCoordinator(QObject* parent)
     // ---- Recording, composition and actions wiring ----
     systemActions_ = std::make_shared<ApplicationActionsControl>(*this);
     actionsTargets_.system = systemActions_;
+    documentActions_ = std::make_shared<DocumentActionsControl>(*portableSettings_);
+    actionsTargets_.document = documentActions_;
     {
         // An edited connection has the live widgets bound to it look it up again.
         QPointer<AppCoordinator> self(this);

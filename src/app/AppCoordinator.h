@@ -21,6 +21,7 @@
 namespace kestrin {
 
 class ApplicationActionsControl;
+class DocumentActionsControl;
 class CompositionModel;
 class DeviceManager;
 class NDIModel;
@@ -295,6 +296,7 @@ private:
     // Held here; the processors keep weak references.
     std::shared_ptr<RecordingActionsControl> recordingActions_;
     std::shared_ptr<ApplicationActionsControl> systemActions_;
+    std::shared_ptr<DocumentActionsControl> documentActions_;
     ActionsTargets actionsTargets_;
     std::shared_ptr<NDIModel> ndiModel_;
     void wireCaptureSource();
