@@ -159,6 +159,8 @@ AppCoordinator::AppCoordinator(QObject* parent)
     }
     connect(networkModel_.get(), &NetworkModel::runningChanged, this, &AppCoordinator::networkRunningChanged);
     portableSettings_->setNetworkModel(networkModel_.get());
+    connect(portableSettings_.get(), &PortableSettings::preventSleepAlwaysChanged, this,
+            &AppCoordinator::updateDisplaySleepAssertion);
     actionsSettingsTarget_ =
         std::make_unique<ProcessorsActionsTarget>(oscActionsProcessor_, midiActionsProcessor_, timecodeActionsProcessor_);
     portableSettings_->setActionsSettingsTarget(actionsSettingsTarget_.get());
@@ -623,7 +625,10 @@ void AppCoordinator::handleLifecycleNotification(LifecycleNotification notificat
 
 bool AppCoordinator::isRecording() const { return recordingModel_ && recordingModel_->stateSnapshot().recording; }
 
-bool AppCoordinator::preventSleepAlways() const { return hooks_.preventSleepAlways && hooks_.preventSleepAlways(); }
+bool AppCoordinator::preventSleepAlways() const {
+    if (hooks_.preventSleepAlways) return hooks_.preventSleepAlways();
+    return portableSettings_ && portableSettings_->recording().preventSleepAlways;
+}
 
 bool AppCoordinator::holdsActivity() const {
     return activity_ && activity_->state() != LogindInhibitor::State::released;

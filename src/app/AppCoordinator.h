@@ -119,7 +119,8 @@ public:
         std::function<void(const QUrl&)> importSettingsFile;
         std::function<void()> chooseSettingsFile;
         std::function<void()> newSettingsFile;
-        // The recording settings' keep-the-display-awake switch.
+        // The recording settings' keep-the-display-awake switch; the show
+        // document's own when not given.
         std::function<bool()> preventSleepAlways;
     };
 
