@@ -22,6 +22,7 @@
 #include "models/device/DeviceManager.h"
 #include "models/device/DeviceSettings.h"
 #include "models/device/PermissionsModel.h"
+#include "models/layout/LayoutLog.h"
 #include "models/layout/composition/CompositionModel.h"
 #include "models/network/NetworkModel.h"
 #include "models/network/connections/midi/MIDIActionsInputs.h"
@@ -246,6 +247,13 @@ void AppCoordinator::setRecordingModel(std::unique_ptr<RecordingModel> model) {
         // The state may change on a capture queue: the connection then
         // queues the call to the main thread.
         connect(recordingModel_.get(), &RecordingModel::stateChanged, this, &AppCoordinator::recordingStateChanged);
+        // A new capture size takes the default composition of that size.
+        connect(recordingModel_.get(), &RecordingModel::activeVideoResolutionChanged, this,
+                [this](int width, int height) {
+                    const Resolution resolution(width, height);
+                    if (recordingSettingsTarget_) recordingSettingsTarget_->setActiveVideoCaptureResolution(resolution);
+                    portableSettings_->activateDefaultComposition(resolution, CompositionChangeReason::resolutionChange);
+                });
     }
     makeCompositionModel();
     recordingStateChanged();

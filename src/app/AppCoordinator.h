@@ -39,7 +39,7 @@ class PortableSettings;
 class RecordingActionsControl;
 class RecordingControl;
 class ActionsSettingsTarget;
-class RecordingSettingsTarget;
+class RecordingSettingsApplier;
 class RecordingModel;
 class ScreenSaverInhibitor;
 class TimecodeActionsProcessor;
@@ -311,7 +311,7 @@ private:
     // The processors as the document's edited actions settings reach them.
     std::unique_ptr<ActionsSettingsTarget> actionsSettingsTarget_;
     // The show's recording settings reach the recording model through it.
-    std::unique_ptr<RecordingSettingsTarget> recordingSettingsTarget_;
+    std::unique_ptr<RecordingSettingsApplier> recordingSettingsTarget_;
     std::unique_ptr<NetworkModel> networkModel_;
     std::unique_ptr<PermissionsModel> permissionsModel_;
 
