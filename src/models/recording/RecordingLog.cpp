@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
+
 namespace kestrin {
 using namespace logtext;
 
@@ -88,6 +90,21 @@ void Log::audioAppendFailed(std::optional<std::string_view> error) {
 void Log::channelLayoutAttached(std::string_view layoutName, std::uint32_t channelCount) {
     recordingInfo(fmt::format("Attached channel layout {} for {} channel audio (input had no channel layout)",
                               e(layoutName), channelCount));
+}
+
+// ---- Audio input format ----
+
+void Log::audioInputFormat(std::int64_t channels, double sampleRate, std::int64_t bits, bool isFloat,
+                           std::optional<std::string_view> layout) {
+    // A whole rate keeps one fraction digit ("48000.0"), as the rate is a decimal number.
+    const std::string rate = std::isfinite(sampleRate) && std::floor(sampleRate) == sampleRate
+                                 ? fmt::format("{:.1f}", sampleRate)
+                                 : fmt::format("{}", sampleRate);
+    recordingInfo(fmt::format("Audio input format: {} channels, {} Hz, {}-bit {}, channel layout {}", channels, rate,
+                              bits, isFloat ? "float" : "integer", e(layout, "none")));
+}
+void Log::audioInputReportsNoChannels() {
+    recordingError("Audio input reports no channels; its format cannot be analyzed");
 }
 
 } // namespace kestrin
