@@ -9,6 +9,12 @@
 #include "models/recording/RecordingLog.h"
 #include "models/recording/RecordingModel.h"
 
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/error.h>
+}
+
 #include <cmath>
 #include <set>
 
@@ -52,6 +58,43 @@ QString recorderErrorText(MovieWriterAppendError error) {
     case MovieWriterAppendError::encoderBusy: return description(error);
     }
     return description(error);
+}
+
+void inspectRecordedAudio(const QString& path, bool audioExpected) {
+    AVFormatContext* context = nullptr;
+    const QByteArray name = path.toUtf8();
+    auto failed = [](int status) {
+        char text[AV_ERROR_MAX_STRING_SIZE] = {};
+        av_strerror(status, text, sizeof text);
+        Log::recordedAudioInspectionFailed(text);
+    };
+    if (const int status = avformat_open_input(&context, name.constData(), nullptr, nullptr); status < 0) {
+        failed(status);
+        return;
+    }
+    if (const int status = avformat_find_stream_info(context, nullptr); status < 0) {
+        avformat_close_input(&context);
+        failed(status);
+        return;
+    }
+    bool hasAudio = false;
+    for (unsigned i = 0; i < context->nb_streams; ++i) {
+        const AVCodecParameters* codec = context->streams[i]->codecpar;
+        if (codec->codec_type != AVMEDIA_TYPE_AUDIO) continue;
+        hasAudio = true;
+        // The file's own sample description tag, in the order it is written.
+        std::string tag;
+        for (int shift = 0; shift < 32; shift += 8) tag.push_back(static_cast<char>((codec->codec_tag >> shift) & 0xff));
+        std::optional<std::string> layout;
+        if (codec->ch_layout.order != AV_CHANNEL_ORDER_UNSPEC) {
+            char text[128] = {};
+            if (av_channel_layout_describe(&codec->ch_layout, text, sizeof text) > 0) layout = text;
+        }
+        Log::recordedAudioFormat(tag, codec->ch_layout.nb_channels, codec->sample_rate,
+                                 layout ? std::optional<std::string_view>(*layout) : std::nullopt);
+    }
+    avformat_close_input(&context);
+    if (!hasAudio && audioExpected) Log::recordedFileHasNoAudioTrack();
 }
 
 RecordingAudioSteps::RecordingAudioSteps(std::shared_ptr<RecordingSharedState> state,

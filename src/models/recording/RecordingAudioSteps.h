@@ -21,6 +21,10 @@ struct RecordingSharedState;
 // The recorder's own text of an append error, as the log shows it.
 QString recorderErrorText(MovieWriterAppendError error);
 
+// Logs the audio tracks a finished movie holds, or that it holds none when
+// audio was expected. Blocks on the file: call it off the main thread.
+void inspectRecordedAudio(const QString& path, bool audioExpected);
+
 // The per-buffer audio work of the intake: the meters' levels, the
 // channel-mapped copy that is recorded, its append to the writer, and the
 // fault report that keeps a broken source to a few log lines and one event.

@@ -55,5 +55,9 @@ void channelLayoutAttached(std::string_view layoutName, std::uint32_t channelCou
 void audioInputFormat(std::int64_t channels, double sampleRate, std::int64_t bits, bool isFloat,
                       std::optional<std::string_view> layout);
 void audioInputReportsNoChannels();
+void recordedFileHasNoAudioTrack();
+// "Recorded file audio format: codec lpcm, 3 channels, 48000.0 Hz, channel layout none"
+void recordedAudioFormat(std::string_view codec, std::int64_t channels, double sampleRate,
+                         std::optional<std::string_view> layout);
 
 } // namespace kestrin::Log

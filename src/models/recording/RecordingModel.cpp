@@ -443,6 +443,10 @@ void RecordingModel::finishRecording(const std::shared_ptr<MovieWriter>& writer,
     intake_->setOutputPixelFormat(writerPixelFormat(recording_.videoCodec));
     // A channel map changed during the recording takes effect now.
     rebuildAudioChannelRendering();
+    if (!outcome.path.isEmpty()) {
+        SerialQueue::named("app.kestrinhq.Kestrin.movieWriter")
+            ->async([path = outcome.path, expected = writer->hasAudioTrack()] { inspectRecordedAudio(path, expected); });
+    }
     setRecordButtonState(RecordButtonState::stopped);
     if (done) done();
 }

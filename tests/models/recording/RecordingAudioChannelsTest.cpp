@@ -474,6 +474,16 @@ TEST_F(RecordingAudioChannelsTest, TheFileHoldsTheEnabledChannelsInOrderAtTheirL
     const auto probe = test::runProgram({"ffprobe", "-v", "error", "-select_streams", "a", "-show_entries",
                                          "stream=channels", "-of", "csv=p=0", path.toStdString()});
     EXPECT_EQ(QByteArray::fromStdString(probe.output).trimmed(), "3");
+    // The finished file's audio is described in the log.
+    EXPECT_TRUE(test::spinUntil([] {
+        for (const auto& line : test::appLines()) {
+            if (line.find("Recorded file audio format: codec ") != std::string::npos &&
+                line.find(", 3 channels, 48000.0 Hz") != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    }));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "models/recording/RecordingAudioSteps.h"
 
 #include "models/recording/RecordingIntake.h"
+#include "support/ChildProcess.h"
 #include "support/Fixtures.h"
 #include "support/LogLines.h"
 #include "support/TestCaptureSource.h"
@@ -213,6 +214,38 @@ TEST_F(RecordingAudioStepsTest, ARepeatedAppendErrorIsLoggedOnceWithTheRecorders
     EXPECT_EQ(linesWith(count), countBefore + 3);
     movie->stopRecording();
     next->stopRecording();
+}
+
+TEST_F(RecordingAudioStepsTest, TheRecordedFileReportsItsAudioTracksOrTheirAbsence) {
+    const auto movie = [this](const char* name, std::vector<std::string> audio) {
+        const std::string path = (folder() / name).string();
+        std::vector<std::string> args{"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc2=size=160x120:rate=10"};
+        args.insert(args.end(), audio.begin(), audio.end());
+        for (const char* arg : {"-t", "0.5", "-c:v", "mpeg4", "-y"}) args.emplace_back(arg);
+        args.push_back(path);
+        EXPECT_EQ(test::runProgram(args).exitCode, 0) << name;
+        return QString::fromStdString(path);
+    };
+    const auto withAudio = movie("with.mov", {"-f", "lavfi", "-i", "sine=sample_rate=44100", "-ac", "2", "-c:a",
+                                              "pcm_s16le", "-map", "0:v", "-map", "1:a"});
+    const auto silent = movie("silent.mov", {});
+    const std::string formatLine = "Recorded file audio format: codec sowt, 2 channels, 44100.0 Hz, channel layout stereo";
+    const std::string missing = "Recorded file contains no audio track but audio was enabled";
+    const std::string failed = "Inspecting the audio format of the recorded file failed due to error ";
+
+    auto before = linesWith(formatLine);
+    inspectRecordedAudio(withAudio, true);
+    EXPECT_EQ(linesWith(formatLine), before + 1);
+
+    before = linesWith(missing);
+    inspectRecordedAudio(silent, false);
+    EXPECT_EQ(linesWith(missing), before);
+    inspectRecordedAudio(silent, true);
+    EXPECT_EQ(linesWith(missing), before + 1);
+
+    before = linesWith(failed);
+    inspectRecordedAudio(QString::fromStdString((folder() / "absent.mov").string()), true);
+    EXPECT_EQ(linesWith(failed), before + 1);
 }
 
 } // namespace
