@@ -15,6 +15,7 @@ extern "C" {
 #include <libavutil/error.h>
 }
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -101,7 +102,7 @@ RecordingAudioSteps::RecordingAudioSteps(std::shared_ptr<RecordingSharedState> s
                                          std::shared_ptr<AudioPreview> preview, Events events,
                                          std::weak_ptr<void> eventContext)
     : state_(std::move(state)), preview_(std::move(preview)), events_(std::move(events)),
-      eventContext_(std::move(eventContext)), clock_([] { return hostClockNow().seconds(); }) {}
+      eventContext_(std::move(eventContext)) {}
 
 AudioChannelRendering RecordingAudioSteps::rendering() const {
     std::lock_guard lock(renderingLock_);
@@ -268,7 +269,8 @@ RecordingAudioSteps::appendAudioToWriter(const std::shared_ptr<MovieWriter>& wri
 
 void RecordingAudioSteps::publishAudioLevels(const std::vector<AudioChannelReport>& levels, std::int64_t generation) {
     if (!preview_) return;
-    const double now = clock_();
+    // The meters' peak hold runs on the same host clock as the buffers.
+    const double now = hostClockNow().seconds();
     std::vector<float> values;
     values.reserve(levels.size());
     for (const auto& record : levels) values.push_back(record.level);
@@ -304,11 +306,40 @@ std::optional<CaptureDeviceAudioChannel> storeChannel(AudioCaptureDeviceConfigur
     configuration->setCurrentChannels(channels);
     return channels[static_cast<std::size_t>(index)];
 }
+// The preview's edits reach the model through this; a child of the preview,
+// so it goes with it, and harmless once the model has gone.
+class AudioPreviewLink : public QObject, public AudioPreviewRecordingModel {
+public:
+    AudioPreviewLink(AudioPreview* preview, RecordingModel* model) : QObject(preview), model_(model) {}
+    std::vector<int> audioChannelOrder() const override { return model_ ? model_->audioChannelOrder() : std::vector<int>{}; }
+    std::vector<QString> audioChannelNames() const override {
+        return model_ ? model_->audioChannelNames() : std::vector<QString>{};
+    }
+    std::optional<CaptureDeviceAudioChannel> setAudioChannelEnabled(std::int64_t index, bool enabled) override {
+        return model_ ? model_->setAudioChannelEnabled(index, enabled) : std::nullopt;
+    }
+    void setAudioChannelLevel(std::int64_t index, float volume) override {
+        if (model_) model_->setAudioChannelLevel(index, volume);
+    }
+    std::optional<QString> setAudioChannelName(const QString& name, std::int64_t index) override {
+        return model_ ? model_->setAudioChannelName(index, name) : std::nullopt;
+    }
+    void setAudioChannelOrder(const std::vector<int>& order) override {
+        if (model_) model_->setAudioChannelOrder(order);
+    }
+    void rebuildAudioChannelRendering() override {
+        if (model_) model_->rebuildAudioChannelRendering();
+    }
+
+private:
+    QPointer<RecordingModel> model_;
+};
 } // namespace
 
 void RecordingModel::makeAudioSteps() {
     // A QObject of the main thread that the capture queue may hold last.
     audioPreview_ = std::shared_ptr<AudioPreview>(new AudioPreview, [](AudioPreview* preview) { preview->deleteLater(); });
+    audioPreview_->setRecordingModel(new AudioPreviewLink(audioPreview_.get(), this));
     RecordingAudioSteps::Events events;
     events.audioNotRecorded = [this](const QString& reason) {
         RecordingEvent event;
@@ -433,8 +464,10 @@ void RecordingModel::rebuildAudioChannelRendering() {
 void RecordingModel::updateDeliveredAudioChannelCount(int count) {
     // New channels beyond what the codec takes start disabled.
     const int limit = recording_.audioCodec == RecordingAudioCodec::linearPCM ? 256 : 8;
+    // A source that claims absurd counts must not grow the stored settings without bound.
+    constexpr int mostChannels = 256;
     if (auto* configuration = channelConfiguration(deviceSettings_)) {
-        configuration->updateDeliveredChannelCount(count, limit);
+        configuration->updateDeliveredChannelCount(std::min(count, mostChannels), limit);
     }
     rebuildAudioChannelRendering();
     setDidObserveAudioChannels(true);

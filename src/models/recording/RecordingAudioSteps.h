@@ -72,9 +72,6 @@ public:
     void publishAudioLevels(const std::vector<AudioChannelReport>& levels, std::int64_t generation);
     std::optional<MovieWriterAppendError> recorderError() const { return recorderError_; }
 
-    // Media-clock seconds for the level store; the host clock by default.
-    void setClock(std::function<double()> clock) { clock_ = std::move(clock); }
-
 private:
     void logUnsupportedFormat(const AudioStreamBasicDescription& description, const AudioSampleLayout::LayoutError& e);
     void logUnreadableBufferList(std::int32_t status);
@@ -83,7 +80,6 @@ private:
     const std::shared_ptr<AudioPreview> preview_;
     const Events events_;
     const std::weak_ptr<void> eventContext_;
-    std::function<double()> clock_;
 
     mutable std::mutex renderingLock_;
     AudioChannelRendering rendering_;

@@ -1,18 +1,24 @@
 // The operator's channel settings as the recording model keeps and applies
 // them, the timecode channel registry, and a recording whose file holds the
 // mapped channels.
+#include "models/capture/AVFModel.h"
 #include "models/capture/AudioCaptureDeviceConfiguration.h"
 #include "models/capture/SyntheticCameraCapture.h"
 #include "models/device/DeviceSettings.h"
+#include "models/recording/CaptureSourceEngine.h"
 #include "models/recording/RecordingAudioSteps.h"
 #include "models/recording/RecordingIntake.h"
 #include "models/recording/RecordingModel.h"
 
 #include "foundation/SerialQueue.h"
+#include "platform/SyntheticCamera.h"
 #include "support/ChildProcess.h"
 #include "support/Fixtures.h"
 #include "support/LogLines.h"
 #include "support/NetworkModelFakes.h"
+#include "support/TestSoundServer.h"
+
+#include <brellow/CaptureSession.h>
 
 #include <gtest/gtest.h>
 
@@ -47,8 +53,8 @@ std::vector<Channel> channels(int count) {
     return list;
 }
 
-class RecordingAudioChannelsTest : public test::DesktopHomeTest {
-protected:
+class RecordingAudioChannelsFixture : public test::DesktopHomeTest {
+public:
     void SetUp() override {
         DesktopHomeTest::SetUp();
         settings = quietDeviceSettings();
@@ -70,6 +76,7 @@ protected:
     std::unique_ptr<DeviceSettings> settings;
     std::unique_ptr<RecordingModel> model;
 };
+using RecordingAudioChannelsTest = RecordingAudioChannelsFixture;
 
 TEST_F(RecordingAudioChannelsTest, ANewOrderTakesTheDeliveredPlacesAndKeepsTheOthers) {
     struct Case {
@@ -142,6 +149,19 @@ TEST_F(RecordingAudioChannelsTest, LevelsAndEnableFlagsAreStoredForDeliveredChan
     EXPECT_EQ(rendering().map.positions, (std::vector<int>{0, 1, 3}));
 }
 
+TEST_F(RecordingAudioChannelsTest, ThePreviewsEditsReachTheStoredSettings) {
+    store(channels(3), 3, {0, 1, 2});
+    auto* link = model->audioPreview().recordingModel();
+    ASSERT_TRUE(link);
+    EXPECT_EQ(link->setAudioChannelName(QStringLiteral("Lectern"), 2), QStringLiteral("Lectern"));
+    link->setAudioChannelLevel(1, 0.5f);
+    link->setAudioChannelOrder({2, 0, 1});
+    EXPECT_EQ(model->audioChannelNames()[2], QStringLiteral("Lectern"));
+    EXPECT_FLOAT_EQ(config().currentChannels()[1].level, 0.5f);
+    EXPECT_EQ(link->audioChannelOrder(), (std::vector<int>{2, 0, 1}));
+    EXPECT_EQ(rendering().map.positions, (std::vector<int>{2, 0, 1}));
+}
+
 TEST_F(RecordingAudioChannelsTest, ARunningRecordingKeepsItsChannelMapButTakesNewGains) {
     store(channels(3), 3, {0, 1, 2});
     model->rebuildAudioChannelRendering();
@@ -197,6 +217,10 @@ TEST_F(RecordingAudioChannelsTest, ANewChannelCountEnablesOnlyWhatTheCodecTakes)
         EXPECT_EQ(rendering().map.positions.size(), static_cast<std::size_t>(c.enabledAfterGrowth));
         EXPECT_EQ(rendering().channelCount, 12);
     }
+
+    // A broken source's count does not grow the stored settings beyond 256 channels.
+    model->updateDeliveredAudioChannelCount(1'000'000);
+    EXPECT_EQ(config().currentChannels().size(), 256u);
 }
 
 TEST_F(RecordingAudioChannelsTest, TheChannelSettingsSurviveASaveByTheirDeviceKey) {
@@ -434,16 +458,48 @@ std::vector<double> channelPeaks(const QString& path, int channels) {
     return peaks;
 }
 
-TEST_F(RecordingAudioChannelsTest, TheFileHoldsTheEnabledChannelsInOrderAtTheirLevels) {
-    // Four channels of distinct amplitudes; recorded: 2, 0, 3 (at -6 dB); 1 is off.
+// Four channels of distinct amplitudes; recorded: 2, 0, 3 (at -6 dB); 1 is off.
+const std::array<double, 4> kAmplitudes{0.5, 0.9, 0.25, 0.8};
+
+void chooseMappedChannels(RecordingAudioChannelsFixture& f) {
     auto list = channels(4);
     list[1].isEnabled = false;
     list[3].level = static_cast<float>(std::pow(10.0, -6.0 / 20));
-    store(list, 4, {2, 0, 3, 1});
+    f.store(list, 4, {2, 0, 3, 1});
     Recording recording;
     recording.audioCodec = RecordingAudioCodec::linearPCM;
-    model->setRecordingSettings(recording);
-    model->setActiveVideoFrameRate(std::pair{30, 1});
+    f.model->setRecordingSettings(recording);
+    f.model->setActiveVideoFrameRate(std::pair{30, 1});
+}
+
+void expectMappedChannels(const QString& path) {
+    const auto peaks = channelPeaks(path, 3);
+    ASSERT_EQ(peaks.size(), 3u);
+    EXPECT_NEAR(20 * std::log10(peaks[0]), 20 * std::log10(kAmplitudes[2]), 0.2);
+    EXPECT_NEAR(20 * std::log10(peaks[1]), 20 * std::log10(kAmplitudes[0]), 0.2);
+    EXPECT_NEAR(20 * std::log10(peaks[2]), 20 * std::log10(kAmplitudes[3]) - 6.0, 0.2);
+    const auto probe = test::runProgram({"ffprobe", "-v", "error", "-select_streams", "a", "-show_entries",
+                                         "stream=channels", "-of", "csv=p=0", path.toStdString()});
+    EXPECT_EQ(QByteArray::fromStdString(probe.output).trimmed(), "3");
+}
+
+// Records for a while once picture and sound have arrived; the file's path.
+QString recordOnce(RecordingModel& model, std::chrono::milliseconds length) {
+    if (!test::spinUntil([&] {
+            return model.intake().hasCompositedFrame() && model.intake().audioInput() && model.didObserveAudioChannels();
+        })) {
+        return {};
+    }
+    model.toggleRecording(RecordActionSource::user);
+    if (!test::spinUntil([&] { return model.recordButtonState() == RecordButtonState::started; })) return {};
+    test::spinFor(length);
+    model.toggleRecording(RecordActionSource::user);
+    if (!test::spinUntil([&] { return model.recordButtonState() == RecordButtonState::stopped; }, 20s)) return {};
+    return model.lastRecordingPath();
+}
+
+TEST_F(RecordingAudioChannelsTest, TheFileHoldsTheEnabledChannelsInOrderAtTheirLevels) {
+    chooseMappedChannels(*this);
 
     SyntheticCameraCapture camera("testsrc2=size=320x240:rate=30");
     ASSERT_FALSE(camera.start([this](VideoSampleBufferRef sample) {
@@ -451,29 +507,13 @@ TEST_F(RecordingAudioChannelsTest, TheFileHoldsTheEnabledChannelsInOrderAtTheirL
     }));
     QString path;
     {
-        FourChannelSource audio(*model, {0.5, 0.9, 0.25, 0.8});
-        ASSERT_TRUE(test::spinUntil([&] {
-            return model->intake().hasCompositedFrame() && model->intake().audioInput() && model->didObserveAudioChannels();
-        }));
-        EXPECT_EQ(model->audioSteps().rendering().map.positions, (std::vector<int>{2, 0, 3}));
-        model->toggleRecording(RecordActionSource::user);
-        ASSERT_TRUE(test::spinUntil([&] { return model->recordButtonState() == RecordButtonState::started; }));
-        test::spinFor(2s);
-        model->toggleRecording(RecordActionSource::user);
-        ASSERT_TRUE(test::spinUntil([&] { return model->recordButtonState() == RecordButtonState::stopped; }, 20s));
-        path = model->lastRecordingPath();
+        FourChannelSource audio(*model, kAmplitudes);
+        path = recordOnce(*model, 2s);
     }
     camera.stop();
     ASSERT_FALSE(path.isEmpty());
-    const auto peaks = channelPeaks(path, 3);
-    ASSERT_EQ(peaks.size(), 3u);
-    EXPECT_NEAR(20 * std::log10(peaks[0]), 20 * std::log10(0.25), 0.2);
-    EXPECT_NEAR(20 * std::log10(peaks[1]), 20 * std::log10(0.5), 0.2);
-    EXPECT_NEAR(20 * std::log10(peaks[2]), 20 * std::log10(0.8) - 6.0, 0.2);
-
-    const auto probe = test::runProgram({"ffprobe", "-v", "error", "-select_streams", "a", "-show_entries",
-                                         "stream=channels", "-of", "csv=p=0", path.toStdString()});
-    EXPECT_EQ(QByteArray::fromStdString(probe.output).trimmed(), "3");
+    EXPECT_EQ(model->audioSteps().rendering().map.positions, (std::vector<int>{2, 0, 3}));
+    expectMappedChannels(path);
     // The finished file's audio is described in the log.
     EXPECT_TRUE(test::spinUntil([] {
         for (const auto& line : test::appLines()) {
@@ -484,6 +524,48 @@ TEST_F(RecordingAudioChannelsTest, TheFileHoldsTheEnabledChannelsInOrderAtTheirL
         }
         return false;
     }));
+}
+
+// The same choice with a real 4-channel sound-server source through the camera-and-microphone framework.
+TEST_F(RecordingAudioChannelsTest, AFourChannelPipeSourceIsRecordedAsMapped) {
+    ASSERT_FALSE(test::TestSoundServer::directory().empty()) << "the test sound server is not running";
+    const std::string name = "kestrin_map_48k_4ch";
+    const auto module = test::TestSoundServer::loadPipeSource(name, "s16le", 48000, 4);
+    ASSERT_TRUE(module);
+    settings->setAudioCaptureDevice({CaptureFramework::avFoundation, QString::fromStdString(name), false, {}});
+    chooseMappedChannels(*this);
+    setenv(SyntheticCamera::environmentVariable, "testsrc2=size=320x240:rate=30,format=nv12", 1);
+
+    auto engine = std::make_shared<CaptureSourceEngine>(*model);
+    AVFModel::Environment environment;
+    environment.catalog = std::make_shared<SystemCaptureDeviceCatalog>();
+    environment.makeCamera = [] { return std::make_shared<brellow::CaptureSession>(); };
+    environment.rates = std::make_shared<SoundServerDeviceRates>();
+    environment.captureQueue = videoCaptureQueue();
+    auto avf = AVFModel::make(std::move(environment));
+    engine->setSource(avf);
+    avf->setRecordingModel(engine);
+    engine->setVideoFormat({{320, 240}, std::nullopt});
+    engine->selectAudioCaptureDevice({CaptureFramework::avFoundation, QString::fromStdString(name), false, {}});
+    avf->start();
+    const bool active = test::spinUntil([&] { return avf->hasActiveAudioDevice(); }, 3s);
+    std::atomic<bool> feeding{active};
+    std::thread feeder([&] {
+        const auto second = test::TestSoundServer::tone(2, 4, 48000, 0.5, {kAmplitudes.begin(), kAmplitudes.end()});
+        for (int i = 0; i < 10 && feeding; ++i) test::TestSoundServer::feed(name, second);
+    });
+    const QString path = active ? recordOnce(*model, 1500ms) : QString();
+    feeding = false;
+    feeder.join();
+    avf->stop();
+    avf->deselectVideoDevice();
+    avf->deselectAudioDevice();
+    videoCaptureQueue()->sync([] {});
+    unsetenv(SyntheticCamera::environmentVariable);
+    test::TestSoundServer::unloadModule(*module);
+    ASSERT_TRUE(active) << "the pipe source was not found";
+    ASSERT_FALSE(path.isEmpty());
+    expectMappedChannels(path);
 }
 
 } // namespace
