@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -267,6 +268,24 @@ TEST_F(RecordingAudioChannelsTest, TheObservedFormatIsLoggedAndSetsTheDeliveredC
     });
     model->observeAudioInputFormat(2, 44100.5, 16, true, QStringLiteral("Stereo"));
     EXPECT_FALSE(model->stateSnapshot().didAnalyzeAudio);
+    EXPECT_EQ(config().currentChannels().size(), 16u);
+
+    // A source without channels is logged once and analysed again with its next buffer.
+    const auto noChannelLines = [] {
+        const auto lines = test::appLines();
+        return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.ends_with("Audio input reports no channels; its format cannot be analyzed");
+        });
+    };
+    const auto before = noChannelLines();
+    model->modifyState([](RecordingModelState& state) {
+        state.audioSwitching = false;
+        state.didAnalyzeAudio = true;
+    });
+    model->observeAudioInputFormat(0, 48000, 16, false, std::nullopt);
+    model->observeAudioInputFormat(0, 48000, 16, false, std::nullopt);
+    EXPECT_FALSE(model->stateSnapshot().didAnalyzeAudio);
+    EXPECT_EQ(noChannelLines(), before + 1);
     EXPECT_EQ(config().currentChannels().size(), 16u);
 }
 
