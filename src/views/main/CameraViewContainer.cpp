@@ -41,7 +41,8 @@ CameraViewContainer::Choice CameraViewContainer::choose(CompositionViewMode mode
 CameraViewContainer::CameraViewContainer(CameraPreview* preview, QWidget* parent)
     : QWidget(parent), preview_(preview), cameraView_(new CameraView(preview, this)),
       loading_(new ScalingDotsIndicatorView(10, this)) {
-    loading_->setFixedSize(loadingWidth, loadingHeight);
+    // 80 x 60 as the dots' frame; the label may stand out of it sideways.
+    loading_->setFixedSize(std::max(loadingWidth, loading_->labelWidth()), loadingHeight);
     if (preview_) connect(preview_, &CameraPreview::statusChanged, this, &CameraViewContainer::refresh);
     refresh();
 }
@@ -123,7 +124,7 @@ void CameraViewContainer::refresh() {
 
 void CameraViewContainer::resizeEvent(QResizeEvent*) {
     cameraView_->setGeometry(rect());
-    loading_->move((width() - loadingWidth) / 2, (height() - loadingHeight) / 2);
+    loading_->move((width() - loading_->width()) / 2, (height() - loadingHeight) / 2);
 }
 
 void CameraViewContainer::paintEvent(QPaintEvent*) {

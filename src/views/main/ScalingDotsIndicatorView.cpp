@@ -42,6 +42,12 @@ double ScalingDotsIndicatorView::dotScale(int index, int count, double seconds) 
     return high + (low - high) * eased;
 }
 
+int ScalingDotsIndicatorView::labelWidth() const {
+    QFont title = font();
+    title.setPixelSize(22);
+    return QFontMetrics(title).horizontalAdvance(localized("STARTUP_SPLASH_LOADING")) + 4;
+}
+
 void ScalingDotsIndicatorView::showEvent(QShowEvent*) {
     shownFor_.start();
     tick_.start();
@@ -59,8 +65,11 @@ void ScalingDotsIndicatorView::paintEvent(QPaintEvent*) {
     title.setPixelSize(22);
     const int textHeight = QFontMetrics(title).height();
     const double rowHeight = std::max(0, height() - textHeight - 6);
-    const double d = diameter(width(), inset_);
-    const auto centres = dotCentres(width(), inset_);
+    // The dots span the row's own width, centred; the label may be wider.
+    const double span = std::min<double>(width(), rowWidth);
+    const double left = (width() - span) / 2;
+    const double d = diameter(span, inset_);
+    const auto centres = dotCentres(span, inset_);
     const double seconds = shownFor_.isValid() ? shownFor_.elapsed() / 1000.0 : -1;
     const QColor accent = ResolutionContainer::accentColor();
     for (int index = 0; index < count; ++index) {
@@ -69,7 +78,7 @@ void ScalingDotsIndicatorView::paintEvent(QPaintEvent*) {
         painter.setOpacity(scale);
         painter.setPen(Qt::NoPen);
         painter.setBrush(accent);
-        painter.drawEllipse(QPointF(centres[index], rowHeight / 2), r, r);
+        painter.drawEllipse(QPointF(left + centres[index], rowHeight / 2), r, r);
     }
     painter.setOpacity(1);
     painter.setFont(title);

@@ -16,6 +16,8 @@ class ScalingDotsIndicatorView : public QWidget {
     Q_OBJECT
 public:
     static constexpr int count = 3;
+    // The width the dots span, centred in the view.
+    static constexpr int rowWidth = 80;
 
     explicit ScalingDotsIndicatorView(int inset, QWidget* parent = nullptr);
 
@@ -27,7 +29,9 @@ public:
     // The scale of a dot after the given time on screen.
     static double dotScale(int index, int count, double seconds);
 
-    QSize sizeHint() const override { return {80, 60}; }
+    // The loading text's width, which may exceed the dots' row.
+    int labelWidth() const;
+    QSize sizeHint() const override { return {std::max(rowWidth, labelWidth()), 60}; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
