@@ -57,11 +57,15 @@ void CameraView::render(QPainter& painter, const QSize& size) const {
     const QRectF bounds(QPointF(0, 0), QSizeF(size));
     const QImage* image = preview_ && preview_->image() ? &*preview_->image() : nullptr;
     if (image && !image->isNull()) {
-        painter.fillRect(bounds, Qt::black);
         const QRectF target = ResolutionContainer::frame(bounds, Resolution(image->width(), image->height()), mode_);
-        // Scaling is the paint's whole cost; a bilinear filter keeps it a few
-        // milliseconds at 1080p.
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        // Black only beside the picture, which covers the rest.
+        const QRegion bars = QRegion(bounds.toAlignedRect()).subtracted(QRegion(target.toAlignedRect()));
+        for (const QRect& bar : bars) painter.fillRect(bar, Qt::black);
+        // Scaling is the paint's whole cost. Shrinking keeps the bilinear
+        // filter, so that burnt-in text stays legible; enlarging, where the
+        // filter costs several times more at 1080p and adds no detail, does not.
+        const bool enlarging = target.width() > image->width() + 0.5;
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, !enlarging);
         painter.drawImage(target, *image);
         return;
     }
