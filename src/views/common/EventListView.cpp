@@ -60,8 +60,9 @@ bool InspectorEventsView::showsPlaceholder() const { return pages_->currentWidge
 
 void InspectorEventsView::rebuild() {
     const auto events = store_ ? store_->filteredEvents() : std::vector<AppEvent>{};
-    // Take the rows out, keep the stretch at the end.
-    while (rowsLayout_->count() > 1) rowsLayout_->takeAt(0);
+    // Take the rows out, keep the stretch at the end. The layout items go
+    // too: a row's size changes reach only the item made first for it.
+    while (rowsLayout_->count() > 1) delete rowsLayout_->takeAt(0);
     QHash<QUuid, EventRow*> kept;
     int position = 0;
     for (const auto& event : events) {
