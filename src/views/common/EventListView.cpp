@@ -81,6 +81,11 @@ void InspectorEventsView::rebuild() {
     pages_->setCurrentWidget(events.empty() ? placeholder_ : static_cast<QWidget*>(scroll_));
 }
 
+void InspectorEventsView::collapseAll() {
+    expandedEvent_.reset();
+    for (auto* row : std::as_const(rowsById_)) row->setExpanded(false);
+}
+
 void InspectorEventsView::toggle(const QUuid& id) {
     auto* row = rowsById_.value(id);
     if (!row) return;

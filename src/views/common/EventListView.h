@@ -31,6 +31,8 @@ public:
     // The rows in list order.
     std::vector<EventRow*> rows() const;
     bool showsPlaceholder() const;
+    // The page shown anew starts with every row collapsed.
+    void collapseAll();
 
 private:
     void rebuild();

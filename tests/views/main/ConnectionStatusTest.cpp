@@ -4,6 +4,7 @@
 #include "views/main/ConnectionStatusPill.h"
 #include "views/main/ConnectionStatusStyle.h"
 #include "views/main/ConnectionsStatus.h"
+#include "views/main/MainSidebarStatusIcon.h"
 
 #include "models/actions/OSCActionsConnection.h"
 #include "models/settings/PortableSettings.h"
@@ -193,6 +194,32 @@ TEST_F(ConnectionsStatusTest, RowsKeepTheirIdentityAndPlace) {
     settings.setConnections({{c}, {a}});
     EXPECT_EQ(list.items().size(), 2u);
     EXPECT_TRUE(rowOfB.isNull());
+}
+
+TEST_F(ConnectionsStatusTest, SectionIconTakesTheSummaryColour) {
+    ConnectionsStatusIcon icon(settings, Family::connection);
+    EXPECT_EQ(icon.color(), Style::secondary());
+
+    auto first = add("A", ConnectionStatus::listening());
+    EXPECT_EQ(icon.color(), QColor(Qt::green));
+    // A disabled connection in error counts for nothing.
+    auto off = add("Off", ConnectionStatus::disconnected("gone"));
+    off->setEnabled(false);
+    first->info().setStatus(ConnectionStatus::connected());
+    EXPECT_EQ(icon.color(), QColor(Qt::green));
+
+    auto second = add("B", ConnectionStatus::initialized());
+    EXPECT_EQ(icon.color(), QColor(Qt::red));
+    second->info().setStatus(ConnectionStatus::listening());
+    EXPECT_EQ(icon.color(), QColor(Qt::green));
+
+    // The actions sources have their own icon.
+    ConnectionsStatusIcon actionsIcon(settings, Family::actions);
+    EXPECT_EQ(actionsIcon.color(), Style::secondary());
+    auto source = makeConnection<OSCActionsConnection>();
+    source->info().setStatus(ConnectionStatus::disconnected());
+    settings.setActionsConnections({source});
+    EXPECT_EQ(actionsIcon.color(), QColor(Qt::red));
 }
 
 } // namespace
