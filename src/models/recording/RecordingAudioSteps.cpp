@@ -352,20 +352,6 @@ void RecordingModel::makeAudioSteps() {
     intake_->setAudioSteps(audioSteps_);
 }
 
-void RecordingModel::setAudioCaptureDevice(const AudioCaptureDevice& device) {
-    if (device == audioCaptureDevice_) return;
-    audioCaptureDevice_ = device;
-    Q_EMIT audioCaptureDeviceChanged();
-    // Timecode channels are marked only for the device in use.
-    audioPreview_->setTimecodeChannels(timecodeChannelMap());
-}
-
-void RecordingModel::setDidObserveAudioChannels(bool observed) {
-    if (observed == didObserveAudioChannels_) return;
-    didObserveAudioChannels_ = observed;
-    Q_EMIT didObserveAudioChannelsChanged();
-}
-
 std::vector<QString> RecordingModel::audioChannelNames() const {
     std::vector<QString> names;
     if (auto* configuration = channelConfiguration(deviceSettings_)) {
