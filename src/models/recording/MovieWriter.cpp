@@ -94,18 +94,18 @@ int crf(RecordingQuality quality) {
 std::optional<std::array<std::int32_t, 9>> displayMatrix(std::int32_t orientation) {
     if (orientation <= 1 || orientation > 8) return std::nullopt;
     std::array<std::int32_t, 9> m{};
-    // FFmpeg's angle turns counter-clockwise; the codes name the clockwise
-    // turn that shows the picture upright, mirrored first for 2, 4, 5 and 7.
+    // The clockwise turn that shows the picture upright, mirrored first for
+    // 2, 4, 5 and 7 (the EXIF/TIFF orientation codes).
     double angle = 0;
     bool mirror = false;
     switch (orientation) {
     case 2: mirror = true; break;
     case 3: angle = 180; break;
     case 4: mirror = true; angle = 180; break;
-    case 5: mirror = true; angle = 90; break;
-    case 6: angle = -90; break;
-    case 7: mirror = true; angle = -90; break;
-    case 8: angle = 90; break;
+    case 5: mirror = true; angle = -90; break;
+    case 6: angle = 90; break;
+    case 7: mirror = true; angle = 90; break;
+    case 8: angle = -90; break;
     default: break;
     }
     av_display_rotation_set(m.data(), angle);
@@ -440,8 +440,9 @@ std::optional<QString> MovieWriter::start(MediaTime startTime, FailureHandler fa
     }
 
     if (!settings_.description.isEmpty()) {
-        // The mov muxer writes it as the QuickTime description item.
-        av_dict_set(&encoder->format->metadata, "description", settings_.description.toUtf8().constData(), 0);
+        // FFmpeg's mov muxer writes its "comment" as the QuickTime description
+        // item (©des); its own "description" key it does not write at all.
+        av_dict_set(&encoder->format->metadata, "comment", settings_.description.toUtf8().constData(), 0);
     }
     AVDictionary* muxOptions = nullptr;
     av_dict_set(&muxOptions, "movflags", "+frag_keyframe+empty_moov+default_base_moof", 0);

@@ -35,7 +35,7 @@ std::pair<int, int> nominalRate(double measured) {
 }
 
 constexpr std::int64_t kPixels720p = 1280 * 720;
-constexpr double kPixels1080p = 1920.0 * 1080.0;
+constexpr std::int64_t kPixels1080p = 1920 * 1080;
 
 // The bit depth the file's linear PCM samples take: 16, 24 or 32 (float).
 int pcmBits(const BitDepth& depth) {
@@ -59,26 +59,28 @@ double RecordingModel::qualityFactor(RecordingQuality quality) {
 std::optional<std::int64_t> RecordingModel::averageBitRate(RecordingVideoCodec codec,
                                                            const std::optional<VideoDimensions>& dimensions,
                                                            RecordingQuality quality, double framesPerSecond) {
-    double perPixelSmall = 0;
-    double perPixelLarge = 0;
+    // The rate per pixel as the reference rate over the reference picture,
+    // kept as a fraction so that the reference sizes give their rates exactly.
+    std::int64_t smallRate = 0;
+    std::int64_t largeRate = 0;
     switch (codec) {
     case RecordingVideoCodec::h264:
-        perPixelSmall = 8000000.0 / kPixels720p;
-        perPixelLarge = 16000000.0 / kPixels1080p;
+        smallRate = 8000000;
+        largeRate = 16000000;
         break;
     case RecordingVideoCodec::hevc:
-        perPixelSmall = 3000000.0 / kPixels720p;
-        perPixelLarge = 7000000.0 / kPixels1080p;
+        smallRate = 3000000;
+        largeRate = 7000000;
         break;
     case RecordingVideoCodec::proRes422:
     case RecordingVideoCodec::proRes422LT:
     case RecordingVideoCodec::proRes422Proxy: return std::nullopt;
     }
     if (!dimensions || dimensions->width <= 0 || dimensions->height <= 0) return std::nullopt;
-    // 64 bits: an 8K or larger picture would overflow a 32-bit product.
+    // 64 bits: the product of a large picture overflows 32.
     const std::int64_t pixels = std::int64_t{dimensions->width} * dimensions->height;
-    const double perPixel = pixels <= kPixels720p ? perPixelSmall : perPixelLarge;
-    const auto base = static_cast<std::int64_t>(perPixel * static_cast<double>(pixels));
+    const std::int64_t base =
+        pixels <= kPixels720p ? smallRate * pixels / kPixels720p : largeRate * pixels / kPixels1080p;
     // A rate that is not a number counts as above 30.
     const double rateFactor = framesPerSecond <= 30.0 ? 1.0 : 1.3;
     return static_cast<std::int64_t>(static_cast<double>(base) * qualityFactor(quality) * rateFactor);
