@@ -26,6 +26,7 @@
 #include "models/network/connections/midi/MIDIActionsInputs.h"
 #include "models/network/connections/midi/MIDIServiceLive.h"
 #include "models/recording/CaptureSourceEngine.h"
+#include "app/CoordinatorRecordingStartSources.h"
 #include "models/recording/RecordingIntake.h"
 #include "models/recording/RecordingModel.h"
 #include "models/settings/ActionsSettingsTarget.h"
@@ -352,6 +353,10 @@ void AppCoordinator::wireCaptureSource() {
     captureSourceEngine_->setSource(avfModel_);
     avfModel_->setRecordingModel(captureSourceEngine_);
     recordingModel_->addCaptureSource(avfModel_.get());
+    // ---- Recording start inputs ----
+    recordingStartSources_ = std::make_shared<CoordinatorRecordingStartSources>(*this);
+    recordingModel_->setStartSources(recordingStartSources_);
+    // ---- End of recording start inputs ----
     // Capture runs while the recording side of the application does.
     connect(this, &AppCoordinator::statusChanged, this, &AppCoordinator::followRecordingForCapture);
 }
