@@ -7,6 +7,7 @@
 #include "models/recording/RecordingFrameAnalyzer.h"
 #include "models/recording/RecordingIntake.h"
 #include "models/recording/RecordingLog.h"
+#include "models/recording/RecordingViewModel.h"
 
 #include <QDir>
 #include <QFile>
@@ -226,6 +227,7 @@ void RecordingModel::startMovieWriter(std::int32_t orientation, const QString& u
     // state record: it holds the display awake and counts the recording
     // among its running services.
     modifyState([](RecordingModelState& state) { state.recording = true; });
+    view_->setRecording(true);
     if (recordingStatusOutput_) recordingStatusOutput_(true);
     movieWriter_ = writer;
     intakeDropsAtStart_ = intake_->droppedFrames();
@@ -238,9 +240,12 @@ void RecordingModel::startMovieWriter(std::int32_t orientation, const QString& u
     event.context.composition = QStringLiteral("none");
     event.context.frameRate = Double::formattedUpToTwoDecimals(static_cast<double>(settings->frameRateNumerator) /
                                                                 settings->frameRateDenominator);
-    event.context.videoDevice = QStringLiteral("unknown");
-    event.context.audioDevice = QStringLiteral("unknown");
+    const auto& videoDevice = view_->activeVideoCaptureDevice();
+    const auto& audioDevice = view_->activeAudioCaptureDevice();
+    event.context.videoDevice = videoDevice ? videoDevice->name : QStringLiteral("unknown");
+    event.context.audioDevice = audioDevice ? audioDevice->name : QStringLiteral("unknown");
     reportRecordingEvent(event);
+    if (recording_.dimDisplay) view_->setDisplayDimmed(true);
     setRecordButtonState(RecordButtonState::started);
 }
 
