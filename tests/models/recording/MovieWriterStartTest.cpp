@@ -6,6 +6,7 @@
 #include "models/recording/RecordingFrameAnalyzer.h"
 #include "models/recording/RecordingIntake.h"
 #include "models/recording/RecordingModel.h"
+#include "models/recording/RecordingViewModel.h"
 
 #include "foundation/SerialQueue.h"
 #include "platform/SyntheticCamera.h"
@@ -308,6 +309,47 @@ TEST_F(MovieWriterStartTest, AWriterThatCannotStartLeavesNoFileAndOneEvent) {
     EXPECT_FALSE(model_->stateSnapshot().recording);
     EXPECT_EQ(model_->movieWriter(), nullptr);
     EXPECT_TRUE(files().isEmpty()) << files().join(',').toStdString();
+}
+
+// What follows a running recording enters the recording state in a fixed
+// order: the state record, the screen, the status output, the started
+// event with its context, the dimmed screen, and last the button.
+TEST_F(MovieWriterStartTest, TheRecordingStateIsEnteredInItsOrder) {
+    Recording recording;
+    recording.dimDisplay = true;
+    model_->setRecordingSettings(recording);
+    std::vector<std::string> steps;
+    QObject::connect(model_.get(), &RecordingModel::stateChanged, [&] {
+        if (model_->stateSnapshot().recording) steps.push_back("state");
+    });
+    QObject::connect(&model_->view(), &RecordingViewModel::recordingChanged, [&] {
+        if (model_->view().recording()) steps.push_back("screen");
+    });
+    model_->setRecordingStatusOutput([&](bool on) { steps.push_back(on ? "status on" : "status off"); });
+    QObject::connect(model_.get(), &RecordingModel::recordingEventReported, [&](const RecordingEvent& event) {
+        if (event.kind == RecordingEvent::Kind::recordingStarted) steps.push_back("event");
+    });
+    QObject::connect(&model_->view(), &RecordingViewModel::displayDimmedChanged, [&] {
+        if (model_->view().displayDimmed()) steps.push_back("dimmed");
+    });
+    QObject::connect(model_.get(), &RecordingModel::recordButtonStateChanged, [&] {
+        if (model_->recordButtonState() == RecordButtonState::started) steps.push_back("started");
+    });
+    test::PacedCaptureSource source(*model_, 160, 120, false);
+    ASSERT_TRUE(test::spinUntil([&] { return model_->intake().hasCompositedFrame(); }));
+    const QString path = record(200ms);
+    ASSERT_FALSE(path.isEmpty());
+    EXPECT_EQ(steps, (std::vector<std::string>{"state", "screen", "status on", "event", "dimmed", "started",
+                                               "status off"}));
+    EXPECT_FALSE(model_->view().displayDimmed());
+    const auto started = std::find_if(events_.begin(), events_.end(), [](const RecordingEvent& event) {
+        return event.kind == RecordingEvent::Kind::recordingStarted;
+    });
+    ASSERT_NE(started, events_.end());
+    EXPECT_EQ(started->context.resolution, QStringLiteral("160x120"));
+    EXPECT_EQ(started->context.composition, QStringLiteral("none"));
+    EXPECT_EQ(started->context.videoDevice, QStringLiteral("unknown"));
+    EXPECT_EQ(started->context.audioDevice, QStringLiteral("unknown"));
 }
 
 } // namespace
