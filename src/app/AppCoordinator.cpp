@@ -242,6 +242,10 @@ void AppCoordinator::setRecordingModel(std::unique_ptr<RecordingModel> model) {
         // The state may change on a capture queue: the connection then
         // queues the call to the main thread.
         connect(recordingModel_.get(), &RecordingModel::stateChanged, this, &AppCoordinator::recordingStateChanged);
+        // ---- Recording start inputs ----
+        if (!recordingStartSources_) recordingStartSources_ = std::make_shared<CoordinatorRecordingStartSources>(*this);
+        recordingModel_->setStartSources(recordingStartSources_);
+        // ---- End of recording start inputs ----
     }
     makeCompositionModel();
     recordingStateChanged();
@@ -353,10 +357,6 @@ void AppCoordinator::wireCaptureSource() {
     captureSourceEngine_->setSource(avfModel_);
     avfModel_->setRecordingModel(captureSourceEngine_);
     recordingModel_->addCaptureSource(avfModel_.get());
-    // ---- Recording start inputs ----
-    recordingStartSources_ = std::make_shared<CoordinatorRecordingStartSources>(*this);
-    recordingModel_->setStartSources(recordingStartSources_);
-    // ---- End of recording start inputs ----
     // Capture runs while the recording side of the application does.
     connect(this, &AppCoordinator::statusChanged, this, &AppCoordinator::followRecordingForCapture);
 }
