@@ -28,6 +28,7 @@
 #include "models/network/connections/midi/MIDIActionsInputs.h"
 #include "models/network/connections/midi/MIDIServiceLive.h"
 #include "models/recording/CaptureSourceEngine.h"
+#include "app/CoordinatorRecordingStartSources.h"
 #include "models/recording/RecordingIntake.h"
 #include "models/recording/RecordingModel.h"
 #include "models/settings/ActionsSettingsTarget.h"
@@ -259,6 +260,10 @@ void AppCoordinator::setRecordingModel(std::unique_ptr<RecordingModel> model) {
                     if (recordingSettingsTarget_) recordingSettingsTarget_->setActiveVideoCaptureResolution(resolution);
                     portableSettings_->activateDefaultComposition(resolution, CompositionChangeReason::resolutionChange);
                 });
+        // ---- Recording start inputs ----
+        if (!recordingStartSources_) recordingStartSources_ = std::make_shared<CoordinatorRecordingStartSources>(*this);
+        recordingModel_->setStartSources(recordingStartSources_);
+        // ---- End of recording start inputs ----
     }
     makeCompositionModel();
     recordingStateChanged();

@@ -305,6 +305,10 @@ private:
     std::shared_ptr<AVFModel> avfModel_;
     std::shared_ptr<CaptureSourceEngine> captureSourceEngine_;
     bool captureSourceRunning_ = false;
+    // ---- Recording start inputs ----
+    // What the recording model reads for its pre-record checks and its writer start.
+    std::shared_ptr<class RecordingStartSources> recordingStartSources_;
+    // ---- End of recording start inputs ----
     unsigned status_ = 0;
     // The document outlives the model, whose handlers refer to its connections.
     std::unique_ptr<PortableSettings> portableSettings_;

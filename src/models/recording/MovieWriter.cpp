@@ -9,6 +9,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -19,6 +20,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/audio_fifo.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/display.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
@@ -85,6 +87,30 @@ int crf(RecordingQuality quality) {
     case RecordingQuality::ultraHigh: return 18;
     }
     return 21;
+}
+
+// The display transform of an image orientation code; none for the upright
+// picture (1) and for codes outside 1-8.
+std::optional<std::array<std::int32_t, 9>> displayMatrix(std::int32_t orientation) {
+    if (orientation <= 1 || orientation > 8) return std::nullopt;
+    std::array<std::int32_t, 9> m{};
+    // The clockwise turn that shows the picture upright, mirrored first for
+    // 2, 4, 5 and 7 (the EXIF/TIFF orientation codes).
+    double angle = 0;
+    bool mirror = false;
+    switch (orientation) {
+    case 2: mirror = true; break;
+    case 3: angle = 180; break;
+    case 4: mirror = true; angle = 180; break;
+    case 5: mirror = true; angle = -90; break;
+    case 6: angle = 90; break;
+    case 7: mirror = true; angle = 90; break;
+    case 8: angle = -90; break;
+    default: break;
+    }
+    av_display_rotation_set(m.data(), angle);
+    if (mirror) av_display_matrix_flip(m.data(), 1, 0);
+    return m;
 }
 
 } // namespace
@@ -313,14 +339,24 @@ std::optional<QString> MovieWriter::start(MediaTime startTime, FailureHandler fa
     case RecordingVideoCodec::h264:
         v->pix_fmt = input == AV_PIX_FMT_NV12 ? AV_PIX_FMT_NV12 : AV_PIX_FMT_YUV420P;
         av_dict_set(&videoOptions, "preset", "veryfast", 0);
-        av_dict_set_int(&videoOptions, "crf", crf(settings_.quality), 0);
+        av_dict_set(&videoOptions, "profile", "high", 0);
+        if (settings_.averageBitRate) {
+            v->bit_rate = *settings_.averageBitRate;
+        } else {
+            av_dict_set_int(&videoOptions, "crf", crf(settings_.quality), 0);
+        }
         av_dict_set_int(&videoOptions, "rc-lookahead", std::max(1, keyInterval / 2), 0);
         break;
     case RecordingVideoCodec::hevc: {
         v->pix_fmt = AV_PIX_FMT_YUV420P;
         v->codec_tag = MKTAG('h', 'v', 'c', '1');
         av_dict_set(&videoOptions, "preset", "ultrafast", 0);
-        av_dict_set_int(&videoOptions, "crf", crf(settings_.quality) + 3, 0);
+        av_dict_set(&videoOptions, "profile", "main", 0);
+        if (settings_.averageBitRate) {
+            v->bit_rate = *settings_.averageBitRate;
+        } else {
+            av_dict_set_int(&videoOptions, "crf", crf(settings_.quality) + 3, 0);
+        }
         const std::string params = "log-level=error:keyint=" + std::to_string(keyInterval) +
                                    ":min-keyint=" + std::to_string(keyInterval) +
                                    ":rc-lookahead=" + std::to_string(std::max(1, keyInterval / 2)) + ":bframes=0";
@@ -347,6 +383,11 @@ std::optional<QString> MovieWriter::start(MediaTime startTime, FailureHandler fa
     encoder->videoStream->time_base = kVideoTimeBase;
     avcodec_parameters_from_context(encoder->videoStream->codecpar, v);
     if (v->codec_tag) encoder->videoStream->codecpar->codec_tag = v->codec_tag;
+    if (const auto matrix = displayMatrix(settings_.orientation)) {
+        auto* side = av_stream_new_side_data(encoder->videoStream, AV_PKT_DATA_DISPLAYMATRIX, sizeof(std::int32_t) * 9);
+        if (!side) return QStringLiteral("The picture orientation could not be stored.");
+        std::memcpy(side, matrix->data(), sizeof(std::int32_t) * 9);
+    }
     if (v->pix_fmt != input) {
         encoder->scaler = sws_getContext(v->width, v->height, input, v->width, v->height, v->pix_fmt, SWS_BILINEAR,
                                          nullptr, nullptr, nullptr);
@@ -398,6 +439,11 @@ std::optional<QString> MovieWriter::start(MediaTime startTime, FailureHandler fa
         encoder->fifo = av_audio_fifo_alloc(a->sample_fmt, audio->channels, 4096);
     }
 
+    if (!settings_.description.isEmpty()) {
+        // FFmpeg's mov muxer writes its "comment" as the QuickTime description
+        // item (©des); its own "description" key it does not write at all.
+        av_dict_set(&encoder->format->metadata, "comment", settings_.description.toUtf8().constData(), 0);
+    }
     AVDictionary* muxOptions = nullptr;
     av_dict_set(&muxOptions, "movflags", "+frag_keyframe+empty_moov+default_base_moof", 0);
     av_dict_set_int(&muxOptions, "frag_duration", settings_.fragmentInterval.count(), 0);

@@ -40,6 +40,13 @@ struct MovieWriterSettings {
     int frameRateNumerator = 30;
     int frameRateDenominator = 1;
     std::optional<Audio> audio;
+    // Average bits per second for H.264 and HEVC; none leaves the rate to
+    // the encoder's constant-quality mode.
+    std::optional<std::int64_t> averageBitRate;
+    // The movie's one description item.
+    QString description;
+    // The picture's image orientation code (1-8), written as the track's display transform.
+    std::int32_t orientation = 1;
     // Fragments are cut at most this often, so that a killed process leaves a readable file.
     std::chrono::microseconds fragmentInterval{1'000'000};
     // Frames waiting for the encoder; a frame beyond this is dropped, never waited for.

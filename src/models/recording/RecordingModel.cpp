@@ -36,22 +36,6 @@ std::int64_t steadyNanoseconds() {
         .count();
 }
 
-// The nominal rate nearest a measured one: the broadcast rates as fractions.
-std::pair<int, int> nominalRate(double measured) {
-    static const std::pair<int, int> rates[] = {{24000, 1001}, {24, 1},    {25, 1},      {30000, 1001}, {30, 1},
-                                                {50, 1},       {60000, 1001}, {60, 1},   {120, 1}};
-    std::pair<int, int> best{30, 1};
-    double distance = 1e9;
-    for (const auto& rate : rates) {
-        const double d = std::fabs(static_cast<double>(rate.first) / rate.second - measured);
-        if (d < distance) {
-            distance = d;
-            best = rate;
-        }
-    }
-    return best;
-}
-
 } // namespace
 
 RecordingModel::RecordingModel(QObject* parent) : RecordingModel(RecordingModelConfig{}, parent) {}
@@ -318,48 +302,6 @@ std::optional<QString> RecordingModel::recordingFolder() const {
     return chosen;
 }
 
-std::optional<MovieWriterSettings> RecordingModel::writerSettings(RecordActionSource source) {
-    const auto size = intake_->frameSize();
-    if (!size) return std::nullopt;
-    MovieWriterSettings settings;
-    settings.videoCodec = recording_.videoCodec;
-    settings.quality = recording_.quality;
-    settings.width = size->first;
-    settings.height = size->second;
-    settings.pixelFormat = intake_->outputPixelFormat();
-    std::pair<int, int> rate{30, 1};
-    if (activeFrameRate_ && activeFrameRate_->first > 0 && activeFrameRate_->second > 0) {
-        rate = *activeFrameRate_;
-    } else if (const auto measured = frameAnalyzer_->pendingRate(); measured && std::isfinite(*measured) && *measured > 0) {
-        rate = nominalRate(*measured);
-    } else if (frameAnalyzer_->framesPerSecond() > 0) {
-        rate = nominalRate(frameAnalyzer_->framesPerSecond());
-    }
-    settings.frameRateNumerator = rate.first;
-    settings.frameRateDenominator = rate.second;
-    // The track holds the channels the channel settings record.
-    const auto audio = intake_->audioInput();
-    const std::int64_t recordedChannels = audio ? audioSteps_->recordedChannelCount(audio->channels) : 0;
-    if (audio && recordedChannels > 0 && audio->sampleRate > 0) {
-        if (recording_.audioCodec == RecordingAudioCodec::aac && recordedChannels > 8) {
-            Log::audioNotRecorded("AAC takes at most 8 channels");
-            RecordingEvent event;
-            event.kind = RecordingEvent::Kind::audioNotRecorded;
-            event.detail = QStringLiteral("AAC takes at most 8 channels");
-            event.source = source;
-            reportRecordingEvent(event);
-        } else {
-            MovieWriterSettings::Audio a;
-            a.codec = recording_.audioCodec;
-            a.sampleRate = static_cast<int>(std::lround(audio->sampleRate));
-            a.channels = static_cast<int>(recordedChannels);
-            a.pcmBits = audio->isFloat && audio->bitsPerChannel == 32 ? 32 : audio->bitsPerChannel >= 24 ? 24 : 16;
-            settings.audio = a;
-        }
-    }
-    return settings;
-}
-
 void RecordingModel::startRecordingNow(RecordActionSource source, std::function<void()> done) {
     modifyInternalState([](RecordingModelInternalState& state) {
         state.needsResume = false;
@@ -375,6 +317,15 @@ void RecordingModel::startRecordingNow(RecordActionSource source, std::function<
         reportRecordingEvent(event);
         return finish();
     }
+    // Nothing is created and the button stays stopped when the set-up cannot be recorded.
+    if (const auto refused = runPreRecordChecks()) {
+        RecordingEvent event;
+        event.kind = RecordingEvent::Kind::recordingPreCheckFailed;
+        event.reason = refused->description();
+        event.source = source;
+        reportRecordingEvent(event);
+        return finish();
+    }
     const auto folder = recordingFolder();
     if (!folder) {
         RecordingEvent event;
@@ -383,56 +334,10 @@ void RecordingModel::startRecordingNow(RecordActionSource source, std::function<
         reportRecordingEvent(event);
         return finish();
     }
-    auto failStart = [this, source](const QString& error) {
-        RecordingEvent event;
-        event.kind = RecordingEvent::Kind::recordingStartFailed;
-        event.error = error;
-        event.source = source;
-        reportRecordingEvent(event);
-        setRecordButtonState(RecordButtonState::stopped);
-    };
-    setRecordButtonState(RecordButtonState::starting);
-    const auto settings = writerSettings(source);
-    if (!settings) {
-        failStart(QStringLiteral("No video frame size is known yet."));
-        return finish();
-    }
     const QString name = recording_.fileName(QDateTime::currentDateTime(), false);
-    auto file = createUniqueFile(*folder, name, QStringLiteral("mov"));
-    if (!file) {
-        failStart(QStringLiteral("The movie file could not be created in %1.").arg(*folder));
-        return finish();
-    }
-    const QString path = file->path;
-    auto writer = MovieWriter::make(*file, *settings);
-    std::weak_ptr<MovieWriter> weakWriter = writer;
-    QPointer<RecordingModel> guard(this);
-    const auto failed = writer->start(hostClockNow(), [guard, weakWriter](const QString& error) {
-        const auto locked = weakWriter.lock();
-        if (guard && locked) guard->handleWriterFailure(error, locked);
-    });
-    if (failed) {
-        writer.reset();
-        // Only the empty file this start created goes; nothing else is touched.
-        QFile::remove(path);
-        failStart(*failed);
-        return finish();
-    }
-    modifyState([](RecordingModelState& state) { state.recording = true; });
-    view_->setRecording(true);
-    if (recording_.dimDisplay) view_->setDisplayDimmed(true);
-    movieWriter_ = writer;
-    intakeDropsAtStart_ = intake_->droppedFrames();
-    intake_->installMovieWriter(writer);
-    RecordingEvent event;
-    event.kind = RecordingEvent::Kind::recordingStarted;
-    event.source = source;
-    event.context.resolution = QStringLiteral("%1x%2").arg(settings->width).arg(settings->height);
-    event.context.frameRate = Double::formattedUpToTwoDecimals(static_cast<double>(settings->frameRateNumerator) /
-                                                                settings->frameRateDenominator);
-    reportRecordingEvent(event);
-    setRecordButtonState(RecordButtonState::started);
-    startHeartbeat();
+    const QString url = QDir(*folder).filePath(name + QStringLiteral(".mov"));
+    setRecordButtonState(RecordButtonState::starting);
+    startMovieWriter(presentationOrientation_, url, source);
     finish();
 }
 
@@ -462,6 +367,7 @@ void RecordingModel::finishRecording(const std::shared_ptr<MovieWriter>& writer,
                                      const MovieWriter::StopOutcome& outcome, std::function<void()> done) {
     Log::recordingFinalized();
     modifyState([](RecordingModelState& state) { state.recording = false; });
+    if (recordingStatusOutput_) recordingStatusOutput_(false);
     if (movieWriter_ == writer) movieWriter_.reset();
     stopHeartbeat();
     resetRecordingTimer();

@@ -7,6 +7,7 @@
 #include "models/capture/VideoSampleBuffer.h"
 #include "models/layout/widgets/CompositionLayer.h"
 #include "models/recording/MovieWriter.h"
+#include "models/recording/PreRecordChecks.h"
 #include "models/recording/Recording.h"
 #include "models/recording/RecordingEvent.h"
 #include "models/recording/RecordingModelState.h"
@@ -214,6 +215,32 @@ public:
     void changeTimecodeAudioDevice(const AudioCaptureDevice& device, const QString& connection);
     void changeTimecodeAudioDeviceOptions(const AudioCaptureDevice& device, int channelsPerFrame);
 
+    // ---- Movie writer start and pre-record checks ----
+    using RecordingError = RecordingModelRecordingError;
+    // H.264 and HEVC average bits per second: a rate per pixel (8 Mbit/s at
+    // 1280 x 720 and below, 16 Mbit/s at 1920 x 1080 scaled by pixel count
+    // above; 3 and 7 Mbit/s for HEVC), times the quality's factor, times 1.3
+    // above 30 fps. None for ProRes and without a known picture size.
+    static std::optional<std::int64_t> averageBitRate(RecordingVideoCodec codec,
+                                                      const std::optional<VideoDimensions>& dimensions,
+                                                      RecordingQuality quality, double framesPerSecond);
+    static double qualityFactor(RecordingQuality quality);
+    // Whether the next recording has an audio track.
+    bool recordsAudio() const;
+    RecordingAudioCodec recordingAudioCodec() const;
+    // The one reason to refuse a start, or none.
+    std::optional<PreRecordCheckError> runPreRecordChecks() const;
+    std::optional<bool> audioCodecSupportsDeviceSampleRate(const AudioCaptureDevice& device,
+                                                           RecordingAudioCodec codec) const;
+    // What the start reads of the audio side and the computer; wired by the
+    // coordinator and gone with it.
+    void setStartSources(std::weak_ptr<RecordingStartSources> sources) { startSources_ = std::move(sources); }
+    // The sACN status output's recording flag, set on that output's own queue
+    // before the start is reported; none while no such output runs.
+    void setRecordingStatusOutput(std::function<void(bool recording)> output) { recordingStatusOutput_ = std::move(output); }
+    // The picture orientation code the next file is written with (1-8).
+    void setPresentationOrientation(std::int32_t orientation) { presentationOrientation_ = orientation; }
+    // ---- End of movie writer start and pre-record checks ----
     // ---- Mirroring into the recording screen (main thread) ----
     // Each setter stores the model's own value and brings the view model up
     // to date when it changed.
@@ -265,6 +292,12 @@ private:
     void handleInputFormatChange();
     void startHeartbeat();
     void stopHeartbeat();
+    // ---- Movie writer start (RecordingModelStart.cpp) ----
+    void startMovieWriter(std::int32_t orientation, const QString& url, RecordActionSource source);
+    std::weak_ptr<RecordingStartSources> startSources_;
+    std::function<void(bool)> recordingStatusOutput_;
+    std::int32_t presentationOrientation_ = 1;
+    // ---- End of movie writer start ----
 
     QPointer<DeviceSettings> deviceSettings_;
     std::shared_ptr<Storage> storage_;

@@ -11,6 +11,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cmath>
 #include <sstream>
 
 #include <fcntl.h>
@@ -46,6 +47,18 @@ std::vector<double> packetTimes(const QString& path, const char* streams) {
     }
     std::sort(times.begin(), times.end());
     return times;
+}
+
+// The text of the movie's QuickTime description item (©des), read from the
+// file's own bytes; empty when there is none.
+std::string quickTimeDescription(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QByteArray bytes = file.readAll();
+    const int at = bytes.indexOf(QByteArray("\xa9" "des"));
+    if (at < 0 || at + 8 > bytes.size()) return {};
+    const auto length = (static_cast<std::uint8_t>(bytes[at + 4]) << 8) | static_cast<std::uint8_t>(bytes[at + 5]);
+    return bytes.mid(at + 8, length).toStdString();
 }
 
 double number(const nlohmann::json& s, const char* key) {
@@ -290,6 +303,52 @@ TEST_F(MovieWriterTest, NeverOverwritesAnExistingFile) {
     EXPECT_EQ(earlier.readAll(), QByteArray("earlier recording"));
     // A folder that cannot take a file gives none.
     EXPECT_FALSE(createUniqueFile(folderPath() + QStringLiteral("/missing"), QStringLiteral("Show"), QStringLiteral("mov")));
+}
+
+// The profile, the average rate, the description item and the display
+// transform of the orientation code, as a reader sees them.
+TEST_F(MovieWriterTest, WritesProfileDescriptionAndOrientation) {
+    struct Case {
+        RecordingVideoCodec codec;
+        std::int32_t orientation;
+        const char* profile;
+        std::optional<double> rotation; // counter-clockwise, 0 to 360; none: no display transform
+    };
+    const Case cases[] = {
+        {RecordingVideoCodec::h264, 1, "High", std::nullopt},
+        // Shown turned a quarter clockwise: the reader turns it back by 270 counter-clockwise.
+        {RecordingVideoCodec::h264, 6, "High", 270},
+        {RecordingVideoCodec::h264, 3, "High", 180},
+        {RecordingVideoCodec::hevc, 8, "Main", 90},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "orientation " << c.orientation);
+        auto settings = small(c.codec);
+        settings.averageBitRate = 400000;
+        settings.orientation = c.orientation;
+        settings.description = QStringLiteral("Gala.2026-12-19 20-15-00");
+        const auto movie = writer(settings);
+        ASSERT_TRUE(movie);
+        const auto start = hostClockNow();
+        ASSERT_EQ(movie->start(start, [](const QString&) {}), std::nullopt);
+        feed(*movie, start.value, 1.0);
+        const auto outcome = movie->stopRecording();
+        ASSERT_EQ(outcome.error, std::nullopt);
+        const auto info = probe(outcome.path);
+        const auto* video = stream(info, "video");
+        ASSERT_NE(video, nullptr);
+        EXPECT_EQ(video->value("profile", ""), c.profile);
+        EXPECT_EQ(quickTimeDescription(outcome.path), "Gala.2026-12-19 20-15-00");
+        std::optional<double> rotation;
+        if (video->contains("side_data_list")) {
+            for (const auto& side : (*video)["side_data_list"]) {
+                // Readers give the counter-clockwise turn, -180 and 180 alike.
+                if (side.contains("rotation")) rotation = std::fmod(side["rotation"].get<double>() + 360, 360);
+            }
+        }
+        EXPECT_EQ(rotation, c.rotation);
+        QFile::remove(outcome.path);
+    }
 }
 
 } // namespace

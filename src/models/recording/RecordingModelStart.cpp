@@ -1,0 +1,256 @@
+// The start of a recording's movie writer: what the file is encoded with,
+// the checks that refuse a start before anything is created, and the fixed
+// order in which the application enters the recording state.
+#include "models/recording/RecordingModel.h"
+#include "models/recording/RecordingAudioSteps.h"
+
+#include "foundation/Formatters.h"
+#include "models/recording/RecordingFrameAnalyzer.h"
+#include "models/recording/RecordingIntake.h"
+#include "models/recording/RecordingLog.h"
+#include "models/recording/RecordingViewModel.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cmath>
+
+namespace kestrin {
+
+namespace {
+
+// The nominal rate nearest a measured one: the broadcast rates as fractions.
+std::pair<int, int> nominalRate(double measured) {
+    static const std::pair<int, int> rates[] = {{24000, 1001}, {24, 1},    {25, 1},      {30000, 1001}, {30, 1},
+                                                {50, 1},       {60000, 1001}, {60, 1},   {120, 1}};
+    std::pair<int, int> best{30, 1};
+    double distance = 1e9;
+    for (const auto& rate : rates) {
+        const double d = std::fabs(static_cast<double>(rate.first) / rate.second - measured);
+        if (d < distance) {
+            distance = d;
+            best = rate;
+        }
+    }
+    return best;
+}
+
+constexpr std::int64_t kPixels720p = 1280 * 720;
+constexpr std::int64_t kPixels1080p = 1920 * 1080;
+
+// The bit depth the file's linear PCM samples take: 16, 24 or 32 (float).
+int pcmBits(const BitDepth& depth) {
+    if (depth.isFloat && depth.depth == 32) return 32;
+    return depth.depth >= 24 ? 24 : 16;
+}
+
+} // namespace
+
+double RecordingModel::qualityFactor(RecordingQuality quality) {
+    switch (quality) {
+    case RecordingQuality::ultraLow: return 0.0625;
+    case RecordingQuality::low: return 0.125;
+    case RecordingQuality::medium: return 0.25;
+    case RecordingQuality::high: return 0.5;
+    case RecordingQuality::ultraHigh: return 1.0;
+    }
+    return 1.0;
+}
+
+std::optional<std::int64_t> RecordingModel::averageBitRate(RecordingVideoCodec codec,
+                                                           const std::optional<VideoDimensions>& dimensions,
+                                                           RecordingQuality quality, double framesPerSecond) {
+    // The rate per pixel as the reference rate over the reference picture,
+    // kept as a fraction so that the reference sizes give their rates exactly.
+    std::int64_t smallRate = 0;
+    std::int64_t largeRate = 0;
+    switch (codec) {
+    case RecordingVideoCodec::h264:
+        smallRate = 8000000;
+        largeRate = 16000000;
+        break;
+    case RecordingVideoCodec::hevc:
+        smallRate = 3000000;
+        largeRate = 7000000;
+        break;
+    case RecordingVideoCodec::proRes422:
+    case RecordingVideoCodec::proRes422LT:
+    case RecordingVideoCodec::proRes422Proxy: return std::nullopt;
+    }
+    if (!dimensions || dimensions->width <= 0 || dimensions->height <= 0) return std::nullopt;
+    // 64 bits: the product of a large picture overflows 32.
+    const std::int64_t pixels = std::int64_t{dimensions->width} * dimensions->height;
+    const std::int64_t base =
+        pixels <= kPixels720p ? smallRate * pixels / kPixels720p : largeRate * pixels / kPixels1080p;
+    // A rate that is not a number counts as above 30.
+    const double rateFactor = framesPerSecond <= 30.0 ? 1.0 : 1.3;
+    return static_cast<std::int64_t>(static_cast<double>(base) * qualityFactor(quality) * rateFactor);
+}
+
+bool RecordingModel::recordsAudio() const {
+    const auto sources = startSources_.lock();
+    if (!sources) return true;
+    if (!sources->sourceHasAudioDevice()) return false;
+    return recordsAudioFor(sources->currentAudioChannelSettings());
+}
+
+RecordingAudioCodec RecordingModel::recordingAudioCodec() const {
+    // The model's copy of the document's settings stands for the coordinator's.
+    return recording_.audioCodec;
+}
+
+std::optional<bool> RecordingModel::audioCodecSupportsDeviceSampleRate(const AudioCaptureDevice& device,
+                                                                       RecordingAudioCodec codec) const {
+    const auto sources = startSources_.lock();
+    if (!sources) return std::nullopt;
+    return kestrin::audioCodecSupportsDeviceSampleRate(device, codec, sources->audioCaptureDevicesList(),
+                                                       sources->activeAudioCaptureDeviceSampleRate());
+}
+
+std::optional<PreRecordCheckError> RecordingModel::runPreRecordChecks() const {
+    PreRecordCheckInputs inputs;
+    const auto sources = startSources_.lock();
+    inputs.recordsAudio = recordsAudio();
+    inputs.audioCodec = recordingAudioCodec();
+    inputs.hasCoordinator = sources != nullptr;
+    inputs.stopWhenLowBattery = recording_.stopWhenLowBattery;
+    if (sources) {
+        // Each copied under its own lock by the source; never both held.
+        inputs.audioRendering = sources->audioRendering();
+        inputs.audioFormatSupport = sources->audioFormatSupport();
+        if (inputs.recordsAudio) {
+            if (const auto device = sources->audioCaptureDevice()) {
+                inputs.sampleRateSupported = audioCodecSupportsDeviceSampleRate(*device, inputs.audioCodec);
+            }
+        }
+        if (inputs.stopWhenLowBattery) inputs.batteryLow = sources->isBatteryLow();
+    }
+    return evaluatePreRecordChecks(inputs);
+}
+
+std::optional<MovieWriterSettings> RecordingModel::writerSettings(RecordActionSource source) {
+    MovieWriterSettings settings;
+    settings.videoCodec = recording_.videoCodec;
+    settings.quality = recording_.quality;
+    settings.pixelFormat = intake_->outputPixelFormat();
+    std::optional<VideoDimensions> dimensions;
+    if (const auto size = intake_->frameSize()) dimensions = VideoDimensions{size->first, size->second};
+    // Without a known picture size the file is laid out for 1280 x 720 at the encoder's own rate.
+    settings.width = dimensions ? dimensions->width : 1280;
+    settings.height = dimensions ? dimensions->height : 720;
+    settings.averageBitRate =
+        averageBitRate(settings.videoCodec, dimensions, settings.quality, frameAnalyzer_->framesPerSecond());
+
+    std::pair<int, int> rate{30, 1};
+    if (activeFrameRate_ && activeFrameRate_->first > 0 && activeFrameRate_->second > 0) {
+        rate = *activeFrameRate_;
+    } else if (const auto measured = frameAnalyzer_->pendingRate(); measured && std::isfinite(*measured) && *measured > 0) {
+        rate = nominalRate(*measured);
+    } else if (frameAnalyzer_->framesPerSecond() > 0) {
+        rate = nominalRate(frameAnalyzer_->framesPerSecond());
+    }
+    settings.frameRateNumerator = rate.first;
+    settings.frameRateDenominator = rate.second;
+
+    if (!recordsAudio()) return settings;
+    // Rate and channel count are those of the audio as it arrives.
+    const auto audio = intake_->audioInput();
+    if (!audio || audio->channels == 0 || !(audio->sampleRate > 0)) return settings;
+    // The track holds the channels the channel settings record.
+    const std::int64_t recordedChannels = audioSteps_->recordedChannelCount(audio->channels);
+    if (recordedChannels <= 0) return settings;
+    const RecordingAudioCodec codec = recordingAudioCodec();
+    if (codec == RecordingAudioCodec::aac && recordedChannels > 8) {
+        Log::audioNotRecorded("AAC takes at most 8 channels");
+        RecordingEvent event;
+        event.kind = RecordingEvent::Kind::audioNotRecorded;
+        event.detail = QStringLiteral("AAC takes at most 8 channels");
+        event.source = source;
+        reportRecordingEvent(event);
+        return settings;
+    }
+    std::optional<BitDepth> bitDepth;
+    if (const auto sources = startSources_.lock()) bitDepth = sources->activeAudioCaptureDeviceBitDepth();
+    MovieWriterSettings::Audio a;
+    a.codec = codec;
+    a.sampleRate = static_cast<int>(std::lround(audio->sampleRate));
+    a.channels = static_cast<int>(recordedChannels);
+    a.pcmBits = pcmBits(bitDepth.value_or(BitDepth{audio->bitsPerChannel, audio->isFloat}));
+    settings.audio = a;
+    std::optional<std::string> depthLabel;
+    if (codec == RecordingAudioCodec::linearPCM && bitDepth) depthLabel = bitDepth->label().toStdString();
+    Log::audioRecordingConfigured(codec == RecordingAudioCodec::linearPCM ? "Linear PCM" : "AAC", depthLabel,
+                                  recording_.assignAudioChannelLayout);
+    return settings;
+}
+
+void RecordingModel::startMovieWriter(std::int32_t orientation, const QString& url, RecordActionSource source) {
+    auto failStart = [this, source](const QString& error) {
+        RecordingEvent event;
+        event.kind = RecordingEvent::Kind::recordingStartFailed;
+        event.error = error;
+        event.source = source;
+        reportRecordingEvent(event);
+        setRecordButtonState(RecordButtonState::stopped);
+    };
+    auto settings = writerSettings(source);
+    if (!settings) {
+        failStart(QStringLiteral("The movie could not be laid out."));
+        return;
+    }
+    settings->orientation = orientation;
+    // The same text that names the file, taken again now.
+    settings->description = recording_.fileName(QDateTime::currentDateTime(), false);
+
+    // Created exclusively: an existing file is never replaced; a taken name
+    // gets " 2", " 3" … so that two starts within one second keep both.
+    const QFileInfo target(url);
+    auto file = createUniqueFile(target.absolutePath(), target.completeBaseName(), target.suffix());
+    if (!file) {
+        failStart(QStringLiteral("The movie file could not be created in %1.").arg(target.absolutePath()));
+        return;
+    }
+    const QString path = file->path;
+    auto writer = MovieWriter::make(*file, *settings);
+    std::weak_ptr<MovieWriter> weakWriter = writer;
+    QPointer<RecordingModel> guard(this);
+    const auto failed = writer->start(hostClockNow(), [guard, weakWriter](const QString& error) {
+        const auto locked = weakWriter.lock();
+        if (guard && locked) guard->handleWriterFailure(error, locked);
+    });
+    if (failed) {
+        writer.reset();
+        // The file holds no frame yet: only the file this start created goes.
+        QFile::remove(path);
+        failStart(*failed);
+        return;
+    }
+
+    // The recording state, in its fixed order. The coordinator follows the
+    // state record: it holds the display awake and counts the recording
+    // among its running services.
+    modifyState([](RecordingModelState& state) { state.recording = true; });
+    view_->setRecording(true);
+    if (recordingStatusOutput_) recordingStatusOutput_(true);
+    movieWriter_ = writer;
+    intakeDropsAtStart_ = intake_->droppedFrames();
+    intake_->installMovieWriter(writer);
+    startHeartbeat();
+    RecordingEvent event;
+    event.kind = RecordingEvent::Kind::recordingStarted;
+    event.source = source;
+    event.context.resolution = QStringLiteral("%1x%2").arg(settings->width).arg(settings->height);
+    event.context.composition = QStringLiteral("none");
+    event.context.frameRate = Double::formattedUpToTwoDecimals(static_cast<double>(settings->frameRateNumerator) /
+                                                                settings->frameRateDenominator);
+    const auto& videoDevice = view_->activeVideoCaptureDevice();
+    const auto& audioDevice = view_->activeAudioCaptureDevice();
+    event.context.videoDevice = videoDevice ? videoDevice->name : QStringLiteral("unknown");
+    event.context.audioDevice = audioDevice ? audioDevice->name : QStringLiteral("unknown");
+    reportRecordingEvent(event);
+    if (recording_.dimDisplay) view_->setDisplayDimmed(true);
+    setRecordButtonState(RecordButtonState::started);
+}
+
+} // namespace kestrin
