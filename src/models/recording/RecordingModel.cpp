@@ -4,6 +4,7 @@
 #include "foundation/Formatters.h"
 #include "foundation/MainQueue.h"
 #include "foundation/SerialQueue.h"
+#include "models/capture/CaptureDeviceRotation.h"
 #include "models/capture/RecordingFrameworkModel.h"
 #include "models/device/DeviceSettings.h"
 #include "models/recording/RecordingFrameAnalyzer.h"
@@ -62,6 +63,7 @@ RecordingModel::RecordingModel(QObject* parent)
     storage_->setRecordingModel(this);
     RecordingIntakeEvents events;
     events.frameSizeChanged = [this](std::int32_t width, std::int32_t height) {
+        activeVideoCaptureResolution_ = VideoDimensions{width, height};
         Q_EMIT activeVideoResolutionChanged(width, height);
         refreshRecordingTimeEstimate();
     };
@@ -73,6 +75,7 @@ RecordingModel::RecordingModel(QObject* parent)
     events.audioFormatObserved = [this](double, std::uint32_t, std::uint32_t, bool) { refreshRecordingTimeEstimate(); };
     intake_ = RecordingIntake::make(shared_, frameAnalyzer_, std::move(events), alive_);
     intake_->setOutputPixelFormat(writerPixelFormat(recording_.videoCodec));
+    initializeDeviceApplication();
 }
 
 RecordingModel::~RecordingModel() {
@@ -558,25 +561,10 @@ void RecordingModel::stopHeartbeat() {
     heartbeat_.reset();
 }
 
-// No capture framework is switched from here yet, so there is nothing to switch or control.
-void RecordingModel::scheduleVideoCaptureDeviceChange(const VideoCaptureDevice&) {}
-void RecordingModel::changeVideoCaptureDevice(const QString&) {}
-void RecordingModel::scheduleAudioCaptureDeviceChange(const AudioCaptureDevice&) {}
+// The device and format application and the camera-control relay live in
+// RecordingModelVideoApplication.cpp and RecordingModelAudioApplication.cpp.
+
+// The connection of the same audio device is not followed from here yet.
 void RecordingModel::changeAudioCaptureDevice(const QString&) {}
-void RecordingModel::changeAudioCaptureDeviceOptions(int) {}
-void RecordingModel::applyZoom() {}
-void RecordingModel::updateCaptureOrientation(int) {}
-void RecordingModel::setExposureTargetBias(float) {}
-void RecordingModel::setExposureMode(CaptureDeviceExposure::Mode) {}
-void RecordingModel::setShutterDuration(float) {}
-void RecordingModel::setISO(float) {}
-void RecordingModel::setShutterDurationAndISO(float, float) {}
-void RecordingModel::setFocusMode(CaptureDeviceFocus::Mode) {}
-void RecordingModel::setLensPosition(float) {}
-void RecordingModel::setWhiteBalanceMode(CaptureDeviceWhiteBalance::Mode) {}
-void RecordingModel::setWhiteBalanceTemperatureAndTint(float, float) {}
-std::optional<CaptureDeviceFocus> RecordingModel::focusCapabilities() const { return std::nullopt; }
-std::optional<CaptureDeviceExposure> RecordingModel::exposureCapabilities() const { return std::nullopt; }
-std::optional<CaptureDeviceWhiteBalance> RecordingModel::whiteBalanceCapabilities() const { return std::nullopt; }
 
 } // namespace kestrin

@@ -2,6 +2,9 @@
 
 #include "models/capture/AudioSampleBuffer.h"
 #include "models/capture/CaptureControl.h"
+#include "models/capture/CaptureFormat.h"
+#include "models/capture/CaptureFramework.h"
+#include "models/capture/VideoFormat.h"
 #include "models/capture/PixelBuffer.h"
 #include "models/capture/VideoSampleBuffer.h"
 #include "models/layout/widgets/CompositionLayer.h"
@@ -15,7 +18,9 @@
 #include <QPointer>
 #include <QString>
 
+#include <atomic>
 #include <chrono>
+#include <map>
 
 #include <functional>
 #include <memory>
@@ -24,7 +29,10 @@
 
 namespace kestrin {
 
+class CaptureDeviceRotation;
+class CaptureDeviceRotationDelegate;
 class DeviceSettings;
+class RecordingSettingsStore;
 class RecordingFrameAnalyzer;
 class RecordingFrameworkModel;
 class RecordingIntake;
@@ -146,6 +154,55 @@ public:
     std::optional<CaptureDeviceExposure> exposureCapabilities() const override;
     std::optional<CaptureDeviceWhiteBalance> whiteBalanceCapabilities() const override;
 
+    // ---- Device and format application ----
+    // Main thread, except applyCombinedPresentationOrientation (videoCaptureQueue).
+    // The model of each capture framework; none (the default) when the
+    // framework is not available here (DeckLink, NDI without its runtime).
+    void setFrameworkModel(CaptureFramework framework, RecordingFrameworkModel* model);
+    RecordingFrameworkModel* frameworkModel(CaptureFramework framework) const;
+    // Where the chosen formats follow the applied ones; none leaves them alone.
+    void setRecordingSettingsStore(RecordingSettingsStore* store) { settingsStore_ = store; }
+    // The camera's rotation follower, reset or configured with each applied device.
+    CaptureDeviceRotation& captureDeviceRotation() const { return *captureDeviceRotation_; }
+    // The pause before a chosen device is applied, and how long audio stays
+    // held back after an audio device change; shorter in tests.
+    void setDeviceChangeDelay(std::chrono::milliseconds delay) { deviceChangeDelay_ = delay; }
+    void setAudioSwitchHold(std::chrono::milliseconds hold) { audioSwitchHold_ = hold; }
+
+    // The applied devices and formats; the empty device stands for none.
+    const VideoCaptureDevice& videoCaptureDevice() const { return videoCaptureDevice_; }
+    const AudioCaptureDevice& audioCaptureDevice() const { return audioCaptureDevice_; }
+    const std::optional<VideoDimensions>& activeVideoCaptureResolution() const { return activeVideoCaptureResolution_; }
+    const std::optional<FrameRate>& activeVideoCaptureFrameRate() const { return activeVideoCaptureFrameRate_; }
+    const std::optional<SampleRate>& activeAudioCaptureDeviceSampleRate() const { return activeAudioSampleRate_; }
+    const std::optional<BitDepth>& activeAudioCaptureDeviceBitDepth() const { return activeAudioBitDepth_; }
+    // Written on videoCaptureQueue(), read by the intake there; any thread may read.
+    ImageOrientation combinedPresentationOrientation() const { return orientations_->combined.load(); }
+    ImageOrientation captureDeviceCaptureOrientation() const { return orientations_->capture.load(); }
+    bool didObserveAudioChannels() const { return didObserveAudioChannels_; }
+    bool didLogUnavailableAudioChannels() const { return didLogUnavailableAudioChannels_; }
+    // The format the recording settings ask for: their resolution and chosen rate.
+    VideoFormat requestedVideoFormat() const;
+    std::optional<AudioFormat> requestedAudioFormat() const;
+
+    // frameworkForce: the framework selects the device even when it already
+    // captures it; force: applied even when it is the model's device already.
+    void applyVideoCaptureDevice(const VideoCaptureDevice& device, bool frameworkForce, bool force);
+    // True when a framework that offers formats was asked.
+    bool applyVideoFormat(const VideoFormat& format);
+    // Records a format the device reports as active; requested none means
+    // the recording settings' format.
+    void adoptVideoFormat(const VideoFormat& applied, const std::optional<VideoFormat>& requested);
+    void applyCombinedPresentationOrientation(ImageOrientation orientation);
+    void captureRotationAngleDidChange(double angle);
+    void applyAudioCaptureDevice(const AudioCaptureDevice& device, bool frameworkForce, bool force);
+    bool applyAudioFormat(const std::optional<AudioFormat>& format, std::optional<double> observedSampleRate,
+                          std::optional<RecordingAudioCodec> codec);
+    void audioDeviceSampleRateDidChange(double sampleRate);
+    void applyDefaultAudioFormat(std::optional<RecordingAudioCodec> codec);
+    void endAudioSwitching();
+    // ---- End of device and format application ----
+
     // Stops a running recording because too little space is left (the free
     // space as text); does nothing when no recording runs.
     virtual void stopForLowStorage(const QString& freeSpace);
@@ -158,6 +215,25 @@ Q_SIGNALS:
     void recordingTimerTextChanged();
     void previewImageChanged();
     void activeVideoResolutionChanged(int width, int height);
+    // ---- Device and format application ----
+    void videoCaptureDeviceChanged();
+    void audioCaptureDeviceChanged();
+    void activeVideoCaptureFormatChanged();
+    void activeAudioCaptureFormatChanged();
+    // For the recording screen: a framework that reports its active device
+    // applied this one; a device change began or ended (the screen lowers
+    // its change-in-progress flag a moment later); the preview runs again.
+    void activeVideoCaptureDeviceReported(const kestrin::VideoCaptureDevice& device);
+    void activeAudioCaptureDeviceReported(const kestrin::AudioCaptureDevice& device);
+    void videoChangesStarted();
+    void audioChangesStarted();
+    void videoChangesFinished();
+    void audioChangesFinished();
+    void cameraPreviewStarted();
+    // On the main thread, after the change on videoCaptureQueue().
+    void combinedPresentationOrientationChanged();
+    void captureDeviceCaptureOrientationChanged();
+    // ---- End of device and format application ----
 
 private:
     void startCapture();
@@ -203,6 +279,40 @@ private:
     std::optional<QImage> previewImage_;
     std::shared_ptr<std::atomic<std::int64_t>> heartbeatStart_;
     std::shared_ptr<RepeatingTimer> heartbeat_;
+
+    // ---- Device and format application ----
+    void initializeDeviceApplication();
+    void finishVideoChanges();
+    void finishAudioChanges();
+    void storeVideoCaptureDevice(const VideoCaptureDevice& device);
+    void storeAudioCaptureDevice(const AudioCaptureDevice& device);
+    void setActiveVideoCaptureFrameRate(const std::optional<FrameRate>& rate);
+    void setActiveAudioFormat(const std::optional<SampleRate>& rate, const std::optional<BitDepth>& depth);
+    void resetAudioObservations();
+    std::map<CaptureFramework, RecordingFrameworkModel*> frameworkModels_;
+    RecordingSettingsStore* settingsStore_ = nullptr;
+    std::unique_ptr<CaptureDeviceRotation> captureDeviceRotation_;
+    std::unique_ptr<CaptureDeviceRotationDelegate> rotationDelegate_;
+    std::chrono::milliseconds deviceChangeDelay_{250};
+    std::chrono::milliseconds audioSwitchHold_{500};
+    VideoCaptureDevice videoCaptureDevice_;
+    AudioCaptureDevice audioCaptureDevice_;
+    std::optional<VideoDimensions> activeVideoCaptureResolution_;
+    std::optional<FrameRate> activeVideoCaptureFrameRate_;
+    std::optional<SampleRate> activeAudioSampleRate_;
+    std::optional<BitDepth> activeAudioBitDepth_;
+    bool didObserveAudioChannels_ = false;
+    bool didLogUnavailableAudioChannels_ = false;
+    // Each audio switch takes a number; only the latest one's end clears the
+    // flag, so an earlier end never cuts a later switch short.
+    std::uint64_t audioSwitchGeneration_ = 0;
+    // Shared with the steps queued on videoCaptureQueue(), which may run after the model is gone.
+    struct CaptureOrientations {
+        std::atomic<ImageOrientation> combined{ImageOrientation::up};
+        std::atomic<ImageOrientation> capture{ImageOrientation::up};
+    };
+    std::shared_ptr<CaptureOrientations> orientations_ = std::make_shared<CaptureOrientations>();
+    // ---- End of device and format application ----
 };
 
 } // namespace kestrin
