@@ -29,6 +29,7 @@
 
 namespace kestrin {
 
+class CameraControlSource;
 class CaptureDeviceRotation;
 class CaptureDeviceRotationDelegate;
 class DeviceSettings;
@@ -160,6 +161,10 @@ public:
     // framework is not available here (DeckLink, NDI without its runtime).
     void setFrameworkModel(CaptureFramework framework, RecordingFrameworkModel* model);
     RecordingFrameworkModel* frameworkModel(CaptureFramework framework) const;
+    // Camera controls the device has where its framework model lacks them
+    // (a V4L2 camera's driver controls); asked after the framework model.
+    void setCameraControls(CaptureFramework framework, std::shared_ptr<CameraControlSource> controls);
+    CameraControlSource* cameraControls(CaptureFramework framework) const;
     // Where the chosen formats follow the applied ones; none leaves them alone.
     void setRecordingSettingsStore(RecordingSettingsStore* store) { settingsStore_ = store; }
     // The camera's rotation follower, reset or configured with each applied device.
@@ -290,6 +295,7 @@ private:
     void setActiveAudioFormat(const std::optional<SampleRate>& rate, const std::optional<BitDepth>& depth);
     void resetAudioObservations();
     std::map<CaptureFramework, RecordingFrameworkModel*> frameworkModels_;
+    std::map<CaptureFramework, std::shared_ptr<CameraControlSource>> cameraControls_;
     RecordingSettingsStore* settingsStore_ = nullptr;
     std::unique_ptr<CaptureDeviceRotation> captureDeviceRotation_;
     std::unique_ptr<CaptureDeviceRotationDelegate> rotationDelegate_;

@@ -9,6 +9,7 @@
 #include "models/capture/CaptureLog.h"
 #include "models/capture/CaptureTexts.h"
 #include "models/capture/RecordingFrameworkModel.h"
+#include "models/capture/V4L2CameraControls.h"
 #include "models/capture/VideoCaptureDeviceConfiguration.h"
 #include "models/device/DeviceSettings.h"
 #include "models/recording/RecordingIntake.h"
@@ -69,6 +70,19 @@ void RecordingModel::setFrameworkModel(CaptureFramework framework, RecordingFram
 RecordingFrameworkModel* RecordingModel::frameworkModel(CaptureFramework framework) const {
     const auto found = frameworkModels_.find(framework);
     return found == frameworkModels_.end() ? nullptr : found->second;
+}
+
+void RecordingModel::setCameraControls(CaptureFramework framework, std::shared_ptr<CameraControlSource> controls) {
+    if (controls) {
+        cameraControls_[framework] = std::move(controls);
+    } else {
+        cameraControls_.erase(framework);
+    }
+}
+
+CameraControlSource* RecordingModel::cameraControls(CaptureFramework framework) const {
+    const auto found = cameraControls_.find(framework);
+    return found == cameraControls_.end() ? nullptr : found->second.get();
 }
 
 VideoFormat RecordingModel::requestedVideoFormat() const {
@@ -297,7 +311,9 @@ namespace {
 
 template <class Capability>
 Capability* cameraControl(const RecordingModel& model) {
-    return capability<Capability>(model.frameworkModel(model.videoCaptureDevice().framework));
+    const CaptureFramework framework = model.videoCaptureDevice().framework;
+    if (auto* own = capability<Capability>(model.frameworkModel(framework))) return own;
+    return dynamic_cast<Capability*>(model.cameraControls(framework));
 }
 
 } // namespace
