@@ -1,19 +1,33 @@
 #pragma once
 
+#include "models/recording/RecordingSettingsStore.h"
 #include "models/recording/RecordingSettingsTarget.h"
 
 namespace kestrin {
 
+class PortableSettings;
 class RecordingModel;
 
 // The recording model as the target of the show's recording settings. Main thread.
-class RecordingSettingsApplier : public RecordingSettingsTarget {
+class RecordingSettingsApplier : public RecordingSettingsTarget, public RecordingSettingsStore {
 public:
     explicit RecordingSettingsApplier(RecordingModel& model) : model_(model) {}
     void applyRecordingSettings(const Recording& recording) override;
 
+    // ---- Device and format application ----
+    // The document whose chosen formats follow what the devices applied;
+    // none leaves them alone.
+    void setPortableSettings(PortableSettings* settings) { settings_ = settings; }
+    void reconcileVideoFormat(const std::optional<VideoFormat>& applied, const VideoFormat& requested) override;
+    void reconcileAudioFormat(const std::optional<AudioFormat>& applied,
+                              const std::optional<AudioFormat>& requested) override;
+    void clearVideoFormat() override;
+    void clearAudioFormat() override;
+    // ---- End of device and format application ----
+
 private:
     RecordingModel& model_;
+    PortableSettings* settings_ = nullptr;
 };
 
 } // namespace kestrin
