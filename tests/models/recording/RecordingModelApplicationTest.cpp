@@ -12,6 +12,8 @@
 #include "models/device/DeviceSettings.h"
 #include "models/recording/RecordingIntake.h"
 #include "models/recording/RecordingSettingsStore.h"
+#include "models/capture/V4L2CameraControls.h"
+#include "support/FakeV4L2Controls.h"
 #include "support/Fixtures.h"
 
 #include <gtest/gtest.h>
@@ -699,6 +701,72 @@ TEST_F(RecordingModelApplicationTest, CameraControlsOfAFrameworkWithoutThemDoNot
     takeLog();
     model_->applyZoom();
     EXPECT_TRUE(takeLog().empty());
+}
+
+// One camera's driver controls, reached through each open of the device.
+class ForwardingIoctl : public V4L2Ioctl {
+public:
+    explicit ForwardingIoctl(V4L2Ioctl& device) : device_(device) {}
+    int call(unsigned long request, void* argument) override { return device_.call(request, argument); }
+
+private:
+    V4L2Ioctl& device_;
+};
+
+TEST_F(RecordingModelApplicationTest, CameraControlsReachTheCamerasDriverControlsWhereItHasThem) {
+    test::FakeV4L2Controls driver;
+    driver.add(V4L2_CID_EXPOSURE_AUTO, 0, 3, 1, 0, V4L2_CTRL_TYPE_MENU).menu = {1, 3};
+    driver.add(V4L2_CID_EXPOSURE_ABSOLUTE, 1, 10000);
+    driver.add(V4L2_CID_FOCUS_AUTO, 0, 1, 1, 0, V4L2_CTRL_TYPE_BOOLEAN);
+    driver.add(V4L2_CID_FOCUS_ABSOLUTE, 0, 250, 5);
+    driver.add(V4L2_CID_WHITE_BALANCE_TEMPERATURE, 2800, 6500, 10);
+    QPointer<RecordingModel> model(model_.get());
+    model_->setCameraControls(CaptureFramework::avFoundation,
+                              std::make_shared<V4L2CameraControls>(
+                                  [&driver](const QString& id) -> std::unique_ptr<V4L2Ioctl> {
+                                      if (id != "cam1") return nullptr;
+                                      return std::make_unique<ForwardingIoctl>(driver);
+                                  },
+                                  [model] { return model ? model->videoCaptureDevice().uniqueId : QString(); }));
+    startOnCamera();
+
+    model_->setShutterDuration(0.02f);
+    model_->setExposureMode(CaptureDeviceExposure::Mode::continuousAuto);
+    model_->setExposureMode(CaptureDeviceExposure::Mode::locked);
+    model_->setISO(400);
+    model_->setFocusMode(CaptureDeviceFocus::Mode::locked);
+    model_->setLensPosition(0.5f);
+    model_->setWhiteBalanceMode(CaptureDeviceWhiteBalance::Mode::continuousAuto);
+    model_->setWhiteBalanceTemperatureAndTint(5604, 12);
+    using Sets = std::vector<std::pair<std::uint32_t, std::int32_t>>;
+    // No ISO and no automatic white balance on this camera: nothing is sent for them;
+    // automatic exposure is the aperture-priority form its menu offers.
+    EXPECT_EQ(driver.sets, (Sets{{V4L2_CID_EXPOSURE_ABSOLUTE, 200},
+                                 {V4L2_CID_EXPOSURE_AUTO, V4L2_EXPOSURE_APERTURE_PRIORITY},
+                                 {V4L2_CID_EXPOSURE_AUTO, V4L2_EXPOSURE_MANUAL},
+                                 {V4L2_CID_FOCUS_AUTO, 0},
+                                 {V4L2_CID_FOCUS_ABSOLUTE, 125},
+                                 {V4L2_CID_WHITE_BALANCE_TEMPERATURE, 5600}}));
+
+    const auto exposure = model_->exposureCapabilities();
+    ASSERT_TRUE(exposure);
+    EXPECT_EQ(exposure->supportedModes.size(), 2u);
+    ASSERT_TRUE(exposure->shutterDurationRange);
+    EXPECT_FLOAT_EQ(exposure->shutterDurationRange->upperBound, 1.0f);
+    EXPECT_FALSE(exposure->isoRange);
+    const auto balance = model_->whiteBalanceCapabilities();
+    ASSERT_TRUE(balance);
+    EXPECT_EQ(balance->supportedModes, std::vector<CaptureDeviceWhiteBalance::Mode>{CaptureDeviceWhiteBalance::Mode::locked});
+    EXPECT_EQ(balance->temperatureRange, (FloatRange{2800, 6500}));
+
+    // Another camera without such a device, and a sender: nothing reaches the driver.
+    driver.sets.clear();
+    model_->applyVideoCaptureDevice(camera("cam2"), false, false);
+    model_->setShutterDuration(0.01f);
+    EXPECT_FALSE(model_->focusCapabilities());
+    model_->applyVideoCaptureDevice(sender("s1"), false, false);
+    model_->setShutterDuration(0.01f);
+    EXPECT_TRUE(driver.sets.empty());
 }
 
 } // namespace
