@@ -13,6 +13,9 @@ class RecordingSettingsApplier : public RecordingSettingsTarget, public Recordin
 public:
     explicit RecordingSettingsApplier(RecordingModel& model) : model_(model) {}
     void applyRecordingSettings(const Recording& recording) override;
+    std::optional<Resolution> activeVideoCaptureResolution() const override { return activeResolution_; }
+    // Follows the recording model's frame size; the coordinator tells it.
+    void setActiveVideoCaptureResolution(const Resolution& resolution) { activeResolution_ = resolution; }
 
     // ---- Device and format application ----
     // The document whose chosen formats follow what the devices applied;
@@ -27,6 +30,7 @@ public:
 
 private:
     RecordingModel& model_;
+    std::optional<Resolution> activeResolution_;
     PortableSettings* settings_ = nullptr;
 };
 

@@ -98,7 +98,7 @@ stored::Json PortableSettings::encode() const {
     json[keyText(K::connections)] = std::move(order);
     // Members whose own form this build does not write are left out when
     // nothing was read; a reader then takes their defaults.
-    if (!storedActions_.empty()) json[keyText(K::actions)] = storedActions_;
+    json[keyText(K::actions)] = actions_.encode();
     for (const auto& [kind, key] : {std::pair{ActionsConnectionKind::osc, K::oscActionsConnections},
                                     std::pair{ActionsConnectionKind::midi, K::midiActionsConnections}}) {
         stored::Json list = stored::Json::array();
@@ -136,7 +136,7 @@ std::unique_ptr<PortableSettings> PortableSettings::decode(const stored::Json& j
     for (const auto& connection : read) d.connections_.push_back({connection});
 
     if (const auto* actions = stored::find(json, keyText(K::actions).c_str()))
-        d.storedActions_ = stored::toObject(*actions, "actions");
+        d.actions_ = ActionsSettings::decode(*actions);
 
     std::vector<std::shared_ptr<ActionsConnection>> actionsRead;
     for (const auto& [kind, key] : {std::pair{ActionsConnectionKind::osc, K::oscActionsConnections},

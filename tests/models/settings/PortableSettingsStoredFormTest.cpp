@@ -56,7 +56,7 @@ Json fixtureShow() {
       "showMotionConnections": [],
       "stsConnections": [],
       "connections": [")" + qlab + R"(", ")" + eosA + R"(", ")" + eosB + R"("],
-      "actions": {"oscActionsId": 7, "midiMaps": []},
+      "actions": {"useOSCActionsId": true, "oscActionsId": 7, "midiMaps": []},
       "oscActionsConnections": [{"id": ")" + oscSource + R"(", "name": "OSC", "enabled": true, "port": 3049}],
       "midiActionsConnections": [{"id": ")" + midiSource + R"(", "name": "MIDI", "enabled": false}],
       "actionsConnection": [")" + midiSource + R"(", ")" + oscSource + R"("],
@@ -89,9 +89,13 @@ TEST(PortableSettingsStoredForm, ShowWithUnreadKindsRoundTripsUnchanged) {
 
     const Json written = document->encode();
     for (const auto& [key, value] : stored.items()) {
-        if (key == "compositions") continue;
+        if (key == "compositions" || key == "actions") continue;
         EXPECT_EQ(written.at(key), value) << key;
     }
+    // The actions are read, and written whole: every member and one map per target.
+    EXPECT_EQ(document->actions().effectiveOSCActionsId(), 7);
+    EXPECT_EQ(written.at("actions").size(), 8u);
+    EXPECT_EQ(written.at("actions").at("midiMaps").size(), 9u);
     ASSERT_EQ(written.at("compositions").size(), 1u);
     const Json& composition = written.at("compositions").at(0);
     EXPECT_EQ(composition.at("futureMember"), stored.at("compositions").at(0).at("futureMember"));
