@@ -16,6 +16,7 @@
 #include "models/actions/TimecodeActionsProcessor.h"
 #include <brellow/CaptureSession.h>
 #include "models/capture/AVFModel.h"
+#include "models/capture/V4L2CameraControls.h"
 #include "models/capture/CaptureLog.h"
 #include "models/capture/ndi/NDIModel.h"
 #include "models/device/DeviceLog.h"
@@ -199,6 +200,12 @@ AppCoordinator::AppCoordinator(QObject* parent)
 }
 
 AppCoordinator::~AppCoordinator() {
+    // ---- Device and format application: no framework is reached once it is gone ----
+    if (recordingModel_) {
+        recordingModel_->setFrameworkModel(CaptureFramework::avFoundation, nullptr);
+        recordingModel_->setFrameworkModel(CaptureFramework::ndi, nullptr);
+    }
+    // ---- End of device and format application ----
     ndiModel_.reset();
     avfModel_.reset();
     captureSourceEngine_.reset();
@@ -241,7 +248,14 @@ void AppCoordinator::setRecordingModel(std::unique_ptr<RecordingModel> model) {
     wireRecordingModel(model.get());
     // ---- Recording settings wiring ----
     portableSettings_->setRecordingSettingsTarget(nullptr);
-    recordingSettingsTarget_ = model ? std::make_unique<RecordingSettingsApplier>(*model) : nullptr;
+    std::unique_ptr<RecordingSettingsApplier> applier = model ? std::make_unique<RecordingSettingsApplier>(*model) : nullptr;
+    // ---- Device and format application: the document's chosen formats follow the devices ----
+    if (applier) {
+        applier->setPortableSettings(portableSettings_.get());
+        model->setRecordingSettingsStore(applier.get());
+    }
+    // ---- End of device and format application ----
+    recordingSettingsTarget_ = std::move(applier);
     recordingModel_ = std::move(model);
     if (recordingSettingsTarget_) {
         portableSettings_->setRecordingSettingsTarget(recordingSettingsTarget_.get());
@@ -375,6 +389,18 @@ void AppCoordinator::wireCaptureSource() {
     captureSourceEngine_->setSource(avfModel_);
     avfModel_->setRecordingModel(captureSourceEngine_);
     recordingModel_->addCaptureSource(avfModel_.get());
+    // ---- Device and format application: the frameworks the recording model applies devices through ----
+    recordingModel_->setFrameworkModel(CaptureFramework::avFoundation, avfModel_.get());
+    recordingModel_->setFrameworkModel(CaptureFramework::ndi, ndiModel_.get());
+    {
+        QPointer<RecordingModel> model(recordingModel_.get());
+        recordingModel_->setCameraControls(
+            CaptureFramework::avFoundation,
+            std::make_shared<V4L2CameraControls>(V4L2CameraControls::systemOpener(), [model] {
+                return model ? model->videoCaptureDevice().uniqueId : QString();
+            }));
+    }
+    // ---- End of device and format application ----
     // Capture runs while the recording side of the application does.
     connect(this, &AppCoordinator::statusChanged, this, &AppCoordinator::followRecordingForCapture);
 }

@@ -42,6 +42,13 @@ TEST(CaptureWiringTest, AStartedApplicationDeliversCameraFramesAndSoundToTheEngi
         ASSERT_TRUE(test::spinUntil([&] { return intake.frameSize().has_value(); }, 5s));
         EXPECT_EQ(*intake.frameSize(), (std::pair<std::int32_t, std::int32_t>{320, 240}));
 
+        // The microphone is applied through the recording model, which holds
+        // its first buffers back for a moment after the switch.
+        auto* model = coordinator.recordingModel();
+        ASSERT_TRUE(test::spinUntil([&] {
+            const auto chosen = coordinator.captureSourceEngine()->audioCaptureDevice();
+            return chosen && !chosen->uniqueId.isEmpty() && !model->stateSnapshot().audioSwitching;
+        }, 5s));
         const auto microphone = coordinator.captureSourceEngine()->audioCaptureDevice();
         ASSERT_TRUE(microphone);
         const std::string name = microphone->uniqueId.toStdString();

@@ -1,6 +1,7 @@
 #include "models/recording/CaptureSourceEngine.h"
 
 #include "foundation/Log.h"
+#include "models/device/DeviceSettings.h"
 #include "models/recording/RecordingIntake.h"
 #include "models/recording/RecordingModel.h"
 #include "models/recording/RecordingViewModel.h"
@@ -40,13 +41,40 @@ void CaptureSourceEngine::updateAudioCaptureDevices(CaptureFramework framework,
     if (model_) model_->view().updateAudioCaptureDevices(audioDevices_, framework);
 }
 
-void CaptureSourceEngine::applyVideoCaptureDevice(bool, bool forceUpdate) {
+// Once the recording model has the source as its framework model, selections
+// and formats are applied through the model, which keeps the device
+// settings and the show's formats in step; until then, straight to the source.
+bool CaptureSourceEngine::appliesThroughModel() const {
+    return model_ && model_->frameworkModel(CaptureFramework::avFoundation);
+}
+
+std::optional<VideoCaptureDevice> CaptureSourceEngine::videoCaptureDevice() const {
+    if (appliesThroughModel() && model_->deviceSettings()) return model_->deviceSettings()->videoCaptureDevice();
+    return videoSelection_;
+}
+
+std::optional<AudioCaptureDevice> CaptureSourceEngine::audioCaptureDevice() const {
+    if (appliesThroughModel() && model_->deviceSettings()) return model_->deviceSettings()->audioCaptureDevice();
+    return audioSelection_;
+}
+
+void CaptureSourceEngine::applyVideoCaptureDevice(bool applyWhenUnchanged, bool forceUpdate) {
+    if (appliesThroughModel()) {
+        if (const auto selection = videoCaptureDevice())
+            model_->applyVideoCaptureDevice(*selection, forceUpdate, applyWhenUnchanged);
+        return;
+    }
     const auto source = source_.lock();
     if (!source || !videoSelection_) return;
     applyVideoSelection(*source, *videoSelection_, videoFormat_, forceUpdate, *rotation_);
 }
 
-void CaptureSourceEngine::applyAudioCaptureDevice(bool, bool forceUpdate) {
+void CaptureSourceEngine::applyAudioCaptureDevice(bool applyWhenUnchanged, bool forceUpdate) {
+    if (appliesThroughModel()) {
+        if (const auto selection = audioCaptureDevice())
+            model_->applyAudioCaptureDevice(*selection, forceUpdate, applyWhenUnchanged);
+        return;
+    }
     const auto source = source_.lock();
     if (!source || !audioSelection_) return;
     AudioDeviceRequest request;
@@ -57,12 +85,14 @@ void CaptureSourceEngine::applyAudioCaptureDevice(bool, bool forceUpdate) {
 
 void CaptureSourceEngine::selectVideoCaptureDevice(const VideoCaptureDevice& device) {
     videoSelection_ = device;
+    if (appliesThroughModel()) return model_->applyVideoCaptureDevice(device, true, false);
     if (model_) model_->setVideoCaptureDevice(device);
     applyVideoCaptureDevice(true, false);
 }
 
 void CaptureSourceEngine::selectAudioCaptureDevice(const AudioCaptureDevice& device) {
     audioSelection_ = device;
+    if (appliesThroughModel()) return model_->applyAudioCaptureDevice(device, true, false);
     if (model_) model_->setAudioCaptureDevice(device);
     applyAudioCaptureDevice(true, false);
 }
@@ -84,11 +114,19 @@ void CaptureSourceEngine::reportRecordingStopFailed(const QString& error) {
 
 void CaptureSourceEngine::applyRecordingVideoFormat() {
     ++videoFormatApplications_;
+    if (appliesThroughModel()) {
+        model_->applyVideoFormat(model_->requestedVideoFormat());
+        return;
+    }
     if (auto source = source_.lock()) source->applyVideoFormat(videoFormat_);
 }
 
 void CaptureSourceEngine::applyRecordingAudioFormat() {
     ++audioFormatApplications_;
+    if (appliesThroughModel()) {
+        model_->applyAudioFormat(model_->requestedAudioFormat(), std::nullopt, std::nullopt);
+        return;
+    }
     const auto source = source_.lock();
     if (!source) return;
     const auto codec = model_ ? model_->recordingSettings().audioCodec : RecordingAudioCodec::aac;
@@ -97,11 +135,18 @@ void CaptureSourceEngine::applyRecordingAudioFormat() {
 
 void CaptureSourceEngine::applyDefaultAudioFormat(RecordingAudioCodec codec) {
     ++audioFormatApplications_;
+    if (appliesThroughModel()) return model_->applyDefaultAudioFormat(codec);
     if (auto source = source_.lock()) source->applyAudioFormat(std::nullopt, std::nullopt, codec);
+}
+
+AudioCaptureDevice CaptureSourceEngine::selectedAudioCaptureDevice() const {
+    if (appliesThroughModel()) return model_->audioCaptureDevice();
+    return audioSelection_.value_or(AudioCaptureDevice{});
 }
 
 void CaptureSourceEngine::audioDeviceSampleRateDidChange(double sampleRate) {
     ++audioFormatApplications_;
+    if (appliesThroughModel()) return model_->audioDeviceSampleRateDidChange(sampleRate);
     const auto source = source_.lock();
     if (!source) return;
     const auto codec = model_ ? model_->recordingSettings().audioCodec : RecordingAudioCodec::aac;

@@ -41,8 +41,9 @@ public:
     void reportCaptureEvent(const NDICaptureEvent& event) override;
     void updateVideoCaptureDevices(CaptureFramework framework, std::vector<DiscoveredVideoDevice> devices) override;
     void updateAudioCaptureDevices(CaptureFramework framework, std::vector<DiscoveredAudioDevice> devices) override;
-    std::optional<VideoCaptureDevice> videoCaptureDevice() const override { return videoSelection_; }
-    std::optional<AudioCaptureDevice> audioCaptureDevice() const override { return audioSelection_; }
+    // The device settings' stored choice once selections go through the model.
+    std::optional<VideoCaptureDevice> videoCaptureDevice() const override;
+    std::optional<AudioCaptureDevice> audioCaptureDevice() const override;
     void applyVideoCaptureDevice(bool applyWhenUnchanged, bool forceUpdate) override;
     void applyAudioCaptureDevice(bool applyWhenUnchanged, bool forceUpdate) override;
     void markPreviewSourceLost() override {}
@@ -62,10 +63,11 @@ public:
     void recordRejectedFrame() override;
 
     // AudioSampleRateClient
-    AudioCaptureDevice selectedAudioCaptureDevice() const override { return audioSelection_.value_or(AudioCaptureDevice{}); }
+    AudioCaptureDevice selectedAudioCaptureDevice() const override;
     void audioDeviceSampleRateDidChange(double sampleRate) override;
 
 private:
+    bool appliesThroughModel() const;
     QPointer<RecordingModel> model_;
     // The intake outlives a model that goes first while samples are in flight.
     std::shared_ptr<RecordingIntake> intake_;

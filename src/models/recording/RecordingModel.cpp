@@ -4,6 +4,7 @@
 #include "foundation/Formatters.h"
 #include "foundation/MainQueue.h"
 #include "foundation/SerialQueue.h"
+#include "models/capture/CaptureDeviceRotation.h"
 #include "models/capture/RecordingFrameworkModel.h"
 #include "models/device/DeviceSettings.h"
 #include "models/recording/RecordingAudioSteps.h"
@@ -73,6 +74,7 @@ RecordingModel::RecordingModel(const RecordingModelConfig& config, QObject* pare
     intake_ = RecordingIntake::make(shared_, frameAnalyzer_, std::move(events), alive_);
     makeAudioSteps();
     intake_->setOutputPixelFormat(writerPixelFormat(recording_.videoCodec));
+    initializeDeviceApplication();
 }
 
 RecordingModel::~RecordingModel() {
@@ -543,30 +545,22 @@ void RecordingModel::setAudioCaptureDevice(const AudioCaptureDevice& device) {
 }
 
 void RecordingModel::setActiveVideoCaptureResolution(std::optional<Resolution> resolution) {
-    const bool same = resolution.has_value() == activeVideoCaptureResolution_.has_value() &&
-                      (!resolution || *resolution == *activeVideoCaptureResolution_);
-    if (same) return;
-    activeVideoCaptureResolution_ = resolution;
-    const int o = captureDeviceCaptureOrientation_;
+    std::optional<VideoDimensions> dimensions;
+    if (resolution) dimensions = VideoDimensions{resolution->width(), resolution->height()};
+    if (dimensions == activeVideoCaptureResolution_) return;
+    activeVideoCaptureResolution_ = dimensions;
+    const int o = static_cast<int>(orientations_->capture.load());
     view_->setActiveVideoCaptureResolution(resolution, o >= 5 && o <= 8);
 }
 
-void RecordingModel::setActiveVideoCaptureFrameRate(std::optional<FrameRate> rate) {
-    if (rate == activeVideoCaptureFrameRate_) return;
-    activeVideoCaptureFrameRate_ = rate;
-    view_->setActiveVideoCaptureFrameRate(rate);
-}
+void RecordingModel::setActiveVideoCaptureFrameRate(std::optional<FrameRate> rate) { storeActiveVideoCaptureFrameRate(rate); }
 
 void RecordingModel::setActiveAudioCaptureDeviceSampleRate(std::optional<SampleRate> rate) {
-    if (rate == activeAudioCaptureDeviceSampleRate_) return;
-    activeAudioCaptureDeviceSampleRate_ = rate;
-    view_->setActiveAudioCaptureSampleRate(rate);
+    setActiveAudioFormat(rate, activeAudioBitDepth_);
 }
 
 void RecordingModel::setActiveAudioCaptureDeviceBitDepth(std::optional<BitDepth> depth) {
-    if (depth == activeAudioCaptureDeviceBitDepth_) return;
-    activeAudioCaptureDeviceBitDepth_ = depth;
-    view_->setActiveAudioCaptureBitDepth(depth);
+    setActiveAudioFormat(activeAudioSampleRate_, depth);
 }
 
 void RecordingModel::setDidObserveAudioChannels(bool observed) {
@@ -581,25 +575,10 @@ void RecordingModel::observeAudioChannelCount(std::optional<std::int64_t> count,
     postToMain(alive, [this, count, device] { view_->setObservedAudioChannelCount(count, device); });
 }
 
-// No capture framework is switched from here yet, so there is nothing to switch or control.
-void RecordingModel::scheduleVideoCaptureDeviceChange(const VideoCaptureDevice&) {}
-void RecordingModel::changeVideoCaptureDevice(const QString&) {}
-void RecordingModel::scheduleAudioCaptureDeviceChange(const AudioCaptureDevice&) {}
+// The device and format application and the camera-control relay live in
+// RecordingModelVideoApplication.cpp and RecordingModelAudioApplication.cpp.
+
+// The connection of the same audio device is not followed from here yet.
 void RecordingModel::changeAudioCaptureDevice(const QString&) {}
-void RecordingModel::changeAudioCaptureDeviceOptions(int) {}
-void RecordingModel::applyZoom() {}
-void RecordingModel::updateCaptureOrientation(int) {}
-void RecordingModel::setExposureTargetBias(float) {}
-void RecordingModel::setExposureMode(CaptureDeviceExposure::Mode) {}
-void RecordingModel::setShutterDuration(float) {}
-void RecordingModel::setISO(float) {}
-void RecordingModel::setShutterDurationAndISO(float, float) {}
-void RecordingModel::setFocusMode(CaptureDeviceFocus::Mode) {}
-void RecordingModel::setLensPosition(float) {}
-void RecordingModel::setWhiteBalanceMode(CaptureDeviceWhiteBalance::Mode) {}
-void RecordingModel::setWhiteBalanceTemperatureAndTint(float, float) {}
-std::optional<CaptureDeviceFocus> RecordingModel::focusCapabilities() const { return std::nullopt; }
-std::optional<CaptureDeviceExposure> RecordingModel::exposureCapabilities() const { return std::nullopt; }
-std::optional<CaptureDeviceWhiteBalance> RecordingModel::whiteBalanceCapabilities() const { return std::nullopt; }
 
 } // namespace kestrin

@@ -3,6 +3,9 @@
 #include "models/capture/AudioPreview.h"
 #include "models/capture/AudioSampleBuffer.h"
 #include "models/capture/CaptureControl.h"
+#include "models/capture/CaptureFormat.h"
+#include "models/capture/CaptureFramework.h"
+#include "models/capture/VideoFormat.h"
 #include "models/capture/PixelBuffer.h"
 #include "models/capture/VideoSampleBuffer.h"
 #include "models/layout/widgets/CompositionLayer.h"
@@ -17,7 +20,9 @@
 #include <QPointer>
 #include <QString>
 
+#include <atomic>
 #include <chrono>
+#include <map>
 
 #include <functional>
 #include <memory>
@@ -30,6 +35,11 @@ namespace kestrin {
 class ConnectionHandler;
 class DeviceSettings;
 class RecordingAudioSteps;
+class CameraControlSource;
+class CaptureDeviceRotation;
+class CaptureDeviceRotationDelegate;
+class DeviceSettings;
+class RecordingSettingsStore;
 class RecordingFrameAnalyzer;
 class RecordingFrameworkModel;
 class RecordingIntake;
@@ -164,6 +174,59 @@ public:
     std::optional<CaptureDeviceExposure> exposureCapabilities() const override;
     std::optional<CaptureDeviceWhiteBalance> whiteBalanceCapabilities() const override;
 
+    // ---- Device and format application ----
+    // Main thread, except applyCombinedPresentationOrientation (videoCaptureQueue).
+    // The model of each capture framework; none (the default) when the
+    // framework is not available here (DeckLink, NDI without its runtime).
+    void setFrameworkModel(CaptureFramework framework, RecordingFrameworkModel* model);
+    RecordingFrameworkModel* frameworkModel(CaptureFramework framework) const;
+    // Camera controls the device has where its framework model lacks them
+    // (a V4L2 camera's driver controls); asked after the framework model.
+    void setCameraControls(CaptureFramework framework, std::shared_ptr<CameraControlSource> controls);
+    CameraControlSource* cameraControls(CaptureFramework framework) const;
+    // Where the chosen formats follow the applied ones; none leaves them alone.
+    void setRecordingSettingsStore(RecordingSettingsStore* store) { settingsStore_ = store; }
+    // The camera's rotation follower, reset or configured with each applied device.
+    CaptureDeviceRotation& captureDeviceRotation() const { return *captureDeviceRotation_; }
+    // The pause before a chosen device is applied, and how long audio stays
+    // held back after an audio device change; shorter in tests.
+    void setDeviceChangeDelay(std::chrono::milliseconds delay) { deviceChangeDelay_ = delay; }
+    void setAudioSwitchHold(std::chrono::milliseconds hold) { audioSwitchHold_ = hold; }
+
+    // The applied devices and formats; the empty device stands for none.
+    const VideoCaptureDevice& videoCaptureDevice() const { return videoCaptureDevice_; }
+    const AudioCaptureDevice& audioCaptureDevice() const { return audioCaptureDevice_; }
+    const std::optional<VideoDimensions>& activeVideoCaptureResolution() const { return activeVideoCaptureResolution_; }
+    const std::optional<FrameRate>& activeVideoCaptureFrameRate() const { return activeVideoCaptureFrameRate_; }
+    const std::optional<SampleRate>& activeAudioCaptureDeviceSampleRate() const { return activeAudioSampleRate_; }
+    const std::optional<BitDepth>& activeAudioCaptureDeviceBitDepth() const { return activeAudioBitDepth_; }
+    // Written on videoCaptureQueue(), read by the intake there; any thread may read.
+    ImageOrientation combinedPresentationOrientation() const { return orientations_->combined.load(); }
+    ImageOrientation captureDeviceCaptureOrientation() const { return orientations_->capture.load(); }
+    bool didObserveAudioChannels() const { return didObserveAudioChannels_; }
+    bool didLogUnavailableAudioChannels() const { return didLogUnavailableAudioChannels_; }
+    // The format the recording settings ask for: their resolution and chosen rate.
+    VideoFormat requestedVideoFormat() const;
+    std::optional<AudioFormat> requestedAudioFormat() const;
+
+    // frameworkForce: the framework selects the device even when it already
+    // captures it; force: applied even when it is the model's device already.
+    void applyVideoCaptureDevice(const VideoCaptureDevice& device, bool frameworkForce, bool force);
+    // True when a framework that offers formats was asked.
+    bool applyVideoFormat(const VideoFormat& format);
+    // Records a format the device reports as active; requested none means
+    // the recording settings' format.
+    void adoptVideoFormat(const VideoFormat& applied, const std::optional<VideoFormat>& requested);
+    void applyCombinedPresentationOrientation(ImageOrientation orientation);
+    void captureRotationAngleDidChange(double angle);
+    void applyAudioCaptureDevice(const AudioCaptureDevice& device, bool frameworkForce, bool force);
+    bool applyAudioFormat(const std::optional<AudioFormat>& format, std::optional<double> observedSampleRate,
+                          std::optional<RecordingAudioCodec> codec);
+    void audioDeviceSampleRateDidChange(double sampleRate);
+    void applyDefaultAudioFormat(std::optional<RecordingAudioCodec> codec);
+    void endAudioSwitching();
+    // ---- End of device and format application ----
+
     // Stops a running recording because too little space is left (the free
     // space as text); does nothing when no recording runs.
     virtual void stopForLowStorage(const QString& freeSpace);
@@ -175,11 +238,6 @@ public:
     // answer empty lists and the setters change nothing.
     RecordingAudioSteps& audioSteps() const { return *audioSteps_; }
     AudioPreview& audioPreview() const { return *audioPreview_; }
-    // The source the audio comes from, as the engine applied it.
-    const AudioCaptureDevice& audioCaptureDevice() const { return audioCaptureDevice_; }
-    void setAudioCaptureDevice(const AudioCaptureDevice& device);
-    bool didObserveAudioChannels() const { return didObserveAudioChannels_; }
-    void setDidObserveAudioChannels(bool observed);
     std::vector<QString> audioChannelNames() const;
     std::optional<QString> setAudioChannelName(std::int64_t index, const QString& name);
     std::vector<int> audioChannelOrder() const;
@@ -243,23 +301,19 @@ public:
     // ---- End of movie writer start and pre-record checks ----
     // ---- Mirroring into the recording screen (main thread) ----
     // Each setter stores the model's own value and brings the view model up
-    // to date when it changed.
-    const VideoCaptureDevice& videoCaptureDevice() const { return videoCaptureDevice_; }
+    // to date when it changed; the getters are with the device application.
     void setVideoCaptureDevice(const VideoCaptureDevice& device);
-    const std::optional<Resolution>& activeVideoCaptureResolution() const { return activeVideoCaptureResolution_; }
+    void setAudioCaptureDevice(const AudioCaptureDevice& device);
     void setActiveVideoCaptureResolution(std::optional<Resolution> resolution);
-    const std::optional<FrameRate>& activeVideoCaptureFrameRate() const { return activeVideoCaptureFrameRate_; }
     void setActiveVideoCaptureFrameRate(std::optional<FrameRate> rate);
-    const std::optional<SampleRate>& activeAudioCaptureDeviceSampleRate() const {
-        return activeAudioCaptureDeviceSampleRate_;
-    }
     void setActiveAudioCaptureDeviceSampleRate(std::optional<SampleRate> rate);
-    const std::optional<BitDepth>& activeAudioCaptureDeviceBitDepth() const { return activeAudioCaptureDeviceBitDepth_; }
     void setActiveAudioCaptureDeviceBitDepth(std::optional<BitDepth> depth);
-    // Image orientation of the capture (1 up ... 8 left); 5 to 8 turn the
-    // delivered resolution a quarter.
-    int captureDeviceCaptureOrientation() const { return captureDeviceCaptureOrientation_; }
-    void setCaptureDeviceCaptureOrientation(int orientation) { captureDeviceCaptureOrientation_ = orientation; }
+    void setDidObserveAudioChannels(bool observed);
+    // Image orientation code of the capture (1 up ... 8 left); 5 to 8 turn
+    // the delivered resolution a quarter.
+    void setCaptureDeviceCaptureOrientation(int orientation) {
+        orientations_->capture.store(static_cast<ImageOrientation>(orientation));
+    }
     // Any thread: the channel count seen in a device's audio reaches the
     // view model on the main thread.
     void observeAudioChannelCount(std::optional<std::int64_t> count, const AudioCaptureDevice& device);
@@ -276,9 +330,27 @@ Q_SIGNALS:
     void previewImageChanged();
     void activeVideoResolutionChanged(int width, int height);
     // Audio channel settings and the timecode audio tap.
-    void audioCaptureDeviceChanged();
     void didObserveAudioChannelsChanged();
     void audioTimecodeObserversChanged();
+    // ---- Device and format application ----
+    void videoCaptureDeviceChanged();
+    void audioCaptureDeviceChanged();
+    void activeVideoCaptureFormatChanged();
+    void activeAudioCaptureFormatChanged();
+    // For the recording screen: a framework that reports its active device
+    // applied this one; a device change began or ended (the screen lowers
+    // its change-in-progress flag a moment later); the preview runs again.
+    void activeVideoCaptureDeviceReported(const kestrin::VideoCaptureDevice& device);
+    void activeAudioCaptureDeviceReported(const kestrin::AudioCaptureDevice& device);
+    void videoChangesStarted();
+    void audioChangesStarted();
+    void videoChangesFinished();
+    void audioChangesFinished();
+    void cameraPreviewStarted();
+    // On the main thread, after the change on videoCaptureQueue().
+    void combinedPresentationOrientationChanged();
+    void captureDeviceCaptureOrientationChanged();
+    // ---- End of device and format application ----
 
 private:
     void startCapture();
@@ -332,19 +404,44 @@ private:
     void makeAudioSteps();
     std::shared_ptr<AudioPreview> audioPreview_;
     std::shared_ptr<RecordingAudioSteps> audioSteps_;
-    bool didObserveAudioChannels_ = false;
-    bool didLogUnavailableAudioChannels_ = false;
     std::vector<AudioTimecodeObserver> audioTimecodeObservers_;
 
     // ---- Mirroring into the recording screen ----
     RecordingViewModel* view_;
+    // ---- Device and format application ----
+    void initializeDeviceApplication();
+    void finishVideoChanges();
+    void finishAudioChanges();
+    void storeVideoCaptureDevice(const VideoCaptureDevice& device);
+    void storeAudioCaptureDevice(const AudioCaptureDevice& device);
+    void storeActiveVideoCaptureFrameRate(const std::optional<FrameRate>& rate);
+    void setActiveAudioFormat(const std::optional<SampleRate>& rate, const std::optional<BitDepth>& depth);
+    void resetAudioObservations();
+    std::map<CaptureFramework, RecordingFrameworkModel*> frameworkModels_;
+    std::map<CaptureFramework, std::shared_ptr<CameraControlSource>> cameraControls_;
+    RecordingSettingsStore* settingsStore_ = nullptr;
+    std::unique_ptr<CaptureDeviceRotation> captureDeviceRotation_;
+    std::unique_ptr<CaptureDeviceRotationDelegate> rotationDelegate_;
+    std::chrono::milliseconds deviceChangeDelay_{250};
+    std::chrono::milliseconds audioSwitchHold_{500};
     VideoCaptureDevice videoCaptureDevice_;
     AudioCaptureDevice audioCaptureDevice_;
-    std::optional<Resolution> activeVideoCaptureResolution_;
+    std::optional<VideoDimensions> activeVideoCaptureResolution_;
     std::optional<FrameRate> activeVideoCaptureFrameRate_;
-    std::optional<SampleRate> activeAudioCaptureDeviceSampleRate_;
-    std::optional<BitDepth> activeAudioCaptureDeviceBitDepth_;
-    int captureDeviceCaptureOrientation_ = 1;
+    std::optional<SampleRate> activeAudioSampleRate_;
+    std::optional<BitDepth> activeAudioBitDepth_;
+    bool didObserveAudioChannels_ = false;
+    bool didLogUnavailableAudioChannels_ = false;
+    // Each audio switch takes a number; only the latest one's end clears the
+    // flag, so an earlier end never cuts a later switch short.
+    std::uint64_t audioSwitchGeneration_ = 0;
+    // Shared with the steps queued on videoCaptureQueue(), which may run after the model is gone.
+    struct CaptureOrientations {
+        std::atomic<ImageOrientation> combined{ImageOrientation::up};
+        std::atomic<ImageOrientation> capture{ImageOrientation::up};
+    };
+    std::shared_ptr<CaptureOrientations> orientations_ = std::make_shared<CaptureOrientations>();
+    // ---- End of device and format application ----
 };
 
 } // namespace kestrin

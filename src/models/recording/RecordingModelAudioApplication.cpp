@@ -1,0 +1,217 @@
+// Audio device and format application of the recording model.
+#include "models/recording/RecordingModel.h"
+#include "models/recording/RecordingViewModel.h"
+
+#include "foundation/EventStore.h"
+#include "models/capture/CaptureLog.h"
+#include "models/capture/CaptureTexts.h"
+#include "models/capture/RecordingFrameworkModel.h"
+#include "models/device/DeviceSettings.h"
+#include "models/recording/RecordingSettingsStore.h"
+
+#include <QTimer>
+
+namespace kestrin {
+
+namespace {
+
+bool sameDevice(const AudioCaptureDevice& a, const AudioCaptureDevice& b) {
+    return a.framework == b.framework && a.uniqueId == b.uniqueId;
+}
+
+QString uniqueIdOf(const RecordingFrameworkDevice& device) {
+    if (const auto* source = device.avFoundation()) return source->uniqueID;
+    if (const auto* card = device.deckLink()) return QString::number(card->persistantID);
+    if (const auto* sender = device.ndi()) return sender->uniqueId;
+    return {};
+}
+
+// "48,000 Hz / 24-bit integer (studio)"; "preferred" when the device chose.
+QString formatText(const std::optional<AudioFormat>& format) {
+    return format ? format->description() : QStringLiteral("preferred");
+}
+
+} // namespace
+
+std::optional<AudioFormat> RecordingModel::requestedAudioFormat() const {
+    if (!recording_.audioFormat) return std::nullopt;
+    return AudioFormat{recording_.audioFormat->sampleRate, recording_.audioFormat->bitDepth};
+}
+
+void RecordingModel::finishAudioChanges() { Q_EMIT audioChangesFinished(); }
+
+void RecordingModel::storeAudioCaptureDevice(const AudioCaptureDevice& device) {
+    // The setter tells the screen and the observers.
+    setAudioCaptureDevice(device);
+}
+
+void RecordingModel::setActiveAudioFormat(const std::optional<SampleRate>& rate, const std::optional<BitDepth>& depth) {
+    if (activeAudioSampleRate_ == rate && activeAudioBitDepth_ == depth) return;
+    if (activeAudioSampleRate_ != rate) view_->setActiveAudioCaptureSampleRate(rate);
+    if (activeAudioBitDepth_ != depth) view_->setActiveAudioCaptureBitDepth(depth);
+    activeAudioSampleRate_ = rate;
+    activeAudioBitDepth_ = depth;
+    Q_EMIT activeAudioCaptureFormatChanged();
+}
+
+void RecordingModel::resetAudioObservations() {
+    setDidObserveAudioChannels(false);
+    didLogUnavailableAudioChannels_ = false;
+}
+
+void RecordingModel::scheduleAudioCaptureDeviceChange(const AudioCaptureDevice& device) {
+    Q_EMIT audioChangesStarted();
+    QTimer::singleShot(deviceChangeDelay_, this, [this, device] { applyAudioCaptureDevice(device, false, false); });
+}
+
+void RecordingModel::applyAudioCaptureDevice(const AudioCaptureDevice& device, bool frameworkForce, bool force) {
+    if (sameDevice(device, audioCaptureDevice_) && !force) return finishAudioChanges();
+    modifyState([](RecordingModelState& state) { state.audioSwitching = true; });
+    modifyState([](RecordingModelState& state) { state.didAnalyzeAudio = false; });
+    resetAudioObservations();
+
+    // Looked up before the old device is let go, as on the video side.
+    RecordingFrameworkModel* model = frameworkModel(device.framework);
+    const auto frameworkDevice = model ? model->discoveredAudioDevice(device) : std::nullopt;
+    if (!frameworkDevice) {
+        // The stored choice goes back to the device the model keeps.
+        if (deviceSettings_ && !sameDevice(deviceSettings_->audioCaptureDevice(), audioCaptureDevice_)) {
+            deviceSettings_->setAudioCaptureDevice(audioCaptureDevice_);
+        }
+        modifyState([](RecordingModelState& state) { state.audioSwitching = false; });
+        return finishAudioChanges();
+    }
+    if (device.framework != audioCaptureDevice_.framework) {
+        if (auto* old = frameworkModel(audioCaptureDevice_.framework)) old->deselectAudioDevice();
+    }
+
+    AudioDeviceRequest request;
+    request.format = requestedAudioFormat();
+    request.codec = recording_.audioCodec;
+    if (device.hasOptions) request.options = device.options;
+    const auto result = model->updateAudioDevice(*frameworkDevice, request, frameworkForce);
+    if (const auto* update = std::get_if<CaptureAudioDeviceUpdate>(&result)) {
+        if (model->enableOnSwitch()) model->configureAudioCapture();
+        AudioCaptureDevice applied;
+        applied.framework = device.framework;
+        applied.uniqueId = uniqueIdOf(update->device);
+        applied.hasOptions = update->options.has_value();
+        applied.options = update->options.value_or(AudioCaptureDeviceOptions{});
+        storeAudioCaptureDevice(applied);
+        if (update->format) {
+            setActiveAudioFormat(update->format->sampleRate, update->format->bitDepth);
+        } else {
+            setActiveAudioFormat(std::nullopt, std::nullopt);
+        }
+        if (model->replaceOnSwitch()) Q_EMIT activeAudioCaptureDeviceReported(applied);
+        if (deviceSettings_ && !sameDevice(deviceSettings_->audioCaptureDevice(), applied)) {
+            deviceSettings_->setAudioCaptureDevice(applied);
+        }
+        if (settingsStore_) settingsStore_->reconcileAudioFormat(update->format, request.format);
+    } else if (std::get<CaptureDeviceError>(result) == CaptureDeviceError::failedToChangeDevice) {
+        storeAudioCaptureDevice(AudioCaptureDevice{});
+        setActiveAudioFormat(std::nullopt, std::nullopt);
+        if (deviceSettings_ && !sameDevice(deviceSettings_->audioCaptureDevice(), AudioCaptureDevice{})) {
+            deviceSettings_->setAudioCaptureDevice(AudioCaptureDevice{});
+        }
+        if (recording_.audioFormat && settingsStore_) settingsStore_->clearAudioFormat();
+    }
+    // The first buffers of the new device are still held back for a moment.
+    const std::uint64_t generation = ++audioSwitchGeneration_;
+    QTimer::singleShot(audioSwitchHold_, this, [this, generation] {
+        if (generation == audioSwitchGeneration_) endAudioSwitching();
+    });
+    finishAudioChanges();
+}
+
+void RecordingModel::endAudioSwitching() {
+    modifyState([](RecordingModelState& state) { state.audioSwitching = false; });
+}
+
+bool RecordingModel::applyAudioFormat(const std::optional<AudioFormat>& format, std::optional<double> observedSampleRate,
+                                      std::optional<RecordingAudioCodec> codec) {
+    if (format && activeAudioSampleRate_ && *activeAudioSampleRate_ == format->sampleRate && activeAudioBitDepth_ &&
+        *activeAudioBitDepth_ == format->bitDepth) {
+        finishAudioChanges();
+        return false;
+    }
+    modifyState([](RecordingModelState& state) { state.audioSwitching = true; });
+    auto* formats = capability<RecordingFrameworkFormat>(frameworkModel(audioCaptureDevice_.framework));
+    if (!formats) {
+        modifyState([](RecordingModelState& state) { state.audioSwitching = false; });
+        finishAudioChanges();
+        return false;
+    }
+    const auto result = formats->applyAudioFormat(format, observedSampleRate, codec.value_or(recording_.audioCodec));
+    if (const auto* update = std::get_if<CaptureAudioFormatUpdate>(&result)) {
+        modifyState([](RecordingModelState& state) { state.didAnalyzeAudio = false; });
+        setActiveAudioFormat(update->format.sampleRate, update->format.bitDepth);
+        if (settingsStore_) settingsStore_->reconcileAudioFormat(update->format, format);
+        const std::string requested = formatText(format).toStdString();
+        Log::audioFormatSwitched(update->format.description().toStdString(),
+                                 format ? std::optional<std::string_view>(requested) : std::nullopt);
+        postEvent(AppEventSeverity::info, AppEventCategory::capture,
+                  Texts::eventMessageCaptureAudioFormatChanged(update->format.description()));
+    } else {
+        const auto& error = std::get<AudioCaptureDeviceFormatError>(result);
+        switch (error.code) {
+        case AudioCaptureDeviceFormatError::Code::formatAlreadySelected:
+            if (error.formatInUse) setActiveAudioFormat(error.formatInUse->sampleRate, error.formatInUse->bitDepth);
+            break;
+        case AudioCaptureDeviceFormatError::Code::noDeviceSelected: break;
+        case AudioCaptureDeviceFormatError::Code::failedToChangeFormat: {
+            modifyState([](RecordingModelState& state) { state.didAnalyzeAudio = false; });
+            setActiveAudioFormat(std::nullopt, std::nullopt);
+            if (recording_.audioFormat && settingsStore_) settingsStore_->clearAudioFormat();
+            const std::string requested = formatText(format).toStdString();
+            Log::audioFormatSwitchFailed(format ? std::optional<std::string_view>(requested) : std::nullopt);
+            postEvent(AppEventSeverity::error, AppEventCategory::capture,
+                      Texts::eventMessageCaptureAudioFormatChangeFailed(formatText(format)));
+            break;
+        }
+        }
+    }
+    modifyState([](RecordingModelState& state) { state.audioSwitching = false; });
+    finishAudioChanges();
+    return true;
+}
+
+void RecordingModel::audioDeviceSampleRateDidChange(double sampleRate) {
+    if (activeAudioSampleRate_ && activeAudioSampleRate_->rawValue == sampleRate) return;
+    std::optional<AudioFormat> format;
+    if (recording_.audioFormat) format = AudioFormat{SampleRate{sampleRate}, recording_.audioFormat->bitDepth};
+    applyAudioFormat(format, sampleRate, std::nullopt);
+}
+
+void RecordingModel::applyDefaultAudioFormat(std::optional<RecordingAudioCodec> codec) {
+    if (!recording_.audioFormat) applyAudioFormat(std::nullopt, std::nullopt, codec);
+}
+
+void RecordingModel::changeAudioCaptureDeviceOptions(int channelsPerFrame) {
+    RecordingFrameworkModel* model = frameworkModel(audioCaptureDevice_.framework);
+    if (!model || !model->discoveredAudioDevice(audioCaptureDevice_)) return;
+    auto* channels = capability<RecordingFrameworkChannels>(model);
+    if (!channels) return;
+    modifyState([](RecordingModelState& state) { state.audioSwitching = true; });
+    modifyState([](RecordingModelState& state) { state.didAnalyzeAudio = false; });
+    const AudioCaptureDeviceOptions options{audioCaptureDevice_.options.connection, channelsPerFrame};
+    if (const auto error = channels->updateAudioChannels(options, false)) {
+        if (*error == CaptureDeviceChannelsError::failedToChangeChannels && deviceSettings_ &&
+            deviceSettings_->audioCaptureDevice() != audioCaptureDevice_) {
+            deviceSettings_->setAudioCaptureDevice(audioCaptureDevice_);
+        }
+    } else {
+        const AudioCaptureDevice applied{audioCaptureDevice_.framework, audioCaptureDevice_.uniqueId, true, options};
+        storeAudioCaptureDevice(applied);
+        Q_EMIT activeAudioCaptureDeviceReported(applied);
+        if (deviceSettings_ && deviceSettings_->audioCaptureDevice() != applied) {
+            deviceSettings_->setAudioCaptureDevice(applied);
+        }
+    }
+    const std::uint64_t generation = ++audioSwitchGeneration_;
+    QTimer::singleShot(audioSwitchHold_, this, [this, generation] {
+        if (generation == audioSwitchGeneration_) endAudioSwitching();
+    });
+}
+
+} // namespace kestrin

@@ -1,0 +1,663 @@
+// The recording model's device and format application against scripted
+// capture frameworks: what it asks of them, in which order, and how the
+// model, the device settings and the show's recording settings agree after
+// every answer.
+#include "models/recording/RecordingModel.h"
+
+#include "foundation/EventStore.h"
+#include "foundation/SerialQueue.h"
+#include "models/capture/CaptureDeviceRotation.h"
+#include "models/capture/RecordingFrameworkModel.h"
+#include "models/capture/VideoCaptureDeviceConfiguration.h"
+#include "models/device/DeviceSettings.h"
+#include "models/recording/RecordingIntake.h"
+#include "models/recording/RecordingSettingsStore.h"
+#include "models/capture/V4L2CameraControls.h"
+#include "support/FakeCaptureFrameworks.h"
+#include "support/FakeV4L2Controls.h"
+#include "support/Fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace kestrin {
+namespace {
+
+using namespace std::chrono_literals;
+using test::FakeCameras;
+using test::FakeCards;
+using test::FakeSenders;
+using test::fixedRate;
+
+// The show's recording settings as the settings document keeps them: the
+// real reconciliation, handed back to the model as the document does.
+class FakeSettingsDocument : public RecordingSettingsStore {
+public:
+    explicit FakeSettingsDocument(RecordingModel& model) : model_(model) {}
+    Recording recording;
+    int widgetRelayouts = 0;
+    void set(Recording value) {
+        recording = std::move(value);
+        model_.setRecordingSettings(recording);
+    }
+    void reconcileVideoFormat(const std::optional<VideoFormat>& applied, const VideoFormat& requested) override {
+        Recording next = recording;
+        if (next.reconcileVideoFormat(applied, requested)) set(next);
+    }
+    void reconcileAudioFormat(const std::optional<AudioFormat>& applied, const std::optional<AudioFormat>& requested) override {
+        Recording next = recording;
+        if (next.reconcileAudioFormat(applied, requested)) set(next);
+    }
+    void clearVideoFormat() override {
+        Recording next = recording;
+        next.resolution = {0, 0};
+        next.frameRate.reset();
+        set(next);
+        ++widgetRelayouts;
+    }
+    void clearAudioFormat() override {
+        Recording next = recording;
+        next.audioFormat.reset();
+        set(next);
+    }
+
+private:
+    RecordingModel& model_;
+};
+
+class RecordingModelApplicationTest : public test::SupportRootTest {
+public:
+    void SetUp() override {
+        SupportRootTest::SetUp();
+        EventStore::install(&events_);
+        settings_ = std::make_unique<DeviceSettings>();
+        model_ = std::make_unique<RecordingModel>();
+        model_->setDeviceSettings(settings_.get());
+        model_->setDeviceChangeDelay(10ms);
+        model_->setAudioSwitchHold(40ms);
+        document_ = std::make_unique<FakeSettingsDocument>(*model_);
+        model_->setRecordingSettingsStore(document_.get());
+        model_->setFrameworkModel(CaptureFramework::avFoundation, &cameras_);
+        model_->setFrameworkModel(CaptureFramework::ndi, &senders_);
+        model_->setFrameworkModel(CaptureFramework::blackmagic, &cards_);
+        cameras_.present = {"cam1", "cam2", "mic1"};
+        senders_.present = {"s1"};
+        cards_.present = {"7"};
+        QObject::connect(model_.get(), &RecordingModel::videoChangesFinished, [this] { ++videoFinishes_; });
+        QObject::connect(model_.get(), &RecordingModel::activeVideoCaptureDeviceReported,
+                         [this](const VideoCaptureDevice& d) { reportedVideo_.push_back(d); });
+        Recording recording;
+        recording.resolution = {1920, 1080};
+        document_->set(recording);
+    }
+    void TearDown() override {
+        settings_->setCaptureControl(nullptr);
+        model_.reset();
+        settings_.reset();
+        EventStore::install(nullptr);
+        SupportRootTest::TearDown();
+    }
+    static VideoCaptureDevice camera(const char* id) { return {CaptureFramework::avFoundation, id, false, {}}; }
+    static VideoCaptureDevice sender(const char* id) { return {CaptureFramework::ndi, id, false, {}}; }
+    static AudioCaptureDevice microphone(const char* id) { return {CaptureFramework::avFoundation, id, false, {}}; }
+    static AudioCaptureDevice audioSender(const char* id) { return {CaptureFramework::ndi, id, false, {}}; }
+    std::vector<std::string> takeLog() { return std::exchange(log_, {}); }
+    // Lets the events posted to the store arrive.
+    std::vector<std::string> eventKeys() {
+        test::spinFor(20ms);
+        std::vector<std::string> keys;
+        for (const auto& event : events_.events()) keys.push_back(event.message.key);
+        return keys;
+    }
+    void startOnCamera() {
+        cameras_.appliedVideo.reset();
+        model_->applyVideoCaptureDevice(camera("cam1"), true, true);
+        ASSERT_EQ(model_->videoCaptureDevice(), camera("cam1"));
+        takeLog();
+        reportedVideo_.clear();
+        videoFinishes_ = 0;
+    }
+    // A frame of that size through the intake, so the active resolution is known.
+    void deliverFrameSize(std::int32_t width, std::int32_t height) {
+        model_->processVideoFrame(PixelBuffer::make(width, height, PixelFormat::nv12), MediaTime{1, 30});
+        ASSERT_TRUE(test::spinUntil([&] {
+            return model_->activeVideoCaptureResolution() == std::optional(VideoDimensions{width, height});
+        }));
+    }
+
+    EventStore events_;
+    std::vector<std::string> log_;
+    FakeCameras cameras_{log_};
+    FakeSenders senders_{log_};
+    FakeCards cards_{log_};
+    std::unique_ptr<DeviceSettings> settings_;
+    std::unique_ptr<RecordingModel> model_;
+    std::unique_ptr<FakeSettingsDocument> document_;
+    int videoFinishes_ = 0;
+    std::vector<VideoCaptureDevice> reportedVideo_;
+};
+
+// ---- Video device ----
+
+TEST_F(RecordingModelApplicationTest, VideoDeviceApplicationOrderAndOutcomes) {
+    struct Case {
+        const char* name;
+        VideoCaptureDevice device;
+        std::function<void(RecordingModelApplicationTest&)> script;
+        std::vector<std::string> calls;
+        VideoCaptureDevice modelDevice;
+        VideoCaptureDevice storedDevice;
+        VideoDimensions recordingResolution;
+    };
+    const std::vector<Case> cases = {
+        {"the same device again asks nothing", camera("cam1"), {}, {}, camera("cam1"), camera("cam1"), {1920, 1080}},
+        {"another camera of the same framework is not released first",
+         camera("cam2"),
+         {},
+         {"camera.discoveredVideo(cam2)", "camera.updateVideo(1920x1080)", "camera.configureVideo"},
+         camera("cam2"),
+         camera("cam2"),
+         {1920, 1080}},
+        {"another framework: looked up, then the old one released",
+         sender("s1"),
+         {},
+         {"sender.discoveredVideo(s1)", "camera.releaseVideo", "sender.updateVideo(1920x1080)"},
+         sender("s1"),
+         sender("s1"),
+         {1920, 1080}},
+        {"a missing device releases nothing and keeps the running one",
+         sender("gone"),
+         {},
+         {"sender.discoveredVideo(gone)"},
+         camera("cam1"),
+         camera("cam1"),
+         {1920, 1080}},
+        {"a device that fails leaves no device and no chosen resolution",
+         camera("cam2"),
+         [](RecordingModelApplicationTest& t) { t.cameras_.videoError = CaptureDeviceError::failedToChangeDevice; },
+         {"camera.discoveredVideo(cam2)", "camera.updateVideo(1920x1080)"},
+         VideoCaptureDevice{},
+         VideoCaptureDevice{},
+         {0, 0}},
+        {"a device already selected changes nothing",
+         camera("cam2"),
+         [](RecordingModelApplicationTest& t) { t.cameras_.videoError = CaptureDeviceError::deviceAlreadySelected; },
+         {"camera.discoveredVideo(cam2)", "camera.updateVideo(1920x1080)"},
+         camera("cam1"),
+         camera("cam1"),
+         {1920, 1080}},
+        {"the format the device adopted becomes the chosen one",
+         camera("cam2"),
+         [](RecordingModelApplicationTest& t) { t.cameras_.appliedVideo = VideoFormat{{1280, 720}, fixedRate(1, 30)}; },
+         {"camera.discoveredVideo(cam2)", "camera.updateVideo(1920x1080)", "camera.configureVideo"},
+         camera("cam2"),
+         camera("cam2"),
+         {1280, 720}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        cameras_.videoError.reset();
+        cameras_.appliedVideo.reset();
+        Recording recording;
+        recording.resolution = {1920, 1080};
+        document_->set(recording);
+        model_->applyVideoCaptureDevice(camera("cam1"), true, true);
+        ASSERT_EQ(model_->videoCaptureDevice(), camera("cam1"));
+        takeLog();
+        videoFinishes_ = 0;
+        if (c.script) c.script(*this);
+
+        model_->applyVideoCaptureDevice(c.device, false, false);
+
+        EXPECT_EQ(takeLog(), c.calls);
+        EXPECT_EQ(model_->videoCaptureDevice(), c.modelDevice);
+        EXPECT_EQ(settings_->videoCaptureDevice(), c.storedDevice);
+        EXPECT_EQ(document_->recording.resolution, c.recordingResolution);
+        EXPECT_EQ(model_->recordingSettings().resolution, c.recordingResolution);
+        EXPECT_FALSE(model_->stateSnapshot().videoSwitching);
+        EXPECT_EQ(videoFinishes_, 1);
+    }
+}
+
+TEST_F(RecordingModelApplicationTest, AppliedVideoDeviceReportsItselfOnlyWhereTheFrameworkAsks) {
+    startOnCamera();
+    EXPECT_TRUE(reportedVideo_.empty());
+    senders_.appliedConnection = QString();
+    model_->applyVideoCaptureDevice(sender("s1"), false, false);
+    const VideoCaptureDevice applied{CaptureFramework::ndi, "s1", true, {}};
+    EXPECT_EQ(reportedVideo_, std::vector<VideoCaptureDevice>{applied});
+    EXPECT_EQ(model_->videoCaptureDevice(), applied);
+    EXPECT_TRUE(model_->captureDeviceRotation().device() == std::nullopt);
+}
+
+TEST_F(RecordingModelApplicationTest, ApplyingAVideoDeviceMarksTheFramesForAnalysisAndTheSwitchWhileAsked) {
+    startOnCamera();
+    model_->modifyInternalState([](RecordingModelInternalState& s) { s.didAnalyzeVideo = true; });
+    bool switchingDuringUpdate = false;
+    QObject::connect(model_.get(), &RecordingModel::stateChanged, [&] {
+        if (model_->stateSnapshot().videoSwitching) switchingDuringUpdate = true;
+    });
+    model_->applyVideoCaptureDevice(camera("cam2"), false, false);
+    EXPECT_TRUE(switchingDuringUpdate);
+    EXPECT_FALSE(model_->internalStateSnapshot().didAnalyzeVideo);
+    EXPECT_FALSE(model_->stateSnapshot().videoSwitching);
+    // The camera is followed for its rotation.
+    EXPECT_EQ(model_->captureDeviceRotation().device(), std::optional<QString>("cam2"));
+}
+
+TEST_F(RecordingModelApplicationTest, AStoredZoomBeyondTheCamerasRangeIsClampedWhenTheCameraIsApplied) {
+    settings_->videoCaptureDeviceConfiguration().setZoom(12);
+    model_->applyVideoCaptureDevice(camera("cam1"), false, false);
+    EXPECT_EQ(settings_->videoCaptureDeviceConfiguration().zoom(), 8);
+}
+
+TEST_F(RecordingModelApplicationTest, ChoosingADeviceInTheSettingsAppliesItAfterThePause) {
+    startOnCamera();
+    settings_->setCaptureControl(model_.get());
+    settings_->setVideoCaptureDevice(camera("cam2"));
+    // The device settings only schedule; the pause comes first.
+    EXPECT_EQ(model_->videoCaptureDevice(), camera("cam1"));
+    ASSERT_TRUE(test::spinUntil([&] { return model_->videoCaptureDevice() == camera("cam2"); }));
+    EXPECT_EQ(takeLog(), (std::vector<std::string>{"camera.discoveredVideo(cam2)", "camera.updateVideo(1920x1080)",
+                                                    "camera.configureVideo"}));
+    settings_->setCaptureControl(nullptr);
+}
+
+TEST_F(RecordingModelApplicationTest, ConnectionChangesOfTheSameCard) {
+    cards_.appliedConnection = QStringLiteral("SDI");
+    model_->applyVideoCaptureDevice({CaptureFramework::blackmagic, "7", false, {}}, false, false);
+    ASSERT_EQ(model_->videoCaptureDevice(), (VideoCaptureDevice{CaptureFramework::blackmagic, "7", true, {"SDI"}}));
+    settings_->setCaptureControl(model_.get());
+
+    settings_->setVideoCaptureDevice({CaptureFramework::blackmagic, "7", true, {"HDMI"}});
+    EXPECT_EQ(model_->videoCaptureDevice(), (VideoCaptureDevice{CaptureFramework::blackmagic, "7", true, {"HDMI"}}));
+
+    // A refused connection puts the stored choice back to the one in use.
+    cards_.connectionError = CaptureDeviceConnectionError::failedToChangeConnection;
+    settings_->setVideoCaptureDevice({CaptureFramework::blackmagic, "7", true, {"SDI"}});
+    EXPECT_EQ(settings_->videoCaptureDevice(), (VideoCaptureDevice{CaptureFramework::blackmagic, "7", true, {"HDMI"}}));
+    EXPECT_EQ(model_->videoCaptureDevice().options.connection, "HDMI");
+    settings_->setCaptureControl(nullptr);
+}
+
+// ---- Video format ----
+
+TEST_F(RecordingModelApplicationTest, VideoFormatApplicationOutcomes) {
+    using Answer = CaptureResult<CaptureVideoFormatUpdate, VideoCaptureDeviceFormatError>;
+    const VideoFormat asked{{1920, 1080}, fixedRate(1, 60)};
+    struct Case {
+        const char* name;
+        Answer answer;
+        std::optional<FrameRate> activeRate;
+        VideoDimensions recordingResolution;
+        std::optional<std::string> event;
+    };
+    const std::vector<Case> cases = {
+        {"taken", CaptureVideoFormatUpdate{{}, {1920, 1080}, fixedRate(1, 60)}, fixedRate(1, 60), {1920, 1080},
+         "EVENT_MESSAGE_CAPTURE_VIDEO_FORMAT_CHANGED"},
+        {"already active: its rate is followed, no event",
+         VideoCaptureDeviceFormatError{VideoCaptureDeviceFormatError::Code::formatAlreadySelected,
+                                       VideoFormat{{1280, 720}, fixedRate(1, 25)}},
+         fixedRate(1, 25), {1280, 720}, std::nullopt},
+        {"no device: nothing", VideoCaptureDeviceFormatError{VideoCaptureDeviceFormatError::Code::noDeviceSelected, {}},
+         std::nullopt, {1920, 1080}, std::nullopt},
+        {"refused: no active format, no chosen resolution",
+         VideoCaptureDeviceFormatError{VideoCaptureDeviceFormatError::Code::failedToChangeFormat, {}}, std::nullopt,
+         {0, 0}, "EVENT_MESSAGE_CAPTURE_VIDEO_FORMAT_CHANGE_FAILED"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        startOnCamera();
+        Recording recording;
+        recording.resolution = {1920, 1080};
+        document_->set(recording);
+        events_.clear();
+        cameras_.videoFormatAnswer = c.answer;
+        model_->modifyInternalState([](RecordingModelInternalState& s) { s.didAnalyzeVideo = true; });
+
+        EXPECT_TRUE(model_->applyVideoFormat(asked));
+
+        EXPECT_EQ(takeLog(), std::vector<std::string>{"camera.applyVideoFormat(1920)"});
+        EXPECT_EQ(model_->activeVideoCaptureFrameRate(), c.activeRate);
+        EXPECT_EQ(document_->recording.resolution, c.recordingResolution);
+        EXPECT_FALSE(model_->stateSnapshot().videoSwitching);
+        EXPECT_EQ(videoFinishes_, 1);
+        const auto keys = eventKeys();
+        if (c.event) {
+            EXPECT_EQ(keys, std::vector<std::string>{*c.event});
+        } else {
+            EXPECT_TRUE(keys.empty());
+        }
+    }
+}
+
+TEST_F(RecordingModelApplicationTest, TheActiveFormatIsNotAskedForAgainButAnotherRateIs) {
+    startOnCamera();
+    deliverFrameSize(1920, 1080);
+    cameras_.videoFormatAnswer = CaptureVideoFormatUpdate{{}, {1920, 1080}, fixedRate(1, 30)};
+    ASSERT_TRUE(model_->applyVideoFormat({{1920, 1080}, fixedRate(1, 30)}));
+    takeLog();
+
+    EXPECT_FALSE(model_->applyVideoFormat({{1920, 1080}, fixedRate(1, 30)}));
+    EXPECT_TRUE(takeLog().empty());
+    EXPECT_TRUE(model_->applyVideoFormat({{1920, 1080}, fixedRate(1, 60)}));
+    EXPECT_EQ(takeLog(), std::vector<std::string>{"camera.applyVideoFormat(1920)"});
+}
+
+TEST_F(RecordingModelApplicationTest, AFrameworkWithoutFormatsIsNotAskedAndTheSwitchEnds) {
+    senders_.appliedConnection = QString();
+    model_->applyVideoCaptureDevice(sender("s1"), false, false);
+    takeLog();
+    int raised = 0;
+    QObject::connect(model_.get(), &RecordingModel::stateChanged, [&] {
+        if (model_->stateSnapshot().videoSwitching) ++raised;
+    });
+    EXPECT_FALSE(model_->applyVideoFormat({{1280, 720}, std::nullopt}));
+    EXPECT_EQ(raised, 1);
+    EXPECT_FALSE(model_->stateSnapshot().videoSwitching);
+    EXPECT_TRUE(takeLog().empty());
+}
+
+// ---- Capture orientation ----
+
+TEST_F(RecordingModelApplicationTest, MirrorAndRotationComposeToTheTableOfOrientations) {
+    using O = ImageOrientation;
+    // Rows: rotation angle; columns: no mirror, horizontal, vertical, both.
+    struct Row {
+        double angle;
+        O orientations[4];
+        O rotation;
+    };
+    const Row rows[] = {
+        {0, {O::up, O::upMirrored, O::downMirrored, O::down}, O::up},
+        {90, {O::right, O::rightMirrored, O::leftMirrored, O::left}, O::right},
+        {180, {O::down, O::downMirrored, O::upMirrored, O::up}, O::down},
+        {270, {O::left, O::leftMirrored, O::rightMirrored, O::right}, O::left},
+        {450, {O::right, O::rightMirrored, O::leftMirrored, O::left}, O::right},
+        {-90, {O::left, O::leftMirrored, O::rightMirrored, O::right}, O::left},
+        {45, {O::up, O::upMirrored, O::downMirrored, O::down}, O::up},
+        {std::nan(""), {O::up, O::upMirrored, O::downMirrored, O::down}, O::up},
+        {std::numeric_limits<double>::infinity(), {O::up, O::upMirrored, O::downMirrored, O::down}, O::up},
+    };
+    const std::pair<bool, bool> mirrors[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    auto& configuration = settings_->videoCaptureDeviceConfiguration();
+    for (const auto& row : rows) {
+        for (int m = 0; m < 4; ++m) {
+            SCOPED_TRACE("angle " + std::to_string(row.angle) + ", mirror " + std::to_string(m));
+            configuration.setMirrorH(mirrors[m].first);
+            configuration.setMirrorV(mirrors[m].second);
+            model_->captureRotationAngleDidChange(row.angle);
+            videoCaptureQueue()->sync([] {});
+            EXPECT_EQ(model_->combinedPresentationOrientation(), row.orientations[m]);
+            EXPECT_EQ(model_->captureDeviceCaptureOrientation(), row.rotation);
+        }
+    }
+}
+
+TEST_F(RecordingModelApplicationTest, TheSameOrientationAgainNotifiesNobody) {
+    int combinedChanges = 0;
+    int captureChanges = 0;
+    QObject::connect(model_.get(), &RecordingModel::combinedPresentationOrientationChanged, [&] { ++combinedChanges; });
+    QObject::connect(model_.get(), &RecordingModel::captureDeviceCaptureOrientationChanged, [&] { ++captureChanges; });
+    model_->captureRotationAngleDidChange(90);
+    model_->captureRotationAngleDidChange(90);
+    videoCaptureQueue()->sync([] {});
+    test::spinFor(20ms);
+    EXPECT_EQ(combinedChanges, 1);
+    EXPECT_EQ(captureChanges, 1);
+}
+
+TEST_F(RecordingModelApplicationTest, AMirrorSettingChangeComposesWithTheCamerasRotation) {
+    // The follower's fixed mount angle here is 0: the mirror alone.
+    settings_->setCaptureControl(model_.get());
+    settings_->videoCaptureDeviceConfiguration().setMirrorV(true);
+    videoCaptureQueue()->sync([] {});
+    EXPECT_EQ(model_->combinedPresentationOrientation(), ImageOrientation::downMirrored);
+    EXPECT_EQ(model_->captureDeviceCaptureOrientation(), ImageOrientation::up);
+    settings_->setCaptureControl(nullptr);
+}
+
+// ---- Audio device ----
+
+TEST_F(RecordingModelApplicationTest, AudioDeviceApplicationOrderAndOutcomes) {
+    const AudioFormat chosen{SampleRate{48000}, BitDepth{24, false}};
+    struct Case {
+        const char* name;
+        AudioCaptureDevice device;
+        std::function<void(RecordingModelApplicationTest&)> script;
+        std::vector<std::string> calls;
+        AudioCaptureDevice modelDevice;
+        AudioCaptureDevice storedDevice;
+        bool formatStaysChosen;
+        bool switchingAtOnce;
+    };
+    const AudioCaptureDevice senderApplied{CaptureFramework::ndi, "s1", true, {{}, 2}};
+    const std::vector<Case> cases = {
+        {"a missing device: the stored choice goes back", audioSender("gone"), {}, {"sender.discoveredAudio(gone)"},
+         microphone("mic1"), microphone("mic1"), true, false},
+        {"another framework, then held back for a moment", audioSender("s1"),
+         [&](RecordingModelApplicationTest& t) { t.senders_.appliedAudio = chosen; },
+         {"sender.discoveredAudio(s1)", "camera.releaseAudio", "sender.updateAudio"}, senderApplied,
+         audioSender("s1"), true, true},
+        {"another rate applied: the chosen format is cleared", audioSender("s1"),
+         [](RecordingModelApplicationTest& t) { t.senders_.appliedAudio = AudioFormat{SampleRate{44100}, BitDepth{24, false}}; },
+         {"sender.discoveredAudio(s1)", "camera.releaseAudio", "sender.updateAudio"}, senderApplied,
+         audioSender("s1"), false, true},
+        {"a failed device: none, and no chosen format", audioSender("s1"),
+         [](RecordingModelApplicationTest& t) { t.senders_.audioError = CaptureDeviceError::failedToChangeDevice; },
+         {"sender.discoveredAudio(s1)", "camera.releaseAudio", "sender.updateAudio"}, AudioCaptureDevice{},
+         AudioCaptureDevice{}, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        senders_.audioError.reset();
+        senders_.appliedAudio.reset();
+        cameras_.appliedAudio = chosen;
+        Recording recording;
+        recording.audioFormat = RecordingAudioFormat{chosen.sampleRate, chosen.bitDepth};
+        document_->set(recording);
+        model_->applyAudioCaptureDevice(microphone("mic1"), true, true);
+        ASSERT_TRUE(test::spinUntil([&] { return !model_->stateSnapshot().audioSwitching; }));
+        ASSERT_EQ(model_->audioCaptureDevice(), microphone("mic1"));
+        // The operator's new choice is stored before the model applies it;
+        // the same device stays stored as chosen.
+        settings_->setCaptureControl(nullptr);
+        settings_->setAudioCaptureDevice(c.device);
+        takeLog();
+        if (c.script) c.script(*this);
+
+        model_->applyAudioCaptureDevice(c.device, false, false);
+
+        EXPECT_EQ(takeLog(), c.calls);
+        EXPECT_EQ(model_->audioCaptureDevice(), c.modelDevice);
+        EXPECT_EQ(settings_->audioCaptureDevice(), c.storedDevice);
+        EXPECT_EQ(document_->recording.audioFormat.has_value(), c.formatStaysChosen);
+        EXPECT_EQ(model_->stateSnapshot().audioSwitching, c.switchingAtOnce);
+        EXPECT_TRUE(test::spinUntil([&] { return !model_->stateSnapshot().audioSwitching; }));
+    }
+}
+
+TEST_F(RecordingModelApplicationTest, TheRequestedAudioFormatAndCodecReachTheFramework) {
+    Recording recording;
+    recording.audioFormat = RecordingAudioFormat{SampleRate{96000}, BitDepth{32, true}};
+    recording.audioCodec = RecordingAudioCodec::linearPCM;
+    document_->set(recording);
+    model_->applyAudioCaptureDevice(microphone("mic1"), false, false);
+    ASSERT_TRUE(cameras_.lastAudioRequest);
+    EXPECT_EQ(cameras_.lastAudioRequest->format, (AudioFormat{SampleRate{96000}, BitDepth{32, true}}));
+    EXPECT_EQ(cameras_.lastAudioRequest->codec, RecordingAudioCodec::linearPCM);
+}
+
+TEST_F(RecordingModelApplicationTest, AnEarlierAudioSwitchEndingNeverCutsALaterOneShort) {
+    model_->setAudioSwitchHold(150ms);
+    model_->applyAudioCaptureDevice(microphone("mic1"), false, false);
+    test::spinFor(90ms);
+    senders_.appliedAudio = AudioFormat{SampleRate{48000}, BitDepth{16, false}};
+    model_->applyAudioCaptureDevice(audioSender("s1"), false, false);
+    // Past the first switch's end, within the second's.
+    test::spinFor(110ms);
+    EXPECT_TRUE(model_->stateSnapshot().audioSwitching);
+    EXPECT_TRUE(test::spinUntil([&] { return !model_->stateSnapshot().audioSwitching; }));
+}
+
+// ---- Audio format ----
+
+TEST_F(RecordingModelApplicationTest, AudioFormatIsAskedForOnlyWhenItDiffersFromTheActiveOne) {
+    cameras_.appliedAudio = AudioFormat{SampleRate{48000}, BitDepth{24, false}};
+    model_->applyAudioCaptureDevice(microphone("mic1"), false, false);
+    takeLog();
+    EXPECT_FALSE(model_->applyAudioFormat(AudioFormat{SampleRate{48000}, BitDepth{24, false}}, std::nullopt, std::nullopt));
+    EXPECT_TRUE(takeLog().empty());
+    EXPECT_TRUE(model_->applyAudioFormat(AudioFormat{SampleRate{48000}, BitDepth{32, true}}, std::nullopt, std::nullopt));
+    EXPECT_EQ(takeLog(), std::vector<std::string>{"camera.applyAudioFormat"});
+    EXPECT_EQ(model_->activeAudioCaptureDeviceBitDepth(), (BitDepth{32, true}));
+    EXPECT_FALSE(model_->stateSnapshot().audioSwitching);
+    EXPECT_EQ(eventKeys(), std::vector<std::string>{"EVENT_MESSAGE_CAPTURE_AUDIO_FORMAT_CHANGED"});
+}
+
+TEST_F(RecordingModelApplicationTest, ARefusedAudioFormatClearsTheChosenOneAndIsReported) {
+    Recording recording;
+    recording.audioFormat = RecordingAudioFormat{SampleRate{48000}, BitDepth{24, false}};
+    document_->set(recording);
+    model_->applyAudioCaptureDevice(microphone("mic1"), false, false);
+    cameras_.audioFormatAnswer = AudioCaptureDeviceFormatError{AudioCaptureDeviceFormatError::Code::failedToChangeFormat, {}};
+    EXPECT_TRUE(model_->applyAudioFormat(AudioFormat{SampleRate{96000}, BitDepth{24, false}}, std::nullopt, std::nullopt));
+    EXPECT_FALSE(document_->recording.audioFormat);
+    EXPECT_FALSE(model_->activeAudioCaptureDeviceSampleRate());
+    EXPECT_EQ(eventKeys(), std::vector<std::string>{"EVENT_MESSAGE_CAPTURE_AUDIO_FORMAT_CHANGE_FAILED"});
+}
+
+TEST_F(RecordingModelApplicationTest, ASampleRateTheDeviceChoseItselfIsAskedForAsTheObservedRate) {
+    cameras_.appliedAudio = AudioFormat{SampleRate{48000}, BitDepth{16, false}};
+    model_->applyAudioCaptureDevice(microphone("mic1"), false, false);
+    takeLog();
+    model_->audioDeviceSampleRateDidChange(48000);
+    EXPECT_TRUE(takeLog().empty());
+    model_->audioDeviceSampleRateDidChange(44100);
+    EXPECT_EQ(takeLog(), std::vector<std::string>{"camera.applyAudioFormat"});
+    ASSERT_TRUE(cameras_.askedAudioFormat);
+    EXPECT_FALSE(*cameras_.askedAudioFormat);
+    EXPECT_EQ(cameras_.askedObservedRate, std::optional<double>(44100));
+}
+
+// ---- Audio channels ----
+
+TEST_F(RecordingModelApplicationTest, ChannelCountChangesReachOnlyFrameworksWithChannels) {
+    model_->applyAudioCaptureDevice(microphone("mic1"), false, false);
+    ASSERT_TRUE(test::spinUntil([&] { return !model_->stateSnapshot().audioSwitching; }));
+    takeLog();
+    model_->changeAudioCaptureDeviceOptions(4);
+    EXPECT_EQ(takeLog(), std::vector<std::string>{"camera.discoveredAudio(mic1)"});
+    EXPECT_FALSE(model_->stateSnapshot().audioSwitching);
+
+    model_->applyAudioCaptureDevice(audioSender("s1"), false, false);
+    ASSERT_TRUE(test::spinUntil([&] { return !model_->stateSnapshot().audioSwitching; }));
+    takeLog();
+    model_->changeAudioCaptureDeviceOptions(4);
+    EXPECT_EQ(takeLog(), (std::vector<std::string>{"sender.discoveredAudio(s1)", "sender.updateAudioChannels(4)"}));
+    const AudioCaptureDevice four{CaptureFramework::ndi, "s1", true, {{}, 4}};
+    EXPECT_EQ(model_->audioCaptureDevice(), four);
+    EXPECT_EQ(settings_->audioCaptureDevice(), four);
+    EXPECT_TRUE(model_->stateSnapshot().audioSwitching);
+
+    // Refused: the stored count goes back to the one in use.
+    senders_.channelsError = CaptureDeviceChannelsError::failedToChangeChannels;
+    settings_->setAudioCaptureDevice({CaptureFramework::ndi, "s1", true, {{}, 6}});
+    model_->changeAudioCaptureDeviceOptions(6);
+    EXPECT_EQ(settings_->audioCaptureDevice(), four);
+    EXPECT_EQ(model_->audioCaptureDevice(), four);
+}
+
+// ---- Camera controls ----
+
+TEST_F(RecordingModelApplicationTest, CameraControlsOfAFrameworkWithoutThemDoNothing) {
+    startOnCamera();
+    model_->setISO(200);
+    model_->setLensPosition(0.5f);
+    model_->setWhiteBalanceTemperatureAndTint(5600, 0);
+    EXPECT_TRUE(takeLog().empty());
+    EXPECT_FALSE(model_->exposureCapabilities());
+    EXPECT_FALSE(model_->focusCapabilities());
+    EXPECT_FALSE(model_->whiteBalanceCapabilities());
+    // Zoom goes to the camera framework, which has it; a sender has none.
+    model_->applyZoom();
+    EXPECT_EQ(takeLog(), std::vector<std::string>{"camera.applyZoom(cam1)"});
+    model_->applyVideoCaptureDevice(sender("s1"), false, false);
+    takeLog();
+    model_->applyZoom();
+    EXPECT_TRUE(takeLog().empty());
+}
+
+// One camera's driver controls, reached through each open of the device.
+class ForwardingIoctl : public V4L2Ioctl {
+public:
+    explicit ForwardingIoctl(V4L2Ioctl& device) : device_(device) {}
+    int call(unsigned long request, void* argument) override { return device_.call(request, argument); }
+
+private:
+    V4L2Ioctl& device_;
+};
+
+TEST_F(RecordingModelApplicationTest, CameraControlsReachTheCamerasDriverControlsWhereItHasThem) {
+    test::FakeV4L2Controls driver;
+    driver.add(V4L2_CID_EXPOSURE_AUTO, 0, 3, 1, 0, V4L2_CTRL_TYPE_MENU).menu = {1, 3};
+    driver.add(V4L2_CID_EXPOSURE_ABSOLUTE, 1, 10000);
+    driver.add(V4L2_CID_FOCUS_AUTO, 0, 1, 1, 0, V4L2_CTRL_TYPE_BOOLEAN);
+    driver.add(V4L2_CID_FOCUS_ABSOLUTE, 0, 250, 5);
+    driver.add(V4L2_CID_WHITE_BALANCE_TEMPERATURE, 2800, 6500, 10);
+    QPointer<RecordingModel> model(model_.get());
+    model_->setCameraControls(CaptureFramework::avFoundation,
+                              std::make_shared<V4L2CameraControls>(
+                                  [&driver](const QString& id) -> std::unique_ptr<V4L2Ioctl> {
+                                      if (id != "cam1") return nullptr;
+                                      return std::make_unique<ForwardingIoctl>(driver);
+                                  },
+                                  [model] { return model ? model->videoCaptureDevice().uniqueId : QString(); }));
+    startOnCamera();
+
+    model_->setShutterDuration(0.02f);
+    model_->setExposureMode(CaptureDeviceExposure::Mode::continuousAuto);
+    model_->setExposureMode(CaptureDeviceExposure::Mode::locked);
+    model_->setISO(400);
+    model_->setFocusMode(CaptureDeviceFocus::Mode::locked);
+    model_->setLensPosition(0.5f);
+    model_->setWhiteBalanceMode(CaptureDeviceWhiteBalance::Mode::continuousAuto);
+    model_->setWhiteBalanceTemperatureAndTint(5604, 12);
+    using Sets = std::vector<std::pair<std::uint32_t, std::int32_t>>;
+    // No ISO and no automatic white balance on this camera: nothing is sent for them;
+    // automatic exposure is the aperture-priority form its menu offers.
+    EXPECT_EQ(driver.sets, (Sets{{V4L2_CID_EXPOSURE_ABSOLUTE, 200},
+                                 {V4L2_CID_EXPOSURE_AUTO, V4L2_EXPOSURE_APERTURE_PRIORITY},
+                                 {V4L2_CID_EXPOSURE_AUTO, V4L2_EXPOSURE_MANUAL},
+                                 {V4L2_CID_FOCUS_AUTO, 0},
+                                 {V4L2_CID_FOCUS_ABSOLUTE, 125},
+                                 {V4L2_CID_WHITE_BALANCE_TEMPERATURE, 5600}}));
+
+    const auto exposure = model_->exposureCapabilities();
+    ASSERT_TRUE(exposure);
+    EXPECT_EQ(exposure->supportedModes.size(), 2u);
+    ASSERT_TRUE(exposure->shutterDurationRange);
+    EXPECT_FLOAT_EQ(exposure->shutterDurationRange->upperBound, 1.0f);
+    EXPECT_FALSE(exposure->isoRange);
+    const auto balance = model_->whiteBalanceCapabilities();
+    ASSERT_TRUE(balance);
+    EXPECT_EQ(balance->supportedModes, std::vector<CaptureDeviceWhiteBalance::Mode>{CaptureDeviceWhiteBalance::Mode::locked});
+    EXPECT_EQ(balance->temperatureRange, (FloatRange{2800, 6500}));
+
+    // Another camera without such a device, and a sender: nothing reaches the driver.
+    driver.sets.clear();
+    model_->applyVideoCaptureDevice(camera("cam2"), false, false);
+    model_->setShutterDuration(0.01f);
+    EXPECT_FALSE(model_->focusCapabilities());
+    model_->applyVideoCaptureDevice(sender("s1"), false, false);
+    model_->setShutterDuration(0.01f);
+    EXPECT_TRUE(driver.sets.empty());
+}
+
+} // namespace
+} // namespace kestrin

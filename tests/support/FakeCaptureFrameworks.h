@@ -1,0 +1,129 @@
+#pragma once
+
+#include "models/capture/RecordingFrameworkModel.h"
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace kestrin::test {
+
+inline FrameRate fixedRate(std::int64_t value, std::int32_t timescale) {
+    const MediaTime duration{value, timescale};
+    return FrameRate{FrameRateRange{duration, duration, std::nullopt}, duration, duration};
+}
+
+// A framework whose answers the test scripts; it writes every call into a shared log.
+class FakeFramework : public RecordingFrameworkModel {
+public:
+    FakeFramework(std::string name, std::vector<std::string>& log, bool camera) : name_(std::move(name)), log_(log), camera_(camera) {}
+
+    std::set<QString> present;
+    std::optional<CaptureDeviceError> videoError;
+    std::optional<VideoFormat> appliedVideo;
+    std::optional<QString> appliedConnection;
+    std::optional<CaptureDeviceError> audioError;
+    std::optional<AudioFormat> appliedAudio;
+    std::optional<AudioDeviceRequest> lastAudioRequest;
+
+    bool enableOnSwitch() const override { return camera_; }
+    bool replaceOnSwitch() const override { return !camera_; }
+    bool hasActiveAudioDevice() const override { return false; }
+    std::optional<RecordingFrameworkDevice> discoveredVideoDevice(const VideoCaptureDevice& selection) const override {
+        log_.push_back(name_ + ".discoveredVideo(" + selection.uniqueId.toStdString() + ")");
+        return lookUp(selection.uniqueId);
+    }
+    std::optional<RecordingFrameworkDevice> discoveredAudioDevice(const AudioCaptureDevice& selection) const override {
+        log_.push_back(name_ + ".discoveredAudio(" + selection.uniqueId.toStdString() + ")");
+        return lookUp(selection.uniqueId);
+    }
+    CaptureClock videoCaptureClock() const override { return CaptureClock::hostTime; }
+    CaptureClock audioCaptureClock() const override { return CaptureClock::hostTime; }
+    CaptureResult<CaptureVideoDeviceUpdate, CaptureDeviceError>
+    updateVideoDevice(const RecordingFrameworkDevice& device, const VideoFormat& format, bool force) override {
+        log_.push_back(name_ + ".updateVideo(" + std::to_string(format.resolution.width) + "x" +
+                       std::to_string(format.resolution.height) + (force ? ",force)" : ")"));
+        if (videoError) return *videoError;
+        return CaptureVideoDeviceUpdate{device, appliedVideo, appliedConnection};
+    }
+    CaptureResult<CaptureAudioDeviceUpdate, CaptureDeviceError>
+    updateAudioDevice(const RecordingFrameworkDevice& device, const AudioDeviceRequest& request, bool) override {
+        log_.push_back(name_ + ".updateAudio");
+        lastAudioRequest = request;
+        if (audioError) return *audioError;
+        return CaptureAudioDeviceUpdate{device, appliedAudio, camera_ ? std::nullopt : std::optional(AudioCaptureDeviceOptions{{}, 2})};
+    }
+    void configureVideoCapture() override { log_.push_back(name_ + ".configureVideo"); }
+    void configureAudioCapture() override { log_.push_back(name_ + ".configureAudio"); }
+    void deselectVideoDevice() override { log_.push_back(name_ + ".releaseVideo"); }
+    void deselectAudioDevice() override { log_.push_back(name_ + ".releaseAudio"); }
+
+protected:
+    std::optional<RecordingFrameworkDevice> lookUp(const QString& id) const {
+        if (!present.count(id)) return std::nullopt;
+        if (camera_) {
+            auto device = std::make_shared<CaptureDevice>();
+            device->uniqueID = id;
+            return RecordingFrameworkDevice{std::shared_ptr<const CaptureDevice>(device)};
+        }
+        return RecordingFrameworkDevice{NDISource{id, id, std::nullopt}};
+    }
+    std::string name_;
+    std::vector<std::string>& log_;
+    bool camera_;
+};
+
+// Like the computer's cameras and microphones: formats and zoom.
+class FakeCameras : public FakeFramework, public RecordingFrameworkFormat, public RecordingFrameworkZoom {
+public:
+    explicit FakeCameras(std::vector<std::string>& log) : FakeFramework("camera", log, true) {}
+    std::optional<CaptureResult<CaptureVideoFormatUpdate, VideoCaptureDeviceFormatError>> videoFormatAnswer;
+    std::optional<CaptureResult<CaptureAudioFormatUpdate, AudioCaptureDeviceFormatError>> audioFormatAnswer;
+    std::optional<std::optional<AudioFormat>> askedAudioFormat;
+    std::optional<double> askedObservedRate;
+    double zoomLimit = 8;
+
+    CaptureResult<CaptureVideoFormatUpdate, VideoCaptureDeviceFormatError> applyVideoFormat(const VideoFormat& format) override {
+        log_.push_back("camera.applyVideoFormat(" + std::to_string(format.resolution.width) + ")");
+        return videoFormatAnswer.value_or(CaptureVideoFormatUpdate{{}, format.resolution, format.frameRate});
+    }
+    CaptureResult<CaptureAudioFormatUpdate, AudioCaptureDeviceFormatError>
+    applyAudioFormat(const std::optional<AudioFormat>& format, std::optional<double> observed, RecordingAudioCodec) override {
+        log_.push_back("camera.applyAudioFormat");
+        askedAudioFormat = format;
+        askedObservedRate = observed;
+        return audioFormatAnswer.value_or(
+            CaptureAudioFormatUpdate{{}, format.value_or(AudioFormat{SampleRate{48000}, BitDepth{16, false}})});
+    }
+    std::optional<double> clampToDeviceRange(double zoomFactor, const QString& deviceId) const override {
+        if (!present.count(deviceId)) return std::nullopt;
+        return std::clamp(zoomFactor, 1.0, zoomLimit);
+    }
+    void applyZoom(const QString& deviceId) override { log_.push_back("camera.applyZoom(" + deviceId.toStdString() + ")"); }
+};
+
+// Like network senders: no formats, channel counts.
+class FakeSenders : public FakeFramework, public RecordingFrameworkChannels {
+public:
+    explicit FakeSenders(std::vector<std::string>& log) : FakeFramework("sender", log, false) {}
+    std::optional<CaptureDeviceChannelsError> channelsError;
+    std::optional<CaptureDeviceChannelsError> updateAudioChannels(const AudioCaptureDeviceOptions& options, bool) override {
+        log_.push_back("sender.updateAudioChannels(" + std::to_string(options.channelsPerFrame) + ")");
+        return channelsError;
+    }
+};
+
+// Like a capture card: connections.
+class FakeCards : public FakeFramework, public RecordingFrameworkConnection {
+public:
+    explicit FakeCards(std::vector<std::string>& log) : FakeFramework("card", log, false) {}
+    std::optional<CaptureDeviceConnectionError> connectionError;
+    std::optional<CaptureDeviceConnectionError> updateVideoConnection(const QString& connection) override {
+        log_.push_back("card.updateVideoConnection(" + connection.toStdString() + ")");
+        return connectionError;
+    }
+    std::optional<CaptureDeviceConnectionError> updateAudioConnection(const QString&) override { return connectionError; }
+};
+
+} // namespace kestrin::test
