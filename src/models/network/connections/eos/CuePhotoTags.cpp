@@ -4,15 +4,6 @@
 
 namespace kestrin {
 
-QString metadataText(CuePhotoCueListTrigger::Action action) {
-    switch (action) {
-    case CuePhotoCueListTrigger::Action::execute: return QStringLiteral("execute");
-    case CuePhotoCueListTrigger::Action::complete: return QStringLiteral("complete");
-    case CuePhotoCueListTrigger::Action::stomp: return QStringLiteral("stomp");
-    }
-    return {};
-}
-
 QString rawValue(CuePhotoConsoleFamily family) {
     switch (family) {
     case CuePhotoConsoleFamily::eos: return QStringLiteral("eos");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/network/connections/eos/CuePhotoCueListTrigger.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QTimeZone>
@@ -7,15 +9,6 @@
 #include <vector>
 
 namespace kestrin {
-
-// Which console event took a cue photo. The per-list trigger settings that
-// hold these flags come with the connection's stored settings.
-class CuePhotoCueListTrigger {
-public:
-    enum class Action { execute, complete, stomp };
-};
-// "execute", "complete", "stomp": the words written into a photo's metadata.
-QString metadataText(CuePhotoCueListTrigger::Action action);
 
 enum class CuePhotoConsoleFamily { eos };
 // The raw value: "eos".
