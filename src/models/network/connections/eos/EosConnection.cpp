@@ -107,6 +107,26 @@ QString EosConnection::cuePhotoFileName(const CuePhotoNameSource& show, std::int
     return kestrin::cuePhotoFileName(components_, source, listNumber, cueNumber, action, date);
 }
 
+std::optional<EosConnection::CuePhotoRequest> EosConnection::cuePhotoRequest(const CuePhotoNameSource& show,
+                                                                            std::int64_t listNumber,
+                                                                            const QString& cueNumber,
+                                                                            CuePhotoCueListTrigger::Action action,
+                                                                            const QDateTime& captureDate) const {
+    if (!cuePhotoEnabled_ || !portableSettings()) return std::nullopt;
+    // Only the first trigger of a list decides.
+    const auto trigger = cuePhotoTrigger(listNumber);
+    if (!trigger || !trigger->fires(action)) return std::nullopt;
+    CuePhotoRequest request;
+    request.fileName = cuePhotoFileName(show, listNumber, cueNumber, action, captureDate);
+    request.tags.cueNumber = cueNumber;
+    request.tags.cueScope = {QString::number(listNumber)};
+    request.tags.cueTrigger = action;
+    request.tags.captureTime = captureDate;
+    request.tags.consoleFamily = CuePhotoConsoleFamily::eos;
+    request.description = QString::number(listNumber) + QStringLiteral(" / ") + cueNumber + QLatin1Char(' ') + label(action);
+    return request;
+}
+
 std::uint16_t EosConnection::mainPort(Method method) { return method == Method::tcpThirdParty ? 3037 : 3036; }
 
 OSCStreamFraming EosConnection::mainFraming(Method method) {

@@ -4,6 +4,7 @@
 #include "models/network/Connection.h"
 #include "models/network/connections/eos/CuePhotoCueListTrigger.h"
 #include "models/network/connections/eos/CuePhotoFileName.h"
+#include "models/network/connections/eos/CuePhotoTags.h"
 #include "models/network/transport/OSCStreamFraming.h"
 
 #include <QDateTime>
@@ -11,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace kestrin {
@@ -60,6 +62,18 @@ public:
     // The show's name and number come from the caller (the document's recording settings).
     QString cuePhotoFileName(const CuePhotoNameSource& show, std::int64_t listNumber, const QString& cueNumber,
                              CuePhotoCueListTrigger::Action action, const QDateTime& date) const;
+
+    // What the recording model is asked for when a cue event fires: none when
+    // cue photos are off, the list has no trigger, the first trigger of the
+    // list does not fire on this event, or there is no document.
+    struct CuePhotoRequest {
+        QString fileName;
+        CuePhotoTags tags;
+        QString description; // "1 / 12 Execute"
+    };
+    std::optional<CuePhotoRequest> cuePhotoRequest(const CuePhotoNameSource& show, std::int64_t listNumber,
+                                                   const QString& cueNumber, CuePhotoCueListTrigger::Action action,
+                                                   const QDateTime& captureDate) const;
 
     // Port and framing of the main link, fixed by the method.
     static std::uint16_t mainPort(Method method);

@@ -208,5 +208,38 @@ TEST(EosConnection, CuePhotoNameNeedsADocumentAndCarriesTheConnectionName) {
               QStringLiteral("Eos A 12"));
 }
 
+TEST(EosConnection, CuePhotoRequestFollowsTheFirstTriggerOfTheList) {
+    using Action = CuePhotoCueListTrigger::Action;
+    CountingDocument document;
+    const auto connection = makeEosConnection();
+    connection->setPortableSettings(&document);
+    connection->setCuePhotoFileNameComponents({C::listNumber, C::delimiterHyphen, C::cueNumber});
+    // A second trigger for list 1 that would fire on execute is never consulted.
+    auto triggers = connection->cuePhotoCueListTriggers();
+    auto second = std::make_shared<CuePhotoCueListTrigger>(1);
+    second->setOnExecute(true);
+    triggers.push_back(second);
+    connection->setCuePhotoCueListTriggers(triggers);
+    const CuePhotoNameSource show{QStringLiteral("Gala"), std::nullopt, {}};
+    const auto at = QDateTime::currentDateTime();
+
+    EXPECT_EQ(connection->cuePhotoRequest(show, 1, QStringLiteral("12"), Action::complete, at), std::nullopt)
+        << "cue photos are off";
+    connection->setCuePhotoEnabled(true);
+    EXPECT_EQ(connection->cuePhotoRequest(show, 1, QStringLiteral("12"), Action::execute, at), std::nullopt);
+    EXPECT_EQ(connection->cuePhotoRequest(show, 2, QStringLiteral("12"), Action::complete, at), std::nullopt)
+        << "list 2 has no trigger";
+    const auto request = connection->cuePhotoRequest(show, 1, QStringLiteral("12"), Action::complete, at);
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->fileName, QStringLiteral("1-12"));
+    EXPECT_EQ(request->description, QStringLiteral("1 / 12 Complete"));
+    CuePhotoTags expected;
+    expected.cueNumber = QStringLiteral("12");
+    expected.cueScope = {QStringLiteral("1")};
+    expected.cueTrigger = Action::complete;
+    expected.captureTime = at;
+    EXPECT_EQ(request->tags, expected);
+}
+
 } // namespace
 } // namespace kestrin
