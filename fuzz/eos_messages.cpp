@@ -1,6 +1,8 @@
-// Any bytes as one packet from an Eos console, on either link: the message
-// reader refuses malformed packets or classifies them, and every cue-list
-// report moves the tracker only within the lists it observes.
+// Any bytes as one packet from an Eos console, on either link or as a
+// discovery reply: the readers refuse malformed packets or classify them,
+// every cue-list report moves the tracker only within the lists it observes,
+// and a reply's texts stay bounded.
+#include "models/network/connections/eos/EosDiscovery.h"
 #include "models/network/connections/eos/EosMessages.h"
 #include "models/network/osc/OSCPacket.h"
 #include "models/network/osc/OSCParseError.h"
@@ -24,6 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         t.setCueLists({0, 1, 2});
         return t;
     }();
+    if (const auto reply = EosDiscovery::parseReply(*packet)) {
+        if (reply->name.size() > EosDiscovery::maxTextLength || reply->version.size() > EosDiscovery::maxTextLength)
+            std::abort();
+    }
     const QDateTime now = QDateTime::fromMSecsSinceEpoch(1'800'000'000'000);
     for (const auto link : {EosMessages::Link::main, EosMessages::Link::controls}) {
         const auto received = EosMessages::classify(*packet, link);

@@ -17,6 +17,10 @@
 
 namespace kestrin {
 
+namespace EosDiscovery {
+struct Console;
+}
+
 // The settings of one ETC Eos console connection: where the console is, how
 // the two OSC links talk to it, which cue lists are followed and the cue
 // photo options. Main thread, as every connection. Make one with
@@ -74,6 +78,11 @@ public:
     std::optional<CuePhotoRequest> cuePhotoRequest(const CuePhotoNameSource& show, std::int64_t listNumber,
                                                    const QString& cueNumber, CuePhotoCueListTrigger::Action action,
                                                    const QDateTime& captureDate) const;
+
+    // Takes over a found console's name, interface, host and the method its
+    // version calls for, each through its setter (an unchanged value delivers
+    // nothing). Defined with the discovery.
+    void apply(const EosDiscovery::Console& console);
 
     // Port and framing of the main link, fixed by the method.
     static std::uint16_t mainPort(Method method);

@@ -1,6 +1,6 @@
 #include "models/network/connections/eos/EosConnection.h"
 
-#include "models/network/ConnectionDocument.h"
+#include "models/network/connections/eos/EosTestSupport.h"
 #include "models/network/ConnectionTypeRegistry.h"
 #include "support/Fixtures.h"
 
@@ -11,27 +11,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using C = CuePhotoFileNameComponent;
-
-// Counts the edits the connection hands to its document.
-class CountingDocument : public ConnectionDocument {
-public:
-    int applied = 0;
-    const std::vector<EquatableConnection>& connections() const override { return list_; }
-    const std::vector<std::shared_ptr<ActionsConnection>>& actionsConnections() const override { return actions_; }
-    SACNOutputConnection& sACNOutputConnection() override { return output_; }
-    std::optional<std::int64_t> effectiveOSCActionsId() const override { return std::nullopt; }
-    QString deviceName() const override { return {}; }
-    bool loadingShow() const override { return false; }
-    void applyConnectionChange(const std::shared_ptr<ConnectionBase>&) override { ++applied; }
-    void reconfigureWidgets(const QUuid&) override {}
-    void applyToNetworkModel(const std::shared_ptr<ConnectionBase>&,
-                             void (NetworkModel::*)(const std::shared_ptr<ConnectionBase>&)) override {}
-
-private:
-    std::vector<EquatableConnection> list_;
-    std::vector<std::shared_ptr<ActionsConnection>> actions_;
-    SACNOutputConnection output_;
-};
+using test::CountingDocument;
 
 std::vector<std::int64_t> triggerLists(const EosConnection& connection) {
     std::vector<std::int64_t> lists;
