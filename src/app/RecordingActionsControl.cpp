@@ -25,6 +25,9 @@ void RecordingActionsControl::stopRecording(RecordActionSource source) {
     model_->stopRecording(RecordingStopReason::action(source), false);
 }
 
-void RecordingActionsControl::takeSnapshot() { Log::recordingInfo("Snapshot requested; this build takes no snapshots"); }
+// A refusal has already been reported as the model's event.
+void RecordingActionsControl::takeSnapshot() {
+    if (model_) model_->takeSnapshot();
+}
 
 } // namespace kestrin

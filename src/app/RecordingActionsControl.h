@@ -22,7 +22,6 @@ public:
     bool isRecording() const override;
     void toggleRecording(RecordActionSource source) override;
     void stopRecording(RecordActionSource source) override;
-    // The engine takes no stills yet: the request is logged.
     void takeSnapshot() override;
 
 private:

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <system_error>
 
@@ -63,7 +64,22 @@ bool writeAll(int fd, std::string_view bytes, int& error) {
 
 } // namespace
 
-std::optional<std::string> writeAtomically(const std::filesystem::path& target, std::string_view bytes) {
+namespace {
+
+// Puts the finished temporary file in place: over the target, or only where
+// no file of that name exists (EEXIST otherwise). 0 or the error.
+int commit(const std::filesystem::path& temporary, const std::filesystem::path& target, bool replace) {
+    if (replace) return ::rename(temporary.c_str(), target.c_str()) == 0 ? 0 : errno;
+    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    // A file system without the flag: a hard link fails the same way on a taken name.
+    if (::link(temporary.c_str(), target.c_str()) != 0) return errno;
+    ::unlink(temporary.c_str());
+    return 0;
+}
+
+std::optional<std::string> writeThroughTemporary(const std::filesystem::path& target, std::string_view bytes,
+                                                 bool replace, bool* taken) {
     Temporary temporary;
     temporary.path = temporaryBeside(target);
     temporary.fd = ::open(temporary.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -89,8 +105,10 @@ std::optional<std::string> writeAtomically(const std::filesystem::path& target, 
     if (::close(fd) != 0) {
         return fmt::format("closing failed: {}", systemReason(errno));
     }
-    if (::rename(temporary.path.c_str(), target.c_str()) != 0) {
-        return fmt::format("the file could not be replaced: {}", systemReason(errno));
+    if (const int failure = commit(temporary.path, target, replace)) {
+        if (taken) *taken = failure == EEXIST;
+        if (!replace) return fmt::format("the file could not be created: {}", systemReason(failure));
+        return fmt::format("the file could not be replaced: {}", systemReason(failure));
     }
     temporary.committed = true;
     // The rename itself reaches the disk only with the folder.
@@ -101,6 +119,18 @@ std::optional<std::string> writeAtomically(const std::filesystem::path& target, 
         ::close(folder);
     }
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<std::string> writeAtomically(const std::filesystem::path& target, std::string_view bytes) {
+    return writeThroughTemporary(target, bytes, true, nullptr);
+}
+
+// ---- New files that never replace one (stills) ----
+std::optional<std::string> writeNewFile(const std::filesystem::path& target, std::string_view bytes, bool& taken) {
+    taken = false;
+    return writeThroughTemporary(target, bytes, false, &taken);
 }
 
 std::string readBounded(const std::filesystem::path& file, std::size_t maxBytes) {

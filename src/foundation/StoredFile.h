@@ -36,6 +36,12 @@ struct Limits {
 // is returned; none on success. The target keeps its permissions.
 std::optional<std::string> writeAtomically(const std::filesystem::path& target, std::string_view bytes);
 
+// ---- New files that never replace one (stills) ----
+// Like writeAtomically, but the file appears only where none of that name
+// exists, and never half-written: an existing file (taken set true) or any
+// other failure leaves the folder as it was and returns the reason.
+std::optional<std::string> writeNewFile(const std::filesystem::path& target, std::string_view bytes, bool& taken);
+
 // The whole file, refused (StoredFileUnreadable) when larger than maxBytes
 // before anything of that size is read. Throws a plain StoredValueError when
 // the file cannot be opened.

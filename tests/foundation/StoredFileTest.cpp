@@ -81,6 +81,31 @@ TEST(StoredFileFullDisk, KeepsTheOldFileReportsOnceAndSucceedsOnceSpaceIsFree) {
     EXPECT_EQ(readText(file), bigger);
 }
 
+// New files (stills): an existing name is never replaced, and a failed write
+// leaves no file at all, not a partial one.
+TEST_F(StoredFileWrite, NewFileNeverReplacesAnExistingOne) {
+    const auto file = folder() / "Still.jpg";
+    bool taken = true;
+    ASSERT_EQ(storedfile::writeNewFile(file, "first", taken), std::nullopt);
+    EXPECT_FALSE(taken);
+    const auto failure = storedfile::writeNewFile(file, "second", taken);
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_TRUE(taken);
+    EXPECT_EQ(readText(file), "first");
+    EXPECT_EQ(namesIn(folder()), std::vector<std::string>{"Still.jpg"});
+}
+
+TEST(StoredFileFullDisk, NewFileOnAFullDiskLeavesNothingBehind) {
+    test::SmallDisk disk(64 * 1024);
+    ASSERT_TRUE(disk.mounted()) << "a small tmpfs is needed (run inside the test namespace): " << disk.error();
+    disk.fill();
+    bool taken = true;
+    const auto failure = storedfile::writeNewFile(disk.folder() / "Still.jpg", std::string(20000, 's'), taken);
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_FALSE(taken);
+    EXPECT_EQ(namesIn(disk.folder()), std::vector<std::string>{"filler"});
+}
+
 long peakResidentKilobytes() {
     rusage usage {};
     ::getrusage(RUSAGE_SELF, &usage);

@@ -487,6 +487,17 @@ void RecordingModel::reportRecordingEvent(const RecordingEvent& event) {
     case K::recordingStoppedDroppedFrame:
     case K::sessionInterrupted:
     case K::audioNotRecorded: severity = AppEventSeverity::warning; break;
+    // Snapshots and cue photos: their failures have no status message, only an event.
+    case K::snapshotSaveFailed:
+        Log::recordingError("Failed to save the snapshot");
+        postEvent(AppEventSeverity::error, AppEventCategory::recording,
+                  LocalizedStringResource::plain("EVENT_MESSAGE_RECORDING_SNAPSHOT_SAVE_FAILED"));
+        break;
+    case K::cuePhotoSaveFailed:
+        Log::cueSnapshotSaveFailed(event.detail.toStdString());
+        postEvent(AppEventSeverity::error, AppEventCategory::recording,
+                  LocalizedStringResource::plain("EVENT_MESSAGE_RECORDING_CUE_PHOTO_SAVE_FAILED"));
+        break;
     default: break;
     }
     if (const auto message = event.message()) postEvent(severity, AppEventCategory::recording, *message);

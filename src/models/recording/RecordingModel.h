@@ -13,6 +13,8 @@
 #include "models/recording/PreRecordChecks.h"
 #include "models/recording/Recording.h"
 #include "models/recording/RecordingEvent.h"
+#include "models/recording/RecordingError.h"
+#include "models/network/connections/eos/CuePhotoTags.h"
 #include "models/recording/RecordingModelState.h"
 
 #include <QImage>
@@ -32,6 +34,7 @@
 
 namespace kestrin {
 
+class CameraPreview;
 class ConnectionHandler;
 class DeviceSettings;
 class RecordingAudioSteps;
@@ -231,6 +234,27 @@ public:
     // space as text); does nothing when no recording runs.
     virtual void stopForLowStorage(const QString& freeSpace);
 
+    // ---- Snapshots and cue photos (main thread) ----
+    // JPEG stills of the latest composited frame, widgets burnt in, into the
+    // snapshot or cue-photo folder of the device settings, else the Desktop.
+    // None when taken or scheduled; otherwise the refusal, after its event.
+    std::optional<RecordingError> takeSnapshot();
+    std::optional<RecordingError> takeCuePhoto(const QString& fileName, const CuePhotoTags& tags,
+                                               const QString& cueDescription);
+    // Write one still now; fail only with snapshotNoURL, every other failure
+    // is reported as an event.
+    std::optional<RecordingError> saveSnapshot(const QImage& image);
+    std::optional<RecordingError> saveCuePhoto(const QImage& image, const QString& fileName, const CuePhotoTags& tags,
+                                               const QString& cueDescription);
+    // The latest composited frame; none until one was shown.
+    const std::optional<QImage>& snapshotImage() const { return previewImage_; }
+    // The preview whose status must be started for a still; none: the frame alone decides.
+    void setCameraPreview(CameraPreview* preview);
+    // Runs after every snapshot save that found a folder (the sACN snapshot slot).
+    void setSnapshotFlash(std::function<void()> flash) { snapshotFlash_ = std::move(flash); }
+    // How long a still waits for the camera's flash when no recording runs.
+    void setStillFlashDelay(std::chrono::milliseconds delay) { stillFlashDelay_ = delay; }
+
     // ---- Audio channel settings and the audio buffer steps ----
     // The operator's per-device channel choices (stored in the device
     // settings' audio configuration) and the live rendering the intake applies
@@ -329,6 +353,9 @@ Q_SIGNALS:
     void recordingTimerTextChanged();
     void previewImageChanged();
     void activeVideoResolutionChanged(int width, int height);
+    // Snapshots and cue photos: a saved still's status message key.
+    void stillStatusMessage(const QString& key);
+
     // Audio channel settings and the timecode audio tap.
     void didObserveAudioChannelsChanged();
     void audioTimecodeObserversChanged();
@@ -399,6 +426,13 @@ private:
     QString lastRecordingPath_;
     std::shared_ptr<std::atomic<std::int64_t>> heartbeatStart_;
     std::shared_ptr<RepeatingTimer> heartbeat_;
+
+    // ---- Snapshots and cue photos ----
+    std::optional<QString> stillFolder(bool cuePhoto) const;
+    bool torchInUse() const;
+    QPointer<CameraPreview> cameraPreview_;
+    std::function<void()> snapshotFlash_;
+    std::chrono::milliseconds stillFlashDelay_{200};
 
     // ---- Audio channel settings, audio steps and the timecode audio tap ----
     void makeAudioSteps();

@@ -1,0 +1,193 @@
+#include "models/recording/RecordingModel.h"
+
+#include "foundation/Log.h"
+#include "foundation/StoredFile.h"
+#include "models/capture/CameraPreview.h"
+#include "models/device/DeviceSettings.h"
+#include "models/recording/RecordingLog.h"
+#include "models/recording/StillImage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTimer>
+
+namespace kestrin {
+
+QString description(RecordingError error) {
+    switch (error) {
+    case RecordingError::sessionInterrupted: return QStringLiteral("The capture session was interrupted.");
+    case RecordingError::noFrames: return QStringLiteral("No frames have been captured yet.");
+    case RecordingError::startNoURL: return QStringLiteral("There is no folder to record into.");
+    case RecordingError::snapshotNoURL: return QStringLiteral("There is no folder to save the snapshot into.");
+    }
+    return {};
+}
+
+namespace {
+
+constexpr int kMaxStillNameBytes = 200;
+
+// A name from the console stays one file inside the folder: no separators,
+// NUL or control characters, no "." or "..", and a bounded length.
+QString safeStillName(const QString& name) {
+    QString kept;
+    int bytes = 0;
+    for (const char32_t c : name.toUcs4()) {
+        if (c == U'/' || c == U':' || c < 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0)) continue;
+        const int size = c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+        if (bytes + size > kMaxStillNameBytes) break;
+        bytes += size;
+        kept += QString::fromUcs4(&c, 1);
+    }
+    while (kept.startsWith(QLatin1Char('.'))) kept.remove(0, 1);
+    while (kept.endsWith(QLatin1Char('.'))) kept.chop(1);
+    return kept;
+}
+
+RecordingEvent stillEvent(RecordingEvent::Kind kind) {
+    RecordingEvent event;
+    event.kind = kind;
+    return event;
+}
+
+struct WrittenStill {
+    std::optional<QString> path;
+    QString error;
+};
+
+// Never replaces a file: a taken name gets " 2", " 3" … before the extension.
+WrittenStill writeStill(const QString& folder, const QString& name, const QByteArray& bytes) {
+    const QDir dir(folder);
+    const std::string_view data(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    for (int attempt = 1; attempt < 10000; ++attempt) {
+        const QString base = attempt == 1 ? name : name + QLatin1Char(' ') + QString::number(attempt);
+        const QString path = dir.filePath(base + QStringLiteral(".jpg"));
+        bool taken = false;
+        const auto failure = storedfile::writeNewFile(QFile::encodeName(path).toStdString(), data, taken);
+        if (!failure) return {path, {}};
+        if (!taken) return {std::nullopt, QString::fromStdString(*failure)};
+    }
+    return {std::nullopt, QStringLiteral("every name for the file is taken")};
+}
+
+} // namespace
+
+void RecordingModel::setCameraPreview(CameraPreview* preview) { cameraPreview_ = preview; }
+
+std::optional<QString> RecordingModel::stillFolder(bool cuePhoto) const {
+    if (deviceSettings_) {
+        const auto archive = cuePhoto ? deviceSettings_->cueSnapshotArchive() : deviceSettings_->snapshotArchive();
+        std::optional<std::string> missing;
+        if (archive.directory && archive.directory->isLocalFile()) {
+            const QString path = archive.directory->toLocalFile();
+            if (QFileInfo(path).isDir()) return path;
+            missing = path.toStdString();
+        }
+        if (cuePhoto) {
+            Log::cueSnapshotPathUnavailable(missing);
+        } else {
+            Log::snapshotPathUnavailable(missing);
+        }
+    }
+    // Qt names the Desktop even when it does not exist.
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    if (!desktop.isEmpty() && QFileInfo(desktop).isDir()) return desktop;
+    return std::nullopt;
+}
+
+bool RecordingModel::torchInUse() const {
+    // Only the camera framework has a torch; network and card sources do not.
+    return deviceSettings_ && deviceSettings_->videoCaptureDevice().framework == CaptureFramework::avFoundation;
+}
+
+std::optional<RecordingError> RecordingModel::takeSnapshot() {
+    const bool previewStarted = !cameraPreview_ || cameraPreview_->status() == CameraPreview::Status::started;
+    if (!previewStarted || !previewImage_) {
+        reportRecordingEvent(stillEvent(RecordingEvent::Kind::noFrames));
+        return RecordingError::noFrames;
+    }
+    const bool recording = stateSnapshot().recording;
+    const bool flash = deviceSettings_ && deviceSettings_->enableFlash();
+    if (recording || !flash) return saveSnapshot(*previewImage_);
+    // The flash fires first; the still shows the frame of that moment.
+    QTimer::singleShot(stillFlashDelay_, this, [this] {
+        if (previewImage_) saveSnapshot(*previewImage_);
+    });
+    return std::nullopt;
+}
+
+std::optional<RecordingError> RecordingModel::takeCuePhoto(const QString& fileName, const CuePhotoTags& tags,
+                                                           const QString& cueDescription) {
+    const bool previewStarted = !cameraPreview_ || cameraPreview_->status() == CameraPreview::Status::started;
+    if (!previewStarted || !previewImage_) {
+        reportRecordingEvent(stillEvent(RecordingEvent::Kind::noFrames));
+        return RecordingError::noFrames;
+    }
+    const bool recording = stateSnapshot().recording;
+    const bool flash = deviceSettings_ && deviceSettings_->enableFlash();
+    if (recording || !flash || !torchInUse()) return saveCuePhoto(*previewImage_, fileName, tags, cueDescription);
+    QTimer::singleShot(stillFlashDelay_, this, [this, fileName, tags, cueDescription] {
+        if (previewImage_) saveCuePhoto(*previewImage_, fileName, tags, cueDescription);
+    });
+    return std::nullopt;
+}
+
+std::optional<RecordingError> RecordingModel::saveSnapshot(const QImage& image) {
+    const auto folder = stillFolder(false);
+    const QDateTime date = QDateTime::currentDateTime();
+    if (!folder) {
+        reportRecordingEvent(stillEvent(RecordingEvent::Kind::snapshotNoLocation));
+        return RecordingError::snapshotNoURL;
+    }
+    const QString name = recording_.fileName(date, true);
+    RecordingEvent failed = stillEvent(RecordingEvent::Kind::snapshotSaveFailed);
+    QString error;
+    if (const auto still = encodeStill(image, StillDescription{name, date, std::nullopt}, error)) {
+        const auto written = writeStill(*folder, name, still->bytes);
+        if (written.path) {
+            Log::recordingInfo("Successfully saved the snapshot");
+            Q_EMIT stillStatusMessage(QStringLiteral("RECORDING_STATUS_SNAPSHOT_SAVED"));
+        } else {
+            failed.error = written.error;
+            reportRecordingEvent(failed);
+        }
+    } else {
+        failed.error = error;
+        reportRecordingEvent(failed);
+    }
+    if (snapshotFlash_) snapshotFlash_();
+    return std::nullopt;
+}
+
+std::optional<RecordingError> RecordingModel::saveCuePhoto(const QImage& image, const QString& fileName,
+                                                           const CuePhotoTags& tags, const QString& cueDescription) {
+    const auto folder = stillFolder(true);
+    if (!folder) {
+        reportRecordingEvent(stillEvent(RecordingEvent::Kind::cuePhotoNoLocation));
+        return RecordingError::snapshotNoURL;
+    }
+    QString name = safeStillName(fileName);
+    // A name that is nothing once cleaned becomes the recording name of the cue's moment.
+    if (name.isEmpty()) name = recording_.fileName(tags.captureTime, true);
+    RecordingEvent failed = stillEvent(RecordingEvent::Kind::cuePhotoSaveFailed);
+    failed.detail = cueDescription;
+    QString error;
+    if (const auto still = encodeStill(image, StillDescription{name, tags.captureTime, tags}, error)) {
+        const auto written = writeStill(*folder, name, still->bytes);
+        if (written.path) {
+            Log::cueSnapshotSaved(cueDescription.toStdString());
+            Q_EMIT stillStatusMessage(QStringLiteral("RECORDING_STATUS_CUE_PHOTO_SAVED"));
+        } else {
+            failed.error = written.error;
+            reportRecordingEvent(failed);
+        }
+    } else {
+        failed.error = error;
+        reportRecordingEvent(failed);
+    }
+    return std::nullopt;
+}
+
+} // namespace kestrin

@@ -1,0 +1,303 @@
+#include "models/recording/RecordingModel.h"
+
+#include "models/capture/CameraPreview.h"
+#include "models/device/DeviceSettings.h"
+#include "models/recording/RecordingIntake.h"
+#include "models/recording/StillImage.h"
+#include "support/ChildProcess.h"
+#include "support/Fixtures.h"
+#include "support/PacedCaptureSource.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QRegularExpression>
+#include <QUrl>
+
+namespace kestrin {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Every tag exiftool (a reader independent of the writer) finds, by group:name.
+nlohmann::json readTags(const QString& path) {
+    const auto result = test::runProgram({"exiftool", "-j", "-G1", "-struct", path.toStdString()});
+    if (result.exitCode != 0) return {};
+    const auto parsed = nlohmann::json::parse(result.output, nullptr, false);
+    return parsed.is_array() && !parsed.empty() ? parsed[0] : nlohmann::json{};
+}
+
+// The raw XMP packet of the file.
+std::string rawXmp(const QString& path) {
+    return test::runProgram({"exiftool", "-b", "-XMP", path.toStdString()}).output;
+}
+
+std::string text(const nlohmann::json& tags, const char* key) {
+    if (!tags.contains(key)) return "<missing " + std::string(key) + ">";
+    const auto& value = tags[key];
+    return value.is_string() ? value.get<std::string>() : value.dump();
+}
+
+CuePhotoTags cue125() {
+    CuePhotoTags tags;
+    tags.cueNumber = QStringLiteral("12.5");
+    tags.cueScope = {QStringLiteral("3")};
+    tags.cueTrigger = CuePhotoCueListTrigger::Action::complete;
+    tags.captureTime = QDateTime::currentDateTime();
+    return tags;
+}
+
+class RecordingSnapshotsTest : public test::DesktopHomeTest {
+protected:
+    void SetUp() override {
+        DesktopHomeTest::SetUp();
+        model_ = std::make_unique<RecordingModel>();
+        model_->setActiveVideoFrameRate(std::pair{30, 1});
+        QObject::connect(model_.get(), &RecordingModel::recordingEventReported,
+                         [this](const RecordingEvent& event) { events_.push_back(event.kind); });
+        QObject::connect(model_.get(), &RecordingModel::stillStatusMessage,
+                         [this](const QString& key) { statusKeys_.push_back(key); });
+        model_->setSnapshotFlash([this] { ++flashes_; });
+    }
+    void TearDown() override {
+        source_.reset();
+        model_.reset();
+        settings_.reset();
+        DesktopHomeTest::TearDown();
+    }
+    QString desktop() const { return home_ + QStringLiteral("/Desktop"); }
+    void startSource() {
+        source_ = std::make_unique<test::PacedCaptureSource>(*model_, 320, 180, false);
+        ASSERT_TRUE(test::spinUntil([&] { return model_->snapshotImage().has_value(); }));
+    }
+    DeviceSettings& settings() {
+        if (!settings_) {
+            settings_ = std::make_unique<DeviceSettings>();
+            model_->setDeviceSettings(settings_.get());
+        }
+        return *settings_;
+    }
+    QStringList stills(const QString& folder) const {
+        return QDir(folder).entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name);
+    }
+    bool hasEvent(RecordingEvent::Kind kind) const {
+        return std::find(events_.begin(), events_.end(), kind) != events_.end();
+    }
+
+    std::unique_ptr<RecordingModel> model_;
+    std::unique_ptr<DeviceSettings> settings_;
+    std::unique_ptr<test::PacedCaptureSource> source_;
+    std::vector<RecordingEvent::Kind> events_;
+    std::vector<QString> statusKeys_;
+    int flashes_ = 0;
+};
+
+TEST_F(RecordingSnapshotsTest, SnapshotOfThePacedSourceIsAJpegWithItsDescriptionsAndNoCueBlock) {
+    startSource();
+    ASSERT_EQ(model_->takeSnapshot(), std::nullopt);
+    const auto files = stills(desktop());
+    ASSERT_EQ(files.size(), 1);
+    const QString path = desktop() + QLatin1Char('/') + files[0];
+    const QString name = files[0].chopped(4);
+
+    const QImage still(path);
+    ASSERT_FALSE(still.isNull());
+    EXPECT_EQ(still.size(), QSize(320, 180));
+    // The paced source's grey (luma 126) survives the encoding.
+    EXPECT_NEAR(qGray(still.pixel(160, 90)), 126, 8);
+
+    const auto tags = readTags(path);
+    EXPECT_EQ(text(tags, "IFD0:ImageDescription"), name.toStdString());
+    EXPECT_EQ(text(tags, "IPTC:Caption-Abstract"), name.toStdString());
+    EXPECT_EQ(text(tags, "ExifIFD:UserComment"), name.toStdString());
+    EXPECT_EQ(text(tags, "IFD0:Orientation"), "Horizontal (normal)");
+    const QString software = QString::fromStdString(text(tags, "IFD0:Software"));
+    EXPECT_TRUE(software.startsWith(QStringLiteral("Kestrin ")) && software.endsWith(QStringLiteral(" by Marlo Solutions")))
+        << software.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}:\\d\\d:\\d\\d \\d\\d:\\d\\d:\\d\\d$"))
+                    .match(QString::fromStdString(text(tags, "ExifIFD:DateTimeOriginal")))
+                    .hasMatch());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{3}$"))
+                    .match(QString::fromStdString(text(tags, "ExifIFD:SubSecTimeOriginal")))
+                    .hasMatch())
+        << text(tags, "ExifIFD:SubSecTimeOriginal");
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[+-]\\d\\d:\\d\\d$"))
+                    .match(QString::fromStdString(text(tags, "ExifIFD:OffsetTimeOriginal")))
+                    .hasMatch());
+    EXPECT_EQ(rawXmp(path).find("marlo"), std::string::npos);
+
+    EXPECT_EQ(statusKeys_, std::vector<QString>{QStringLiteral("RECORDING_STATUS_SNAPSHOT_SAVED")});
+    EXPECT_EQ(flashes_, 1);
+    EXPECT_TRUE(events_.empty());
+}
+
+TEST_F(RecordingSnapshotsTest, CuePhotoCarriesTheCueInItsOwnXmpNamespace) {
+    startSource();
+    QDir(home_).mkpath(QStringLiteral("cues"));
+    settings().setCueSnapshotArchive(FileArchive::local(QUrl::fromLocalFile(home_ + QStringLiteral("/cues"))));
+    const CuePhotoTags tags = cue125();
+    ASSERT_EQ(model_->takeCuePhoto(QStringLiteral("Gala 3-12.5 Complete"), tags, QStringLiteral("cue 3/12.5")),
+              std::nullopt);
+    const QString path = home_ + QStringLiteral("/cues/Gala 3-12.5 Complete.jpg");
+    ASSERT_TRUE(QFile::exists(path));
+    EXPECT_TRUE(stills(desktop()).isEmpty());
+
+    const auto read = readTags(path);
+    EXPECT_EQ(text(read, "XMP-marlo:CueNumber"), "12.5");
+    EXPECT_EQ(text(read, "XMP-marlo:CueTrigger"), "complete");
+    EXPECT_EQ(text(read, "XMP-marlo:ConsoleFamily"), "eos");
+    EXPECT_EQ(text(read, "IFD0:ImageDescription"), "Gala 3-12.5 Complete");
+    const auto xmp = rawXmp(path);
+    // exiftool shows dates in its own form: the stored text is read from the packet.
+    EXPECT_NE(xmp.find(tags.captureTimeText(QTimeZone::systemTimeZone()).toStdString()), std::string::npos) << xmp;
+    EXPECT_TRUE(read.contains("XMP-marlo:CaptureTime"));
+    EXPECT_NE(xmp.find("xmlns:marlo=\"https://kestrinhq.app/cuephoto/1.0/\""), std::string::npos) << xmp;
+    EXPECT_NE(xmp.find("<marlo:CueScope>"), std::string::npos) << xmp;
+    EXPECT_NE(xmp.find("<rdf:Seq>"), std::string::npos) << xmp;
+    EXPECT_NE(xmp.find("<rdf:li>3</rdf:li>"), std::string::npos) << xmp;
+
+    EXPECT_EQ(statusKeys_, std::vector<QString>{QStringLiteral("RECORDING_STATUS_CUE_PHOTO_SAVED")});
+    // Cue photos do not flash the snapshot slot.
+    EXPECT_EQ(flashes_, 0);
+}
+
+TEST_F(RecordingSnapshotsTest, CaptureTimeTextHasMillisecondsAndTheZoneOffset) {
+    CuePhotoTags tags;
+    tags.captureTime = QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7, 89), Qt::UTC);
+    EXPECT_EQ(tags.captureTimeText(QTimeZone(5 * 3600 + 1800)), QStringLiteral("2026-03-04T10:36:07.089+05:30"));
+    EXPECT_EQ(tags.captureTimeText(QTimeZone(-3 * 3600)), QStringLiteral("2026-03-04T02:06:07.089-03:00"));
+    EXPECT_EQ(tags.captureTimeText(QTimeZone(0)), QStringLiteral("2026-03-04T05:06:07.089+00:00"));
+}
+
+TEST_F(RecordingSnapshotsTest, NoFrameOrNoStartedPreviewIsRefusedWithNoFrames) {
+    EXPECT_EQ(model_->takeSnapshot(), RecordingError::noFrames);
+    EXPECT_EQ(model_->takeCuePhoto(QStringLiteral("q"), cue125(), QStringLiteral("q")), RecordingError::noFrames);
+    EXPECT_EQ(events_, (std::vector{RecordingEvent::Kind::noFrames, RecordingEvent::Kind::noFrames}));
+
+    // A frame is there, but the preview lost its source.
+    startSource();
+    CameraPreview preview;
+    preview.updateStatus(CameraPreview::Status::sourceLost);
+    model_->setCameraPreview(&preview);
+    events_.clear();
+    EXPECT_EQ(model_->takeSnapshot(), RecordingError::noFrames);
+    EXPECT_EQ(model_->takeCuePhoto(QStringLiteral("q"), cue125(), QStringLiteral("q")), RecordingError::noFrames);
+    EXPECT_EQ(events_.size(), 2u);
+    preview.updateStatus(CameraPreview::Status::started);
+    EXPECT_EQ(model_->takeSnapshot(), std::nullopt);
+    EXPECT_TRUE(stills(desktop()).size() == 1);
+    EXPECT_EQ(flashes_, 1);
+}
+
+TEST_F(RecordingSnapshotsTest, NoFolderAtAllFailsWithItsEventAndNoFlash) {
+    startSource();
+    ASSERT_TRUE(QDir(desktop()).removeRecursively());
+    // A chosen folder that is gone falls through to the missing Desktop too.
+    settings().setSnapshotArchive(FileArchive::local(QUrl::fromLocalFile(home_ + QStringLiteral("/gone"))));
+    EXPECT_EQ(model_->takeSnapshot(), RecordingError::snapshotNoURL);
+    EXPECT_EQ(model_->takeCuePhoto(QStringLiteral("q"), cue125(), QStringLiteral("q")), RecordingError::snapshotNoURL);
+    EXPECT_EQ(events_, (std::vector{RecordingEvent::Kind::snapshotNoLocation, RecordingEvent::Kind::cuePhotoNoLocation}));
+    EXPECT_EQ(flashes_, 0);
+    EXPECT_TRUE(statusKeys_.empty());
+}
+
+TEST_F(RecordingSnapshotsTest, AStillNeverReplacesAnExistingFile) {
+    startSource();
+    // Without a date in the name every snapshot asks for the same file.
+    Recording recording;
+    recording.showName = QStringLiteral("Gala");
+    recording.fileNameComponents = {FileNameComponent::showName};
+    model_->setRecordingSettings(recording);
+    QFile existing(desktop() + QStringLiteral("/Gala.jpg"));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write("the earlier still");
+    existing.close();
+
+    EXPECT_EQ(model_->takeSnapshot(), std::nullopt);
+    EXPECT_EQ(model_->takeSnapshot(), std::nullopt);
+    EXPECT_EQ(model_->takeCuePhoto(QStringLiteral("Gala"), cue125(), QStringLiteral("q")), std::nullopt);
+    EXPECT_EQ(stills(desktop()), (QStringList{"Gala 2.jpg", "Gala 3.jpg", "Gala 4.jpg", "Gala.jpg"}));
+    ASSERT_TRUE(existing.open(QIODevice::ReadOnly));
+    EXPECT_EQ(existing.readAll(), QByteArray("the earlier still"));
+    EXPECT_FALSE(QImage(desktop() + QStringLiteral("/Gala 4.jpg")).isNull());
+    EXPECT_TRUE(events_.empty());
+    EXPECT_EQ(flashes_, 2);
+}
+
+TEST_F(RecordingSnapshotsTest, ConsoleNamesStayOneFileInsideTheFolder) {
+    startSource();
+    QDir(home_).mkpath(QStringLiteral("cues"));
+    const QString cues = home_ + QStringLiteral("/cues");
+    settings().setCueSnapshotArchive(FileArchive::local(QUrl::fromLocalFile(cues)));
+    struct Case {
+        QString given;
+        QString written; // empty: the recording's own timestamped name
+    };
+    const Case cases[] = {
+        {QStringLiteral("../../escape"), QStringLiteral("escape")},
+        {QStringLiteral("/etc/passwd"), QStringLiteral("etcpasswd")},
+        {QStringLiteral("Cue\n1\t:2\x01"), QStringLiteral("Cue12")},
+        {QStringLiteral(".."), QString()},
+        {QString(400, QLatin1Char('x')), QString(200, QLatin1Char('x'))},
+    };
+    for (const auto& c : cases) {
+        const QStringList before = stills(cues);
+        ASSERT_EQ(model_->takeCuePhoto(c.given, cue125(), QStringLiteral("q")), std::nullopt);
+        QStringList added = stills(cues);
+        for (const auto& name : before) added.removeOne(name);
+        ASSERT_EQ(added.size(), 1) << c.given.toStdString();
+        if (c.written.isEmpty()) {
+            EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d-\\d\\d-\\d\\d\\.\\d{3}\\.jpg$"))
+                            .match(added[0])
+                            .hasMatch())
+                << added[0].toStdString();
+        } else {
+            EXPECT_EQ(added[0], c.written + QStringLiteral(".jpg"));
+        }
+    }
+    EXPECT_EQ(QDir(home_).entryList({QStringLiteral("*.jpg")}, QDir::Files), QStringList{});
+    EXPECT_TRUE(stills(desktop()).isEmpty());
+}
+
+TEST_F(RecordingSnapshotsTest, FlashDelaysTheStillUnlessRecordingOrWithoutATorch) {
+    startSource();
+    model_->setStillFlashDelay(300ms);
+    settings().setEnableFlash(true);
+    VideoCaptureDevice camera;
+    camera.framework = CaptureFramework::avFoundation;
+    settings().setVideoCaptureDevice(camera);
+
+    EXPECT_EQ(model_->takeSnapshot(), std::nullopt);
+    EXPECT_EQ(model_->takeCuePhoto(QStringLiteral("camera cue"), cue125(), QStringLiteral("q")), std::nullopt);
+    EXPECT_TRUE(stills(desktop()).isEmpty());
+    ASSERT_TRUE(test::spinUntil([&] { return stills(desktop()).size() == 2; }, 3000ms));
+    EXPECT_TRUE(stills(desktop()).contains(QStringLiteral("camera cue.jpg")));
+
+    // A network source has no torch: the cue photo is saved at once, the snapshot still waits.
+    VideoCaptureDevice ndi;
+    ndi.framework = CaptureFramework::ndi;
+    settings().setVideoCaptureDevice(ndi);
+    EXPECT_EQ(model_->takeCuePhoto(QStringLiteral("ndi cue"), cue125(), QStringLiteral("q")), std::nullopt);
+    EXPECT_TRUE(stills(desktop()).contains(QStringLiteral("ndi cue.jpg")));
+    EXPECT_EQ(model_->takeSnapshot(), std::nullopt);
+    EXPECT_EQ(stills(desktop()).size(), 3);
+    ASSERT_TRUE(test::spinUntil([&] { return stills(desktop()).size() == 4; }, 3000ms));
+}
+
+TEST_F(RecordingSnapshotsTest, ChosenFolderIsUsedAndAMissingOneFallsBackToTheDesktop) {
+    startSource();
+    QDir(home_).mkpath(QStringLiteral("shots"));
+    settings().setSnapshotArchive(FileArchive::local(QUrl::fromLocalFile(home_ + QStringLiteral("/shots"))));
+    EXPECT_EQ(model_->takeSnapshot(), std::nullopt);
+    EXPECT_EQ(stills(home_ + QStringLiteral("/shots")).size(), 1);
+    EXPECT_TRUE(stills(desktop()).isEmpty());
+    ASSERT_TRUE(QDir(home_ + QStringLiteral("/shots")).removeRecursively());
+    EXPECT_EQ(model_->takeSnapshot(), std::nullopt);
+    EXPECT_EQ(stills(desktop()).size(), 1);
+}
+
+} // namespace
+} // namespace kestrin
