@@ -19,12 +19,12 @@ LocalizedStringResource PreRecordCheckError::description() const {
     return LocalizedStringResource::plain("RECORDING_CHECKS_ERROR_MANY");
 }
 
-const char* logText(RecordingModelRecordingError error) {
+const char* logText(RecordingError error) {
     switch (error) {
-    case RecordingModelRecordingError::sessionInterrupted: return "capture session is interrupted";
-    case RecordingModelRecordingError::noFrames: return "no frames received";
-    case RecordingModelRecordingError::startNoURL: return "no URL was found";
-    case RecordingModelRecordingError::snapshotNoURL: return "";
+    case RecordingError::sessionInterrupted: return "capture session is interrupted";
+    case RecordingError::noFrames: return "no frames received";
+    case RecordingError::startNoURL: return "no URL was found";
+    case RecordingError::snapshotNoURL: return "";
     }
     return "";
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/recording/RecordingError.h"
+
 #include "foundation/LocalizedStringResource.h"
 #include "models/capture/AudioChannelRendering.h"
 #include "models/capture/AudioFormat.h"
@@ -30,10 +32,8 @@ struct PreRecordCheckError {
     }
 };
 
-// Why a start, snapshot or cue photo was abandoned; RecordingModel::RecordingError.
-enum class RecordingModelRecordingError { sessionInterrupted, noFrames, startNoURL, snapshotNoURL };
 // What the record controls log after "Failed to start recording because "; empty for snapshotNoURL.
-const char* logText(RecordingModelRecordingError error);
+const char* logText(RecordingError error);
 
 // The channels a codec can carry: 8 for AAC, 256 for linear PCM.
 std::int64_t audioChannelLimit(RecordingAudioCodec codec);

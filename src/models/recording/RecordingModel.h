@@ -247,7 +247,7 @@ public:
     std::optional<RecordingError> saveCuePhoto(const QImage& image, const QString& fileName, const CuePhotoTags& tags,
                                                const QString& cueDescription);
     // The latest composited frame; none until one was shown.
-    const std::optional<QImage>& snapshotImage() const { return previewImage_; }
+    const std::optional<QImage>& snapshotImage() const { return previewImage(); }
     // The preview whose status must be started for a still; none: the frame alone decides.
     void setCameraPreview(CameraPreview* preview);
     // Runs after every snapshot save that found a folder (the sACN snapshot slot).
@@ -298,7 +298,6 @@ public:
     void changeTimecodeAudioDeviceOptions(const AudioCaptureDevice& device, int channelsPerFrame);
 
     // ---- Movie writer start and pre-record checks ----
-    using RecordingError = RecordingModelRecordingError;
     // H.264 and HEVC average bits per second: a rate per pixel (8 Mbit/s at
     // 1280 x 720 and below, 16 Mbit/s at 1920 x 1080 scaled by pixel count
     // above; 3 and 7 Mbit/s for HEVC), times the quality's factor, times 1.3

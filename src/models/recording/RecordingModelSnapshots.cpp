@@ -104,16 +104,16 @@ bool RecordingModel::torchInUse() const {
 
 std::optional<RecordingError> RecordingModel::takeSnapshot() {
     const bool previewStarted = !cameraPreview_ || cameraPreview_->status() == CameraPreview::Status::started;
-    if (!previewStarted || !previewImage_) {
+    if (!previewStarted || !previewImage()) {
         reportRecordingEvent(stillEvent(RecordingEvent::Kind::noFrames));
         return RecordingError::noFrames;
     }
     const bool recording = stateSnapshot().recording;
     const bool flash = deviceSettings_ && deviceSettings_->enableFlash();
-    if (recording || !flash) return saveSnapshot(*previewImage_);
+    if (recording || !flash) return saveSnapshot(*previewImage());
     // The flash fires first; the still shows the frame of that moment.
     QTimer::singleShot(stillFlashDelay_, this, [this] {
-        if (previewImage_) saveSnapshot(*previewImage_);
+        if (previewImage()) saveSnapshot(*previewImage());
     });
     return std::nullopt;
 }
@@ -121,15 +121,15 @@ std::optional<RecordingError> RecordingModel::takeSnapshot() {
 std::optional<RecordingError> RecordingModel::takeCuePhoto(const QString& fileName, const CuePhotoTags& tags,
                                                            const QString& cueDescription) {
     const bool previewStarted = !cameraPreview_ || cameraPreview_->status() == CameraPreview::Status::started;
-    if (!previewStarted || !previewImage_) {
+    if (!previewStarted || !previewImage()) {
         reportRecordingEvent(stillEvent(RecordingEvent::Kind::noFrames));
         return RecordingError::noFrames;
     }
     const bool recording = stateSnapshot().recording;
     const bool flash = deviceSettings_ && deviceSettings_->enableFlash();
-    if (recording || !flash || !torchInUse()) return saveCuePhoto(*previewImage_, fileName, tags, cueDescription);
+    if (recording || !flash || !torchInUse()) return saveCuePhoto(*previewImage(), fileName, tags, cueDescription);
     QTimer::singleShot(stillFlashDelay_, this, [this, fileName, tags, cueDescription] {
-        if (previewImage_) saveCuePhoto(*previewImage_, fileName, tags, cueDescription);
+        if (previewImage()) saveCuePhoto(*previewImage(), fileName, tags, cueDescription);
     });
     return std::nullopt;
 }
