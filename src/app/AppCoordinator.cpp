@@ -2,6 +2,7 @@
 
 #include "BuildInfo.h"
 #include "app/ApplicationActionsControl.h"
+#include "app/DocumentActionsControl.h"
 #include "app/CompositionModelControl.h"
 #include "app/ModelControl.h"
 #include "app/RecordingActionsControl.h"
@@ -22,6 +23,7 @@
 #include "models/device/DeviceManager.h"
 #include "models/device/DeviceSettings.h"
 #include "models/device/PermissionsModel.h"
+#include "models/layout/LayoutLog.h"
 #include "models/layout/composition/CompositionModel.h"
 #include "models/network/NetworkModel.h"
 #include "models/network/connections/midi/MIDIActionsInputs.h"
@@ -53,7 +55,8 @@ public:
                             std::shared_ptr<TimecodeActionsProcessor> timecode)
         : osc_(std::move(osc)), midi_(std::move(midi)), timecode_(std::move(timecode)) {}
     void applyOSCActionsId(std::optional<std::int64_t> actionsId) override { osc_->updateActionsId(actionsId); }
-    void applyMIDIMaps(const std::vector<MIDIActionsMSCMap>& maps) override { midi_->updateMaps(maps); }
+    void applyMIDIMaps(const std::vector<MIDIActionsMap>& maps) override { midi_->updateMaps(maps); }
+    void applyMIDICapturing(bool capturing) override { midi_->setCapturing(capturing); }
     void applyTimecodeActions(const TimecodeActionsSettings& settings) override { timecode_->apply(settings); }
 
 private:
@@ -146,8 +149,7 @@ AppCoordinator::AppCoordinator(QObject* parent)
         // What the MIDI connections hand to the actions.
         auto inputs = std::make_shared<MIDIActionsInputs>();
         inputs->showControl = [sink = midiActionsProcessor_->sink()](const MIDIShowControl& received) {
-            MIDIActionsMSCMessage message{received.deviceId, received.command, std::nullopt};
-            if (midi::readCueNumber(received, message.cueNumber)) sink(std::move(message));
+            sink(received);
         };
         inputs->timecode = timecodeActionsProcessor_->timecodeSink();
         networkModel_->provide(std::move(inputs));
@@ -160,12 +162,21 @@ AppCoordinator::AppCoordinator(QObject* parent)
     }
     connect(networkModel_.get(), &NetworkModel::runningChanged, this, &AppCoordinator::networkRunningChanged);
     portableSettings_->setNetworkModel(networkModel_.get());
+    connect(portableSettings_.get(), &PortableSettings::preventSleepAlwaysChanged, this,
+            &AppCoordinator::updateDisplaySleepAssertion);
     actionsSettingsTarget_ =
         std::make_unique<ProcessorsActionsTarget>(oscActionsProcessor_, midiActionsProcessor_, timecodeActionsProcessor_);
     portableSettings_->setActionsSettingsTarget(actionsSettingsTarget_.get());
+    // A map that learns takes its data from the next message the processor gets.
+    midiActionsProcessor_->setCaptureHandler([document = QPointer<PortableSettings>(portableSettings_.get())](
+                                                 const MIDIShowControl& message) {
+        if (document) document->applyCapturedMSC(message);
+    });
     // ---- Recording, composition and actions wiring ----
     systemActions_ = std::make_shared<ApplicationActionsControl>(*this);
     actionsTargets_.system = systemActions_;
+    documentActions_ = std::make_shared<DocumentActionsControl>(*portableSettings_);
+    actionsTargets_.document = documentActions_;
     {
         // An edited connection has the live widgets bound to it look it up again.
         QPointer<AppCoordinator> self(this);
@@ -248,6 +259,13 @@ void AppCoordinator::setRecordingModel(std::unique_ptr<RecordingModel> model) {
         // The state may change on a capture queue: the connection then
         // queues the call to the main thread.
         connect(recordingModel_.get(), &RecordingModel::stateChanged, this, &AppCoordinator::recordingStateChanged);
+        // A new capture size takes the default composition of that size.
+        connect(recordingModel_.get(), &RecordingModel::activeVideoResolutionChanged, this,
+                [this](int width, int height) {
+                    const Resolution resolution(width, height);
+                    if (recordingSettingsTarget_) recordingSettingsTarget_->setActiveVideoCaptureResolution(resolution);
+                    portableSettings_->activateDefaultComposition(resolution, CompositionChangeReason::resolutionChange);
+                });
     }
     makeCompositionModel();
     recordingStateChanged();
@@ -641,7 +659,10 @@ void AppCoordinator::handleLifecycleNotification(LifecycleNotification notificat
 
 bool AppCoordinator::isRecording() const { return recordingModel_ && recordingModel_->stateSnapshot().recording; }
 
-bool AppCoordinator::preventSleepAlways() const { return hooks_.preventSleepAlways && hooks_.preventSleepAlways(); }
+bool AppCoordinator::preventSleepAlways() const {
+    if (hooks_.preventSleepAlways) return hooks_.preventSleepAlways();
+    return portableSettings_ && portableSettings_->recording().preventSleepAlways;
+}
 
 bool AppCoordinator::holdsActivity() const {
     return activity_ && activity_->state() != LogindInhibitor::State::released;

@@ -5,6 +5,7 @@
 #include "app/AppCoordinator.h"
 #include "models/actions/MIDIActionsProcessor.h"
 #include "models/device/PermissionsModel.h"
+#include "models/layout/LayoutLog.h"
 #include "models/layout/composition/Composition.h"
 #include "models/layout/composition/CompositionModel.h"
 #include "models/recording/RecordingIntake.h"
@@ -24,6 +25,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <cstring>
 #include <future>
 
 namespace kestrin {
@@ -95,16 +97,19 @@ struct Rig {
     // An MSC message through the coordinator's MIDI actions processor, with
     // the show's maps of cue numbers to actions.
     void mapCues() {
+        // A desk sends the cue number's characters as the data bytes.
+        const auto cue = [](char number) { return MIDIActionsMap::dataText({static_cast<std::uint8_t>(number)}); };
         coordinator->midiActionsProcessor().updateMaps({
-            {MSCCommand::go, QStringLiteral("1"), QStringLiteral("startRecording")},
-            {MSCCommand::go, QStringLiteral("2"), QStringLiteral("stopRecording")},
-            {MSCCommand::go, QStringLiteral("3"), QStringLiteral("toggleRecording")},
-            {MSCCommand::go, QStringLiteral("8"), QStringLiteral("quit")},
-            {MSCCommand::go, QStringLiteral("9"), QStringLiteral("shutdown")},
+            MIDIActionsMap::make(ActionsTarget::startRecord, MSCCommand::go, cue('1')),
+            MIDIActionsMap::make(ActionsTarget::stopRecord, MSCCommand::go, cue('2')),
+            MIDIActionsMap::make(ActionsTarget::toggleRecord, MSCCommand::go, cue('3')),
+            MIDIActionsMap::make(ActionsTarget::systemQuit, MSCCommand::go, cue('8')),
+            MIDIActionsMap::make(ActionsTarget::systemShutdown, MSCCommand::go, cue('9')),
         });
     }
     void go(const char* cue) {
-        coordinator->midiActionsProcessor().receive({0x7f, MSCCommand::go, QString::fromLatin1(cue)});
+        coordinator->midiActionsProcessor().receive(
+            {0x7f, 0x7f, MSCCommand::go, std::vector<std::uint8_t>(cue, cue + std::strlen(cue))});
     }
     static QString newestMovie() {
         const QDir desktop(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
@@ -331,6 +336,30 @@ TEST_F(RecordingWiringTest, ANewRecordingModelTakesOverTheLayersAndTheActions) {
     EXPECT_TRUE(rig.actionsSeeRecording());
     rig.go("2");
     ASSERT_TRUE(rig.waitForButton(RecordButtonState::stopped));
+}
+
+TEST_F(RecordingWiringTest, TheCaptureSizeActivatesItsDefaultCompositionAlsoForANewDocument) {
+    Rig rig;
+    auto* document = rig.coordinator->portableSettings();
+    const auto defaultOf720 = [&]() -> QUuid {
+        for (const auto& composition : document->compositions())
+            if (composition->resolution() == Resolution(1280, 720) && composition->defaultForResolution()) return composition->id();
+        return {};
+    };
+    ASSERT_FALSE(defaultOf720().isNull()) << "a new show has a default composition for 720p";
+    rig.coordinator->start(true);
+    ASSERT_TRUE(spinUntil([&] { return rig.coordinator->isModelRunning(Model::recording); }));
+    rig.source = std::make_unique<test::PacedCaptureSource>(rig.model(), 1280, 720);
+    ASSERT_TRUE(spinUntil([&] { return document->activeCompositionId() == defaultOf720(); }));
+
+    // The operator picks another; a new document takes its own default of
+    // the size the camera still delivers.
+    const auto other = document->composition(document->addComposition(Resolution(1280, 720)));
+    ASSERT_TRUE(other);
+    document->activateComposition(other->id(), CompositionChangeReason::userSelection);
+    ASSERT_TRUE(document->newSettingsFile());
+    EXPECT_FALSE(defaultOf720().isNull());
+    EXPECT_EQ(document->activeCompositionId(), defaultOf720());
 }
 
 TEST_F(RecordingWiringTest, TheActiveCompositionsWidgetsDrawIntoTheRecordingModel) {
