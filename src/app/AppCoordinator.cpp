@@ -8,6 +8,7 @@
 #include "app/RecordingActionsControl.h"
 #include "app/RecordingModelControl.h"
 #include "app/RecordingSettingsApplier.h"
+#include "app/RecordingSettingsDocumentAdapter.h"
 #include "foundation/Log.h"
 #include "foundation/MainQueue.h"
 #include "foundation/SupportRoot.h"
@@ -32,6 +33,7 @@
 #include "app/CoordinatorRecordingStartSources.h"
 #include "models/recording/RecordingIntake.h"
 #include "models/recording/RecordingModel.h"
+#include "models/recording/RecordingViewModel.h"
 #include "models/settings/ActionsSettingsTarget.h"
 #include "models/settings/PortableSettings.h"
 #include "platform/Logind.h"
@@ -184,7 +186,8 @@ AppCoordinator::AppCoordinator(QObject* parent)
             if (self && self->compositionModel_) self->compositionModel_->refreshConnection(connectionId);
         });
     }
-    setRecordingModel(std::make_unique<RecordingModel>());
+    recordingDocument_ = std::make_unique<RecordingSettingsDocumentAdapter>(*portableSettings_);
+    setRecordingModel(std::make_unique<RecordingModel>(recordingModelConfig()));
     // ---- End of recording, composition and actions wiring ----
     setPermissionsModel(std::make_unique<PermissionsModel>());
     // The NDI source needs a runtime; without one the recorder runs without it.
@@ -217,6 +220,9 @@ AppCoordinator::~AppCoordinator() {
     portableSettings_->saveNow();
     portableSettings_->setActionsSettingsTarget(nullptr);
     portableSettings_->setRecordingSettingsTarget(nullptr);
+    // A format choice still waiting for its delay is not written any more.
+    if (recordingModel_) recordingModel_->view().setRecordingSettingsDocument(nullptr);
+    recordingDocument_.reset();
     // The handlers go before the document whose connections they serve.
     networkModel_.reset();
     portableSettings_.reset();
@@ -263,6 +269,7 @@ void AppCoordinator::setRecordingModel(std::unique_ptr<RecordingModel> model) {
     }
     // ---- End of recording settings wiring ----
     if (recordingModel_) {
+        recordingModel_->view().setRecordingSettingsDocument(recordingDocument_.get());
         recordingModel_->setDeviceSettings(deviceSettings_);
         // The state may change on a capture queue: the connection then
         // queues the call to the main thread.
@@ -281,6 +288,20 @@ void AppCoordinator::setRecordingModel(std::unique_ptr<RecordingModel> model) {
     }
     makeCompositionModel();
     recordingStateChanged();
+}
+
+// ---- Recording screen ----
+
+RecordingModelConfig AppCoordinator::recordingModelConfig() const {
+    RecordingModelConfig config;
+    if (deviceSettings_) {
+        config.state.userAudioOffset = RecordingModelConfig::userAudioOffset(deviceSettings_->audioOffset());
+        config.videoCaptureDevice = deviceSettings_->videoCaptureDevice();
+        config.audioCaptureDevice = deviceSettings_->audioCaptureDevice();
+    }
+    const auto resolution = portableSettings_->recording().resolution;
+    config.videoSelectedResolution = Resolution(resolution.width, resolution.height);
+    return config;
 }
 
 // ---- Recording, composition and actions wiring ----

@@ -4,6 +4,7 @@
 #include "foundation/EventStore.h"
 #include "foundation/LocalizedStringResource.h"
 #include "models/actions/ActionsControl.h"
+#include "models/recording/RecordingModelState.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -41,6 +42,7 @@ class RecordingControl;
 class ActionsSettingsTarget;
 class RecordingSettingsApplier;
 class RecordingModel;
+class RecordingSettingsDocument;
 class ScreenSaverInhibitor;
 class TimecodeActionsProcessor;
 
@@ -169,6 +171,14 @@ public:
     // recording control, the actions' recorder and the composition model
     // (which draws into the model's layer sink) are made anew over it.
     void setRecordingModel(std::unique_ptr<RecordingModel> model);
+    // ---- Recording screen ----
+    // The recording model's start record: devices and audio offset from the
+    // device settings (defaults until they are loaded), the resolution from
+    // the show's recording settings.
+    RecordingModelConfig recordingModelConfig() const;
+    // Where the recording screen's format choices are written.
+    RecordingSettingsDocument* recordingSettingsDocument() const { return recordingDocument_.get(); }
+    // ---- End of recording screen ----
     // The handlers of the active composition's widgets; made over the
     // recording model's layer sink.
     CompositionModel* compositionModel() const { return compositionModel_.get(); }
@@ -316,6 +326,8 @@ private:
     std::unique_ptr<ActionsSettingsTarget> actionsSettingsTarget_;
     // The show's recording settings reach the recording model through it.
     std::unique_ptr<RecordingSettingsApplier> recordingSettingsTarget_;
+    // ---- Recording screen ----
+    std::unique_ptr<RecordingSettingsDocument> recordingDocument_;
     std::unique_ptr<NetworkModel> networkModel_;
     std::unique_ptr<PermissionsModel> permissionsModel_;
 

@@ -10,6 +10,7 @@
 #include "models/layout/composition/CompositionModel.h"
 #include "models/recording/RecordingIntake.h"
 #include "models/recording/RecordingModel.h"
+#include "models/recording/RecordingViewModel.h"
 #include "models/settings/PortableSettings.h"
 
 #include "models/layout/LayoutTestSupport.h"
@@ -179,6 +180,31 @@ TEST_F(RecordingWiringTest, TheShowsRecordingSettingsReachTheRecordingModel) {
     edited.videoCodec = RecordingVideoCodec::hevc;
     document.setRecording(edited);
     EXPECT_EQ(coordinator.recordingModel()->recordingSettings().videoCodec, RecordingVideoCodec::hevc);
+}
+
+TEST_F(RecordingWiringTest, TheRecordingScreensFormatChoicesReachTheShowAndTheModel) {
+    AppCoordinator coordinator;
+    auto& document = *coordinator.portableSettings();
+    Recording edited = document.recording();
+    edited.resolution = {1280, 720};
+    document.setRecording(edited);
+    // The model starts from the show's resolution.
+    coordinator.setRecordingModel(std::make_unique<RecordingModel>(coordinator.recordingModelConfig()));
+    auto& view = coordinator.recordingModel()->view();
+    EXPECT_EQ(view.videoSelectedResolution(), Resolution(1280, 720));
+
+    view.setVideoSelectedResolution(Resolution(1920, 1080));
+    view.applyVideoSelectedResolution(document.recording());
+    view.setAudioSelectedSampleRate({48000});
+    view.setAudioSelectedBitDepth({24, false});
+    view.applyAudioSelectedFormat(document.recording());
+
+    ASSERT_TRUE(spinUntil([&] { return document.recording().resolution == VideoDimensions{1920, 1080}; }, 2000ms));
+    ASSERT_TRUE(spinUntil([&] { return document.recording().audioFormat.has_value(); }, 2000ms));
+    EXPECT_EQ(document.recording().audioFormat, (RecordingAudioFormat{{48000}, {24, false}}));
+    const auto& applied = coordinator.recordingModel()->recordingSettings();
+    EXPECT_EQ(applied.resolution, (VideoDimensions{1920, 1080}));
+    EXPECT_EQ(applied.audioFormat, (RecordingAudioFormat{{48000}, {24, false}}));
 }
 
 TEST_F(RecordingWiringTest, MIDIActionsStartAndStopTheRecordingModel) {

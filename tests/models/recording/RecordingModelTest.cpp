@@ -2,6 +2,7 @@
 
 #include "foundation/SerialQueue.h"
 #include "models/recording/RecordingIntake.h"
+#include "models/recording/RecordingViewModel.h"
 #include "support/ChildProcess.h"
 #include "support/Fixtures.h"
 #include "support/PacedCaptureSource.h"
@@ -73,6 +74,35 @@ QByteArray decodedFrame(const QString& path, int width, int height, double at) {
                                           "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
     QByteArray bytes = QByteArray::fromStdString(result.output);
     return bytes.size() == width * height * 3 ? bytes : QByteArray();
+}
+
+TEST_F(RecordingModelTest, TheRecordingScreenFollowsARecordingFromStartToFinish) {
+    Recording settings = model_->recordingSettings();
+    settings.dimDisplay = true;
+    model_->setRecordingSettings(settings);
+    auto& view = model_->view();
+    std::vector<RecordButtonState> buttons;
+    QObject::connect(&view, &RecordingViewModel::recordingButtonStateChanged,
+                     [&] { buttons.push_back(view.recordingButtonState()); });
+
+    test::PacedCaptureSource source(*model_, 320, 240);
+    ASSERT_TRUE(waitForFrames());
+    // The composited picture is the screen's preview.
+    ASSERT_TRUE(test::spinUntil([&] { return view.cameraPreview().image().has_value(); }));
+    model_->toggleRecording(RecordActionSource::user);
+    ASSERT_TRUE(waitForButton(RecordButtonState::started));
+    EXPECT_TRUE(view.recording());
+    EXPECT_TRUE(view.displayDimmed());
+    ASSERT_TRUE(test::spinUntil([&] { return view.recordingTimer().currentTime().has_value(); }));
+    EXPECT_EQ(view.recordingTimer().currentTime()->size(), 8); // HH:MM:SS
+
+    model_->toggleRecording(RecordActionSource::user);
+    ASSERT_TRUE(waitForButton(RecordButtonState::stopped));
+    EXPECT_FALSE(view.recording());
+    EXPECT_FALSE(view.displayDimmed());
+    EXPECT_FALSE(view.recordingTimer().currentTime().has_value());
+    EXPECT_EQ(buttons, (std::vector<RecordButtonState>{RecordButtonState::starting, RecordButtonState::started,
+                                                       RecordButtonState::stopping, RecordButtonState::stopped}));
 }
 
 TEST_F(RecordingModelTest, RecordsCompositedLayersWithSoundAndStopsCleanly) {

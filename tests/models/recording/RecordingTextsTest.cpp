@@ -27,13 +27,21 @@ TEST(RecordingTextsTest, EventKeysWithoutArgumentsHaveTexts) {
         "recording.json");
 }
 
-TEST(RecordingTextsTest, RecordingScreenAndQualityKeysHaveTexts) {
+TEST(RecordingTextsTest, RecordButtonTitlesHaveTexts) {
+    // The main window's controls table holds them.
     test::expectPlainTexts(
         {
             "COMMON_RECORDING_RECORD_START_BUTTON_TITLE",
             "COMMON_RECORDING_RECORD_STARTING_BUTTON_TITLE",
             "COMMON_RECORDING_RECORD_STOP_BUTTON_TITLE",
             "COMMON_RECORDING_RECORD_STOPPING_BUTTON_TITLE",
+        },
+        "maincontrols.json");
+}
+
+TEST(RecordingTextsTest, RecordingScreenAndQualityKeysHaveTexts) {
+    test::expectPlainTexts(
+        {
             "RECORDING_STATUS_SNAPSHOT_SAVED",
             "RECORDING_STATUS_CUE_PHOTO_SAVED",
             "SETTINGS_RECORDING_VIDEO_QUALITY_ULTRA_LOW_LABEL",
