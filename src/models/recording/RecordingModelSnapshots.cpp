@@ -1,4 +1,6 @@
 #include "models/recording/RecordingModel.h"
+#include "foundation/LocalizedStringResource.h"
+#include "models/recording/RecordingViewModel.h"
 
 #include "foundation/Log.h"
 #include "foundation/StoredFile.h"
@@ -148,6 +150,7 @@ std::optional<RecordingError> RecordingModel::saveSnapshot(const QImage& image) 
         const auto written = writeStill(*folder, name, still->bytes);
         if (written.path) {
             Log::recordingInfo("Successfully saved the snapshot");
+            view_->showStatusMessage(LocalizedStringResource::plain("RECORDING_STATUS_SNAPSHOT_SAVED"));
             Q_EMIT stillStatusMessage(QStringLiteral("RECORDING_STATUS_SNAPSHOT_SAVED"));
         } else {
             failed.error = written.error;
@@ -178,6 +181,7 @@ std::optional<RecordingError> RecordingModel::saveCuePhoto(const QImage& image, 
         const auto written = writeStill(*folder, name, still->bytes);
         if (written.path) {
             Log::cueSnapshotSaved(cueDescription.toStdString());
+            view_->showStatusMessage(LocalizedStringResource::plain("RECORDING_STATUS_CUE_PHOTO_SAVED"));
             Q_EMIT stillStatusMessage(QStringLiteral("RECORDING_STATUS_CUE_PHOTO_SAVED"));
         } else {
             failed.error = written.error;
