@@ -6,6 +6,7 @@
 #include "models/device/DeviceManager.h"
 #include "models/device/DeviceSettings.h"
 #include "models/recording/CaptureSourceEngine.h"
+#include "models/recording/RecordingAudioSteps.h"
 #include "models/recording/RecordingIntake.h"
 #include "models/recording/RecordingModel.h"
 
@@ -25,8 +26,14 @@ std::optional<AudioDeviceChannelSettings> CoordinatorRecordingStartSources::curr
 }
 
 AudioChannelRendering CoordinatorRecordingStartSources::audioRendering() const {
-    AudioChannelRendering rendering;
     const auto* model = coordinator_.recordingModel();
+    // The engine's own mapping once channel settings were applied.
+    if (model) {
+        auto applied = model->audioSteps().rendering();
+        if (applied.channelCount > 0) return applied;
+    }
+    // Before that the sound is recorded as delivered.
+    AudioChannelRendering rendering;
     const auto input = model ? model->intake().audioInput() : std::nullopt;
     const int channels = input ? static_cast<int>(input->channels) : 0;
     rendering.channelCount = channels;
