@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QPointer>
+#include <QUuid>
+#include <QWidget>
+
+#include <vector>
+
+class QLabel;
+class QShortcut;
+class QSplitter;
+class QToolBar;
+class QToolButton;
+class QVBoxLayout;
+
+namespace kestrin {
+
+class AppCoordinator;
+class Composition;
+class SceneViewModel;
+
+// The main window's working face: the toolbar over a split of sidebar,
+// picture and inspector. It keeps the shared interface state in step with
+// the models (pruned settings selections, the placeholder composition when
+// the active one goes, the layout overlay hidden when a recording starts)
+// and records with the space bar while the inspector is hidden. It holds no
+// model data. Main thread.
+class MainView : public QWidget {
+    Q_OBJECT
+public:
+    MainView(AppCoordinator& coordinator, SceneViewModel& scene, QWidget* parent = nullptr);
+
+    // Where the columns' own widgets go; each holds one child that fills it.
+    void setSidebar(QWidget* sidebar);
+    void setPreview(QWidget* preview);
+    void setInspector(QWidget* inspector);
+
+    QToolBar* toolBar() const { return toolBar_; }
+    QWidget* inspectorColumn() const { return inspectorColumn_; }
+
+private:
+    void buildToolBar();
+    void updateRecordControls();
+    void toggleRecording();
+    void connectionsChanged();
+    void actionsConnectionsChanged();
+    void compositionsChanged();
+    void activeCompositionChanged();
+    void activeWidgetsChanged();
+    void recordButtonStateChanged();
+    void inspectorPresentedChanged();
+    static void place(QWidget* column, QWidget* content);
+
+    AppCoordinator& coordinator_;
+    SceneViewModel& scene_;
+    QToolBar* toolBar_ = nullptr;
+    QLabel* recordingTime_ = nullptr;
+    QToolButton* recordButton_ = nullptr;
+    QToolButton* inspectorButton_ = nullptr;
+    QShortcut* spaceBar_ = nullptr;
+    QSplitter* splitter_ = nullptr;
+    QWidget* sidebarColumn_ = nullptr;
+    QWidget* previewColumn_ = nullptr;
+    QWidget* inspectorColumn_ = nullptr;
+    QLabel* dimming_ = nullptr;
+    // Handler 4 compares the old composition list with the new one.
+    std::vector<QUuid> compositionIds_;
+    QPointer<Composition> watchedComposition_;
+    bool recordingBusy_ = false;
+};
+
+} // namespace kestrin
