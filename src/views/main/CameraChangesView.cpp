@@ -1,0 +1,59 @@
+#include "views/main/CameraChangesView.h"
+
+#include "foundation/LocalizedStringResource.h"
+#include "models/recording/RecordingModel.h"
+
+#include <QPainter>
+
+namespace kestrin {
+
+CameraChangesView::CameraChangesView(RecordingModel* recordingModel, QWidget* parent)
+    : QWidget(parent), recordingModel_(recordingModel) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    fade_.setDuration(fadeOutMs);
+    fade_.setEasingCurve(QEasingCurve::OutCubic);
+    fade_.setStartValue(1.0);
+    fade_.setEndValue(0.0);
+    connect(&fade_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        opacity_ = value.toDouble();
+        update();
+    });
+    if (recordingModel_) connect(recordingModel_, &RecordingModel::stateChanged, this, &CameraChangesView::refresh);
+    refresh();
+}
+
+void CameraChangesView::refresh() {
+    bool running = false;
+    if (recordingModel_) {
+        const auto state = recordingModel_->stateSnapshot();
+        running = state.videoSwitching || state.audioSwitching;
+    }
+    if (running == inProgress_) return;
+    inProgress_ = running;
+    if (running) {
+        // The cover shows at once.
+        fade_.stop();
+        opacity_ = 1;
+    } else {
+        fade_.start();
+    }
+    update();
+}
+
+void CameraChangesView::paintEvent(QPaintEvent*) {
+    if (opacity_ <= 0 && !inProgress_) return;
+    QPainter painter(this);
+    painter.setOpacity(opacity_);
+    painter.fillRect(rect(), Qt::black);
+    if (!inProgress_) return;
+    painter.setOpacity(1);
+    QFont headline = font();
+    headline.setPixelSize(13);
+    headline.setBold(true);
+    painter.setFont(headline);
+    painter.setPen(Qt::white);
+    painter.drawText(rect().adjusted(16, 16, -16, -16), Qt::AlignCenter | Qt::TextWordWrap,
+                     localized("CAMERA_VIEW_COMMITTING_INFO"));
+}
+
+} // namespace kestrin

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QPointer>
+#include <QVariantAnimation>
+#include <QWidget>
+
+namespace kestrin {
+
+class RecordingModel;
+
+// The canvas's top layer: black with the committing text while the recording
+// model switches a capture device or applies a capture format; when that ends
+// the text goes at once and the black fades out over 3 s. Lets clicks through.
+// Main thread.
+class CameraChangesView : public QWidget {
+    Q_OBJECT
+public:
+    explicit CameraChangesView(RecordingModel* recordingModel, QWidget* parent = nullptr);
+
+    bool changesInProgress() const { return inProgress_; }
+    // Opacity of the black cover, 0 to 1.
+    double coverOpacity() const { return opacity_; }
+
+    static constexpr int fadeOutMs = 3000;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void refresh();
+
+    QPointer<RecordingModel> recordingModel_;
+    bool inProgress_ = false;
+    double opacity_ = 0;
+    QVariantAnimation fade_;
+};
+
+} // namespace kestrin

@@ -1,0 +1,43 @@
+#include "views/main/RecordingTime.h"
+
+#include "models/recording/RecordingModel.h"
+
+#include <QFontDatabase>
+#include <QGuiApplication>
+
+namespace kestrin {
+
+RecordingTime::RecordingTime(RecordingModel* recordingModel, Style style, QWidget* parent)
+    : QLabel(parent), recordingModel_(recordingModel), style_(style) {
+    setTextFormat(Qt::PlainText);
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPixelSize(style_ == Style::preview ? 12 : 13); // callout, body
+    setFont(mono);
+    if (recordingModel_) {
+        connect(recordingModel_, &RecordingModel::recordingTimerTextChanged, this, &RecordingTime::refresh);
+        connect(recordingModel_, &RecordingModel::stateChanged, this, &RecordingTime::refresh);
+    }
+    refresh();
+}
+
+void RecordingTime::refresh() {
+    // The timer's text is kept after a recording ends; only a running one shows.
+    QString current;
+    if (recordingModel_ && recordingModel_->stateSnapshot().recording) current = recordingModel_->recordingTimerText();
+    running_ = !current.isEmpty();
+    QPalette p = palette();
+    switch (style_) {
+    case Style::overlay: setText({}); break;
+    case Style::toolbar:
+        setText(current);
+        p.setColor(QPalette::WindowText, QColor(0xff, 0x3b, 0x30));
+        break;
+    case Style::preview:
+        setText(running_ ? current : QStringLiteral("00:00:00"));
+        p.setColor(QPalette::WindowText, running_ ? QColor(0xff, 0x3b, 0x30) : QGuiApplication::palette().color(QPalette::WindowText));
+        break;
+    }
+    setPalette(p);
+}
+
+} // namespace kestrin
