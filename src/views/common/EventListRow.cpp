@@ -1,0 +1,146 @@
+#include "views/common/EventListRow.h"
+
+#include "views/main/ConnectionStatusStyle.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace kestrin {
+
+namespace {
+
+AppSymbol symbolOf(AppEventSeverity severity) {
+    switch (severity) {
+    case AppEventSeverity::info: return AppSymbol::eventsInfo;
+    case AppEventSeverity::warning: return AppSymbol::eventsWarning;
+    case AppEventSeverity::error: return AppSymbol::eventsError;
+    }
+    return AppSymbol::eventsInfo;
+}
+
+QColor colourOf(AppEventSeverity severity) {
+    switch (severity) {
+    case AppEventSeverity::info: return ConnectionStatusStyle::secondary();
+    case AppEventSeverity::warning: return ConnectionStatusStyle::yellow();
+    case AppEventSeverity::error: return ConnectionStatusStyle::red();
+    }
+    return ConnectionStatusStyle::secondary();
+}
+
+} // namespace
+
+EventRow::EventRow(AppEvent event, QWidget* parent)
+    : QWidget(parent), event_(std::move(event)), symbol_(new QLabel(this)), message_(new QLabel(this)),
+      details_(new QLabel(this)) {
+    setAttribute(Qt::WA_Hover);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(4, 4, 4, 4);
+    row->setSpacing(8);
+    symbol_->setObjectName(QStringLiteral("severity"));
+    symbol_->setFixedWidth(16);
+    symbol_->setAlignment(Qt::AlignCenter);
+    symbol_->setPixmap(ConnectionStatusStyle::symbol(symbolOf(event_.severity), colourOf(event_.severity), QSize(14, 14)));
+    row->addWidget(symbol_, 0, Qt::AlignVCenter);
+
+    auto* column = new QVBoxLayout;
+    column->setSpacing(2);
+    // Messages carry peer text (cue names, connection names): never rich text.
+    message_->setObjectName(QStringLiteral("message"));
+    message_->setTextFormat(Qt::PlainText);
+    message_->setWordWrap(true);
+    message_->setText(event_.message.resolved());
+    message_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QFont subheadline = message_->font();
+    subheadline.setPointSizeF(subheadline.pointSizeF() * 0.92);
+    message_->setFont(subheadline);
+    column->addWidget(message_);
+
+    details_->setObjectName(QStringLiteral("details"));
+    details_->setTextFormat(Qt::PlainText);
+    details_->setText(AppEvent::dateText(event_.date) + QStringLiteral(" · ") + label(event_.category).resolved());
+    QFont caption = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    caption.setPointSizeF(subheadline.pointSizeF() * 0.85);
+    details_->setFont(caption);
+    QPalette palette = details_->palette();
+    palette.setColor(QPalette::WindowText, ConnectionStatusStyle::secondary());
+    details_->setPalette(palette);
+    column->addWidget(details_);
+    row->addLayout(column, 1);
+    applyExpansion();
+}
+
+void EventRow::setExpanded(bool expanded) {
+    if (expanded == expanded_) return;
+    expanded_ = expanded;
+    applyExpansion();
+}
+
+void EventRow::applyExpansion() {
+    if (expanded_) {
+        message_->setMaximumHeight(QWIDGETSIZE_MAX);
+    } else {
+        // Two lines of the message's font; the rest is cut off.
+        message_->setMaximumHeight(QFontMetrics(message_->font()).lineSpacing() * collapsedLines);
+    }
+    updateGeometry();
+}
+
+void EventRow::copyToClipboard() const {
+    auto* clipboard = QApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(event_.copyText());
+}
+
+void EventRow::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        Q_EMIT toggleRequested(event_.id);
+        event->accept();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void EventRow::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu(this);
+    menu.addAction(localized("EVENT_COPY_BUTTON_TITLE"), this, [this] { copyToClipboard(); });
+    menu.exec(event->globalPos());
+}
+
+void EventRow::enterEvent(QEnterEvent* event) {
+    hovered_ = true;
+    update();
+    QWidget::enterEvent(event);
+}
+
+void EventRow::leaveEvent(QEvent* event) {
+    hovered_ = false;
+    update();
+    QWidget::leaveEvent(event);
+}
+
+void EventRow::paintEvent(QPaintEvent*) {
+    if (!hovered_) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor fill = palette().color(QPalette::WindowText);
+    fill.setAlphaF(0.06f);
+    QPainterPath background;
+    background.addRoundedRect(QRectF(rect()), 4, 4);
+    painter.fillPath(background, fill);
+}
+
+void EventRow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    applyExpansion();
+}
+
+} // namespace kestrin

@@ -1,0 +1,91 @@
+#include "views/main/ConnectionStatusStyle.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QPainter>
+#include <QPalette>
+
+namespace kestrin::ConnectionStatusStyle {
+
+QColor red() { return QColor(0xE5, 0x39, 0x35); }
+QColor yellow() { return QColor(0xF9, 0xC0, 0x2A); }
+QColor green() { return QColor(0x34, 0xC7, 0x59); }
+
+QColor secondary() {
+    QColor colour = QApplication::palette().color(QPalette::WindowText);
+    colour.setAlphaF(0.55f);
+    return colour;
+}
+
+QColor color(const ConnectionStatus& status) {
+    switch (status.statusCase()) {
+    case ConnectionStatus::Case::disconnected: return red();
+    case ConnectionStatus::Case::connectedErrors: return yellow();
+    case ConnectionStatus::Case::initialized:
+    case ConnectionStatus::Case::disabled: return secondary();
+    case ConnectionStatus::Case::listening:
+    case ConnectionStatus::Case::connected: return green();
+    }
+    return secondary();
+}
+
+namespace {
+
+QPixmap tinted(const QPixmap& source, const QColor& tint) {
+    QPixmap result = source;
+    QPainter painter(&result);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(result.rect(), tint);
+    return result;
+}
+
+QPixmap framedText(const QString& text, const QColor& tint, QSize size) {
+    QPixmap pixmap(size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(tint, 1.2));
+    const QRectF frame = QRectF(pixmap.rect()).adjusted(1, 1, -1, -1);
+    painter.drawRoundedRect(frame, 4, 4);
+    QFont font = painter.font();
+    font.setPixelSize(std::max(6, size.height() / 2));
+    font.setBold(true);
+    painter.setFont(font);
+    painter.drawText(frame, Qt::AlignCenter, text);
+    return pixmap;
+}
+
+} // namespace
+
+QPixmap symbol(AppSymbol role, const QColor& tint, QSize size) {
+    if (QIcon::themeName().isEmpty()) QIcon::setThemeName(QStringLiteral("Adwaita"));
+    const QIcon icon = QIcon::fromTheme(freedesktopIconName(role));
+    if (!icon.isNull()) {
+        const QPixmap pixmap = icon.pixmap(size);
+        if (!pixmap.isNull()) return tinted(pixmap, tint);
+    }
+    QPixmap pixmap(size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(tint);
+    const int side = std::min(size.width(), size.height()) - 2;
+    painter.drawEllipse(QRect((size.width() - side) / 2, (size.height() - side) / 2, side, side));
+    return pixmap;
+}
+
+QPixmap kindImage(ConnectionKind kind, const QColor& tint, QSize size) {
+    QString name = QString::fromUtf8(caseName(kind).data(), qsizetype(caseName(kind).size()));
+    return framedText(name.left(4).toUpper(), tint, size);
+}
+
+QPixmap kindImage(ActionsConnectionKind kind, const QColor& tint, QSize size) {
+    switch (kind) {
+    case ActionsConnectionKind::osc: return framedText(QStringLiteral("OSC"), tint, size);
+    case ActionsConnectionKind::midi: return framedText(QStringLiteral("MIDI"), tint, size);
+    }
+    return framedText(QString(), tint, size);
+}
+
+} // namespace kestrin::ConnectionStatusStyle

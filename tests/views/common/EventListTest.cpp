@@ -1,0 +1,152 @@
+// The inspector's event list: rows newest first, the placeholder, the
+// filters and Clear, one expanded row at a time, copy, and plain-text
+// messages.
+#include "views/common/EventListHeader.h"
+#include "views/common/EventListRow.h"
+#include "views/common/EventListView.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+namespace kestrin {
+namespace {
+
+// A message whose text is exactly the given string.
+LocalizedStringResource text(const QString& value) {
+    return LocalizedStringResource{"EVENT_LIST_TEST_MESSAGE", QStringLiteral("%@"), {value}};
+}
+
+AppEvent event(const QString& message, AppEventSeverity severity = AppEventSeverity::info,
+               AppEventCategory category = AppEventCategory::system) {
+    return AppEvent::make(severity, category, text(message));
+}
+
+QString messageOf(const EventRow* row) { return row->findChild<QLabel*>("message")->text(); }
+
+class EventListTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        page.resize(320, 480);
+        page.show();
+    }
+
+    EventStore store;
+    InspectorEventsView page{store};
+    InspectorEventsHeader header{store};
+};
+
+TEST_F(EventListTest, EmptyLogShowsThePlaceholderAndNewEventsArriveOnTop) {
+    EXPECT_TRUE(page.showsPlaceholder());
+    EXPECT_FALSE(header.clearButton()->isEnabled());
+
+    store.insertEvent(event("first"));
+    store.insertEvent(event("second", AppEventSeverity::error));
+    EXPECT_FALSE(page.showsPlaceholder());
+    EXPECT_TRUE(header.clearButton()->isEnabled());
+    auto rows = page.rows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(messageOf(rows[0]), "second");
+    EXPECT_EQ(messageOf(rows[1]), "first");
+    // The older row is the same widget after the insertion above it.
+    store.insertEvent(event("third"));
+    EXPECT_EQ(page.rows()[2], rows[1]);
+}
+
+TEST_F(EventListTest, FiltersThatMatchNothingStillLeaveClearEnabled) {
+    store.insertEvent(event("boot", AppEventSeverity::info, AppEventCategory::system));
+    store.insertEvent(event("lost", AppEventSeverity::error, AppEventCategory::connection));
+
+    auto* severity = header.severityPicker();
+    severity->setCurrentIndex(severity->findText(label(AppEventSeverity::error).resolved()));
+    Q_EMIT severity->activated(severity->currentIndex());
+    EXPECT_EQ(store.selectedSeverity(), AppEventSeverity::error);
+    ASSERT_EQ(page.rows().size(), 1u);
+    EXPECT_EQ(messageOf(page.rows()[0]), "lost");
+
+    auto* category = header.categoryPicker();
+    category->setCurrentIndex(category->findText(label(AppEventCategory::capture).resolved()));
+    Q_EMIT category->activated(category->currentIndex());
+    EXPECT_EQ(store.selectedCategory(), AppEventCategory::capture);
+    EXPECT_TRUE(page.showsPlaceholder());
+    ASSERT_TRUE(header.clearButton()->isEnabled());
+
+    QTest::mouseClick(header.clearButton(), Qt::LeftButton);
+    EXPECT_TRUE(store.events().empty());
+    EXPECT_FALSE(header.clearButton()->isEnabled());
+
+    // "All" lifts a filter; a filter set elsewhere shows in the pop-up.
+    Q_EMIT category->activated(0);
+    EXPECT_EQ(store.selectedCategory(), std::nullopt);
+    store.setSelectedSeverity(AppEventSeverity::warning);
+    EXPECT_EQ(severity->currentText(), label(AppEventSeverity::warning).resolved());
+}
+
+TEST_F(EventListTest, OneRowIsExpandedAtATime) {
+    const QString longText = QString("a long message that keeps going ").repeated(20);
+    store.insertEvent(event(longText));
+    store.insertEvent(event("short"));
+    auto rows = page.rows();
+    ASSERT_EQ(rows.size(), 2u);
+    auto* longRow = rows[1];
+    auto* message = longRow->findChild<QLabel*>("message");
+    const int lineHeight = QFontMetrics(message->font()).lineSpacing();
+    QApplication::processEvents();
+    EXPECT_LE(message->height(), 2 * lineHeight);
+
+    QTest::mouseClick(longRow, Qt::LeftButton);
+    EXPECT_TRUE(longRow->isExpanded());
+    QApplication::processEvents();
+    EXPECT_GT(message->height(), 3 * lineHeight);
+    QTest::mouseClick(rows[0], Qt::LeftButton);
+    EXPECT_TRUE(rows[0]->isExpanded());
+    EXPECT_FALSE(longRow->isExpanded());
+
+    // A new event on top leaves the expanded row expanded.
+    store.insertEvent(event("newest"));
+    rows = page.rows();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_FALSE(rows[0]->isExpanded());
+    EXPECT_TRUE(rows[1]->isExpanded());
+    QTest::mouseClick(rows[1], Qt::LeftButton);
+    EXPECT_FALSE(rows[1]->isExpanded());
+    EXPECT_EQ(page.expandedEvent(), std::nullopt);
+
+    // Hidden by a filter and shown again, the expanded row is still expanded.
+    QTest::mouseClick(rows[2], Qt::LeftButton);
+    store.setSelectedSeverity(AppEventSeverity::error);
+    store.setSelectedSeverity(std::nullopt);
+    EXPECT_TRUE(page.rows()[2]->isExpanded());
+}
+
+TEST_F(EventListTest, CopyPutsTheEventsOneLineOnTheClipboard) {
+    store.insertEvent(event("one"));
+    store.insertEvent(event("two", AppEventSeverity::warning));
+    auto* clipboard = QApplication::clipboard();
+    clipboard->setText("before");
+    page.rows()[1]->copyToClipboard();
+    EXPECT_EQ(clipboard->text(), store.events()[1].copyText());
+    page.rows()[0]->copyToClipboard();
+    EXPECT_EQ(clipboard->text(), store.events()[0].copyText());
+    EXPECT_TRUE(clipboard->text().contains("two"));
+}
+
+TEST_F(EventListTest, CueTextFromAPeerIsShownAsPlainText) {
+    const QString hostile = "<b>x</b><img src=\"/etc/hostname\">";
+    store.insertEvent(event(hostile, AppEventSeverity::warning, AppEventCategory::connection));
+    auto* message = page.rows()[0]->findChild<QLabel*>("message");
+    EXPECT_EQ(message->textFormat(), Qt::PlainText);
+    EXPECT_EQ(message->text(), hostile);
+    for (auto* label : page.rows()[0]->findChildren<QLabel*>())
+        if (!label->text().isEmpty()) {
+            EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+        }
+}
+
+} // namespace
+} // namespace kestrin
