@@ -8,14 +8,24 @@
 #include "models/layout/widgets/Widget.h"
 #include "models/network/ActionsConnection.h"
 #include "models/recording/RecordingModel.h"
+#include "models/capture/CameraPreview.h"
 #include "models/settings/PortableSettings.h"
+#include "views/common/EventListView.h"
+#include "views/main/CameraViewContainer.h"
+#include "views/main/CommandButton.h"
+#include "views/main/ConnectionsStatus.h"
+#include "views/main/MainSidebarSection.h"
+#include "views/main/RecordButton.h"
+#include "views/main/RecordingTime.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QShortcut>
+#include <QScrollArea>
 #include <QSplitter>
+#include <QStackedWidget>
+#include <QTabBar>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -29,32 +39,6 @@ namespace {
 QString text(const char* key) {
     return LocalizedStringResource::plain(key).resolved();
 }
-
-// The picture until the camera preview area takes its place: the recording
-// model's preview image, fitted, on black.
-class PreviewPlaceholder : public QWidget {
-public:
-    PreviewPlaceholder(RecordingModel* recording, QWidget* parent) : QWidget(parent), recording_(recording) {
-        setObjectName("previewPlaceholder");
-        setMinimumSize(320, 180);
-        if (recording_) connect(recording_, &RecordingModel::previewImageChanged, this, qOverload<>(&QWidget::update));
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.fillRect(rect(), Qt::black);
-        if (!recording_ || !recording_->previewImage()) return;
-        const QImage& image = *recording_->previewImage();
-        const QSize fitted = image.size().scaled(size(), Qt::KeepAspectRatio);
-        const QRect target(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(target, image);
-    }
-
-private:
-    QPointer<RecordingModel> recording_;
-};
 
 QWidget* column(const char* name, QWidget* parent) {
     auto* widget = new QWidget(parent);
@@ -107,32 +91,35 @@ MainView::MainView(AppCoordinator& coordinator, SceneViewModel& scene, QWidget* 
     splitter_->setSizes({180, 800, 260});
     layout->addWidget(splitter_, 1);
 
-    // Placeholders until the columns' own widgets are placed.
-    auto* sidebar = new QLabel(this);
-    sidebar->setObjectName("sidebarPlaceholder");
-    sidebar->setMinimumWidth(180);
-    setSidebar(sidebar);
-    setPreview(new PreviewPlaceholder(coordinator_.recordingModel(), this));
-    auto* inspector = new QLabel(this);
-    inspector->setObjectName("inspectorPlaceholder");
-    setInspector(inspector);
+    auto* recording = coordinator_.recordingModel();
+    // The preview's picture and status, from the recording model.
+    cameraPreview_ = new CameraPreview(this);
+    previewArea_ = new CameraViewContainer(cameraPreview_, this);
+    previewArea_->setObjectName("previewArea");
+    setPreview(previewArea_);
+    setSidebar(buildSidebar());
+    setInspector(buildInspector());
 
     buildToolBar();
 
-    // The space bar records while the inspector, whose controls may want the
-    // key, is hidden.
-    spaceBar_ = new QShortcut(QKeySequence(Qt::Key_Space), this);
-    spaceBar_->setContext(Qt::WindowShortcut);
-    connect(spaceBar_, &QShortcut::activated, this, &MainView::toggleRecording);
+    // The invisible space-bar button: records while the inspector, whose
+    // controls may want the key, is hidden.
+    spaceBarButton_ = new RecordButton(recording, RecordButton::Style::windowToggle, std::nullopt, this);
+    spaceBarButton_->setObjectName("spaceBarRecordButton");
+    spaceBarButton_->setFixedSize(0, 0);
+    spaceBarButton_->setInspectorPresented(scene_.isMainViewInspectorPresented());
 
     inspectorColumn_->setVisible(scene_.isMainViewInspectorPresented());
-    spaceBar_->setEnabled(!scene_.isMainViewInspectorPresented());
     connect(&scene_, &SceneViewModel::isMainViewInspectorPresentedChanged, this, &MainView::inspectorPresentedChanged);
 
-    if (auto* recording = coordinator_.recordingModel()) {
+    if (recording) {
         connect(recording, &RecordingModel::recordButtonStateChanged, this, &MainView::recordButtonStateChanged);
-        connect(recording, &RecordingModel::recordingTimerTextChanged, this, &MainView::updateRecordControls);
+        connect(recording, &RecordingModel::previewImageChanged, this, &MainView::previewImageChanged);
+        connect(recording, &RecordingModel::activeVideoResolutionChanged, this, [this](int width, int height) {
+            previewArea_->setActiveVideoCaptureResolution(Resolution(width, height));
+        });
         recordingBusy_ = recording->recordButtonState() != RecordButtonState::stopped;
+        previewImageChanged();
     }
 
     if (auto* settings = coordinator_.portableSettings()) {
@@ -145,8 +132,8 @@ MainView::MainView(AppCoordinator& coordinator, SceneViewModel& scene, QWidget* 
         if (watchedComposition_) {
             connect(watchedComposition_, &Composition::widgetsChanged, this, &MainView::activeWidgetsChanged);
         }
+        previewArea_->setComposition(watchedComposition_);
     }
-    updateRecordControls();
 }
 
 void MainView::place(QWidget* column, QWidget* content) {
@@ -172,26 +159,20 @@ void MainView::setInspector(QWidget* inspector) {
 }
 
 void MainView::buildToolBar() {
-    recordingTime_ = new QLabel(toolBar_);
-    recordingTime_->setObjectName("recordingTime");
-    recordingTime_->setTextFormat(Qt::PlainText);
-    QFont mono = recordingTime_->font();
-    mono.setStyleHint(QFont::Monospace);
-    mono.setFamily("DejaVu Sans Mono");
-    recordingTime_->setFont(mono);
-    recordingTime_->setContentsMargins(8, 0, 8, 0);
-    toolBar_->addWidget(recordingTime_);
+    auto* recording = coordinator_.recordingModel();
+    auto* time = new RecordingTime(recording, RecordingTime::Style::toolbar, toolBar_);
+    time->setObjectName("recordingTime");
+    time->setContentsMargins(8, 0, 8, 0);
+    toolBar_->addWidget(time);
 
     auto* stretch = new QWidget(toolBar_);
     stretch->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     toolBar_->addWidget(stretch);
 
-    recordButton_ = new QToolButton(toolBar_);
+    recordButton_ = new RecordButton(recording, RecordButton::Style::toolbarToggle, std::nullopt, toolBar_);
     recordButton_->setObjectName("recordButton");
-    recordButton_->setToolButtonStyle(Qt::ToolButtonTextOnly);
     // The space bar is the shortcut; the button must not take the key.
     recordButton_->setFocusPolicy(Qt::NoFocus);
-    connect(recordButton_, &QToolButton::clicked, this, &MainView::toggleRecording);
     toolBar_->addWidget(recordButton_);
     toolBar_->addSeparator();
 
@@ -200,8 +181,7 @@ void MainView::buildToolBar() {
     inspectorButton_->setObjectName("inspectorButton");
     inspectorButton_->setText(text("COMMON_INSPECTOR_BUTTON_TITLE"));
     inspectorButton_->setToolTip(text("COMMON_INSPECTOR_BUTTON_TITLE"));
-    inspectorButton_->setIcon(QIcon::fromTheme("view-right-new", QIcon::fromTheme("sidebar-show-right")));
-    inspectorButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    inspectorButton_->setToolButtonStyle(Qt::ToolButtonTextOnly);
     inspectorButton_->setFocusPolicy(Qt::NoFocus);
     inspectorButton_->setCheckable(true);
     inspectorButton_->setChecked(scene_.isMainViewInspectorPresented());
@@ -210,45 +190,104 @@ void MainView::buildToolBar() {
     toolBar_->addWidget(inspectorButton_);
 }
 
-void MainView::updateRecordControls() {
-    auto* recording = coordinator_.recordingModel();
-    const RecordButtonState state = recording ? recording->recordButtonState() : RecordButtonState::stopped;
-    const char* key = "MAIN_VIEW_RECORD_BUTTON_TITLE";
-    switch (state) {
-    case RecordButtonState::stopped:
-        key = "MAIN_VIEW_RECORD_BUTTON_TITLE";
-        break;
-    case RecordButtonState::starting:
-        key = "MAIN_VIEW_RECORD_BUTTON_STARTING_TITLE";
-        break;
-    case RecordButtonState::started:
-        key = "MAIN_VIEW_STOP_BUTTON_TITLE";
-        break;
-    case RecordButtonState::stopping:
-        key = "MAIN_VIEW_RECORD_BUTTON_STOPPING_TITLE";
-        break;
+QWidget* MainView::buildSidebar() {
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName("sidebar");
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setMinimumWidth(180);
+    auto* content = new QWidget(scroll);
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(6, 6, 6, 6);
+    auto* settings = coordinator_.portableSettings();
+    if (settings) {
+        auto* connections = new ConnectionsStatus(*settings, ConnectionsStatus::Family::connection, content);
+        connectionsSection_ =
+            new MainSidebarSection(text("MAIN_VIEW_SIDEBAR_CONNECTIONS_SECTION_TITLE"), nullptr, true, content);
+        connectionsSection_->setContent(connections);
+        connectionsSection_->setExpanded(scene_.isMainViewSidebarConnectionsSectionExpanded());
+        connect(connectionsSection_, &MainSidebarSection::expansionRequested, &scene_,
+                &SceneViewModel::setIsMainViewSidebarConnectionsSectionExpanded);
+        connect(&scene_, &SceneViewModel::isMainViewSidebarConnectionsSectionExpandedChanged, this, [this] {
+            connectionsSection_->setExpanded(scene_.isMainViewSidebarConnectionsSectionExpanded());
+        });
+        connect(connections, &ConnectionsStatus::settingsRequested, &scene_, [this](const QUuid& id) {
+            scene_.showSettingsConnectionsItem(SettingsConnectionsItem::connection(id));
+        });
+        layout->addWidget(connectionsSection_);
+
+        auto* actions = new ConnectionsStatus(*settings, ConnectionsStatus::Family::actions, content);
+        actionsSection_ =
+            new MainSidebarSection(text("MAIN_VIEW_SIDEBAR_ACTIONS_SOURCES_SECTION_TITLE"), nullptr, true, content);
+        actionsSection_->setContent(actions);
+        actionsSection_->setExpanded(scene_.isMainViewSidebarActionsConnectionsSectionExpanded());
+        connect(actionsSection_, &MainSidebarSection::expansionRequested, &scene_,
+                &SceneViewModel::setIsMainViewSidebarActionsConnectionsSectionExpanded);
+        connect(&scene_, &SceneViewModel::isMainViewSidebarActionsConnectionsSectionExpandedChanged, this, [this] {
+            actionsSection_->setExpanded(scene_.isMainViewSidebarActionsConnectionsSectionExpanded());
+        });
+        connect(actions, &ConnectionsStatus::settingsRequested, &scene_, [this](const QUuid& id) {
+            scene_.showSettingsActionsItem(SettingsActionsItem::connection(id));
+        });
+        layout->addWidget(actionsSection_);
     }
-    recordButton_->setText(text(key));
-    recordButton_->setEnabled(state == RecordButtonState::stopped || state == RecordButtonState::started);
-    const QString elapsed = recording ? recording->recordingTimerText() : QString();
-    recordingTime_->setText(elapsed.isEmpty() ? QStringLiteral("00:00:00") : elapsed);
-    QPalette palette = recordingTime_->palette();
-    palette.setColor(QPalette::WindowText, state == RecordButtonState::started ? QColor(0xd0, 0x20, 0x20)
-                                                                               : QApplication::palette().color(QPalette::WindowText));
-    recordingTime_->setPalette(palette);
+    layout->addStretch(1);
+    scroll->setWidget(content);
+    return scroll;
 }
 
-void MainView::toggleRecording() {
+QWidget* MainView::buildInspector() {
+    auto* inspector = new QWidget(this);
+    inspector->setObjectName("inspector");
+    auto* layout = new QVBoxLayout(inspector);
+    layout->setContentsMargins(6, 6, 6, 6);
+    inspectorPages_ = new QTabBar(inspector);
+    inspectorPages_->setObjectName("inspectorPages");
+    inspectorPages_->setExpanding(true);
+    inspectorPages_->setDrawBase(false);
+    inspectorStack_ = new QStackedWidget(inspector);
+    const char* titles[] = {"COMMON_INSPECTOR_MAIN_ADJUSTMENTS_TITLE", "COMMON_INSPECTOR_MAIN_WIDGETS_TITLE",
+                            "COMMON_INSPECTOR_MAIN_EVENTS_TITLE"};
+    for (const auto page : MainInspectorPages::allCases) {
+        const int index = inspectorPages_->addTab(text(titles[int(page)]));
+        inspectorPages_->setTabToolTip(index, MainInspectorPages::help(page));
+        QWidget* content = nullptr;
+        if (page == MainInspectorPage::events && coordinator_.eventStore()) {
+            content = new InspectorEventsView(*coordinator_.eventStore(), inspectorStack_);
+        } else {
+            content = new QWidget(inspectorStack_);
+        }
+        content->setObjectName(QStringLiteral("inspectorPage%1").arg(int(page)));
+        inspectorStack_->addWidget(content);
+    }
+    layout->addWidget(inspectorPages_);
+    layout->addWidget(inspectorStack_, 1);
+    connect(inspectorPages_, &QTabBar::currentChanged, &scene_, [this](int index) {
+        if (index >= 0 && index < int(MainInspectorPages::allCases.size())) {
+            scene_.setMainViewInspectorPage(MainInspectorPages::allCases[std::size_t(index)]);
+        }
+    });
+    connect(&scene_, &SceneViewModel::mainViewInspectorPageChanged, this, &MainView::showInspectorPage);
+    showInspectorPage();
+    return inspector;
+}
+
+void MainView::showInspectorPage() {
+    const int index = int(scene_.mainViewInspectorPage());
+    inspectorPages_->setCurrentIndex(index);
+    inspectorStack_->setCurrentIndex(index);
+}
+
+void MainView::previewImageChanged() {
     auto* recording = coordinator_.recordingModel();
     if (!recording) return;
-    const RecordButtonState state = recording->recordButtonState();
-    // A start or stop under way finishes first.
-    if (state != RecordButtonState::stopped && state != RecordButtonState::started) return;
-    recording->toggleRecording(RecordActionSource::user);
+    cameraPreview_->updateImage(recording->previewImage());
+    if (recording->previewImage() && cameraPreview_->status() == CameraPreview::Status::stopped) {
+        cameraPreview_->updateStatus(CameraPreview::Status::started);
+    }
 }
 
 void MainView::recordButtonStateChanged() {
-    updateRecordControls();
     auto* recording = coordinator_.recordingModel();
     const bool busy = recording && recording->recordButtonState() != RecordButtonState::stopped;
     // The layout overlay goes when a recording starts, and does not come back.
@@ -260,7 +299,7 @@ void MainView::inspectorPresentedChanged() {
     const bool presented = scene_.isMainViewInspectorPresented();
     inspectorColumn_->setVisible(presented);
     inspectorButton_->setChecked(presented);
-    spaceBar_->setEnabled(!presented);
+    spaceBarButton_->setInspectorPresented(presented);
     // The keyboard focus leaves the closed inspector.
     if (!presented) {
         if (auto* focused = QApplication::focusWidget(); focused && inspectorColumn_->isAncestorOf(focused)) {
@@ -305,6 +344,7 @@ void MainView::activeCompositionChanged() {
     if (watchedComposition_) {
         connect(watchedComposition_, &Composition::widgetsChanged, this, &MainView::activeWidgetsChanged);
     }
+    previewArea_->setComposition(watchedComposition_);
     scene_.clearSettingsWidgetsItems();
     if (!watchedComposition_) scene_.setIsLayoutVisible(false);
 }

@@ -7,8 +7,9 @@
 #include <vector>
 
 class QLabel;
-class QShortcut;
 class QSplitter;
+class QTabBar;
+class QStackedWidget;
 class QToolBar;
 class QToolButton;
 class QVBoxLayout;
@@ -16,7 +17,11 @@ class QVBoxLayout;
 namespace kestrin {
 
 class AppCoordinator;
+class CameraPreview;
+class CameraViewContainer;
 class Composition;
+class MainSidebarSection;
+class RecordButton;
 class SceneViewModel;
 
 // The main window's working face: the toolbar over a split of sidebar,
@@ -37,11 +42,18 @@ public:
 
     QToolBar* toolBar() const { return toolBar_; }
     QWidget* inspectorColumn() const { return inspectorColumn_; }
+    // The picture and capture status the preview area shows, fed from the
+    // recording model.
+    CameraPreview* cameraPreview() const { return cameraPreview_; }
+    CameraViewContainer* previewArea() const { return previewArea_; }
+    RecordButton* recordButton() const { return recordButton_; }
 
 private:
     void buildToolBar();
-    void updateRecordControls();
-    void toggleRecording();
+    QWidget* buildSidebar();
+    QWidget* buildInspector();
+    void showInspectorPage();
+    void previewImageChanged();
     void connectionsChanged();
     void actionsConnectionsChanged();
     void compositionsChanged();
@@ -54,15 +66,19 @@ private:
     AppCoordinator& coordinator_;
     SceneViewModel& scene_;
     QToolBar* toolBar_ = nullptr;
-    QLabel* recordingTime_ = nullptr;
-    QToolButton* recordButton_ = nullptr;
+    RecordButton* recordButton_ = nullptr;
+    RecordButton* spaceBarButton_ = nullptr;
     QToolButton* inspectorButton_ = nullptr;
-    QShortcut* spaceBar_ = nullptr;
+    CameraPreview* cameraPreview_ = nullptr;
+    CameraViewContainer* previewArea_ = nullptr;
+    MainSidebarSection* connectionsSection_ = nullptr;
+    MainSidebarSection* actionsSection_ = nullptr;
+    QTabBar* inspectorPages_ = nullptr;
+    QStackedWidget* inspectorStack_ = nullptr;
     QSplitter* splitter_ = nullptr;
     QWidget* sidebarColumn_ = nullptr;
     QWidget* previewColumn_ = nullptr;
     QWidget* inspectorColumn_ = nullptr;
-    QLabel* dimming_ = nullptr;
     // Handler 4 compares the old composition list with the new one.
     std::vector<QUuid> compositionIds_;
     QPointer<Composition> watchedComposition_;
