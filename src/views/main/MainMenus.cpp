@@ -10,7 +10,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QUrl>
-#include <QUrlQuery>
 
 namespace kestrin {
 
@@ -69,13 +68,8 @@ MainMenus::MainMenus(QMenuBar& menuBar, SettingsDocumentCommands& commands, Reco
 
 QUrl MainMenus::supportEmailURL(const QString& address) {
     if (!isValidEmailAddress(address)) return {};
-    QUrl url;
-    url.setScheme("mailto");
-    url.setPath(address);
-    QUrlQuery query;
-    query.addQueryItem("subject", QString::fromUtf8(QUrl::toPercentEncoding("Kestrin Support Request")));
-    url.setQuery(query);
-    return url;
+    return QUrl::fromEncoded("mailto:" + QUrl::toPercentEncoding(address.trimmed(), "@") +
+                             "?subject=" + QUrl::toPercentEncoding("Kestrin Support Request"));
 }
 
 void MainMenus::updateEnabled() {

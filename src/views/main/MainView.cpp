@@ -55,10 +55,6 @@ MainView::MainView(AppCoordinator& coordinator, SceneViewModel& scene, QWidget* 
     : QWidget(parent), coordinator_(coordinator), scene_(scene) {
     setObjectName("mainView");
     setMinimumSize(640, 360);
-    setAutoFillBackground(true);
-    QPalette black = palette();
-    black.setColor(QPalette::Window, Qt::black);
-    setPalette(black);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -66,20 +62,19 @@ MainView::MainView(AppCoordinator& coordinator, SceneViewModel& scene, QWidget* 
     toolBar_ = new QToolBar(this);
     toolBar_->setObjectName("mainToolBar");
     toolBar_->setMovable(false);
-    toolBar_->setAutoFillBackground(true);
-    toolBar_->setPalette(QApplication::palette());
     layout->addWidget(toolBar_);
 
     splitter_ = new QSplitter(Qt::Horizontal, this);
     splitter_->setObjectName("mainSplitter");
     splitter_->setChildrenCollapsible(false);
     sidebarColumn_ = column("sidebarColumn", splitter_);
-    sidebarColumn_->setAutoFillBackground(true);
-    sidebarColumn_->setPalette(QApplication::palette());
     previewColumn_ = column("previewColumn", splitter_);
+    // Black behind the picture, whatever it leaves free.
+    previewColumn_->setAutoFillBackground(true);
+    QPalette black = previewColumn_->palette();
+    black.setColor(QPalette::Window, Qt::black);
+    previewColumn_->setPalette(black);
     inspectorColumn_ = column("inspectorColumn", splitter_);
-    inspectorColumn_->setAutoFillBackground(true);
-    inspectorColumn_->setPalette(QApplication::palette());
     inspectorColumn_->setMinimumWidth(260);
     inspectorColumn_->setMaximumWidth(600);
     splitter_->addWidget(sidebarColumn_);
@@ -163,6 +158,9 @@ void MainView::buildToolBar() {
     auto* time = new RecordingTime(recording, RecordingTime::Style::toolbar, toolBar_);
     time->setObjectName("recordingTime");
     time->setContentsMargins(8, 0, 8, 0);
+    // A tool bar's children draw in its button text role, which would hide
+    // the time's red.
+    time->setForegroundRole(QPalette::WindowText);
     toolBar_->addWidget(time);
 
     auto* stretch = new QWidget(toolBar_);

@@ -15,6 +15,7 @@
 #include "views/main/MainView.h"
 #include "views/main/MainWindow.h"
 #include "views/main/RecordButton.h"
+#include "views/main/CameraViewContainer.h"
 
 #include "support/ChildProcess.h"
 #include "support/Fixtures.h"
@@ -105,7 +106,7 @@ protected:
 
     std::unique_ptr<AppCoordinator> coordinator_;
     std::unique_ptr<SceneViewModel> scene_;
-    test::ScriptedFilePicker picker_;
+    ScriptedFilePicker picker_;
     std::unique_ptr<SettingsDocumentCommands> commands_;
     std::unique_ptr<MainWindow> window_;
     std::unique_ptr<test::PacedCaptureSource> source_;
@@ -173,7 +174,7 @@ TEST_F(MainWindowTest, ALostSourceIsShownInThePreview) {
 
 TEST_F(MainWindowTest, SaveAsWritesTheDocumentAndSaveWritesItAgainWithoutAsking) {
     const fs::path chosen = documentsFolder() / "Tosca.kestrin";
-    picker_.responses.push_back(test::ScriptedFilePicker::confirm({QUrl::fromLocalFile(QString::fromStdString(chosen.string()))}));
+    picker_.responses.push_back(ScriptedFilePicker::confirm({QUrl::fromLocalFile(QString::fromStdString(chosen.string()))}));
     window_->menus()->saveAsAction()->trigger();
     ASSERT_TRUE(test::spinUntil([&] { return fs::exists(chosen) && fs::file_size(chosen) > 0; }));
     ASSERT_EQ(picker_.requests.size(), 1u);
@@ -211,7 +212,7 @@ TEST_F(MainWindowTest, OpenImportsTheChosenDocumentAndNewReplacesTheShow) {
 
     // Open: the panel, then the chosen document.
     coordinator_->deviceSettings()->setNeedsSave(false);
-    picker_.responses.push_back(test::ScriptedFilePicker::confirm({QUrl::fromLocalFile(QString::fromStdString(saved.string()))}));
+    picker_.responses.push_back(ScriptedFilePicker::confirm({QUrl::fromLocalFile(QString::fromStdString(saved.string()))}));
     window_->menus()->openAction()->trigger();
     ASSERT_TRUE(test::spinUntil([&] { return document.compositions().size() == withTwo; }));
     ASSERT_EQ(picker_.requests.size(), 1u);
@@ -289,7 +290,7 @@ TEST_F(MainWindowTest, NavigationStateComesBackWhenTheWindowFirstShows) {
 }
 
 TEST(MainMenusSupport, ContactNeedsAPlainAddress) {
-    EXPECT_EQ(MainMenus::supportEmailURL("help@example.org").toString(),
+    EXPECT_EQ(MainMenus::supportEmailURL("help@example.org").toString(QUrl::FullyEncoded).toStdString(),
               "mailto:help@example.org?subject=Kestrin%20Support%20Request");
     EXPECT_FALSE(MainMenus::supportEmailURL("").isValid());
     EXPECT_FALSE(MainMenus::supportEmailURL("help@example.org?cc=x@y.z").isValid());
