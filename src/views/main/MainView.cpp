@@ -228,6 +228,14 @@ QWidget* MainView::buildSidebar() {
             scene_.showSettingsActionsItem(SettingsActionsItem::connection(id));
         });
         layout->addWidget(actionsSection_);
+        // A group shows only while it has something to show.
+        const auto showGroups = [this, connections, actions] {
+            connectionsSection_->setVisible(!connections->items().empty());
+            actionsSection_->setVisible(!actions->items().empty());
+        };
+        connect(settings, &PortableSettings::connectionsChanged, this, showGroups, Qt::QueuedConnection);
+        connect(settings, &PortableSettings::actionsConnectionsChanged, this, showGroups, Qt::QueuedConnection);
+        showGroups();
     }
     layout->addStretch(1);
     scroll->setWidget(content);

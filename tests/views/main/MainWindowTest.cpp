@@ -10,6 +10,7 @@
 #include "models/device/DeviceSettings.h"
 #include "models/recording/RecordingIntake.h"
 #include "models/recording/RecordingModel.h"
+#include "models/layout/LayoutLog.h"
 #include "models/settings/PortableSettings.h"
 #include "views/main/MainMenus.h"
 #include "views/main/MainView.h"
@@ -114,6 +115,9 @@ protected:
 };
 
 TEST_F(MainWindowTest, SpaceBarRecordsAMovieAndTheDocumentMenusAreLockedMeanwhile) {
+    // A composition of the camera's size, so the picture shows.
+    auto& document = *coordinator_->portableSettings();
+    document.activateComposition(document.addComposition(Resolution(320, 180)), CompositionChangeReason::userSelection);
     feed();
     screenshot("idle");
     for (auto* action : documentActions()) EXPECT_TRUE(action->isEnabled()) << action->objectName().toStdString();
