@@ -5,6 +5,7 @@
 //    through an OSC actions source and the processor; p50/p99 and loss.
 // 2. MTC: a 25 fps quarter-frame stream over JACK into the timecode tracker;
 //    the spread of the report intervals around their 40 ms period.
+#include "BenchSupport.h"
 #include "foundation/MainQueue.h"
 #include "models/actions/ActionsControl.h"
 #include "models/actions/OSCActionsConnection.h"
@@ -32,6 +33,7 @@
 #include <thread>
 #include <vector>
 
+using kestrin::bench::argument;
 using namespace kestrin;
 using Clock = std::chrono::steady_clock;
 
@@ -178,14 +180,6 @@ void runMTC() {
     }
     fmt::print("MTC tracker: {} reports; interval spread around 40 ms p50 {:.2f} ms, p99 {:.2f} ms\n",
                spread.size() + 1, percentile(spread, 0.5), percentile(spread, 0.99));
-}
-
-int argument(int argc, char** argv, int index, int fallback) {
-    if (argc <= index) return fallback;
-    int value = fallback;
-    const std::string_view text(argv[index]);
-    std::from_chars(text.data(), text.data() + text.size(), value);
-    return value > 0 ? value : fallback;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Debouncer: firing lateness beyond the interval, and the cost of debounce
 // when many threads schedule through one debouncer.
+#include "BenchSupport.h"
 #include "foundation/Debouncer.h"
 
 #include <benchmark/benchmark.h>
@@ -90,10 +91,4 @@ BENCHMARK(BM_MillionCallsOneAction)->Iterations(1)->Unit(benchmark::kMillisecond
 
 } // namespace
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return kestrin::bench::runWithQt(argc, argv); }

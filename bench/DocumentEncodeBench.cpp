@@ -1,6 +1,7 @@
 // The show document's encoding, which runs on the main thread before each
 // save: a large show of 20 connections and 10 compositions of 50 widgets each.
 // The decoding (start and import) is measured beside it.
+#include "BenchSupport.h"
 #include "models/settings/PortableSettings.h"
 
 #include <QCoreApplication>
@@ -82,10 +83,4 @@ void BM_DecodeLargeDocument(benchmark::State& state) {
 BENCHMARK(BM_EncodeLargeDocument)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeLargeDocument)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return kestrin::bench::runWithQt(argc, argv); }

@@ -1,6 +1,7 @@
 // The network heartbeat's cost on the main thread with 100 handlers backed by
 // real UDP sockets, and how long a dead transport stays down. Opens sockets:
 // run inside a network namespace (see scripts/test-in-namespace).
+#include "BenchSupport.h"
 #include "app/AppCoordinator.h"
 #include "foundation/MainQueue.h"
 #include "models/network/Connection.h"
@@ -122,10 +123,4 @@ BENCHMARK(BM_DeathToListening)->Arg(50)->Arg(200)->UseManualTime()->Iterations(2
 } // namespace
 } // namespace kestrin
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return kestrin::bench::runWithQt(argc, argv); }

@@ -4,6 +4,7 @@
 // liblo decode thread; then a malformed flood through the same handler (CPU
 // and log growth). Run inside a network namespace:
 //   bench_OSCActionsIntakeBench [rate per second] [seconds] [flood seconds]
+#include "BenchSupport.h"
 #include "foundation/Log.h"
 #include "foundation/LogDestination.h"
 #include "models/actions/OSCActionsConnection.h"
@@ -33,6 +34,7 @@
 #include <thread>
 #include <vector>
 
+using kestrin::bench::argument;
 using namespace kestrin;
 using Clock = std::chrono::steady_clock;
 
@@ -259,14 +261,6 @@ void runFlood(int rate, int seconds, double validCPUPerSecond) {
     fmt::print("{:<22} sent {:>8} malformed  CPU {:>5.1f}% of a core ({:.2f}x the valid case)  log growth {} bytes\n",
                "malformed flood", sent.count, 100.0 * cpuPerSecond,
                validCPUPerSecond > 0 ? cpuPerSecond / validCPUPerSecond : 0.0, growth);
-}
-
-int argument(int argc, char** argv, int index, int fallback) {
-    if (argc <= index) return fallback;
-    int value = fallback;
-    const std::string_view text(argv[index]);
-    std::from_chars(text.data(), text.data() + text.size(), value);
-    return value > 0 ? value : fallback;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // queue, against a bare recvfrom loop on the same kind of socket. Prints loss
 // and delivery latency (send to delegate call). Run inside a network namespace:
 //   bench_UDPIntakeBench [rate per second] [seconds] [payload bytes]
+#include "BenchSupport.h"
 #include "models/network/transport/UDPServer.h"
 
 #include <fmt/format.h>
@@ -21,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+using kestrin::bench::argument;
 using namespace kestrin;
 using Clock = std::chrono::steady_clock;
 
@@ -153,14 +155,6 @@ void runBare(int rate, int seconds, std::size_t payload) {
     receiver.join();
     ::close(fd);
     report("recvfrom", sent, tally);
-}
-
-int argument(int argc, char** argv, int index, int fallback) {
-    if (argc <= index) return fallback;
-    int value = fallback;
-    const std::string_view text(argv[index]);
-    std::from_chars(text.data(), text.data() + text.size(), value);
-    return value > 0 ? value : fallback;
 }
 
 } // namespace

@@ -162,7 +162,8 @@ int main(int argc, char** argv) {
     // ---- Launch steps, once the event loop runs ----
     QTimer::singleShot(0, &coordinator, [&coordinator] {
         coordinator.start(true);
-        coordinator.preventDisplaySleep("Recording in progress");
+        // Held from launch when the show keeps the display awake always.
+        coordinator.updateDisplaySleepAssertion();
     });
     coordinator.recordingModel()->storage()->startHeartbeat();
     const int code = QApplication::exec();

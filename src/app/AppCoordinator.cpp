@@ -2,6 +2,7 @@
 
 #include "BuildInfo.h"
 #include "app/ApplicationActionsControl.h"
+#include "app/DocumentActionsControl.h"
 #include "app/CompositionModelControl.h"
 #include "app/ModelControl.h"
 #include "app/RecordingActionsControl.h"
@@ -21,6 +22,7 @@
 #include "models/device/DeviceManager.h"
 #include "models/device/DeviceSettings.h"
 #include "models/device/PermissionsModel.h"
+#include "models/layout/LayoutLog.h"
 #include "models/layout/composition/CompositionModel.h"
 #include "models/network/NetworkModel.h"
 #include "models/network/connections/midi/MIDIActionsInputs.h"
@@ -158,12 +160,16 @@ AppCoordinator::AppCoordinator(QObject* parent)
     }
     connect(networkModel_.get(), &NetworkModel::runningChanged, this, &AppCoordinator::networkRunningChanged);
     portableSettings_->setNetworkModel(networkModel_.get());
+    connect(portableSettings_.get(), &PortableSettings::preventSleepAlwaysChanged, this,
+            &AppCoordinator::updateDisplaySleepAssertion);
     actionsSettingsTarget_ =
         std::make_unique<ProcessorsActionsTarget>(oscActionsProcessor_, midiActionsProcessor_, timecodeActionsProcessor_);
     portableSettings_->setActionsSettingsTarget(actionsSettingsTarget_.get());
     // ---- Recording, composition and actions wiring ----
     systemActions_ = std::make_shared<ApplicationActionsControl>(*this);
     actionsTargets_.system = systemActions_;
+    documentActions_ = std::make_shared<DocumentActionsControl>(*portableSettings_);
+    actionsTargets_.document = documentActions_;
     {
         // An edited connection has the live widgets bound to it look it up again.
         QPointer<AppCoordinator> self(this);
@@ -241,6 +247,13 @@ void AppCoordinator::setRecordingModel(std::unique_ptr<RecordingModel> model) {
         // The state may change on a capture queue: the connection then
         // queues the call to the main thread.
         connect(recordingModel_.get(), &RecordingModel::stateChanged, this, &AppCoordinator::recordingStateChanged);
+        // A new capture size takes the default composition of that size.
+        connect(recordingModel_.get(), &RecordingModel::activeVideoResolutionChanged, this,
+                [this](int width, int height) {
+                    const Resolution resolution(width, height);
+                    if (recordingSettingsTarget_) recordingSettingsTarget_->setActiveVideoCaptureResolution(resolution);
+                    portableSettings_->activateDefaultComposition(resolution, CompositionChangeReason::resolutionChange);
+                });
     }
     makeCompositionModel();
     recordingStateChanged();
@@ -620,7 +633,10 @@ void AppCoordinator::handleLifecycleNotification(LifecycleNotification notificat
 
 bool AppCoordinator::isRecording() const { return recordingModel_ && recordingModel_->stateSnapshot().recording; }
 
-bool AppCoordinator::preventSleepAlways() const { return hooks_.preventSleepAlways && hooks_.preventSleepAlways(); }
+bool AppCoordinator::preventSleepAlways() const {
+    if (hooks_.preventSleepAlways) return hooks_.preventSleepAlways();
+    return portableSettings_ && portableSettings_->recording().preventSleepAlways;
+}
 
 bool AppCoordinator::holdsActivity() const {
     return activity_ && activity_->state() != LogindInhibitor::State::released;

@@ -21,6 +21,7 @@
 namespace kestrin {
 
 class ApplicationActionsControl;
+class DocumentActionsControl;
 class CompositionModel;
 class DeviceManager;
 class NDIModel;
@@ -38,7 +39,7 @@ class PortableSettings;
 class RecordingActionsControl;
 class RecordingControl;
 class ActionsSettingsTarget;
-class RecordingSettingsTarget;
+class RecordingSettingsApplier;
 class RecordingModel;
 class ScreenSaverInhibitor;
 class TimecodeActionsProcessor;
@@ -118,7 +119,8 @@ public:
         std::function<void(const QUrl&)> importSettingsFile;
         std::function<void()> chooseSettingsFile;
         std::function<void()> newSettingsFile;
-        // The recording settings' keep-the-display-awake switch.
+        // The recording settings' keep-the-display-awake switch; the show
+        // document's own when not given.
         std::function<bool()> preventSleepAlways;
     };
 
@@ -295,6 +297,7 @@ private:
     // Held here; the processors keep weak references.
     std::shared_ptr<RecordingActionsControl> recordingActions_;
     std::shared_ptr<ApplicationActionsControl> systemActions_;
+    std::shared_ptr<DocumentActionsControl> documentActions_;
     ActionsTargets actionsTargets_;
     std::shared_ptr<NDIModel> ndiModel_;
     void wireCaptureSource();
@@ -308,7 +311,7 @@ private:
     // The processors as the document's edited actions settings reach them.
     std::unique_ptr<ActionsSettingsTarget> actionsSettingsTarget_;
     // The show's recording settings reach the recording model through it.
-    std::unique_ptr<RecordingSettingsTarget> recordingSettingsTarget_;
+    std::unique_ptr<RecordingSettingsApplier> recordingSettingsTarget_;
     std::unique_ptr<NetworkModel> networkModel_;
     std::unique_ptr<PermissionsModel> permissionsModel_;
 

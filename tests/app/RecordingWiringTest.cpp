@@ -5,6 +5,7 @@
 #include "app/AppCoordinator.h"
 #include "models/actions/MIDIActionsProcessor.h"
 #include "models/device/PermissionsModel.h"
+#include "models/layout/LayoutLog.h"
 #include "models/layout/composition/Composition.h"
 #include "models/layout/composition/CompositionModel.h"
 #include "models/recording/RecordingIntake.h"
@@ -305,6 +306,30 @@ TEST_F(RecordingWiringTest, ANewRecordingModelTakesOverTheLayersAndTheActions) {
     EXPECT_TRUE(rig.actionsSeeRecording());
     rig.go("2");
     ASSERT_TRUE(rig.waitForButton(RecordButtonState::stopped));
+}
+
+TEST_F(RecordingWiringTest, TheCaptureSizeActivatesItsDefaultCompositionAlsoForANewDocument) {
+    Rig rig;
+    auto* document = rig.coordinator->portableSettings();
+    const auto defaultOf720 = [&]() -> QUuid {
+        for (const auto& composition : document->compositions())
+            if (composition->resolution() == Resolution(1280, 720) && composition->defaultForResolution()) return composition->id();
+        return {};
+    };
+    ASSERT_FALSE(defaultOf720().isNull()) << "a new show has a default composition for 720p";
+    rig.coordinator->start(true);
+    ASSERT_TRUE(spinUntil([&] { return rig.coordinator->isModelRunning(Model::recording); }));
+    rig.source = std::make_unique<test::PacedCaptureSource>(rig.model(), 1280, 720);
+    ASSERT_TRUE(spinUntil([&] { return document->activeCompositionId() == defaultOf720(); }));
+
+    // The operator picks another; a new document takes its own default of
+    // the size the camera still delivers.
+    const auto other = document->composition(document->addComposition(Resolution(1280, 720)));
+    ASSERT_TRUE(other);
+    document->activateComposition(other->id(), CompositionChangeReason::userSelection);
+    ASSERT_TRUE(document->newSettingsFile());
+    EXPECT_FALSE(defaultOf720().isNull());
+    EXPECT_EQ(document->activeCompositionId(), defaultOf720());
 }
 
 TEST_F(RecordingWiringTest, TheActiveCompositionsWidgetsDrawIntoTheRecordingModel) {

@@ -146,6 +146,27 @@ TEST_F(SleepAndWakeTest, KeepAwakeHoldsTheDisplayAcrossRecordings) {
     EXPECT_FALSE(coordinator->sleepDisabled());
 }
 
+TEST_F(SleepAndWakeTest, TheShowsKeepAwakeOptionHoldsAndReleasesTheDisplayWhenItChanges) {
+    coordinator->setApplicationHooks({});
+    auto* document = coordinator->portableSettings();
+    const auto keepAwake = [&](bool on) {
+        Recording recording = document->recording();
+        recording.preventSleepAlways = on;
+        document->setRecording(std::move(recording));
+    };
+    keepAwake(false);
+    coordinator->updateDisplaySleepAssertion();
+    spinFor(std::chrono::milliseconds(200));
+    EXPECT_FALSE(coordinator->sleepDisabled());
+
+    keepAwake(true);
+    ASSERT_TRUE(spinUntil([&] { return coordinator->sleepDisabled(); }));
+    keepAwake(false);
+    EXPECT_FALSE(coordinator->sleepDisabled());
+    ASSERT_TRUE(spinUntil([&] { return screenSaverCalls("UnInhibit") == 1; }));
+    EXPECT_EQ(screenSaverCalls("Inhibit"), 1u);
+}
+
 TEST_F(SleepAndWakeTest, SleepStopsAndSavesWakeStartsAgainWithTheNetworkDelayed) {
     settings.setDelayNetwork(true);
     coordinator->start(false); // after onboarding: never delayed

@@ -94,4 +94,16 @@ bool Recording::showNameHasForbiddenCharacters() const {
     return false;
 }
 
+bool Recording::incrementShowNumber() {
+    if (showNumber >= showNumberMaximum) return false;
+    ++showNumber;
+    return true;
+}
+
+bool Recording::decrementShowNumber() {
+    if (showNumber <= showNumberMinimum) return false;
+    --showNumber;
+    return true;
+}
+
 } // namespace kestrin

@@ -76,6 +76,15 @@ struct Recording {
     QString showName;
     std::int64_t showNumber = 1;
     int showNumberLength = 3;
+    // The numbers the show-number steps keep to; other writers are not bound.
+    static constexpr std::int64_t showNumberMinimum = 1;
+    static constexpr std::int64_t showNumberMaximum = 100000;
+    static constexpr bool isInShowNumberRange(std::int64_t number) {
+        return number >= showNumberMinimum && number <= showNumberMaximum;
+    }
+    // One up or down within the range; false (unchanged) at its end.
+    bool incrementShowNumber();
+    bool decrementShowNumber();
     std::vector<FileNameComponent> fileNameComponents = defaultFileNameComponents();
 
     static std::vector<FileNameComponent> defaultFileNameComponents() {

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "models/layout/composition/Resolution.h"
+
+#include <optional>
+
 namespace kestrin {
 
 struct Recording;
@@ -10,6 +14,9 @@ class RecordingSettingsTarget {
 public:
     virtual ~RecordingSettingsTarget() = default;
     virtual void applyRecordingSettings(const Recording& recording) = 0;
+    // The size the camera delivers now; none before its first frame. A new
+    // or opened document activates the default composition of that size.
+    virtual std::optional<Resolution> activeVideoCaptureResolution() const { return std::nullopt; }
 };
 
 } // namespace kestrin

@@ -467,8 +467,10 @@ void PortableSettings::apply(PortableSettings& other) {
     storedActions_ = other.storedActions_;
     // A document taken over replaces the settings whole: no observer log
     // lines, but the running model takes them.
+    const bool keptAwake = recording_.preventSleepAlways;
     recording_ = other.recording_;
     if (recordingTarget_) recordingTarget_->applyRecordingSettings(recording_);
+    if (keptAwake != recording_.preventSleepAlways) Q_EMIT preventSleepAlwaysChanged();
     storedSACNOutput_ = other.storedSACNOutput_;
     deviceInfoModel_ = std::move(other.deviceInfoModel_);
     other.deviceInfoModel_ = std::make_unique<DeviceInfoModel>();

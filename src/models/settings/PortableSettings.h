@@ -269,6 +269,8 @@ Q_SIGNALS:
     void compositionsChanged();
     void activeCompositionIdChanged();
     void loadingShowChanged();
+    // The recording settings' keep-awake option changed.
+    void preventSleepAlwaysChanged();
 
 private:
     void save();

@@ -12,6 +12,7 @@
 #include "foundation/LogText.h"
 #include "models/device/DeviceSettings.h"
 #include "models/layout/LayoutLog.h"
+#include "models/recording/RecordingSettingsTarget.h"
 #include "models/network/NetworkModel.h"
 
 #include <QUrl>
@@ -160,7 +161,8 @@ bool PortableSettings::importSettingsFile(const fs::path& file) {
         Log::settingsFileOpenFailed(name, error.what());
     }
     if (auto* network = networkModel()) network->start();
-    activateDefaultComposition(std::nullopt, CompositionChangeReason::fileOpen);
+    activateDefaultComposition(recordingTarget_ ? recordingTarget_->activeVideoCaptureResolution() : std::nullopt,
+                               CompositionChangeReason::fileOpen);
     return imported;
 }
 
@@ -186,7 +188,8 @@ bool PortableSettings::newSettingsFile() {
         made = true;
     }
     if (auto* network = networkModel()) network->start();
-    activateDefaultComposition(std::nullopt, CompositionChangeReason::fileNew);
+    activateDefaultComposition(recordingTarget_ ? recordingTarget_->activeVideoCaptureResolution() : std::nullopt,
+                               CompositionChangeReason::fileNew);
     return made;
 }
 

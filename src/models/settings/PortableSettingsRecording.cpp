@@ -58,6 +58,7 @@ void PortableSettings::setRecording(Recording recording) {
     if (!changed) return;
     scheduleSave();
     if (recordingTarget_) recordingTarget_->applyRecordingSettings(recording_);
+    if (old.preventSleepAlways != now.preventSleepAlways) Q_EMIT preventSleepAlwaysChanged();
 }
 
 } // namespace kestrin

@@ -135,7 +135,8 @@ void CameraViewContainer::paintEvent(QPaintEvent*) {
     const QRectF bounds(rect());
     const QRectF frame = ResolutionContainer::frame(bounds, c.resolution, mode_);
     ResolutionContainer::paintBackground(painter, frame, c.gradientBackground.value_or(false));
-    const QRectF inner = frame.adjusted(defaultInset, defaultInset, -defaultInset, -defaultInset);
+    // A filled frame may reach past the view: the texts stay in the visible part.
+    const QRectF inner = frame.intersected(bounds).adjusted(defaultInset, defaultInset, -defaultInset, -defaultInset);
 
     QFont headline = font();
     headline.setPixelSize(13);

@@ -99,26 +99,33 @@ void callWatchingErrors(RecordingModel& model,
 
 } // namespace
 
+namespace {
+
+bool isRecording(RecordingModel& model) {
+    std::lock_guard lock(model.stateLock());
+    return model.state().recording;
+}
+
+} // namespace
+
 void toggleRecording(RecordingModel& model) {
+    // Only a start has start errors; what a stop reports the model logs itself.
+    if (isRecording(model)) {
+        model.toggleRecording(RecordActionSource::user);
+        return;
+    }
     callWatchingErrors(model, [](RecordingModel& m, std::function<void()> done) {
         m.toggleRecording(RecordActionSource::user, std::move(done));
     });
 }
 
 void startRecording(RecordingModel& model) {
-    bool recording = false;
-    {
-        std::lock_guard lock(model.stateLock());
-        recording = model.state().recording;
-    }
-    if (recording) return;
+    if (isRecording(model)) return;
     toggleRecording(model);
 }
 
 void stopRecording(RecordingModel& model) {
-    callWatchingErrors(model, [](RecordingModel& m, std::function<void()> done) {
-        m.stopRecording(RecordingStopReason::action(RecordActionSource::user), false, std::move(done));
-    });
+    model.stopRecording(RecordingStopReason::action(RecordActionSource::user), false);
 }
 
 void takeSnapshot(const TakeSnapshot& snapshot) {

@@ -2,6 +2,7 @@
 
 #include "foundation/AppSymbol.h"
 #include "models/actions/ActionsControl.h"
+#include "models/recording/RecordingError.h"
 
 #include <QColor>
 #include <QRectF>
@@ -15,9 +16,6 @@ class QPainter;
 namespace kestrin {
 
 class RecordingModel;
-
-// Why the recording engine refused a start, a stop or a snapshot.
-enum class RecordingError { sessionInterrupted, noFrames, startNoURL, snapshotNoURL };
 
 // The snapshot call the controls are given: the error it refused with, or
 // none. The coordinator wires it to the recording model.
@@ -45,6 +43,8 @@ std::optional<const char*> snapshotFailureReason(RecordingError error);
 void toggleRecording(RecordingModel& model);
 // Starts only when the model's own flag says no recording runs.
 void startRecording(RecordingModel& model);
+// Stops for the operator as an action, not an interruption; the model logs
+// a failed stop itself.
 void stopRecording(RecordingModel& model);
 // Calls the snapshot and logs a refusal; the control stays usable.
 void takeSnapshot(const TakeSnapshot& snapshot);

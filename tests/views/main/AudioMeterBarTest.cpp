@@ -88,6 +88,27 @@ TEST(AudioMeterBarTest, ColourDependsOnThePositionAlongTheScale) {
     EXPECT_TRUE(isGreen(full.at(100, 5)));
     EXPECT_TRUE(isYellow(full.at(170, 5))) << full.at(170, 5).name().toStdString();
     EXPECT_TRUE(isRed(full.at(199, 5)));
+
+    // A sheet of bars for a person to look at: levels, peaks, a disabled one.
+    QImage sheet(260, 150, QImage::Format_ARGB32_Premultiplied);
+    sheet.fill(Qt::white);
+    QPainter p(&sheet);
+    int y = 10;
+    for (float level : {-45.0f, -25.0f, -12.0f, -4.0f, 0.0f}) {
+        p.save();
+        p.translate(10, y);
+        AudioMeterBar::draw(p, QSizeF(200, 8), {level, level + 3, now + 1}, Qt::Horizontal, std::nullopt, true, true,
+                            now);
+        p.restore();
+        y += 16;
+    }
+    p.translate(10, y);
+    AudioMeterBar::draw(p, QSizeF(200, 8), {-10, -6, now + 1}, Qt::Horizontal, std::nullopt, true, false, now);
+    p.resetTransform();
+    p.translate(225, 10);
+    AudioMeterBar::draw(p, QSizeF(10, 130), {-20, -12, now + 1}, Qt::Vertical, std::nullopt, true, true, now);
+    p.end();
+    sheet.save(QStringLiteral("/tmp/kestrin-audio-meter-sheet.png"));
 }
 
 TEST(AudioMeterBarTest, AVerticalBarGrowsUpFromTheBottom) {

@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -183,6 +184,19 @@ TEST_F(RecordControlsTest, SpaceBarDoesNothingWhileTheInspectorIsShown) {
     test::spinFor(300ms);
     model_->toggleRecording(RecordActionSource::user);
     ASSERT_TRUE(waitForButton(RecordButtonState::stopped));
+}
+
+TEST_F(RecordControlsTest, ASpaceTypedIntoATextFieldIsTextNotARecording) {
+    feed();
+    auto* field = new QLineEdit(window_.get());
+    window_->layout()->addWidget(field);
+    field->show();
+    field->setFocus();
+    ASSERT_TRUE(test::spinUntil([&] { return field->hasFocus(); }));
+    QTest::keyClicks(field, QStringLiteral("Act 2"));
+    test::spinFor(300ms);
+    EXPECT_EQ(field->text(), QStringLiteral("Act 2"));
+    EXPECT_EQ(model_->recordButtonState(), RecordButtonState::stopped);
 }
 
 TEST_F(RecordControlsTest, ARefusedStartIsLoggedWithItsReasonAndChangesNothing) {
