@@ -3,6 +3,7 @@
 #include "foundation/Log.h"
 #include "models/recording/RecordingIntake.h"
 #include "models/recording/RecordingModel.h"
+#include "models/recording/RecordingViewModel.h"
 
 namespace kestrin {
 
@@ -26,12 +27,17 @@ void CaptureSourceEngine::recordRejectedFrame() {
 
 void CaptureSourceEngine::reportCaptureEvent(const NDICaptureEvent& event) { events_.push_back(event); }
 
-void CaptureSourceEngine::updateVideoCaptureDevices(CaptureFramework, std::vector<DiscoveredVideoDevice> devices) {
+void CaptureSourceEngine::updateVideoCaptureDevices(CaptureFramework framework,
+                                                    std::vector<DiscoveredVideoDevice> devices) {
     videoDevices_ = std::move(devices);
+    // The recording screen lists the sources of every framework.
+    if (model_) model_->view().updateVideoCaptureDevices(videoDevices_, framework);
 }
 
-void CaptureSourceEngine::updateAudioCaptureDevices(CaptureFramework, std::vector<DiscoveredAudioDevice> devices) {
+void CaptureSourceEngine::updateAudioCaptureDevices(CaptureFramework framework,
+                                                    std::vector<DiscoveredAudioDevice> devices) {
     audioDevices_ = std::move(devices);
+    if (model_) model_->view().updateAudioCaptureDevices(audioDevices_, framework);
 }
 
 void CaptureSourceEngine::applyVideoCaptureDevice(bool, bool forceUpdate) {
@@ -51,11 +57,13 @@ void CaptureSourceEngine::applyAudioCaptureDevice(bool, bool forceUpdate) {
 
 void CaptureSourceEngine::selectVideoCaptureDevice(const VideoCaptureDevice& device) {
     videoSelection_ = device;
+    if (model_) model_->setVideoCaptureDevice(device);
     applyVideoCaptureDevice(true, false);
 }
 
 void CaptureSourceEngine::selectAudioCaptureDevice(const AudioCaptureDevice& device) {
     audioSelection_ = device;
+    if (model_) model_->setAudioCaptureDevice(device);
     applyAudioCaptureDevice(true, false);
 }
 

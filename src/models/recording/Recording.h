@@ -2,6 +2,8 @@
 
 #include "models/capture/AudioFormat.h"
 #include "models/capture/VideoFormat.h"
+#include "models/layout/composition/Resolution.h"
+#include "foundation/LocalizedStringResource.h"
 #include "foundation/StoredJson.h"
 
 #include <QDateTime>
@@ -32,6 +34,13 @@ std::optional<FileNameComponent> fileNameComponentFromRaw(std::int64_t raw);
 // The stored integer of a quality (20, 40 … 100) and its case name ("ultraLow").
 std::int64_t storedValue(RecordingQuality quality);
 const char* caseName(RecordingQuality quality);
+// ---- Quality steps ----
+// The step of a stored integer; none for one outside the table.
+std::optional<RecordingQuality> recordingQualityFromRaw(std::int64_t raw);
+// The picker's text of a step.
+LocalizedStringResource label(RecordingQuality quality);
+// Every step, ultraLow first.
+const std::vector<RecordingQuality>& allRecordingQualities();
 
 // A requested audio format; none in Recording means the device's own choice.
 struct RecordingAudioFormat {
@@ -114,6 +123,11 @@ struct Recording {
     bool assignAudioChannelLayout = false;
     // Members of the stored object this build does not know, written back as read.
     stored::Json unknownMembers = stored::Json::object();
+
+    // Takes the resolution and, with a rate, its range and fraction of its
+    // shortest frame; without one the chosen rate is dropped. The caller
+    // hands the result to the document, which saves it and applies it.
+    void setVideoFormat(const Resolution& newResolution, const std::optional<FrameRate>& rate);
 
     // After a device applied a format: a chosen rate or audio format the
     // device could not keep becomes none (no choice), one it kept in another

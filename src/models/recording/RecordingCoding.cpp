@@ -52,6 +52,32 @@ bool optionalBool(const stored::Json& json, const char* key, bool absent) {
 
 std::int64_t storedValue(RecordingQuality quality) { return (static_cast<std::int64_t>(quality) + 1) * 20; }
 
+std::optional<RecordingQuality> recordingQualityFromRaw(std::int64_t raw) {
+    for (const auto quality : allRecordingQualities()) {
+        if (storedValue(quality) == raw) return quality;
+    }
+    return std::nullopt;
+}
+
+LocalizedStringResource label(RecordingQuality quality) {
+    switch (quality) {
+    case RecordingQuality::ultraLow: return LocalizedStringResource::plain("SETTINGS_RECORDING_VIDEO_QUALITY_ULTRA_LOW_LABEL");
+    case RecordingQuality::low: return LocalizedStringResource::plain("SETTINGS_RECORDING_VIDEO_QUALITY_LOW_LABEL");
+    case RecordingQuality::medium: return LocalizedStringResource::plain("SETTINGS_RECORDING_VIDEO_QUALITY_MEDIUM_LABEL");
+    case RecordingQuality::high: return LocalizedStringResource::plain("SETTINGS_RECORDING_VIDEO_QUALITY_HIGH_LABEL");
+    case RecordingQuality::ultraHigh:
+        return LocalizedStringResource::plain("SETTINGS_RECORDING_VIDEO_QUALITY_ULTRA_HIGH_LABEL");
+    }
+    return LocalizedStringResource::plain("SETTINGS_RECORDING_VIDEO_QUALITY_ULTRA_HIGH_LABEL");
+}
+
+const std::vector<RecordingQuality>& allRecordingQualities() {
+    static const std::vector<RecordingQuality> all{RecordingQuality::ultraLow, RecordingQuality::low,
+                                                   RecordingQuality::medium, RecordingQuality::high,
+                                                   RecordingQuality::ultraHigh};
+    return all;
+}
+
 const char* caseName(RecordingQuality quality) {
     switch (quality) {
     case RecordingQuality::ultraLow: return "ultraLow";

@@ -2,6 +2,15 @@
 
 namespace kestrin {
 
+void Recording::setVideoFormat(const Resolution& newResolution, const std::optional<FrameRate>& rate) {
+    resolution = {newResolution.width(), newResolution.height()};
+    if (rate) {
+        frameRate = RecordingFrameRate::from(*rate);
+    } else {
+        frameRate.reset();
+    }
+}
+
 bool Recording::reconcileVideoFormat(const std::optional<VideoFormat>& applied, const VideoFormat& requested) {
     if (!applied) {
         if (!frameRate) return false;

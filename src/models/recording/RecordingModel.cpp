@@ -9,6 +9,7 @@
 #include "models/recording/RecordingFrameAnalyzer.h"
 #include "models/recording/RecordingIntake.h"
 #include "models/recording/RecordingLog.h"
+#include "models/recording/RecordingViewModel.h"
 #include "models/recording/Storage.h"
 
 #include <fmt/format.h>
@@ -52,23 +53,32 @@ std::pair<int, int> nominalRate(double measured) {
 
 } // namespace
 
-RecordingModel::RecordingModel(QObject* parent)
+RecordingModel::RecordingModel(QObject* parent) : RecordingModel(RecordingModelConfig{}, parent) {}
+
+RecordingModel::RecordingModel(const RecordingModelConfig& config, QObject* parent)
     : QObject(parent), storage_(Storage::make()), shared_(std::make_shared<RecordingSharedState>()),
       alive_(std::make_shared<int>(0)),
       frameAnalyzer_(new RecordingFrameAnalyzer(6, 600), [](RecordingFrameAnalyzer* analyzer) {
           // It lives on the main thread; the last holder may be the capture queue.
           analyzer->deleteLater();
-      }) {
+      }),
+      view_(new RecordingViewModel(config, this)), videoCaptureDevice_(config.videoCaptureDevice),
+      audioCaptureDevice_(config.audioCaptureDevice) {
+    shared_->state = config.state;
+    shared_->internalState = config.internalState;
+    // The screen's state stands for the model's own: existing observers keep their signals.
+    connect(view_, &RecordingViewModel::recordingButtonStateChanged, this, &RecordingModel::recordButtonStateChanged);
+    connect(&view_->recordingTimer(), &RecordingTimer::currentTimeChanged, this,
+            &RecordingModel::recordingTimerTextChanged);
+    connect(&view_->cameraPreview(), &CameraPreview::imageChanged, this, &RecordingModel::previewImageChanged);
     storage_->setRecordingModel(this);
     RecordingIntakeEvents events;
     events.frameSizeChanged = [this](std::int32_t width, std::int32_t height) {
         Q_EMIT activeVideoResolutionChanged(width, height);
+        setActiveVideoCaptureResolution(Resolution(width, height));
         refreshRecordingTimeEstimate();
     };
-    events.compositedFrame = [this](QImage image) {
-        previewImage_ = std::move(image);
-        Q_EMIT previewImageChanged();
-    };
+    events.compositedFrame = [this](QImage image) { view_->cameraPreview().updateImage(std::move(image)); };
     events.inputFormatChanged = [this] { handleInputFormatChange(); };
     events.audioFormatObserved = [this](double, std::uint32_t, std::uint32_t, bool) { refreshRecordingTimeEstimate(); };
     intake_ = RecordingIntake::make(shared_, frameAnalyzer_, std::move(events), alive_);
@@ -104,11 +114,19 @@ void RecordingModel::refreshRecordingTimeEstimate() {
 }
 
 void RecordingModel::modifyState(const std::function<void(RecordingModelState&)>& change) {
+    bool changed = false;
     {
         std::lock_guard lock(shared_->stateLock);
+        const RecordingModelState before = shared_->state;
         change(shared_->state);
+        changed = !(shared_->state == before);
     }
-    Q_EMIT stateChanged();
+    // Outside the lock: an observer may read the state again.
+    if (changed) Q_EMIT stateChanged();
+}
+
+void RecordingModel::setState(const RecordingModelState& state) {
+    modifyState([&state](RecordingModelState& stored) { stored = state; });
 }
 
 RecordingModelState RecordingModel::stateSnapshot() const {
@@ -122,8 +140,18 @@ RecordingModelInternalState RecordingModel::internalStateSnapshot() const {
 }
 
 void RecordingModel::modifyInternalState(const std::function<void(RecordingModelInternalState&)>& change) {
-    std::lock_guard lock(shared_->internalStateLock);
-    change(shared_->internalState);
+    bool changed = false;
+    {
+        std::lock_guard lock(shared_->internalStateLock);
+        const RecordingModelInternalState before = shared_->internalState;
+        change(shared_->internalState);
+        changed = !(shared_->internalState == before);
+    }
+    if (changed) Q_EMIT internalStateChanged();
+}
+
+void RecordingModel::setInternalState(const RecordingModelInternalState& state) {
+    modifyInternalState([&state](RecordingModelInternalState& stored) { stored = state; });
 }
 
 // ---- Lifecycle ----
@@ -242,11 +270,18 @@ void RecordingModel::stopForLowStorage(const QString& freeSpace) {
     stopRecording(RecordingStopReason::lowDiskSpace(freeSpace), false);
 }
 
+RecordButtonState RecordingModel::recordButtonState() const { return view_->recordingButtonState(); }
+
+QString RecordingModel::recordingTimerText() const { return view_->recordingTimer().currentTime().value_or(QString()); }
+
+const std::optional<QImage>& RecordingModel::previewImage() const { return view_->cameraPreview().image(); }
+
 void RecordingModel::performStartStop(const RecordingStopReason& reason, std::function<void()> done) {
     const bool recording = stateSnapshot().recording;
-    if (buttonState_ == RecordButtonState::started && recording) {
+    const RecordButtonState button = recordButtonState();
+    if (button == RecordButtonState::started && recording) {
         stopRecordingNow(reason, std::move(done));
-    } else if (buttonState_ == RecordButtonState::stopped && !recording) {
+    } else if (button == RecordButtonState::stopped && !recording) {
         startRecordingNow(reason.reportedSource(), std::move(done));
     } else if (done) {
         done();
@@ -254,9 +289,8 @@ void RecordingModel::performStartStop(const RecordingStopReason& reason, std::fu
 }
 
 void RecordingModel::setRecordButtonState(RecordButtonState state) {
-    if (state == buttonState_) return;
-    buttonState_ = state;
-    Q_EMIT recordButtonStateChanged();
+    // The view model tells the observers, only on a change.
+    view_->setRecordingButtonState(state);
 }
 
 std::optional<QString> RecordingModel::recordingFolder() const {
@@ -376,6 +410,8 @@ void RecordingModel::startRecordingNow(RecordActionSource source, std::function<
         return finish();
     }
     modifyState([](RecordingModelState& state) { state.recording = true; });
+    view_->setRecording(true);
+    if (recording_.dimDisplay) view_->setDisplayDimmed(true);
     movieWriter_ = writer;
     intakeDropsAtStart_ = intake_->droppedFrames();
     intake_->installMovieWriter(writer);
@@ -398,7 +434,7 @@ void RecordingModel::stopRecordingNow(const RecordingStopReason& reason, std::fu
         return;
     }
     setRecordButtonState(RecordButtonState::stopping);
-    Log::recordingFinalizing(recordingTimerText_.isEmpty() ? std::string("00:00:00") : recordingTimerText_.toStdString());
+    Log::recordingFinalizing(view_->recordingTimer().displayText().toStdString());
     // No failure is reported from here on, and the capture side lets go of
     // the writer before the file is finished.
     writer->disableFailureReports();
@@ -419,8 +455,9 @@ void RecordingModel::finishRecording(const std::shared_ptr<MovieWriter>& writer,
     modifyState([](RecordingModelState& state) { state.recording = false; });
     if (movieWriter_ == writer) movieWriter_.reset();
     stopHeartbeat();
-    recordingTimerText_.clear();
-    Q_EMIT recordingTimerTextChanged();
+    resetRecordingTimer();
+    view_->setRecording(false);
+    if (recording_.dimDisplay) view_->setDisplayDimmed(false);
     lastRecordingPath_ = outcome.path;
     // Frames the engine could not take in time were dropped, never waited
     // for; the recording says how many.
@@ -441,7 +478,8 @@ void RecordingModel::handleWriterFailure(const QString& error, const std::shared
     const auto elapsed = startedAt ? std::chrono::steady_clock::now() - *startedAt : std::chrono::steady_clock::duration{};
     const double seconds = std::chrono::duration<double>(elapsed).count();
     Log::recordingFileWriteFailed(TimeInterval::hoursMinutesSecondsText(seconds).toStdString(), error.toStdString());
-    if (writer != movieWriter_ || !stateSnapshot().recording || buttonState_ != RecordButtonState::started) return;
+    if (writer != movieWriter_ || !stateSnapshot().recording || recordButtonState() != RecordButtonState::started)
+        return;
     const QString newName = recording_.fileName(QDateTime::currentDateTime(), false);
     const QString failedName = QFileInfo(writer->path()).completeBaseName();
     bool restart = true;
@@ -543,9 +581,8 @@ void RecordingModel::startHeartbeat() {
     auto beat = [this, alive, start] {
         const double seconds = static_cast<double>(steadyNanoseconds() - start->load()) / 1e9;
         postToMain(alive, [this, text = TimeInterval::hoursMinutesSecondsText(std::max(0.0, seconds))] {
-            if (!movieWriter_ || text == recordingTimerText_) return;
-            recordingTimerText_ = text;
-            Q_EMIT recordingTimerTextChanged();
+            // The timer tells its observers only of a different text.
+            if (movieWriter_) view_->recordingTimer().setCurrentTime(text);
         });
     };
     beat();
@@ -556,6 +593,66 @@ void RecordingModel::startHeartbeat() {
 void RecordingModel::stopHeartbeat() {
     if (heartbeat_) heartbeat_->cancel();
     heartbeat_.reset();
+}
+
+void RecordingModel::resetRecordingTimer() {
+    heartbeatStart_.reset();
+    if (view_->recordingTimer().currentTime()) view_->recordingTimer().setCurrentTime(std::nullopt);
+}
+
+// ---- Mirroring into the recording screen ----
+
+void RecordingModel::setVideoCaptureDevice(const VideoCaptureDevice& device) {
+    if (device == videoCaptureDevice_) return;
+    videoCaptureDevice_ = device;
+    view_->setVideoCaptureDevice(device);
+    view_->refreshActiveVideoCaptureDevice(device.framework, device.uniqueId);
+}
+
+void RecordingModel::setAudioCaptureDevice(const AudioCaptureDevice& device) {
+    if (device == audioCaptureDevice_) return;
+    audioCaptureDevice_ = device;
+    view_->setAudioCaptureDevice(device);
+    view_->refreshActiveAudioCaptureDevice(device);
+    // The new device's channels have not been looked at yet.
+    setDidObserveAudioChannels(false);
+}
+
+void RecordingModel::setActiveVideoCaptureResolution(std::optional<Resolution> resolution) {
+    const bool same = resolution.has_value() == activeVideoCaptureResolution_.has_value() &&
+                      (!resolution || *resolution == *activeVideoCaptureResolution_);
+    if (same) return;
+    activeVideoCaptureResolution_ = resolution;
+    const int o = captureDeviceCaptureOrientation_;
+    view_->setActiveVideoCaptureResolution(resolution, o >= 5 && o <= 8);
+}
+
+void RecordingModel::setActiveVideoCaptureFrameRate(std::optional<FrameRate> rate) {
+    if (rate == activeVideoCaptureFrameRate_) return;
+    activeVideoCaptureFrameRate_ = rate;
+    view_->setActiveVideoCaptureFrameRate(rate);
+}
+
+void RecordingModel::setActiveAudioCaptureDeviceSampleRate(std::optional<SampleRate> rate) {
+    if (rate == activeAudioCaptureDeviceSampleRate_) return;
+    activeAudioCaptureDeviceSampleRate_ = rate;
+    view_->setActiveAudioCaptureSampleRate(rate);
+}
+
+void RecordingModel::setActiveAudioCaptureDeviceBitDepth(std::optional<BitDepth> depth) {
+    if (depth == activeAudioCaptureDeviceBitDepth_) return;
+    activeAudioCaptureDeviceBitDepth_ = depth;
+    view_->setActiveAudioCaptureBitDepth(depth);
+}
+
+void RecordingModel::setDidObserveAudioChannels(bool observed) {
+    didObserveAudioChannels_ = observed;
+    view_->setDidObserveAudioChannels(observed);
+}
+
+void RecordingModel::observeAudioChannelCount(std::optional<std::int64_t> count, const AudioCaptureDevice& device) {
+    std::weak_ptr<int> alive = alive_;
+    postToMain(alive, [this, count, device] { view_->setObservedAudioChannelCount(count, device); });
 }
 
 // No capture framework is switched from here yet, so there is nothing to switch or control.

@@ -28,6 +28,7 @@ class DeviceSettings;
 class RecordingFrameAnalyzer;
 class RecordingFrameworkModel;
 class RecordingIntake;
+class RecordingViewModel;
 class RepeatingTimer;
 class Storage;
 struct RecordingSharedState;
@@ -42,7 +43,13 @@ class RecordingModel : public QObject, public CaptureControl {
     Q_OBJECT
 public:
     explicit RecordingModel(QObject* parent = nullptr);
+    // Starts from the record: its two state records, the selected devices
+    // and the selected resolution; the view model starts from the same.
+    explicit RecordingModel(const RecordingModelConfig& config, QObject* parent = nullptr);
     ~RecordingModel() override;
+
+    // The recording screen's state; one for the model's whole life.
+    RecordingViewModel& view() const { return *view_; }
 
     // The per-computer settings the storage monitor reads; none in tests.
     DeviceSettings* deviceSettings() const;
@@ -62,12 +69,18 @@ public:
     std::mutex& stateLock() const;
     RecordingModelState& state();
     const RecordingModelState& state() const;
-    // Locks, changes, unlocks, then tells observers (stateChanged).
+    // Locks, changes, unlocks, then tells observers (stateChanged) when the
+    // record changed. The change runs under the lock, so concurrent changes of
+    // different fields are never lost; it must not call out of the model.
     void modifyState(const std::function<void(RecordingModelState&)>& change);
+    // Replaces the whole record the same way.
+    void setState(const RecordingModelState& state);
     // A copy taken under the lock.
     RecordingModelState stateSnapshot() const;
     RecordingModelInternalState internalStateSnapshot() const;
+    // The same for the internal record, its lock and internalStateChanged.
     void modifyInternalState(const std::function<void(RecordingModelInternalState&)>& change);
+    void setInternalState(const RecordingModelInternalState& state);
 
     // ---- Lifecycle (main thread) ----
     enum class Status { uninitialized, initializing, initialized, deinitializing };
@@ -105,7 +118,7 @@ public:
     // Desktop; none by default.
     void setFallbackRecordingFolder(std::optional<QString> folder) { fallbackFolder_ = std::move(folder); }
 
-    RecordButtonState recordButtonState() const { return buttonState_; }
+    RecordButtonState recordButtonState() const;
     // Starts a recording when none runs, else stops it.
     void toggleRecording(RecordActionSource source, std::function<void()> done = {});
     void stopRecording(const RecordingStopReason& reason, bool fromInterruption, std::function<void()> done = {});
@@ -116,8 +129,8 @@ public:
     // The last finished recording's file.
     const QString& lastRecordingPath() const { return lastRecordingPath_; }
     // HH:MM:SS of the running recording; empty when none ran.
-    const QString& recordingTimerText() const { return recordingTimerText_; }
-    const std::optional<QImage>& previewImage() const { return previewImage_; }
+    QString recordingTimerText() const;
+    const std::optional<QImage>& previewImage() const;
     // Called through the writer's failure report, on the main thread.
     void handleWriterFailure(const QString& error, const std::shared_ptr<MovieWriter>& writer);
     void reportRecordingEvent(const RecordingEvent& event);
@@ -150,8 +163,38 @@ public:
     // space as text); does nothing when no recording runs.
     virtual void stopForLowStorage(const QString& freeSpace);
 
+    // ---- Mirroring into the recording screen (main thread) ----
+    // Each setter stores the model's own value and brings the view model up
+    // to date when it changed.
+    const VideoCaptureDevice& videoCaptureDevice() const { return videoCaptureDevice_; }
+    void setVideoCaptureDevice(const VideoCaptureDevice& device);
+    const AudioCaptureDevice& audioCaptureDevice() const { return audioCaptureDevice_; }
+    void setAudioCaptureDevice(const AudioCaptureDevice& device);
+    const std::optional<Resolution>& activeVideoCaptureResolution() const { return activeVideoCaptureResolution_; }
+    void setActiveVideoCaptureResolution(std::optional<Resolution> resolution);
+    const std::optional<FrameRate>& activeVideoCaptureFrameRate() const { return activeVideoCaptureFrameRate_; }
+    void setActiveVideoCaptureFrameRate(std::optional<FrameRate> rate);
+    const std::optional<SampleRate>& activeAudioCaptureDeviceSampleRate() const {
+        return activeAudioCaptureDeviceSampleRate_;
+    }
+    void setActiveAudioCaptureDeviceSampleRate(std::optional<SampleRate> rate);
+    const std::optional<BitDepth>& activeAudioCaptureDeviceBitDepth() const { return activeAudioCaptureDeviceBitDepth_; }
+    void setActiveAudioCaptureDeviceBitDepth(std::optional<BitDepth> depth);
+    bool didObserveAudioChannels() const { return didObserveAudioChannels_; }
+    void setDidObserveAudioChannels(bool observed);
+    // Image orientation of the capture (1 up ... 8 left); 5 to 8 turn the
+    // delivered resolution a quarter.
+    int captureDeviceCaptureOrientation() const { return captureDeviceCaptureOrientation_; }
+    void setCaptureDeviceCaptureOrientation(int orientation) { captureDeviceCaptureOrientation_ = orientation; }
+    // Any thread: the channel count seen in a device's audio reaches the
+    // view model on the main thread.
+    void observeAudioChannelCount(std::optional<std::int64_t> count, const AudioCaptureDevice& device);
+    // After a recording ended: no start time, no elapsed-time text.
+    void resetRecordingTimer();
+
 Q_SIGNALS:
     void stateChanged();
+    void internalStateChanged();
     void statusChanged();
     void recordButtonStateChanged();
     void recordingEventReported(const kestrin::RecordingEvent& event);
@@ -191,7 +234,6 @@ private:
     Recording recording_;
     std::optional<std::pair<int, int>> activeFrameRate_;
     std::optional<QString> fallbackFolder_;
-    RecordButtonState buttonState_ = RecordButtonState::stopped;
     // The main thread's own reference to the running writer; the intake holds
     // the capture side's, handed over under its lock.
     std::shared_ptr<MovieWriter> movieWriter_;
@@ -199,10 +241,19 @@ private:
     // The intake's drop count when the running recording started.
     std::int64_t intakeDropsAtStart_ = 0;
     QString lastRecordingPath_;
-    QString recordingTimerText_;
-    std::optional<QImage> previewImage_;
     std::shared_ptr<std::atomic<std::int64_t>> heartbeatStart_;
     std::shared_ptr<RepeatingTimer> heartbeat_;
+
+    // ---- Mirroring into the recording screen ----
+    RecordingViewModel* view_;
+    VideoCaptureDevice videoCaptureDevice_;
+    AudioCaptureDevice audioCaptureDevice_;
+    std::optional<Resolution> activeVideoCaptureResolution_;
+    std::optional<FrameRate> activeVideoCaptureFrameRate_;
+    std::optional<SampleRate> activeAudioCaptureDeviceSampleRate_;
+    std::optional<BitDepth> activeAudioCaptureDeviceBitDepth_;
+    bool didObserveAudioChannels_ = false;
+    int captureDeviceCaptureOrientation_ = 1;
 };
 
 } // namespace kestrin

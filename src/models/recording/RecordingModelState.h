@@ -1,5 +1,11 @@
 #pragma once
 
+#include "models/capture/CaptureDevice.h"
+#include "models/layout/composition/Resolution.h"
+
+#include <QObject>
+#include <QString>
+
 #include <optional>
 
 namespace kestrin {
@@ -23,6 +29,42 @@ struct RecordingModelInternalState {
     bool didAnalyzeVideo = false;
 
     friend bool operator==(const RecordingModelInternalState&, const RecordingModelInternalState&) = default;
+};
+
+// ---- Recording model start record ----
+
+// What the recording model and its view model start from; the coordinator
+// fills it from the device settings and the recording settings.
+struct RecordingModelConfig {
+    RecordingModelState state;
+    RecordingModelInternalState internalState;
+    VideoCaptureDevice videoCaptureDevice;
+    Resolution videoSelectedResolution{1280, 720};
+    AudioCaptureDevice audioCaptureDevice;
+
+    // The device settings' audio offset as the state keeps it: 0 (or a value
+    // that is not a number) means no extra shift.
+    static std::optional<double> userAudioOffset(double deviceSettingsOffset);
+};
+
+// The elapsed-time text of the running recording. Main thread.
+class RecordingTimer : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // "HH:MM:SS"; none while no recording time has been measured.
+    const std::optional<QString>& currentTime() const { return currentTime_; }
+    // Observers hear only of a different text (two absent values are equal).
+    void setCurrentTime(std::optional<QString> text);
+    // The text to show: "00:00:00" while none is measured.
+    QString displayText() const;
+
+Q_SIGNALS:
+    void currentTimeChanged();
+
+private:
+    std::optional<QString> currentTime_;
 };
 
 } // namespace kestrin

@@ -32,6 +32,8 @@ ConnectionStatusItem::ConnectionStatusItem(ConnectionInfo& info, QUuid elementId
     // Names come from the show document or a peer: never rich text.
     name_->setObjectName(QStringLiteral("name"));
     name_->setTextFormat(Qt::PlainText);
+    // A long name is cut at the column's edge rather than widening it.
+    name_->setMinimumWidth(1);
     inner->addWidget(icon_, 0, Qt::AlignVCenter);
     inner->addWidget(camera_, 0, Qt::AlignVCenter);
     inner->addWidget(name_, 0, Qt::AlignVCenter);

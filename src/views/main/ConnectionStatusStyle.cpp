@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QPainter>
 #include <QPalette>
+#include <QStandardPaths>
 
 namespace kestrin::ConnectionStatusStyle {
 
@@ -55,12 +56,42 @@ QPixmap framedText(const QString& text, const QColor& tint, QSize size) {
     return pixmap;
 }
 
+// Theme names for the roles the shared table leaves without one.
+QString themeName(AppSymbol role) {
+    if (const auto name = freedesktopIconName(role); !name.isEmpty()) return name;
+    switch (role) {
+    case AppSymbol::actions: return QStringLiteral("starred");
+    case AppSymbol::connectionCuePhoto: return QStringLiteral("camera-photo");
+    case AppSymbol::connectionGeneric: return QStringLiteral("network-wired");
+    case AppSymbol::recordingCapture: return QStringLiteral("video-display");
+    case AppSymbol::settingsAdjustments: return QStringLiteral("preferences-system");
+    case AppSymbol::widgets: return QStringLiteral("view-grid");
+    default: return {};
+    }
+}
+
 } // namespace
 
 QPixmap symbol(AppSymbol role, const QColor& tint, QSize size) {
-    if (QIcon::themeName().isEmpty()) QIcon::setThemeName(QStringLiteral("Adwaita"));
-    const QIcon icon = QIcon::fromTheme(freedesktopIconName(role));
-    if (!icon.isNull()) {
+    static const bool themeReady = [] {
+        // Platforms without a desktop theme (offscreen) look nowhere but in
+        // the resources: add the system's icon folders and its default theme.
+        QStringList paths = QIcon::themeSearchPaths();
+        for (const auto& folder :
+             QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
+                                       QStandardPaths::LocateDirectory))
+            if (!paths.contains(folder)) paths << folder;
+        QIcon::setThemeSearchPaths(paths);
+        if (QIcon::themeName().isEmpty() || QIcon::themeName() == QStringLiteral("hicolor"))
+            QIcon::setThemeName(QStringLiteral("Adwaita"));
+        return true;
+    }();
+    (void)themeReady;
+    const QString name = themeName(role);
+    // Debian's Adwaita ships the symbolic forms only.
+    QIcon icon = QIcon::fromTheme(name + QStringLiteral("-symbolic"));
+    if (icon.isNull()) icon = QIcon::fromTheme(name);
+    if (!name.isEmpty() && !icon.isNull()) {
         const QPixmap pixmap = icon.pixmap(size);
         if (!pixmap.isNull()) return tinted(pixmap, tint);
     }

@@ -49,6 +49,7 @@ void ConnectionsStatus::rebuild() {
     // Rows whose element left the list.
     for (auto* gone : std::as_const(items_)) delete gone;
     items_ = std::move(kept);
+    updateGeometry();
 }
 
 } // namespace kestrin

@@ -27,5 +27,23 @@ TEST(RecordingTextsTest, EventKeysWithoutArgumentsHaveTexts) {
         "recording.json");
 }
 
+TEST(RecordingTextsTest, RecordingScreenAndQualityKeysHaveTexts) {
+    test::expectPlainTexts(
+        {
+            "COMMON_RECORDING_RECORD_START_BUTTON_TITLE",
+            "COMMON_RECORDING_RECORD_STARTING_BUTTON_TITLE",
+            "COMMON_RECORDING_RECORD_STOP_BUTTON_TITLE",
+            "COMMON_RECORDING_RECORD_STOPPING_BUTTON_TITLE",
+            "RECORDING_STATUS_SNAPSHOT_SAVED",
+            "RECORDING_STATUS_CUE_PHOTO_SAVED",
+            "SETTINGS_RECORDING_VIDEO_QUALITY_ULTRA_LOW_LABEL",
+            "SETTINGS_RECORDING_VIDEO_QUALITY_LOW_LABEL",
+            "SETTINGS_RECORDING_VIDEO_QUALITY_MEDIUM_LABEL",
+            "SETTINGS_RECORDING_VIDEO_QUALITY_HIGH_LABEL",
+            "SETTINGS_RECORDING_VIDEO_QUALITY_ULTRA_HIGH_LABEL",
+        },
+        "recording.json");
+}
+
 } // namespace
 } // namespace kestrin

@@ -1,0 +1,177 @@
+// The main-window inspector: the page picker bound to the scene model, the
+// compact rule, the framing switches and the widgets page's choice, all
+// locked while a recording is busy.
+#include "views/main/MainInspector.h"
+#include "views/main/MainInspectorAdjustments.h"
+#include "views/main/MainInspectorWidgets.h"
+#include "views/common/EventListHeader.h"
+#include "views/common/EventListRow.h"
+#include "views/common/EventListView.h"
+
+#include "app/ui/SceneViewModel.h"
+#include "models/capture/VideoCaptureDeviceConfiguration.h"
+#include "models/device/DeviceSettings.h"
+#include "models/layout/LayoutTestSupport.h"
+#include "models/layout/composition/Composition.h"
+#include "models/recording/RecordingViewModel.h"
+#include "models/settings/PortableSettings.h"
+
+#include "support/Fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QTest>
+#include <QToolButton>
+
+namespace kestrin {
+namespace {
+
+// Clicks a switch where a person would: on its indicator.
+void toggle(QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)); }
+
+class MainInspectorTest : public test::TempFolder {
+protected:
+    void SetUp() override {
+        TempFolder::SetUp();
+        scene = std::make_unique<SceneViewModel>(folder() / "DeviceNavigation.dat", nullptr);
+        recording = std::make_unique<RecordingViewModel>(RecordingModelConfig{});
+        inspector = std::make_unique<MainViewInspector>(
+            MainViewInspector::Models{*scene, *recording, settings, device, events});
+        inspector->resize(320, 600);
+        inspector->show();
+    }
+
+    PortableSettings settings;
+    DeviceSettings device;
+    EventStore events;
+    std::unique_ptr<SceneViewModel> scene;
+    std::unique_ptr<RecordingViewModel> recording;
+    std::unique_ptr<MainViewInspector> inspector;
+};
+
+TEST_F(MainInspectorTest, PickerAndSceneModelShowTheSamePage) {
+    EXPECT_EQ(inspector->currentPage(), inspector->adjustmentsView());
+    EXPECT_TRUE(inspector->eventsHeader()->isHidden());
+
+    QTest::mouseClick(inspector->pageButton(MainInspectorPage::events), Qt::LeftButton);
+    EXPECT_EQ(scene->mainViewInspectorPage(), MainInspectorPage::events);
+    EXPECT_EQ(inspector->currentPage(), inspector->eventsView());
+    // The filters stand under the picker on the events page only.
+    EXPECT_FALSE(inspector->eventsHeader()->isHidden());
+
+    scene->setMainViewInspectorPage(MainInspectorPage::widgets);
+    EXPECT_EQ(inspector->currentPage(), inspector->widgetsView());
+    EXPECT_TRUE(inspector->pageButton(MainInspectorPage::widgets)->isChecked());
+    EXPECT_FALSE(inspector->pageButton(MainInspectorPage::events)->isChecked());
+    EXPECT_TRUE(inspector->eventsHeader()->isHidden());
+}
+
+TEST_F(MainInspectorTest, CompactWindowsLeaveTheWidgetsPageOut) {
+    // No size class known: all three.
+    for (const auto page : MainInspectorPages::allCases) EXPECT_FALSE(inspector->pageButton(page)->isHidden());
+
+    scene->setMainViewInspectorPage(MainInspectorPage::widgets);
+    inspector->setHorizontalSizeClass(HorizontalSizeClass::compact);
+    EXPECT_TRUE(inspector->pageButton(MainInspectorPage::widgets)->isHidden());
+    EXPECT_FALSE(inspector->pageButton(MainInspectorPage::events)->isHidden());
+    EXPECT_EQ(scene->mainViewInspectorPage(), MainInspectorPage::adjustments);
+
+    // Widening does not move back; the events page stays where it is.
+    inspector->setHorizontalSizeClass(HorizontalSizeClass::regular);
+    EXPECT_EQ(scene->mainViewInspectorPage(), MainInspectorPage::adjustments);
+    scene->setMainViewInspectorPage(MainInspectorPage::events);
+    inspector->setHorizontalSizeClass(HorizontalSizeClass::compact);
+    EXPECT_EQ(scene->mainViewInspectorPage(), MainInspectorPage::events);
+}
+
+TEST_F(MainInspectorTest, FramingSwitchesMirrorTheCapturePicture) {
+    auto* adjustments = inspector->adjustmentsView();
+    auto& configuration = device.videoCaptureDeviceConfiguration();
+    struct Case {
+        bool horizontal;
+        bool vertical;
+        int orientation; // up 1, up mirrored 2, down 3, down mirrored 4
+    };
+    const Case cases[] = {{true, false, 2}, {true, true, 3}, {false, true, 4}, {false, false, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.orientation);
+        if (adjustments->horizontalSwitch()->isChecked() != c.horizontal)
+            toggle(adjustments->horizontalSwitch());
+        if (adjustments->verticalSwitch()->isChecked() != c.vertical)
+            toggle(adjustments->verticalSwitch());
+        EXPECT_EQ(configuration.mirrorH(), c.horizontal);
+        EXPECT_EQ(configuration.mirrorV(), c.vertical);
+        EXPECT_EQ(configuration.mirrorOrientation(), c.orientation);
+    }
+    // A change made elsewhere shows in the switch.
+    configuration.setMirrorV(true);
+    EXPECT_TRUE(adjustments->verticalSwitch()->isChecked());
+}
+
+TEST_F(MainInspectorTest, BusyRecordingLocksTheSwitchesAndTheWidgetsPage) {
+    const RecordButtonState states[] = {RecordButtonState::starting, RecordButtonState::started,
+                                        RecordButtonState::stopping, RecordButtonState::stopped};
+    for (const auto state : states) {
+        recording->setRecordingButtonState(state);
+        const bool editable = state == RecordButtonState::stopped;
+        EXPECT_EQ(inspector->adjustmentsView()->framingSection()->isEnabled(), editable) << int(state);
+        EXPECT_EQ(inspector->widgetsView()->isEnabled(), editable) << int(state);
+    }
+    recording->setRecordingButtonState(RecordButtonState::started);
+    toggle(inspector->adjustmentsView()->horizontalSwitch());
+    EXPECT_FALSE(device.videoCaptureDeviceConfiguration().mirrorH());
+}
+
+TEST_F(MainInspectorTest, WidgetsPageListsTheSelectionInCompositionOrder) {
+    auto* page = inspector->widgetsView();
+    const auto composition = settings.composition(settings.addComposition(Resolution(1920, 1080)));
+    std::vector<std::shared_ptr<Widget>> widgets;
+    for (const char* name : {"Cue", "Clock", "Logo", "Title"}) {
+        auto widget = test::TestTextWidget::make(true);
+        widget->common().setName(name);
+        widgets.push_back(widget);
+    }
+    composition->setWidgets(widgets);
+    const std::set<QUuid> picked{widgets[3]->id(), widgets[0]->id(), widgets[2]->id()};
+    scene->setSelectedLayoutWidgetIds(picked);
+
+    // Layout mode off wins over a selection.
+    EXPECT_EQ(page->hint(), localized("WIDGET_COMMON_LIST_LAYOUT_MODE_INFO"));
+    scene->setIsLayoutVisible(true);
+    settings.activateComposition(QUuid(), std::nullopt);
+    EXPECT_EQ(page->hint(), localized("WIDGET_COMMON_LIST_NO_COMPOSITION_INFO"));
+    settings.setActiveCompositionId(composition->id());
+    EXPECT_EQ(page->listedWidgets(), (QStringList{"Cue", "Logo", "Title"}));
+
+    // Identifiers that left the composition are ignored.
+    scene->setSelectedLayoutWidgetIds({QUuid::createUuid()});
+    EXPECT_EQ(page->hint(), localized("WIDGET_COMMON_LIST_NONE_SELECTED_INFO"));
+    scene->setSelectedLayoutWidgetIds({widgets[1]->id()});
+    composition->setWidgets({widgets[0], widgets[2]});
+    EXPECT_EQ(page->hint(), localized("WIDGET_COMMON_LIST_NONE_SELECTED_INFO"));
+}
+
+TEST_F(MainInspectorTest, EventsPageShownAnewStartsCollapsed) {
+    events.insertEvent(AppEvent::make(AppEventSeverity::info, AppEventCategory::system,
+                                      LocalizedStringResource::plain("EVENT_MESSAGE_SYSTEM_LAUNCH")));
+    scene->setMainViewInspectorPage(MainInspectorPage::events);
+    QTest::mouseClick(inspector->eventsView()->rows()[0], Qt::LeftButton);
+    ASSERT_TRUE(inspector->eventsView()->expandedEvent().has_value());
+    // For a person to look at: the events page with its filters.
+    events.insertEvent(AppEvent::make(AppEventSeverity::warning, AppEventCategory::connection,
+                                      LocalizedStringResource{"EVENT_LIST_TEST_MESSAGE", "%@", {QString("Cue <b>7</b> went late")}}));
+    events.insertEvent(AppEvent::make(AppEventSeverity::error, AppEventCategory::recording,
+                                      LocalizedStringResource::plain("EVENT_MESSAGE_RECORDING_NO_FRAMES")));
+    QTest::qWait(50);
+    const QString picture = QString::fromUtf8(KESTRIN_TEST_OUTPUT_DIR) + "/main-inspector-events.png";
+    EXPECT_TRUE(inspector->grab().save(picture));
+    scene->setMainViewInspectorPage(MainInspectorPage::adjustments);
+    scene->setMainViewInspectorPage(MainInspectorPage::events);
+    EXPECT_FALSE(inspector->eventsView()->expandedEvent().has_value());
+    for (auto* row : inspector->eventsView()->rows()) EXPECT_FALSE(row->isExpanded());
+}
+
+} // namespace
+} // namespace kestrin
