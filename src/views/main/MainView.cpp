@@ -10,11 +10,13 @@
 #include "models/recording/RecordingModel.h"
 #include "models/capture/CameraPreview.h"
 #include "models/settings/PortableSettings.h"
-#include "views/common/EventListView.h"
+#include "models/device/DeviceSettings.h"
 #include "views/main/CameraViewContainer.h"
 #include "views/main/CommandButton.h"
-#include "views/main/ConnectionsStatus.h"
-#include "views/main/MainSidebarSection.h"
+#include "models/recording/RecordingViewModel.h"
+#include "views/main/CaptureActiveDeviceSummary.h"
+#include "views/main/MainInspector.h"
+#include "views/main/MainSidebar.h"
 #include "views/main/RecordButton.h"
 #include "views/main/RecordingTime.h"
 
@@ -22,10 +24,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QScrollArea>
 #include <QSplitter>
-#include <QStackedWidget>
-#include <QTabBar>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -189,99 +188,36 @@ void MainView::buildToolBar() {
 }
 
 QWidget* MainView::buildSidebar() {
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName("sidebar");
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setMinimumWidth(180);
-    auto* content = new QWidget(scroll);
-    auto* layout = new QVBoxLayout(content);
-    layout->setContentsMargins(6, 6, 6, 6);
     auto* settings = coordinator_.portableSettings();
-    if (settings) {
-        auto* connections = new ConnectionsStatus(*settings, ConnectionsStatus::Family::connection, content);
-        connectionsSection_ =
-            new MainSidebarSection(text("MAIN_VIEW_SIDEBAR_CONNECTIONS_SECTION_TITLE"), nullptr, true, content);
-        connectionsSection_->setContent(connections);
-        connectionsSection_->setExpanded(scene_.isMainViewSidebarConnectionsSectionExpanded());
-        connect(connectionsSection_, &MainSidebarSection::expansionRequested, &scene_,
-                &SceneViewModel::setIsMainViewSidebarConnectionsSectionExpanded);
-        connect(&scene_, &SceneViewModel::isMainViewSidebarConnectionsSectionExpandedChanged, this, [this] {
-            connectionsSection_->setExpanded(scene_.isMainViewSidebarConnectionsSectionExpanded());
-        });
-        connect(connections, &ConnectionsStatus::settingsRequested, &scene_, [this](const QUuid& id) {
-            scene_.showSettingsConnectionsItem(SettingsConnectionsItem::connection(id));
-        });
-        layout->addWidget(connectionsSection_);
-
-        auto* actions = new ConnectionsStatus(*settings, ConnectionsStatus::Family::actions, content);
-        actionsSection_ =
-            new MainSidebarSection(text("MAIN_VIEW_SIDEBAR_ACTIONS_SOURCES_SECTION_TITLE"), nullptr, true, content);
-        actionsSection_->setContent(actions);
-        actionsSection_->setExpanded(scene_.isMainViewSidebarActionsConnectionsSectionExpanded());
-        connect(actionsSection_, &MainSidebarSection::expansionRequested, &scene_,
-                &SceneViewModel::setIsMainViewSidebarActionsConnectionsSectionExpanded);
-        connect(&scene_, &SceneViewModel::isMainViewSidebarActionsConnectionsSectionExpandedChanged, this, [this] {
-            actionsSection_->setExpanded(scene_.isMainViewSidebarActionsConnectionsSectionExpanded());
-        });
-        connect(actions, &ConnectionsStatus::settingsRequested, &scene_, [this](const QUuid& id) {
-            scene_.showSettingsActionsItem(SettingsActionsItem::connection(id));
-        });
-        layout->addWidget(actionsSection_);
-        // A group shows only while it has something to show.
-        const auto showGroups = [this, connections, actions] {
-            connectionsSection_->setVisible(!connections->items().empty());
-            actionsSection_->setVisible(!actions->items().empty());
+    auto* device = coordinator_.deviceSettings();
+    if (!settings || !device) return new QWidget(this);
+    auto* sidebar = new MainViewSidebar(*settings, scene_, *device, this);
+    sidebar->setObjectName("sidebar");
+    sidebar->setMinimumWidth(180);
+    auto* summary = new CaptureActiveDeviceSummary(device, [] {}, sidebar);
+    sidebar->setCaptureSummary(summary);
+    if (auto* recording = coordinator_.recordingModel()) {
+        auto& view = recording->view();
+        const auto lists = [summary, &view] {
+            summary->setVideoCaptureDevicesList(view.videoCaptureDevicesList());
+            summary->setAudioCaptureDevicesList(view.audioCaptureDevicesList());
         };
-        connect(settings, &PortableSettings::connectionsChanged, this, showGroups, Qt::QueuedConnection);
-        connect(settings, &PortableSettings::actionsConnectionsChanged, this, showGroups, Qt::QueuedConnection);
-        showGroups();
+        connect(&view, &RecordingViewModel::videoCaptureDevicesListChanged, summary, lists);
+        connect(&view, &RecordingViewModel::audioCaptureDevicesListChanged, summary, lists);
+        lists();
     }
-    layout->addStretch(1);
-    scroll->setWidget(content);
-    return scroll;
+    return sidebar;
 }
 
 QWidget* MainView::buildInspector() {
-    auto* inspector = new QWidget(this);
+    auto* settings = coordinator_.portableSettings();
+    auto* device = coordinator_.deviceSettings();
+    auto* recording = coordinator_.recordingModel();
+    auto* events = coordinator_.eventStore();
+    if (!settings || !device || !recording || !events) return new QWidget(this);
+    auto* inspector = new MainViewInspector({scene_, recording->view(), *settings, *device, *events}, this);
     inspector->setObjectName("inspector");
-    auto* layout = new QVBoxLayout(inspector);
-    layout->setContentsMargins(6, 6, 6, 6);
-    inspectorPages_ = new QTabBar(inspector);
-    inspectorPages_->setObjectName("inspectorPages");
-    inspectorPages_->setExpanding(true);
-    inspectorPages_->setDrawBase(false);
-    inspectorStack_ = new QStackedWidget(inspector);
-    const char* titles[] = {"COMMON_INSPECTOR_MAIN_ADJUSTMENTS_TITLE", "COMMON_INSPECTOR_MAIN_WIDGETS_TITLE",
-                            "COMMON_INSPECTOR_MAIN_EVENTS_TITLE"};
-    for (const auto page : MainInspectorPages::allCases) {
-        const int index = inspectorPages_->addTab(text(titles[int(page)]));
-        inspectorPages_->setTabToolTip(index, MainInspectorPages::help(page));
-        QWidget* content = nullptr;
-        if (page == MainInspectorPage::events && coordinator_.eventStore()) {
-            content = new InspectorEventsView(*coordinator_.eventStore(), inspectorStack_);
-        } else {
-            content = new QWidget(inspectorStack_);
-        }
-        content->setObjectName(QStringLiteral("inspectorPage%1").arg(int(page)));
-        inspectorStack_->addWidget(content);
-    }
-    layout->addWidget(inspectorPages_);
-    layout->addWidget(inspectorStack_, 1);
-    connect(inspectorPages_, &QTabBar::currentChanged, &scene_, [this](int index) {
-        if (index >= 0 && index < int(MainInspectorPages::allCases.size())) {
-            scene_.setMainViewInspectorPage(MainInspectorPages::allCases[std::size_t(index)]);
-        }
-    });
-    connect(&scene_, &SceneViewModel::mainViewInspectorPageChanged, this, &MainView::showInspectorPage);
-    showInspectorPage();
     return inspector;
-}
-
-void MainView::showInspectorPage() {
-    const int index = int(scene_.mainViewInspectorPage());
-    inspectorPages_->setCurrentIndex(index);
-    inspectorStack_->setCurrentIndex(index);
 }
 
 void MainView::previewImageChanged() {

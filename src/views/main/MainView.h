@@ -8,8 +8,7 @@
 
 class QLabel;
 class QSplitter;
-class QTabBar;
-class QStackedWidget;
+
 class QToolBar;
 class QToolButton;
 class QVBoxLayout;
@@ -20,7 +19,6 @@ class AppCoordinator;
 class CameraPreview;
 class CameraViewContainer;
 class Composition;
-class MainSidebarSection;
 class RecordButton;
 class SceneViewModel;
 
@@ -52,7 +50,6 @@ private:
     void buildToolBar();
     QWidget* buildSidebar();
     QWidget* buildInspector();
-    void showInspectorPage();
     void previewImageChanged();
     void connectionsChanged();
     void actionsConnectionsChanged();
@@ -71,10 +68,7 @@ private:
     QToolButton* inspectorButton_ = nullptr;
     CameraPreview* cameraPreview_ = nullptr;
     CameraViewContainer* previewArea_ = nullptr;
-    MainSidebarSection* connectionsSection_ = nullptr;
-    MainSidebarSection* actionsSection_ = nullptr;
-    QTabBar* inspectorPages_ = nullptr;
-    QStackedWidget* inspectorStack_ = nullptr;
+
     QSplitter* splitter_ = nullptr;
     QWidget* sidebarColumn_ = nullptr;
     QWidget* previewColumn_ = nullptr;

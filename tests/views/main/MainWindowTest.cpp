@@ -12,6 +12,7 @@
 #include "models/recording/RecordingModel.h"
 #include "models/layout/LayoutLog.h"
 #include "models/settings/PortableSettings.h"
+#include "views/main/MainInspector.h"
 #include "views/main/MainMenus.h"
 #include "views/main/MainView.h"
 #include "views/main/MainWindow.h"
@@ -29,7 +30,7 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTabBar>
+#include <QToolButton>
 #include <QTest>
 
 namespace kestrin {
@@ -155,9 +156,9 @@ TEST_F(MainWindowTest, TheSpaceBarRecordsNothingWhileTheInspectorIsShown) {
     EXPECT_EQ(model().recordButtonState(), RecordButtonState::stopped);
 
     // The events page, as the operator opens it.
-    auto* pages = window_->findChild<QTabBar*>("inspectorPages");
-    ASSERT_NE(pages, nullptr);
-    QTest::mouseClick(pages, Qt::LeftButton, {}, pages->tabRect(int(MainInspectorPage::events)).center());
+    auto* inspector = window_->findChild<MainViewInspector*>();
+    ASSERT_NE(inspector, nullptr);
+    QTest::mouseClick(inspector->pageButton(MainInspectorPage::events), Qt::LeftButton);
     EXPECT_EQ(scene_->mainViewInspectorPage(), MainInspectorPage::events);
     screenshot("events-page");
 
