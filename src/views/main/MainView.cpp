@@ -21,6 +21,7 @@
 #include "views/main/RecordingTime.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -90,7 +91,7 @@ MainView::MainView(AppCoordinator& coordinator, SceneViewModel& scene, QWidget* 
     cameraPreview_ = new CameraPreview(this);
     previewArea_ = new CameraViewContainer(cameraPreview_, this);
     previewArea_->setObjectName("previewArea");
-    setPreview(previewArea_);
+    setPreview(buildDetailStack());
     setSidebar(buildSidebar());
     setInspector(buildInspector());
 
@@ -185,6 +186,53 @@ void MainView::buildToolBar() {
     connect(inspectorButton_, &QToolButton::clicked, this,
             [this] { scene_.setIsMainViewInspectorPresented(!scene_.isMainViewInspectorPresented()); });
     toolBar_->addWidget(inspectorButton_);
+}
+
+QWidget* MainView::buildDetailStack() {
+    // Layers from back to front: the picture, the dimming, the status banner.
+    auto* stack = new QWidget(this);
+    stack->setObjectName("detailStack");
+    auto* grid = new QGridLayout(stack);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->addWidget(previewArea_, 0, 0);
+    dimming_ = new QWidget(stack);
+    dimming_->setObjectName("dimming");
+    dimming_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    dimming_->setAutoFillBackground(true);
+    QPalette dim = dimming_->palette();
+    dim.setColor(QPalette::Window, QColor(0, 0, 0, 204));
+    dimming_->setPalette(dim);
+    grid->addWidget(dimming_, 0, 0);
+    statusBanner_ = new QLabel(stack);
+    statusBanner_->setObjectName("statusBanner");
+    // The message may carry names from outside.
+    statusBanner_->setTextFormat(Qt::PlainText);
+    statusBanner_->setStyleSheet("QLabel { background: #d0302a; color: white; border-radius: 4px; padding: 4px 8px; }");
+    // Inset 4 from the top of the picture.
+    auto* bannerRow = new QWidget(stack);
+    bannerRow->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* bannerLayout = new QHBoxLayout(bannerRow);
+    bannerLayout->setContentsMargins(4, 4, 4, 4);
+    bannerLayout->addStretch(1);
+    bannerLayout->addWidget(statusBanner_);
+    bannerLayout->addStretch(1);
+    grid->addWidget(bannerRow, 0, 0, Qt::AlignTop);
+    if (auto* recording = coordinator_.recordingModel()) {
+        auto& view = recording->view();
+        const auto refresh = [this, &view] {
+            dimming_->setVisible(view.displayDimmed());
+            const auto& message = view.statusMessage();
+            statusBanner_->setVisible(message.has_value());
+            statusBanner_->setText(message ? message->resolved() : QString());
+        };
+        connect(&view, &RecordingViewModel::displayDimmedChanged, this, refresh);
+        connect(&view, &RecordingViewModel::statusMessageChanged, this, refresh);
+        refresh();
+    } else {
+        dimming_->hide();
+        statusBanner_->hide();
+    }
+    return stack;
 }
 
 QWidget* MainView::buildSidebar() {

@@ -48,6 +48,7 @@ public:
 
 private:
     void buildToolBar();
+    QWidget* buildDetailStack();
     QWidget* buildSidebar();
     QWidget* buildInspector();
     void previewImageChanged();
@@ -68,6 +69,8 @@ private:
     QToolButton* inspectorButton_ = nullptr;
     CameraPreview* cameraPreview_ = nullptr;
     CameraViewContainer* previewArea_ = nullptr;
+    QWidget* dimming_ = nullptr;
+    QLabel* statusBanner_ = nullptr;
 
     QSplitter* splitter_ = nullptr;
     QWidget* sidebarColumn_ = nullptr;

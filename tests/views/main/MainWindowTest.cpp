@@ -10,6 +10,7 @@
 #include "models/device/DeviceSettings.h"
 #include "models/recording/RecordingIntake.h"
 #include "models/recording/RecordingModel.h"
+#include "models/recording/RecordingViewModel.h"
 #include "models/layout/LayoutLog.h"
 #include "models/settings/PortableSettings.h"
 #include "views/main/MainInspector.h"
@@ -27,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QLabel>
 #include <QDir>
 #include <QMessageBox>
 #include <QPushButton>
@@ -170,11 +172,30 @@ TEST_F(MainWindowTest, TheSpaceBarRecordsNothingWhileTheInspectorIsShown) {
     EXPECT_TRUE(waitForButton(RecordButtonState::stopped));
 }
 
-TEST_F(MainWindowTest, ALostSourceIsShownInThePreview) {
+TEST_F(MainWindowTest, ALostSourceIsShownInThePreviewWithTheStatusBannerAndDimming) {
     feed();
+    auto* banner = window_->findChild<QLabel*>("statusBanner");
+    auto* dimming = window_->findChild<QWidget*>("dimming");
+    ASSERT_NE(banner, nullptr);
+    ASSERT_NE(dimming, nullptr);
+    EXPECT_FALSE(banner->isVisible());
+    EXPECT_FALSE(dimming->isVisible());
+
     window_->mainView()->cameraPreview()->updateStatus(CameraPreview::Status::sourceLost);
     EXPECT_EQ(window_->mainView()->previewArea()->choice().content, CameraViewContainer::Content::sourceLost);
+    auto& view = model().view();
+    view.setStatusMessage(LocalizedStringResource::plain("COMMON_QUIT_RECORDING_ACTIVE_ALERT_TITLE"));
+    EXPECT_TRUE(banner->isVisible());
+    EXPECT_EQ(banner->text(), LocalizedStringResource::plain("COMMON_QUIT_RECORDING_ACTIVE_ALERT_TITLE").resolved());
+    EXPECT_EQ(banner->textFormat(), Qt::PlainText);
     screenshot("source-lost");
+    view.setStatusMessage(std::nullopt);
+    EXPECT_FALSE(banner->isVisible());
+
+    view.setDisplayDimmed(true);
+    EXPECT_TRUE(dimming->isVisible());
+    view.setDisplayDimmed(false);
+    EXPECT_FALSE(dimming->isVisible());
 }
 
 TEST_F(MainWindowTest, SaveAsWritesTheDocumentAndSaveWritesItAgainWithoutAsking) {
