@@ -315,6 +315,22 @@ TEST_F(MainWindowTest, NavigationStateComesBackWhenTheWindowFirstShows) {
     EXPECT_TRUE(again.mainView()->inspectorColumn()->isVisible());
 }
 
+TEST_F(MainWindowTest, TheActiveWindowMakesThePreviewTheActiveDisplay) {
+    EXPECT_EQ(coordinator_->activeDisplay(), AppCoordinator::Display::preview);
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    EXPECT_FALSE(coordinator_->activeDisplay().has_value());
+    // Another display in front is left alone when the window goes inactive.
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    coordinator_->setActiveDisplay(AppCoordinator::Display::settings);
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    EXPECT_EQ(coordinator_->activeDisplay(), AppCoordinator::Display::settings);
+}
+
 TEST(MainMenusSupport, ContactNeedsAPlainAddress) {
     EXPECT_EQ(MainMenus::supportEmailURL("help@example.org").toString(QUrl::FullyEncoded).toStdString(),
               "mailto:help@example.org?subject=Kestrin%20Support%20Request");
