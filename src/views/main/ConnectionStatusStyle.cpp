@@ -61,6 +61,7 @@ QString themeName(AppSymbol role) {
     if (const auto name = freedesktopIconName(role); !name.isEmpty()) return name;
     switch (role) {
     case AppSymbol::actions: return QStringLiteral("starred");
+    case AppSymbol::adjustmentsFraming: return QStringLiteral("image-x-generic");
     case AppSymbol::connectionCuePhoto: return QStringLiteral("camera-photo");
     case AppSymbol::connectionGeneric: return QStringLiteral("network-wired");
     case AppSymbol::recordingCapture: return QStringLiteral("video-display");

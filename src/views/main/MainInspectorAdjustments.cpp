@@ -4,6 +4,7 @@
 #include "models/capture/VideoCaptureDeviceConfiguration.h"
 #include "models/device/DeviceSettings.h"
 #include "models/recording/RecordingViewModel.h"
+#include "views/main/ConnectionStatusStyle.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -17,14 +18,27 @@ namespace kestrin {
 InspectorAdjustmentsView::InspectorAdjustmentsView(DeviceSettings& deviceSettings,
                                                    RecordingViewModel& recordingViewModel, QWidget* parent)
     : QWidget(parent), deviceSettings_(&deviceSettings), recordingViewModel_(&recordingViewModel),
-      framing_(new QGroupBox(localized("COMMON_ADJUSTMENTS_FRAMING_SECTION_TITLE"), this)),
+      framing_(new QGroupBox(this)),
       horizontal_(new QCheckBox(localized("SETTINGS_RECORDING_FLIP_HORIZONTAL_LABEL"), framing_)),
       vertical_(new QCheckBox(localized("SETTINGS_RECORDING_FLIP_VERTICAL_LABEL"), framing_)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(8, 8, 8, 8);
     // The camera, focus, exposure, white-balance and light sections have no
     // content on this system; framing is the one section shown.
-    auto* form = new QFormLayout(framing_);
+    auto* section = new QVBoxLayout(framing_);
+    auto* header = new QHBoxLayout;
+    header->setSpacing(6);
+    auto* icon = new QLabel(framing_);
+    icon->setPixmap(ConnectionStatusStyle::symbol(AppSymbol::adjustmentsFraming, palette().color(QPalette::WindowText),
+                                                  QSize(16, 16)));
+    auto* title = new QLabel(localized("COMMON_ADJUSTMENTS_FRAMING_SECTION_TITLE"), framing_);
+    title->setObjectName(QStringLiteral("title"));
+    header->addWidget(icon);
+    header->addWidget(title);
+    header->addStretch(1);
+    section->addLayout(header);
+    auto* form = new QFormLayout;
+    section->addLayout(form);
     auto* switches = new QVBoxLayout;
     switches->addWidget(horizontal_);
     switches->addWidget(vertical_);

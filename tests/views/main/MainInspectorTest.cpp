@@ -108,6 +108,10 @@ TEST_F(MainInspectorTest, FramingSwitchesMirrorTheCapturePicture) {
     // A change made elsewhere shows in the switch.
     configuration.setMirrorV(true);
     EXPECT_TRUE(adjustments->verticalSwitch()->isChecked());
+    // For a person to look at: the framing section alone on the page.
+    QTest::qWait(50);
+    const QString picture = QString::fromUtf8(KESTRIN_TEST_OUTPUT_DIR) + "/main-inspector-adjustments.png";
+    EXPECT_TRUE(inspector->grab().save(picture));
 }
 
 TEST_F(MainInspectorTest, BusyRecordingLocksTheSwitchesAndTheWidgetsPage) {
