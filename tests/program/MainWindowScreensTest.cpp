@@ -1,6 +1,6 @@
 // The application itself under a private X server with the synthetic camera:
-// pictures of the main window idle, with the restored inspector, and while a
-// recording runs, for a person to look at; the window shows, the recording
+// pictures of the main window idle with the restored inspector, on its events
+// page, and while a recording runs, for a person to look at; the window shows, the recording
 // starts and ends in a finished movie.
 #include "support/ChildProcess.h"
 #include "support/Fixtures.h"
@@ -64,7 +64,7 @@ fs::path onlyMovieIn(const fs::path& folder) {
     return {};
 }
 
-TEST(MainWindowScreens, IdleWithInspectorAndRecording) {
+TEST(MainWindowScreens, IdleEventsPageAndRecording) {
     QTemporaryDir root;
     const fs::path home = root.path().toStdString();
     fs::create_directories(home / "Desktop");
@@ -87,6 +87,14 @@ TEST(MainWindowScreens, IdleWithInspectorAndRecording) {
     ASSERT_TRUE(test::spinUntil([&] { return !test::udpPortFree(port); }, 30s));
     test::spinFor(2s);
     EXPECT_TRUE(display.screenshot("/tmp/kestrin-app-idle.png"));
+
+    // The operator clicks the events page of the restored inspector: the
+    // third segment of its picker, at the top right of the 1280 x 720 window.
+    const auto click = test::runProgram({"env", "DISPLAY=" + display.name(), "xdotool", "mousemove", "1236", "72",
+                                         "click", "1"});
+    EXPECT_EQ(click.exitCode, 0);
+    test::spinFor(1s);
+    EXPECT_TRUE(display.screenshot("/tmp/kestrin-app-events.png"));
 
     // The same start an operator's console sends; asked again until a movie appears.
     fs::path movie;
