@@ -53,7 +53,8 @@ public:
                             std::shared_ptr<TimecodeActionsProcessor> timecode)
         : osc_(std::move(osc)), midi_(std::move(midi)), timecode_(std::move(timecode)) {}
     void applyOSCActionsId(std::optional<std::int64_t> actionsId) override { osc_->updateActionsId(actionsId); }
-    void applyMIDIMaps(const std::vector<MIDIActionsMSCMap>& maps) override { midi_->updateMaps(maps); }
+    void applyMIDIMaps(const std::vector<MIDIActionsMap>& maps) override { midi_->updateMaps(maps); }
+    void applyMIDICapturing(bool capturing) override { midi_->setCapturing(capturing); }
     void applyTimecodeActions(const TimecodeActionsSettings& settings) override { timecode_->apply(settings); }
 
 private:
@@ -146,8 +147,7 @@ AppCoordinator::AppCoordinator(QObject* parent)
         // What the MIDI connections hand to the actions.
         auto inputs = std::make_shared<MIDIActionsInputs>();
         inputs->showControl = [sink = midiActionsProcessor_->sink()](const MIDIShowControl& received) {
-            MIDIActionsMSCMessage message{received.deviceId, received.command, std::nullopt};
-            if (midi::readCueNumber(received, message.cueNumber)) sink(std::move(message));
+            sink(received);
         };
         inputs->timecode = timecodeActionsProcessor_->timecodeSink();
         networkModel_->provide(std::move(inputs));
@@ -165,6 +165,11 @@ AppCoordinator::AppCoordinator(QObject* parent)
     actionsSettingsTarget_ =
         std::make_unique<ProcessorsActionsTarget>(oscActionsProcessor_, midiActionsProcessor_, timecodeActionsProcessor_);
     portableSettings_->setActionsSettingsTarget(actionsSettingsTarget_.get());
+    // A map that learns takes its data from the next message the processor gets.
+    midiActionsProcessor_->setCaptureHandler([document = QPointer<PortableSettings>(portableSettings_.get())](
+                                                 const MIDIShowControl& message) {
+        if (document) document->applyCapturedMSC(message);
+    });
     // ---- Recording, composition and actions wiring ----
     systemActions_ = std::make_shared<ApplicationActionsControl>(*this);
     actionsTargets_.system = systemActions_;

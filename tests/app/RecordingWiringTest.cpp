@@ -24,6 +24,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <cstring>
 #include <future>
 
 namespace kestrin {
@@ -95,16 +96,19 @@ struct Rig {
     // An MSC message through the coordinator's MIDI actions processor, with
     // the show's maps of cue numbers to actions.
     void mapCues() {
+        // A desk sends the cue number's characters as the data bytes.
+        const auto cue = [](char number) { return MIDIActionsMap::dataText({static_cast<std::uint8_t>(number)}); };
         coordinator->midiActionsProcessor().updateMaps({
-            {MSCCommand::go, QStringLiteral("1"), QStringLiteral("startRecording")},
-            {MSCCommand::go, QStringLiteral("2"), QStringLiteral("stopRecording")},
-            {MSCCommand::go, QStringLiteral("3"), QStringLiteral("toggleRecording")},
-            {MSCCommand::go, QStringLiteral("8"), QStringLiteral("quit")},
-            {MSCCommand::go, QStringLiteral("9"), QStringLiteral("shutdown")},
+            MIDIActionsMap::make(ActionsTarget::startRecord, MSCCommand::go, cue('1')),
+            MIDIActionsMap::make(ActionsTarget::stopRecord, MSCCommand::go, cue('2')),
+            MIDIActionsMap::make(ActionsTarget::toggleRecord, MSCCommand::go, cue('3')),
+            MIDIActionsMap::make(ActionsTarget::systemQuit, MSCCommand::go, cue('8')),
+            MIDIActionsMap::make(ActionsTarget::systemShutdown, MSCCommand::go, cue('9')),
         });
     }
     void go(const char* cue) {
-        coordinator->midiActionsProcessor().receive({0x7f, MSCCommand::go, QString::fromLatin1(cue)});
+        coordinator->midiActionsProcessor().receive(
+            {0x7f, 0x7f, MSCCommand::go, std::vector<std::uint8_t>(cue, cue + std::strlen(cue))});
     }
     static QString newestMovie() {
         const QDir desktop(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));

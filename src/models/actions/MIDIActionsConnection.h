@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/network/ActionsConnection.h"
+#include "foundation/StoredJson.h"
 
 #include <QString>
 #include <QUuid>
@@ -39,6 +40,14 @@ public:
     void setMSC(MIDIActionsConnectionMSC msc);
     bool timecodeActionsObserved() const { return timecodeActionsObserved_; }
     void setTimecodeActionsObserved(bool observed);
+
+    // The stored object: "id", "name", "enabled", "method" (1 connection to
+    // an output, 2 virtual input), "msc" {"deviceId"}, "midiOutputIdentifier"
+    // (the output's id, derived from its name here, 0 for none),
+    // "midiOutputName" and "timecodeActionsObserved".
+    stored::Json encode() const;
+    // Throws StoredValueError for a missing or wrong required member.
+    static std::shared_ptr<MIDIActionsConnection> decode(const stored::Json& json);
 
 private:
     Method method_ = Method::midiInput;

@@ -236,14 +236,8 @@ void MIDIActionsConnectionHandler::setTimecodeActionsObserved(bool observed) {
     });
 }
 
-std::optional<MIDIActionsMSCMessage> MIDIActionsConnectionHandler::decodeMSC(std::span<const std::uint8_t> m) {
-    const auto read = midi::readShowControl(m);
-    if (!read) return std::nullopt;
-    MIDIActionsMSCMessage message;
-    message.deviceId = read->deviceId;
-    message.command = read->command;
-    if (!midi::readCueNumber(*read, message.cueNumber)) return std::nullopt;
-    return message;
+std::optional<MIDIShowControl> MIDIActionsConnectionHandler::decodeMSC(std::span<const std::uint8_t> m) {
+    return midi::readShowControl(m);
 }
 
 // On the class queue, in the order the service delivered the messages.

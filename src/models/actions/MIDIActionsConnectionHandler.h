@@ -74,7 +74,7 @@ public:
 
     // A MIDI Show Control message from raw MIDI bytes; none for anything
     // else or a malformed one.
-    static std::optional<MIDIActionsMSCMessage> decodeMSC(std::span<const std::uint8_t> message);
+    static std::optional<MIDIShowControl> decodeMSC(std::span<const std::uint8_t> message);
     // The position the received timecode last gave; waits for the class queue.
     std::optional<MIDITimecode> timecode() const;
 

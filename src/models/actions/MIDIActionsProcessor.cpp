@@ -8,14 +8,15 @@ namespace kestrin {
 
 MIDIActionsProcessor::MIDIActionsProcessor() : queue_(SerialQueue::named(queueLabel)) {}
 
-void MIDIActionsProcessor::updateMaps(std::vector<MIDIActionsMSCMap> maps) {
+void MIDIActionsProcessor::updateMaps(std::vector<MIDIActionsMap> maps) {
+    // The texts are read here, once, so that a message costs one lookup.
     queue_->async([state = state_, maps = std::move(maps)]() mutable {
-        std::map<Key, QString> lookup;
-        // The first map of a command and cue is the one that acts; a cue
-        // number on a command that carries none can never match.
+        std::map<MSCCommand, Entries> lookup;
         for (const auto& map : maps) {
-            if (map.cueNumber && !carriesCueNumber(map.command)) continue;
-            lookup.emplace(Key{map.command, map.cueNumber}, map.action);
+            auto data = MIDIActionsMap::dataBytes(map.dataString);
+            if (data && data->empty()) continue;
+            if (map.command == MSCCommand::none) continue;
+            lookup[map.command].emplace_back(std::move(data), map.target);
         }
         std::lock_guard lock(state->mutex);
         state->maps = std::move(maps);
@@ -23,50 +24,62 @@ void MIDIActionsProcessor::updateMaps(std::vector<MIDIActionsMSCMap> maps) {
     });
 }
 
-std::vector<MIDIActionsMSCMap> MIDIActionsProcessor::maps() const {
+std::vector<MIDIActionsMap> MIDIActionsProcessor::maps() const {
     std::lock_guard lock(state_->mutex);
     return state_->maps;
 }
 
-std::optional<QString> MIDIActionsProcessor::State::action(MSCCommand command,
-                                                           const std::optional<QString>& cueNumber) const {
-    if (cueNumber && carriesCueNumber(command)) {
-        if (auto it = lookup.find(Key{command, cueNumber}); it != lookup.end()) return it->second;
-    }
-    if (auto it = lookup.find(Key{command, std::nullopt}); it != lookup.end()) return it->second;
+void MIDIActionsProcessor::setCapturing(bool capturing) {
+    queue_->async([state = state_, capturing] {
+        std::lock_guard lock(state->mutex);
+        state->capturing = capturing;
+    });
+}
+
+std::optional<ActionsTarget> MIDIActionsProcessor::State::target(const MIDIShowControl& message) const {
+    const auto entries = lookup.find(message.command);
+    if (entries == lookup.end()) return std::nullopt;
+    for (const auto& [data, target] : entries->second)
+        if (data == message.data) return target;
     return std::nullopt;
 }
 
-std::optional<QString> MIDIActionsProcessor::action(MSCCommand command,
-                                                    const std::optional<QString>& cueNumber) const {
+std::optional<ActionsTarget> MIDIActionsProcessor::target(const MIDIShowControl& message) const {
     std::lock_guard lock(state_->mutex);
-    return state_->action(command, cueNumber);
+    return state_->target(message);
 }
 
-void MIDIActionsProcessor::receive(MIDIActionsMSCMessage message) { sink()(std::move(message)); }
+void MIDIActionsProcessor::receive(MIDIShowControl message) { sink()(std::move(message)); }
 
 MIDIActionsProcessor::Sink MIDIActionsProcessor::sink() const {
-    return [queue = queue_, weak = std::weak_ptr<State>(state_)](MIDIActionsMSCMessage message) {
+    return [queue = queue_, weak = std::weak_ptr<State>(state_)](MIDIShowControl message) {
         queue->async([weak, message = std::move(message)] {
             auto state = weak.lock();
             if (!state) return;
+            std::optional<ActionsTarget> target;
+            ActionsTargets targets;
+            {
+                std::lock_guard lock(state->mutex);
+                if (state->capturing) {
+                    // Learning: the settings take the message, nothing runs.
+                    if (auto handler = state->captureHandler)
+                        postToMain([handler = std::move(handler), message] { handler(message); });
+                    return;
+                }
+            }
             const auto now = std::chrono::steady_clock::now();
             if (state->lastHandled && state->lastHandled->first == message &&
                 now - state->lastHandled->second <= repeatInterval) {
                 return;
             }
             state->lastHandled.emplace(message, now);
-            std::optional<QString> action;
-            ActionsTargets targets;
             {
                 std::lock_guard lock(state->mutex);
-                action = state->action(message.command, message.cueNumber);
-                state->lastAction = action;
+                target = state->target(message);
+                state->lastTarget = target;
                 state->lastMSC = message;
                 targets = state->targets;
             }
-            if (!action) return;
-            const auto target = actionsTargetNamed(action->toStdString());
             if (!target) return;
             postToMain([target = *target, targets] { runTarget(target, targets); });
         });
@@ -76,6 +89,11 @@ MIDIActionsProcessor::Sink MIDIActionsProcessor::sink() const {
 void MIDIActionsProcessor::setTargets(ActionsTargets targets) {
     std::lock_guard lock(state_->mutex);
     state_->targets = std::move(targets);
+}
+
+void MIDIActionsProcessor::setCaptureHandler(std::function<void(const MIDIShowControl&)> handler) {
+    std::lock_guard lock(state_->mutex);
+    state_->captureHandler = std::move(handler);
 }
 
 void MIDIActionsProcessor::runTarget(ActionsTarget target, const ActionsTargets& targets) {
@@ -114,14 +132,14 @@ void MIDIActionsProcessor::runTarget(ActionsTarget target, const ActionsTargets&
     }
 }
 
-std::optional<MIDIActionsMSCMessage> MIDIActionsProcessor::lastMSC() const {
+std::optional<MIDIShowControl> MIDIActionsProcessor::lastMSC() const {
     std::lock_guard lock(state_->mutex);
     return state_->lastMSC;
 }
 
-std::optional<QString> MIDIActionsProcessor::lastAction() const {
+std::optional<ActionsTarget> MIDIActionsProcessor::lastTarget() const {
     std::lock_guard lock(state_->mutex);
-    return state_->lastAction;
+    return state_->lastTarget;
 }
 
 } // namespace kestrin

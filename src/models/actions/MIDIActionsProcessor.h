@@ -2,11 +2,8 @@
 
 #include "models/actions/ActionsControl.h"
 #include "models/actions/ActionsTarget.h"
-#include "models/actions/MIDIActionsMSCMap.h"
+#include "models/actions/MIDIActionsMap.h"
 #include "foundation/SerialQueue.h"
-
-#include <QPointer>
-#include <QString>
 
 #include <chrono>
 #include <functional>
@@ -19,17 +16,11 @@
 
 namespace kestrin {
 
-// A MIDI Show Control message as the MIDI actions handlers hand it on.
-struct MIDIActionsMSCMessage {
-    std::uint8_t deviceId = 0;
-    MSCCommand command = MSCCommand::go;
-    std::optional<QString> cueNumber;
-    friend bool operator==(const MIDIActionsMSCMessage&, const MIDIActionsMSCMessage&) = default;
-};
-
-// Turns received MSC messages into the actions the show's maps bind them to:
-// the map's action names an ActionsTarget, which runs on the main thread. The
-// same message again within 0.1 s (monotonic clock) is dropped.
+// Turns received MSC messages into the targets of the show's maps: the first
+// map whose command and data bytes equal the message's runs its target on the
+// main thread. The same message again within 0.1 s (monotonic clock) is
+// dropped. While a map is learning no target runs and every message goes to
+// the capture handler instead.
 // Maps and received messages are taken over on the processor's own queue;
 // their state sits behind a mutex in a block shared with queued work and
 // sinks, so any thread reads it and none waits on the queue.
@@ -42,44 +33,50 @@ public:
     MIDIActionsProcessor();
     // Main thread; what the targets act on.
     void setTargets(ActionsTargets targets);
+    // Main thread; where learnt messages go (the show's actions settings).
+    void setCaptureHandler(std::function<void(const MIDIShowControl&)> handler);
     // Runs the target on the targets given (main thread).
     static void runTarget(ActionsTarget target, const ActionsTargets& targets);
     // Work already queued keeps the shared state and finishes on its own.
     ~MIDIActionsProcessor() = default;
 
-    // Replaces the maps and rebuilds the lookup, on the processor's queue.
-    void updateMaps(std::vector<MIDIActionsMSCMap> maps);
-    std::vector<MIDIActionsMSCMap> maps() const;
-    // The action bound to the command and cue: a map for that cue wins over
-    // one for any cue.
-    std::optional<QString> action(MSCCommand command, const std::optional<QString>& cueNumber) const;
+    // Rebuilds the lookup on the processor's queue. A map with no command, or
+    // a data text with no hexadecimal digit, never triggers.
+    void updateMaps(std::vector<MIDIActionsMap> maps);
+    std::vector<MIDIActionsMap> maps() const;
+    void setCapturing(bool capturing);
+    // The target the message would run, by the lookup as it is now.
+    std::optional<ActionsTarget> target(const MIDIShowControl& message) const;
 
     // Takes a message over on the processor's queue; any thread.
-    void receive(MIDIActionsMSCMessage message);
-    std::optional<MIDIActionsMSCMessage> lastMSC() const;
-    // The action the last received message matched, if any.
-    std::optional<QString> lastAction() const;
+    void receive(MIDIShowControl message);
+    // The last message handled outside capture mode.
+    std::optional<MIDIShowControl> lastMSC() const;
+    // The target the last handled message matched, if any.
+    std::optional<ActionsTarget> lastTarget() const;
     // What handlers hand their messages to: safe to call from any thread, and
     // after the processor is gone (the message is dropped then).
-    using Sink = std::function<void(MIDIActionsMSCMessage)>;
+    using Sink = std::function<void(MIDIShowControl)>;
     Sink sink() const;
 
     const std::shared_ptr<SerialQueue>& queue() const { return queue_; }
 
 private:
-    using Key = std::pair<MSCCommand, std::optional<QString>>;
+    using Entries = std::vector<std::pair<std::optional<std::vector<std::uint8_t>>, ActionsTarget>>;
 
     // Shared with queued work and sinks, which may outlive the processor.
     struct State {
         mutable std::mutex mutex;
-        std::vector<MIDIActionsMSCMap> maps;
-        std::map<Key, QString> lookup;
-        std::optional<MIDIActionsMSCMessage> lastMSC;
-        std::optional<QString> lastAction;
+        std::vector<MIDIActionsMap> maps;
+        std::map<MSCCommand, Entries> lookup;
+        bool capturing = false;
+        std::optional<MIDIShowControl> lastMSC;
+        std::optional<ActionsTarget> lastTarget;
         ActionsTargets targets;
+        std::function<void(const MIDIShowControl&)> captureHandler;
         // On the queue: the last message handled, for repeats.
-        std::optional<std::pair<MIDIActionsMSCMessage, std::chrono::steady_clock::time_point>> lastHandled;
-        std::optional<QString> action(MSCCommand command, const std::optional<QString>& cueNumber) const;
+        std::optional<std::pair<MIDIShowControl, std::chrono::steady_clock::time_point>> lastHandled;
+        std::optional<ActionsTarget> target(const MIDIShowControl& message) const;
     };
 
     std::shared_ptr<SerialQueue> queue_;

@@ -4,6 +4,7 @@
 #include "models/network/osc/OSCBundleCapable.h"
 #include "models/network/osc/OSCConnectionTransport.h"
 #include "models/network/transport/OSCStreamFraming.h"
+#include "foundation/StoredJson.h"
 
 #include <QString>
 #include <QUuid>
@@ -43,6 +44,15 @@ public:
     void setIgnoreBundleTimeTags(bool ignore) override;
 
     OSCTransportSettings transportSettings() const;
+
+    // The stored object: "id", "name", "enabled", "interface", "hostname",
+    // "method" (1 client, 2 server, 3 UDP), "streamFraming" (0 length, 1
+    // SLIP), "port", "ignoreBundleTimeTags", "systemCommandsEnabled".
+    stored::Json encode() const;
+    // Throws StoredValueError for a missing or wrong required member or an
+    // unknown method or framing; "name", "ignoreBundleTimeTags" (true) and
+    // "systemCommandsEnabled" (false) may be absent.
+    static std::shared_ptr<OSCActionsConnection> decode(const stored::Json& json);
 
 private:
     Method method_ = Method::udp;

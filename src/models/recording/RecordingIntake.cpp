@@ -3,6 +3,7 @@
 #include "foundation/MainQueue.h"
 #include "foundation/SerialQueue.h"
 #include "models/layout/widgets/WidgetHandler.h"
+#include "models/recording/RecordingAudioSteps.h"
 #include "models/recording/RecordingFrameAnalyzer.h"
 #include "models/recording/RecordingLog.h"
 
@@ -227,12 +228,31 @@ void RecordingIntake::processAudioBuffer(const AudioSampleBufferRef& buffer) {
             std::lock_guard lock(infoLock_);
             audioInput_ = input;
         }
+        // A new format starts a new fault report.
+        if (audioSteps_) audioSteps_->modifyFaultReport([](AudioFaultReport& report) { report = {}; });
         if (events_.audioFormatObserved) {
             post([f = events_.audioFormatObserved, input] {
                 f(input.sampleRate, input.channels, input.bitsPerChannel, input.isFloat);
             });
         }
         // The first buffer of a newly analysed format is not recorded.
+        return;
+    }
+    // ---- Audio steps: levels, the mapped copy, its append ----
+    if (audioSteps_) {
+        const auto rendering = audioSteps_->rendering();
+        const auto levels = audioSteps_->audioChannelLevels(*buffer, format, rendering);
+        const auto writer = movieWriter();
+        if (const auto mapped = audioSteps_->renderAudioForWriter(buffer, rendering, writer.get())) {
+            const auto error = audioSteps_->appendAudioToWriter(writer, mapped, userOffset);
+            if (error && *error == MovieWriterAppendError::formatMismatch && !formatChangeReported_ &&
+                events_.inputFormatChanged) {
+                // The audio changed under a running file: stop in order rather than write it wrongly.
+                formatChangeReported_ = true;
+                post(events_.inputFormatChanged);
+            }
+        }
+        if (levels) audioSteps_->publishAudioLevels(*levels, rendering.generation);
         return;
     }
     const auto writer = movieWriter();

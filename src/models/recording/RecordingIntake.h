@@ -22,6 +22,7 @@
 
 namespace kestrin {
 
+class RecordingAudioSteps;
 class RecordingFrameAnalyzer;
 class SerialQueue;
 
@@ -104,6 +105,10 @@ public:
 
     std::int64_t droppedFrames() const { return droppedFrames_.load(); }
 
+    // ---- Audio steps: channel mapping, levels and fault reporting ----
+    // Set once by the owner before any buffer arrives.
+    void setAudioSteps(std::shared_ptr<RecordingAudioSteps> steps) { audioSteps_ = std::move(steps); }
+
 private:
     RecordingIntake(std::shared_ptr<RecordingSharedState> state, std::shared_ptr<RecordingFrameAnalyzer> analyzer,
                     RecordingIntakeEvents events, std::weak_ptr<void> eventContext);
@@ -151,6 +156,9 @@ private:
     std::atomic<int> inRender_{0};
     std::atomic<bool> hasCompositedFrame_{false};
     std::atomic<std::int64_t> droppedFrames_{0};
+
+    // ---- Audio steps ----
+    std::shared_ptr<RecordingAudioSteps> audioSteps_;
 };
 
 } // namespace kestrin

@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
+
 namespace kestrin {
 using namespace logtext;
 
@@ -88,6 +90,33 @@ void Log::audioAppendFailed(std::optional<std::string_view> error) {
 void Log::channelLayoutAttached(std::string_view layoutName, std::uint32_t channelCount) {
     recordingInfo(fmt::format("Attached channel layout {} for {} channel audio (input had no channel layout)",
                               e(layoutName), channelCount));
+}
+
+// ---- Audio input format ----
+
+namespace {
+// A whole rate keeps one fraction digit ("48000.0"), as the rate is a decimal number.
+std::string rateText(double sampleRate) {
+    return std::isfinite(sampleRate) && std::floor(sampleRate) == sampleRate ? fmt::format("{:.1f}", sampleRate)
+                                                                             : fmt::format("{}", sampleRate);
+}
+} // namespace
+
+void Log::audioInputFormat(std::int64_t channels, double sampleRate, std::int64_t bits, bool isFloat,
+                           std::optional<std::string_view> layout) {
+    recordingInfo(fmt::format("Audio input format: {} channels, {} Hz, {}-bit {}, channel layout {}", channels,
+                              rateText(sampleRate), bits, isFloat ? "float" : "integer", e(layout, "none")));
+}
+void Log::recordedFileHasNoAudioTrack() {
+    recordingError("Recorded file contains no audio track but audio was enabled");
+}
+void Log::recordedAudioFormat(std::string_view codec, std::int64_t channels, double sampleRate,
+                              std::optional<std::string_view> layout) {
+    recordingInfo(fmt::format("Recorded file audio format: codec {}, {} channels, {} Hz, channel layout {}", e(codec),
+                              channels, rateText(sampleRate), e(layout, "none")));
+}
+void Log::audioInputReportsNoChannels() {
+    recordingError("Audio input reports no channels; its format cannot be analyzed");
 }
 
 } // namespace kestrin

@@ -50,4 +50,14 @@ void videoAppendFailed(std::optional<std::string_view> error);
 void audioAppendFailed(std::optional<std::string_view> error);
 void channelLayoutAttached(std::string_view layoutName, std::uint32_t channelCount);
 
+// ---- Audio input format ----
+// "Audio input format: 2 channels, 48000.0 Hz, 16-bit integer, channel layout none"
+void audioInputFormat(std::int64_t channels, double sampleRate, std::int64_t bits, bool isFloat,
+                      std::optional<std::string_view> layout);
+void audioInputReportsNoChannels();
+void recordedFileHasNoAudioTrack();
+// "Recorded file audio format: codec lpcm, 3 channels, 48000.0 Hz, channel layout none"
+void recordedAudioFormat(std::string_view codec, std::int64_t channels, double sampleRate,
+                         std::optional<std::string_view> layout);
+
 } // namespace kestrin::Log

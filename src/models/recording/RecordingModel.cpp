@@ -6,6 +6,7 @@
 #include "foundation/SerialQueue.h"
 #include "models/capture/RecordingFrameworkModel.h"
 #include "models/device/DeviceSettings.h"
+#include "models/recording/RecordingAudioSteps.h"
 #include "models/recording/RecordingFrameAnalyzer.h"
 #include "models/recording/RecordingIntake.h"
 #include "models/recording/RecordingLog.h"
@@ -80,8 +81,13 @@ RecordingModel::RecordingModel(const RecordingModelConfig& config, QObject* pare
     };
     events.compositedFrame = [this](QImage image) { view_->cameraPreview().updateImage(std::move(image)); };
     events.inputFormatChanged = [this] { handleInputFormatChange(); };
-    events.audioFormatObserved = [this](double, std::uint32_t, std::uint32_t, bool) { refreshRecordingTimeEstimate(); };
+    // Audio channel settings: the observed format sets the delivered channels.
+    events.audioFormatObserved = [this](double rate, std::uint32_t channels, std::uint32_t bits, bool isFloat) {
+        observeAudioInputFormat(static_cast<int>(channels), rate, static_cast<int>(bits), isFloat, std::nullopt);
+        refreshRecordingTimeEstimate();
+    };
     intake_ = RecordingIntake::make(shared_, frameAnalyzer_, std::move(events), alive_);
+    makeAudioSteps();
     intake_->setOutputPixelFormat(writerPixelFormat(recording_.videoCodec));
 }
 
@@ -331,8 +337,11 @@ std::optional<MovieWriterSettings> RecordingModel::writerSettings(RecordActionSo
     }
     settings.frameRateNumerator = rate.first;
     settings.frameRateDenominator = rate.second;
-    if (const auto audio = intake_->audioInput(); audio && audio->channels > 0 && audio->sampleRate > 0) {
-        if (recording_.audioCodec == RecordingAudioCodec::aac && audio->channels > 8) {
+    // The track holds the channels the channel settings record.
+    const auto audio = intake_->audioInput();
+    const std::int64_t recordedChannels = audio ? audioSteps_->recordedChannelCount(audio->channels) : 0;
+    if (audio && recordedChannels > 0 && audio->sampleRate > 0) {
+        if (recording_.audioCodec == RecordingAudioCodec::aac && recordedChannels > 8) {
             Log::audioNotRecorded("AAC takes at most 8 channels");
             RecordingEvent event;
             event.kind = RecordingEvent::Kind::audioNotRecorded;
@@ -343,7 +352,7 @@ std::optional<MovieWriterSettings> RecordingModel::writerSettings(RecordActionSo
             MovieWriterSettings::Audio a;
             a.codec = recording_.audioCodec;
             a.sampleRate = static_cast<int>(std::lround(audio->sampleRate));
-            a.channels = static_cast<int>(audio->channels);
+            a.channels = static_cast<int>(recordedChannels);
             a.pcmBits = audio->isFloat && audio->bitsPerChannel == 32 ? 32 : audio->bitsPerChannel >= 24 ? 24 : 16;
             settings.audio = a;
         }
@@ -469,6 +478,12 @@ void RecordingModel::finishRecording(const std::shared_ptr<MovieWriter>& writer,
                                        : RecordingEvent::stopped(reason));
     // The next file may take another codec.
     intake_->setOutputPixelFormat(writerPixelFormat(recording_.videoCodec));
+    // A channel map changed during the recording takes effect now.
+    rebuildAudioChannelRendering();
+    if (!outcome.path.isEmpty()) {
+        SerialQueue::named("app.kestrinhq.Kestrin.movieWriter")
+            ->async([path = outcome.path, expected = writer->hasAudioTrack()] { inspectRecordedAudio(path, expected); });
+    }
     setRecordButtonState(RecordButtonState::stopped);
     if (done) done();
 }
@@ -614,6 +629,9 @@ void RecordingModel::setAudioCaptureDevice(const AudioCaptureDevice& device) {
     audioCaptureDevice_ = device;
     view_->setAudioCaptureDevice(device);
     view_->refreshActiveAudioCaptureDevice(device);
+    Q_EMIT audioCaptureDeviceChanged();
+    // Timecode channels are marked only for the device in use.
+    audioPreview_->setTimecodeChannels(timecodeChannelMap());
     // The new device's channels have not been looked at yet.
     setDidObserveAudioChannels(false);
 }
@@ -646,8 +664,10 @@ void RecordingModel::setActiveAudioCaptureDeviceBitDepth(std::optional<BitDepth>
 }
 
 void RecordingModel::setDidObserveAudioChannels(bool observed) {
+    const bool changed = observed != didObserveAudioChannels_;
     didObserveAudioChannels_ = observed;
     view_->setDidObserveAudioChannels(observed);
+    if (changed) Q_EMIT didObserveAudioChannelsChanged();
 }
 
 void RecordingModel::observeAudioChannelCount(std::optional<std::int64_t> count, const AudioCaptureDevice& device) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/capture/AudioPreview.h"
 #include "models/capture/AudioSampleBuffer.h"
 #include "models/capture/CaptureControl.h"
 #include "models/capture/PixelBuffer.h"
@@ -21,10 +22,13 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 namespace kestrin {
 
+class ConnectionHandler;
 class DeviceSettings;
+class RecordingAudioSteps;
 class RecordingFrameAnalyzer;
 class RecordingFrameworkModel;
 class RecordingIntake;
@@ -163,13 +167,58 @@ public:
     // space as text); does nothing when no recording runs.
     virtual void stopForLowStorage(const QString& freeSpace);
 
+    // ---- Audio channel settings and the audio buffer steps ----
+    // The operator's per-device channel choices (stored in the device
+    // settings' audio configuration) and the live rendering the intake applies
+    // to every audio buffer. Main thread; without device settings the getters
+    // answer empty lists and the setters change nothing.
+    RecordingAudioSteps& audioSteps() const { return *audioSteps_; }
+    AudioPreview& audioPreview() const { return *audioPreview_; }
+    // The source the audio comes from, as the engine applied it.
+    const AudioCaptureDevice& audioCaptureDevice() const { return audioCaptureDevice_; }
+    void setAudioCaptureDevice(const AudioCaptureDevice& device);
+    bool didObserveAudioChannels() const { return didObserveAudioChannels_; }
+    void setDidObserveAudioChannels(bool observed);
+    std::vector<QString> audioChannelNames() const;
+    std::optional<QString> setAudioChannelName(std::int64_t index, const QString& name);
+    std::vector<int> audioChannelOrder() const;
+    void setAudioChannelOrder(const std::vector<int>& order);
+    void setAudioChannelLevel(std::int64_t index, float level);
+    std::optional<CaptureDeviceAudioChannel> storeAudioChannelLevel(std::int64_t index, float level);
+    // Does not rebuild the rendering; callers rebuild afterwards.
+    std::optional<CaptureDeviceAudioChannel> setAudioChannelEnabled(std::int64_t index, bool enabled);
+    void rebuildAudioChannelRendering();
+    void updateDeliveredAudioChannelCount(int count);
+    void applyAudioCodec(RecordingAudioCodec codec);
+    // What the intake found in a newly analysed audio format.
+    void observeAudioInputFormat(int channels, double sampleRate, int bits, bool isFloat,
+                                 const std::optional<QString>& layout);
+
+    // ---- Timecode audio tap ----
+    // The LTC handlers that read timecode from capture audio. Main thread.
+    struct AudioTimecodeObserver {
+        std::shared_ptr<ConnectionHandler> handler;
+        AudioCaptureDevice device;
+        int channel = 1; // counted from 1
+        // The same observer: the same handler identity, device and channel.
+        friend bool operator==(const AudioTimecodeObserver& a, const AudioTimecodeObserver& b);
+    };
+    const std::vector<AudioTimecodeObserver>& audioTimecodeObservers() const { return audioTimecodeObservers_; }
+    // An equal list is kept silently; a new one notifies and re-marks the preview's timecode channels.
+    void setAudioTimecodeObservers(std::vector<AudioTimecodeObserver> observers);
+    // A handler's registration replaces its entry in place, else appends.
+    void registerAudioTimecodeObserver(AudioTimecodeObserver observer);
+    void removeAudioTimecodeObservers(const QUuid& handlerId);
+    AudioPreview::TimecodeMap timecodeChannelMap() const;
+    void updateAudioTimecodeObservers(const AudioCaptureDevice& device);
+    void changeTimecodeAudioDevice(const AudioCaptureDevice& device, const QString& connection);
+    void changeTimecodeAudioDeviceOptions(const AudioCaptureDevice& device, int channelsPerFrame);
+
     // ---- Mirroring into the recording screen (main thread) ----
     // Each setter stores the model's own value and brings the view model up
     // to date when it changed.
     const VideoCaptureDevice& videoCaptureDevice() const { return videoCaptureDevice_; }
     void setVideoCaptureDevice(const VideoCaptureDevice& device);
-    const AudioCaptureDevice& audioCaptureDevice() const { return audioCaptureDevice_; }
-    void setAudioCaptureDevice(const AudioCaptureDevice& device);
     const std::optional<Resolution>& activeVideoCaptureResolution() const { return activeVideoCaptureResolution_; }
     void setActiveVideoCaptureResolution(std::optional<Resolution> resolution);
     const std::optional<FrameRate>& activeVideoCaptureFrameRate() const { return activeVideoCaptureFrameRate_; }
@@ -180,8 +229,6 @@ public:
     void setActiveAudioCaptureDeviceSampleRate(std::optional<SampleRate> rate);
     const std::optional<BitDepth>& activeAudioCaptureDeviceBitDepth() const { return activeAudioCaptureDeviceBitDepth_; }
     void setActiveAudioCaptureDeviceBitDepth(std::optional<BitDepth> depth);
-    bool didObserveAudioChannels() const { return didObserveAudioChannels_; }
-    void setDidObserveAudioChannels(bool observed);
     // Image orientation of the capture (1 up ... 8 left); 5 to 8 turn the
     // delivered resolution a quarter.
     int captureDeviceCaptureOrientation() const { return captureDeviceCaptureOrientation_; }
@@ -201,6 +248,10 @@ Q_SIGNALS:
     void recordingTimerTextChanged();
     void previewImageChanged();
     void activeVideoResolutionChanged(int width, int height);
+    // Audio channel settings and the timecode audio tap.
+    void audioCaptureDeviceChanged();
+    void didObserveAudioChannelsChanged();
+    void audioTimecodeObserversChanged();
 
 private:
     void startCapture();
@@ -244,6 +295,14 @@ private:
     std::shared_ptr<std::atomic<std::int64_t>> heartbeatStart_;
     std::shared_ptr<RepeatingTimer> heartbeat_;
 
+    // ---- Audio channel settings, audio steps and the timecode audio tap ----
+    void makeAudioSteps();
+    std::shared_ptr<AudioPreview> audioPreview_;
+    std::shared_ptr<RecordingAudioSteps> audioSteps_;
+    bool didObserveAudioChannels_ = false;
+    bool didLogUnavailableAudioChannels_ = false;
+    std::vector<AudioTimecodeObserver> audioTimecodeObservers_;
+
     // ---- Mirroring into the recording screen ----
     RecordingViewModel* view_;
     VideoCaptureDevice videoCaptureDevice_;
@@ -252,7 +311,6 @@ private:
     std::optional<FrameRate> activeVideoCaptureFrameRate_;
     std::optional<SampleRate> activeAudioCaptureDeviceSampleRate_;
     std::optional<BitDepth> activeAudioCaptureDeviceBitDepth_;
-    bool didObserveAudioChannels_ = false;
     int captureDeviceCaptureOrientation_ = 1;
 };
 

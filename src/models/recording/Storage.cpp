@@ -9,6 +9,8 @@
 #include "foundation/SerialQueue.h"
 #include "foundation/SupportRoot.h"
 #include "models/layout/composition/Resolution.h"
+#include "models/recording/RecordingFrameAnalyzer.h"
+#include "models/recording/RecordingIntake.h"
 #include "models/recording/RecordingModel.h"
 #include "models/recording/RecordingTexts.h"
 #include "platform/ProcessMemory.h"
@@ -249,15 +251,25 @@ std::optional<Storage::EstimateInputs> Storage::defaultEstimateInputs() const {
     }
     EstimateInputs inputs;
     std::optional<QUrl> chosen;
+    bool configuredChannels = false;
     if (DeviceSettings* settings = model->deviceSettings()) {
         chosen = settings->recordingArchive().directory;
         for (const auto& channel : settings->audioCaptureDeviceConfiguration().currentChannels()) {
             inputs.enabledAudioChannels += channel.isEnabled ? 1 : 0;
+            configuredChannels = true;
         }
     }
     inputs.folder = recordingDirectory(chosen);
-    // The capture format, frame rate and sample rate come from the engine once
-    // it runs capture; until then the time left cannot be estimated.
+    inputs.recording = model->recordingSettings();
+    // The format the camera and microphone deliver now; before the first
+    // frame the time left cannot be estimated.
+    if (const auto size = model->intake().frameSize()) inputs.resolution = QSize(size->first, size->second);
+    inputs.framesPerSecond = model->frameAnalyzer().framesPerSecond();
+    if (const auto audio = model->intake().audioInput()) {
+        inputs.audioSampleRate = static_cast<std::int64_t>(audio->sampleRate);
+        // No channel settings stored yet: every delivered channel is recorded.
+        if (!configuredChannels) inputs.enabledAudioChannels = static_cast<int>(audio->channels);
+    }
     return inputs;
 }
 

@@ -15,7 +15,9 @@ public:
     virtual ~ActionsSettingsTarget() = default;
     // The OSC actions id filter: the id when the show uses one, else none.
     virtual void applyOSCActionsId(std::optional<std::int64_t> actionsId) = 0;
-    virtual void applyMIDIMaps(const std::vector<MIDIActionsMSCMap>& maps) = 0;
+    virtual void applyMIDIMaps(const std::vector<MIDIActionsMap>& maps) = 0;
+    // Whether a MIDI map is learning from the next message.
+    virtual void applyMIDICapturing(bool capturing) = 0;
     virtual void applyTimecodeActions(const TimecodeActionsSettings& settings) = 0;
 };
 

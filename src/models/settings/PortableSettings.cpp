@@ -41,7 +41,10 @@ const QUuid& PortableSettings::placeholderCompositionId() { return Composition::
 PortableSettings::PortableSettings(QObject* parent)
     : ConnectionDocument(parent), sACNOutputConnection_(std::make_unique<SACNOutputConnection>()),
       deviceInfoModel_(std::make_unique<DeviceInfoModel>()), activeCompositionId_(placeholderCompositionId()),
-      persistDebouncer_(std::make_unique<Debouncer>(persistInterval)) {
+      persistDebouncer_(std::make_unique<Debouncer>(persistInterval)),
+      oscActionsDebouncer_(std::make_unique<Debouncer>(actionsChangeInterval)),
+      midiActionsDebouncer_(std::make_unique<Debouncer>(actionsChangeInterval)),
+      timecodeActionsDebouncer_(std::make_unique<Debouncer>(actionsChangeInterval)) {
     // A document without a stored device info is named with the application's title.
     deviceInfoModel_->setPortableSettings(this);
     deviceInfo_ = deviceInfoModel_->info();
@@ -464,7 +467,13 @@ void PortableSettings::linkContent() {
 
 void PortableSettings::apply(PortableSettings& other) {
     // The document keeps its own id; the content is taken over.
-    storedActions_ = other.storedActions_;
+    actions_ = other.actions_;
+    if (actionsTarget_) {
+        actionsTarget_->applyOSCActionsId(actions_.effectiveOSCActionsId());
+        actionsTarget_->applyMIDIMaps(actions_.midiMaps);
+        actionsTarget_->applyMIDICapturing(actions_.isCapturing());
+        actionsTarget_->applyTimecodeActions(actions_.makeTimecodeActionsSettings());
+    }
     // A document taken over replaces the settings whole: no observer log
     // lines, but the running model takes them.
     const bool keptAwake = recording_.preventSleepAlways;
@@ -540,6 +549,35 @@ void PortableSettings::applyTimecodeActionsSettingsChange() {
         if (actionsTarget_) actionsTarget_->applyTimecodeActions(timecode);
         scheduleSave();
     });
+}
+
+void PortableSettings::setActions(ActionsSettings actions) {
+    const ActionsSettings old = std::exchange(actions_, std::move(actions));
+    bool handedOver = false;
+    if (actions_.oscDiffers(old)) {
+        handedOver = true;
+        oscActionsDebouncer_->debounce([this] { applyOSCActionsSettingsChange(); });
+    }
+    if (actions_.midiDiffers(old)) {
+        handedOver = true;
+        midiActionsDebouncer_->debounce([this] { applyMIDIActionsSettingsChange(); });
+    }
+    if (actions_.timecodeDiffers(old)) {
+        handedOver = true;
+        timecodeActionsDebouncer_->debounce([this] { applyTimecodeActionsSettingsChange(); });
+    }
+    // A range's label runs nothing but must not be lost.
+    if (!handedOver && actions_.encode() != old.encode()) scheduleSave();
+    if (actions_.isCapturing() != old.isCapturing() && actionsTarget_)
+        actionsTarget_->applyMIDICapturing(actions_.isCapturing());
+}
+
+void PortableSettings::applyCapturedMSC(const MIDIShowControl& message) {
+    ActionsSettings learnt = actions_;
+    bool changed = false;
+    // Every learning map of the message's command takes the same message.
+    for (auto& map : learnt.midiMaps) changed = map.learn(message) || changed;
+    if (changed) setActions(std::move(learnt));
 }
 
 void PortableSettings::removeConnections(const std::set<QUuid>& ids) {

@@ -139,7 +139,6 @@ public:
     std::optional<QColor> actionsConnectionsStatusColor() const;
 
     // The stored members this build keeps as they were read.
-    const stored::Json& storedActions() const { return storedActions_; }
     const stored::Json& storedSACNOutput() const { return storedSACNOutput_; }
 
     // ---- Recording settings ----
@@ -165,8 +164,16 @@ public:
     SACNOutputConnection& sACNOutputConnection() override { return *sACNOutputConnection_; }
     std::optional<std::int64_t> effectiveOSCActionsId() const override { return actions_.effectiveOSCActionsId(); }
     QString deviceName() const override { return deviceInfo_.name; }
-    ActionsSettings& actions() { return actions_; }
     const ActionsSettings& actions() const { return actions_; }
+    // Edits coalesce over this interval, per kind of change.
+    static constexpr std::chrono::milliseconds actionsChangeInterval{300};
+    // Replaces the actions settings. Each kind of change (the OSC id, the
+    // MIDI maps, the timecode actions) reaches its processor and the save
+    // once its edits have been quiet for the interval; whether a map learns
+    // reaches the MIDI processor at once.
+    void setActions(ActionsSettings actions);
+    // A message the MIDI processor received while a map learns.
+    void applyCapturedMSC(const MIDIShowControl& message);
     const DeviceInfo& deviceInfo() const { return deviceInfo_; }
     // The observable device name the settings screen edits; its debounced
     // changes come back through setDeviceInfo and applyDeviceInfoChange.
@@ -289,12 +296,13 @@ private:
     QUuid id_ = QUuid::createUuid();
     std::vector<std::shared_ptr<Composition>> compositions_;
     QUuid activeCompositionId_;
-    // Kept as read (an object of a new document is empty).
-    stored::Json storedActions_ = stored::Json::object();
     Recording recording_;
     RecordingSettingsTarget* recordingTarget_ = nullptr;
     stored::Json storedSACNOutput_;
     std::unique_ptr<Debouncer> persistDebouncer_;
+    std::unique_ptr<Debouncer> oscActionsDebouncer_;
+    std::unique_ptr<Debouncer> midiActionsDebouncer_;
+    std::unique_ptr<Debouncer> timecodeActionsDebouncer_;
     std::function<void()> saveHandler_;
     std::function<void(const QUuid&)> reconfigureWidgetsHandler_;
     QPointer<NetworkModel> networkModel_;

@@ -49,6 +49,8 @@ std::string keyText(K key) { return std::string(portablesettingskeys::text(key))
 stored::Json encodeConnection(const ConnectionBase& connection) {
     if (const auto* kept = dynamic_cast<const StoredConnection*>(&connection)) return kept->encode();
     if (const auto* kept = dynamic_cast<const StoredActionsConnection*>(&connection)) return kept->encode();
+    if (const auto* osc = dynamic_cast<const OSCActionsConnection*>(&connection)) return osc->encode();
+    if (const auto* midi = dynamic_cast<const MIDIActionsConnection*>(&connection)) return midi->encode();
     return encodeCommonSettings(connection);
 }
 
@@ -96,9 +98,7 @@ stored::Json PortableSettings::encode() const {
     for (const auto& element : connections_)
         if (element.connection) order.push_back(logtext::uuidText(element.connection->id()));
     json[keyText(K::connections)] = std::move(order);
-    // Members whose own form this build does not write are left out when
-    // nothing was read; a reader then takes their defaults.
-    if (!storedActions_.empty()) json[keyText(K::actions)] = storedActions_;
+    json[keyText(K::actions)] = actions_.encode();
     for (const auto& [kind, key] : {std::pair{ActionsConnectionKind::osc, K::oscActionsConnections},
                                     std::pair{ActionsConnectionKind::midi, K::midiActionsConnections}}) {
         stored::Json list = stored::Json::array();
@@ -136,7 +136,7 @@ std::unique_ptr<PortableSettings> PortableSettings::decode(const stored::Json& j
     for (const auto& connection : read) d.connections_.push_back({connection});
 
     if (const auto* actions = stored::find(json, keyText(K::actions).c_str()))
-        d.storedActions_ = stored::toObject(*actions, "actions");
+        d.actions_ = ActionsSettings::decode(*actions);
 
     std::vector<std::shared_ptr<ActionsConnection>> actionsRead;
     for (const auto& [kind, key] : {std::pair{ActionsConnectionKind::osc, K::oscActionsConnections},
@@ -149,8 +149,10 @@ std::unique_ptr<PortableSettings> PortableSettings::decode(const stored::Json& j
             else actionsRead.push_back(makeMIDIActionsConnection());
             continue;
         }
-        for (const auto& element : stored::toArray(*list, text.c_str()))
-            actionsRead.push_back(StoredActionsConnection::decode(kind, element));
+        for (const auto& element : stored::toArray(*list, text.c_str())) {
+            if (kind == ActionsConnectionKind::osc) actionsRead.push_back(OSCActionsConnection::decode(element));
+            else actionsRead.push_back(MIDIActionsConnection::decode(element));
+        }
     }
     if (const auto* order = stored::find(json, keyText(K::actionsConnections).c_str()))
         actionsRead = ordered(actionsRead, *order, "actionsConnection");

@@ -1,5 +1,7 @@
 #include "models/actions/MIDIActionsConnection.h"
 #include "models/actions/MIDIActionsConnectionHandler.h"
+#include "models/actions/MIDIActionsProcessor.h"
+#include "support/ActionsTargetsDouble.h"
 #include "foundation/EventStore.h"
 #include "foundation/LocalizedStringResource.h"
 #include "models/network/connections/midi/MSCCommand.h"
@@ -258,7 +260,7 @@ TEST_F(MIDIActionsTest, RefusedInputShowsTheErrorAndPostsAnEvent) {
 
 TEST_F(MIDIActionsTest, NoServiceIsAnErrorNotAConnectedInput) {
     auto c = makeMIDIActionsConnection();
-    auto h = MIDIActionsConnectionHandler::make(c, nullptr, nullptr, [](MIDIActionsMSCMessage) {});
+    auto h = MIDIActionsConnectionHandler::make(c, nullptr, nullptr, [](MIDIShowControl) {});
     EXPECT_EQ(c->info().status(), ConnectionStatus::disconnected(localized("MIDI_ACTIONS_SERVICE_UNAVAILABLE_ERROR")));
     EXPECT_FALSE(h->hasInput());
 }
@@ -339,67 +341,76 @@ TEST_F(MIDIActionsTest, EditsOfASourceReachItsHandlerThroughTheDocumentAndAreSav
     EXPECT_EQ(c->info().connection(), c);
 }
 
+// The data bytes of a cue number as a desk sends them.
+QString cueData(const std::string& cue) {
+    return MIDIActionsMap::dataText(std::vector<std::uint8_t>(cue.begin(), cue.end()));
+}
+
+ActionsSettings withMaps(std::vector<MIDIActionsMap> maps) {
+    ActionsSettings settings;
+    for (auto& map : maps)
+        for (auto& slot : settings.midiMaps)
+            if (slot.target == map.target) slot = map;
+    return settings;
+}
+
 TEST_F(MIDIActionsTest, ReceivedShowControlForTheObservedDeviceReachesTheMappedAction) {
-    document->actions().midiMaps = {
-        {MSCCommand::go, QString("1.5"), "startRecording"},
-        {MSCCommand::go, std::nullopt, "snapshot"},
-    };
+    document->setActions(withMaps({
+        MIDIActionsMap::make(ActionsTarget::startRecord, MSCCommand::go, cueData("1.5")),
+        MIDIActionsMap::make(ActionsTarget::takeSnapshot, MSCCommand::go, cueData("2")),
+    }));
     auto c = addSource(true);
     c->setMSC({5});
     model->start();
     auto& processor = *model->service<MIDIActionsProcessor>();
-    ASSERT_TRUE(spinUntil([&] { return processor.maps().size() == 2; }, 2s));
+    ASSERT_TRUE(spinUntil(
+        [&] { return processor.target({0x7F, 0x7F, MSCCommand::go, std::vector<std::uint8_t>{'2'}}).has_value(); }, 2s));
     const QString tag = handler()->inputTag();
 
     struct Case {
         std::uint8_t device;
         std::string cue;
-        std::optional<QString> action; // none: the message is not taken
+        bool taken;
+        std::optional<ActionsTarget> target;
     };
     const Case cases[] = {
-        {5, "1.5", QString("startRecording")},
-        {5, "2", QString("snapshot")},
-        {0x7F, "1.5", QString("startRecording")}, // all-call
-        {6, "1.5", std::nullopt},                 // another device
+        {5, "1.5", true, ActionsTarget::startRecord},
+        {5, "2", true, ActionsTarget::takeSnapshot},
+        {5, "3", true, std::nullopt},                // no map for it
+        {0x7F, "1.5", true, ActionsTarget::startRecord}, // all-call
+        {6, "1.5", false, std::nullopt},             // another device
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.cue + "/" + std::to_string(test.device));
         // A marker message first, so a dropped one is told from a slow one.
-        processor.receive({0, MSCCommand::stop, std::nullopt});
+        processor.receive({0, 0x7F, MSCCommand::stop, std::nullopt});
         ASSERT_TRUE(spinUntil([&] { return processor.lastMSC() && processor.lastMSC()->command == MSCCommand::stop; }, 2s));
         ASSERT_TRUE(midi->deliver(tag, mscGo(test.device, test.cue)));
         handler()->queue()->sync([] {});
         processor.queue()->sync([] {});
-        if (test.action) {
+        if (test.taken) {
             ASSERT_EQ(processor.lastMSC()->command, MSCCommand::go);
-            EXPECT_EQ(processor.lastMSC()->cueNumber, QString::fromStdString(test.cue));
-            EXPECT_EQ(processor.lastAction(), test.action);
+            EXPECT_EQ(processor.lastMSC()->data, std::vector<std::uint8_t>(test.cue.begin(), test.cue.end()));
+            EXPECT_EQ(processor.lastTarget(), test.target);
         } else {
             EXPECT_EQ(processor.lastMSC()->command, MSCCommand::stop);
         }
     }
-
-    // New maps from the document reach the processor with the next start.
-    document->actions().midiMaps = {{MSCCommand::go, std::nullopt, "stopRecording"}};
-    model->start();
-    ASSERT_TRUE(spinUntil([&] { return processor.maps().size() == 1; }, 2s));
-    EXPECT_EQ(processor.action(MSCCommand::go, QString("1.5")), QString("stopRecording"));
 }
 
 TEST(MIDIActionsDecode, OnlyWellFormedShowControlIsTaken) {
+    using Bytes = std::vector<std::uint8_t>;
     struct Case {
         const char* what;
-        std::vector<std::uint8_t> bytes;
+        Bytes bytes;
         std::optional<MSCCommand> command;
-        std::optional<QString> cue;
+        std::optional<Bytes> data;
     };
     const Case cases[] = {
         {"go with cue and list", {0xF0, 0x7F, 1, 0x02, 0x01, 0x01, '1', '2', '.', '5', 0x00, '3', 0xF7},
-         MSCCommand::go, QString("12.5")},
+         MSCCommand::go, Bytes{'1', '2', '.', '5', 0x00, '3'}},
         {"go without cue", {0xF0, 0x7F, 1, 0x02, 0x01, 0x01, 0xF7}, MSCCommand::go, std::nullopt},
-        {"all off ignores data", {0xF0, 0x7F, 1, 0x02, 0x01, 0x08, 'x', 0xF7}, MSCCommand::allOff, std::nullopt},
         {"close cue path", {0xF0, 0x7F, 1, 0x02, 0x01, 0x1E, 0xF7}, MSCCommand::closeCuePath, std::nullopt},
-        {"cue with a letter", {0xF0, 0x7F, 1, 0x02, 0x01, 0x01, '1', 'A', 0xF7}, std::nullopt, std::nullopt},
         {"unknown command", {0xF0, 0x7F, 1, 0x02, 0x01, 0x0C, 0xF7}, std::nullopt, std::nullopt},
         {"not show control", {0xF0, 0x7F, 1, 0x01, 0x01, 0x01, 0xF7}, std::nullopt, std::nullopt},
         {"no end byte", {0xF0, 0x7F, 1, 0x02, 0x01, 0x01, '1'}, std::nullopt, std::nullopt},
@@ -413,45 +424,84 @@ TEST(MIDIActionsDecode, OnlyWellFormedShowControlIsTaken) {
         ASSERT_EQ(message.has_value(), test.command.has_value());
         if (!message) continue;
         EXPECT_EQ(message->command, *test.command);
-        EXPECT_EQ(message->cueNumber, test.cue);
+        EXPECT_EQ(message->data, test.data);
         EXPECT_EQ(message->deviceId, 1);
     }
 }
 
-// The cue number is read for exactly the commands whose first data field
-// the labels call the cue number, across every command byte.
-TEST(MIDIActionsDecode, CueNumberIsReadExactlyForTheCommandsThatCarryOne) {
-    std::set<MSCCommand> seen;
-    for (int byte = 0; byte < 0x80; ++byte) {
-        SCOPED_TRACE(byte);
-        const auto command = mscCommandForByte(static_cast<std::uint8_t>(byte));
-        const std::vector<std::uint8_t> bytes{0xF0, 0x7F, 1, 0x02, 0x01, static_cast<std::uint8_t>(byte), '5', 0xF7};
-        const auto message = MIDIActionsConnectionHandler::decodeMSC(bytes);
-        ASSERT_EQ(message.has_value(), command.has_value());
-        if (!command) continue;
-        seen.insert(*command);
-        EXPECT_EQ(message->command, *command);
-        const auto labels = fieldLabels(*command);
-        const bool cueFirst = !labels.empty() && std::string_view(labels.front()) == "Q #: ";
-        EXPECT_EQ(carriesCueNumber(*command), cueFirst);
-        EXPECT_EQ(message->cueNumber, cueFirst ? std::optional<QString>("5") : std::nullopt);
+TEST(MIDIActionsMapTest, DataTextsReadAsTheirBytes) {
+    using Bytes = std::vector<std::uint8_t>;
+    struct Case {
+        const char* text;
+        std::optional<Bytes> bytes;
+    };
+    const Case cases[] = {
+        {"", std::nullopt},
+        {"F0 7f", Bytes{0xF0, 0x7F}},
+        {"1 23 456", Bytes{0x01, 0x23, 0x45, 0x06}},
+        {"abc", Bytes{0xAB, 0x0C}},
+        {"31.35", Bytes{0x31, 0x35}},
+        {"xyz", Bytes{}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.text);
+        EXPECT_EQ(MIDIActionsMap::dataBytes(QString::fromLatin1(test.text)), test.bytes);
     }
-    // Every command but the two filter values has its byte.
-    EXPECT_EQ(seen.size(), 26u);
-    EXPECT_FALSE(seen.contains(MSCCommand::all));
-    EXPECT_FALSE(seen.contains(MSCCommand::none));
+    EXPECT_EQ(MIDIActionsMap::dataText({0x0A, 0x1B}), QStringLiteral("0a1b"));
 }
 
-TEST(MIDIActionsProcessorTest, ACueOnACommandWithoutOneNeverMatches) {
+TEST(MIDIActionsProcessorTest, TheFirstMapWithTheMessagesCommandAndDataRuns) {
+    using Bytes = std::vector<std::uint8_t>;
     MIDIActionsProcessor processor;
-    processor.updateMaps({{MSCCommand::allOff, QString("5"), "stopRecording"},
-                          {MSCCommand::go, QString("5"), "startRecording"},
-                          {MSCCommand::allOff, std::nullopt, "snapshot"}});
+    processor.updateMaps({
+        MIDIActionsMap::make(ActionsTarget::startRecord, MSCCommand::go, "01"),
+        MIDIActionsMap::make(ActionsTarget::stopRecord, MSCCommand::go, "01"), // later: never wins
+        MIDIActionsMap::make(ActionsTarget::toggleRecord, MSCCommand::go, ""),
+        MIDIActionsMap::make(ActionsTarget::takeSnapshot, MSCCommand::none, "02"),
+        MIDIActionsMap::make(ActionsTarget::showNumberPlus, MSCCommand::stop, "zz"), // no digit
+        MIDIActionsMap::make(ActionsTarget::showNumberMinus, MSCCommand::all, ""),
+    });
     processor.queue()->sync([] {});
-    EXPECT_EQ(processor.maps().size(), 3u);
-    EXPECT_EQ(processor.action(MSCCommand::allOff, QString("5")), QString("snapshot"));
-    EXPECT_EQ(processor.action(MSCCommand::go, QString("5")), QString("startRecording"));
-    EXPECT_EQ(processor.action(MSCCommand::go, QString("6")), std::nullopt);
+    struct Case {
+        const char* what;
+        MSCCommand command;
+        std::optional<Bytes> data;
+        std::optional<ActionsTarget> target;
+    };
+    const Case cases[] = {
+        {"exact data", MSCCommand::go, Bytes{0x01}, ActionsTarget::startRecord},
+        {"longer data", MSCCommand::go, Bytes{0x01, 0x02}, std::nullopt},
+        {"no data", MSCCommand::go, std::nullopt, ActionsTarget::toggleRecord},
+        {"command none", MSCCommand::none, Bytes{0x02}, std::nullopt},
+        {"text without digits", MSCCommand::stop, std::nullopt, std::nullopt},
+        {"no wildcard", MSCCommand::resume, std::nullopt, std::nullopt},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        // Device id and command format take no part.
+        EXPECT_EQ(processor.target({0x12, 0x34, test.command, test.data}), test.target);
+    }
+}
+
+TEST(MIDIActionsProcessorTest, WhileAMapLearnsMessagesGoToTheCaptureHandlerAndNothingRuns) {
+    auto targets = test::ActionsTargetsDouble::make();
+    MIDIActionsProcessor processor;
+    processor.setTargets(targets->targets(targets));
+    std::vector<MIDIShowControl> captured;
+    processor.setCaptureHandler([&](const MIDIShowControl& message) { captured.push_back(message); });
+    processor.updateMaps({MIDIActionsMap::make(ActionsTarget::toggleRecord, MSCCommand::go, "")});
+    processor.setCapturing(true);
+    const MIDIShowControl go{1, 1, MSCCommand::go, std::nullopt};
+    processor.receive(go);
+    ASSERT_TRUE(spinUntil([&] { return captured.size() == 1; }));
+    spinFor(50ms);
+    EXPECT_TRUE(targets->calls().empty());
+    EXPECT_EQ(processor.lastMSC(), std::nullopt);
+
+    processor.setCapturing(false);
+    processor.receive(go);
+    ASSERT_TRUE(spinUntil([&] { return !targets->calls().empty(); }));
+    EXPECT_EQ(captured.size(), 1u);
 }
 
 } // namespace

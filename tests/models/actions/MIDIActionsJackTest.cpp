@@ -52,8 +52,8 @@ protected:
 };
 
 TEST_F(MIDIActionsJackTest, AShowControlGoForTheMappedCueStartsARecording) {
-    processor.updateMaps({{MSCCommand::go, QString("5"), "startRecording"},
-                          {MSCCommand::stop, std::nullopt, "stopRecording"}});
+    processor.updateMaps({MIDIActionsMap::make(ActionsTarget::startRecord, MSCCommand::go, "35"),
+                          MIDIActionsMap::make(ActionsTarget::stopRecord, MSCCommand::stop, "")});
     processor.queue()->sync([] {});
 
     peer.send(test::MIDITestPeer::showControl(0x01, 0x01, "4")); // another cue: nothing

@@ -281,6 +281,9 @@ TEST_F(RecordingEndToEndTest, AFillingDiskEndsTheRecordingWithAPlayableFile) {
     Recording settings;
     settings.videoCodec = RecordingVideoCodec::proRes422;
     settings.audioCodec = RecordingAudioCodec::linearPCM;
+    // The monitor would stop at once on so small a volume; here the write
+    // itself must meet the full disk.
+    settings.stopWhenLowStorage = false;
     model.setRecordingSettings(settings);
     LiveInputs inputs(model, kGraph);
     ASSERT_TRUE(inputs.started());

@@ -13,6 +13,7 @@
 
 #include <QFile>
 #include "support/ChildProcess.h"
+#include "support/PacedCaptureSource.h"
 #include <QTemporaryDir>
 
 #include <atomic>
@@ -292,6 +293,44 @@ TEST(StorageFormatterTest, NoFiguresNoTexts) {
     EXPECT_FALSE(storage->usedDiskSpaceText().has_value());
     EXPECT_FALSE(storage->temporaryUsedDiskSpaceText().has_value());
     EXPECT_EQ(storage->diskUsage(), 0);
+}
+
+} // namespace
+} // namespace kestrin
+
+namespace kestrin {
+namespace {
+
+// Without a provider of its own the monitor reads the running engine: the
+// frame size and rate the camera delivers, so a filling disk stops the
+// recording even though nobody set an estimate.
+TEST(StorageEngineInputsTest, TheEnginesOwnFormatGivesTheRateThatStopsALowDisk) {
+    test::RecordingModelDouble model;
+    auto storage = Storage::make();
+    storage->setRecordingModel(&model);
+    std::atomic<std::int64_t> free{std::int64_t(1) << 40};
+    storage->setSpaceProvider([&](const std::filesystem::path&) {
+        return Storage::Space{std::int64_t(2) << 40, free.load()};
+    });
+    model.modifyState([](RecordingModelState& state) { state.recording = true; });
+
+    // Before the first frame nothing can be estimated, and nothing stops.
+    free = 1'000'000;
+    storage->refreshRecordingTimeEstimate();
+    ASSERT_TRUE(test::spinUntil([&] { return storage->freeDiskSpaceInBytes() == 1'000'000; }));
+    EXPECT_EQ(storage->recordingTimeMessage(),
+              LocalizedStringResource::plain("STORAGE_MONITOR_RECORDING_TIME_UNKNOWN").resolved());
+
+    test::PacedCaptureSource source(model, 640, 360);
+    ASSERT_TRUE(test::spinUntil([&] { return model.intake().frameSize().has_value(); }));
+    free = 1'000'001;
+    storage->refreshRecordingTimeEstimate();
+    ASSERT_TRUE(test::spinUntil([&] { return storage->freeDiskSpaceInBytes() == 1'000'001; }));
+    EXPECT_NE(storage->recordingTimeMessage(),
+              LocalizedStringResource::plain("STORAGE_MONITOR_RECORDING_TIME_UNKNOWN").resolved());
+    EXPECT_NE(std::find_if(model.calls.begin(), model.calls.end(),
+                           [](const std::string& call) { return call.starts_with("stopForLowStorage"); }),
+              model.calls.end());
 }
 
 } // namespace

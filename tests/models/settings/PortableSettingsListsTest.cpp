@@ -280,50 +280,86 @@ namespace {
 // Records what reaches the processors.
 struct RecordingActionsTarget : ActionsSettingsTarget {
     std::vector<std::optional<std::int64_t>> ids;
-    int maps = 0;
+    std::vector<std::vector<MIDIActionsMap>> maps;
+    std::vector<bool> capturing;
     std::vector<TimecodeActionsSettings> timecode;
     void applyOSCActionsId(std::optional<std::int64_t> actionsId) override { ids.push_back(actionsId); }
-    void applyMIDIMaps(const std::vector<MIDIActionsMSCMap>&) override { ++maps; }
+    void applyMIDIMaps(const std::vector<MIDIActionsMap>& m) override { maps.push_back(m); }
+    void applyMIDICapturing(bool on) override { capturing.push_back(on); }
     void applyTimecodeActions(const TimecodeActionsSettings& settings) override { timecode.push_back(settings); }
 };
 
-TEST(PortableSettingsActionsChanges, EditsReachTheProcessorsAndSaveUnlessAShowLoads) {
+TEST(PortableSettingsActionsChanges, EachKindOfEditReachesItsProcessorOnceQuietThenSaves) {
+    using namespace std::chrono_literals;
     auto document = PortableSettings::makeDefault();
     RecordingActionsTarget target;
     document->setActionsSettingsTarget(&target);
     int saves = 0;
     document->setSaveHandler([&] { ++saves; });
 
-    document->actions().useOSCActionsId = true;
-    document->actions().oscActionsId = 42;
-    document->applyOSCActionsSettingsChange();
-    document->actions().useOSCActionsId = false;
-    document->applyOSCActionsSettingsChange();
-    document->applyMIDIActionsSettingsChange();
-    document->applyTimecodeActionsSettingsChange();
-    // Handed over after the current main-thread work, not at once.
-    EXPECT_TRUE(target.ids.empty());
-    test::spinFor(std::chrono::milliseconds(50));
-    EXPECT_EQ(target.ids, (std::vector<std::optional<std::int64_t>>{42, std::nullopt}));
-    EXPECT_EQ(target.maps, 1);
-    EXPECT_EQ(target.timecode.size(), 1u);
-    test::spinFor(PortableSettings::persistInterval + std::chrono::milliseconds(200));
-    EXPECT_EQ(saves, 1);
+    // Five quick edits of one kind: one hand-over, with the last value.
+    for (int delay = 1; delay <= 5; ++delay) {
+        ActionsSettings edited = document->actions();
+        edited.timecodeStartDelay = delay * 1000;
+        document->setActions(std::move(edited));
+    }
+    ActionsSettings edited = document->actions();
+    edited.useOSCActionsId = true;
+    edited.oscActionsId = 42;
+    edited.timecodeRanges.emplace_back(); // a range's label alone would not count; a new range does
+    document->setActions(edited);
+    test::spinFor(100ms);
+    EXPECT_TRUE(target.ids.empty() && target.timecode.empty()) << "not before the edits are quiet";
+    ASSERT_TRUE(test::spinUntil([&] { return !target.ids.empty() && !target.timecode.empty(); }, 2s));
+    test::spinFor(PortableSettings::actionsChangeInterval);
+    EXPECT_EQ(target.ids, (std::vector<std::optional<std::int64_t>>{42}));
+    ASSERT_EQ(target.timecode.size(), 1u);
+    EXPECT_EQ(target.timecode[0].startDelay, 5000);
+    EXPECT_EQ(target.timecode[0].ranges.size(), 1u);
+    EXPECT_TRUE(target.maps.empty());
+    ASSERT_TRUE(test::spinUntil([&] { return saves == 1; }, 2s));
 
+    // Only the label of a range: nothing to hand over, but it is saved.
+    edited = document->actions();
+    edited.timecodeRanges[0].label = QStringLiteral("Act 2");
+    document->setActions(edited);
+    ASSERT_TRUE(test::spinUntil([&] { return saves == 2; }, 2s));
+    EXPECT_EQ(target.timecode.size(), 1u);
+
+    // While a show loads nothing is handed over or saved.
     document->setLoadingShow(true);
-    document->applyOSCActionsSettingsChange();
-    document->applyTimecodeActionsSettingsChange();
-    test::spinFor(PortableSettings::persistInterval + std::chrono::milliseconds(200));
-    EXPECT_EQ(target.ids.size(), 2u);
-    EXPECT_EQ(target.timecode.size(), 1u);
-    EXPECT_EQ(saves, 1);
+    edited = document->actions();
+    edited.oscActionsId = 43;
+    document->setActions(edited);
+    test::spinFor(PortableSettings::actionsChangeInterval + PortableSettings::persistInterval + 200ms);
+    EXPECT_EQ(target.ids.size(), 1u);
     document->setLoadingShow(false);
+}
 
-    // Without processors the save still happens.
-    document->setActionsSettingsTarget(nullptr);
-    document->applyMIDIActionsSettingsChange();
-    test::spinFor(PortableSettings::persistInterval + std::chrono::milliseconds(200));
-    EXPECT_EQ(saves, 2);
+TEST(PortableSettingsActionsChanges, ALearningMapTakesTheNextMessageOfItsCommand) {
+    using namespace std::chrono_literals;
+    auto document = PortableSettings::makeDefault();
+    RecordingActionsTarget target;
+    document->setActionsSettingsTarget(&target);
+    ActionsSettings edited = document->actions();
+    auto& toggle = edited.midiMaps.at(2);
+    ASSERT_EQ(toggle.target, ActionsTarget::toggleRecord);
+    toggle.command = MSCCommand::go;
+    toggle.capturing = true;
+    document->setActions(edited);
+    EXPECT_EQ(target.capturing, std::vector<bool>{true}) << "learning starts at once";
+
+    // Another command, or no data: still learning.
+    document->applyCapturedMSC({1, 1, MSCCommand::stop, std::vector<std::uint8_t>{0x01}});
+    document->applyCapturedMSC({1, 1, MSCCommand::go, std::nullopt});
+    EXPECT_TRUE(document->actions().midiMaps.at(2).capturing);
+
+    document->applyCapturedMSC({1, 1, MSCCommand::go, std::vector<std::uint8_t>{0x0A, 0x1B}});
+    EXPECT_FALSE(document->actions().midiMaps.at(2).capturing);
+    EXPECT_EQ(document->actions().midiMaps.at(2).dataString, QStringLiteral("0a1b"));
+    EXPECT_EQ(target.capturing, (std::vector<bool>{true, false}));
+    ASSERT_TRUE(test::spinUntil([&] { return !target.maps.empty(); }, 2s));
+    EXPECT_EQ(target.maps.back().at(2).dataString, QStringLiteral("0a1b"));
 }
 
 TEST(PortableSettingsActionsChanges, ActionsSourceEditReachesTheNetworkModelOnlyWhenNoShowLoads) {

@@ -56,9 +56,13 @@ Json fixtureShow() {
       "showMotionConnections": [],
       "stsConnections": [],
       "connections": [")" + qlab + R"(", ")" + eosA + R"(", ")" + eosB + R"("],
-      "actions": {"oscActionsId": 7, "midiMaps": []},
-      "oscActionsConnections": [{"id": ")" + oscSource + R"(", "name": "OSC", "enabled": true, "port": 3049}],
-      "midiActionsConnections": [{"id": ")" + midiSource + R"(", "name": "MIDI", "enabled": false}],
+      "actions": {"useOSCActionsId": true, "oscActionsId": 7, "midiMaps": []},
+      "oscActionsConnections": [{"id": ")" + oscSource + R"(", "name": "OSC", "enabled": true, "interface": "",
+                                 "hostname": "10.0.0.1", "method": 2, "streamFraming": 1, "port": 3050,
+                                 "ignoreBundleTimeTags": false, "systemCommandsEnabled": true}],
+      "midiActionsConnections": [{"id": ")" + midiSource + R"(", "name": "MIDI", "enabled": false, "method": 2,
+                                  "msc": {"deviceId": 9}, "midiOutputIdentifier": 0, "midiOutputName": "",
+                                  "timecodeActionsObserved": true}],
       "actionsConnection": [")" + midiSource + R"(", ")" + oscSource + R"("],
       "sACNConnection": {"enabled": false, "universe": 901},
       "recording": {"showName": "Hamlet", "showNumber": 12, "showNumberLength": 3, "preventSleepAlways": true,
@@ -89,15 +93,75 @@ TEST(PortableSettingsStoredForm, ShowWithUnreadKindsRoundTripsUnchanged) {
 
     const Json written = document->encode();
     for (const auto& [key, value] : stored.items()) {
-        if (key == "compositions") continue;
+        if (key == "compositions" || key == "actions") continue;
         EXPECT_EQ(written.at(key), value) << key;
     }
+    // The actions are read, and written whole: every member and one map per target.
+    EXPECT_EQ(document->actions().effectiveOSCActionsId(), 7);
+    EXPECT_EQ(written.at("actions").size(), 8u);
+    EXPECT_EQ(written.at("actions").at("midiMaps").size(), 9u);
     ASSERT_EQ(written.at("compositions").size(), 1u);
     const Json& composition = written.at("compositions").at(0);
     EXPECT_EQ(composition.at("futureMember"), stored.at("compositions").at(0).at("futureMember"));
     EXPECT_EQ(composition.at("eosCue"), stored.at("compositions").at(0).at("eosCue"));
     // Decoding what was written gives the same form again.
     EXPECT_EQ(PortableSettings::decode(written)->encode(), written);
+}
+
+TEST(PortableSettingsStoredForm, ActionsSourcesComeBackAsLiveSourcesWithTheirSettings) {
+    auto document = PortableSettings::decode(fixtureShow());
+    ASSERT_EQ(document->actionsConnections().size(), 2u);
+    const auto osc = std::dynamic_pointer_cast<OSCActionsConnection>(document->actionsConnections()[1]);
+    const auto midi = std::dynamic_pointer_cast<MIDIActionsConnection>(document->actionsConnections()[0]);
+    ASSERT_TRUE(osc && midi) << "a stored source must get a handler again";
+    EXPECT_EQ(osc->method(), OSCActionsConnection::Method::tcpServer);
+    EXPECT_EQ(osc->port(), 3050);
+    EXPECT_EQ(osc->streamFraming(), OSCStreamFraming::slip);
+    EXPECT_FALSE(osc->ignoreBundleTimeTags());
+    EXPECT_TRUE(osc->systemCommandsEnabled());
+    EXPECT_EQ(osc->info().status(), ConnectionStatus::initialized());
+    EXPECT_EQ(midi->method(), MIDIActionsConnection::Method::midiInput);
+    EXPECT_EQ(midi->msc().deviceId, 9);
+    EXPECT_TRUE(midi->timecodeActionsObserved());
+    EXPECT_EQ(midi->info().status(), ConnectionStatus::disabled());
+
+    // A new show's source survives its own save and load.
+    auto fresh = PortableSettings::makeDefault();
+    const auto again = PortableSettings::decode(fresh->encode());
+    ASSERT_EQ(again->actionsConnections().size(), fresh->actionsConnections().size());
+    EXPECT_TRUE(std::dynamic_pointer_cast<OSCActionsConnection>(again->actionsConnections().at(0)));
+
+    struct Case {
+        const char* what;
+        const char* key;
+        Json value; // null: the key is removed
+        bool decodes;
+    };
+    const Case cases[] = {
+        {"method 0", "method", 0, false},
+        {"method 4", "method", 4, false},
+        {"framing 2", "streamFraming", 2, false},
+        {"no port", "port", nullptr, false},
+        {"no name", "name", nullptr, true},
+        {"no bundle option", "ignoreBundleTimeTags", nullptr, true},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        Json stored = fixtureShow();
+        auto& source = stored["oscActionsConnections"][0];
+        if (test.value.is_null()) source.erase(test.key);
+        else source[test.key] = test.value;
+        if (!test.decodes) {
+            EXPECT_THROW(PortableSettings::decode(stored), StoredValueError);
+            continue;
+        }
+        const auto read = std::dynamic_pointer_cast<OSCActionsConnection>(
+            PortableSettings::decode(stored)->actionsConnections().at(1));
+        ASSERT_TRUE(read);
+        if (std::string(test.key) == "ignoreBundleTimeTags") {
+            EXPECT_TRUE(read->ignoreBundleTimeTags());
+        }
+    }
 }
 
 TEST(PortableSettingsStoredForm, EditedCommonSettingsOfAKeptConnectionAreWritten) {

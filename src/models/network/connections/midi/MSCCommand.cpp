@@ -21,6 +21,26 @@ std::optional<MSCCommand> mscCommandForByte(std::uint8_t byte) {
     return std::nullopt;
 }
 
+std::uint8_t mscCommandRaw(MSCCommand command) {
+    switch (command) {
+    case MSCCommand::all:
+        return 0xFF;
+    case MSCCommand::none:
+        return 0xFE;
+    default:
+        break;
+    }
+    const int offset = static_cast<int>(command);
+    if (command < MSCCommand::goJamClock) return static_cast<std::uint8_t>(0x01 + offset - static_cast<int>(MSCCommand::go));
+    return static_cast<std::uint8_t>(0x10 + offset - static_cast<int>(MSCCommand::goJamClock));
+}
+
+std::optional<MSCCommand> mscCommandFromRaw(std::uint8_t raw) {
+    if (raw == 0xFF) return MSCCommand::all;
+    if (raw == 0xFE) return MSCCommand::none;
+    return mscCommandForByte(raw);
+}
+
 bool carriesCueNumber(MSCCommand command) {
     switch (command) {
     case MSCCommand::go:

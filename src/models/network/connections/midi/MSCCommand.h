@@ -41,6 +41,11 @@ enum class MSCCommand {
 // The command of a command byte (0x01-0x0B, 0x10-0x1E); none for others.
 std::optional<MSCCommand> mscCommandForByte(std::uint8_t byte);
 
+// The stored one-byte value: the command byte, FE for none, FF for all.
+std::uint8_t mscCommandRaw(MSCCommand command);
+// The command of a stored value; none for values no command has.
+std::optional<MSCCommand> mscCommandFromRaw(std::uint8_t raw);
+
 // Whether the command's data begins with a cue number (then a cue list and
 // a cue path). The one place that knows it: decoders, maps and labels ask.
 bool carriesCueNumber(MSCCommand command);

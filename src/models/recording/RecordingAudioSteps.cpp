@@ -1,0 +1,493 @@
+#include "models/recording/RecordingAudioSteps.h"
+
+#include "foundation/MainQueue.h"
+#include "models/capture/AudioCaptureDeviceConfiguration.h"
+#include "models/capture/CaptureLog.h"
+#include "models/capture/RecordingFrameworkModel.h"
+#include "models/device/DeviceSettings.h"
+#include "models/recording/RecordingIntake.h"
+#include "models/recording/RecordingLog.h"
+#include "models/recording/RecordingModel.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/error.h>
+}
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+namespace kestrin {
+
+namespace {
+using LayoutError = AudioSampleLayout::LayoutError;
+
+// The layout errors that say the format itself cannot be processed per channel.
+bool isFormatFault(LayoutError::Kind kind) {
+    switch (kind) {
+    case LayoutError::Kind::notLinearPCM:
+    case LayoutError::Kind::unalignedFrameSize:
+    case LayoutError::Kind::unsupportedContainer:
+    case LayoutError::Kind::unsupportedFloatWidth:
+    case LayoutError::Kind::unsupportedChannelArrangement:
+    case LayoutError::Kind::unsupportedSampleType:
+    case LayoutError::Kind::noChannels:
+    case LayoutError::Kind::frameSizeNotReported: return true;
+    case LayoutError::Kind::audioBufferListUnavailable:
+    case LayoutError::Kind::channelMapMismatch:
+    case LayoutError::Kind::mappedChannelNotDelivered:
+    case LayoutError::Kind::formatDescriptionUnavailable: return false;
+    }
+    return false;
+}
+
+// A fault run acts once, at its 100th buffer.
+constexpr std::int64_t faultThreshold = 100;
+} // namespace
+
+QString recorderErrorText(MovieWriterAppendError error) {
+    switch (error) {
+    case MovieWriterAppendError::invalidBufferCount: return QStringLiteral("Invalid buffer count.");
+    case MovieWriterAppendError::invalidMediaType: return QStringLiteral("Invalid media type.");
+    case MovieWriterAppendError::differentPresentationTimestamps: return QStringLiteral("Buffers must have the same PTS.");
+    case MovieWriterAppendError::invalidPresentationTimestamp: return QStringLiteral("Buffers must have a valid PTS.");
+    case MovieWriterAppendError::nonIncreasingPresentationTimestamp:
+        return QStringLiteral("Buffers must have a PTS later than the previous buffers.");
+    case MovieWriterAppendError::formatMismatch:
+    case MovieWriterAppendError::encoderBusy: return description(error);
+    }
+    return description(error);
+}
+
+void inspectRecordedAudio(const QString& path, bool audioExpected) {
+    AVFormatContext* context = nullptr;
+    const QByteArray name = path.toUtf8();
+    auto failed = [](int status) {
+        char text[AV_ERROR_MAX_STRING_SIZE] = {};
+        av_strerror(status, text, sizeof text);
+        Log::recordedAudioInspectionFailed(text);
+    };
+    if (const int status = avformat_open_input(&context, name.constData(), nullptr, nullptr); status < 0) {
+        failed(status);
+        return;
+    }
+    if (const int status = avformat_find_stream_info(context, nullptr); status < 0) {
+        avformat_close_input(&context);
+        failed(status);
+        return;
+    }
+    bool hasAudio = false;
+    for (unsigned i = 0; i < context->nb_streams; ++i) {
+        const AVCodecParameters* codec = context->streams[i]->codecpar;
+        if (codec->codec_type != AVMEDIA_TYPE_AUDIO) continue;
+        hasAudio = true;
+        // The file's own sample description tag, in the order it is written.
+        std::string tag;
+        for (int shift = 0; shift < 32; shift += 8) tag.push_back(static_cast<char>((codec->codec_tag >> shift) & 0xff));
+        std::optional<std::string> layout;
+        if (codec->ch_layout.order != AV_CHANNEL_ORDER_UNSPEC) {
+            char text[128] = {};
+            if (av_channel_layout_describe(&codec->ch_layout, text, sizeof text) > 0) layout = text;
+        }
+        Log::recordedAudioFormat(tag, codec->ch_layout.nb_channels, codec->sample_rate,
+                                 layout ? std::optional<std::string_view>(*layout) : std::nullopt);
+    }
+    avformat_close_input(&context);
+    if (!hasAudio && audioExpected) Log::recordedFileHasNoAudioTrack();
+}
+
+RecordingAudioSteps::RecordingAudioSteps(std::shared_ptr<RecordingSharedState> state,
+                                         std::shared_ptr<AudioPreview> preview, Events events,
+                                         std::weak_ptr<void> eventContext)
+    : state_(std::move(state)), preview_(std::move(preview)), events_(std::move(events)),
+      eventContext_(std::move(eventContext)) {}
+
+AudioChannelRendering RecordingAudioSteps::rendering() const {
+    std::lock_guard lock(renderingLock_);
+    return rendering_;
+}
+
+std::int64_t RecordingAudioSteps::modifyRendering(const std::function<void(AudioChannelRendering&)>& change) {
+    std::lock_guard lock(renderingLock_);
+    change(rendering_);
+    return rendering_.generation;
+}
+
+std::int64_t RecordingAudioSteps::recordedChannelCount(std::int64_t deliveredChannels) const {
+    const auto current = rendering();
+    if (current.channelCount < 1) return deliveredChannels;
+    return static_cast<std::int64_t>(current.map.positions.size());
+}
+
+AudioFaultReport RecordingAudioSteps::faultReport() const {
+    std::lock_guard lock(faultLock_);
+    return faultReport_;
+}
+
+void RecordingAudioSteps::modifyFaultReport(const std::function<void(AudioFaultReport&)>& change) {
+    std::lock_guard lock(faultLock_);
+    change(faultReport_);
+}
+
+void RecordingAudioSteps::logUnsupportedFormat(const AudioStreamBasicDescription& description, const LayoutError& e) {
+    const AudioSampleLayout::Signature signature(description);
+    bool log = false;
+    {
+        std::lock_guard lock(faultLock_);
+        if (faultReport_.unsupportedFormat != signature) {
+            faultReport_.unsupportedFormat = signature;
+            log = true;
+        }
+    }
+    if (log) Log::audioNotProcessablePerChannel(signature.summary().toStdString(), e.message().toStdString());
+}
+
+void RecordingAudioSteps::logUnreadableBufferList(std::int32_t status) {
+    bool log = false;
+    {
+        std::lock_guard lock(faultLock_);
+        if (faultReport_.unreadableBufferListStatus != status) {
+            faultReport_.unreadableBufferListStatus = status;
+            log = true;
+        }
+    }
+    if (log) Log::audioSamplesUnreadable(status);
+}
+
+std::optional<std::vector<AudioChannelReport>>
+RecordingAudioSteps::audioChannelLevels(const AudioSampleBuffer& buffer, const AudioStreamBasicDescription& description,
+                                        const AudioChannelRendering& rendering) {
+    if (rendering.channelCount < 1) return std::nullopt;
+    const auto gainCount = static_cast<std::int64_t>(rendering.gains.size());
+    if (static_cast<std::int64_t>(description.channelsPerFrame) != gainCount) {
+        std::int64_t count = 0;
+        {
+            std::lock_guard lock(faultLock_);
+            count = ++faultReport_.unappliedVolumeBuffers;
+        }
+        if (count == faultThreshold) Log::channelVolumeNotApplied(gainCount, description.channelsPerFrame);
+    }
+    auto measured = AudioSampleLayout::channelPeakLevels(buffer, rendering.gains);
+    if (const auto* error = std::get_if<LayoutError>(&measured)) {
+        if (error->kind == LayoutError::Kind::audioBufferListUnavailable) {
+            logUnreadableBufferList(static_cast<std::int32_t>(error->first));
+        } else if (isFormatFault(error->kind)) {
+            logUnsupportedFormat(description, *error);
+        }
+        return std::nullopt;
+    }
+    const auto& levels = std::get<std::vector<float>>(measured);
+    const auto positions =
+        AudioDeviceChannelSettings::positions(static_cast<int>(levels.size()), rendering.map.positions);
+    std::vector<AudioChannelReport> reports;
+    reports.reserve(levels.size());
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        AudioChannelReport report;
+        report.level = levels[i];
+        report.volume = i < rendering.gains.size() ? rendering.gains[i] : 1.0f;
+        report.recorded = positions[i].has_value();
+        reports.push_back(report);
+    }
+    return reports;
+}
+
+AudioSampleBufferRef RecordingAudioSteps::renderAudioForWriter(const AudioSampleBufferRef& buffer,
+                                                               const AudioChannelRendering& rendering,
+                                                               const MovieWriter* writer) {
+    if (!writer || !writer->hasAudioTrack() || !buffer) return nullptr;
+    // Without applied channel settings the file's track takes the source as
+    // it is (recordedChannelCount), so the buffer goes as delivered.
+    if (rendering.channelCount < 1) return buffer;
+
+    std::optional<LayoutError> failure;
+    AudioSampleBufferRef result;
+    if (!buffer->format) {
+        failure = LayoutError{LayoutError::Kind::formatDescriptionUnavailable};
+    } else {
+        const auto& format = *buffer->format;
+        const std::size_t mapped = rendering.map.positions.size();
+        std::optional<AudioStreamBasicDescription> output;
+        if (audioRenderFormat_ && audioRenderFormat_->source == format && audioRenderFormat_->mappedChannels == mapped) {
+            output = audioRenderFormat_->output;
+        } else {
+            auto made = AudioChannelRendering::makeFormatDescription(format, rendering.map);
+            if (const auto* error = std::get_if<LayoutError>(&made)) {
+                failure = *error;
+            } else {
+                output = std::get<AudioStreamBasicDescription>(made);
+                audioRenderFormat_ = RenderFormat{format, mapped, *output};
+            }
+        }
+        if (output) {
+            auto rendered = AudioChannelRendering::render(buffer, rendering.gains, output, rendering.map);
+            if (const auto* error = std::get_if<LayoutError>(&rendered)) {
+                failure = *error;
+            } else {
+                result = std::get<AudioSampleBufferRef>(rendered);
+            }
+        }
+    }
+    if (!failure) {
+        {
+            std::lock_guard lock(faultLock_);
+            faultReport_.unrenderedBuffers = 0;
+        }
+        if (result && result != buffer && result->sampleCount < 1) return nullptr;
+        return result;
+    }
+    if (isFormatFault(failure->kind) && buffer->format) logUnsupportedFormat(*buffer->format, *failure);
+    std::int64_t before = 0;
+    {
+        std::lock_guard lock(faultLock_);
+        before = faultReport_.unrenderedBuffers++;
+    }
+    if (before == faultThreshold - 1 && events_.audioNotRecorded) {
+        postToMain(eventContext_, [f = events_.audioNotRecorded, reason = failure->message()] { f(reason); });
+    }
+    return nullptr;
+}
+
+std::optional<MovieWriterAppendError>
+RecordingAudioSteps::appendAudioToWriter(const std::shared_ptr<MovieWriter>& writer, const AudioSampleBufferRef& buffer,
+                                         std::optional<double> offset) {
+    if (!writer) return std::nullopt;
+    // The error is forgotten when a new writer is installed.
+    if (recorderErrorWriter_.lock() != writer) {
+        recorderError_.reset();
+        recorderErrorWriter_ = writer;
+    }
+    const auto error = writer->appendAudio(buffer, offset);
+    if (!error) return std::nullopt;
+    // A full encoder queue drops the buffer and is counted, not a fault of the file.
+    if (*error == MovieWriterAppendError::encoderBusy) return error;
+    if (recorderError_ != *error) Log::audioAppendFailed(recorderErrorText(*error).toStdString());
+    recorderError_ = *error;
+    return error;
+}
+
+void RecordingAudioSteps::publishAudioLevels(const std::vector<AudioChannelReport>& levels, std::int64_t generation) {
+    if (!preview_) return;
+    // The meters' peak hold runs on the same host clock as the buffers.
+    const double now = hostClockNow().seconds();
+    std::vector<float> values;
+    values.reserve(levels.size());
+    for (const auto& record : levels) values.push_back(record.level);
+    preview_->levels().update(values, now);
+    if (!preview_->shouldDispatchLevels(levels, now)) return;
+    postToMain(eventContext_, [state = state_, preview = preview_, levels, generation] {
+        bool switching = false;
+        if (state) {
+            std::lock_guard lock(state->stateLock);
+            switching = state->state.audioSwitching;
+        }
+        if (!switching) preview->updateChannels(levels, generation, false);
+    });
+}
+
+// ---- The recording model's audio channel settings ----
+// Kept here with the steps they feed; the model's other work is in RecordingModel.cpp.
+
+namespace {
+// The configuration of the current device's channels; none once the settings are gone.
+AudioCaptureDeviceConfiguration* channelConfiguration(DeviceSettings* settings) {
+    return settings ? &settings->audioCaptureDeviceConfiguration() : nullptr;
+}
+
+// Changes one field of a delivered channel and writes the delivered list back.
+std::optional<CaptureDeviceAudioChannel> storeChannel(AudioCaptureDeviceConfiguration* configuration,
+                                                      std::int64_t index,
+                                                      const std::function<void(CaptureDeviceAudioChannel&)>& change) {
+    if (!configuration) return std::nullopt;
+    auto channels = configuration->currentChannels();
+    if (index < 0 || index >= static_cast<std::int64_t>(channels.size())) return std::nullopt;
+    change(channels[static_cast<std::size_t>(index)]);
+    configuration->setCurrentChannels(channels);
+    return channels[static_cast<std::size_t>(index)];
+}
+// The preview's edits reach the model through this; a child of the preview,
+// so it goes with it, and harmless once the model has gone.
+class AudioPreviewLink : public QObject, public AudioPreviewRecordingModel {
+public:
+    AudioPreviewLink(AudioPreview* preview, RecordingModel* model) : QObject(preview), model_(model) {}
+    std::vector<int> audioChannelOrder() const override { return model_ ? model_->audioChannelOrder() : std::vector<int>{}; }
+    std::vector<QString> audioChannelNames() const override {
+        return model_ ? model_->audioChannelNames() : std::vector<QString>{};
+    }
+    std::optional<CaptureDeviceAudioChannel> setAudioChannelEnabled(std::int64_t index, bool enabled) override {
+        return model_ ? model_->setAudioChannelEnabled(index, enabled) : std::nullopt;
+    }
+    void setAudioChannelLevel(std::int64_t index, float volume) override {
+        if (model_) model_->setAudioChannelLevel(index, volume);
+    }
+    std::optional<QString> setAudioChannelName(const QString& name, std::int64_t index) override {
+        return model_ ? model_->setAudioChannelName(index, name) : std::nullopt;
+    }
+    void setAudioChannelOrder(const std::vector<int>& order) override {
+        if (model_) model_->setAudioChannelOrder(order);
+    }
+    void rebuildAudioChannelRendering() override {
+        if (model_) model_->rebuildAudioChannelRendering();
+    }
+
+private:
+    QPointer<RecordingModel> model_;
+};
+} // namespace
+
+void RecordingModel::makeAudioSteps() {
+    // A QObject of the main thread that the capture queue may hold last.
+    audioPreview_ = std::shared_ptr<AudioPreview>(new AudioPreview, [](AudioPreview* preview) { preview->deleteLater(); });
+    audioPreview_->setRecordingModel(new AudioPreviewLink(audioPreview_.get(), this));
+    RecordingAudioSteps::Events events;
+    events.audioNotRecorded = [this](const QString& reason) {
+        RecordingEvent event;
+        event.kind = RecordingEvent::Kind::audioNotRecorded;
+        event.detail = reason;
+        Log::audioNotRecorded(reason.toStdString());
+        reportRecordingEvent(event);
+    };
+    audioSteps_ = std::make_shared<RecordingAudioSteps>(shared_, audioPreview_, std::move(events), alive_);
+    intake_->setAudioSteps(audioSteps_);
+}
+
+std::vector<QString> RecordingModel::audioChannelNames() const {
+    std::vector<QString> names;
+    if (auto* configuration = channelConfiguration(deviceSettings_)) {
+        for (const auto& channel : configuration->currentChannels()) names.push_back(channel.name);
+    }
+    return names;
+}
+
+std::optional<QString> RecordingModel::setAudioChannelName(std::int64_t index, const QString& name) {
+    auto* configuration = channelConfiguration(deviceSettings_);
+    if (!configuration) return std::nullopt;
+    const auto delivered = static_cast<std::int64_t>(configuration->currentChannels().size());
+    if (index < 0 || index >= delivered) {
+        Log::audioChannelNameDiscarded(name.toStdString(), index);
+        return std::nullopt;
+    }
+    return configuration->renameChannel(name, static_cast<int>(index));
+}
+
+std::vector<int> RecordingModel::audioChannelOrder() const {
+    auto* configuration = channelConfiguration(deviceSettings_);
+    if (!configuration) return {};
+    const auto settings = configuration->currentSettings();
+    return AudioDeviceChannelSettings::sanitizedOrder(settings.order,
+                                                      static_cast<int>(configuration->currentChannels().size()));
+}
+
+void RecordingModel::setAudioChannelOrder(const std::vector<int>& order) {
+    if (auto* configuration = channelConfiguration(deviceSettings_)) {
+        const auto settings = configuration->currentSettings();
+        const int delivered = static_cast<int>(configuration->currentChannels().size());
+        auto merged = AudioDeviceChannelSettings::mergedOrder(order, settings.order, delivered);
+        if (merged != settings.order) {
+            configuration->storeCurrentSettings(settings.retainedChannels, settings.deliveredChannelCount,
+                                                std::move(merged));
+        }
+    }
+    rebuildAudioChannelRendering();
+}
+
+std::optional<CaptureDeviceAudioChannel> RecordingModel::storeAudioChannelLevel(std::int64_t index, float level) {
+    return storeChannel(channelConfiguration(deviceSettings_), index,
+                        [level](CaptureDeviceAudioChannel& channel) { channel.level = level; });
+}
+
+void RecordingModel::setAudioChannelLevel(std::int64_t index, float level) {
+    if (!std::isfinite(level)) return;
+    if (!storeAudioChannelLevel(index, level)) return;
+    // The gain reaches the recorded audio at once, recording or not.
+    const auto generation = audioSteps_->modifyRendering([index, level](AudioChannelRendering& rendering) {
+        if (index < static_cast<std::int64_t>(rendering.gains.size())) {
+            rendering.gains[static_cast<std::size_t>(index)] = level;
+        }
+        ++rendering.generation;
+    });
+    audioPreview_->setMinimumGeneration(generation);
+}
+
+std::optional<CaptureDeviceAudioChannel> RecordingModel::setAudioChannelEnabled(std::int64_t index, bool enabled) {
+    return storeChannel(channelConfiguration(deviceSettings_), index,
+                        [enabled](CaptureDeviceAudioChannel& channel) { channel.isEnabled = enabled; });
+}
+
+void RecordingModel::rebuildAudioChannelRendering() {
+    std::vector<CaptureDeviceAudioChannel> channels;
+    std::vector<int> storedOrder;
+    if (auto* configuration = channelConfiguration(deviceSettings_)) {
+        channels = configuration->currentChannels();
+        storedOrder = configuration->currentSettings().order;
+    }
+    const int delivered = static_cast<int>(channels.size());
+    const auto order = AudioDeviceChannelSettings::sanitizedOrder(storedOrder, delivered);
+    std::set<int> enabled;
+    std::vector<float> gains;
+    gains.reserve(channels.size());
+    for (int i = 0; i < delivered; ++i) {
+        const auto& channel = channels[static_cast<std::size_t>(i)];
+        if (channel.isEnabled) enabled.insert(i);
+        gains.push_back(std::isfinite(channel.level) ? channel.level : 1.0f);
+    }
+    const AudioChannelMap map{AudioDeviceChannelSettings::sanitizedOrderFiltered(order, enabled, delivered)};
+    const bool recording = stateSnapshot().recording;
+    // A running file keeps its channel layout; only the gains follow.
+    const auto generation = audioSteps_->modifyRendering([&](AudioChannelRendering& rendering) {
+        if (!recording || rendering.channelCount < 1) {
+            rendering.map = map;
+            rendering.channelCount = delivered;
+        }
+        rendering.gains = std::move(gains);
+        ++rendering.generation;
+    });
+    audioPreview_->setMinimumGeneration(generation);
+    audioSteps_->modifyFaultReport([](AudioFaultReport& report) { report.unrenderedBuffers = 0; });
+}
+
+void RecordingModel::updateDeliveredAudioChannelCount(int count) {
+    // New channels beyond what the codec takes start disabled.
+    const int limit = recording_.audioCodec == RecordingAudioCodec::linearPCM ? 256 : 8;
+    // A source that claims absurd counts must not grow the stored settings without bound.
+    constexpr int mostChannels = 256;
+    if (auto* configuration = channelConfiguration(deviceSettings_)) {
+        configuration->updateDeliveredChannelCount(std::min(count, mostChannels), limit);
+    }
+    rebuildAudioChannelRendering();
+    setDidObserveAudioChannels(true);
+    audioSteps_->modifyFaultReport([](AudioFaultReport& report) { report.unappliedVolumeBuffers = 0; });
+}
+
+void RecordingModel::applyAudioCodec(RecordingAudioCodec codec) {
+    refreshRecordingTimeEstimate();
+    // Only the camera-and-microphone framework answers a codec change.
+    if (audioCaptureDevice_.framework != CaptureFramework::avFoundation) return;
+    for (auto* source : sources_) {
+        if (auto* handler = dynamic_cast<RecordingFrameworkCodec*>(source)) handler->audioCodecChanged(codec);
+    }
+}
+
+void RecordingModel::observeAudioInputFormat(int channels, double sampleRate, int bits, bool isFloat,
+                                             const std::optional<QString>& layout) {
+    if (stateSnapshot().audioSwitching) {
+        // The next buffer is analysed again once the switch is over.
+        modifyState([](RecordingModelState& state) { state.didAnalyzeAudio = false; });
+        return;
+    }
+    if (channels > 0) {
+        updateDeliveredAudioChannelCount(channels);
+        const auto layoutText = layout ? std::optional<std::string>(layout->toStdString()) : std::nullopt;
+        Log::audioInputFormat(channels, sampleRate, bits, isFloat,
+                              layoutText ? std::optional<std::string_view>(*layoutText) : std::nullopt);
+        return;
+    }
+    if (!didLogUnavailableAudioChannels_) {
+        didLogUnavailableAudioChannels_ = true;
+        Log::audioInputReportsNoChannels();
+    }
+    if (!stateSnapshot().recording) modifyState([](RecordingModelState& state) { state.didAnalyzeAudio = false; });
+}
+
+} // namespace kestrin

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "models/capture/AudioChannelRendering.h"
+#include "models/capture/AudioPreview.h"
+#include "models/capture/AudioSampleBuffer.h"
+#include "models/recording/MovieWriter.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace kestrin {
+
+struct RecordingSharedState;
+
+// The recorder's own text of an append error, as the log shows it.
+QString recorderErrorText(MovieWriterAppendError error);
+
+// Logs the audio tracks a finished movie holds, or that it holds none when
+// audio was expected. Blocks on the file: call it off the main thread.
+void inspectRecordedAudio(const QString& path, bool audioExpected);
+
+// The per-buffer audio work of the intake: the meters' levels, the
+// channel-mapped copy that is recorded, its append to the writer, and the
+// fault report that keeps a broken source to a few log lines and one event.
+//
+// The rendering and the fault report are each guarded by their own lock,
+// held only to copy or assign; the main thread changes the rendering, the
+// steps read a copy per buffer. Everything else runs on videoCaptureQueue().
+class RecordingAudioSteps {
+public:
+    struct Events {
+        // The 100th failed mapping in a row; posted to the main thread with the reason.
+        std::function<void(QString reason)> audioNotRecorded;
+    };
+
+    RecordingAudioSteps(std::shared_ptr<RecordingSharedState> state, std::shared_ptr<AudioPreview> preview,
+                        Events events, std::weak_ptr<void> eventContext);
+
+    // ---- Rendering (any thread) ----
+    AudioChannelRendering rendering() const;
+    // Changes the rendering under its lock and answers the new generation.
+    std::int64_t modifyRendering(const std::function<void(AudioChannelRendering&)>& change);
+    // The channel count the next file's audio track takes for a source of
+    // that many channels: the mapped channels, or all of them while no
+    // channel settings have been applied.
+    std::int64_t recordedChannelCount(std::int64_t deliveredChannels) const;
+
+    // ---- Fault report (any thread) ----
+    AudioFaultReport faultReport() const;
+    void modifyFaultReport(const std::function<void(AudioFaultReport&)>& change);
+
+    // ---- The buffer steps (videoCaptureQueue() only) ----
+    std::optional<std::vector<AudioChannelReport>> audioChannelLevels(const AudioSampleBuffer& buffer,
+                                                                      const AudioStreamBasicDescription& description,
+                                                                      const AudioChannelRendering& rendering);
+    // The buffer holding only the mapped channels; none when nothing is to be
+    // recorded or the mapping failed.
+    AudioSampleBufferRef renderAudioForWriter(const AudioSampleBufferRef& buffer, const AudioChannelRendering& rendering,
+                                              const MovieWriter* writer);
+    // Answers the writer's error so the intake can react to a changed format.
+    // A repeated error is logged once, until another comes between or a new
+    // writer takes over.
+    std::optional<MovieWriterAppendError> appendAudioToWriter(const std::shared_ptr<MovieWriter>& writer,
+                                                              const AudioSampleBufferRef& buffer,
+                                                              std::optional<double> offset);
+    void publishAudioLevels(const std::vector<AudioChannelReport>& levels, std::int64_t generation);
+    std::optional<MovieWriterAppendError> recorderError() const { return recorderError_; }
+
+private:
+    void logUnsupportedFormat(const AudioStreamBasicDescription& description, const AudioSampleLayout::LayoutError& e);
+    void logUnreadableBufferList(std::int32_t status);
+
+    const std::shared_ptr<RecordingSharedState> state_;
+    const std::shared_ptr<AudioPreview> preview_;
+    const Events events_;
+    const std::weak_ptr<void> eventContext_;
+
+    mutable std::mutex renderingLock_;
+    AudioChannelRendering rendering_;
+    mutable std::mutex faultLock_;
+    AudioFaultReport faultReport_;
+
+    // videoCaptureQueue() only.
+    struct RenderFormat {
+        AudioStreamBasicDescription source;
+        std::size_t mappedChannels = 0;
+        AudioStreamBasicDescription output;
+    };
+    std::optional<RenderFormat> audioRenderFormat_;
+    std::optional<MovieWriterAppendError> recorderError_;
+    std::weak_ptr<MovieWriter> recorderErrorWriter_;
+};
+
+} // namespace kestrin

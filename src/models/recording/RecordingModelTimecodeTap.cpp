@@ -1,0 +1,89 @@
+// The registry of LTC handlers that read timecode from capture audio, and the
+// carrying of a shared device's options through it.
+#include "models/recording/RecordingModel.h"
+
+#include "models/network/ConnectionHandler.h"
+
+#include <algorithm>
+#include <set>
+
+namespace kestrin {
+
+namespace {
+bool sameDevice(const AudioCaptureDevice& a, const AudioCaptureDevice& b) {
+    return a.framework == b.framework && a.uniqueId == b.uniqueId;
+}
+
+bool isLTCHandler(const std::shared_ptr<ConnectionHandler>& handler) {
+    if (!handler) return false;
+    const auto connection = handler->connection();
+    return connection && connection->kind() == ConnectionKind::linearTimecode;
+}
+
+QUuid handlerId(const std::shared_ptr<ConnectionHandler>& handler) { return handler ? handler->id() : QUuid(); }
+} // namespace
+
+bool operator==(const RecordingModel::AudioTimecodeObserver& a, const RecordingModel::AudioTimecodeObserver& b) {
+    return handlerId(a.handler) == handlerId(b.handler) && a.device == b.device && a.channel == b.channel;
+}
+
+void RecordingModel::setAudioTimecodeObservers(std::vector<AudioTimecodeObserver> observers) {
+    if (observers == audioTimecodeObservers_) return;
+    audioTimecodeObservers_ = std::move(observers);
+    Q_EMIT audioTimecodeObserversChanged();
+    audioPreview_->setTimecodeChannels(timecodeChannelMap());
+}
+
+void RecordingModel::registerAudioTimecodeObserver(AudioTimecodeObserver observer) {
+    auto observers = audioTimecodeObservers_;
+    const QUuid id = handlerId(observer.handler);
+    const auto existing = std::find_if(observers.begin(), observers.end(),
+                                       [&id](const AudioTimecodeObserver& o) { return handlerId(o.handler) == id; });
+    if (existing != observers.end()) {
+        *existing = std::move(observer);
+    } else {
+        observers.push_back(std::move(observer));
+    }
+    setAudioTimecodeObservers(std::move(observers));
+}
+
+void RecordingModel::removeAudioTimecodeObservers(const QUuid& id) {
+    auto observers = audioTimecodeObservers_;
+    observers.erase(std::remove_if(observers.begin(), observers.end(),
+                                   [&id](const AudioTimecodeObserver& o) { return handlerId(o.handler) == id; }),
+                    observers.end());
+    setAudioTimecodeObservers(std::move(observers));
+}
+
+AudioPreview::TimecodeMap RecordingModel::timecodeChannelMap() const {
+    std::set<std::int64_t> channels;
+    for (const auto& observer : audioTimecodeObservers_) {
+        // Equal devices: the options in force must match the recording's too.
+        if (!(observer.device == audioCaptureDevice_) || !isLTCHandler(observer.handler)) continue;
+        // Channels count from 1; anything below names no channel.
+        if (observer.channel >= 1) channels.insert(observer.channel - 1);
+    }
+    return {{AudioPreview::TimecodeFormat::ltc, std::move(channels)}};
+}
+
+void RecordingModel::updateAudioTimecodeObservers(const AudioCaptureDevice& device) {
+    auto observers = audioTimecodeObservers_;
+    for (auto& observer : observers) {
+        if (!sameDevice(observer.device, device)) continue;
+        observer.device.uniqueId = device.uniqueId;
+        observer.device.hasOptions = device.hasOptions;
+        observer.device.options = device.options;
+    }
+    setAudioTimecodeObservers(std::move(observers));
+    // The LTC connections of the settings document take the device from
+    // their own change observers once that family exists; none reads capture
+    // audio yet, so there is nothing further to assign.
+}
+
+// Only a framework that changes audio connections and timecode channels on
+// the card (DeckLink) carries these changes; none is present here, so both
+// end where the framework lacks that support.
+void RecordingModel::changeTimecodeAudioDevice(const AudioCaptureDevice&, const QString&) {}
+void RecordingModel::changeTimecodeAudioDeviceOptions(const AudioCaptureDevice&, int) {}
+
+} // namespace kestrin
