@@ -1,5 +1,7 @@
 #include "app/AppCoordinator.h"
 #include "app/ModelControl.h"
+#include "app/ui/SceneViewModel.h"
+#include "app/ui/SettingsDocumentCommands.h"
 #include "foundation/BundleInfo.h"
 #include "foundation/Log.h"
 #include "foundation/MainQueue.h"
@@ -15,6 +17,7 @@
 #include "models/settings/SettingsLog.h"
 #include "platform/Logind.h"
 #include "platform/ScreenSaverInhibitor.h"
+#include "views/common/FileDialogPicker.h"
 #include "views/crash/Monitoring.h"
 #include "views/main/MainWindow.h"
 
@@ -91,8 +94,15 @@ int main(int argc, char** argv) {
                                    kestrin::Monitoring::configuredEndpoint());
     monitoring.start();
 
+    // ---- Shared interface state and the document commands ----
+    // One scene model for every window, kept for the whole run.
+    kestrin::SceneViewModel sceneModel;
+    kestrin::FileDialogPicker filePicker;
+    kestrin::SettingsDocumentCommands documentCommands(coordinator, filePicker);
+
     // ---- Termination ----
     AppCoordinator::ApplicationHooks hooks;
+    documentCommands.installHooks(hooks);
     hooks.terminate = [&coordinator] {
         if (coordinator.shouldTerminate() == AppCoordinator::TerminationReply::terminateNow) QApplication::quit();
     };
@@ -119,8 +129,11 @@ int main(int argc, char** argv) {
     }
 
     // ---- Main window ----
-    kestrin::MainWindow window;
-    window.setObjectName("main");
+    kestrin::MainMenus::Support support;
+    // The support address is a setting of the environment until the
+    // settings screens hold it.
+    support.emailAddress = qEnvironmentVariable("KESTRIN_SUPPORT_EMAIL");
+    kestrin::MainWindow window(coordinator, sceneModel, documentCommands, std::move(support));
     // Neither closed nor minimised: the show runs behind it.
     window.setWindowFlag(Qt::WindowCloseButtonHint, false);
     window.setWindowFlag(Qt::WindowMinimizeButtonHint, false);
@@ -157,6 +170,7 @@ int main(int argc, char** argv) {
 
     // ---- Quit steps ----
     kestrin::Log::systemInfo("[Lifecycle] Preparing to quit");
+    sceneModel.saveNavigationState();
     coordinator.recordingModel()->storage()->cancelHeartbeatOnQueue();
     coordinator.stop(true);
     if (auto* recording = coordinator.recordingControl()) recording->stopCapture();

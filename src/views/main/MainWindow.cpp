@@ -1,16 +1,149 @@
 #include "views/main/MainWindow.h"
 
-#include <QLabel>
+#include "app/AppCoordinator.h"
+#include "app/ui/SceneViewModel.h"
+#include "app/ui/SettingsDocumentCommands.h"
+#include "foundation/LocalizedStringResource.h"
+#include "foundation/MainQueue.h"
+#include "views/main/MainView.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
 
 namespace kestrin {
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
+namespace {
+QString text(const char* key) {
+    return LocalizedStringResource::plain(key).resolved();
+}
+} // namespace
+
+MainWindow::MainWindow(AppCoordinator& coordinator, SceneViewModel& scene, SettingsDocumentCommands& commands,
+                       MainMenus::Support support, QWidget* parent)
+    : QMainWindow(parent), coordinator_(coordinator), scene_(scene) {
+    setObjectName("main");
     setWindowTitle("Kestrin");
-    auto* label = new QLabel(tr("Kestrin"), this);
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(Qt::AlignCenter);
-    setCentralWidget(label);
-    resize(1024, 640);
+    mainView_ = new MainView(coordinator_, scene_, this);
+    setCentralWidget(mainView_);
+    menus_ = new MainMenus(*menuBar(), commands, coordinator_.recordingModel(), std::move(support), this);
+    resize(1280, 720);
+
+    connect(&coordinator_, &AppCoordinator::alertChanged, this, &MainWindow::presentAlert);
+    // Going to the background keeps the layout for the next launch.
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state != Qt::ApplicationActive) scene_.saveNavigationState();
+    });
+    presentAlert();
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (restored_) return;
+    restored_ = true;
+    scene_.restoreNavigationState();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    // Closing is quitting: the coordinator decides, and asks first (its quit
+    // alert) while a recording runs.
+    if (coordinator_.shouldTerminate() == AppCoordinator::TerminationReply::terminateNow) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange) return;
+    if (isActiveWindow()) {
+        if (coordinator_.activeDisplay() != AppCoordinator::Display::preview) {
+            coordinator_.setActiveDisplay(AppCoordinator::Display::preview);
+        }
+    } else if (coordinator_.activeDisplay() == AppCoordinator::Display::preview) {
+        coordinator_.setActiveDisplay(std::nullopt);
+    }
+}
+
+void MainWindow::presentAlert() {
+    const auto& alert = coordinator_.alert();
+    if (!alert) {
+        if (alertBox_) alertBox_->deleteLater();
+        alertBox_ = nullptr;
+        return;
+    }
+    // The box acts on the alert it shows, kept by value.
+    const AppCoordinator::AlertType shown = *alert;
+    if (alertBox_) alertBox_->deleteLater();
+    auto* box = new QMessageBox(this);
+    alertBox_ = box;
+    box->setObjectName("mainAlert");
+    box->setTextFormat(Qt::PlainText);
+    box->setWindowModality(Qt::WindowModal);
+    QPushButton* primary = nullptr;
+    QPushButton* cancel = nullptr;
+    using Kind = AppCoordinator::AlertType::Kind;
+    switch (shown.kind) {
+    case Kind::general:
+        box->setIcon(QMessageBox::Warning);
+        box->setText(shown.title.resolved());
+        box->setInformativeText(shown.message.resolved());
+        primary = box->addButton(text("COMMON_OK_BUTTON_TITLE"), QMessageBox::AcceptRole);
+        break;
+    case Kind::newSettings:
+    case Kind::openSettings:
+        box->setIcon(QMessageBox::Warning);
+        box->setText(text("COMMON_UNSAVED_SETTINGS_ALERT_TITLE"));
+        box->setInformativeText(text("COMMON_UNSAVED_SETTINGS_ALERT_MESSAGE"));
+        primary = box->addButton(text("COMMON_CONTINUE_BUTTON_TITLE"), QMessageBox::DestructiveRole);
+        cancel = box->addButton(text("COMMON_CANCEL_BUTTON_TITLE"), QMessageBox::RejectRole);
+        break;
+    case Kind::quit:
+        box->setIcon(QMessageBox::Warning);
+        box->setText(text("COMMON_QUIT_RECORDING_ACTIVE_ALERT_TITLE"));
+        box->setInformativeText(text("COMMON_QUIT_RECORDING_ACTIVE_ALERT_MESSAGE"));
+        primary = box->addButton(text("COMMON_QUIT_RECORDING_ACTIVE_BUTTON_TITLE"), QMessageBox::DestructiveRole);
+        cancel = box->addButton(text("COMMON_CANCEL_BUTTON_TITLE"), QMessageBox::RejectRole);
+        break;
+    }
+    primary->setObjectName("alertPrimaryButton");
+    if (cancel) {
+        cancel->setObjectName("alertCancelButton");
+        box->setDefaultButton(cancel);
+        box->setEscapeButton(cancel);
+    } else {
+        box->setDefaultButton(primary);
+        box->setEscapeButton(primary);
+    }
+    connect(box, &QMessageBox::finished, this, [this, box, primary, shown] {
+        const bool confirmed = box->clickedButton() == primary;
+        if (alertBox_ == box) alertBox_ = nullptr;
+        box->deleteLater();
+        // Any button closes the alert.
+        if (coordinator_.alert() == shown) coordinator_.setAlert(std::nullopt);
+        AppCoordinator* coordinator = &coordinator_;
+        switch (shown.kind) {
+        case Kind::general:
+            break;
+        case Kind::newSettings:
+            if (confirmed) coordinator->newSettingsFile(true);
+            break;
+        case Kind::openSettings:
+            if (confirmed) {
+                postToMain(coordinator, [coordinator] { coordinator->openSettingsFile(true); });
+            } else {
+                coordinator->setOpenUrl(std::nullopt);
+            }
+            break;
+        case Kind::quit:
+            if (confirmed) postToMain(coordinator, [coordinator] { coordinator->quit(); });
+            break;
+        }
+    });
+    box->open();
 }
 
 } // namespace kestrin

@@ -1,14 +1,49 @@
 #pragma once
 
+#include "views/main/MainMenus.h"
+
 #include <QMainWindow>
+#include <QPointer>
+
+#include <QMessageBox>
 
 namespace kestrin {
 
-// The main window; a plain frame until the application shell fills it.
+class AppCoordinator;
+class MainView;
+class SceneViewModel;
+class SettingsDocumentCommands;
+
+// The main window: the main view, the menus, the coordinator's alert, the
+// navigation state restored when it first shows and saved when the
+// application goes to the background, and the preview marked as the active
+// display while the window is active. Closing it is a request to quit, which
+// asks first while a recording runs. Main thread.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit MainWindow(QWidget* parent = nullptr);
+    MainWindow(AppCoordinator& coordinator, SceneViewModel& scene, SettingsDocumentCommands& commands,
+               MainMenus::Support support = {}, QWidget* parent = nullptr);
+
+    MainView* mainView() const { return mainView_; }
+    MainMenus* menus() const { return menus_; }
+    // The alert shown for the coordinator's alert; none while none is.
+    QMessageBox* alertBox() const { return alertBox_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void presentAlert();
+
+    AppCoordinator& coordinator_;
+    SceneViewModel& scene_;
+    MainView* mainView_ = nullptr;
+    MainMenus* menus_ = nullptr;
+    QPointer<QMessageBox> alertBox_;
+    bool restored_ = false;
 };
 
 } // namespace kestrin

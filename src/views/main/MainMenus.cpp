@@ -1,0 +1,81 @@
+#include "views/main/MainMenus.h"
+
+#include "app/ui/SettingsDocumentCommands.h"
+#include "foundation/EmailAddress.h"
+#include "foundation/LocalizedStringResource.h"
+#include "models/recording/RecordingModel.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QMenu>
+#include <QMenuBar>
+#include <QUrl>
+
+namespace kestrin {
+
+namespace {
+QString text(const char* key) {
+    return LocalizedStringResource::plain(key).resolved();
+}
+} // namespace
+
+MainMenus::MainMenus(QMenuBar& menuBar, SettingsDocumentCommands& commands, RecordingModel* recording,
+                     Support support, QObject* parent)
+    : QObject(parent), recording_(recording), support_(std::move(support)) {
+    QMenu* file = menuBar.addMenu(text("COMMANDS_MENU_FILE_TITLE"));
+    file->setObjectName("fileMenu");
+    const auto item = [&](QMenu* menu, const char* name, const char* key, const QKeySequence& shortcut,
+                          const char* icon) {
+        auto* action = menu->addAction(QIcon::fromTheme(icon), text(key));
+        action->setObjectName(name);
+        if (!shortcut.isEmpty()) action->setShortcut(shortcut);
+        // Menus work from every window of the application.
+        action->setShortcutContext(Qt::ApplicationShortcut);
+        return action;
+    };
+    new_ = item(file, "newAction", "COMMANDS_MENU_NEW_BUTTON_TITLE", QKeySequence::New, "document-new");
+    open_ = item(file, "openAction", "COMMANDS_MENU_OPEN_BUTTON_TITLE", QKeySequence::Open, "document-open");
+    file->addSeparator();
+    save_ = item(file, "saveAction", "COMMANDS_MENU_SAVE_BUTTON_TITLE", QKeySequence::Save, "document-save");
+    saveAs_ = item(file, "saveAsAction", "COMMANDS_MENU_SAVE_AS_BUTTON_TITLE",
+                   QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), "document-save-as");
+    connect(new_, &QAction::triggered, &commands, &SettingsDocumentCommands::newSettings);
+    connect(open_, &QAction::triggered, &commands, &SettingsDocumentCommands::openSettings);
+    connect(save_, &QAction::triggered, &commands, &SettingsDocumentCommands::saveSettingsFile);
+    connect(saveAs_, &QAction::triggered, &commands, &SettingsDocumentCommands::saveSettingsFileAs);
+
+    QMenu* help = menuBar.addMenu(text("COMMANDS_MENU_SUPPORT_BUTTON_TITLE"));
+    help->setObjectName("supportMenu");
+    exportLogs_ = item(help, "exportLogsAction", "COMMANDS_MENU_EXPORT_LOGS_BUTTON_TITLE", {}, "document-export");
+    connect(exportLogs_, &QAction::triggered, this, [this] {
+        if (support_.openSupportWindow) support_.openSupportWindow();
+    });
+    const QUrl mail = supportEmailURL(support_.emailAddress);
+    if (mail.isValid()) {
+        contact_ = item(help, "contactAction", "COMMANDS_MENU_CONTACT_BUTTON_TITLE", {}, "mail-message-new");
+        connect(contact_, &QAction::triggered, this, [mail] { QDesktopServices::openUrl(mail); });
+    } else {
+        // No usable address: the address itself, as text that does nothing.
+        contact_ = help->addAction(support_.emailAddress.isEmpty() ? text("COMMANDS_MENU_CONTACT_NO_ADDRESS_TITLE")
+                                                                    : support_.emailAddress);
+        contact_->setObjectName("contactAction");
+        contact_->setEnabled(false);
+    }
+
+    if (recording_) connect(recording_, &RecordingModel::recordButtonStateChanged, this, &MainMenus::updateEnabled);
+    updateEnabled();
+}
+
+QUrl MainMenus::supportEmailURL(const QString& address) {
+    if (!isValidEmailAddress(address)) return {};
+    return QUrl::fromEncoded("mailto:" + QUrl::toPercentEncoding(address.trimmed(), "@") +
+                             "?subject=" + QUrl::toPercentEncoding("Kestrin Support Request"));
+}
+
+void MainMenus::updateEnabled() {
+    const bool busy = recording_ && recording_->recordButtonState() != RecordButtonState::stopped;
+    for (QAction* action : {new_, open_, save_, saveAs_}) action->setEnabled(!busy);
+    exportLogs_->setEnabled(!busy && bool(support_.openSupportWindow));
+}
+
+} // namespace kestrin

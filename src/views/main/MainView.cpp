@@ -1,0 +1,352 @@
+#include "views/main/MainView.h"
+
+#include "app/AppCoordinator.h"
+#include "app/ui/SceneViewModel.h"
+#include "foundation/LocalizedStringResource.h"
+#include "models/layout/LayoutLog.h"
+#include "models/layout/composition/Composition.h"
+#include "models/layout/widgets/Widget.h"
+#include "models/network/ActionsConnection.h"
+#include "models/recording/RecordingModel.h"
+#include "models/capture/CameraPreview.h"
+#include "models/settings/PortableSettings.h"
+#include "models/device/DeviceSettings.h"
+#include "views/main/CameraViewContainer.h"
+#include "views/main/CommandButton.h"
+#include "models/recording/RecordingViewModel.h"
+#include "views/main/CaptureActiveDeviceSummary.h"
+#include "views/main/MainInspector.h"
+#include "views/main/MainSidebar.h"
+#include "views/main/RecordButton.h"
+#include "views/main/RecordingTime.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QSplitter>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace kestrin {
+
+namespace {
+
+QString text(const char* key) {
+    return LocalizedStringResource::plain(key).resolved();
+}
+
+QWidget* column(const char* name, QWidget* parent) {
+    auto* widget = new QWidget(parent);
+    widget->setObjectName(name);
+    auto* layout = new QVBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return widget;
+}
+
+} // namespace
+
+MainView::MainView(AppCoordinator& coordinator, SceneViewModel& scene, QWidget* parent)
+    : QWidget(parent), coordinator_(coordinator), scene_(scene) {
+    setObjectName("mainView");
+    setMinimumSize(640, 360);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    toolBar_ = new QToolBar(this);
+    toolBar_->setObjectName("mainToolBar");
+    toolBar_->setMovable(false);
+    layout->addWidget(toolBar_);
+
+    splitter_ = new QSplitter(Qt::Horizontal, this);
+    splitter_->setObjectName("mainSplitter");
+    splitter_->setChildrenCollapsible(false);
+    sidebarColumn_ = column("sidebarColumn", splitter_);
+    previewColumn_ = column("previewColumn", splitter_);
+    // Black behind the picture, whatever it leaves free.
+    previewColumn_->setAutoFillBackground(true);
+    QPalette black = previewColumn_->palette();
+    black.setColor(QPalette::Window, Qt::black);
+    previewColumn_->setPalette(black);
+    inspectorColumn_ = column("inspectorColumn", splitter_);
+    inspectorColumn_->setMinimumWidth(260);
+    inspectorColumn_->setMaximumWidth(600);
+    splitter_->addWidget(sidebarColumn_);
+    splitter_->addWidget(previewColumn_);
+    splitter_->addWidget(inspectorColumn_);
+    splitter_->setStretchFactor(0, 0);
+    splitter_->setStretchFactor(1, 1);
+    splitter_->setStretchFactor(2, 0);
+    splitter_->setSizes({180, 800, 260});
+    layout->addWidget(splitter_, 1);
+
+    auto* recording = coordinator_.recordingModel();
+    // The preview's picture and status, from the recording model.
+    cameraPreview_ = new CameraPreview(this);
+    previewArea_ = new CameraViewContainer(cameraPreview_, this);
+    previewArea_->setObjectName("previewArea");
+    setPreview(buildDetailStack());
+    setSidebar(buildSidebar());
+    setInspector(buildInspector());
+
+    buildToolBar();
+
+    // The invisible space-bar button: records while the inspector, whose
+    // controls may want the key, is hidden.
+    spaceBarButton_ = new RecordButton(recording, RecordButton::Style::windowToggle, std::nullopt, this);
+    spaceBarButton_->setObjectName("spaceBarRecordButton");
+    spaceBarButton_->setFixedSize(0, 0);
+    spaceBarButton_->setInspectorPresented(scene_.isMainViewInspectorPresented());
+
+    inspectorColumn_->setVisible(scene_.isMainViewInspectorPresented());
+    connect(&scene_, &SceneViewModel::isMainViewInspectorPresentedChanged, this, &MainView::inspectorPresentedChanged);
+
+    if (recording) {
+        connect(recording, &RecordingModel::recordButtonStateChanged, this, &MainView::recordButtonStateChanged);
+        connect(recording, &RecordingModel::previewImageChanged, this, &MainView::previewImageChanged);
+        connect(recording, &RecordingModel::activeVideoResolutionChanged, this, [this](int width, int height) {
+            previewArea_->setActiveVideoCaptureResolution(Resolution(width, height));
+        });
+        recordingBusy_ = recording->recordButtonState() != RecordButtonState::stopped;
+        previewImageChanged();
+    }
+
+    if (auto* settings = coordinator_.portableSettings()) {
+        for (const auto& composition : settings->compositions()) compositionIds_.push_back(composition->id());
+        connect(settings, &PortableSettings::connectionsChanged, this, &MainView::connectionsChanged);
+        connect(settings, &PortableSettings::actionsConnectionsChanged, this, &MainView::actionsConnectionsChanged);
+        connect(settings, &PortableSettings::compositionsChanged, this, &MainView::compositionsChanged);
+        connect(settings, &PortableSettings::activeCompositionIdChanged, this, &MainView::activeCompositionChanged);
+        watchedComposition_ = settings->activeComposition();
+        if (watchedComposition_) {
+            connect(watchedComposition_, &Composition::widgetsChanged, this, &MainView::activeWidgetsChanged);
+        }
+        previewArea_->setComposition(watchedComposition_);
+    }
+}
+
+void MainView::place(QWidget* column, QWidget* content) {
+    auto* layout = column->layout();
+    while (auto* item = layout->takeAt(0)) {
+        if (auto* old = item->widget()) old->deleteLater();
+        delete item;
+    }
+    content->setParent(column);
+    layout->addWidget(content);
+}
+
+void MainView::setSidebar(QWidget* sidebar) {
+    place(sidebarColumn_, sidebar);
+}
+
+void MainView::setPreview(QWidget* preview) {
+    place(previewColumn_, preview);
+}
+
+void MainView::setInspector(QWidget* inspector) {
+    place(inspectorColumn_, inspector);
+}
+
+void MainView::buildToolBar() {
+    auto* recording = coordinator_.recordingModel();
+    auto* time = new RecordingTime(recording, RecordingTime::Style::toolbar, toolBar_);
+    time->setObjectName("recordingTime");
+    time->setContentsMargins(8, 0, 8, 0);
+    // A tool bar's children draw in its button text role, which would hide
+    // the time's red.
+    time->setForegroundRole(QPalette::WindowText);
+    toolBar_->addWidget(time);
+
+    auto* stretch = new QWidget(toolBar_);
+    stretch->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    toolBar_->addWidget(stretch);
+
+    recordButton_ = new RecordButton(recording, RecordButton::Style::toolbarToggle, std::nullopt, toolBar_);
+    recordButton_->setObjectName("recordButton");
+    // The space bar is the shortcut; the button must not take the key.
+    recordButton_->setFocusPolicy(Qt::NoFocus);
+    toolBar_->addWidget(recordButton_);
+    toolBar_->addSeparator();
+
+    // The inspector button: one change of the flag per press.
+    inspectorButton_ = new QToolButton(toolBar_);
+    inspectorButton_->setObjectName("inspectorButton");
+    inspectorButton_->setText(text("COMMON_INSPECTOR_BUTTON_TITLE"));
+    inspectorButton_->setToolTip(text("COMMON_INSPECTOR_BUTTON_TITLE"));
+    inspectorButton_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    inspectorButton_->setFocusPolicy(Qt::NoFocus);
+    inspectorButton_->setCheckable(true);
+    inspectorButton_->setChecked(scene_.isMainViewInspectorPresented());
+    connect(inspectorButton_, &QToolButton::clicked, this,
+            [this] { scene_.setIsMainViewInspectorPresented(!scene_.isMainViewInspectorPresented()); });
+    toolBar_->addWidget(inspectorButton_);
+}
+
+QWidget* MainView::buildDetailStack() {
+    // Layers from back to front: the picture, the dimming, the status banner.
+    auto* stack = new QWidget(this);
+    stack->setObjectName("detailStack");
+    auto* grid = new QGridLayout(stack);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->addWidget(previewArea_, 0, 0);
+    dimming_ = new QWidget(stack);
+    dimming_->setObjectName("dimming");
+    dimming_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    dimming_->setAutoFillBackground(true);
+    QPalette dim = dimming_->palette();
+    dim.setColor(QPalette::Window, QColor(0, 0, 0, 204));
+    dimming_->setPalette(dim);
+    grid->addWidget(dimming_, 0, 0);
+    statusBanner_ = new QLabel(stack);
+    statusBanner_->setObjectName("statusBanner");
+    // The message may carry names from outside.
+    statusBanner_->setTextFormat(Qt::PlainText);
+    statusBanner_->setStyleSheet("QLabel { background: #d0302a; color: white; border-radius: 4px; padding: 4px 8px; }");
+    // Inset 4 from the top of the picture.
+    auto* bannerRow = new QWidget(stack);
+    bannerRow->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* bannerLayout = new QHBoxLayout(bannerRow);
+    bannerLayout->setContentsMargins(4, 4, 4, 4);
+    bannerLayout->addStretch(1);
+    bannerLayout->addWidget(statusBanner_);
+    bannerLayout->addStretch(1);
+    grid->addWidget(bannerRow, 0, 0, Qt::AlignTop);
+    if (auto* recording = coordinator_.recordingModel()) {
+        auto& view = recording->view();
+        const auto refresh = [this, &view] {
+            dimming_->setVisible(view.displayDimmed());
+            const auto& message = view.statusMessage();
+            statusBanner_->setVisible(message.has_value());
+            statusBanner_->setText(message ? message->resolved() : QString());
+        };
+        connect(&view, &RecordingViewModel::displayDimmedChanged, this, refresh);
+        connect(&view, &RecordingViewModel::statusMessageChanged, this, refresh);
+        refresh();
+    } else {
+        dimming_->hide();
+        statusBanner_->hide();
+    }
+    return stack;
+}
+
+QWidget* MainView::buildSidebar() {
+    auto* settings = coordinator_.portableSettings();
+    auto* device = coordinator_.deviceSettings();
+    if (!settings || !device) return new QWidget(this);
+    auto* sidebar = new MainViewSidebar(*settings, scene_, *device, this);
+    sidebar->setObjectName("sidebar");
+    sidebar->setMinimumWidth(180);
+    auto* summary = new CaptureActiveDeviceSummary(device, [] {}, sidebar);
+    sidebar->setCaptureSummary(summary);
+    if (auto* recording = coordinator_.recordingModel()) {
+        auto& view = recording->view();
+        const auto lists = [summary, &view] {
+            summary->setVideoCaptureDevicesList(view.videoCaptureDevicesList());
+            summary->setAudioCaptureDevicesList(view.audioCaptureDevicesList());
+        };
+        connect(&view, &RecordingViewModel::videoCaptureDevicesListChanged, summary, lists);
+        connect(&view, &RecordingViewModel::audioCaptureDevicesListChanged, summary, lists);
+        lists();
+    }
+    return sidebar;
+}
+
+QWidget* MainView::buildInspector() {
+    auto* settings = coordinator_.portableSettings();
+    auto* device = coordinator_.deviceSettings();
+    auto* recording = coordinator_.recordingModel();
+    auto* events = coordinator_.eventStore();
+    if (!settings || !device || !recording || !events) return new QWidget(this);
+    auto* inspector = new MainViewInspector({scene_, recording->view(), *settings, *device, *events}, this);
+    inspector->setObjectName("inspector");
+    return inspector;
+}
+
+void MainView::previewImageChanged() {
+    auto* recording = coordinator_.recordingModel();
+    if (!recording) return;
+    cameraPreview_->updateImage(recording->previewImage());
+    if (recording->previewImage() && cameraPreview_->status() == CameraPreview::Status::stopped) {
+        cameraPreview_->updateStatus(CameraPreview::Status::started);
+    }
+}
+
+void MainView::recordButtonStateChanged() {
+    auto* recording = coordinator_.recordingModel();
+    const bool busy = recording && recording->recordButtonState() != RecordButtonState::stopped;
+    // The layout overlay goes when a recording starts, and does not come back.
+    if (busy && !recordingBusy_) scene_.setIsLayoutVisible(false);
+    recordingBusy_ = busy;
+}
+
+void MainView::inspectorPresentedChanged() {
+    const bool presented = scene_.isMainViewInspectorPresented();
+    inspectorColumn_->setVisible(presented);
+    inspectorButton_->setChecked(presented);
+    spaceBarButton_->setInspectorPresented(presented);
+    // The keyboard focus leaves the closed inspector.
+    if (!presented) {
+        if (auto* focused = QApplication::focusWidget(); focused && inspectorColumn_->isAncestorOf(focused)) {
+            focused->clearFocus();
+        }
+    }
+}
+
+void MainView::connectionsChanged() {
+    std::vector<QUuid> ids;
+    for (const auto& entry : coordinator_.portableSettings()->connections()) ids.push_back(entry.id());
+    scene_.selectSettingsConnections(ids);
+}
+
+void MainView::actionsConnectionsChanged() {
+    std::vector<QUuid> ids;
+    for (const auto& connection : coordinator_.portableSettings()->actionsConnections()) {
+        if (connection) ids.push_back(connection->id());
+    }
+    scene_.selectSettingsActionsConnections(ids);
+}
+
+void MainView::compositionsChanged() {
+    auto* settings = coordinator_.portableSettings();
+    std::vector<QUuid> ids;
+    for (const auto& composition : settings->compositions()) ids.push_back(composition->id());
+    const std::vector<QUuid> old = std::exchange(compositionIds_, ids);
+    const QUuid active = settings->activeCompositionId();
+    scene_.selectSettingsCompositions(ids);
+    const bool wasThere = std::find(old.begin(), old.end(), active) != old.end();
+    const bool isThere = std::find(ids.begin(), ids.end(), active) != ids.end();
+    // The active composition was deleted: the placeholder takes its place.
+    if (wasThere && !isThere) {
+        settings->activateComposition(PortableSettings::placeholderCompositionId(), CompositionChangeReason::deleted);
+    }
+}
+
+void MainView::activeCompositionChanged() {
+    auto* settings = coordinator_.portableSettings();
+    if (watchedComposition_) disconnect(watchedComposition_, nullptr, this, nullptr);
+    watchedComposition_ = settings->activeComposition();
+    if (watchedComposition_) {
+        connect(watchedComposition_, &Composition::widgetsChanged, this, &MainView::activeWidgetsChanged);
+    }
+    previewArea_->setComposition(watchedComposition_);
+    scene_.clearSettingsWidgetsItems();
+    if (!watchedComposition_) scene_.setIsLayoutVisible(false);
+}
+
+void MainView::activeWidgetsChanged() {
+    std::vector<QUuid> ids;
+    if (watchedComposition_) {
+        for (const auto& widget : watchedComposition_->widgets()) {
+            if (widget) ids.push_back(widget->id());
+        }
+    }
+    scene_.selectSettingsWidgets(ids);
+}
+
+} // namespace kestrin

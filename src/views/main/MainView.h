@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QPointer>
+#include <QUuid>
+#include <QWidget>
+
+#include <vector>
+
+class QLabel;
+class QSplitter;
+
+class QToolBar;
+class QToolButton;
+class QVBoxLayout;
+
+namespace kestrin {
+
+class AppCoordinator;
+class CameraPreview;
+class CameraViewContainer;
+class Composition;
+class RecordButton;
+class SceneViewModel;
+
+// The main window's working face: the toolbar over a split of sidebar,
+// picture and inspector. It keeps the shared interface state in step with
+// the models (pruned settings selections, the placeholder composition when
+// the active one goes, the layout overlay hidden when a recording starts)
+// and records with the space bar while the inspector is hidden. It holds no
+// model data. Main thread.
+class MainView : public QWidget {
+    Q_OBJECT
+public:
+    MainView(AppCoordinator& coordinator, SceneViewModel& scene, QWidget* parent = nullptr);
+
+    // Where the columns' own widgets go; each holds one child that fills it.
+    void setSidebar(QWidget* sidebar);
+    void setPreview(QWidget* preview);
+    void setInspector(QWidget* inspector);
+
+    QToolBar* toolBar() const { return toolBar_; }
+    QWidget* inspectorColumn() const { return inspectorColumn_; }
+    // The picture and capture status the preview area shows, fed from the
+    // recording model.
+    CameraPreview* cameraPreview() const { return cameraPreview_; }
+    CameraViewContainer* previewArea() const { return previewArea_; }
+    RecordButton* recordButton() const { return recordButton_; }
+
+private:
+    void buildToolBar();
+    QWidget* buildDetailStack();
+    QWidget* buildSidebar();
+    QWidget* buildInspector();
+    void previewImageChanged();
+    void connectionsChanged();
+    void actionsConnectionsChanged();
+    void compositionsChanged();
+    void activeCompositionChanged();
+    void activeWidgetsChanged();
+    void recordButtonStateChanged();
+    void inspectorPresentedChanged();
+    static void place(QWidget* column, QWidget* content);
+
+    AppCoordinator& coordinator_;
+    SceneViewModel& scene_;
+    QToolBar* toolBar_ = nullptr;
+    RecordButton* recordButton_ = nullptr;
+    RecordButton* spaceBarButton_ = nullptr;
+    QToolButton* inspectorButton_ = nullptr;
+    CameraPreview* cameraPreview_ = nullptr;
+    CameraViewContainer* previewArea_ = nullptr;
+    QWidget* dimming_ = nullptr;
+    QLabel* statusBanner_ = nullptr;
+
+    QSplitter* splitter_ = nullptr;
+    QWidget* sidebarColumn_ = nullptr;
+    QWidget* previewColumn_ = nullptr;
+    QWidget* inspectorColumn_ = nullptr;
+    // Handler 4 compares the old composition list with the new one.
+    std::vector<QUuid> compositionIds_;
+    QPointer<Composition> watchedComposition_;
+    bool recordingBusy_ = false;
+};
+
+} // namespace kestrin

@@ -1,0 +1,343 @@
+// The main window driven as an operator would, through QTest against the
+// coordinator's own recording model fed by a paced source: the space bar
+// records, the document menus work and are locked while recording, and
+// closing the window while recording asks first. Pictures land in /tmp.
+#include "app/AppCoordinator.h"
+#include "app/ui/SceneViewModel.h"
+#include "app/ui/SettingsDocumentCommands.h"
+#include "foundation/LocalizedStringResource.h"
+#include "models/capture/CameraPreview.h"
+#include "models/device/DeviceSettings.h"
+#include "models/recording/RecordingIntake.h"
+#include "models/recording/RecordingModel.h"
+#include "models/recording/RecordingViewModel.h"
+#include "models/layout/LayoutLog.h"
+#include "models/settings/PortableSettings.h"
+#include "views/main/MainInspector.h"
+#include "views/main/MainMenus.h"
+#include "views/main/MainView.h"
+#include "views/main/MainWindow.h"
+#include "views/main/RecordButton.h"
+#include "views/main/CameraViewContainer.h"
+
+#include "support/ChildProcess.h"
+#include "support/Fixtures.h"
+#include "support/PacedCaptureSource.h"
+#include "support/ScriptedFilePicker.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLabel>
+#include <QDir>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTest>
+
+namespace kestrin {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+class MainWindowTest : public test::DesktopHomeTest {
+protected:
+    void SetUp() override {
+        DesktopHomeTest::SetUp();
+        coordinator_ = std::make_unique<AppCoordinator>();
+        coordinator_->loadDeviceSettings();
+        auto& model = *coordinator_->recordingModel();
+        model.setStartupDelay(20ms);
+        model.setActiveVideoFrameRate(std::pair{30, 1});
+        scene_ = std::make_unique<SceneViewModel>(folder() / "DeviceNavigation.dat", nullptr);
+        commands_ = std::make_unique<SettingsDocumentCommands>(*coordinator_, picker_);
+        AppCoordinator::ApplicationHooks hooks;
+        commands_->installHooks(hooks);
+        hooks.terminate = [this] {
+            if (coordinator_->shouldTerminate() == AppCoordinator::TerminationReply::terminateNow) ++terminations_;
+        };
+        coordinator_->setApplicationHooks(std::move(hooks));
+        window_ = std::make_unique<MainWindow>(*coordinator_, *scene_, *commands_);
+        window_->show();
+        window_->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    }
+    void TearDown() override {
+        source_.reset();
+        window_.reset();
+        commands_.reset();
+        scene_.reset();
+        coordinator_->stop(true);
+        test::spinFor(20ms);
+        coordinator_.reset();
+        DesktopHomeTest::TearDown();
+    }
+    RecordingModel& model() const { return *coordinator_->recordingModel(); }
+    void feed() {
+        source_ = std::make_unique<test::PacedCaptureSource>(model(), 320, 180, false);
+        ASSERT_TRUE(test::spinUntil([&] { return model().intake().hasCompositedFrame(); }));
+    }
+    bool waitForButton(RecordButtonState state) {
+        return test::spinUntil([&] { return model().recordButtonState() == state; }, 8000ms);
+    }
+    void startWithSpaceBar() {
+        QTest::keyClick(window_.get(), Qt::Key_Space);
+        ASSERT_TRUE(waitForButton(RecordButtonState::started));
+    }
+    std::vector<QAction*> documentActions() const {
+        auto* menus = window_->menus();
+        return {menus->newAction(), menus->openAction(), menus->saveAction(), menus->saveAsAction()};
+    }
+    QMessageBox* waitForAlert() const {
+        test::spinUntil([&] { return window_->alertBox() && window_->alertBox()->isVisible(); }, 3000ms);
+        return window_->alertBox();
+    }
+    static void press(QMessageBox* box, const char* button) {
+        auto* found = box->findChild<QPushButton*>(button);
+        ASSERT_NE(found, nullptr) << button;
+        QTest::mouseClick(found, Qt::LeftButton);
+    }
+    void screenshot(const char* name) {
+        test::spinFor(100ms);
+        window_->grab().save(QStringLiteral("/tmp/kestrin-main-%1.png").arg(name));
+    }
+    fs::path documentsFolder() const {
+        const fs::path folder = this->folder() / "Shows";
+        fs::create_directories(folder);
+        return folder;
+    }
+
+    std::unique_ptr<AppCoordinator> coordinator_;
+    std::unique_ptr<SceneViewModel> scene_;
+    ScriptedFilePicker picker_;
+    std::unique_ptr<SettingsDocumentCommands> commands_;
+    std::unique_ptr<MainWindow> window_;
+    std::unique_ptr<test::PacedCaptureSource> source_;
+    int terminations_ = 0;
+};
+
+TEST_F(MainWindowTest, SpaceBarRecordsAMovieAndTheDocumentMenusAreLockedMeanwhile) {
+    // A composition of the camera's size, so the picture shows.
+    auto& document = *coordinator_->portableSettings();
+    document.activateComposition(document.addComposition(Resolution(320, 180)), CompositionChangeReason::userSelection);
+    feed();
+    screenshot("idle");
+    for (auto* action : documentActions()) EXPECT_TRUE(action->isEnabled()) << action->objectName().toStdString();
+
+    startWithSpaceBar();
+    for (auto* action : documentActions()) EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
+    // Their shortcuts reach nothing either: no panel is asked for.
+    QTest::keyClick(window_.get(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(window_.get(), Qt::Key_O, Qt::ControlModifier);
+    test::spinFor(200ms);
+    EXPECT_TRUE(picker_.requests.empty());
+    test::spinFor(1500ms);
+    screenshot("recording");
+
+    QTest::keyClick(window_.get(), Qt::Key_Space);
+    ASSERT_TRUE(waitForButton(RecordButtonState::stopped));
+    for (auto* action : documentActions()) EXPECT_TRUE(action->isEnabled()) << action->objectName().toStdString();
+    const QString movie = model().lastRecordingPath();
+    ASSERT_FALSE(movie.isEmpty());
+    EXPECT_TRUE(movie.startsWith(home_ + "/Desktop/")) << movie.toStdString();
+    // A finished movie: ffprobe reads a duration from it.
+    const auto probe = test::runProgram({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of",
+                                         "default=noprint_wrappers=1:nokey=1", movie.toStdString()});
+    ASSERT_EQ(probe.exitCode, 0) << probe.output;
+    EXPECT_GT(std::stod(probe.output), 0.5);
+}
+
+TEST_F(MainWindowTest, TheSpaceBarRecordsNothingWhileTheInspectorIsShown) {
+    feed();
+    QTest::mouseClick(window_->findChild<QWidget*>("inspectorButton"), Qt::LeftButton);
+    ASSERT_TRUE(scene_->isMainViewInspectorPresented());
+    EXPECT_TRUE(window_->mainView()->inspectorColumn()->isVisible());
+    QTest::keyClick(window_.get(), Qt::Key_Space);
+    test::spinFor(500ms);
+    EXPECT_EQ(model().recordButtonState(), RecordButtonState::stopped);
+
+    // The events page, as the operator opens it.
+    auto* inspector = window_->findChild<MainViewInspector*>();
+    ASSERT_NE(inspector, nullptr);
+    QTest::mouseClick(inspector->pageButton(MainInspectorPage::events), Qt::LeftButton);
+    EXPECT_EQ(scene_->mainViewInspectorPage(), MainInspectorPage::events);
+    screenshot("events-page");
+
+    QTest::mouseClick(window_->findChild<QWidget*>("inspectorButton"), Qt::LeftButton);
+    EXPECT_FALSE(scene_->isMainViewInspectorPresented());
+    EXPECT_FALSE(window_->mainView()->inspectorColumn()->isVisible());
+    startWithSpaceBar();
+    QTest::keyClick(window_.get(), Qt::Key_Space);
+    EXPECT_TRUE(waitForButton(RecordButtonState::stopped));
+}
+
+TEST_F(MainWindowTest, ALostSourceIsShownInThePreviewWithTheStatusBannerAndDimming) {
+    feed();
+    auto* banner = window_->findChild<QLabel*>("statusBanner");
+    auto* dimming = window_->findChild<QWidget*>("dimming");
+    ASSERT_NE(banner, nullptr);
+    ASSERT_NE(dimming, nullptr);
+    EXPECT_FALSE(banner->isVisible());
+    EXPECT_FALSE(dimming->isVisible());
+
+    window_->mainView()->cameraPreview()->updateStatus(CameraPreview::Status::sourceLost);
+    EXPECT_EQ(window_->mainView()->previewArea()->choice().content, CameraViewContainer::Content::sourceLost);
+    auto& view = model().view();
+    view.setStatusMessage(LocalizedStringResource::plain("COMMON_QUIT_RECORDING_ACTIVE_ALERT_TITLE"));
+    EXPECT_TRUE(banner->isVisible());
+    EXPECT_EQ(banner->text(), LocalizedStringResource::plain("COMMON_QUIT_RECORDING_ACTIVE_ALERT_TITLE").resolved());
+    EXPECT_EQ(banner->textFormat(), Qt::PlainText);
+    screenshot("source-lost");
+    view.setStatusMessage(std::nullopt);
+    EXPECT_FALSE(banner->isVisible());
+
+    view.setDisplayDimmed(true);
+    EXPECT_TRUE(dimming->isVisible());
+    view.setDisplayDimmed(false);
+    EXPECT_FALSE(dimming->isVisible());
+}
+
+TEST_F(MainWindowTest, SaveAsWritesTheDocumentAndSaveWritesItAgainWithoutAsking) {
+    const fs::path chosen = documentsFolder() / "Tosca.kestrin";
+    picker_.responses.push_back(ScriptedFilePicker::confirm({QUrl::fromLocalFile(QString::fromStdString(chosen.string()))}));
+    window_->menus()->saveAsAction()->trigger();
+    ASSERT_TRUE(test::spinUntil([&] { return fs::exists(chosen) && fs::file_size(chosen) > 0; }));
+    ASSERT_EQ(picker_.requests.size(), 1u);
+    EXPECT_EQ(picker_.requests[0].mode, PanelRequest::Mode::saveFile);
+    EXPECT_EQ(coordinator_->deviceSettings()->portableSettingsName(), "Tosca.kestrin");
+
+    fs::remove(chosen);
+    window_->menus()->saveAction()->trigger();
+    EXPECT_TRUE(test::spinUntil([&] { return fs::exists(chosen); }));
+    EXPECT_EQ(picker_.requests.size(), 1u) << "save writes to the remembered file";
+}
+
+TEST_F(MainWindowTest, SaveWithoutADocumentFileAsksForOneAndACancelWritesNothing) {
+    window_->menus()->saveAction()->trigger();
+    test::spinFor(100ms);
+    ASSERT_EQ(picker_.requests.size(), 1u);
+    EXPECT_EQ(picker_.requests[0].mode, PanelRequest::Mode::saveFile);
+    EXPECT_TRUE(fs::is_empty(documentsFolder()));
+}
+
+TEST_F(MainWindowTest, OpenImportsTheChosenDocumentAndNewReplacesTheShow) {
+    auto& document = *coordinator_->portableSettings();
+    const fs::path saved = documentsFolder() / "Two.kestrin";
+    const std::size_t original = document.compositions().size();
+    document.addComposition(Resolution(1280, 720));
+    document.addComposition(Resolution(1920, 1080));
+    ASSERT_TRUE(document.exportSettingsFile(saved, true));
+    const std::size_t withTwo = document.compositions().size();
+    ASSERT_EQ(withTwo, original + 2);
+
+    // New: the show set-up is replaced by a new one.
+    coordinator_->deviceSettings()->setNeedsSave(false);
+    window_->menus()->newAction()->trigger();
+    ASSERT_TRUE(test::spinUntil([&] { return document.compositions().size() != withTwo; }));
+
+    // Open: the panel, then the chosen document.
+    coordinator_->deviceSettings()->setNeedsSave(false);
+    picker_.responses.push_back(ScriptedFilePicker::confirm({QUrl::fromLocalFile(QString::fromStdString(saved.string()))}));
+    window_->menus()->openAction()->trigger();
+    ASSERT_TRUE(test::spinUntil([&] { return document.compositions().size() == withTwo; }));
+    ASSERT_EQ(picker_.requests.size(), 1u);
+    EXPECT_EQ(picker_.requests[0].mode, PanelRequest::Mode::openFile);
+}
+
+TEST_F(MainWindowTest, NewWithUnsavedChangesAsksFirst) {
+    auto& document = *coordinator_->portableSettings();
+    document.addComposition(Resolution(1280, 720));
+    const std::size_t before = document.compositions().size();
+    coordinator_->deviceSettings()->setNeedsSave(true);
+    window_->menus()->newAction()->trigger();
+    QMessageBox* alert = waitForAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->text(), LocalizedStringResource::plain("COMMON_UNSAVED_SETTINGS_ALERT_TITLE").resolved());
+    press(alert, "alertCancelButton");
+    test::spinFor(200ms);
+    EXPECT_EQ(document.compositions().size(), before);
+    EXPECT_FALSE(coordinator_->alert().has_value());
+
+    window_->menus()->newAction()->trigger();
+    alert = waitForAlert();
+    ASSERT_NE(alert, nullptr);
+    press(alert, "alertPrimaryButton");
+    EXPECT_TRUE(test::spinUntil([&] { return document.compositions().size() != before; }));
+}
+
+TEST_F(MainWindowTest, ClosingWhileRecordingAsksAndQuitsOnlyWhenConfirmed) {
+    feed();
+    // Nothing running: closing is quitting at once.
+    {
+        QCloseEvent close;
+        QApplication::sendEvent(window_.get(), &close);
+        EXPECT_TRUE(close.isAccepted());
+    }
+    window_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    window_->activateWindow();
+    startWithSpaceBar();
+    ASSERT_TRUE(test::spinUntil(
+        [&] { return coordinator_->isServiceRunning(AppCoordinator::ServicesRunning::recording); }));
+
+    window_->close();
+    QMessageBox* alert = waitForAlert();
+    ASSERT_NE(alert, nullptr) << "closing while recording must ask";
+    EXPECT_TRUE(window_->isVisible());
+    EXPECT_EQ(alert->text(), LocalizedStringResource::plain("COMMON_QUIT_RECORDING_ACTIVE_ALERT_TITLE").resolved());
+    screenshot("quit-alert");
+    press(alert, "alertCancelButton");
+    test::spinFor(300ms);
+    EXPECT_EQ(model().recordButtonState(), RecordButtonState::started);
+    EXPECT_EQ(terminations_, 0);
+
+    window_->close();
+    alert = waitForAlert();
+    ASSERT_NE(alert, nullptr);
+    press(alert, "alertPrimaryButton");
+    // The recording is finished first, then the application may end.
+    ASSERT_TRUE(waitForButton(RecordButtonState::stopped));
+    EXPECT_TRUE(test::spinUntil([&] { return terminations_ > 0; }));
+    EXPECT_FALSE(model().lastRecordingPath().isEmpty());
+}
+
+TEST_F(MainWindowTest, NavigationStateComesBackWhenTheWindowFirstShows) {
+    scene_->setIsMainViewInspectorPresented(true);
+    scene_->setIsMainViewSidebarAudioSectionExpanded(true);
+    scene_->saveNavigationState();
+    SceneViewModel next(folder() / "DeviceNavigation.dat", nullptr);
+    MainWindow again(*coordinator_, next, *commands_);
+    EXPECT_FALSE(next.isMainViewInspectorPresented());
+    again.show();
+    EXPECT_TRUE(next.isMainViewInspectorPresented());
+    EXPECT_TRUE(next.isMainViewSidebarAudioSectionExpanded());
+    EXPECT_TRUE(again.mainView()->inspectorColumn()->isVisible());
+}
+
+TEST_F(MainWindowTest, TheActiveWindowMakesThePreviewTheActiveDisplay) {
+    EXPECT_EQ(coordinator_->activeDisplay(), AppCoordinator::Display::preview);
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    EXPECT_FALSE(coordinator_->activeDisplay().has_value());
+    // Another display in front is left alone when the window goes inactive.
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    coordinator_->setActiveDisplay(AppCoordinator::Display::settings);
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    EXPECT_EQ(coordinator_->activeDisplay(), AppCoordinator::Display::settings);
+}
+
+TEST(MainMenusSupport, ContactNeedsAPlainAddress) {
+    EXPECT_EQ(MainMenus::supportEmailURL("help@example.org").toString(QUrl::FullyEncoded).toStdString(),
+              "mailto:help@example.org?subject=Kestrin%20Support%20Request");
+    EXPECT_FALSE(MainMenus::supportEmailURL("").isValid());
+    EXPECT_FALSE(MainMenus::supportEmailURL("help@example.org?cc=x@y.z").isValid());
+    EXPECT_FALSE(MainMenus::supportEmailURL("write to help@example.org").isValid());
+}
+
+} // namespace
+} // namespace kestrin
