@@ -18,6 +18,9 @@
 #include "views/main/MainInspector.h"
 #include "views/main/MainSidebar.h"
 #include "views/main/RecordButton.h"
+#include "views/main/SnapshotButton.h"
+
+#include <QPointer>
 #include "views/main/RecordingTime.h"
 
 #include <QApplication>
@@ -172,6 +175,17 @@ void MainView::buildToolBar() {
     // The space bar is the shortcut; the button must not take the key.
     recordButton_->setFocusPolicy(Qt::NoFocus);
     toolBar_->addWidget(recordButton_);
+    // A still of the picture as it is burnt in.
+    QPointer<RecordingModel> model(recording);
+    auto* snapshot = new SnapshotButton(
+        [model]() -> std::optional<RecordingError> {
+            if (!model) return RecordingError::noFrames;
+            return model->takeSnapshot();
+        },
+        SnapshotButton::Style::toolbar, toolBar_);
+    snapshot->setObjectName("snapshotButton");
+    snapshot->setFocusPolicy(Qt::NoFocus);
+    toolBar_->addWidget(snapshot);
     toolBar_->addSeparator();
 
     // The inspector button: one change of the flag per press.

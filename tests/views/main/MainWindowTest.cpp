@@ -27,6 +27,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
+#include <QAbstractButton>
+
 #include <QAction>
 #include <QLabel>
 #include <QDir>
@@ -146,6 +150,20 @@ TEST_F(MainWindowTest, SpaceBarRecordsAMovieAndTheDocumentMenusAreLockedMeanwhil
                                          "default=noprint_wrappers=1:nokey=1", movie.toStdString()});
     ASSERT_EQ(probe.exitCode, 0) << probe.output;
     EXPECT_GT(std::stod(probe.output), 0.5);
+}
+
+TEST_F(MainWindowTest, TheSnapshotButtonWritesAJPEGOfThePicture) {
+    feed();
+    auto* button = window_->findChild<QAbstractButton*>("snapshotButton");
+    ASSERT_NE(button, nullptr);
+    const QDir desktop(home_ + "/Desktop");
+    const auto stills = [&] { return desktop.entryInfoList({QStringLiteral("*.jpg")}, QDir::Files); };
+    ASSERT_TRUE(stills().isEmpty());
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(test::spinUntil([&] { return !stills().isEmpty(); }, 5000ms));
+    QImage still;
+    ASSERT_TRUE(test::spinUntil([&] { return still.load(stills().front().absoluteFilePath()); }, 2000ms));
+    EXPECT_EQ(still.size(), QSize(320, 180));
 }
 
 TEST_F(MainWindowTest, TheSpaceBarRecordsNothingWhileTheInspectorIsShown) {
