@@ -339,7 +339,8 @@ void RecordingModel::startRecordingNow(RecordActionSource source, std::function<
     const QString name = recording_.fileName(QDateTime::currentDateTime(), false);
     const QString url = QDir(*folder).filePath(name + QStringLiteral(".mov"));
     setRecordButtonState(RecordButtonState::starting);
-    startMovieWriter(presentationOrientation_, url, source);
+    // The picture is written upright; the camera's turn travels as the track's display matrix.
+    startMovieWriter(static_cast<std::int32_t>(captureDeviceRotation().presentationOrientation()), url, source);
     finish();
 }
 

@@ -319,8 +319,6 @@ public:
     // The sACN status output's recording flag, set on that output's own queue
     // before the start is reported; none while no such output runs.
     void setRecordingStatusOutput(std::function<void(bool recording)> output) { recordingStatusOutput_ = std::move(output); }
-    // The picture orientation code the next file is written with (1-8).
-    void setPresentationOrientation(std::int32_t orientation) { presentationOrientation_ = orientation; }
     // ---- End of movie writer start and pre-record checks ----
     // ---- Mirroring into the recording screen (main thread) ----
     // Each setter stores the model's own value and brings the view model up
@@ -394,7 +392,6 @@ private:
     void startMovieWriter(std::int32_t orientation, const QString& url, RecordActionSource source);
     std::weak_ptr<RecordingStartSources> startSources_;
     std::function<void(bool)> recordingStatusOutput_;
-    std::int32_t presentationOrientation_ = 1;
     // ---- End of movie writer start ----
 
     QPointer<DeviceSettings> deviceSettings_;

@@ -15,6 +15,8 @@ class QVBoxLayout;
 
 namespace kestrin {
 
+class AudioPreview;
+
 class AppCoordinator;
 class CameraPreview;
 class CameraViewContainer;
@@ -50,6 +52,7 @@ private:
     void buildToolBar();
     QWidget* buildDetailStack();
     QWidget* buildSidebar();
+    QWidget* buildAudioMeters(AudioPreview& preview, QWidget* parent);
     QWidget* buildInspector();
     void previewImageChanged();
     void connectionsChanged();

@@ -19,6 +19,8 @@
 #include "views/main/MainWindow.h"
 #include "views/main/RecordButton.h"
 #include "views/main/CameraViewContainer.h"
+#include "views/main/AudioMeterBar.h"
+#include "models/capture/AudioPreview.h"
 
 #include "support/ChildProcess.h"
 #include "support/Fixtures.h"
@@ -164,6 +166,15 @@ TEST_F(MainWindowTest, TheSnapshotButtonWritesAJPEGOfThePicture) {
     QImage still;
     ASSERT_TRUE(test::spinUntil([&] { return still.load(stills().front().absoluteFilePath()); }, 2000ms));
     EXPECT_EQ(still.size(), QSize(320, 180));
+}
+
+TEST_F(MainWindowTest, TheSidebarShowsOneMeterPerChannelOfTheSound) {
+    source_ = std::make_unique<test::PacedCaptureSource>(model(), 320, 180, true);
+    auto* meters = window_->findChild<QWidget*>("audioMeters");
+    ASSERT_NE(meters, nullptr);
+    ASSERT_TRUE(test::spinUntil([&] { return !meters->findChildren<AudioMeterBar*>().isEmpty(); }, 5000ms));
+    EXPECT_EQ(meters->findChildren<AudioMeterBar*>().size(),
+              static_cast<qsizetype>(model().audioPreview().orderedChannels().size()));
 }
 
 TEST_F(MainWindowTest, TheSpaceBarRecordsNothingWhileTheInspectorIsShown) {
