@@ -51,12 +51,7 @@ QString readText(const stored::Json& json, const char* key) {
 } // namespace
 
 stored::Json OSCActionsConnection::encode() const {
-    stored::Json json = stored::Json::object();
-    json["id"] = id().toString(QUuid::WithoutBraces).toUpper().toStdString();
-    json["name"] = info().name().toStdString();
-    json["enabled"] = enabled();
-    json["interface"] = interface().toStdString();
-    json["hostname"] = hostname().toStdString();
+    stored::Json json = encodeCommonSettings(*this);
     json["method"] = methodRaw(method_);
     json["streamFraming"] = static_cast<std::int64_t>(streamFraming_);
     json["port"] = port_;

@@ -30,4 +30,14 @@ void ConnectionBase::copyCommonSettings(const ConnectionBase& other) {
     hostname_ = other.hostname_;
 }
 
+stored::Json encodeCommonSettings(const ConnectionBase& connection) {
+    stored::Json object = stored::Json::object();
+    object["id"] = connection.id().toString(QUuid::WithoutBraces).toUpper().toStdString();
+    object["name"] = connection.info().name().toStdString();
+    object["enabled"] = connection.enabled();
+    object["interface"] = connection.interface().toStdString();
+    object["hostname"] = connection.hostname().toStdString();
+    return object;
+}
+
 } // namespace kestrin

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/Debouncer.h"
+#include "foundation/StoredJson.h"
 #include "models/network/ConnectionInfo.h"
 
 #include <QPointer>
@@ -93,5 +94,9 @@ std::shared_ptr<C> makeConnection(Args&&... args) {
     connection->info().setConnection(std::weak_ptr<ConnectionBase>(connection));
     return connection;
 }
+
+// The members every stored connection begins with: "id", "name",
+// "enabled", "interface" and "hostname", as they are now.
+stored::Json encodeCommonSettings(const ConnectionBase& connection);
 
 } // namespace kestrin

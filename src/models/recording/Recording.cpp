@@ -94,6 +94,17 @@ bool Recording::showNameHasForbiddenCharacters() const {
     return false;
 }
 
+double bitRateFactor(RecordingQuality quality) {
+    switch (quality) {
+    case RecordingQuality::ultraLow: return 0.0625;
+    case RecordingQuality::low: return 0.125;
+    case RecordingQuality::medium: return 0.25;
+    case RecordingQuality::high: return 0.5;
+    case RecordingQuality::ultraHigh: return 1.0;
+    }
+    return 1.0;
+}
+
 bool Recording::incrementShowNumber() {
     if (showNumber >= showNumberMaximum) return false;
     ++showNumber;

@@ -34,6 +34,8 @@ std::optional<FileNameComponent> fileNameComponentFromRaw(std::int64_t raw);
 // The stored integer of a quality (20, 40 … 100) and its case name ("ultraLow").
 std::int64_t storedValue(RecordingQuality quality);
 const char* caseName(RecordingQuality quality);
+// The share of the full bit rate a quality takes: 0.0625 for ultraLow up to 1 for ultraHigh.
+double bitRateFactor(RecordingQuality quality);
 // ---- Quality steps ----
 // The step of a stored integer; none for one outside the table.
 std::optional<RecordingQuality> recordingQualityFromRaw(std::int64_t raw);

@@ -47,16 +47,7 @@ int pcmBits(const BitDepth& depth) {
 
 } // namespace
 
-double RecordingModel::qualityFactor(RecordingQuality quality) {
-    switch (quality) {
-    case RecordingQuality::ultraLow: return 0.0625;
-    case RecordingQuality::low: return 0.125;
-    case RecordingQuality::medium: return 0.25;
-    case RecordingQuality::high: return 0.5;
-    case RecordingQuality::ultraHigh: return 1.0;
-    }
-    return 1.0;
-}
+double RecordingModel::qualityFactor(RecordingQuality quality) { return bitRateFactor(quality); }
 
 std::optional<std::int64_t> RecordingModel::averageBitRate(RecordingVideoCodec codec,
                                                            const std::optional<VideoDimensions>& dimensions,

@@ -191,17 +191,6 @@ const RateRow& rates(RecordingVideoCodec codec) {
     return h264;
 }
 
-double qualityMultiplier(RecordingQuality quality) {
-    switch (quality) {
-    case RecordingQuality::ultraLow: return 0.0625;
-    case RecordingQuality::low: return 0.125;
-    case RecordingQuality::medium: return 0.25;
-    case RecordingQuality::high: return 0.5;
-    case RecordingQuality::ultraHigh: return 1.0;
-    }
-    return 1.0;
-}
-
 int frameRateIndex(double fps) {
     if (fps <= 24) return 0;
     if (fps <= 25) return 1;
@@ -235,7 +224,7 @@ std::int64_t Storage::bytesPerSecond(const EstimateInputs& inputs) {
     std::int64_t video = truncated(pixels * factor);
     const auto codec = inputs.recording.videoCodec;
     if (codec == RecordingVideoCodec::h264 || codec == RecordingVideoCodec::hevc) {
-        video = truncated(double(video) * qualityMultiplier(inputs.recording.quality) * (index >= 3 ? 1.3 : 1.0));
+        video = truncated(double(video) * bitRateFactor(inputs.recording.quality) * (index >= 3 ? 1.3 : 1.0));
     }
     const std::int64_t channels = std::max(0, inputs.enabledAudioChannels);
     const std::int64_t audio = inputs.recording.audioCodec == RecordingAudioCodec::linearPCM

@@ -56,14 +56,4 @@ std::shared_ptr<StoredActionsConnection> StoredActionsConnection::decode(Actions
 
 stored::Json StoredActionsConnection::encode() const { return withCommon(object_, *this); }
 
-stored::Json encodeCommonSettings(const ConnectionBase& connection) {
-    stored::Json object = stored::Json::object();
-    object["id"] = logtext::uuidText(connection.id());
-    object["name"] = connection.info().name().toStdString();
-    object["enabled"] = connection.enabled();
-    object["interface"] = connection.interface().toStdString();
-    object["hostname"] = connection.hostname().toStdString();
-    return object;
-}
-
 } // namespace kestrin

@@ -45,7 +45,6 @@ private:
 // The common keys of any connection or actions source ("id", "name",
 // "enabled", "interface", "hostname"): the stored form of a class whose own
 // form is not built yet.
-stored::Json encodeCommonSettings(const ConnectionBase& connection);
 
 // The "id" of a stored connection object; StoredValueError when missing or not a UUID.
 QUuid storedConnectionId(const stored::Json& object);

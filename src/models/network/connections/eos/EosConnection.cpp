@@ -134,12 +134,7 @@ OSCStreamFraming EosConnection::mainFraming(Method method) {
 }
 
 stored::Json EosConnection::encode() const {
-    stored::Json json = stored::Json::object();
-    json["id"] = id().toString(QUuid::WithoutBraces).toUpper().toStdString();
-    json["name"] = info().name().toStdString();
-    json["enabled"] = enabled();
-    json["interface"] = interface().toStdString();
-    json["hostname"] = hostname().toStdString();
+    stored::Json json = encodeCommonSettings(*this);
     json["method"] = static_cast<std::int64_t>(method_);
     json["streamFraming"] = static_cast<std::int64_t>(streamFraming_);
     json["cueLists"] = cueLists_;
