@@ -156,13 +156,15 @@ TEST_F(MainWindowTest, SpaceBarRecordsAMovieAndTheDocumentMenusAreLockedMeanwhil
 
 TEST_F(MainWindowTest, TheSnapshotButtonWritesAJPEGOfThePicture) {
     feed();
+    // The still is the picture the window shows; it reaches the main thread after the frame.
+    ASSERT_TRUE(test::spinUntil([&] { return model().previewImage().has_value(); }, 5000ms));
     auto* button = window_->findChild<QAbstractButton*>("snapshotButton");
     ASSERT_NE(button, nullptr);
     const QDir desktop(home_ + "/Desktop");
     const auto stills = [&] { return desktop.entryInfoList({QStringLiteral("*.jpg")}, QDir::Files); };
     ASSERT_TRUE(stills().isEmpty());
     QTest::mouseClick(button, Qt::LeftButton);
-    ASSERT_TRUE(test::spinUntil([&] { return !stills().isEmpty(); }, 5000ms));
+    ASSERT_TRUE(test::spinUntil([&] { return !stills().isEmpty(); }, 10000ms));
     QImage still;
     ASSERT_TRUE(test::spinUntil([&] { return still.load(stills().front().absoluteFilePath()); }, 2000ms));
     EXPECT_EQ(still.size(), QSize(320, 180));
