@@ -75,9 +75,15 @@ TEST_F(MIDIActionsJackTest, AQuarterFrameStreamIsTrackedAndATimecodeActionFiresO
         {true, TimecodeStart::record, 0, TimecodeStop::noChange, 0, {{{0, 0, 10}, {0, 0, 20}}}});
     timecodeProcessor.start();
 
-    // A full frame first: the position, then the stream from there.
-    peer.send(test::MIDITestPeer::fullFrame(0, 0, 9, 0, 1));
-    ASSERT_TRUE(spinUntil([&] { return handler->timecode().has_value(); }, 2s));
+    // A full frame first: the position, then the stream from there. It is
+    // sent again until taken, since the first may go out before the JACK
+    // connection carries it on a loaded machine.
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            peer.send(test::MIDITestPeer::fullFrame(0, 0, 9, 0, 1));
+            return spinUntil([&] { return handler->timecode().has_value(); }, 300ms);
+        },
+        6s));
     EXPECT_EQ(handler->timecode()->s, 9);
     EXPECT_EQ(targets->calls(), Calls{});
 
