@@ -3,6 +3,7 @@
 // page, and while a recording runs, for a person to look at; the window shows, the recording
 // starts and ends in a finished movie.
 #include "support/ChildProcess.h"
+#include "support/VirtualDisplay.h"
 #include "support/Fixtures.h"
 #include "support/Sockets.h"
 
@@ -25,37 +26,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// An X server on the first free display number.
-class Display {
-public:
-    Display() {
-        for (int number = 700 + ::getpid() % 200; number < 999 && !server_; ++number) {
-            if (fs::exists("/tmp/.X11-unix/X" + std::to_string(number)) ||
-                fs::exists("/tmp/.X" + std::to_string(number) + "-lock"))
-                continue;
-            name_ = ":" + std::to_string(number);
-            server_ = std::make_unique<test::Child>(
-                std::vector<std::string>{"Xvfb", name_, "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
-            if (!test::spinUntil([&] { return test::runProgram({"xwininfo", "-root", "-display", name_}).exitCode == 0; },
-                                 10s)) {
-                server_.reset();
-            }
-        }
-    }
-    bool ready() const { return server_ != nullptr; }
-    const std::string& name() const { return name_; }
-    std::string windows() const { return test::runProgram({"xwininfo", "-root", "-tree", "-display", name_}).output; }
-    bool screenshot(const std::string& file) const {
-        return test::runProgram({"ffmpeg", "-v", "error", "-y", "-f", "x11grab", "-video_size", "1280x800", "-i",
-                                 name_, "-frames:v", "1", file})
-                   .exitCode == 0;
-    }
-
-private:
-    std::string name_;
-    std::unique_ptr<test::Child> server_;
-};
-
 fs::path onlyMovieIn(const fs::path& folder) {
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(folder, error)) {
@@ -74,7 +44,7 @@ TEST(MainWindowScreens, IdleEventsPageAndRecording) {
         << R"({"isMainViewInspectorPresented":true,"isMainViewSidebarAudioSectionExpanded":false,)"
            R"("isMainViewSidebarConnectionsSectionExpanded":true,"isMainViewSidebarActionsConnectionsSectionExpanded":true})";
 
-    Display display;
+    test::VirtualDisplay display(700 + ::getpid() % 200);
     ASSERT_TRUE(display.ready());
     test::Child child({"env", "KESTRIN_SUPPORT_DIRECTORY=" + home.string(), "XDG_RUNTIME_DIR=" + home.string(),
                        "HOME=" + home.string(), "XDG_CONFIG_HOME=" + (home / "config").string(), "QT_QPA_PLATFORM=xcb",

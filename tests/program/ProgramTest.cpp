@@ -2,6 +2,7 @@
 // finds and sends; a termination signal quits cleanly.
 #include "support/AvahiBrowse.h"
 #include "support/ChildProcess.h"
+#include "support/VirtualDisplay.h"
 #include "support/Fixtures.h"
 #include "support/HttpRecorder.h"
 #include "support/Sockets.h"
@@ -230,36 +231,6 @@ TEST_F(ProgramTest, TerminationDuringARecordingFinishesTheMovie) {
     EXPECT_FALSE(fs::exists(reports() / "pending.crash"));
 }
 
-// A private X server for a start that must show a window: the first display
-// number nobody on this machine holds.
-class VirtualDisplay {
-public:
-    VirtualDisplay() {
-        for (int number = 90 + ::getpid() % 400; number < 600 && !server_; ++number) {
-            if (fs::exists("/tmp/.X11-unix/X" + std::to_string(number)) ||
-                fs::exists("/tmp/.X" + std::to_string(number) + "-lock"))
-                continue;
-            name_ = ":" + std::to_string(number);
-            server_ = std::make_unique<test::Child>(
-                std::vector<std::string>{"Xvfb", name_, "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
-            if (!test::spinUntil([&] { return test::runProgram({"xwininfo", "-root", "-display", name_}).exitCode == 0; },
-                                 std::chrono::seconds(10))) {
-                server_.reset(); // taken meanwhile, or it failed: try the next (the child is ended and reaped)
-            }
-        }
-    }
-    bool ready() const { return server_ != nullptr; }
-    const std::string& name() const { return name_; }
-    // Every window's line of the tree, titles included.
-    std::string windows() const {
-        return test::runProgram({"xwininfo", "-root", "-tree", "-display", name_}).output;
-    }
-
-private:
-    std::string name_;
-    std::unique_ptr<test::Child> server_;
-};
-
 TEST_F(ProgramTest, TheStartAfterACrashShowsTheFeedbackWindow) {
     {
         auto child = launch();
@@ -269,7 +240,7 @@ TEST_F(ProgramTest, TheStartAfterACrashShowsTheFeedbackWindow) {
     }
     ASSERT_TRUE(fs::exists(reports() / "pending.crash"));
 
-    VirtualDisplay display;
+    test::VirtualDisplay display(90 + ::getpid() % 400);
     ASSERT_TRUE(display.ready());
     test::HttpRecorder server;
     ASSERT_TRUE(server.isListening());
@@ -284,8 +255,7 @@ TEST_F(ProgramTest, TheStartAfterACrashShowsTheFeedbackWindow) {
 
     // A picture of the screen for a person to look at.
     test::spinFor(std::chrono::milliseconds(500));
-    test::runProgram({"ffmpeg", "-v", "error", "-y", "-f", "x11grab", "-video_size", "1280x800", "-i",
-                      display.name(), "-frames:v", "1", "/tmp/kestrin-crash-feedback-second-start.png"});
+    display.screenshot("/tmp/kestrin-crash-feedback-second-start.png");
     ::kill(next->pid(), SIGTERM);
     EXPECT_EQ(next->wait(), 0);
 }

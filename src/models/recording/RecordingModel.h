@@ -305,7 +305,6 @@ public:
     static std::optional<std::int64_t> averageBitRate(RecordingVideoCodec codec,
                                                       const std::optional<VideoDimensions>& dimensions,
                                                       RecordingQuality quality, double framesPerSecond);
-    static double qualityFactor(RecordingQuality quality);
     // Whether the next recording has an audio track.
     bool recordsAudio() const;
     RecordingAudioCodec recordingAudioCodec() const;

@@ -74,6 +74,17 @@ WrittenStill writeStill(const QString& folder, const QString& name, const QByteA
     return {std::nullopt, QStringLiteral("every name for the file is taken")};
 }
 
+// Encodes and writes one still; the reason when either failed.
+std::optional<QString> saveStill(const QImage& image, const QString& folder, const QString& name,
+                                 const StillDescription& description) {
+    QString error;
+    const auto still = encodeStill(image, description, error);
+    if (!still) return error;
+    const auto written = writeStill(folder, name, still->bytes);
+    if (!written.path) return written.error;
+    return std::nullopt;
+}
+
 } // namespace
 
 void RecordingModel::setCameraPreview(CameraPreview* preview) { cameraPreview_ = preview; }
@@ -144,21 +155,14 @@ std::optional<RecordingError> RecordingModel::saveSnapshot(const QImage& image) 
         return RecordingError::snapshotNoURL;
     }
     const QString name = recording_.fileName(date, true);
-    RecordingEvent failed = stillEvent(RecordingEvent::Kind::snapshotSaveFailed);
-    QString error;
-    if (const auto still = encodeStill(image, StillDescription{name, date, std::nullopt}, error)) {
-        const auto written = writeStill(*folder, name, still->bytes);
-        if (written.path) {
-            Log::recordingInfo("Successfully saved the snapshot");
-            view_->showStatusMessage(LocalizedStringResource::plain("RECORDING_STATUS_SNAPSHOT_SAVED"));
-            Q_EMIT stillStatusMessage(QStringLiteral("RECORDING_STATUS_SNAPSHOT_SAVED"));
-        } else {
-            failed.error = written.error;
-            reportRecordingEvent(failed);
-        }
-    } else {
-        failed.error = error;
+    if (const auto error = saveStill(image, *folder, name, StillDescription{name, date, std::nullopt})) {
+        RecordingEvent failed = stillEvent(RecordingEvent::Kind::snapshotSaveFailed);
+        failed.error = *error;
         reportRecordingEvent(failed);
+    } else {
+        Log::recordingInfo("Successfully saved the snapshot");
+        view_->showStatusMessage(LocalizedStringResource::plain("RECORDING_STATUS_SNAPSHOT_SAVED"));
+        Q_EMIT stillStatusMessage(QStringLiteral("RECORDING_STATUS_SNAPSHOT_SAVED"));
     }
     if (snapshotFlash_) snapshotFlash_();
     return std::nullopt;
@@ -174,22 +178,15 @@ std::optional<RecordingError> RecordingModel::saveCuePhoto(const QImage& image, 
     QString name = safeStillName(fileName);
     // A name that is nothing once cleaned becomes the recording name of the cue's moment.
     if (name.isEmpty()) name = recording_.fileName(tags.captureTime, true);
-    RecordingEvent failed = stillEvent(RecordingEvent::Kind::cuePhotoSaveFailed);
-    failed.detail = cueDescription;
-    QString error;
-    if (const auto still = encodeStill(image, StillDescription{name, tags.captureTime, tags}, error)) {
-        const auto written = writeStill(*folder, name, still->bytes);
-        if (written.path) {
-            Log::cueSnapshotSaved(cueDescription.toStdString());
-            view_->showStatusMessage(LocalizedStringResource::plain("RECORDING_STATUS_CUE_PHOTO_SAVED"));
-            Q_EMIT stillStatusMessage(QStringLiteral("RECORDING_STATUS_CUE_PHOTO_SAVED"));
-        } else {
-            failed.error = written.error;
-            reportRecordingEvent(failed);
-        }
-    } else {
-        failed.error = error;
+    if (const auto error = saveStill(image, *folder, name, StillDescription{name, tags.captureTime, tags})) {
+        RecordingEvent failed = stillEvent(RecordingEvent::Kind::cuePhotoSaveFailed);
+        failed.detail = cueDescription;
+        failed.error = *error;
         reportRecordingEvent(failed);
+    } else {
+        Log::cueSnapshotSaved(cueDescription.toStdString());
+        view_->showStatusMessage(LocalizedStringResource::plain("RECORDING_STATUS_CUE_PHOTO_SAVED"));
+        Q_EMIT stillStatusMessage(QStringLiteral("RECORDING_STATUS_CUE_PHOTO_SAVED"));
     }
     return std::nullopt;
 }

@@ -47,8 +47,6 @@ int pcmBits(const BitDepth& depth) {
 
 } // namespace
 
-double RecordingModel::qualityFactor(RecordingQuality quality) { return bitRateFactor(quality); }
-
 std::optional<std::int64_t> RecordingModel::averageBitRate(RecordingVideoCodec codec,
                                                            const std::optional<VideoDimensions>& dimensions,
                                                            RecordingQuality quality, double framesPerSecond) {
@@ -76,7 +74,7 @@ std::optional<std::int64_t> RecordingModel::averageBitRate(RecordingVideoCodec c
         pixels <= kPixels720p ? smallRate * pixels / kPixels720p : largeRate * pixels / kPixels1080p;
     // A rate that is not a number counts as above 30.
     const double rateFactor = framesPerSecond <= 30.0 ? 1.0 : 1.3;
-    return static_cast<std::int64_t>(static_cast<double>(base) * qualityFactor(quality) * rateFactor);
+    return static_cast<std::int64_t>(static_cast<double>(base) * bitRateFactor(quality) * rateFactor);
 }
 
 bool RecordingModel::recordsAudio() const {

@@ -1,5 +1,7 @@
 #include "views/common/EventListHeader.h"
 
+#include "views/common/EventListRow.h"
+
 #include "views/main/ConnectionStatusStyle.h"
 
 #include <QComboBox>
@@ -7,19 +9,6 @@
 #include <QPushButton>
 
 namespace kestrin {
-
-namespace {
-
-AppSymbol symbolOf(AppEventSeverity severity) {
-    switch (severity) {
-    case AppEventSeverity::info: return AppSymbol::eventsInfo;
-    case AppEventSeverity::warning: return AppSymbol::eventsWarning;
-    case AppEventSeverity::error: return AppSymbol::eventsError;
-    }
-    return AppSymbol::eventsInfo;
-}
-
-} // namespace
 
 InspectorEventsHeader::InspectorEventsHeader(EventStore& store, QWidget* parent)
     : QWidget(parent), store_(&store), severity_(new QComboBox(this)), category_(new QComboBox(this)),
@@ -30,7 +19,7 @@ InspectorEventsHeader::InspectorEventsHeader(EventStore& store, QWidget* parent)
     category_->setAccessibleName(localized("EVENT_CATEGORY_FILTER_LABEL"));
     severity_->addItem(localized("EVENT_FILTER_ALL"), -1);
     for (const auto severity : allAppEventSeverities()) {
-        const QIcon icon(ConnectionStatusStyle::symbol(symbolOf(severity), palette().color(QPalette::WindowText), QSize(14, 14)));
+        const QIcon icon(ConnectionStatusStyle::symbol(eventSymbol(severity), palette().color(QPalette::WindowText), QSize(14, 14)));
         severity_->addItem(icon, label(severity).resolved(), static_cast<int>(severity));
     }
     category_->addItem(localized("EVENT_FILTER_ALL"), -1);

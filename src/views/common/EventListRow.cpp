@@ -16,9 +16,7 @@
 
 namespace kestrin {
 
-namespace {
-
-AppSymbol symbolOf(AppEventSeverity severity) {
+AppSymbol eventSymbol(AppEventSeverity severity) {
     switch (severity) {
     case AppEventSeverity::info: return AppSymbol::eventsInfo;
     case AppEventSeverity::warning: return AppSymbol::eventsWarning;
@@ -26,6 +24,9 @@ AppSymbol symbolOf(AppEventSeverity severity) {
     }
     return AppSymbol::eventsInfo;
 }
+
+namespace {
+
 
 QColor colourOf(AppEventSeverity severity) {
     switch (severity) {
@@ -48,7 +49,7 @@ EventRow::EventRow(AppEvent event, QWidget* parent)
     symbol_->setObjectName(QStringLiteral("severity"));
     symbol_->setFixedWidth(16);
     symbol_->setAlignment(Qt::AlignCenter);
-    symbol_->setPixmap(ConnectionStatusStyle::symbol(symbolOf(event_.severity), colourOf(event_.severity), QSize(14, 14)));
+    symbol_->setPixmap(ConnectionStatusStyle::symbol(eventSymbol(event_.severity), colourOf(event_.severity), QSize(14, 14)));
     row->addWidget(symbol_, 0, Qt::AlignVCenter);
 
     auto* column = new QVBoxLayout;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/AppSymbol.h"
 #include "foundation/EventStore.h"
 
 #include <QWidget>
@@ -7,6 +8,9 @@
 class QLabel;
 
 namespace kestrin {
+
+// The symbol an event of that severity is shown with.
+AppSymbol eventSymbol(AppEventSeverity severity);
 
 // One event of the event list: the severity symbol, the message (two lines
 // while collapsed, all of it when expanded), and the date and category. A
