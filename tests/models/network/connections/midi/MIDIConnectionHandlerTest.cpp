@@ -38,6 +38,17 @@ protected:
         handler->start();
         ASSERT_EQ(connection->info().status(), ConnectionStatus::listening());
         ASSERT_TRUE(peer.connect(portName));
+        // On a loaded machine the JACK connection may carry nothing for a
+        // while after it is made: a marker goes out until one arrives.
+        ASSERT_TRUE(spinUntil(
+            [&] {
+                peer.send(MIDITestPeer::showControl(0x7F, 0x0A, "", 0x7F));
+                return spinUntil([&] { return forwardedCount() > 0; }, 300ms);
+            },
+            6s));
+        test::spinFor(100ms);
+        std::lock_guard lock(mutex);
+        forwarded.clear();
     }
     void TearDown() override {
         if (handler) handler->stop();
