@@ -27,6 +27,7 @@
 #include "models/layout/LayoutLog.h"
 #include "models/layout/composition/CompositionModel.h"
 #include "models/network/NetworkModel.h"
+#include "models/network/connections/eos/EosDiscoveryServiceLive.h"
 #include "models/network/connections/midi/MIDIActionsInputs.h"
 #include "models/network/connections/midi/MIDIServiceLive.h"
 #include "models/recording/CaptureSourceEngine.h"
@@ -162,6 +163,21 @@ AppCoordinator::AppCoordinator(QObject* parent)
         if (!environment.midiService) environment.midiService = MIDIServiceLive::make(RtMidiBackend::Api::alsa);
         networkModel_->setEnvironment(std::move(environment));
     }
+    // ---- Eos console discovery ----
+    {
+        // Requests pause while a recording runs and go out once a minute
+        // unless the settings window, where consoles are picked, is in front.
+        // Readers of the console list take the service from the network model.
+        auto discovery = EosDiscoveryServiceLive::make();
+        QPointer<AppCoordinator> self(this);
+        discovery->setConditions({[self] { return !self || self->isRecording(); },
+                                  [self] { return self && self->activeDisplay_ == Display::settings; }});
+        networkModel_->provide(discovery);
+        auto environment = networkModel_->environment();
+        environment.eosDiscoveryService = discovery;
+        networkModel_->setEnvironment(std::move(environment));
+    }
+    // ---- End of Eos console discovery ----
     connect(networkModel_.get(), &NetworkModel::runningChanged, this, &AppCoordinator::networkRunningChanged);
     portableSettings_->setNetworkModel(networkModel_.get());
     connect(portableSettings_.get(), &PortableSettings::preventSleepAlwaysChanged, this,

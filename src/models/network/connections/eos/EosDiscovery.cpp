@@ -35,7 +35,7 @@ std::optional<std::array<long long, 3>> versionNumbers(const QString& text) {
 
 } // namespace
 
-OSCMessage request() {
+OSCMessage request(std::uint16_t replyPort) {
     return OSCMessage{requestAddress, {OSCArgument(std::int32_t(replyPort)), OSCArgument(std::string("Kestrin OSC Discovery"))}};
 }
 
@@ -79,6 +79,13 @@ bool ConsoleList::record(const QString& interface, const QString& host, const Re
     }
     consoles_.push_back(Console{QUuid::createUuid(), interface, reply.name, host, reply.version, now});
     return true;
+}
+
+const Console* ConsoleList::find(const QString& interface, const QString& host) const {
+    for (const auto& console : consoles_) {
+        if (console.interface == interface && console.host == host) return &console;
+    }
+    return nullptr;
 }
 
 bool ConsoleList::dropStale(const QDateTime& now) {

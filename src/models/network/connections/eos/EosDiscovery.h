@@ -7,6 +7,8 @@
 #include <QString>
 #include <QUuid>
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -26,9 +28,13 @@ inline constexpr const char* replyAddress = "/etc/discovery/reply";
 inline constexpr std::chrono::seconds staleAfter{11};
 // Replies come from any host: their texts are bounded before they are kept or shown.
 inline constexpr qsizetype maxTextLength = 128;
+// A real reply is a few dozen bytes; anything larger is not read at all.
+inline constexpr std::size_t maxReplySize = 2048;
+// Replies from many hosts (or forged senders) never grow the list past this.
+inline constexpr std::size_t maxConsoles = 64;
 
 // "/etc/discovery/request" with the reply port and our name.
-OSCMessage request();
+OSCMessage request(std::uint16_t replyPort = EosDiscovery::replyPort);
 
 struct Reply {
     QString name;
@@ -64,6 +70,8 @@ public:
     bool record(const QString& interface, const QString& host, const Reply& reply, const QDateTime& now);
     // Drops the consoles silent for staleAfter or longer. True when any went.
     bool dropStale(const QDateTime& now);
+    // The console of that interface and host, if listed.
+    const Console* find(const QString& interface, const QString& host) const;
     const std::vector<Console>& consoles() const { return consoles_; }
 
 private:
