@@ -12,6 +12,7 @@
 
 #include <lo/lo.h>
 
+#include <netinet/in.h>
 #include <sys/socket.h>
 
 #include <atomic>
@@ -101,10 +102,14 @@ private:
     void run() {
         std::vector<std::uint8_t> buffer(65536);
         while (running_) {
-            asio::ip::udp::endpoint from;
-            std::error_code ec;
-            const auto size = receiver_.receive_from(asio::buffer(buffer), from, 0, ec);
-            if (ec) continue;
+            // Not asio's receive: it waits on past the socket's timeout.
+            sockaddr_in source{};
+            socklen_t sourceLength = sizeof source;
+            const auto got = ::recvfrom(receiver_.native_handle(), buffer.data(), buffer.size(), 0,
+                                        reinterpret_cast<sockaddr*>(&source), &sourceLength);
+            if (got <= 0) continue;
+            const auto size = static_cast<std::size_t>(got);
+            const asio::ip::udp::endpoint from(asio::ip::address_v4(ntohl(source.sin_addr.s_addr)), ntohs(source.sin_port));
             int result = 0;
             lo_message message = lo_message_deserialise(buffer.data(), size, &result);
             if (!message) continue;
@@ -192,7 +197,7 @@ protected:
 };
 
 TEST_F(EosDiscoveryServiceTest, AnsweringConsoleIsListedRefreshedAndExpires) {
-    ConsolePeer peer("v1");
+    ConsolePeer peer("v0");
     makeService(peer.port(), {hostInterface("v0", "192.0.2.1")});
     int membershipChanges = 0;
     QObject::connect(service.get(), &EosDiscoveryServiceLive::discoveredConsolesChanged, [&] { ++membershipChanges; });
@@ -257,7 +262,7 @@ TEST_F(EosDiscoveryServiceTest, TheSameConsoleOnTwoInterfacesIsListedOncePerInte
 }
 
 TEST_F(EosDiscoveryServiceTest, MalformedAndOversizedRepliesAreDropped) {
-    ConsolePeer peer("v1");
+    ConsolePeer peer("v0");
     peer.setAnswering(false);
     makeService(peer.port(), {hostInterface("v0", "192.0.2.1")});
     service->start();
@@ -306,7 +311,7 @@ TEST_F(EosDiscoveryServiceTest, MalformedAndOversizedRepliesAreDropped) {
 }
 
 TEST_F(EosDiscoveryServiceTest, FloodOfHostsIsBounded) {
-    ConsolePeer peer("v1");
+    ConsolePeer peer("v0");
     peer.setAnswering(false);
     makeService(peer.port(), {hostInterface("v0", "192.0.2.1"), hostInterface("lo", "127.0.0.1")});
     service->start();
@@ -327,7 +332,7 @@ TEST_F(EosDiscoveryServiceTest, FloodOfHostsIsBounded) {
 }
 
 TEST_F(EosDiscoveryServiceTest, NoRequestWhileRecordingAndOneInTwelveWithoutADisplay) {
-    ConsolePeer peer("v1");
+    ConsolePeer peer("v0");
     peer.setAnswering(false);
     recording = true;
     makeService(peer.port(), {hostInterface("v0", "192.0.2.1")});
@@ -353,7 +358,7 @@ TEST_F(EosDiscoveryServiceTest, NoRequestWhileRecordingAndOneInTwelveWithoutADis
 }
 
 TEST_F(EosDiscoveryServiceTest, NothingIsSentWithoutTheApplicationsConditions) {
-    ConsolePeer peer("v1");
+    ConsolePeer peer("v0");
     makeService(peer.port(), {hostInterface("v0", "192.0.2.1")});
     service->setConditions({});
     service->start();
