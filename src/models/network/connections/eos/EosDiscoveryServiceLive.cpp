@@ -197,8 +197,8 @@ void EosDiscoveryServiceLive::listen(const DiscoveryInterface& pair) {
 
 bool EosDiscoveryServiceLive::shouldDiscover() const {
     if (!networkModel_ || !conditions_.recording || !conditions_.activeDisplay) return false;
-    const bool recording = conditions_.recording();
-    return EosDiscovery::shouldDiscover(recording, !recording && conditions_.activeDisplay(), sequence_);
+    if (conditions_.recording()) return false;
+    return EosDiscovery::shouldDiscover(false, conditions_.activeDisplay(), sequence_);
 }
 
 void EosDiscoveryServiceLive::sendDiscoveryRequest() {
@@ -226,9 +226,10 @@ void EosDiscoveryServiceLive::takeReplies() {
         }
         const EosDiscovery::Console previous = *listed;
         consoles_.record(entry.interface, entry.host, entry.reply, at);
-        const auto* now = consoles_.find(entry.interface, entry.host);
-        if (now->name != previous.name || now->version != previous.version || now->lastOnline != previous.lastOnline)
-            Q_EMIT consoleChanged(now->id);
+        const auto* updated = consoles_.find(entry.interface, entry.host);
+        if (updated->name != previous.name || updated->version != previous.version ||
+            updated->lastOnline != previous.lastOnline)
+            Q_EMIT consoleChanged(updated->id);
     }
     if (added) consolesAssigned();
 }
