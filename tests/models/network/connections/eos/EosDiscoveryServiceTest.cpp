@@ -218,12 +218,15 @@ TEST_F(EosDiscoveryServiceTest, AnsweringConsoleIsListedRefreshedAndExpires) {
     EXPECT_EQ(requests[0].replyPort, replyPort);
     EXPECT_EQ(requests[0].name, "Kestrin OSC Discovery");
 
-    // Later replies refresh the entry in place.
+    // Later replies refresh the entry in place, and say which one changed.
+    QUuid changed;
+    QObject::connect(service.get(), &EosDiscoveryServiceLive::consoleChanged, [&](const QUuid& id) { changed = id; });
     peer.setName("Console B");
     clock = clock.addSecs(3);
     ASSERT_TRUE(test::spinUntil([&] { return service->discoveredConsoles()[0].name == QStringLiteral("Console B"); }));
     EXPECT_EQ(service->discoveredConsoles().size(), 1u);
     EXPECT_EQ(service->discoveredConsoles()[0].id, console.id);
+    EXPECT_EQ(changed, console.id);
     EXPECT_EQ(membershipChanges, 1);
 
     // Silent from now: listed until 11 s after the last reply, gone at the first heartbeat after.
