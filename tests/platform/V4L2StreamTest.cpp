@@ -75,7 +75,7 @@ TEST(V4L2Stream, DeliversFramesThroughEveryBufferAndStopsCleanly) {
     // More frames than buffers: each is given back after its handler ran.
     const std::int64_t base = 5'000'000'000;
     for (std::uint8_t i = 0; i < 10; ++i)
-        device->serve({std::vector<std::uint8_t>(16, i), base + i * 33'366'666});
+        device->serve({std::vector<std::uint8_t>(16, i), base + i * 33'366'000}); // V4L2 stamps to the µs
     // A damaged buffer is skipped; one stamped on no known clock gets the dequeue time.
     device->serve({std::vector<std::uint8_t>(16, 0xEE), base, true, true});
     const auto before = now();
@@ -90,7 +90,7 @@ TEST(V4L2Stream, DeliversFramesThroughEveryBufferAndStopsCleanly) {
     ASSERT_EQ(seen.frames.size(), 12u);
     for (std::size_t i = 0; i < 10; ++i) {
         EXPECT_EQ(seen.frames[i].bytes, std::vector<std::uint8_t>(16, std::uint8_t(i)));
-        EXPECT_EQ(seen.frames[i].host, base + std::int64_t(i) * 33'366'666); // the driver's capture time, to the µs
+        EXPECT_EQ(seen.frames[i].host, base + std::int64_t(i) * 33'366'000); // the driver's capture time
         EXPECT_EQ(seen.frames[i].duration, 33'366'666);
         EXPECT_EQ(seen.frames[i].bytesPerLine, 8u);
     }

@@ -82,6 +82,8 @@ VideoSampleRef V4L2FrameDecoder::sample(const kestrin::V4L2StreamFrame& frame) {
     out->height = static_cast<std::int32_t>(h);
     out->hostTimeNanoseconds = frame.hostTimeNanoseconds;
     out->durationNanoseconds = frame.durationNanoseconds;
+    // Planes are filled through references: no reallocation between them.
+    out->planes.reserve(2);
 
     switch (frame.pixelFormat) {
     case V4L2_PIX_FMT_NV12: {

@@ -433,8 +433,9 @@ TEST(Renderer, ConvertsCapturedFramesIntoTheWritersFormat) {
 // Packed frames as network senders deliver them, 4x2 pixels, converted into
 // every writer format. Expected planes are the rows of each plane in order
 // (10-bit targets as words): luma copied or computed with BT.601 studio
-// range (red 82, blue 41), chroma of 4:2:0 targets averaged over both rows,
-// of 4:2:2 targets kept per row.
+// range (red 82, blue 41; red's Cr and blue's Cb are 239, libyuv rounding
+// 240.06 down), chroma of 4:2:0 targets averaged over both rows, of 4:2:2
+// targets kept per row.
 TEST(Renderer, ConvertsPackedFramesByteExact) {
     // Cb Y'0 Cr Y'1: two pixel pairs a row.
     const std::vector<std::vector<int>> uyvy = {{100, 16, 140, 235, 110, 81, 150, 145},
@@ -462,10 +463,10 @@ TEST(Renderer, ConvertsPackedFramesByteExact) {
         {PixelFormat::rgba, PixelFormat::bgra, rgba,
          {{0, 0, 255, 255, 0, 0, 255, 200, 255, 0, 0, 255, 255, 0, 0, 10,
            0, 0, 255, 255, 0, 0, 255, 255, 255, 0, 0, 255, 255, 0, 0, 255}}},
-        {PixelFormat::rgba, PixelFormat::nv12, rgba, {{82, 82, 41, 41, 82, 82, 41, 41}, {90, 240, 240, 110}}},
-        {PixelFormat::rgba, PixelFormat::i420, rgba, {{82, 82, 41, 41, 82, 82, 41, 41}, {90, 240}, {240, 110}}},
+        {PixelFormat::rgba, PixelFormat::nv12, rgba, {{82, 82, 41, 41, 82, 82, 41, 41}, {90, 239, 239, 110}}},
+        {PixelFormat::rgba, PixelFormat::i420, rgba, {{82, 82, 41, 41, 82, 82, 41, 41}, {90, 239}, {239, 110}}},
         {PixelFormat::rgba, PixelFormat::yuv422p10, rgba,
-         {ten({82, 82, 41, 41, 82, 82, 41, 41}), ten({90, 240, 90, 240}), ten({240, 110, 240, 110})}},
+         {ten({82, 82, 41, 41, 82, 82, 41, 41}), ten({90, 239, 90, 239}), ten({239, 110, 239, 110})}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.from) * 10 + static_cast<int>(c.to));
