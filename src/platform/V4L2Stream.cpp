@@ -1,5 +1,6 @@
 #include "platform/V4L2Stream.h"
 
+#include <fmt/format.h>
 #include <linux/videodev2.h>
 
 #include <algorithm>
@@ -81,8 +82,7 @@ std::int64_t nanosecondsOf(V4L2Fraction fraction) {
 }
 
 std::string describe(const V4L2StreamFormat& format) {
-    return v4l2FourccText(format.pixelFormat) + " " + std::to_string(format.width) + "x" +
-           std::to_string(format.height);
+    return fmt::format("{} {}x{}", v4l2FourccText(format.pixelFormat), format.width, format.height);
 }
 
 std::string failed(const char* what, int error) { return std::string(what) + ": " + std::strerror(error); }

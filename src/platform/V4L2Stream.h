@@ -83,7 +83,8 @@ class V4L2Stream {
 public:
     using FrameHandler = std::function<void(const V4L2StreamFrame&)>;
     // Called once when streaming ends on its own: ENODEV when the device went
-    // away, else the errno of the failed call. Not called for stop().
+    // away, else the errno of the failed call. Not called for stop(). It runs
+    // on the stream's thread, so it must not call stop() itself.
     using EndHandler = std::function<void(int error)>;
 
     static constexpr std::uint32_t bufferCount = 4;

@@ -176,6 +176,7 @@ const CaptureDeviceInfo deskCam{"usb-Desk_Cam-video-index0", "Desk Cam", "uvcvid
 // A provider whose one camera is a V4L2 device over the fake.
 struct FakeCameraProvider : DeviceProvider, DeviceDiscoveryBackend {
     FakeV4L2Stream* device = nullptr;
+    std::shared_ptr<V4L2VideoDevice> camera;
     FakeV4L2Stream::Faults faults;
     const DeviceDiscoveryBackend& discovery() const override { return *this; }
     std::vector<DiscoveredVideoDevice> videoDevices() const override {
@@ -185,7 +186,8 @@ struct FakeCameraProvider : DeviceProvider, DeviceDiscoveryBackend {
     std::variant<std::shared_ptr<VideoDevice>, std::string> openVideo(const CaptureDeviceInfo&) override {
         auto owned = std::make_unique<FakeV4L2Stream>(1024, faults);
         device = owned.get();
-        return std::shared_ptr<VideoDevice>(std::make_shared<V4L2VideoDevice>(videoDevices().front(), std::move(owned)));
+        camera = std::make_shared<V4L2VideoDevice>(videoDevices().front(), std::move(owned));
+        return std::shared_ptr<VideoDevice>(camera);
     }
     std::variant<std::shared_ptr<AudioDevice>, std::string> openAudio(const CaptureDeviceInfo&) override {
         return std::string("no microphones");
@@ -243,8 +245,11 @@ TEST_F(V4L2SessionTest, StreamsTheActiveFormatAndReportsLossAsDisconnection) {
 
     std::vector<std::uint8_t> picture(16, 0x80);
     provider->device->serve({picture, 7'000'000'000});
+    // A frame shorter than its format is dropped and counted, not delivered.
+    provider->device->serve({std::vector<std::uint8_t>(3, 0x80), 7'010'000'000});
     provider->device->serve({picture, 7'033'366'666});
     ASSERT_TRUE(samples.waitFor(2));
+    EXPECT_EQ(provider->camera->droppedFrames(), 1);
     {
         std::lock_guard guard(samples.lock);
         EXPECT_EQ(samples.received[0]->mediaSubType, fourCharacterCode("420v"));
