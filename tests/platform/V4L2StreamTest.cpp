@@ -8,6 +8,11 @@
 #include <condition_variable>
 #include <ctime>
 #include <mutex>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kestrin {
 namespace {
@@ -193,6 +198,41 @@ TEST(V4L2Stream, RestartingSetsTheNewFormatAfterReleasingTheOld) {
     ASSERT_TRUE(seen.waitFor(1));
     std::lock_guard guard(seen.lock);
     EXPECT_EQ(seen.frames[0].duration, 40'000'000);
+}
+
+// The real device file's wait, on a FIFO in place of a video node: a stop
+// must wake a wait at once, and readiness must end it.
+TEST(V4L2StreamingFile, WaitEndsOnWakeOnReadinessAndAfterTheTimeout) {
+    EXPECT_EQ(std::get<int>(V4L2StreamingFile::open("/nonexistent/video0")), ENOENT);
+
+    const std::string path = ::testing::TempDir() + "v4l2-stream-fifo";
+    ::unlink(path.c_str());
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    auto opened = V4L2StreamingFile::open(path);
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<V4L2StreamingFile>>(opened));
+    auto& file = *std::get<std::unique_ptr<V4L2StreamingFile>>(opened);
+
+    EXPECT_EQ(file.wait(20), ETIMEDOUT);
+    std::thread waker([&] {
+        std::this_thread::sleep_for(50ms);
+        file.wake();
+    });
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_EQ(file.wait(5000), EINTR);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 2s);
+    waker.join();
+    EXPECT_EQ(file.wait(20), ETIMEDOUT); // a wake is used up by the wait it ended
+
+    const int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::write(writer, "x", 1), 1);
+    EXPECT_EQ(file.wait(1000), 0);
+    ::close(writer);
+    // Not a video node: its ioctls and mapping are refused with the errno.
+    v4l2_capability capability{};
+    EXPECT_NE(file.call(VIDIOC_QUERYCAP, &capability), 0);
+    EXPECT_TRUE(std::holds_alternative<int>(file.map(0, 4096)));
+    ::unlink(path.c_str());
 }
 
 } // namespace
