@@ -185,9 +185,18 @@ bool CaptureSession::isRunning() {
 void CaptureSession::startDelivery() {
     if (videoInput_ && videoInput_->videoDevice && videoDataOutput_) {
         auto output = videoDataOutput_;
-        if (auto error = videoInput_->videoDevice->startDelivery([output](VideoSampleRef sample) {
-                output->queue->async([output, sample = std::move(sample)] { output->handler(sample); });
-            }))
+        // A camera lost while streaming is the device notification's disconnection.
+        auto onEnd = [events = events_, info = videoInput_->videoDevice->info()](const DeliveryEnd& end) {
+            if (end.disconnected)
+                events->yield({CaptureSessionEvent::DeviceDisconnected{info}});
+            else
+                events->yield({CaptureSessionEvent::RuntimeError{end.error}});
+        };
+        if (auto error = videoInput_->videoDevice->startDelivery(
+                [output](VideoSampleRef sample) {
+                    output->queue->async([output, sample = std::move(sample)] { output->handler(sample); });
+                },
+                std::move(onEnd)))
             events_->yield({CaptureSessionEvent::RuntimeError{*error}});
     }
     if (audioInput_ && audioInput_->audioDevice && audioDataOutput_) {

@@ -1,8 +1,11 @@
 #include "brellow/CaptureDevices.h"
 #include "brellow/PulseDescriptions.h"
+#include "brellow/V4L2VideoDevice.h"
 
 #include "platform/PulseAudioSources.h"
 #include "platform/SyntheticCamera.h"
+#include "platform/UdevVideoMonitor.h"
+#include "platform/V4L2Stream.h"
 
 #include <mutex>
 
@@ -35,8 +38,13 @@ public:
         duration_ = duration;
     }
 
-    std::optional<std::string> startDelivery(std::function<void(VideoSampleRef)> onSample) override {
+    std::optional<std::string> startDelivery(std::function<void(VideoSampleRef)> onSample,
+                                             std::function<void(const DeliveryEnd&)> onEnd) override {
         const std::uint32_t subtype = device_.formats.front().mediaSubType;
+        auto ended = [onEnd = std::move(onEnd)](std::optional<std::string> error) {
+            if (error && onEnd)
+                onEnd({false, *error});
+        };
         return camera_.start([onSample = std::move(onSample), subtype](const kestrin::SyntheticCameraFrame& frame) {
             auto sample = std::make_shared<VideoSample>();
             sample->width = frame.width;
@@ -56,7 +64,7 @@ public:
                 sample->planes.push_back(std::move(plane));
             }
             onSample(std::move(sample));
-        });
+        }, std::move(ended));
     }
     void stopDelivery() override { camera_.stop(); }
 
@@ -121,6 +129,23 @@ private:
     std::unique_ptr<kestrin::PulseRecordStream> stream_;
 };
 
+// The capture node whose description gives this unique id, opened for streaming.
+std::variant<std::shared_ptr<VideoDevice>, std::string> openV4L2Camera(const CaptureDeviceInfo& info) {
+    for (const auto& node : kestrin::presentVideoDeviceNodes()) {
+        auto opened = kestrin::V4L2StreamingFile::open(node.devnode);
+        auto* file = std::get_if<std::unique_ptr<kestrin::V4L2StreamingFile>>(&opened);
+        if (!file)
+            continue;
+        auto read = kestrin::readV4L2Device(**file);
+        const auto* description = std::get_if<kestrin::V4L2DeviceDescription>(&read);
+        if (!description || deviceInfoFromV4L2(node.byId, *description).uniqueID != info.uniqueID)
+            continue;
+        DiscoveredVideoDevice device{deviceInfoFromV4L2(node.byId, *description), videoFormatsFromV4L2(*description)};
+        return std::shared_ptr<VideoDevice>(std::make_shared<V4L2VideoDevice>(std::move(device), std::move(*file)));
+    }
+    return std::string("the camera is not connected");
+}
+
 class SystemDeviceProvider : public DeviceProvider {
 public:
     const DeviceDiscoveryBackend& discovery() const override { return CaptureDeviceDiscovery::systemBackend(); }
@@ -137,7 +162,7 @@ public:
             return std::shared_ptr<VideoDevice>(
                 std::make_shared<SyntheticVideoDevice>(*graph, syntheticCameraDevice(description), description));
         }
-        return std::string("capture from V4L2 cameras is not available in this build");
+        return openV4L2Camera(info);
     }
 
     std::variant<std::shared_ptr<AudioDevice>, std::string> openAudio(const CaptureDeviceInfo& info) override {

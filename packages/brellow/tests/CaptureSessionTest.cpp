@@ -43,8 +43,11 @@ struct FakeCamera : VideoDevice {
     double zoomFactor() const override { return zoom; }
     void setZoomFactor(double f) override { zoom = f; lastRamp.reset(); }
     void rampToZoomFactor(double f, float rate) override { zoom = f; lastRamp = rate; }
-    std::optional<std::string> startDelivery(std::function<void(VideoSampleRef)>) override {
+    std::function<void(const DeliveryEnd&)> onEnd;
+    std::optional<std::string> startDelivery(std::function<void(VideoSampleRef)>,
+                                             std::function<void(const DeliveryEnd&)> end) override {
         ++starts;
+        onEnd = std::move(end);
         return std::nullopt;
     }
     void stopDelivery() override { ++stops; }

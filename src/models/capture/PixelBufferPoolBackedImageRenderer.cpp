@@ -43,6 +43,41 @@ void widen(const std::uint8_t* y, std::int64_t yStride, const std::uint8_t* u, s
     }
 }
 
+// Packed BGRA into the 10-bit 4:2:2 target: 4:2:2 keeps every chroma row, so
+// convert to I422 in a scratch of that shape first.
+bool bgraToTenBit(const std::uint8_t* bgra, int stride, PixelBuffer& target) {
+    const int w = target.width();
+    const int h = target.height();
+    std::vector<std::uint8_t> yPlane(static_cast<std::size_t>(w) * h), uPlane(static_cast<std::size_t>(w / 2) * h),
+        vPlane(uPlane.size());
+    if (libyuv::ARGBToI422(bgra, stride, yPlane.data(), w, uPlane.data(), w / 2, vPlane.data(), w / 2, w, h) != 0) {
+        return false;
+    }
+    widen(yPlane.data(), w, uPlane.data(), w / 2, vPlane.data(), w / 2, 1, false, target);
+    return true;
+}
+
+// Scratch planes of one picture, I422 (every chroma row) or packed BGRA.
+struct Scratch {
+    std::vector<std::uint8_t> y, u, v;
+    int yStride = 0, chromaStride = 0;
+    static Scratch i422(int w, int h) {
+        Scratch s;
+        s.yStride = w;
+        s.chromaStride = w / 2;
+        s.y.resize(static_cast<std::size_t>(w) * h);
+        s.u.resize(static_cast<std::size_t>(w / 2) * h);
+        s.v.resize(s.u.size());
+        return s;
+    }
+    static Scratch bgra(int w, int h) {
+        Scratch s;
+        s.yStride = w * 4;
+        s.y.resize(static_cast<std::size_t>(w) * 4 * h);
+        return s;
+    }
+};
+
 // The frame into the target, converting where the formats differ.
 bool fill(const PixelBuffer& frame, PixelBuffer& target) {
     if (frame.width() != target.width() || frame.height() != target.height()) {
@@ -68,20 +103,23 @@ bool fill(const PixelBuffer& frame, PixelBuffer& target) {
         case F::i420:
             widen(f(0).data, f(0).stride, f(1).data, f(1).stride, f(2).data, f(2).stride, 1, true, target);
             return true;
-        case F::bgra: {
-            // 4:2:2 keeps every chroma row: convert to I422 in a scratch of that shape.
-            std::vector<std::uint8_t> yPlane(static_cast<std::size_t>(w) * h), uPlane(static_cast<std::size_t>(w / 2) * h),
-                vPlane(uPlane.size());
-            if (libyuv::ARGBToI422(f(0).data, s(f(0)), yPlane.data(), w, uPlane.data(), w / 2, vPlane.data(),
-                                              w / 2, w, h) != 0) {
+        case F::bgra: return bgraToTenBit(f(0).data, s(f(0)), target);
+        case F::rgba: {
+            auto scratch = Scratch::bgra(w, h);
+            return libyuv::ABGRToARGB(f(0).data, s(f(0)), scratch.y.data(), scratch.yStride, w, h) == 0 &&
+                   bgraToTenBit(scratch.y.data(), scratch.yStride, target);
+        }
+        case F::uyvy422: {
+            auto scratch = Scratch::i422(w, h);
+            if (libyuv::UYVYToI422(f(0).data, s(f(0)), scratch.y.data(), scratch.yStride, scratch.u.data(),
+                                   scratch.chromaStride, scratch.v.data(), scratch.chromaStride, w, h) != 0) {
                 return false;
             }
-            widen(yPlane.data(), w, uPlane.data(), w / 2, vPlane.data(), w / 2, 1, false, target);
+            widen(scratch.y.data(), scratch.yStride, scratch.u.data(), scratch.chromaStride, scratch.v.data(),
+                  scratch.chromaStride, 1, false, target);
             return true;
         }
-        case F::yuv422p10:
-        case F::rgba:
-        case F::uyvy422: return false;
+        case F::yuv422p10: return false;
         }
     }
     switch (frame.format()) {
@@ -114,9 +152,38 @@ bool fill(const PixelBuffer& frame, PixelBuffer& target) {
                                             s(t(0)), &libyuv::kYuvH709Constants, w, h) == 0;
         }
         return false;
-    case F::yuv422p10:
+    // Libyuv's "ABGR" is R, G, B, A in memory: our RGBA.
     case F::rgba:
+        if (target.format() == F::bgra) {
+            return libyuv::ABGRToARGB(f(0).data, s(f(0)), t(0).data, s(t(0)), w, h) == 0;
+        }
+        if (target.format() == F::nv12) {
+            return libyuv::ABGRToNV12(f(0).data, s(f(0)), t(0).data, s(t(0)), t(1).data, s(t(1)), w, h) == 0;
+        }
+        if (target.format() == F::i420) {
+            return libyuv::ABGRToI420(f(0).data, s(f(0)), t(0).data, s(t(0)), t(1).data, s(t(1)), t(2).data, s(t(2)), w,
+                                      h) == 0;
+        }
+        return false;
     case F::uyvy422:
+        if (target.format() == F::nv12) {
+            return libyuv::UYVYToNV12(f(0).data, s(f(0)), t(0).data, s(t(0)), t(1).data, s(t(1)), w, h) == 0;
+        }
+        if (target.format() == F::i420) {
+            return libyuv::UYVYToI420(f(0).data, s(f(0)), t(0).data, s(t(0)), t(1).data, s(t(1)), t(2).data, s(t(2)), w,
+                                      h) == 0;
+        }
+        if (target.format() == F::bgra) {
+            // The same BT.709 matrix as the other YUV frames into BGRA.
+            auto scratch = Scratch::i422(w, h);
+            return libyuv::UYVYToI422(f(0).data, s(f(0)), scratch.y.data(), scratch.yStride, scratch.u.data(),
+                                      scratch.chromaStride, scratch.v.data(), scratch.chromaStride, w, h) == 0 &&
+                   libyuv::I422ToARGBMatrix(scratch.y.data(), scratch.yStride, scratch.u.data(), scratch.chromaStride,
+                                            scratch.v.data(), scratch.chromaStride, t(0).data, s(t(0)),
+                                            &libyuv::kYuvH709Constants, w, h) == 0;
+        }
+        return false;
+    case F::yuv422p10:
         return false;
     }
     return false;

@@ -38,7 +38,9 @@ public:
 };
 
 // Fills the buffer on worker threads: the frame copied (or converted from
-// BGRA, NV12 or I420), then each layer blended over its rectangle only.
+// BGRA, RGBA, UYVY, NV12 or I420), then each layer blended over its
+// rectangle only. RGB into YUV uses libyuv's BT.601 studio range, YUV into
+// BGRA BT.709.
 std::shared_ptr<FrameRenderEngine> makeCompositingRenderEngine(int workers);
 
 // Renders every composited frame into a buffer from a pool kept for the

@@ -430,6 +430,100 @@ TEST(Renderer, ConvertsCapturedFramesIntoTheWritersFormat) {
     }
 }
 
+// Packed frames as network senders deliver them, 4x2 pixels, converted into
+// every writer format. Expected planes are the rows of each plane in order
+// (10-bit targets as words): luma copied or computed with BT.601 studio
+// range (red 82, blue 41; red's Cr and blue's Cb are 239, libyuv rounding
+// 240.06 down), chroma of 4:2:0 targets averaged over both rows, of 4:2:2
+// targets kept per row.
+TEST(Renderer, ConvertsPackedFramesByteExact) {
+    // Cb Y'0 Cr Y'1: two pixel pairs a row.
+    const std::vector<std::vector<int>> uyvy = {{100, 16, 140, 235, 110, 81, 150, 145},
+                                                {102, 50, 142, 60, 112, 70, 152, 80}};
+    // A red 2x2 block beside a blue one; alpha differs so that it is seen to move.
+    const std::vector<std::vector<int>> rgba = {{255, 0, 0, 255, 255, 0, 0, 200, 0, 0, 255, 255, 0, 0, 255, 10},
+                                                {255, 0, 0, 255, 255, 0, 0, 255, 0, 0, 255, 255, 0, 0, 255, 255}};
+    auto ten = [](std::vector<int> values) {
+        for (auto& v : values) {
+            v = (v << 2) | (v >> 6);
+        }
+        return values;
+    };
+    using Planes = std::vector<std::vector<int>>;
+    const struct {
+        PixelFormat from;
+        PixelFormat to;
+        const std::vector<std::vector<int>>& source;
+        Planes expected;
+    } cases[] = {
+        {PixelFormat::uyvy422, PixelFormat::nv12, uyvy, {{16, 235, 81, 145, 50, 60, 70, 80}, {101, 141, 111, 151}}},
+        {PixelFormat::uyvy422, PixelFormat::i420, uyvy, {{16, 235, 81, 145, 50, 60, 70, 80}, {101, 111}, {141, 151}}},
+        {PixelFormat::uyvy422, PixelFormat::yuv422p10, uyvy,
+         {ten({16, 235, 81, 145, 50, 60, 70, 80}), ten({100, 110, 102, 112}), ten({140, 150, 142, 152})}},
+        {PixelFormat::rgba, PixelFormat::bgra, rgba,
+         {{0, 0, 255, 255, 0, 0, 255, 200, 255, 0, 0, 255, 255, 0, 0, 10,
+           0, 0, 255, 255, 0, 0, 255, 255, 255, 0, 0, 255, 255, 0, 0, 255}}},
+        {PixelFormat::rgba, PixelFormat::nv12, rgba, {{82, 82, 41, 41, 82, 82, 41, 41}, {90, 239, 239, 110}}},
+        {PixelFormat::rgba, PixelFormat::i420, rgba, {{82, 82, 41, 41, 82, 82, 41, 41}, {90, 239}, {239, 110}}},
+        {PixelFormat::rgba, PixelFormat::yuv422p10, rgba,
+         {ten({82, 82, 41, 41, 82, 82, 41, 41}), ten({90, 239, 90, 239}), ten({239, 110, 239, 110})}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.from) * 10 + static_cast<int>(c.to));
+        auto source = PixelBufferRef(PixelBuffer::make(4, 2, c.from));
+        const auto& packed = source->plane(0);
+        for (std::size_t row = 0; row < c.source.size(); ++row) {
+            for (std::size_t i = 0; i < c.source[row].size(); ++i) {
+                packed.data[static_cast<std::int64_t>(row) * packed.stride + static_cast<std::int64_t>(i)] =
+                    static_cast<std::uint8_t>(c.source[row][i]);
+            }
+        }
+        auto renderer = Renderer::make({c.to, 3, 64, 0ms}, makeCompositingRenderEngine(1));
+        Results results;
+        renderer->render({source, {}}, SerialQueue::make("test.convertPacked"), results.completion());
+        ASSERT_TRUE(results.waitFor(1));
+        auto result = results.take()[0];
+        ASSERT_TRUE(std::holds_alternative<Renderer::Output>(result));
+        const auto out = std::get<Renderer::Output>(result).pixelBuffer;
+        ASSERT_EQ(out->planeCount(), static_cast<int>(c.expected.size()));
+        const bool words = c.to == PixelFormat::yuv422p10;
+        for (int p = 0; p < out->planeCount(); ++p) {
+            const auto& plane = out->plane(p);
+            std::vector<int> got;
+            for (std::int64_t row = 0; row < plane.rows; ++row) {
+                const auto* bytes = plane.data + row * plane.stride;
+                for (std::int64_t i = 0; i < plane.rowBytes / (words ? 2 : 1); ++i) {
+                    got.push_back(words ? reinterpret_cast<const std::uint16_t*>(bytes)[i] : bytes[i]);
+                }
+            }
+            EXPECT_EQ(got, c.expected[static_cast<std::size_t>(p)]) << "plane " << p;
+        }
+    }
+}
+
+// UYVY into BGRA follows the BT.709 studio-range matrix of the other YUV
+// frames: black and white stay black and white, and Cr/Cb reach R and B.
+TEST(Renderer, ConvertsUyvyIntoBgraWithTheVideoMatrix) {
+    auto source = PixelBufferRef(PixelBuffer::make(4, 2, PixelFormat::uyvy422));
+    const std::uint8_t row[] = {128, 16, 128, 235, 102, 63, 240, 63};
+    for (int r = 0; r < 2; ++r) {
+        std::memcpy(source->plane(0).data + r * source->plane(0).stride, row, sizeof row);
+    }
+    auto renderer = Renderer::make({PixelFormat::bgra, 3, 64, 0ms}, makeCompositingRenderEngine(1));
+    Results results;
+    renderer->render({source, {}}, SerialQueue::make("test.convertPacked"), results.completion());
+    ASSERT_TRUE(results.waitFor(1));
+    const auto out = std::get<Renderer::Output>(results.take()[0]).pixelBuffer;
+    const auto* px = out->plane(0).data + out->plane(0).stride; // second row, as the first
+    auto pixel = [&](int x) { return std::vector<int>{px[x * 4], px[x * 4 + 1], px[x * 4 + 2], px[x * 4 + 3]}; };
+    EXPECT_EQ(pixel(0), (std::vector<int>{0, 0, 0, 255}));
+    EXPECT_EQ(pixel(1), (std::vector<int>{255, 255, 255, 255}));
+    // BT.709 red (Y'63 Cb102 Cr240): red high, blue and green near zero.
+    EXPECT_GE(pixel(2)[2], 250);
+    EXPECT_LE(pixel(2)[0], 5);
+    EXPECT_LE(pixel(2)[1], 5);
+}
+
 TEST(PreviewImage, SharesBgraAndScalesYuv) {
     auto bgra = PixelBufferRef(PixelBuffer::make(64, 32, PixelFormat::bgra));
     std::memset(bgra->plane(0).data, 0x7F, static_cast<std::size_t>(bgra->plane(0).stride * 32));

@@ -49,6 +49,13 @@ struct AudioSample {
 };
 using AudioSampleRef = std::shared_ptr<const AudioSample>;
 
+// How a camera's delivery ended by itself: the device went away
+// (disconnected), or another failure with its text.
+struct DeliveryEnd {
+    bool disconnected = false;
+    std::string error;
+};
+
 // A camera as the session drives it. Delivery handlers run on the device's
 // own thread.
 class VideoDevice {
@@ -68,7 +75,9 @@ public:
     virtual double zoomFactor() const { return 1; }
     virtual void setZoomFactor(double) {}
     virtual void rampToZoomFactor(double factor, float) { setZoomFactor(factor); }
-    virtual std::optional<std::string> startDelivery(std::function<void(VideoSampleRef)> onSample) = 0;
+    // onEnd runs at most once, when delivery ends without stopDelivery.
+    virtual std::optional<std::string> startDelivery(std::function<void(VideoSampleRef)> onSample,
+                                                     std::function<void(const DeliveryEnd&)> onEnd) = 0;
     virtual void stopDelivery() = 0;
 };
 
@@ -93,8 +102,8 @@ public:
     virtual std::variant<std::shared_ptr<AudioDevice>, std::string> openAudio(const CaptureDeviceInfo& info) = 0;
 };
 
-// The synthetic camera and the sound server's sources. V4L2 cameras are
-// listed but cannot be opened for capture yet (no streaming).
+// V4L2 cameras (mmap streaming), the synthetic camera and the sound
+// server's sources.
 std::shared_ptr<DeviceProvider> systemDeviceProvider();
 
 } // namespace brellow
