@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include <asio/dispatch.hpp>
+
 #include <charconv>
 
 namespace kestrin {
@@ -225,13 +227,16 @@ OSCActionsProcessor::Sink OSCActionsProcessor::sink(OSCActionsOrigin origin) con
             state->handle(message, origin, state->settings());
         });
     };
-    // One post for the whole burst, which is handled as the same messages
-    // one post each would be: in order, each through acceptance. The count
-    // and the last message follow once the burst is handled, so the last
-    // message is moved there, not copied.
+    // One hand-over for the whole burst, which is handled as the same
+    // messages one post each would be: in order, each through acceptance.
+    // Dispatched, not posted: when the queue is idle and the caller is a
+    // thread of the same pool (a handler's queue), the burst runs on the
+    // queue at once, on that thread, instead of waking another; otherwise it
+    // is queued behind what is there. The count and the last message follow
+    // once the burst is handled, so the last message is moved, not copied.
     sink.burst_ = [queue = queue_, weak = std::weak_ptr<State>(state_), origin](std::vector<OSCMessage> messages) {
         if (messages.empty()) return;
-        queue->async([weak, origin, messages = std::move(messages)]() mutable {
+        asio::dispatch(queue->executor(), queue->bind([weak, origin, messages = std::move(messages)]() mutable {
             auto state = weak.lock();
             if (!state) return;
             const auto current = state->settings();
@@ -239,7 +244,7 @@ OSCActionsProcessor::Sink OSCActionsProcessor::sink(OSCActionsOrigin origin) con
             std::lock_guard lock(state->mutex);
             state->lastMessage = std::move(messages.back());
             state->receivedCount += messages.size();
-        });
+        }));
     };
     return sink;
 }
