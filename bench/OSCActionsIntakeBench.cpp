@@ -2,7 +2,8 @@
 // datagrams sent at a steady rate through the real UDPServer, the OSC actions
 // handler and its processor, side by side with a bare blocking recvfrom +
 // liblo decode thread; then a malformed flood through the same handler (CPU
-// and log growth). Run inside a network namespace:
+// and log growth). The intake runs twice: bursts handed to the processor in
+// one post, and one post per message. Run inside a network namespace:
 //   bench_OSCActionsIntakeBench [rate per second] [seconds] [flood seconds]
 #include "BenchSupport.h"
 #include "foundation/Log.h"
@@ -202,13 +203,17 @@ struct Intake {
     std::shared_ptr<OSCActionsConnection> connection = makeOSCActionsConnection();
     std::shared_ptr<OSCActionsConnectionHandler> handler;
 
-    Intake() {
+    // onePostEach: the handler's sink posts every message on its own, as
+    // before bursts were handed over together; for the comparison.
+    explicit Intake(bool onePostEach = false) {
         connection->setMethod(OSCActionsConnection::Method::udp);
         connection->setInterface("lo");
         connection->setPort(0);
         connection->setEnabled(true);
         const DiscoveryService::Environment discovery{std::make_shared<BenchComputerName>(), {}};
-        handler = OSCActionsConnectionHandler::make(connection, nullptr, std::nullopt, discovery, processor.sink());
+        OSCActionsProcessor::Sink sink = processor.sink();
+        if (onePostEach) sink = [one = sink](OSCMessage message) { one(std::move(message)); };
+        handler = OSCActionsConnectionHandler::make(connection, nullptr, std::nullopt, discovery, std::move(sink));
         handler->start();
         const auto deadline = Clock::now() + std::chrono::seconds(3);
         while (!(handler->udpServer() && handler->udpServer()->boundPort()) && Clock::now() < deadline) {
@@ -220,8 +225,8 @@ struct Intake {
     std::uint16_t port() const { return handler->udpServer()->boundPort().value_or(0); }
 };
 
-Result runIntake(int rate, int seconds) {
-    Intake intake;
+Result runIntake(int rate, int seconds, bool onePostEach = false) {
+    Intake intake(onePostEach);
     const auto datagrams = traffic();
     const auto switchesBefore = switches();
     const double cpuBefore = processCPUSeconds();
@@ -235,7 +240,7 @@ Result runIntake(int rate, int seconds) {
     const double cpu = processCPUSeconds() - cpuBefore - sent.cpuSeconds;
     const auto allocated = allocations.load() - allocationsBefore;
     const auto switchesAfter = switches();
-    return {"UDPServer + processor", sent.count, intake.processor.receivedCount(), cpu, allocated,
+    return {onePostEach ? "same, one post each" : "UDPServer + processor", sent.count, intake.processor.receivedCount(), cpu, allocated,
             {switchesAfter.voluntary - switchesBefore.voluntary, switchesAfter.involuntary - switchesBefore.involuntary}};
 }
 
@@ -280,12 +285,16 @@ int main(int argc, char** argv) {
     print(bare);
     const auto intake = runIntake(rate, seconds);
     print(intake);
-    if (bare.received > 0 && intake.received > 0) {
-        fmt::print("CPU per message, intake against the bare loop: {:.2f}x\n",
-                   (intake.cpuSeconds / static_cast<double>(intake.received)) /
-                       (bare.cpuSeconds / static_cast<double>(bare.received)));
+    const auto single = runIntake(rate, seconds, /*onePostEach=*/true);
+    print(single);
+    auto ratio = [&](const Result& r) {
+        return (r.cpuSeconds / static_cast<double>(r.received)) / (bare.cpuSeconds / static_cast<double>(bare.received));
+    };
+    if (bare.received > 0 && intake.received > 0 && single.received > 0) {
+        fmt::print("CPU per message against the bare loop: intake {:.2f}x, one post each {:.2f}x\n", ratio(intake),
+                   ratio(single));
     }
-    runFlood(rate, floodSeconds, intake.cpuSeconds / seconds);
+    if (floodSeconds > 0) runFlood(rate, floodSeconds, intake.cpuSeconds / seconds);
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
     return 0;

@@ -8,6 +8,8 @@
 #include "models/network/NetworkModel.h"
 #include "models/network/NetworkTexts.h"
 
+#include <utility>
+
 namespace kestrin {
 
 namespace {
@@ -227,9 +229,27 @@ void OSCActionsConnectionHandler::handleOSCMessageView(const OSCMessageView& mes
     if (passesRepeatFilter(message.addressPattern()) && sink_) burst_.push_back(message.toMessage());
 }
 
+// The burst goes over in one hand-off: the processor's queue takes it in one
+// turn. The next burst starts with the capacity this one needed.
 void OSCActionsConnectionHandler::transportDidFinishBurst() {
-    for (auto& message : burst_) sink_(std::move(message));
-    burst_.clear();
+    if (burst_.empty()) return;
+    const auto size = burst_.size();
+    sink_.burst(std::exchange(burst_, {}));
+    burst_.reserve(size);
+}
+
+// The messages of a due bundle pass the repeat filter one by one, as lone
+// ones do, and what passes goes over as one burst, after any lone messages
+// still collected.
+void OSCActionsConnectionHandler::handleBundleMessages(std::vector<OSCMessage> messages) {
+    queue()->async([weak = weak_from_this(), messages = std::move(messages)]() mutable {
+        auto self = weak.lock();
+        if (!self) return;
+        for (auto& message : messages) {
+            if (self->passesRepeatFilter(message.address) && self->sink_) self->burst_.push_back(std::move(message));
+        }
+        self->transportDidFinishBurst();
+    });
 }
 
 void OSCActionsConnectionHandler::clientDidConnect(const asio::ip::tcp::endpoint& peer) {

@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 namespace kestrin {
 
@@ -76,6 +77,8 @@ public:
     // Listening (servers) or connected (client).
     bool isListening() const { return isTransportRunning(); }
 
+    void handleBundleMessages(std::vector<OSCMessage> messages) override;
+
 protected:
     void handleOSCMessage(const OSCMessage& message) override;
     void handleOSCMessageView(const OSCMessageView& message) override;
@@ -124,9 +127,9 @@ private:
     const std::optional<std::int64_t> actionsId_;
     // On the class queue.
     std::optional<LastMessage> lastMessage_;
-    // The lone datagram messages of the current burst, handed to the sink
-    // back to back at its end: the processor's queue then takes them in one
-    // turn instead of being woken for each.
+    // The lone datagram messages of the current burst, handed to the sink in
+    // one burst at its end: the processor's queue then takes them in one turn
+    // instead of being woken for each.
     std::vector<OSCMessage> burst_;
     const DiscoveryService::Environment discoveryEnvironment_;
     const OSCActionsProcessor::Sink sink_;

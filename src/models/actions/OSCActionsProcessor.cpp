@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include <asio/dispatch.hpp>
+
 #include <charconv>
 
 namespace kestrin {
@@ -21,7 +23,17 @@ struct OSCActionsProcessor::State {
     // On the queue: the last accepted address per source.
     std::map<QUuid, std::pair<std::string, std::chrono::steady_clock::time_point>> lastAccepted;
 
-    void handle(const OSCMessage& message, const OSCActionsOrigin& origin);
+    // What acceptance reads of the inbox, taken once per turn of the queue.
+    struct Settings {
+        std::optional<std::int64_t> actionsId;
+        ActionsTargets targets;
+    };
+    Settings settings() {
+        std::lock_guard lock(mutex);
+        return {actionsId, targets};
+    }
+
+    void handle(const OSCMessage& message, const OSCActionsOrigin& origin, const Settings& current);
 };
 
 namespace {
@@ -187,10 +199,23 @@ void OSCActionsProcessor::receive(OSCMessage message, OSCActionsOrigin origin) {
     sink(std::move(origin))(std::move(message));
 }
 
+void OSCActionsProcessor::receiveBurst(std::vector<OSCMessage> messages, OSCActionsOrigin origin) {
+    sink(std::move(origin)).burst(std::move(messages));
+}
+
+void OSCActionsProcessor::Sink::burst(std::vector<OSCMessage> messages) const {
+    if (burst_) {
+        burst_(std::move(messages));
+        return;
+    }
+    for (auto& message : messages) one_(std::move(message));
+}
+
 OSCActionsProcessor::Sink OSCActionsProcessor::sink() const { return sink(OSCActionsOrigin{}); }
 
 OSCActionsProcessor::Sink OSCActionsProcessor::sink(OSCActionsOrigin origin) const {
-    return [queue = queue_, weak = std::weak_ptr<State>(state_), origin](OSCMessage message) {
+    Sink sink;
+    sink.one_ = [queue = queue_, weak = std::weak_ptr<State>(state_), origin](OSCMessage message) {
         queue->async([weak, origin, message = std::move(message)] {
             auto state = weak.lock();
             if (!state) return;
@@ -199,20 +224,35 @@ OSCActionsProcessor::Sink OSCActionsProcessor::sink(OSCActionsOrigin origin) con
                 state->lastMessage = message;
                 ++state->receivedCount;
             }
-            state->handle(message, origin);
+            state->handle(message, origin, state->settings());
         });
     };
+    // One hand-over for the whole burst, which is handled as the same
+    // messages one post each would be: in order, each through acceptance.
+    // Dispatched, not posted: when the queue is idle and the caller is a
+    // thread of the same pool (a handler's queue), the burst runs on the
+    // queue at once, on that thread, instead of waking another; otherwise it
+    // is queued behind what is there. The count and the last message follow
+    // once the burst is handled, so the last message is moved, not copied.
+    sink.burst_ = [queue = queue_, weak = std::weak_ptr<State>(state_), origin](std::vector<OSCMessage> messages) {
+        if (messages.empty()) return;
+        asio::dispatch(queue->executor(), queue->bind([weak, origin, messages = std::move(messages)]() mutable {
+            auto state = weak.lock();
+            if (!state) return;
+            const auto current = state->settings();
+            for (const auto& message : messages) state->handle(message, origin, current);
+            std::lock_guard lock(state->mutex);
+            state->lastMessage = std::move(messages.back());
+            state->receivedCount += messages.size();
+        }));
+    };
+    return sink;
 }
 
-void OSCActionsProcessor::State::handle(const OSCMessage& message, const OSCActionsOrigin& origin) {
-    std::optional<std::int64_t> id;
-    ActionsTargets current;
-    {
-        std::lock_guard lock(mutex);
-        id = actionsId;
-        current = targets;
-    }
-    const auto address = commandAddress(message.address, id);
+void OSCActionsProcessor::State::handle(const OSCMessage& message, const OSCActionsOrigin& origin,
+                                        const Settings& settings) {
+    const ActionsTargets& current = settings.targets;
+    const auto address = commandAddress(message.address, settings.actionsId);
     if (!address) return;
 
     // Measured from the last accepted message of the source, monotonic.

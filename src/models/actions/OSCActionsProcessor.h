@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -17,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace kestrin {
@@ -49,8 +51,8 @@ struct OSCActionsCommandHelpRow {
 
 // Turns OSC messages under "/kestrin" into the recorder's and the show's
 // operations. Acceptance (root, actions id, repeats) runs on the processor's
-// own queue, one message at a time; the effects are posted to the main
-// thread, which the queue never waits for.
+// own queue, one message at a time (a burst in one turn of the queue); the
+// effects are posted to the main thread, which the queue never waits for.
 class OSCActionsProcessor {
 public:
     static constexpr const char* queueLabel = "app.kestrinhq.Kestrin.OSCActionsProcessor";
@@ -72,9 +74,30 @@ public:
 
     // Takes one received message over on the processor's queue; any thread.
     void receive(OSCMessage message, OSCActionsOrigin origin = {});
+    // Takes a burst over in one turn of the queue: the messages are handled
+    // in order, with the same effects as one receive each; any thread.
+    void receiveBurst(std::vector<OSCMessage> messages, OSCActionsOrigin origin = {});
+
     // What handlers hand their messages to: safe to call from any thread, and
-    // after the processor is gone (the message is dropped then).
-    using Sink = std::function<void(OSCMessage)>;
+    // after the processor is gone (the messages are dropped then). A sink of
+    // the processor hands a burst over in one post; one made from a function
+    // of a single message (a test's recorder) calls it for each in order.
+    class Sink {
+    public:
+        Sink() = default;
+        template <class F>
+            requires(!std::same_as<std::remove_cvref_t<F>, Sink> && std::invocable<F&, OSCMessage>)
+        Sink(F one) : one_(std::move(one)) {}
+
+        void operator()(OSCMessage message) const { one_(std::move(message)); }
+        void burst(std::vector<OSCMessage> messages) const;
+        explicit operator bool() const { return static_cast<bool>(one_); }
+
+    private:
+        friend class OSCActionsProcessor;
+        std::function<void(OSCMessage)> one_;
+        std::function<void(std::vector<OSCMessage>)> burst_;
+    };
     // For a show connection: no system commands.
     Sink sink() const;
     Sink sink(OSCActionsOrigin origin) const;

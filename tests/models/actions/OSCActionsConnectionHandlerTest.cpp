@@ -7,6 +7,7 @@
 #include "models/actions/OSCActionsConnectionHandler.h"
 #include "models/actions/OSCActionsProcessor.h"
 #include "models/network/transport/OSCStreamFramer.h"
+#include "support/ActionsTargetsDouble.h"
 #include "support/FakeComputerName.h"
 #include "support/Fixtures.h"
 #include "support/Sockets.h"
@@ -16,6 +17,8 @@
 #include <asio/io_context.hpp>
 #include <asio/ip/tcp.hpp>
 #include <asio/write.hpp>
+
+#include <future>
 
 namespace kestrin {
 namespace {
@@ -168,6 +171,54 @@ TEST_F(OSCActionsHandlerTest, BundlesWaitForTheirTimeUnlessTheConnectionIgnoresT
         handler.reset();
         spinFor(20ms);
     }
+}
+
+// Datagrams that queue up while the handler's queue is busy are taken in one
+// wake-up and handed over as one burst; the bundles among them, due at once,
+// go by the bundle processor and over as bursts of their own. Every message
+// acts once: the lone ones in datagram order, a bundle's in bundle order.
+// The addresses alternate with a carriage return (the same command), so no
+// message is a repeat of the one before, whatever the merged order.
+TEST_F(OSCActionsHandlerTest, ABurstMixingBundlesAndMessagesActsOnEveryMessageInOrder) {
+    auto targets = test::ActionsTargetsDouble::make();
+    processor.setTargets(targets->targets(targets));
+    build(Method::udp, 39119);
+    startAndWaitListening();
+
+    std::vector<std::vector<std::uint8_t>> datagrams;
+    std::vector<std::string> names, numbers;
+    int lone = 0;
+    int bundled = 0;
+    for (int i = 0; i < 60; ++i) {
+        if (i % 4 == 3) {
+            std::vector<OSCPacket> elements;
+            for (int k = 0; k < 3; ++k, ++bundled) {
+                const std::string address = bundled % 2 ? "/kestrin/shownumber/set\r" : "/kestrin/shownumber/set";
+                elements.emplace_back(OSCMessage{address, {OSCArguments::int32(10 + bundled)}});
+                numbers.push_back("setShowNumber(" + std::to_string(10 + bundled) + ")");
+            }
+            datagrams.push_back(encodeOSCPacket(OSCBundle{OSCTimeTag::immediate(), std::move(elements)}));
+        } else {
+            const std::string address = lone % 2 ? "/kestrin/showname/set\r" : "/kestrin/showname/set";
+            const std::string name = "Lone" + std::to_string(lone++);
+            datagrams.push_back(encodeOSCPacket(OSCMessage{address, {OSCArguments::string(name)}}));
+            names.push_back("setShowName(" + name + ")");
+        }
+    }
+
+    std::promise<void> release;
+    OSCActionsConnectionHandler::queue()->async([gate = release.get_future().share()] { gate.wait(); });
+    for (const auto& datagram : datagrams) sendDatagram(39119, datagram);
+    release.set_value();
+
+    const auto total = names.size() + numbers.size();
+    ASSERT_TRUE(spinUntil([&] { return targets->calls().size() >= total; }, 3s)) << targets->calls().size();
+    spinFor(20ms);
+    std::vector<std::string> gotNames, gotNumbers;
+    for (const auto& call : targets->calls()) (call.starts_with("setShowName") ? gotNames : gotNumbers).push_back(call);
+    EXPECT_EQ(gotNames, names);
+    EXPECT_EQ(gotNumbers, numbers);
+    EXPECT_EQ(processor.receivedCount(), total);
 }
 
 TEST_F(OSCActionsHandlerTest, TCPServerTakesFramesInTheStoredFraming) {

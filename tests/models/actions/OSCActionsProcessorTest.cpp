@@ -211,6 +211,76 @@ TEST_F(OSCActionsProcessorTest, RepeatsWithinATenthOfASecondAreDroppedPerSourceA
     EXPECT_EQ(targets->calls(), (Calls{"setShowNumber(7)", "toggleRecording(osc)"}));
 }
 
+// A burst handed over in one post has the effects of the same messages
+// handed over one by one: in order, each through the root, the id, the
+// repeat rule and the argument checks. Messages that come alone and the
+// bursts of due bundles mix on one source.
+TEST(OSCActionsProcessorBurstTest, ABurstHasTheEffectsOfItsMessagesOneByOne) {
+    using namespace OSCArguments;
+    const std::vector<OSCMessage> messages{
+        {"/kestrin/record/start", {}},
+        {"/kestrin/record/start", {}}, // repeat: dropped
+        {"/kestrin/showname/set", {string("Act\n1")}},
+        {"/kestrin/shownumber/set", {float32(5)}}, // refused, but counts as the last address
+        {"/kestrin/shownumber/set", {int32(7)}},   // repeat of it: dropped
+        {"/other/record/stop", {}},
+        {"/kestrin/5/record/stop", {}}, // no id in use: matches nothing
+        {"/kestrin/record/toggle\r", {}},
+        {"/kestrin/composition/set", {int32(3)}},
+        {"/kestrin/shownumber/plus", {float32(0)}}, // a button's release
+        {"/kestrin/shownumber/minus", {}},
+        {"/kestrin/record/snapshot", {}},
+        {"/kestrin/system/quit", {}}, // the source has no system commands
+    };
+    const Calls expected{"toggleRecording(osc)", "setShowName(Act1)", "toggleRecording(osc)",
+                         "activateComposition(3)", "decrementShowNumber()", "takeSnapshot()"};
+
+    // How the messages are handed over: the sizes of consecutive bursts; with
+    // loneByReceive a burst of one is a lone message through receive.
+    struct Case {
+        const char* name;
+        std::vector<std::size_t> bursts;
+        bool loneByReceive;
+    };
+    const std::vector<std::size_t> ones(messages.size(), 1);
+    const Case cases[] = {
+        {"one by one", ones, true},
+        {"one burst", {messages.size()}, false},
+        {"lone messages and bursts", {1, 3, 1, 1, 4, 3}, true},
+        {"bursts of one", ones, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto targets = test::ActionsTargetsDouble::make();
+        OSCActionsProcessor processor;
+        processor.setTargets(targets->targets(targets));
+        const OSCActionsOrigin desk{QUuid::createUuid(), nullptr};
+        processor.receiveBurst({}, desk); // nothing to take: no effect
+        std::size_t at = 0;
+        for (const auto size : c.bursts) {
+            ASSERT_LE(at + size, messages.size());
+            if (size == 1 && c.loneByReceive)
+                processor.receive(messages[at], desk);
+            else
+                processor.receiveBurst({messages.begin() + at, messages.begin() + at + size}, desk);
+            at += size;
+        }
+        ASSERT_EQ(at, messages.size());
+        processor.queue()->sync([] {});
+        ASSERT_TRUE(spinUntil([&] { return targets->calls().size() >= expected.size(); }, 2s));
+        spinFor(10ms);
+        EXPECT_EQ(targets->calls(), expected);
+        EXPECT_EQ(processor.receivedCount(), messages.size());
+        EXPECT_EQ(processor.lastMessage(), std::optional<OSCMessage>(messages.back()));
+    }
+
+    // A sink made from a function of one message takes a burst in order.
+    std::vector<std::string> taken;
+    const OSCActionsProcessor::Sink recorder = [&](OSCMessage message) { taken.push_back(message.address); };
+    recorder.burst({messages.begin(), messages.begin() + 3});
+    EXPECT_EQ(taken, (std::vector<std::string>{"/kestrin/record/start", "/kestrin/record/start", "/kestrin/showname/set"}));
+}
+
 TEST_F(OSCActionsProcessorTest, WithoutTargetsCommandsDoNothingAndLineBreaksAreRemoved) {
     OSCActionsProcessor bare;
     bare.receive(OSCMessage{"/kestrin/record/start", {}});
