@@ -14,6 +14,7 @@
 #include "foundation/SupportRoot.h"
 #include "models/actions/MIDIActionsProcessor.h"
 #include "models/actions/OSCActionsProcessor.h"
+#include "models/network/connections/eos/EosConnectionServices.h"
 #include "models/actions/TimecodeActionsProcessor.h"
 #include <brellow/CaptureSession.h>
 #include "models/capture/AVFModel.h"
@@ -155,6 +156,28 @@ AppCoordinator::AppCoordinator(QObject* parent)
         };
         inputs->timecode = timecodeActionsProcessor_->timecodeSink();
         networkModel_->provide(std::move(inputs));
+    }
+    {
+        // ---- Eos connections: OSC commands and cue photos ----
+        auto eos = std::make_shared<EosConnectionServices>();
+        eos->oscActions = oscActionsProcessor_->sink();
+        QPointer<AppCoordinator> self(this);
+        eos->cuePhotoShow = [self]() {
+            CuePhotoNameSource show;
+            if (!self || !self->portableSettings_) return show;
+            const auto& recording = self->portableSettings_->recording();
+            show.showName = recording.showName;
+            show.showNumberText = QStringLiteral("%1").arg(recording.showNumber, std::clamp(recording.showNumberLength, 1, 10),
+                                                           10, QLatin1Char('0'));
+            return show;
+        };
+        eos->takeCuePhoto = [self](const EosConnection::CuePhotoRequest& request) {
+            // The recording model reports the outcome itself.
+            if (self && self->recordingModel_)
+                (void)self->recordingModel_->takeCuePhoto(request.fileName, request.tags, request.description);
+        };
+        networkModel_->provide(std::move(eos));
+        // ---- End of Eos connections ----
     }
     {
         // The ALSA sequencer; without one the service logs that it cannot start.
