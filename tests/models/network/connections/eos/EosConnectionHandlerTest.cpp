@@ -276,8 +276,7 @@ TEST_F(EosHandlerTest, AControlsDropAloneIsNotRevivedButARestartBringsItBack) {
     EXPECT_TRUE(handler->isStartRequired());
     handler->restart();
     ASSERT_TRUE(spinUntil([&] { return peer->hasClient(PeerLink::controls); }));
-    ASSERT_TRUE(spinUntil([&] { return handler->isLinkConnected(EosConnectionHandler::Link::controls); }));
-    EXPECT_EQ(connection->info().controlStatus(), ConnectionStatus::connectedErrors());
+    EXPECT_TRUE(spinUntil([&] { return connection->info().controlStatus() == ConnectionStatus::connectedErrors(); }));
 }
 
 TEST_F(EosHandlerTest, DisablingLeavesBothLinksDisabledWithoutEvents) {
