@@ -519,5 +519,20 @@ TEST_F(EosHandlerTest, ARunOfTheSameParseErrorIsLoggedOnce) {
     EXPECT_TRUE(handler->isLinkConnected(EosConnectionHandler::Link::main));
 }
 
+TEST_F(EosHandlerTest, AnAttemptNobodyAnswersGivesUpAfterTheTimeout) {
+    // An address on the test network's veth pair where no host answers.
+    connection->setHostname(QStringLiteral("192.0.2.77"));
+    makeHandler();
+    const auto started = std::chrono::steady_clock::now();
+    handler->start();
+    ASSERT_TRUE(spinUntil([&] { return connection->info().status().statusCase() == Case::disconnected; }, 3s));
+    const auto waited = std::chrono::steady_clock::now() - started;
+    EXPECT_GE(waited, 900ms);
+    EXPECT_LT(waited, 2500ms);
+    EXPECT_EQ(connection->info().status().error(),
+              QString::fromStdString(std::make_error_code(std::errc::timed_out).message()));
+    EXPECT_EQ(eventKeys(), std::vector<std::string>{"EVENT_MESSAGE_CONNECTION_DISCONNECTED_ERROR"});
+}
+
 } // namespace
 } // namespace kestrin
