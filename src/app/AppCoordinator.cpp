@@ -27,6 +27,7 @@
 #include "models/device/PermissionsModel.h"
 #include "models/layout/LayoutLog.h"
 #include "models/layout/composition/CompositionModel.h"
+#include "models/layout/composition/CompositionWidgetFeeds.h"
 #include "models/network/NetworkModel.h"
 #include "models/network/connections/midi/MIDIActionsInputs.h"
 #include "models/network/connections/midi/MIDIServiceLive.h"
@@ -356,6 +357,17 @@ void AppCoordinator::makeCompositionModel() {
     compositionModel_ = std::make_shared<CompositionModel>(recordingModel_->compositionLayerSink(),
                                                            portableSettings_.get(), std::move(hooks));
     compositionControl_ = std::make_unique<CompositionModelControl>(compositionModel_);
+    // ---- Connection widget feeds ----
+    // One feeds object for the network's whole life, pointed at each new composition model.
+    if (networkModel_) {
+        auto feeds = std::dynamic_pointer_cast<CompositionWidgetFeeds>(networkModel_->service<ConnectionWidgetFeeds>());
+        if (!feeds) {
+            feeds = std::make_shared<CompositionWidgetFeeds>();
+            networkModel_->provide<ConnectionWidgetFeeds>(feeds);
+        }
+        feeds->setModel(compositionModel_);
+    }
+    // ---- End of connection widget feeds ----
     // The document switches the live handlers when another composition becomes active.
     portableSettings_->setCompositionModel(compositionModel_);
     if (wasRunning) compositionControl_->start();
