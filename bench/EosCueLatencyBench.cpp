@@ -60,6 +60,8 @@ bool spinUntil(const std::function<bool()>& condition, std::chrono::milliseconds
 class SwatchHandler : public WidgetEosCueHandler {
 public:
     SwatchHandler(std::shared_ptr<CompositionLayerSink> sink, QUuid id) : sink_(std::move(sink)), id_(id) {}
+    // When the last layer was handed to the engine.
+    std::atomic<Clock::rep> handedAt{0};
     std::int64_t cueList() const override { return 1; }
     void update(std::optional<EosCue> cue, std::function<void()> completion) override {
         auto layer = std::make_shared<CompositionLayer>();
@@ -72,6 +74,7 @@ public:
                          cue ? cue->number : QStringLiteral("-"));
         painter.end();
         layer->frame = swatch;
+        handedAt = Clock::now().time_since_epoch().count();
         sink_->updateCompositionLayer(layer, id_, std::move(completion));
     }
 
@@ -142,7 +145,8 @@ int main(int argc, char** argv) {
     auto connection = makeEosConnection();
     connection->setHostname(QString::fromStdString(address));
     connection->setEnabled(true);
-    feeds->add(connection->id(), std::make_shared<SwatchHandler>(sink, widgetId));
+    const auto swatchHandler = std::make_shared<SwatchHandler>(sink, widgetId);
+    feeds->add(connection->id(), swatchHandler);
     auto handler = EosConnectionHandler::make(connection, &network, {}, feeds);
     handler->start();
     if (!spinUntil([&] { return peer.hasClient(test::EosConsolePeer::Link::main); }, 5s)) {
@@ -175,6 +179,7 @@ int main(int argc, char** argv) {
     std::mt19937 random(12345);
     std::uniform_int_distribution<int> phase(0, 1000000 / rate);
     std::vector<double> latencies;
+    std::vector<double> handOvers; // to the layer's hand-over: the connection's and the widget queue's share
     int missed = 0;
     for (int i = 1; i <= changes; ++i) {
         spinUntil([] { return false; }, std::chrono::milliseconds(phase(random) / 1000 + 40));
@@ -186,6 +191,8 @@ int main(int argc, char** argv) {
         }
         const auto at = Clock::time_point(Clock::duration(shownAt.load()));
         latencies.push_back(std::chrono::duration<double, std::milli>(at - sent).count());
+        const auto handed = Clock::time_point(Clock::duration(swatchHandler->handedAt.load()));
+        handOvers.push_back(std::chrono::duration<double, std::milli>(handed - sent).count());
     }
     camera.stop();
     handler->stop();
@@ -203,5 +210,7 @@ int main(int argc, char** argv) {
                width, height, rate, latencies.size(), missed, p50, p99,
                *std::max_element(latencies.begin(), latencies.end()), framePeriod + 5,
                p99 <= framePeriod + 5 ? "met" : "not met");
+    fmt::print("of which console to layer hand-over: p50 {:.2f} ms, p99 {:.2f} ms\n", percentile(handOvers, 0.50),
+               percentile(handOvers, 0.99));
     return 0;
 }

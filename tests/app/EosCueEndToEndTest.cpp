@@ -36,8 +36,10 @@ using test::EosConsolePeer;
 using test::spinFor;
 using test::spinUntil;
 
-constexpr int width = 640;
-constexpr int height = 360;
+// Small enough that Qt converts the photo's image on one thread: its
+// conversion threads hand memory over through locks the race checker cannot see.
+constexpr int width = 320;
+constexpr int height = 180;
 
 // The composition side of a widget handler rendered on its own, for the reference picture.
 class ReferenceHost : public WidgetHandlerHost {
@@ -137,7 +139,7 @@ TEST_F(EosCueEndToEndTest, ACueFromTheConsoleIsBurntIntoTheMovieAndPhotographed)
     const auto handler = std::dynamic_pointer_cast<EosConnectionHandler>(network->handlers(ConnectionKind::eos).front());
     ASSERT_TRUE(handler);
 
-    auto widget = EosCueWidget::make(true, QPointF(20, 20), QSizeF(400, 80), WidgetAlignment::topLeading, true);
+    auto widget = EosCueWidget::make(true, QPointF(10, 10), QSizeF(280, 60), WidgetAlignment::topLeading, true);
     widget->connection()->setConnectionId(eos->id());
     Composition composition(nullptr, QSizeF(width, height), {widget}, {}, {});
     coordinator.compositionModel()->activate(&composition);

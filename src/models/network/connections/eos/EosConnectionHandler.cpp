@@ -10,6 +10,7 @@
 #include "models/network/connections/eos/WidgetEosCueHandler.h"
 
 #include <QDateTime>
+#include <QTimeZone>
 
 #include <fmt/format.h>
 
@@ -26,12 +27,39 @@ namespace {
 const ConnectionHandlerRegistration registration(ConnectionKind::eos, EosConnectionHandler::descriptor());
 
 constexpr const char* pingPrefix = "Kestrin_";
-const QString timeFormat = QStringLiteral("HH:mm:ss.zzz");
+
+// "HH:mm:ss.zzz" both ways, by hand: Qt's time texts go through local-time
+// conversions of the C library, which other threads must not race.
+std::string timeText(const QTime& time) {
+    return fmt::format("{:02}:{:02}:{:02}.{:03}", time.hour(), time.minute(), time.second(), time.msec());
+}
+QTime readTimeText(std::string_view text) {
+    if (text.size() != 12 || text[2] != ':' || text[5] != ':' || text[8] != '.') return {};
+    const auto number = [&](std::size_t at, std::size_t length) {
+        int value = 0;
+        for (std::size_t i = at; i < at + length; ++i) {
+            if (text[i] < '0' || text[i] > '9') return -1;
+            value = value * 10 + (text[i] - '0');
+        }
+        return value;
+    };
+    const int h = number(0, 2), m = number(3, 2), sec = number(6, 2), ms = number(9, 3);
+    if (h < 0 || m < 0 || sec < 0 || ms < 0 || !QTime::isValid(h, m, sec, ms)) return {};
+    return QTime(h, m, sec, ms);
+}
 
 std::size_t index(EosMessages::Link link) { return link == EosMessages::Link::main ? 0 : 1; }
 
 OSCTransportFraming transportFraming(OSCStreamFraming framing) {
     return OSCStreamFramings::transportFraming().at(framing);
+}
+
+// The time of day here, off the main thread: through Qt's own zone data, since
+// the C library's local-time conversion re-reads TZ under a lock the race
+// checker cannot see.
+QTime localTimeNow() {
+    static const QTimeZone zone = QTimeZone::systemTimeZone();
+    return QDateTime::currentDateTimeUtc().toTimeZone(zone).time();
 }
 
 std::string kindTitle() { return title(ConnectionKind::eos).resolvedEnglish().toStdString(); }
@@ -379,7 +407,7 @@ void EosConnectionHandler::handleMessage(const EosMessages::Received& received, 
             } else if constexpr (std::is_same_v<T, LogMessage>) {
                 Log::eosLogMessage(meaning.text);
             } else if constexpr (std::is_same_v<T, CueListReport>) {
-                const auto outcome = tracker_.handle(meaning, QDateTime::currentDateTime());
+                const auto outcome = tracker_.handle(meaning, QDateTime::currentDateTimeUtc());
                 if (!outcome) return;
                 if (outcome->stompCueNumber) {
                     // Before the new cue's push is queued.
@@ -399,10 +427,10 @@ void EosConnectionHandler::handlePingReply(const OSCMessage& message, bool contr
     if (message.arguments.empty()) return;
     const auto* text = std::get_if<std::string>(&message.arguments.front().value());
     if (!text) return;
-    const QTime now = QTime::currentTime();
+    const QTime now = localTimeNow();
     const auto difference = pingDifference(*text, now);
     if (!difference) return;
-    Log::eosPingResponseReceived(now.toString(timeFormat).toStdString(), *difference, controls);
+    Log::eosPingResponseReceived(timeText(now), *difference, controls);
 }
 
 void EosConnectionHandler::subscribeCueLists(const std::vector<std::int64_t>& cueLists) {
@@ -507,8 +535,8 @@ void EosConnectionHandler::refreshWidgets() {
                            1000.0;
         }
         if (!lastCue && !previousTime) continue;
-        feeds->queue()->async([feeds, connectionId = connectionId(), list, lastCue, previousTime] {
-            for (const auto& handler : selectCueHandlers(*feeds, connectionId, list)) {
+        feeds->queue()->async([feeds, connectionId = connectionId(), cueList = list, lastCue, previousTime] {
+            for (const auto& handler : selectCueHandlers(*feeds, connectionId, cueList)) {
                 if (auto elapsed = std::dynamic_pointer_cast<WidgetEosElapsedHandler>(handler))
                     elapsed->setRunningState(lastCue, previousTime);
             }
@@ -554,8 +582,8 @@ void EosConnectionHandler::scheduleKeepAlive() {
 }
 
 void EosConnectionHandler::sendKeepAlive() {
-    const QTime now = QTime::currentTime();
-    const std::string time = now.toString(timeFormat).toStdString();
+    const QTime now = localTimeNow();
+    const std::string time = timeText(now);
     const OSCMessage ping{"/eos/ping", {OSCArgument(pingArgument(now).toStdString())}};
     if (isLinkConnected(Link::main)) {
         Log::eosPingSent(time, false);
@@ -572,13 +600,13 @@ void EosConnectionHandler::sendKeepAlive() {
 // ============================================================================
 
 QString EosConnectionHandler::pingArgument(const QTime& time) {
-    return QString::fromLatin1(pingPrefix) + time.toString(timeFormat);
+    return QString::fromLatin1(pingPrefix) + QString::fromStdString(timeText(time));
 }
 
 std::optional<std::string> EosConnectionHandler::pingDifference(const std::string& replyArgument, const QTime& now) {
     const std::size_t prefix = std::char_traits<char>::length(pingPrefix);
     if (replyArgument.size() < prefix) return std::nullopt;
-    const QTime sent = QTime::fromString(QString::fromStdString(replyArgument.substr(prefix)), timeFormat);
+    const QTime sent = readTimeText(std::string_view(replyArgument).substr(prefix));
     if (!sent.isValid()) return std::nullopt;
     constexpr std::int64_t day = 86'400'000;
     // A reply after midnight still reads as the short wait it was.

@@ -203,6 +203,8 @@ TEST(EosHandlerWire, PingDifferenceWrapsSecondsAndRefusesWhatDoesNotRead) {
         {"Kestrin_10:00", QTime(10, 0, 1), std::nullopt},
         {"Kestrin", QTime(10, 0, 1), std::nullopt},
         {"Kestrin_ten o'clock", QTime(10, 0, 1), std::nullopt},
+        {"Kestrin_24:00:00.000", QTime(10, 0, 1), std::nullopt},
+        {"Kestrin_10:00:00.000 ", QTime(10, 0, 1), std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reply);
