@@ -10,6 +10,7 @@
 #include "support/FakeEosWidgetFeeds.h"
 #include "support/Fixtures.h"
 #include "support/LogLines.h"
+#include "models/network/connections/eos/EosLog.h"
 
 #include <gtest/gtest.h>
 
@@ -226,6 +227,30 @@ TEST(EosHandlerWire, SubscriptionAddressesStayWithin32Bits) {
         SCOPED_TRACE(list);
         EXPECT_EQ(EosConnectionHandler::subscriptionAddress(list), address);
     }
+}
+
+TEST(EosHandlerWire, LinkLinesReadAsWritten) {
+    const QUuid id = QUuid::createUuid();
+    const std::string idText = id.toString(QUuid::WithoutBraces).toUpper().toStdString();
+    test::expectLoggedMessages({
+        {"main connected",
+         [&] { Log::tcpConnected("Eos", false, "10.101.90.1", ConnectionStatus::connectedErrors(), id); }, "Info",
+         "[Network] Connected to Eos at [10.101.90.1] using TCP for connection " +
+             plainText(ConnectionStatus::connectedErrors()) + " (" + idText + ")"},
+        {"controls disconnected",
+         [&] { Log::tcpDisconnected("Eos", true, "10.101.90.1", ConnectionStatus::disconnected(), id); }, "Info",
+         "[Network] Disconnected from Eos controls at [10.101.90.1] for connection " +
+             plainText(ConnectionStatus::disconnected()) + " (" + idText + ")"},
+        {"main disconnected with an error, the host escaped",
+         [&] {
+             Log::tcpDisconnectedWithError("Eos", false, "Connection refused", "bad\nhost",
+                                           ConnectionStatus::disconnected(QStringLiteral("Connection refused")), id);
+         },
+         "Error",
+         "[Network] Disconnected from Eos with error Connection refused for connection " +
+             plainText(ConnectionStatus::disconnected(QStringLiteral("Connection refused"))) +
+             " [bad\\nhost] (" + idText + ")"},
+    });
 }
 
 TEST_F(EosHandlerTest, ALostConsoleIsReportedOnceAndTheHeartbeatBringsItBack) {
