@@ -8,7 +8,7 @@
 //
 // The widget handler is a stand-in that paints a swatch per cue (red and
 // blue in turn, so that YUV rounding cannot blur two cues) with the number
-// on it; the Eos cue widget's own rendering is measured by WidgetTextBench.
+// on it; the Eos cue widget's own text drawing is not part of this figure.
 //
 // Run inside a private network namespace (it listens on the console's ports):
 //   unshare -n -m sh -c 'ip link set lo up; build/bench/bench_EosCueLatencyBench [changes]'
