@@ -14,6 +14,7 @@
 #include "foundation/SupportRoot.h"
 #include "models/actions/MIDIActionsProcessor.h"
 #include "models/actions/OSCActionsProcessor.h"
+#include "models/network/connections/eos/EosConnectionServices.h"
 #include "models/actions/TimecodeActionsProcessor.h"
 #include <brellow/CaptureSession.h>
 #include "models/capture/AVFModel.h"
@@ -26,6 +27,7 @@
 #include "models/device/PermissionsModel.h"
 #include "models/layout/LayoutLog.h"
 #include "models/layout/composition/CompositionModel.h"
+#include "models/layout/composition/CompositionWidgetFeeds.h"
 #include "models/network/NetworkModel.h"
 #include "models/network/connections/eos/EosDiscoveryServiceLive.h"
 #include "models/network/connections/midi/MIDIActionsInputs.h"
@@ -156,6 +158,28 @@ AppCoordinator::AppCoordinator(QObject* parent)
         };
         inputs->timecode = timecodeActionsProcessor_->timecodeSink();
         networkModel_->provide(std::move(inputs));
+    }
+    {
+        // ---- Eos connections: OSC commands and cue photos ----
+        auto eos = std::make_shared<EosConnectionServices>();
+        eos->oscActions = oscActionsProcessor_->sink();
+        QPointer<AppCoordinator> self(this);
+        eos->cuePhotoShow = [self]() {
+            CuePhotoNameSource show;
+            if (!self || !self->portableSettings_) return show;
+            const auto& recording = self->portableSettings_->recording();
+            show.showName = recording.showName;
+            show.showNumberText = QStringLiteral("%1").arg(recording.showNumber, std::clamp(recording.showNumberLength, 1, 10),
+                                                           10, QLatin1Char('0'));
+            return show;
+        };
+        eos->takeCuePhoto = [self](const EosConnection::CuePhotoRequest& request) {
+            // The recording model reports the outcome itself.
+            if (self && self->recordingModel_)
+                (void)self->recordingModel_->takeCuePhoto(request.fileName, request.tags, request.description);
+        };
+        networkModel_->provide(std::move(eos));
+        // ---- End of Eos connections ----
     }
     {
         // The ALSA sequencer; without one the service logs that it cannot start.
@@ -349,6 +373,17 @@ void AppCoordinator::makeCompositionModel() {
     compositionModel_ = std::make_shared<CompositionModel>(recordingModel_->compositionLayerSink(),
                                                            portableSettings_.get(), std::move(hooks));
     compositionControl_ = std::make_unique<CompositionModelControl>(compositionModel_);
+    // ---- Connection widget feeds ----
+    // One feeds object for the network's whole life, pointed at each new composition model.
+    if (networkModel_) {
+        auto feeds = std::dynamic_pointer_cast<CompositionWidgetFeeds>(networkModel_->service<ConnectionWidgetFeeds>());
+        if (!feeds) {
+            feeds = std::make_shared<CompositionWidgetFeeds>();
+            networkModel_->provide<ConnectionWidgetFeeds>(feeds);
+        }
+        feeds->setModel(compositionModel_);
+    }
+    // ---- End of connection widget feeds ----
     // The document switches the live handlers when another composition becomes active.
     portableSettings_->setCompositionModel(compositionModel_);
     if (wasRunning) compositionControl_->start();

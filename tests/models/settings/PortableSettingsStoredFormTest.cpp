@@ -30,7 +30,7 @@ Json fixtureShow() {
       "compositions": [
         {"id": "11111111-2222-4333-8444-555555555555", "name": "Main", "oscId": 4, "resolutionPreset": 2,
          "defaultForResolution": true, "futureMember": {"kept": [1, 2, 3]},
-         "eosCue": [{"id": "99999999-2222-4333-8444-555555555555", "futureWidgetKey": "x"}]}
+         "hudsonCue": [{"id": "99999999-2222-4333-8444-555555555555", "futureWidgetKey": "x"}]}
       ],
       "absoluteConnections": [],
       "cueLightConnections": [],
@@ -103,7 +103,7 @@ TEST(PortableSettingsStoredForm, ShowWithUnreadKindsRoundTripsUnchanged) {
     ASSERT_EQ(written.at("compositions").size(), 1u);
     const Json& composition = written.at("compositions").at(0);
     EXPECT_EQ(composition.at("futureMember"), stored.at("compositions").at(0).at("futureMember"));
-    EXPECT_EQ(composition.at("eosCue"), stored.at("compositions").at(0).at("eosCue"));
+    EXPECT_EQ(composition.at("hudsonCue"), stored.at("compositions").at(0).at("hudsonCue"));
     // Decoding what was written gives the same form again.
     EXPECT_EQ(PortableSettings::decode(written)->encode(), written);
 }

@@ -236,6 +236,18 @@ std::size_t CompositionModel::handlerCount() const { return live_->handlers.size
 
 std::size_t CompositionModel::dateTimeHandlerCount() const { return live_->dateTimeHandlers.size(); }
 
+// ---- Connection widget feeds ----
+
+std::vector<std::shared_ptr<WidgetHandler>> CompositionModel::handlers(const QUuid& connectionId) const {
+    std::vector<std::shared_ptr<WidgetHandler>> bound;
+    for (const auto& [id, handler] : live_->handlers) {
+        if (handler->connectionId() == connectionId) bound.push_back(handler);
+    }
+    return bound;
+}
+
+// ---- End of connection widget feeds ----
+
 bool CompositionModel::isInstalled(const WidgetHandler& handler) const {
     const auto found = live_->handlers.find(handler.id());
     return found != live_->handlers.end() && found->second.get() == &handler;

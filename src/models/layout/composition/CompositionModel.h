@@ -93,6 +93,10 @@ public:
     std::shared_ptr<WidgetHandler> handler(const QUuid& widgetId) const;
     std::size_t handlerCount() const;
     std::size_t dateTimeHandlerCount() const;
+    // ---- Connection widget feeds ----
+    // Widget handler queue: the installed handlers bound to the connection.
+    std::vector<std::shared_ptr<WidgetHandler>> handlers(const QUuid& connectionId) const;
+    // ---- End of connection widget feeds ----
 
     const std::shared_ptr<DateTimeHeartbeat>& heartbeat() const noexcept { return heartbeat_; }
 

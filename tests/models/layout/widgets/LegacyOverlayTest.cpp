@@ -312,14 +312,16 @@ TEST_F(LegacyConversion, EachOverlayBecomesThreeCompositionsOfTodaysWidgets) {
         EXPECT_EQ(eos["location"], Json::array({10 * s, 10 * s}));
         EXPECT_EQ(eos["size"], Json::array({320 * s, 160 * s}));
         EXPECT_EQ(eos["fontSizeValue"], 13.5);
-        EXPECT_EQ(eos["font"], 5);
-        EXPECT_EQ(eos["bold"], true);
+        EXPECT_EQ(eos["textFont"], 5);
+        EXPECT_EQ(eos["textBold"], true);
         EXPECT_EQ(eos["alignment"], 5);
         EXPECT_EQ(eos["wrapping"], 1);
         EXPECT_EQ(eos["textBackgroundStyle"], 3);
         EXPECT_EQ(eos["textColor"]["green"], 0.5);
         EXPECT_EQ(eos["connectionId"], "AAAAAAAA-AAAA-4AAA-8AAA-AAAAAAAAAAAA");
-        EXPECT_EQ(eos["legacyWidget"]["cueList"], 3);
+        EXPECT_EQ(eos["cueList"], 3);
+        EXPECT_EQ(eos["style"], 2);
+        EXPECT_EQ(eos["styleCustomStyleComponents"], Json::array({1, 2}));
 
         const char* timecodeKind = i < 3 ? "ltc" : "etcResponseTimecode";
         const Json timecode = widgetOf(stored, timecodeKind, "22222222-2222-4222-8222-222222222222");
@@ -387,9 +389,9 @@ TEST_F(LegacyConversion, ClassesChosenByTheBoundConnection) {
 TEST_F(LegacyConversion, ARegisteredFamilyMakesItsOwnWidgets) {
     // The test family's kind stands for grandMA3 masters, which the old form
     // never had; the registry's own initialiser is used for families that do.
-    const auto w = LegacyWidget::decode(legacy({{"kind", 1}}));
+    const auto w = LegacyWidget::decode(legacy({{"kind", 7}}));
     EXPECT_NE(WidgetKindRegistry::shared().entry(testKind), nullptr);
-    EXPECT_EQ(WidgetKindRegistry::shared().entry(WidgetKind::eosCue), nullptr);
+    EXPECT_EQ(WidgetKindRegistry::shared().entry(WidgetKind::customOSC), nullptr);
     const auto made = w.makeWidget(ResolutionPreset::hd720p, {});
     EXPECT_NE(dynamic_cast<OpaqueWidget*>(made.get()), nullptr);
 }

@@ -1,0 +1,29 @@
+#include "models/layout/composition/CompositionWidgetFeeds.h"
+
+#include "models/layout/composition/CompositionModel.h"
+
+namespace kestrin {
+
+void CompositionWidgetFeeds::setModel(std::weak_ptr<CompositionModel> model) {
+    std::lock_guard lock(mutex_);
+    model_ = std::move(model);
+}
+
+std::shared_ptr<SerialQueue> CompositionWidgetFeeds::queue() const { return widgetHandlerQueue(); }
+
+std::vector<std::shared_ptr<ConnectionWidgetFeed>> CompositionWidgetFeeds::feeds(const QUuid& connectionId) const {
+    std::shared_ptr<CompositionModel> model;
+    {
+        std::lock_guard lock(mutex_);
+        model = model_.lock();
+    }
+    std::vector<std::shared_ptr<ConnectionWidgetFeed>> result;
+    if (!model) return result;
+    for (auto& handler : model->handlers(connectionId)) {
+        // Only the handlers of families a connection feeds.
+        if (auto feed = std::dynamic_pointer_cast<ConnectionWidgetFeed>(handler)) result.push_back(std::move(feed));
+    }
+    return result;
+}
+
+} // namespace kestrin

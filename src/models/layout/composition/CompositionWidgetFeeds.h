@@ -1,0 +1,28 @@
+#pragma once
+
+#include "models/network/ConnectionWidgetFeeds.h"
+
+#include <memory>
+#include <mutex>
+
+namespace kestrin {
+
+class CompositionModel;
+
+// The live widget handlers of the active composition as the connections see
+// them: the coordinator hands one to the network model once and points it at
+// each composition model it makes. Without a model there are no feeds.
+class CompositionWidgetFeeds : public ConnectionWidgetFeeds {
+public:
+    // Any thread.
+    void setModel(std::weak_ptr<CompositionModel> model);
+
+    std::shared_ptr<SerialQueue> queue() const override;
+    std::vector<std::shared_ptr<ConnectionWidgetFeed>> feeds(const QUuid& connectionId) const override;
+
+private:
+    mutable std::mutex mutex_;
+    std::weak_ptr<CompositionModel> model_;
+};
+
+} // namespace kestrin

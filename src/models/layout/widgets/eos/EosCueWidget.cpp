@@ -1,0 +1,238 @@
+#include "models/layout/widgets/eos/EosCueWidget.h"
+
+#include "foundation/LocalizedStringResource.h"
+#include "foundation/StoredJson.h"
+#include "models/layout/widgets/LegacyOverlay.h"
+#include "models/layout/widgets/WidgetKindRegistry.h"
+#include "models/layout/widgets/eos/EosCueWidgetHandler.h"
+
+namespace kestrin {
+
+using CueComponent = EosCueCustomComponent;
+
+const WidgetComponentFamily& eosCueCustomComponents() {
+    static const WidgetComponentFamily family = [] {
+        using S = WidgetCustomComponent::Sort;
+        std::vector<WidgetCustomComponent> all{
+            {1, S::title, "WIDGET_EOS_COMPONENT_FULL_LIST_TITLE", "WIDGET_EOS_COMPONENT_BRIEF_LIST_TITLE",
+             "WIDGET_EOS_COMPONENT_BRIEF_LIST_TITLE"},
+            {2, S::title, "WIDGET_EOS_COMPONENT_FULL_CUE_TITLE", "WIDGET_EOS_COMPONENT_BRIEF_CUE_TITLE",
+             "WIDGET_EOS_COMPONENT_BRIEF_CUE_TITLE"},
+            {3, S::title, "WIDGET_EOS_COMPONENT_FULL_Q_TITLE", "WIDGET_EOS_COMPONENT_BRIEF_Q_TITLE",
+             "WIDGET_EOS_COMPONENT_BRIEF_Q_TITLE"},
+            {4, S::data, "WIDGET_EOS_COMPONENT_FULL_LIST_NUMBER", "WIDGET_EOS_COMPONENT_BRIEF_LIST_NUMBER", ""},
+            {5, S::data, "WIDGET_EOS_COMPONENT_FULL_CUE_NUMBER", "WIDGET_EOS_COMPONENT_BRIEF_CUE_NUMBER", ""},
+            {6, S::data, "WIDGET_EOS_COMPONENT_FULL_CUE_LABEL", "WIDGET_EOS_COMPONENT_BRIEF_CUE_LABEL", ""},
+            {7, S::data, "WIDGET_EOS_COMPONENT_FULL_CUE_PROGRESS", "WIDGET_EOS_COMPONENT_BRIEF_CUE_PROGRESS", ""},
+            {8, S::data, "WIDGET_EOS_COMPONENT_FULL_CUE_NOTE", "WIDGET_EOS_COMPONENT_BRIEF_CUE_NOTE", ""},
+            {9, S::customLabel, "WIDGET_COMMON_COMPONENT_FULL_CUSTOM_LABEL", "WIDGET_COMMON_COMPONENT_BRIEF_CUSTOM_LABEL",
+             ""},
+        };
+        for (auto& d : WidgetComponentFamily::delimiters()) all.push_back(std::move(d));
+        return WidgetComponentFamily("EosCueCustomComponent", std::move(all));
+    }();
+    return family;
+}
+
+namespace {
+
+using Style = EosCueWidget::Style;
+
+const std::vector<std::int64_t> defaultPieces{3, 5, 6, 7};
+
+// The pieces of a preset layout: the full title wording, then the data.
+struct StyleRow {
+    Style style;
+    const char* title; // none for the styles without a title
+    bool spaceAfterTitle;
+    std::vector<CueComponent> data;
+};
+
+const std::vector<StyleRow>& styleRows() {
+    using C = CueComponent;
+    static const std::vector<StyleRow> rows{
+        {Style::cueNumber, "WIDGET_EOS_COMPONENT_FULL_CUE_TITLE", true, {C::cueNumber}},
+        {Style::qNumber, "WIDGET_EOS_COMPONENT_FULL_Q_TITLE", false, {C::cueNumber}},
+        {Style::cueNumberLabel, "WIDGET_EOS_COMPONENT_FULL_CUE_TITLE", true, {C::cueNumber, C::cueLabel}},
+        {Style::qNumberLabel, "WIDGET_EOS_COMPONENT_FULL_Q_TITLE", false, {C::cueNumber, C::cueLabel}},
+        {Style::cueNumberProgress, "WIDGET_EOS_COMPONENT_FULL_CUE_TITLE", true, {C::cueNumber, C::cueProgress}},
+        {Style::qNumberProgress, "WIDGET_EOS_COMPONENT_FULL_Q_TITLE", false, {C::cueNumber, C::cueProgress}},
+        {Style::cueNumberLabelProgress, "WIDGET_EOS_COMPONENT_FULL_CUE_TITLE", true,
+         {C::cueNumber, C::cueLabel, C::cueProgress}},
+        {Style::qNumberLabelProgress, "WIDGET_EOS_COMPONENT_FULL_Q_TITLE", false,
+         {C::cueNumber, C::cueLabel, C::cueProgress}},
+        {Style::label, nullptr, false, {C::cueLabel}},
+        {Style::progress, nullptr, false, {C::cueProgress}},
+        {Style::note, nullptr, false, {C::cueNote}},
+    };
+    return rows;
+}
+
+const StyleRow* rowOf(Style style) {
+    for (const auto& row : styleRows()) {
+        if (row.style == style) return &row;
+    }
+    return nullptr;
+}
+
+// Joins the title and the pieces: each piece gives its full label (subtitle)
+// or its token (template), separated by one blank.
+QString compose(const StyleRow& row, bool tokens) {
+    QString out;
+    if (row.title) {
+        out = localized(row.title);
+        if (row.spaceAfterTitle) out += u' ';
+    }
+    const auto& family = eosCueCustomComponents();
+    for (std::size_t i = 0; i < row.data.size(); ++i) {
+        if (i > 0) out += u' ';
+        const auto raw = static_cast<std::int64_t>(row.data[i]);
+        out += tokens ? formatterToken(raw) : family.component(raw)->label().resolved();
+    }
+    return out;
+}
+
+Style legacyStyle(LegacyWidgetStyle style) {
+    const int raw = static_cast<int>(style);
+    if (style == LegacyWidgetStyle::custom) return Style::custom;
+    if (raw >= 1 && raw <= 11) return static_cast<Style>(raw);
+    return Style::cueNumber;
+}
+
+const WidgetKindRegistry::Registration registration(WidgetKindEntry{
+    EosCueWidget::staticKind,
+    QSizeF(480, 240),
+    [](bool enabled, std::optional<QPointF> location, QSizeF size, WidgetAlignment alignment, bool editable) {
+        return std::shared_ptr<Widget>(EosCueWidget::make(enabled, location, size, alignment, editable));
+    },
+    [](Widget& source, bool enabled, std::optional<QSizeF> scale) {
+        return std::shared_ptr<Widget>(EosCueWidget::duplicating(source, enabled, scale));
+    },
+    [](Widget& source) { return std::shared_ptr<Widget>(EosCueWidget::converting(source)); },
+    [](const nlohmann::ordered_json& object, const WidgetMigrationIds& ids, std::optional<ResolutionPreset> preset) {
+        return std::shared_ptr<Widget>(EosCueWidget::decode(object, ids, preset));
+    },
+    &eosCueCustomComponents(),
+    [](const LegacyWidget& legacy, ResolutionPreset preset) {
+        return std::shared_ptr<Widget>(EosCueWidget::legacy(legacy, preset));
+    },
+});
+
+} // namespace
+
+const std::vector<EosCueWidget::Style>& EosCueWidget::allStyles() {
+    static const std::vector<Style> all = [] {
+        std::vector<Style> styles;
+        for (const auto& row : styleRows()) styles.push_back(row.style);
+        styles.push_back(Style::custom);
+        return styles;
+    }();
+    return all;
+}
+
+EosCueWidget::Style EosCueWidget::styleFromStored(std::int64_t raw) noexcept {
+    for (auto style : allStyles()) {
+        if (static_cast<std::int64_t>(style) == raw) return style;
+    }
+    return Style::cueNumber;
+}
+
+QString EosCueWidget::subtitle(Style style) {
+    if (const auto* row = rowOf(style)) return compose(*row, false);
+    return localized("WIDGET_COMMON_STYLE_CUSTOM");
+}
+
+EosCueWidget::EosCueWidget(Parts parts, Style style, QString customLabel, std::int64_t cueList)
+    : EosTextWidget(std::move(parts), std::move(customLabel), cueList), style_(style) {
+    linkParts();
+}
+
+std::shared_ptr<EosCueWidget> EosCueWidget::make(bool enabled, std::optional<QPointF> location, QSizeF size,
+                                                 WidgetAlignment alignment, bool editable) {
+    return std::make_shared<EosCueWidget>(newParts(staticKind, eosCueCustomComponents(), defaultPieces, enabled,
+                                                   location, size, alignment, editable),
+                                          Style::cueNumberLabelProgress, QString(), 1);
+}
+
+std::shared_ptr<EosCueWidget> EosCueWidget::duplicating(Widget& source, bool enabled, std::optional<QSizeF> scale) {
+    auto* from = dynamic_cast<EosCueWidget*>(&source);
+    if (!from) return nullptr;
+    return std::make_shared<EosCueWidget>(duplicateParts(*from, enabled, scale), from->style_, from->customLabel(),
+                                          from->cueList());
+}
+
+std::shared_ptr<EosCueWidget> EosCueWidget::converting(Widget& source) {
+    return std::make_shared<EosCueWidget>(convertParts(source, staticKind, eosCueCustomComponents(), defaultPieces),
+                                          Style::cueNumberLabelProgress, QString(), 1);
+}
+
+std::shared_ptr<EosCueWidget> EosCueWidget::decode(const nlohmann::ordered_json& object, const WidgetMigrationIds& ids,
+                                                   std::optional<ResolutionPreset> preset) {
+    auto parts = decodeParts(object, staticKind, ids, preset, eosCueCustomComponents());
+    const Style style = styleFromStored(stored::toInteger(stored::require(object, "style"), "style", INT64_MIN, INT64_MAX));
+    QString label;
+    if (const auto* l = stored::find(object, "customLabel")) label = QString::fromStdString(stored::toString(*l, "customLabel"));
+    const auto cueList = stored::toInteger(stored::require(object, "cueList"), "cueList", INT64_MIN, INT64_MAX);
+    return std::make_shared<EosCueWidget>(std::move(parts), style, std::move(label), cueList);
+}
+
+std::shared_ptr<EosCueWidget> EosCueWidget::legacy(const LegacyWidget& legacy, ResolutionPreset preset) {
+    return std::make_shared<EosCueWidget>(
+        legacyParts(legacy, staticKind, preset, eosCueCustomComponents(), legacy.customStyleComponents),
+        legacyStyle(legacy.style), QString(), legacy.cueList);
+}
+
+nlohmann::ordered_json EosCueWidget::encode() const {
+    auto object = nlohmann::ordered_json::object();
+    encodeParts(object);
+    object["style"] = static_cast<int>(style_);
+    object["customLabel"] = customLabel().toStdString();
+    object["cueList"] = cueList();
+    return object;
+}
+
+std::optional<QString> EosCueWidget::makeFormatterText() const {
+    if (const auto* row = rowOf(style_)) return compose(*row, true);
+    // The list number is fixed in the template; the handler never sees its token.
+    QString text = styleParts().formatterText();
+    text.replace(formatterToken(static_cast<std::int64_t>(CueComponent::listNumber)), QString::number(cueList()));
+    return text;
+}
+
+void EosCueWidget::refreshListSubtitle() {
+    common().setListSubtitle(style_ == Style::custom ? styleParts().subtitle() : subtitle(style_));
+}
+
+void EosCueWidget::setStyle(Style style) {
+    if (style == style_) return;
+    style_ = style;
+    refreshListSubtitle();
+    Q_EMIT styleChanged();
+    propertyDidChange();
+}
+
+namespace {
+EosWidgetHandlerSettings handlerSettings(EosCueWidget& widget, const WidgetData& data) {
+    EosWidgetHandlerSettings settings;
+    settings.data = data;
+    settings.alignable = widget.alignableData();
+    settings.format = *widget.textFormatData();
+    settings.colors = *widget.platformColors();
+    settings.connection = WidgetConnectionData{widget.connection()->connectionId()};
+    settings.cueList = widget.cueList();
+    return settings;
+}
+} // namespace
+
+std::shared_ptr<WidgetHandler> EosCueWidget::makeHandler(const WidgetData& data, const Resolution& resolution,
+                                                         std::weak_ptr<WidgetHandlerHost> composition) {
+    return std::make_shared<EosCueWidgetHandler>(handlerSettings(*this, data), resolution, std::move(composition));
+}
+
+WidgetReconfiguration EosCueWidget::makeReconfiguration(const WidgetData& data, const Resolution& resolution) {
+    return {data.id, [settings = handlerSettings(*this, data), resolution](WidgetHandler& handler) {
+                if (auto* h = dynamic_cast<EosCueWidgetHandler*>(&handler)) h->configure(settings, resolution);
+            }};
+}
+
+} // namespace kestrin

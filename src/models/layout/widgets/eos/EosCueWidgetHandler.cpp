@@ -1,0 +1,102 @@
+#include "models/layout/widgets/eos/EosCueWidgetHandler.h"
+
+#include "foundation/LocalizedStringResource.h"
+#include "models/layout/widgets/eos/EosCueWidget.h"
+
+namespace kestrin {
+
+EosConditionClass eosConditionClass(const WidgetHandlerConnectionCondition& condition) noexcept {
+    if (!condition.letsDataThrough()) return EosConditionClass::placeholder;
+    return condition.status()->statusCase() == ConnectionStatus::Case::connected ? EosConditionClass::data
+                                                                                  : EosConditionClass::noConnection;
+}
+
+QString boundedConsoleText(const QString& text) {
+    if (text.size() <= eosConsoleTextLimit) return text;
+    qsizetype end = eosConsoleTextLimit;
+    if (text.at(end - 1).isHighSurrogate()) --end;
+    return text.left(end);
+}
+
+void renderEosText(WidgetTextHandler& handler, std::function<void()> completion) {
+    const auto host = handler.composition().lock();
+    if (!host || !host->isInstalled(handler) || !host->layerSink()) {
+        if (completion) completion();
+        return;
+    }
+    handler.render(std::move(completion));
+}
+
+namespace {
+// The data pieces the cue template fills; titles and delimiters are plain text by then.
+const WidgetTemplateTokens& cueTokens() {
+    static const WidgetTemplateTokens tokens{5, 6, 7, 8, 9};
+    return tokens;
+}
+} // namespace
+
+EosCueWidgetHandler::EosCueWidgetHandler(const EosWidgetHandlerSettings& settings, const Resolution& resolution,
+                                         std::weak_ptr<WidgetHandlerHost> composition)
+    : WidgetTextHandler(settings.data, resolution, std::move(composition)), formatter_(cueTokens()) {
+    apply(settings, resolution);
+}
+
+void EosCueWidgetHandler::configure(const EosWidgetHandlerSettings& settings, const Resolution& resolution) {
+    apply(settings, resolution);
+}
+
+void EosCueWidgetHandler::apply(const EosWidgetHandlerSettings& settings, const Resolution& resolution) {
+    configureText(settings.data, resolution, settings.alignable, settings.format, settings.colors, settings.connection);
+    formatter_.setFormatterText(settings.format.formatterText.value_or(QString()));
+    formatter_.setFormatterCustomLabel(settings.format.customLabel);
+    cueList_ = settings.cueList;
+}
+
+const QString& EosCueWidgetHandler::noActiveWarning() {
+    static const QString text = localized("WIDGET_EOS_NO_ACTIVE_WARNING");
+    return text;
+}
+
+const QString& EosCueWidgetHandler::noConnectionWarning() {
+    static const QString text = localized("WIDGET_EOS_NO_CONNECTION_WARNING");
+    return text;
+}
+
+std::optional<QString> EosCueWidgetHandler::componentValue(int rawValue, const EosCue& cue) const {
+    using C = EosCueCustomComponent;
+    switch (static_cast<C>(rawValue)) {
+    case C::cueNumber: return boundedConsoleText(cue.number);
+    case C::cueLabel: return boundedConsoleText(cue.label);
+    case C::cueProgress: return cue.progressText();
+    case C::cueNote: return boundedConsoleText(cue.note);
+    case C::customLabel: return formatter_.formatterCustomLabel();
+    default: return std::nullopt;
+    }
+}
+
+QString EosCueWidgetHandler::fillTemplate(const EosCue& cue) const {
+    return formatter_.compiled().fillWith([&](int number) { return componentValue(number, cue); });
+}
+
+QString EosCueWidgetHandler::textFor(const std::optional<EosCue>& cue) const {
+    const auto& condition = connectionCondition();
+    switch (eosConditionClass(condition)) {
+    case EosConditionClass::placeholder: return condition.placeholderText();
+    case EosConditionClass::noConnection: return noConnectionWarning();
+    case EosConditionClass::data: break;
+    }
+    if (!cue) return noActiveWarning();
+    return WidgetHandlerTextFormatter::shown(fillTemplate(*cue));
+}
+
+void EosCueWidgetHandler::update(std::optional<EosCue> cue, std::function<void()> completion) {
+    QString next = textFor(cue);
+    if (next == text()) {
+        if (completion) completion();
+        return;
+    }
+    setText(std::move(next));
+    renderEosText(*this, std::move(completion));
+}
+
+} // namespace kestrin

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "models/layout/templates/WidgetHandlerTextFormatter.h"
+#include "models/layout/widgets/WidgetHandler.h"
+#include "models/network/connections/eos/WidgetEosCueHandler.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace kestrin {
+
+// What an Eos widget handler shows for the state of its connection: a
+// placeholder (unassigned, disabled), the not-connected warning (any status
+// but connected, errors included), or its data.
+enum class EosConditionClass { placeholder, noConnection, data };
+EosConditionClass eosConditionClass(const WidgetHandlerConnectionCondition& condition) noexcept;
+
+// Console text (numbers, labels, notes) cut to a length a widget can draw,
+// never inside a surrogate pair.
+constexpr qsizetype eosConsoleTextLimit = 256;
+QString boundedConsoleText(const QString& text);
+
+// What a handler is given of its widget, captured when it or a
+// reconfiguration is made.
+struct EosWidgetHandlerSettings {
+    WidgetData data;
+    std::optional<WidgetAlignableData> alignable;
+    WidgetTextFormatData format;
+    WidgetPlatformColors colors;
+    WidgetConnectionData connection;
+    std::int64_t cueList = 1;
+    bool previous = false; // the elapsed widget's mode
+};
+
+// The live renderer of one Eos cue widget: fills the widget's template from
+// the active cue of its list and hands a new layer over only when the text
+// changed. Widget handler queue after construction.
+class EosCueWidgetHandler : public WidgetTextHandler, public WidgetEosCueHandler {
+public:
+    EosCueWidgetHandler(const EosWidgetHandlerSettings& settings, const Resolution& resolution,
+                        std::weak_ptr<WidgetHandlerHost> composition);
+
+    // Takes the widget's settings again and shows the waiting text.
+    void configure(const EosWidgetHandlerSettings& settings, const Resolution& resolution);
+
+    std::int64_t cueList() const override { return cueList_; }
+    void update(std::optional<EosCue> cue, std::function<void()> completion) override;
+
+    const QString& formatterText() const { return formatter_.formatterText(); }
+    const QString& formatterCustomLabel() const { return formatter_.formatterCustomLabel(); }
+
+    // The text of one data piece for a cue; none for a piece without one.
+    std::optional<QString> componentValue(int rawValue, const EosCue& cue) const;
+    // The template with each data token replaced by its value; other text
+    // and inserted values are left as they are.
+    QString fillTemplate(const EosCue& cue) const;
+    // The text an update with this cue would show.
+    QString textFor(const std::optional<EosCue>& cue) const;
+
+    static const QString& noActiveWarning();
+    static const QString& noConnectionWarning();
+
+private:
+    void apply(const EosWidgetHandlerSettings& settings, const Resolution& resolution);
+
+    WidgetHandlerTextFormatter formatter_;
+    std::int64_t cueList_ = 1;
+};
+
+// Shows the text, or runs the completion at once when nothing would take
+// the layer, so a connection waiting on it is never left hanging.
+void renderEosText(WidgetTextHandler& handler, std::function<void()> completion);
+
+} // namespace kestrin

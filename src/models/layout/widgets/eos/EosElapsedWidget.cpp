@@ -1,0 +1,259 @@
+#include "models/layout/widgets/eos/EosElapsedWidget.h"
+
+#include "foundation/LocalizedStringResource.h"
+#include "foundation/StoredJson.h"
+#include "models/layout/widgets/LegacyOverlay.h"
+#include "models/layout/widgets/WidgetKindRegistry.h"
+#include "models/layout/widgets/eos/EosElapsedWidgetHandler.h"
+
+namespace kestrin {
+
+using ElapsedComponent = EosElapsedCustomComponent;
+
+const WidgetComponentFamily& eosElapsedCustomComponents() {
+    static const WidgetComponentFamily family = [] {
+        using S = WidgetCustomComponent::Sort;
+        std::vector<WidgetCustomComponent> all{
+            {1, S::title, "WIDGET_EOS_COMPONENT_FULL_LIST_TITLE", "WIDGET_EOS_COMPONENT_BRIEF_LIST_TITLE",
+             "WIDGET_EOS_COMPONENT_FULL_LIST_TITLE"},
+            {2, S::title, "WIDGET_COMMON_COMPONENT_FULL_ELAPSED_TITLE", "WIDGET_COMMON_COMPONENT_BRIEF_ELAPSED_TITLE",
+             "WIDGET_COMMON_COMPONENT_FULL_ELAPSED_TITLE"},
+            {52, S::title, "WIDGET_COMMON_COMPONENT_FULL_PREVIOUS_ELAPSED_TITLE",
+             "WIDGET_COMMON_COMPONENT_BRIEF_PREVIOUS_ELAPSED_TITLE", "WIDGET_COMMON_COMPONENT_FULL_PREVIOUS_ELAPSED_TITLE"},
+            {3, S::data, "WIDGET_EOS_COMPONENT_FULL_LIST_NUMBER", "WIDGET_EOS_COMPONENT_BRIEF_LIST_NUMBER", ""},
+            {4, S::data, "WIDGET_COMMON_COMPONENT_FULL_TIME_FORMAT_SSFF", "WIDGET_COMMON_COMPONENT_BRIEF_TIME_FORMAT_SSFF",
+             ""},
+            {5, S::data, "WIDGET_COMMON_COMPONENT_FULL_TIME_FORMAT_MMSS", "WIDGET_COMMON_COMPONENT_BRIEF_TIME_FORMAT_MMSS",
+             ""},
+            {6, S::data, "WIDGET_COMMON_COMPONENT_FULL_TIME_FORMAT_MMSSFF",
+             "WIDGET_COMMON_COMPONENT_BRIEF_TIME_FORMAT_MMSSFF", ""},
+            {7, S::data, "WIDGET_COMMON_COMPONENT_FULL_TIME_FORMAT_HHMMSS",
+             "WIDGET_COMMON_COMPONENT_BRIEF_TIME_FORMAT_HHMMSS", ""},
+            {8, S::data, "WIDGET_COMMON_COMPONENT_FULL_TIME_FORMAT_HHMMSSFF",
+             "WIDGET_COMMON_COMPONENT_BRIEF_TIME_FORMAT_HHMMSSFF", ""},
+            {9, S::customLabel, "WIDGET_COMMON_COMPONENT_FULL_CUSTOM_LABEL", "WIDGET_COMMON_COMPONENT_BRIEF_CUSTOM_LABEL",
+             ""},
+        };
+        for (auto& d : WidgetComponentFamily::delimiters()) all.push_back(std::move(d));
+        return WidgetComponentFamily("EosElapsedCustomComponent", std::move(all));
+    }();
+    return family;
+}
+
+namespace {
+
+using Style = EosElapsedWidget::Style;
+
+const std::vector<std::int64_t> defaultPieces{2, 103, 104, 4};
+
+struct StyleRow {
+    Style style;
+    bool withList;
+    ElapsedComponent format;
+    const char* formatLabel;
+};
+
+const std::vector<StyleRow>& styleRows() {
+    using C = ElapsedComponent;
+    static const std::vector<StyleRow> rows{
+        {Style::elapsedssff, false, C::ssff, "WIDGET_COMMON_COMPONENT_FULL_TIME_FORMAT_SSFF"},
+        {Style::elapsedmmssff, false, C::mmssff, "WIDGET_COMMON_COMPONENT_FULL_TIME_FORMAT_MMSSFF"},
+        {Style::elapsedhhmmssff, false, C::hhmmssff, "WIDGET_COMMON_COMPONENT_FULL_TIME_FORMAT_HHMMSSFF"},
+        {Style::listElapsedssff, true, C::ssff, "WIDGET_COMMON_COMPONENT_FULL_TIME_FORMAT_SSFF"},
+        {Style::listElapsedmmssff, true, C::mmssff, "WIDGET_COMMON_COMPONENT_FULL_TIME_FORMAT_MMSSFF"},
+        {Style::listElapsedhhmmssff, true, C::hhmmssff, "WIDGET_COMMON_COMPONENT_FULL_TIME_FORMAT_HHMMSSFF"},
+    };
+    return rows;
+}
+
+const StyleRow* rowOf(Style style) {
+    for (const auto& row : styleRows()) {
+        if (row.style == style) return &row;
+    }
+    return nullptr;
+}
+
+// "Elapsed: " or "Previous Elapsed: ".
+QString titleText(bool previous) {
+    return localized(previous ? "WIDGET_COMMON_COMPONENT_FULL_PREVIOUS_ELAPSED_TITLE"
+                              : "WIDGET_COMMON_COMPONENT_FULL_ELAPSED_TITLE") +
+           QStringLiteral(": ");
+}
+
+Style legacyStyle(LegacyWidgetStyle style) {
+    switch (style) {
+    case LegacyWidgetStyle::styleB: return Style::elapsedmmssff;
+    case LegacyWidgetStyle::styleC: return Style::elapsedhhmmssff;
+    case LegacyWidgetStyle::styleD: return Style::listElapsedssff;
+    case LegacyWidgetStyle::styleE: return Style::listElapsedmmssff;
+    // The older form's sixth style showed seconds, not hours.
+    case LegacyWidgetStyle::styleF: return Style::listElapsedssff;
+    case LegacyWidgetStyle::custom: return Style::custom;
+    default: return Style::elapsedssff;
+    }
+}
+
+const WidgetKindRegistry::Registration registration(WidgetKindEntry{
+    EosElapsedWidget::staticKind,
+    QSizeF(480, 240),
+    [](bool enabled, std::optional<QPointF> location, QSizeF size, WidgetAlignment alignment, bool editable) {
+        return std::shared_ptr<Widget>(EosElapsedWidget::make(enabled, location, size, alignment, editable));
+    },
+    [](Widget& source, bool enabled, std::optional<QSizeF> scale) {
+        return std::shared_ptr<Widget>(EosElapsedWidget::duplicating(source, enabled, scale));
+    },
+    [](Widget& source) { return std::shared_ptr<Widget>(EosElapsedWidget::converting(source)); },
+    [](const nlohmann::ordered_json& object, const WidgetMigrationIds& ids, std::optional<ResolutionPreset> preset) {
+        return std::shared_ptr<Widget>(EosElapsedWidget::decode(object, ids, preset));
+    },
+    &eosElapsedCustomComponents(),
+    [](const LegacyWidget& legacy, ResolutionPreset preset) {
+        return std::shared_ptr<Widget>(EosElapsedWidget::legacy(legacy, preset));
+    },
+});
+
+} // namespace
+
+const std::vector<EosElapsedWidget::Style>& EosElapsedWidget::allStyles() {
+    static const std::vector<Style> all = [] {
+        std::vector<Style> styles;
+        for (const auto& row : styleRows()) styles.push_back(row.style);
+        styles.push_back(Style::custom);
+        return styles;
+    }();
+    return all;
+}
+
+EosElapsedWidget::Style EosElapsedWidget::styleFromStored(std::int64_t raw) noexcept {
+    for (auto style : allStyles()) {
+        if (static_cast<std::int64_t>(style) == raw) return style;
+    }
+    return Style::elapsedssff;
+}
+
+QString EosElapsedWidget::subtitle(Style style, bool previous) {
+    const auto* row = rowOf(style);
+    if (!row) return localized("WIDGET_COMMON_STYLE_CUSTOM");
+    QString out;
+    if (row->withList) out = localized("WIDGET_EOS_COMPONENT_FULL_LIST_NUMBER") + u' ';
+    return out + titleText(previous) + localized(row->formatLabel);
+}
+
+EosElapsedWidget::EosElapsedWidget(Parts parts, Style style, QString customLabel, bool previous, std::int64_t cueList)
+    : EosTextWidget(std::move(parts), std::move(customLabel), cueList), style_(style), previous_(previous) {
+    linkParts();
+}
+
+std::shared_ptr<EosElapsedWidget> EosElapsedWidget::make(bool enabled, std::optional<QPointF> location, QSizeF size,
+                                                         WidgetAlignment alignment, bool editable) {
+    return std::make_shared<EosElapsedWidget>(newParts(staticKind, eosElapsedCustomComponents(), defaultPieces,
+                                                       enabled, location, size, alignment, editable),
+                                              Style::elapsedssff, QString(), false, 1);
+}
+
+std::shared_ptr<EosElapsedWidget> EosElapsedWidget::duplicating(Widget& source, bool enabled,
+                                                                std::optional<QSizeF> scale) {
+    auto* from = dynamic_cast<EosElapsedWidget*>(&source);
+    if (!from) return nullptr;
+    return std::make_shared<EosElapsedWidget>(duplicateParts(*from, enabled, scale), from->style_,
+                                              from->customLabel(), from->previous_, from->cueList());
+}
+
+std::shared_ptr<EosElapsedWidget> EosElapsedWidget::converting(Widget& source) {
+    return std::make_shared<EosElapsedWidget>(
+        convertParts(source, staticKind, eosElapsedCustomComponents(), defaultPieces), Style::elapsedssff, QString(),
+        false, 1);
+}
+
+std::shared_ptr<EosElapsedWidget> EosElapsedWidget::decode(const nlohmann::ordered_json& object,
+                                                           const WidgetMigrationIds& ids,
+                                                           std::optional<ResolutionPreset> preset) {
+    auto parts = decodeParts(object, staticKind, ids, preset, eosElapsedCustomComponents());
+    const Style style = styleFromStored(stored::toInteger(stored::require(object, "style"), "style", INT64_MIN, INT64_MAX));
+    QString label = QString::fromStdString(stored::toString(stored::require(object, "customLabel"), "customLabel"));
+    const bool previous = stored::toBool(stored::require(object, "previous"), "previous");
+    const auto cueList = stored::toInteger(stored::require(object, "cueList"), "cueList", INT64_MIN, INT64_MAX);
+    return std::make_shared<EosElapsedWidget>(std::move(parts), style, std::move(label), previous, cueList);
+}
+
+std::shared_ptr<EosElapsedWidget> EosElapsedWidget::legacy(const LegacyWidget& legacy, ResolutionPreset preset) {
+    // The older form's own pieces are not taken over.
+    return std::make_shared<EosElapsedWidget>(
+        legacyParts(legacy, staticKind, preset, eosElapsedCustomComponents(), defaultPieces), legacyStyle(legacy.style),
+        QString(), false, legacy.cueList);
+}
+
+nlohmann::ordered_json EosElapsedWidget::encode() const {
+    auto object = nlohmann::ordered_json::object();
+    encodeParts(object);
+    object["style"] = static_cast<int>(style_);
+    object["customLabel"] = customLabel().toStdString();
+    object["previous"] = previous_;
+    object["cueList"] = cueList();
+    return object;
+}
+
+std::optional<QString> EosElapsedWidget::makeFormatterText() const {
+    if (const auto* row = rowOf(style_)) {
+        QString out;
+        if (row->withList) {
+            out = localized("WIDGET_EOS_COMPONENT_FULL_LIST_TITLE") + u' ' + QString::number(cueList()) + u' ';
+        }
+        return out + titleText(previous_) + formatterToken(static_cast<std::int64_t>(row->format));
+    }
+    // The list number is fixed in the template; the handler never sees its token.
+    QString text = styleParts().formatterText();
+    text.replace(formatterToken(static_cast<std::int64_t>(ElapsedComponent::listNumber)), QString::number(cueList()));
+    return text;
+}
+
+void EosElapsedWidget::refreshListSubtitle() {
+    common().setListSubtitle(style_ == Style::custom ? styleParts().subtitle() : subtitle(style_, previous_));
+}
+
+void EosElapsedWidget::setStyle(Style style) {
+    if (style == style_) return;
+    style_ = style;
+    refreshListSubtitle();
+    Q_EMIT styleChanged();
+    propertyDidChange();
+}
+
+void EosElapsedWidget::setPrevious(bool previous) {
+    if (previous == previous_) return;
+    previous_ = previous;
+    // The custom pieces follow the mode; the part reports its own change.
+    const auto from = static_cast<std::int64_t>(previous ? ElapsedComponent::elapsedTitle : ElapsedComponent::previousTitle);
+    const auto to = static_cast<std::int64_t>(previous ? ElapsedComponent::previousTitle : ElapsedComponent::elapsedTitle);
+    customStyle()->replaceComponent(from, to);
+    refreshListSubtitle();
+    Q_EMIT previousChanged();
+    propertyDidChange();
+}
+
+namespace {
+EosWidgetHandlerSettings handlerSettings(EosElapsedWidget& widget, const WidgetData& data) {
+    EosWidgetHandlerSettings settings;
+    settings.data = data;
+    settings.alignable = widget.alignableData();
+    settings.format = *widget.textFormatData();
+    settings.colors = *widget.platformColors();
+    settings.connection = WidgetConnectionData{widget.connection()->connectionId()};
+    settings.cueList = widget.cueList();
+    settings.previous = widget.previous();
+    return settings;
+}
+} // namespace
+
+std::shared_ptr<WidgetHandler> EosElapsedWidget::makeHandler(const WidgetData& data, const Resolution& resolution,
+                                                             std::weak_ptr<WidgetHandlerHost> composition) {
+    return std::make_shared<EosElapsedWidgetHandler>(handlerSettings(*this, data), resolution, std::move(composition));
+}
+
+WidgetReconfiguration EosElapsedWidget::makeReconfiguration(const WidgetData& data, const Resolution& resolution) {
+    return {data.id, [settings = handlerSettings(*this, data), resolution](WidgetHandler& handler) {
+                if (auto* h = dynamic_cast<EosElapsedWidgetHandler*>(&handler)) h->configure(settings, resolution);
+            }};
+}
+
+} // namespace kestrin

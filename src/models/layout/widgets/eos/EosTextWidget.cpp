@@ -1,0 +1,159 @@
+#include "models/layout/widgets/eos/EosTextWidget.h"
+
+#include "foundation/StoredJson.h"
+#include "models/layout/widgets/LegacyOverlay.h"
+
+namespace kestrin {
+
+namespace {
+
+// The font and its decorations under the keys the Eos widgets store.
+std::unique_ptr<WidgetTextFormatCommon> decodeTextFormat(const nlohmann::ordered_json& object, bool migrating) {
+    auto part = std::make_unique<WidgetTextFormatCommon>();
+    part->setFontSize(WidgetFontSize::decode(object, migrating));
+    const auto font = stored::toInteger(stored::require(object, "textFont"), "textFont", INT64_MIN, INT64_MAX);
+    part->setFont(font >= 1 && font <= 6 ? static_cast<WidgetFont>(font) : WidgetFont::menlo);
+    part->setBold(stored::toBool(stored::require(object, "textBold"), "textBold"));
+    part->setItalic(stored::toBool(stored::require(object, "textItalic"), "textItalic"));
+    part->setUnderline(stored::toBool(stored::require(object, "textUnderline"), "textUnderline"));
+    return part;
+}
+
+std::unique_ptr<WidgetCustomStyleCommon> customStyleOf(const WidgetComponentFamily& family,
+                                                       const std::vector<std::int64_t>& pieces) {
+    return std::make_unique<WidgetCustomStyleCommon>(family, WidgetCustomComponentWrapper::wrapAll(family, pieces));
+}
+
+} // namespace
+
+EosTextWidget::EosTextWidget(Parts parts, QString customLabel, std::int64_t cueList)
+    : parts_(std::move(parts)), customLabel_(std::move(customLabel)), cueList_(cueList) {}
+
+EosTextWidget::Parts EosTextWidget::newParts(WidgetKind kind, const WidgetComponentFamily& family,
+                                             const std::vector<std::int64_t>& pieces, bool enabled,
+                                             std::optional<QPointF> location, QSizeF size, WidgetAlignment alignment,
+                                             bool editable) {
+    const QUuid id = QUuid::createUuid();
+    Parts parts;
+    parts.common = std::make_unique<WidgetCommon>(id, kind, title(kind).resolved(), enabled, editable);
+    parts.placement = std::make_unique<WidgetPlacement>(id, location, size);
+    parts.alignable = std::make_unique<WidgetAlignableCommon>(alignment, WidgetWrapping::overflow);
+    parts.format = std::make_unique<WidgetTextFormatCommon>();
+    parts.colors = std::make_unique<WidgetTextColorCommon>();
+    parts.connection = std::make_unique<WidgetConnectionCommon>(WidgetConnectionCommon::unassignedConnectionId());
+    parts.customStyle = customStyleOf(family, pieces);
+    return parts;
+}
+
+EosTextWidget::Parts EosTextWidget::decodeParts(const nlohmann::ordered_json& object, WidgetKind kind,
+                                                const WidgetMigrationIds& ids, std::optional<ResolutionPreset> preset,
+                                                const WidgetComponentFamily& family) {
+    if (!object.is_object()) throw StoredValueError("A stored widget is not an object.");
+    Parts parts;
+    parts.common = WidgetCommon::decode(object, kind, ids);
+    QPointF location;
+    QSizeF size;
+    if (preset) {
+        // The older form: a grid place at the preset's fixed box.
+        const auto& point = stored::toArray(stored::require(object, "location"), "location");
+        if (point.size() != 2) throw StoredValueError("The stored widget location is not a point.");
+        const QPointF stored(stored::toDouble(point.at(0), "location"), stored::toDouble(point.at(1), "location"));
+        const auto row = stored::toInteger(stored::require(object, "row"), "row", INT64_MIN, INT64_MAX);
+        const auto column = stored::toInteger(stored::require(object, "column"), "column", INT64_MIN, INT64_MAX);
+        size = legacyLayout(*preset).box;
+        location = LegacyWidgetPlacement::location(*preset, row, column, stored, size);
+    } else {
+        std::tie(location, size) = WidgetPlacement::decode(object);
+    }
+    parts.placement = std::make_unique<WidgetPlacement>(parts.common->id(), location, size);
+    parts.alignable = WidgetAlignableCommon::decode(object);
+    parts.format = decodeTextFormat(object, preset.has_value());
+    parts.colors = WidgetTextColorCommon::decode(object);
+    parts.connection = WidgetConnectionCommon::decode(object);
+    parts.customStyle = WidgetCustomStyleCommon::decode(object, family);
+    return parts;
+}
+
+EosTextWidget::Parts EosTextWidget::duplicateParts(EosTextWidget& source, bool enabled, std::optional<QSizeF> scale) {
+    Parts parts;
+    parts.common = WidgetCommon::duplicating(source.common(), enabled);
+    parts.placement = WidgetPlacement::duplicating(source.placement(), parts.common->id(), scale);
+    parts.alignable = WidgetAlignableCommon::copying(*source.parts_.alignable);
+    parts.format = WidgetTextFormatCommon::copying(*source.parts_.format);
+    parts.colors = WidgetTextColorCommon::copying(*source.parts_.colors);
+    parts.connection = WidgetConnectionCommon::copying(*source.parts_.connection);
+    parts.customStyle = WidgetCustomStyleCommon::copying(*source.parts_.customStyle);
+    return parts;
+}
+
+EosTextWidget::Parts EosTextWidget::convertParts(Widget& source, WidgetKind kind, const WidgetComponentFamily& family,
+                                                 const std::vector<std::int64_t>& pieces) {
+    Parts parts;
+    parts.common = WidgetCommon::converting(source, kind, QUuid::createUuid());
+    parts.placement = std::make_unique<WidgetPlacement>(parts.common->id(), source.placement().location(),
+                                                        source.placement().size());
+    parts.alignable = source.alignable() ? WidgetAlignableCommon::copying(*source.alignable())
+                                         : std::make_unique<WidgetAlignableCommon>(WidgetAlignment::topLeading,
+                                                                                   WidgetWrapping::overflow);
+    parts.format = source.textFormat() ? WidgetTextFormatCommon::copying(*source.textFormat())
+                                       : std::make_unique<WidgetTextFormatCommon>();
+    parts.colors = source.textColor() ? WidgetTextColorCommon::copying(*source.textColor())
+                                      : std::make_unique<WidgetTextColorCommon>();
+    parts.connection = WidgetConnectionCommon::converting(source, kind);
+    parts.customStyle = customStyleOf(family, pieces);
+    return parts;
+}
+
+EosTextWidget::Parts EosTextWidget::legacyParts(const LegacyWidget& legacy, WidgetKind kind, ResolutionPreset preset,
+                                                const WidgetComponentFamily& family,
+                                                const std::vector<std::int64_t>& pieces) {
+    Parts parts;
+    parts.common = WidgetCommon::legacy(legacy, kind);
+    const QSizeF box = legacyLayout(preset).box;
+    parts.placement = std::make_unique<WidgetPlacement>(parts.common->id(), legacy.gridLocation(preset, box), box);
+    parts.alignable = std::make_unique<WidgetAlignableCommon>(legacy.alignment, WidgetWrapping::overflow);
+    parts.format = std::make_unique<WidgetTextFormatCommon>();
+    parts.format->setFontSize({points(legacy.size)});
+    parts.format->setFont(legacy.font);
+    parts.format->setBold(legacy.bold);
+    parts.format->setItalic(legacy.italic);
+    parts.format->setUnderline(legacy.underline);
+    parts.colors = std::make_unique<WidgetTextColorCommon>();
+    parts.colors->setTextColor(legacy.textColor);
+    parts.colors->setTextBackgroundStyle(legacy.textBackgroundStyle);
+    parts.colors->setTextBackgroundColor(legacy.textBackgroundColor);
+    parts.connection = std::make_unique<WidgetConnectionCommon>(legacy.connectionId);
+    parts.customStyle = customStyleOf(family, pieces);
+    return parts;
+}
+
+void EosTextWidget::encodeParts(nlohmann::ordered_json& object) const {
+    parts_.common->encode(object);
+    parts_.placement->encode(object);
+    parts_.alignable->encode(object);
+    const auto& format = *parts_.format;
+    object["fontSizeValue"] = stored::number(format.fontSize().rawValue, "fontSizeValue");
+    object["textFont"] = static_cast<int>(format.font());
+    object["textBold"] = format.bold();
+    object["textItalic"] = format.italic();
+    object["textUnderline"] = format.underline();
+    parts_.colors->encode(object);
+    parts_.connection->encode(object);
+    parts_.customStyle->encode(object);
+}
+
+void EosTextWidget::setCustomLabel(const QString& label) {
+    if (label == customLabel_) return;
+    customLabel_ = label;
+    Q_EMIT customLabelChanged();
+    propertyDidChange();
+}
+
+void EosTextWidget::setCueList(std::int64_t cueList) {
+    if (cueList == cueList_) return;
+    cueList_ = cueList;
+    Q_EMIT cueListChanged();
+    propertyDidChange();
+}
+
+} // namespace kestrin

@@ -1,0 +1,210 @@
+// The whole road of one cue: the simulated console fires cue 12 of list 1,
+// the coordinator's Eos handler tracks it, the Eos cue widget draws it, the
+// recording engine burns it into the movie and a cue photo is saved with the
+// cue in its metadata. The movie is decoded by ffmpeg and the photo read by
+// exiftool, both independent of the writers.
+#include "app/AppCoordinator.h"
+#include "models/layout/composition/Composition.h"
+#include "models/layout/composition/CompositionModel.h"
+#include "models/layout/widgets/eos/EosCueWidget.h"
+#include "models/network/NetworkModel.h"
+#include "models/network/connections/eos/EosConnectionHandler.h"
+#include "models/network/connections/eos/WidgetEosCueHandler.h"
+#include "models/recording/RecordingIntake.h"
+#include "models/recording/RecordingModel.h"
+#include "models/settings/PortableSettings.h"
+
+#include "models/layout/LayoutTestSupport.h"
+#include "support/ChildProcess.h"
+#include "support/EosConsolePeer.h"
+#include "support/Fixtures.h"
+#include "support/PacedCaptureSource.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <QDir>
+#include <QFile>
+
+#include <cmath>
+
+namespace kestrin {
+namespace {
+
+using namespace std::chrono_literals;
+using test::EosConsolePeer;
+using test::spinFor;
+using test::spinUntil;
+
+// Small enough that Qt converts the photo's image on one thread: its
+// conversion threads hand memory over through locks the race checker cannot see.
+constexpr int width = 320;
+constexpr int height = 180;
+
+// The composition side of a widget handler rendered on its own, for the reference picture.
+class ReferenceHost : public WidgetHandlerHost {
+public:
+    std::shared_ptr<test::LayerSinkProbe> sink = std::make_shared<test::LayerSinkProbe>();
+    bool isInstalled(const WidgetHandler&) const override { return true; }
+    std::shared_ptr<CompositionLayerSink> layerSink() const override { return sink; }
+    WidgetHandlerConnectionCondition connectionCondition(const QUuid&) const override {
+        return WidgetHandlerConnectionCondition::available(ConnectionStatus::connected());
+    }
+};
+
+// The layer a handler of this widget hands over for the cue, drawn without the application.
+std::shared_ptr<const CompositionLayer> referenceLayer(EosCueWidget& widget, const std::optional<EosCue>& cue) {
+    auto host = std::make_shared<ReferenceHost>();
+    host->sink->setCompositionHandlerOffsets({{widget.id(), 0}}, false);
+    auto handler = widget.makeHandler(widget.data(), Resolution(width, height), host);
+    widgetHandlerQueue()->sync([&] { handler->refreshConnectionCondition(); });
+    EXPECT_TRUE(spinUntil([&] {
+        test::drainWidgetQueue();
+        return !host->sink->entries().empty();
+    }));
+    auto* eos = dynamic_cast<WidgetEosCueHandler*>(handler.get());
+    EXPECT_TRUE(eos);
+    if (!eos) return nullptr;
+    const auto before = host->sink->entries().size();
+    widgetHandlerQueue()->sync([&] { eos->update(cue, {}); });
+    EXPECT_TRUE(spinUntil([&] {
+        test::drainWidgetQueue();
+        return host->sink->entries().size() > before;
+    }));
+    const auto entries = host->sink->entries();
+    return entries.empty() ? nullptr : entries.back().layer;
+}
+
+// The last frame of the movie as RGB, decoded by ffmpeg.
+QImage lastFrame(const QString& movie, const QString& folder) {
+    const QString out = folder + QStringLiteral("/last.rgb");
+    const auto result = test::runProgram({"ffmpeg", "-nostdin", "-v", "error", "-sseof", "-0.4", "-i",
+                                          movie.toStdString(), "-frames:v", "1", "-f", "rawvideo", "-pix_fmt",
+                                          "rgb24", "-y", out.toStdString()},
+                                         60s);
+    QFile file(out);
+    if (result.exitCode != 0 || !file.open(QIODevice::ReadOnly)) return {};
+    const QByteArray bytes = file.readAll();
+    if (bytes.size() != width * height * 3) return {};
+    return QImage(reinterpret_cast<const uchar*>(bytes.constData()), width, height, width * 3, QImage::Format_RGB888)
+        .copy();
+}
+
+// Mean difference per channel over the region between the decoded frame and
+// the layer composited over the frame's own background (the background alone
+// outside the layer).
+double meanDifference(const QImage& frame, const CompositionLayer& layer, const QRect& region) {
+    const QRect rect = layer.frame.toRect();
+    const QColor background = frame.pixelColor(width - 4, height - 4);
+    double total = 0;
+    int count = 0;
+    for (int y = region.top(); y <= region.bottom(); ++y) {
+        for (int x = region.left(); x <= region.right(); ++x) {
+            double expected[3] = {double(background.red()), double(background.green()), double(background.blue())};
+            if (rect.contains(x, y)) {
+                const QRgb p = layer.image.pixel(x - rect.x(), y - rect.y()); // premultiplied components
+                const double a = qAlpha(p) / 255.0;
+                expected[0] = qRed(p) + expected[0] * (1 - a);
+                expected[1] = qGreen(p) + expected[1] * (1 - a);
+                expected[2] = qBlue(p) + expected[2] * (1 - a);
+            }
+            const QColor got = frame.pixelColor(x, y);
+            total += std::abs(got.red() - expected[0]) + std::abs(got.green() - expected[1]) +
+                     std::abs(got.blue() - expected[2]);
+            count += 3;
+        }
+    }
+    return count ? total / count : 1e9;
+}
+
+class EosCueEndToEndTest : public test::DesktopHomeTest {};
+
+TEST_F(EosCueEndToEndTest, ACueFromTheConsoleIsBurntIntoTheMovieAndPhotographed) {
+    const std::string address = EosConsolePeer::uniqueLoopbackAddress();
+    EosConsolePeer peer(address, 3036, EosConsolePeer::Framing::packetLength, EosConsolePeer::Framing::slip);
+    ASSERT_TRUE(peer.listen());
+
+    AppCoordinator coordinator;
+    auto* network = coordinator.networkModel();
+    auto eos = std::dynamic_pointer_cast<EosConnection>(
+        coordinator.portableSettings()->addConnection(ConnectionKind::eos));
+    ASSERT_TRUE(eos);
+    eos->setHostname(QString::fromStdString(address));
+    eos->setMethod(EosConnection::Method::tcpRfrEmulation);
+    eos->setStreamFraming(OSCStreamFraming::slip);
+    eos->setCuePhotoEnabled(true);
+    eos->cuePhotoTrigger(1)->setOnExecute(true);
+    eos->setEnabled(true);
+    ASSERT_EQ(network->handlers(ConnectionKind::eos).size(), 1u);
+    const auto handler = std::dynamic_pointer_cast<EosConnectionHandler>(network->handlers(ConnectionKind::eos).front());
+    ASSERT_TRUE(handler);
+
+    auto widget = EosCueWidget::make(true, QPointF(10, 10), QSizeF(280, 60), WidgetAlignment::topLeading, true);
+    widget->connection()->setConnectionId(eos->id());
+    Composition composition(nullptr, QSizeF(width, height), {widget}, {}, {});
+    coordinator.compositionModel()->activate(&composition);
+
+    auto& recording = *coordinator.recordingModel();
+    test::PacedCaptureSource source(recording, width, height, true);
+    ASSERT_TRUE(spinUntil([&] { return recording.intake().hasCompositedFrame() && recording.snapshotImage(); }, 10s));
+
+    handler->start();
+    ASSERT_TRUE(spinUntil([&] { return peer.hasClient(EosConsolePeer::Link::main); }));
+    ASSERT_TRUE(peer.sendShowName(EosConsolePeer::Link::main));
+    ASSERT_TRUE(spinUntil([&] { return eos->info().status() == ConnectionStatus::connected(); }));
+    ASSERT_TRUE(spinUntil([&] {
+        const auto paths = peer.receivedPaths(EosConsolePeer::Link::main);
+        return std::find(paths.begin(), paths.end(), "/eos/cuelist/1001/config/1/0/0") != paths.end();
+    }));
+
+    recording.toggleRecording(RecordActionSource::user);
+    ASSERT_TRUE(spinUntil([&] { return recording.recordButtonState() == RecordButtonState::started; }));
+    spinFor(500ms);
+    ASSERT_TRUE(peer.sendCue(1, "12 Go", "Opening", "house lights", 5000, 2500));
+    const QString desktop = home_ + QStringLiteral("/Desktop");
+    ASSERT_TRUE(spinUntil([&] { return !QDir(desktop).entryList({QStringLiteral("*.jpg")}, QDir::Files).isEmpty(); },
+                          10s))
+        << "no cue photo";
+    spinFor(1500ms);
+    recording.toggleRecording(RecordActionSource::user);
+    ASSERT_TRUE(spinUntil([&] { return recording.recordButtonState() == RecordButtonState::stopped; }, 30s));
+    handler->stop();
+
+    // The movie's last frames show the widget as it draws cue 12, not its waiting text.
+    const QImage frame = lastFrame(recording.lastRecordingPath(), home_);
+    ASSERT_FALSE(frame.isNull()) << "ffmpeg cannot decode " << recording.lastRecordingPath().toStdString();
+    EosCue cue;
+    cue.number = QStringLiteral("12");
+    cue.label = QStringLiteral("Opening");
+    cue.note = QStringLiteral("house lights");
+    cue.duration = 5000;
+    cue.timeRemaining = 2500;
+    cue.received = QDateTime::currentDateTime();
+    const auto shown = referenceLayer(*widget, cue);
+    const auto waiting = referenceLayer(*widget, std::nullopt);
+    ASSERT_TRUE(shown && waiting);
+    const QRect region = shown->frame.toRect().united(waiting->frame.toRect()).intersected(frame.rect());
+    const double toCue = meanDifference(frame, *shown, region);
+    const double toWaiting = meanDifference(frame, *waiting, region);
+    EXPECT_LT(toCue, 6.0) << "the widget's rectangle differs from the reference rendering of cue 12";
+    EXPECT_LT(toCue * 2, toWaiting) << "the frame matches the waiting text as well as cue 12";
+
+    // The photo carries the cue.
+    const auto photos = QDir(desktop).entryList({QStringLiteral("*.jpg")}, QDir::Files);
+    ASSERT_EQ(photos.size(), 1);
+    const auto read = test::runProgram({"exiftool", "-j", "-G1", (desktop + QStringLiteral("/") + photos.front()).toStdString()});
+    ASSERT_EQ(read.exitCode, 0);
+    const auto tags = nlohmann::json::parse(read.output).at(0);
+    const auto number = tags.value("XMP-marlo:CueNumber", nlohmann::json());
+    EXPECT_TRUE(number == nlohmann::json("12") || number == nlohmann::json(12)) << number.dump();
+    EXPECT_EQ(tags.value("XMP-marlo:CueTrigger", ""), "execute");
+    EXPECT_EQ(tags.value("XMP-marlo:ConsoleFamily", ""), "eos");
+    EXPECT_TRUE(tags.contains("XMP-marlo:CaptureTime"));
+    const auto scope = tags.value("XMP-marlo:CueScope", nlohmann::json());
+    EXPECT_TRUE(scope == nlohmann::json("1") || scope == nlohmann::json(1) || scope == nlohmann::json::array({"1"}) ||
+                scope == nlohmann::json::array({1}))
+        << scope.dump();
+}
+
+} // namespace
+} // namespace kestrin

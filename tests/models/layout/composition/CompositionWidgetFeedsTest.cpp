@@ -1,0 +1,69 @@
+#include "../LayoutTestSupport.h"
+
+#include "models/layout/composition/CompositionWidgetFeeds.h"
+#include "models/layout/widgets/eos/EosCueWidget.h"
+#include "models/layout/widgets/eos/EosElapsedWidget.h"
+#include "models/network/connections/eos/WidgetEosCueHandler.h"
+#include "support/Fixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace kestrin {
+namespace {
+
+using namespace kestrin::test;
+
+TEST(CompositionWidgetFeeds, ConnectionsReachTheFedHandlersBoundToThem) {
+    const QUuid console = QUuid::createUuid();
+    const QUuid other = QUuid::createUuid();
+    auto cue = EosCueWidget::make(true, QPointF(0, 0), QSizeF(480, 240), WidgetAlignment::topLeading, true);
+    auto elapsed = EosElapsedWidget::make(true, QPointF(0, 300), QSizeF(480, 240), WidgetAlignment::topLeading, true);
+    auto offCue = EosCueWidget::make(false, QPointF(0, 600), QSizeF(480, 240), WidgetAlignment::topLeading, true);
+    auto elsewhere = EosCueWidget::make(true, QPointF(600, 0), QSizeF(480, 240), WidgetAlignment::topLeading, true);
+    // A handler bound to the console that no connection feeds.
+    auto plain = TestTextWidget::make(true);
+    for (auto* w : std::vector<Widget*>{cue.get(), elapsed.get(), offCue.get(), plain.get()}) {
+        w->connection()->setConnectionId(console);
+    }
+    elsewhere->connection()->setConnectionId(other);
+    Composition composition(nullptr, QSizeF(1920, 1080), {cue, elapsed, offCue, elsewhere, plain}, {}, {});
+
+    FakeConnectionDocument document;
+    auto model = std::make_shared<CompositionModel>(std::make_shared<LayerSinkProbe>(), &document);
+    CompositionWidgetFeeds feeds;
+    EXPECT_EQ(feeds.queue(), widgetHandlerQueue());
+    widgetHandlerQueue()->sync([&] { EXPECT_TRUE(feeds.feeds(console).empty()); });
+    feeds.setModel(model);
+    model->activate(&composition);
+    drainWidgetQueue();
+
+    std::set<QUuid> fed;
+    std::set<std::int64_t> lists;
+    widgetHandlerQueue()->sync([&] {
+        for (const auto& feed : feeds.feeds(console)) {
+            auto* eos = dynamic_cast<WidgetEosCueHandler*>(feed.get());
+            ASSERT_NE(eos, nullptr);
+            lists.insert(eos->cueList());
+            fed.insert(std::dynamic_pointer_cast<WidgetHandler>(feed)->id());
+        }
+        EXPECT_EQ(feeds.feeds(other).size(), 1u);
+        EXPECT_TRUE(feeds.feeds(QUuid::createUuid()).empty());
+    });
+    EXPECT_EQ(fed, (std::set<QUuid>{cue->id(), elapsed->id()}));
+    EXPECT_EQ(lists, std::set<std::int64_t>{1});
+    // Only the elapsed handler takes the running state and the clock.
+    widgetHandlerQueue()->sync([&] {
+        EXPECT_NE(std::dynamic_pointer_cast<WidgetEosElapsedHandler>(model->handler(elapsed->id())), nullptr);
+        EXPECT_EQ(std::dynamic_pointer_cast<WidgetEosElapsedHandler>(model->handler(cue->id())), nullptr);
+        EXPECT_EQ(model->dateTimeHandlerCount(), 1u);
+    });
+
+    // A model that is gone feeds nothing.
+    model->stop();
+    model.reset();
+    drainWidgetQueue();
+    widgetHandlerQueue()->sync([&] { EXPECT_TRUE(feeds.feeds(console).empty()); });
+}
+
+} // namespace
+} // namespace kestrin
