@@ -54,8 +54,33 @@ std::optional<Exiv2::XmpData> makeCuePhotoMetadata(const CuePhotoTags& tags, con
     }
 }
 
+// The pixel layout turbojpeg reads the image's bytes in, when it can read
+// them as they are. Alpha is dropped either way: a composited frame is opaque.
+std::optional<int> directPixelFormat(QImage::Format format) {
+    switch (format) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+        return Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? TJPF_BGRX : TJPF_XRGB;
+    case QImage::Format_RGBX8888:
+    case QImage::Format_RGBA8888:
+    case QImage::Format_RGBA8888_Premultiplied:
+        return TJPF_RGBX;
+    case QImage::Format_RGB888:
+        return TJPF_RGB;
+    case QImage::Format_BGR888:
+        return TJPF_BGR;
+    default:
+        return std::nullopt;
+    }
+}
+
 std::optional<QByteArray> compressJpeg(const QImage& image, QString& error) {
-    const QImage rgb = image.convertToFormat(QImage::Format_RGBX8888);
+    // Read in place where possible: Qt converts large images on its thread
+    // pool, which the stills have no need of.
+    const auto direct = directPixelFormat(image.format());
+    const QImage rgb = direct ? image : image.convertToFormat(QImage::Format_RGBX8888);
+    const int pixelFormat = direct ? *direct : TJPF_RGBX;
     if (rgb.isNull() || rgb.width() <= 0 || rgb.height() <= 0) {
         error = QStringLiteral("The image is empty.");
         return std::nullopt;
@@ -68,7 +93,7 @@ std::optional<QByteArray> compressJpeg(const QImage& image, QString& error) {
     unsigned char* jpeg = nullptr;
     unsigned long size = 0;
     const int failed = tjCompress2(handle.get(), rgb.constBits(), rgb.width(), static_cast<int>(rgb.bytesPerLine()),
-                                   rgb.height(), TJPF_RGBX, &jpeg, &size, TJSAMP_420, 90, 0);
+                                   rgb.height(), pixelFormat, &jpeg, &size, TJSAMP_420, 90, 0);
     std::unique_ptr<unsigned char, void (*)(unsigned char*)> owned(jpeg, tjFree);
     if (failed != 0 || !jpeg) {
         error = QString::fromUtf8(tjGetErrorStr2(handle.get()));

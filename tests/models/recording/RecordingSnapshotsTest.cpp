@@ -299,5 +299,31 @@ TEST_F(RecordingSnapshotsTest, ChosenFolderIsUsedAndAMissingOneFallsBackToTheDes
     EXPECT_EQ(stills(desktop()).size(), 1);
 }
 
+// Whatever layout the frame arrives in, the still shows its colours: red on
+// the left, blue on the right.
+TEST(StillImageEncoding, EveryPixelLayoutKeepsItsColours) {
+    const QImage::Format formats[] = {QImage::Format_RGB32,         QImage::Format_ARGB32_Premultiplied,
+                                      QImage::Format_ARGB32,        QImage::Format_RGBX8888,
+                                      QImage::Format_RGBA8888,      QImage::Format_RGB888,
+                                      QImage::Format_BGR888,        QImage::Format_RGB16};
+    for (const auto format : formats) {
+        SCOPED_TRACE(static_cast<int>(format));
+        QImage image(64, 32, format);
+        image.fill(Qt::blue);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width() / 2; ++x) image.setPixelColor(x, y, Qt::red);
+        QString error;
+        const auto still = encodeStill(image, {QStringLiteral("Colours"), QDateTime::currentDateTime(), {}}, error);
+        ASSERT_TRUE(still) << error.toStdString();
+        const QImage decoded = QImage::fromData(still->bytes, "JPEG");
+        ASSERT_EQ(decoded.size(), image.size());
+        const QColor left = decoded.pixelColor(8, 16), right = decoded.pixelColor(56, 16);
+        EXPECT_GT(left.red(), 200);
+        EXPECT_LT(left.blue(), 60);
+        EXPECT_GT(right.blue(), 200);
+        EXPECT_LT(right.red(), 60);
+    }
+}
+
 } // namespace
 } // namespace kestrin
