@@ -114,6 +114,19 @@ void OSCActionsConnectionHandler::buildTransport(const OSCActionsConnection& con
     }
 }
 
+std::optional<std::int64_t> OSCActionsConnectionHandler::actionsId() const {
+    std::lock_guard lock(startedMutex_);
+    return actionsId_;
+}
+
+void OSCActionsConnectionHandler::setActionsId(std::optional<std::int64_t> actionsId) {
+    {
+        std::lock_guard lock(startedMutex_);
+        actionsId_ = actionsId;
+    }
+    if (discoveryService_) discoveryService_->updateActionsId(actionsId);
+}
+
 OSCActionsConnectionHandler::Started OSCActionsConnectionHandler::started() const {
     std::lock_guard lock(startedMutex_);
     return started_;
@@ -191,7 +204,7 @@ void OSCActionsConnectionHandler::stop() {
 void OSCActionsConnectionHandler::transportDidStartListening(const OSCConnectionTransport& t) {
     const auto at = started();
     if (at.discovery) {
-        at.discovery->start(at.name, t.boundPort().value_or(static_cast<std::uint16_t>(t.settings().port)), actionsId_,
+        at.discovery->start(at.name, t.boundPort().value_or(static_cast<std::uint16_t>(t.settings().port)), actionsId(),
                             advertisedOSCVersion(t.settings()), at.interfaceName);
     }
     if (t.udpServer()) Log::oscActionsListening(at.name, connectionId_);
