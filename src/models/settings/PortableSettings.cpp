@@ -363,8 +363,7 @@ void PortableSettings::refreshShowInfoWidgets() {
     std::vector<Widget*> widgets;
     for (const auto& widget : active->widgets())
         if (widget->kind() == WidgetKind::showInfo) widgets.push_back(widget.get());
-    // An empty list reconfigures nothing (the model's empty list would mean all).
-    if (auto model = compositionModel_.lock(); model && !widgets.empty()) model->reconfigure(widgets, active->resolution());
+    if (auto model = compositionModel_.lock()) model->reconfigure(widgets, active->resolution());
     scheduleSave();
 }
 
