@@ -120,10 +120,10 @@ std::optional<std::int64_t> OSCActionsConnectionHandler::actionsId() const {
 }
 
 void OSCActionsConnectionHandler::setActionsId(std::optional<std::int64_t> actionsId) {
-    {
-        std::lock_guard lock(startedMutex_);
-        actionsId_ = actionsId;
-    }
+    // Under the lock a start publishes with: the advertisement queue gets
+    // the start and this update in the order they were decided.
+    std::lock_guard lock(startedMutex_);
+    actionsId_ = actionsId;
     if (discoveryService_) discoveryService_->updateActionsId(actionsId);
 }
 
@@ -204,7 +204,8 @@ void OSCActionsConnectionHandler::stop() {
 void OSCActionsConnectionHandler::transportDidStartListening(const OSCConnectionTransport& t) {
     const auto at = started();
     if (at.discovery) {
-        at.discovery->start(at.name, t.boundPort().value_or(static_cast<std::uint16_t>(t.settings().port)), actionsId(),
+        std::lock_guard lock(startedMutex_);
+        at.discovery->start(at.name, t.boundPort().value_or(static_cast<std::uint16_t>(t.settings().port)), actionsId_,
                             advertisedOSCVersion(t.settings()), at.interfaceName);
     }
     if (t.udpServer()) Log::oscActionsListening(at.name, connectionId_);
