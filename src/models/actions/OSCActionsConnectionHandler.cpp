@@ -116,6 +116,19 @@ void OSCActionsConnectionHandler::buildTransport(const OSCActionsConnection& con
     }
 }
 
+std::optional<std::int64_t> OSCActionsConnectionHandler::actionsId() const {
+    std::lock_guard lock(startedMutex_);
+    return actionsId_;
+}
+
+void OSCActionsConnectionHandler::setActionsId(std::optional<std::int64_t> actionsId) {
+    // Under the lock a start publishes with: the advertisement queue gets
+    // the start and this update in the order they were decided.
+    std::lock_guard lock(startedMutex_);
+    actionsId_ = actionsId;
+    if (discoveryService_) discoveryService_->updateActionsId(actionsId);
+}
+
 OSCActionsConnectionHandler::Started OSCActionsConnectionHandler::started() const {
     std::lock_guard lock(startedMutex_);
     return started_;
@@ -193,6 +206,7 @@ void OSCActionsConnectionHandler::stop() {
 void OSCActionsConnectionHandler::transportDidStartListening(const OSCConnectionTransport& t) {
     const auto at = started();
     if (at.discovery) {
+        std::lock_guard lock(startedMutex_);
         at.discovery->start(at.name, t.boundPort().value_or(static_cast<std::uint16_t>(t.settings().port)), actionsId_,
                             advertisedOSCVersion(t.settings()), at.interfaceName);
     }

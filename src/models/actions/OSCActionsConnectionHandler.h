@@ -71,7 +71,10 @@ public:
     void settingsApplied(const ActionsConnection& edited) override;
     void revive() override;
 
-    std::optional<std::int64_t> actionsId() const { return actionsId_; }
+    std::optional<std::int64_t> actionsId() const;
+    // The actions id filter changed: the next start announces it, and a
+    // published advertisement announcing another id is published again.
+    void setActionsId(std::optional<std::int64_t> actionsId);
     OSCActionsConnection::Method method() const;
     DiscoveryService* discoveryService() const { return discoveryService_.get(); }
     // Listening (servers) or connected (client).
@@ -124,7 +127,8 @@ private:
     mutable std::mutex startedMutex_;
     Started started_;
     std::shared_ptr<DiscoveryService> discoveryService_;
-    const std::optional<std::int64_t> actionsId_;
+    // Behind startedMutex_: written on the main thread, read at a start on the class queue.
+    std::optional<std::int64_t> actionsId_;
     // On the class queue.
     std::optional<LastMessage> lastMessage_;
     // The lone datagram messages of the current burst, handed to the sink in

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/StoredJson.h"
 #include "models/network/ConnectionKind.h"
 
 #include <functional>
@@ -15,6 +16,11 @@ class Connection;
 struct ConnectionType {
     std::function<std::shared_ptr<Connection>()> make;
     std::function<std::shared_ptr<Connection>(const Connection&)> duplicate;
+    // The family's stored form. Without a decoder the document keeps the
+    // stored object as it was read; decode throws StoredValueError for an
+    // object it refuses, and encode is given only connections of the class.
+    std::function<std::shared_ptr<Connection>(const stored::Json&)> decode = {};
+    std::function<stored::Json(const Connection&)> encode = {};
 };
 
 // Kind to settings class. Each family adds its own entry (see

@@ -5,6 +5,7 @@
 #include "models/recording/RecordingSettingsTarget.h"
 
 #include "models/actions/OSCActionsConnection.h"
+#include "models/actions/OSCActionsConnectionHandler.h"
 #include "foundation/Debouncer.h"
 #include "models/network/ConnectionSettingsDelivery.h"
 #include "models/network/discovery/DiscoveryService.h"
@@ -44,7 +45,8 @@ PortableSettings::PortableSettings(QObject* parent)
       persistDebouncer_(std::make_unique<Debouncer>(persistInterval)),
       oscActionsDebouncer_(std::make_unique<Debouncer>(actionsChangeInterval)),
       midiActionsDebouncer_(std::make_unique<Debouncer>(actionsChangeInterval)),
-      timecodeActionsDebouncer_(std::make_unique<Debouncer>(actionsChangeInterval)) {
+      timecodeActionsDebouncer_(std::make_unique<Debouncer>(actionsChangeInterval)),
+      recordingCompositionDebouncer_(std::make_unique<Debouncer>(recordingCompositionInterval)) {
     // A document without a stored device info is named with the application's title.
     deviceInfoModel_->setPortableSettings(this);
     deviceInfo_ = deviceInfoModel_->info();
@@ -355,6 +357,16 @@ void PortableSettings::applyWidgetsChange(const std::vector<QUuid>& ids, bool sa
     if (save) scheduleSave();
 }
 
+void PortableSettings::refreshShowInfoWidgets() {
+    auto* active = activeComposition();
+    if (!active) return;
+    std::vector<Widget*> widgets;
+    for (const auto& widget : active->widgets())
+        if (widget->kind() == WidgetKind::showInfo) widgets.push_back(widget.get());
+    if (auto model = compositionModel_.lock()) model->reconfigure(widgets, active->resolution());
+    scheduleSave();
+}
+
 void PortableSettings::addWidgetHandler(Widget& widget) {
     auto* active = activeComposition();
     auto model = compositionModel_.lock();
@@ -531,6 +543,13 @@ void PortableSettings::applyOSCActionsSettingsChange() {
     // The filter as it is now; a later edit brings its own.
     postToMain(this, [this, filter = actions_.effectiveOSCActionsId()] {
         if (actionsTarget_) actionsTarget_->applyOSCActionsId(filter);
+        // Each running OSC actions source filters by the new id, and its
+        // advertisement announces it.
+        if (auto* network = networkModel()) {
+            for (const auto& handler : network->handlers(ActionsConnectionKind::osc))
+                if (auto osc = std::dynamic_pointer_cast<OSCActionsConnectionHandler>(handler))
+                    osc->setActionsId(filter);
+        }
         scheduleSave();
     });
 }

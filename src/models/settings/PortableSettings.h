@@ -149,6 +149,14 @@ public:
     void setRecording(Recording recording);
     // The running recording model; none until the coordinator wires it.
     void setRecordingSettingsTarget(RecordingSettingsTarget* target) { recordingTarget_ = target; }
+    // ---- Show-info refresh ----
+    // Show name and number edits reach the show-info widgets once they have
+    // been quiet this long.
+    static constexpr std::chrono::milliseconds recordingCompositionInterval{200};
+    // The show-info widgets of the active composition take the show name and
+    // number again, then a save; nothing at all without an active composition.
+    void refreshShowInfoWidgets();
+    // ---- End of show-info refresh ----
 
     // Takes over the content of another document (an import or a new one):
     // its lists and settings objects, relinked to this one.
@@ -303,6 +311,8 @@ private:
     std::unique_ptr<Debouncer> oscActionsDebouncer_;
     std::unique_ptr<Debouncer> midiActionsDebouncer_;
     std::unique_ptr<Debouncer> timecodeActionsDebouncer_;
+    // Show-info refresh.
+    std::unique_ptr<Debouncer> recordingCompositionDebouncer_;
     std::function<void()> saveHandler_;
     std::function<void(const QUuid&)> reconfigureWidgetsHandler_;
     QPointer<NetworkModel> networkModel_;

@@ -11,6 +11,7 @@
 #include "models/actions/MIDIActionsConnection.h"
 #include "models/layout/composition/Composition.h"
 #include "models/layout/widgets/LegacyOverlay.h"
+#include "models/network/ConnectionTypeRegistry.h"
 
 #include <map>
 #include <set>
@@ -54,6 +55,22 @@ stored::Json encodeConnection(const ConnectionBase& connection) {
     return encodeCommonSettings(connection);
 }
 
+// A connection of a family with a stored form of its own is written by it;
+// the others as they were read.
+stored::Json encodeShowConnection(const Connection& connection) {
+    if (!dynamic_cast<const StoredConnection*>(&connection)) {
+        const auto type = ConnectionTypeRegistry::type(connection.kind());
+        if (type && type->encode) return type->encode(connection);
+    }
+    return encodeConnection(connection);
+}
+
+std::shared_ptr<Connection> decodeShowConnection(ConnectionKind kind, const stored::Json& element) {
+    const auto type = ConnectionTypeRegistry::type(kind);
+    if (type && type->decode) return type->decode(element);
+    return StoredConnection::decode(kind, element);
+}
+
 QUuid readUuid(const stored::Json& value, const char* key) {
     const QUuid id = QUuid::fromString(QString::fromStdString(stored::toString(value, key)));
     if (id.isNull()) throw PortableSettingsDecodingError(std::string("\"") + key + "\" is not a UUID");
@@ -91,7 +108,7 @@ stored::Json PortableSettings::encode() const {
         stored::Json list = stored::Json::array();
         for (const auto& element : connections_)
             if (element.connection && element.connection->kind() == member.kind)
-                list.push_back(encodeConnection(*element.connection));
+                list.push_back(encodeShowConnection(*element.connection));
         json[keyText(member.key)] = std::move(list);
     }
     stored::Json order = stored::Json::array();
@@ -129,7 +146,7 @@ std::unique_ptr<PortableSettings> PortableSettings::decode(const stored::Json& j
         const stored::Json* list = member.required ? &stored::require(json, key.c_str()) : stored::find(json, key.c_str());
         if (!list) continue;
         for (const auto& element : stored::toArray(*list, key.c_str()))
-            read.push_back(StoredConnection::decode(member.kind, element));
+            read.push_back(decodeShowConnection(member.kind, element));
     }
     if (const auto* order = stored::find(json, keyText(K::connections).c_str()))
         read = ordered(read, *order, "connections");

@@ -1,7 +1,10 @@
 #include "models/settings/PortableSettings.h"
 
 #include "models/recording/RecordingSettingsTarget.h"
+#include "foundation/Debouncer.h"
 #include "foundation/Log.h"
+
+#include <QPointer>
 
 #include <fmt/format.h>
 
@@ -56,6 +59,13 @@ void PortableSettings::setRecording(Recording recording) {
     if (old.unknownMembers != now.unknownMembers) changed = true;
 
     if (!changed) return;
+    // Show-info refresh: the widgets show the new name and number once the
+    // edits are quiet; a loading show brings its own.
+    if ((old.showName != now.showName || old.showNumber != now.showNumber) && !loadingShow_) {
+        recordingCompositionDebouncer_->debounce([self = QPointer<PortableSettings>(this)] {
+            if (self) self->refreshShowInfoWidgets();
+        });
+    }
     scheduleSave();
     if (recordingTarget_) recordingTarget_->applyRecordingSettings(recording_);
     if (old.preventSleepAlways != now.preventSleepAlways) Q_EMIT preventSleepAlwaysChanged();

@@ -240,6 +240,7 @@ void PortableSettings::save() {
 bool PortableSettings::saveNow() {
     if (loadingShow_ || persistenceSuppressed_) return true;
     persistDebouncer_->cancel();
+    recordingCompositionDebouncer_->cancel();
     auto bytes = writeVersionAndEncode();
     bool written = !supportDirectory_.empty() && bytes.has_value();
     const auto writer = bytes ? persistWriter() : nullptr;

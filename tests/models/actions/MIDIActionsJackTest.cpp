@@ -5,6 +5,8 @@
 #include "models/actions/MIDIActionsProcessor.h"
 #include "models/actions/TimecodeActionsProcessor.h"
 #include "models/network/connections/midi/MIDIServiceLive.h"
+#include "models/settings/ActionsSettingsTarget.h"
+#include "models/settings/PortableSettings.h"
 #include "support/ActionsTargetsDouble.h"
 #include "support/Fixtures.h"
 #include "support/MIDITestPeer.h"
@@ -108,6 +110,52 @@ TEST_F(MIDIActionsJackTest, AQuarterFrameStreamIsTrackedAndATimecodeActionFiresO
     ASSERT_GT(positions.size(), 10u);
     for (std::size_t i = 1; i < positions.size(); ++i) EXPECT_GT(positions[i], positions[i - 1]) << i;
     EXPECT_EQ(targets->calls(), Calls{"toggleRecording(timecode)"});
+}
+
+// The document hands its edited maps and learning to the processor, as the
+// coordinator wires them.
+struct ProcessorTarget : ActionsSettingsTarget {
+    explicit ProcessorTarget(MIDIActionsProcessor& p) : processor(p) {}
+    void applyOSCActionsId(std::optional<std::int64_t>) override {}
+    void applyMIDIMaps(const std::vector<MIDIActionsMap>& maps) override { processor.updateMaps(maps); }
+    void applyMIDICapturing(bool capturing) override { processor.setCapturing(capturing); }
+    void applyTimecodeActions(const TimecodeActionsSettings&) override {}
+    MIDIActionsProcessor& processor;
+};
+
+TEST_F(MIDIActionsJackTest, AMapLearnsTheNextGoThroughTheShowAndThenRunsItsTarget) {
+    auto document = PortableSettings::makeDefault();
+    ProcessorTarget target(processor);
+    document->setActionsSettingsTarget(&target);
+    processor.setCaptureHandler([weak = QPointer<PortableSettings>(document.get())](const MIDIShowControl& message) {
+        if (weak) weak->applyCapturedMSC(message);
+    });
+    ActionsSettings edited = document->actions();
+    auto& toggle = edited.midiMaps.at(2);
+    ASSERT_EQ(toggle.target, ActionsTarget::toggleRecord);
+    toggle.command = MSCCommand::go;
+    toggle.capturing = true;
+    document->setActions(edited);
+
+    // Sent again until taken: the first may go out before the JACK
+    // connection carries it on a loaded machine.
+    const auto learnt = [&] { return !document->actions().midiMaps.at(2).capturing; };
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            peer.send(test::MIDITestPeer::showControl(0x01, 0x01, "12"));
+            return spinUntil(learnt, 300ms);
+        },
+        6s));
+    EXPECT_EQ(document->actions().midiMaps.at(2).dataString, QStringLiteral("3132"));
+    spinFor(100ms);
+    EXPECT_EQ(targets->calls(), Calls{}) << "no target runs while a map learns";
+
+    // Once the edit is quiet the processor has the learnt map.
+    spinFor(PortableSettings::actionsChangeInterval + 300ms);
+    peer.send(test::MIDITestPeer::showControl(0x01, 0x01, "12"));
+    ASSERT_TRUE(spinUntil([&] { return !targets->calls().empty(); }, 2s));
+    EXPECT_EQ(targets->calls(), Calls{"toggleRecording(midi)"});
+    processor.setCaptureHandler({});
 }
 
 } // namespace

@@ -119,5 +119,30 @@ TEST_F(NetworkModelAvahiTest, RenameRepublishesOnTheStoredPortAndDisablingWithdr
     EXPECT_TRUE(spinUntil([&] { return interfacesAdvertising(advertised("Stage Right")).empty(); }, browseTimeout));
 }
 
+// What the settings document does when the show's actions id changes.
+TEST_F(NetworkModelAvahiTest, ANewActionsIdIsAnnouncedAndNoneWithdrawsTheKey) {
+    const auto actionsIdSeen = [&](const std::optional<std::string>& expected) {
+        return spinUntil([&] {
+            for (const auto& s : test::browse("_kestrin-osc._udp")) {
+                if (s.name != advertised("Stage Left")) continue;
+                const auto found = s.txt.find("actionsid");
+                const std::optional<std::string> seen =
+                    found == s.txt.end() ? std::nullopt : std::optional<std::string>(found->second);
+                if (seen == expected) return true;
+            }
+            return false;
+        }, browseTimeout);
+    };
+    ASSERT_TRUE(actionsIdSeen(std::nullopt));
+
+    handler->setActionsId(42);
+    EXPECT_EQ(handler->actionsId(), 42);
+    EXPECT_TRUE(actionsIdSeen("42"));
+    EXPECT_TRUE(handler->isListening()) << "the transport is not restarted for it";
+
+    handler->setActionsId(std::nullopt);
+    EXPECT_TRUE(actionsIdSeen(std::nullopt));
+}
+
 } // namespace
 } // namespace kestrin

@@ -98,6 +98,17 @@ struct DiscoveryService::State {
         publish();
     }
 
+    void doUpdateActionsId(std::optional<std::int64_t> newActionsId) {
+        {
+            std::lock_guard lock(mutex);
+            if (actionsId == newActionsId || !connectionName || !port) return;
+            actionsId = newActionsId;
+        }
+        if (!advertised) return;
+        withdraw();
+        publish();
+    }
+
     void doStop() {
         stopWatching();
         withdraw();
@@ -225,6 +236,10 @@ void DiscoveryService::start(std::string connectionName, std::uint16_t port, std
 void DiscoveryService::update(std::string connectionName, std::uint16_t port) {
     state_->queue->async(
         [state = state_, name = std::move(connectionName), port]() mutable { state->doUpdate(std::move(name), port); });
+}
+
+void DiscoveryService::updateActionsId(std::optional<std::int64_t> actionsId) {
+    state_->queue->async([state = state_, actionsId] { state->doUpdateActionsId(actionsId); });
 }
 
 void DiscoveryService::stop() {

@@ -63,6 +63,10 @@ public:
                std::optional<std::string> oscVersion, std::string interfaceName = {});
     // Stores the name and port; publishes again only while published.
     void update(std::string connectionName, std::uint16_t port);
+    // A new actions id to announce: stored, and published again while
+    // published, when it differs and a name and port are known; without
+    // them the old id stays.
+    void updateActionsId(std::optional<std::int64_t> actionsId);
     void stop();
     // Takes effect at the next start.
     void setDiscoveryProtocol(DiscoveryProtocol protocol);

@@ -168,6 +168,45 @@ TEST_F(DiscoveryServiceTest, ComputerRenameRepublishesWhilePublishedOnly) {
     EXPECT_EQ(log.count(), 2u);
 }
 
+TEST_F(DiscoveryServiceTest, ANewActionsIdIsPublishedAgainOnlyWhenItDiffersAndANameAndPortAreKnown) {
+    const auto actionsIdEntry = [](const ServiceRegistration& r) -> std::optional<std::string> {
+        for (const auto& [key, value] : r.txt)
+            if (key == "actionsid") return value;
+        return std::nullopt;
+    };
+    auto service = make(DiscoveryService::DiscoveryProtocol::oscUdp("1.0"));
+    // Nothing known yet: the old id stays and nothing is published.
+    service->updateActionsId(4);
+    drain(*service);
+    EXPECT_EQ(service->actionsId(), std::nullopt);
+    EXPECT_EQ(log.count(), 0u);
+
+    service->start("Remote", 9000, 3, std::nullopt);
+    service->updateActionsId(3); // the id it announces
+    drain(*service);
+    ASSERT_EQ(log.count(), 1u);
+
+    service->updateActionsId(5);
+    drain(*service);
+    ASSERT_EQ(log.count(), 2u);
+    EXPECT_EQ(log.alive, 1);
+    EXPECT_EQ(actionsIdEntry(log.last()), "5");
+    EXPECT_EQ(log.last().name, "Remote on Stage PC");
+    EXPECT_EQ(log.last().port, 9000);
+
+    service->updateActionsId(std::nullopt);
+    drain(*service);
+    ASSERT_EQ(log.count(), 3u);
+    EXPECT_EQ(actionsIdEntry(log.last()), std::nullopt);
+
+    // Stopped, the name and port are gone: the id is kept as it was.
+    service->stop();
+    service->updateActionsId(8);
+    drain(*service);
+    EXPECT_EQ(service->actionsId(), std::nullopt);
+    EXPECT_EQ(log.count(), 3u);
+}
+
 TEST_F(DiscoveryServiceTest, ChosenInterfaceIsKeptAndAMissingOneNeverMeansAll) {
     auto service = make(DiscoveryService::DiscoveryProtocol::oscTcp("1.0"));
     service->start("Remote", 8000, std::nullopt, "1.0", "lo");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/StoredJson.h"
 #include "models/network/Connection.h"
 #include "models/network/connections/midi/MSCCommand.h"
 
@@ -7,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace kestrin {
 
@@ -23,14 +25,22 @@ struct MIDIConnectionMSC {
     // Device: all, an all-call message, or the same number; format and
     // command: all or the same. A filter command of none lets nothing by.
     bool passes(std::uint8_t messageDevice, std::uint8_t messageFormat, MSCCommand messageCommand) const;
+
+    // {"deviceId", "commandFormat", "command"}, each its raw byte; decode
+    // throws StoredValueError for a missing member or a value no filter has.
+    stored::Json encode() const;
+    static MIDIConnectionMSC decode(const stored::Json& json);
 };
 
 // One MIDI input of the show: a connection to another program's or device's
-// output, or a virtual input of ours named after the connection. Main
+// output, or a virtual input of ours named after the connection. A new one is
+// disabled; interface and host are kept for the common shape only. Main
 // thread, as every connection.
 class MIDIConnection : public Connection {
 public:
     enum class Method { midiInputConnection = 1, midiInput = 2 };
+
+    static constexpr const char* defaultHostname = "236.11.11.11";
 
     MIDIConnection();
 
@@ -40,19 +50,41 @@ public:
     Method method() const { return method_; }
     void setMethod(Method method);
     // The output's name (method midiInputConnection); empty: none chosen.
+    // Choosing one also sets its identifier.
     QString outputEndpoint() const { return outputEndpoint_; }
     void setOutputEndpoint(const QString& endpoint);
+    // The chosen output's unique id, derived from its name (Linux MIDI has no
+    // persistent ids); 0: none chosen. One read without a name (a show from
+    // elsewhere) is kept and written back, and names no output present.
+    std::int32_t midiOutputIdentifier() const { return midiOutputIdentifier_; }
+    // The id our virtual input was last given (method midiInput), kept with
+    // the show; a duplicate starts without one.
+    std::optional<std::int32_t> midiInputIdentifier() const { return midiInputIdentifier_; }
+    void setMidiInputIdentifier(std::optional<std::int32_t> identifier);
     MIDIConnectionMSC msc() const { return msc_; }
     void setMSC(MIDIConnectionMSC msc);
     bool timecodeActionsObserved() const { return timecodeActionsObserved_; }
     void setTimecodeActionsObserved(bool observed);
 
-    // A disabled copy with the same name and settings.
+    // A disabled copy with the same name and settings, without the virtual
+    // input's identifier.
     void copySettings(const MIDIConnection& other);
+
+    // "id", "name", "enabled", "interface", "hostname", "method" (1 or 2),
+    // "msc", "midiInputIdentifier" (only when set), "midiOutputIdentifier",
+    // "midiOutputName" (the output's name, which the id cannot give back) and
+    // "timecodeActionsObserved".
+    stored::Json encode() const;
+    // Every member but "midiInputIdentifier", "midiOutputName" and
+    // "timecodeActionsObserved" is required; StoredValueError for a missing
+    // or wrong one. The status is initialized or disabled by "enabled".
+    static std::shared_ptr<MIDIConnection> decode(const stored::Json& json);
 
 private:
     Method method_ = Method::midiInputConnection;
     QString outputEndpoint_;
+    std::int32_t midiOutputIdentifier_ = 0;
+    std::optional<std::int32_t> midiInputIdentifier_;
     MIDIConnectionMSC msc_;
     bool timecodeActionsObserved_ = false;
 };

@@ -5,6 +5,7 @@
 #include "models/network/NetworkModel.h"
 #include "models/network/NetworkTexts.h"
 #include "models/network/connections/midi/MIDILog.h"
+#include "platform/RtMidiBackend.h"
 
 namespace kestrin {
 
@@ -87,8 +88,12 @@ void MIDIConnectionHandler::start() {
         connection->info().setStatus(ConnectionStatus::disabled());
         return;
     }
-    connection->info().setStatus(
-        registerInput({connection->method(), connection->outputEndpoint(), connection->info().name()}));
+    const auto status = registerInput({connection->method(), connection->outputEndpoint(), connection->info().name(),
+                                       connection->midiOutputIdentifier()});
+    connection->info().setStatus(status);
+    // The virtual input's id goes with the show (a changed one is saved).
+    if (connection->method() == Method::midiInput && status == ConnectionStatus::listening())
+        connection->setMidiInputIdentifier(RtMidiBackend::uniqueIdFor(connection->info().name().toStdString()));
 }
 
 void MIDIConnectionHandler::stop() { removeInput(); }
@@ -122,7 +127,7 @@ ConnectionStatus MIDIConnectionHandler::registerInput(const Registration& settin
     if (!service_ || !service_->isStarted()) return failed(localized("COMMON_MIDI_SERVICE_NOT_STARTED").toStdString());
     if (settings.method == Method::midiInputConnection) {
         // No output chosen yet: nothing to connect, and no error of the operator's.
-        if (settings.outputEndpoint.isEmpty()) return ConnectionStatus::disconnected();
+        if (settings.outputIdentifier == 0) return ConnectionStatus::disconnected();
         if (!service_->hasOutputEndpoint(settings.outputEndpoint))
             return failed(localized("COMMON_MIDI_SERVICE_DEVICE_MISSING").toStdString());
     }

@@ -54,6 +54,7 @@ private:
         MIDIConnection::Method method;
         QString outputEndpoint;
         QString name;
+        std::int32_t outputIdentifier = 0; // 0: no output chosen
     };
     MIDIConnectionHandler(const std::shared_ptr<MIDIConnection>& connection, NetworkModel* model,
                           std::shared_ptr<MIDIService> service, MIDIActionsInputs inputs);

@@ -21,6 +21,17 @@ std::optional<MSCCommand> mscCommandForByte(std::uint8_t byte) {
     return std::nullopt;
 }
 
+bool isMSCCommandFormat(std::uint8_t raw) {
+    struct Range {
+        std::uint8_t first, last;
+    };
+    constexpr Range ranges[] = {{0x01, 0x06}, {0x10, 0x18}, {0x20, 0x2A}, {0x30, 0x38},
+                                {0x40, 0x45}, {0x50, 0x58}, {0x60, 0x64}, {0x7F, 0x7F}, {0xFF, 0xFF}};
+    for (const auto& range : ranges)
+        if (raw >= range.first && raw <= range.last) return true;
+    return false;
+}
+
 std::uint8_t mscCommandRaw(MSCCommand command) {
     switch (command) {
     case MSCCommand::all:

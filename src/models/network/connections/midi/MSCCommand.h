@@ -46,6 +46,12 @@ std::uint8_t mscCommandRaw(MSCCommand command);
 // The command of a stored value; none for values no command has.
 std::optional<MSCCommand> mscCommandFromRaw(std::uint8_t raw);
 
+// Whether a stored or received command-format byte is one the standard
+// lists (lighting 01-06, sound 10-18, machinery 20-2A, video 30-38,
+// projection 40-45, process control 50-58, pyro 60-64), the all-types 7F or
+// the filter value FF.
+bool isMSCCommandFormat(std::uint8_t raw);
+
 // Whether the command's data begins with a cue number (then a cue list and
 // a cue path). The one place that knows it: decoders, maps and labels ask.
 bool carriesCueNumber(MSCCommand command);
