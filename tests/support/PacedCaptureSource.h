@@ -29,6 +29,8 @@ public:
         width_ = width;
         height_ = height;
     }
+    // A source that stops delivering without going away, and comes back.
+    void setDelivering(bool delivering) { delivering_ = delivering; }
 
 private:
     void run() {
@@ -36,6 +38,11 @@ private:
         std::int64_t sample = 0;
         auto next = std::chrono::steady_clock::now();
         while (!stop_) {
+            if (!delivering_) {
+                std::this_thread::sleep_for(5ms);
+                next = std::chrono::steady_clock::now();
+                continue;
+            }
             const auto frame = TestCaptureSource::frame(width_, height_, PixelFormat::nv12, {126, 128, 128});
             const auto now = hostClockNow();
             videoCaptureQueue()->async([&model = model_, frame, now] { model.processVideoFrame(frame, now); });
@@ -56,6 +63,7 @@ private:
     std::atomic<std::int32_t> height_;
     const bool withAudio_;
     std::atomic<bool> stop_{false};
+    std::atomic<bool> delivering_{true};
     std::thread thread_;
 };
 

@@ -54,6 +54,12 @@ struct RecordedDocument : RecordingSettingsDocument {
         stored = recording;
         writes.push_back(std::move(recording));
     }
+    std::vector<VideoFormat> videoApplications;
+    std::vector<std::optional<AudioFormat>> audioApplications;
+    void applyRecordingVideoChange(const VideoFormat& format) override { videoApplications.push_back(format); }
+    void applyRecordingAudioChange(const std::optional<AudioFormat>& format) override {
+        audioApplications.push_back(format);
+    }
 };
 
 // Counts the notices of one signal and the animation each came with.
