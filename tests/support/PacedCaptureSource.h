@@ -16,8 +16,9 @@ namespace kestrin::test {
 // (destroy it) before the model goes.
 class PacedCaptureSource {
 public:
-    PacedCaptureSource(RecordingModel& model, std::int32_t width, std::int32_t height, bool withAudio = true)
-        : model_(model), width_(width), height_(height), withAudio_(withAudio) {
+    PacedCaptureSource(RecordingModel& model, std::int32_t width, std::int32_t height, bool withAudio = true,
+                       int channels = 2)
+        : model_(model), width_(width), height_(height), withAudio_(withAudio), channels_(channels) {
         thread_ = std::thread([this] { run(); });
     }
     ~PacedCaptureSource() {
@@ -47,7 +48,7 @@ private:
             const auto now = hostClockNow();
             videoCaptureQueue()->async([&model = model_, frame, now] { model.processVideoFrame(frame, now); });
             if (withAudio_) {
-                const auto audio = TestCaptureSource::audio(1600, 2, 48000, now, 440, sample);
+                const auto audio = TestCaptureSource::audio(1600, channels_, 48000, now, 440, sample);
                 sample += 1600;
                 videoCaptureQueue()->async([&model = model_, audio] { model.processAudioBuffer(audio); });
             }
@@ -62,6 +63,7 @@ private:
     std::atomic<std::int32_t> width_;
     std::atomic<std::int32_t> height_;
     const bool withAudio_;
+    const int channels_;
     std::atomic<bool> stop_{false};
     std::atomic<bool> delivering_{true};
     std::thread thread_;

@@ -282,7 +282,9 @@ TEST_F(MovieWriterTest, TagsTheAudioTrackWithItsChannelLayout) {
         const auto outcome = movie->stopRecording();
         ASSERT_EQ(outcome.error, std::nullopt) << outcome.error->toStdString();
 
-        const auto* audio = stream(probe(outcome.path), "audio");
+        const auto info = probe(outcome.path);
+        ASSERT_TRUE(info.is_object()) << "ffprobe could not read " << outcome.path.toStdString();
+        const auto* audio = stream(info, "audio");
         ASSERT_TRUE(audio);
         EXPECT_EQ((*audio)["channels"], c.channels);
         if (*c.layout) {
