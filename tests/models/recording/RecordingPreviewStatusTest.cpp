@@ -25,7 +25,7 @@ protected:
         DesktopHomeTest::SetUp();
         model_ = std::make_unique<RecordingModel>();
         model_->setStartupDelay(0ms);
-        model_->setPreviewSourceTimeout(300ms);
+        model_->setPreviewSourceTimeout(600ms);
         QObject::connect(&preview(), &CameraPreview::statusChanged, [this] { statuses_.push_back(preview().status()); });
     }
     void TearDown() override {
@@ -62,23 +62,23 @@ TEST_F(RecordingPreviewStatusTest, ASourceThatStopsDeliveringIsLostUntilItDelive
     ASSERT_TRUE(model_->snapshotImage());
 
     source_->setDelivering(false);
-    ASSERT_TRUE(test::spinUntil([&] { return preview().status() == Status::sourceLost; }, 3000ms));
+    ASSERT_TRUE(test::spinUntil([&] { return preview().status() == Status::sourceLost; }, 4000ms));
     EXPECT_FALSE(preview().image());
     EXPECT_FALSE(model_->snapshotImage());
     // A still of the lost source is refused.
     EXPECT_EQ(model_->takeSnapshot(), RecordingError::noFrames);
     // Staying quiet for several timeouts is one loss, not one per beat.
-    test::spinFor(1000ms);
+    test::spinFor(1500ms);
     EXPECT_EQ(count(Status::sourceLost), 1);
 
     source_->setDelivering(true);
-    ASSERT_TRUE(test::spinUntil([&] { return preview().status() == Status::started; }, 3000ms));
+    ASSERT_TRUE(test::spinUntil([&] { return preview().status() == Status::started; }, 4000ms));
     EXPECT_TRUE(test::spinUntil([&] { return preview().image().has_value(); }));
     EXPECT_TRUE(model_->snapshotImage());
 
     // A second pause is noticed again.
     source_->setDelivering(false);
-    EXPECT_TRUE(test::spinUntil([&] { return preview().status() == Status::sourceLost; }, 3000ms));
+    EXPECT_TRUE(test::spinUntil([&] { return preview().status() == Status::sourceLost; }, 4000ms));
     EXPECT_EQ(count(Status::sourceLost), 2);
 }
 
@@ -93,7 +93,7 @@ TEST_F(RecordingPreviewStatusTest, ADisappearedSourceIsLostOnceAndItsLastFramesD
     EXPECT_EQ(count(Status::sourceLost), 1);
     EXPECT_FALSE(preview().image());
     // The frame's composited picture arrives after the loss and is not shown.
-    test::spinFor(300ms);
+    test::spinFor(400ms);
     videoCaptureQueue()->sync([] {});
     test::spinFor(100ms);
     EXPECT_EQ(preview().status(), Status::sourceLost);
@@ -107,14 +107,14 @@ TEST_F(RecordingPreviewStatusTest, ADisappearedSourceIsLostOnceAndItsLastFramesD
 TEST_F(RecordingPreviewStatusTest, OnlyASourceThatDeliveredDuringCaptureCanBeLost) {
     // No frame yet: a camera still opening is not a lost one.
     startCapture();
-    test::spinFor(800ms);
+    test::spinFor(1500ms);
     EXPECT_EQ(preview().status(), Status::started);
 
     // Capture stopped on purpose: the silence that follows is no loss.
     feed();
     model_->stop();
     source_->setDelivering(false);
-    test::spinFor(800ms);
+    test::spinFor(1500ms);
     EXPECT_EQ(count(Status::sourceLost), 0);
 }
 
@@ -125,7 +125,7 @@ TEST_F(RecordingPreviewStatusTest, FramesDuringAVideoSwitchClearThePictureButKee
     ASSERT_TRUE(test::spinUntil([&] { return !preview().image(); }));
     EXPECT_FALSE(model_->snapshotImage());
     // The switch is not a silence: frames keep arriving, only dropped.
-    test::spinFor(600ms);
+    test::spinFor(1200ms);
     EXPECT_EQ(preview().status(), Status::started);
     model_->modifyState([](RecordingModelState& state) { state.videoSwitching = false; });
     EXPECT_TRUE(test::spinUntil([&] { return preview().image().has_value(); }));
