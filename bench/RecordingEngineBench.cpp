@@ -6,6 +6,8 @@
 // against video offset in a written file of a flash-and-beep source.
 //
 // bench_RecordingEngineBench [seconds per run, default 60]
+// A full run takes several minutes of wall time: CI builds this program but
+// never runs it; give a few seconds for a quick look.
 #include "foundation/SerialQueue.h"
 #include "models/capture/SyntheticCameraCapture.h"
 #include "models/recording/MovieWriter.h"

@@ -226,7 +226,7 @@ AppCoordinator::AppCoordinator(QObject* parent)
             if (self && self->compositionModel_) self->compositionModel_->refreshConnection(connectionId);
         });
     }
-    recordingDocument_ = std::make_unique<RecordingSettingsDocumentAdapter>(*portableSettings_);
+    recordingDocument_ = std::make_unique<RecordingSettingsDocumentAdapter>(*portableSettings_, *this);
     setRecordingModel(std::make_unique<RecordingModel>(recordingModelConfig()));
     // ---- End of recording, composition and actions wiring ----
     setPermissionsModel(std::make_unique<PermissionsModel>());

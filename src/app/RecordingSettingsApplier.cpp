@@ -14,12 +14,14 @@ void RecordingSettingsApplier::applyRecordingSettings(const Recording& recording
     if (model_.recordingSettings().encode() == recording.encode()) return;
     const Recording old = model_.recordingSettings();
     model_.setRecordingSettings(recording);
+    // What the device applied or delivers is not asked of it again.
+    if (followingDevice_) return;
     // A new chosen format goes to the device afterwards, never from inside
     // the model's own reconciliation; no resolution means 1280 x 720.
     QPointer<RecordingModel> model(&model_);
     if (old.resolution != recording.resolution || old.frameRate != recording.frameRate) {
         VideoFormat format = model_.requestedVideoFormat();
-        if (format.resolution.width == 0 && format.resolution.height == 0) format = {{1280, 720}, std::nullopt};
+        if (format.resolution == VideoDimensions{0, 0}) format = {Recording::defaultResolution, std::nullopt};
         postToMain(model.data(), [model, format] {
             if (model) model->applyVideoFormat(format);
         });
@@ -34,26 +36,37 @@ void RecordingSettingsApplier::applyRecordingSettings(const Recording& recording
 
 // ---- Device and format application ----
 
+void RecordingSettingsApplier::storeFollowingDevice(Recording recording) {
+    followingDevice_ = true;
+    settings_->setRecording(std::move(recording));
+    followingDevice_ = false;
+}
+
 void RecordingSettingsApplier::reconcileVideoFormat(const std::optional<VideoFormat>& applied,
                                                     const VideoFormat& requested) {
     if (!settings_) return;
     Recording recording = settings_->recording();
-    if (recording.reconcileVideoFormat(applied, requested)) settings_->setRecording(std::move(recording));
+    if (recording.reconcileVideoFormat(applied, requested)) storeFollowingDevice(std::move(recording));
 }
 
 void RecordingSettingsApplier::reconcileAudioFormat(const std::optional<AudioFormat>& applied,
                                                     const std::optional<AudioFormat>& requested) {
     if (!settings_) return;
     Recording recording = settings_->recording();
-    if (recording.reconcileAudioFormat(applied, requested)) settings_->setRecording(std::move(recording));
+    if (recording.reconcileAudioFormat(applied, requested)) storeFollowingDevice(std::move(recording));
 }
 
+void RecordingSettingsApplier::adoptResolution(const VideoDimensions& frameSize) {
+    if (!settings_) return;
+    Recording recording = settings_->recording();
+    if (recording.adoptResolution(frameSize)) storeFollowingDevice(std::move(recording));
+}
+
+// A cleared choice is handed on as any other: the device is asked for the default.
 void RecordingSettingsApplier::clearVideoFormat() {
     if (!settings_) return;
     Recording recording = settings_->recording();
-    if (recording.resolution == VideoDimensions{0, 0} && !recording.frameRate) return;
-    recording.resolution = {0, 0};
-    recording.frameRate.reset();
+    if (!recording.clearVideoFormat()) return;
     settings_->setRecording(std::move(recording));
     // The widgets are laid out for the new frame size.
     settings_->applyWidgetsChange({}, false);
@@ -62,9 +75,7 @@ void RecordingSettingsApplier::clearVideoFormat() {
 void RecordingSettingsApplier::clearAudioFormat() {
     if (!settings_) return;
     Recording recording = settings_->recording();
-    if (!recording.audioFormat) return;
-    recording.audioFormat.reset();
-    settings_->setRecording(std::move(recording));
+    if (recording.clearAudioFormat()) settings_->setRecording(std::move(recording));
 }
 
 // ---- End of device and format application ----

@@ -26,12 +26,16 @@ public:
                               const std::optional<AudioFormat>& requested) override;
     void clearVideoFormat() override;
     void clearAudioFormat() override;
+    void adoptResolution(const VideoDimensions& frameSize) override;
     // ---- End of device and format application ----
 
 private:
+    // Stores settings that follow the device without asking the device for them.
+    void storeFollowingDevice(Recording recording);
     RecordingModel& model_;
     std::optional<Resolution> activeResolution_;
     PortableSettings* settings_ = nullptr;
+    bool followingDevice_ = false;
 };
 
 } // namespace kestrin

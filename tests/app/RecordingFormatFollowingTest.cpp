@@ -3,10 +3,13 @@
 // document: each side follows the other, and every change is saved.
 #include "app/RecordingSettingsApplier.h"
 
+#include "foundation/SerialQueue.h"
+#include "models/recording/RecordingIntake.h"
 #include "models/recording/RecordingModel.h"
 #include "models/settings/PortableSettings.h"
 #include "support/FakeCaptureFrameworks.h"
 #include "support/Fixtures.h"
+#include "support/TestCaptureSource.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +66,22 @@ TEST_F(RecordingFormatFollowingTest, TheResolutionTheCameraAppliedBecomesTheDocu
     // The chosen rate was kept by the camera.
     EXPECT_TRUE(document_.recording().frameRate);
     EXPECT_TRUE(test::spinUntil([&] { return saves_ >= 1; }));
+}
+
+// The size the frames arrive in becomes the show's and is saved, and the
+// camera is not asked for the size it already delivers.
+TEST_F(RecordingFormatFollowingTest, TheFrameSizeIsAdoptedWithoutAskingTheCameraAgain) {
+    model_.applyVideoCaptureDevice({CaptureFramework::avFoundation, "cam1", false, {}}, false, false);
+    test::spinFor(10ms);
+    log_.clear();
+    saves_ = 0;
+    const auto frame = test::TestCaptureSource::frame(640, 360, PixelFormat::nv12, {126, 128, 128});
+    videoCaptureQueue()->sync([&] { model_.processVideoFrame(frame, hostClockNow()); });
+    ASSERT_TRUE(test::spinUntil([&] { return document_.recording().resolution == VideoDimensions{640, 360}; }));
+    EXPECT_EQ(model_.recordingSettings().resolution, (VideoDimensions{640, 360}));
+    EXPECT_TRUE(test::spinUntil([&] { return saves_ >= 1; }));
+    test::spinFor(50ms);
+    EXPECT_TRUE(log_.empty()) << log_.front();
 }
 
 TEST_F(RecordingFormatFollowingTest, AFailedCameraClearsTheChosenFormatAndTheDefaultIsAskedFor) {

@@ -16,8 +16,9 @@ namespace kestrin::test {
 // (destroy it) before the model goes.
 class PacedCaptureSource {
 public:
-    PacedCaptureSource(RecordingModel& model, std::int32_t width, std::int32_t height, bool withAudio = true)
-        : model_(model), width_(width), height_(height), withAudio_(withAudio) {
+    PacedCaptureSource(RecordingModel& model, std::int32_t width, std::int32_t height, bool withAudio = true,
+                       int channels = 2)
+        : model_(model), width_(width), height_(height), withAudio_(withAudio), channels_(channels) {
         thread_ = std::thread([this] { run(); });
     }
     ~PacedCaptureSource() {
@@ -29,6 +30,8 @@ public:
         width_ = width;
         height_ = height;
     }
+    // A source that stops delivering without going away, and comes back.
+    void setDelivering(bool delivering) { delivering_ = delivering; }
 
 private:
     void run() {
@@ -36,11 +39,16 @@ private:
         std::int64_t sample = 0;
         auto next = std::chrono::steady_clock::now();
         while (!stop_) {
+            if (!delivering_) {
+                std::this_thread::sleep_for(5ms);
+                next = std::chrono::steady_clock::now();
+                continue;
+            }
             const auto frame = TestCaptureSource::frame(width_, height_, PixelFormat::nv12, {126, 128, 128});
             const auto now = hostClockNow();
             videoCaptureQueue()->async([&model = model_, frame, now] { model.processVideoFrame(frame, now); });
             if (withAudio_) {
-                const auto audio = TestCaptureSource::audio(1600, 2, 48000, now, 440, sample);
+                const auto audio = TestCaptureSource::audio(1600, channels_, 48000, now, 440, sample);
                 sample += 1600;
                 videoCaptureQueue()->async([&model = model_, audio] { model.processAudioBuffer(audio); });
             }
@@ -55,7 +63,9 @@ private:
     std::atomic<std::int32_t> width_;
     std::atomic<std::int32_t> height_;
     const bool withAudio_;
+    const int channels_;
     std::atomic<bool> stop_{false};
+    std::atomic<bool> delivering_{true};
     std::thread thread_;
 };
 

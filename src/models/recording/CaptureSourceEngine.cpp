@@ -97,6 +97,10 @@ void CaptureSourceEngine::selectAudioCaptureDevice(const AudioCaptureDevice& dev
     applyAudioCaptureDevice(true, false);
 }
 
+void CaptureSourceEngine::markPreviewSourceLost() {
+    if (model_) model_->markPreviewSourceLost();
+}
+
 bool CaptureSourceEngine::isRecording() const { return model_ && model_->stateSnapshot().recording; }
 
 bool CaptureSourceEngine::mayReapplyFormats() const {

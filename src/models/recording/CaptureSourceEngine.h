@@ -46,7 +46,7 @@ public:
     std::optional<AudioCaptureDevice> audioCaptureDevice() const override;
     void applyVideoCaptureDevice(bool applyWhenUnchanged, bool forceUpdate) override;
     void applyAudioCaptureDevice(bool applyWhenUnchanged, bool forceUpdate) override;
-    void markPreviewSourceLost() override {}
+    void markPreviewSourceLost() override;
     bool isRecording() const override;
     std::optional<QString> stopRecordingAutomatically() override;
     void reportRecordingStopFailed(const QString& error) override;

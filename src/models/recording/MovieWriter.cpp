@@ -1,6 +1,9 @@
 #include "models/recording/MovieWriter.h"
 
+#include "foundation/Log.h"
 #include "foundation/MainQueue.h"
+
+#include <fmt/format.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -125,6 +128,82 @@ PixelFormat writerPixelFormat(RecordingVideoCodec codec) {
     }
     return PixelFormat::nv12;
 }
+
+// ---- Audio channel layout ----
+
+std::string channelLayoutText(std::optional<std::uint32_t> tag) {
+    if (!tag) return "unknown";
+    switch (*tag) {
+    case ChannelLayoutTag::mono: return "Mono";
+    case ChannelLayoutTag::stereo: return "Stereo";
+    case ChannelLayoutTag::aac3_0: return "AAC 3.0";
+    case ChannelLayoutTag::quadraphonic: return "Quadraphonic";
+    case ChannelLayoutTag::aac5_0: return "AAC 5.0";
+    case ChannelLayoutTag::aac5_1: return "AAC 5.1";
+    case ChannelLayoutTag::aac6_1: return "AAC 6.1";
+    case ChannelLayoutTag::aac7_1: return "AAC 7.1";
+    default: break;
+    }
+    if ((*tag >> 16) == 147) return fmt::format("DiscreteInOrder({})", *tag & 0xFFFF);
+    return fmt::format("tag 0x{:X}", *tag);
+}
+
+AudioChannelLayoutChoice chooseAudioChannelLayout(const MovieWriterSettings::Audio& audio,
+                                                  std::optional<std::uint32_t> inputTag, bool assign) {
+    if (inputTag) return {inputTag, false};
+    // One or two channels without a layout are never repaired: they are mono and stereo.
+    if (audio.channels == 1) return {ChannelLayoutTag::mono, false};
+    if (audio.channels == 2) return {ChannelLayoutTag::stereo, false};
+    if (!assign || audio.channels < 1) return {std::nullopt, false};
+    static constexpr std::array<std::uint32_t, 8> aac{ChannelLayoutTag::mono,         ChannelLayoutTag::stereo,
+                                                      ChannelLayoutTag::aac3_0,       ChannelLayoutTag::quadraphonic,
+                                                      ChannelLayoutTag::aac5_0,       ChannelLayoutTag::aac5_1,
+                                                      ChannelLayoutTag::aac6_1,       ChannelLayoutTag::aac7_1};
+    if (audio.codec == RecordingAudioCodec::aac && audio.channels <= 8) return {aac[audio.channels - 1], true};
+    return {ChannelLayoutTag::discreteInOrder(static_cast<std::uint32_t>(audio.channels)), true};
+}
+
+namespace {
+
+// FFmpeg's form of a layout tag for the given channel count; false for a tag
+// of another count or one it has no form for. Discrete channels in order
+// are channels without positions.
+bool channelLayoutForTag(std::uint32_t tag, int channels, AVChannelLayout& layout) {
+    if (static_cast<int>(tag & 0xFFFF) != channels) return false;
+    if ((tag >> 16) == 147) {
+        av_channel_layout_uninit(&layout);
+        layout.order = AV_CHANNEL_ORDER_UNSPEC;
+        layout.nb_channels = channels;
+        return true;
+    }
+    switch (tag) {
+    case ChannelLayoutTag::mono: layout = AV_CHANNEL_LAYOUT_MONO; return true;
+    case ChannelLayoutTag::stereo: layout = AV_CHANNEL_LAYOUT_STEREO; return true;
+    case ChannelLayoutTag::aac3_0: layout = AV_CHANNEL_LAYOUT_SURROUND; return true;
+    case ChannelLayoutTag::quadraphonic: layout = AV_CHANNEL_LAYOUT_QUAD; return true;
+    // AAC's surround pair is FFmpeg's back pair, as its own decoder reads the AAC configurations.
+    case ChannelLayoutTag::aac5_0: layout = AV_CHANNEL_LAYOUT_5POINT0_BACK; return true;
+    case ChannelLayoutTag::aac5_1: layout = AV_CHANNEL_LAYOUT_5POINT1_BACK; return true;
+    case ChannelLayoutTag::aac6_1: layout = AV_CHANNEL_LAYOUT_6POINT1; return true;
+    case ChannelLayoutTag::aac7_1: layout = AV_CHANNEL_LAYOUT_7POINT1_WIDE_BACK; return true;
+    default: return false;
+    }
+}
+
+// The layout of audio the file carries without a tag: AAC has the one of
+// its channel configuration, PCM channels have no positions.
+AVChannelLayout untaggedLayout(RecordingAudioCodec codec, int channels) {
+    AVChannelLayout layout{};
+    if (codec == RecordingAudioCodec::aac) {
+        av_channel_layout_default(&layout, channels);
+    } else {
+        layout.order = AV_CHANNEL_ORDER_UNSPEC;
+        layout.nb_channels = channels;
+    }
+    return layout;
+}
+
+} // namespace
 
 QString description(MovieWriterAppendError error) {
     switch (error) {
@@ -418,15 +497,39 @@ std::optional<QString> MovieWriter::start(MediaTime startTime, FailureHandler fa
             sampleFormat = AV_SAMPLE_FMT_S16;
         }
         if (!audioCodec) return QStringLiteral("The audio encoder is not available.");
-        encoder->audio = avcodec_alloc_context3(audioCodec);
+        const auto openAudio = [&](const AVChannelLayout& layout) {
+            avcodec_free_context(&encoder->audio);
+            encoder->audio = avcodec_alloc_context3(audioCodec);
+            auto* a = encoder->audio;
+            a->sample_rate = audio->sampleRate;
+            a->sample_fmt = sampleFormat;
+            av_channel_layout_copy(&a->ch_layout, &layout);
+            a->time_base = AVRational{1, audio->sampleRate};
+            if (audio->codec == RecordingAudioCodec::aac) a->bit_rate = 64'000 * audio->channels;
+            if (encoder->format->oformat->flags & AVFMT_GLOBALHEADER) a->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+            return avcodec_open2(a, audioCodec, nullptr);
+        };
+        // The track's channel layout, tagged in the file's header.
+        audioLayout_ = chooseAudioChannelLayout(*audio, settings_.audioInputLayoutTag, settings_.assignAudioChannelLayout);
+        AVChannelLayout layout{};
+        if (!audioLayout_.tag || !channelLayoutForTag(*audioLayout_.tag, audio->channels, layout)) {
+            layout = untaggedLayout(audio->codec, audio->channels);
+            audioLayout_ = {std::nullopt, false};
+        }
+        result = openAudio(layout);
+        if (result < 0 && audioLayout_.repaired) {
+            Log::recordingError(fmt::format("Attaching channel layout {} for {} channel audio failed while creating the "
+                                            "repaired format description due to error {}",
+                                            channelLayoutText(audioLayout_.tag), audio->channels,
+                                            avError(result).toStdString()));
+            // Written unchanged then: the layout the audio has without a tag.
+            audioLayout_ = {std::nullopt, false};
+            av_channel_layout_uninit(&layout);
+            layout = untaggedLayout(audio->codec, audio->channels);
+            result = openAudio(layout);
+        }
+        av_channel_layout_uninit(&layout);
         auto* a = encoder->audio;
-        a->sample_rate = audio->sampleRate;
-        a->sample_fmt = sampleFormat;
-        av_channel_layout_default(&a->ch_layout, audio->channels);
-        a->time_base = AVRational{1, audio->sampleRate};
-        if (audio->codec == RecordingAudioCodec::aac) a->bit_rate = 64'000 * audio->channels;
-        if (encoder->format->oformat->flags & AVFMT_GLOBALHEADER) a->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        result = avcodec_open2(a, audioCodec, nullptr);
         if (result < 0) return fail(QStringLiteral("The audio encoder could not be opened"), result);
         encoder->audioStream = avformat_new_stream(encoder->format, nullptr);
         encoder->audioStream->time_base = a->time_base;
@@ -621,6 +724,11 @@ std::optional<MovieWriterAppendError> MovieWriter::appendAudio(const AudioSample
     }
     // The audio track counts its own samples from its first one: no gaps, no drift.
     nextAudioSample_ = first + count;
+    if (audioLayout_.repaired && !didLogAttachedLayout_) {
+        didLogAttachedLayout_ = true;
+        Log::recordingInfo(fmt::format("Attached channel layout {} for {} channel audio (input had no channel layout)",
+                                       channelLayoutText(audioLayout_.tag), audio.channels));
+    }
     return std::nullopt;
 }
 

@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 #include <variant>
 
@@ -52,10 +53,43 @@ struct MovieWriterSettings {
     // Frames waiting for the encoder; a frame beyond this is dropped, never waited for.
     int videoQueueDepth = 8;
     int audioQueueDepth = 256;
+    // ---- Audio channel layout ----
+    // The Core Audio layout tag the delivered audio carries; none when it has none.
+    std::optional<std::uint32_t> audioInputLayoutTag;
+    // The operator's "Audio channel layout": audio of more than two channels
+    // without a layout is tagged with one.
+    bool assignAudioChannelLayout = false;
 };
 
 // The pixel format the intake must deliver for a codec.
 PixelFormat writerPixelFormat(RecordingVideoCodec codec);
+
+// ---- Audio channel layout ----
+// Core Audio channel layout tags, as the file's audio track is tagged.
+namespace ChannelLayoutTag {
+constexpr std::uint32_t mono = 0x640001;
+constexpr std::uint32_t stereo = 0x650002;
+constexpr std::uint32_t aac3_0 = 0x720003;
+constexpr std::uint32_t quadraphonic = 0x6C0004;
+constexpr std::uint32_t aac5_0 = 0x780005;
+constexpr std::uint32_t aac5_1 = 0x7C0006;
+constexpr std::uint32_t aac6_1 = 0x8E0007;
+constexpr std::uint32_t aac7_1 = 0x7F0008;
+constexpr std::uint32_t discreteInOrder(std::uint32_t channels) { return (147u << 16) | channels; }
+} // namespace ChannelLayoutTag
+// The text of log lines: "AAC 5.1", "DiscreteInOrder(12)", "tag 0x…", "unknown" for none.
+std::string channelLayoutText(std::optional<std::uint32_t> tag);
+// The layout the file's audio track takes. A layout the audio carries is
+// kept; one or two channels are mono and stereo; more channels without a
+// layout get, with the repair on, the AAC layout of the count (AAC, 1 to 8
+// channels) or discrete channels in order, and stay unlabelled without it.
+struct AudioChannelLayoutChoice {
+    std::optional<std::uint32_t> tag;
+    bool repaired = false;
+    friend bool operator==(const AudioChannelLayoutChoice&, const AudioChannelLayoutChoice&) = default;
+};
+AudioChannelLayoutChoice chooseAudioChannelLayout(const MovieWriterSettings::Audio& audio,
+                                                  std::optional<std::uint32_t> inputTag, bool assign);
 
 // The recorder's buffer-appending errors, then the writer's own refusals.
 enum class MovieWriterAppendError {
@@ -174,6 +208,12 @@ private:
     std::atomic<std::int64_t> droppedVideo_{0};
     std::atomic<std::int64_t> droppedAudio_{0};
     std::atomic<std::int64_t> writtenVideo_{0};
+
+    // ---- Audio channel layout ----
+    // The layout the audio track was opened with; the capture queue logs a
+    // repaired one once, with the first audio it takes.
+    AudioChannelLayoutChoice audioLayout_;
+    bool didLogAttachedLayout_ = false;
 };
 
 } // namespace kestrin

@@ -126,10 +126,22 @@ struct Recording {
     // Members of the stored object this build does not know, written back as read.
     stored::Json unknownMembers = stored::Json::object();
 
-    // Takes the resolution and, with a rate, its range and fraction of its
-    // shortest frame; without one the chosen rate is dropped. The caller
-    // hands the result to the document, which saves it and applies it.
-    void setVideoFormat(const Resolution& newResolution, const std::optional<FrameRate>& rate);
+    // The requested-format operations. Each changes the value only; true
+    // when it changed, so that the caller saves it and hands it on.
+    // The operator's choice: its resolution and, with a rate, the rate's
+    // range and the fraction of its shortest frame; without one the chosen
+    // rate is dropped.
+    bool selectVideoFormat(const VideoFormat& format);
+    // No resolution (0 x 0) and no rate chosen; nothing when no resolution is.
+    bool clearVideoFormat();
+    // No rate chosen.
+    bool resetFrameRate();
+    // The size the frames now arrive in; only other dimensions count.
+    bool adoptResolution(const VideoDimensions& frameSize);
+    // No audio format chosen.
+    bool clearAudioFormat();
+    // What the device is asked for when no resolution is chosen.
+    static constexpr VideoDimensions defaultResolution{1280, 720};
 
     // After a device applied a format: a chosen rate or audio format the
     // device could not keep becomes none (no choice), one it kept in another

@@ -1,14 +1,43 @@
 #include "models/recording/Recording.h"
 
+#include <utility>
+
 namespace kestrin {
 
-void Recording::setVideoFormat(const Resolution& newResolution, const std::optional<FrameRate>& rate) {
-    resolution = {newResolution.width(), newResolution.height()};
-    if (rate) {
-        frameRate = RecordingFrameRate::from(*rate);
+bool Recording::selectVideoFormat(const VideoFormat& format) {
+    const auto before = std::pair{resolution, frameRate};
+    resolution = format.resolution;
+    if (format.frameRate) {
+        frameRate = RecordingFrameRate::from(*format.frameRate);
     } else {
         frameRate.reset();
     }
+    return before != std::pair{resolution, frameRate};
+}
+
+bool Recording::clearVideoFormat() {
+    if (resolution == VideoDimensions{0, 0}) return false;
+    resolution = {0, 0};
+    frameRate.reset();
+    return true;
+}
+
+bool Recording::resetFrameRate() {
+    if (!frameRate) return false;
+    frameRate.reset();
+    return true;
+}
+
+bool Recording::adoptResolution(const VideoDimensions& frameSize) {
+    if (frameSize == resolution) return false;
+    resolution = frameSize;
+    return true;
+}
+
+bool Recording::clearAudioFormat() {
+    if (!audioFormat) return false;
+    audioFormat.reset();
+    return true;
 }
 
 bool Recording::reconcileVideoFormat(const std::optional<VideoFormat>& applied, const VideoFormat& requested) {

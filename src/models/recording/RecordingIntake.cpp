@@ -86,7 +86,17 @@ void RecordingIntake::processVideoFrame(const PixelBufferRef& frame, const Media
         std::lock_guard lock(state_->stateLock);
         switching = state_->state.videoSwitching;
     }
-    if (switching || !frame) return;
+    if (!frame) return;
+    lastFrameArrival_.store(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                std::chrono::steady_clock::now().time_since_epoch())
+                                .count());
+    if (switching) {
+        // The picture of the source being left is not shown any longer; once per switch.
+        if (!previewClearedForSwitch_ && events_.previewCleared) post(events_.previewCleared);
+        previewClearedForSwitch_ = true;
+        return;
+    }
+    previewClearedForSwitch_ = false;
     bool analysed = false;
     {
         std::lock_guard lock(state_->internalStateLock);

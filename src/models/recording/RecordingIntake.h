@@ -12,6 +12,7 @@
 #include <QImage>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -47,6 +48,8 @@ struct RecordingIntakeEvents {
     std::function<void()> inputFormatChanged;
     std::function<void(double sampleRate, std::uint32_t channels, std::uint32_t bits, bool isFloat)> audioFormatObserved;
     std::function<void(QString error)> appendFailed;
+    // Camera preview status: a frame came while a video source switch runs.
+    std::function<void()> previewCleared;
 };
 
 // The capture-queue side of the recording engine: every video frame and
@@ -105,6 +108,11 @@ public:
 
     std::int64_t droppedFrames() const { return droppedFrames_.load(); }
 
+    // ---- Camera preview status ----
+    // When the source last delivered a frame (steady clock, nanoseconds),
+    // also while a switch drops it; 0 before the first. Any thread.
+    std::int64_t lastFrameArrival() const { return lastFrameArrival_.load(); }
+
     // ---- Audio steps: channel mapping, levels and fault reporting ----
     // Set once by the owner before any buffer arrives.
     void setAudioSteps(std::shared_ptr<RecordingAudioSteps> steps) { audioSteps_ = std::move(steps); }
@@ -159,6 +167,11 @@ private:
 
     // ---- Audio steps ----
     std::shared_ptr<RecordingAudioSteps> audioSteps_;
+
+    // ---- Camera preview status ----
+    std::atomic<std::int64_t> lastFrameArrival_{0};
+    // videoCaptureQueue() only: the preview was told of the running switch.
+    bool previewClearedForSwitch_ = false;
 };
 
 } // namespace kestrin

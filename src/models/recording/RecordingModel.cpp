@@ -11,6 +11,7 @@
 #include "models/recording/RecordingFrameAnalyzer.h"
 #include "models/recording/RecordingIntake.h"
 #include "models/recording/RecordingLog.h"
+#include "models/recording/RecordingSettingsStore.h"
 #include "models/recording/RecordingViewModel.h"
 #include "models/recording/Storage.h"
 
@@ -60,11 +61,14 @@ RecordingModel::RecordingModel(const RecordingModelConfig& config, QObject* pare
     storage_->setRecordingModel(this);
     RecordingIntakeEvents events;
     events.frameSizeChanged = [this](std::int32_t width, std::int32_t height) {
+        // The show keeps the size the frames arrive in.
+        if (settingsStore_) settingsStore_->adoptResolution({width, height});
         Q_EMIT activeVideoResolutionChanged(width, height);
         setActiveVideoCaptureResolution(Resolution(width, height));
         refreshRecordingTimeEstimate();
     };
-    events.compositedFrame = [this](QImage image) { view_->cameraPreview().updateImage(std::move(image)); };
+    events.compositedFrame = [this](QImage image) { showCompositedFrame(std::move(image)); };
+    events.previewCleared = [this] { clearPreviewImages(); };
     events.inputFormatChanged = [this] { handleInputFormatChange(); };
     // Audio channel settings: the observed format sets the delivered channels.
     events.audioFormatObserved = [this](double rate, std::uint32_t channels, std::uint32_t bits, bool isFloat) {
@@ -78,6 +82,7 @@ RecordingModel::RecordingModel(const RecordingModelConfig& config, QObject* pare
 }
 
 RecordingModel::~RecordingModel() {
+    stopPreviewWatch();
     stopHeartbeat();
     alive_.reset();
     if (auto writer = intake_->clearMovieWriter()) writer->disableFailureReports();
@@ -185,6 +190,7 @@ void RecordingModel::startCapture() {
         status_ = Status::initialized;
         Q_EMIT statusChanged();
     }
+    startPreview();
     // Resume a recording an interruption stopped.
     if (!stateSnapshot().recording && internalStateSnapshot().needsResume) {
         toggleRecording(RecordActionSource::automatic);
@@ -199,6 +205,8 @@ void RecordingModel::stop() {
     }
     if (storage_) storage_->stopHeartbeat();
     frameAnalyzer_->stop();
+    // A source stopped on purpose has not been lost.
+    stopPreviewWatch();
     stopRecording(RecordingStopReason::action(RecordActionSource::automatic), true);
     running_ = false;
 }
@@ -213,6 +221,8 @@ void RecordingModel::stopCapture() {
     }
     status_ = Status::uninitialized;
     Q_EMIT statusChanged();
+    stopPreviewWatch();
+    view_->cameraPreview().updateStatus(CameraPreview::Status::stopped);
 }
 
 // ---- Intake and layers ----

@@ -471,6 +471,32 @@ private:
     };
     std::shared_ptr<CaptureOrientations> orientations_ = std::make_shared<CaptureOrientations>();
     // ---- End of device and format application ----
+
+    // ---- Camera preview status (RecordingModelPreview.cpp) ----
+    // The view model's preview is started when capture starts and a video
+    // device is applied, and shows the source lost when the selected source
+    // disappears or, while capture runs, delivers no frame for the timeout;
+    // frames that arrive later bring it back. Main thread.
+public:
+    // The selected video source has gone: source lost, no picture, no snapshot image.
+    void markPreviewSourceLost();
+    // A video source switch runs: no picture, no snapshot image; the status stays.
+    void clearPreviewImages();
+    // How long a source that delivered may stay silent before the preview
+    // shows it lost; shorter in tests.
+    void setPreviewSourceTimeout(std::chrono::milliseconds timeout) { previewSourceTimeout_ = timeout; }
+
+private:
+    void startPreview();
+    void stopPreviewWatch();
+    void showCompositedFrame(QImage image);
+    void previewSourceStalled(std::int64_t arrival);
+    std::chrono::milliseconds previewSourceTimeout_{2000};
+    std::shared_ptr<RepeatingTimer> previewWatch_;
+    // The intake's last frame arrival when the preview was started or lost:
+    // only a frame that arrived later counts as the source delivering again.
+    std::shared_ptr<std::atomic<std::int64_t>> previewBaseline_ = std::make_shared<std::atomic<std::int64_t>>(0);
+    // ---- End of camera preview status ----
 };
 
 } // namespace kestrin

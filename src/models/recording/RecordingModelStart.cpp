@@ -166,6 +166,8 @@ std::optional<MovieWriterSettings> RecordingModel::writerSettings(RecordActionSo
     a.sampleRate = static_cast<int>(std::lround(audio->sampleRate));
     a.channels = static_cast<int>(recordedChannels);
     a.pcmBits = pcmBits(bitDepth.value_or(BitDepth{audio->bitsPerChannel, audio->isFloat}));
+    // The mapped channels carry no layout of their own: the repair names them.
+    settings.assignAudioChannelLayout = recording_.assignAudioChannelLayout;
     settings.audio = a;
     std::optional<std::string> depthLabel;
     if (codec == RecordingAudioCodec::linearPCM && bitDepth) depthLabel = bitDepth->label().toStdString();

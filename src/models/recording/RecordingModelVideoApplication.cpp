@@ -175,6 +175,7 @@ void RecordingModel::applyVideoCaptureDevice(const VideoCaptureDevice& device, b
     }
     // Any other failure: the framework has reported it; nothing changes here.
     modifyState([](RecordingModelState& state) { state.videoSwitching = false; });
+    startPreview();
     Q_EMIT cameraPreviewStarted();
     finishVideoChanges();
 }

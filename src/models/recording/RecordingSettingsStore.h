@@ -9,7 +9,8 @@ namespace kestrin {
 
 // Where the recording model reconciles the show's chosen formats with what a
 // device applied: the settings document implements it (it saves and hands the
-// settings back to the model). Main thread.
+// settings back to the model). What follows a device is not asked of the
+// device again; a cleared choice asks it for its default. Main thread.
 class RecordingSettingsStore {
 public:
     virtual ~RecordingSettingsStore() = default;
@@ -22,6 +23,9 @@ public:
     virtual void clearVideoFormat() = 0;
     // No audio format chosen.
     virtual void clearAudioFormat() = 0;
+    // The frames arrive in this size: it becomes the chosen resolution (saved)
+    // when its dimensions differ. Nothing is asked of the device for it.
+    virtual void adoptResolution(const VideoDimensions& frameSize) = 0;
 };
 
 } // namespace kestrin

@@ -301,10 +301,7 @@ void RecordingViewModel::applyVideoSelectedFrameRate(const Recording&) {
     const FrameRate rate{videoSelectedFrameRateRange_, *duration, *duration};
     const Resolution resolution = videoSelectedResolution_;
     afterDelay(kFrameRateApplyDelay, [this, rate, resolution] {
-        if (!document_) return;
-        Recording edited = document_->recording();
-        edited.setVideoFormat(resolution, rate);
-        document_->setRecording(std::move(edited));
+        if (document_) document_->selectVideoFormat({{resolution.width(), resolution.height()}, rate});
     });
 }
 
@@ -315,10 +312,7 @@ void RecordingViewModel::applyVideoSelectedResolution(const Recording& recording
     if (!videoChangesInProgress_) animated(kChangesAnimation, [this] { markVideoChangesInProgress(); });
     const Resolution resolution = videoSelectedResolution_;
     afterDelay(kResolutionApplyDelay, [this, resolution] {
-        if (!document_) return;
-        Recording edited = document_->recording();
-        edited.setVideoFormat(resolution, std::nullopt);
-        document_->setRecording(std::move(edited));
+        if (document_) document_->selectVideoFormat({{resolution.width(), resolution.height()}, std::nullopt});
     });
 }
 
@@ -421,6 +415,9 @@ void RecordingViewModel::applyAudioSelectedFormat(const Recording&) {
         // Without a document there is nothing to save and no one to hand it to.
         if (!document_) return;
         Recording edited = document_->recording();
+        // The same choice again is asked of the device once more.
+        if (edited.audioFormat == format)
+            return document_->applyRecordingAudioChange(AudioFormat{format.sampleRate, format.bitDepth});
         edited.audioFormat = format;
         document_->setRecording(std::move(edited));
     });

@@ -119,6 +119,21 @@ MainView::MainView(AppCoordinator& coordinator, SceneViewModel& scene, QWidget* 
         });
         recordingBusy_ = recording->recordButtonState() != RecordButtonState::stopped;
         previewImageChanged();
+        // ---- Camera preview status: the source-lost screen follows the recording model ----
+        QPointer<RecordingModel> model(recording);
+        const auto followSourceStatus = [this, model] {
+            if (!model) return;
+            if (model->view().cameraPreview().status() == CameraPreview::Status::sourceLost) {
+                cameraPreview_->updateStatus(CameraPreview::Status::sourceLost);
+            } else if (cameraPreview_->status() == CameraPreview::Status::sourceLost) {
+                // Back from a loss: the picture once one is there, the loading screen until then.
+                cameraPreview_->updateStatus(model->previewImage() ? CameraPreview::Status::started
+                                                                   : CameraPreview::Status::stopped);
+            }
+        };
+        connect(&recording->view().cameraPreview(), &CameraPreview::statusChanged, this, followSourceStatus);
+        followSourceStatus();
+        // ---- End of camera preview status ----
     }
 
     if (auto* settings = coordinator_.portableSettings()) {

@@ -2,9 +2,11 @@
 
 #include "support/ChildProcess.h"
 #include "support/Fixtures.h"
+#include "support/LogLines.h"
 #include "support/TestCaptureSource.h"
 
 #include <gtest/gtest.h>
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include <QDir>
@@ -232,6 +234,100 @@ TEST_F(MovieWriterTest, RefusesFramesThatDoNotFitTheFile) {
     ASSERT_EQ(outcome.error, std::nullopt);
     // The two accepted frames, the first also standing at the start.
     EXPECT_EQ(movie->writtenVideoFrames(), 3);
+}
+
+// The audio track's channel layout as a player reads it: one and two
+// channels are mono and stereo; more channels without a layout are tagged
+// only with the repair on, with AAC's layout of the count or as discrete
+// channels, and say so once in the log.
+TEST_F(MovieWriterTest, TagsTheAudioTrackWithItsChannelLayout) {
+    struct Case {
+        const char* name;
+        RecordingAudioCodec codec;
+        int channels;
+        bool assign;
+        const char* layout; // ffprobe's channel_layout; empty: the track names no positions
+        const char* attached; // the layout text of the attached-layout line, or empty for none
+    };
+    const Case cases[] = {
+        {"AAC mono", RecordingAudioCodec::aac, 1, true, "mono", ""},
+        {"AAC stereo", RecordingAudioCodec::aac, 2, true, "stereo", ""},
+        {"AAC six channels repaired", RecordingAudioCodec::aac, 6, true, "5.1", "AAC 5.1"},
+        {"AAC four channels repaired", RecordingAudioCodec::aac, 4, true, "quad", "Quadraphonic"},
+        // Unrepaired AAC keeps its own channel configuration of the count.
+        {"AAC four channels unrepaired", RecordingAudioCodec::aac, 4, false, "4.0", ""},
+        {"PCM mono", RecordingAudioCodec::linearPCM, 1, false, "mono", ""},
+        {"PCM stereo", RecordingAudioCodec::linearPCM, 2, true, "stereo", ""},
+        // Six microphones are not a 5.1 loudspeaker set.
+        {"PCM six channels unrepaired", RecordingAudioCodec::linearPCM, 6, false, "", ""},
+        {"PCM six channels repaired", RecordingAudioCodec::linearPCM, 6, true, "", "DiscreteInOrder(6)"},
+        {"PCM twelve channels repaired", RecordingAudioCodec::linearPCM, 12, true, "", "DiscreteInOrder(12)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string attachedLine = fmt::format("Attached channel layout {} for {} channel audio (input had no channel layout)",
+                                                     c.attached, c.channels);
+        const auto linesBefore = test::appLines();
+        const auto before = std::count_if(linesBefore.begin(), linesBefore.end(), [&](const std::string& line) {
+            return line.find(attachedLine) != std::string::npos;
+        });
+        auto settings = small(RecordingVideoCodec::h264);
+        settings.audio = MovieWriterSettings::Audio{c.codec, 48000, c.channels, 16};
+        settings.assignAudioChannelLayout = c.assign;
+        const auto movie = writer(settings, QString::fromLatin1(c.name));
+        ASSERT_TRUE(movie);
+        const auto start = hostClockNow();
+        ASSERT_EQ(movie->start(start, [](const QString&) {}), std::nullopt);
+        feed(*movie, start.value, 0.5);
+        const auto outcome = movie->stopRecording();
+        ASSERT_EQ(outcome.error, std::nullopt) << outcome.error->toStdString();
+
+        const auto info = probe(outcome.path);
+        ASSERT_TRUE(info.is_object()) << "ffprobe could not read " << outcome.path.toStdString();
+        const auto* audio = stream(info, "audio");
+        ASSERT_TRUE(audio);
+        EXPECT_EQ((*audio)["channels"], c.channels);
+        if (*c.layout) {
+            EXPECT_EQ(audio->value("channel_layout", ""), c.layout);
+        } else {
+            EXPECT_FALSE(audio->contains("channel_layout")) << audio->value("channel_layout", "");
+        }
+        const auto lines = test::appLines();
+        const auto after = std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.find(attachedLine) != std::string::npos;
+        });
+        EXPECT_EQ(after - before, *c.attached ? 1 : 0);
+    }
+}
+
+TEST(MovieWriterChannelLayout, ChoosesTheTagOfTheCountAndNamesIt) {
+    struct Case {
+        RecordingAudioCodec codec;
+        int channels;
+        std::optional<std::uint32_t> input;
+        bool assign;
+        AudioChannelLayoutChoice choice;
+        const char* text;
+    };
+    const Case cases[] = {
+        {RecordingAudioCodec::aac, 3, std::nullopt, true, {ChannelLayoutTag::aac3_0, true}, "AAC 3.0"},
+        {RecordingAudioCodec::aac, 5, std::nullopt, true, {ChannelLayoutTag::aac5_0, true}, "AAC 5.0"},
+        {RecordingAudioCodec::aac, 7, std::nullopt, true, {ChannelLayoutTag::aac6_1, true}, "AAC 6.1"},
+        {RecordingAudioCodec::aac, 8, std::nullopt, true, {ChannelLayoutTag::aac7_1, true}, "AAC 7.1"},
+        {RecordingAudioCodec::linearPCM, 8, std::nullopt, true, {ChannelLayoutTag::discreteInOrder(8), true},
+         "DiscreteInOrder(8)"},
+        // A layout the audio carries is kept, and nothing is repaired.
+        {RecordingAudioCodec::aac, 6, ChannelLayoutTag::aac5_1, true, {ChannelLayoutTag::aac5_1, false}, "AAC 5.1"},
+        {RecordingAudioCodec::aac, 6, std::nullopt, false, {std::nullopt, false}, "unknown"},
+        {RecordingAudioCodec::linearPCM, 2, std::nullopt, false, {ChannelLayoutTag::stereo, false}, "Stereo"},
+    };
+    for (const auto& c : cases) {
+        const MovieWriterSettings::Audio audio{c.codec, 48000, c.channels, 16};
+        const auto choice = chooseAudioChannelLayout(audio, c.input, c.assign);
+        EXPECT_EQ(choice, c.choice) << c.text;
+        EXPECT_EQ(channelLayoutText(choice.tag), c.text);
+    }
+    EXPECT_EQ(channelLayoutText(0x1230004u), "tag 0x1230004");
 }
 
 TEST_F(MovieWriterTest, AudioOfAnotherFormatIsNeverWritten) {

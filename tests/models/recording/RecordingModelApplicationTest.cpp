@@ -65,6 +65,10 @@ public:
         next.audioFormat.reset();
         set(next);
     }
+    void adoptResolution(const VideoDimensions& frameSize) override {
+        Recording next = recording;
+        if (next.adoptResolution(frameSize)) set(next);
+    }
 
 private:
     RecordingModel& model_;

@@ -166,6 +166,48 @@ TEST_F(RecordingModelTest, RecordsCompositedLayersWithSoundAndStopsCleanly) {
     EXPECT_NEAR(outside[1], 128, 20);
 }
 
+// The show's "Audio channel layout" choice reaches the file: six channels
+// without a layout are AAC 5.1 with it, and name no positions without it.
+TEST_F(RecordingModelTest, TheChannelLayoutChoiceReachesTheFile) {
+    struct Case {
+        const char* name;
+        bool assign;
+        RecordingAudioCodec codec;
+        const char* layout; // empty: no channel layout in the file
+    };
+    const Case cases[] = {
+        {"AAC repaired", true, RecordingAudioCodec::aac, "5.1"},
+        {"PCM unrepaired", false, RecordingAudioCodec::linearPCM, ""},
+    };
+    test::PacedCaptureSource source(*model_, 160, 120, true, 6);
+    ASSERT_TRUE(waitForFrames());
+    ASSERT_TRUE(test::spinUntil([&] { return model_->intake().audioInput().has_value(); }));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Recording recording;
+        recording.assignAudioChannelLayout = c.assign;
+        recording.audioCodec = c.codec;
+        recording.showName = QString::fromLatin1(c.name);
+        recording.fileNameComponents = {FileNameComponent::showName};
+        model_->setRecordingSettings(recording);
+        model_->toggleRecording(RecordActionSource::user);
+        ASSERT_TRUE(waitForButton(RecordButtonState::started));
+        test::spinFor(600ms);
+        model_->toggleRecording(RecordActionSource::user);
+        ASSERT_TRUE(waitForButton(RecordButtonState::stopped));
+        const auto info = probe(model_->lastRecordingPath());
+        ASSERT_TRUE(info.contains("streams"));
+        bool sawAudio = false;
+        for (const auto& s : info["streams"]) {
+            if (s["codec_type"] != "audio") continue;
+            sawAudio = true;
+            EXPECT_EQ(s["channels"], 6);
+            EXPECT_EQ(s.value("channel_layout", ""), c.layout);
+        }
+        EXPECT_TRUE(sawAudio);
+    }
+}
+
 TEST_F(RecordingModelTest, AStartWithoutFramesIsRefused) {
     model_->toggleRecording(RecordActionSource::user);
     EXPECT_TRUE(hasEvent(RecordingEvent::Kind::noFrames));

@@ -54,6 +54,12 @@ struct RecordedDocument : RecordingSettingsDocument {
         stored = recording;
         writes.push_back(std::move(recording));
     }
+    std::vector<VideoFormat> videoApplications;
+    std::vector<std::optional<AudioFormat>> audioApplications;
+    void applyRecordingVideoChange(const VideoFormat& format) override { videoApplications.push_back(format); }
+    void applyRecordingAudioChange(const std::optional<AudioFormat>& format) override {
+        audioApplications.push_back(format);
+    }
 };
 
 // Counts the notices of one signal and the animation each came with.
@@ -611,6 +617,28 @@ TEST_F(RecordingViewModelTest, AudioAppliesReachTheDocumentInCallOrder) {
     EXPECT_EQ(document_.writes[0].audioFormat, (RecordingAudioFormat{{44100}, {16, false}}));
     EXPECT_EQ(document_.writes[1].audioFormat, (RecordingAudioFormat{{48000}, {24, false}}));
     EXPECT_EQ(document_.stored.audioFormat, (RecordingAudioFormat{{48000}, {24, false}}));
+}
+
+// The operator choosing again what is stored: the device is asked for it
+// once more, nothing is written.
+TEST_F(RecordingViewModelTest, TheStoredChoiceAppliedAgainIsAskedOfTheDeviceWithoutAWrite) {
+    const auto chosen = range(seconds(1, 30), seconds(1001, 24000));
+    view_->setVideoSelectedFrameRateRange(chosen);
+    view_->setVideoSelectedNumerator(30000);
+    view_->setVideoSelectedDenominator(1001);
+    view_->setAudioSelectedSampleRate({48000});
+    view_->setAudioSelectedBitDepth({24, false});
+    for (int round = 0; round < 2; ++round) {
+        view_->applyVideoSelectedFrameRate(document_.stored);
+        view_->applyAudioSelectedFormat(document_.stored);
+        test::spinFor(300ms);
+    }
+    ASSERT_EQ(document_.writes.size(), 2u);
+    const MediaTime ntsc = seconds(1001, 30000);
+    ASSERT_EQ(document_.videoApplications.size(), 1u);
+    EXPECT_EQ(document_.videoApplications[0], (VideoFormat{{1920, 1080}, FrameRate{chosen, ntsc, ntsc}}));
+    EXPECT_EQ(document_.audioApplications,
+              (std::vector<std::optional<AudioFormat>>{AudioFormat{SampleRate{48000}, BitDepth{24, false}}}));
 }
 
 // ---- Mirroring from the recording model ----

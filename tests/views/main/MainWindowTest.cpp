@@ -203,6 +203,25 @@ TEST_F(MainWindowTest, TheSpaceBarRecordsNothingWhileTheInspectorIsShown) {
     EXPECT_TRUE(waitForButton(RecordButtonState::stopped));
 }
 
+TEST_F(MainWindowTest, APreviewWhoseSourceGoesQuietShowsTheSourceLostScreenUntilFramesReturn) {
+    auto& document = *coordinator_->portableSettings();
+    document.activateComposition(document.addComposition(Resolution(320, 180)), CompositionChangeReason::userSelection);
+    model().setPreviewSourceTimeout(600ms);
+    model().start();
+    ASSERT_TRUE(test::spinUntil([&] { return model().status() == RecordingModel::Status::initialized; }));
+    feed();
+    auto* area = window_->mainView()->previewArea();
+    ASSERT_TRUE(test::spinUntil([&] { return area->choice().content == CameraViewContainer::Content::camera; }));
+
+    source_->setDelivering(false);
+    ASSERT_TRUE(test::spinUntil([&] { return area->choice().content == CameraViewContainer::Content::sourceLost; },
+                                3000ms));
+    EXPECT_FALSE(window_->mainView()->cameraPreview()->image());
+    source_->setDelivering(true);
+    EXPECT_TRUE(test::spinUntil([&] { return area->choice().content == CameraViewContainer::Content::camera; }, 3000ms));
+    EXPECT_TRUE(window_->mainView()->cameraPreview()->image());
+}
+
 TEST_F(MainWindowTest, ALostSourceIsShownInThePreviewWithTheStatusBannerAndDimming) {
     feed();
     auto* banner = window_->findChild<QLabel*>("statusBanner");
