@@ -37,6 +37,29 @@ struct WidgetKindEntry {
     const WidgetComponentFamily* components = nullptr;
     // Absent for kinds that never existed in the oldest overlay form.
     std::function<std::shared_ptr<Widget>(const LegacyWidget& legacy, ResolutionPreset preset)> legacy;
+
+    // The entry of a widget class W with the static constructors make,
+    // duplicating, converting, decode and legacy, as a family declares them.
+    template <class W>
+    static WidgetKindEntry of(QSizeF defaultSize, const WidgetComponentFamily* components) {
+        return WidgetKindEntry{
+            W::staticKind,
+            defaultSize,
+            [](bool enabled, std::optional<QPointF> location, QSizeF size, WidgetAlignment alignment, bool editable) {
+                return std::shared_ptr<Widget>(W::make(enabled, location, size, alignment, editable));
+            },
+            [](Widget& source, bool enabled, std::optional<QSizeF> scale) {
+                return std::shared_ptr<Widget>(W::duplicating(source, enabled, scale));
+            },
+            [](Widget& source) { return std::shared_ptr<Widget>(W::converting(source)); },
+            [](const nlohmann::ordered_json& object, const WidgetMigrationIds& ids,
+               std::optional<ResolutionPreset> preset) { return std::shared_ptr<Widget>(W::decode(object, ids, preset)); },
+            components,
+            [](const LegacyWidget& legacy, ResolutionPreset preset) {
+                return std::shared_ptr<Widget>(W::legacy(legacy, preset));
+            },
+        };
+    }
 };
 
 // Read-only after start-up: families register from static initialisers.

@@ -99,24 +99,8 @@ Style legacyStyle(LegacyWidgetStyle style) {
     return Style::cueNumber;
 }
 
-const WidgetKindRegistry::Registration registration(WidgetKindEntry{
-    EosCueWidget::staticKind,
-    QSizeF(480, 240),
-    [](bool enabled, std::optional<QPointF> location, QSizeF size, WidgetAlignment alignment, bool editable) {
-        return std::shared_ptr<Widget>(EosCueWidget::make(enabled, location, size, alignment, editable));
-    },
-    [](Widget& source, bool enabled, std::optional<QSizeF> scale) {
-        return std::shared_ptr<Widget>(EosCueWidget::duplicating(source, enabled, scale));
-    },
-    [](Widget& source) { return std::shared_ptr<Widget>(EosCueWidget::converting(source)); },
-    [](const nlohmann::ordered_json& object, const WidgetMigrationIds& ids, std::optional<ResolutionPreset> preset) {
-        return std::shared_ptr<Widget>(EosCueWidget::decode(object, ids, preset));
-    },
-    &eosCueCustomComponents(),
-    [](const LegacyWidget& legacy, ResolutionPreset preset) {
-        return std::shared_ptr<Widget>(EosCueWidget::legacy(legacy, preset));
-    },
-});
+const WidgetKindRegistry::Registration registration(
+    WidgetKindEntry::of<EosCueWidget>(QSizeF(480, 240), &eosCueCustomComponents()));
 
 } // namespace
 

@@ -93,24 +93,8 @@ Style legacyStyle(LegacyWidgetStyle style) {
     }
 }
 
-const WidgetKindRegistry::Registration registration(WidgetKindEntry{
-    EosElapsedWidget::staticKind,
-    QSizeF(480, 240),
-    [](bool enabled, std::optional<QPointF> location, QSizeF size, WidgetAlignment alignment, bool editable) {
-        return std::shared_ptr<Widget>(EosElapsedWidget::make(enabled, location, size, alignment, editable));
-    },
-    [](Widget& source, bool enabled, std::optional<QSizeF> scale) {
-        return std::shared_ptr<Widget>(EosElapsedWidget::duplicating(source, enabled, scale));
-    },
-    [](Widget& source) { return std::shared_ptr<Widget>(EosElapsedWidget::converting(source)); },
-    [](const nlohmann::ordered_json& object, const WidgetMigrationIds& ids, std::optional<ResolutionPreset> preset) {
-        return std::shared_ptr<Widget>(EosElapsedWidget::decode(object, ids, preset));
-    },
-    &eosElapsedCustomComponents(),
-    [](const LegacyWidget& legacy, ResolutionPreset preset) {
-        return std::shared_ptr<Widget>(EosElapsedWidget::legacy(legacy, preset));
-    },
-});
+const WidgetKindRegistry::Registration registration(
+    WidgetKindEntry::of<EosElapsedWidget>(QSizeF(480, 240), &eosElapsedCustomComponents()));
 
 } // namespace
 
