@@ -195,26 +195,14 @@ void EosCueWidget::setStyle(Style style) {
     propertyDidChange();
 }
 
-namespace {
-EosWidgetHandlerSettings handlerSettings(EosCueWidget& widget, const WidgetData& data) {
-    EosWidgetHandlerSettings settings;
-    settings.data = data;
-    settings.alignable = widget.alignableData();
-    settings.format = *widget.textFormatData();
-    settings.colors = *widget.platformColors();
-    settings.connection = WidgetConnectionData{widget.connection()->connectionId()};
-    settings.cueList = widget.cueList();
-    return settings;
-}
-} // namespace
 
 std::shared_ptr<WidgetHandler> EosCueWidget::makeHandler(const WidgetData& data, const Resolution& resolution,
                                                          std::weak_ptr<WidgetHandlerHost> composition) {
-    return std::make_shared<EosCueWidgetHandler>(handlerSettings(*this, data), resolution, std::move(composition));
+    return std::make_shared<EosCueWidgetHandler>(handlerSettings(data), resolution, std::move(composition));
 }
 
 WidgetReconfiguration EosCueWidget::makeReconfiguration(const WidgetData& data, const Resolution& resolution) {
-    return {data.id, [settings = handlerSettings(*this, data), resolution](WidgetHandler& handler) {
+    return {data.id, [settings = handlerSettings(data), resolution](WidgetHandler& handler) {
                 if (auto* h = dynamic_cast<EosCueWidgetHandler*>(&handler)) h->configure(settings, resolution);
             }};
 }

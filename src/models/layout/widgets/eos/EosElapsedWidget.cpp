@@ -215,27 +215,20 @@ void EosElapsedWidget::setPrevious(bool previous) {
     propertyDidChange();
 }
 
-namespace {
-EosWidgetHandlerSettings handlerSettings(EosElapsedWidget& widget, const WidgetData& data) {
-    EosWidgetHandlerSettings settings;
-    settings.data = data;
-    settings.alignable = widget.alignableData();
-    settings.format = *widget.textFormatData();
-    settings.colors = *widget.platformColors();
-    settings.connection = WidgetConnectionData{widget.connection()->connectionId()};
-    settings.cueList = widget.cueList();
-    settings.previous = widget.previous();
+
+EosWidgetHandlerSettings EosElapsedWidget::elapsedHandlerSettings(const WidgetData& data) {
+    auto settings = handlerSettings(data);
+    settings.previous = previous();
     return settings;
 }
-} // namespace
 
 std::shared_ptr<WidgetHandler> EosElapsedWidget::makeHandler(const WidgetData& data, const Resolution& resolution,
                                                              std::weak_ptr<WidgetHandlerHost> composition) {
-    return std::make_shared<EosElapsedWidgetHandler>(handlerSettings(*this, data), resolution, std::move(composition));
+    return std::make_shared<EosElapsedWidgetHandler>(elapsedHandlerSettings(data), resolution, std::move(composition));
 }
 
 WidgetReconfiguration EosElapsedWidget::makeReconfiguration(const WidgetData& data, const Resolution& resolution) {
-    return {data.id, [settings = handlerSettings(*this, data), resolution](WidgetHandler& handler) {
+    return {data.id, [settings = elapsedHandlerSettings(data), resolution](WidgetHandler& handler) {
                 if (auto* h = dynamic_cast<EosElapsedWidgetHandler*>(&handler)) h->configure(settings, resolution);
             }};
 }

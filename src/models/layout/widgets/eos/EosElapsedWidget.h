@@ -66,6 +66,7 @@ Q_SIGNALS:
     void previousChanged();
 
 private:
+    EosWidgetHandlerSettings elapsedHandlerSettings(const WidgetData& data);
     Style style_;
     bool previous_;
 };

@@ -2,6 +2,7 @@
 
 #include "foundation/StoredJson.h"
 #include "models/layout/widgets/LegacyOverlay.h"
+#include "models/layout/widgets/eos/EosCueWidgetHandler.h"
 
 namespace kestrin {
 
@@ -154,6 +155,17 @@ void EosTextWidget::setCueList(std::int64_t cueList) {
     cueList_ = cueList;
     Q_EMIT cueListChanged();
     propertyDidChange();
+}
+
+EosWidgetHandlerSettings EosTextWidget::handlerSettings(const WidgetData& data) {
+    EosWidgetHandlerSettings settings;
+    settings.data = data;
+    settings.alignable = alignableData();
+    settings.format = *textFormatData();
+    settings.colors = *platformColors();
+    settings.connection = WidgetConnectionData{connection()->connectionId()};
+    settings.cueList = cueList();
+    return settings;
 }
 
 } // namespace kestrin

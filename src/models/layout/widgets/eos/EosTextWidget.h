@@ -16,6 +16,7 @@
 namespace kestrin {
 
 class LegacyWidget;
+struct EosWidgetHandlerSettings;
 
 // The shape both Eos widgets share: every framework part, the custom label
 // and the cue list, with the stored keys they write in the same order. A
@@ -81,6 +82,8 @@ protected:
     void propertyDidChange() { notifyChangeDebounced(); }
 
     const WidgetCustomStyleCommon& styleParts() const { return *parts_.customStyle; }
+    // What a handler of this widget is made or reconfigured with.
+    EosWidgetHandlerSettings handlerSettings(const WidgetData& data);
 
 private:
     Parts parts_;
