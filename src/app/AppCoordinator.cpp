@@ -319,9 +319,13 @@ void AppCoordinator::wireRecordingModel(RecordingModel* model) {
     // ---- Camera replacement after wake ----
     if (model) {
         auto control = std::make_unique<RecordingModelControl>(*this, *model);
-        // Read at the wake, when the capture source exists.
+        // Read at the wake, when the capture source exists. The new session
+        // has no inputs: a forced refresh applies the chosen devices to it
+        // (a plain one sees an unchanged device list and does nothing).
         control->setCameraReplacement([self = QPointer<AppCoordinator>(this)] {
-            if (self && self->avfModel_) self->avfModel_->replaceCamera();
+            if (!self || !self->avfModel_) return;
+            self->avfModel_->replaceCamera();
+            self->avfModel_->refreshCaptureDevices(true);
         });
         recordingControl_ = std::move(control);
     } else {

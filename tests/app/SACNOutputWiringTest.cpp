@@ -57,9 +57,10 @@ protected:
         auto& output = coordinator->portableSettings()->sACNOutputConnection();
         output.setEnabled(true);
         output.setInterface(QStringLiteral("lo"));
-        output.setUniverseNumber(903);
+        // Each test its own universe: test processes run side by side on one loopback.
+        output.setUniverseNumber(universe());
         output.setPriority(90);
-        wire = std::make_unique<test::SACNReceiver>(903);
+        wire = std::make_unique<test::SACNReceiver>(universe());
     }
     void TearDown() override {
         source.reset();
@@ -67,6 +68,10 @@ protected:
         spinFor(50ms);
         coordinator.reset();
         DesktopHomeTest::TearDown();
+    }
+    static std::uint16_t universe() {
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        return name.rfind("AQuit", 0) == 0 ? 922 : 921;
     }
     bool startTransmitting() {
         coordinator->start(false);

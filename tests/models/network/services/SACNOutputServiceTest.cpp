@@ -28,7 +28,6 @@ protected:
     void SetUp() override {
         output.setEnabled(true);
         output.setInterface(QStringLiteral("lo"));
-        output.setUniverseNumber(901);
         output.setPriority(90);
         output.setPerSlotPriority(true);
     }
@@ -57,7 +56,8 @@ protected:
 };
 
 TEST_F(SACNOutputServiceTest, ADisabledOutputSendsNothingAndNeverRuns) {
-    test::SACNReceiver wire(901);
+    output.setUniverseNumber(911);
+    test::SACNReceiver wire(911);
     ASSERT_TRUE(wire.isListening());
     output.setEnabled(false);
     make();
@@ -71,13 +71,14 @@ TEST_F(SACNOutputServiceTest, ADisabledOutputSendsNothingAndNeverRuns) {
 
     // The flash still reaches the source's slot 2 and is reset after 400 ms.
     service->flashSnapshotSlot();
-    EXPECT_EQ(service->source()->universe(901)->levels[1], 255);
-    EXPECT_TRUE(spinUntil([&] { return service->source()->universe(901)->levels[1] == 0; }, 1000ms));
+    EXPECT_EQ(service->source()->universe(911)->levels[1], 255);
+    EXPECT_TRUE(spinUntil([&] { return service->source()->universe(911)->levels[1] == 0; }, 1000ms));
     EXPECT_TRUE(wire.packets().empty());
 }
 
 TEST_F(SACNOutputServiceTest, AnIdleOutputSendsLevelOneWithItsPrioritiesAndName) {
-    test::SACNReceiver wire(901);
+    output.setUniverseNumber(912);
+    test::SACNReceiver wire(912);
     ASSERT_TRUE(wire.isListening());
     make();
     EXPECT_EQ(output.status(), ConnectionStatus::initialized());
@@ -89,7 +90,7 @@ TEST_F(SACNOutputServiceTest, AnIdleOutputSendsLevelOneWithItsPrioritiesAndName)
     ASSERT_TRUE(wire.waitFor([](const Packet& p) { return slot(p, 1, 1); }));
     ASSERT_TRUE(wire.waitFor([](const Packet& p) { return p.startCode == 0xDD; }));
     const auto levels = wire.packets(0x00).back();
-    EXPECT_EQ(levels.universe, 901);
+    EXPECT_EQ(levels.universe, 912);
     EXPECT_EQ(levels.priority, 90);
     EXPECT_EQ(levels.sourceName, "Stage left");
     EXPECT_EQ(QUuid::fromRfc4122(QByteArray(reinterpret_cast<const char*>(levels.cid.data()), 16)), cid);
@@ -111,7 +112,8 @@ TEST_F(SACNOutputServiceTest, AnIdleOutputSendsLevelOneWithItsPrioritiesAndName)
 }
 
 TEST_F(SACNOutputServiceTest, SlotOnePulsesWhileRecordingAndContinuesWhereItStopped) {
-    test::SACNReceiver wire(901);
+    output.setUniverseNumber(913);
+    test::SACNReceiver wire(913);
     ASSERT_TRUE(wire.isListening());
     make();
     service->start();
@@ -124,7 +126,9 @@ TEST_F(SACNOutputServiceTest, SlotOnePulsesWhileRecordingAndContinuesWhereItStop
     std::set<int> fade{255, 2};
     for (int v = 11; v <= 253; v += 11) fade.insert(v);
     for (int v = 244; v >= 13; v -= 11) fade.insert(v);
-    const auto pulse = wire.levels(1);
+    // Packets on their way before the flag was set still carry the idle level.
+    auto pulse = wire.levels(1);
+    pulse.erase(pulse.begin(), std::find_if(pulse.begin(), pulse.end(), [](int v) { return v != 1; }));
     for (int v : pulse) EXPECT_TRUE(fade.count(v)) << v;
     const auto top = std::find(pulse.begin(), pulse.end(), 255);
     ASSERT_NE(top, pulse.end());
@@ -152,7 +156,8 @@ TEST_F(SACNOutputServiceTest, SlotOnePulsesWhileRecordingAndContinuesWhereItStop
 }
 
 TEST_F(SACNOutputServiceTest, TheSnapshotSlotFlashesFor400MsFromTheFirstOfTwoSnapshots) {
-    test::SACNReceiver wire(901);
+    output.setUniverseNumber(914);
+    test::SACNReceiver wire(914);
     ASSERT_TRUE(wire.isListening());
     make();
     service->start();
@@ -183,7 +188,8 @@ TEST_F(SACNOutputServiceTest, TheSnapshotSlotFlashesFor400MsFromTheFirstOfTwoSna
 }
 
 TEST_F(SACNOutputServiceTest, SettingsChangesMoveThePulseOrUpdateTheUniverseInPlace) {
-    test::SACNReceiver first(901), moved(902);
+    output.setUniverseNumber(915);
+    test::SACNReceiver first(915), moved(916);
     ASSERT_TRUE(first.isListening() && moved.isListening());
     make();
     service->start();
@@ -207,15 +213,16 @@ TEST_F(SACNOutputServiceTest, SettingsChangesMoveThePulseOrUpdateTheUniverseInPl
 
     // Another universe: the old stream ends, the pulse goes on in the new one.
     service->setRecording(true);
-    output.setUniverseNumber(902);
+    output.setUniverseNumber(916);
     service->applySettings(output);
     ASSERT_TRUE(first.waitFor([](const Packet& p) { return p.terminated(); }));
     ASSERT_TRUE(moved.waitFor([](const Packet& p) { return p.startCode == 0 && p.slots[0] > 1; }));
-    EXPECT_TRUE(service->source()->universe(902).has_value());
-    EXPECT_FALSE(service->source()->universe(901).has_value());
+    EXPECT_TRUE(service->source()->universe(916).has_value());
+    EXPECT_FALSE(service->source()->universe(915).has_value());
 }
 
 TEST_F(SACNOutputServiceTest, StoppingEndsTheStreamAndThenClearsTheRunningMember) {
+    output.setUniverseNumber(917);
     struct Case {
         const char* name;
         bool enabledAfter;
@@ -224,7 +231,7 @@ TEST_F(SACNOutputServiceTest, StoppingEndsTheStreamAndThenClearsTheRunningMember
     for (const auto& c : {Case{"stopped by the network model", true, ConnectionStatus::disconnected()},
                           Case{"switched off", false, ConnectionStatus::disabled()}}) {
         SCOPED_TRACE(c.name);
-        test::SACNReceiver wire(901);
+        test::SACNReceiver wire(917);
         ASSERT_TRUE(wire.isListening());
         output.setEnabled(true);
         reports.clear();
@@ -250,6 +257,7 @@ TEST_F(SACNOutputServiceTest, StoppingEndsTheStreamAndThenClearsTheRunningMember
 }
 
 TEST_F(SACNOutputServiceTest, AFailedStartSetsTheStatusAndLogsOnceForTheSameError) {
+    output.setUniverseNumber(918);
     output.setInterface(QStringLiteral("nosuch0"));
     make();
     const auto before = logged("[sACN] Stopped transmitting status messages with error Interface nosuch0: No such device");
