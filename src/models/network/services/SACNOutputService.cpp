@@ -90,7 +90,11 @@ void SACNOutputService::transmissionStarted() {
     reportRunning(true);
     std::weak_ptr<SACNOutputService> weak = weak_from_this();
     heartbeatQueue_->async([weak] {
-        if (auto self = weak.lock()) self->heartbeat();
+        auto self = weak.lock();
+        if (!self) return;
+        // One chain of ticks: a start notice after a start must not add a second.
+        if (self->heartbeatTask_) self->heartbeatTask_->cancel();
+        self->heartbeat();
     });
 }
 
@@ -193,7 +197,8 @@ void SACNOutputService::onMain(std::function<void(SACNOutputService&)> fn) {
 void SACNOutputService::sourceDidStart() {
     onMain([](SACNOutputService& self) {
         auto* connection = self.connection_.data();
-        if (!connection || connection->status() == ConnectionStatus::listening()) return;
+        // A notice that arrives after the source was stopped again is stale.
+        if (!connection || connection->status() == ConnectionStatus::listening() || !self.source_->isStarted()) return;
         self.transmissionStarted();
     });
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/network/connections/sacn/SACNSource.h"
+#include "models/network/services/SACNSource.h"
 #include "models/network/services/SACNService.h"
 
 #include <QPointer>

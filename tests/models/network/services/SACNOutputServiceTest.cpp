@@ -200,7 +200,8 @@ TEST_F(SACNOutputServiceTest, SettingsChangesMoveThePulseOrUpdateTheUniverseInPl
     service->applySettings(output);
     ASSERT_TRUE(first.waitFor([](const Packet& p) { return p.startCode == 0 && p.priority == 120; }));
     ASSERT_TRUE(first.waitFor([](const Packet& p) { return p.startCode == 0xDD && p.slots[0] == 120; }));
-    EXPECT_FALSE(std::any_of(first.packets().begin(), first.packets().end(), [](const Packet& p) { return p.terminated(); }));
+    const auto inPlace = first.packets();
+    EXPECT_FALSE(std::any_of(inPlace.begin(), inPlace.end(), [](const Packet& p) { return p.terminated(); }));
 
     // Per-slot priorities off: no more priority packets.
     output.setPerSlotPriority(false);

@@ -1,6 +1,6 @@
-#include "models/network/connections/sacn/SACNSource.h"
+#include "models/network/services/SACNSource.h"
 
-#include "models/network/connections/sacn/SACNPackets.h"
+#include "models/network/services/SACNPackets.h"
 
 #include <arpa/inet.h>
 #include <ifaddrs.h>

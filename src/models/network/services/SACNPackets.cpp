@@ -1,4 +1,4 @@
-#include "models/network/connections/sacn/SACNPackets.h"
+#include "models/network/services/SACNPackets.h"
 
 #include <fmt/format.h>
 
