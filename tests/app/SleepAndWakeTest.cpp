@@ -210,7 +210,9 @@ TEST_F(SleepAndWakeTest, SleepStopsAndSavesWakeStartsAgainWithTheNetworkDelayed)
 // The running application, with its own recording model and the synthetic
 // camera: a wake makes a new camera session, releases the old one, and the
 // preview gets frames again.
-TEST(SleepAndWakeCameraTest, AWakeReplacesTheCameraAndFramesFlowAgain) {
+// Named under the SleepAndWakeTest prefix: like the others it needs a D-Bus mock,
+// which the race-checked run leaves out.
+TEST(SleepAndWakeTestWithCamera, AWakeReplacesTheCameraAndFramesFlowAgain) {
     test::LogindMock logind;
     ASSERT_TRUE(logind.isRunning()) << "python3-dbusmock's logind did not start";
     setenv(SyntheticCamera::environmentVariable, "testsrc2=size=320x240:rate=25,format=nv12", 1);
