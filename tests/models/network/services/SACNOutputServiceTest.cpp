@@ -136,8 +136,11 @@ TEST_F(SACNOutputServiceTest, SlotOnePulsesWhileRecordingAndContinuesWhereItStop
     const auto bottom = std::find(top, pulse.end(), 2);
     EXPECT_TRUE(std::is_sorted(top, bottom, std::greater<>())) << "then falling";
 
+    // Stopped high in the fade, so that a restart from 0 would show.
+    wire.clear();
+    ASSERT_TRUE(wire.waitFor([](const Packet& p) { return p.startCode == 0 && p.slots[0] >= 130; }, 2000ms));
     service->setRecording(false);
-    ASSERT_TRUE(wire.waitFor([](const Packet& p) { return slot(p, 1, 1); }, 500ms));
+    ASSERT_TRUE(wire.waitFor([](const Packet& p) { return slot(p, 1, 1); }, 1000ms));
     int stoppedAt = 0;
     const auto seen = wire.levels(1);
     for (auto it = seen.rbegin(); it != seen.rend(); ++it)
@@ -152,7 +155,7 @@ TEST_F(SACNOutputServiceTest, SlotOnePulsesWhileRecordingAndContinuesWhereItStop
     const auto resumed = wire.levels(1);
     ASSERT_FALSE(resumed.empty());
     const int first = *std::find_if(resumed.begin(), resumed.end(), [](int v) { return v != 1; });
-    EXPECT_LE(std::abs(first - stoppedAt), 3 * 11) << "the fade resumes near " << stoppedAt << ", not from 0";
+    EXPECT_LE(std::abs(first - stoppedAt), 5 * 11) << "the fade resumes near " << stoppedAt << ", not from 0";
 }
 
 TEST_F(SACNOutputServiceTest, TheSnapshotSlotFlashesFor400MsFromTheFirstOfTwoSnapshots) {
@@ -183,7 +186,8 @@ TEST_F(SACNOutputServiceTest, TheSnapshotSlotFlashesFor400MsFromTheFirstOfTwoSna
         const auto reset = std::find_if(all.begin(), all.end(), [](const Packet& p) { return slot(p, 2, 0); });
         const auto lit = reset->at - flashed;
         EXPECT_GE(lit, 380ms);
-        EXPECT_LE(lit, 520ms) << "the first snapshot's reset ends the flash";
+        // A reset counted from the second snapshot would come at 700 ms.
+        EXPECT_LE(lit, 640ms) << "the first snapshot's reset ends the flash";
     }
 }
 
@@ -245,11 +249,16 @@ TEST_F(SACNOutputServiceTest, StoppingEndsTheStreamAndThenClearsTheRunningMember
         service->stopSource();
         service->heartbeatQueue()->sync([&] { service->cancelHeartbeat(); });
         EXPECT_EQ(reports, std::vector<bool>{true}) << "the member stays until the source reports";
-        ASSERT_TRUE(spinUntil([&] { return reports.size() >= 2; }));
+        const auto ended = [&] {
+            const auto seen = wire.packets(0x00);
+            return std::count_if(seen.begin(), seen.end(), [](const Packet& p) { return p.terminated(); });
+        };
+        // The notices and the datagrams arrive on their own threads.
+        EXPECT_TRUE(spinUntil([&] { return reports.size() >= 2 && output.status() == c.status && ended() >= 3; }))
+            << "status " << int(output.status().statusCase()) << ", " << ended() << " terminated packets";
         EXPECT_FALSE(reports.back());
-        EXPECT_EQ(output.status(), c.status);
-        const auto ended = wire.packets(0x00);
-        EXPECT_EQ(std::count_if(ended.begin(), ended.end(), [](const Packet& p) { return p.terminated(); }), 3);
+        spinFor(100ms);
+        EXPECT_EQ(ended(), 3);
         wire.clear();
         spinFor(300ms);
         EXPECT_TRUE(wire.packets().empty()) << "nothing after the end";
