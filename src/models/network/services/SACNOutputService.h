@@ -5,7 +5,6 @@
 
 #include <QPointer>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 
