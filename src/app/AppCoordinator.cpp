@@ -18,6 +18,7 @@
 #include "models/actions/TimecodeActionsProcessor.h"
 #include <brellow/CaptureSession.h>
 #include "models/capture/AVFModel.h"
+#include "models/network/services/SACNOutputService.h"
 #include "models/capture/V4L2CameraControls.h"
 #include "models/capture/CaptureLog.h"
 #include "models/capture/ndi/NDIModel.h"
@@ -47,6 +48,8 @@
 #include <QDebug>
 #include <QRegularExpression>
 #include <QStringList>
+
+#include <mutex>
 
 namespace kestrin {
 
@@ -202,6 +205,9 @@ AppCoordinator::AppCoordinator(QObject* parent)
         networkModel_->setEnvironment(std::move(environment));
     }
     // ---- End of Eos console discovery ----
+    // ---- sACN status output ----
+    makeSACNOutputFactory();
+    // ---- End of sACN status output ----
     connect(networkModel_.get(), &NetworkModel::runningChanged, this, &AppCoordinator::networkRunningChanged);
     portableSettings_->setNetworkModel(networkModel_.get());
     connect(portableSettings_.get(), &PortableSettings::preventSleepAlwaysChanged, this,
@@ -321,6 +327,9 @@ void AppCoordinator::setRecordingModel(std::unique_ptr<RecordingModel> model) {
                     if (recordingSettingsTarget_) recordingSettingsTarget_->setActiveVideoCaptureResolution(resolution);
                     portableSettings_->activateDefaultComposition(resolution, CompositionChangeReason::resolutionChange);
                 });
+        // ---- sACN status output ----
+        wireSACNOutput();
+        // ---- End of sACN status output ----
         // ---- Recording start inputs ----
         if (!recordingStartSources_) recordingStartSources_ = std::make_shared<CoordinatorRecordingStartSources>(*this);
         recordingModel_->setStartSources(recordingStartSources_);
@@ -347,7 +356,22 @@ RecordingModelConfig AppCoordinator::recordingModelConfig() const {
 // ---- Recording, composition and actions wiring ----
 
 void AppCoordinator::wireRecordingModel(RecordingModel* model) {
-    recordingControl_ = model ? std::make_unique<RecordingModelControl>(*this, *model) : nullptr;
+    // ---- Camera replacement after wake ----
+    if (model) {
+        auto control = std::make_unique<RecordingModelControl>(*this, *model);
+        // Read at the wake, when the capture source exists. The new session
+        // has no inputs: a forced refresh applies the chosen devices to it
+        // (a plain one sees an unchanged device list and does nothing).
+        control->setCameraReplacement([self = QPointer<AppCoordinator>(this)] {
+            if (!self || !self->avfModel_) return;
+            self->avfModel_->replaceCamera();
+            self->avfModel_->refreshCaptureDevices(true);
+        });
+        recordingControl_ = std::move(control);
+    } else {
+        recordingControl_ = nullptr;
+    }
+    // ---- End of camera replacement after wake ----
     recordingActions_ = model ? std::make_shared<RecordingActionsControl>(*model) : nullptr;
     actionsTargets_.recording = recordingActions_;
     setActionsTargets(actionsTargets_);
@@ -811,6 +835,49 @@ void AppCoordinator::updateDisplaySleepAssertion() {
     } else {
         allowDisplaySleep();
     }
+}
+
+// ============================================================================
+// sACN status output
+// ============================================================================
+
+struct SACNOutputLink {
+    std::shared_ptr<SACNOutputService> service() const {
+        std::lock_guard guard(lock);
+        return current.lock();
+    }
+    mutable std::mutex lock;
+    std::weak_ptr<SACNOutputService> current;
+};
+
+void AppCoordinator::makeSACNOutputFactory() {
+    sACNOutput_ = std::make_shared<SACNOutputLink>();
+    auto environment = networkModel_->environment();
+    environment.makeSACNService = [self = QPointer<AppCoordinator>(this), link = sACNOutput_](
+                                      SACNOutputConnection& connection, NetworkModel& model,
+                                      const QUuid& componentIdentifier, const std::string& sourceName) {
+        auto service = SACNOutputService::make(connection, model, componentIdentifier, sourceName);
+        // A quit waits until the output has ended its streams.
+        service->setRunningReport([self](bool running) {
+            if (self) self->setServiceRunning(ServicesRunning::sACNOutput, running);
+        });
+        {
+            std::lock_guard guard(link->lock);
+            link->current = service;
+        }
+        return std::shared_ptr<SACNService>(service);
+    };
+    networkModel_->setEnvironment(std::move(environment));
+}
+
+void AppCoordinator::wireSACNOutput() {
+    if (!recordingModel_ || !sACNOutput_) return;
+    recordingModel_->setRecordingStatusOutput([link = sACNOutput_](bool recording) {
+        if (auto service = link->service()) service->setRecording(recording);
+    });
+    recordingModel_->setSnapshotFlash([link = sACNOutput_] {
+        if (auto service = link->service()) service->flashSnapshotSlot();
+    });
 }
 
 } // namespace kestrin

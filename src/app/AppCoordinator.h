@@ -349,6 +349,13 @@ private:
     std::uint32_t assertionID_ = 0;
     // A screen-saver request on its way; cleared when it is no longer wanted.
     std::shared_ptr<bool> displayHoldWanted_;
+    // ---- sACN status output ----
+    // The network model's output service as the recording model's threads
+    // reach it: the recording flag and the snapshot flash.
+    void makeSACNOutputFactory();
+    void wireSACNOutput();
+    std::shared_ptr<struct SACNOutputLink> sACNOutput_;
+    // ---- End of sACN status output ----
 };
 
 } // namespace kestrin

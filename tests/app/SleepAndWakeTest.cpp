@@ -2,11 +2,15 @@
 // against dbusmock's logind and a screen saver stand-in on a private bus.
 #include "app/AppCoordinator.h"
 #include "models/device/DeviceSettings.h"
+#include "models/capture/AVFModel.h"
 #include "models/device/PermissionsModel.h"
+#include "models/recording/RecordingIntake.h"
+#include "models/recording/RecordingModel.h"
 #include "models/network/NetworkModel.h"
 #include "models/settings/PortableSettings.h"
 #include "platform/Logind.h"
 #include "platform/ScreenSaverInhibitor.h"
+#include "platform/SyntheticCamera.h"
 
 #include "support/Fixtures.h"
 #include "support/LogindMock.h"
@@ -15,6 +19,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+
+#include <brellow/CaptureSession.h>
 
 namespace kestrin {
 namespace {
@@ -198,6 +205,40 @@ TEST_F(SleepAndWakeTest, SleepStopsAndSavesWakeStartsAgainWithTheNetworkDelayed)
     spinFor(std::chrono::milliseconds(200));
     EXPECT_EQ(logind.count("idle"), 1u) << "one activity at a time";
     recording->finishRecording();
+}
+
+// The running application, with its own recording model and the synthetic
+// camera: a wake makes a new camera session, releases the old one, and the
+// preview gets frames again.
+// Named under the SleepAndWakeTest prefix: like the others it needs a D-Bus mock,
+// which the race-checked run leaves out.
+TEST(SleepAndWakeTestWithCamera, AWakeReplacesTheCameraAndFramesFlowAgain) {
+    test::LogindMock logind;
+    ASSERT_TRUE(logind.isRunning()) << "python3-dbusmock's logind did not start";
+    setenv(SyntheticCamera::environmentVariable, "testsrc2=size=320x240:rate=25,format=nv12", 1);
+    Logind manager(logind.client());
+    DeviceSettings settings;
+    AppCoordinator coordinator;
+    coordinator.setPermissionsModel(std::make_unique<PermissionsModel>(std::make_shared<GrantedAccess>()));
+    coordinator.setDeviceSettings(&settings);
+    coordinator.setPowerServices({&manager, nullptr});
+    int frames = 0;
+    QObject::connect(coordinator.recordingModel(), &RecordingModel::previewImageChanged, [&] { ++frames; });
+    coordinator.start(false);
+    ASSERT_TRUE(spinUntil([&] { return frames > 5; }, std::chrono::seconds(10))) << "no frames before the sleep";
+    std::weak_ptr<brellow::CaptureSession> before = coordinator.avfModel()->camera();
+
+    ASSERT_TRUE(logind.emitPrepareForSleep(true));
+    ASSERT_TRUE(spinUntil([&] { return coordinator.status() == 0; }));
+    ASSERT_TRUE(spinUntil([&] { return !before.lock() || !before.lock()->isRunning(); }));
+    ASSERT_TRUE(logind.emitPrepareForSleep(false));
+    ASSERT_TRUE(spinUntil([&] { return coordinator.isModelRunning(Model::recording); }));
+    EXPECT_TRUE(before.expired()) << "the old camera is released";
+    frames = 0;
+    EXPECT_TRUE(spinUntil([&] { return frames > 5; }, std::chrono::seconds(10))) << "the new camera delivers";
+    EXPECT_TRUE(coordinator.avfModel()->camera()->isRunning());
+    coordinator.stop(true);
+    unsetenv(SyntheticCamera::environmentVariable);
 }
 
 } // namespace

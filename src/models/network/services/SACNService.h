@@ -16,8 +16,8 @@ namespace kestrin {
 class NetworkModel;
 
 // The sACN status output: transmits the status universe through an E1.31
-// source. Only what the network model drives is declared; the E1.31 layer
-// fills it in.
+// source. Only what the network model drives is declared here;
+// SACNOutputService is the application's, over our own E1.31 source.
 class SACNService {
 public:
     static constexpr const char* heartbeatQueueLabel = "app.kestrinhq.Kestrin.sACNServiceHeartbeat";

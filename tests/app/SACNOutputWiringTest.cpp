@@ -1,0 +1,125 @@
+// The application's sACN status output, as the running program wires it: a
+// recording pulses slot 1, a snapshot flashes slot 2, and a quit waits until
+// the output has ended its stream.
+#include "app/AppCoordinator.h"
+#include "app/RecordingActionsControl.h"
+#include "models/device/PermissionsModel.h"
+#include "models/network/NetworkModel.h"
+#include "models/network/services/SACNOutputConnection.h"
+#include "models/recording/RecordingIntake.h"
+#include "models/recording/RecordingModel.h"
+#include "models/settings/PortableSettings.h"
+
+#include "support/Fixtures.h"
+#include "support/PacedCaptureSource.h"
+#include "support/SACNReceiver.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace kestrin {
+namespace {
+
+using namespace std::chrono_literals;
+using test::spinFor;
+using test::spinUntil;
+using Packet = test::SACNReceived;
+using Service = AppCoordinator::ServicesRunning;
+
+class GrantedAccess : public MediaAccess {
+public:
+    int authorizationStatus(Media) override { return authorized; }
+    void requestAccess(Media, std::function<void(bool)> answer) override { answer(true); }
+};
+
+bool slot(const Packet& p, int n, int level) {
+    return p.startCode == 0 && !p.terminated() && p.slots[std::size_t(n - 1)] == level;
+}
+
+class SACNOutputWiringTest : public test::DesktopHomeTest {
+protected:
+    void SetUp() override {
+        DesktopHomeTest::SetUp();
+        coordinator = std::make_unique<AppCoordinator>();
+        coordinator->setPermissionsModel(std::make_unique<PermissionsModel>(std::make_shared<GrantedAccess>()));
+        coordinator->recordingModel()->setStartupDelay(20ms);
+        coordinator->recordingModel()->setActiveVideoFrameRate(std::pair{30, 1});
+        AppCoordinator::ApplicationHooks hooks;
+        hooks.terminate = [this] {
+            if (coordinator->shouldTerminate() != AppCoordinator::TerminationReply::terminateNow) return;
+            ++terminations;
+            const auto seen = wire->packets(0x00);
+            endedBeforeTermination =
+                int(std::count_if(seen.begin(), seen.end(), [](const Packet& p) { return p.terminated(); }));
+        };
+        coordinator->setApplicationHooks(std::move(hooks));
+        auto& output = coordinator->portableSettings()->sACNOutputConnection();
+        output.setEnabled(true);
+        output.setInterface(QStringLiteral("lo"));
+        // Each test its own universe: test processes run side by side on one loopback.
+        output.setUniverseNumber(universe());
+        output.setPriority(90);
+        wire = std::make_unique<test::SACNReceiver>(universe());
+    }
+    void TearDown() override {
+        source.reset();
+        coordinator->stop(true);
+        spinFor(50ms);
+        coordinator.reset();
+        DesktopHomeTest::TearDown();
+    }
+    static std::uint16_t universe() {
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        return name.rfind("AQuit", 0) == 0 ? 922 : 921;
+    }
+    bool startTransmitting() {
+        coordinator->start(false);
+        return spinUntil([&] { return coordinator->isServiceRunning(Service::sACNOutput); }) &&
+               wire->waitFor([](const Packet& p) { return slot(p, 1, 1); });
+    }
+    RecordingModel& model() const { return *coordinator->recordingModel(); }
+
+    std::unique_ptr<AppCoordinator> coordinator;
+    std::unique_ptr<test::SACNReceiver> wire;
+    std::unique_ptr<test::PacedCaptureSource> source;
+    int terminations = 0;
+    int endedBeforeTermination = -1;
+};
+
+TEST_F(SACNOutputWiringTest, ARecordingPulsesSlotOneAndASnapshotFlashesSlotTwo) {
+    ASSERT_TRUE(wire->isListening());
+    ASSERT_TRUE(startTransmitting());
+    EXPECT_EQ(coordinator->portableSettings()->sACNOutputConnection().status(), ConnectionStatus::listening());
+    source = std::make_unique<test::PacedCaptureSource>(model(), 160, 120);
+    ASSERT_TRUE(spinUntil([&] { return model().intake().hasCompositedFrame(); }));
+
+    model().toggleRecording(RecordActionSource::user);
+    ASSERT_TRUE(spinUntil([&] { return model().recordButtonState() == RecordButtonState::started; }, 5000ms));
+    EXPECT_TRUE(wire->waitFor([](const Packet& p) { return p.startCode == 0 && p.slots[0] > 100; }))
+        << "slot 1 fades while the movie is written";
+    model().toggleRecording(RecordActionSource::user);
+    ASSERT_TRUE(spinUntil([&] { return model().recordButtonState() == RecordButtonState::stopped; }, 5000ms));
+    wire->clear();
+    EXPECT_TRUE(wire->waitFor([](const Packet& p) { return slot(p, 1, 1); }, 500ms)) << "idle again";
+
+    RecordingActionsControl actions(model());
+    actions.takeSnapshot();
+    EXPECT_TRUE(wire->waitFor([](const Packet& p) { return slot(p, 2, 255); }));
+    EXPECT_TRUE(wire->waitFor([](const Packet& p) { return slot(p, 2, 0); }, 1000ms));
+}
+
+TEST_F(SACNOutputWiringTest, AQuitEndsOnlyAfterTheOutputHasEndedItsStream) {
+    ASSERT_TRUE(wire->isListening());
+    ASSERT_TRUE(startTransmitting());
+    ASSERT_EQ(coordinator->activeServices(), unsigned(Service::sACNOutput));
+
+    coordinator->quit();
+    EXPECT_EQ(terminations, 0) << "the output was still transmitting";
+    ASSERT_TRUE(spinUntil([&] { return terminations >= 1; }));
+    EXPECT_EQ(endedBeforeTermination, 3) << "the stream's three terminated packets went out first";
+    EXPECT_EQ(coordinator->activeServices(), 0u);
+}
+
+} // namespace
+} // namespace kestrin
