@@ -73,7 +73,7 @@ std::shared_ptr<PixelBufferPoolBackedImageRenderer> RecordingIntake::rendererFor
         options.format = format;
         options.inFlightLimit = 3;
         options.previewMaxWidth = 960;
-        options.previewInterval = std::chrono::milliseconds(33);
+        options.previewInterval = previewInterval;
         renderer_ = PixelBufferPoolBackedImageRenderer::make(options, renderEngine_);
         rendererFormat_ = format;
     }

@@ -62,6 +62,11 @@ struct RecordingIntakeEvents {
 class RecordingIntake : public CompositionLayerSink, public std::enable_shared_from_this<RecordingIntake> {
 public:
     static constexpr int maxFramesInRender = 6;
+    // The preview follows every composited frame up to the display's 60 Hz,
+    // with room for frames that arrive or finish early: a limit of one camera
+    // period would drop the preview of every frame that comes a little early,
+    // and the picture would then show a change a frame late.
+    static constexpr std::chrono::milliseconds previewInterval{12};
 
     static std::shared_ptr<RecordingIntake> make(std::shared_ptr<RecordingSharedState> state,
                                                  std::shared_ptr<RecordingFrameAnalyzer> analyzer,

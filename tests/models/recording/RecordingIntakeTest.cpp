@@ -1,0 +1,116 @@
+#include "models/recording/RecordingIntake.h"
+
+#include "foundation/SerialQueue.h"
+#include "support/Fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <QColor>
+
+#include <cstring>
+#include <thread>
+
+namespace kestrin {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int width = 320;
+constexpr int height = 240;
+const QRectF swatch(40, 40, 96, 64);
+
+PixelBufferRef greyFrame() {
+    PixelBufferRef frame = PixelBuffer::make(width, height, PixelFormat::nv12);
+    for (int i = 0; i < frame->planeCount(); ++i) {
+        const auto& plane = frame->plane(i);
+        for (std::int64_t row = 0; row < plane.rows; ++row) {
+            std::memset(plane.data + row * plane.stride, 128, static_cast<std::size_t>(plane.rowBytes));
+        }
+    }
+    return frame;
+}
+
+std::shared_ptr<const CompositionLayer> solidLayer(QColor colour) {
+    auto layer = std::make_shared<CompositionLayer>();
+    layer->image = QImage(swatch.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+    layer->image.fill(colour);
+    layer->frame = swatch;
+    return layer;
+}
+
+// The layers' hand-over and the frames both go through videoCaptureQueue():
+// a frame taken in after a layer change is composited with it, and every such
+// frame reaches the preview while the camera runs no faster than the display.
+class RecordingIntakeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RecordingIntakeEvents events;
+        events.compositedFrame = [this](QImage image) { previews_.push_back(std::move(image)); };
+        intake_ = RecordingIntake::make(std::make_shared<RecordingSharedState>(), nullptr, std::move(events), alive_);
+        intake_->setCompositionHandlerOffsets({{widget_, 0}}, false);
+    }
+    void TearDown() override {
+        videoCaptureQueue()->sync([] {});
+        intake_.reset();
+    }
+    void sendFrame(std::int64_t number) {
+        auto frame = greyFrame();
+        videoCaptureQueue()->async([intake = intake_, frame, number] {
+            intake->processVideoFrame(frame, MediaTime{number, 50});
+        });
+    }
+    // The colour the swatch shows in a preview picture.
+    static QColor swatchColour(const QImage& image) {
+        return image.pixelColor(static_cast<int>(swatch.center().x()), static_cast<int>(swatch.center().y()));
+    }
+
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    std::shared_ptr<RecordingIntake> intake_;
+    const QUuid widget_ = QUuid::createUuid();
+    std::vector<QImage> previews_;
+};
+
+TEST_F(RecordingIntakeTest, EachFrameShowsTheLayerHandedOverJustBeforeIt) {
+    // Red and blue in turn, so that every frame must carry its own change.
+    const QColor colours[] = {Qt::red, Qt::blue, Qt::red, Qt::blue, Qt::red, Qt::blue};
+    // Frames 20 ms apart (a 50 fps camera), each sent once the one before was
+    // shown: faster than a preview limit of one 30 fps period, slower than the display.
+    std::int64_t number = 0;
+    for (const QColor& colour : colours) {
+        SCOPED_TRACE(number);
+        const std::size_t shown = previews_.size();
+        intake_->updateCompositionLayer(solidLayer(colour), widget_, {});
+        sendFrame(number++);
+        ASSERT_TRUE(test::spinUntil([&] { return previews_.size() > shown; }, 2000ms))
+            << "a composited frame did not reach the preview";
+        ASSERT_EQ(previews_.size(), shown + 1);
+        const QColor seen = swatchColour(previews_.back());
+        if (colour == Qt::red) {
+            EXPECT_GT(seen.red(), 180);
+            EXPECT_LT(seen.blue(), 80);
+        } else {
+            EXPECT_GT(seen.blue(), 180);
+            EXPECT_LT(seen.red(), 80);
+        }
+        test::spinFor(20ms);
+    }
+    EXPECT_EQ(intake_->droppedFrames(), 0);
+}
+
+TEST_F(RecordingIntakeTest, AFrameTakenInBeforeALayerChangeKeepsTheOldPicture) {
+    intake_->updateCompositionLayer(solidLayer(Qt::red), widget_, {});
+    // The frame is queued before the new layer: it is composited with red,
+    // the one after it with blue.
+    sendFrame(0);
+    intake_->updateCompositionLayer(solidLayer(Qt::blue), widget_, {});
+    ASSERT_TRUE(test::spinUntil([&] { return !previews_.empty(); }, 2000ms));
+    test::spinFor(20ms);
+    sendFrame(1);
+    ASSERT_TRUE(test::spinUntil([&] { return previews_.size() >= 2; }, 2000ms));
+    EXPECT_GT(swatchColour(previews_[0]).red(), 180);
+    EXPECT_GT(swatchColour(previews_[1]).blue(), 180);
+    EXPECT_LT(swatchColour(previews_[1]).red(), 80);
+}
+
+} // namespace
+} // namespace kestrin
