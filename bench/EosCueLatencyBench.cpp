@@ -4,6 +4,9 @@
 // the synthetic camera at 30 fps. Measured from the peer's send to the first
 // composited frame (as the preview receives it) that shows the new cue's
 // layer, over 200 cue changes sent at random points of the frame period.
+// The preview stands for the composited frame only while every frame reaches
+// it: the run reports how many frames did, so that a preview that skips
+// frames (and so shows a change a frame late) is seen for what it is.
 // Goal: p99 within one frame period plus 5 ms.
 //
 // The widget handler is a stand-in that paints a swatch per cue (red and
@@ -156,10 +159,13 @@ int main(int argc, char** argv) {
     peer.sendShowName(test::EosConsolePeer::Link::main);
 
     std::atomic<int> shown{-1};
+    std::atomic<std::int64_t> previews{0};
+    std::atomic<std::int64_t> delivered{0};
     std::atomic<Clock::rep> shownAt{0};
     QObject::connect(&model, &RecordingModel::previewImageChanged, [&] {
         const auto& image = model.previewImage();
         if (!image) return;
+        ++previews;
         const int parity = shownParity(*image);
         if (parity != shown.load()) {
             shownAt = Clock::now().time_since_epoch().count();
@@ -168,7 +174,8 @@ int main(int argc, char** argv) {
     });
 
     SyntheticCameraCapture camera(fmt::format("testsrc2=size={}x{}:rate={}", width, height, rate), true);
-    camera.start([&model](VideoSampleBufferRef sample) {
+    camera.start([&model, &delivered](VideoSampleBufferRef sample) {
+        ++delivered;
         videoCaptureQueue()->async([&model, sample] { model.processSampleBuffer(sample); });
     });
     if (!spinUntil([&] { return model.intake().hasCompositedFrame(); }, 10s)) {
@@ -197,6 +204,7 @@ int main(int argc, char** argv) {
     camera.stop();
     handler->stop();
     videoCaptureQueue()->sync([] {});
+    spinUntil([] { return false; }, 100ms); // the last previews on their way to the main thread
 
     if (latencies.empty()) {
         fmt::print("no cue reached the picture ({} missed)\n", missed);
@@ -210,6 +218,8 @@ int main(int argc, char** argv) {
                width, height, rate, latencies.size(), missed, p50, p99,
                *std::max_element(latencies.begin(), latencies.end()), framePeriod + 5,
                p99 <= framePeriod + 5 ? "met" : "not met");
+    fmt::print("previews for {} of {} camera frames ({} dropped by the engine)\n", previews.load(), delivered.load(),
+               model.intake().droppedFrames());
     fmt::print("of which console to layer hand-over: p50 {:.2f} ms, p99 {:.2f} ms\n", percentile(handOvers, 0.50),
                percentile(handOvers, 0.99));
     return 0;
