@@ -34,7 +34,10 @@ lo_bundle makeBundle(const PeerBundle& bundle) {
 int recordMessage(const char* path, const char* types, lo_arg** argv, int argc, lo_message, void* userData) {
     PeerMessage message{path, 0};
     if (argc > 0 && types[0] == 'i') {
-        message.value = argv[0]->i;
+        // Only 4-byte aligned: read as bytes.
+        std::int32_t value = 0;
+        std::memcpy(&value, argv[0], sizeof value);
+        message.value = value;
     }
     static_cast<LibloTCPReceiver*>(userData)->record(std::move(message));
     return 0;
