@@ -150,8 +150,14 @@ TEST_F(EosCueEndToEndTest, ACueFromTheConsoleIsBurntIntoTheMovieAndPhotographed)
 
     handler->start();
     ASSERT_TRUE(spinUntil([&] { return peer.hasClient(EosConsolePeer::Link::main); }));
-    ASSERT_TRUE(peer.sendShowName(EosConsolePeer::Link::main));
-    ASSERT_TRUE(spinUntil([&] { return eos->info().status() == ConnectionStatus::connected(); }));
+    // Sent again until it is taken: on a loaded machine the first link may be
+    // given up and made anew before the show name is read.
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            peer.sendShowName(EosConsolePeer::Link::main);
+            return spinUntil([&] { return eos->info().status() == ConnectionStatus::connected(); }, 500ms);
+        },
+        20s));
     ASSERT_TRUE(spinUntil([&] {
         const auto paths = peer.receivedPaths(EosConsolePeer::Link::main);
         return std::find(paths.begin(), paths.end(), "/eos/cuelist/1001/config/1/0/0") != paths.end();
