@@ -234,6 +234,7 @@ struct UDPServer::Impl : std::enable_shared_from_this<UDPServer::Impl> {
         // queue's other work a turn during a flood; what is left wakes the
         // wait again at once.
         std::optional<std::error_code> failure;
+        std::size_t delivered = 0;
         for (std::size_t taken = 0; taken < maxDatagramsPerWakeUp && usable(socket);) {
             const int count = socket->receiveBatch();
             if (count < 0) {
@@ -243,13 +244,21 @@ struct UDPServer::Impl : std::enable_shared_from_this<UDPServer::Impl> {
             }
             // The delegate may close or restart the server in the middle of a
             // batch: the rest of it belongs to a socket it no longer has.
-            for (int i = 0; i < count && usable(socket); ++i) deliver(*socket, static_cast<std::size_t>(i));
+            for (int i = 0; i < count && usable(socket); ++i, ++delivered) deliver(*socket, static_cast<std::size_t>(i));
             if (static_cast<std::size_t>(count) < Socket::batch) break; // the socket is empty
             taken += Socket::batch;
         }
-        finishBurst();
+        // The wait may also wake for readiness an earlier drain already
+        // took: that wake-up found nothing and is no burst.
+        if (delivered > 0) finishBurst();
         if (failure && usable(socket)) {
             closeAndReport(*socket, failure);
+            return;
+        }
+        // Closed by the delegate during the burst: no wait is pending whose
+        // abort would bring the close report, so it is made here.
+        if (isCurrent(socket) && (socket->closedByServer || !socket->socket.is_open())) {
+            closeAndReport(*socket, std::nullopt);
             return;
         }
         // The delegate may have closed or restarted the server meanwhile.
