@@ -343,7 +343,9 @@ TEST(SerialQueue, SyncBetweenQueuesOnOneThreadThrowsInsteadOfWaitingForEver) {
     for (const auto& c : {Case{SerialQueue::Kind::ownThread, true}, Case{SerialQueue::Kind::shared, false}}) {
         auto host = SerialQueue::make("test.shared.sync.host", c.hostKind);
         auto guest = SerialQueue::sharingThreads("test.shared.sync.guest", *host);
-        for (auto [from, onto] : {std::pair{host, guest}, std::pair{guest, host}}) {
+        for (const auto& queues : {std::pair{host, guest}, std::pair{guest, host}}) {
+            const auto& from = queues.first;
+            const auto& onto = queues.second;
             bool threw = false;
             bool ran = false;
             bool inlineRan = false;
