@@ -4,7 +4,9 @@
 // liblo decode thread; then a malformed flood through the same handler (CPU
 // and log growth). The intake runs twice: bursts handed to the processor in
 // one post, and one post per message. Run inside a network namespace:
-//   bench_OSCActionsIntakeBench [rate per second] [seconds] [flood seconds]
+//   bench_OSCActionsIntakeBench [rate per second] [seconds] [flood seconds] [parts]
+// parts: 1 the bare loop only, 2 the burst intake only (for tracing one of
+// them); otherwise all.
 #include "BenchSupport.h"
 #include "foundation/Log.h"
 #include "foundation/LogDestination.h"
@@ -280,7 +282,14 @@ int main(int argc, char** argv) {
     const int rate = argument(argc, argv, 1, 20000);
     const int seconds = argument(argc, argv, 2, 10);
     const int floodSeconds = argument(argc, argv, 3, 30);
+    const int parts = argument(argc, argv, 4, 0);
     fmt::print("{} datagrams/s for {} s on loopback, malformed flood for {} s\n", rate, seconds, floodSeconds);
+    if (parts == 1 || parts == 2) {
+        print(parts == 1 ? runBare(rate, seconds) : runIntake(rate, seconds));
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+        return 0;
+    }
     const auto bare = runBare(rate, seconds);
     print(bare);
     const auto intake = runIntake(rate, seconds);

@@ -1,5 +1,6 @@
 // UDP intake: datagrams at a steady rate through UDPServer to its delegate
-// queue, against a bare recvfrom loop on the same kind of socket. Prints loss
+// queue (on the shared pool and on a thread of its own), against a bare
+// recvfrom loop on the same kind of socket. Prints loss
 // and delivery latency (send to delegate call). Run inside a network namespace:
 //   bench_UDPIntakeBench [rate per second] [seconds] [payload bytes]
 #include "BenchSupport.h"
@@ -115,17 +116,19 @@ private:
     Tally& tally_;
 };
 
-void runServer(int rate, int seconds, std::size_t payload) {
+// On the shared pool every wake-up of the socket also wakes a second pool
+// thread to take over the wait; on a thread of its own it does not.
+void runServer(int rate, int seconds, std::size_t payload, SerialQueue::Kind kind) {
     Tally tally;
     auto delegate = std::make_shared<Delegate>(tally);
-    auto queue = SerialQueue::named("app.kestrinhq.Kestrin.UDPIntakeBenchHandler");
+    auto queue = SerialQueue::make("app.kestrinhq.Kestrin.UDPIntakeBenchHandler", kind);
     UDPServer server(std::string("lo"), 0, delegate, queue);
     server.listen(false);
     const auto port = *server.boundPort();
     const auto sent = send(port, rate, seconds, payload);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     server.close();
-    report("UDPServer", sent, tally);
+    report(kind == SerialQueue::Kind::shared ? "UDPServer" : "own thread", sent, tally);
 }
 
 void runBare(int rate, int seconds, std::size_t payload) {
@@ -165,6 +168,7 @@ int main(int argc, char** argv) {
     const auto payload = static_cast<std::size_t>(argument(argc, argv, 3, 200));
     fmt::print("{} datagrams/s of {} bytes for {} s on loopback\n", rate, payload, seconds);
     runBare(rate, seconds, payload);
-    runServer(rate, seconds, payload);
+    runServer(rate, seconds, payload, SerialQueue::Kind::shared);
+    runServer(rate, seconds, payload, SerialQueue::Kind::ownThread);
     return 0;
 }

@@ -13,6 +13,7 @@
 #include <exception>
 #include <map>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -37,7 +38,14 @@ void logFailure(std::string_view label, std::exception_ptr failure) noexcept {
 
 class SerialQueuePool {
 public:
-    explicit SerialQueuePool(unsigned threads) : guard_(asio::make_work_guard(context_)) {
+    // With one thread, asio is told so: the thread that wakes from the socket
+    // wait then runs the completion itself. With more, the waking thread
+    // first wakes another to take over the wait (a futex call and a context
+    // switch per wake-up), so that a long completion never holds up the
+    // others.
+    explicit SerialQueuePool(unsigned threads)
+        : context_(threads == 1 ? 1 : ASIO_CONCURRENCY_HINT_DEFAULT), guard_(asio::make_work_guard(context_)),
+          singleThread_(threads == 1) {
         threads_.reserve(threads);
         for (unsigned i = 0; i < threads; ++i) {
             threads_.emplace_back([this] { run(); });
@@ -65,6 +73,7 @@ public:
     }
 
     asio::io_context& context() noexcept { return context_; }
+    bool isSingleThread() const noexcept { return singleThread_; }
 
     // Handlers posted straight to a queue's executor, outside async() and
     // bind(), have no queue boundary of their own: what escapes them is
@@ -89,6 +98,7 @@ public:
 private:
     asio::io_context context_;
     asio::executor_work_guard<asio::io_context::executor_type> guard_;
+    const bool singleThread_;
     std::vector<std::thread> threads_;
 };
 
@@ -162,6 +172,10 @@ std::shared_ptr<SerialQueue> SerialQueue::make(std::string label, Kind kind) {
     return std::shared_ptr<SerialQueue>(new SerialQueue(std::move(label), std::move(pool)));
 }
 
+std::shared_ptr<SerialQueue> SerialQueue::sharingThreads(std::string label, const SerialQueue& host) {
+    return std::shared_ptr<SerialQueue>(new SerialQueue(std::move(label), host.pool_));
+}
+
 std::shared_ptr<SerialQueue> SerialQueue::named(const std::string& label, Kind kind) {
     static std::mutex mutex;
     static std::map<std::string, std::shared_ptr<SerialQueue>> queues;
@@ -194,6 +208,12 @@ void SerialQueue::sync(const std::function<void()>& work) {
     if (isCurrent()) {
         work();
         return;
+    }
+    // The one thread that could run the work is this one, busy waiting.
+    if (pool_->isSingleThread() && pool_->runsOnThisThread()) {
+        const auto* caller = currentLabel();
+        throw std::logic_error(fmt::format("sync onto queue {} from queue {} on the same thread would wait for ever",
+                                           label_, caller ? *caller : std::string("(none)")));
     }
     // A mutex and a condition variable rather than a future, so that race
     // checkers see the hand-over of everything the work wrote.

@@ -50,6 +50,12 @@ public:
     static std::shared_ptr<SerialQueue> named(const std::string& label, Kind kind = Kind::shared);
     // A fresh queue that is not registered under its label.
     static std::shared_ptr<SerialQueue> make(std::string label, Kind kind = Kind::shared);
+    // A fresh queue, not registered, that runs on the threads of `host`. For
+    // queues that hand each other work at a high rate: on a host with a
+    // thread of its own, the hand-off never wakes another thread. A sync
+    // from one onto another that shares its single thread would wait for
+    // ever: it throws std::logic_error instead.
+    static std::shared_ptr<SerialQueue> sharingThreads(std::string label, const SerialQueue& host);
 
     ~SerialQueue();
     SerialQueue(const SerialQueue&) = delete;
@@ -61,7 +67,8 @@ public:
     // Runs inline when already on this queue; otherwise waits until the work
     // has run. An exception of the work reaches the caller either way; when
     // the work ran for a caller on another thread it is logged at the queue
-    // as well, and the queue goes on.
+    // as well, and the queue goes on. Throws std::logic_error, running
+    // nothing, when called from another queue on the same single thread.
     void sync(const std::function<void()>& work);
     std::shared_ptr<WorkItem> asyncAfter(std::chrono::steady_clock::duration delay, std::function<void()> work);
     // First fire one interval from now.

@@ -4,6 +4,7 @@
 #include "foundation/SerialQueue.h"
 #include "support/Fixtures.h"
 
+#include <asio/dispatch.hpp>
 #include <asio/post.hpp>
 #include <asio/steady_timer.hpp>
 
@@ -14,7 +15,9 @@
 #include <fstream>
 #include <functional>
 #include <stdexcept>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace kestrin;
@@ -196,23 +199,27 @@ TEST(SerialQueue, NamedQueuesAreOnePerLabel) {
     EXPECT_NE(a, SerialQueue::named("test.named.b"));
 }
 
+// A timer armed from another thread while a thread of its own sits in the
+// socket wait must wake it.
 TEST(SerialQueue, AsyncAfterRunsLaterAndCancelledItemsNever) {
-    auto queue = SerialQueue::make("test.after");
-    std::atomic<int> fired{0};
-    std::atomic<int> cancelledFired{0};
-    const auto start = std::chrono::steady_clock::now();
-    std::atomic<std::int64_t> elapsedMs{-1};
-    queue->asyncAfter(50ms, [&] {
-        elapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-        fired++;
-    });
-    auto item = queue->asyncAfter(30ms, [&] { cancelledFired++; });
-    item->cancel();
-    ASSERT_TRUE(test::spinUntil([&] { return fired.load() == 1; }));
-    std::this_thread::sleep_for(30ms);
-    EXPECT_GE(elapsedMs.load(), 50);
-    EXPECT_EQ(cancelledFired.load(), 0);
-    EXPECT_TRUE(item->isCancelled());
+    for (auto kind : {SerialQueue::Kind::shared, SerialQueue::Kind::ownThread}) {
+        auto queue = SerialQueue::make("test.after", kind);
+        std::atomic<int> fired{0};
+        std::atomic<int> cancelledFired{0};
+        const auto start = std::chrono::steady_clock::now();
+        std::atomic<std::int64_t> elapsedMs{-1};
+        queue->asyncAfter(50ms, [&] {
+            elapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+            fired++;
+        });
+        auto item = queue->asyncAfter(30ms, [&] { cancelledFired++; });
+        item->cancel();
+        ASSERT_TRUE(test::spinUntil([&] { return fired.load() == 1; }));
+        std::this_thread::sleep_for(30ms);
+        EXPECT_GE(elapsedMs.load(), 50);
+        EXPECT_EQ(cancelledFired.load(), 0);
+        EXPECT_TRUE(item->isCancelled());
+    }
 }
 
 TEST(SerialQueue, RepeatingTimerFiresOnItsQueueUntilCancelled) {
@@ -245,26 +252,121 @@ TEST(SerialQueue, DroppingTheTimerHandleStopsIt) {
     EXPECT_LE(ticks.load(), after + 1);
 }
 
+// A thread of its own waits in the socket wait between turns: work posted
+// from elsewhere must wake it there.
 TEST(SerialQueue, ManyThreadsPostingKeepEachThreadsOrder) {
-    auto queue = SerialQueue::make("test.mpsc");
-    constexpr int threads = 8, perThread = 1000;
-    std::vector<int> last(threads, -1);
-    std::atomic<bool> outOfOrder{false};
-    std::vector<std::thread> posters;
-    for (int t = 0; t < threads; ++t) {
-        posters.emplace_back([&, t] {
-            for (int i = 0; i < perThread; ++i) {
-                queue->async([&, t, i] {
-                    if (last[t] != i - 1) outOfOrder = true;
-                    last[t] = i;
-                });
-            }
-        });
+    for (auto kind : {SerialQueue::Kind::shared, SerialQueue::Kind::ownThread}) {
+        auto queue = SerialQueue::make("test.mpsc", kind);
+        constexpr int threads = 8, perThread = 1000;
+        std::vector<int> last(threads, -1);
+        std::atomic<bool> outOfOrder{false};
+        std::vector<std::thread> posters;
+        for (int t = 0; t < threads; ++t) {
+            posters.emplace_back([&, t] {
+                for (int i = 0; i < perThread; ++i) {
+                    queue->async([&, t, i] {
+                        if (last[t] != i - 1) outOfOrder = true;
+                        last[t] = i;
+                    });
+                }
+            });
+        }
+        for (auto& p : posters) p.join();
+        queue->sync([] {});
+        EXPECT_FALSE(outOfOrder.load());
+        for (int t = 0; t < threads; ++t) EXPECT_EQ(last[t], perThread - 1);
     }
-    for (auto& p : posters) p.join();
-    queue->sync([] {});
-    EXPECT_FALSE(outOfOrder.load());
-    for (int t = 0; t < threads; ++t) EXPECT_EQ(last[t], perThread - 1);
+}
+
+// The point of sharing: a hand-off dispatched from one queue onto an idle
+// other runs at once on the thread already awake. Each queue keeps its label
+// and its order, the two never overlap, and the thread outlives the queue
+// that made it while another still runs on it.
+TEST(SerialQueue, QueuesSharingAThreadOfItsOwnHandOffWithoutAHop) {
+    auto host = SerialQueue::make("test.shared.host", SerialQueue::Kind::ownThread);
+    auto guest = SerialQueue::sharingThreads("test.shared.guest", *host);
+    EXPECT_EQ(guest->label(), "test.shared.guest");
+
+    std::thread::id guestThread, hostThread;
+    std::string handedLabel;
+    bool ranBeforeReturn = false;
+    guest->sync([&] {
+        guestThread = std::this_thread::get_id();
+        bool returned = false;
+        asio::dispatch(host->executor(), host->bind([&] {
+            hostThread = std::this_thread::get_id();
+            handedLabel = *SerialQueue::currentLabel();
+            ranBeforeReturn = !returned;
+        }));
+        returned = true;
+    });
+    EXPECT_TRUE(ranBeforeReturn) << "the hand-off waited for another turn";
+    EXPECT_EQ(hostThread, guestThread);
+    EXPECT_EQ(handedLabel, "test.shared.host");
+
+    std::vector<int> hostSeen, guestSeen;
+    std::atomic<int> running{0};
+    std::atomic<bool> overlapped{false};
+    auto step = [&](std::vector<int>& seen, int i) {
+        if (running.fetch_add(1) != 0) overlapped = true;
+        seen.push_back(i);
+        running.fetch_sub(1);
+    };
+    for (int i = 0; i < 500; ++i) {
+        host->async([&, i] { step(hostSeen, i); });
+        guest->async([&, i] { step(guestSeen, i); });
+    }
+    host->sync([] {});
+    guest->sync([] {});
+    ASSERT_EQ(hostSeen.size(), 500u);
+    ASSERT_EQ(guestSeen.size(), 500u);
+    for (int i = 0; i < 500; ++i) {
+        ASSERT_EQ(hostSeen[i], i);
+        ASSERT_EQ(guestSeen[i], i);
+    }
+    EXPECT_FALSE(overlapped.load());
+
+    host.reset();
+    std::atomic<bool> ranAfterHostWent{false};
+    guest->async([&] { ranAfterHostWent = true; });
+    EXPECT_TRUE(test::spinUntil([&] { return ranAfterHostWent.load(); }));
+}
+
+// On one shared thread a sync onto the other queue could only wait for ever;
+// it throws and runs nothing. Queues sharing the pool of several threads
+// sync on each other as any two queues do.
+TEST(SerialQueue, SyncBetweenQueuesOnOneThreadThrowsInsteadOfWaitingForEver) {
+    struct Case {
+        SerialQueue::Kind hostKind;
+        bool throws;
+    };
+    for (const auto& c : {Case{SerialQueue::Kind::ownThread, true}, Case{SerialQueue::Kind::shared, false}}) {
+        auto host = SerialQueue::make("test.shared.sync.host", c.hostKind);
+        auto guest = SerialQueue::sharingThreads("test.shared.sync.guest", *host);
+        for (const auto& queues : {std::pair{host, guest}, std::pair{guest, host}}) {
+            const auto& from = queues.first;
+            const auto& onto = queues.second;
+            bool threw = false;
+            bool ran = false;
+            bool inlineRan = false;
+            from->sync([&] {
+                try {
+                    onto->sync([&] { ran = true; });
+                } catch (const std::logic_error&) {
+                    threw = true;
+                }
+                from->sync([&] { inlineRan = true; }); // its own queue: inline, as ever
+            });
+            EXPECT_EQ(threw, c.throws);
+            EXPECT_EQ(ran, !c.throws);
+            EXPECT_TRUE(inlineRan);
+        }
+        // Both still run work, and a sync from outside their thread waits as before.
+        bool after = false;
+        guest->sync([&] { after = true; });
+        host->sync([] {});
+        EXPECT_TRUE(after);
+    }
 }
 
 TEST(MainQueue, PostedWorkRunsLaterOnTheMainThreadEvenFromIt) {

@@ -33,8 +33,12 @@ std::string endpointText(const asio::ip::tcp::endpoint& peer) {
 
 } // namespace
 
+// On the processor's thread: the socket's wake-up, the decode and the
+// processor's turn all run on it, with no thread woken in between (on the
+// shared pool, every wake-up of the socket wakes a second thread).
 const std::shared_ptr<SerialQueue>& OSCActionsConnectionHandler::queue() {
-    static const std::shared_ptr<SerialQueue> shared = SerialQueue::named(queueLabel);
+    static const std::shared_ptr<SerialQueue> shared = SerialQueue::sharingThreads(
+        queueLabel, *SerialQueue::named(OSCActionsProcessor::queueLabel, SerialQueue::Kind::ownThread));
     return shared;
 }
 

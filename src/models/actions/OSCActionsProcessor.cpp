@@ -173,8 +173,10 @@ QString OSCActionsProcessor::removeLineBreaks(const QString& text) {
     return result;
 }
 
+// A thread of its own, which the OSC actions handlers' queue shares: a burst
+// handed over from the socket runs on the thread the socket woke.
 OSCActionsProcessor::OSCActionsProcessor()
-    : queue_(SerialQueue::named(queueLabel)), state_(std::make_shared<State>()) {}
+    : queue_(SerialQueue::named(queueLabel, SerialQueue::Kind::ownThread)), state_(std::make_shared<State>()) {}
 
 OSCActionsProcessor::~OSCActionsProcessor() { queue_->sync([] {}); }
 

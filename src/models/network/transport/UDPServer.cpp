@@ -9,10 +9,13 @@
 #include <atomic>
 #include <cerrno>
 #include <functional>
+#include <memory>
+#include <span>
 #include <mutex>
 
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 
 namespace kestrin {
 
@@ -56,13 +59,51 @@ UDPServerException::UDPServerException(UDPServerError error, std::string multica
 // completions of an older socket find themselves outdated and are ignored, so
 // a restart can never be undone by the late close report of the socket
 // it replaced.
+//
+// A wake-up takes what the kernel holds in batches of one recvmmsg each:
+// a batch that comes back short has found the socket empty, so a burst costs
+// one receive call per batch and the re-armed wait, not one call per
+// datagram and two that find nothing.
 struct Socket {
-    Socket(SerialQueue::Executor& executor, std::uint64_t generation) : socket(executor), generation(generation) {}
+    // Every slot holds the largest UDP payload, so no datagram is truncated.
+    static constexpr std::size_t batch = 32;
+    static constexpr std::size_t slotSize = 65536;
+
+    Socket(SerialQueue::Executor& executor, std::uint64_t generation)
+        : socket(executor), generation(generation),
+          // Left uninitialised: the kernel backs only the pages datagrams fill.
+          buffers(new std::uint8_t[batch * slotSize]) {
+        for (std::size_t i = 0; i < batch; ++i) {
+            vectors[i].iov_base = buffers.get() + i * slotSize;
+            vectors[i].iov_len = slotSize;
+        }
+    }
+
+    // Takes up to a batch without blocking: how many, or -1 with errno.
+    int receiveBatch() {
+        for (std::size_t i = 0; i < batch; ++i) {
+            headers[i] = {};
+            headers[i].msg_hdr.msg_name = senders[i].data();
+            headers[i].msg_hdr.msg_namelen = static_cast<socklen_t>(senders[i].capacity());
+            headers[i].msg_hdr.msg_iov = &vectors[i];
+            headers[i].msg_hdr.msg_iovlen = 1;
+        }
+        const int count = ::recvmmsg(socket.native_handle(), headers.data(), batch, MSG_DONTWAIT, nullptr);
+        for (int i = 0; i < count; ++i) senders[i].resize(headers[i].msg_hdr.msg_namelen);
+        return count;
+    }
+
+    std::span<const std::uint8_t> datagram(std::size_t i) const {
+        return {static_cast<const std::uint8_t*>(vectors[i].iov_base), headers[i].msg_len};
+    }
+
     asio::ip::udp::socket socket;
     const std::uint64_t generation;
     bool closedByServer = false;
-    asio::ip::udp::endpoint sender;
-    std::array<std::uint8_t, 65536> buffer{};
+    std::unique_ptr<std::uint8_t[]> buffers;
+    std::array<iovec, batch> vectors{};
+    std::array<mmsghdr, batch> headers{};
+    std::array<asio::ip::udp::endpoint, batch> senders;
 };
 
 struct UDPServer::Impl : std::enable_shared_from_this<UDPServer::Impl> {
@@ -170,53 +211,78 @@ struct UDPServer::Impl : std::enable_shared_from_this<UDPServer::Impl> {
         receive(socket);
     }
 
+    // The wait has no receive of its own: re-armed after a drain that found
+    // the socket empty, it costs no call that finds nothing.
     void receive(const std::shared_ptr<Socket>& socket) {
-        socket->socket.async_receive_from(
-            asio::buffer(socket->buffer), socket->sender,
-            queue->bind([self = shared_from_this(), socket](const std::error_code& ec, std::size_t size) {
-                self->received(socket, ec, size);
-            }));
+        socket->socket.async_wait(asio::ip::udp::socket::wait_read,
+                                  queue->bind([self = shared_from_this(), socket](const std::error_code& ec) {
+                                      self->readable(socket, ec);
+                                  }));
     }
 
-    void received(const std::shared_ptr<Socket>& socket, const std::error_code& ec, std::size_t size) {
+    void readable(const std::shared_ptr<Socket>& socket, const std::error_code& ec) {
         if (!isCurrent(socket)) return; // a replaced socket: nothing of it reaches the owner
         if (ec || socket->closedByServer || !socket->socket.is_open()) {
             std::optional<std::error_code> error;
             if (ec && ec != asio::error::operation_aborted) error = ec;
-            if (socket->socket.is_open()) {
-                std::error_code ignored;
-                socket->socket.close(ignored);
-            }
-            closed(error);
+            closeAndReport(*socket, error);
             return;
         }
-        deliver(*socket, size);
-        // Take what else is already queued in the kernel before waiting again:
+        // Take everything already queued in the kernel before waiting again:
         // one wake-up per burst, not per datagram, keeps the buffer from
-        // overflowing when the queue is late. Order is kept.
-        for (int more = 0; more < maxDatagramsPerWakeUp && usable(socket); ++more) {
-            std::error_code error;
-            const auto next = socket->socket.receive_from(asio::buffer(socket->buffer), socket->sender, 0, error);
-            if (error) break; // would block, or an error the next wait reports
-            deliver(*socket, next);
+        // overflowing when the queue is late. Order is kept. A cap leaves the
+        // queue's other work a turn during a flood; what is left wakes the
+        // wait again at once.
+        std::optional<std::error_code> failure;
+        std::size_t delivered = 0;
+        for (std::size_t taken = 0; taken < maxDatagramsPerWakeUp && usable(socket);) {
+            const int count = socket->receiveBatch();
+            if (count < 0) {
+                if (errno == EINTR) continue;
+                if (errno != EAGAIN && errno != EWOULDBLOCK) failure = std::error_code(errno, std::system_category());
+                break;
+            }
+            // The delegate may close or restart the server in the middle of a
+            // batch: the rest of it belongs to a socket it no longer has.
+            for (int i = 0; i < count && usable(socket); ++i, ++delivered) deliver(*socket, static_cast<std::size_t>(i));
+            if (static_cast<std::size_t>(count) < Socket::batch) break; // the socket is empty
+            taken += Socket::batch;
         }
-        finishBurst();
+        // The wait may also wake for readiness an earlier drain already
+        // took: that wake-up found nothing and is no burst.
+        if (delivered > 0) finishBurst();
+        if (failure && usable(socket)) {
+            closeAndReport(*socket, failure);
+            return;
+        }
+        // Closed by the delegate during the burst: no wait is pending whose
+        // abort would bring the close report, so it is made here.
+        if (isCurrent(socket) && (socket->closedByServer || !socket->socket.is_open())) {
+            closeAndReport(*socket, std::nullopt);
+            return;
+        }
         // The delegate may have closed or restarted the server meanwhile.
         if (usable(socket)) receive(socket);
     }
 
-    static constexpr int maxDatagramsPerWakeUp = 256;
+    static constexpr std::size_t maxDatagramsPerWakeUp = 256;
 
     bool usable(const std::shared_ptr<Socket>& socket) const {
         return isCurrent(socket) && !socket->closedByServer && socket->socket.is_open();
     }
 
-    void deliver(Socket& socket, std::size_t size) {
+    void closeAndReport(Socket& socket, const std::optional<std::error_code>& error) {
+        if (socket.socket.is_open()) {
+            std::error_code ignored;
+            socket.socket.close(ignored);
+        }
+        closed(error);
+    }
+
+    void deliver(Socket& socket, std::size_t slot) {
         std::lock_guard lock(ownerMutex);
         if (!owner) return;
-        if (auto target = delegate.lock()) {
-            target->didReceive(*owner, std::span<const std::uint8_t>(socket.buffer.data(), size), socket.sender);
-        }
+        if (auto target = delegate.lock()) target->didReceive(*owner, socket.datagram(slot), socket.senders[slot]);
     }
 
     void finishBurst() {

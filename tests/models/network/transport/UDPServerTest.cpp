@@ -15,7 +15,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -44,6 +46,10 @@ public:
         received.push_back({std::string(datagram.begin(), datagram.end()), sender.address().to_string(),
                             sender.port(), label ? *label : std::string()});
     }
+    void didFinishBurst(UDPServer&) override {
+        std::lock_guard lock(mutex);
+        ends.push_back(received.size());
+    }
     void didClose(UDPServer&, const std::optional<std::error_code>&) override {
         std::lock_guard lock(mutex);
         ++closes;
@@ -57,10 +63,16 @@ public:
         std::lock_guard lock(mutex);
         return closes;
     }
+    // How many datagrams had arrived at each end of a burst.
+    std::vector<std::size_t> burstEnds() const {
+        std::lock_guard lock(mutex);
+        return ends;
+    }
 
 private:
     mutable std::mutex mutex;
     std::vector<Datagram> received;
+    std::vector<std::size_t> ends;
     int closes = 0;
 };
 
@@ -174,6 +186,128 @@ TEST_F(UDPServerTest, LargeReceiveBufferHoldsABurstWhileTheQueueIsBusy) {
     for (int i = 0; i < count; ++i) sender.send("192.0.2.1", *port, payload);
     release.set_value();
     EXPECT_TRUE(waitForDatagrams(static_cast<std::size_t>(count))) << delegate->datagrams().size() << " of " << count;
+}
+
+// What the kernel holds when the queue comes back is taken in one wake-up,
+// in batches of several datagrams per receive call: each arrives whole
+// (up to the largest UDP payload) with its own sender, in order, across
+// batch boundaries. A wake-up takes at most 256, and the rest follows at
+// once without further traffic.
+TEST_F(UDPServerTest, AHeldBurstArrivesWholeInOrderWithEachSenderAndEndsOnce) {
+    std::ifstream limitFile("/proc/sys/net/core/rmem_max");
+    long limit = 0;
+    limitFile >> limit;
+    const long budget = 2 * std::min<long>(UDPServer::receiveBufferSize, limit);
+    struct Case {
+        const char* name;
+        std::vector<std::size_t> sizes;
+        std::vector<std::size_t> burstEnds;
+    };
+    std::vector<std::size_t> mixed;
+    for (int i = 0; i < 40; ++i) mixed.push_back(std::vector<std::size_t>{0, 1, 3, 1472, 1473}[i % 5]);
+    mixed[20] = 9000;
+    mixed[35] = 65507;
+    // Small ones, as many as the buffer surely holds, past the cap.
+    const auto many = static_cast<std::size_t>(std::min<long>(600, budget / 1500));
+    ASSERT_GT(many, 256u) << "receive buffer too small for this test: " << budget;
+    std::vector<std::size_t> manyEnds;
+    for (std::size_t end = 256; end < many; end += 256) manyEnds.push_back(end);
+    manyEnds.push_back(many);
+    const std::vector<Case> cases{
+        {"mixed sizes over two batches", mixed, {mixed.size()}},
+        {"more than one wake-up takes", std::vector<std::size_t>(many, 12), manyEnds},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        delegate = std::make_shared<RecordingDelegate>();
+        auto server = makeServer("v0");
+        server->listen(false);
+        const auto port = *server->boundPort();
+        Sender first("192.0.2.2"), second("192.0.2.1");
+        auto bytes = [](std::size_t i, std::size_t size) {
+            std::string b(size, static_cast<char>('a' + i % 26));
+            const auto tag = std::to_string(i) + ":";
+            b.replace(0, std::min(size, tag.size()), tag, 0, std::min(size, tag.size()));
+            return b;
+        };
+
+        std::promise<void> release;
+        queue->async([gate = release.get_future().share()] { gate.wait(); });
+        for (std::size_t i = 0; i < c.sizes.size(); ++i) {
+            (i % 2 ? second : first).send("192.0.2.1", port, bytes(i, c.sizes[i]));
+        }
+        release.set_value();
+        ASSERT_TRUE(waitForDatagrams(c.sizes.size())) << delegate->datagrams().size() << " of " << c.sizes.size();
+        queue->sync([] {});
+
+        const auto datagrams = delegate->datagrams();
+        ASSERT_EQ(datagrams.size(), c.sizes.size());
+        for (std::size_t i = 0; i < c.sizes.size(); ++i) {
+            const auto& from = i % 2 ? second : first;
+            ASSERT_EQ(datagrams[i].bytes.size(), c.sizes[i]) << "datagram " << i;
+            ASSERT_EQ(datagrams[i].bytes, bytes(i, c.sizes[i])) << "datagram " << i;
+            ASSERT_EQ(datagrams[i].senderAddress, i % 2 ? "192.0.2.1" : "192.0.2.2") << "datagram " << i;
+            ASSERT_EQ(datagrams[i].senderPort, from.port()) << "datagram " << i;
+        }
+        EXPECT_EQ(delegate->burstEnds(), c.burstEnds);
+    }
+}
+
+// A delegate that closes or restarts its server in the middle of a burst
+// gets nothing more from the old socket, though the kernel had handed over
+// more of it in the same receive call; a close is reported once, a restart
+// is not a close, and the restarted socket receives.
+TEST_F(UDPServerTest, CloseOrRestartInTheMiddleOfABurstEndsTheOldSocketsDatagrams) {
+    class StoppingDelegate : public RecordingDelegate {
+    public:
+        std::function<void(UDPServer&)> atThird;
+        void didReceive(UDPServer& server, std::span<const std::uint8_t> datagram,
+                        const asio::ip::udp::endpoint& sender) override {
+            RecordingDelegate::didReceive(server, datagram, sender);
+            if (++count == 3) atThird(server);
+        }
+
+    private:
+        int count = 0;
+    };
+    struct Case {
+        const char* name;
+        bool restart;
+    };
+    for (const auto& c : {Case{"close", false}, Case{"restart", true}}) {
+        SCOPED_TRACE(c.name);
+        auto stopping = std::make_shared<StoppingDelegate>();
+        delegate = stopping;
+        auto server = makeServer("v0");
+        server->enablePortReuse();
+        server->listen(false);
+        const auto port = *server->boundPort();
+        stopping->atThird = [&](UDPServer& s) {
+            if (!c.restart) {
+                s.close();
+                return;
+            }
+            s.setPort(port);
+            s.listen(false);
+        };
+
+        Sender sender;
+        std::promise<void> release;
+        queue->async([gate = release.get_future().share()] { gate.wait(); });
+        for (int i = 0; i < 10; ++i) sender.send("192.0.2.1", port, "old " + std::to_string(i));
+        release.set_value();
+        ASSERT_TRUE(waitForDatagrams(3));
+        test::spinFor(100ms);
+        queue->sync([] {});
+        EXPECT_EQ(delegate->datagrams().size(), 3u) << "the rest of the batch reached the delegate";
+        EXPECT_EQ(delegate->closeCount(), c.restart ? 0 : 1);
+        EXPECT_EQ(server->isListening(), c.restart);
+        if (c.restart) {
+            sender.send("192.0.2.1", port, "new");
+            ASSERT_TRUE(waitForDatagrams(4));
+            EXPECT_EQ(delegate->datagrams().back().bytes, "new");
+        }
+    }
 }
 
 TEST_F(UDPServerTest, ReceivesFromLibloOscsend) {
