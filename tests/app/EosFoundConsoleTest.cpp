@@ -40,6 +40,9 @@ EosDiscovery::Console foundConsole(const std::string& host, const char* version)
     return list.consoles().empty() ? EosDiscovery::Console{} : list.consoles().front();
 }
 
+// Generous for the sanitizer builds on a loaded machine.
+constexpr auto linkTimeout = 15s;
+
 bool received(const EosConsolePeer& peer, const std::string& path) {
     const auto paths = peer.receivedPaths(EosConsolePeer::Link::main);
     return std::find(paths.begin(), paths.end(), path) != paths.end();
@@ -80,11 +83,11 @@ TEST_F(EosFoundConsoleTest, AFoundConsoleConnectsAndItsEditsAreSavedAndUsed) {
                                     [&](const auto& h) { return h->connectionId() == *id; });
     ASSERT_NE(found, handlers.end());
     // Started through the document: both links come up without anyone starting the handler.
-    ASSERT_TRUE(spinUntil([&] { return peer.hasClient(EosConsolePeer::Link::main); }));
-    ASSERT_TRUE(spinUntil([&] { return peer.hasClient(EosConsolePeer::Link::controls); }));
+    ASSERT_TRUE(spinUntil([&] { return peer.hasClient(EosConsolePeer::Link::main); }, linkTimeout));
+    ASSERT_TRUE(spinUntil([&] { return peer.hasClient(EosConsolePeer::Link::controls); }, linkTimeout));
     ASSERT_TRUE(peer.sendShowName(EosConsolePeer::Link::main));
-    ASSERT_TRUE(spinUntil([&] { return eos->info().status() == ConnectionStatus::connected(); }));
-    ASSERT_TRUE(spinUntil([&] { return received(peer, "/eos/cuelist/1001/config/1/0/0"); }));
+    ASSERT_TRUE(spinUntil([&] { return eos->info().status() == ConnectionStatus::connected(); }, linkTimeout));
+    ASSERT_TRUE(spinUntil([&] { return received(peer, "/eos/cuelist/1001/config/1/0/0"); }, linkTimeout));
     ASSERT_TRUE(spinUntil([&] { return !saves.empty(); }));
     const auto& stored = saves.back().at("eosConnections");
     ASSERT_FALSE(stored.empty());
@@ -93,7 +96,7 @@ TEST_F(EosFoundConsoleTest, AFoundConsoleConnectsAndItsEditsAreSavedAndUsed) {
     // A cue list added in the editor is saved and subscribed by the running handler.
     saves.clear();
     eos->setCueListsString(QStringLiteral("1, 2"));
-    ASSERT_TRUE(spinUntil([&] { return received(peer, "/eos/cuelist/1002/config/2/0/0"); }));
+    ASSERT_TRUE(spinUntil([&] { return received(peer, "/eos/cuelist/1002/config/2/0/0"); }, linkTimeout));
     ASSERT_TRUE(spinUntil([&] { return !saves.empty(); }));
     EXPECT_EQ(saves.back().at("eosConnections").back().at("cueLists"), stored::Json::array({1, 2}));
 
