@@ -117,7 +117,10 @@ private:
             const std::string types = lo_message_get_types(message);
             lo_arg** arguments = lo_message_get_argv(message);
             if (path && std::string(path) == "/etc/discovery/request" && types == "is") {
-                Request request{from.address().to_string(), arguments[0]->i, &arguments[1]->s};
+                // liblo's arguments sit at 4-byte offsets: read them without a typed access.
+                std::int32_t replyPort = 0;
+                std::memcpy(&replyPort, arguments[0], sizeof replyPort);
+                Request request{from.address().to_string(), replyPort, reinterpret_cast<const char*>(arguments[1])};
                 std::string name;
                 {
                     std::lock_guard lock(mutex_);
