@@ -49,6 +49,9 @@ public:
     // wired, then schedules a save.
     virtual void applyToNetworkModel(const std::shared_ptr<ConnectionBase>& connection,
                                      void (NetworkModel::*operation)(const std::shared_ptr<ConnectionBase>&)) = 0;
+    // A save of the document alone, for edits that need no handler restart
+    // (cue photo triggers).
+    virtual void scheduleSave(bool immediately, bool markSaved) = 0;
 };
 
 } // namespace kestrin

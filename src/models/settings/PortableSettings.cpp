@@ -11,6 +11,8 @@
 #include "models/network/discovery/DiscoveryService.h"
 #include "models/network/NetworkModel.h"
 #include "models/network/ConnectionTypeRegistry.h"
+#include "models/network/connections/eos/EosConnection.h"
+#include "models/network/connections/eos/EosDiscovery.h"
 #include "models/device/DeviceSettings.h"
 #include "models/layout/LayoutLog.h"
 #include "models/layout/LayoutTexts.h"
@@ -421,6 +423,25 @@ std::set<QUuid> PortableSettings::duplicateConnections(const std::set<QUuid>& id
     }
     return copies;
 }
+
+// ---- Connections from found consoles ----
+
+std::optional<QUuid> PortableSettings::makeConnection(const EosDiscovery::Console& console) {
+    auto* network = networkModel();
+    if (!network) return std::nullopt;
+    auto connection = makeEosConnection(console);
+    auto list = connections_;
+    list.push_back({connection});
+    setConnections(std::move(list));
+    scheduleSave(false, false);
+    network->addHandler(connection);
+    // The document applies it on the main queue: the new, enabled connection
+    // needs a start, so both links connect.
+    applyConnectionChange(connection);
+    return connection->id();
+}
+
+// ---- End of connections from found consoles ----
 
 void PortableSettings::moveConnections(const std::vector<std::size_t>& offsets, std::size_t toOffset) {
     setConnections(moved(connections_, offsets, toOffset));

@@ -30,6 +30,9 @@
 namespace kestrin {
 
 class StoredFileWriter;
+namespace EosDiscovery {
+struct Console;
+}
 
 class Composition;
 class CompositionModel;
@@ -125,6 +128,13 @@ public:
     std::shared_ptr<Connection> addConnection(ConnectionKind kind, const std::set<QUuid>& widgetIds = {});
     // Copies after the last one, in list order; the copies' ids.
     std::set<QUuid> duplicateConnections(const std::set<QUuid>& ids);
+    // ---- Connections from found consoles ----
+    // A found Eos console becomes a new, enabled connection at the end of the
+    // list; its handler is made and started through the network model. The
+    // new connection's id; none when no network model is wired (the
+    // application is gone).
+    std::optional<QUuid> makeConnection(const EosDiscovery::Console& console);
+    // ---- End of connections from found consoles ----
     void moveConnections(const std::vector<std::size_t>& offsets, std::size_t toOffset);
     void sortConnectionsByName(bool ascending);
     void moveActionsConnections(const std::vector<std::size_t>& offsets, std::size_t toOffset);

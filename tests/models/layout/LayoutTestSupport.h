@@ -36,6 +36,7 @@ public:
     void reconfigureWidgets(const QUuid&) override {}
     void applyToNetworkModel(const std::shared_ptr<ConnectionBase>&,
                              void (NetworkModel::*)(const std::shared_ptr<ConnectionBase>&)) override {}
+    void scheduleSave(bool, bool) override {}
 
 private:
     std::vector<std::shared_ptr<ActionsConnection>> actions_;

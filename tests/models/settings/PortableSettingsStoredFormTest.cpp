@@ -4,6 +4,7 @@
 #include "models/actions/OSCActionsConnection.h"
 #include "models/layout/composition/Composition.h"
 #include "models/network/Connection.h"
+#include "models/network/connections/eos/EosConnection.h"
 
 #include <gtest/gtest.h>
 
@@ -38,14 +39,14 @@ Json fixtureShow() {
       "digicoConnections": [],
       "disguiseConnections": [],
       "emtechConnections": [],
-      "eosConnections": [
-        {"id": ")") + eosA + R"(", "name": "Eos A", "enabled": true, "hostname": "10.101.90.1", "cueLists": [1, 2]},
-        {"id": ")" + eosB + R"(", "name": "Eos B", "enabled": false, "unknownNested": {"deep": [true, null, 1.5]}}
-      ],
+      "eosConnections": [],
       "smpteConnections": [],
       "hudsonConnections": [],
       "ltcConnections": [],
-      "ma2Connections": [],
+      "ma2Connections": [
+        {"id": ")") + eosA + R"(", "name": "Eos A", "enabled": true, "hostname": "10.101.90.1", "cueLists": [1, 2]},
+        {"id": ")" + eosB + R"(", "name": "Eos B", "enabled": false, "unknownNested": {"deep": [true, null, 1.5]}}
+      ],
       "ma3Connections": [],
       "midiConnections": [],
       "otpConnections": [],
@@ -169,10 +170,31 @@ TEST(PortableSettingsStoredForm, EditedCommonSettingsOfAKeptConnectionAreWritten
     auto& eosB = *document->connections().at(2).connection;
     eosB.setEnabled(true);
     eosB.info().setName(QStringLiteral("Eos B renamed"));
-    const Json written = document->encode().at("eosConnections").at(1);
+    const Json written = document->encode().at("ma2Connections").at(1);
     EXPECT_EQ(written.at("enabled"), true);
     EXPECT_EQ(written.at("name"), "Eos B renamed");
-    EXPECT_EQ(written.at("unknownNested"), fixtureShow().at("eosConnections").at(1).at("unknownNested"));
+    EXPECT_EQ(written.at("unknownNested"), fixtureShow().at("ma2Connections").at(1).at("unknownNested"));
+}
+
+TEST(PortableSettingsStoredForm, AnEosConnectionIsReadLiveAndWrittenWhole) {
+    Json stored = fixtureShow();
+    const Json eos = Json::parse(std::string(R"({"id": ")") + eosA + R"(", "name": "Desk", "enabled": true,
+        "interface": "v0", "hostname": "192.0.2.7", "method": 2, "streamFraming": 0, "cueLists": [2, 5],
+        "cuePhotoEnabled": true, "cuePhotoFileNameComponents": [1, 6],
+        "cuePhotoCueListTriggers": [{"id": "0A1B2C3D-0000-4000-8000-0000000000C1", "cueList": 5,
+                                     "onExecute": true, "onComplete": false, "onStomp": false}]})");
+    stored["eosConnections"] = Json::array({eos});
+    stored["ma2Connections"] = Json::array();
+    stored["connections"] = Json::array({eosA});
+    const auto document = PortableSettings::decode(stored);
+    ASSERT_EQ(document->connections().size(), 1u);
+    const auto read = std::dynamic_pointer_cast<EosConnection>(document->connections().front().connection);
+    ASSERT_TRUE(read) << "kept as a stored object: a reopened show would have no Eos handler";
+    EXPECT_EQ(read->method(), EosConnection::Method::tcpThirdParty);
+    EXPECT_EQ(read->cueLists(), (std::vector<std::int64_t>{2, 5}));
+    ASSERT_TRUE(read->cuePhotoTrigger(5));
+    EXPECT_TRUE(read->cuePhotoTrigger(5)->onExecute());
+    EXPECT_EQ(document->encode().at("eosConnections").at(0), eos);
 }
 
 struct MissingMemberCase {
@@ -201,6 +223,8 @@ TEST(PortableSettingsStoredForm, OneBadElementOrWrongTypeFailsTheWholeDocument) 
         {"eosConnections", Json::object()},
         {"eosConnections", Json::array({Json::object({{"name", "no id"}})})},
         {"eosConnections", Json::array({Json::object({{"id", eosA}, {"enabled", "yes"}})})},
+        {"ma2Connections", Json::array({Json::object({{"name", "no id"}})})},
+        {"ma2Connections", Json::array({Json::object({{"id", eosA}, {"enabled", "yes"}})})},
         {"compositions", Json::array({42})},
         {"recording", Json::array()},
         {"connections", Json::array({"not a uuid"})},

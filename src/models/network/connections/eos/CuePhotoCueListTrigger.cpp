@@ -1,6 +1,8 @@
 #include "models/network/connections/eos/CuePhotoCueListTrigger.h"
 
 #include "foundation/LocalizedStringResource.h"
+#include "models/network/ConnectionBase.h"
+#include "models/network/ConnectionDocument.h"
 
 namespace kestrin {
 
@@ -57,24 +59,31 @@ bool store(T& member, T value) {
 void CuePhotoCueListTrigger::setCueList(std::int64_t cueList) {
     if (!store(cueList_, cueList)) return;
     Q_EMIT cueListChanged();
-    Q_EMIT changed();
+    changedStored();
 }
 
 void CuePhotoCueListTrigger::setOnExecute(bool value) {
     if (!store(onExecute_, value)) return;
     Q_EMIT onExecuteChanged();
-    Q_EMIT changed();
+    changedStored();
 }
 
 void CuePhotoCueListTrigger::setOnComplete(bool value) {
     if (!store(onComplete_, value)) return;
     Q_EMIT onCompleteChanged();
-    Q_EMIT changed();
+    changedStored();
 }
 
 void CuePhotoCueListTrigger::setOnStomp(bool value) {
     if (!store(onStomp_, value)) return;
     Q_EMIT onStompChanged();
+    changedStored();
+}
+
+void CuePhotoCueListTrigger::changedStored() {
+    // A save alone: the handler reads the trigger when the next cue fires.
+    if (const auto owner = connection())
+        if (auto* document = owner->portableSettings()) document->scheduleSave(false, false);
     Q_EMIT changed();
 }
 

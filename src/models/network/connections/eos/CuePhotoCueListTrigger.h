@@ -53,12 +53,13 @@ Q_SIGNALS:
     void onExecuteChanged();
     void onCompleteChanged();
     void onStompChanged();
-    // After any stored member really changed: the owner schedules a save of
-    // the document (no debouncer, no handler restart).
+    // After any stored member really changed, once the connection's
+    // document has been asked for a save (no debouncer, no handler restart).
     void changed();
 
 private:
     CuePhotoCueListTrigger(QUuid id, std::int64_t cueList, bool onExecute, bool onComplete, bool onStomp);
+    void changedStored();
 
     std::weak_ptr<ConnectionBase> connection_;
     QUuid id_;

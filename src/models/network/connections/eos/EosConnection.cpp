@@ -18,6 +18,13 @@ ConnectionType eosConnectionType() {
             [](const Connection& other) -> std::shared_ptr<Connection> {
                 const auto* eos = dynamic_cast<const EosConnection*>(&other);
                 return eos ? EosConnection::duplicate(*eos) : nullptr;
+            },
+            // The document reads and writes the whole Eos form, so a reopened
+            // show keeps its method, cue lists and cue photo options.
+            [](const stored::Json& json) -> std::shared_ptr<Connection> { return EosConnection::decode(json); },
+            [](const Connection& connection) {
+                const auto* eos = dynamic_cast<const EosConnection*>(&connection);
+                return eos ? eos->encode() : encodeCommonSettings(connection);
             }};
 }
 const ConnectionTypeRegistration type(ConnectionKind::eos, eosConnectionType());

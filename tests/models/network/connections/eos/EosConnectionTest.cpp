@@ -86,6 +86,33 @@ TEST(EosConnection, EditsReachTheDocumentOnceAfterTheQuietTime) {
     EXPECT_EQ(document.applied, 1);
 }
 
+TEST(EosConnection, ATriggerEditAsksTheDocumentForASaveAloneAtOnce) {
+    const auto connection = makeEosConnection();
+    const auto trigger = connection->cuePhotoTrigger(1);
+    ASSERT_TRUE(trigger);
+    trigger->setOnExecute(true); // no document yet: nothing to save, nothing breaks
+
+    CountingDocument document;
+    connection->setPortableSettings(&document);
+    trigger->setOnExecute(true);
+    EXPECT_EQ(document.saves, 0) << "an unchanged flag saves nothing";
+    trigger->setOnStomp(false);
+    EXPECT_EQ(document.saves, 1);
+    trigger->setCueList(3);
+    EXPECT_EQ(document.saves, 2);
+
+    // A trigger made for a new cue list is linked too.
+    connection->setCueListsString(QStringLiteral("3 4"));
+    const auto added = connection->cuePhotoTrigger(4);
+    ASSERT_TRUE(added);
+    const int saves = document.saves;
+    added->setOnComplete(false);
+    EXPECT_EQ(document.saves, saves + 1);
+    test::spinFor(500ms);
+    // The cue-list edit is the one debounced delivery; the flags restart nothing.
+    EXPECT_EQ(document.applied, 1);
+}
+
 TEST(EosConnection, StoredFormRoundTripsWithItsKeysInOrder) {
     const auto connection = makeEosConnection();
     connection->info().setName(QStringLiteral("Main console"));

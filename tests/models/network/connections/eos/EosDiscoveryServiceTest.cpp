@@ -117,7 +117,7 @@ private:
             const std::string types = lo_message_get_types(message);
             lo_arg** arguments = lo_message_get_argv(message);
             if (path && std::string(path) == "/etc/discovery/request" && types == "is") {
-                // liblo's arguments are only 4-byte aligned: read them as bytes.
+                // liblo's arguments sit at 4-byte offsets: read them without a typed access.
                 std::int32_t replyPort = 0;
                 std::memcpy(&replyPort, arguments[0], sizeof replyPort);
                 Request request{from.address().to_string(), replyPort, reinterpret_cast<const char*>(arguments[1])};

@@ -8,6 +8,7 @@ namespace kestrin::test {
 class CountingDocument : public ConnectionDocument {
 public:
     int applied = 0;
+    int saves = 0;
     const std::vector<EquatableConnection>& connections() const override { return list_; }
     const std::vector<std::shared_ptr<ActionsConnection>>& actionsConnections() const override { return actions_; }
     SACNOutputConnection& sACNOutputConnection() override { return output_; }
@@ -18,6 +19,7 @@ public:
     void reconfigureWidgets(const QUuid&) override {}
     void applyToNetworkModel(const std::shared_ptr<ConnectionBase>&,
                              void (NetworkModel::*)(const std::shared_ptr<ConnectionBase>&)) override {}
+    void scheduleSave(bool, bool) override { ++saves; }
 
 private:
     std::vector<EquatableConnection> list_;
