@@ -68,12 +68,7 @@ const std::vector<StyleRow>& styleRows() {
     return rows;
 }
 
-const StyleRow* rowOf(Style style) {
-    for (const auto& row : styleRows()) {
-        if (row.style == style) return &row;
-    }
-    return nullptr;
-}
+const StyleRow* rowOf(Style style) { return eosStyleRow(styleRows(), style); }
 
 // Joins the title and the pieces: each piece gives its full label (subtitle)
 // or its token (template), separated by one blank.
@@ -105,20 +100,12 @@ const WidgetKindRegistry::Registration registration(
 } // namespace
 
 const std::vector<EosCueWidget::Style>& EosCueWidget::allStyles() {
-    static const std::vector<Style> all = [] {
-        std::vector<Style> styles;
-        for (const auto& row : styleRows()) styles.push_back(row.style);
-        styles.push_back(Style::custom);
-        return styles;
-    }();
+    static const std::vector<Style> all = eosStyles<Style>(styleRows());
     return all;
 }
 
 EosCueWidget::Style EosCueWidget::styleFromStored(std::int64_t raw) noexcept {
-    for (auto style : allStyles()) {
-        if (static_cast<std::int64_t>(style) == raw) return style;
-    }
-    return Style::cueNumber;
+    return eosStyleFromStored(allStyles(), raw, Style::cueNumber);
 }
 
 QString EosCueWidget::subtitle(Style style) {

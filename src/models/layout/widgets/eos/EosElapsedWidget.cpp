@@ -66,12 +66,7 @@ const std::vector<StyleRow>& styleRows() {
     return rows;
 }
 
-const StyleRow* rowOf(Style style) {
-    for (const auto& row : styleRows()) {
-        if (row.style == style) return &row;
-    }
-    return nullptr;
-}
+const StyleRow* rowOf(Style style) { return eosStyleRow(styleRows(), style); }
 
 // "Elapsed: " or "Previous Elapsed: ".
 QString titleText(bool previous) {
@@ -99,20 +94,12 @@ const WidgetKindRegistry::Registration registration(
 } // namespace
 
 const std::vector<EosElapsedWidget::Style>& EosElapsedWidget::allStyles() {
-    static const std::vector<Style> all = [] {
-        std::vector<Style> styles;
-        for (const auto& row : styleRows()) styles.push_back(row.style);
-        styles.push_back(Style::custom);
-        return styles;
-    }();
+    static const std::vector<Style> all = eosStyles<Style>(styleRows());
     return all;
 }
 
 EosElapsedWidget::Style EosElapsedWidget::styleFromStored(std::int64_t raw) noexcept {
-    for (auto style : allStyles()) {
-        if (static_cast<std::int64_t>(style) == raw) return style;
-    }
-    return Style::elapsedssff;
+    return eosStyleFromStored(allStyles(), raw, Style::elapsedssff);
 }
 
 QString EosElapsedWidget::subtitle(Style style, bool previous) {

@@ -18,6 +18,33 @@ namespace kestrin {
 class LegacyWidget;
 struct EosWidgetHandlerSettings;
 
+// A family's preset style table: the row of a style, none for custom.
+template <class Row, class Style>
+const Row* eosStyleRow(const std::vector<Row>& rows, Style style) {
+    for (const auto& row : rows) {
+        if (row.style == style) return &row;
+    }
+    return nullptr;
+}
+
+// The table's styles in its order, then custom.
+template <class Style, class Row>
+std::vector<Style> eosStyles(const std::vector<Row>& rows) {
+    std::vector<Style> styles;
+    for (const auto& row : rows) styles.push_back(row.style);
+    styles.push_back(Style::custom);
+    return styles;
+}
+
+// The style a stored number names, or the fallback when it names none.
+template <class Style>
+Style eosStyleFromStored(const std::vector<Style>& styles, std::int64_t raw, Style fallback) noexcept {
+    for (auto style : styles) {
+        if (static_cast<std::int64_t>(style) == raw) return style;
+    }
+    return fallback;
+}
+
 // The shape both Eos widgets share: every framework part, the custom label
 // and the cue list, with the stored keys they write in the same order. A
 // family with the same shape copies this class. Main thread.
