@@ -130,8 +130,11 @@ TEST_F(SACNOutputServiceTest, SlotOnePulsesWhileRecordingAndContinuesWhereItStop
     auto pulse = wire.levels(1);
     pulse.erase(pulse.begin(), std::find_if(pulse.begin(), pulse.end(), [](int v) { return v != 1; }));
     for (int v : pulse) EXPECT_TRUE(fade.count(v)) << v;
-    const auto top = std::find(pulse.begin(), pulse.end(), 255);
+    // The sender coalesces changes closer than its minimum interval, so on a
+    // loaded machine the very top may go out as the next step down.
+    const auto top = std::max_element(pulse.begin(), pulse.end());
     ASSERT_NE(top, pulse.end());
+    EXPECT_GE(*top, 244);
     EXPECT_TRUE(std::is_sorted(pulse.begin(), top)) << "rising first";
     const auto bottom = std::find(top, pulse.end(), 2);
     EXPECT_TRUE(std::is_sorted(top, bottom, std::greater<>())) << "then falling";
