@@ -1,7 +1,13 @@
 #include "support/LibloPeer.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace kestrin::test {
 
@@ -43,6 +49,22 @@ int recordMessage(const char* path, const char* types, lo_arg** argv, int argc, 
     return 0;
 }
 
+// A port no socket listens on now, as the kernel hands them out.
+std::uint16_t freeTCPPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return 0;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    std::uint16_t port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    ::close(fd);
+    return port;
+}
+
 } // namespace
 
 LibloSender::LibloSender(Transport transport, std::uint16_t port) {
@@ -75,7 +97,11 @@ std::string LibloSender::error() const {
 }
 
 LibloTCPReceiver::LibloTCPReceiver() {
-    server_ = lo_server_new_with_proto(nullptr, LO_TCP, nullptr);
+    // liblo picks its own ports from rand(), which every test process seeds
+    // alike, so receivers of processes running side by side can share one.
+    // The kernel's choice of a free port differs per call.
+    const std::string port = std::to_string(freeTCPPort());
+    server_ = lo_server_new_with_proto(port == "0" ? nullptr : port.c_str(), LO_TCP, nullptr);
     if (!server_) {
         return;
     }
