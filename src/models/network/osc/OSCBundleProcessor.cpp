@@ -5,10 +5,12 @@
 
 #include <fmt/format.h>
 
+#include <asio/post.hpp>
 #include <asio/steady_timer.hpp>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 
 namespace kestrin {
@@ -33,6 +35,9 @@ struct OSCBundleProcessor::State : std::enable_shared_from_this<State> {
     std::unique_ptr<asio::steady_timer> timer;
     bool armed = false;
     OSCTimeTag armedFor;
+    // Moves on at every arming and disarming, so that a step of a final
+    // stretch that was overtaken finds itself stale.
+    std::uint64_t generation = 0;
     bool tornDown = false;
     bool limitLogged = false;
     std::size_t dropped = 0;
@@ -134,10 +139,14 @@ struct OSCBundleProcessor::State : std::enable_shared_from_this<State> {
     void disarm() {
         if (armed && timer) timer->cancel();
         armed = false;
+        ++generation;
     }
 
     // Sets the timer for the earliest held time tag, unless it is set for
-    // that one already or an earlier one.
+    // that one already or an earlier one. The timer wakes the queue a final
+    // stretch ahead: a wake-up from sleep can come a millisecond or more
+    // late on a virtual machine, so the last stretch is waited out by
+    // re-posting a cheap check, which lets the queue's other work through.
     void schedule() {
         if (tornDown) return;
         if (held.empty()) {
@@ -148,20 +157,36 @@ struct OSCBundleProcessor::State : std::enable_shared_from_this<State> {
         const OSCTimeTag earliest = earliestHeld();
         if (armed && armedFor <= earliest) return;
         disarm();
-        if (!timer) timer = std::make_unique<asio::steady_timer>(queue->executor());
-        // The time tag is wall-clock time; the timer runs on the steady clock.
-        // Rounded up, so the release is never early.
-        const auto wait = std::chrono::ceil<std::chrono::microseconds>(earliest.timePoint() -
-                                                                        std::chrono::system_clock::now());
-        timer->expires_after(std::max(wait, std::chrono::microseconds(0)));
         armed = true;
         armedFor = earliest;
-        timer->async_wait(queue->bind([weak = weak_from_this()](const std::error_code& ec) {
+        // The time tag is wall-clock time; the timer runs on the steady clock.
+        const auto wait = std::chrono::ceil<std::chrono::microseconds>(earliest.timePoint() -
+                                                                        std::chrono::system_clock::now()) -
+                          limits.finalStretch;
+        if (wait <= std::chrono::microseconds(0)) {
+            approach(generation);
+            return;
+        }
+        if (!timer) timer = std::make_unique<asio::steady_timer>(queue->executor());
+        timer->expires_after(wait);
+        timer->async_wait(queue->bind([weak = weak_from_this(), armedGeneration = generation](const std::error_code& ec) {
             if (ec) return; // cancelled: a new deadline took its place
-            if (auto self = weak.lock()) {
-                self->armed = false;
-                self->recheck();
-            }
+            if (auto self = weak.lock()) self->approach(armedGeneration);
+        }));
+    }
+
+    // One step of the final stretch: releases what is due, or checks again
+    // behind whatever else the queue has to do.
+    void approach(std::uint64_t armedGeneration) {
+        if (tornDown || armedGeneration != generation) return;
+        if (!(OSCTimeTag::now() < armedFor)) {
+            armed = false;
+            ++generation;
+            recheck();
+            return;
+        }
+        asio::post(queue->executor(), queue->bind([weak = weak_from_this(), armedGeneration] {
+            if (auto self = weak.lock()) self->approach(armedGeneration);
         }));
     }
 
@@ -213,7 +238,7 @@ struct OSCBundleProcessor::State : std::enable_shared_from_this<State> {
 };
 
 OSCBundleProcessor::OSCBundleProcessor(bool ignoreTimeTags, Limits limits)
-    : queue_(SerialQueue::make(queueLabel)), state_(std::make_shared<State>()) {
+    : queue_(SerialQueue::make(queueLabel, SerialQueue::Kind::ownThread)), state_(std::make_shared<State>()) {
     state_->queue = queue_;
     state_->ignoreMirror = ignoreTimeTags;
     state_->ignoreTimeTags = ignoreTimeTags;

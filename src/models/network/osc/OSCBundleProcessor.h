@@ -11,20 +11,24 @@ namespace kestrin {
 
 class OSCBundleCapableHandler;
 
-// Bounds of what one processor holds.
+// Bounds of what one processor holds, and how it waits for a time tag.
 struct OSCBundleLimits {
     std::size_t maximumBundles = 1024;
     std::size_t maximumBytes = std::size_t(4) << 20;
     std::chrono::seconds horizon{3600}; // how far ahead a time tag may lie
+    // How long before a time tag the timer wakes the queue, which then waits
+    // out the rest awake: about the worst wake-up delay of a virtual machine.
+    std::chrono::microseconds finalStretch{2000};
 };
 
 // Holds received OSC bundles until their time tags are due and hands their
 // messages, one call per due bundle in bundle order, to its delegate. Nested
 // bundles are judged by their own time tags. One deadline timer on the
 // processor's own queue is set to the earliest held time tag (moved when an
-// earlier one arrives), so a bundle is released as soon as it is due and
-// never before; no timer runs while none is held. With ignoreTimeTags every
-// bundle is delivered on arrival.
+// earlier one arrives), less a final stretch that the queue waits out
+// awake, so a bundle is released as soon as it is due and never before; no
+// timer runs while none is held. With ignoreTimeTags every bundle is
+// delivered on arrival.
 //
 // Held bundles are bounded (count, bytes and how far ahead their time tag may
 // lie), since any peer can send far-future bundles: a bundle over a bound is

@@ -147,6 +147,36 @@ TEST(OSCBundleProcessorTest, EarlierBundleMovesTheDeadlineAndEachIsReleasedAtIts
     EXPECT_FALSE(delegate->bundleProcessor().isPolling());
 }
 
+// The last stretch before a tag is waited out awake; the queue's other work
+// still gets through meanwhile, and a bundle due sooner takes over.
+TEST(OSCBundleProcessorTest, FinalStretchLetsOtherWorkThroughAndIsNeverEarly) {
+    OSCBundleLimits limits;
+    limits.finalStretch = 1000ms;
+    auto delegate = makeDelegate(false, limits);
+    const auto late = in(600ms);
+    delegate->bundleProcessor().process(bundle(late, {"/late"}));
+    delegate->drain();
+    EXPECT_TRUE(delegate->bundleProcessor().isPolling());
+    delegate->bundleProcessor().process(bundle(OSCTimeTag::immediate(), {"/now"}));
+    const auto soon = in(250ms);
+    delegate->bundleProcessor().process(bundle(soon, {"/soon"}));
+    ASSERT_TRUE(delegate->waitFor(1));
+    EXPECT_EQ(delegate->deliveries().front().addresses, (Addresses{"/now"}));
+    EXPECT_LT(delegate->deliveries().front().at, soon.timePoint());
+    ASSERT_TRUE(delegate->waitFor(3));
+    const auto deliveries = delegate->deliveries();
+    const std::pair<const char*, OSCTimeTag> held[] = {{"/soon", soon}, {"/late", late}};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(held[i].first);
+        EXPECT_EQ(deliveries[i + 1].addresses, (Addresses{held[i].first}));
+        const auto lateness = deliveries[i + 1].at - held[i].second.timePoint();
+        EXPECT_GE(lateness, 0ms) << "released early";
+        EXPECT_LE(lateness, 15ms);
+    }
+    EXPECT_FALSE(delegate->bundleProcessor().isPolling());
+    EXPECT_EQ(delegate->bundleProcessor().heldBundleCount(), 0u);
+}
+
 TEST(OSCBundleProcessorTest, EmptyBundleIsDroppedEvenInTheFuture) {
     auto delegate = makeDelegate(false);
     delegate->bundleProcessor().process(OSCBundle{in(100ms), {}});
