@@ -101,7 +101,9 @@ TEST_F(SACNOutputWiringTest, ARecordingPulsesSlotOneAndASnapshotFlashesSlotTwo) 
     model().toggleRecording(RecordActionSource::user);
     ASSERT_TRUE(spinUntil([&] { return model().recordButtonState() == RecordButtonState::stopped; }, 5000ms));
     wire->clear();
-    EXPECT_TRUE(wire->waitFor([](const Packet& p) { return slot(p, 1, 1); }, 500ms)) << "idle again";
+    // The change itself may have gone out before the clear: the keep-alive
+    // (every 800 ms) repeats it.
+    EXPECT_TRUE(wire->waitFor([](const Packet& p) { return slot(p, 1, 1); }, 2000ms)) << "idle again";
 
     RecordingActionsControl actions(model());
     actions.takeSnapshot();
