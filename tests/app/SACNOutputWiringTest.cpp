@@ -49,6 +49,7 @@ protected:
         hooks.terminate = [this] {
             if (coordinator->shouldTerminate() != AppCoordinator::TerminationReply::terminateNow) return;
             ++terminations;
+            wire->readPending();
             const auto seen = wire->packets(0x00);
             endedBeforeTermination =
                 int(std::count_if(seen.begin(), seen.end(), [](const Packet& p) { return p.terminated(); }));

@@ -74,12 +74,21 @@ SACNReceiver::~SACNReceiver() {
 }
 
 void SACNReceiver::run() {
-    std::vector<std::uint8_t> buffer(1500);
     while (!stop_) {
         pollfd waiting{fd_, POLLIN, 0};
         if (::poll(&waiting, 1, 20) <= 0) continue;
-        const auto got = ::recv(fd_, buffer.data(), buffer.size(), 0);
-        if (got <= 0) continue;
+        readPending();
+    }
+}
+
+void SACNReceiver::readPending() {
+    // Held from the read to the record, so that no datagram is ever between
+    // the socket and the list while another thread looks.
+    std::lock_guard reading(readLock_);
+    std::vector<std::uint8_t> buffer(1500);
+    for (;;) {
+        const auto got = ::recv(fd_, buffer.data(), buffer.size(), MSG_DONTWAIT);
+        if (got < 0) return;
         SACNReceived packet;
         packet.at = std::chrono::steady_clock::now();
         // Other universes' groups are not joined; a stray one is dropped all the same.

@@ -41,6 +41,9 @@ public:
     // Packets of one start code (0x00 levels, 0xDD per-slot priorities).
     std::vector<SACNReceived> packets(std::uint8_t startCode) const;
     void clear();
+    // Reads what the socket holds now on the calling thread: everything sent
+    // before the call is in packets() after it.
+    void readPending();
     // Spins the Qt event loop until a packet matches, or the time is up.
     bool waitFor(const std::function<bool(const SACNReceived&)>& match,
                  std::chrono::milliseconds timeout = std::chrono::milliseconds(3000));
@@ -53,6 +56,7 @@ private:
     std::uint16_t universe_;
     int fd_ = -1;
     std::atomic<bool> stop_{false};
+    std::mutex readLock_;
     mutable std::mutex lock_;
     std::vector<SACNReceived> packets_;
     std::thread thread_;
