@@ -85,37 +85,67 @@ void BM_DecodeLiblo(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeLiblo);
 
+// Records how late each bundle message reaches the handler's own queue, where
+// a connection acts on it, and how late the processor released it.
 class LatenessProbe : public OSCBundleCapableHandler {
 public:
-    LatenessProbe() : processor_(false) {}
+    LatenessProbe()
+        : queue_(SerialQueue::make("bench.latenessProbe", SerialQueue::Kind::ownThread)),
+          processor_(false, {}, queue_.get()) {}
     OSCBundleProcessor& bundleProcessor() override { return processor_; }
     void handleBundleMessages(std::vector<OSCMessage> messages) override {
         const auto now = std::chrono::system_clock::now();
-        std::lock_guard lock(mutex_);
-        for (const auto& message : messages) {
-            const auto tag = OSCTimeTag::fromRaw(static_cast<std::uint64_t>(*OSCArguments::asInt64(message.arguments[0])));
-            lateness_.push_back(std::chrono::duration<double, std::milli>(now - tag.timePoint()).count());
+        {
+            std::lock_guard lock(mutex_);
+            for (const auto& message : messages) released_.push_back(latenessOf(message, now));
         }
-        done_.notify_all();
+        OSCBundleCapableHandler::handleBundleMessages(std::move(messages));
     }
-    std::vector<double> waitFor(std::size_t count) {
+    struct Lateness {
+        std::vector<double> released;
+        std::vector<double> handled;
+    };
+    Lateness waitFor(std::size_t count) {
         std::unique_lock lock(mutex_);
-        done_.wait_for(lock, 5s, [&] { return lateness_.size() >= count; });
-        auto out = std::move(lateness_);
-        lateness_.clear();
+        done_.wait_for(lock, 5s, [&] { return handled_.size() >= count; });
+        Lateness out{std::move(released_), std::move(handled_)};
+        released_.clear();
+        handled_.clear();
         return out;
     }
 
 protected:
-    std::shared_ptr<SerialQueue> oscHandlerQueue() const override { return processor_.bundleProcessingQueue(); }
-    void handleOSCMessage(const OSCMessage&) override {}
+    std::shared_ptr<SerialQueue> oscHandlerQueue() const override { return queue_; }
+    void handleOSCMessage(const OSCMessage& message) override {
+        const auto now = std::chrono::system_clock::now();
+        std::lock_guard lock(mutex_);
+        handled_.push_back(latenessOf(message, now));
+        done_.notify_all();
+    }
 
 private:
+    static double latenessOf(const OSCMessage& message, std::chrono::system_clock::time_point now) {
+        const auto tag = OSCTimeTag::fromRaw(static_cast<std::uint64_t>(*OSCArguments::asInt64(message.arguments[0])));
+        return std::chrono::duration<double, std::milli>(now - tag.timePoint()).count();
+    }
+
+    std::shared_ptr<SerialQueue> queue_;
     OSCBundleProcessor processor_;
     std::mutex mutex_;
     std::condition_variable done_;
-    std::vector<double> lateness_;
+    std::vector<double> released_;
+    std::vector<double> handled_;
 };
+
+void reportLateness(benchmark::State& state, const char* prefix, std::vector<double> all) {
+    std::sort(all.begin(), all.end());
+    const auto at = [&](double q) { return all.empty() ? 0.0 : all[std::min(all.size() - 1, std::size_t(q * all.size()))]; };
+    const std::string name(prefix);
+    state.counters[name + "_p50_ms"] = at(0.50);
+    state.counters[name + "_p99_ms"] = at(0.99);
+    state.counters[name + "_max_ms"] = all.empty() ? 0.0 : all.back();
+    state.counters[name + "_early_ms"] = all.empty() ? 0.0 : std::min(0.0, all.front());
+}
 
 // Bundles tagged now + 0..500 ms, as a show controller sends them ahead.
 void BM_HeldBundleLateness(benchmark::State& state) {
@@ -124,7 +154,8 @@ void BM_HeldBundleLateness(benchmark::State& state) {
     probe->bundleProcessor().setDelegate(probe);
     std::mt19937 random(7);
     std::uniform_int_distribution<int> offsetMs(0, 500);
-    std::vector<double> all;
+    std::vector<double> released;
+    std::vector<double> handled;
     for (auto _ : state) {
         for (std::size_t i = 0; i < count; ++i) {
             const auto tag = OSCTimeTag::fromTimePoint(std::chrono::system_clock::now() +
@@ -133,14 +164,11 @@ void BM_HeldBundleLateness(benchmark::State& state) {
                 OSCBundle{tag, {OSCMessage{"/go", {OSCArguments::int64(static_cast<std::int64_t>(tag.raw()))}}}});
         }
         auto lateness = probe->waitFor(count);
-        all.insert(all.end(), lateness.begin(), lateness.end());
+        released.insert(released.end(), lateness.released.begin(), lateness.released.end());
+        handled.insert(handled.end(), lateness.handled.begin(), lateness.handled.end());
     }
-    std::sort(all.begin(), all.end());
-    const auto at = [&](double q) { return all.empty() ? 0.0 : all[std::min(all.size() - 1, std::size_t(q * all.size()))]; };
-    state.counters["late_p50_ms"] = at(0.50);
-    state.counters["late_p99_ms"] = at(0.99);
-    state.counters["late_max_ms"] = all.empty() ? 0.0 : all.back();
-    state.counters["early_ms"] = all.empty() ? 0.0 : std::min(0.0, all.front());
+    reportLateness(state, "released", std::move(released));
+    reportLateness(state, "handled", std::move(handled));
 }
 BENCHMARK(BM_HeldBundleLateness)->Arg(500)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -237,8 +237,10 @@ struct OSCBundleProcessor::State : std::enable_shared_from_this<State> {
     }
 };
 
-OSCBundleProcessor::OSCBundleProcessor(bool ignoreTimeTags, Limits limits)
-    : queue_(SerialQueue::make(queueLabel, SerialQueue::Kind::ownThread)), state_(std::make_shared<State>()) {
+OSCBundleProcessor::OSCBundleProcessor(bool ignoreTimeTags, Limits limits, const SerialQueue* host)
+    : queue_(host ? SerialQueue::sharingThreads(queueLabel, *host)
+                  : SerialQueue::make(queueLabel, SerialQueue::Kind::ownThread)),
+      state_(std::make_shared<State>()) {
     state_->queue = queue_;
     state_->ignoreMirror = ignoreTimeTags;
     state_->ignoreTimeTags = ignoreTimeTags;

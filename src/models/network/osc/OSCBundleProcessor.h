@@ -47,7 +47,10 @@ public:
 
     using Limits = OSCBundleLimits;
 
-    explicit OSCBundleProcessor(bool ignoreTimeTags, Limits limits = {});
+    // With a host, the processor's queue runs on the host queue's threads:
+    // given the handler's queue, a released bundle reaches the handler
+    // without waking another thread. Without one it has a thread of its own.
+    explicit OSCBundleProcessor(bool ignoreTimeTags, Limits limits = {}, const SerialQueue* host = nullptr);
     // Cancels the deadline timer and drops the held bundles on the queue,
     // after the work already queued; never waits.
     ~OSCBundleProcessor();

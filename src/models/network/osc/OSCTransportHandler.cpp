@@ -8,7 +8,7 @@ namespace kestrin {
 OSCTransportHandler::OSCTransportHandler(std::shared_ptr<SerialQueue> queue, bool ignoreBundleTimeTags,
                                          bool udpOnInterface)
     : queue_(std::move(queue)), udpOnInterface_(udpOnInterface),
-      bundleProcessor_(std::make_unique<OSCBundleProcessor>(ignoreBundleTimeTags)) {}
+      bundleProcessor_(std::make_unique<OSCBundleProcessor>(ignoreBundleTimeTags, OSCBundleLimits{}, queue_.get())) {}
 
 void OSCTransportHandler::attachTransportHandler(std::weak_ptr<OSCTransportHandler> self) {
     self_ = std::move(self);

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 namespace kestrin {
 namespace {
@@ -175,6 +176,60 @@ TEST(OSCBundleProcessorTest, FinalStretchLetsOtherWorkThroughAndIsNeverEarly) {
     }
     EXPECT_FALSE(delegate->bundleProcessor().isPolling());
     EXPECT_EQ(delegate->bundleProcessor().heldBundleCount(), 0u);
+}
+
+// A handler whose processor runs on the handler queue's thread: the released
+// messages are handled on the thread that released them, so the hand-over
+// waits for no other thread to wake.
+class HostedDelegate : public OSCBundleCapableHandler {
+public:
+    HostedDelegate()
+        : queue_(SerialQueue::make("test.hostedHandler", SerialQueue::Kind::ownThread)),
+          processor_(false, {}, queue_.get()) {}
+    OSCBundleProcessor& bundleProcessor() override { return processor_; }
+    void handleBundleMessages(std::vector<OSCMessage> messages) override {
+        {
+            std::lock_guard lock(mutex_);
+            released_.push_back(std::this_thread::get_id());
+        }
+        OSCBundleCapableHandler::handleBundleMessages(std::move(messages));
+    }
+    bool waitFor(std::size_t count) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, 3s, [&] { return handled_.size() >= count; });
+    }
+    std::vector<std::thread::id> released_, handled_;
+    std::vector<std::string> labels_;
+    std::mutex mutex_;
+
+protected:
+    std::shared_ptr<SerialQueue> oscHandlerQueue() const override { return queue_; }
+    void handleOSCMessage(const OSCMessage&) override {
+        std::lock_guard lock(mutex_);
+        handled_.push_back(std::this_thread::get_id());
+        labels_.push_back(SerialQueue::currentLabel() ? *SerialQueue::currentLabel() : "");
+        changed_.notify_all();
+    }
+
+private:
+    std::shared_ptr<SerialQueue> queue_;
+    OSCBundleProcessor processor_;
+    std::condition_variable changed_;
+};
+
+TEST(OSCBundleProcessorTest, AHostedProcessorHandsOverOnTheHandlersOwnThread) {
+    auto delegate = std::make_shared<HostedDelegate>();
+    delegate->bundleProcessor().setDelegate(delegate);
+    delegate->bundleProcessor().process(bundle(OSCTimeTag::immediate(), {"/now"}));
+    delegate->bundleProcessor().process(bundle(in(30ms), {"/soon"}));
+    ASSERT_TRUE(delegate->waitFor(2));
+    std::lock_guard lock(delegate->mutex_);
+    ASSERT_EQ(delegate->released_.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(delegate->released_[i], delegate->handled_[i]);
+        EXPECT_NE(delegate->handled_[i], std::this_thread::get_id());
+        EXPECT_EQ(delegate->labels_[i], "test.hostedHandler") << "handled on the handler's queue";
+    }
 }
 
 TEST(OSCBundleProcessorTest, EmptyBundleIsDroppedEvenInTheFuture) {
