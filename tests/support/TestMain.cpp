@@ -27,5 +27,8 @@ int main(int argc, char** argv) {
     TestApplication app(argc, argv);
     kestrin::attachMainQueue();
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // Objects the last test handed to deleteLater go before the leak check at exit.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return result;
 }

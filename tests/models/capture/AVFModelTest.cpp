@@ -94,6 +94,9 @@ protected:
     }
     void TearDown() override {
         source.reset();
+        // Work still queued may hold the model's audio preview last; its
+        // deferred delete must be posted before the test's final drain.
+        videoCaptureQueue()->sync([] {});
         unsetenv(SyntheticCamera::environmentVariable);
     }
     const DiscoveredAVFVideoDevice* synthetic() const {
