@@ -181,7 +181,6 @@ struct OSCBundleProcessor::State : std::enable_shared_from_this<State> {
         if (tornDown || armedGeneration != generation) return;
         if (!(OSCTimeTag::now() < armedFor)) {
             armed = false;
-            ++generation;
             recheck();
             return;
         }

@@ -41,9 +41,6 @@ struct OSCBundleLimits {
 class OSCBundleProcessor {
 public:
     static constexpr const char* queueLabel = "app.kestrinhq.Kestrin.oscBundleProcessing";
-    // The most a due bundle may wait for its release on a busy machine; the
-    // deadline timer usually releases it well within a millisecond.
-    static constexpr std::chrono::milliseconds recheckInterval{20};
 
     using Limits = OSCBundleLimits;
 
@@ -60,7 +57,7 @@ public:
     // Returns at once; the work runs on the processor's queue.
     void process(OSCBundle bundle);
     // Returns at once. Turning it on delivers every held bundle at once (one
-    // call each, in holding order) and stops the re-checks.
+    // call each, in holding order) and disarms the timer.
     void setIgnoreTimeTags(bool ignore);
     // The value last stored on the queue.
     bool ignoreTimeTags() const noexcept;
@@ -72,7 +69,8 @@ public:
     const std::shared_ptr<SerialQueue>& bundleProcessingQueue() const noexcept { return queue_; }
 
     // Read on the queue, after the work queued before: they wait for it, so
-    // they are for tests and diagnostics, never for the main thread.
+    // they are for tests and diagnostics, never for the main thread or the
+    // host's queue.
     std::size_t heldBundleCount() const;
     bool isPolling() const; // the deadline timer is set
     std::size_t droppedBundleCount() const;

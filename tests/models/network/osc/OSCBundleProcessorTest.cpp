@@ -86,6 +86,9 @@ OSCBundle bundle(OSCTimeTag tag, std::vector<std::string> addresses, std::vector
 
 using Addresses = std::vector<std::string>;
 
+// How late a due bundle may be handed over on a loaded machine.
+constexpr auto busyMachineSlack = 20ms;
+
 TEST(OSCBundleProcessorTest, PastAndImmediateBundlesAreDeliveredAtOnceAndNeverHeld) {
     const struct {
         const char* name;
@@ -118,8 +121,8 @@ TEST(OSCBundleProcessorTest, FutureBundleIsDeliveredWithinOneRecheckOfItsTag) {
     ASSERT_TRUE(delegate->waitFor(1));
     const auto lateness = delegate->deliveries().front().at - tag.timePoint();
     EXPECT_GE(lateness, 0ms);
-    // One re-check period, plus scheduling slack on a loaded machine.
-    EXPECT_LE(lateness, OSCBundleProcessor::recheckInterval + 15ms);
+    // Scheduling slack on a loaded machine.
+    EXPECT_LE(lateness, busyMachineSlack + 15ms);
     EXPECT_FALSE(delegate->bundleProcessor().isPolling());
 }
 
@@ -432,8 +435,8 @@ TEST(OSCBundleProcessorTest, BundlesFromLibloOverUDP) {
     const auto futureLateness = deliveries[4].at - futureTag.timePoint();
     EXPECT_GE(innerLateness, 0ms);
     EXPECT_GE(futureLateness, 0ms);
-    EXPECT_LE(innerLateness, OSCBundleProcessor::recheckInterval + 15ms);
-    EXPECT_LE(futureLateness, OSCBundleProcessor::recheckInterval + 15ms);
+    EXPECT_LE(innerLateness, busyMachineSlack + 15ms);
+    EXPECT_LE(futureLateness, busyMachineSlack + 15ms);
     server.close();
 }
 
