@@ -132,15 +132,21 @@ private:
 // The capture node whose description gives this unique id, opened for streaming.
 std::variant<std::shared_ptr<VideoDevice>, std::string> openV4L2Camera(const CaptureDeviceInfo& info) {
     for (const auto& node : kestrin::presentVideoDeviceNodes()) {
+        // A node with a by-id name is known by it: the others need not be read.
+        if (!node.byId.empty() && node.byId != info.uniqueID)
+            continue;
         auto opened = kestrin::V4L2StreamingFile::open(node.devnode);
         auto* file = std::get_if<std::unique_ptr<kestrin::V4L2StreamingFile>>(&opened);
         if (!file)
             continue;
         auto read = kestrin::readV4L2Device(**file);
         const auto* description = std::get_if<kestrin::V4L2DeviceDescription>(&read);
-        if (!description || deviceInfoFromV4L2(node.byId, *description).uniqueID != info.uniqueID)
+        if (!description)
             continue;
-        DiscoveredVideoDevice device{deviceInfoFromV4L2(node.byId, *description), videoFormatsFromV4L2(*description)};
+        auto found = deviceInfoFromV4L2(node.byId, *description);
+        if (found.uniqueID != info.uniqueID)
+            continue;
+        DiscoveredVideoDevice device{std::move(found), videoFormatsFromV4L2(*description)};
         return std::shared_ptr<VideoDevice>(std::make_shared<V4L2VideoDevice>(std::move(device), std::move(*file)));
     }
     return std::string("the camera is not connected");

@@ -127,7 +127,7 @@ VideoSampleRef V4L2FrameDecoder::sample(const kestrin::V4L2StreamFrame& frame) {
             return nullptr;
         const bool gray = subsampling == TJSAMP_GRAY;
         const int components = gray ? 1 : 3;
-        std::vector<std::uint8_t> planes[3];
+        auto& planes = planes_;
         unsigned char* targets[3] = {};
         int strides[3] = {};
         int widths[3] = {}, heights[3] = {};
@@ -157,7 +157,10 @@ VideoSampleRef V4L2FrameDecoder::sample(const kestrin::V4L2StreamFrame& frame) {
         // Any chroma subsampling down (or up) to 4:2:0, then interleaved.
         const int cw = static_cast<int>(w / 2);
         const int ch = static_cast<int>(h / 2);
-        std::vector<std::uint8_t> u(static_cast<std::size_t>(cw) * ch), v(u.size());
+        auto& u = u_;
+        auto& v = v_;
+        u.resize(static_cast<std::size_t>(cw) * ch);
+        v.resize(u.size());
         libyuv::ScalePlane(planes[1].data(), strides[1], widths[1], heights[1], u.data(), cw, cw, ch,
                            libyuv::kFilterBox);
         libyuv::ScalePlane(planes[2].data(), strides[2], widths[2], heights[2], v.data(), cw, cw, ch,
@@ -209,7 +212,7 @@ void V4L2VideoDevice::setActiveFormat(const CaptureVideoFormat& format) {
         if (active_ == format)
             return;
         active_ = format;
-        delivering = delivering_;
+        delivering = delivering_ && !ended_;
     }
     if (delivering)
         restartWhileDelivering();
@@ -222,7 +225,7 @@ void V4L2VideoDevice::setFrameDuration(FrameDuration duration) {
         if (duration_ == duration)
             return;
         duration_ = duration;
-        delivering = delivering_;
+        delivering = delivering_ && !ended_;
     }
     if (delivering)
         restartWhileDelivering();
@@ -235,9 +238,15 @@ void V4L2VideoDevice::restartWhileDelivering() {
             std::lock_guard guard(lock_);
             delivering_ = false;
         }
-        if (onEnd_)
-            onEnd_({false, *error});
+        reportEnd({false, *error});
     }
+}
+
+void V4L2VideoDevice::reportEnd(const DeliveryEnd& end) {
+    if (ended_.exchange(true))
+        return;
+    if (onEnd_)
+        onEnd_(end);
 }
 
 std::optional<std::string> V4L2VideoDevice::startDelivery(std::function<void(VideoSampleRef)> onSample,
@@ -245,6 +254,7 @@ std::optional<std::string> V4L2VideoDevice::startDelivery(std::function<void(Vid
     stream_.stop();
     onSample_ = std::move(onSample);
     onEnd_ = std::move(onEnd);
+    ended_ = false;
     auto error = restart();
     std::lock_guard guard(lock_);
     delivering_ = !error;
@@ -277,17 +287,17 @@ std::optional<std::string> V4L2VideoDevice::restart() {
     auto decoder = std::make_shared<V4L2FrameDecoder>();
     return stream_.start(
         format,
-        [decoder, onSample = onSample_, dropped = dropped_](const kestrin::V4L2StreamFrame& frame) {
+        // The stream's thread is joined before the device goes.
+        [this, decoder, onSample = onSample_](const kestrin::V4L2StreamFrame& frame) {
             if (auto sample = decoder->sample(frame)) {
                 if (onSample)
                     onSample(std::move(sample));
             } else {
-                dropped->fetch_add(1);
+                dropped_.fetch_add(1);
             }
         },
-        [onEnd = onEnd_](int error) {
-            if (onEnd)
-                onEnd({error == ENODEV, std::string("the camera stopped streaming: ") + std::strerror(error)});
+        [this](int error) {
+            reportEnd({error == ENODEV, std::string("the camera stopped streaming: ") + std::strerror(error)});
         });
 }
 

@@ -261,6 +261,8 @@ TEST_F(V4L2SessionTest, StreamsTheActiveFormatAndReportsLossAsDisconnection) {
     const auto event = nextEvent(*session->events());
     ASSERT_TRUE(event);
     EXPECT_EQ(*event, (CaptureSessionEvent{CaptureSessionEvent::DeviceDisconnected{deskCam}}));
+    // A change after the loss does not end the delivery a second time.
+    (void)session->setVideoFormat(nv12Small, 25.0);
     session->stop();
     const auto stopped = provider->device->record();
     EXPECT_EQ(stopped.unmapped, stopped.mapped);

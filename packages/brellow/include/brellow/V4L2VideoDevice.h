@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace brellow {
 
@@ -35,6 +36,10 @@ public:
 
 private:
     void* jpeg_ = nullptr;
+    // A motion JPEG frame's decoded planes and scaled chroma, kept from
+    // frame to frame: the sizes stay while the format does.
+    std::vector<std::uint8_t> planes_[3];
+    std::vector<std::uint8_t> u_, v_;
 };
 
 // A V4L2 camera as the session drives it, streaming through mmap buffers.
@@ -59,11 +64,13 @@ public:
     void stopDelivery() override;
 
     // Frames that could not be turned into samples since the device opened.
-    std::int64_t droppedFrames() const { return dropped_->load(); }
+    std::int64_t droppedFrames() const { return dropped_.load(); }
 
 private:
     std::optional<std::string> restart();
     void restartWhileDelivering();
+    // Hands the end of a delivery to the session once, whichever way it ends.
+    void reportEnd(const DeliveryEnd& end);
 
     const DiscoveredVideoDevice device_;
     kestrin::V4L2Stream stream_;
@@ -73,7 +80,8 @@ private:
     std::function<void(VideoSampleRef)> onSample_;
     std::function<void(const DeliveryEnd&)> onEnd_;
     bool delivering_ = false;
-    std::shared_ptr<std::atomic<std::int64_t>> dropped_ = std::make_shared<std::atomic<std::int64_t>>(0);
+    std::atomic<bool> ended_{false};
+    std::atomic<std::int64_t> dropped_{0};
 };
 
 } // namespace brellow
