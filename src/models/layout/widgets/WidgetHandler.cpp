@@ -67,6 +67,7 @@ void WidgetTextHandler::refreshConnectionCondition() {
             const auto handler = std::static_pointer_cast<WidgetTextHandler>(self.lock());
             if (!handler) return;
             handler->storeCondition(condition);
+            handler->conditionDidChange();
             handler->render();
         });
     });

@@ -108,6 +108,9 @@ public:
 protected:
     void setText(QString text) { text_ = std::move(text); }
     void storeCondition(const WidgetHandlerConnectionCondition& condition);
+    // After a new connection condition is stored and before it is drawn: a
+    // handler that sets its text itself, not through showData, sets it here.
+    virtual void conditionDidChange() {}
 
 private:
     WidgetTextAttributes attributes_;

@@ -50,6 +50,7 @@ void EosCueWidgetHandler::apply(const EosWidgetHandlerSettings& settings, const 
     formatter_.setFormatterText(settings.format.formatterText.value_or(QString()));
     formatter_.setFormatterCustomLabel(settings.format.customLabel);
     cueList_ = settings.cueList;
+    fed_.reset();
 }
 
 const QString& EosCueWidgetHandler::noActiveWarning() {
@@ -89,8 +90,13 @@ QString EosCueWidgetHandler::textFor(const std::optional<EosCue>& cue) const {
     return WidgetHandlerTextFormatter::shown(fillTemplate(*cue));
 }
 
+void EosCueWidgetHandler::conditionDidChange() {
+    if (fed_) setText(textFor(*fed_));
+}
+
 void EosCueWidgetHandler::update(std::optional<EosCue> cue, std::function<void()> completion) {
     QString next = textFor(cue);
+    fed_ = std::move(cue);
     if (next == text()) {
         if (completion) completion();
         return;

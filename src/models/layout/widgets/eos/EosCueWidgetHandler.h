@@ -63,11 +63,17 @@ public:
     static const QString& noActiveWarning();
     static const QString& noConnectionWarning();
 
+protected:
+    void conditionDidChange() override;
+
 private:
     void apply(const EosWidgetHandlerSettings& settings, const Resolution& resolution);
 
     WidgetHandlerTextFormatter formatter_;
     std::int64_t cueList_ = 1;
+    // The cue of the last update since the settings were taken, for the
+    // text of a later condition.
+    std::optional<std::optional<EosCue>> fed_;
 };
 
 // Shows the text, or runs the completion at once when nothing would take

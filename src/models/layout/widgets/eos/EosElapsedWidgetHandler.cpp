@@ -39,6 +39,7 @@ void EosElapsedWidgetHandler::apply(const EosWidgetHandlerSettings& settings, co
     formatter_.setFormatterCustomLabel(settings.format.customLabel);
     cueList_ = settings.cueList;
     previous_ = settings.previous;
+    fed_ = false;
 }
 
 const QString& EosElapsedWidgetHandler::noActiveWarning() { return EosCueWidgetHandler::noActiveWarning(); }
@@ -63,6 +64,21 @@ void EosElapsedWidgetHandler::show(QString text) {
     renderEosText(*this, {});
 }
 
+QString EosElapsedWidgetHandler::previousText() const {
+    const auto& condition = connectionCondition();
+    switch (eosConditionClass(condition)) {
+    case EosConditionClass::placeholder: return condition.placeholderText();
+    case EosConditionClass::noConnection: return noConnectionWarning();
+    case EosConditionClass::data: break;
+    }
+    return previousTime_ ? fillTemplate(*previousTime_) : noPreviousWarning();
+}
+
+// The running mode follows the condition at its next tick.
+void EosElapsedWidgetHandler::conditionDidChange() {
+    if (previous_ && fed_) setText(WidgetHandlerTextFormatter::shown(previousText()));
+}
+
 void EosElapsedWidgetHandler::update(std::optional<EosCue> cue, std::function<void()> completion) {
     std::optional<QDateTime> start;
     if (cue) start = cue->received;
@@ -71,14 +87,8 @@ void EosElapsedWidgetHandler::update(std::optional<EosCue> cue, std::function<vo
         const std::int64_t end = start ? start->toMSecsSinceEpoch() * 1000 : microsSinceEpoch(clock_());
         previousTime_ = static_cast<double>(end - lastCue_->toMSecsSinceEpoch() * 1000) / 1e6;
     }
-    if (previous_) {
-        const auto& condition = connectionCondition();
-        switch (eosConditionClass(condition)) {
-        case EosConditionClass::placeholder: show(condition.placeholderText()); break;
-        case EosConditionClass::noConnection: show(noConnectionWarning()); break;
-        case EosConditionClass::data: show(previousTime_ ? fillTemplate(*previousTime_) : noPreviousWarning()); break;
-        }
-    }
+    if (previous_) show(previousText());
+    fed_ = true;
     lastCue_ = start;
     // The image need not be placed first: the elapsed time is not what a cue photo waits for.
     if (completion) completion();

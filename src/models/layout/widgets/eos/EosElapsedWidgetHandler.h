@@ -50,15 +50,22 @@ public:
     static const QString& noPreviousWarning();
     static const QString& noConnectionWarning();
 
+protected:
+    void conditionDidChange() override;
+
 private:
     void apply(const EosWidgetHandlerSettings& settings, const Resolution& resolution);
     // Stores and draws the text when it changed.
     void show(QString text);
+    // What the previous mode shows in the current condition.
+    QString previousText() const;
 
     WidgetHandlerTextFormatter formatter_;
     std::optional<QDateTime> lastCue_;
     std::optional<double> previousTime_;
     bool previous_ = false;
+    // An update came since the settings were taken.
+    bool fed_ = false;
     std::int64_t cueList_ = 1;
     Clock clock_;
 };

@@ -326,6 +326,38 @@ TEST(EosElapsedWidgetHandler, PreviousModeShowsHowLongTheCueBeforeRan) {
     EXPECT_EQ(f.text(), EosElapsedWidgetHandler::noConnectionWarning());
 }
 
+// A console that goes away sends nothing more: the condition change alone
+// must replace what the widget shows, and bring it back on reconnection.
+TEST(EosWidgetHandlers, AConditionChangeAloneReplacesTheShownCueOrTime) {
+    const auto disabled = Condition::available(ConnectionStatus::disabled());
+    const auto connected = Condition::available(ConnectionStatus::connected());
+    const auto lost = Condition::available(ConnectionStatus::disconnected());
+    {
+        Fixture<EosCueWidgetHandler> f(settingsWith(QStringLiteral("Cue %05")));
+        f.apply(connected);
+        f.update(cueOf(QStringLiteral("12")));
+        EXPECT_EQ(f.text(), QStringLiteral("Cue 12"));
+        f.apply(lost);
+        EXPECT_EQ(f.text(), EosCueWidgetHandler::noConnectionWarning());
+        f.apply(disabled);
+        EXPECT_EQ(f.text(), disabled.placeholderText());
+        f.apply(connected);
+        EXPECT_EQ(f.text(), QStringLiteral("Cue 12"));
+    }
+    {
+        const QString title = localized("WIDGET_COMMON_COMPONENT_FULL_PREVIOUS_ELAPSED_TITLE");
+        Fixture<EosElapsedWidgetHandler> f(settingsWith(title + ": %06", {}, true));
+        f.apply(connected);
+        f.update(cueOf("1", "", "", 0, 0, at("2026-01-02T10:00:00.000Z")));
+        f.update(cueOf("2", "", "", 0, 0, at("2026-01-02T10:01:05.500Z")));
+        EXPECT_EQ(f.text(), title + ": 01:05.50");
+        f.apply(lost);
+        EXPECT_EQ(f.text(), EosElapsedWidgetHandler::noConnectionWarning());
+        f.apply(connected);
+        EXPECT_EQ(f.text(), title + ": 01:05.50");
+    }
+}
+
 TEST(EosElapsedWidgetHandler, TheRefreshedRunningStateIsKept) {
     const auto start = at("2026-01-02T10:00:00.000Z");
     Fixture<EosElapsedWidgetHandler> f(settingsWith(QStringLiteral("P: %04"), {}, true));
