@@ -172,8 +172,7 @@ AppCoordinator::AppCoordinator(QObject* parent)
             if (!self || !self->portableSettings_) return show;
             const auto& recording = self->portableSettings_->recording();
             show.showName = recording.showName;
-            show.showNumberText = QStringLiteral("%1").arg(recording.showNumber, std::clamp(recording.showNumberLength, 1, 10),
-                                                           10, QLatin1Char('0'));
+            show.showNumberText = recording.showNumberText();
             return show;
         };
         eos->takeCuePhoto = [self](const EosConnection::CuePhotoRequest& request) {

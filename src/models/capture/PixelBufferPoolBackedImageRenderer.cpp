@@ -43,20 +43,6 @@ void widen(const std::uint8_t* y, std::int64_t yStride, const std::uint8_t* u, s
     }
 }
 
-// Packed BGRA into the 10-bit 4:2:2 target: 4:2:2 keeps every chroma row, so
-// convert to I422 in a scratch of that shape first.
-bool bgraToTenBit(const std::uint8_t* bgra, int stride, PixelBuffer& target) {
-    const int w = target.width();
-    const int h = target.height();
-    std::vector<std::uint8_t> yPlane(static_cast<std::size_t>(w) * h), uPlane(static_cast<std::size_t>(w / 2) * h),
-        vPlane(uPlane.size());
-    if (libyuv::ARGBToI422(bgra, stride, yPlane.data(), w, uPlane.data(), w / 2, vPlane.data(), w / 2, w, h) != 0) {
-        return false;
-    }
-    widen(yPlane.data(), w, uPlane.data(), w / 2, vPlane.data(), w / 2, 1, false, target);
-    return true;
-}
-
 // Scratch planes of one picture, I422 (every chroma row) or packed BGRA.
 struct Scratch {
     std::vector<std::uint8_t> y, u, v;
@@ -77,6 +63,20 @@ struct Scratch {
         return s;
     }
 };
+
+// Packed BGRA into the 10-bit 4:2:2 target: 4:2:2 keeps every chroma row, so
+// convert to I422 in a scratch of that shape first.
+bool bgraToTenBit(const std::uint8_t* bgra, int stride, PixelBuffer& target) {
+    const int w = target.width();
+    const int h = target.height();
+    auto s = Scratch::i422(w, h);
+    if (libyuv::ARGBToI422(bgra, stride, s.y.data(), s.yStride, s.u.data(), s.chromaStride, s.v.data(),
+                           s.chromaStride, w, h) != 0) {
+        return false;
+    }
+    widen(s.y.data(), s.yStride, s.u.data(), s.chromaStride, s.v.data(), s.chromaStride, 1, false, target);
+    return true;
+}
 
 // The frame into the target, converting where the formats differ.
 bool fill(const PixelBuffer& frame, PixelBuffer& target) {

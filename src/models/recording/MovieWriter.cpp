@@ -510,7 +510,8 @@ std::optional<QString> MovieWriter::start(MediaTime startTime, FailureHandler fa
             return avcodec_open2(a, audioCodec, nullptr);
         };
         // The track's channel layout, tagged in the file's header.
-        audioLayout_ = chooseAudioChannelLayout(*audio, settings_.audioInputLayoutTag, settings_.assignAudioChannelLayout);
+        // The capture intake delivers no layout tag of its own.
+        audioLayout_ = chooseAudioChannelLayout(*audio, std::nullopt, settings_.assignAudioChannelLayout);
         AVChannelLayout layout{};
         if (!audioLayout_.tag || !channelLayoutForTag(*audioLayout_.tag, audio->channels, layout)) {
             layout = untaggedLayout(audio->codec, audio->channels);

@@ -54,8 +54,6 @@ struct MovieWriterSettings {
     int videoQueueDepth = 8;
     int audioQueueDepth = 256;
     // ---- Audio channel layout ----
-    // The Core Audio layout tag the delivered audio carries; none when it has none.
-    std::optional<std::uint32_t> audioInputLayoutTag;
     // The operator's "Audio channel layout": audio of more than two channels
     // without a layout is tagged with one.
     bool assignAudioChannelLayout = false;

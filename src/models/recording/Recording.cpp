@@ -48,6 +48,10 @@ std::optional<FileNameComponent> fileNameComponentFromRaw(std::int64_t raw) {
     return std::nullopt;
 }
 
+QString Recording::showNumberText() const {
+    return QStringLiteral("%1").arg(showNumber, std::clamp(showNumberLength, 1, 10), 10, QLatin1Char('0'));
+}
+
 QString Recording::composedFileName(const QDateTime& date, bool withMilliseconds) const {
     QString joined;
     for (const auto component : fileNameComponents) {
@@ -56,11 +60,7 @@ QString Recording::composedFileName(const QDateTime& date, bool withMilliseconds
         case FileNameComponent::dateTime:
             joined += withMilliseconds ? Date::fileNameTimestamp(date, QTimeZone::systemTimeZone()) : DateFormatter::fileNameDateTime(date);
             break;
-        case FileNameComponent::showNumber: {
-            const int length = std::clamp(showNumberLength, 1, 10);
-            joined += QStringLiteral("%1").arg(showNumber, length, 10, QLatin1Char('0'));
-            break;
-        }
+        case FileNameComponent::showNumber: joined += showNumberText(); break;
         case FileNameComponent::delimiterHyphen: joined += QLatin1Char('-'); break;
         case FileNameComponent::delimiterPeriod: joined += QLatin1Char('.'); break;
         case FileNameComponent::delimiterComma: joined += QLatin1Char(','); break;

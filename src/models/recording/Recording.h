@@ -110,6 +110,8 @@ struct Recording {
     QString fileName(const QDateTime& date, bool withMilliseconds) const;
     // The name the components give, before any fallback.
     QString composedFileName(const QDateTime& date, bool withMilliseconds) const;
+    // The show number padded with zeros to its length (1 to 10), as names carry it.
+    QString showNumberText() const;
     bool showNameHasForbiddenCharacters() const;
     void appendFileNameComponent(FileNameComponent component) { fileNameComponents.push_back(component); }
 

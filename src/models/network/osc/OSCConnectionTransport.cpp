@@ -11,10 +11,6 @@ std::optional<std::string> interfaceOrAll(const QString& interface) {
     return interface.toStdString();
 }
 
-OSCTransportFraming transportFraming(OSCStreamFraming framing) {
-    return OSCStreamFramings::transportFraming().at(framing);
-}
-
 } // namespace
 
 OSCTransportSettings OSCTransportSettings::relevant(bool udpOnInterface) const {
@@ -46,12 +42,12 @@ OSCConnectionTransport::OSCConnectionTransport(const OSCTransportSettings& setti
     switch (settings_.method) {
     case OSCTransportMethod::tcpClient:
         tcpClient_ = std::make_unique<OSCTCPClient>(settings_.hostname.toStdString(), port,
-                                                    transportFraming(settings_.streamFraming), std::move(queue),
+                                                    OSCStreamFramings::transportFraming(settings_.streamFraming), std::move(queue),
                                                     std::move(tcpDelegate));
         break;
     case OSCTransportMethod::tcpServer:
         tcpServer_ = std::make_unique<OSCTCPServer>(interfaceOrAll(settings_.interface), port,
-                                                    transportFraming(settings_.streamFraming), std::move(queue),
+                                                    OSCStreamFramings::transportFraming(settings_.streamFraming), std::move(queue),
                                                     std::move(tcpDelegate));
         break;
     case OSCTransportMethod::udp:

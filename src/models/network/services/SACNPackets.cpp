@@ -1,7 +1,5 @@
 #include "models/network/services/SACNPackets.h"
 
-#include <fmt/format.h>
-
 #include <algorithm>
 
 namespace kestrin::sacn {
@@ -72,10 +70,6 @@ std::vector<std::uint8_t> encode(const DataPacket& packet) {
     out[125] = packet.startCode;
     std::copy_n(packet.slots.begin(), slots, out.begin() + headerBytes);
     return out;
-}
-
-std::string multicastGroup(std::uint16_t universe) {
-    return fmt::format("239.255.{}.{}", universe >> 8, universe & 0xFF);
 }
 
 } // namespace kestrin::sacn

@@ -36,7 +36,7 @@ struct DataPacket {
 // UTF-8 sequence.
 std::vector<std::uint8_t> encode(const DataPacket& packet);
 
-// "239.255.<high byte>.<low byte>" of the universe number.
-std::string multicastGroup(std::uint16_t universe);
+// 239.255.<high byte>.<low byte> of the universe number, in host order.
+constexpr std::uint32_t multicastAddress(std::uint16_t universe) noexcept { return 0xEFFF0000u | universe; }
 
 } // namespace kestrin::sacn

@@ -40,7 +40,7 @@ public:
     virtual void setInterface(const SACNOutputConnection& connection) = 0;
     // Universe, priority and per-slot priority, on the heartbeat queue.
     virtual void applySettings(const SACNOutputConnection& connection) = 0;
-    // Applied synchronously on the source's own queue.
+    // Applied at once, under the source's lock; the next packet carries it.
     virtual void setSourceName(const std::string& name) = 0;
     virtual std::string sourceName() const = 0;
 };

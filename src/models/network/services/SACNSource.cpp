@@ -280,7 +280,7 @@ void SACNSource::send(Stream& stream, std::uint8_t startCode, const std::vector<
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(sacn::port);
-    inet_pton(AF_INET, sacn::multicastGroup(stream.universe.number).c_str(), &to.sin_addr);
+    to.sin_addr.s_addr = htonl(sacn::multicastAddress(stream.universe.number));
     // A lost datagram is only one of a steady stream: send errors are not fatal.
     for (const auto& socket : sockets_)
         (void)::sendto(socket.fd, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);

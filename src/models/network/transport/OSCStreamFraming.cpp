@@ -19,4 +19,6 @@ const std::map<OSCStreamFraming, OSCTransportFraming>& transportFraming() {
     return table;
 }
 
+OSCTransportFraming transportFraming(OSCStreamFraming framing) { return transportFraming().at(framing); }
+
 } // namespace kestrin::OSCStreamFramings

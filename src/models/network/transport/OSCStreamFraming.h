@@ -24,6 +24,8 @@ std::optional<OSCStreamFraming> fromRaw(std::int64_t raw);
 
 // Built once; holds both cases.
 const std::map<OSCStreamFraming, OSCTransportFraming>& transportFraming();
+// The transport's framing for one stored case.
+OSCTransportFraming transportFraming(OSCStreamFraming framing);
 } // namespace OSCStreamFramings
 
 } // namespace kestrin

@@ -87,13 +87,6 @@ QString compose(const StyleRow& row, bool tokens) {
     return out;
 }
 
-Style legacyStyle(LegacyWidgetStyle style) {
-    const int raw = static_cast<int>(style);
-    if (style == LegacyWidgetStyle::custom) return Style::custom;
-    if (raw >= 1 && raw <= 11) return static_cast<Style>(raw);
-    return Style::cueNumber;
-}
-
 const WidgetKindRegistry::Registration registration(
     WidgetKindEntry::of<EosCueWidget>(QSizeF(480, 240), &eosCueCustomComponents()));
 
@@ -150,7 +143,7 @@ std::shared_ptr<EosCueWidget> EosCueWidget::decode(const nlohmann::ordered_json&
 std::shared_ptr<EosCueWidget> EosCueWidget::legacy(const LegacyWidget& legacy, ResolutionPreset preset) {
     return std::make_shared<EosCueWidget>(
         legacyParts(legacy, staticKind, preset, eosCueCustomComponents(), legacy.customStyleComponents),
-        legacyStyle(legacy.style), QString(), legacy.cueList);
+        styleFromStored(static_cast<std::int64_t>(legacy.style)), QString(), legacy.cueList);
 }
 
 nlohmann::ordered_json EosCueWidget::encode() const {

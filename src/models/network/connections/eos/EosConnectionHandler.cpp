@@ -50,10 +50,6 @@ QTime readTimeText(std::string_view text) {
 
 std::size_t index(EosMessages::Link link) { return link == EosMessages::Link::main ? 0 : 1; }
 
-OSCTransportFraming transportFraming(OSCStreamFraming framing) {
-    return OSCStreamFramings::transportFraming().at(framing);
-}
-
 // The time of day here, off the main thread: through Qt's own zone data, since
 // the C library's local-time conversion re-reads TZ under a lock the race
 // checker cannot see.
@@ -157,8 +153,8 @@ EosConnectionHandler::~EosConnectionHandler() {
 
 void EosConnectionHandler::buildClients(const EosConnection& connection) {
     const std::string host = connection.hostname().toStdString();
-    const auto mainFraming = transportFraming(EosConnection::mainFraming(connection.method()));
-    const auto controlsFraming = transportFraming(connection.streamFraming());
+    const auto mainFraming = OSCStreamFramings::transportFraming(EosConnection::mainFraming(connection.method()));
+    const auto controlsFraming = OSCStreamFramings::transportFraming(connection.streamFraming());
     std::array<Client, 2> built;
     built[0] = {std::make_shared<OSCTCPClient>(host, EosConnection::mainPort(connection.method()), mainFraming,
                                                queue(), delegates_[0]),
@@ -202,8 +198,8 @@ bool EosConnectionHandler::isRestartRequired() {
     if (!connection) return false;
     std::lock_guard lock(clientsMutex_);
     return clients_[0].host != connection->hostname().toStdString() ||
-           clients_[0].framing != transportFraming(EosConnection::mainFraming(connection->method())) ||
-           clients_[1].framing != transportFraming(connection->streamFraming());
+           clients_[0].framing != OSCStreamFramings::transportFraming(EosConnection::mainFraming(connection->method())) ||
+           clients_[1].framing != OSCStreamFramings::transportFraming(connection->streamFraming());
 }
 
 void EosConnectionHandler::start() {

@@ -26,8 +26,6 @@ public:
     EosDiscoveryClient& operator=(const EosDiscoveryClient&) = delete;
 
     const std::optional<std::string>& interface() const noexcept { return interfaceName_; }
-    std::uint16_t port() const noexcept { return port_; }
-    const std::shared_ptr<SerialQueue>& queue() const noexcept { return queue_; }
     std::string host() const;
     void setHost(std::string host);
 

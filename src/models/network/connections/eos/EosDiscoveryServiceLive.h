@@ -71,8 +71,6 @@ public:
     const std::vector<EosDiscovery::Console>& discoveredConsoles() const { return consoles_.consoles(); }
     const std::vector<DiscoveryInterface>& discoveryInterfaces() const { return interfaces_; }
     int sequence() const { return sequence_; }
-    const std::shared_ptr<SerialQueue>& heartbeatQueue() const { return heartbeatQueue_; }
-    const std::shared_ptr<SerialQueue>& delegateQueue() const { return delegateQueue_; }
 
     // ---- One heartbeat's steps (main thread) ----
     void heartbeat();
