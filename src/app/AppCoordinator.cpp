@@ -49,7 +49,6 @@
 #include <QRegularExpression>
 #include <QStringList>
 
-#include <mutex>
 
 namespace kestrin {
 
@@ -840,19 +839,9 @@ void AppCoordinator::updateDisplaySleepAssertion() {
 // sACN status output
 // ============================================================================
 
-struct SACNOutputLink {
-    std::shared_ptr<SACNOutputService> service() const {
-        std::lock_guard guard(lock);
-        return current.lock();
-    }
-    mutable std::mutex lock;
-    std::weak_ptr<SACNOutputService> current;
-};
-
 void AppCoordinator::makeSACNOutputFactory() {
-    sACNOutput_ = std::make_shared<SACNOutputLink>();
     auto environment = networkModel_->environment();
-    environment.makeSACNService = [self = QPointer<AppCoordinator>(this), link = sACNOutput_](
+    environment.makeSACNService = [self = QPointer<AppCoordinator>(this)](
                                       SACNOutputConnection& connection, NetworkModel& model,
                                       const QUuid& componentIdentifier, const std::string& sourceName) {
         auto service = SACNOutputService::make(connection, model, componentIdentifier, sourceName);
@@ -860,22 +849,23 @@ void AppCoordinator::makeSACNOutputFactory() {
         service->setRunningReport([self](bool running) {
             if (self) self->setServiceRunning(ServicesRunning::sACNOutput, running);
         });
-        {
-            std::lock_guard guard(link->lock);
-            link->current = service;
-        }
         return std::shared_ptr<SACNService>(service);
     };
     networkModel_->setEnvironment(std::move(environment));
 }
 
+SACNOutputService* AppCoordinator::sACNOutputService() const {
+    return networkModel_ ? dynamic_cast<SACNOutputService*>(networkModel_->sACNService()) : nullptr;
+}
+
+// Both are called on the main thread, where the network model keeps its service.
 void AppCoordinator::wireSACNOutput() {
-    if (!recordingModel_ || !sACNOutput_) return;
-    recordingModel_->setRecordingStatusOutput([link = sACNOutput_](bool recording) {
-        if (auto service = link->service()) service->setRecording(recording);
+    if (!recordingModel_) return;
+    recordingModel_->setRecordingStatusOutput([self = QPointer<AppCoordinator>(this)](bool recording) {
+        if (auto* service = self ? self->sACNOutputService() : nullptr) service->setRecording(recording);
     });
-    recordingModel_->setSnapshotFlash([link = sACNOutput_] {
-        if (auto service = link->service()) service->flashSnapshotSlot();
+    recordingModel_->setSnapshotFlash([self = QPointer<AppCoordinator>(this)] {
+        if (auto* service = self ? self->sACNOutputService() : nullptr) service->flashSnapshotSlot();
     });
 }
 

@@ -26,6 +26,7 @@ class DocumentActionsControl;
 class CompositionModel;
 class DeviceManager;
 class NDIModel;
+class SACNOutputService;
 class AVFModel;
 class CaptureSourceEngine;
 class DeviceSettings;
@@ -350,11 +351,11 @@ private:
     // A screen-saver request on its way; cleared when it is no longer wanted.
     std::shared_ptr<bool> displayHoldWanted_;
     // ---- sACN status output ----
-    // The network model's output service as the recording model's threads
-    // reach it: the recording flag and the snapshot flash.
+    // The network model's output service takes the recording flag and the
+    // snapshot flash.
     void makeSACNOutputFactory();
     void wireSACNOutput();
-    std::shared_ptr<struct SACNOutputLink> sACNOutput_;
+    SACNOutputService* sACNOutputService() const;
     // ---- End of sACN status output ----
 };
 

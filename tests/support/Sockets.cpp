@@ -22,6 +22,12 @@ bool udpPortFree(std::uint16_t port) {
     return !ec;
 }
 
+std::uint16_t freeUdpPort() {
+    asio::io_context io;
+    asio::ip::udp::socket probe(io, asio::ip::udp::endpoint(asio::ip::udp::v4(), 0));
+    return probe.local_endpoint().port();
+}
+
 bool tcpPortFree(std::uint16_t port) {
     asio::io_context io;
     asio::ip::tcp::acceptor acceptor(io, asio::ip::tcp::v4());

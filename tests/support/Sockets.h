@@ -17,6 +17,8 @@ void sendDatagram(std::uint16_t port, const std::vector<std::uint8_t>& bytes,
                   const asio::ip::address& to = loopback);
 // Whether nobody holds the port: a socket that shares nothing can bind it.
 bool udpPortFree(std::uint16_t port);
+// A UDP port the kernel hands out as free now, for tests that run side by side.
+std::uint16_t freeUdpPort();
 // Connections a server closed linger in TIME_WAIT, so this binds as servers
 // do (address reuse); a listening socket still refuses it.
 bool tcpPortFree(std::uint16_t port);

@@ -4,6 +4,7 @@
 #include "support/NetworkModelFakes.h"
 #include "support/AvahiBrowse.h"
 #include "support/FakeComputerName.h"
+#include "support/Sockets.h"
 
 #include "models/actions/OSCActionsConnection.h"
 #include "models/actions/OSCActionsConnectionHandler.h"
@@ -28,6 +29,7 @@ using namespace std::chrono_literals;
 using test::spinFor;
 using test::browseTimeout;
 using test::spinUntil;
+using test::freeUdpPort;
 
 std::set<std::string> interfacesAdvertising(const std::string& name) {
     std::set<std::string> out;
@@ -38,11 +40,6 @@ std::set<std::string> interfacesAdvertising(const std::string& name) {
 
 // Test processes run side by side in one namespace with one avahi-daemon:
 // each takes a port nobody holds and a computer name of its own.
-std::uint16_t freeUdpPort() {
-    asio::io_context io;
-    asio::ip::udp::socket probe(io, asio::ip::udp::endpoint(asio::ip::udp::v4(), 0));
-    return probe.local_endpoint().port();
-}
 const std::uint16_t port = freeUdpPort();
 const std::string booth = "Booth " + std::to_string(::getpid());
 std::string advertised(const std::string& source) { return source + " on " + booth; }

@@ -437,8 +437,11 @@ void EosConnectionHandler::subscribeCueLists(const std::vector<std::int64_t>& cu
 
 void EosConnectionHandler::send(const OSCMessage& message, bool controls) {
     const auto c = client(controls ? Link::controls : Link::main);
+    if (!c) {
+        Log::oscSendFailed(message.address);
+        return;
+    }
     try {
-        if (!c) throw std::runtime_error("no client");
         c->send(OSCPacket{message});
     } catch (const std::exception&) {
         Log::oscSendFailed(message.address);

@@ -197,8 +197,7 @@ void EosDiscoveryServiceLive::listen(const DiscoveryInterface& pair) {
 
 bool EosDiscoveryServiceLive::shouldDiscover() const {
     if (!networkModel_ || !conditions_.recording || !conditions_.activeDisplay) return false;
-    if (conditions_.recording()) return false;
-    return EosDiscovery::shouldDiscover(false, conditions_.activeDisplay(), sequence_);
+    return EosDiscovery::shouldDiscover(conditions_.recording(), conditions_.activeDisplay(), sequence_);
 }
 
 void EosDiscoveryServiceLive::sendDiscoveryRequest() {

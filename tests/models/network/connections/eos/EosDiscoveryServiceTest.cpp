@@ -24,16 +24,11 @@ namespace kestrin {
 namespace {
 
 using namespace std::chrono_literals;
+using test::freeUdpPort;
 
 // Inside the test namespace: v0 192.0.2.1 and v1 192.0.2.2, two ends of one veth pair.
 const auto v0Address = asio::ip::make_address_v4("192.0.2.1");
 const auto v1Address = asio::ip::make_address_v4("192.0.2.2");
-
-std::uint16_t freeUdpPort() {
-    asio::io_context io;
-    asio::ip::udp::socket socket(io, asio::ip::udp::endpoint(asio::ip::udp::v4(), 0));
-    return socket.local_endpoint().port();
-}
 
 // A console as the discovery sees it, written on liblo (an OSC implementation
 // independent of ours) over plain sockets: it listens for requests on any
