@@ -346,26 +346,27 @@ void PortableSettings::activateDefaultComposition(const std::optional<Resolution
     activateComposition(target, reason);
 }
 
-void PortableSettings::applyWidgetsChange(const std::vector<QUuid>& ids, bool save) {
-    if (loadingShow_) return;
+void PortableSettings::reconfigureActiveWidgets(const std::function<bool(const Widget&)>& chosen) {
     auto model = compositionModel_.lock();
     auto* active = activeComposition();
-    if (model && active) {
-        std::vector<Widget*> widgets;
-        for (const auto& widget : active->widgets())
-            if (ids.empty() || std::find(ids.begin(), ids.end(), widget->id()) != ids.end()) widgets.push_back(widget.get());
-        model->reconfigure(widgets, active->resolution());
-    }
+    if (!model || !active) return;
+    std::vector<Widget*> widgets;
+    for (const auto& widget : active->widgets())
+        if (chosen(*widget)) widgets.push_back(widget.get());
+    model->reconfigure(widgets, active->resolution());
+}
+
+void PortableSettings::applyWidgetsChange(const std::vector<QUuid>& ids, bool save) {
+    if (loadingShow_) return;
+    reconfigureActiveWidgets([&](const Widget& widget) {
+        return ids.empty() || std::find(ids.begin(), ids.end(), widget.id()) != ids.end();
+    });
     if (save) scheduleSave();
 }
 
 void PortableSettings::refreshShowInfoWidgets() {
-    auto* active = activeComposition();
-    if (!active) return;
-    std::vector<Widget*> widgets;
-    for (const auto& widget : active->widgets())
-        if (widget->kind() == WidgetKind::showInfo) widgets.push_back(widget.get());
-    if (auto model = compositionModel_.lock()) model->reconfigure(widgets, active->resolution());
+    if (!activeComposition()) return;
+    reconfigureActiveWidgets([](const Widget& widget) { return widget.kind() == WidgetKind::showInfo; });
     scheduleSave();
 }
 
@@ -405,39 +406,36 @@ std::shared_ptr<Connection> PortableSettings::addConnection(ConnectionKind kind,
 
 std::set<QUuid> PortableSettings::duplicateConnections(const std::set<QUuid>& ids) {
     std::set<QUuid> copies;
-    auto list = connections_;
     std::vector<std::shared_ptr<Connection>> made;
     for (const auto& element : connections_) {
         if (!element.connection || !ids.count(element.connection->id())) continue;
         auto copy = ConnectionTypeRegistry::duplicate(*element.connection);
         if (!copy) continue;
         copies.insert(copy->id());
-        list.push_back({copy});
         made.push_back(copy);
     }
-    if (made.empty()) return copies;
-    setConnections(std::move(list));
-    for (const auto& copy : made) {
-        if (auto* network = networkModel()) network->addHandler(copy);
-        applyConnectionChange(copy);
-    }
+    if (!made.empty()) appendConnections(made);
     return copies;
+}
+
+void PortableSettings::appendConnections(const std::vector<std::shared_ptr<Connection>>& made) {
+    auto list = connections_;
+    for (const auto& connection : made) list.push_back({connection});
+    setConnections(std::move(list));
+    for (const auto& connection : made) {
+        if (auto* network = networkModel()) network->addHandler(connection);
+        // The document applies it on the main queue: a new, enabled
+        // connection needs a start.
+        applyConnectionChange(connection);
+    }
 }
 
 // ---- Connections from found consoles ----
 
 std::optional<QUuid> PortableSettings::makeConnection(const EosDiscovery::Console& console) {
-    auto* network = networkModel();
-    if (!network) return std::nullopt;
+    if (!networkModel()) return std::nullopt;
     auto connection = makeEosConnection(console);
-    auto list = connections_;
-    list.push_back({connection});
-    setConnections(std::move(list));
-    scheduleSave(false, false);
-    network->addHandler(connection);
-    // The document applies it on the main queue: the new, enabled connection
-    // needs a start, so both links connect.
-    applyConnectionChange(connection);
+    appendConnections({connection});
     return connection->id();
 }
 

@@ -298,6 +298,11 @@ Q_SIGNALS:
     void preventSleepAlwaysChanged();
 
 private:
+    // Reconfigures the chosen widgets of the active composition.
+    void reconfigureActiveWidgets(const std::function<bool(const Widget&)>& chosen);
+    // Adds made connections to the list, each with its handler and its apply.
+    void appendConnections(const std::vector<std::shared_ptr<Connection>>& made);
+
     void save();
     void linkContent();
     void switchCompositionModel();
