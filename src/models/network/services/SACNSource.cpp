@@ -1,9 +1,9 @@
 #include "models/network/services/SACNSource.h"
 
+#include "models/network/NetworkInterface.h"
 #include "models/network/services/SACNPackets.h"
 
 #include <arpa/inet.h>
-#include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -41,13 +41,8 @@ std::array<std::uint8_t, 16> cidBytes(const QUuid& cid) {
 // The up, multicast-capable IPv4 interfaces, by name.
 std::set<std::string> multicastInterfaces() {
     std::set<std::string> names;
-    ifaddrs* list = nullptr;
-    if (getifaddrs(&list) != 0) return names;
-    for (auto* entry = list; entry; entry = entry->ifa_next) {
-        if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET) continue;
-        if ((entry->ifa_flags & IFF_UP) && (entry->ifa_flags & IFF_MULTICAST)) names.insert(entry->ifa_name);
-    }
-    freeifaddrs(list);
+    for (const auto& report : hostInterfaceAddresses())
+        if (report.family == NetworkInterface::Family::ipv4 && report.up && report.multicast) names.insert(report.name);
     return names;
 }
 
