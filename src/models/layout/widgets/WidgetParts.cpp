@@ -205,23 +205,23 @@ std::unique_ptr<WidgetTextFormatCommon> WidgetTextFormatCommon::copying(const Wi
 }
 
 std::unique_ptr<WidgetTextFormatCommon> WidgetTextFormatCommon::decode(const nlohmann::ordered_json& object,
-                                                                       bool migrating) {
+                                                                       bool migrating, const WidgetTextFormatKeys& keys) {
     auto part = std::make_unique<WidgetTextFormatCommon>();
     part->fontSize_ = WidgetFontSize::decode(object, migrating);
-    const auto font = stored::toInteger(stored::require(object, "font"), "font", INT64_MIN, INT64_MAX);
+    const auto font = stored::toInteger(stored::require(object, keys.font), keys.font, INT64_MIN, INT64_MAX);
     part->font_ = font >= 1 && font <= 6 ? static_cast<WidgetFont>(font) : WidgetFont::menlo;
-    part->bold_ = stored::toBool(stored::require(object, "bold"), "bold");
-    part->italic_ = stored::toBool(stored::require(object, "italic"), "italic");
-    part->underline_ = stored::toBool(stored::require(object, "underline"), "underline");
+    part->bold_ = stored::toBool(stored::require(object, keys.bold), keys.bold);
+    part->italic_ = stored::toBool(stored::require(object, keys.italic), keys.italic);
+    part->underline_ = stored::toBool(stored::require(object, keys.underline), keys.underline);
     return part;
 }
 
-void WidgetTextFormatCommon::encode(nlohmann::ordered_json& object) const {
+void WidgetTextFormatCommon::encode(nlohmann::ordered_json& object, const WidgetTextFormatKeys& keys) const {
     object["fontSizeValue"] = stored::number(fontSize_.rawValue, "fontSizeValue");
-    object["font"] = static_cast<int>(font_);
-    object["bold"] = bold_;
-    object["italic"] = italic_;
-    object["underline"] = underline_;
+    object[keys.font] = static_cast<int>(font_);
+    object[keys.bold] = bold_;
+    object[keys.italic] = italic_;
+    object[keys.underline] = underline_;
 }
 
 template <class T>

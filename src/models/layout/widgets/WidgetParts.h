@@ -147,6 +147,17 @@ private:
     std::vector<WidgetCustomComponentWrapper> components_;
 };
 
+// The stored keys of the font and its decorations: the framework's own, or
+// the prefixed ones a family stores them under.
+struct WidgetTextFormatKeys {
+    const char* font;
+    const char* bold;
+    const char* italic;
+    const char* underline;
+};
+inline constexpr WidgetTextFormatKeys plainTextFormatKeys{"font", "bold", "italic", "underline"};
+inline constexpr WidgetTextFormatKeys prefixedTextFormatKeys{"textFont", "textBold", "textItalic", "textUnderline"};
+
 // The text format settings of a widget: size, font and decorations.
 class WidgetTextFormatCommon : public QObject {
     Q_OBJECT
@@ -154,9 +165,10 @@ public:
     WidgetTextFormatCommon() = default;
     static std::unique_ptr<WidgetTextFormatCommon> copying(const WidgetTextFormatCommon& other);
     // "fontSizeValue" (or the older forms), "font" (unknown numbers read as
-    // menlo), "bold", "italic", "underline" required.
-    static std::unique_ptr<WidgetTextFormatCommon> decode(const nlohmann::ordered_json& object, bool migrating);
-    void encode(nlohmann::ordered_json& object) const;
+    // menlo), "bold", "italic", "underline" required, under the keys given.
+    static std::unique_ptr<WidgetTextFormatCommon> decode(const nlohmann::ordered_json& object, bool migrating,
+                                                          const WidgetTextFormatKeys& keys = plainTextFormatKeys);
+    void encode(nlohmann::ordered_json& object, const WidgetTextFormatKeys& keys = plainTextFormatKeys) const;
 
     void setWidget(Widget* widget) noexcept { widget_ = widget; }
     WidgetFontSize fontSize() const noexcept { return fontSize_; }

@@ -8,18 +8,6 @@ namespace kestrin {
 
 namespace {
 
-// The font and its decorations under the keys the Eos widgets store.
-std::unique_ptr<WidgetTextFormatCommon> decodeTextFormat(const nlohmann::ordered_json& object, bool migrating) {
-    auto part = std::make_unique<WidgetTextFormatCommon>();
-    part->setFontSize(WidgetFontSize::decode(object, migrating));
-    const auto font = stored::toInteger(stored::require(object, "textFont"), "textFont", INT64_MIN, INT64_MAX);
-    part->setFont(font >= 1 && font <= 6 ? static_cast<WidgetFont>(font) : WidgetFont::menlo);
-    part->setBold(stored::toBool(stored::require(object, "textBold"), "textBold"));
-    part->setItalic(stored::toBool(stored::require(object, "textItalic"), "textItalic"));
-    part->setUnderline(stored::toBool(stored::require(object, "textUnderline"), "textUnderline"));
-    return part;
-}
-
 std::unique_ptr<WidgetCustomStyleCommon> customStyleOf(const WidgetComponentFamily& family,
                                                        const std::vector<std::int64_t>& pieces) {
     return std::make_unique<WidgetCustomStyleCommon>(family, WidgetCustomComponentWrapper::wrapAll(family, pieces));
@@ -68,7 +56,7 @@ EosTextWidget::Parts EosTextWidget::decodeParts(const nlohmann::ordered_json& ob
     }
     parts.placement = std::make_unique<WidgetPlacement>(parts.common->id(), location, size);
     parts.alignable = WidgetAlignableCommon::decode(object);
-    parts.format = decodeTextFormat(object, preset.has_value());
+    parts.format = WidgetTextFormatCommon::decode(object, preset.has_value(), prefixedTextFormatKeys);
     parts.colors = WidgetTextColorCommon::decode(object);
     parts.connection = WidgetConnectionCommon::decode(object);
     parts.customStyle = WidgetCustomStyleCommon::decode(object, family);
@@ -132,12 +120,8 @@ void EosTextWidget::encodeParts(nlohmann::ordered_json& object) const {
     parts_.common->encode(object);
     parts_.placement->encode(object);
     parts_.alignable->encode(object);
-    const auto& format = *parts_.format;
-    object["fontSizeValue"] = stored::number(format.fontSize().rawValue, "fontSizeValue");
-    object["textFont"] = static_cast<int>(format.font());
-    object["textBold"] = format.bold();
-    object["textItalic"] = format.italic();
-    object["textUnderline"] = format.underline();
+    // The Eos widgets store the font and its decorations under prefixed keys.
+    parts_.format->encode(object, prefixedTextFormatKeys);
     parts_.colors->encode(object);
     parts_.connection->encode(object);
     parts_.customStyle->encode(object);
