@@ -61,7 +61,7 @@ void EosElapsedWidgetHandler::show(QString text) {
     text = WidgetHandlerTextFormatter::shown(std::move(text));
     if (text == this->text()) return;
     setText(std::move(text));
-    renderEosText(*this, {});
+    render();
 }
 
 QString EosElapsedWidgetHandler::previousText() const {
@@ -84,8 +84,9 @@ void EosElapsedWidgetHandler::update(std::optional<EosCue> cue, std::function<vo
     if (cue) start = cue->received;
     if (lastCue_ && start != lastCue_) {
         // To the next start, or to now when the list has no running cue any more.
-        const std::int64_t end = start ? start->toMSecsSinceEpoch() * 1000 : microsSinceEpoch(clock_());
-        previousTime_ = static_cast<double>(end - lastCue_->toMSecsSinceEpoch() * 1000) / 1e6;
+        const auto end = start ? std::chrono::system_clock::time_point(std::chrono::milliseconds(start->toMSecsSinceEpoch()))
+                               : clock_();
+        previousTime_ = secondsSince(*lastCue_, end);
     }
     if (previous_) show(previousText());
     fed_ = true;
