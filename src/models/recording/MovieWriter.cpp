@@ -131,19 +131,41 @@ PixelFormat writerPixelFormat(RecordingVideoCodec codec) {
 
 // ---- Audio channel layout ----
 
+namespace {
+
+// The layouts with a name, one for each channel count from 1 to 8, with
+// FFmpeg's form of each.
+struct KnownLayout {
+    std::uint32_t tag;
+    const char* text;
+    std::uint64_t mask;
+};
+const std::array<KnownLayout, 8>& knownLayouts() {
+    static const std::array<KnownLayout, 8> known{{
+        {ChannelLayoutTag::mono, "Mono", AV_CH_LAYOUT_MONO},
+        {ChannelLayoutTag::stereo, "Stereo", AV_CH_LAYOUT_STEREO},
+        {ChannelLayoutTag::aac3_0, "AAC 3.0", AV_CH_LAYOUT_SURROUND},
+        {ChannelLayoutTag::quadraphonic, "Quadraphonic", AV_CH_LAYOUT_QUAD},
+        // AAC's surround pair is FFmpeg's back pair, as its own decoder reads the AAC configurations.
+        {ChannelLayoutTag::aac5_0, "AAC 5.0", AV_CH_LAYOUT_5POINT0_BACK},
+        {ChannelLayoutTag::aac5_1, "AAC 5.1", AV_CH_LAYOUT_5POINT1_BACK},
+        {ChannelLayoutTag::aac6_1, "AAC 6.1", AV_CH_LAYOUT_6POINT1},
+        {ChannelLayoutTag::aac7_1, "AAC 7.1", AV_CH_LAYOUT_7POINT1_WIDE_BACK},
+    }};
+    return known;
+}
+
+const KnownLayout* knownLayout(std::uint32_t tag) {
+    for (const auto& known : knownLayouts())
+        if (known.tag == tag) return &known;
+    return nullptr;
+}
+
+} // namespace
+
 std::string channelLayoutText(std::optional<std::uint32_t> tag) {
     if (!tag) return "unknown";
-    switch (*tag) {
-    case ChannelLayoutTag::mono: return "Mono";
-    case ChannelLayoutTag::stereo: return "Stereo";
-    case ChannelLayoutTag::aac3_0: return "AAC 3.0";
-    case ChannelLayoutTag::quadraphonic: return "Quadraphonic";
-    case ChannelLayoutTag::aac5_0: return "AAC 5.0";
-    case ChannelLayoutTag::aac5_1: return "AAC 5.1";
-    case ChannelLayoutTag::aac6_1: return "AAC 6.1";
-    case ChannelLayoutTag::aac7_1: return "AAC 7.1";
-    default: break;
-    }
+    if (const auto* known = knownLayout(*tag)) return known->text;
     if ((*tag >> 16) == 147) return fmt::format("DiscreteInOrder({})", *tag & 0xFFFF);
     return fmt::format("tag 0x{:X}", *tag);
 }
@@ -155,11 +177,8 @@ AudioChannelLayoutChoice chooseAudioChannelLayout(const MovieWriterSettings::Aud
     if (audio.channels == 1) return {ChannelLayoutTag::mono, false};
     if (audio.channels == 2) return {ChannelLayoutTag::stereo, false};
     if (!assign || audio.channels < 1) return {std::nullopt, false};
-    static constexpr std::array<std::uint32_t, 8> aac{ChannelLayoutTag::mono,         ChannelLayoutTag::stereo,
-                                                      ChannelLayoutTag::aac3_0,       ChannelLayoutTag::quadraphonic,
-                                                      ChannelLayoutTag::aac5_0,       ChannelLayoutTag::aac5_1,
-                                                      ChannelLayoutTag::aac6_1,       ChannelLayoutTag::aac7_1};
-    if (audio.codec == RecordingAudioCodec::aac && audio.channels <= 8) return {aac[audio.channels - 1], true};
+    if (audio.codec == RecordingAudioCodec::aac && audio.channels <= 8)
+        return {knownLayouts()[static_cast<std::size_t>(audio.channels - 1)].tag, true};
     return {ChannelLayoutTag::discreteInOrder(static_cast<std::uint32_t>(audio.channels)), true};
 }
 
@@ -176,18 +195,9 @@ bool channelLayoutForTag(std::uint32_t tag, int channels, AVChannelLayout& layou
         layout.nb_channels = channels;
         return true;
     }
-    switch (tag) {
-    case ChannelLayoutTag::mono: layout = AV_CHANNEL_LAYOUT_MONO; return true;
-    case ChannelLayoutTag::stereo: layout = AV_CHANNEL_LAYOUT_STEREO; return true;
-    case ChannelLayoutTag::aac3_0: layout = AV_CHANNEL_LAYOUT_SURROUND; return true;
-    case ChannelLayoutTag::quadraphonic: layout = AV_CHANNEL_LAYOUT_QUAD; return true;
-    // AAC's surround pair is FFmpeg's back pair, as its own decoder reads the AAC configurations.
-    case ChannelLayoutTag::aac5_0: layout = AV_CHANNEL_LAYOUT_5POINT0_BACK; return true;
-    case ChannelLayoutTag::aac5_1: layout = AV_CHANNEL_LAYOUT_5POINT1_BACK; return true;
-    case ChannelLayoutTag::aac6_1: layout = AV_CHANNEL_LAYOUT_6POINT1; return true;
-    case ChannelLayoutTag::aac7_1: layout = AV_CHANNEL_LAYOUT_7POINT1_WIDE_BACK; return true;
-    default: return false;
-    }
+    const auto* known = knownLayout(tag);
+    if (!known) return false;
+    return av_channel_layout_from_mask(&layout, known->mask) == 0;
 }
 
 // The layout of audio the file carries without a tag: AAC has the one of
