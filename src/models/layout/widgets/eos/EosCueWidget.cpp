@@ -157,10 +157,7 @@ nlohmann::ordered_json EosCueWidget::encode() const {
 
 std::optional<QString> EosCueWidget::makeFormatterText() const {
     if (const auto* row = rowOf(style_)) return compose(*row, true);
-    // The list number is fixed in the template; the handler never sees its token.
-    QString text = styleParts().formatterText();
-    text.replace(formatterToken(static_cast<std::int64_t>(CueComponent::listNumber)), QString::number(cueList()));
-    return text;
+    return customFormatterText(static_cast<std::int64_t>(CueComponent::listNumber));
 }
 
 void EosCueWidget::refreshListSubtitle() {

@@ -172,10 +172,7 @@ std::optional<QString> EosElapsedWidget::makeFormatterText() const {
         }
         return out + titleText(previous_) + formatterToken(static_cast<std::int64_t>(row->format));
     }
-    // The list number is fixed in the template; the handler never sees its token.
-    QString text = styleParts().formatterText();
-    text.replace(formatterToken(static_cast<std::int64_t>(ElapsedComponent::listNumber)), QString::number(cueList()));
-    return text;
+    return customFormatterText(static_cast<std::int64_t>(ElapsedComponent::listNumber));
 }
 
 void EosElapsedWidget::refreshListSubtitle() {

@@ -116,6 +116,12 @@ EosTextWidget::Parts EosTextWidget::legacyParts(const LegacyWidget& legacy, Widg
     return parts;
 }
 
+QString EosTextWidget::customFormatterText(std::int64_t listNumberPiece) const {
+    QString text = styleParts().formatterText();
+    text.replace(formatterToken(listNumberPiece), QString::number(cueList()));
+    return text;
+}
+
 void EosTextWidget::encodeParts(nlohmann::ordered_json& object) const {
     parts_.common->encode(object);
     parts_.placement->encode(object);

@@ -109,6 +109,9 @@ protected:
     void propertyDidChange() { notifyChangeDebounced(); }
 
     const WidgetCustomStyleCommon& styleParts() const { return *parts_.customStyle; }
+    // The custom style's template with the list number filled in: it is
+    // fixed there, so the handler never sees its token.
+    QString customFormatterText(std::int64_t listNumberPiece) const;
     // What a handler of this widget is made or reconfigured with.
     EosWidgetHandlerSettings handlerSettings(const WidgetData& data);
 
