@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -174,21 +175,38 @@ std::variant<V4L2DeviceDescription, std::string> readV4L2Device(V4L2Ioctl& devic
     return description;
 }
 
+namespace {
+
+constexpr std::uint32_t code(const char (&c)[5]) {
+    return (std::uint32_t(std::uint8_t(c[0])) << 24) | (std::uint32_t(std::uint8_t(c[1])) << 16) |
+           (std::uint32_t(std::uint8_t(c[2])) << 8) | std::uint32_t(std::uint8_t(c[3]));
+}
+
+// V4L2 pixel formats and the media subtypes they are known by.
+constexpr std::pair<std::uint32_t, std::uint32_t> namedFormats[] = {
+    {V4L2_PIX_FMT_NV12, code("420v")},
+    {V4L2_PIX_FMT_YUYV, code("yuvs")},
+    {V4L2_PIX_FMT_UYVY, code("2vuy")},
+    {V4L2_PIX_FMT_MJPEG, code("dmb1")},
+};
+
+// V4L2 puts the first character in the low byte; the same swap goes both ways.
+constexpr std::uint32_t byteSwapped(std::uint32_t value) {
+    return ((value & 0xff) << 24) | ((value & 0xff00) << 8) | ((value >> 8) & 0xff00) | (value >> 24);
+}
+
+} // namespace
+
 std::uint32_t v4l2MediaSubtype(std::uint32_t pixelFormat) {
-    auto code = [](const char (&c)[5]) {
-        return (std::uint32_t(std::uint8_t(c[0])) << 24) | (std::uint32_t(std::uint8_t(c[1])) << 16) |
-               (std::uint32_t(std::uint8_t(c[2])) << 8) | std::uint32_t(std::uint8_t(c[3]));
-    };
-    switch (pixelFormat) {
-    case V4L2_PIX_FMT_NV12: return code("420v");
-    case V4L2_PIX_FMT_YUYV: return code("yuvs");
-    case V4L2_PIX_FMT_UYVY: return code("2vuy");
-    case V4L2_PIX_FMT_MJPEG: return code("dmb1");
-    default:
-        // V4L2 puts the first character in the low byte.
-        return ((pixelFormat & 0xff) << 24) | ((pixelFormat & 0xff00) << 8) | ((pixelFormat >> 8) & 0xff00) |
-               (pixelFormat >> 24);
-    }
+    for (const auto& [format, subtype] : namedFormats)
+        if (format == pixelFormat) return subtype;
+    return byteSwapped(pixelFormat);
+}
+
+std::uint32_t v4l2PixelFormat(std::uint32_t mediaSubtype) {
+    for (const auto& [format, subtype] : namedFormats)
+        if (subtype == mediaSubtype) return format;
+    return byteSwapped(mediaSubtype);
 }
 
 std::string v4l2FourccText(std::uint32_t pixelFormat) {

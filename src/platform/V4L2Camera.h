@@ -73,6 +73,8 @@ std::variant<V4L2DeviceDescription, std::string> readV4L2Device(V4L2Ioctl& devic
 // NV12 '420v', YUYV 'yuvs', UYVY '2vuy', MJPEG 'dmb1'; any other keeps its
 // characters.
 std::uint32_t v4l2MediaSubtype(std::uint32_t pixelFormat);
+// The other way: the V4L2 pixel format a media subtype stands for.
+std::uint32_t v4l2PixelFormat(std::uint32_t mediaSubtype);
 
 // The format's fourcc as text ("YUYV").
 std::string v4l2FourccText(std::uint32_t pixelFormat);

@@ -1,5 +1,7 @@
 #include "brellow/V4L2VideoDevice.h"
 
+#include "platform/V4L2Camera.h"
+
 #include <linux/videodev2.h>
 
 #include <libyuv/planar_functions.h>
@@ -47,20 +49,6 @@ std::optional<std::int64_t> lineBytes(const kestrin::V4L2StreamFrame& frame, std
 }
 
 } // namespace
-
-std::uint32_t v4l2PixelFormatOf(std::uint32_t mediaSubType) {
-    if (mediaSubType == fourCharacterCode("yuvs"))
-        return V4L2_PIX_FMT_YUYV;
-    if (mediaSubType == fourCharacterCode("420v"))
-        return V4L2_PIX_FMT_NV12;
-    if (mediaSubType == fourCharacterCode("2vuy"))
-        return V4L2_PIX_FMT_UYVY;
-    if (mediaSubType == fourCharacterCode("dmb1"))
-        return V4L2_PIX_FMT_MJPEG;
-    // V4L2 puts the first character in the low byte.
-    return ((mediaSubType & 0xff) << 24) | ((mediaSubType & 0xff00) << 8) | ((mediaSubType >> 8) & 0xff00) |
-           (mediaSubType >> 24);
-}
 
 // The decoder.
 
@@ -182,7 +170,7 @@ V4L2VideoDevice::V4L2VideoDevice(DiscoveredVideoDevice device, std::unique_ptr<k
     current.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
     if (stream_.device().call(VIDIOC_G_FMT, &current) == 0) {
         for (const auto& format : device_.formats) {
-            if (v4l2PixelFormatOf(format.mediaSubType) == current.fmt.pix.pixelformat &&
+            if (kestrin::v4l2PixelFormat(format.mediaSubType) == current.fmt.pix.pixelformat &&
                 format.width == current.fmt.pix.width && format.height == current.fmt.pix.height) {
                 active_ = format;
                 break;
@@ -275,7 +263,7 @@ std::optional<std::string> V4L2VideoDevice::restart() {
         std::lock_guard guard(lock_);
         if (!active_)
             return std::string("the camera lists no format");
-        format.pixelFormat = v4l2PixelFormatOf(active_->mediaSubType);
+        format.pixelFormat = kestrin::v4l2PixelFormat(active_->mediaSubType);
         format.width = static_cast<std::uint32_t>(active_->width);
         format.height = static_cast<std::uint32_t>(active_->height);
         // value / timescale seconds is V4L2's numerator / denominator.

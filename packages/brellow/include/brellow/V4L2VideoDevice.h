@@ -15,10 +15,6 @@
 
 namespace brellow {
 
-// The V4L2 fourcc a media subtype stands for ('yuvs' YUYV, '420v' NV12,
-// '2vuy' UYVY, 'dmb1' MJPEG; any other keeps its characters).
-std::uint32_t v4l2PixelFormatOf(std::uint32_t mediaSubType);
-
 // Decodes the frames of one camera; one per stream (not shared between threads).
 class V4L2FrameDecoder {
 public:
