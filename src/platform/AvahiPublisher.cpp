@@ -1,6 +1,7 @@
 #include "platform/AvahiPublisher.h"
 
 #include "foundation/Log.h"
+#include "foundation/QueueLabels.h"
 #include "foundation/SerialQueue.h"
 
 #include <avahi-client/client.h>
@@ -176,7 +177,7 @@ private:
     void scheduleReconnect() {
         if (reconnectPending_) return;
         reconnectPending_ = true;
-        SerialQueue::named("app.kestrinhq.Kestrin.avahiClient")->asyncAfter(std::chrono::seconds(2), [this] {
+        SerialQueue::named(QueueLabels::avahiClient)->asyncAfter(std::chrono::seconds(2), [this] {
             Locked lock(poll_);
             reconnectPending_ = false;
             if (client_ && avahi_client_get_state(client_) != AVAHI_CLIENT_FAILURE) return;

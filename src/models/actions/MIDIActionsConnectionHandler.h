@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/QueueLabels.h"
 #include "models/network/ActionsConnectionHandler.h"
 #include "models/actions/MIDIActionsConnection.h"
 #include "models/actions/MIDIActionsProcessor.h"
@@ -32,7 +33,7 @@ namespace kestrin {
 class MIDIActionsConnectionHandler : public ActionsConnectionHandler,
                                      public std::enable_shared_from_this<MIDIActionsConnectionHandler> {
 public:
-    static constexpr const char* queueLabel = "app.kestrinhq.Kestrin.MIDIActionsConnectionHandler";
+    static constexpr const char* queueLabel = QueueLabels::midiActionsConnectionHandler;
 
     static const std::shared_ptr<SerialQueue>& queue();
     // The family's entry in the kind registry.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/QueueLabels.h"
 #include "models/actions/ActionsControl.h"
 #include "models/actions/ActionsTarget.h"
 #include "models/actions/MIDIActionsMap.h"
@@ -26,7 +27,7 @@ namespace kestrin {
 // sinks, so any thread reads it and none waits on the queue.
 class MIDIActionsProcessor {
 public:
-    static constexpr const char* queueLabel = "app.kestrinhq.Kestrin.MIDIActionsProcessor";
+    static constexpr const char* queueLabel = QueueLabels::midiActionsProcessor;
 
     static constexpr std::chrono::milliseconds repeatInterval{100};
 

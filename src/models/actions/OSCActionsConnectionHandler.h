@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/QueueLabels.h"
 #include "models/network/ActionsConnectionHandler.h"
 #include "models/actions/OSCActionsConnection.h"
 #include "models/actions/OSCActionsProcessor.h"
@@ -36,7 +37,7 @@ class OSCActionsConnectionHandler : public ActionsConnectionHandler,
                                     public OSCTransportHandler,
                                     public std::enable_shared_from_this<OSCActionsConnectionHandler> {
 public:
-    static constexpr const char* queueLabel = "app.kestrinhq.Kestrin.OSCActionsConnectionHandler";
+    static constexpr const char* queueLabel = QueueLabels::oscActionsConnectionHandler;
     // A repeat of the same address within this time is dropped.
     static constexpr std::chrono::milliseconds repeatInterval{100};
 

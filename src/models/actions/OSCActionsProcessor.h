@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/QueueLabels.h"
 #include "foundation/SerialQueue.h"
 #include "models/actions/ActionsControl.h"
 #include "models/network/osc/OSCPacket.h"
@@ -55,7 +56,7 @@ struct OSCActionsCommandHelpRow {
 // effects are posted to the main thread, which the queue never waits for.
 class OSCActionsProcessor {
 public:
-    static constexpr const char* queueLabel = "app.kestrinhq.Kestrin.OSCActionsProcessor";
+    static constexpr const char* queueLabel = QueueLabels::oscActionsProcessor;
     static constexpr const char* root = "/kestrin";
     // A repeat of the same address from the same source within this time is dropped.
     static constexpr std::chrono::milliseconds repeatInterval{100};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/QueueLabels.h"
 #include "foundation/SerialQueue.h"
 #include "models/actions/ActionsControl.h"
 #include "models/actions/ActionsSettings.h"
@@ -22,7 +23,7 @@ namespace kestrin {
 // Every field below the mutex is the queue's own.
 class TimecodeActionsProcessor {
 public:
-    static constexpr const char* queueLabel = "app.kestrinhq.Kestrin.TimecodeActionsProcessor";
+    static constexpr const char* queueLabel = QueueLabels::timecodeActionsProcessor;
     static constexpr std::chrono::milliseconds defaultHeartbeat{200};
     // No new second for this long (or the stop delay, when longer): stopped.
     static constexpr std::chrono::milliseconds stoppedAfter{400};

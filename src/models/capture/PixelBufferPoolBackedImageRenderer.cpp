@@ -1,5 +1,6 @@
 #include "models/capture/PixelBufferPoolBackedImageRenderer.h"
 
+#include "foundation/QueueLabels.h"
 #include "foundation/SerialQueue.h"
 
 #include <libyuv/convert.h>
@@ -193,7 +194,7 @@ class CompositingRenderEngine : public FrameRenderEngine {
 public:
     explicit CompositingRenderEngine(int workers) {
         for (int i = 0; i < std::max(workers, 1); ++i) {
-            workers_.push_back(SerialQueue::make("app.kestrinhq.Kestrin.compositor", SerialQueue::Kind::ownThread));
+            workers_.push_back(SerialQueue::make(QueueLabels::compositor, SerialQueue::Kind::ownThread));
         }
     }
     std::optional<RenderError> start(const CompositeFrame& frame, const PixelBufferRef& target, Done done) override {
@@ -283,7 +284,7 @@ QImage previewImage(const PixelBufferRef& buffer, std::int32_t maxWidth) {
 PixelBufferPoolBackedImageRenderer::PixelBufferPoolBackedImageRenderer(Options options,
                                                                        std::shared_ptr<FrameRenderEngine> engine)
     : options_(options), engine_(std::move(engine)),
-      renderQueue_(SerialQueue::make("app.kestrinhk.Kestrin.render", SerialQueue::Kind::ownThread)),
+      renderQueue_(SerialQueue::make(QueueLabels::render, SerialQueue::Kind::ownThread)),
       renderSemaphore_(std::make_shared<std::counting_semaphore<64>>(std::clamp(options.inFlightLimit, 1, 64))) {}
 
 PixelBufferPoolBackedImageRenderer::~PixelBufferPoolBackedImageRenderer() = default;

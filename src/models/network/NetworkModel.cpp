@@ -1,6 +1,7 @@
 #include "models/network/NetworkModel.h"
 
 #include "foundation/MainQueue.h"
+#include "foundation/QueueLabels.h"
 #include "models/network/NetworkLog.h"
 #include "models/network/services/EosDiscoveryService.h"
 #include "models/network/services/MIDIService.h"
@@ -297,7 +298,7 @@ void NetworkModel::refreshInterfaces(std::function<void()> completion) {
     // the post to the main thread found it alive.
     QPointer<NetworkModel> self(this);
     // Listing can be slow; it never runs on the main thread or the heartbeat queue.
-    static const auto listingQueue = SerialQueue::named("app.kestrinhq.Kestrin.networkInterfaces");
+    static const auto listingQueue = SerialQueue::named(QueueLabels::networkInterfaces);
     listingQueue->async([this, self, list = std::move(list), prefixes = std::move(prefixes),
                          completion = std::move(completion)]() mutable {
         std::vector<NetworkInterface> found;

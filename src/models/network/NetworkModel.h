@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/QueueLabels.h"
 #include "foundation/SerialQueue.h"
 #include "models/network/ConnectionDocument.h"
 #include "models/network/ConnectionHandlerFactory.h"
@@ -50,8 +51,8 @@ public:
     using Handlers = ShowHandlerSet::Handlers;
     using ActionsHandlers = ActionsHandlerSet::Handlers;
 
-    static constexpr const char* heartbeatQueueLabel = "app.kestrinhq.Kestrin.networkHeartbeat";
-    static constexpr const char* delegateQueueLabel = "app.kestrinhq.Kestrin.networkDelegate";
+    static constexpr const char* heartbeatQueueLabel = QueueLabels::networkHeartbeat;
+    static constexpr const char* delegateQueueLabel = QueueLabels::networkDelegate;
 
     // The waits; tests shorten them.
     struct Timing {

@@ -1,6 +1,7 @@
 #include "models/recording/RecordingIntake.h"
 
 #include "foundation/MainQueue.h"
+#include "foundation/QueueLabels.h"
 #include "foundation/SerialQueue.h"
 #include "models/layout/widgets/WidgetHandler.h"
 #include "models/recording/RecordingAudioSteps.h"
@@ -15,7 +16,7 @@
 namespace kestrin {
 
 std::shared_ptr<SerialQueue> videoCaptureQueue() {
-    static const auto queue = SerialQueue::named("app.kestrinhq.Kestrin.videoCapture", SerialQueue::Kind::ownThread);
+    static const auto queue = SerialQueue::named(QueueLabels::videoCapture, SerialQueue::Kind::ownThread);
     return queue;
 }
 

@@ -3,6 +3,7 @@
 #include "foundation/EventStore.h"
 #include "foundation/Formatters.h"
 #include "foundation/MainQueue.h"
+#include "foundation/QueueLabels.h"
 #include "foundation/SerialQueue.h"
 #include "models/capture/CaptureDeviceRotation.h"
 #include "models/capture/RecordingFrameworkModel.h"
@@ -89,7 +90,7 @@ RecordingModel::~RecordingModel() {
     if (movieWriter_) {
         // Finish the file off the main thread; the writer keeps itself alive until then.
         movieWriter_->disableFailureReports();
-        SerialQueue::named("app.kestrinhq.Kestrin.movieWriter")->async([writer = movieWriter_] { writer->stopRecording(); });
+        SerialQueue::named(QueueLabels::movieWriter)->async([writer = movieWriter_] { writer->stopRecording(); });
     }
 }
 
@@ -367,7 +368,7 @@ void RecordingModel::stopRecordingNow(const RecordingStopReason& reason, std::fu
     writer->disableFailureReports();
     intake_->clearMovieWriter();
     std::weak_ptr<int> alive = alive_;
-    SerialQueue::named("app.kestrinhq.Kestrin.movieWriter")
+    SerialQueue::named(QueueLabels::movieWriter)
         ->async([this, alive, writer, reason, done = std::move(done)]() mutable {
             const auto outcome = writer->stopRecording();
             postToMain(alive, [this, writer, reason, outcome, done = std::move(done)]() mutable {
@@ -400,7 +401,7 @@ void RecordingModel::finishRecording(const std::shared_ptr<MovieWriter>& writer,
     // A channel map changed during the recording takes effect now.
     rebuildAudioChannelRendering();
     if (!outcome.path.isEmpty()) {
-        SerialQueue::named("app.kestrinhq.Kestrin.movieWriter")
+        SerialQueue::named(QueueLabels::movieWriter)
             ->async([path = outcome.path, expected = writer->hasAudioTrack()] { inspectRecordedAudio(path, expected); });
     }
     setRecordButtonState(RecordButtonState::stopped);
@@ -531,7 +532,7 @@ void RecordingModel::startHeartbeat() {
         });
     };
     beat();
-    heartbeat_ = SerialQueue::named("app.kestrinhq.Kestrin.recordingHeartbeat")
+    heartbeat_ = SerialQueue::named(QueueLabels::recordingHeartbeat)
                      ->scheduleRepeating(std::chrono::milliseconds(100), beat);
 }
 

@@ -1,3 +1,4 @@
+#include "foundation/QueueLabels.h"
 #include "models/recording/RecordingModel.h"
 
 #include "foundation/Log.h"
@@ -48,7 +49,7 @@ void RecordingModel::startPreview() {
     auto reported = std::make_shared<std::int64_t>(0);
     const std::int64_t timeout = std::chrono::duration_cast<std::chrono::nanoseconds>(previewSourceTimeout_).count();
     const auto interval = std::clamp(previewSourceTimeout_ / 2, std::chrono::milliseconds(1), kPreviewWatchInterval);
-    previewWatch_ = SerialQueue::named("app.kestrinhq.Kestrin.recordingHeartbeat")
+    previewWatch_ = SerialQueue::named(QueueLabels::recordingHeartbeat)
                         ->scheduleRepeating(interval, [this, intake, alive, baseline, reported, timeout] {
                             const auto locked = intake.lock();
                             if (!locked) return;

@@ -1,5 +1,6 @@
 #include "models/recording/Storage.h"
 
+#include "foundation/QueueLabels.h"
 #include "models/capture/AudioCaptureDeviceConfiguration.h"
 #include "models/device/DeviceSettings.h"
 #include "foundation/Formatters.h"
@@ -272,7 +273,7 @@ void Storage::refreshRecordingTimeEstimate() {
     const bool stopWhenLow = inputs->recording.stopWhenLowStorage;
     // Disks can hang (network mounts, spun-down drives): never on the main
     // thread, and one measurement at a time.
-    static const auto measureQueue = SerialQueue::named("app.kestrinhq.Kestrin.storageMeasure");
+    static const auto measureQueue = SerialQueue::named(QueueLabels::storageMeasure);
     // The measurement holds the storage only weakly; publishing runs while it lives.
     measureQueue->async([weak = weak_from_this(), self = this, provider = spaceProvider_, folder = inputs->folder,
                          rate, hasResolution, stopWhenLow] {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/QueueLabels.h"
 #include "models/recording/Recording.h"
 #include "platform/DiskSpace.h"
 
@@ -33,7 +34,7 @@ class WorkItem;
 class Storage : public QObject, public std::enable_shared_from_this<Storage> {
     Q_OBJECT
 public:
-    static constexpr const char* heartbeatQueueLabel = "app.kestrinhq.Kestrin.storageHeartbeat";
+    static constexpr const char* heartbeatQueueLabel = QueueLabels::storageHeartbeat;
 
     struct File {
         QUrl url;

@@ -1,5 +1,6 @@
 // The settings document in the support folder: loading at start with its
 // fallbacks, and the sealed saves on the persist queue.
+#include "foundation/QueueLabels.h"
 #include "models/settings/PortableSettings.h"
 
 #include "models/settings/SettingsLog.h"
@@ -92,7 +93,7 @@ void backUpLegacySettingsFile(const fs::path& file, const fs::path& backup) {
 } // namespace
 
 std::shared_ptr<SerialQueue> PortableSettings::persistQueue() {
-    static const auto queue = SerialQueue::named("app.kestrinhq.Kestrin.portableSettingsPersistIO");
+    static const auto queue = SerialQueue::named(QueueLabels::portableSettingsPersistIO);
     return queue;
 }
 

@@ -1,5 +1,6 @@
 #include "models/capture/ndi/NDIModel.h"
 
+#include "foundation/QueueLabels.h"
 #include "models/capture/CaptureLog.h"
 
 #include <algorithm>
@@ -7,8 +8,8 @@
 namespace kestrin {
 namespace {
 
-constexpr const char* receiverQueueLabel = "app.kestrinhq.Kestrin.ndiReceiver";
-constexpr const char* discoveryQueueLabel = "app.kestrinhq.Kestrin.ndiDiscovery";
+constexpr const char* receiverQueueLabel = QueueLabels::ndiReceiver;
+constexpr const char* discoveryQueueLabel = QueueLabels::ndiDiscovery;
 
 bool sameSender(const std::optional<NDISource>& a, const NDISource& b) { return a && a->uniqueId == b.uniqueId; }
 

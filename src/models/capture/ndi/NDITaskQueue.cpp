@@ -1,6 +1,7 @@
 #include "models/capture/ndi/NDITaskQueue.h"
 
 #include "foundation/MainQueue.h"
+#include "foundation/QueueLabels.h"
 
 namespace kestrin {
 namespace {
@@ -30,7 +31,7 @@ std::shared_ptr<NDITaskQueue> makeNDITaskQueue(std::shared_ptr<SerialQueue> queu
 NDIQueues NDIQueues::live() {
     NDIQueues queues;
     queues.make = [](const std::string& label) { return makeNDITaskQueue(SerialQueue::make(label)); };
-    queues.capture = makeNDITaskQueue(SerialQueue::named("app.kestrinhq.Kestrin.videoCapture"));
+    queues.capture = makeNDITaskQueue(SerialQueue::named(QueueLabels::videoCapture));
     queues.postToMain = [](std::function<void()> work) { kestrin::postToMain(std::move(work)); };
     return queues;
 }

@@ -1,5 +1,7 @@
 #include "models/layout/composition/DateTimeHeartbeat.h"
 
+#include "foundation/QueueLabels.h"
+
 namespace kestrin {
 
 std::shared_ptr<DateTimeHeartbeat> DateTimeHeartbeat::make(std::chrono::nanoseconds interval) {
@@ -8,7 +10,7 @@ std::shared_ptr<DateTimeHeartbeat> DateTimeHeartbeat::make(std::chrono::nanoseco
 
 DateTimeHeartbeat::DateTimeHeartbeat(std::chrono::nanoseconds interval)
     : interval_(interval.count() > 0 ? interval : std::chrono::milliseconds(10)),
-      queue_(SerialQueue::make("app.kestrinhq.Kestrin.DateTimeHeartbeat")) {}
+      queue_(SerialQueue::make(QueueLabels::dateTimeHeartbeat)) {}
 
 DateTimeHeartbeat::~DateTimeHeartbeat() {
     std::lock_guard lock(mutex_);

@@ -1,6 +1,7 @@
 #include "models/layout/widgets/WidgetHandler.h"
 
 #include "foundation/MainQueue.h"
+#include "foundation/QueueLabels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +9,7 @@
 namespace kestrin {
 
 std::shared_ptr<SerialQueue> widgetHandlerQueue() {
-    static const auto queue = SerialQueue::named("app.kestrinhq.Kestrin.WidgetHandlerQueue");
+    static const auto queue = SerialQueue::named(QueueLabels::widgetHandler);
     return queue;
 }
 

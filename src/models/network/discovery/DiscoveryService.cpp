@@ -3,6 +3,7 @@
 #include "BuildInfo.h"
 #include "foundation/Log.h"
 #include "foundation/MainQueue.h"
+#include "foundation/QueueLabels.h"
 #include "foundation/SerialQueue.h"
 #include "platform/AvahiPublisher.h"
 #include "platform/ComputerName.h"
@@ -22,7 +23,7 @@ namespace kestrin {
 
 namespace {
 
-const char* const queueLabel = "app.kestrinhq.Kestrin.discoveryService";
+const char* const queueLabel = QueueLabels::discoveryService;
 
 // Publications made and not yet withdrawn, over every service.
 std::atomic<std::size_t> liveAdvertisementCount{0};

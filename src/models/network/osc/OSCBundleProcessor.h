@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/QueueLabels.h"
 #include "foundation/SerialQueue.h"
 #include "models/network/osc/OSCPacket.h"
 
@@ -40,7 +41,7 @@ struct OSCBundleLimits {
 // mutex; the time-tag flag is an atomic the queue stores.
 class OSCBundleProcessor {
 public:
-    static constexpr const char* queueLabel = "app.kestrinhq.Kestrin.oscBundleProcessing";
+    static constexpr const char* queueLabel = QueueLabels::oscBundleProcessing;
 
     using Limits = OSCBundleLimits;
 

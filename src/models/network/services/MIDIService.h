@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/QueueLabels.h"
 #include "foundation/SerialQueue.h"
 
 #include <QString>
@@ -17,7 +18,7 @@ namespace kestrin {
 // MIDI layer fills it in.
 class MIDIService {
 public:
-    static constexpr const char* heartbeatQueueLabel = "app.kestrinhq.Kestrin.MIDIServiceHeartbeat";
+    static constexpr const char* heartbeatQueueLabel = QueueLabels::midiServiceHeartbeat;
 
     virtual ~MIDIService() = default;
     // Starts the MIDI manager once (a failure is logged) and the endpoint heartbeat.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/QueueLabels.h"
 #include "models/network/services/SACNSource.h"
 #include "models/network/services/SACNService.h"
 
@@ -21,7 +22,7 @@ class SACNOutputService : public SACNService,
                           public SACNSourceDelegate,
                           public std::enable_shared_from_this<SACNOutputService> {
 public:
-    static constexpr const char* notificationQueueLabel = "app.kestrinhq.Kestrin.sACNConnectionHandler";
+    static constexpr const char* notificationQueueLabel = QueueLabels::sACNConnectionHandler;
     static constexpr std::chrono::microseconds heartbeatInterval{22727};
     static constexpr std::chrono::milliseconds flashDuration{400};
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/QueueLabels.h"
 #include "foundation/SerialQueue.h"
 #include "models/network/services/SACNOutputConnection.h"
 
@@ -20,7 +21,7 @@ class NetworkModel;
 // SACNOutputService is the application's, over our own E1.31 source.
 class SACNService {
 public:
-    static constexpr const char* heartbeatQueueLabel = "app.kestrinhq.Kestrin.sACNServiceHeartbeat";
+    static constexpr const char* heartbeatQueueLabel = QueueLabels::sACNServiceHeartbeat;
     // The source name field of an E1.31 packet holds 64 bytes with its end mark.
     static constexpr std::size_t maxSourceNameBytes = 63;
 

@@ -1,5 +1,6 @@
 #include "models/network/services/SACNSource.h"
 
+#include "foundation/QueueLabels.h"
 #include "models/network/NetworkInterface.h"
 #include "models/network/services/SACNPackets.h"
 
@@ -66,7 +67,7 @@ std::shared_ptr<SACNSource> SACNSource::make(Config config) {
 }
 
 SACNSource::SACNSource(Config config)
-    : config_(std::move(config)), queue_(SerialQueue::make("app.kestrinhq.Kestrin.sACNSource")) {
+    : config_(std::move(config)), queue_(SerialQueue::make(QueueLabels::sACNSource)) {
     config_.priority = std::min(config_.priority, sacn::maximumPriority);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/QueueLabels.h"
 #include "foundation/SerialQueue.h"
 
 #include <asio/ip/udp.hpp>
@@ -62,7 +63,7 @@ private:
 // exists is such an error (no such device), never a bind on every interface.
 class UDPServer {
 public:
-    static constexpr const char* sharedQueueLabel = "app.kestrinhq.Kestrin.UDPServerQueue";
+    static constexpr const char* sharedQueueLabel = QueueLabels::udpServer;
     // Asked for at every bind (SO_RCVBUF); the granted size is logged.
     static constexpr int receiveBufferSize = 4 << 20;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/QueueLabels.h"
 #include "models/network/osc/OSCHelpers.h"
 #include "models/network/connections/OSCVariableConnection.h"
 
@@ -13,7 +14,7 @@ namespace kestrin {
 struct CustomOSCFamily {
     static constexpr ConnectionKind kind = ConnectionKind::customOSC;
     static constexpr const char* defaultNameKey = "CONNECTION_CUSTOM_OSC_DEFAULT_NAME";
-    static constexpr const char* queueLabel = "app.kestrinhq.Kestrin.CustomOSCConnectionHandler";
+    static constexpr const char* queueLabel = QueueLabels::customOSCConnectionHandler;
 
     struct Arguments {
         std::vector<OSCArgument> arguments;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/QueueLabels.h"
 #include "models/network/osc/OSCHelpers.h"
 #include "models/network/connections/OSCVariableConnection.h"
 
@@ -12,7 +13,7 @@ namespace kestrin {
 struct DisguiseFamily {
     static constexpr ConnectionKind kind = ConnectionKind::disguise;
     static constexpr const char* defaultNameKey = "CONNECTION_DISGUISE_DEFAULT_NAME";
-    static constexpr const char* queueLabel = "app.kestrinhq.Kestrin.DisguiseConnectionHandler";
+    static constexpr const char* queueLabel = QueueLabels::disguiseConnectionHandler;
 
     using Arguments = std::vector<OSCArgument>;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/QueueLabels.h"
 #include "models/network/ConnectionHandler.h"
 #include "models/network/ConnectionHandlerFactory.h"
 #include "models/network/ConnectionWidgetFeeds.h"
@@ -50,8 +51,8 @@ struct EosConnectionHandlerTiming {
 class EosConnectionHandler : public ConnectionHandlerOf<EosConnection>,
                              public std::enable_shared_from_this<EosConnectionHandler> {
 public:
-    static constexpr const char* queueLabel = "app.kestrinhq.Kestrin.EosConnectionHandler";
-    static constexpr const char* keepAliveQueueLabel = "app.kestrinhq.Kestrin.EosConnectionHandlerKeepAlive";
+    static constexpr const char* queueLabel = QueueLabels::eosConnectionHandler;
+    static constexpr const char* keepAliveQueueLabel = QueueLabels::eosConnectionHandlerKeepAlive;
     // After the last widget has drawn the cue, so that the photo shows it.
     static constexpr std::chrono::milliseconds cuePhotoDelay{35};
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/QueueLabels.h"
 #include "foundation/SerialQueue.h"
 #include "models/network/connections/eos/EosDiscovery.h"
 #include "models/network/connections/eos/EosDiscoveryClient.h"
@@ -36,8 +37,8 @@ class EosDiscoveryServiceLive : public QObject,
     Q_OBJECT
 
 public:
-    static constexpr const char* heartbeatQueueLabel = "app.kestrinhq.Kestrin.eosDiscoveryHeartbeat";
-    static constexpr const char* delegateQueueLabel = "app.kestrinhq.Kestrin.eosDiscoveryDelegate";
+    static constexpr const char* heartbeatQueueLabel = QueueLabels::eosDiscoveryHeartbeat;
+    static constexpr const char* delegateQueueLabel = QueueLabels::eosDiscoveryDelegate;
 
     // The consoles' ports and the waits; tests move the ports off the fixed
     // ones and drive the clock.

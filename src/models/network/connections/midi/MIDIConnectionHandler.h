@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/QueueLabels.h"
 #include "models/network/ConnectionHandler.h"
 #include "models/network/ConnectionHandlerFactory.h"
 #include "models/network/ConnectionStatus.h"
@@ -26,7 +27,7 @@ namespace kestrin {
 class MIDIConnectionHandler : public ConnectionHandlerOf<MIDIConnection>,
                               public std::enable_shared_from_this<MIDIConnectionHandler> {
 public:
-    static constexpr const char* queueLabel = "app.kestrinhq.Kestrin.MIDIConnectionHandler";
+    static constexpr const char* queueLabel = QueueLabels::midiConnectionHandler;
 
     static const std::shared_ptr<SerialQueue>& queue();
     static ConnectionKindDescriptor descriptor();

@@ -1,0 +1,61 @@
+#pragma once
+
+// Every serial queue label of the application, in one table. A queue is made
+// only from one of these constants: a check of the source tree fails on a
+// queue label written anywhere else, so a label is spelled once and log lines
+// and docs/architecture.md name each queue one way. A new queue adds its row
+// here, under the area that owns it.
+namespace kestrin::QueueLabels {
+
+// ---- platform ----
+inline constexpr const char* avahiClient = "app.kestrinhq.Kestrin.avahiClient";
+
+// ---- capture ----
+inline constexpr const char* compositor = "app.kestrinhq.Kestrin.compositor";
+inline constexpr const char* render = "app.kestrinhq.Kestrin.render";
+inline constexpr const char* ndiReceiver = "app.kestrinhq.Kestrin.ndiReceiver";
+inline constexpr const char* ndiDiscovery = "app.kestrinhq.Kestrin.ndiDiscovery";
+
+// ---- network ----
+inline constexpr const char* networkHeartbeat = "app.kestrinhq.Kestrin.networkHeartbeat";
+inline constexpr const char* networkDelegate = "app.kestrinhq.Kestrin.networkDelegate";
+inline constexpr const char* networkInterfaces = "app.kestrinhq.Kestrin.networkInterfaces";
+inline constexpr const char* udpServer = "app.kestrinhq.Kestrin.UDPServerQueue";
+inline constexpr const char* oscBundleProcessing = "app.kestrinhq.Kestrin.oscBundleProcessing";
+inline constexpr const char* discoveryService = "app.kestrinhq.Kestrin.discoveryService";
+inline constexpr const char* midiServiceHeartbeat = "app.kestrinhq.Kestrin.MIDIServiceHeartbeat";
+inline constexpr const char* sACNServiceHeartbeat = "app.kestrinhq.Kestrin.sACNServiceHeartbeat";
+inline constexpr const char* sACNConnectionHandler = "app.kestrinhq.Kestrin.sACNConnectionHandler";
+inline constexpr const char* sACNSource = "app.kestrinhq.Kestrin.sACNSource";
+
+// ---- network/connections ----
+inline constexpr const char* customOSCConnectionHandler = "app.kestrinhq.Kestrin.CustomOSCConnectionHandler";
+inline constexpr const char* disguiseConnectionHandler = "app.kestrinhq.Kestrin.DisguiseConnectionHandler";
+inline constexpr const char* eosConnectionHandler = "app.kestrinhq.Kestrin.EosConnectionHandler";
+inline constexpr const char* eosConnectionHandlerKeepAlive = "app.kestrinhq.Kestrin.EosConnectionHandlerKeepAlive";
+inline constexpr const char* eosDiscoveryHeartbeat = "app.kestrinhq.Kestrin.eosDiscoveryHeartbeat";
+inline constexpr const char* eosDiscoveryDelegate = "app.kestrinhq.Kestrin.eosDiscoveryDelegate";
+inline constexpr const char* midiConnectionHandler = "app.kestrinhq.Kestrin.MIDIConnectionHandler";
+
+// ---- actions ----
+inline constexpr const char* oscActionsProcessor = "app.kestrinhq.Kestrin.OSCActionsProcessor";
+inline constexpr const char* oscActionsConnectionHandler = "app.kestrinhq.Kestrin.OSCActionsConnectionHandler";
+inline constexpr const char* midiActionsProcessor = "app.kestrinhq.Kestrin.MIDIActionsProcessor";
+inline constexpr const char* midiActionsConnectionHandler = "app.kestrinhq.Kestrin.MIDIActionsConnectionHandler";
+inline constexpr const char* timecodeActionsProcessor = "app.kestrinhq.Kestrin.TimecodeActionsProcessor";
+
+// ---- layout ----
+inline constexpr const char* widgetHandler = "app.kestrinhq.Kestrin.WidgetHandlerQueue";
+inline constexpr const char* dateTimeHeartbeat = "app.kestrinhq.Kestrin.DateTimeHeartbeat";
+
+// ---- recording ----
+inline constexpr const char* videoCapture = "app.kestrinhq.Kestrin.videoCapture";
+inline constexpr const char* movieWriter = "app.kestrinhq.Kestrin.movieWriter";
+inline constexpr const char* recordingHeartbeat = "app.kestrinhq.Kestrin.recordingHeartbeat";
+inline constexpr const char* storageHeartbeat = "app.kestrinhq.Kestrin.storageHeartbeat";
+inline constexpr const char* storageMeasure = "app.kestrinhq.Kestrin.storageMeasure";
+
+// ---- settings ----
+inline constexpr const char* portableSettingsPersistIO = "app.kestrinhq.Kestrin.portableSettingsPersistIO";
+
+} // namespace kestrin::QueueLabels
