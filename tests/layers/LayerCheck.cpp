@@ -7,6 +7,11 @@
 // resolved as the compiler does: next to the including file first, then from
 // the source root. A header made at configure time (a "<name>.in" under the
 // root) or by moc is allowed everywhere.
+// Family folders (each subfolder of network/connections, layout/widgets,
+// views/connections and views/widgets) never include each other: a file of
+// family f includes only what belongs to no family or to f itself, so that
+// layout/widgets/<f> may include network/connections/<f> (and an editor its
+// own family's models), but never another family's folder.
 //
 // usage: kestrin_layer_check <source-root>
 // Prints "<root>/<file>:<line>: <reason>" per fault, then a summary; exits 1
@@ -64,6 +69,38 @@ std::optional<std::size_t> areaOf(const std::string& relative) {
         }
     }
     return best;
+}
+
+// Folders whose subfolders are families, and subfolders there that the
+// families share.
+constexpr std::string_view familyRoots[] = {
+    "models/network/connections/",
+    "models/layout/widgets/",
+    "views/connections/",
+    "views/widgets/",
+};
+constexpr std::string_view sharedFolders[] = {"views/widgets/common/"};
+
+struct Family {
+    std::string_view root;
+    std::string name;
+    std::string folder() const { return std::string(root) + name; }
+};
+
+// The family a path below the root belongs to; none for a file that lies
+// directly in a family root or in a shared folder.
+std::optional<Family> familyOf(const std::string& relative) {
+    for (const auto shared : sharedFolders) {
+        if (relative.starts_with(shared)) return std::nullopt;
+    }
+    for (const auto root : familyRoots) {
+        if (!relative.starts_with(root)) continue;
+        const auto rest = std::string_view(relative).substr(root.size());
+        const auto slash = rest.find('/');
+        if (slash == std::string_view::npos) return std::nullopt;
+        return Family{root, std::string(rest.substr(0, slash))};
+    }
+    return std::nullopt;
 }
 
 struct Include {
@@ -183,6 +220,11 @@ int main(int argc, char** argv) {
             } else if (*to > *from) {
                 report(include.line, "\"" + include.target + "\" (" + std::string(areas[*to].name) +
                                          ") is right of " + std::string(areas[*from].name));
+            } else if (const auto family = familyOf(relative)) {
+                if (const auto other = familyOf(*target); other && other->name != family->name) {
+                    report(include.line, "\"" + include.target + "\" (family " + other->folder() +
+                                             ") is a sibling of family " + family->folder());
+                }
             }
         }
     }
