@@ -21,7 +21,6 @@ std::string endpointText(const std::optional<Log::HostPort>& endpoint) {
 } // namespace
 
 KESTRIN_LOG_CATEGORY(oscError, logger, error, "[OSC] ")
-KESTRIN_LOG_CATEGORY(eosInfo, logger, info, "[Eos] ")
 KESTRIN_LOG_CATEGORY(ltcInfo, logger, info, "[LTC] ")
 KESTRIN_LOG_CATEGORY(ltcError, logger, error, "[LTC] ")
 KESTRIN_LOG_CATEGORY(sACNInfo, logger, info, "[sACN] ")
@@ -91,20 +90,6 @@ void Log::qlabWorkspacePermissionsChanged(const ConnectionStatus& status, const 
     networkInfo(fmt::format("QLab workspace permissions changed for connection {} ({}) | View: {}", statusText(status),
                             uuidText(id), letter(view)));
 }
-
-// ---- Eos ----
-
-void Log::eosDiscoveryStartFailed(std::optional<std::string_view> interfaceName) {
-    networkInfo(fmt::format("[Eos] Failed to start discovery services on interface {}", e(interfaceName, "[none]")));
-}
-void Log::eosPingSent(std::string_view time, bool forControls) {
-    eosInfo(fmt::format("Eos ping sent at {}{}", e(time), forControls ? " for controls" : ""));
-}
-void Log::eosPingResponseReceived(std::string_view time, std::string_view difference, bool forControls) {
-    eosInfo(fmt::format("Eos ping response received at {} difference {}{}", e(time), e(difference),
-                        forControls ? " for controls" : ""));
-}
-void Log::eosLogMessage(std::string_view text) { eosInfo(fmt::format("Eos log message: {}", e(text))); }
 
 // ---- Parse failures of other inputs ----
 

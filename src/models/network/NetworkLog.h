@@ -17,12 +17,11 @@ struct NetworkInterface;
 
 // The network area's fixed log messages: interfaces, OSC, the texts the MIDI
 // inputs share, and the lines of the families that have no folder of their
-// own yet (QLab, Eos, sACN, ...). A family with a folder keeps its lines there
-// (connections/midi/MIDILog.h).
+// own yet (QLab, sACN, ...). A family with a folder keeps its lines there
+// (connections/midi/MIDILog.h, connections/eos/EosLog.h).
 namespace kestrin::Log {
 
 void oscError(std::string_view message);
-void eosInfo(std::string_view message);
 void ltcInfo(std::string_view message);
 void ltcError(std::string_view message);
 void sACNInfo(std::string_view message);
@@ -63,13 +62,6 @@ void qlabWorkspaceConnected(const std::optional<HostPort>& endpoint, const Conne
 void qlabWorkspaceDisconnected(const std::optional<HostPort>& endpoint, const ConnectionStatus& status,
                                const QUuid& id, std::optional<std::string_view> error = std::nullopt);
 void qlabWorkspacePermissionsChanged(const ConnectionStatus& status, const QUuid& id, bool view);
-
-// ---- Eos ----
-void eosDiscoveryStartFailed(std::optional<std::string_view> interfaceName);
-// Times and difference as texts; forControls says the controls link carried it.
-void eosPingSent(std::string_view time, bool forControls);
-void eosPingResponseReceived(std::string_view time, std::string_view difference, bool forControls);
-void eosLogMessage(std::string_view text);
 
 // ---- Parse failures of other inputs ----
 void etcResponseParseFailed(std::string_view error);

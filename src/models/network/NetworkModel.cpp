@@ -3,7 +3,7 @@
 #include "foundation/MainQueue.h"
 #include "foundation/QueueLabels.h"
 #include "models/network/NetworkLog.h"
-#include "models/network/services/EosDiscoveryService.h"
+#include "models/network/services/ConsoleDiscoveryService.h"
 #include "models/network/services/MIDIService.h"
 #include "models/network/services/QLabService.h"
 #include "platform/ComputerName.h"

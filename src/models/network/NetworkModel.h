@@ -28,7 +28,7 @@
 
 namespace kestrin {
 
-class EosDiscoveryService;
+class ConsoleDiscoveryService;
 class MIDIService;
 class QLabService;
 
@@ -70,7 +70,7 @@ public:
         SACNServiceFactory makeSACNService;
         std::shared_ptr<MIDIService> midiService;
         std::shared_ptr<QLabService> qLabService;
-        std::shared_ptr<EosDiscoveryService> eosDiscoveryService;
+        std::shared_ptr<ConsoleDiscoveryService> eosDiscoveryService;
         // For the advertisements of the OSC actions servers.
         DiscoveryService::Environment discovery;
     };

@@ -9,12 +9,12 @@
 #include "models/capture/PixelBuffer.h"
 #include "models/capture/VideoSampleBuffer.h"
 #include "models/layout/widgets/CompositionLayer.h"
+#include "models/network/cuephoto/CuePhotoTags.h"
 #include "models/recording/MovieWriter.h"
 #include "models/recording/PreRecordChecks.h"
 #include "models/recording/Recording.h"
 #include "models/recording/RecordingEvent.h"
 #include "models/recording/RecordingError.h"
-#include "models/network/connections/eos/CuePhotoTags.h"
 #include "models/recording/RecordingModelState.h"
 
 #include <QImage>

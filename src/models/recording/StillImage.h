@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/network/connections/eos/CuePhotoTags.h"
+#include "models/network/cuephoto/CuePhotoTags.h"
 
 #include <QByteArray>
 #include <QDateTime>

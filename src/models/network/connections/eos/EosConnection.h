@@ -2,9 +2,9 @@
 
 #include "foundation/StoredJson.h"
 #include "models/network/Connection.h"
-#include "models/network/connections/eos/CuePhotoCueListTrigger.h"
-#include "models/network/connections/eos/CuePhotoFileName.h"
-#include "models/network/connections/eos/CuePhotoTags.h"
+#include "models/network/cuephoto/CuePhotoCueListTrigger.h"
+#include "models/network/cuephoto/CuePhotoFileName.h"
+#include "models/network/cuephoto/CuePhotoTags.h"
 #include "models/network/transport/OSCStreamFraming.h"
 
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "models/network/connections/eos/CuePhotoFileName.h"
 #include "models/network/connections/eos/EosConnection.h"
+#include "models/network/cuephoto/CuePhotoFileName.h"
 #include "models/network/osc/OSCPacket.h"
 
 #include <functional>

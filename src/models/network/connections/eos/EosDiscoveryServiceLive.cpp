@@ -1,8 +1,8 @@
 #include "models/network/connections/eos/EosDiscoveryServiceLive.h"
 
 #include "foundation/MainQueue.h"
-#include "models/network/NetworkLog.h"
 #include "models/network/NetworkModel.h"
+#include "models/network/connections/eos/EosLog.h"
 #include "models/network/osc/OSCPacketView.h"
 
 #include <algorithm>

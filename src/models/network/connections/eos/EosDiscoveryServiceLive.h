@@ -4,7 +4,7 @@
 #include "foundation/SerialQueue.h"
 #include "models/network/connections/eos/EosDiscovery.h"
 #include "models/network/connections/eos/EosDiscoveryClient.h"
-#include "models/network/services/EosDiscoveryService.h"
+#include "models/network/connections/eos/EosDiscoveryService.h"
 #include "models/network/transport/UDPServer.h"
 
 #include <QDateTime>
@@ -66,7 +66,7 @@ public:
     void stop() override;
     std::int64_t discoveredConsolesCount() const override;
 
-    void setConditions(EosDiscoveryConditions conditions) { conditions_ = std::move(conditions); }
+    void setConditions(EosDiscoveryConditions conditions) override { conditions_ = std::move(conditions); }
 
     // ---- Published state (main thread) ----
     const std::vector<EosDiscovery::Console>& discoveredConsoles() const { return consoles_.consoles(); }

@@ -14,6 +14,8 @@ std::string kindText(std::string_view kind, bool controls) {
 }
 } // namespace
 
+KESTRIN_LOG_CATEGORY(eosInfo, logger, info, "[Eos] ")
+
 void Log::tcpConnected(std::string_view kind, bool controls, std::string_view hostname, const ConnectionStatus& status,
                        const QUuid& id) {
     networkInfo(fmt::format("Connected to {} at [{}] using TCP for connection {} ({})", kindText(kind, controls),
@@ -29,5 +31,17 @@ void Log::tcpDisconnectedWithError(std::string_view kind, bool controls, std::st
     networkError(fmt::format("Disconnected from {} with error {} for connection {} [{}] ({})", kindText(kind, controls),
                              e(error), e(plainText(status)), e(hostname), uuidText(id)));
 }
+
+void Log::eosDiscoveryStartFailed(std::optional<std::string_view> interfaceName) {
+    networkInfo(fmt::format("[Eos] Failed to start discovery services on interface {}", e(interfaceName, "[none]")));
+}
+void Log::eosPingSent(std::string_view time, bool forControls) {
+    eosInfo(fmt::format("Eos ping sent at {}{}", e(time), forControls ? " for controls" : ""));
+}
+void Log::eosPingResponseReceived(std::string_view time, std::string_view difference, bool forControls) {
+    eosInfo(fmt::format("Eos ping response received at {} difference {}{}", e(time), e(difference),
+                        forControls ? " for controls" : ""));
+}
+void Log::eosLogMessage(std::string_view text) { eosInfo(fmt::format("Eos log message: {}", e(text))); }
 
 } // namespace kestrin

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "models/network/connections/eos/CuePhotoCueListTrigger.h"
 #include "models/network/connections/eos/EosCue.h"
+#include "models/network/cuephoto/CuePhotoCueListTrigger.h"
 #include "models/network/osc/OSCPacket.h"
 
 #include <QDateTime>

@@ -13,8 +13,10 @@ namespace kestrin {
 
 class ConnectionBase;
 
-// On which events of one Eos cue list a cue photo is taken. Owned by its
-// connection's settings; equal (as a list member) by id alone. Main thread.
+// On which events of one cue list of a console a cue photo is taken. The
+// cue-photo types serve every console family that takes cue photos; the
+// recording model reads their tags. Owned by its connection's settings;
+// equal (as a list member) by id alone. Main thread.
 class CuePhotoCueListTrigger : public QObject {
     Q_OBJECT
 public:

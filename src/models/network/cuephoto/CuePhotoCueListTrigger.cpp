@@ -1,4 +1,4 @@
-#include "models/network/connections/eos/CuePhotoCueListTrigger.h"
+#include "models/network/cuephoto/CuePhotoCueListTrigger.h"
 
 #include "foundation/LocalizedStringResource.h"
 #include "models/network/ConnectionBase.h"

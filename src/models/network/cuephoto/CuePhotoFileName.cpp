@@ -1,4 +1,4 @@
-#include "models/network/connections/eos/CuePhotoFileName.h"
+#include "models/network/cuephoto/CuePhotoFileName.h"
 
 #include "foundation/Formatters.h"
 #include "foundation/LocalizedStringResource.h"

@@ -1,22 +1,10 @@
 #pragma once
 
-#include <cstdint>
+#include "models/network/services/ConsoleDiscoveryService.h"
+
 #include <functional>
 
 namespace kestrin {
-
-class NetworkModel;
-
-// The application-wide Eos console discovery, as far as the network model
-// drives it; the Eos family fills it in.
-class EosDiscoveryService {
-public:
-    virtual ~EosDiscoveryService() = default;
-    virtual void setNetworkModel(NetworkModel* model) = 0;
-    virtual void start() = 0;
-    virtual void stop() = 0;
-    virtual std::int64_t discoveredConsolesCount() const = 0;
-};
 
 // What the discovery asks of the application before each request; the
 // coordinator fills it in. Read on the main thread. An empty function (the
@@ -26,6 +14,13 @@ struct EosDiscoveryConditions {
     std::function<bool()> recording;
     // Whether the window the operator picks consoles in is in front.
     std::function<bool()> activeDisplay;
+};
+
+// The application-wide Eos console discovery: driven by the network model
+// like every family's, and asked by the application whether to send.
+class EosDiscoveryService : public ConsoleDiscoveryService {
+public:
+    virtual void setConditions(EosDiscoveryConditions conditions) = 0;
 };
 
 } // namespace kestrin

@@ -1,5 +1,5 @@
-#include "models/network/connections/eos/CuePhotoCueListTrigger.h"
-#include "models/network/connections/eos/CuePhotoFileName.h"
+#include "models/network/cuephoto/CuePhotoCueListTrigger.h"
+#include "models/network/cuephoto/CuePhotoFileName.h"
 
 #include <gtest/gtest.h>
 

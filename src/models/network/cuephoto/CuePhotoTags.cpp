@@ -1,4 +1,4 @@
-#include "models/network/connections/eos/CuePhotoTags.h"
+#include "models/network/cuephoto/CuePhotoTags.h"
 
 #include <QLocale>
 

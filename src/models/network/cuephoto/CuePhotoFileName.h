@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/network/connections/eos/CuePhotoCueListTrigger.h"
+#include "models/network/cuephoto/CuePhotoCueListTrigger.h"
 
 #include <QDateTime>
 #include <QString>
