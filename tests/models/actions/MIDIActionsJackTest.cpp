@@ -32,11 +32,15 @@ protected:
         timecodeProcessor.setTargets(targets->targets(targets));
         connection = makeMIDIActionsConnection();
         connection->info().setName(QString::fromStdString(portName));
+        connection->setMethod(MIDIActionsConnection::Method::midiInput);
         connection->setEnabled(true);
         handler = MIDIActionsConnectionHandler::make(connection, nullptr, service, processor.sink(),
                                                      timecodeProcessor.timecodeSink());
+        handler->start();
         ASSERT_TRUE(handler->hasInput());
-        ASSERT_TRUE(peer.connect(portName));
+        EXPECT_EQ(connection->info().status(), ConnectionStatus::listening());
+        // The virtual input is named after the source.
+        ASSERT_TRUE(peer.connect(portName + " Actions"));
     }
     void TearDown() override {
         if (handler) handler->stop();
