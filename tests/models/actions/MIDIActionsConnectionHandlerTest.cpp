@@ -6,6 +6,7 @@
 #include "foundation/LocalizedStringResource.h"
 #include "models/network/connections/midi/MSCCommand.h"
 #include "models/network/services/MIDIService.h"
+#include "models/settings/PortableSettings.h"
 #include "platform/RtMidiBackend.h"
 #include "support/NetworkModelFakes.h"
 
@@ -227,6 +228,39 @@ TEST_F(MIDIActionsTest, ANewSourceIsDisabledAndWaitsForAnOutput) {
     EXPECT_EQ(c->info().status(), ConnectionStatus::listening());
     ASSERT_TRUE(midi->input(handler()->inputTag()));
     EXPECT_EQ(midi->input(handler()->inputTag())->nameOrEndpoint, "Desk Out");
+}
+
+// A show stored before it had MIDI actions sources gets one new source,
+// which waits, disabled, for the operator: nothing is published unasked.
+TEST_F(MIDIActionsTest, AShowStoredWithoutMIDIActionsSourcesPublishesNoInput) {
+    auto stored = document->encode();
+    ASSERT_TRUE(stored.contains("midiActionsConnections"));
+    stored.erase("midiActionsConnections");
+    stored.erase("actionsConnection");
+    auto show = PortableSettings::decode(stored);
+    ASSERT_EQ(show->actionsConnections().size(), 1u);
+    auto source = std::dynamic_pointer_cast<MIDIActionsConnection>(show->actionsConnections().front());
+    ASSERT_TRUE(source);
+    EXPECT_FALSE(source->enabled());
+    EXPECT_EQ(source->method(), Method::midiInputConnection);
+    EXPECT_EQ(source->midiOutputIdentifier(), 0);
+    EXPECT_EQ(source->msc().deviceId, MIDIActionsConnectionMSC::allDeviceId);
+
+    model->setDocument(show.get());
+    model->start();
+    model->reviveHandlers();
+    EXPECT_EQ(source->info().status(), ConnectionStatus::disabled());
+    EXPECT_EQ(midi->inputCount(), 0u);
+    EXPECT_EQ(midi->adds(), 0);
+    model->stop(true);
+    model->setDocument(document);
+
+    // Written back, it is stored as it is now.
+    const auto written = show->encode().at("midiActionsConnections");
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(written[0].at("enabled"), false);
+    EXPECT_EQ(written[0].at("method"), 1);
+    EXPECT_EQ(written[0].at("msc").at("deviceId"), 255);
 }
 
 TEST_F(MIDIActionsTest, StopAndRemovalTakeTheInputOutOfTheService) {
