@@ -1,5 +1,5 @@
 // The timecode actions in the running application: MIDI timecode received by
-// a MIDI actions source of the show starts and stops the coordinator's
+// a MIDI actions source or a MIDI connection of the show starts and stops the coordinator's
 // recording model, which reports its record button back, so a recording
 // the timecode started stops when the timecode leaves its range or stops,
 // and one the operator stopped is not started again at the next second.
@@ -9,6 +9,7 @@
 #include "models/actions/TimecodeActionsProcessor.h"
 #include "models/device/PermissionsModel.h"
 #include "models/network/NetworkModel.h"
+#include "models/network/connections/midi/MIDIConnection.h"
 #include "models/network/connections/midi/MIDIServiceLive.h"
 #include "models/recording/RecordingIntake.h"
 #include "models/recording/RecordingModel.h"
@@ -37,8 +38,13 @@ public:
 
 class TimecodeActionsWiringTest : public test::DesktopHomeTest {
 protected:
-    void SetUp() override {
-        DesktopHomeTest::SetUp();
+    void SetUp() override { DesktopHomeTest::SetUp(); }
+
+    // The show: one MIDI input observed by the timecode actions (a MIDI
+    // actions source, or a MIDI connection of the show-control widgets),
+    // which record from 01:00:00 to 01:00:30 and stop when the timecode does.
+    enum class Input { actionsSource, connection };
+    void startShow(Input input) {
         coordinator = std::make_unique<AppCoordinator>();
         coordinator->setPermissionsModel(std::make_unique<PermissionsModel>(std::make_shared<GrantedAccess>()));
         coordinator->setTiming({50ms});
@@ -50,15 +56,26 @@ protected:
         env.midiService = MIDIServiceLive::make(RtMidiBackend::Api::jack, 200ms);
         coordinator->networkModel()->setEnvironment(env);
 
-        // The show: one MIDI actions source, observed by the timecode actions,
-        // which record from 01:00:00 to 01:00:30 and stop when the timecode does.
         auto& document = *coordinator->portableSettings();
-        auto source = makeMIDIActionsConnection();
-        source->info().setName(QString::fromStdString(sourceName));
-        source->setMethod(MIDIActionsConnection::Method::midiInput);
-        source->setEnabled(true);
-        source->setTimecodeActionsObserved(true);
-        document.setActionsConnections({source});
+        std::string port;
+        if (input == Input::actionsSource) {
+            auto source = makeMIDIActionsConnection();
+            source->info().setName(QString::fromStdString(sourceName));
+            source->setMethod(MIDIActionsConnection::Method::midiInput);
+            source->setEnabled(true);
+            source->setTimecodeActionsObserved(true);
+            document.setActionsConnections({source});
+            port = sourceName + " Actions";
+        } else {
+            auto connection = makeMIDIConnection();
+            connection->info().setName(QString::fromStdString(sourceName));
+            connection->setMethod(MIDIConnection::Method::midiInput);
+            connection->setEnabled(true);
+            connection->setTimecodeActionsObserved(true);
+            document.setActionsConnections({});
+            document.setConnections({EquatableConnection{connection}});
+            port = sourceName;
+        }
         ActionsSettings actions = document.actions();
         actions.timecodeEnabled = true;
         actions.timecodeStart = TimecodeStart::record;
@@ -79,14 +96,18 @@ protected:
             2000ms));
         frames = std::make_unique<test::PacedCaptureSource>(model, 160, 120);
         ASSERT_TRUE(spinUntil([&] { return model.intake().hasCompositedFrame(); }));
-        ASSERT_TRUE(peer.connect(sourceName + " Actions")) << "no JACK server (scripts/test-services starts one)";
+        ASSERT_TRUE(peer->connect(port)) << "no JACK server (scripts/test-services starts one)";
     }
     void TearDown() override {
+        stopShow();
+        DesktopHomeTest::TearDown();
+    }
+    void stopShow() {
         frames.reset();
         if (coordinator) coordinator->stop(true);
         spinFor(20ms);
         coordinator.reset();
-        DesktopHomeTest::TearDown();
+        peer = std::make_unique<test::MIDITestPeer>();
     }
 
     RecordingModel& recording() const { return *coordinator->recordingModel(); }
@@ -95,7 +116,7 @@ protected:
     // actions do not mind) until the condition holds or the last second went.
     bool runTimecode(int first, int last, const std::function<bool()>& until) {
         for (int second = first; second <= last; ++second) {
-            peer.send(test::MIDITestPeer::fullFrame(1, 0, second, 0, 1));
+            peer->send(test::MIDITestPeer::fullFrame(1, 0, second, 0, 1));
             if (spinUntil(until, 150ms)) return true;
         }
         return false;
@@ -105,26 +126,33 @@ protected:
     const std::string sourceName = "Timecode " + std::to_string(::getpid());
     std::unique_ptr<AppCoordinator> coordinator;
     std::unique_ptr<test::PacedCaptureSource> frames;
-    test::MIDITestPeer peer;
+    std::unique_ptr<test::MIDITestPeer> peer = std::make_unique<test::MIDITestPeer>();
 };
 
 TEST_F(TimecodeActionsWiringTest, ARecordingStartedByTheTimecodeStopsOutsideItsRangeAndWhenItStops) {
-    // Into the range: the recording starts.
-    ASSERT_TRUE(runTimecode(0, 20, [&] { return buttonIs(RecordButtonState::started); }));
-    // Past its end: it stops at once, whatever the stop behaviour.
-    ASSERT_TRUE(runTimecode(21, 40, [&] { return buttonIs(RecordButtonState::stopped); }));
-    EXPECT_FALSE(recording().stateSnapshot().recording);
+    for (auto input : {Input::actionsSource, Input::connection}) {
+        SCOPED_TRACE(input == Input::actionsSource ? "MIDI actions source" : "MIDI connection");
+        startShow(input);
+        if (HasFatalFailure()) return;
+        // Into the range: the recording starts.
+        ASSERT_TRUE(runTimecode(0, 20, [&] { return buttonIs(RecordButtonState::started); }));
+        // Past its end: it stops at once, whatever the stop behaviour.
+        ASSERT_TRUE(runTimecode(21, 40, [&] { return buttonIs(RecordButtonState::stopped); }));
+        EXPECT_FALSE(recording().stateSnapshot().recording);
 
-    // Into the range again, then the timecode stops: after the stop delay, so does the recording.
-    ASSERT_TRUE(runTimecode(5, 25, [&] { return buttonIs(RecordButtonState::started); }));
-    spinFor(300ms);
-    EXPECT_TRUE(buttonIs(RecordButtonState::started)); // not yet
-    EXPECT_TRUE(spinUntil([&] { return buttonIs(RecordButtonState::stopped); }, 5000ms));
+        // Into the range again, then the timecode stops: after the stop delay, so does the recording.
+        ASSERT_TRUE(runTimecode(5, 25, [&] { return buttonIs(RecordButtonState::started); }));
+        spinFor(300ms);
+        EXPECT_TRUE(buttonIs(RecordButtonState::started)); // not yet
+        EXPECT_TRUE(spinUntil([&] { return buttonIs(RecordButtonState::stopped); }, 5000ms));
+        stopShow();
+    }
 }
 
 TEST_F(TimecodeActionsWiringTest, ARecordingTheOperatorStoppedInsideTheRangeIsNotStartedAgain) {
-    int second = 0;
-    ASSERT_TRUE(runTimecode(second, 10, [&] { return buttonIs(RecordButtonState::started); }));
+    startShow(Input::actionsSource);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(runTimecode(0, 10, [&] { return buttonIs(RecordButtonState::started); }));
     recording().toggleRecording(RecordActionSource::user);
     ASSERT_TRUE(spinUntil([&] { return buttonIs(RecordButtonState::stopped); }, 5000ms));
 
