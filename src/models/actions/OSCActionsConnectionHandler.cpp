@@ -144,6 +144,10 @@ std::string OSCActionsConnectionHandler::connectionName() const {
 }
 
 void OSCActionsConnectionHandler::postConnectionStatus(const ConnectionStatus& status) {
+    // A port the transport cannot take fails the start as any other reason
+    // does; the base has no hook for it.
+    if (status == ConnectionStatus::disconnected(localized("NETWORK_MODEL_PORT_OUT_OF_RANGE_ERROR")))
+        reportServerFailure(status.error()->toStdString());
     postToMain(connection_, [weak = connection_, status] {
         if (auto connection = weak.lock()) connection->info().setStatus(status);
     });

@@ -2,6 +2,7 @@
 // model that runs it: one event when it listens, one when it cannot, however
 // often the model tries again.
 #include "foundation/EventStore.h"
+#include "foundation/LocalizedStringResource.h"
 #include "models/actions/OSCActionsConnection.h"
 #include "models/actions/OSCActionsConnectionHandler.h"
 #include "models/network/NetworkModel.h"
@@ -91,6 +92,17 @@ TEST_F(OSCActionsEventsTest, AServerThatListensOrCannotTellsTheOperatorOnce) {
         return spinUntil([&] { return tcp->info().status() == ConnectionStatus::listening(); }, 200ms);
     }, 5s));
     EXPECT_EQ(events(AppEventSeverity::info, "EVENT_MESSAGE_CONNECTION_CONNECTED"), 2);
+    model->stop(false);
+}
+
+TEST_F(OSCActionsEventsTest, APortNoSocketCanTakeIsAFailureToStart) {
+    auto source = addSource(OSCActionsConnection::Method::udp, 0);
+    source->setPort(70000);
+    model->start();
+    const auto outOfRange = ConnectionStatus::disconnected(localized("NETWORK_MODEL_PORT_OUT_OF_RANGE_ERROR"));
+    ASSERT_TRUE(spinUntil([&] { return source->info().status() == outOfRange; }, 2s));
+    model->reviveHandlers();
+    EXPECT_EQ(events(AppEventSeverity::warning, "EVENT_MESSAGE_CONNECTION_DISCONNECTED_ERROR"), 1);
     model->stop(false);
 }
 
