@@ -370,7 +370,7 @@ void AppCoordinator::wireRecordingModel(RecordingModel* model) {
         recordingControl_ = nullptr;
     }
     // ---- End of camera replacement after wake ----
-    recordingActions_ = model ? std::make_shared<RecordingActionsControl>(*model) : nullptr;
+    recordingActions_ = model ? std::make_shared<RecordingActionsControl>(*model, timecodeActionsProcessor_) : nullptr;
     actionsTargets_.recording = recordingActions_;
     setActionsTargets(actionsTargets_);
 }

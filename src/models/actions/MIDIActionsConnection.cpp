@@ -13,10 +13,29 @@ const ConnectionHandlerRegistration registration(ActionsConnectionKind::midi,
                                                  MIDIActionsConnectionHandler::descriptor());
 } // namespace
 
-MIDIActionsConnection::MIDIActionsConnection() : ActionsConnection(localized("ACTIONS_CONNECTION_MIDI_DEFAULT_NAME")) {}
+bool MIDIActionsConnectionMSC::passes(std::uint8_t messageDevice) const {
+    if (deviceId == allDeviceId) return true;
+    if (deviceId == allCallDeviceId) return messageDevice == allCallDeviceId;
+    return messageDevice == deviceId || messageDevice == allCallDeviceId;
+}
+
+MIDIActionsConnection::MIDIActionsConnection() : ActionsConnection(localized("ACTIONS_CONNECTION_MIDI_DEFAULT_NAME")) {
+    // Before a shared owner holds it: defaults, not edits. A new source
+    // publishes nothing until the operator enables it.
+    setEnabled(false);
+}
 
 void MIDIActionsConnection::setMethod(Method method) { assign(method_, method); }
-void MIDIActionsConnection::setOutputEndpoint(const QString& endpoint) { assign(outputEndpoint_, endpoint); }
+void MIDIActionsConnection::setOutputEndpoint(const QString& endpoint) {
+    const std::int32_t identifier = endpoint.isEmpty() ? 0 : RtMidiBackend::uniqueIdFor(endpoint.toStdString());
+    if (endpoint == outputEndpoint_ && identifier == midiOutputIdentifier_) return;
+    outputEndpoint_ = endpoint;
+    midiOutputIdentifier_ = identifier;
+    notifySettingsChanged();
+}
+void MIDIActionsConnection::setMidiInputIdentifier(std::optional<std::int32_t> identifier) {
+    assign(midiInputIdentifier_, identifier);
+}
 void MIDIActionsConnection::setMSC(MIDIActionsConnectionMSC msc) { assign(msc_, msc); }
 void MIDIActionsConnection::setTimecodeActionsObserved(bool observed) { assign(timecodeActionsObserved_, observed); }
 
@@ -25,11 +44,11 @@ stored::Json MIDIActionsConnection::encode() const {
     json["id"] = id().toString(QUuid::WithoutBraces).toUpper().toStdString();
     json["name"] = info().name().toStdString();
     json["enabled"] = enabled();
-    json["method"] = method_ == Method::midiInputConnection ? 1 : 2;
+    json["method"] = static_cast<int>(method_);
     json["msc"] = {{"deviceId", msc_.deviceId}};
-    const std::string output = outputEndpoint_.toStdString();
-    json["midiOutputIdentifier"] = output.empty() ? 0 : RtMidiBackend::uniqueIdFor(output);
-    json["midiOutputName"] = output;
+    if (midiInputIdentifier_) json["midiInputIdentifier"] = *midiInputIdentifier_;
+    json["midiOutputIdentifier"] = midiOutputIdentifier_;
+    json["midiOutputName"] = outputEndpoint_.toStdString();
     json["timecodeActionsObserved"] = timecodeActionsObserved_;
     return json;
 }
@@ -37,26 +56,30 @@ stored::Json MIDIActionsConnection::encode() const {
 std::shared_ptr<MIDIActionsConnection> MIDIActionsConnection::decode(const stored::Json& json) {
     stored::toObject(json, "midiActionsConnections");
     auto source = makeMIDIActionsConnection();
+    auto& s = *source;
     const QUuid id = QUuid::fromString(QString::fromStdString(stored::toString(stored::require(json, "id"), "id")));
     if (id.isNull()) throw StoredValueError("The actions source's \"id\" is not a UUID");
-    source->setId(id);
+    s.setId(id);
     if (const auto* name = stored::find(json, "name"))
-        source->info().setName(QString::fromStdString(stored::toString(*name, "name")));
-    source->setEnabled(stored::toBool(stored::require(json, "enabled"), "enabled"));
-    source->method_ = stored::toInteger(stored::require(json, "method"), "method", 1, 2) == 1 ? Method::midiInputConnection
-                                                                                             : Method::midiInput;
+        s.info().setName(QString::fromStdString(stored::toString(*name, "name")));
+    s.setEnabled(stored::toBool(stored::require(json, "enabled"), "enabled"));
+    s.method_ = static_cast<Method>(stored::toInteger(stored::require(json, "method"), "method", 1, 2));
     const auto& msc = stored::toObject(stored::require(json, "msc"), "msc");
     const auto device = stored::toInteger(stored::require(msc, "deviceId"), "deviceId", 0, 255);
     if (device > 127 && device < 255) throw StoredValueError("\"deviceId\" is no MIDI Show Control device id");
-    source->msc_.deviceId = static_cast<std::uint8_t>(device);
-    stored::toInteger(stored::require(json, "midiOutputIdentifier"), "midiOutputIdentifier", INT32_MIN, INT32_MAX);
+    s.msc_.deviceId = static_cast<std::uint8_t>(device);
+    if (const auto* input = stored::find(json, "midiInputIdentifier"))
+        s.midiInputIdentifier_ =
+            static_cast<std::int32_t>(stored::toInteger(*input, "midiInputIdentifier", INT32_MIN, INT32_MAX));
+    s.midiOutputIdentifier_ = static_cast<std::int32_t>(
+        stored::toInteger(stored::require(json, "midiOutputIdentifier"), "midiOutputIdentifier", INT32_MIN, INT32_MAX));
     if (const auto* name = stored::find(json, "midiOutputName"))
-        source->outputEndpoint_ = QString::fromStdString(stored::toString(*name, "midiOutputName"));
+        s.outputEndpoint_ = QString::fromStdString(stored::toString(*name, "midiOutputName"));
     if (const auto* observed = stored::find(json, "timecodeActionsObserved"))
-        source->timecodeActionsObserved_ = stored::toBool(*observed, "timecodeActionsObserved");
-    source->info().setStatus(source->enabled() ? ConnectionStatus::initialized() : ConnectionStatus::disabled());
+        s.timecodeActionsObserved_ = stored::toBool(*observed, "timecodeActionsObserved");
+    s.info().setStatus(s.enabled() ? ConnectionStatus::initialized() : ConnectionStatus::disabled());
     // Read, not edited: nothing to hand to the document.
-    source->interactionDebouncer().cancel();
+    s.interactionDebouncer().cancel();
     return source;
 }
 

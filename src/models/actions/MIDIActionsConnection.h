@@ -8,23 +8,31 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace kestrin {
 
 // The MIDI Show Control part of a MIDI actions source: the device id whose
-// messages are acted on (127 is the all-call id: every device).
+// messages are acted on. 255 takes every message, 127 (the all-call id)
+// only messages sent to all-call, a device number its own messages and
+// all-call ones.
 struct MIDIActionsConnectionMSC {
     static constexpr std::uint8_t allCallDeviceId = 0x7F;
-    std::uint8_t deviceId = allCallDeviceId;
+    static constexpr std::uint8_t allDeviceId = 0xFF;
+    std::uint8_t deviceId = allDeviceId;
     friend bool operator==(const MIDIActionsConnectionMSC&, const MIDIActionsConnectionMSC&) = default;
+
+    // Whether a message addressed to that device passes.
+    bool passes(std::uint8_t messageDevice) const;
 };
 
 // A MIDI remote-control source: a virtual input other programs send to, or a
 // connection to another device's output. It uses neither interface nor host.
-// Main thread, as every connection.
+// A new one is disabled and waits for an output to be chosen. Main thread, as
+// every connection.
 class MIDIActionsConnection : public ActionsConnection {
 public:
-    enum class Method { midiInput, midiInputConnection };
+    enum class Method { midiInputConnection = 1, midiInput = 2 };
 
     MIDIActionsConnection();
 
@@ -33,25 +41,38 @@ public:
     // Each setter stores a changed value and hands the edit to the document.
     Method method() const { return method_; }
     void setMethod(Method method);
-    // The output endpoint the input connects to (method midiInputConnection).
+    // The output endpoint the input connects to (method midiInputConnection);
+    // empty: none chosen. Choosing one also sets its identifier.
     QString outputEndpoint() const { return outputEndpoint_; }
     void setOutputEndpoint(const QString& endpoint);
+    // The chosen output's unique id, derived from its name (Linux MIDI has no
+    // persistent ids); 0: none chosen.
+    std::int32_t midiOutputIdentifier() const { return midiOutputIdentifier_; }
+    // The id our virtual input was last given (method midiInput), kept with
+    // the show; a duplicate starts without one.
+    std::optional<std::int32_t> midiInputIdentifier() const { return midiInputIdentifier_; }
+    void setMidiInputIdentifier(std::optional<std::int32_t> identifier);
     MIDIActionsConnectionMSC msc() const { return msc_; }
     void setMSC(MIDIActionsConnectionMSC msc);
     bool timecodeActionsObserved() const { return timecodeActionsObserved_; }
     void setTimecodeActionsObserved(bool observed);
 
     // The stored object: "id", "name", "enabled", "method" (1 connection to
-    // an output, 2 virtual input), "msc" {"deviceId"}, "midiOutputIdentifier"
-    // (the output's id, derived from its name here, 0 for none),
-    // "midiOutputName" and "timecodeActionsObserved".
+    // an output, 2 virtual input), "msc" {"deviceId"}, "midiInputIdentifier"
+    // (only when set), "midiOutputIdentifier" (0 for none), "midiOutputName"
+    // (the output's name, which the id cannot give back) and
+    // "timecodeActionsObserved".
     stored::Json encode() const;
-    // Throws StoredValueError for a missing or wrong required member.
+    // Throws StoredValueError for a missing or wrong required member; without
+    // "name" the source takes the kind's name, without
+    // "timecodeActionsObserved" false.
     static std::shared_ptr<MIDIActionsConnection> decode(const stored::Json& json);
 
 private:
-    Method method_ = Method::midiInput;
+    Method method_ = Method::midiInputConnection;
     QString outputEndpoint_;
+    std::int32_t midiOutputIdentifier_ = 0;
+    std::optional<std::int32_t> midiInputIdentifier_;
     MIDIActionsConnectionMSC msc_;
     bool timecodeActionsObserved_ = false;
 };

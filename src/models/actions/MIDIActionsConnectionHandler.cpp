@@ -2,20 +2,17 @@
 
 #include "foundation/EventStore.h"
 #include "foundation/LocalizedStringResource.h"
-#include "foundation/MainQueue.h"
 #include "models/actions/ActionsLog.h"
+#include "models/actions/TimecodeActionsProcessor.h"
 #include "models/network/NetworkModel.h"
 #include "models/network/NetworkTexts.h"
-#include "models/actions/TimecodeActionsProcessor.h"
 #include "models/network/connections/midi/MSCCommand.h"
+#include "platform/RtMidiBackend.h"
 
 namespace kestrin {
 
 namespace {
-
 using Method = MIDIActionsConnection::Method;
-
-
 } // namespace
 
 const std::shared_ptr<SerialQueue>& MIDIActionsConnectionHandler::queue() {
@@ -30,6 +27,58 @@ ActionsKindDescriptor MIDIActionsConnectionHandler::descriptor() {
         });
     kind.queue = queue();
     return kind;
+}
+
+QString MIDIActionsConnectionHandler::destinationName(const QString& sourceName) {
+    return sourceName + QLatin1String(destinationSuffix);
+}
+
+std::shared_ptr<MIDIActionsConnectionHandler> MIDIActionsConnectionHandler::make(
+    const std::shared_ptr<MIDIActionsConnection>& connection, NetworkModel* model,
+    std::shared_ptr<MIDIService> service, MIDIActionsProcessor::Sink sink,
+    std::function<void(const MIDITimecode&)> timecodeSink) {
+    if (!sink && model) {
+        if (auto p = model->service<MIDIActionsProcessor>()) sink = p->sink();
+    }
+    if (!timecodeSink && model) {
+        if (auto p = model->service<TimecodeActionsProcessor>()) timecodeSink = p->timecodeSink();
+    }
+    std::shared_ptr<MIDIActionsConnectionHandler> handler(
+        new MIDIActionsConnectionHandler(connection, model, std::move(service), std::move(sink)));
+    handler->timecodeSink_ = std::move(timecodeSink);
+    handler->tracker_ = MIDITimecodeTracker::make(queue(), [weak = std::weak_ptr(handler)](const auto& timecode) {
+        // None after a reset: the timecode actions notice the end themselves.
+        auto h = weak.lock();
+        if (h && timecode) h->forwardTimecode(*timecode);
+    });
+    if (!connection) return handler;
+    connection->info().setStatus(connection->enabled() ? ConnectionStatus::initialized()
+                                                       : ConnectionStatus::disabled());
+    // The input is registered by the start (or restart) that follows: the
+    // network model starts the MIDI service only after it made its first
+    // handlers, and one attempt per start keeps a failure to one report.
+    return handler;
+}
+
+MIDIActionsConnectionHandler::MIDIActionsConnectionHandler(const std::shared_ptr<MIDIActionsConnection>& connection,
+                                                           NetworkModel* model, std::shared_ptr<MIDIService> service,
+                                                           MIDIActionsProcessor::Sink sink)
+    : id_(QUuid::createUuid()), networkModel_(model), connection_(connection),
+      connectionId_(connection ? connection->id() : QUuid()), service_(std::move(service)), sink_(std::move(sink)),
+      observedDeviceId_(connection ? connection->msc().deviceId : MIDIActionsConnectionMSC::allDeviceId),
+      timecodeActionsObserved_(connection && connection->timecodeActionsObserved()) {}
+
+QString MIDIActionsConnectionHandler::inputTag() const { return id_.toString(QUuid::WithoutBraces).toUpper(); }
+
+bool MIDIActionsConnectionHandler::registered(Method method) const {
+    if (!service_) return false;
+    return method == Method::midiInput ? service_->hasManagedInput(inputTag())
+                                       : service_->hasManagedInputConnection(inputTag());
+}
+
+bool MIDIActionsConnectionHandler::hasInput() const {
+    auto connection = connection_.lock();
+    return connection && registered(connection->method());
 }
 
 // A lost input connection comes back once its output is there again; a
@@ -48,152 +97,108 @@ void MIDIActionsConnectionHandler::pushSettings(const ActionsConnection& edited)
     setTimecodeActionsObserved(connection->timecodeActionsObserved());
 }
 
-std::shared_ptr<MIDIActionsConnectionHandler> MIDIActionsConnectionHandler::make(
-    const std::shared_ptr<MIDIActionsConnection>& connection, NetworkModel* model,
-    std::shared_ptr<MIDIService> service, MIDIActionsProcessor::Sink sink,
-    std::function<void(const MIDITimecode&)> timecodeSink) {
-    if (!sink && model) sink = [&] { auto p = model->service<MIDIActionsProcessor>(); return p ? p->sink() : MIDIActionsProcessor::Sink(); }();
-    if (!timecodeSink && model) {
-        if (auto p = model->service<TimecodeActionsProcessor>()) timecodeSink = p->timecodeSink();
+std::optional<std::string> MIDIActionsConnectionHandler::addInput(MIDIActionsConnection& connection) {
+    const Method method = connection.method();
+    if (!service_ || !service_->isStarted()) return localized("MIDI_ACTIONS_SERVICE_UNAVAILABLE_ERROR").toStdString();
+    if (method == Method::midiInputConnection) {
+        if (connection.midiOutputIdentifier() == 0) return std::nullopt;
+        if (!service_->hasOutputEndpoint(connection.outputEndpoint()))
+            return localized("MIDI_ACTIONS_OUTPUT_NOT_FOUND_ERROR").toStdString();
     }
-    std::shared_ptr<MIDIActionsConnectionHandler> handler(
-        new MIDIActionsConnectionHandler(connection, model, std::move(service), std::move(sink)));
-    handler->timecodeSink_ = std::move(timecodeSink);
-    if (!connection) return handler;
-    if (!connection->enabled()) {
-        // A disabled source must not act on the show, so it gets no input.
-        connection->info().setStatus(ConnectionStatus::disabled());
-        return handler;
-    }
-    connection->info().setStatus(ConnectionStatus::initialized());
-    const auto status = handler->registerInput(handler->settingsOf(*connection));
-    // Started later; only a failure shows now.
-    if (status != ConnectionStatus::connected()) connection->info().setStatus(status);
-    return handler;
-}
-
-MIDIActionsConnectionHandler::MIDIActionsConnectionHandler(const std::shared_ptr<MIDIActionsConnection>& connection,
-                                                           NetworkModel* model, std::shared_ptr<MIDIService> service,
-                                                           MIDIActionsProcessor::Sink sink)
-    : id_(QUuid::createUuid()), networkModel_(model), connection_(connection),
-      connectionId_(connection ? connection->id() : QUuid()), service_(std::move(service)), sink_(std::move(sink)),
-      observedDeviceId_(connection ? connection->msc().deviceId : MIDIActionsConnectionMSC::allCallDeviceId),
-      timecodeActionsObserved_(connection && connection->timecodeActionsObserved()) {}
-
-QString MIDIActionsConnectionHandler::inputTag() const { return id_.toString(QUuid::WithoutBraces).toUpper(); }
-
-MIDIActionsConnection::Method MIDIActionsConnectionHandler::registeredMethod() const {
-    {
-        std::lock_guard lock(mutex_);
-        if (registration_) return registration_->method;
-    }
-    auto connection = connection_.lock();
-    return connection ? connection->method() : Method::midiInput;
-}
-
-bool MIDIActionsConnectionHandler::hasInput() const {
-    if (!service_) return false;
-    return registeredMethod() == Method::midiInput ? service_->hasManagedInput(inputTag())
-                                                   : service_->hasManagedInputConnection(inputTag());
-}
-
-MIDIActionsConnectionHandler::InputSettings
-MIDIActionsConnectionHandler::settingsOf(const MIDIActionsConnection& connection) {
-    return {connection.method(), connection.outputEndpoint(), connection.info().name()};
-}
-
-ConnectionStatus MIDIActionsConnectionHandler::registerInput(const InputSettings& settings) {
-    const Method method = settings.method;
-    const QString& endpoint = settings.outputEndpoint;
-    const QString& name = settings.name;
-    auto failed = [&](const std::string& error) {
-        if (method == Method::midiInput)
-            Log::midiActionsInputAddFailed(error);
-        else
-            Log::midiActionsInputConnectionAddFailed(error);
-        const QString text = QString::fromStdString(error);
-        postEvent(AppEventSeverity::warning, AppEventCategory::actions,
-                  Texts::eventMessageConnectionDisconnectedError(name, text));
-        return ConnectionStatus::disconnected(text);
-    };
-    if (!service_) return failed(localized("MIDI_ACTIONS_SERVICE_UNAVAILABLE_ERROR").toStdString());
-    if (method == Method::midiInputConnection && !service_->hasOutputEndpoint(endpoint)) {
-        // Not an error of ours: the revival connects once the device is there.
-        return ConnectionStatus::disconnected(localized("MIDI_ACTIONS_OUTPUT_NOT_FOUND_ERROR"), false);
-    }
-    std::weak_ptr<MIDIActionsConnectionHandler> weak = weak_from_this();
-    MIDIService::Receiver receiver = [weak](std::span<const std::uint8_t> message) {
-        auto handler = weak.lock();
-        if (!handler) return;
+    MIDIService::Receiver receiver = [weak = weak_from_this()](std::span<const std::uint8_t> message) {
         queue()->async([weak, bytes = std::vector<std::uint8_t>(message.begin(), message.end())] {
             if (auto handler = weak.lock()) handler->receive(bytes);
         });
     };
+    const QString name = destinationName(connection.info().name());
     const auto error = method == Method::midiInput
                            ? service_->addManagedInput(inputTag(), name, std::move(receiver))
-                           : service_->addManagedInputConnection(inputTag(), endpoint, std::move(receiver));
-    if (error) return failed(*error);
-    {
-        std::lock_guard lock(mutex_);
-        registration_ = Registration{method, endpoint};
+                           : service_->addManagedInputConnection(inputTag(), connection.outputEndpoint(),
+                                                                 std::move(receiver));
+    if (error) return error;
+    registration_ = Registration{method, name, connection.outputEndpoint()};
+    // The virtual input's id goes with the show; a changed one is saved.
+    if (method == Method::midiInput) connection.setMidiInputIdentifier(RtMidiBackend::uniqueIdFor(name.toStdString()));
+    return std::nullopt;
+}
+
+void MIDIActionsConnectionHandler::registerInput(MIDIActionsConnection& connection) {
+    if (registered(connection.method())) return;
+    const auto error = addInput(connection);
+    if (error) {
+        const auto status = ConnectionStatus::disconnected(QString::fromStdString(*error));
+        // Every revival retries; the operator hears of a failure once.
+        if (connection.info().status() == status) return;
+        connection.info().setStatus(status);
+        reportStatus(connection, false, error);
+        return;
     }
-    postEvent(AppEventSeverity::info, AppEventCategory::actions,
-              Texts::eventMessageConnectionConnected(name));
-    return ConnectionStatus::connected();
+    if (connection.method() == Method::midiInputConnection && connection.midiOutputIdentifier() == 0) {
+        const auto status = ConnectionStatus::disconnected();
+        if (connection.info().status() == status) return;
+        connection.info().setStatus(status);
+        reportStatus(connection, false, std::nullopt);
+    }
 }
 
 void MIDIActionsConnectionHandler::removeInput() {
-    std::lock_guard registering(registrationMutex_);
-    ++generation_;
     if (service_) {
-        service_->removeManagedInput(inputTag());
         service_->removeManagedInputConnection(inputTag());
+        service_->removeManagedInput(inputTag());
     }
-    std::lock_guard lock(mutex_);
     registration_.reset();
 }
 
-void MIDIActionsConnectionHandler::postStatus(const ConnectionStatus& status) {
-    postToMain(connection_, [weak = connection_, status] {
-        if (auto connection = weak.lock()) connection->info().setStatus(status);
-    });
+void MIDIActionsConnectionHandler::reportStatus(const MIDIActionsConnection& connection, bool connected,
+                                                const std::optional<std::string>& error) const {
+    const QString name = connection.info().name();
+    if (error) {
+        if (connection.method() == Method::midiInput)
+            Log::midiActionsInputAddFailed(*error);
+        else
+            Log::midiActionsInputConnectionAddFailed(*error);
+    }
+    if (!networkModel_) return;
+    if (connected) {
+        postEvent(AppEventSeverity::info, AppEventCategory::actions, Texts::eventMessageConnectionConnected(name));
+    } else if (error) {
+        postEvent(AppEventSeverity::warning, AppEventCategory::actions,
+                  Texts::eventMessageConnectionDisconnectedError(name, QString::fromStdString(*error)));
+    } else {
+        postEvent(AppEventSeverity::info, AppEventCategory::actions, Texts::eventMessageConnectionDisconnected(name));
+    }
 }
 
 bool MIDIActionsConnectionHandler::isStopRequired() {
     auto connection = connection_.lock();
-    return (!connection || !connection->enabled()) && hasInput();
+    if (!connection) return true;
+    if (connection->enabled()) return false;
+    return registered(Method::midiInput) || registered(Method::midiInputConnection);
 }
 
 bool MIDIActionsConnectionHandler::isStartRequired() {
     auto connection = connection_.lock();
-    if (!connection || !connection->enabled() || !service_) return false;
-    const bool present = connection->method() == Method::midiInput
-                             ? service_->hasManagedInput(inputTag())
-                             : service_->hasManagedInputConnection(inputTag());
-    if (present) return false;
-    return connection->method() == Method::midiInput || service_->hasOutputEndpoint(connection->outputEndpoint());
+    if (!connection || !connection->enabled()) return false;
+    if (connection->method() == Method::midiInput) return !registered(Method::midiInput);
+    if (!registered(Method::midiInputConnection)) return true;
+    return connection->midiOutputIdentifier() != 0 &&
+           !(service_ && service_->hasOutputEndpoint(connection->outputEndpoint()));
 }
 
 bool MIDIActionsConnectionHandler::isRestartRequired() {
     auto connection = connection_.lock();
-    if (!connection || !connection->enabled()) return false;
-    std::lock_guard lock(mutex_);
-    if (!registration_) return false;
-    if (registration_->method != connection->method()) return true;
-    return registration_->method == Method::midiInputConnection &&
-           registration_->outputEndpoint != connection->outputEndpoint();
+    if (!connection) return false;
+    const Method method = connection->method();
+    if (!registered(method) || !registration_ || registration_->method != method) return true;
+    if (method == Method::midiInput) return registration_->name != destinationName(connection->info().name());
+    return registration_->outputEndpoint != connection->outputEndpoint();
 }
 
 void MIDIActionsConnectionHandler::restart() {
     auto connection = connection_.lock();
     if (!connection) return;
     removeInput();
-    if (!connection->enabled()) {
-        connection->info().setStatus(ConnectionStatus::disabled());
-        return;
-    }
-    std::lock_guard registering(registrationMutex_);
-    connection->info().setStatus(registerInput(settingsOf(*connection)));
+    start();
 }
 
 void MIDIActionsConnectionHandler::start() {
@@ -203,23 +208,14 @@ void MIDIActionsConnectionHandler::start() {
         connection->info().setStatus(ConnectionStatus::disabled());
         return;
     }
-    std::uint64_t generation;
-    {
-        std::lock_guard registering(registrationMutex_);
-        generation = generation_;
-    }
-    // The settings are read here, on the main thread.
-    queue()->async([weak = weak_from_this(), settings = settingsOf(*connection), generation] {
-        auto handler = weak.lock();
-        if (!handler) return;
-        std::lock_guard registering(handler->registrationMutex_);
-        if (handler->generation_ != generation) return; // stopped or restarted meanwhile
-        if (handler->hasInput()) {
-            handler->postStatus(ConnectionStatus::connected());
-            return;
-        }
-        handler->postStatus(handler->registerInput(settings));
+    // A position from before the start is not the show's any more.
+    queue()->async([weak = weak_from_this()] {
+        if (auto handler = weak.lock()) handler->tracker_->receiveFullFrame(std::nullopt);
     });
+    registerInput(*connection);
+    if (!registered(connection->method())) return;
+    connection->info().setStatus(ConnectionStatus::listening());
+    reportStatus(*connection, true, std::nullopt);
 }
 
 void MIDIActionsConnectionHandler::stop() { removeInput(); }
@@ -240,17 +236,28 @@ std::optional<MIDIShowControl> MIDIActionsConnectionHandler::decodeMSC(std::span
     return midi::readShowControl(m);
 }
 
+void MIDIActionsConnectionHandler::forwardTimecode(const MIDITimecode& timecode) const {
+    if (timecodeActionsObserved_.load() && timecodeSink_) timecodeSink_(timecode);
+}
+
 // On the class queue, in the order the service delivered the messages.
 void MIDIActionsConnectionHandler::receive(std::span<const std::uint8_t> bytes) {
     switch (midi::classify(bytes)) {
     case midi::Kind::quarterFrame:
-        if (const auto data = midi::readQuarterFrame(bytes)) tracker()->receiveQuarterFrame(*data);
+        if (const auto data = midi::readQuarterFrame(bytes)) tracker_->receiveQuarterFrame(*data);
         return;
     case midi::Kind::fullFrame:
         if (const auto timecode = midi::readFullFrame(bytes)) {
-            tracker()->receiveFullFrame(*timecode);
-            // The tracker's report is forwarded once; the full frame itself
-            // needs no second hand-over.
+            // A new position goes through the tracker, which reports it
+            // back and so forwards it; a repeat would only unsettle the
+            // tracker's quarter frames, and is forwarded as it is: the
+            // timecode actions judge from it that the clock still runs.
+            if (!timecode_ || !(*timecode_ == *timecode)) {
+                timecode_ = timecode;
+                tracker_->receiveFullFrame(*timecode);
+            } else {
+                forwardTimecode(*timecode);
+            }
         }
         return;
     case midi::Kind::showControl:
@@ -260,23 +267,8 @@ void MIDIActionsConnectionHandler::receive(std::span<const std::uint8_t> bytes) 
     }
     auto message = decodeMSC(bytes);
     if (!message) return;
-    const std::uint8_t observed = observedDeviceId_.load();
-    const bool forUs = message->deviceId == observed || message->deviceId == MIDIActionsConnectionMSC::allCallDeviceId ||
-                       observed == MIDIActionsConnectionMSC::allCallDeviceId;
-    if (!forUs || !sink_) return;
+    if (!MIDIActionsConnectionMSC{observedDeviceId_.load()}.passes(message->deviceId) || !sink_) return;
     sink_(std::move(*message));
-}
-
-const std::shared_ptr<MIDITimecodeTracker>& MIDIActionsConnectionHandler::tracker() {
-    if (!tracker_) {
-        tracker_ = MIDITimecodeTracker::make(queue(), [weak = weak_from_this()](const std::optional<MIDITimecode>& t) {
-            auto handler = weak.lock();
-            if (!handler) return;
-            handler->timecode_ = t;
-            if (t && handler->timecodeActionsObserved_.load() && handler->timecodeSink_) handler->timecodeSink_(*t);
-        });
-    }
-    return tracker_;
 }
 
 std::optional<MIDITimecode> MIDIActionsConnectionHandler::timecode() const {

@@ -14,34 +14,42 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace kestrin {
 
 // The live half of a MIDI actions source: one MIDI input registered with the
 // MIDI service under the handler's tag, either a virtual input named after
-// the source or a connection to another device's output. Received MIDI Show
-// Control messages for the observed device id go to the MIDI actions
-// processor. Operations are called on the main thread; received messages are
-// decoded on the class queue. The observed device id and the timecode flag
-// are atomics written on the class queue; the registration sits behind a
-// mutex, and statuses reach the connection through postToMain.
+// the source with " Actions" after it, or a connection to another device's
+// output. Received MIDI Show Control messages that pass the device filter go
+// to the MIDI actions processor; received timecode, while the source is
+// observed by the timecode actions, goes to the timecode actions processor.
+//
+// Threads: operations are called on the main thread, which owns the status
+// and the registration. Received messages are moved to the class queue and
+// handled there in arrival order; the tracker and the last full frame are
+// the queue's own. The observed device id and the timecode flag are atomics
+// written on the class queue.
 class MIDIActionsConnectionHandler : public ActionsConnectionHandler,
                                      public std::enable_shared_from_this<MIDIActionsConnectionHandler> {
 public:
     static constexpr const char* queueLabel = QueueLabels::midiActionsConnectionHandler;
+    static constexpr const char* destinationSuffix = " Actions";
 
     static const std::shared_ptr<SerialQueue>& queue();
     // The family's entry in the kind registry.
     static ActionsKindDescriptor descriptor();
 
-    // Registers the input of an enabled source at once; the status reads
-    // initialized, disabled, or the registration error. Messages go to the
-    // sink (the network model's MIDI actions processor when none is given).
+    // The status reads initialized or disabled; the input is registered by
+    // the first start. Messages go to the sink (the network model's MIDI actions
+    // processor when none is given), timecode to the timecode sink (its
+    // timecode actions processor).
     static std::shared_ptr<MIDIActionsConnectionHandler> make(const std::shared_ptr<MIDIActionsConnection>& connection,
                                                              NetworkModel* model,
                                                              std::shared_ptr<MIDIService> service,
@@ -55,18 +63,22 @@ public:
     QUuid connectionId() const override { return connectionId_; }
     // The tag of the handler's input in the MIDI service.
     QString inputTag() const;
+    // The virtual input's name for a source of that name.
+    static QString destinationName(const QString& sourceName);
 
     bool isStopRequired() override;
     bool isStartRequired() override;
     bool isRestartRequired() override;
+    // Removes the input and adds it again, then starts.
     void restart() override;
+    // Clears the timecode tracker; registers the input when it is missing and
+    // shows listening once the input of the source's method is there.
     void start() override;
     void stop() override;
     void pushSettings(const ActionsConnection& edited) override;
     void revive() override;
 
-    // Whether the service holds the input of the method last registered
-    // (or, before any, of the connection's method).
+    // Whether the service holds the input of the source's method.
     bool hasInput() const;
     void setObservedDeviceID(std::uint8_t deviceId);
     std::uint8_t observedDeviceID() const { return observedDeviceId_.load(); }
@@ -76,31 +88,31 @@ public:
     // A MIDI Show Control message from raw MIDI bytes; none for anything
     // else or a malformed one.
     static std::optional<MIDIShowControl> decodeMSC(std::span<const std::uint8_t> message);
-    // The position the received timecode last gave; waits for the class queue.
+    // The last full frame received; waits for the class queue.
     std::optional<MIDITimecode> timecode() const;
 
 private:
     struct Registration {
         MIDIActionsConnection::Method method;
+        QString name; // the virtual input's
         QString outputEndpoint;
     };
 
     MIDIActionsConnectionHandler(const std::shared_ptr<MIDIActionsConnection>& connection, NetworkModel* model,
                                  std::shared_ptr<MIDIService> service, MIDIActionsProcessor::Sink sink);
-    struct InputSettings {
-        MIDIActionsConnection::Method method;
-        QString outputEndpoint;
-        QString name;
-    };
-    static InputSettings settingsOf(const MIDIActionsConnection& connection);
-    // Adds the input for the method; the status to show. Any thread.
-    ConnectionStatus registerInput(const InputSettings& settings);
+    bool registered(MIDIActionsConnection::Method method) const;
+    // Adds the input of the source's method; the error text when it could not.
+    // No output chosen is neither: nothing is added.
+    std::optional<std::string> addInput(MIDIActionsConnection& connection);
+    // Adds the input when it is missing and shows the outcome; a failure
+    // already shown is not reported again.
+    void registerInput(MIDIActionsConnection& connection);
     void removeInput();
-    void postStatus(const ConnectionStatus& status);
+    // The log line (for an error) and the event.
+    void reportStatus(const MIDIActionsConnection& connection, bool connected,
+                      const std::optional<std::string>& error) const;
     void receive(std::span<const std::uint8_t> message);
-    MIDIActionsConnection::Method registeredMethod() const;
-    // Made on first use, on the class queue.
-    const std::shared_ptr<MIDITimecodeTracker>& tracker();
+    void forwardTimecode(const MIDITimecode& timecode) const;
 
     const QUuid id_;
     NetworkModel* const networkModel_;
@@ -108,16 +120,11 @@ private:
     const QUuid connectionId_;
     const std::shared_ptr<MIDIService> service_;
     const MIDIActionsProcessor::Sink sink_;
+    std::function<void(const MIDITimecode&)> timecodeSink_;
     std::atomic<std::uint8_t> observedDeviceId_;
     std::atomic<bool> timecodeActionsObserved_;
-    mutable std::mutex mutex_;
+    // Main thread.
     std::optional<Registration> registration_;
-    // Held around each add and remove, so a start still queued cannot add
-    // an input after a stop or restart took over; both count here.
-    std::mutex registrationMutex_;
-    std::uint64_t generation_ = 0;
-    // Where observed timecode goes (the timecode actions processor).
-    std::function<void(const MIDITimecode&)> timecodeSink_;
     // On the class queue.
     std::shared_ptr<MIDITimecodeTracker> tracker_;
     std::optional<MIDITimecode> timecode_;

@@ -144,6 +144,10 @@ std::string OSCActionsConnectionHandler::connectionName() const {
 }
 
 void OSCActionsConnectionHandler::postConnectionStatus(const ConnectionStatus& status) {
+    // A port the transport cannot take fails the start as any other reason
+    // does; the base has no hook for it.
+    if (status == ConnectionStatus::disconnected(localized("NETWORK_MODEL_PORT_OUT_OF_RANGE_ERROR")))
+        reportServerFailure(status.error()->toStdString());
     postToMain(connection_, [weak = connection_, status] {
         if (auto connection = weak.lock()) connection->info().setStatus(status);
     });
@@ -215,14 +219,35 @@ void OSCActionsConnectionHandler::transportDidStartListening(const OSCConnection
                             advertisedOSCVersion(t.settings()), at.interfaceName);
     }
     if (t.udpServer()) Log::oscActionsListening(at.name, connectionId_);
+    if (networkModel_)
+        postEvent(AppEventSeverity::info, AppEventCategory::actions,
+                  Texts::eventMessageConnectionConnected(QString::fromStdString(at.name)));
+}
+
+// Posted before the base's status for the same failure, so the status read
+// there is the one before it.
+void OSCActionsConnectionHandler::reportServerFailure(const std::string& error) {
+    postToMain(connection_, [weak = connection_, error, name = connectionName(), id = connectionId_,
+                             notify = networkModel_ != nullptr] {
+        auto connection = weak.lock();
+        if (!connection) return;
+        // Every revival retries; the operator hears of the same failure once.
+        if (connection->info().status() == ConnectionStatus::disconnected(QString::fromStdString(error))) return;
+        Log::oscActionsListeningStopped(name, id, error);
+        // A disabled source gets the line, not the event.
+        if (!notify || !connection->enabled()) return;
+        postEvent(AppEventSeverity::warning, AppEventCategory::actions,
+                  Texts::eventMessageConnectionDisconnectedError(QString::fromStdString(name),
+                                                                 QString::fromStdString(error)));
+    });
 }
 
 void OSCActionsConnectionHandler::transportDidFailToStart(const std::exception& error) {
-    Log::oscActionsListeningStopped(connectionName(), connectionId_, error.what());
+    reportServerFailure(error.what());
 }
 
 void OSCActionsConnectionHandler::transportDidClose(const std::error_code& error) {
-    Log::oscActionsListeningStopped(connectionName(), connectionId_, error.message());
+    reportServerFailure(error.message());
 }
 
 bool OSCActionsConnectionHandler::passesRepeatFilter(std::string_view address) {

@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace kestrin {
@@ -118,6 +119,9 @@ private:
                                 OSCActionsProcessor::Sink sink);
     void buildTransport(const OSCActionsConnection& connection);
     Started started() const;
+    // The log line and event of a server that could not start or lost its
+    // socket; on the class queue.
+    void reportServerFailure(const std::string& error);
     std::string connectionName() const;
 
     const QUuid id_;

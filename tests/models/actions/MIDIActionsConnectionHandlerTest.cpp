@@ -6,10 +6,13 @@
 #include "foundation/LocalizedStringResource.h"
 #include "models/network/connections/midi/MSCCommand.h"
 #include "models/network/services/MIDIService.h"
+#include "models/settings/PortableSettings.h"
+#include "platform/RtMidiBackend.h"
 #include "support/NetworkModelFakes.h"
 
 #include <future>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string_view>
 
@@ -134,6 +137,7 @@ protected:
         auto env = model->environment();
         env.midiService = midi;
         model->setEnvironment(env);
+        midi->start();
     }
 
     std::shared_ptr<MIDIActionsConnection> addSource(bool enabled, Method method = Method::midiInput,
@@ -153,10 +157,13 @@ protected:
         return i < all.size() ? std::dynamic_pointer_cast<MIDIActionsConnectionHandler>(all[i]) : nullptr;
     }
 
-    bool hasEvent(const std::string& key) const {
+    // Events of the actions with that text, once the posted ones are in.
+    int events(const std::string& key) const {
+        spinFor(1ms);
+        int count = 0;
         for (const auto& e : coordinator->eventStore()->events())
-            if (e.category == AppEventCategory::actions && e.message.key == key) return true;
-        return false;
+            if (e.category == AppEventCategory::actions && e.message.key == key) ++count;
+        return count;
     }
 
     std::shared_ptr<FakeMIDIService> midi = std::make_shared<FakeMIDIService>();
@@ -173,12 +180,12 @@ TEST_F(MIDIActionsTest, StartGivesEachSourceOneHandlerAndOnlyTheEnabledOneAnInpu
     EXPECT_EQ(handler(0)->connectionId(), on->id());
     EXPECT_EQ(handler(1)->connectionId(), off->id());
     EXPECT_EQ(off->info().status(), ConnectionStatus::disabled());
-    ASSERT_TRUE(spinUntil([&] { return on->info().status() == ConnectionStatus::connected(); }, 2s));
+    EXPECT_EQ(on->info().status(), ConnectionStatus::listening());
+    EXPECT_EQ(events("EVENT_MESSAGE_CONNECTION_CONNECTED"), 1);
     // One virtual input, named after the source, under the handler's tag.
     EXPECT_EQ(midi->inputCount(), 1u);
     ASSERT_TRUE(midi->input(handler(0)->inputTag()));
-    EXPECT_EQ(midi->input(handler(0)->inputTag())->nameOrEndpoint, "Console");
-    EXPECT_TRUE(midi->isStarted());
+    EXPECT_EQ(midi->input(handler(0)->inputTag())->nameOrEndpoint, "Console Actions");
 
     // A second start registers nothing twice.
     model->start();
@@ -187,12 +194,81 @@ TEST_F(MIDIActionsTest, StartGivesEachSourceOneHandlerAndOnlyTheEnabledOneAnInpu
     EXPECT_EQ(midi->inputCount(), 1u);
 }
 
+TEST_F(MIDIActionsTest, ANewSourceIsDisabledAndWaitsForAnOutput) {
+    auto c = makeMIDIActionsConnection();
+    EXPECT_FALSE(c->enabled());
+    EXPECT_EQ(c->method(), Method::midiInputConnection);
+    EXPECT_EQ(c->midiOutputIdentifier(), 0);
+    EXPECT_EQ(c->msc().deviceId, MIDIActionsConnectionMSC::allDeviceId);
+    EXPECT_EQ(c->info().status(), ConnectionStatus::disabled());
+
+    auto list = document->actionsConnections();
+    list.push_back(c);
+    document->setActionsConnections(list);
+    model->start();
+    EXPECT_EQ(midi->inputCount(), 0u);
+    EXPECT_EQ(c->info().status(), ConnectionStatus::disabled());
+
+    // Enabled without an output: nothing to connect to, said once however
+    // often the network model tries again.
+    c->setEnabled(true);
+    model->applyConnectionSettings(c);
+    EXPECT_EQ(c->info().status(), ConnectionStatus::disconnected());
+    for (int i = 0; i < 3; ++i) model->reviveHandlers();
+    model->applyConnectionSettings(c);
+    EXPECT_EQ(midi->inputCount(), 0u);
+    EXPECT_EQ(midi->adds(), 0);
+    EXPECT_EQ(events("EVENT_MESSAGE_CONNECTION_DISCONNECTED"), 1);
+    EXPECT_EQ(events("EVENT_MESSAGE_CONNECTION_CONNECTED"), 0);
+
+    // Choosing an output connects it.
+    midi->setOutputPresent("Desk Out", true);
+    c->setOutputEndpoint("Desk Out");
+    model->applyConnectionSettings(c);
+    EXPECT_EQ(c->info().status(), ConnectionStatus::listening());
+    ASSERT_TRUE(midi->input(handler()->inputTag()));
+    EXPECT_EQ(midi->input(handler()->inputTag())->nameOrEndpoint, "Desk Out");
+}
+
+// A show stored before it had MIDI actions sources gets one new source,
+// which waits, disabled, for the operator: nothing is published unasked.
+TEST_F(MIDIActionsTest, AShowStoredWithoutMIDIActionsSourcesPublishesNoInput) {
+    auto stored = document->encode();
+    ASSERT_TRUE(stored.contains("midiActionsConnections"));
+    stored.erase("midiActionsConnections");
+    stored.erase("actionsConnection");
+    auto show = PortableSettings::decode(stored);
+    ASSERT_EQ(show->actionsConnections().size(), 1u);
+    auto source = std::dynamic_pointer_cast<MIDIActionsConnection>(show->actionsConnections().front());
+    ASSERT_TRUE(source);
+    EXPECT_FALSE(source->enabled());
+    EXPECT_EQ(source->method(), Method::midiInputConnection);
+    EXPECT_EQ(source->midiOutputIdentifier(), 0);
+    EXPECT_EQ(source->msc().deviceId, MIDIActionsConnectionMSC::allDeviceId);
+
+    model->setDocument(show.get());
+    model->start();
+    model->reviveHandlers();
+    EXPECT_EQ(source->info().status(), ConnectionStatus::disabled());
+    EXPECT_EQ(midi->inputCount(), 0u);
+    EXPECT_EQ(midi->adds(), 0);
+    model->stop(true);
+    model->setDocument(document);
+
+    // Written back, it is stored as it is now.
+    const auto written = show->encode().at("midiActionsConnections");
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(written[0].at("enabled"), false);
+    EXPECT_EQ(written[0].at("method"), 1);
+    EXPECT_EQ(written[0].at("msc").at("deviceId"), 255);
+}
+
 TEST_F(MIDIActionsTest, StopAndRemovalTakeTheInputOutOfTheService) {
     auto a = addSource(true);
     auto b = addSource(true, Method::midiInputConnection, "Desk Out");
     midi->setOutputPresent("Desk Out", true);
     model->start();
-    ASSERT_TRUE(spinUntil([&] { return midi->inputCount() == 2; }, 2s));
+    ASSERT_EQ(midi->inputCount(), 2u);
     EXPECT_EQ(midi->input(handler(1)->inputTag())->nameOrEndpoint, "Desk Out");
 
     int changes = 0;
@@ -211,56 +287,47 @@ TEST_F(MIDIActionsTest, StopAndRemovalTakeTheInputOutOfTheService) {
     EXPECT_EQ(model->handlers(ActionsConnectionKind::midi).size(), 1u);
 }
 
-TEST_F(MIDIActionsTest, AStartStillQueuedAddsNothingAfterAStop) {
-    auto c = makeMIDIActionsConnection();
-    auto h = MIDIActionsConnectionHandler::make(c, model, midi);
-    h->stop();
-    ASSERT_EQ(midi->inputCount(), 0u);
-
-    // Hold the class queue so the start's work waits behind the stop.
-    std::promise<void> release;
-    auto held = release.get_future().share();
-    MIDIActionsConnectionHandler::queue()->async([held] { held.wait(); });
-    h->start();
-    h->stop();
-    release.set_value();
-    MIDIActionsConnectionHandler::queue()->sync([] {});
-    EXPECT_EQ(midi->inputCount(), 0u);
-
-    // An undisturbed start does add it.
-    h->start();
-    MIDIActionsConnectionHandler::queue()->sync([] {});
-    EXPECT_TRUE(h->hasInput());
-    h->stop();
-}
-
-TEST_F(MIDIActionsTest, RefusedInputShowsTheErrorAndPostsAnEvent) {
+TEST_F(MIDIActionsTest, ARefusedInputIsShownAndReportedOnceUntilItIsAccepted) {
     for (auto method : {Method::midiInput, Method::midiInputConnection}) {
         SCOPED_TRACE(static_cast<int>(method));
+        coordinator->eventStore()->clear();
         midi->setOutputPresent("Out", true);
         midi->refuseWith("port busy");
         auto c = makeMIDIActionsConnection();
+        c->setEnabled(true);
         c->setMethod(method);
         c->setOutputEndpoint("Out");
         auto h = MIDIActionsConnectionHandler::make(c, model, midi);
+        EXPECT_EQ(c->info().status(), ConnectionStatus::initialized());
 
+        h->start();
         EXPECT_EQ(c->info().status(), ConnectionStatus::disconnected(QString("port busy")));
         EXPECT_FALSE(h->hasInput());
         EXPECT_TRUE(h->isStartRequired());
-        ASSERT_TRUE(spinUntil([&] { return hasEvent("EVENT_MESSAGE_CONNECTION_DISCONNECTED_ERROR"); }, 2s));
+        // The revivals try again; the failure is not reported again.
+        for (int i = 0; i < 3; ++i) h->revive();
+        h->restart();
+        ASSERT_TRUE(spinUntil([&] { return events("EVENT_MESSAGE_CONNECTION_DISCONNECTED_ERROR") > 0; }, 2s));
+        spinFor(50ms);
+        EXPECT_EQ(events("EVENT_MESSAGE_CONNECTION_DISCONNECTED_ERROR"), 1);
+        EXPECT_EQ(c->info().status(), ConnectionStatus::disconnected(QString("port busy")));
 
         // Once the service accepts it, a restart brings the input.
         midi->refuseWith(std::nullopt);
         h->restart();
-        EXPECT_EQ(c->info().status(), ConnectionStatus::connected());
+        EXPECT_EQ(c->info().status(), ConnectionStatus::listening());
         EXPECT_TRUE(h->hasInput());
+        ASSERT_TRUE(spinUntil([&] { return events("EVENT_MESSAGE_CONNECTION_CONNECTED") == 1; }, 2s));
         h->stop();
     }
 }
 
-TEST_F(MIDIActionsTest, NoServiceIsAnErrorNotAConnectedInput) {
+TEST_F(MIDIActionsTest, WithoutAMIDIServiceTheSourceShowsTheError) {
     auto c = makeMIDIActionsConnection();
-    auto h = MIDIActionsConnectionHandler::make(c, nullptr, nullptr, [](MIDIShowControl) {});
+    c->setMethod(Method::midiInput);
+    c->setEnabled(true);
+    auto h = MIDIActionsConnectionHandler::make(c, model, nullptr, [](MIDIShowControl) {});
+    h->start();
     EXPECT_EQ(c->info().status(), ConnectionStatus::disconnected(localized("MIDI_ACTIONS_SERVICE_UNAVAILABLE_ERROR")));
     EXPECT_FALSE(h->hasInput());
 }
@@ -270,33 +337,36 @@ TEST_F(MIDIActionsTest, RevivalReAddsALostInputAndWaitsForAMissingOutput) {
     auto wired = addSource(true, Method::midiInputConnection, "Desk Out");
     auto off = addSource(false);
     model->start();
-    ASSERT_TRUE(spinUntil([&] { return virtualSource->info().status() == ConnectionStatus::connected(); }, 2s));
-    // The output is not there: nothing to connect to, and not shown as an error.
-    const auto waiting = ConnectionStatus::disconnected(localized("MIDI_ACTIONS_OUTPUT_NOT_FOUND_ERROR"), false);
-    ASSERT_TRUE(spinUntil([&] { return wired->info().status() == waiting; }, 2s));
-    EXPECT_FALSE(handler(1)->isStartRequired());
+    EXPECT_EQ(virtualSource->info().status(), ConnectionStatus::listening());
+    const auto missing = ConnectionStatus::disconnected(localized("MIDI_ACTIONS_OUTPUT_NOT_FOUND_ERROR"));
+    EXPECT_EQ(wired->info().status(), missing);
+    EXPECT_TRUE(handler(1)->isStartRequired());
 
     midi->lose(handler(0)->inputTag());
     model->reviveHandlers();
     EXPECT_TRUE(midi->input(handler(0)->inputTag()));
     EXPECT_FALSE(midi->input(handler(1)->inputTag()));
+    EXPECT_EQ(wired->info().status(), missing);
 
     midi->setOutputPresent("Desk Out", true);
     model->reviveHandlers();
     ASSERT_TRUE(midi->input(handler(1)->inputTag()));
-    EXPECT_EQ(wired->info().status(), ConnectionStatus::connected());
+    EXPECT_EQ(wired->info().status(), ConnectionStatus::listening());
 
     // A disabled source is never given an input by the revival.
     model->reviveHandlers();
     EXPECT_FALSE(midi->input(handler(2)->inputTag()));
     EXPECT_EQ(off->info().status(), ConnectionStatus::disabled());
     EXPECT_EQ(midi->inputCount(), 2u);
+    // The missing output was reported once, for all the revivals.
+    spinFor(50ms);
+    EXPECT_EQ(events("EVENT_MESSAGE_CONNECTION_DISCONNECTED_ERROR"), 1);
 }
 
 TEST_F(MIDIActionsTest, SettingsReachTheHandlerWithoutARestartAndChangesOfInputDo) {
     auto c = addSource(true);
     model->start();
-    ASSERT_TRUE(spinUntil([&] { return c->info().status() == ConnectionStatus::connected(); }, 2s));
+    ASSERT_EQ(c->info().status(), ConnectionStatus::listening());
     auto h = handler();
     const int adds = midi->adds();
 
@@ -305,6 +375,13 @@ TEST_F(MIDIActionsTest, SettingsReachTheHandlerWithoutARestartAndChangesOfInputD
     model->applyConnectionSettings(c);
     ASSERT_TRUE(spinUntil([&] { return h->observedDeviceID() == 5 && h->timecodeActionsObserved(); }, 2s));
     EXPECT_EQ(midi->adds(), adds);
+
+    // A rename publishes the virtual input under the new name.
+    c->info().setName("Stage Manager");
+    EXPECT_TRUE(h->isRestartRequired());
+    model->applyConnectionSettings(c);
+    EXPECT_EQ(midi->input(h->inputTag())->nameOrEndpoint, "Stage Manager Actions");
+    EXPECT_FALSE(h->isRestartRequired());
 
     // A new method moves the input from the virtual one to a connection.
     midi->setOutputPresent("Desk Out", true);
@@ -321,23 +398,75 @@ TEST_F(MIDIActionsTest, SettingsReachTheHandlerWithoutARestartAndChangesOfInputD
     EXPECT_EQ(midi->inputCount(), 0u);
 }
 
+TEST_F(MIDIActionsTest, TheVirtualInputsIdIsKeptWithTheShow) {
+    auto c = addSource(true);
+    c->info().setName("Desk");
+    model->start();
+    ASSERT_TRUE(c->midiInputIdentifier());
+    EXPECT_EQ(*c->midiInputIdentifier(), RtMidiBackend::uniqueIdFor("Desk Actions"));
+
+    const auto stored = c->encode();
+    ASSERT_TRUE(stored.contains("midiInputIdentifier"));
+    EXPECT_EQ(stored["midiInputIdentifier"].get<std::int64_t>(), *c->midiInputIdentifier());
+    EXPECT_EQ(MIDIActionsConnection::decode(stored)->midiInputIdentifier(), c->midiInputIdentifier());
+    // A source that never published one writes none.
+    EXPECT_FALSE(makeMIDIActionsConnection()->encode().contains("midiInputIdentifier"));
+}
+
+TEST_F(MIDIActionsTest, AStartForgetsTheQuarterFramesBeforeIt) {
+    std::mutex mutex;
+    std::vector<MIDITimecode> forwarded;
+    auto c = makeMIDIActionsConnection();
+    c->setMethod(Method::midiInput);
+    c->setEnabled(true);
+    c->setTimecodeActionsObserved(true);
+    auto h = MIDIActionsConnectionHandler::make(c, model, midi, [](MIDIShowControl) {}, [&](const MIDITimecode& t) {
+        std::lock_guard lock(mutex);
+        forwarded.push_back(t);
+    });
+    h->start();
+    ASSERT_TRUE(h->hasInput());
+    // 01:02:03:04 at 25 fps, piece by piece.
+    const std::uint8_t pieces[8] = {0x04, 0x10, 0x23, 0x30, 0x42, 0x50, 0x61, 0x72};
+    auto send = [&](int from, int to) {
+        for (int i = from; i < to; ++i) ASSERT_TRUE(midi->deliver(h->inputTag(), {0xF1, pieces[i]}));
+        MIDIActionsConnectionHandler::queue()->sync([] {});
+    };
+    auto count = [&] {
+        std::lock_guard lock(mutex);
+        return forwarded.size();
+    };
+    send(0, 7);
+    h->start(); // seven pieces before it no longer count
+    send(7, 8);
+    EXPECT_EQ(count(), 0u);
+    send(0, 8);
+    ASSERT_EQ(count(), 1u);
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(forwarded[0].h, 1);
+    EXPECT_EQ(forwarded[0].m, 2);
+    EXPECT_EQ(forwarded[0].s, 3);
+    h->stop();
+}
+
 TEST_F(MIDIActionsTest, EditsOfASourceReachItsHandlerThroughTheDocumentAndAreSavedOnce) {
     int saves = 0;
     document->setSaveHandler([&] { ++saves; });
     auto c = addSource(true);
     model->start();
-    ASSERT_TRUE(spinUntil([&] { return c->info().status() == ConnectionStatus::connected(); }, 2s));
+    ASSERT_EQ(c->info().status(), ConnectionStatus::listening());
+    // The virtual input's id was stored: one save for it.
+    ASSERT_TRUE(spinUntil([&] { return saves == 1; }, 2s));
     auto h = handler();
 
     // A burst of edits, as from the settings screen: one delivery after the quiet interval.
-    c->info().setName("Desk");
     c->setMSC({9});
     c->setTimecodeActionsObserved(true);
-    EXPECT_EQ(h->observedDeviceID(), MIDIActionsConnectionMSC::allCallDeviceId);
+    EXPECT_EQ(h->observedDeviceID(), MIDIActionsConnectionMSC::allDeviceId);
     ASSERT_TRUE(spinUntil([&] { return h->observedDeviceID() == 9 && h->timecodeActionsObserved(); }, 2s));
-    ASSERT_TRUE(spinUntil([&] { return saves == 1; }, 2s));
+    ASSERT_TRUE(spinUntil([&] { return saves == 2; }, 2s));
     spinFor(PortableSettings::persistInterval + 100ms);
-    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(saves, 2);
     EXPECT_EQ(c->info().connection(), c);
 }
 
@@ -360,28 +489,36 @@ TEST_F(MIDIActionsTest, ReceivedShowControlForTheObservedDeviceReachesTheMappedA
         MIDIActionsMap::make(ActionsTarget::takeSnapshot, MSCCommand::go, cueData("2")),
     }));
     auto c = addSource(true);
-    c->setMSC({5});
     model->start();
     auto& processor = *model->service<MIDIActionsProcessor>();
     ASSERT_TRUE(spinUntil(
         [&] { return processor.target({0x7F, 0x7F, MSCCommand::go, std::vector<std::uint8_t>{'2'}}).has_value(); }, 2s));
     const QString tag = handler()->inputTag();
 
+    constexpr std::uint8_t all = MIDIActionsConnectionMSC::allDeviceId;
+    constexpr std::uint8_t allCall = MIDIActionsConnectionMSC::allCallDeviceId;
     struct Case {
+        std::uint8_t observed;
         std::uint8_t device;
         std::string cue;
         bool taken;
         std::optional<ActionsTarget> target;
     };
     const Case cases[] = {
-        {5, "1.5", true, ActionsTarget::startRecord},
-        {5, "2", true, ActionsTarget::takeSnapshot},
-        {5, "3", true, std::nullopt},                // no map for it
-        {0x7F, "1.5", true, ActionsTarget::startRecord}, // all-call
-        {6, "1.5", false, std::nullopt},             // another device
+        {5, 5, "1.5", true, ActionsTarget::startRecord},
+        {5, 5, "2", true, ActionsTarget::takeSnapshot},
+        {5, 5, "3", true, std::nullopt},                  // no map for it
+        {5, allCall, "1.5", true, ActionsTarget::startRecord},
+        {5, 6, "1.5", false, std::nullopt},               // another device
+        {all, 6, "2", true, ActionsTarget::takeSnapshot}, // the stored default takes every device
+        {all, 0, "1.5", true, ActionsTarget::startRecord},
+        {all, allCall, "2", true, ActionsTarget::takeSnapshot},
+        {allCall, allCall, "2", true, ActionsTarget::takeSnapshot},
+        {allCall, 6, "2", false, std::nullopt}, // all-call only
     };
     for (const auto& test : cases) {
-        SCOPED_TRACE(test.cue + "/" + std::to_string(test.device));
+        SCOPED_TRACE(std::to_string(test.observed) + ": " + test.cue + "/" + std::to_string(test.device));
+        handler()->setObservedDeviceID(test.observed);
         // A marker message first, so a dropped one is told from a slow one.
         processor.receive({0, 0x7F, MSCCommand::stop, std::nullopt});
         ASSERT_TRUE(spinUntil([&] { return processor.lastMSC() && processor.lastMSC()->command == MSCCommand::stop; }, 2s));

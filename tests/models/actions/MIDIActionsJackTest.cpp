@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
+#include <optional>
 #include <thread>
 
 namespace kestrin {
@@ -32,11 +34,23 @@ protected:
         timecodeProcessor.setTargets(targets->targets(targets));
         connection = makeMIDIActionsConnection();
         connection->info().setName(QString::fromStdString(portName));
+        connection->setMethod(MIDIActionsConnection::Method::midiInput);
         connection->setEnabled(true);
-        handler = MIDIActionsConnectionHandler::make(connection, nullptr, service, processor.sink(),
-                                                     timecodeProcessor.timecodeSink());
+        // What reaches the timecode actions is kept on the way.
+        handler = MIDIActionsConnectionHandler::make(
+            connection, nullptr, service, processor.sink(),
+            [this, sink = timecodeProcessor.timecodeSink()](const MIDITimecode& timecode) {
+                {
+                    std::lock_guard lock(mutex);
+                    forwarded.push_back(timecode);
+                }
+                sink(timecode);
+            });
+        handler->start();
         ASSERT_TRUE(handler->hasInput());
-        ASSERT_TRUE(peer.connect(portName));
+        EXPECT_EQ(connection->info().status(), ConnectionStatus::listening());
+        // The virtual input is named after the source.
+        ASSERT_TRUE(peer.connect(portName + " Actions"));
     }
     void TearDown() override {
         if (handler) handler->stop();
@@ -51,6 +65,13 @@ protected:
     std::shared_ptr<MIDIActionsConnection> connection;
     std::shared_ptr<MIDIActionsConnectionHandler> handler;
     test::MIDITestPeer peer;
+    std::mutex mutex;
+    std::vector<MIDITimecode> forwarded;
+    std::optional<MIDITimecode> lastForwarded() {
+        std::lock_guard lock(mutex);
+        if (forwarded.empty()) return std::nullopt;
+        return forwarded.back();
+    }
 };
 
 TEST_F(MIDIActionsJackTest, AShowControlGoForTheMappedCueStartsARecording) {
@@ -94,7 +115,7 @@ TEST_F(MIDIActionsJackTest, AQuarterFrameStreamIsTrackedAndATimecodeActionFiresO
     std::vector<int> positions;
     const auto deadline = std::chrono::steady_clock::now() + 5s;
     while (std::chrono::steady_clock::now() < deadline && !(seen && seen->s >= 11)) {
-        const auto t = handler->timecode();
+        const auto t = lastForwarded();
         if (t && (!seen || !(*t == *seen))) {
             positions.push_back(t->s * 25 + t->f);
             seen = t;

@@ -88,11 +88,32 @@ void MIDIConnectionHandler::start() {
         connection->info().setStatus(ConnectionStatus::disabled());
         return;
     }
-    const auto status = registerInput({connection->method(), connection->outputEndpoint(), connection->info().name(),
-                                       connection->midiOutputIdentifier()});
-    connection->info().setStatus(status);
+    // A position from before the start is not the show's any more.
+    queue()->async([weak = weak_from_this()] {
+        if (auto handler = weak.lock()) handler->tracker_->receiveFullFrame(std::nullopt);
+    });
+    const Registration settings{connection->method(), connection->outputEndpoint(), connection->info().name(),
+                                connection->midiOutputIdentifier()};
+    if (!hasInput()) {
+        const auto error = registerInput(settings);
+        std::optional<ConnectionStatus> failed;
+        if (error) {
+            failed = ConnectionStatus::disconnected(QString::fromStdString(*error));
+        } else if (!hasInput()) {
+            failed = ConnectionStatus::disconnected(); // no output chosen
+        }
+        // Every revival retries; the operator hears of a failure once.
+        if (failed && connection->info().status() != *failed) {
+            connection->info().setStatus(*failed);
+            reportStatus(*connection, settings.method, error);
+        }
+    }
+    if (!hasInput()) return;
+    connection->info().setStatus(ConnectionStatus::listening());
+    postEvent(AppEventSeverity::info, AppEventCategory::connection,
+              Texts::eventMessageConnectionConnected(connection->info().name()));
     // The virtual input's id goes with the show (a changed one is saved).
-    if (connection->method() == Method::midiInput && status == ConnectionStatus::listening())
+    if (connection->method() == Method::midiInput)
         connection->setMidiInputIdentifier(RtMidiBackend::uniqueIdFor(connection->info().name().toStdString()));
 }
 
@@ -113,23 +134,13 @@ void MIDIConnectionHandler::pushSettings(const Connection& settings) {
     });
 }
 
-ConnectionStatus MIDIConnectionHandler::registerInput(const Registration& settings) {
-    auto failed = [&](const std::string& error) {
-        if (settings.method == Method::midiInput)
-            Log::midiInputAddFailed(error);
-        else
-            Log::midiInputConnectionAddFailed(error);
-        const QString text = QString::fromStdString(error);
-        postEvent(AppEventSeverity::warning, AppEventCategory::connection,
-                  Texts::eventMessageConnectionDisconnectedError(settings.name, text));
-        return ConnectionStatus::disconnected(text);
-    };
-    if (!service_ || !service_->isStarted()) return failed(localized("COMMON_MIDI_SERVICE_NOT_STARTED").toStdString());
+std::optional<std::string> MIDIConnectionHandler::registerInput(const Registration& settings) {
+    if (!service_ || !service_->isStarted()) return localized("COMMON_MIDI_SERVICE_NOT_STARTED").toStdString();
     if (settings.method == Method::midiInputConnection) {
-        // No output chosen yet: nothing to connect, and no error of the operator's.
-        if (settings.outputIdentifier == 0) return ConnectionStatus::disconnected();
+        // No output chosen yet: nothing to connect, and no error.
+        if (settings.outputIdentifier == 0) return std::nullopt;
         if (!service_->hasOutputEndpoint(settings.outputEndpoint))
-            return failed(localized("COMMON_MIDI_SERVICE_DEVICE_MISSING").toStdString());
+            return localized("COMMON_MIDI_SERVICE_DEVICE_MISSING").toStdString();
     }
     MIDIService::Receiver receiver = [weak = weak_from_this()](std::span<const std::uint8_t> message) {
         queue()->async([weak, bytes = std::vector<std::uint8_t>(message.begin(), message.end())] {
@@ -140,13 +151,25 @@ ConnectionStatus MIDIConnectionHandler::registerInput(const Registration& settin
     const auto error = settings.method == Method::midiInput
                            ? service_->addManagedInput(tag, settings.name, std::move(receiver))
                            : service_->addManagedInputConnection(tag, settings.outputEndpoint, std::move(receiver));
-    if (error) return failed(*error);
-    {
-        std::lock_guard lock(mutex_);
-        registration_ = settings;
+    if (error) return error;
+    std::lock_guard lock(mutex_);
+    registration_ = settings;
+    return std::nullopt;
+}
+
+void MIDIConnectionHandler::reportStatus(const MIDIConnection& connection, Method method,
+                                         const std::optional<std::string>& error) {
+    const QString name = connection.info().name();
+    if (!error) {
+        postEvent(AppEventSeverity::info, AppEventCategory::connection, Texts::eventMessageConnectionDisconnected(name));
+        return;
     }
-    postEvent(AppEventSeverity::info, AppEventCategory::connection, Texts::eventMessageConnectionConnected(settings.name));
-    return ConnectionStatus::listening();
+    if (method == Method::midiInput)
+        Log::midiInputAddFailed(*error);
+    else
+        Log::midiInputConnectionAddFailed(*error);
+    postEvent(AppEventSeverity::warning, AppEventCategory::connection,
+              Texts::eventMessageConnectionDisconnectedError(name, QString::fromStdString(*error)));
 }
 
 void MIDIConnectionHandler::removeInput() {

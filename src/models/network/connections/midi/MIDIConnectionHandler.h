@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <span>
+#include <string>
 
 namespace kestrin {
 
@@ -59,7 +60,12 @@ private:
     };
     MIDIConnectionHandler(const std::shared_ptr<MIDIConnection>& connection, NetworkModel* model,
                           std::shared_ptr<MIDIService> service, MIDIActionsInputs inputs);
-    ConnectionStatus registerInput(const Registration& settings);
+    // Adds the input of the method; the error text when it could not. No
+    // output chosen is neither: nothing is added.
+    std::optional<std::string> registerInput(const Registration& settings);
+    // The log line (for an error) and the event of a failed or missing input.
+    static void reportStatus(const MIDIConnection& connection, MIDIConnection::Method method,
+                             const std::optional<std::string>& error);
     void removeInput();
     void receive(std::span<const std::uint8_t> bytes);
     void receiveTimecode(const std::optional<MIDITimecode>& timecode);

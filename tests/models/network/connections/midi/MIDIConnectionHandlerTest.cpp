@@ -1,5 +1,7 @@
 // A MIDI connection over the JACK server of the test services: its virtual
 // input, its show-control filter and what reaches the actions.
+#include "foundation/EventStore.h"
+#include "foundation/LocalizedStringResource.h"
 #include "models/network/connections/midi/MIDIConnectionHandler.h"
 #include "models/network/connections/midi/MIDIServiceLive.h"
 #include "support/Fixtures.h"
@@ -7,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 
 namespace kestrin {
@@ -135,6 +138,50 @@ TEST_F(MIDIConnectionJackTest, TimecodeIsKeptAndForwardedOnlyWhileObserved) {
         return timecodes.size() == 2;
     }, 2s));
     EXPECT_EQ(handler->timecode()->f, 5);
+}
+
+TEST_F(MIDIConnectionJackTest, AStartForgetsTheTimecodeBeforeIt) {
+    peer.send(MIDITestPeer::fullFrame(1, 2, 3, 4, 3));
+    ASSERT_TRUE(spinUntil([&] { return handler->timecode().has_value(); }, 2s));
+    handler->start();
+    EXPECT_FALSE(handler->timecode().has_value());
+    EXPECT_EQ(connection->info().status(), ConnectionStatus::listening());
+}
+
+// The events of the connection category with that text, once the posted ones are in.
+int connectionEvents(const EventStore& store, const std::string& key) {
+    test::spinFor(20ms);
+    return static_cast<int>(std::count_if(store.events().begin(), store.events().end(), [&](const AppEvent& e) {
+        return e.category == AppEventCategory::connection && e.message.key == key;
+    }));
+}
+
+TEST(MIDIConnectionStatus, AnInputThatCannotBeAddedIsReportedOnceHoweverOftenItIsTried) {
+    EventStore store;
+    EventStore::install(&store);
+    // Never started: every registration fails the same way.
+    auto service = MIDIServiceLive::make(RtMidiBackend::Api::jack, 200ms);
+    auto connection = makeMIDIConnection();
+    connection->setMethod(MIDIConnection::Method::midiInput);
+    connection->setEnabled(true);
+    auto handler = MIDIConnectionHandler::make(connection, nullptr, service, {});
+    EXPECT_EQ(connection->info().status(), ConnectionStatus::initialized());
+    handler->start();
+    EXPECT_EQ(connection->info().status(), ConnectionStatus::disconnected(localized("COMMON_MIDI_SERVICE_NOT_STARTED")));
+    for (int i = 0; i < 3; ++i) handler->revive();
+    handler->restart();
+    EXPECT_EQ(connectionEvents(store, "EVENT_MESSAGE_CONNECTION_DISCONNECTED_ERROR"), 1);
+
+    // No output chosen: disconnected without a text, said once.
+    connection->setMethod(MIDIConnection::Method::midiInputConnection);
+    service->start();
+    ASSERT_TRUE(service->isStarted()) << "no JACK server (scripts/test-services starts one)";
+    handler->restart();
+    handler->restart();
+    EXPECT_EQ(connection->info().status(), ConnectionStatus::disconnected());
+    EXPECT_EQ(connectionEvents(store, "EVENT_MESSAGE_CONNECTION_DISCONNECTED"), 1);
+    EXPECT_EQ(connectionEvents(store, "EVENT_MESSAGE_CONNECTION_CONNECTED"), 0);
+    handler->stop();
 }
 
 TEST(MIDIConnectionFilter, PassesAsTheDeviceFormatAndCommandSay) {
