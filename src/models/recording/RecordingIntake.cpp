@@ -205,11 +205,15 @@ void RecordingIntake::emitInOrder() {
             }
             lastAppendError_.reset();
         }
-        hasCompositedFrame_.store(true);
         if (done.output->image && events_.compositedFrame) {
-            post([f = events_.compositedFrame, image = *done.output->image, frame = done.output->pixelBuffer] {
+            // Marked where the picture is handed over: whoever sees the mark finds the preview holding it.
+            post([f = events_.compositedFrame, shown = hasCompositedFrame_, image = *done.output->image,
+                  frame = done.output->pixelBuffer] {
+                shown->store(true);
                 f(image, frame);
             });
+        } else {
+            hasCompositedFrame_->store(true);
         }
     }
 }

@@ -113,7 +113,8 @@ public:
     std::optional<AudioInput> audioInput() const;
     // The size of the frames as recorded (oriented) arriving now; none before the first.
     std::optional<std::pair<std::int32_t, std::int32_t>> frameSize() const;
-    bool hasCompositedFrame() const { return hasCompositedFrame_.load(); }
+    // A composited frame was made and, when it had a picture, handed to the main thread's preview.
+    bool hasCompositedFrame() const { return hasCompositedFrame_->load(); }
 
     std::int64_t droppedFrames() const { return droppedFrames_.load(); }
 
@@ -184,7 +185,7 @@ private:
     std::optional<std::pair<std::int32_t, std::int32_t>> frameSize_;
 
     std::atomic<int> inRender_{0};
-    std::atomic<bool> hasCompositedFrame_{false};
+    const std::shared_ptr<std::atomic<bool>> hasCompositedFrame_ = std::make_shared<std::atomic<bool>>(false);
     std::atomic<std::int64_t> droppedFrames_{0};
 
     // ---- Audio steps ----
