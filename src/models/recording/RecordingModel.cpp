@@ -307,7 +307,6 @@ void RecordingModel::setRecordButtonState(RecordButtonState state) {
 }
 
 std::optional<QString> RecordingModel::recordingFolder() const {
-    std::optional<QString> chosen;
     if (deviceSettings_) {
         const auto archive = deviceSettings_->recordingArchive();
         if (archive.directory && archive.directory->isLocalFile()) {
@@ -318,9 +317,7 @@ std::optional<QString> RecordingModel::recordingFolder() const {
             Log::recordingPathUnavailable(std::nullopt);
         }
     }
-    if (const auto desktop = desktopFolder()) chosen = desktop;
-    if (!chosen && fallbackFolder_ && QFileInfo(*fallbackFolder_).isDir()) chosen = fallbackFolder_;
-    return chosen;
+    return desktopFolder();
 }
 
 std::optional<QString> desktopFolder() {

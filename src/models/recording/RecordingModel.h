@@ -135,9 +135,6 @@ public:
     void setRecordingSettings(const Recording& recording);
     // The rate the active video format claims, as a fraction; none when unknown.
     void setActiveVideoFrameRate(std::optional<std::pair<int, int>> rate) { activeFrameRate_ = rate; }
-    // A folder to use when the device settings name none and there is no
-    // Desktop; none by default.
-    void setFallbackRecordingFolder(std::optional<QString> folder) { fallbackFolder_ = std::move(folder); }
 
     RecordButtonState recordButtonState() const;
     // Starts a recording when none runs, else stops it.
@@ -426,7 +423,6 @@ private:
 
     Recording recording_;
     std::optional<std::pair<int, int>> activeFrameRate_;
-    std::optional<QString> fallbackFolder_;
     // The main thread's own reference to the running writer; the intake holds
     // the capture side's, handed over under its lock.
     std::shared_ptr<MovieWriter> movieWriter_;
