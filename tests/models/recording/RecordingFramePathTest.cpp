@@ -229,24 +229,35 @@ TEST_F(RecordingFramePathTest, AMirroredCameraIsRecordedMirrored) {
         Corner::topRight);
 }
 
-// A snapshot is the picture exactly as recorded: the movie's size, not the preview's.
+// A snapshot is the picture exactly as recorded: the movie's size, not the
+// preview's, in the 8-bit frames of H.264 and the 10-bit ones of ProRes.
 TEST_F(RecordingFramePathTest, ASnapshotHasThePixelSizeOfTheMovie) {
-    test::PacedCaptureSource source(*model_, 1280, 720, false);
-    ASSERT_TRUE(waitForPicture());
-    // The preview stays small for the screen.
-    EXPECT_LT(model_->previewImage()->width(), 1280);
-    startRecording();
-    test::spinFor(300ms);
-    ASSERT_EQ(model_->takeSnapshot(), std::nullopt);
-    const QString path = stopRecording();
-    ASSERT_FALSE(path.isEmpty());
-    const auto stills = QDir(desktop()).entryList({QStringLiteral("*.jpg")}, QDir::Files);
-    ASSERT_EQ(stills.size(), 1);
-    const QImage still(desktop() + QLatin1Char('/') + stills[0]);
-    const auto video = probeVideo(path);
-    ASSERT_TRUE(video.contains("width"));
-    EXPECT_EQ(still.size(), QSize(video["width"].get<int>(), video["height"].get<int>()));
-    EXPECT_EQ(still.size(), QSize(1280, 720));
+    for (const auto codec : {RecordingVideoCodec::h264, RecordingVideoCodec::proRes422}) {
+        SCOPED_TRACE(static_cast<int>(codec));
+        makeModel();
+        Recording settings;
+        settings.videoCodec = codec;
+        model_->setRecordingSettings(settings);
+        for (const auto& name : QDir(desktop()).entryList(QDir::Files)) QFile::remove(desktop() + '/' + name);
+        test::PacedCaptureSource source(*model_, 1280, 720, false);
+        ASSERT_TRUE(waitForPicture());
+        // The preview stays small for the screen.
+        EXPECT_LT(model_->previewImage()->width(), 1280);
+        startRecording();
+        test::spinFor(300ms);
+        ASSERT_EQ(model_->takeSnapshot(), std::nullopt);
+        const QString path = stopRecording();
+        ASSERT_FALSE(path.isEmpty());
+        const auto stills = QDir(desktop()).entryList({QStringLiteral("*.jpg")}, QDir::Files);
+        ASSERT_EQ(stills.size(), 1);
+        const QImage still(desktop() + QLatin1Char('/') + stills[0]);
+        const auto video = probeVideo(path);
+        ASSERT_TRUE(video.contains("width"));
+        EXPECT_EQ(still.size(), QSize(video["width"].get<int>(), video["height"].get<int>()));
+        EXPECT_EQ(still.size(), QSize(1280, 720));
+        // The paced source's grey survives into the still.
+        EXPECT_NEAR(qGray(still.pixel(640, 360)), 126, 10);
+    }
 }
 
 // A source that went silent leaves no picture: record is refused as having no
