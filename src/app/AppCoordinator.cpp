@@ -318,6 +318,11 @@ void AppCoordinator::setRecordingModel(std::unique_ptr<RecordingModel> model) {
         // The state may change on a capture queue: the connection then
         // queues the call to the main thread.
         connect(recordingModel_.get(), &RecordingModel::stateChanged, this, &AppCoordinator::recordingStateChanged);
+        // A recording the engine stopped on its own is told in the window's alert.
+        connect(recordingModel_.get(), &RecordingModel::alertRequested, this,
+                [this](const LocalizedStringResource& title, const LocalizedStringResource& message) {
+                    setAlert(AlertType::general(title, message));
+                });
         // A new capture size takes the default composition of that size.
         connect(recordingModel_.get(), &RecordingModel::activeVideoResolutionChanged, this,
                 [this](int width, int height) {

@@ -5,10 +5,12 @@
 #include "models/capture/AudioCaptureDeviceConfiguration.h"
 #include "models/device/DeviceManager.h"
 #include "models/device/DeviceSettings.h"
+#include "models/layout/composition/Composition.h"
 #include "models/recording/CaptureSourceEngine.h"
 #include "models/recording/RecordingAudioSteps.h"
 #include "models/recording/RecordingIntake.h"
 #include "models/recording/RecordingModel.h"
+#include "models/settings/PortableSettings.h"
 
 namespace kestrin {
 
@@ -64,6 +66,18 @@ std::optional<BitDepth> CoordinatorRecordingStartSources::activeAudioCaptureDevi
 std::vector<DiscoveredAudioDevice> CoordinatorRecordingStartSources::audioCaptureDevicesList() const {
     const auto* engine = coordinator_.captureSourceEngine();
     return engine ? engine->audioDevices() : std::vector<DiscoveredAudioDevice>{};
+}
+
+AudioFormatSupport CoordinatorRecordingStartSources::audioFormatSupport() const {
+    const auto* model = coordinator_.recordingModel();
+    return model ? model->intake().audioFormatSupport() : AudioFormatSupport{};
+}
+
+std::optional<QString> CoordinatorRecordingStartSources::activeCompositionName() const {
+    const auto* settings = coordinator_.portableSettings();
+    const auto* composition = settings ? settings->activeComposition() : nullptr;
+    if (!composition) return std::nullopt;
+    return composition->name();
 }
 
 bool CoordinatorRecordingStartSources::isBatteryLow() const {

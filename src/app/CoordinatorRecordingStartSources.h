@@ -18,13 +18,15 @@ public:
     std::optional<AudioDeviceChannelSettings> currentAudioChannelSettings() const override;
     // No channel mapping is rendered yet: every delivered channel passes through.
     AudioChannelRendering audioRendering() const override;
-    AudioFormatSupport audioFormatSupport() const override { return {}; }
+    // The engine's verdict on the audio format it analysed last.
+    AudioFormatSupport audioFormatSupport() const override;
     std::optional<AudioCaptureDevice> audioCaptureDevice() const override;
     // The rate and depth of the sound as it arrives at the engine.
     std::optional<SampleRate> activeAudioCaptureDeviceSampleRate() const override;
     std::optional<BitDepth> activeAudioCaptureDeviceBitDepth() const override;
     std::vector<DiscoveredAudioDevice> audioCaptureDevicesList() const override;
     bool isBatteryLow() const override;
+    std::optional<QString> activeCompositionName() const override;
 
 private:
     const AppCoordinator& coordinator_;

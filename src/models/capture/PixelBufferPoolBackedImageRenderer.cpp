@@ -79,8 +79,104 @@ bool bgraToTenBit(const std::uint8_t* bgra, int stride, PixelBuffer& target) {
     return true;
 }
 
+// ---- Orientation ----
+
+// Bytes of one sample and the chroma subsampling of a plane; none for packed 4:2:2.
+struct PlaneShape {
+    int bytes = 1;
+    int horizontal = 1;
+    int vertical = 1;
+};
+
+std::optional<PlaneShape> planeShape(PixelFormat format, int plane) {
+    switch (format) {
+    case PixelFormat::bgra:
+    case PixelFormat::rgba: return PlaneShape{4, 1, 1};
+    case PixelFormat::nv12: return plane == 0 ? PlaneShape{1, 1, 1} : PlaneShape{2, 2, 2};
+    case PixelFormat::i420: return plane == 0 ? PlaneShape{1, 1, 1} : PlaneShape{1, 2, 2};
+    case PixelFormat::yuv422p10: return plane == 0 ? PlaneShape{2, 1, 1} : PlaneShape{2, 2, 1};
+    case PixelFormat::uyvy422: return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// The source pixel (in a w x h picture) that lands at (x, y) of the oriented picture.
+std::pair<int, int> sourceOf(ImageOrientation orientation, int w, int h, int x, int y) {
+    using O = ImageOrientation;
+    switch (orientation) {
+    case O::up: return {x, y};
+    case O::upMirrored: return {w - 1 - x, y};
+    case O::down: return {w - 1 - x, h - 1 - y};
+    case O::downMirrored: return {x, h - 1 - y};
+    case O::leftMirrored: return {y, x};
+    case O::right: return {y, h - 1 - x};
+    case O::rightMirrored: return {w - 1 - y, h - 1 - x};
+    case O::left: return {w - 1 - y, x};
+    }
+    return {x, y};
+}
+
+template <int Bytes>
+void copyRun(const std::uint8_t* from, std::ptrdiff_t step, std::uint8_t* to, std::int64_t count) {
+    for (std::int64_t i = 0; i < count; ++i, from += step, to += Bytes) std::memcpy(to, from, Bytes);
+}
+
+// One plane of the source into the same plane of the oriented target: every
+// target row is one run through the source, along a row or down a column.
+void orientPlane(const PixelBuffer::Plane& from, const PixelBuffer::Plane& to, PlaneShape shape, int w, int h,
+                 ImageOrientation orientation) {
+    const std::int64_t samples = to.rowBytes / shape.bytes;
+    for (std::int64_t row = 0; row < to.rows; ++row) {
+        const int lumaY = static_cast<int>(row) * shape.vertical;
+        const auto [x0, y0] = sourceOf(orientation, w, h, 0, lumaY);
+        const auto [x1, y1] = sourceOf(orientation, w, h, shape.horizontal, lumaY);
+        // One target sample further moves the source by one sample along a row or by rows down a column.
+        const std::ptrdiff_t step = static_cast<std::ptrdiff_t>((x1 - x0) / shape.horizontal) * shape.bytes +
+                                    static_cast<std::ptrdiff_t>((y1 - y0) / shape.vertical) * from.stride;
+        const std::uint8_t* start = from.data + static_cast<std::ptrdiff_t>(y0 / shape.vertical) * from.stride +
+                                    static_cast<std::ptrdiff_t>(x0 / shape.horizontal) * shape.bytes;
+        std::uint8_t* out = to.data + row * to.stride;
+        switch (shape.bytes) {
+        case 1: copyRun<1>(start, step, out, samples); break;
+        case 2: copyRun<2>(start, step, out, samples); break;
+        default: copyRun<4>(start, step, out, samples); break;
+        }
+    }
+}
+
+// A frame into a target of the same planar format, oriented.
+bool orient(const PixelBuffer& frame, PixelBuffer& target, ImageOrientation orientation) {
+    if (frame.format() != target.format()) return false;
+    if (orientedSize(frame.width(), frame.height(), orientation) != std::pair{target.width(), target.height()}) {
+        return false;
+    }
+    for (int i = 0; i < target.planeCount(); ++i) {
+        const auto shape = planeShape(target.format(), i);
+        if (!shape) return false;
+        orientPlane(frame.plane(i), target.plane(i), *shape, frame.width(), frame.height(), orientation);
+    }
+    return true;
+}
+
+bool fillUpright(const PixelBuffer& frame, PixelBuffer& target);
+
+// The frame into the target, converted and oriented. The same format is
+// oriented straight into the target; another is converted first into a
+// scratch of the worker's own, kept while the size and format stay.
+bool fill(const PixelBuffer& frame, PixelBuffer& target, ImageOrientation orientation) {
+    if (orientation == ImageOrientation::up) return fillUpright(frame, target);
+    if (frame.format() == target.format() && planeShape(frame.format(), 0)) return orient(frame, target, orientation);
+    thread_local std::unique_ptr<PixelBuffer> scratch;
+    if (!scratch || scratch->width() != frame.width() || scratch->height() != frame.height() ||
+        scratch->format() != target.format()) {
+        scratch = PixelBuffer::make(frame.width(), frame.height(), target.format());
+        if (!scratch) return false;
+    }
+    return fillUpright(frame, *scratch) && orient(*scratch, target, orientation);
+}
+
 // The frame into the target, converting where the formats differ.
-bool fill(const PixelBuffer& frame, PixelBuffer& target) {
+bool fillUpright(const PixelBuffer& frame, PixelBuffer& target) {
     if (frame.width() != target.width() || frame.height() != target.height()) {
         return false;
     }
@@ -203,7 +299,7 @@ public:
         }
         const auto index = next_.fetch_add(1) % workers_.size();
         workers_[index]->async([frame, target, done = std::move(done)] {
-            if (!fill(*frame.frame, *target)) {
+            if (!fill(*frame.frame, *target, frame.orientation)) {
                 done(RenderError::renderFailed);
                 return;
             }
@@ -224,13 +320,37 @@ private:
 
 } // namespace
 
+std::pair<std::int32_t, std::int32_t> orientedSize(std::int32_t width, std::int32_t height,
+                                                   ImageOrientation orientation) {
+    const int value = static_cast<int>(orientation);
+    if (value >= 5 && value <= 8) return {height, width};
+    return {width, height};
+}
+
 std::shared_ptr<FrameRenderEngine> makeCompositingRenderEngine(int workers) {
     return std::make_shared<CompositingRenderEngine>(workers);
 }
 
-QImage previewImage(const PixelBufferRef& buffer, std::int32_t maxWidth) {
+QImage previewImage(const PixelBufferRef& buffer, std::optional<std::int32_t> maxWidthLimit) {
     if (!buffer) {
         return {};
+    }
+    const std::int32_t maxWidth = maxWidthLimit.value_or(buffer->width());
+    if (buffer->format() == PixelFormat::yuv422p10) {
+        // The ProRes frames: converted at their size, then scaled down when asked.
+        QImage full(buffer->width(), buffer->height(), QImage::Format_ARGB32_Premultiplied);
+        const auto& p0 = buffer->plane(0);
+        const auto& p1 = buffer->plane(1);
+        const auto& p2 = buffer->plane(2);
+        auto words = [](const PixelBuffer::Plane& p) { return reinterpret_cast<const std::uint16_t*>(p.data); };
+        auto wordStride = [](const PixelBuffer::Plane& p) { return static_cast<int>(p.stride / 2); };
+        if (libyuv::I210ToARGBMatrix(words(p0), wordStride(p0), words(p1), wordStride(p1), words(p2), wordStride(p2),
+                                     full.bits(), static_cast<int>(full.bytesPerLine()), &libyuv::kYuvH709Constants,
+                                     buffer->width(), buffer->height()) != 0) {
+            return {};
+        }
+        if (full.width() <= maxWidth) return full;
+        return full.scaledToWidth(std::max<std::int32_t>(maxWidth, 2), Qt::SmoothTransformation);
     }
     if (buffer->format() == PixelFormat::bgra) {
         // Shares the pixels; the image keeps the buffer out of the pool while it lives.
@@ -348,7 +468,8 @@ void PixelBufferPoolBackedImageRenderer::renderNow(const CompositeFrame& frame,
         fail(RenderError::renderRefused);
         return;
     }
-    auto pooled = pool(frame.frame->width(), frame.frame->height());
+    const auto [width, height] = orientedSize(frame.frame->width(), frame.frame->height(), frame.orientation);
+    auto pooled = pool(width, height);
     if (const auto* error = std::get_if<RenderError>(&pooled)) {
         fail(*error);
         return;

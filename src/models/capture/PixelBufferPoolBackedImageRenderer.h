@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/capture/CaptureFormat.h"
 #include "models/capture/PixelBufferLayer.h"
 #include "models/capture/PixelBuffer.h"
 
@@ -11,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <semaphore>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -18,12 +20,18 @@ namespace kestrin {
 
 class SerialQueue;
 
-// One composited frame to render: the captured picture and the widget
-// layers over it, lowest first. Layers are already in the writer's format.
+// One composited frame to render: the captured picture, turned and mirrored
+// by the orientation, and the widget layers over it, lowest first. Layers
+// are already in the writer's format and laid out on the oriented picture.
 struct CompositeFrame {
     PixelBufferRef frame;
+    ImageOrientation orientation = ImageOrientation::up;
     std::vector<std::shared_ptr<const PixelBufferLayer>> layers;
 };
+
+// The size of a width x height picture once oriented: a quarter turn (5 to 8) swaps the sides.
+std::pair<std::int32_t, std::int32_t> orientedSize(std::int32_t width, std::int32_t height,
+                                                   ImageOrientation orientation);
 
 enum class RenderError { noPool, poolExhausted, renderRefused, renderFailed };
 
@@ -38,13 +46,13 @@ public:
 };
 
 // Fills the buffer on worker threads: the frame copied (or converted from
-// BGRA, RGBA, UYVY, NV12 or I420), then each layer blended over its
-// rectangle only. RGB into YUV uses libyuv's BT.601 studio range, YUV into
+// BGRA, RGBA, UYVY, NV12 or I420) and oriented in the same pass where the
+// formats agree, then each layer blended over its rectangle only. RGB into YUV uses libyuv's BT.601 studio range, YUV into
 // BGRA BT.709.
 std::shared_ptr<FrameRenderEngine> makeCompositingRenderEngine(int workers);
 
 // Renders every composited frame into a buffer from a pool kept for the
-// current picture size, in the writer's pixel format, and makes the preview
+// current oriented picture size, in the writer's pixel format, and makes the preview
 // picture from it at most at the display's rate. Work runs one item at a time
 // on its own render queue; at most inFlightLimit renders run at once, and a
 // pool with 30 buffers out refuses the next render rather than growing.
@@ -95,7 +103,8 @@ private:
 };
 
 // A picture for the preview from a rendered buffer: BGRA shared as it is,
-// YUV scaled to at most maxWidth and converted (BT.709).
-QImage previewImage(const PixelBufferRef& buffer, std::int32_t maxWidth);
+// YUV scaled to at most maxWidth and converted (BT.709). No maxWidth: the
+// buffer's own size, the picture exactly as recorded.
+QImage previewImage(const PixelBufferRef& buffer, std::optional<std::int32_t> maxWidth);
 
 } // namespace kestrin

@@ -83,6 +83,8 @@ public:
     virtual std::optional<BitDepth> activeAudioCaptureDeviceBitDepth() const = 0;
     virtual std::vector<DiscoveredAudioDevice> audioCaptureDevicesList() const = 0;
     virtual bool isBatteryLow() const = 0;
+    // The name of the show's active composition, for the started recording's description.
+    virtual std::optional<QString> activeCompositionName() const { return std::nullopt; }
 };
 
 } // namespace kestrin

@@ -51,6 +51,8 @@ std::optional<LocalizedStringResource> RecordingEvent::message() const {
     case K::recordingNoLocation: return keyed("EVENT_MESSAGE_RECORDING_NO_LOCATION", {});
     case K::snapshotNoLocation: return keyed("EVENT_MESSAGE_RECORDING_SNAPSHOT_NO_LOCATION", {});
     case K::cuePhotoNoLocation: return keyed("EVENT_MESSAGE_RECORDING_CUE_PHOTO_NO_LOCATION", {});
+    case K::framesDropping: return keyed("EVENT_MESSAGE_RECORDING_FRAMES_DROPPING", {detail});
+    case K::framesDropped: return keyed("EVENT_MESSAGE_RECORDING_FRAMES_DROPPED", {detail});
     case K::cuePhotoSaveFailed:
     case K::snapshotSaveFailed: return std::nullopt;
     }
@@ -78,6 +80,20 @@ RecordingEvent RecordingEvent::stopped(const RecordingStopReason& reason) {
         break;
     case RecordingStopReason::Kind::droppedFrame: event.kind = Kind::recordingStoppedDroppedFrame; break;
     }
+    return event;
+}
+
+RecordingEvent RecordingEvent::framesDropping(std::int64_t count) {
+    RecordingEvent event;
+    event.kind = Kind::framesDropping;
+    event.detail = QString::number(count);
+    return event;
+}
+
+RecordingEvent RecordingEvent::framesDropped(std::int64_t count) {
+    RecordingEvent event;
+    event.kind = Kind::framesDropped;
+    event.detail = QString::number(count);
     return event;
 }
 

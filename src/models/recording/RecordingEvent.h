@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <optional>
 
 namespace kestrin {
@@ -45,6 +46,9 @@ struct RecordingEvent {
         recordingPreCheckFailed, audioNotRecorded, cuePhotoSaveFailed, recordingStoppedDroppedFrame,
         sessionInterrupted, noFrames, recordingNoLocation, snapshotNoLocation, cuePhotoNoLocation,
         snapshotSaveFailed,
+        // The engine could not keep up: frames are being lost (while
+        // recording, with the count so far), or were (at the stop, the total).
+        framesDropping, framesDropped,
     };
     Kind kind = Kind::noFrames;
     RecordActionSource source = RecordActionSource::automatic;
@@ -58,6 +62,8 @@ struct RecordingEvent {
     // The event of a completed stop, and of a stop whose file could not be finished.
     static RecordingEvent stopped(const RecordingStopReason& reason);
     static RecordingEvent stopFailed(const QString& error, const RecordingStopReason& reason);
+    static RecordingEvent framesDropping(std::int64_t count);
+    static RecordingEvent framesDropped(std::int64_t count);
 };
 
 } // namespace kestrin

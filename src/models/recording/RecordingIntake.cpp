@@ -63,6 +63,16 @@ std::optional<RecordingIntake::AudioInput> RecordingIntake::audioInput() const {
     return audioInput_;
 }
 
+AudioFormatSupport RecordingIntake::audioFormatSupport() const {
+    std::lock_guard lock(infoLock_);
+    return audioFormatSupport_;
+}
+
+void RecordingIntake::resetAudioFormatSupport() {
+    std::lock_guard lock(infoLock_);
+    audioFormatSupport_ = {};
+}
+
 std::optional<std::pair<std::int32_t, std::int32_t>> RecordingIntake::frameSize() const {
     std::lock_guard lock(infoLock_);
     return frameSize_;
@@ -103,7 +113,9 @@ void RecordingIntake::processVideoFrame(const PixelBufferRef& frame, const Media
         std::lock_guard lock(state_->internalStateLock);
         analysed = state_->internalState.didAnalyzeVideo;
     }
-    const std::pair size{frame->width(), frame->height()};
+    const ImageOrientation orientation = orientations_ ? orientations_->combined.load() : ImageOrientation::up;
+    // Everything downstream (pool, layers, writer, preview) sees the oriented picture.
+    const auto size = orientedSize(frame->width(), frame->height(), orientation);
     if (!analysed || !currentSize_ || *currentSize_ != size) {
         {
             std::lock_guard lock(state_->internalStateLock);
@@ -121,7 +133,9 @@ void RecordingIntake::processVideoFrame(const PixelBufferRef& frame, const Media
             analyzer_->reset();
         }
         if (events_.frameSizeChanged) {
-            post([f = events_.frameSizeChanged, size] { f(size.first, size.second); });
+            post([f = events_.frameSizeChanged, w = frame->width(), h = frame->height(), size] {
+                f(w, h, size.first, size.second);
+            });
         }
     }
     if (analyzer_) analyzer_->addFrame(presentationTime);
@@ -150,6 +164,7 @@ void RecordingIntake::processVideoFrame(const PixelBufferRef& frame, const Media
     auto renderer = rendererFor(format);
     CompositeFrame composite;
     composite.frame = frame;
+    composite.orientation = orientation;
     composite.layers = layers_.converted(size.first, size.second, format);
     const std::uint64_t sequence = nextSequence_++;
     inRender_.fetch_add(1);
@@ -191,9 +206,15 @@ void RecordingIntake::emitInOrder() {
             }
             lastAppendError_.reset();
         }
-        hasCompositedFrame_.store(true);
         if (done.output->image && events_.compositedFrame) {
-            post([f = events_.compositedFrame, image = *done.output->image] { f(image); });
+            // Marked where the picture is handed over: whoever sees the mark finds the preview holding it.
+            post([f = events_.compositedFrame, shown = hasCompositedFrame_, image = *done.output->image,
+                  frame = done.output->pixelBuffer] {
+                shown->store(true);
+                f(image, frame);
+            });
+        } else {
+            hasCompositedFrame_->store(true);
         }
     }
 }
@@ -235,9 +256,12 @@ void RecordingIntake::processAudioBuffer(const AudioSampleBufferRef& buffer) {
         }
         const AudioInput input{format.sampleRate, format.channelsPerFrame, format.bitsPerChannel,
                                (format.formatFlags & AudioStreamBasicDescription::isFloat) != 0};
+        // The verdict the pre-record checks read: can these samples be mapped at all.
+        const AudioFormatSupport support = AudioFormatSupport::of(format);
         {
             std::lock_guard lock(infoLock_);
             audioInput_ = input;
+            audioFormatSupport_ = support;
         }
         // A new format starts a new fault report.
         if (audioSteps_) audioSteps_->modifyFaultReport([](AudioFaultReport& report) { report = {}; });

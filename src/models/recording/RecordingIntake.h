@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/capture/AudioChannelRendering.h"
 #include "models/capture/AudioSampleBuffer.h"
 #include "models/capture/CaptureFormat.h"
 #include "models/capture/PixelBuffer.h"
@@ -42,8 +43,11 @@ struct RecordingSharedState {
 
 // What the intake tells the main thread; each runs there, posted.
 struct RecordingIntakeEvents {
-    std::function<void(std::int32_t width, std::int32_t height)> frameSizeChanged;
-    std::function<void(QImage image)> compositedFrame;
+    // The frames' own size, and the size they are recorded at once oriented.
+    std::function<void(std::int32_t width, std::int32_t height, std::int32_t orientedWidth, std::int32_t orientedHeight)>
+        frameSizeChanged;
+    // The preview picture and the rendered frame it was made from, as recorded.
+    std::function<void(QImage image, PixelBufferRef frame)> compositedFrame;
     // A frame or audio buffer no longer matches the running file.
     std::function<void()> inputFormatChanged;
     std::function<void(double sampleRate, std::uint32_t channels, std::uint32_t bits, bool isFloat)> audioFormatObserved;
@@ -107,9 +111,10 @@ public:
         bool isFloat = false;
     };
     std::optional<AudioInput> audioInput() const;
-    // The size of the frames arriving now; none before the first.
+    // The size of the frames as recorded (oriented) arriving now; none before the first.
     std::optional<std::pair<std::int32_t, std::int32_t>> frameSize() const;
-    bool hasCompositedFrame() const { return hasCompositedFrame_.load(); }
+    // A composited frame was made and, when it had a picture, handed to the main thread's preview.
+    bool hasCompositedFrame() const { return hasCompositedFrame_->load(); }
 
     std::int64_t droppedFrames() const { return droppedFrames_.load(); }
 
@@ -117,6 +122,19 @@ public:
     // When the source last delivered a frame (steady clock, nanoseconds),
     // also while a switch drops it; 0 before the first. Any thread.
     std::int64_t lastFrameArrival() const { return lastFrameArrival_.load(); }
+
+    // ---- Orientation ----
+    // The orientation every frame is rendered in; set once by the owner
+    // before any frame arrives. None: upright.
+    void setOrientations(std::shared_ptr<const CaptureOrientations> orientations) {
+        orientations_ = std::move(orientations);
+    }
+
+    // ---- Audio format support ----
+    // The verdict on the audio format last analysed; unknown until one was,
+    // and again after a reset (the audio source changed). Any thread.
+    AudioFormatSupport audioFormatSupport() const;
+    void resetAudioFormatSupport();
 
     // ---- Audio steps: channel mapping, levels and fault reporting ----
     // Set once by the owner before any buffer arrives.
@@ -167,11 +185,14 @@ private:
     std::optional<std::pair<std::int32_t, std::int32_t>> frameSize_;
 
     std::atomic<int> inRender_{0};
-    std::atomic<bool> hasCompositedFrame_{false};
+    const std::shared_ptr<std::atomic<bool>> hasCompositedFrame_ = std::make_shared<std::atomic<bool>>(false);
     std::atomic<std::int64_t> droppedFrames_{0};
 
     // ---- Audio steps ----
     std::shared_ptr<RecordingAudioSteps> audioSteps_;
+    std::shared_ptr<const CaptureOrientations> orientations_;
+    // Guarded by infoLock_.
+    AudioFormatSupport audioFormatSupport_;
 
     // ---- Camera preview status ----
     std::atomic<std::int64_t> lastFrameArrival_{0};

@@ -45,16 +45,21 @@ void Log::recordingFinalizing(std::string_view length) {
     recordingInfo(fmt::format("Finalizing recording of length {} started at {}", e(length), nowText()));
 }
 void Log::recordingFinalized() { recordingInfo(fmt::format("Finalizing recording completed at {}", nowText())); }
-void Log::recordingPathUnavailable(std::optional<std::string_view> p) {
-    recordingError(fmt::format("Recording path ({}) is unavailable, storing to desktop", p ? path(*p) : "unassigned"));
+namespace {
+// No folder chosen means the Desktop by design; a chosen one that is gone is a fault.
+void pathUnavailable(std::string_view kind, std::optional<std::string_view> p) {
+    const auto line = fmt::format("{} path ({}) is unavailable, storing to desktop", kind, p ? path(*p) : "unassigned");
+    if (p) {
+        Log::recordingError(line);
+    } else {
+        Log::recordingInfo(line);
+    }
 }
-void Log::snapshotPathUnavailable(std::optional<std::string_view> p) {
-    recordingError(fmt::format("Snapshot path ({}) is unavailable, storing to desktop", p ? path(*p) : "unassigned"));
-}
-void Log::cueSnapshotPathUnavailable(std::optional<std::string_view> p) {
-    recordingError(
-        fmt::format("Cue snapshot path ({}) is unavailable, storing to desktop", p ? path(*p) : "unassigned"));
-}
+} // namespace
+
+void Log::recordingPathUnavailable(std::optional<std::string_view> p) { pathUnavailable("Recording", p); }
+void Log::snapshotPathUnavailable(std::optional<std::string_view> p) { pathUnavailable("Snapshot", p); }
+void Log::cueSnapshotPathUnavailable(std::optional<std::string_view> p) { pathUnavailable("Cue snapshot", p); }
 void Log::snapshotStartFailed(std::string_view error) {
     recordingError(fmt::format("Failed to start snapshot {}", e(error)));
 }
@@ -82,6 +87,12 @@ void Log::recordedAudioInspectionFailed(std::string_view error) {
 void Log::videoAppendFailed(std::optional<std::string_view> error) {
     recordingError(fmt::format("Appending a video sample buffer failed due to error {}",
                                e(error, "no error description")));
+}
+void Log::framesDropping(std::int64_t count) {
+    recordingError(fmt::format("Frames are being dropped because the engine cannot keep up ({} so far)", count));
+}
+void Log::framesDropped(std::int64_t count) {
+    recordingError(fmt::format("{} frames were dropped because the engine could not keep up", count));
 }
 void Log::audioAppendFailed(std::optional<std::string_view> error) {
     recordingError(fmt::format("Appending an audio sample buffer failed due to error {}",

@@ -34,6 +34,7 @@ void recordingFileWriteFailed(std::string_view duration, std::string_view error)
 void recordingNotRestarted(std::string_view reason);
 void recordingFinalizing(std::string_view length);
 void recordingFinalized();
+// An unassigned folder is the ordinary case (info); a chosen folder that is gone is an error.
 void recordingPathUnavailable(std::optional<std::string_view> path);
 void snapshotPathUnavailable(std::optional<std::string_view> path);
 void cueSnapshotPathUnavailable(std::optional<std::string_view> path);
@@ -47,6 +48,9 @@ void audioRecordingConfigured(std::string_view codec, std::optional<std::string_
 void audioNotRecorded(std::string_view reason);
 void recordedAudioInspectionFailed(std::string_view error);
 void videoAppendFailed(std::optional<std::string_view> error);
+// Frames the engine could not take in time: so far while recording, and the total at the stop.
+void framesDropping(std::int64_t count);
+void framesDropped(std::int64_t count);
 void audioAppendFailed(std::optional<std::string_view> error);
 void channelLayoutAttached(std::string_view layoutName, std::uint32_t channelCount);
 

@@ -32,8 +32,6 @@ namespace kestrin {
 
 namespace {
 
-constexpr std::chrono::seconds kMinimumRunBeforeRestart{30};
-
 std::int64_t steadyNanoseconds() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
@@ -61,14 +59,18 @@ RecordingModel::RecordingModel(const RecordingModelConfig& config, QObject* pare
     connect(&view_->cameraPreview(), &CameraPreview::imageChanged, this, &RecordingModel::previewImageChanged);
     storage_->setRecordingModel(this);
     RecordingIntakeEvents events;
-    events.frameSizeChanged = [this](std::int32_t width, std::int32_t height) {
-        // The show keeps the size the frames arrive in.
+    events.frameSizeChanged = [this](std::int32_t width, std::int32_t height, std::int32_t orientedWidth,
+                                     std::int32_t orientedHeight) {
+        // The show keeps the size the frames arrive in; the recording and the
+        // compositions take the picture as it is recorded, turned.
         if (settingsStore_) settingsStore_->adoptResolution({width, height});
-        Q_EMIT activeVideoResolutionChanged(width, height);
-        setActiveVideoCaptureResolution(Resolution(width, height));
+        Q_EMIT activeVideoResolutionChanged(orientedWidth, orientedHeight);
+        setActiveVideoCaptureResolution(Resolution(orientedWidth, orientedHeight));
         refreshRecordingTimeEstimate();
     };
-    events.compositedFrame = [this](QImage image) { showCompositedFrame(std::move(image)); };
+    events.compositedFrame = [this](QImage image, PixelBufferRef frame) {
+        showCompositedFrame(std::move(image), std::move(frame));
+    };
     events.previewCleared = [this] { clearPreviewImages(); };
     events.inputFormatChanged = [this] { handleInputFormatChange(); };
     // Audio channel settings: the observed format sets the delivered channels.
@@ -77,6 +79,7 @@ RecordingModel::RecordingModel(const RecordingModelConfig& config, QObject* pare
         refreshRecordingTimeEstimate();
     };
     intake_ = RecordingIntake::make(shared_, frameAnalyzer_, std::move(events), alive_);
+    intake_->setOrientations(orientations_);
     makeAudioSteps();
     intake_->setOutputPixelFormat(writerPixelFormat(recording_.videoCodec));
     initializeDeviceApplication();
@@ -270,7 +273,15 @@ void RecordingModel::stopRecording(const RecordingStopReason& reason, bool fromI
 
 void RecordingModel::stopForLowStorage(const QString& freeSpace) {
     if (!stateSnapshot().recording) return;
+    Q_EMIT alertRequested(LocalizedStringResource::plain("RECORDING_ALERT_STOPPED_TITLE"),
+                          LocalizedStringResource::plain("RECORDING_ALERT_STOPPED_LOW_STORAGE"));
     stopRecording(RecordingStopReason::lowDiskSpace(freeSpace), false);
+}
+
+void RecordingModel::alertWriterStopped(bool restarted) {
+    Q_EMIT alertRequested(LocalizedStringResource::plain("RECORDING_ALERT_STOPPED_TITLE"),
+                          LocalizedStringResource::plain(restarted ? "RECORDING_ALERT_STOPPED_WRITER_FAILED_RESTARTED"
+                                                                   : "RECORDING_ALERT_STOPPED_WRITER_FAILED"));
 }
 
 RecordButtonState RecordingModel::recordButtonState() const { return view_->recordingButtonState(); }
@@ -297,7 +308,6 @@ void RecordingModel::setRecordButtonState(RecordButtonState state) {
 }
 
 std::optional<QString> RecordingModel::recordingFolder() const {
-    std::optional<QString> chosen;
     if (deviceSettings_) {
         const auto archive = deviceSettings_->recordingArchive();
         if (archive.directory && archive.directory->isLocalFile()) {
@@ -308,11 +318,17 @@ std::optional<QString> RecordingModel::recordingFolder() const {
             Log::recordingPathUnavailable(std::nullopt);
         }
     }
-    // Qt names the Desktop even when it does not exist.
+    return desktopFolder();
+}
+
+std::optional<QString> desktopFolder() {
+    // Qt names the Desktop even when it does not exist (a fresh account, a
+    // desktop without one): it is made, as the default place of every file.
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    if (!desktop.isEmpty() && QFileInfo(desktop).isDir()) chosen = desktop;
-    if (!chosen && fallbackFolder_ && QFileInfo(*fallbackFolder_).isDir()) chosen = fallbackFolder_;
-    return chosen;
+    if (desktop.isEmpty()) return std::nullopt;
+    if (QFileInfo(desktop).isDir() || QDir().mkpath(desktop)) return desktop;
+    Log::recordingError(fmt::format("The Desktop folder {} could not be created", desktop.toStdString()));
+    return std::nullopt;
 }
 
 void RecordingModel::startRecordingNow(RecordActionSource source, std::function<void()> done) {
@@ -323,7 +339,9 @@ void RecordingModel::startRecordingNow(RecordActionSource source, std::function<
     auto finish = [&done] {
         if (done) done();
     };
-    if (!intake_->hasCompositedFrame()) {
+    // The preview's picture, not any frame ever seen: a source lost since
+    // has no picture, and a file of it would hold no frame.
+    if (!previewImage()) {
         RecordingEvent event;
         event.kind = RecordingEvent::Kind::noFrames;
         event.source = source;
@@ -390,12 +408,11 @@ void RecordingModel::finishRecording(const std::shared_ptr<MovieWriter>& writer,
     lastRecordingPath_ = outcome.path;
     // Frames the engine could not take in time were dropped, never waited
     // for; the recording says how many.
-    const std::int64_t dropped = writer->droppedVideoFrames() + (intake_->droppedFrames() - intakeDropsAtStart_);
-    if (dropped > 0) {
-        Log::videoAppendFailed(fmt::format("{} frames were dropped because the engine could not keep up", dropped));
-    }
+    const std::int64_t dropped = droppedFramesThisRecording(*writer);
     reportRecordingEvent(outcome.error ? RecordingEvent::stopFailed(*outcome.error, reason)
                                        : RecordingEvent::stopped(reason));
+    // After the stop's own event, so that the window's status ends on the loss.
+    if (dropped > 0) reportRecordingEvent(RecordingEvent::framesDropped(dropped));
     // The next file may take another codec.
     intake_->setOutputPixelFormat(writerPixelFormat(recording_.videoCodec));
     // A channel map changed during the recording takes effect now.
@@ -418,7 +435,7 @@ void RecordingModel::handleWriterFailure(const QString& error, const std::shared
     const QString newName = recording_.fileName(QDateTime::currentDateTime(), false);
     const QString failedName = QFileInfo(writer->path()).completeBaseName();
     bool restart = true;
-    if (elapsed < kMinimumRunBeforeRestart) {
+    if (elapsed < minimumRunBeforeRestart_) {
         restart = false;
         Log::recordingNotRestarted(("it failed after only " + TimeInterval::hoursMinutesSecondsText(seconds)).toStdString());
     } else if (newName == failedName) {
@@ -429,18 +446,28 @@ void RecordingModel::handleWriterFailure(const QString& error, const std::shared
     stopRecording(RecordingStopReason::writerFailed(error), false, [this, restart] {
         if (!restart) {
             needsRestartAfterWriterFailure_ = false;
+            alertWriterStopped(false);
             return;
         }
         const bool wanted = std::exchange(needsRestartAfterWriterFailure_, false);
         if (!wanted) {
             Log::recordingNotRestarted("recording was stopped while the failed recording was being stopped");
+            alertWriterStopped(false);
         } else if (stateSnapshot().recording) {
             Log::recordingNotRestarted("the failed recording did not stop");
+            alertWriterStopped(false);
         } else if (status_ != Status::initialized) {
             Log::recordingNotRestarted("capture has stopped");
+            alertWriterStopped(false);
         } else {
             toggleRecording(RecordActionSource::automatic, [this] {
-                if (!stateSnapshot().recording) Log::recordingNotRestarted("recording could not be started");
+                // The writer start runs to its end inside the toggle: the state tells.
+                if (stateSnapshot().recording) {
+                    alertWriterStopped(true);
+                } else {
+                    Log::recordingNotRestarted("recording could not be started");
+                    alertWriterStopped(false);
+                }
             });
         }
     });
@@ -479,26 +506,38 @@ void RecordingModel::reportRecordingEvent(const RecordingEvent& event) {
         Log::recordingStopFailed(event.error.toStdString());
         severity = AppEventSeverity::error;
         break;
+    case K::recordingStopped: Log::recordingInfo("Recording stopped"); break;
     case K::recordingStoppedLowDiskSpace:
         Log::recordingStoppedLowDiskSpace(event.detail.toStdString());
-        severity = AppEventSeverity::warning;
+        severity = AppEventSeverity::error;
         break;
     case K::recordingStoppedLowBattery:
         Log::recordingStoppedLowBattery(event.detail.toStdString());
-        severity = AppEventSeverity::warning;
+        severity = AppEventSeverity::error;
         break;
     case K::recordingStoppedWriterFailed:
         Log::recordingStoppedWriteFailed(event.error.toStdString());
         severity = AppEventSeverity::error;
         break;
-    case K::noFrames:
+    case K::noFrames: severity = AppEventSeverity::warning; break;
+    case K::framesDropping:
+        Log::framesDropping(event.detail.toLongLong());
+        severity = AppEventSeverity::warning;
+        break;
+    case K::framesDropped:
+        Log::framesDropped(event.detail.toLongLong());
+        severity = AppEventSeverity::warning;
+        break;
+    case K::recordingPreCheckFailed:
+        if (event.reason) Log::recordingStartFailedEnglish(*event.reason);
+        severity = AppEventSeverity::error;
+        break;
     case K::recordingNoLocation:
     case K::snapshotNoLocation:
     case K::cuePhotoNoLocation:
-    case K::recordingPreCheckFailed:
     case K::recordingStoppedDroppedFrame:
     case K::sessionInterrupted:
-    case K::audioNotRecorded: severity = AppEventSeverity::warning; break;
+    case K::audioNotRecorded: severity = AppEventSeverity::error; break;
     // Snapshots and cue photos: their failures have no status message, only an event.
     case K::snapshotSaveFailed:
         Log::recordingError("Failed to save the snapshot");
@@ -512,7 +551,11 @@ void RecordingModel::reportRecordingEvent(const RecordingEvent& event) {
         break;
     default: break;
     }
-    if (const auto message = event.message()) postEvent(severity, AppEventCategory::recording, *message);
+    if (const auto message = event.message()) {
+        postEvent(severity, AppEventCategory::recording, *message);
+        // The window shows it too, not only the events page.
+        postToMain(std::weak_ptr<int>(alive_), [this, text = *message] { view_->showStatusMessage(text); });
+    }
     Q_EMIT recordingEventReported(event);
 }
 
@@ -528,12 +571,24 @@ void RecordingModel::startHeartbeat() {
         const double seconds = static_cast<double>(steadyNanoseconds() - start->load()) / 1e9;
         postToMain(alive, [this, text = TimeInterval::hoursMinutesSecondsText(std::max(0.0, seconds))] {
             // The timer tells its observers only of a different text.
-            if (movieWriter_) view_->recordingTimer().setCurrentTime(text);
+            if (!movieWriter_) return;
+            view_->recordingTimer().setCurrentTime(text);
+            // The operator hears of lost frames while it happens, once per recording.
+            if (!reportedDropsThisRecording_) {
+                if (const std::int64_t dropped = droppedFramesThisRecording(*movieWriter_); dropped > 0) {
+                    reportedDropsThisRecording_ = true;
+                    reportRecordingEvent(RecordingEvent::framesDropping(dropped));
+                }
+            }
         });
     };
     beat();
     heartbeat_ = SerialQueue::named(QueueLabels::recordingHeartbeat)
                      ->scheduleRepeating(std::chrono::milliseconds(100), beat);
+}
+
+std::int64_t RecordingModel::droppedFramesThisRecording(const MovieWriter& writer) const {
+    return writer.droppedVideoFrames() + (intake_->droppedFrames() - intakeDropsAtStart_);
 }
 
 void RecordingModel::stopHeartbeat() {

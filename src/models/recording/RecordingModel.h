@@ -51,6 +51,9 @@ class RepeatingTimer;
 class Storage;
 struct RecordingSharedState;
 
+// The Desktop, made when it is missing; none when there is none and it cannot be made.
+std::optional<QString> desktopFolder();
+
 // The recording engine's model, one per process, owned by the coordinator.
 // Only what the device settings, the capture configurations and the storage
 // monitor call on it is here; the engine fills in the bodies. Each camera
@@ -132,9 +135,6 @@ public:
     void setRecordingSettings(const Recording& recording);
     // The rate the active video format claims, as a fraction; none when unknown.
     void setActiveVideoFrameRate(std::optional<std::pair<int, int>> rate) { activeFrameRate_ = rate; }
-    // A folder to use when the device settings name none and there is no
-    // Desktop; none by default.
-    void setFallbackRecordingFolder(std::optional<QString> folder) { fallbackFolder_ = std::move(folder); }
 
     RecordButtonState recordButtonState() const;
     // Starts a recording when none runs, else stops it.
@@ -151,6 +151,9 @@ public:
     const std::optional<QImage>& previewImage() const;
     // Called through the writer's failure report, on the main thread.
     void handleWriterFailure(const QString& error, const std::shared_ptr<MovieWriter>& writer);
+    // How long a recording must have run before a failed file is replaced by
+    // a new recording; shorter in tests.
+    void setMinimumRunBeforeRestart(std::chrono::milliseconds run) { minimumRunBeforeRestart_ = run; }
     void reportRecordingEvent(const RecordingEvent& event);
 
     // Capture switches; the change* calls apply at once and write the device
@@ -246,8 +249,9 @@ public:
     std::optional<RecordingError> saveSnapshot(const QImage& image);
     std::optional<RecordingError> saveCuePhoto(const QImage& image, const QString& fileName, const CuePhotoTags& tags,
                                                const QString& cueDescription);
-    // The latest composited frame; none until one was shown.
-    const std::optional<QImage>& snapshotImage() const { return previewImage(); }
+    // The latest composited frame at the size it is recorded, widgets burnt
+    // in; none until one was shown and while the preview shows none.
+    std::optional<QImage> snapshotImage() const;
     // The preview whose status must be started for a still; none: the frame alone decides.
     void setCameraPreview(CameraPreview* preview);
     // Runs after every snapshot save that found a folder (the sACN snapshot slot).
@@ -346,6 +350,10 @@ Q_SIGNALS:
     void statusChanged();
     void recordButtonStateChanged();
     void recordingEventReported(const kestrin::RecordingEvent& event);
+    // The operator must be told at once, in the main window's alert: a
+    // recording stopped for low storage or a failed file (and whether a new
+    // recording replaced it).
+    void alertRequested(const kestrin::LocalizedStringResource& title, const kestrin::LocalizedStringResource& message);
     void recordingTimerTextChanged();
     void previewImageChanged();
     void activeVideoResolutionChanged(int width, int height);
@@ -387,6 +395,10 @@ private:
     void handleInputFormatChange();
     void startHeartbeat();
     void stopHeartbeat();
+    void alertWriterStopped(bool restarted);
+    std::int64_t droppedFramesThisRecording(const MovieWriter& writer) const;
+    std::chrono::milliseconds minimumRunBeforeRestart_{std::chrono::seconds(30)};
+    bool reportedDropsThisRecording_ = false;
     // ---- Movie writer start (RecordingModelStart.cpp) ----
     void startMovieWriter(std::int32_t orientation, const QString& url, RecordActionSource source);
     std::weak_ptr<RecordingStartSources> startSources_;
@@ -411,7 +423,6 @@ private:
 
     Recording recording_;
     std::optional<std::pair<int, int>> activeFrameRate_;
-    std::optional<QString> fallbackFolder_;
     // The main thread's own reference to the running writer; the intake holds
     // the capture side's, handed over under its lock.
     std::shared_ptr<MovieWriter> movieWriter_;
@@ -464,11 +475,8 @@ private:
     // Each audio switch takes a number; only the latest one's end clears the
     // flag, so an earlier end never cuts a later switch short.
     std::uint64_t audioSwitchGeneration_ = 0;
-    // Shared with the steps queued on videoCaptureQueue(), which may run after the model is gone.
-    struct CaptureOrientations {
-        std::atomic<ImageOrientation> combined{ImageOrientation::up};
-        std::atomic<ImageOrientation> capture{ImageOrientation::up};
-    };
+    // Shared with the intake and the steps queued on videoCaptureQueue(),
+    // which may run after the model is gone.
     std::shared_ptr<CaptureOrientations> orientations_ = std::make_shared<CaptureOrientations>();
     // ---- End of device and format application ----
 
@@ -489,7 +497,9 @@ public:
 private:
     void startPreview();
     void stopPreviewWatch();
-    void showCompositedFrame(QImage image);
+    void showCompositedFrame(QImage image, PixelBufferRef frame);
+    // The rendered frame behind the preview picture, kept for stills.
+    PixelBufferRef snapshotFrame_;
     void previewSourceStalled(std::int64_t arrival);
     std::chrono::milliseconds previewSourceTimeout_{2000};
     std::shared_ptr<RepeatingTimer> previewWatch_;

@@ -5,6 +5,7 @@
 #include "foundation/MainQueue.h"
 #include "foundation/SerialQueue.h"
 #include "models/capture/CameraPreview.h"
+#include "models/capture/PixelBufferPoolBackedImageRenderer.h"
 #include "models/recording/RecordingIntake.h"
 #include "models/recording/RecordingViewModel.h"
 
@@ -31,10 +32,14 @@ void RecordingModel::markPreviewSourceLost() {
     previewBaseline_->store(intake_->lastFrameArrival());
     preview.updateStatus(CameraPreview::Status::sourceLost);
     // The snapshot image is the preview's picture: both go.
+    snapshotFrame_.reset();
     preview.updateImage(std::nullopt);
 }
 
-void RecordingModel::clearPreviewImages() { view_->cameraPreview().updateImage(std::nullopt); }
+void RecordingModel::clearPreviewImages() {
+    snapshotFrame_.reset();
+    view_->cameraPreview().updateImage(std::nullopt);
+}
 
 void RecordingModel::startPreview() {
     previewBaseline_->store(intake_->lastFrameArrival());
@@ -75,14 +80,23 @@ void RecordingModel::previewSourceStalled(std::int64_t arrival) {
     markPreviewSourceLost();
 }
 
-void RecordingModel::showCompositedFrame(QImage image) {
+void RecordingModel::showCompositedFrame(QImage image, PixelBufferRef frame) {
     auto& preview = view_->cameraPreview();
     if (preview.status() == CameraPreview::Status::sourceLost) {
         // Only a source delivering again brings the picture back, not a frame from before the loss.
         if (intake_->lastFrameArrival() <= previewBaseline_->load()) return;
         preview.updateStatus(CameraPreview::Status::started);
     }
+    snapshotFrame_ = std::move(frame);
     preview.updateImage(std::move(image));
+}
+
+std::optional<QImage> RecordingModel::snapshotImage() const {
+    if (!previewImage() || !snapshotFrame_) return std::nullopt;
+    // The rendered frame itself, not the preview's smaller copy.
+    QImage image = kestrin::previewImage(snapshotFrame_, std::nullopt);
+    if (image.isNull()) return std::nullopt;
+    return image;
 }
 
 } // namespace kestrin

@@ -104,10 +104,7 @@ std::optional<QString> RecordingModel::stillFolder(bool cuePhoto) const {
             Log::snapshotPathUnavailable(missing);
         }
     }
-    // Qt names the Desktop even when it does not exist.
-    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    if (!desktop.isEmpty() && QFileInfo(desktop).isDir()) return desktop;
-    return std::nullopt;
+    return desktopFolder();
 }
 
 bool RecordingModel::torchInUse() const {
@@ -117,16 +114,17 @@ bool RecordingModel::torchInUse() const {
 
 std::optional<RecordingError> RecordingModel::takeSnapshot() {
     const bool previewStarted = !cameraPreview_ || cameraPreview_->status() == CameraPreview::Status::started;
-    if (!previewStarted || !previewImage()) {
+    const auto image = previewStarted ? snapshotImage() : std::nullopt;
+    if (!image) {
         reportRecordingEvent(stillEvent(RecordingEvent::Kind::noFrames));
         return RecordingError::noFrames;
     }
     const bool recording = stateSnapshot().recording;
     const bool flash = deviceSettings_ && deviceSettings_->enableFlash();
-    if (recording || !flash) return saveSnapshot(*previewImage());
+    if (recording || !flash) return saveSnapshot(*image);
     // The flash fires first; the still shows the frame of that moment.
     QTimer::singleShot(stillFlashDelay_, this, [this] {
-        if (previewImage()) saveSnapshot(*previewImage());
+        if (const auto later = snapshotImage()) saveSnapshot(*later);
     });
     return std::nullopt;
 }
@@ -134,15 +132,16 @@ std::optional<RecordingError> RecordingModel::takeSnapshot() {
 std::optional<RecordingError> RecordingModel::takeCuePhoto(const QString& fileName, const CuePhotoTags& tags,
                                                            const QString& cueDescription) {
     const bool previewStarted = !cameraPreview_ || cameraPreview_->status() == CameraPreview::Status::started;
-    if (!previewStarted || !previewImage()) {
+    const auto image = previewStarted ? snapshotImage() : std::nullopt;
+    if (!image) {
         reportRecordingEvent(stillEvent(RecordingEvent::Kind::noFrames));
         return RecordingError::noFrames;
     }
     const bool recording = stateSnapshot().recording;
     const bool flash = deviceSettings_ && deviceSettings_->enableFlash();
-    if (recording || !flash || !torchInUse()) return saveCuePhoto(*previewImage(), fileName, tags, cueDescription);
+    if (recording || !flash || !torchInUse()) return saveCuePhoto(*image, fileName, tags, cueDescription);
     QTimer::singleShot(stillFlashDelay_, this, [this, fileName, tags, cueDescription] {
-        if (previewImage()) saveCuePhoto(*previewImage(), fileName, tags, cueDescription);
+        if (const auto later = snapshotImage()) saveCuePhoto(*later, fileName, tags, cueDescription);
     });
     return std::nullopt;
 }

@@ -224,15 +224,20 @@ void RecordingModel::startMovieWriter(std::int32_t orientation, const QString& u
     modifyState([](RecordingModelState& state) { state.recording = true; });
     view_->setRecording(true);
     if (recordingStatusOutput_) recordingStatusOutput_(true);
+    // The line about unavailable channels is written once per recording.
+    didLogUnavailableAudioChannels_ = false;
     movieWriter_ = writer;
     intakeDropsAtStart_ = intake_->droppedFrames();
+    reportedDropsThisRecording_ = false;
     intake_->installMovieWriter(writer);
     startHeartbeat();
     RecordingEvent event;
     event.kind = RecordingEvent::Kind::recordingStarted;
     event.source = source;
     event.context.resolution = QStringLiteral("%1x%2").arg(settings->width).arg(settings->height);
-    event.context.composition = QStringLiteral("none");
+    const auto sources = startSources_.lock();
+    const auto composition = sources ? sources->activeCompositionName() : std::nullopt;
+    event.context.composition = composition ? *composition : QStringLiteral("none");
     event.context.frameRate = Double::formattedUpToTwoDecimals(static_cast<double>(settings->frameRateNumerator) /
                                                                 settings->frameRateDenominator);
     const auto& videoDevice = view_->activeVideoCaptureDevice();

@@ -1,14 +1,24 @@
 #pragma once
 
 #include "models/capture/CaptureDevice.h"
+#include "models/capture/CaptureFormat.h"
 #include "models/layout/composition/Resolution.h"
 
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <optional>
 
 namespace kestrin {
+
+// The two orientations of the capture: the mirroring and turn applied to every
+// frame (combined) and the camera's turn alone. Written on videoCaptureQueue(),
+// read there by the intake; any thread may read.
+struct CaptureOrientations {
+    std::atomic<ImageOrientation> combined{ImageOrientation::up};
+    std::atomic<ImageOrientation> capture{ImageOrientation::up};
+};
 
 // The recording model's shared state, guarded by RecordingModel::stateLock().
 struct RecordingModelState {

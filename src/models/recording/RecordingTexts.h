@@ -18,6 +18,8 @@
     X(TEXT,      settingsRecordingBitDepthCodecCompatibleInfo,      "SETTINGS_RECORDING_BIT_DEPTH_CODEC_COMPATIBLE_INFO") \
     X(TEXT,      settingsRecordingBitDepthCodecIncompatibleWarning, "SETTINGS_RECORDING_BIT_DEPTH_CODEC_INCOMPATIBLE_WARNING") \
     X(TEXT,      settingsRecordingAuto,                             "SETTINGS_RECORDING_AUTO") \
+    X(TEXT,      eventMessageRecordingFramesDropping,               "EVENT_MESSAGE_RECORDING_FRAMES_DROPPING") \
+    X(TEXT,      eventMessageRecordingFramesDropped,                "EVENT_MESSAGE_RECORDING_FRAMES_DROPPED") \
     X(TEXT_TEXT, eventMessageRecordingStartFailed,                  "EVENT_MESSAGE_RECORDING_START_FAILED") \
     X(TEXT_TEXT, eventMessageRecordingStopFailed,                   "EVENT_MESSAGE_RECORDING_STOP_FAILED") \
     X(TEXT_TEXT, eventMessageRecordingStopFailedLowBattery,         "EVENT_MESSAGE_RECORDING_STOP_FAILED_LOW_BATTERY") \

@@ -45,7 +45,7 @@ class RecordingIntakeTest : public ::testing::Test {
 protected:
     void SetUp() override {
         RecordingIntakeEvents events;
-        events.compositedFrame = [this](QImage image) { previews_.push_back(std::move(image)); };
+        events.compositedFrame = [this](QImage image, PixelBufferRef) { previews_.push_back(std::move(image)); };
         intake_ = RecordingIntake::make(std::make_shared<RecordingSharedState>(), nullptr, std::move(events), alive_);
         intake_->setCompositionHandlerOffsets({{widget_, 0}}, false);
     }

@@ -9,8 +9,15 @@ namespace {
 
 TEST(RecordingLogTest, WritesTheFixedTexts) {
     test::expectLoggedMessages({
-        {"unassigned path", [] { Log::recordingPathUnavailable(std::nullopt); }, "Error",
+        // No folder chosen is the ordinary case; a chosen folder that went is a fault.
+        {"unassigned path", [] { Log::recordingPathUnavailable(std::nullopt); }, "Info",
          "[Recording] Recording path (unassigned) is unavailable, storing to desktop"},
+        {"missing path", [] { Log::recordingPathUnavailable("/media/gone"); }, "Error",
+         "[Recording] Recording path (/media/gone) is unavailable, storing to desktop"},
+        {"unassigned snapshot path", [] { Log::snapshotPathUnavailable(std::nullopt); }, "Info",
+         "[Recording] Snapshot path (unassigned) is unavailable, storing to desktop"},
+        {"dropped frames", [] { Log::framesDropped(60); }, "Error",
+         "[Recording] 60 frames were dropped because the engine could not keep up"},
         {"cue snapshot path", [] { Log::cueSnapshotPathUnavailable("/media/show"); }, "Error",
          "[Recording] Cue snapshot path (/media/show) is unavailable, storing to desktop"},
         {"append without error", [] { Log::videoAppendFailed(std::nullopt); }, "Error",

@@ -192,9 +192,21 @@ TEST_F(RecordingSnapshotsTest, NoFrameOrNoStartedPreviewIsRefusedWithNoFrames) {
     EXPECT_EQ(flashes_, 1);
 }
 
-TEST_F(RecordingSnapshotsTest, NoFolderAtAllFailsWithItsEventAndNoFlash) {
+TEST_F(RecordingSnapshotsTest, AMissingDesktopIsMadeAndTakesTheStill) {
     startSource();
     ASSERT_TRUE(QDir(desktop()).removeRecursively());
+    ASSERT_EQ(model_->takeSnapshot(), std::nullopt);
+    EXPECT_EQ(stills(desktop()).size(), 1);
+    EXPECT_TRUE(events_.empty());
+}
+
+TEST_F(RecordingSnapshotsTest, NoFolderAtAllFailsWithItsEventAndNoFlash) {
+    startSource();
+    // A file where the Desktop belongs: there is none, and none can be made.
+    ASSERT_TRUE(QDir(desktop()).removeRecursively());
+    QFile blocker(desktop());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
     // A chosen folder that is gone falls through to the missing Desktop too.
     settings().setSnapshotArchive(FileArchive::local(QUrl::fromLocalFile(home_ + QStringLiteral("/gone"))));
     EXPECT_EQ(model_->takeSnapshot(), RecordingError::snapshotNoURL);

@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -209,9 +210,13 @@ TEST_F(RecordControlsTest, ARefusedStartIsLoggedWithItsReasonAndChangesNothing) 
         EXPECT_EQ(model_->recordButtonState(), RecordButtonState::stopped);
         EXPECT_TRUE(toolbar_->isEnabled());
     }
-    // Frames, but nowhere to write the file.
+    // Frames, but nowhere to write the file: a file stands where the Desktop
+    // belongs, so none can be made.
     feed();
     ASSERT_TRUE(QDir(desktop()).removeRecursively());
+    QFile blocker(desktop());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
     {
         LogMark mark;
         QTest::keyClick(window_.get(), Qt::Key_Space);
