@@ -102,6 +102,13 @@ public:
     void setActiveCompositionId(const QUuid& id);
     Composition* activeComposition() const;
     std::shared_ptr<Composition> composition(const QUuid& id) const;
+    // Those whose id is in the set, in list order.
+    std::vector<std::shared_ptr<Composition>> compositions(const std::set<QUuid>& ids) const;
+    // Every static image widget of every composition, active or not, reads
+    // its image file again; the composition model asks at its first start.
+    void reloadStaticImages();
+    // A new composition of that size with the starter widgets, bound to no
+    // connection; the default of its size when it is the first of it. Not activated.
     QUuid addComposition(const Resolution& resolution);
     std::set<QUuid> duplicateCompositions(const std::set<QUuid>& ids);
     void removeCompositions(const std::set<QUuid>& ids);
@@ -285,7 +292,8 @@ public:
     static std::filesystem::path documentFileTarget(const std::filesystem::path& destination);
 
     // The document of a computer with no settings yet: one OSC actions source
-    // on UDP port 3049, every interface.
+    // on UDP port 3049, every interface; one disabled Eos connection, to
+    // which the starter widgets of the three default compositions are bound.
     static std::unique_ptr<PortableSettings> makeDefault(QObject* parent = nullptr);
 
 Q_SIGNALS:
@@ -334,8 +342,6 @@ private:
     QPointer<DeviceSettings> deviceSettings_;
     ActionsSettingsTarget* actionsTarget_ = nullptr;
     std::weak_ptr<CompositionModel> compositionModel_;
-    // The composition whose widgets have live handlers.
-    std::weak_ptr<Composition> liveComposition_;
     std::filesystem::path supportDirectory_;
     bool versionWritten_ = false;
     // Made here, then used only on the persist queue: reports a failing
