@@ -4,6 +4,7 @@
 #include "support/LogLines.h"
 
 #include "foundation/EventStore.h"
+#include "foundation/MainQueue.h"
 #include "models/layout/composition/Composition.h"
 #include "models/layout/composition/CompositionModel.h"
 #include "models/layout/LayoutLog.h"
@@ -25,7 +26,13 @@ protected:
         document->setCompositionModel(model);
         document->setSaveHandler([this] { ++saves; });
     }
-    void TearDown() override { EventStore::install(nullptr); }
+    void TearDown() override {
+        // Events this test posted land in its own store, not in the next test's.
+        bool drained = false;
+        postToMain([&drained] { drained = true; });
+        test::spinUntil([&drained] { return drained; });
+        EventStore::install(nullptr);
+    }
 
     std::shared_ptr<Composition> at(std::size_t i) const { return document->compositions().at(i); }
     std::vector<QString> compositionNames() const {
@@ -195,16 +202,25 @@ TEST_F(PortableSettingsLists, ConnectionsAreAddedEnabledCopiedAndSortedByNumberA
     document->sortConnectionsByName(true);
     std::vector<QString> names;
     for (const auto& e : document->connections()) names.push_back(e.connection->info().name());
-    EXPECT_EQ(names, (std::vector<QString>{"Console 2", "console 2", "Console 10", "Console 10"}));
+    // The new show's own Eos connection sorts by its name too.
+    EXPECT_EQ(names, (std::vector<QString>{"Console 2", "console 2", "Console 10", "Console 10", "Eos"}));
     EXPECT_EQ(document->connections()[2].connection, first); // stable among equal names
 
     // The stored order follows the list.
     const auto ids = document->encode().at("connections");
-    ASSERT_EQ(ids.size(), 4u);
+    ASSERT_EQ(ids.size(), 5u);
     EXPECT_EQ(ids.at(0), third->id().toString(QUuid::WithoutBraces).toUpper().toStdString());
 }
 
 TEST_F(PortableSettingsLists, RemovedConnectionsLeaveTheListAndTheDocument) {
+    // The new show's Eos connection goes first; its widgets show no connection then.
+    const auto eos = document->connections().front().connection;
+    document->removeConnections({eos->id()});
+    for (const auto& composition : document->compositions())
+        for (const auto& widget : composition->widgets())
+            if (widget->connection()) {
+                EXPECT_EQ(widget->connectionId(), WidgetConnectionCommon::unassignedConnectionId());
+            }
     auto kept = document->addConnection(ConnectionKind::customOSC);
     auto removed = document->addConnection(ConnectionKind::disguise);
     document->removeConnections({removed->id(), QUuid::createUuid()});
@@ -261,8 +277,8 @@ TEST(PortableSettingsApply, TakesOverTheOtherShowsObjectsAndKeepsItsOwnId) {
     document->apply(*other);
     document->setLoadingShow(false);
     EXPECT_EQ(document->id(), ownId);
-    ASSERT_EQ(document->connections().size(), 1u);
-    EXPECT_EQ(document->connections().front().connection, connection);
+    ASSERT_EQ(document->connections().size(), 2u);
+    EXPECT_EQ(document->connections().back().connection, connection);
     EXPECT_EQ(connection->portableSettings(), document.get());
     EXPECT_EQ(document->compositions().front(), composition);
     EXPECT_EQ(composition->portableSettings(), static_cast<WidgetDocument*>(document.get()));
