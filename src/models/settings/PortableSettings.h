@@ -164,6 +164,10 @@ public:
     // (nothing while a show loads), a log line for the operator's options,
     // then the whole settings go to the recording target.
     void setRecording(Recording recording);
+    // What the capture device applied or delivers (its frame size, rate or
+    // audio format), stored as setRecording does and saved, but without
+    // marking the show as changed: no one edited it.
+    void setRecordingFollowingDevice(Recording recording);
     // The running recording model; none until the coordinator wires it.
     void setRecordingSettingsTarget(RecordingSettingsTarget* target) { recordingTarget_ = target; }
     // ---- Show-info refresh ----
@@ -312,6 +316,7 @@ private:
     void appendConnections(const std::vector<std::shared_ptr<Connection>>& made);
 
     void save();
+    void storeRecording(Recording recording, std::optional<bool> markSaved);
     void linkContent();
     void switchCompositionModel();
     void setConnectionsList(std::vector<EquatableConnection> connections);
