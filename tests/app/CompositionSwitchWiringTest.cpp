@@ -154,6 +154,51 @@ TEST_F(CompositionSwitchWiringTest, ANewCompositionsDateAndTimeTickIntoTheRecord
     EXPECT_GT(layer()->frame.center().y(), 360);
 }
 
+// A widget drawn from an image file, counting how often it is asked to read it again.
+class ImageWidget : public Widget {
+public:
+    ImageWidget()
+        : common_(std::make_unique<WidgetCommon>(QUuid::createUuid(), WidgetKind::staticImage, QStringLiteral("Logo"),
+                                                 true, true)),
+          placement_(std::make_unique<WidgetPlacement>(common_->id(), QPointF(0, 0), QSizeF(100, 50))) {
+        linkParts();
+    }
+    WidgetKind kind() const override { return WidgetKind::staticImage; }
+    WidgetCommon& common() override { return *common_; }
+    WidgetPlacement& placement() override { return *placement_; }
+    nlohmann::ordered_json encode() const override { return nlohmann::ordered_json::object(); }
+    std::shared_ptr<WidgetHandler> makeHandler(const WidgetData&, const Resolution&,
+                                               std::weak_ptr<WidgetHandlerHost>) override {
+        return nullptr;
+    }
+    WidgetReconfiguration makeReconfiguration(const WidgetData& data, const Resolution&) override {
+        return {data.id, [](WidgetHandler&) {}};
+    }
+    void reloadImage() override { ++reloads; }
+
+    int reloads = 0;
+
+private:
+    std::unique_ptr<WidgetCommon> common_;
+    std::unique_ptr<WidgetPlacement> placement_;
+};
+
+TEST_F(CompositionSwitchWiringTest, TheFirstStartOfTheCompositionsReloadsTheImagesOfEveryComposition) {
+    // Neither composition is active.
+    auto inFirst = std::make_shared<ImageWidget>();
+    auto inLast = std::make_shared<ImageWidget>();
+    document->compositions().front()->setWidgets({inFirst});
+    document->compositions().back()->setWidgets({inLast});
+    ASSERT_TRUE(startModels());
+    EXPECT_EQ(inFirst->reloads, 1);
+    EXPECT_EQ(inLast->reloads, 1);
+    // A later start finds them read.
+    coordinator->stop(false);
+    ASSERT_TRUE(spinUntil([&] { return !coordinator->isModelRunning(Model::composition); }));
+    ASSERT_TRUE(startModels());
+    EXPECT_EQ(inFirst->reloads, 1);
+}
+
 TEST_F(CompositionSwitchWiringTest, TheApplicationsOwnSwitchForTheCameraSizeLeavesNoUnsavedChanges) {
     deviceSettings.setNeedsSave(false);
     const auto defaultOf1080 = [&]() -> QUuid {

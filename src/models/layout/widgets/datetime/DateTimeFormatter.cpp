@@ -17,7 +17,7 @@ void appendNumber(QString& out, long long value, int width) {
 
 } // namespace
 
-DateTimeFormatter::DateTimeFormatter(const QString& pattern) : pattern_(pattern) {
+DateTimeFormatter::DateTimeFormatter(const QString& pattern) {
     // The zone as the system says now (TZ or /etc/localtime).
     tzset();
     QString literal;

@@ -19,7 +19,6 @@ class DateTimeFormatter {
 public:
     explicit DateTimeFormatter(const QString& pattern = {});
 
-    const QString& pattern() const noexcept { return pattern_; }
     // The fraction of the second is cut off, never rounded.
     QString format(std::chrono::system_clock::time_point date) const;
 
@@ -30,7 +29,6 @@ private:
         int count = 0;
         QString literal;
     };
-    QString pattern_;
     std::vector<Field> fields_;
 };
 

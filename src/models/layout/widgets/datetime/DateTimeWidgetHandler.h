@@ -34,8 +34,6 @@ public:
     // only puts its current text over the picture before the first tick.
     void refreshConnectionCondition() override;
 
-    const DateTimeFormatter& formatter() const noexcept { return formatter_; }
-
 private:
     void apply(const DateTimeWidgetHandlerSettings& settings, const Resolution& resolution);
 
