@@ -391,6 +391,9 @@ void AppCoordinator::makeCompositionModel() {
     hooks.activeComposition = [self]() -> Composition* {
         return self && self->portableSettings_ ? self->portableSettings_->activeComposition() : nullptr;
     };
+    hooks.reloadStaticImages = [self] {
+        if (self && self->portableSettings_) self->portableSettings_->reloadStaticImages();
+    };
     hooks.refreshWidgets = [self](const std::set<QUuid>& connectionIds) {
         if (self && self->networkModel_) self->networkModel_->refreshWidgets(connectionIds);
     };

@@ -38,7 +38,7 @@ void RecordingSettingsApplier::applyRecordingSettings(const Recording& recording
 
 void RecordingSettingsApplier::storeFollowingDevice(Recording recording) {
     followingDevice_ = true;
-    settings_->setRecording(std::move(recording));
+    settings_->setRecordingFollowingDevice(std::move(recording));
     followingDevice_ = false;
 }
 

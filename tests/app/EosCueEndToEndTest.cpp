@@ -141,8 +141,13 @@ TEST_F(EosCueEndToEndTest, ACueFromTheConsoleIsBurntIntoTheMovieAndPhotographed)
 
     auto widget = EosCueWidget::make(true, QPointF(10, 10), QSizeF(280, 60), WidgetAlignment::topLeading, true);
     widget->connection()->setConnectionId(eos->id());
-    Composition composition(nullptr, QSizeF(width, height), {widget}, {}, {});
-    coordinator.compositionModel()->activate(&composition);
+    // The show's composition of the camera's size: the first frames activate it.
+    auto* document = coordinator.portableSettings();
+    const auto composition = document->composition(document->addComposition(Resolution(width, height)));
+    ASSERT_TRUE(composition);
+    widget->setComposition(composition.get());
+    composition->setWidgets({widget});
+    composition->setWidgetsZOrder({widget->id()});
 
     auto& recording = *coordinator.recordingModel();
     test::PacedCaptureSource source(recording, width, height, true);

@@ -217,6 +217,19 @@ Composition* PortableSettings::activeComposition() const {
     return nullptr;
 }
 
+std::vector<std::shared_ptr<Composition>> PortableSettings::compositions(const std::set<QUuid>& ids) const {
+    std::vector<std::shared_ptr<Composition>> found;
+    for (const auto& composition : compositions_)
+        if (ids.count(composition->id())) found.push_back(composition);
+    return found;
+}
+
+void PortableSettings::reloadStaticImages() {
+    for (const auto& composition : compositions_)
+        for (const auto& widget : composition->widgets())
+            if (widget->kind() == WidgetKind::staticImage) widget->reloadImage();
+}
+
 std::shared_ptr<Composition> PortableSettings::composition(const QUuid& id) const {
     for (const auto& composition : compositions_)
         if (composition->id() == id) return composition;
@@ -225,19 +238,11 @@ std::shared_ptr<Composition> PortableSettings::composition(const QUuid& id) cons
 
 void PortableSettings::setCompositionModel(std::weak_ptr<CompositionModel> model) { compositionModel_ = std::move(model); }
 
-// Drops the live handlers of the composition that had them and builds those
-// of the active one, even when it is the same composition.
+// The composition model drops every live handler and builds those of the
+// active composition, even when it is the same one, and follows its drawing
+// order from now on; with none active it keeps no handlers.
 void PortableSettings::switchCompositionModel() {
-    auto model = compositionModel_.lock();
-    if (!model) return;
-    if (auto live = liveComposition_.lock())
-        for (const auto& widget : live->widgets()) model->removeHandler(widget->id());
-    liveComposition_.reset();
-    auto active = composition(activeCompositionId_);
-    if (!active) return;
-    for (const auto& widget : active->widgets())
-        if (widget->enabled()) model->addHandler(*widget, active->resolution());
-    liveComposition_ = active;
+    if (auto model = compositionModel_.lock()) model->activate(activeComposition());
 }
 
 QUuid PortableSettings::addComposition(const Resolution& resolution) {
@@ -247,8 +252,8 @@ QUuid PortableSettings::addComposition(const Resolution& resolution) {
         used.insert(c->oscId());
         resolutions.insert(c->resolution());
     }
-    auto made = std::make_shared<Composition>(this, resolution.size(), std::vector<std::shared_ptr<Widget>>{}, used,
-                                              resolutions);
+    // The starter widgets, bound to no connection: the list handed over is empty.
+    std::shared_ptr<Composition> made = Composition::makeStarter(this, resolution.size(), {}, used, resolutions);
     const QUuid id = made->id();
     auto list = compositions_;
     list.push_back(std::move(made));
@@ -515,13 +520,15 @@ void PortableSettings::apply(PortableSettings& other) {
     deviceInfoModel_ = std::move(other.deviceInfoModel_);
     other.deviceInfoModel_ = std::make_unique<DeviceInfoModel>();
     deviceInfo_ = deviceInfoModel_->info();
-    liveComposition_.reset();
-    activeCompositionId_ = placeholderCompositionId();
     setCompositions(std::move(other.compositions_));
     setConnections(std::move(other.connections_));
     setActionsConnections(std::move(other.actionsConnections_));
     linkContent();
-    Q_EMIT activeCompositionIdChanged();
+    // Through the setter, so the composition model follows the taken-over
+    // active composition (none for a new or read document).
+    const bool sameId = other.activeCompositionId_ == activeCompositionId_;
+    setActiveCompositionId(other.activeCompositionId_);
+    if (sameId) Q_EMIT activeCompositionIdChanged();
 }
 
 NetworkModel* PortableSettings::networkModel() const { return networkModel_.data(); }
@@ -672,6 +679,9 @@ void PortableSettings::scheduleSave(bool immediately, std::optional<bool> markSa
 std::unique_ptr<PortableSettings> PortableSettings::makeDefault(QObject* parent) {
     auto document = std::make_unique<PortableSettings>(parent);
     document->actionsConnections_ = {makeOSCActionsConnection()};
+    // One Eos connection, disabled until the operator sets it up; the
+    // starter widgets are bound to it.
+    document->connections_ = {EquatableConnection{makeEosConnection()}};
     // The 720p, 1080p and 4K starter compositions, each the default of its size.
     std::vector<std::shared_ptr<Connection>> connections;
     for (const auto& element : document->connections_) connections.push_back(element.connection);

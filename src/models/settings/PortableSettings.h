@@ -102,6 +102,13 @@ public:
     void setActiveCompositionId(const QUuid& id);
     Composition* activeComposition() const;
     std::shared_ptr<Composition> composition(const QUuid& id) const;
+    // Those whose id is in the set, in list order.
+    std::vector<std::shared_ptr<Composition>> compositions(const std::set<QUuid>& ids) const;
+    // Every static image widget of every composition, active or not, reads
+    // its image file again; the composition model asks at its first start.
+    void reloadStaticImages();
+    // A new composition of that size with the starter widgets, bound to no
+    // connection; the default of its size when it is the first of it. Not activated.
     QUuid addComposition(const Resolution& resolution);
     std::set<QUuid> duplicateCompositions(const std::set<QUuid>& ids);
     void removeCompositions(const std::set<QUuid>& ids);
@@ -157,6 +164,10 @@ public:
     // (nothing while a show loads), a log line for the operator's options,
     // then the whole settings go to the recording target.
     void setRecording(Recording recording);
+    // What the capture device applied or delivers (its frame size, rate or
+    // audio format), stored as setRecording does and saved, but without
+    // marking the show as changed: no one edited it.
+    void setRecordingFollowingDevice(Recording recording);
     // The running recording model; none until the coordinator wires it.
     void setRecordingSettingsTarget(RecordingSettingsTarget* target) { recordingTarget_ = target; }
     // ---- Show-info refresh ----
@@ -285,7 +296,8 @@ public:
     static std::filesystem::path documentFileTarget(const std::filesystem::path& destination);
 
     // The document of a computer with no settings yet: one OSC actions source
-    // on UDP port 3049, every interface.
+    // on UDP port 3049, every interface; one disabled Eos connection, to
+    // which the starter widgets of the three default compositions are bound.
     static std::unique_ptr<PortableSettings> makeDefault(QObject* parent = nullptr);
 
 Q_SIGNALS:
@@ -304,6 +316,7 @@ private:
     void appendConnections(const std::vector<std::shared_ptr<Connection>>& made);
 
     void save();
+    void storeRecording(Recording recording, std::optional<bool> markSaved);
     void linkContent();
     void switchCompositionModel();
     void setConnectionsList(std::vector<EquatableConnection> connections);
@@ -334,8 +347,6 @@ private:
     QPointer<DeviceSettings> deviceSettings_;
     ActionsSettingsTarget* actionsTarget_ = nullptr;
     std::weak_ptr<CompositionModel> compositionModel_;
-    // The composition whose widgets have live handlers.
-    std::weak_ptr<Composition> liveComposition_;
     std::filesystem::path supportDirectory_;
     bool versionWritten_ = false;
     // Made here, then used only on the persist queue: reports a failing

@@ -16,7 +16,13 @@ std::string boolText(bool value) { return value ? "true" : "false"; }
 
 } // namespace
 
-void PortableSettings::setRecording(Recording recording) {
+void PortableSettings::setRecording(Recording recording) { storeRecording(std::move(recording), false); }
+
+void PortableSettings::setRecordingFollowingDevice(Recording recording) {
+    storeRecording(std::move(recording), std::nullopt);
+}
+
+void PortableSettings::storeRecording(Recording recording, std::optional<bool> markSaved) {
     const Recording old = recording_;
     recording_ = std::move(recording);
     const Recording& now = recording_;
@@ -66,7 +72,7 @@ void PortableSettings::setRecording(Recording recording) {
             if (self) self->refreshShowInfoWidgets();
         });
     }
-    scheduleSave();
+    scheduleSave(false, markSaved);
     if (recordingTarget_) recordingTarget_->applyRecordingSettings(recording_);
     if (old.preventSleepAlways != now.preventSleepAlways) Q_EMIT preventSleepAlwaysChanged();
 }

@@ -6,6 +6,7 @@
 #include "support/LogLines.h"
 
 #include "foundation/EventStore.h"
+#include "foundation/MainQueue.h"
 #include "models/device/DeviceSettings.h"
 #include "models/layout/composition/Composition.h"
 
@@ -50,6 +51,10 @@ protected:
     void TearDown() override {
         show->setDeviceSettings(nullptr);
         other->setDeviceSettings(nullptr);
+        // Events this test posted land in its own store, not in the next test's.
+        bool drained = false;
+        postToMain([&drained] { drained = true; });
+        test::spinUntil([&drained] { return drained; });
         EventStore::install(nullptr);
     }
     static std::vector<QUuid> compositionIds(const PortableSettings& document) {

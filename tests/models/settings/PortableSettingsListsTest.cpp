@@ -4,9 +4,11 @@
 #include "support/LogLines.h"
 
 #include "foundation/EventStore.h"
+#include "foundation/MainQueue.h"
 #include "models/layout/composition/Composition.h"
 #include "models/layout/composition/CompositionModel.h"
 #include "models/layout/LayoutLog.h"
+#include "models/layout/widgets/Widget.h"
 #include "models/network/Connection.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +27,13 @@ protected:
         document->setCompositionModel(model);
         document->setSaveHandler([this] { ++saves; });
     }
-    void TearDown() override { EventStore::install(nullptr); }
+    void TearDown() override {
+        // Events this test posted land in its own store, not in the next test's.
+        bool drained = false;
+        postToMain([&drained] { drained = true; });
+        test::spinUntil([&drained] { return drained; });
+        EventStore::install(nullptr);
+    }
 
     std::shared_ptr<Composition> at(std::size_t i) const { return document->compositions().at(i); }
     std::vector<QString> compositionNames() const {
@@ -53,6 +61,62 @@ TEST_F(PortableSettingsLists, NewCompositionIsTheDefaultOnlyOfAnUnusedSize) {
     EXPECT_EQ(portrait->oscId(), 5);
     EXPECT_EQ(document->compositions().back(), portrait);
     EXPECT_EQ(document->activeCompositionId(), PortableSettings::placeholderCompositionId());
+}
+
+TEST_F(PortableSettingsLists, ANewShowsStarterWidgetsShowItsDisabledEosConnection) {
+    ASSERT_EQ(document->connections().size(), 1u);
+    const auto eos = document->connections().front().connection;
+    EXPECT_EQ(eos->kind(), ConnectionKind::eos);
+    EXPECT_FALSE(eos->enabled());
+    ASSERT_EQ(document->compositions().size(), 3u);
+    for (const auto& composition : document->compositions()) {
+        std::vector<WidgetKind> kinds;
+        for (const auto& widget : composition->widgets()) {
+            kinds.push_back(widget->kind());
+            if (widget->connection()) {
+                EXPECT_EQ(widget->connectionId(), eos->id());
+            }
+        }
+        EXPECT_EQ(kinds, (std::vector<WidgetKind>{WidgetKind::eosElapsed, WidgetKind::eosCue, WidgetKind::dateTime}));
+    }
+    // Stored and read back, the binding holds.
+    const auto read = PortableSettings::decode(document->encode());
+    EXPECT_EQ(read->compositions().front()->widgets().front()->connectionId(), eos->id());
+}
+
+TEST_F(PortableSettingsLists, AnAddedCompositionHasTheStarterWidgetsOfItsSizeBoundToNoConnection) {
+    const struct {
+        Resolution size;
+        QSizeF box;
+        std::vector<QPointF> places;
+    } cases[] = {
+        {Resolution(1920, 1080), {480, 240}, {{15, 15}, {15, 825}, {1425, 825}}},
+        {Resolution(1280, 720), {320, 160}, {{10, 10}, {10, 550}, {950, 550}}},
+        {Resolution(3840, 2160), {960, 480}, {{30, 30}, {30, 1650}, {2850, 1650}}},
+    };
+    for (const auto& c : cases) {
+        const auto composition = document->composition(document->addComposition(c.size));
+        ASSERT_TRUE(composition);
+        ASSERT_EQ(composition->widgets().size(), 3u);
+        EXPECT_EQ(composition->widgetsZOrder().size(), 3u);
+        for (std::size_t i = 0; i < 3; ++i) {
+            const auto& widget = composition->widgets()[i];
+            EXPECT_EQ(widget->placement().size(), c.box) << c.size.width();
+            EXPECT_EQ(widget->placement().location(), c.places[i]) << c.size.width() << " " << i;
+            EXPECT_TRUE(widget->enabled());
+            EXPECT_EQ(widget->composition(), composition.get());
+            if (widget->connection()) {
+                EXPECT_EQ(widget->connectionId(), WidgetConnectionCommon::unassignedConnectionId());
+            }
+        }
+        EXPECT_EQ(composition->widgets()[2]->kind(), WidgetKind::dateTime);
+        EXPECT_EQ(composition->widgets()[2]->alignable()->alignment(), WidgetAlignment::bottomTrailing);
+    }
+    // Look-ups by a set of ids keep the list order.
+    const auto found = document->compositions({at(4)->id(), at(0)->id(), QUuid::createUuid()});
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0], at(0));
+    EXPECT_EQ(found[1], at(4));
 }
 
 TEST_F(PortableSettingsLists, CopiesMadeTogetherNeverShareANameOrNumber) {
@@ -195,16 +259,25 @@ TEST_F(PortableSettingsLists, ConnectionsAreAddedEnabledCopiedAndSortedByNumberA
     document->sortConnectionsByName(true);
     std::vector<QString> names;
     for (const auto& e : document->connections()) names.push_back(e.connection->info().name());
-    EXPECT_EQ(names, (std::vector<QString>{"Console 2", "console 2", "Console 10", "Console 10"}));
+    // The new show's own Eos connection sorts by its name too.
+    EXPECT_EQ(names, (std::vector<QString>{"Console 2", "console 2", "Console 10", "Console 10", "Eos"}));
     EXPECT_EQ(document->connections()[2].connection, first); // stable among equal names
 
     // The stored order follows the list.
     const auto ids = document->encode().at("connections");
-    ASSERT_EQ(ids.size(), 4u);
+    ASSERT_EQ(ids.size(), 5u);
     EXPECT_EQ(ids.at(0), third->id().toString(QUuid::WithoutBraces).toUpper().toStdString());
 }
 
 TEST_F(PortableSettingsLists, RemovedConnectionsLeaveTheListAndTheDocument) {
+    // The new show's Eos connection goes first; its widgets show no connection then.
+    const auto eos = document->connections().front().connection;
+    document->removeConnections({eos->id()});
+    for (const auto& composition : document->compositions())
+        for (const auto& widget : composition->widgets())
+            if (widget->connection()) {
+                EXPECT_EQ(widget->connectionId(), WidgetConnectionCommon::unassignedConnectionId());
+            }
     auto kept = document->addConnection(ConnectionKind::customOSC);
     auto removed = document->addConnection(ConnectionKind::disguise);
     document->removeConnections({removed->id(), QUuid::createUuid()});
@@ -261,8 +334,8 @@ TEST(PortableSettingsApply, TakesOverTheOtherShowsObjectsAndKeepsItsOwnId) {
     document->apply(*other);
     document->setLoadingShow(false);
     EXPECT_EQ(document->id(), ownId);
-    ASSERT_EQ(document->connections().size(), 1u);
-    EXPECT_EQ(document->connections().front().connection, connection);
+    ASSERT_EQ(document->connections().size(), 2u);
+    EXPECT_EQ(document->connections().back().connection, connection);
     EXPECT_EQ(connection->portableSettings(), document.get());
     EXPECT_EQ(document->compositions().front(), composition);
     EXPECT_EQ(composition->portableSettings(), static_cast<WidgetDocument*>(document.get()));

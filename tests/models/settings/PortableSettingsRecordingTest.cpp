@@ -1,5 +1,6 @@
 #include "models/settings/PortableSettings.h"
 
+#include "models/device/DeviceSettings.h"
 #include "models/recording/RecordingSettingsTarget.h"
 #include "support/Fixtures.h"
 #include "support/LogLines.h"
@@ -94,6 +95,23 @@ TEST_F(PortableSettingsRecording, WhileLoadingNothingIsSavedButTheModelFollows) 
     EXPECT_EQ(saves, 0);
     ASSERT_EQ(target.applied.size(), 1u);
     EXPECT_EQ(target.applied.back().videoCodec, RecordingVideoCodec::hevc);
+}
+
+TEST_F(PortableSettingsRecording, WhatFollowsTheDeviceIsSavedButIsNoEdit) {
+    DeviceSettings settings{RunningBuild{Version{1, 0, 0}, 1}};
+    document.setDeviceSettings(&settings);
+    settings.setNeedsSave(false);
+    Recording followed = document.recording();
+    followed.resolution = VideoDimensions{1920, 1080};
+    document.setRecordingFollowingDevice(followed);
+    EXPECT_TRUE(test::spinUntil([&] { return saves == 1; }));
+    EXPECT_EQ(document.recording().resolution, (VideoDimensions{1920, 1080}));
+    ASSERT_EQ(target.applied.size(), 1u);
+    EXPECT_FALSE(settings.needsSave());
+    // The operator's own choice of the same kind is an edit.
+    change([](Recording& r) { r.resolution = VideoDimensions{1280, 720}; });
+    EXPECT_TRUE(settings.needsSave());
+    document.setDeviceSettings(nullptr);
 }
 
 TEST_F(PortableSettingsRecording, TheDocumentStoresItsRecordingSettings) {

@@ -122,22 +122,38 @@ std::optional<std::string> urlText(const Json& object, const char* key) {
     throw StoredValueError(std::string("\"") + key + "\" is not a URL.");
 }
 
-// The component family a legacy kind's components are read with, where known.
-const WidgetComponentFamily* legacyFamily(LegacyWidgetKind kind, bool& keepsComponents) {
-    keepsComponents = true;
+// Which stored numbers name a case of a legacy kind's component
+// enumeration. The family of today's kind answers once it is built; until
+// then the enumeration's stored numbers, which never change, do. Kinds
+// without an enumeration keep no components at all.
+struct LegacyComponentRule {
+    bool keeps = false;
+    const WidgetComponentFamily* family = nullptr;
+    std::vector<std::pair<std::int64_t, std::int64_t>> stored;
+
+    bool names(std::int64_t raw) const {
+        if (family) return family->component(raw) != nullptr;
+        return std::any_of(stored.begin(), stored.end(),
+                           [raw](const auto& range) { return raw >= range.first && raw <= range.second; });
+    }
+};
+
+LegacyComponentRule legacyComponentRule(LegacyWidgetKind kind) {
     std::optional<WidgetKind> today;
+    std::vector<std::pair<std::int64_t, std::int64_t>> stored;
     switch (kind) {
-    case LegacyWidgetKind::autoCue: return &legacyAutoCueStyleComponents();
-    case LegacyWidgetKind::eos: today = WidgetKind::eosCue; break;
-    case LegacyWidgetKind::dateTime: today = WidgetKind::dateTime; break;
-    case LegacyWidgetKind::autoPoint: today = WidgetKind::otp; break;
-    case LegacyWidgetKind::sACN: today = WidgetKind::sACN; break;
-    case LegacyWidgetKind::midi: today = WidgetKind::midiShowControl; break;
-    case LegacyWidgetKind::ma2: today = WidgetKind::ma2Cue; break;
-    default: keepsComponents = false; return nullptr;
+    case LegacyWidgetKind::autoCue: return {true, &legacyAutoCueStyleComponents(), {}};
+    case LegacyWidgetKind::eos: today = WidgetKind::eosCue; stored = {{1, 9}, {101, 105}}; break;
+    case LegacyWidgetKind::dateTime: today = WidgetKind::dateTime; stored = {{1, 11}, {101, 104}}; break;
+    // The tracked-point components; no slash.
+    case LegacyWidgetKind::autoPoint: today = WidgetKind::otp; stored = {{1, 9}, {101, 104}}; break;
+    case LegacyWidgetKind::sACN: today = WidgetKind::sACN; stored = {{1, 3}, {101, 105}}; break;
+    case LegacyWidgetKind::midi: today = WidgetKind::midiShowControl; stored = {{1, 9}, {101, 105}}; break;
+    case LegacyWidgetKind::ma2: today = WidgetKind::ma2Cue; stored = {{1, 12}, {101, 105}}; break;
+    default: return {};
     }
     const auto* entry = WidgetKindRegistry::shared().entry(*today);
-    return entry ? entry->components : nullptr;
+    return {true, entry ? entry->components : nullptr, std::move(stored)};
 }
 
 } // namespace
@@ -196,11 +212,10 @@ LegacyWidget LegacyWidget::decode(const Json& object) {
             }
             raws.push_back(e.get<std::int64_t>());
         }
-        bool keeps = false;
-        const auto* family = legacyFamily(w.kind, keeps);
-        if (integers && keeps) {
+        const auto rule = legacyComponentRule(w.kind);
+        if (integers && rule.keeps) {
             for (auto raw : raws) {
-                if (!family || family->component(raw)) w.customStyleComponents.push_back(raw);
+                if (rule.names(raw)) w.customStyleComponents.push_back(raw);
             }
         }
     }

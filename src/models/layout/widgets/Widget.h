@@ -61,6 +61,8 @@ public:
     virtual WidgetReconfiguration makeReconfiguration(const WidgetData& data, const Resolution& resolution) = 0;
 
     virtual void refreshListSubtitle() {}
+    // A widget drawn from an image file reads the file again; others have nothing to read.
+    virtual void reloadImage() {}
     virtual std::optional<bool> canResetSize() const { return std::nullopt; }
     virtual void resetSize() {}
     // Called by the connection part after its id changed.

@@ -17,8 +17,9 @@ std::unique_ptr<WidgetAlignableCommon> WidgetAlignableCommon::decode(const nlohm
     const auto raw = stored::toInteger(stored::require(object, "alignment"), "alignment", 1, 9);
     auto wrapping = WidgetWrapping::overflow;
     if (const auto* value = stored::find(object, "wrapping", true)) {
-        // Only an integer is read; anything else reads as overflow.
-        if (value->is_number_integer()) wrapping = widgetWrappingFromStored(value->get<std::int64_t>());
+        // An optional integer: a number that names no case reads as
+        // overflow, a value of another type fails the widget.
+        wrapping = widgetWrappingFromStored(stored::toInteger(*value, "wrapping", INT64_MIN, INT64_MAX));
     }
     return std::make_unique<WidgetAlignableCommon>(*widgetAlignmentFromRawValue(raw), wrapping);
 }

@@ -51,7 +51,8 @@ public:
     WidgetAlignableCommon(WidgetAlignment alignment, WidgetWrapping wrapping)
         : alignment_(alignment), wrapping_(wrapping) {}
     static std::unique_ptr<WidgetAlignableCommon> copying(const WidgetAlignableCommon& other);
-    // "alignment" required (1...9); "wrapping" optional, anything but 2 or 3 is overflow.
+    // "alignment" required (1...9); "wrapping" an optional integer, any but 2
+    // or 3 is overflow; a "wrapping" that is no integer fails the decoding.
     static std::unique_ptr<WidgetAlignableCommon> decode(const nlohmann::ordered_json& object);
     void encode(nlohmann::ordered_json& object) const;
 

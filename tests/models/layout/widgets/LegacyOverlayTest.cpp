@@ -163,6 +163,29 @@ TEST(LegacyWidget, CustomStyleComponentsThatAreNotAListOfIntegersReadAsEmpty) {
         LegacyWidget::decode(legacy({{"kind", 101}, {"customStyleComponents", {1, 2}}})).customStyleComponents.empty());
 }
 
+TEST(LegacyWidget, ComponentNumbersAreKeptOnlyWhereTheKindsComponentsHaveThem) {
+    // Kinds whose family is built read through it, the others by their
+    // components' stored numbers; kinds without components keep none.
+    const struct {
+        int kind;
+        std::vector<std::int64_t> stored;
+        std::vector<std::int64_t> kept;
+    } cases[] = {
+        {1, {9, 10, 101, 105, 106}, {9, 101, 105}},         // Eos cue
+        {3, {11, 12, 104, 105}, {11, 104}},                 // date and time: no slash
+        {9, {9, 10, 101, 104, 105}, {9, 101, 104}},         // tracked point: no slash
+        {11, {1, 3, 4, 101, 105, 106}, {1, 3, 101, 105}},   // sACN
+        {12, {1, 9, 10, 105, 106}, {1, 9, 105}},            // MIDI show control
+        {13, {12, 13, 101, 105, 0}, {12, 101, 105}},        // grandMA2
+        {101, {1, 2}, {}},                                  // static text
+        {7, {1, 2}, {}},                                    // custom OSC
+    };
+    for (const auto& c : cases) {
+        const auto w = LegacyWidget::decode(legacy({{"kind", c.kind}, {"customStyleComponents", c.stored}}));
+        EXPECT_EQ(w.customStyleComponents, c.kept) << "kind " << c.kind;
+    }
+}
+
 TEST(LegacyWidget, ImagesAreConfinedToTheDocumentsImagesFolder) {
     const auto images = supportRootDirectory() / "Portable" / "Images";
     const struct {

@@ -369,10 +369,12 @@ TEST(EosWidgetMaking, NewDocumentsStartWithBothEosWidgetsBoundToTheFirstEosConne
     std::vector<WidgetKind> kinds;
     for (const auto& w : starter->widgets()) {
         kinds.push_back(w->kind());
-        EXPECT_EQ(w->connectionId(), eos->id());
+        // The date/time widget reads no connection.
+        if (w->kind() == WidgetKind::dateTime) EXPECT_EQ(w->connectionId(), std::nullopt);
+        else EXPECT_EQ(w->connectionId(), eos->id());
         EXPECT_TRUE(w->enabled());
     }
-    EXPECT_EQ(kinds, (std::vector<WidgetKind>{WidgetKind::eosElapsed, WidgetKind::eosCue}));
+    EXPECT_EQ(kinds, (std::vector<WidgetKind>{WidgetKind::eosElapsed, WidgetKind::eosCue, WidgetKind::dateTime}));
     CountingWidgetDocument document;
     Composition hd(&document, QSizeF(1280, 720), {}, {}, {});
     const auto added = hd.addWidget(WidgetKind::eosCue, {other, eos});

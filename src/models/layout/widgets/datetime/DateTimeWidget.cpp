@@ -1,0 +1,270 @@
+#include "models/layout/widgets/datetime/DateTimeWidget.h"
+
+#include "foundation/LocalizedStringResource.h"
+#include "foundation/StoredJson.h"
+#include "models/layout/widgets/LegacyOverlay.h"
+#include "models/layout/widgets/WidgetKindRegistry.h"
+#include "models/layout/widgets/datetime/DateTimeWidgetHandler.h"
+
+namespace kestrin {
+
+const WidgetComponentFamily& dateTimeCustomComponents() {
+    static const WidgetComponentFamily family = [] {
+        using S = WidgetCustomComponent::Sort;
+        // The value of each piece is its pattern text.
+        std::vector<WidgetCustomComponent> all{
+            {1, S::data, "WIDGET_DATE_TIME_COMPONENT_FULL_YYYY", "WIDGET_DATE_TIME_COMPONENT_BRIEF_YYYY", "yyyy"},
+            {2, S::data, "WIDGET_DATE_TIME_COMPONENT_FULL_YY", "WIDGET_DATE_TIME_COMPONENT_BRIEF_YY", "yy"},
+            {3, S::data, "WIDGET_DATE_TIME_COMPONENT_FULL_MMM", "WIDGET_DATE_TIME_COMPONENT_BRIEF_MMM", "MM"},
+            {4, S::data, "WIDGET_DATE_TIME_COMPONENT_FULL_DD", "WIDGET_DATE_TIME_COMPONENT_BRIEF_DD", "dd"},
+            {5, S::data, "WIDGET_DATE_TIME_COMPONENT_FULL_HHMMSS24", "WIDGET_DATE_TIME_COMPONENT_BRIEF_HHMMSS24",
+             "HH:mm:ss"},
+            {6, S::data, "WIDGET_DATE_TIME_COMPONENT_FULL_HHMMSS12", "WIDGET_DATE_TIME_COMPONENT_BRIEF_HHMMSS12",
+             "h:mm:ss"},
+            {7, S::data, "WIDGET_DATE_TIME_COMPONENT_FULL_HHMM24", "WIDGET_DATE_TIME_COMPONENT_BRIEF_HHMM24", "HH:mm"},
+            {8, S::data, "WIDGET_DATE_TIME_COMPONENT_FULL_HHMM12", "WIDGET_DATE_TIME_COMPONENT_BRIEF_HHMM12", "h:mm"},
+            {9, S::data, "WIDGET_DATE_TIME_COMPONENT_FULL_MM", "WIDGET_DATE_TIME_COMPONENT_BRIEF_MM", "mm"},
+            {10, S::data, "WIDGET_DATE_TIME_COMPONENT_FULL_SS", "WIDGET_DATE_TIME_COMPONENT_BRIEF_SS", "ss"},
+            {11, S::data, "WIDGET_DATE_TIME_COMPONENT_FULL_FF", "WIDGET_DATE_TIME_COMPONENT_BRIEF_FF", "SS"},
+        };
+        for (auto& d : WidgetComponentFamily::delimiters(false)) all.push_back(std::move(d));
+        return WidgetComponentFamily("DateTimeCustomComponent", std::move(all),
+                                     [](const WidgetCustomComponent& c) { return QString::fromStdString(c.value); });
+    }();
+    return family;
+}
+
+namespace {
+
+using Style = DateTimeWidget::Style;
+
+// dd - MM - yy, a space, then h:mm:ss.
+const std::vector<std::int64_t> defaultPieces{4, 101, 3, 101, 2, 104, 6};
+
+struct StyleRow {
+    Style style;
+    const char* pattern;
+    const char* subtitleKey;
+};
+
+const std::vector<StyleRow>& styleRows() {
+    static const std::vector<StyleRow> rows{
+        {Style::ddmmyy_hhmmssff24, "dd-MM-yy HH:mm:ss.SS", "WIDGET_DATE_TIME_STYLE_DDMMYY_HHMMSSFF24"},
+        {Style::ddmmyyyy_hhmmssff24, "dd-MM-yyyy HH:mm:ss.SS", "WIDGET_DATE_TIME_STYLE_DDMMYYYY_HHMMSSFF24"},
+        {Style::mmddyy_hhmmssff24, "MM-dd-yy HH:mm:ss.SS", "WIDGET_DATE_TIME_STYLE_MMDDYY_HHMMSSFF24"},
+        {Style::mmddyyyy_hhmmssff24, "MM-dd-yyyy HH:mm:ss.SS", "WIDGET_DATE_TIME_STYLE_MMDDYYYY_HHMMSSFF24"},
+        {Style::ddmmyy_hhmmssff12, "dd-MM-yy h:mm:ss.SS", "WIDGET_DATE_TIME_STYLE_DDMMYY_HHMMSSFF12"},
+        {Style::ddmmyyyy_hhmmssff12, "dd-MM-yyyy h:mm:ss.SS", "WIDGET_DATE_TIME_STYLE_DDMMYYYY_HHMMSSFF12"},
+        {Style::mmddyy_hhmmssff12, "MM-dd-yy h:mm:ss.SS", "WIDGET_DATE_TIME_STYLE_MMDDYY_HHMMSSFF12"},
+        {Style::mmddyyyy_hhmmssff12, "MM-dd-yyyy h:mm:ss.SS", "WIDGET_DATE_TIME_STYLE_MMDDYYYY_HHMMSSFF12"},
+    };
+    return rows;
+}
+
+const StyleRow* rowOf(Style style) {
+    for (const auto& row : styleRows())
+        if (row.style == style) return &row;
+    return nullptr;
+}
+
+Style legacyStyle(LegacyWidgetStyle style) {
+    switch (style) {
+    case LegacyWidgetStyle::styleA: return Style::ddmmyy_hhmmssff24;
+    case LegacyWidgetStyle::styleB: return Style::ddmmyyyy_hhmmssff24;
+    case LegacyWidgetStyle::styleC: return Style::mmddyy_hhmmssff24;
+    case LegacyWidgetStyle::styleD: return Style::mmddyyyy_hhmmssff24;
+    case LegacyWidgetStyle::styleE: return Style::ddmmyy_hhmmssff12;
+    case LegacyWidgetStyle::styleF: return Style::ddmmyyyy_hhmmssff12;
+    case LegacyWidgetStyle::styleG: return Style::mmddyy_hhmmssff12;
+    case LegacyWidgetStyle::styleH: return Style::mmddyyyy_hhmmssff12;
+    case LegacyWidgetStyle::custom: return Style::custom;
+    default: return Style::ddmmyy_hhmmssff24;
+    }
+}
+
+std::unique_ptr<WidgetCustomStyleCommon> customStyleOf(const std::vector<std::int64_t>& pieces) {
+    const auto& family = dateTimeCustomComponents();
+    return std::make_unique<WidgetCustomStyleCommon>(family, WidgetCustomComponentWrapper::wrapAll(family, pieces));
+}
+
+const WidgetKindRegistry::Registration registration(
+    WidgetKindEntry::of<DateTimeWidget>(QSizeF(480, 240), &dateTimeCustomComponents()));
+
+} // namespace
+
+const std::vector<DateTimeWidget::Style>& DateTimeWidget::allStyles() {
+    static const std::vector<Style> all = [] {
+        std::vector<Style> styles;
+        for (const auto& row : styleRows()) styles.push_back(row.style);
+        styles.push_back(Style::custom);
+        return styles;
+    }();
+    return all;
+}
+
+DateTimeWidget::Style DateTimeWidget::styleFromStored(std::int64_t raw) noexcept {
+    for (auto style : allStyles())
+        if (static_cast<std::int64_t>(style) == raw) return style;
+    return Style::ddmmyy_hhmmssff12;
+}
+
+QString DateTimeWidget::subtitle(Style style) {
+    if (const auto* row = rowOf(style)) return localized(row->subtitleKey);
+    return localized("WIDGET_COMMON_STYLE_CUSTOM");
+}
+
+QString DateTimeWidget::pattern(Style style) {
+    if (const auto* row = rowOf(style)) return QString::fromLatin1(row->pattern);
+    return {};
+}
+
+DateTimeWidget::DateTimeWidget(Parts parts, Style style) : parts_(std::move(parts)), style_(style) { linkParts(); }
+
+std::shared_ptr<DateTimeWidget> DateTimeWidget::make(bool enabled, std::optional<QPointF> location, QSizeF size,
+                                                     WidgetAlignment alignment, bool editable) {
+    const QUuid id = QUuid::createUuid();
+    Parts parts;
+    parts.common = std::make_unique<WidgetCommon>(id, staticKind, title(staticKind).resolved(), enabled, editable);
+    parts.placement = std::make_unique<WidgetPlacement>(id, location, size);
+    parts.alignable = std::make_unique<WidgetAlignableCommon>(alignment, WidgetWrapping::overflow);
+    parts.format = std::make_unique<WidgetTextFormatCommon>();
+    parts.colors = std::make_unique<WidgetTextColorCommon>();
+    parts.customStyle = customStyleOf(defaultPieces);
+    return std::make_shared<DateTimeWidget>(std::move(parts), Style::ddmmyy_hhmmssff12);
+}
+
+std::shared_ptr<DateTimeWidget> DateTimeWidget::duplicating(Widget& source, bool enabled, std::optional<QSizeF> scale) {
+    auto* from = dynamic_cast<DateTimeWidget*>(&source);
+    if (!from) return nullptr;
+    Parts parts;
+    parts.common = WidgetCommon::duplicating(from->common(), enabled);
+    parts.placement = WidgetPlacement::duplicating(from->placement(), parts.common->id(), scale);
+    parts.alignable = WidgetAlignableCommon::copying(*from->parts_.alignable);
+    parts.format = WidgetTextFormatCommon::copying(*from->parts_.format);
+    parts.colors = WidgetTextColorCommon::copying(*from->parts_.colors);
+    parts.customStyle = WidgetCustomStyleCommon::copying(*from->parts_.customStyle);
+    return std::make_shared<DateTimeWidget>(std::move(parts), from->style_);
+}
+
+std::shared_ptr<DateTimeWidget> DateTimeWidget::converting(Widget& source) {
+    Parts parts;
+    parts.common = WidgetCommon::converting(source, staticKind, QUuid::createUuid());
+    parts.placement = std::make_unique<WidgetPlacement>(parts.common->id(), source.placement().location(),
+                                                        source.placement().size());
+    parts.alignable = source.alignable() ? WidgetAlignableCommon::copying(*source.alignable())
+                                         : std::make_unique<WidgetAlignableCommon>(WidgetAlignment::topLeading,
+                                                                                   WidgetWrapping::overflow);
+    parts.format = source.textFormat() ? WidgetTextFormatCommon::copying(*source.textFormat())
+                                       : std::make_unique<WidgetTextFormatCommon>();
+    parts.colors = source.textColor() ? WidgetTextColorCommon::copying(*source.textColor())
+                                      : std::make_unique<WidgetTextColorCommon>();
+    parts.customStyle = customStyleOf(defaultPieces);
+    return std::make_shared<DateTimeWidget>(std::move(parts), Style::ddmmyy_hhmmssff12);
+}
+
+std::shared_ptr<DateTimeWidget> DateTimeWidget::decode(const nlohmann::ordered_json& object,
+                                                       const WidgetMigrationIds& ids,
+                                                       std::optional<ResolutionPreset> preset) {
+    if (!object.is_object()) throw StoredValueError("A stored widget is not an object.");
+    Parts parts;
+    parts.common = WidgetCommon::decode(object, staticKind, ids);
+    QPointF location;
+    QSizeF size;
+    if (preset) {
+        // The older form: a grid place at the preset's fixed box; "size" is then a font size.
+        const auto& point = stored::toArray(stored::require(object, "location"), "location");
+        if (point.size() != 2) throw StoredValueError("The stored widget location is not a point.");
+        const QPointF stored(stored::toDouble(point.at(0), "location"), stored::toDouble(point.at(1), "location"));
+        const auto row = stored::toInteger(stored::require(object, "row"), "row", INT64_MIN, INT64_MAX);
+        const auto column = stored::toInteger(stored::require(object, "column"), "column", INT64_MIN, INT64_MAX);
+        size = legacyLayout(*preset).box;
+        location = LegacyWidgetPlacement::location(*preset, row, column, stored, size);
+    } else {
+        std::tie(location, size) = WidgetPlacement::decode(object);
+    }
+    parts.placement = std::make_unique<WidgetPlacement>(parts.common->id(), location, size);
+    parts.alignable = WidgetAlignableCommon::decode(object);
+    parts.format = WidgetTextFormatCommon::decode(object, preset.has_value(), prefixedTextFormatKeys);
+    parts.colors = WidgetTextColorCommon::decode(object);
+    parts.customStyle = WidgetCustomStyleCommon::decode(object, dateTimeCustomComponents());
+    const Style style =
+        styleFromStored(stored::toInteger(stored::require(object, "style"), "style", INT64_MIN, INT64_MAX));
+    return std::make_shared<DateTimeWidget>(std::move(parts), style);
+}
+
+std::shared_ptr<DateTimeWidget> DateTimeWidget::legacy(const LegacyWidget& legacy, ResolutionPreset preset) {
+    Parts parts;
+    parts.common = WidgetCommon::legacy(legacy, staticKind);
+    const QSizeF box = legacyLayout(preset).box;
+    parts.placement = std::make_unique<WidgetPlacement>(parts.common->id(), legacy.gridLocation(preset, box), box);
+    parts.alignable = std::make_unique<WidgetAlignableCommon>(legacy.alignment, WidgetWrapping::overflow);
+    parts.format = std::make_unique<WidgetTextFormatCommon>();
+    parts.format->setFontSize({points(legacy.size)});
+    parts.format->setFont(legacy.font);
+    parts.format->setBold(legacy.bold);
+    parts.format->setItalic(legacy.italic);
+    parts.format->setUnderline(legacy.underline);
+    parts.colors = std::make_unique<WidgetTextColorCommon>();
+    parts.colors->setTextColor(legacy.textColor);
+    parts.colors->setTextBackgroundStyle(legacy.textBackgroundStyle);
+    parts.colors->setTextBackgroundColor(legacy.textBackgroundColor);
+    // The older form's pieces were read as date/time pieces already.
+    parts.customStyle = customStyleOf(legacy.customStyleComponents);
+    return std::make_shared<DateTimeWidget>(std::move(parts), legacyStyle(legacy.style));
+}
+
+nlohmann::ordered_json DateTimeWidget::encode() const {
+    auto object = nlohmann::ordered_json::object();
+    parts_.common->encode(object);
+    parts_.placement->encode(object);
+    parts_.alignable->encode(object);
+    parts_.format->encode(object, prefixedTextFormatKeys);
+    parts_.colors->encode(object);
+    parts_.customStyle->encode(object);
+    object["style"] = static_cast<int>(style_);
+    return object;
+}
+
+std::optional<QString> DateTimeWidget::makeFormatterText() const {
+    if (style_ != Style::custom) return pattern(style_);
+    QString text;
+    for (const auto& piece : parts_.customStyle->components()) {
+        if (!text.isEmpty()) text += QChar(pieceSeparator);
+        text += piece.formatterValue;
+    }
+    return text;
+}
+
+void DateTimeWidget::refreshListSubtitle() {
+    common().setListSubtitle(style_ == Style::custom ? parts_.customStyle->subtitle() : subtitle(style_));
+}
+
+void DateTimeWidget::setStyle(Style style) {
+    if (style == style_) return;
+    style_ = style;
+    refreshListSubtitle();
+    Q_EMIT styleChanged();
+    notifyChangeDebounced();
+}
+
+DateTimeWidgetHandlerSettings DateTimeWidget::handlerSettings(const WidgetData& data) {
+    DateTimeWidgetHandlerSettings settings;
+    settings.data = data;
+    settings.alignable = alignableData();
+    settings.format = *textFormatData();
+    settings.colors = *platformColors();
+    return settings;
+}
+
+std::shared_ptr<WidgetHandler> DateTimeWidget::makeHandler(const WidgetData& data, const Resolution& resolution,
+                                                           std::weak_ptr<WidgetHandlerHost> composition) {
+    return std::make_shared<DateTimeWidgetHandler>(handlerSettings(data), resolution, std::move(composition));
+}
+
+WidgetReconfiguration DateTimeWidget::makeReconfiguration(const WidgetData& data, const Resolution& resolution) {
+    return {data.id, [settings = handlerSettings(data), resolution](WidgetHandler& handler) {
+                if (auto* h = dynamic_cast<DateTimeWidgetHandler*>(&handler)) h->configure(settings, resolution);
+            }};
+}
+
+} // namespace kestrin
