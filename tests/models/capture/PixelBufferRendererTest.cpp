@@ -119,7 +119,7 @@ private:
 };
 
 CompositeFrame frameOf(std::int32_t w, std::int32_t h, PixelFormat format = PixelFormat::bgra) {
-    return {PixelBufferRef(PixelBuffer::make(w, h, format)), {}};
+    return {PixelBufferRef(PixelBuffer::make(w, h, format)), ImageOrientation::up, {}};
 }
 
 class RendererTest : public ::testing::Test {
@@ -414,7 +414,7 @@ TEST(Renderer, ConvertsCapturedFramesIntoTheWritersFormat) {
         }
         auto renderer = Renderer::make({c.to, 3, 64, 0ms}, makeCompositingRenderEngine(1));
         Results results;
-        renderer->render({source, {}}, SerialQueue::make("test.convert"), results.completion());
+        renderer->render({source, ImageOrientation::up, {}}, SerialQueue::make("test.convert"), results.completion());
         ASSERT_TRUE(results.waitFor(1));
         const auto out = std::get<Renderer::Output>(results.take()[0]).pixelBuffer;
         ASSERT_EQ(out->format(), c.to);
@@ -480,7 +480,7 @@ TEST(Renderer, ConvertsPackedFramesByteExact) {
         }
         auto renderer = Renderer::make({c.to, 3, 64, 0ms}, makeCompositingRenderEngine(1));
         Results results;
-        renderer->render({source, {}}, SerialQueue::make("test.convertPacked"), results.completion());
+        renderer->render({source, ImageOrientation::up, {}}, SerialQueue::make("test.convertPacked"), results.completion());
         ASSERT_TRUE(results.waitFor(1));
         auto result = results.take()[0];
         ASSERT_TRUE(std::holds_alternative<Renderer::Output>(result));
@@ -511,7 +511,7 @@ TEST(Renderer, ConvertsUyvyIntoBgraWithTheVideoMatrix) {
     }
     auto renderer = Renderer::make({PixelFormat::bgra, 3, 64, 0ms}, makeCompositingRenderEngine(1));
     Results results;
-    renderer->render({source, {}}, SerialQueue::make("test.convertPacked"), results.completion());
+    renderer->render({source, ImageOrientation::up, {}}, SerialQueue::make("test.convertPacked"), results.completion());
     ASSERT_TRUE(results.waitFor(1));
     const auto out = std::get<Renderer::Output>(results.take()[0]).pixelBuffer;
     const auto* px = out->plane(0).data + out->plane(0).stride; // second row, as the first
