@@ -44,7 +44,7 @@ TEST(MainWindowScreens, IdleEventsPageAndRecording) {
         << R"({"isMainViewInspectorPresented":true,"isMainViewSidebarAudioSectionExpanded":false,)"
            R"("isMainViewSidebarConnectionsSectionExpanded":true,"isMainViewSidebarActionsConnectionsSectionExpanded":true})";
 
-    test::VirtualDisplay display(700 + ::getpid() % 200);
+    test::VirtualDisplay display;
     ASSERT_TRUE(display.ready());
     test::Child child({"env", "KESTRIN_SUPPORT_DIRECTORY=" + home.string(), "XDG_RUNTIME_DIR=" + home.string(),
                        "HOME=" + home.string(), "XDG_CONFIG_HOME=" + (home / "config").string(), "QT_QPA_PLATFORM=xcb",
