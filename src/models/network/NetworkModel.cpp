@@ -215,6 +215,10 @@ void NetworkModel::stop(bool removeHandlers) {
 // Factory
 
 void NetworkModel::addHandler(const std::shared_ptr<ConnectionBase>& connection) {
+    // Before the first start (or between a document's stop and the next
+    // start) the start makes the handler of every connection of the
+    // document: one made now would run twice.
+    if (status_ == Status::uninitialized) return;
     if (std::dynamic_pointer_cast<Connection>(connection)) {
         // The new connection counts where the document holds it.
         allowedConnections_ = connectionsWithinLimits();
