@@ -144,8 +144,10 @@ void NetworkModel::start() {
     if (status_ == Status::uninitialized) {
         // A new document: its own connections are counted.
         allowedConnections_ = connectionsWithinLimits();
+        // One added before this start already has its handler.
         for (const auto& element : document->connections())
-            if (element.connection && mayRun(element.connection->id())) showHandlers_.add(element.connection);
+            if (element.connection && mayRun(element.connection->id()) && !hasHandler(*element.connection))
+                showHandlers_.add(element.connection);
         for (const auto& connection : document->actionsConnections()) actionsHandlers_.add(connection);
         if (env.makeSACNService) {
             sACNService_ = env.makeSACNService(document->sACNOutputConnection(), *this, componentIdentifier(),
@@ -215,10 +217,6 @@ void NetworkModel::stop(bool removeHandlers) {
 // Factory
 
 void NetworkModel::addHandler(const std::shared_ptr<ConnectionBase>& connection) {
-    // Before the first start (or between a document's stop and the next
-    // start) the start makes the handler of every connection of the
-    // document: one made now would run twice.
-    if (status_ == Status::uninitialized) return;
     if (std::dynamic_pointer_cast<Connection>(connection)) {
         // The new connection counts where the document holds it.
         allowedConnections_ = connectionsWithinLimits();

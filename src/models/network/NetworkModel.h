@@ -150,8 +150,7 @@ public:
     // ---- End of connection limits ----
 
     // Each takes a show connection or an actions source; a show connection
-    // beyond the limits gets no handler, and none is made before the first
-    // start, which makes them all.
+    // beyond the limits gets no handler.
     void addHandler(const std::shared_ptr<ConnectionBase>& connection);
     // Stops every handler of the connection (duplicates too) and drops them.
     void removeHandler(const std::shared_ptr<ConnectionBase>& connection);
