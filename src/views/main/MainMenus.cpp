@@ -40,7 +40,10 @@ MainMenus::MainMenus(QMenuBar& menuBar, SettingsDocumentCommands& commands, Reco
     saveAs_ = item(file, "saveAsAction", "COMMANDS_MENU_SAVE_AS_BUTTON_TITLE",
                    QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), "document-save-as");
     file->addSeparator();
-    quit_ = item(file, "quitAction", "COMMANDS_MENU_QUIT_BUTTON_TITLE", QKeySequence::Quit, "application-exit");
+    // The platform's own keys for Quit; Ctrl+Q where it names none.
+    const QKeySequence quitKeys =
+        QKeySequence(QKeySequence::Quit).isEmpty() ? QKeySequence(Qt::CTRL | Qt::Key_Q) : QKeySequence(QKeySequence::Quit);
+    quit_ = item(file, "quitAction", "COMMANDS_MENU_QUIT_BUTTON_TITLE", quitKeys, "application-exit");
     quit_->setMenuRole(QAction::QuitRole);
     connect(new_, &QAction::triggered, &commands, &SettingsDocumentCommands::newSettings);
     connect(open_, &QAction::triggered, &commands, &SettingsDocumentCommands::openSettings);

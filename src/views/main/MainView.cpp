@@ -281,6 +281,8 @@ QWidget* MainView::buildSidebar() {
     auto* sidebar = new MainViewSidebar(*settings, scene_, *device, this);
     sidebar->setObjectName("sidebar");
     sidebar->setMinimumWidth(180);
+    // A click into it takes the keyboard focus, which it gives back a second later.
+    sidebar->setFocusPolicy(Qt::ClickFocus);
     // The capture section: the chosen devices, then what cannot be opened.
     auto* capture = new QWidget(sidebar);
     auto* captureLayout = new QVBoxLayout(capture);

@@ -13,6 +13,8 @@
 #include "models/recording/RecordingViewModel.h"
 #include "models/layout/LayoutLog.h"
 #include "models/settings/PortableSettings.h"
+#include "models/device/PermissionsModel.h"
+#include "views/main/CameraChangesView.h"
 #include "views/main/MainInspector.h"
 #include "views/main/MainMenus.h"
 #include "views/main/MainView.h"
@@ -34,6 +36,9 @@
 #include <QAbstractButton>
 
 #include <QAction>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QMenuBar>
 #include <QLabel>
 #include <QDir>
 #include <QMessageBox>
@@ -53,6 +58,10 @@ protected:
         DesktopHomeTest::SetUp();
         coordinator_ = std::make_unique<AppCoordinator>();
         coordinator_->loadDeviceSettings();
+        // The process-wide device settings outlive each case: no document file
+        // is remembered from an earlier one.
+        coordinator_->deviceSettings()->setPortableSettingsDirectory(std::nullopt);
+        coordinator_->deviceSettings()->setPortableSettingsName(QString());
         auto& model = *coordinator_->recordingModel();
         model.setStartupDelay(20ms);
         model.setActiveVideoFrameRate(std::pair{30, 1});
@@ -379,6 +388,120 @@ TEST_F(MainWindowTest, TheActiveWindowMakesThePreviewTheActiveDisplay) {
     other.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
     EXPECT_EQ(coordinator_->activeDisplay(), AppCoordinator::Display::settings);
+}
+
+TEST_F(MainWindowTest, QuitInTheFileMenuAndItsKeysFollowTheQuitRules) {
+    QAction* quit = window_->menus()->quitAction();
+    ASSERT_NE(quit, nullptr);
+    auto* file = window_->menuBar()->findChild<QMenu*>("fileMenu");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->actions().back(), quit) << "Quit closes the File menu";
+    EXPECT_FALSE(quit->shortcut().isEmpty());
+    if (!QKeySequence(QKeySequence::Quit).isEmpty()) {
+        EXPECT_EQ(quit->shortcut(), QKeySequence(QKeySequence::Quit));
+    }
+    // The window asks the window manager for no trimmed title bar.
+    EXPECT_FALSE(window_->windowFlags() & Qt::CustomizeWindowHint);
+
+    // Nothing running: the keys quit at once.
+    QTest::keySequence(window_.get(), quit->shortcut());
+    EXPECT_TRUE(test::spinUntil([&] { return terminations_ == 1; }));
+
+    // While recording Quit asks; cancel keeps the recording.
+    feed();
+    startWithSpaceBar();
+    ASSERT_TRUE(test::spinUntil(
+        [&] { return coordinator_->isServiceRunning(AppCoordinator::ServicesRunning::recording); }));
+    quit->trigger();
+    QMessageBox* alert = waitForAlert();
+    ASSERT_NE(alert, nullptr) << "quitting while recording must ask";
+    EXPECT_EQ(alert->text(), LocalizedStringResource::plain("COMMON_QUIT_RECORDING_ACTIVE_ALERT_TITLE").resolved());
+    press(alert, "alertCancelButton");
+    ASSERT_TRUE(test::spinUntil([&] { return window_->alertBox() == nullptr; }));
+    EXPECT_EQ(model().recordButtonState(), RecordButtonState::started);
+    EXPECT_EQ(terminations_, 1);
+
+    // Continue: the movie is finished, then the application ends.
+    quit->trigger();
+    alert = waitForAlert();
+    ASSERT_NE(alert, nullptr);
+    press(alert, "alertPrimaryButton");
+    ASSERT_TRUE(waitForButton(RecordButtonState::stopped));
+    EXPECT_TRUE(test::spinUntil([&] { return terminations_ > 1; }));
+}
+
+TEST_F(MainWindowTest, TheSidebarLetsGoOfTheKeyboardFocusASecondAfterAClick) {
+    auto* sidebar = window_->mainView()->sidebarColumn()->findChild<QWidget*>("sidebar");
+    ASSERT_NE(sidebar, nullptr);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        QElapsedTimer clock;
+        clock.start();
+        QTest::mouseClick(sidebar, Qt::LeftButton, {}, QPoint(sidebar->width() / 2, sidebar->height() - 4));
+        ASSERT_TRUE(sidebar->hasFocus()) << "a click gives the sidebar the focus";
+        ASSERT_TRUE(test::spinUntil([&] { return !sidebar->hasFocus(); }, 5000ms));
+        EXPECT_GE(clock.elapsed(), MainView::sidebarFocusReleaseMs - 50);
+    }
+}
+
+TEST_F(MainWindowTest, CaptureChangesCoverThePictureAndEndFadingOut) {
+    auto* view = window_->mainView();
+    auto* cover = view->cameraChanges();
+    ASSERT_NE(cover, nullptr);
+    EXPECT_TRUE(cover->isVisible());
+    EXPECT_EQ(cover->parentWidget(), view->previewArea()->parentWidget());
+    EXPECT_EQ(cover->geometry(), view->previewArea()->geometry()) << "over the whole picture";
+    feed();
+    ASSERT_TRUE(test::spinUntil(
+        [&] { return view->previewArea()->choice().content != CameraViewContainer::Content::loading; }));
+    const QPoint corner = view->previewArea()->mapTo(window_.get(), QPoint(12, 12));
+    const auto colourAtCorner = [&] { return window_->grab().toImage().pixelColor(corner); };
+    ASSERT_NE(colourAtCorner(), QColor(Qt::black)) << "the screen under the cover";
+
+    model().view().setVideoChangesInProgress(true);
+    EXPECT_TRUE(cover->changesInProgress());
+    EXPECT_EQ(colourAtCorner(), QColor(Qt::black));
+    screenshot("capture-changes");
+    model().view().setVideoChangesInProgress(false);
+    EXPECT_TRUE(test::spinUntil([&] { return colourAtCorner() != QColor(Qt::black); }, 5000ms)) << "the cover fades";
+}
+
+class SwitchableAccess : public MediaAccess {
+public:
+    int video = MediaAccess::denied;
+    int audio = MediaAccess::notDetermined;
+    int authorizationStatus(Media media) override { return media == Media::video ? video : audio; }
+    void requestAccess(Media media, std::function<void(bool)> answer) override {
+        answer(authorizationStatus(media) == authorized);
+    }
+};
+
+TEST_F(MainWindowTest, TheSidebarSaysWhichOfCameraAndMicrophoneCannotBeOpened) {
+    auto access = std::make_shared<SwitchableAccess>();
+    coordinator_->setPermissionsModel(std::make_unique<PermissionsModel>(access));
+    MainWindow window(*coordinator_, *scene_, *commands_);
+    window.show();
+    auto* notice = window.mainView()->accessNotice();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->textFormat(), Qt::PlainText);
+
+    coordinator_->start(false);
+    EXPECT_TRUE(test::spinUntil([&] { return coordinator_->isModelRunning(AppCoordinator::ModelsRunning::network); }))
+        << "the models start all the same";
+    EXPECT_TRUE(notice->isVisible());
+    const QString shown = notice->text();
+    EXPECT_TRUE(shown.contains(LocalizedStringResource::plain("ONBOARDING_PERMISSIONS_VIDEO_DENIED_WARNING").resolved()))
+        << shown.toStdString();
+    EXPECT_TRUE(shown.contains(LocalizedStringResource::plain("MAIN_VIEW_SIDEBAR_MICROPHONE_MISSING_WARNING").resolved()))
+        << shown.toStdString();
+    // For a person to look at, once the sidebar has laid the lines out.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    window.grab().save(QStringLiteral("/tmp/kestrin-main-access-missing.png"));
+
+    access->video = MediaAccess::authorized;
+    access->audio = MediaAccess::authorized;
+    coordinator_->permissionsModel()->refreshPermissions();
+    EXPECT_FALSE(notice->isVisible());
 }
 
 TEST(MainMenusSupport, ContactNeedsAPlainAddress) {
