@@ -31,6 +31,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QIcon>
 #include <QImage>
 
 #include <QAbstractButton>
@@ -502,6 +504,15 @@ TEST_F(MainWindowTest, TheSidebarSaysWhichOfCameraAndMicrophoneCannotBeOpened) {
     access->audio = MediaAccess::authorized;
     coordinator_->permissionsModel()->refreshPermissions();
     EXPECT_FALSE(notice->isVisible());
+}
+
+TEST_F(MainWindowTest, TheWindowCarriesKestrinsOwnIcon) {
+    ASSERT_TRUE(QFile::exists(QStringLiteral(":/icons/kestrin.svg"))) << "the icon is built in";
+    const QImage drawn = window_->windowIcon().pixmap(64, 64).toImage();
+    ASSERT_FALSE(drawn.isNull());
+    const QImage own = QIcon(QStringLiteral(":/icons/kestrin.svg")).pixmap(64, 64).toImage();
+    EXPECT_EQ(drawn.convertToFormat(QImage::Format_ARGB32), own.convertToFormat(QImage::Format_ARGB32))
+        << "not Qt's generic icon";
 }
 
 TEST(MainMenusSupport, ContactNeedsAPlainAddress) {
