@@ -15,7 +15,14 @@
 #include "models/settings/PortableSettings.h"
 #include "models/device/PermissionsModel.h"
 #include "views/main/CameraChangesView.h"
+#include "views/main/ConnectionStatusItem.h"
+#include "views/main/ConnectionStatusPill.h"
+#include "views/main/ConnectionStatusStyle.h"
+#include "views/main/ConnectionsStatus.h"
 #include "views/main/MainInspector.h"
+#include "views/main/MainSidebar.h"
+#include "views/main/MainSidebarSection.h"
+#include "views/main/MainSidebarStatusIcon.h"
 #include "views/main/MainMenus.h"
 #include "views/main/MainView.h"
 #include "views/main/MainWindow.h"
@@ -304,6 +311,39 @@ TEST_F(MainWindowTest, OpenImportsTheChosenDocumentAndNewReplacesTheShow) {
     ASSERT_TRUE(test::spinUntil([&] { return document.compositions().size() == withTwo; }));
     ASSERT_EQ(picker_.requests.size(), 1u);
     EXPECT_EQ(picker_.requests[0].mode, PanelRequest::Mode::openFile);
+}
+
+TEST_F(MainWindowTest, AfterFileNewTheSidebarShowsTheNewDocumentsOSCActionsListening) {
+    coordinator_->start(false);
+    ASSERT_TRUE(test::spinUntil([&] { return coordinator_->isModelRunning(AppCoordinator::ModelsRunning::network); }));
+    auto* sidebar = window_->mainView()->sidebarColumn()->findChild<MainViewSidebar*>("sidebar");
+    ASSERT_NE(sidebar, nullptr);
+    const auto rowColours = [&] {
+        std::vector<QColor> colours;
+        for (auto* row : sidebar->actionsConnectionsStatus()->items())
+            if (auto* pill = row->findChild<ConnectionStatusPill*>()) colours = pill->colors();
+        return colours;
+    };
+    const std::vector<QColor> listening{ConnectionStatusStyle::green()};
+    ASSERT_TRUE(test::spinUntil([&] { return rowColours() == listening; }));
+
+    auto& document = *coordinator_->portableSettings();
+    const QUuid before = document.actionsConnections().front()->info().runningId();
+    coordinator_->deviceSettings()->setNeedsSave(false);
+    window_->menus()->newAction()->trigger();
+    ASSERT_TRUE(test::spinUntil([&] { return document.actionsConnections().front()->info().runningId() != before; }));
+    // The row is the new source's, and it is green because it listens again.
+    EXPECT_TRUE(test::spinUntil([&] {
+        const auto items = sidebar->actionsConnectionsStatus()->items();
+        return items.size() == 1 && items.front()->runningId() != before && rowColours() == listening;
+    })) << "the sidebar shows the new source as not listening";
+    auto* summary = sidebar->actionsConnectionsSection()->findChild<ConnectionsStatusIcon*>();
+    ASSERT_NE(summary, nullptr);
+    // The section's summary says all are listening (the document's green).
+    const auto all = document.actionsConnectionsStatusColor();
+    ASSERT_TRUE(all.has_value());
+    EXPECT_GT(all->green(), all->red());
+    EXPECT_EQ(summary->color(), *all);
 }
 
 TEST_F(MainWindowTest, NewWithUnsavedChangesAsksFirst) {
