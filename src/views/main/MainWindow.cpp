@@ -59,9 +59,11 @@ void MainWindow::showEvent(QShowEvent* event) {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     // Closing is quitting: the coordinator decides, and asks first (its quit
-    // alert) while a recording runs.
+    // alert) while a recording runs. Once it agrees the application ends,
+    // never lingers without its window.
     if (coordinator_.shouldTerminate() == AppCoordinator::TerminationReply::terminateNow) {
         event->accept();
+        postToMain(&coordinator_, [coordinator = &coordinator_] { coordinator->requestTermination(); });
         return;
     }
     event->ignore();

@@ -374,6 +374,7 @@ TEST_F(MainWindowTest, ClosingWhileRecordingAsksAndQuitsOnlyWhenConfirmed) {
         QCloseEvent close;
         QApplication::sendEvent(window_.get(), &close);
         EXPECT_TRUE(close.isAccepted());
+        EXPECT_TRUE(test::spinUntil([&] { return terminations_ == 1; })) << "closing the window ends the application";
     }
     window_->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
@@ -391,7 +392,7 @@ TEST_F(MainWindowTest, ClosingWhileRecordingAsksAndQuitsOnlyWhenConfirmed) {
     press(alert, "alertCancelButton");
     test::spinFor(300ms);
     EXPECT_EQ(model().recordButtonState(), RecordButtonState::started);
-    EXPECT_EQ(terminations_, 0);
+    EXPECT_EQ(terminations_, 1);
 
     window_->close();
     alert = waitForAlert();
@@ -399,7 +400,7 @@ TEST_F(MainWindowTest, ClosingWhileRecordingAsksAndQuitsOnlyWhenConfirmed) {
     press(alert, "alertPrimaryButton");
     // The recording is finished first, then the application may end.
     ASSERT_TRUE(waitForButton(RecordButtonState::stopped));
-    EXPECT_TRUE(test::spinUntil([&] { return terminations_ > 0; }));
+    EXPECT_TRUE(test::spinUntil([&] { return terminations_ > 1; }));
     EXPECT_FALSE(model().lastRecordingPath().isEmpty());
 }
 
