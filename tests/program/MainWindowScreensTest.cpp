@@ -37,9 +37,13 @@ fs::path onlyMovieIn(const fs::path& folder) {
     return {};
 }
 
-// The screen, taken again until it shows what the step waits for.
-QImage screenWhen(const test::VirtualDisplay& display, const std::string& file,
+// The screen, taken again until it shows what the step waits for, then
+// kept as the named picture. Taken into a file of this run's own, so runs
+// side by side never read each other's.
+QImage screenWhen(const test::VirtualDisplay& display, const std::string& picture,
                   const std::function<bool(const QImage&)>& shows, std::chrono::milliseconds limit) {
+    QTemporaryDir scratch;
+    const std::string file = scratch.filePath("screen.png").toStdString();
     QImage screen;
     test::spinUntil(
         [&] {
@@ -48,6 +52,7 @@ QImage screenWhen(const test::VirtualDisplay& display, const std::string& file,
             return !screen.isNull() && shows(screen);
         },
         limit);
+    if (!screen.isNull()) screen.save(QString::fromStdString(picture));
     return screen;
 }
 
