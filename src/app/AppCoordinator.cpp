@@ -442,6 +442,9 @@ void AppCoordinator::setPermissionsModel(std::unique_ptr<PermissionsModel> model
     permissionsModel_ = std::move(model);
     if (permissionsModel_) {
         connect(permissionsModel_.get(), &PermissionsModel::startRequested, this, [this] { start(false); });
+        // Known from the first moment, so the window never shows a device
+        // missing that only has not been looked at yet.
+        permissionsModel_->refreshPermissions();
     }
 }
 
