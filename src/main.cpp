@@ -133,10 +133,11 @@ int main(int argc, char** argv) {
     // The support address is a setting of the environment until the
     // settings screens hold it.
     support.emailAddress = qEnvironmentVariable("KESTRIN_SUPPORT_EMAIL");
+    // Every window carries Kestrin's icon.
+    QApplication::setWindowIcon(kestrin::MainWindow::applicationIcon());
+    // The window keeps its close and minimise buttons: closing it is a
+    // request to quit, which the coordinator answers by its quit rules.
     kestrin::MainWindow window(coordinator, sceneModel, documentCommands, std::move(support));
-    // Neither closed nor minimised: the show runs behind it.
-    window.setWindowFlag(Qt::WindowCloseButtonHint, false);
-    window.setWindowFlag(Qt::WindowMinimizeButtonHint, false);
     window.show();
     QObject::connect(&app, &QGuiApplication::lastWindowClosed, &coordinator, [&coordinator] {
         const bool everyModelRuns = coordinator.status() == AppCoordinator::allModelsRunning;

@@ -1,6 +1,7 @@
 #include "app/AppCoordinator.h"
 
 #include "BuildInfo.h"
+#include "app/AppLog.h"
 #include "app/ApplicationActionsControl.h"
 #include "app/DocumentActionsControl.h"
 #include "app/CompositionModelControl.h"
@@ -244,6 +245,15 @@ AppCoordinator::AppCoordinator(QObject* parent)
     }
     if (!ndiModel_) Log::ndiUnableToInitialize();
     wireCaptureSource();
+    // ---- Connection limits ----
+    // Marks the connections that may run; the network does not run yet, so no
+    // handler is made here. Later list changes are counted once the change
+    // that made them (an added handler, a removed one) is complete.
+    networkModel_->applyConnectionLimits();
+    connect(portableSettings_.get(), &PortableSettings::connectionsChanged, this, [this] {
+        postToMain(this, [this] { networkModel_->applyConnectionLimits(); });
+    });
+    // ---- End of connection limits ----
 }
 
 AppCoordinator::~AppCoordinator() {
@@ -440,6 +450,9 @@ void AppCoordinator::setPermissionsModel(std::unique_ptr<PermissionsModel> model
     permissionsModel_ = std::move(model);
     if (permissionsModel_) {
         connect(permissionsModel_.get(), &PermissionsModel::startRequested, this, [this] { start(false); });
+        // Known from the first moment, so the window never shows a device
+        // missing that only has not been looked at yet.
+        permissionsModel_->refreshPermissions();
     }
 }
 
@@ -537,10 +550,13 @@ void AppCoordinator::setModelRunning(ModelsRunning model, bool running) {
 void AppCoordinator::start(bool launching) {
     Log::systemInfo("[Lifecycle] Resuming from background");
     if (permissionsModel_) {
+        // A camera or microphone that cannot be opened never holds back the
+        // network, the widgets or the recorder: the show is still recorded
+        // with what there is, and the main window says what is missing.
         permissionsModel_->refreshPermissions();
         if (permissionsModel_->needsOnboarding()) {
-            Log::systemInfo("Waiting for camera and microphone permission before starting");
-            return;
+            Log::permissionsMissing(permissionsModel_->videoPermission() == MediaAccess::authorized,
+                                    permissionsModel_->audioPermission() == MediaAccess::authorized);
         }
     }
     // One activity at a time: a start while one is held keeps it.
@@ -660,6 +676,10 @@ AppCoordinator::TerminationReply AppCoordinator::shouldTerminate() {
     setTerminationCompletion(TerminationCompletion::quit);
     networkModel_->stop(false);
     return TerminationReply::cancel;
+}
+
+void AppCoordinator::requestTermination() {
+    if (hooks_.terminate) hooks_.terminate();
 }
 
 // A running recording is finished first; the network stops after it.

@@ -145,9 +145,10 @@ public:
     // The open settings document, fixed for the coordinator's life.
     PortableSettings* portableSettings() const { return portableSettings_.get(); }
     NetworkModel* networkModel() const { return networkModel_.get(); }
-    // Starts every model that does not run, once camera and microphone access
-    // are there; the network waits for the delay the device settings ask for
-    // when the start comes from launch or wake.
+    // Starts every model that does not run, with or without camera and
+    // microphone access (a missing one is logged and shown, never waited
+    // for); the network waits for the delay the device settings ask for when
+    // the start comes from launch or wake.
     void start(bool launching = true);
     // Stops every model; before sleep (not quitting) also saves the document
     // and the device settings at once.
@@ -162,7 +163,7 @@ public:
     void setDeviceSettings(DeviceSettings* settings);
     // Battery state; the first model the coordinator makes.
     DeviceManager* deviceManager() const { return deviceManager_.get(); }
-    // Camera and microphone access; start() waits for it.
+    // Camera and microphone access, read again at every start.
     PermissionsModel* permissionsModel() const { return permissionsModel_.get(); }
     // Replaces the permissions model (tests drive access through a fake).
     void setPermissionsModel(std::unique_ptr<PermissionsModel> model);
@@ -250,6 +251,9 @@ public:
     void setServiceRunning(ServicesRunning service, bool running);
     std::optional<TerminationCompletion> terminationCompletion() const { return terminationCompletion_; }
     TerminationReply shouldTerminate();
+    // The Quit command: the application's termination request, which comes
+    // back through shouldTerminate() and so follows the same quit rules.
+    void requestTermination();
     void quit();
     void shutDown();
     void requestShutDown();

@@ -2,7 +2,7 @@
 
 #include "foundation/LocalizedStrings.h"
 
-// Text accessors of the camera view and the log export; English texts in
+// Text accessors of the camera view, the log export and the crash feedback; English texts in
 // resources/localizable/views.json.
 // clang-format off
 #define KESTRIN_VIEWS_TEXTS(X) \
@@ -10,7 +10,8 @@
     X(TEXT_TEXT, cameraViewInvalidCompositionWarning, "CAMERA_VIEW_INVALID_COMPOSITION_WARNING") \
     X(INT,       exportLogsAnalysisInProgressLabel,   "EXPORT_LOGS_ANALYSIS_IN_PROGRESS_LABEL") \
     X(INT,       exportLogsSystemBootTimeInfo,        "EXPORT_LOGS_SYSTEM_BOOT_TIME_INFO") \
-    X(INT,       exportLogsStorageInfo,               "EXPORT_LOGS_STORAGE_INFO")
+    X(INT,       exportLogsStorageInfo,               "EXPORT_LOGS_STORAGE_INFO") \
+    X(TEXT,      crashFeedbackNoEndpointReportKept,   "CRASH_FEEDBACK_NO_ENDPOINT_REPORT_KEPT_INFO")
 // clang-format on
 
 namespace kestrin::Texts {

@@ -1,5 +1,6 @@
 #include "app/AppCoordinator.h"
 #include "models/device/PermissionsModel.h"
+#include "models/network/NetworkModel.h"
 #include "models/network/NetworkTexts.h"
 #include "support/Fixtures.h"
 
@@ -71,28 +72,50 @@ TEST(AppCoordinator, BuildChannelAndDate) {
 
 namespace {
 
-class SwitchableAccess : public MediaAccess {
+class FixedAccess : public MediaAccess {
 public:
-    int status = MediaAccess::denied;
-    int authorizationStatus(Media) override { return status; }
-    void requestAccess(Media, std::function<void(bool)> answer) override { answer(status == authorized); }
+    FixedAccess(int video, int audio) : video_(video), audio_(audio) {}
+    int authorizationStatus(Media media) override { return media == Media::video ? video_ : audio_; }
+    void requestAccess(Media media, std::function<void(bool)> answer) override {
+        answer(authorizationStatus(media) == authorized);
+    }
+
+private:
+    int video_;
+    int audio_;
 };
 
-TEST(AppCoordinator, StartWaitsForCameraAndMicrophoneAccess) {
-    AppCoordinator coordinator;
-    auto access = std::make_shared<SwitchableAccess>();
-    coordinator.setPermissionsModel(std::make_unique<PermissionsModel>(access));
+class AppCoordinatorStart : public test::DesktopHomeTest {};
 
-    coordinator.start(false);
-    EXPECT_TRUE(coordinator.permissionsModel()->needsOnboarding());
-    test::spinFor(std::chrono::milliseconds(200));
-    EXPECT_FALSE(coordinator.isModelRunning(AppCoordinator::ModelsRunning::network));
-
-    access->status = MediaAccess::authorized;
-    coordinator.start(false);
-    EXPECT_FALSE(coordinator.permissionsModel()->needsOnboarding());
-    EXPECT_TRUE(test::spinUntil([&] { return coordinator.isModelRunning(AppCoordinator::ModelsRunning::network); }));
-    coordinator.stop();
+// A sound card without a capture device, a camera the user may not open, or
+// neither: the network, the widgets and the recorder all start all the same.
+TEST_F(AppCoordinatorStart, AMissingCameraOrMicrophoneKeepsNoModelFromStarting) {
+    struct Case {
+        const char* name;
+        int video;
+        int audio;
+    };
+    const Case cases[] = {
+        {"no capture device on the sound card", MediaAccess::authorized, MediaAccess::notDetermined},
+        {"camera refused", MediaAccess::denied, MediaAccess::authorized},
+        {"both missing", MediaAccess::restricted, MediaAccess::denied},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppCoordinator coordinator;
+        coordinator.setPermissionsModel(std::make_unique<PermissionsModel>(std::make_shared<FixedAccess>(c.video, c.audio)));
+        coordinator.start(true);
+        // What the main window reads to say what is missing.
+        EXPECT_EQ(coordinator.permissionsModel()->videoPermission(), c.video);
+        EXPECT_EQ(coordinator.permissionsModel()->audioPermission(), c.audio);
+        EXPECT_TRUE(coordinator.permissionsModel()->needsOnboarding());
+        EXPECT_TRUE(test::spinUntil([&] { return coordinator.status() == AppCoordinator::allModelsRunning; },
+                                    std::chrono::seconds(10)))
+            << "status " << coordinator.status();
+        EXPECT_TRUE(coordinator.networkModel()->isRunning());
+        coordinator.stop(true);
+        EXPECT_TRUE(test::spinUntil([&] { return coordinator.status() == 0; }));
+    }
 }
 
 } // namespace

@@ -64,5 +64,16 @@ TEST(DesktopEntryTest, InstalledEntryNamesTheProgramItsTypesAndAnIcon) {
     EXPECT_EQ(drawn.size(), QSize(128, 128));
 }
 
+// The desktop's own checker, as a distribution's packaging runs it: any
+// error (an unknown version, a key that extends the format without "X-")
+// fails; hints about the menu categories do not.
+TEST(DesktopEntryTest, TheEntryPassesTheDesktopsOwnValidator) {
+    const std::string entry = std::string(KESTRIN_SOURCE_DIR) + "/resources/desktop/kestrin.desktop";
+    const auto checked = test::runProgram({"sh", "-c", "desktop-file-validate \"$0\" 2>&1", entry});
+    ASSERT_NE(checked.exitCode, 127) << "desktop-file-validate is missing (desktop-file-utils)";
+    EXPECT_EQ(checked.exitCode, 0) << checked.output;
+    EXPECT_EQ(checked.output.find("error:"), std::string::npos) << checked.output;
+}
+
 } // namespace
 } // namespace kestrin

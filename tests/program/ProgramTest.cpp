@@ -240,7 +240,7 @@ TEST_F(ProgramTest, TheStartAfterACrashShowsTheFeedbackWindow) {
     }
     ASSERT_TRUE(fs::exists(reports() / "pending.crash"));
 
-    test::VirtualDisplay display(90 + ::getpid() % 400);
+    test::VirtualDisplay display;
     ASSERT_TRUE(display.ready());
     test::HttpRecorder server;
     ASSERT_TRUE(server.isListening());

@@ -69,6 +69,24 @@ std::string Child::output(std::chrono::milliseconds timeout) {
     return text;
 }
 
+std::string Child::readLine(std::chrono::milliseconds timeout) {
+    std::string line;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (out_ >= 0) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return {};
+        pollfd p{out_, POLLIN, 0};
+        if (poll(&p, 1, int(left.count())) <= 0) return {};
+        // One byte at a time: what follows the line stays unread.
+        char byte = 0;
+        if (read(out_, &byte, 1) != 1) return {};
+        if (byte == '\n') return line;
+        line.push_back(byte);
+    }
+    return {};
+}
+
 ProgramResult runProgram(const std::vector<std::string>& args, std::chrono::milliseconds timeout) {
     Child child(args, true);
     if (!child.started()) return {};

@@ -19,6 +19,9 @@ public:
     bool started() const { return pid_ > 0; }
     // Its whole standard output, once it ends (or the time is up).
     std::string output(std::chrono::milliseconds timeout);
+    // The next line of its standard output, without the line feed; empty when
+    // none came in time or the output ended.
+    std::string readLine(std::chrono::milliseconds timeout);
     // Waits for it to end; its exit status, or -1 when it did not start or end normally.
     int wait();
     pid_t pid() const { return pid_; }

@@ -1,27 +1,23 @@
 #include "support/VirtualDisplay.h"
 
-#include "support/Fixtures.h"
 
 #include <chrono>
-#include <filesystem>
 #include <vector>
 
 namespace kestrin::test {
 
-VirtualDisplay::VirtualDisplay(int firstNumber) {
-    namespace fs = std::filesystem;
-    for (int number = firstNumber; number < firstNumber + 200 && !server_; ++number) {
-        if (fs::exists("/tmp/.X11-unix/X" + std::to_string(number)) ||
-            fs::exists("/tmp/.X" + std::to_string(number) + "-lock"))
-            continue;
-        name_ = ":" + std::to_string(number);
-        server_ = std::make_unique<Child>(
-            std::vector<std::string>{"Xvfb", name_, "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
-        if (!spinUntil([&] { return runProgram({"xwininfo", "-root", "-display", name_}).exitCode == 0; },
-                       std::chrono::seconds(10))) {
-            server_.reset(); // taken meanwhile, or it failed: try the next (the child is ended and reaped)
-        }
+VirtualDisplay::VirtualDisplay() {
+    // With -displayfd the server picks a free number itself (no race with
+    // another test picking the same one) and writes it to the descriptor
+    // only when it is ready for clients: that line is the event to wait for.
+    server_ = std::make_unique<Child>(
+        std::vector<std::string>{"Xvfb", "-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"}, true);
+    const std::string number = server_->started() ? server_->readLine(std::chrono::seconds(120)) : std::string();
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) {
+        server_.reset(); // it failed, or never became ready: the child is ended and reaped
+        return;
     }
+    name_ = ":" + number;
 }
 
 std::string VirtualDisplay::windows() const {

@@ -7,11 +7,12 @@
 
 namespace kestrin::test {
 
-// A private X server (Xvfb, 1280 x 800) for a start that must show a window:
-// the first display number from firstNumber that nobody on this machine holds.
+// A private X server (Xvfb, 1280 x 800) for a start that must show a window.
+// The server takes a display number nobody on this machine holds and tells
+// it once it accepts clients, however long a loaded machine makes it take.
 class VirtualDisplay {
 public:
-    explicit VirtualDisplay(int firstNumber);
+    VirtualDisplay();
     bool ready() const { return server_ != nullptr; }
     const std::string& name() const { return name_; }
     // Every window's line of the tree, titles included.

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <map>
 
 namespace kestrin {
 
@@ -142,7 +143,12 @@ void NetworkModel::start() {
     const auto env = environment();
 
     if (status_ == Status::uninitialized) {
-        for (const auto& element : document->connections()) showHandlers_.add(element.connection);
+        // A new document: its own connections are counted.
+        allowedConnections_ = connectionsWithinLimits();
+        // One added before this start already has its handler.
+        for (const auto& element : document->connections())
+            if (element.connection && mayRun(element.connection->id()) && !hasHandler(*element.connection))
+                showHandlers_.add(element.connection);
         for (const auto& connection : document->actionsConnections()) actionsHandlers_.add(connection);
         if (env.makeSACNService) {
             sACNService_ = env.makeSACNService(document->sACNOutputConnection(), *this, componentIdentifier(),
@@ -212,7 +218,54 @@ void NetworkModel::stop(bool removeHandlers) {
 // Factory
 
 void NetworkModel::addHandler(const std::shared_ptr<ConnectionBase>& connection) {
+    if (std::dynamic_pointer_cast<Connection>(connection)) {
+        // The new connection counts where the document holds it.
+        allowedConnections_ = connectionsWithinLimits();
+        if (!mayRun(connection->id())) return;
+    }
     withHandlerSet(connection, [](auto& set, const auto& typed) { set.add(typed); });
+}
+
+// Connection limits
+
+std::set<QUuid> NetworkModel::connectionsWithinLimits() const {
+    std::set<QUuid> allowed;
+    if (!document_) return allowed;
+    std::map<ConnectionKind, std::size_t> ofKind;
+    for (const auto& element : document_->connections()) {
+        if (!element.connection) continue;
+        if (allowed.size() >= maxConnections) break;
+        auto& count = ofKind[element.connection->kind()];
+        if (count >= maxConnectionsOfKind) continue;
+        ++count;
+        allowed.insert(element.connection->id());
+    }
+    return allowed;
+}
+
+bool NetworkModel::hasHandler(const Connection& connection) const {
+    for (const auto& handler : handlers(connection.kind())) {
+        const auto held = handler->connection();
+        if (held && held->id() == connection.id()) return true;
+    }
+    return false;
+}
+
+void NetworkModel::applyConnectionLimits() {
+    allowedConnections_ = connectionsWithinLimits();
+    if (!running_.load() || !document_) return;
+    for (const auto& element : document_->connections()) {
+        const auto& connection = element.connection;
+        if (!connection) continue;
+        const bool handled = hasHandler(*connection);
+        if (mayRun(connection->id()) && !handled) {
+            showHandlers_.add(connection);
+            // Started, stopped or left as its settings say.
+            showHandlers_.applySettings(*connection);
+        } else if (!mayRun(connection->id()) && handled) {
+            showHandlers_.remove(*connection);
+        }
+    }
 }
 
 void NetworkModel::removeHandler(const std::shared_ptr<ConnectionBase>& connection) {

@@ -136,7 +136,22 @@ public:
     void start();
     void stop(bool removeHandlers);
 
-    // Each takes a show connection or an actions source.
+    // ---- Connection limits ----
+    // At most this many show connections run, and this many of one kind,
+    // counted in document order; the later ones get no handler.
+    static constexpr std::size_t maxConnections = 100;
+    static constexpr std::size_t maxConnectionsOfKind = 10;
+    // Marks which of the document's show connections may run. While the
+    // model runs, a connection that may run now and has no handler gets one
+    // (started as its settings say), and one that may no longer run loses its
+    // handler.
+    void applyConnectionLimits();
+    // As last marked.
+    bool mayRun(const QUuid& connectionId) const { return allowedConnections_.count(connectionId) != 0; }
+    // ---- End of connection limits ----
+
+    // Each takes a show connection or an actions source; a show connection
+    // beyond the limits gets no handler.
     void addHandler(const std::shared_ptr<ConnectionBase>& connection);
     // Stops every handler of the connection (duplicates too) and drops them.
     void removeHandler(const std::shared_ptr<ConnectionBase>& connection);
@@ -182,6 +197,9 @@ private:
     void withHandlerSet(const std::shared_ptr<ConnectionBase>& connection, F&& f);
     QUuid componentIdentifier() const;
     std::string computerName() const;
+    // The document's show connections that may run, counted in document order.
+    std::set<QUuid> connectionsWithinLimits() const;
+    bool hasHandler(const Connection& connection) const;
 
     QPointer<ConnectionDocument> document_;
     std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
@@ -193,6 +211,7 @@ private:
     Status status_ = Status::uninitialized;
     ShowHandlerSet showHandlers_;
     ActionsHandlerSet actionsHandlers_;
+    std::set<QUuid> allowedConnections_;
     std::int64_t discoveredDevicesCount_ = 0;
     std::shared_ptr<SACNService> sACNService_;
 

@@ -123,7 +123,11 @@ void PortableSettings::writeSettingsFile(const fs::path& file) {
 bool PortableSettings::importSettingsFile(const fs::path& file) {
     const std::string name = file.filename().string();
     activateComposition(placeholderCompositionId(), std::nullopt);
-    if (auto* network = networkModel()) network->stop(true);
+    if (auto* network = networkModel()) {
+        network->stop(true);
+        // The next start makes the handlers of the document that comes now.
+        network->setStatus(NetworkModel::Status::uninitialized);
+    }
     const fs::path temp = supportDirectory_ / "Temp";
     bool imported = false;
     try {
@@ -168,7 +172,11 @@ bool PortableSettings::importSettingsFile(const fs::path& file) {
 
 bool PortableSettings::newSettingsFile() {
     activateComposition(placeholderCompositionId(), std::nullopt);
-    if (auto* network = networkModel()) network->stop(true);
+    if (auto* network = networkModel()) {
+        network->stop(true);
+        // The next start makes the handlers of the document that comes now.
+        network->setStatus(NetworkModel::Status::uninitialized);
+    }
     bool made = false;
     auto document = makeDefault();
     std::optional<std::string> failure;

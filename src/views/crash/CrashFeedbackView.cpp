@@ -1,6 +1,7 @@
 #include "views/crash/CrashFeedbackView.h"
 
 #include "foundation/LocalizedStringResource.h"
+#include "views/ViewsTexts.h"
 
 #include <QHBoxLayout>
 #include <QKeySequence>
@@ -54,6 +55,14 @@ CrashFeedbackView::CrashFeedbackView(QString eventId, Submit submit, QWidget* pa
     layout->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
     layout->addWidget(label("CRASH_FEEDBACK_INFO", this));
+    unavailableNotice_ = new QLabel(this);
+    unavailableNotice_->setObjectName("unavailableNotice");
+    // The folder path comes from the file system.
+    unavailableNotice_->setTextFormat(Qt::PlainText);
+    unavailableNotice_->setWordWrap(true);
+    unavailableNotice_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    unavailableNotice_->hide();
+    layout->addWidget(unavailableNotice_);
 
     auto* nameGroup = new QVBoxLayout;
     nameGroup->addWidget(label("CRASH_FEEDBACK_NAME_LABEL", this));
@@ -132,11 +141,33 @@ void CrashFeedbackView::validateEmail() {
     updateSubmit();
 }
 
-void CrashFeedbackView::updateSubmit() { submitButton_->setEnabled(isNameValid_ && isEmailValid_); }
+void CrashFeedbackView::updateSubmit() {
+    submitButton_->setEnabled(!sendingUnavailable_ && isNameValid_ && isEmailValid_);
+}
+
+void CrashFeedbackView::showSendingUnavailable(const QString& reportLocation) {
+    sendingUnavailable_ = true;
+    unavailableNotice_->setText(reportLocation.isEmpty() ? localized("CRASH_FEEDBACK_NO_ENDPOINT_INFO")
+                                                         : Texts::crashFeedbackNoEndpointReportKept(reportLocation).resolved());
+    unavailableNotice_->show();
+    // Nothing typed here would go anywhere.
+    for (QWidget* field : {static_cast<QWidget*>(name_), static_cast<QWidget*>(email_), static_cast<QWidget*>(comments_)})
+        field->setEnabled(false);
+    submitButton_->hide();
+    cancelButton_->setText(localized("CRASH_FEEDBACK_CLOSE_BUTTON_TITLE"));
+    cancelButton_->setDefault(true);
+    updateSubmit();
+}
 
 void CrashFeedbackView::submit() {
-    if (!(isNameValid_ && isEmailValid_)) return;
-    if (submit_) submit_({eventId_, name_->text(), email_->text(), comments_->toPlainText()});
+    if (sendingUnavailable_ || !(isNameValid_ && isEmailValid_)) return;
+    const bool sent = submit_ && submit_({eventId_, name_->text(), email_->text(), comments_->toPlainText()});
+    // The operator learns that it did not go, instead of a window that
+    // closes as if it had.
+    if (!sent) {
+        Q_EMIT sendingFailed();
+        return;
+    }
     Q_EMIT finished();
 }
 

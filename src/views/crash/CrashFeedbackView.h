@@ -14,7 +14,8 @@ namespace kestrin {
 
 // The form of the crash-feedback window: name and e-mail (both required)
 // and comments, sent as feedback on the crash event of the previous run.
-// Main thread.
+// Where nothing can be sent (no crash-report address is set) it says so and
+// where the report is kept, and asks for nothing. Main thread.
 class CrashFeedbackView : public QWidget {
     Q_OBJECT
 public:
@@ -24,7 +25,8 @@ public:
         QString email;
         QString comments;
     };
-    using Submit = std::function<void(const Feedback&)>;
+    // True when the feedback went out; false when nothing could be sent.
+    using Submit = std::function<bool(const Feedback&)>;
 
     static constexpr int width = 460;
     static constexpr int height = 520;
@@ -46,6 +48,11 @@ public:
     QPushButton* cancelButton() const { return cancelButton_; }
     // Whether the e-mail group's required marker shows as an error.
     bool emailMarkerShowsError() const;
+    // Nothing can be sent: the form says so, naming where the report is
+    // kept (empty when it could not be kept), and only closes.
+    void showSendingUnavailable(const QString& reportLocation);
+    bool sendingUnavailable() const { return sendingUnavailable_; }
+    QLabel* unavailableNotice() const { return unavailableNotice_; }
 
     void submit();
     void cancel();
@@ -53,6 +60,8 @@ public:
 Q_SIGNALS:
     // Submitted or cancelled: the window closes.
     void finished();
+    // Submit sent nothing; the form stays open.
+    void sendingFailed();
 
 private:
     void validateName();
@@ -63,6 +72,8 @@ private:
     Submit submit_;
     bool isNameValid_ = false;
     bool isEmailValid_ = false;
+    bool sendingUnavailable_ = false;
+    QLabel* unavailableNotice_ = nullptr;
     QLineEdit* name_ = nullptr;
     QLineEdit* email_ = nullptr;
     QPlainTextEdit* comments_ = nullptr;

@@ -42,17 +42,21 @@ void Monitoring::start() {
 void Monitoring::handleLastRunStatus(std::optional<crashreporter::PendingReport> report) {
     if (!report) return;
     Log::systemInfo("The previous run ended in a crash; its report is " + report->eventId.toStdString());
-    if (sender_.isEnabled()) {
-        sender_.sendEvent(*report, releaseName_.value_or(QString()), [](int status) {
-            if (status < 200 || status >= 300) {
-                Log::systemError("Sending the crash report failed with HTTP status " + std::to_string(status));
-            }
-        });
+    const bool sent = sender_.sendEvent(*report, releaseName_.value_or(QString()), [](int status) {
+        if (status < 200 || status >= 300) {
+            Log::systemError("Sending the crash report failed with HTTP status " + std::to_string(status));
+        }
+    });
+    if (!sent) {
+        Log::systemInfo("No usable crash report address is set: the report is not sent and stays in " +
+                        Log::escaped(report->storedPath.string()));
     }
-    postToMain(this, [this, eventId = report->eventId] { showCrashFeedback(eventId); });
+    postToMain(this, [this, eventId = report->eventId, location = report->storedPath] {
+        showCrashFeedback(eventId, location);
+    });
 }
 
-void Monitoring::showCrashFeedback(const QString& eventId) {
+void Monitoring::showCrashFeedback(const QString& eventId, const std::filesystem::path& reportLocation) {
     auto* window = new QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                                             Qt::WindowMinimizeButtonHint | Qt::CustomizeWindowHint);
     window->setObjectName("feedback");
@@ -64,10 +68,15 @@ void Monitoring::showCrashFeedback(const QString& eventId) {
     auto* form = new CrashFeedbackView(
         eventId,
         [self](const CrashFeedbackView::Feedback& feedback) {
-            if (self) self->sender_.sendFeedback({feedback.eventId, feedback.name, feedback.email, feedback.comments});
+            return self &&
+                   self->sender_.sendFeedback({feedback.eventId, feedback.name, feedback.email, feedback.comments});
         },
         window);
     layout->addWidget(form);
+    const QString location = QString::fromStdString(reportLocation.string());
+    // No address: say so before anyone types a name and an address for nothing.
+    if (!sender_.isEnabled()) form->showSendingUnavailable(location);
+    connect(form, &CrashFeedbackView::sendingFailed, form, [form, location] { form->showSendingUnavailable(location); });
     connect(form, &CrashFeedbackView::finished, window, &QWidget::close);
     window->setFixedSize(CrashFeedbackView::width, CrashFeedbackView::height);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {

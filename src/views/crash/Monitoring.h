@@ -33,7 +33,8 @@ public:
     // A crashed previous run with a report: sends it and shows the form (on
     // the main thread); anything else does nothing.
     void handleLastRunStatus(std::optional<crashreporter::PendingReport> report);
-    void showCrashFeedback(const QString& eventId);
+    // The report's file, when kept, is named in the form when nothing can be sent.
+    void showCrashFeedback(const QString& eventId, const std::filesystem::path& reportLocation = {});
 
     QWidget* crashFeedbackWindow() const { return crashFeedbackWindow_.data(); }
     CrashReportSender& sender() { return sender_; }

@@ -1,14 +1,14 @@
 #include "views/main/CameraChangesView.h"
 
 #include "foundation/LocalizedStringResource.h"
-#include "models/recording/RecordingModel.h"
+#include "models/recording/RecordingViewModel.h"
 
 #include <QPainter>
 
 namespace kestrin {
 
-CameraChangesView::CameraChangesView(RecordingModel* recordingModel, QWidget* parent)
-    : QWidget(parent), recordingModel_(recordingModel) {
+CameraChangesView::CameraChangesView(RecordingViewModel* view, QWidget* parent)
+    : QWidget(parent), view_(view) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     fade_.setDuration(fadeOutMs);
     fade_.setEasingCurve(QEasingCurve::OutCubic);
@@ -18,16 +18,15 @@ CameraChangesView::CameraChangesView(RecordingModel* recordingModel, QWidget* pa
         opacity_ = value.toDouble();
         update();
     });
-    if (recordingModel_) connect(recordingModel_, &RecordingModel::stateChanged, this, &CameraChangesView::refresh);
+    if (view_) {
+        connect(view_, &RecordingViewModel::videoChangesInProgressChanged, this, &CameraChangesView::refresh);
+        connect(view_, &RecordingViewModel::audioChangesInProgressChanged, this, &CameraChangesView::refresh);
+    }
     refresh();
 }
 
 void CameraChangesView::refresh() {
-    bool running = false;
-    if (recordingModel_) {
-        const auto state = recordingModel_->stateSnapshot();
-        running = state.videoSwitching || state.audioSwitching;
-    }
+    const bool running = view_ && (view_->videoChangesInProgress() || view_->audioChangesInProgress());
     if (running == inProgress_) return;
     inProgress_ = running;
     if (running) {

@@ -6,16 +6,16 @@
 
 namespace kestrin {
 
-class RecordingModel;
+class RecordingViewModel;
 
 // The canvas's top layer: black with the committing text while the recording
-// model switches a capture device or applies a capture format; when that ends
-// the text goes at once and the black fades out over 3 s. Lets clicks through.
-// Main thread.
+// screen's video or audio changes are in progress (a capture device switched,
+// a capture format applied); when they end the text goes at once and the
+// black fades out over 3 s. Lets clicks through. Main thread.
 class CameraChangesView : public QWidget {
     Q_OBJECT
 public:
-    explicit CameraChangesView(RecordingModel* recordingModel, QWidget* parent = nullptr);
+    explicit CameraChangesView(RecordingViewModel* view, QWidget* parent = nullptr);
 
     bool changesInProgress() const { return inProgress_; }
     // Opacity of the black cover, 0 to 1.
@@ -29,7 +29,7 @@ protected:
 private:
     void refresh();
 
-    QPointer<RecordingModel> recordingModel_;
+    QPointer<RecordingViewModel> view_;
     bool inProgress_ = false;
     double opacity_ = 0;
     QVariantAnimation fade_;

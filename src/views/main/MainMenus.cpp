@@ -39,6 +39,12 @@ MainMenus::MainMenus(QMenuBar& menuBar, SettingsDocumentCommands& commands, Reco
     save_ = item(file, "saveAction", "COMMANDS_MENU_SAVE_BUTTON_TITLE", QKeySequence::Save, "document-save");
     saveAs_ = item(file, "saveAsAction", "COMMANDS_MENU_SAVE_AS_BUTTON_TITLE",
                    QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), "document-save-as");
+    file->addSeparator();
+    // The platform's own keys for Quit; Ctrl+Q where it names none.
+    const QKeySequence quitKeys =
+        QKeySequence(QKeySequence::Quit).isEmpty() ? QKeySequence(Qt::CTRL | Qt::Key_Q) : QKeySequence(QKeySequence::Quit);
+    quit_ = item(file, "quitAction", "COMMANDS_MENU_QUIT_BUTTON_TITLE", quitKeys, "application-exit");
+    quit_->setMenuRole(QAction::QuitRole);
     connect(new_, &QAction::triggered, &commands, &SettingsDocumentCommands::newSettings);
     connect(open_, &QAction::triggered, &commands, &SettingsDocumentCommands::openSettings);
     connect(save_, &QAction::triggered, &commands, &SettingsDocumentCommands::saveSettingsFile);

@@ -11,6 +11,8 @@
 #include "models/capture/CameraPreview.h"
 #include "models/settings/PortableSettings.h"
 #include "models/device/DeviceSettings.h"
+#include "models/device/PermissionsModel.h"
+#include "views/main/CameraChangesView.h"
 #include "views/main/CameraViewContainer.h"
 #include "views/main/CommandButton.h"
 #include "models/recording/RecordingViewModel.h"
@@ -30,6 +32,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QSplitter>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -110,6 +113,7 @@ MainView::MainView(AppCoordinator& coordinator, SceneViewModel& scene, QWidget* 
 
     inspectorColumn_->setVisible(scene_.isMainViewInspectorPresented());
     connect(&scene_, &SceneViewModel::isMainViewInspectorPresentedChanged, this, &MainView::inspectorPresentedChanged);
+    connect(qApp, &QApplication::focusChanged, this, &MainView::focusChanged);
 
     if (recording) {
         connect(recording, &RecordingModel::recordButtonStateChanged, this, &MainView::recordButtonStateChanged);
@@ -225,6 +229,11 @@ QWidget* MainView::buildDetailStack() {
     auto* grid = new QGridLayout(stack);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->addWidget(previewArea_, 0, 0);
+    // The canvas's top layer, under the banner and the dimming.
+    cameraChanges_ = new CameraChangesView(coordinator_.recordingModel() ? &coordinator_.recordingModel()->view() : nullptr,
+                                           stack);
+    cameraChanges_->setObjectName("cameraChanges");
+    grid->addWidget(cameraChanges_, 0, 0);
     dimming_ = new QWidget(stack);
     dimming_->setObjectName("dimming");
     dimming_->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -272,8 +281,29 @@ QWidget* MainView::buildSidebar() {
     auto* sidebar = new MainViewSidebar(*settings, scene_, *device, this);
     sidebar->setObjectName("sidebar");
     sidebar->setMinimumWidth(180);
-    auto* summary = new CaptureActiveDeviceSummary(device, [] {}, sidebar);
-    sidebar->setCaptureSummary(summary);
+    // A click into it takes the keyboard focus, which it gives back a second later.
+    sidebar->setFocusPolicy(Qt::ClickFocus);
+    // The capture section: the chosen devices, then what cannot be opened.
+    auto* capture = new QWidget(sidebar);
+    auto* captureLayout = new QVBoxLayout(capture);
+    captureLayout->setContentsMargins(0, 0, 0, 0);
+    captureLayout->setSpacing(4);
+    auto* summary = new CaptureActiveDeviceSummary(device, [] {}, capture);
+    captureLayout->addWidget(summary);
+    accessNotice_ = new QLabel(capture);
+    accessNotice_->setObjectName("accessNotice");
+    accessNotice_->setTextFormat(Qt::PlainText);
+    accessNotice_->setWordWrap(true);
+    QPalette warning = accessNotice_->palette();
+    warning.setColor(QPalette::WindowText, QColor(0xff, 0x9f, 0x0a));
+    accessNotice_->setPalette(warning);
+    captureLayout->addWidget(accessNotice_);
+    sidebar->setCaptureSummary(capture);
+    if (auto* permissions = coordinator_.permissionsModel()) {
+        connect(permissions, &PermissionsModel::videoPermissionChanged, this, &MainView::refreshAccessNotice);
+        connect(permissions, &PermissionsModel::audioPermissionChanged, this, &MainView::refreshAccessNotice);
+    }
+    refreshAccessNotice();
     if (auto* recording = coordinator_.recordingModel()) {
         auto& view = recording->view();
         const auto lists = [summary, &view] {
@@ -353,6 +383,40 @@ void MainView::inspectorPresentedChanged() {
             focused->clearFocus();
         }
     }
+}
+
+void MainView::focusChanged(QWidget* old, QWidget* now) {
+    const bool wasInSidebar = old && sidebarColumn_->isAncestorOf(old);
+    if (!now || !sidebarColumn_->isAncestorOf(now) || wasInSidebar) return;
+    // Each new focus on the sidebar lets go of it a second later, wherever in
+    // the sidebar it then is.
+    QTimer::singleShot(sidebarFocusReleaseMs, Qt::PreciseTimer, this, [this] {
+        if (auto* focused = QApplication::focusWidget(); focused && sidebarColumn_->isAncestorOf(focused)) {
+            focused->clearFocus();
+        }
+    });
+}
+
+void MainView::refreshAccessNotice() {
+    if (!accessNotice_) return;
+    const auto* permissions = coordinator_.permissionsModel();
+    QStringList lines;
+    if (permissions) {
+        // A refused device says how to allow it; one that is not there says so.
+        const auto line = [](int status, const char* refused, const char* missing) -> QString {
+            if (status == MediaAccess::authorized) return {};
+            if (status == MediaAccess::denied || status == MediaAccess::restricted) return text(refused);
+            return text(missing);
+        };
+        for (const QString& entry : {line(permissions->videoPermission(), "ONBOARDING_PERMISSIONS_VIDEO_DENIED_WARNING",
+                                          "MAIN_VIEW_SIDEBAR_CAMERA_MISSING_WARNING"),
+                                     line(permissions->audioPermission(), "ONBOARDING_PERMISSIONS_AUDIO_DENIED_WARNING",
+                                          "MAIN_VIEW_SIDEBAR_MICROPHONE_MISSING_WARNING")}) {
+            if (!entry.isEmpty()) lines.push_back(entry);
+        }
+    }
+    accessNotice_->setText(lines.join('\n'));
+    accessNotice_->setVisible(!lines.isEmpty());
 }
 
 void MainView::connectionsChanged() {

@@ -18,6 +18,7 @@ namespace kestrin {
 class AudioPreview;
 
 class AppCoordinator;
+class CameraChangesView;
 class CameraPreview;
 class CameraViewContainer;
 class Composition;
@@ -28,8 +29,10 @@ class SceneViewModel;
 // picture and inspector. It keeps the shared interface state in step with
 // the models (pruned settings selections, the placeholder composition when
 // the active one goes, the layout overlay hidden when a recording starts)
-// and records with the space bar while the inspector is hidden. It holds no
-// model data. Main thread.
+// and records with the space bar while the inspector is hidden; the sidebar
+// lets go of the keyboard focus a second after it took it, and the sidebar
+// says which of camera and microphone cannot be opened. It holds no model
+// data. Main thread.
 class MainView : public QWidget {
     Q_OBJECT
 public:
@@ -47,6 +50,14 @@ public:
     CameraPreview* cameraPreview() const { return cameraPreview_; }
     CameraViewContainer* previewArea() const { return previewArea_; }
     RecordButton* recordButton() const { return recordButton_; }
+    // Over the picture while capture devices or formats change.
+    CameraChangesView* cameraChanges() const { return cameraChanges_; }
+    QWidget* sidebarColumn() const { return sidebarColumn_; }
+    // What the operator sees of camera and microphone access that is missing.
+    QLabel* accessNotice() const { return accessNotice_; }
+
+    // The sidebar gives the keyboard focus back this long after it took it.
+    static constexpr int sidebarFocusReleaseMs = 1000;
 
 private:
     void buildToolBar();
@@ -62,6 +73,8 @@ private:
     void activeWidgetsChanged();
     void recordButtonStateChanged();
     void inspectorPresentedChanged();
+    void focusChanged(QWidget* old, QWidget* now);
+    void refreshAccessNotice();
     static void place(QWidget* column, QWidget* content);
 
     AppCoordinator& coordinator_;
@@ -72,6 +85,8 @@ private:
     QToolButton* inspectorButton_ = nullptr;
     CameraPreview* cameraPreview_ = nullptr;
     CameraViewContainer* previewArea_ = nullptr;
+    CameraChangesView* cameraChanges_ = nullptr;
+    QLabel* accessNotice_ = nullptr;
     QWidget* dimming_ = nullptr;
     QLabel* statusBanner_ = nullptr;
 

@@ -7,7 +7,9 @@
 #include "foundation/MainQueue.h"
 #include "views/main/MainView.h"
 
+#include <QAction>
 #include <QCloseEvent>
+#include <QIcon>
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -21,6 +23,11 @@ QString text(const char* key) {
 }
 } // namespace
 
+QIcon MainWindow::applicationIcon() {
+    // The installed theme's icon when there is one, else the one built in.
+    return QIcon::fromTheme(QStringLiteral("kestrin"), QIcon(QStringLiteral(":/icons/kestrin.svg")));
+}
+
 MainWindow::MainWindow(AppCoordinator& coordinator, SceneViewModel& scene, SettingsDocumentCommands& commands,
                        MainMenus::Support support, QWidget* parent)
     : QMainWindow(parent), coordinator_(coordinator), scene_(scene) {
@@ -29,6 +36,10 @@ MainWindow::MainWindow(AppCoordinator& coordinator, SceneViewModel& scene, Setti
     mainView_ = new MainView(coordinator_, scene_, this);
     setCentralWidget(mainView_);
     menus_ = new MainMenus(*menuBar(), commands, coordinator_.recordingModel(), std::move(support), this);
+    // Quit asks as closing does: at once when nothing runs, the quit alert
+    // while a recording runs.
+    connect(menus_->quitAction(), &QAction::triggered, &coordinator_, &AppCoordinator::requestTermination);
+    setWindowIcon(applicationIcon());
     resize(1280, 720);
 
     connect(&coordinator_, &AppCoordinator::alertChanged, this, &MainWindow::presentAlert);
@@ -48,9 +59,11 @@ void MainWindow::showEvent(QShowEvent* event) {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     // Closing is quitting: the coordinator decides, and asks first (its quit
-    // alert) while a recording runs.
+    // alert) while a recording runs. Once it agrees the application ends,
+    // never lingers without its window.
     if (coordinator_.shouldTerminate() == AppCoordinator::TerminationReply::terminateNow) {
         event->accept();
+        postToMain(&coordinator_, [coordinator = &coordinator_] { coordinator->requestTermination(); });
         return;
     }
     event->ignore();

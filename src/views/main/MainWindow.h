@@ -26,6 +26,8 @@ public:
                MainMenus::Support support = {}, QWidget* parent = nullptr);
 
     MainView* mainView() const { return mainView_; }
+    // Kestrin's own icon, for every window of the application.
+    static QIcon applicationIcon();
     MainMenus* menus() const { return menus_; }
     // The alert shown for the coordinator's alert; none while none is.
     QMessageBox* alertBox() const { return alertBox_; }

@@ -13,6 +13,7 @@
 #include <QCloseEvent>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -56,7 +57,10 @@ TEST(CrashFeedbackViewTest, EmailAddressesMatchAsAWhole) {
 TEST(CrashFeedbackViewTest, SubmitNeedsANameAndAnAddress) {
     std::vector<CrashFeedbackView::Feedback> sent;
     int finished = 0;
-    CrashFeedbackView form("0123456789abcdef0123456789abcdef", [&](const auto& f) { sent.push_back(f); });
+    CrashFeedbackView form("0123456789abcdef0123456789abcdef", [&](const auto& f) {
+        sent.push_back(f);
+        return true;
+    });
     QObject::connect(&form, &CrashFeedbackView::finished, [&] { ++finished; });
 
     // Fresh: nothing typed, markers plain, submit off, cancel on.
@@ -135,6 +139,21 @@ TEST(MonitoringTest, AReportFromTheLastRunOpensTheWindowAndSendsWhatIsTyped) {
         << "submitting closes the window";
 }
 
+TEST(MonitoringTest, AnAddressThatCannotBeUsedKeepsTheFormOpenAndSaysSo) {
+    QTemporaryDir folder;
+    Monitoring monitoring(QString("1.0-release.0"), "ftp://reports.example.org/x", folder.path().toStdString());
+    monitoring.showCrashFeedback("abc", "/somewhere/abc.crash");
+    auto* form = monitoring.crashFeedbackWindow()->findChild<CrashFeedbackView*>();
+    ASSERT_NE(form, nullptr);
+    EXPECT_FALSE(form->sendingUnavailable()) << "an address is set";
+    form->nameField()->setText("Ada");
+    form->emailField()->setText("ada@example.org");
+    form->submitButton()->click();
+    EXPECT_TRUE(form->sendingUnavailable());
+    EXPECT_TRUE(form->unavailableNotice()->text().contains("/somewhere/abc.crash"));
+    EXPECT_NE(monitoring.crashFeedbackWindow(), nullptr) << "nothing went, so the window stays";
+}
+
 TEST(MonitoringTest, NoReportNoEndpointNoWindowNoRequest) {
     QTemporaryDir folder;
     test::HttpRecorder server;
@@ -143,16 +162,28 @@ TEST(MonitoringTest, NoReportNoEndpointNoWindowNoRequest) {
     test::spinFor(std::chrono::milliseconds(100));
     EXPECT_EQ(quiet.crashFeedbackWindow(), nullptr);
 
-    // A report with no endpoint: the window opens, nothing is sent from it.
-    quiet.handleLastRunStatus(crashreporter::PendingReport{"abc", "report", {}});
+    // A report with no endpoint: the window opens, says that nothing can be
+    // sent and where the report stays, and asks for no name or address.
+    std::ofstream(folder.path().toStdString() + "/" + crashreporter::pendingReportName) << "Kestrin crash report\n";
+    const auto report = crashreporter::takePendingReport(folder.path().toStdString());
+    ASSERT_TRUE(report);
+    quiet.handleLastRunStatus(report);
     ASSERT_TRUE(test::spinUntil([&] { return quiet.crashFeedbackWindow() != nullptr; }));
     auto* form = quiet.crashFeedbackWindow()->findChild<CrashFeedbackView*>();
-    form->nameField()->setText("Ada");
-    form->emailField()->setText("ada@example.org");
-    EXPECT_FALSE(quiet.sender().sendFeedback({"abc", "Ada", "ada@example.org", ""}));
-    form->submitButton()->click();
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->sendingUnavailable());
+    EXPECT_FALSE(form->unavailableNotice()->isHidden());
+    EXPECT_TRUE(form->unavailableNotice()->text().contains(QString::fromStdString(report->storedPath.string())))
+        << form->unavailableNotice()->text().toStdString();
+    EXPECT_FALSE(form->nameField()->isEnabled());
+    EXPECT_FALSE(form->submitButton()->isVisibleTo(form));
+    EXPECT_TRUE(std::filesystem::exists(report->storedPath)) << "the report is kept";
+    form->submit();
     test::spinFor(std::chrono::milliseconds(100));
     EXPECT_TRUE(server.requests().empty());
+    EXPECT_NE(quiet.crashFeedbackWindow(), nullptr) << "only the close button closes it";
+    form->cancelButton()->click();
+    ASSERT_TRUE(test::spinUntil([&] { return quiet.crashFeedbackWindow() == nullptr; }));
 
     // Closing another window leaves the feedback window's reference alone.
     quiet.handleLastRunStatus(crashreporter::PendingReport{"def", "report", {}});

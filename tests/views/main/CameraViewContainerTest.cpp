@@ -2,6 +2,7 @@
 // fitted to the composition, the paced repaint, the loading dots, the
 // recording time and the changes cover. Screenshots land in /tmp.
 #include "views/main/CameraChangesView.h"
+#include "models/recording/RecordingViewModel.h"
 #include "views/main/CameraView.h"
 #include "views/main/CameraViewContainer.h"
 #include "views/main/RecordingTime.h"
@@ -254,13 +255,14 @@ TEST(RecordingTimeTest, BetweenRecordingsTheToolbarIsEmptyAndThePreviewShowsZero
 
 TEST(CameraChangesViewTest, CoverShowsAtOnceAndFadesOutAfterTheChange) {
     RecordingModel model;
-    CameraChangesView cover(&model);
+    auto& view = model.view();
+    CameraChangesView cover(&view);
     cover.resize(200, 120);
     cover.show();
     EXPECT_FALSE(cover.changesInProgress());
     EXPECT_EQ(cover.coverOpacity(), 0);
 
-    model.modifyState([](RecordingModelState& s) { s.videoSwitching = true; });
+    view.setVideoChangesInProgress(true);
     EXPECT_TRUE(cover.changesInProgress());
     EXPECT_EQ(cover.coverOpacity(), 1);
     const QImage covered = cover.grab().toImage();
@@ -268,12 +270,10 @@ TEST(CameraChangesViewTest, CoverShowsAtOnceAndFadesOutAfterTheChange) {
     EXPECT_EQ(covered.pixelColor(2, 2), QColor(Qt::black));
 
     // An audio change keeps it up while the video one ends.
-    model.modifyState([](RecordingModelState& s) {
-        s.audioSwitching = true;
-        s.videoSwitching = false;
-    });
+    view.setAudioChangesInProgress(true);
+    view.setVideoChangesInProgress(false);
     EXPECT_TRUE(cover.changesInProgress());
-    model.modifyState([](RecordingModelState& s) { s.audioSwitching = false; });
+    view.setAudioChangesInProgress(false);
     EXPECT_FALSE(cover.changesInProgress());
     test::spinFor(500ms);
     EXPECT_GT(cover.coverOpacity(), 0.05) << "still fading";

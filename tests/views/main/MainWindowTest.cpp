@@ -13,7 +13,16 @@
 #include "models/recording/RecordingViewModel.h"
 #include "models/layout/LayoutLog.h"
 #include "models/settings/PortableSettings.h"
+#include "models/device/PermissionsModel.h"
+#include "views/main/CameraChangesView.h"
+#include "views/main/ConnectionStatusItem.h"
+#include "views/main/ConnectionStatusPill.h"
+#include "views/main/ConnectionStatusStyle.h"
+#include "views/main/ConnectionsStatus.h"
 #include "views/main/MainInspector.h"
+#include "views/main/MainSidebar.h"
+#include "views/main/MainSidebarSection.h"
+#include "views/main/MainSidebarStatusIcon.h"
 #include "views/main/MainMenus.h"
 #include "views/main/MainView.h"
 #include "views/main/MainWindow.h"
@@ -29,11 +38,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QIcon>
 #include <QImage>
 
 #include <QAbstractButton>
 
 #include <QAction>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QMenuBar>
 #include <QLabel>
 #include <QDir>
 #include <QMessageBox>
@@ -53,6 +67,10 @@ protected:
         DesktopHomeTest::SetUp();
         coordinator_ = std::make_unique<AppCoordinator>();
         coordinator_->loadDeviceSettings();
+        // The process-wide device settings outlive each case: no document file
+        // is remembered from an earlier one.
+        coordinator_->deviceSettings()->setPortableSettingsDirectory(std::nullopt);
+        coordinator_->deviceSettings()->setPortableSettingsName(QString());
         auto& model = *coordinator_->recordingModel();
         model.setStartupDelay(20ms);
         model.setActiveVideoFrameRate(std::pair{30, 1});
@@ -295,6 +313,39 @@ TEST_F(MainWindowTest, OpenImportsTheChosenDocumentAndNewReplacesTheShow) {
     EXPECT_EQ(picker_.requests[0].mode, PanelRequest::Mode::openFile);
 }
 
+TEST_F(MainWindowTest, AfterFileNewTheSidebarShowsTheNewDocumentsOSCActionsListening) {
+    coordinator_->start(false);
+    ASSERT_TRUE(test::spinUntil([&] { return coordinator_->isModelRunning(AppCoordinator::ModelsRunning::network); }));
+    auto* sidebar = window_->mainView()->sidebarColumn()->findChild<MainViewSidebar*>("sidebar");
+    ASSERT_NE(sidebar, nullptr);
+    const auto rowColours = [&] {
+        std::vector<QColor> colours;
+        for (auto* row : sidebar->actionsConnectionsStatus()->items())
+            if (auto* pill = row->findChild<ConnectionStatusPill*>()) colours = pill->colors();
+        return colours;
+    };
+    const std::vector<QColor> listening{ConnectionStatusStyle::green()};
+    ASSERT_TRUE(test::spinUntil([&] { return rowColours() == listening; }));
+
+    auto& document = *coordinator_->portableSettings();
+    const QUuid before = document.actionsConnections().front()->info().runningId();
+    coordinator_->deviceSettings()->setNeedsSave(false);
+    window_->menus()->newAction()->trigger();
+    ASSERT_TRUE(test::spinUntil([&] { return document.actionsConnections().front()->info().runningId() != before; }));
+    // The row is the new source's, and it is green because it listens again.
+    EXPECT_TRUE(test::spinUntil([&] {
+        const auto items = sidebar->actionsConnectionsStatus()->items();
+        return items.size() == 1 && items.front()->runningId() != before && rowColours() == listening;
+    })) << "the sidebar shows the new source as not listening";
+    auto* summary = sidebar->actionsConnectionsSection()->findChild<ConnectionsStatusIcon*>();
+    ASSERT_NE(summary, nullptr);
+    // The section's summary says all are listening (the document's green).
+    const auto all = document.actionsConnectionsStatusColor();
+    ASSERT_TRUE(all.has_value());
+    EXPECT_GT(all->green(), all->red());
+    EXPECT_EQ(summary->color(), *all);
+}
+
 TEST_F(MainWindowTest, NewWithUnsavedChangesAsksFirst) {
     auto& document = *coordinator_->portableSettings();
     document.addComposition(Resolution(1280, 720));
@@ -323,6 +374,7 @@ TEST_F(MainWindowTest, ClosingWhileRecordingAsksAndQuitsOnlyWhenConfirmed) {
         QCloseEvent close;
         QApplication::sendEvent(window_.get(), &close);
         EXPECT_TRUE(close.isAccepted());
+        EXPECT_TRUE(test::spinUntil([&] { return terminations_ == 1; })) << "closing the window ends the application";
     }
     window_->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
@@ -340,7 +392,7 @@ TEST_F(MainWindowTest, ClosingWhileRecordingAsksAndQuitsOnlyWhenConfirmed) {
     press(alert, "alertCancelButton");
     test::spinFor(300ms);
     EXPECT_EQ(model().recordButtonState(), RecordButtonState::started);
-    EXPECT_EQ(terminations_, 0);
+    EXPECT_EQ(terminations_, 1);
 
     window_->close();
     alert = waitForAlert();
@@ -348,7 +400,7 @@ TEST_F(MainWindowTest, ClosingWhileRecordingAsksAndQuitsOnlyWhenConfirmed) {
     press(alert, "alertPrimaryButton");
     // The recording is finished first, then the application may end.
     ASSERT_TRUE(waitForButton(RecordButtonState::stopped));
-    EXPECT_TRUE(test::spinUntil([&] { return terminations_ > 0; }));
+    EXPECT_TRUE(test::spinUntil([&] { return terminations_ > 1; }));
     EXPECT_FALSE(model().lastRecordingPath().isEmpty());
 }
 
@@ -379,6 +431,129 @@ TEST_F(MainWindowTest, TheActiveWindowMakesThePreviewTheActiveDisplay) {
     other.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
     EXPECT_EQ(coordinator_->activeDisplay(), AppCoordinator::Display::settings);
+}
+
+TEST_F(MainWindowTest, QuitInTheFileMenuAndItsKeysFollowTheQuitRules) {
+    QAction* quit = window_->menus()->quitAction();
+    ASSERT_NE(quit, nullptr);
+    auto* file = window_->menuBar()->findChild<QMenu*>("fileMenu");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->actions().back(), quit) << "Quit closes the File menu";
+    EXPECT_FALSE(quit->shortcut().isEmpty());
+    if (!QKeySequence(QKeySequence::Quit).isEmpty()) {
+        EXPECT_EQ(quit->shortcut(), QKeySequence(QKeySequence::Quit));
+    }
+    // The window asks the window manager for no trimmed title bar.
+    EXPECT_FALSE(window_->windowFlags() & Qt::CustomizeWindowHint);
+
+    // Nothing running: the keys quit at once.
+    QTest::keySequence(window_.get(), quit->shortcut());
+    EXPECT_TRUE(test::spinUntil([&] { return terminations_ == 1; }));
+
+    // While recording Quit asks; cancel keeps the recording.
+    feed();
+    startWithSpaceBar();
+    ASSERT_TRUE(test::spinUntil(
+        [&] { return coordinator_->isServiceRunning(AppCoordinator::ServicesRunning::recording); }));
+    quit->trigger();
+    QMessageBox* alert = waitForAlert();
+    ASSERT_NE(alert, nullptr) << "quitting while recording must ask";
+    EXPECT_EQ(alert->text(), LocalizedStringResource::plain("COMMON_QUIT_RECORDING_ACTIVE_ALERT_TITLE").resolved());
+    press(alert, "alertCancelButton");
+    ASSERT_TRUE(test::spinUntil([&] { return window_->alertBox() == nullptr; }));
+    EXPECT_EQ(model().recordButtonState(), RecordButtonState::started);
+    EXPECT_EQ(terminations_, 1);
+
+    // Continue: the movie is finished, then the application ends.
+    quit->trigger();
+    alert = waitForAlert();
+    ASSERT_NE(alert, nullptr);
+    press(alert, "alertPrimaryButton");
+    ASSERT_TRUE(waitForButton(RecordButtonState::stopped));
+    EXPECT_TRUE(test::spinUntil([&] { return terminations_ > 1; }));
+}
+
+TEST_F(MainWindowTest, TheSidebarLetsGoOfTheKeyboardFocusASecondAfterAClick) {
+    auto* sidebar = window_->mainView()->sidebarColumn()->findChild<QWidget*>("sidebar");
+    ASSERT_NE(sidebar, nullptr);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        QElapsedTimer clock;
+        clock.start();
+        QTest::mouseClick(sidebar, Qt::LeftButton, {}, QPoint(sidebar->width() / 2, sidebar->height() - 4));
+        ASSERT_TRUE(sidebar->hasFocus()) << "a click gives the sidebar the focus";
+        ASSERT_TRUE(test::spinUntil([&] { return !sidebar->hasFocus(); }, 5000ms));
+        EXPECT_GE(clock.elapsed(), MainView::sidebarFocusReleaseMs - 50);
+    }
+}
+
+TEST_F(MainWindowTest, CaptureChangesCoverThePictureAndEndFadingOut) {
+    auto* view = window_->mainView();
+    auto* cover = view->cameraChanges();
+    ASSERT_NE(cover, nullptr);
+    EXPECT_TRUE(cover->isVisible());
+    EXPECT_EQ(cover->parentWidget(), view->previewArea()->parentWidget());
+    EXPECT_EQ(cover->geometry(), view->previewArea()->geometry()) << "over the whole picture";
+    feed();
+    ASSERT_TRUE(test::spinUntil(
+        [&] { return view->previewArea()->choice().content != CameraViewContainer::Content::loading; }));
+    const QPoint corner = view->previewArea()->mapTo(window_.get(), QPoint(12, 12));
+    const auto colourAtCorner = [&] { return window_->grab().toImage().pixelColor(corner); };
+    ASSERT_NE(colourAtCorner(), QColor(Qt::black)) << "the screen under the cover";
+
+    model().view().setVideoChangesInProgress(true);
+    EXPECT_TRUE(cover->changesInProgress());
+    EXPECT_EQ(colourAtCorner(), QColor(Qt::black));
+    screenshot("capture-changes");
+    model().view().setVideoChangesInProgress(false);
+    EXPECT_TRUE(test::spinUntil([&] { return colourAtCorner() != QColor(Qt::black); }, 5000ms)) << "the cover fades";
+}
+
+class SwitchableAccess : public MediaAccess {
+public:
+    int video = MediaAccess::denied;
+    int audio = MediaAccess::notDetermined;
+    int authorizationStatus(Media media) override { return media == Media::video ? video : audio; }
+    void requestAccess(Media media, std::function<void(bool)> answer) override {
+        answer(authorizationStatus(media) == authorized);
+    }
+};
+
+TEST_F(MainWindowTest, TheSidebarSaysWhichOfCameraAndMicrophoneCannotBeOpened) {
+    auto access = std::make_shared<SwitchableAccess>();
+    coordinator_->setPermissionsModel(std::make_unique<PermissionsModel>(access));
+    MainWindow window(*coordinator_, *scene_, *commands_);
+    window.show();
+    auto* notice = window.mainView()->accessNotice();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->textFormat(), Qt::PlainText);
+
+    coordinator_->start(false);
+    EXPECT_TRUE(test::spinUntil([&] { return coordinator_->isModelRunning(AppCoordinator::ModelsRunning::network); }))
+        << "the models start all the same";
+    EXPECT_TRUE(notice->isVisible());
+    const QString shown = notice->text();
+    EXPECT_TRUE(shown.contains(LocalizedStringResource::plain("ONBOARDING_PERMISSIONS_VIDEO_DENIED_WARNING").resolved()))
+        << shown.toStdString();
+    EXPECT_TRUE(shown.contains(LocalizedStringResource::plain("MAIN_VIEW_SIDEBAR_MICROPHONE_MISSING_WARNING").resolved()))
+        << shown.toStdString();
+    // For a person to look at, once the sidebar has laid the lines out.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    window.grab().save(QStringLiteral("/tmp/kestrin-main-access-missing.png"));
+
+    access->video = MediaAccess::authorized;
+    access->audio = MediaAccess::authorized;
+    coordinator_->permissionsModel()->refreshPermissions();
+    EXPECT_FALSE(notice->isVisible());
+}
+
+TEST_F(MainWindowTest, TheWindowCarriesKestrinsOwnIcon) {
+    ASSERT_TRUE(QFile::exists(QStringLiteral(":/icons/kestrin.svg"))) << "the icon is built in";
+    const QImage drawn = window_->windowIcon().pixmap(64, 64).toImage();
+    ASSERT_FALSE(drawn.isNull());
+    const QImage own = QIcon(QStringLiteral(":/icons/kestrin.svg")).pixmap(64, 64).toImage();
+    EXPECT_EQ(drawn.convertToFormat(QImage::Format_ARGB32), own.convertToFormat(QImage::Format_ARGB32))
+        << "not Qt's generic icon";
 }
 
 TEST(MainMenusSupport, ContactNeedsAPlainAddress) {
