@@ -31,7 +31,6 @@ public:
 
     const std::vector<DiscoveredVideoDevice>& videoDevices() const { return videoDevices_; }
     const std::vector<DiscoveredAudioDevice>& audioDevices() const { return audioDevices_; }
-    const std::vector<NDICaptureEvent>& events() const { return events_; }
     int videoFormatApplications() const { return videoFormatApplications_; }
     int audioFormatApplications() const { return audioFormatApplications_; }
 
@@ -50,8 +49,8 @@ public:
     bool isRecording() const override;
     std::optional<QString> stopRecordingAutomatically() override;
     void reportRecordingStopFailed(const QString& error) override;
-    void resetAudioPreview() override {}
-    void resetAudioFormatSupport() override {}
+    void resetAudioPreview() override;
+    void resetAudioFormatSupport() override;
 
     // AVFRecordingEngine
     void applyRecordingVideoFormat() override;
@@ -79,7 +78,6 @@ private:
     std::optional<AudioCaptureDevice> audioSelection_;
     std::vector<DiscoveredVideoDevice> videoDevices_;
     std::vector<DiscoveredAudioDevice> audioDevices_;
-    std::vector<NDICaptureEvent> events_;
     int videoFormatApplications_ = 0;
     int audioFormatApplications_ = 0;
 };

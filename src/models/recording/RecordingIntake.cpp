@@ -62,6 +62,16 @@ std::optional<RecordingIntake::AudioInput> RecordingIntake::audioInput() const {
     return audioInput_;
 }
 
+AudioFormatSupport RecordingIntake::audioFormatSupport() const {
+    std::lock_guard lock(infoLock_);
+    return audioFormatSupport_;
+}
+
+void RecordingIntake::resetAudioFormatSupport() {
+    std::lock_guard lock(infoLock_);
+    audioFormatSupport_ = {};
+}
+
 std::optional<std::pair<std::int32_t, std::int32_t>> RecordingIntake::frameSize() const {
     std::lock_guard lock(infoLock_);
     return frameSize_;
@@ -221,13 +231,18 @@ void RecordingIntake::processAudioBuffer(const AudioSampleBufferRef& buffer) {
     }
     if (switching) return;
     const auto& format = *buffer->format;
-    const bool same = analysedAudio_ && analysedAudio_->sampleRate == format.sampleRate &&
-                      analysedAudio_->formatID == format.formatID && analysedAudio_->formatFlags == format.formatFlags &&
-                      analysedAudio_->bytesPerFrame == format.bytesPerFrame &&
-                      analysedAudio_->channelsPerFrame == format.channelsPerFrame &&
-                      analysedAudio_->bitsPerChannel == format.bitsPerChannel;
+    bool same = false;
+    {
+        std::lock_guard lock(infoLock_);
+        same = audioFormatSupport_.signature &&
+               *audioFormatSupport_.signature == AudioSampleLayout::Signature(format);
+    }
     if (!analysed || (!recording && !same)) {
-        analysedAudio_ = format;
+        {
+            const auto verdict = AudioFormatSupport::of(format);
+            std::lock_guard lock(infoLock_);
+            audioFormatSupport_ = verdict;
+        }
         {
             std::lock_guard lock(state_->stateLock);
             state_->state.didAnalyzeAudio = true;

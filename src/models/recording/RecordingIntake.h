@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/capture/AudioChannelRendering.h"
 #include "models/capture/AudioSampleBuffer.h"
 #include "models/capture/CaptureFormat.h"
 #include "models/capture/PixelBuffer.h"
@@ -107,6 +108,10 @@ public:
         bool isFloat = false;
     };
     std::optional<AudioInput> audioInput() const;
+    // The verdict on the audio format last analysed; unknown until then and
+    // after a reset, which makes the next buffer be analysed. Any thread.
+    AudioFormatSupport audioFormatSupport() const;
+    void resetAudioFormatSupport();
     // The size of the frames arriving now; none before the first.
     std::optional<std::pair<std::int32_t, std::int32_t>> frameSize() const;
     bool hasCompositedFrame() const { return hasCompositedFrame_.load(); }
@@ -150,7 +155,6 @@ private:
     std::shared_ptr<FrameRenderEngine> renderEngine_;
     PixelFormat rendererFormat_ = PixelFormat::nv12;
     std::optional<std::pair<std::int32_t, std::int32_t>> currentSize_;
-    std::optional<AudioStreamBasicDescription> analysedAudio_;
     std::uint64_t nextSequence_ = 0;
     std::uint64_t nextToEmit_ = 0;
     struct Finished {
@@ -164,6 +168,7 @@ private:
 
     mutable std::mutex infoLock_;
     std::optional<AudioInput> audioInput_;
+    AudioFormatSupport audioFormatSupport_;
     std::optional<std::pair<std::int32_t, std::int32_t>> frameSize_;
 
     std::atomic<int> inRender_{0};

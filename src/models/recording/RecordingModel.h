@@ -35,6 +35,7 @@
 namespace kestrin {
 
 class CameraPreview;
+struct CaptureEvent;
 class ConnectionHandler;
 class DeviceSettings;
 class RecordingAudioSteps;
@@ -152,6 +153,8 @@ public:
     // Called through the writer's failure report, on the main thread.
     void handleWriterFailure(const QString& error, const std::shared_ptr<MovieWriter>& writer);
     void reportRecordingEvent(const RecordingEvent& event);
+    // Any thread: the event's log line, and its entry in the installed event log.
+    static void reportCaptureEvent(const CaptureEvent& event);
 
     // Capture switches; the change* calls apply at once and write the device
     // with the applied options back into the device settings.
@@ -441,11 +444,15 @@ private:
     void initializeDeviceApplication();
     void finishVideoChanges();
     void finishAudioChanges();
+    void reportActiveVideoCaptureDevice(const VideoCaptureDevice& device);
+    void reportActiveAudioCaptureDevice(const AudioCaptureDevice& device);
     void storeVideoCaptureDevice(const VideoCaptureDevice& device);
     void storeAudioCaptureDevice(const AudioCaptureDevice& device);
     void storeActiveVideoCaptureFrameRate(const std::optional<FrameRate>& rate);
     void setActiveAudioFormat(const std::optional<SampleRate>& rate, const std::optional<BitDepth>& depth);
     void resetAudioObservations();
+    // The preview's channel list and timecode channels, emptied.
+    void resetAudioPreviewChannels();
     std::map<CaptureFramework, RecordingFrameworkModel*> frameworkModels_;
     std::map<CaptureFramework, std::shared_ptr<CameraControlSource>> cameraControls_;
     RecordingSettingsStore* settingsStore_ = nullptr;

@@ -7,6 +7,7 @@
 #include "foundation/MainQueue.h"
 #include "foundation/SerialQueue.h"
 #include "models/capture/CaptureDeviceRotation.h"
+#include "models/capture/CaptureEvent.h"
 #include "models/capture/CaptureLog.h"
 #include "models/capture/CaptureTexts.h"
 #include "models/capture/RecordingFrameworkModel.h"
@@ -31,10 +32,6 @@ QString uniqueIdOf(const RecordingFrameworkDevice& device) {
     if (const auto* card = device.deckLink()) return QString::number(card->persistantID);
     if (const auto* sender = device.ndi()) return sender->uniqueId;
     return {};
-}
-
-QString formatText(const VideoFormat& format) {
-    return format.description([](VideoDimensions size) { return QStringLiteral("%1x%2").arg(size.width).arg(size.height); });
 }
 
 // The rotation follower tells the model of each new capture angle.
@@ -93,7 +90,16 @@ VideoFormat RecordingModel::requestedVideoFormat() const {
     return format;
 }
 
-void RecordingModel::finishVideoChanges() { Q_EMIT videoChangesFinished(); }
+void RecordingModel::finishVideoChanges() {
+    // The screen lowers its flag a moment after the change ended.
+    if (view_->videoChangesInProgress()) view_->finishVideoChanges();
+    Q_EMIT videoChangesFinished();
+}
+
+void RecordingModel::reportActiveVideoCaptureDevice(const VideoCaptureDevice& device) {
+    view_->setActiveVideoCaptureDevice(device);
+    Q_EMIT activeVideoCaptureDeviceReported(device);
+}
 
 void RecordingModel::storeVideoCaptureDevice(const VideoCaptureDevice& device) {
     if (videoCaptureDevice_ == device) return;
@@ -146,7 +152,7 @@ void RecordingModel::applyVideoCaptureDevice(const VideoCaptureDevice& device, b
         applied.uniqueId = uniqueIdOf(update->device);
         applied.hasOptions = update->connection.has_value();
         applied.options.connection = update->connection.value_or(QString());
-        if (model->replaceOnSwitch()) Q_EMIT activeVideoCaptureDeviceReported(applied);
+        if (model->replaceOnSwitch()) reportActiveVideoCaptureDevice(applied);
         storeVideoCaptureDevice(applied);
         storeActiveVideoCaptureFrameRate(update->format ? update->format->frameRate : std::nullopt);
         if (deviceSettings_ && !sameDevice(deviceSettings_->videoCaptureDevice(), applied)) {
@@ -198,9 +204,11 @@ bool RecordingModel::applyVideoFormat(const VideoFormat& format) {
         modifyInternalState([](RecordingModelInternalState& state) { state.didAnalyzeVideo = false; });
         const VideoFormat applied{update->resolution, update->frameRate};
         adoptVideoFormat(applied, format);
-        Log::cameraFormatSwitched(formatText(applied).toStdString(), formatText(format).toStdString());
-        postEvent(AppEventSeverity::info, AppEventCategory::capture,
-                  Texts::eventMessageCaptureVideoFormatChanged(formatText(applied)));
+        CaptureEvent event;
+        event.kind = CaptureEvent::Kind::cameraFormatSwitched;
+        event.videoFormat = applied;
+        event.requestedVideoFormat = format;
+        reportCaptureEvent(event);
     } else {
         const auto& error = std::get<VideoCaptureDeviceFormatError>(result);
         switch (error.code) {
@@ -208,17 +216,19 @@ bool RecordingModel::applyVideoFormat(const VideoFormat& format) {
             if (error.formatInUse) adoptVideoFormat(*error.formatInUse, format);
             break;
         case VideoCaptureDeviceFormatError::Code::noDeviceSelected: break;
-        case VideoCaptureDeviceFormatError::Code::failedToChangeFormat:
+        case VideoCaptureDeviceFormatError::Code::failedToChangeFormat: {
             modifyInternalState([](RecordingModelInternalState& state) { state.didAnalyzeVideo = false; });
             setActiveVideoCaptureResolution(std::nullopt);
             storeActiveVideoCaptureFrameRate(std::nullopt);
             if ((recording_.resolution.width != 0 || recording_.resolution.height != 0) && settingsStore_) {
                 settingsStore_->clearVideoFormat();
             }
-            Log::cameraFormatSwitchFailed(formatText(format).toStdString());
-            postEvent(AppEventSeverity::error, AppEventCategory::capture,
-                      Texts::eventMessageCaptureVideoFormatChangeFailed(formatText(format)));
+            CaptureEvent event;
+            event.kind = CaptureEvent::Kind::cameraFormatSwitchFailed;
+            event.requestedVideoFormat = format;
+            reportCaptureEvent(event);
             break;
+        }
         }
     }
     modifyState([](RecordingModelState& state) { state.videoSwitching = false; });
@@ -243,12 +253,13 @@ void RecordingModel::changeVideoCaptureDevice(const QString& connection) {
         return;
     }
     VideoCaptureDevice applied{videoCaptureDevice_.framework, videoCaptureDevice_.uniqueId, true, {connection}};
-    Q_EMIT activeVideoCaptureDeviceReported(applied);
+    reportActiveVideoCaptureDevice(applied);
     storeVideoCaptureDevice(applied);
     if (deviceSettings_ && deviceSettings_->videoCaptureDevice() != applied) deviceSettings_->setVideoCaptureDevice(applied);
 }
 
 void RecordingModel::scheduleVideoCaptureDeviceChange(const VideoCaptureDevice& device) {
+    view_->beginVideoChanges();
     Q_EMIT videoChangesStarted();
     QTimer::singleShot(deviceChangeDelay_, this, [this, device] { applyVideoCaptureDevice(device, false, false); });
 }

@@ -42,6 +42,11 @@ public:
         }
         CaptureSourceEngine::processAudioSampleBuffer(buffer);
     }
+    void reportCaptureEvent(const NDICaptureEvent& event) override {
+        events.push_back(event);
+        CaptureSourceEngine::reportCaptureEvent(event);
+    }
+    std::vector<NDICaptureEvent> events; // main thread
     std::size_t videoCount() {
         std::lock_guard guard(lock);
         return videoTimes.size();
@@ -106,7 +111,7 @@ protected:
     }
     std::size_t eventsOf(NDICaptureEvent::Kind kind, const QString& id) const {
         std::size_t n = 0;
-        for (const auto& e : engine->events()) n += e.kind == kind && e.uniqueId == id;
+        for (const auto& e : engine->events) n += e.kind == kind && e.uniqueId == id;
         return n;
     }
 
