@@ -3,6 +3,7 @@
 #include "models/capture/AVFModel.h"
 
 #include "brellow/CaptureSession.h"
+#include "foundation/EventStore.h"
 #include "foundation/SerialQueue.h"
 #include "models/recording/CaptureSourceEngine.h"
 #include "models/recording/RecordingIntake.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -226,21 +228,55 @@ TEST_F(AVFModelTest, SoundServerBuffersReachTheIntakeWithRisingTimes) {
     EXPECT_NEAR(peak, 16384, 400);
 }
 
-TEST_F(AVFModelTest, UnloadingTheSelectedSourceReportsItsRemovalOnce) {
-    const auto module = test::TestSoundServer::loadPipeSource("kestrin_avf_gone", "s16le", 48000, 2);
-    ASSERT_TRUE(module);
+TEST_F(AVFModelTest, UnloadingTheSelectedSourceReportsItsRemovalOnceToTheOperator) {
+    struct Case {
+        const char* name;
+        bool recording;
+        AppEventSeverity severity;
+        std::string key;
+    };
+    const Case cases[] = {
+        {"idle", false, AppEventSeverity::warning, "EVENT_MESSAGE_CAPTURE_AUDIO_REMOVED"},
+        {"recording", true, AppEventSeverity::error, "EVENT_MESSAGE_CAPTURE_AUDIO_REMOVED_RECORDING"},
+    };
     source->start();
-    engine->selectAudioCaptureDevice({CaptureFramework::avFoundation, "kestrin_avf_gone", false, {}});
-    ASSERT_TRUE(source->hasActiveAudioDevice());
-    source->configureAudioCapture();
-    ASSERT_TRUE(test::TestSoundServer::unloadModule(*module));
-    ASSERT_TRUE(test::spinUntil([&] { return eventsOf(NDICaptureEvent::Kind::audioRemoved, "kestrin_avf_gone") > 0; }, 5s));
-    test::spinUntil([&] { return !source->hasActiveAudioDevice(); }, 2s);
-    EXPECT_FALSE(source->hasActiveAudioDevice());
-    // Another refresh while it is still gone stays quiet.
-    source->refreshCaptureDevices(true);
-    test::spinFor(100ms);
-    EXPECT_EQ(eventsOf(NDICaptureEvent::Kind::audioRemoved, "kestrin_avf_gone"), 1u);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EventStore store;
+        EventStore::install(&store);
+        const auto keys = [&store] {
+            std::vector<std::string> found;
+            for (const auto& event : store.events()) found.push_back(event.message.key);
+            return found;
+        };
+        const std::string name = std::string("kestrin_avf_gone_") + (c.recording ? "rec" : "idle");
+        const QString id = QString::fromStdString(name);
+        const auto module = test::TestSoundServer::loadPipeSource(name, "s16le", 48000, 2);
+        ASSERT_TRUE(module);
+        source->refreshCaptureDevices(false);
+        engine->selectAudioCaptureDevice({CaptureFramework::avFoundation, id, false, {}});
+        ASSERT_TRUE(source->hasActiveAudioDevice());
+        source->configureAudioCapture();
+        // The switch reaches the event log with the source's name.
+        ASSERT_TRUE(test::spinUntil([&] { return !store.events().empty(); }, 5s));
+        EXPECT_EQ(store.events().front().message.key, "EVENT_MESSAGE_CAPTURE_AUDIO_SWITCHED");
+        EXPECT_EQ(store.events().front().category, AppEventCategory::capture);
+        model.modifyState([&](RecordingModelState& state) { state.recording = c.recording; });
+        ASSERT_TRUE(test::TestSoundServer::unloadModule(*module));
+        ASSERT_TRUE(test::spinUntil([&] { return eventsOf(NDICaptureEvent::Kind::audioRemoved, id) > 0; }, 5s));
+        ASSERT_TRUE(test::spinUntil([&] { return store.events().front().message.key == c.key; }, 2s)) << keys().front();
+        EXPECT_EQ(store.events().front().severity, c.severity);
+        test::spinUntil([&] { return !source->hasActiveAudioDevice(); }, 2s);
+        EXPECT_FALSE(source->hasActiveAudioDevice());
+        // Another refresh while it is still gone stays quiet.
+        source->refreshCaptureDevices(true);
+        test::spinFor(100ms);
+        EXPECT_EQ(eventsOf(NDICaptureEvent::Kind::audioRemoved, id), 1u);
+        const auto posted = keys();
+        EXPECT_EQ(std::count(posted.begin(), posted.end(), c.key), 1);
+        model.modifyState([](RecordingModelState& state) { state.recording = false; });
+        EventStore::install(nullptr);
+    }
     source->stop();
 }
 
