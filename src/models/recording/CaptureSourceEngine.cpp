@@ -10,13 +10,15 @@
 namespace kestrin {
 
 CaptureSourceEngine::CaptureSourceEngine(RecordingModel& model)
-    : model_(&model), intake_(model.intake().shared_from_this()),
+    : model_(&model), intake_(model.intake().shared_from_this()), followCameraFrame_(model.cameraFrameFollower()),
       rotation_(std::make_unique<CaptureDeviceRotation>(fixedRotationCoordinatorFactory(0))) {}
 
 CaptureSourceEngine::~CaptureSourceEngine() = default;
 
 void CaptureSourceEngine::processVideoSampleBuffer(const VideoSampleBufferRef& buffer) {
-    if (buffer) intake_->processVideoFrame(buffer->pixelBuffer, buffer->presentationTimeStamp);
+    if (!buffer) return;
+    intake_->processVideoFrame(buffer->pixelBuffer, buffer->presentationTimeStamp);
+    followCameraFrame_();
 }
 
 void CaptureSourceEngine::processAudioSampleBuffer(const AudioSampleBufferRef& buffer) {

@@ -5,6 +5,8 @@
 
 #include <QPointer>
 
+#include <functional>
+
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -70,6 +72,8 @@ private:
     QPointer<RecordingModel> model_;
     // The intake outlives a model that goes first while samples are in flight.
     std::shared_ptr<RecordingIntake> intake_;
+    // The model's per-frame camera step; capture queue only.
+    std::function<void()> followCameraFrame_;
     std::weak_ptr<AVFModel> source_;
     std::unique_ptr<CaptureDeviceRotation> rotation_;
     VideoFormat videoFormat_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/capture/AudioPreview.h"
+#include "models/capture/AutoExposureLoop.h"
 #include "models/capture/AudioSampleBuffer.h"
 #include "models/capture/CaptureControl.h"
 #include "models/capture/CaptureFormat.h"
@@ -231,6 +232,12 @@ public:
     void audioDeviceSampleRateDidChange(double sampleRate);
     void applyDefaultAudioFormat(std::optional<RecordingAudioCodec> codec);
     void endAudioSwitching();
+    // For the capture queue: run once per delivered camera frame; at most 15
+    // times a second it has the main thread read the camera's live values and
+    // step the automatic exposure. Harmless once the model is gone.
+    std::function<void()> cameraFrameFollower();
+    // The pause between capture start and the stored zoom; shorter in tests.
+    void setZoomApplyDelay(std::chrono::milliseconds delay) { zoomApplyDelay_ = delay; }
     // ---- End of device and format application ----
 
     // Stops a running recording because too little space is left (the free
@@ -453,6 +460,12 @@ private:
     void resetAudioObservations();
     // The preview's channel list and timecode channels, emptied.
     void resetAudioPreviewChannels();
+    // Capture start: the stored camera adjustments fitted and sent, the zoom a moment later.
+    void startCameraAdjustments();
+    void refreshCameraValues();
+    AutoExposureLoop autoExposureLoop_;
+    std::shared_ptr<AutoExposureTarget> exposureTarget_;
+    std::chrono::milliseconds zoomApplyDelay_{2000};
     std::map<CaptureFramework, RecordingFrameworkModel*> frameworkModels_;
     std::map<CaptureFramework, std::shared_ptr<CameraControlSource>> cameraControls_;
     RecordingSettingsStore* settingsStore_ = nullptr;

@@ -6,6 +6,7 @@
 #include "foundation/EventStore.h"
 #include "foundation/MainQueue.h"
 #include "foundation/SerialQueue.h"
+#include "models/capture/CaptureDeviceLiveValues.h"
 #include "models/capture/CaptureDeviceRotation.h"
 #include "models/capture/CaptureEvent.h"
 #include "models/capture/CaptureLog.h"
@@ -49,12 +50,29 @@ private:
     QPointer<RecordingModel> model_;
 };
 
+// What the automatic exposure corrects through: the model's camera controls
+// and the operator's adjustments. Owned by the model; the loop holds it weakly.
+class ExposureRelay : public AutoExposureTarget {
+public:
+    explicit ExposureRelay(RecordingModel& model) : model_(model) {}
+    const VideoCaptureDeviceConfiguration* videoCaptureDeviceConfiguration() const override {
+        auto* settings = model_.deviceSettings();
+        return settings ? &settings->videoCaptureDeviceConfiguration() : nullptr;
+    }
+    std::optional<CaptureDeviceExposure> exposureCapabilities() const override { return model_.exposureCapabilities(); }
+    void setShutterDurationAndISO(float seconds, float iso) override { model_.setShutterDurationAndISO(seconds, iso); }
+
+private:
+    RecordingModel& model_;
+};
+
 } // namespace
 
 void RecordingModel::initializeDeviceApplication() {
     captureDeviceRotation_ = std::make_unique<CaptureDeviceRotation>(fixedRotationCoordinatorFactory(0));
     rotationDelegate_ = std::make_unique<RotationRelay>(*this);
     captureDeviceRotation_->setDelegate(rotationDelegate_.get());
+    exposureTarget_ = std::make_shared<ExposureRelay>(*this);
 }
 
 void RecordingModel::setFrameworkModel(CaptureFramework framework, RecordingFrameworkModel* model) {
@@ -102,6 +120,9 @@ void RecordingModel::reportActiveVideoCaptureDevice(const VideoCaptureDevice& de
 }
 
 void RecordingModel::storeVideoCaptureDevice(const VideoCaptureDevice& device) {
+    // Values read from the last camera are not this one's; its first frame may correct exposure at once.
+    liveValues_.reset();
+    autoExposureLoop_ = AutoExposureLoop{};
     if (videoCaptureDevice_ == device) return;
     setVideoCaptureDevice(device);
     Q_EMIT videoCaptureDeviceChanged();
@@ -331,6 +352,39 @@ Capability* cameraControl(const RecordingModel& model) {
 }
 
 } // namespace
+
+void RecordingModel::startCameraAdjustments() {
+    if (deviceSettings_) {
+        auto& configuration = deviceSettings_->videoCaptureDeviceConfiguration();
+        // Only adjustments that reach this model are fitted to the camera.
+        if (auto* control = configuration.recordingModel(); control == this) {
+            configuration.reconcileFocus(control);
+            configuration.reconcileExposure(control);
+            configuration.reconcileWhiteBalance(control);
+        }
+    }
+    // The camera takes a zoom only once it delivers.
+    QTimer::singleShot(zoomApplyDelay_, this, [this] { applyZoom(); });
+}
+
+std::function<void()> RecordingModel::cameraFrameFollower() {
+    // The throttle is the capture queue's alone; the camera is read on the
+    // main thread, where its controls live.
+    return [this, alive = std::weak_ptr<int>(alive_), last = std::make_shared<double>(0)] {
+        const double now = absoluteTimeNow();
+        if (now - *last < CaptureDeviceLiveValues::refreshInterval) return;
+        *last = now;
+        postToMain(alive, [this] { refreshCameraValues(); });
+    };
+}
+
+void RecordingModel::refreshCameraValues() {
+    const double now = absoluteTimeNow();
+    const auto* exposure = cameraControl<RecordingFrameworkExposure>(*this);
+    liveValues_.refreshControls(exposure, cameraControl<RecordingFrameworkFocus>(*this),
+                                cameraControl<RecordingFrameworkWhiteBalance>(*this), now);
+    autoExposureLoop_.processControls(exposure, exposureTarget_, now);
+}
 
 void RecordingModel::applyZoom() {
     if (auto* zoom = cameraControl<RecordingFrameworkZoom>(*this)) zoom->applyZoom(videoCaptureDevice_.uniqueId);
