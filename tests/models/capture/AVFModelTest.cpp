@@ -280,6 +280,43 @@ TEST_F(AVFModelTest, UnloadingTheSelectedSourceReportsItsRemovalOnceToTheOperato
     source->stop();
 }
 
+// The system's devices, but the sound server refuses the first connections,
+// as it does while other clients hold all it takes.
+class BusySoundServerCatalog : public CaptureDeviceCatalog {
+public:
+    int refusals = 2;
+    std::vector<std::shared_ptr<const CaptureDevice>> videoDevices() override { return system.videoDevices(); }
+    std::vector<std::shared_ptr<const CaptureDevice>> audioDevices() override {
+        reached = refusals-- <= 0;
+        return reached ? system.audioDevices() : std::vector<std::shared_ptr<const CaptureDevice>>{};
+    }
+    bool reachedSoundServer() const override { return reached; }
+    SystemCaptureDeviceCatalog system;
+    bool reached = true;
+};
+
+TEST_F(AVFModelTest, ARefusedSoundServerIsAskedAgainAndItsSourcesAreNotReportedGone) {
+    AVFModel::Environment environment;
+    auto catalog = std::make_shared<BusySoundServerCatalog>();
+    environment.catalog = catalog;
+    environment.makeCamera = [] { return std::make_shared<brellow::CaptureSession>(); };
+    environment.rates = rates;
+    environment.captureQueue = videoCaptureQueue();
+    environment.refreshInterval = 50ms;
+    auto busy = AVFModel::make(std::move(environment));
+    engine->setSource(busy);
+    busy->setRecordingModel(engine);
+    engine->selectAudioCaptureDevice({CaptureFramework::avFoundation, "kestrin_48k_1ch", false, {}});
+    busy->start();
+    EXPECT_TRUE(test::spinUntil([&] { return busy->hasActiveAudioDevice(); }, 10s));
+    EXPECT_LE(catalog->refusals, 0);
+    EXPECT_EQ(eventsOf(NDICaptureEvent::Kind::audioRemoved, "kestrin_48k_1ch"), 0u);
+    EXPECT_EQ(eventsOf(NDICaptureEvent::Kind::audioSwitched, "kestrin_48k_1ch"), 1u);
+    busy->stop();
+    busy->deselectVideoDevice();
+    busy->deselectAudioDevice();
+}
+
 TEST_F(AVFModelTest, OneRateChangeGivesOneReapplyEvenAfterSwitchingTwice) {
     source->refreshCaptureDevices(false);
     engine->selectAudioCaptureDevice({CaptureFramework::avFoundation, "kestrin_44k_2ch", false, {}});
