@@ -5,6 +5,7 @@
 #include "models/capture/AVFModel.h"
 #include "models/device/DeviceSettings.h"
 #include "models/device/PermissionsModel.h"
+#include "models/recording/RecordingIntake.h"
 #include "models/recording/RecordingModel.h"
 #include "models/settings/PortableSettings.h"
 #include "platform/SyntheticCamera.h"
@@ -73,6 +74,23 @@ TEST_F(RecordingAudioCodecWiringTest, AACMovesAHighRateMicrophoneToARateItTakesA
     document->setRecording(recording);
     EXPECT_TRUE(test::spinUntil([&] { return runsAt(48000); }, 5s));
     EXPECT_TRUE(test::spinUntil([&] { return formatEvents() == before + 1; }, 2s));
+
+    // The sound server still delivers the source at its own 96 kHz, which
+    // AAC does not take: a start is refused before anything is created.
+    std::vector<RecordingEvent> reported;
+    QObject::connect(model, &RecordingModel::recordingEventReported,
+                     [&](const RecordingEvent& event) { reported.push_back(event); });
+    ASSERT_TRUE(test::TestSoundServer::feed(
+        "kestrin_96k_8ch", test::TestSoundServer::tone(4, 8, 96000, 0.3, std::vector<double>(8, 0.5))));
+    auto& intake = model->intake();
+    ASSERT_TRUE(test::spinUntil([&] { return intake.hasCompositedFrame() && intake.audioInput(); }, 10s));
+    EXPECT_EQ(intake.audioInput()->sampleRate, 96000);
+    model->toggleRecording(RecordActionSource::user);
+    ASSERT_TRUE(test::spinUntil([&] { return !reported.empty(); }, 5s));
+    EXPECT_EQ(reported.front().kind, RecordingEvent::Kind::recordingPreCheckFailed);
+    ASSERT_TRUE(reported.front().reason);
+    EXPECT_EQ(reported.front().reason->key, "RECORDING_CHECKS_ERROR_AUDIO_CODEC_INCOMPATIBLE");
+    EXPECT_EQ(model->recordButtonState(), RecordButtonState::stopped);
 
     // 48 kHz suits linear PCM too: nothing is asked of the device.
     recording.audioCodec = RecordingAudioCodec::linearPCM;
