@@ -370,16 +370,10 @@ Q_SIGNALS:
     void audioCaptureDeviceChanged();
     void activeVideoCaptureFormatChanged();
     void activeAudioCaptureFormatChanged();
-    // For the recording screen: a framework that reports its active device
-    // applied this one; a device change began or ended (the screen lowers
-    // its change-in-progress flag a moment later); the preview runs again.
+    // A framework that reports its active device applied this one; a video
+    // change ended. The recording screen is told directly.
     void activeVideoCaptureDeviceReported(const kestrin::VideoCaptureDevice& device);
-    void activeAudioCaptureDeviceReported(const kestrin::AudioCaptureDevice& device);
-    void videoChangesStarted();
-    void audioChangesStarted();
     void videoChangesFinished();
-    void audioChangesFinished();
-    void cameraPreviewStarted();
     // On the main thread, after the change on videoCaptureQueue().
     void combinedPresentationOrientationChanged();
     void captureDeviceCaptureOrientationChanged();

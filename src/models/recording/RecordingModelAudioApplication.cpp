@@ -37,12 +37,10 @@ std::optional<AudioFormat> RecordingModel::requestedAudioFormat() const {
 
 void RecordingModel::finishAudioChanges() {
     if (view_->audioChangesInProgress()) view_->finishAudioChanges();
-    Q_EMIT audioChangesFinished();
 }
 
 void RecordingModel::reportActiveAudioCaptureDevice(const AudioCaptureDevice& device) {
     view_->setActiveAudioCaptureDevice(device);
-    Q_EMIT activeAudioCaptureDeviceReported(device);
 }
 
 void RecordingModel::storeAudioCaptureDevice(const AudioCaptureDevice& device) {
@@ -71,7 +69,6 @@ void RecordingModel::resetAudioPreviewChannels() {
 
 void RecordingModel::scheduleAudioCaptureDeviceChange(const AudioCaptureDevice& device) {
     view_->beginAudioChanges();
-    Q_EMIT audioChangesStarted();
     QTimer::singleShot(deviceChangeDelay_, this, [this, device] { applyAudioCaptureDevice(device, false, false); });
 }
 

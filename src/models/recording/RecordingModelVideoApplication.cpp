@@ -203,7 +203,6 @@ void RecordingModel::applyVideoCaptureDevice(const VideoCaptureDevice& device, b
     // Any other failure: the framework has reported it; nothing changes here.
     modifyState([](RecordingModelState& state) { state.videoSwitching = false; });
     startPreview();
-    Q_EMIT cameraPreviewStarted();
     finishVideoChanges();
 }
 
@@ -281,7 +280,6 @@ void RecordingModel::changeVideoCaptureDevice(const QString& connection) {
 
 void RecordingModel::scheduleVideoCaptureDeviceChange(const VideoCaptureDevice& device) {
     view_->beginVideoChanges();
-    Q_EMIT videoChangesStarted();
     QTimer::singleShot(deviceChangeDelay_, this, [this, device] { applyVideoCaptureDevice(device, false, false); });
 }
 
