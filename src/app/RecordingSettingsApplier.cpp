@@ -14,11 +14,17 @@ void RecordingSettingsApplier::applyRecordingSettings(const Recording& recording
     if (model_.recordingSettings().encode() == recording.encode()) return;
     const Recording old = model_.recordingSettings();
     model_.setRecordingSettings(recording);
-    // What the device applied or delivers is not asked of it again.
-    if (followingDevice_) return;
     // A new chosen format goes to the device afterwards, never from inside
     // the model's own reconciliation; no resolution means 1280 x 720.
     QPointer<RecordingModel> model(&model_);
+    // Another codec may not take the rate the device runs at.
+    if (old.audioCodec != recording.audioCodec) {
+        postToMain(model.data(), [model, codec = recording.audioCodec] {
+            if (model) model->applyAudioCodec(codec);
+        });
+    }
+    // What the device applied or delivers is not asked of it again.
+    if (followingDevice_) return;
     if (old.resolution != recording.resolution || old.frameRate != recording.frameRate) {
         VideoFormat format = model_.requestedVideoFormat();
         if (format.resolution == VideoDimensions{0, 0}) format = {Recording::defaultResolution, std::nullopt};

@@ -240,6 +240,17 @@ void AVFModel::refreshVideo(AVFRecordingEngine& engine, bool force, const std::s
 void AVFModel::refreshAudio(AVFRecordingEngine& engine, bool force, const std::set<QString>& disconnected,
                             bool mayReapply) {
     const auto unfiltered = environment_.catalog->audioDevices();
+    if (!environment_.catalog->reachedSoundServer()) {
+        // A refused connection says nothing about the sources: nothing is
+        // reported removed, and the server is asked again a moment later.
+        if (!soundServerUnreachable_) Log::soundServerUnreachable();
+        soundServerUnreachable_ = true;
+        // The disconnections are looked at once the server answers.
+        disconnectedDeviceIds_.insert(disconnected.begin(), disconnected.end());
+        scheduleRefresh();
+        return;
+    }
+    soundServerUnreachable_ = false;
     const auto filtered = filterDevices(unfiltered);
     const auto current = currentAudioDevice();
     const bool reattach = needsReattach(current, filtered, disconnected);

@@ -159,6 +159,8 @@ private:
     std::vector<DiscoveredAVFVideoDevice> videoCaptureDevices_;
     std::vector<DiscoveredAVFAudioDevice> audioCaptureDevices_;
     std::set<QString> disconnectedDeviceIds_;
+    // The last refresh could not list the sound server's sources.
+    bool soundServerUnreachable_ = false;
     std::set<QString> reportedMissingVideo_;
     std::set<QString> reportedMissingAudio_;
     // The devices the session's inputs were made from.

@@ -16,7 +16,11 @@ void AutoExposureLoop::process(RecordingFrameworkModel* source, const std::weak_
 
 void AutoExposureLoop::process(RecordingFrameworkModel* source, const std::weak_ptr<AutoExposureTarget>& engine,
                                double now) {
-    const auto* exposure = capability<RecordingFrameworkExposure>(source);
+    processControls(capability<RecordingFrameworkExposure>(source), engine, now);
+}
+
+void AutoExposureLoop::processControls(const RecordingFrameworkExposure* exposure,
+                                       const std::weak_ptr<AutoExposureTarget>& engine, double now) {
     if (!exposure || engine.expired()) {
         return;
     }

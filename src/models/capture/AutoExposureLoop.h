@@ -7,6 +7,7 @@
 
 namespace kestrin {
 
+class RecordingFrameworkExposure;
 class RecordingFrameworkModel;
 class VideoCaptureDeviceConfiguration;
 
@@ -31,13 +32,16 @@ public:
     // On the frame queue; the correction itself runs on the main thread.
     void process(RecordingFrameworkModel* source, const std::weak_ptr<AutoExposureTarget>& engine);
     void process(RecordingFrameworkModel* source, const std::weak_ptr<AutoExposureTarget>& engine, double now);
+    // The same from the exposure controls themselves.
+    void processControls(const RecordingFrameworkExposure* exposure, const std::weak_ptr<AutoExposureTarget>& engine,
+                         double now);
 
     // The main-thread half, given the measured offset and current values.
     static void correct(AutoExposureTarget& engine, float offset, std::optional<float> iso,
                         std::optional<float> shutterDuration);
 
 private:
-    double lastUpdateTime_ = 0; // touched only on the frame queue
+    double lastUpdateTime_ = 0; // touched only on the thread that processes
 };
 
 } // namespace kestrin

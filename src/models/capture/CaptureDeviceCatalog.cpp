@@ -115,11 +115,10 @@ std::vector<std::shared_ptr<const CaptureDevice>> SystemCaptureDeviceCatalog::vi
 std::vector<std::shared_ptr<const CaptureDevice>> SystemCaptureDeviceCatalog::audioDevices() {
     if (!server_ || !server_->isConnected()) {
         server_ = std::make_unique<PulseAudioServer>();
-        if (server_->connect()) {
-            lastAudio_.clear();
-            return {};
-        }
+        reachedSoundServer_ = !server_->connect();
+        if (!reachedSoundServer_) return lastAudio_;
     }
+    reachedSoundServer_ = true;
     std::vector<std::shared_ptr<const CaptureDevice>> found;
     for (const auto& source : server_->sources()) {
         if (!source.isMonitor)

@@ -27,6 +27,10 @@ public:
     virtual ~CaptureDeviceCatalog() = default;
     virtual std::vector<std::shared_ptr<const CaptureDevice>> videoDevices() = 0;
     virtual std::vector<std::shared_ptr<const CaptureDevice>> audioDevices() = 0;
+    // False when the last audioDevices() could not ask the sound server (it
+    // refused the connection, as it does at its client limit): the list is
+    // then the last one known, not news of sources gone.
+    virtual bool reachedSoundServer() const { return true; }
 };
 
 // V4L2 capture nodes, then the synthetic camera when its variable names a
@@ -36,8 +40,10 @@ class SystemCaptureDeviceCatalog : public CaptureDeviceCatalog {
 public:
     std::vector<std::shared_ptr<const CaptureDevice>> videoDevices() override;
     std::vector<std::shared_ptr<const CaptureDevice>> audioDevices() override;
+    bool reachedSoundServer() const override { return reachedSoundServer_; }
 
 private:
+    bool reachedSoundServer_ = true;
     std::vector<std::shared_ptr<const CaptureDevice>> lastVideo_;
     std::vector<std::shared_ptr<const CaptureDevice>> lastAudio_;
     std::unique_ptr<PulseAudioServer> server_;

@@ -41,19 +41,26 @@ double absoluteTimeNow() {
 void CaptureDeviceLiveValues::refresh(RecordingFrameworkModel* source) { refresh(source, absoluteTimeNow()); }
 
 void CaptureDeviceLiveValues::refresh(RecordingFrameworkModel* source, double now) {
+    refreshControls(capability<RecordingFrameworkExposure>(source), capability<RecordingFrameworkFocus>(source),
+            capability<RecordingFrameworkWhiteBalance>(source), now);
+}
+
+void CaptureDeviceLiveValues::refreshControls(const RecordingFrameworkExposure* exposure,
+                                              const RecordingFrameworkFocus* focus,
+                                              const RecordingFrameworkWhiteBalance* whiteBalance, double now) {
     if (now - lastUpdateTime_ < refreshInterval) {
         return;
     }
     lastUpdateTime_ = now;
     std::optional<float> shutter, iso, lens, temperature, tint;
-    if (const auto* exposure = capability<RecordingFrameworkExposure>(source)) {
+    if (exposure) {
         shutter = exposure->currentShutterDuration();
         iso = exposure->currentISO();
     }
-    if (const auto* focus = capability<RecordingFrameworkFocus>(source)) {
+    if (focus) {
         lens = focus->currentLensPosition();
     }
-    if (const auto* whiteBalance = capability<RecordingFrameworkWhiteBalance>(source)) {
+    if (whiteBalance) {
         temperature = whiteBalance->currentWhiteBalanceTemperature();
         tint = whiteBalance->currentWhiteBalanceTint();
     }

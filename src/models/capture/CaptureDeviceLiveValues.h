@@ -6,7 +6,10 @@
 
 namespace kestrin {
 
+class RecordingFrameworkExposure;
+class RecordingFrameworkFocus;
 class RecordingFrameworkModel;
+class RecordingFrameworkWhiteBalance;
 
 // Seconds on the monotonic clock, for the frame-path throttles.
 double absoluteTimeNow();
@@ -27,6 +30,10 @@ public:
     // capabilities it lacks) and sets them on the main thread.
     void refresh(RecordingFrameworkModel* source);
     void refresh(RecordingFrameworkModel* source, double now);
+    // The same from the controls themselves, where the camera's controls are
+    // not its framework's; a control left out reads as none.
+    void refreshControls(const RecordingFrameworkExposure* exposure, const RecordingFrameworkFocus* focus,
+                         const RecordingFrameworkWhiteBalance* whiteBalance, double now);
     // Every value back to none, on the main thread.
     void reset();
 
@@ -50,7 +57,7 @@ Q_SIGNALS:
     void whiteBalanceTintChanged();
 
 private:
-    double lastUpdateTime_ = 0; // touched only on the frame queue
+    double lastUpdateTime_ = 0; // touched only on the thread that refreshes
     std::optional<float> shutterDuration_;
     std::optional<float> iso_;
     std::optional<float> lensPosition_;

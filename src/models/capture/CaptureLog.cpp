@@ -92,6 +92,9 @@ void Log::timecodeAudioConnectionSwitchFailed(std::string_view connection) {
 void Log::timecodeAudioDeviceRemoved(std::string_view name) {
     recordingInfo(fmt::format("Selected timecode audio device {} has been removed", e(name)));
 }
+void Log::soundServerUnreachable() {
+    recordingError("The sound server refused a connection; its audio devices are listed again in a moment");
+}
 
 // ---- Audio processing ----
 

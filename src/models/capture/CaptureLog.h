@@ -38,6 +38,7 @@ void audioConnectionSwitchFailed(std::string_view connection);
 void timecodeAudioConnectionSwitched(std::string_view connection);
 void timecodeAudioConnectionSwitchFailed(std::string_view connection);
 void timecodeAudioDeviceRemoved(std::string_view name);
+void soundServerUnreachable();
 
 // ---- Audio processing ("[Recording] ") ----
 // channelIndex counts from 0; the text counts from 1.

@@ -53,6 +53,19 @@ std::unique_ptr<V4L2Ioctl> V4L2CameraControls::openCurrent() const {
     return currentDevice_ ? open(currentDevice_()) : nullptr;
 }
 
+V4L2Ioctl* V4L2CameraControls::currentForReading() const {
+    constexpr std::chrono::seconds keptOpen{1};
+    const QString id = currentDevice_ ? currentDevice_() : QString();
+    const auto now = std::chrono::steady_clock::now();
+    if (id != readerId_ || now - readerOpened_ >= keptOpen) {
+        // A camera unplugged and back is found again within the second.
+        reader_ = open(id);
+        readerId_ = id;
+        readerOpened_ = now;
+    }
+    return reader_.get();
+}
+
 void V4L2CameraControls::setExposureMode(CaptureDeviceExposure::Mode mode) {
     const auto device = openCurrent();
     if (!device) return;
@@ -103,14 +116,14 @@ std::optional<CaptureDeviceExposure> V4L2CameraControls::exposureCapabilities(co
 }
 
 std::optional<float> V4L2CameraControls::currentShutterDuration() const {
-    const auto device = openCurrent();
+    auto* const device = currentForReading();
     if (!device) return std::nullopt;
     const auto value = currentV4L2Control(*device, V4L2_CID_EXPOSURE_ABSOLUTE);
     return value ? std::optional<float>(float(*value / exposureUnitsPerSecond)) : std::nullopt;
 }
 
 std::optional<float> V4L2CameraControls::currentISO() const {
-    const auto device = openCurrent();
+    auto* const device = currentForReading();
     if (!device) return std::nullopt;
     const auto value = currentV4L2Control(*device, V4L2_CID_ISO_SENSITIVITY);
     return value ? std::optional<float>(float(*value)) : std::nullopt;
@@ -132,7 +145,7 @@ void V4L2CameraControls::setLensPosition(float position) {
 }
 
 std::optional<float> V4L2CameraControls::currentLensPosition() const {
-    const auto device = openCurrent();
+    auto* const device = currentForReading();
     if (!device) return std::nullopt;
     const auto focus = describeV4L2Control(*device, V4L2_CID_FOCUS_ABSOLUTE);
     const auto value = currentV4L2Control(*device, V4L2_CID_FOCUS_ABSOLUTE);
@@ -184,7 +197,7 @@ V4L2CameraControls::whiteBalanceCapabilities(const VideoCaptureDevice& selection
 }
 
 std::optional<float> V4L2CameraControls::currentWhiteBalanceTemperature() const {
-    const auto device = openCurrent();
+    auto* const device = currentForReading();
     if (!device) return std::nullopt;
     const auto value = currentV4L2Control(*device, V4L2_CID_WHITE_BALANCE_TEMPERATURE);
     return value ? std::optional<float>(float(*value)) : std::nullopt;

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -65,9 +66,16 @@ public:
 private:
     std::unique_ptr<V4L2Ioctl> open(const QString& uniqueId) const;
     std::unique_ptr<V4L2Ioctl> openCurrent() const;
+    // The live values are read many times a second: the current camera's
+    // device stays open for reads a moment, so that finding it again (a
+    // search of every video node) happens about once a second.
+    V4L2Ioctl* currentForReading() const;
 
     Opener opener_;
     CurrentDevice currentDevice_;
+    mutable std::unique_ptr<V4L2Ioctl> reader_;
+    mutable QString readerId_;
+    mutable std::chrono::steady_clock::time_point readerOpened_;
 };
 
 } // namespace kestrin

@@ -1,6 +1,7 @@
 #include "models/recording/CaptureSourceEngine.h"
 
 #include "foundation/Log.h"
+#include "models/capture/CaptureEvent.h"
 #include "models/device/DeviceSettings.h"
 #include "models/recording/RecordingIntake.h"
 #include "models/recording/RecordingModel.h"
@@ -9,13 +10,15 @@
 namespace kestrin {
 
 CaptureSourceEngine::CaptureSourceEngine(RecordingModel& model)
-    : model_(&model), intake_(model.intake().shared_from_this()),
+    : model_(&model), intake_(model.intake().shared_from_this()), followCameraFrame_(model.cameraFrameFollower()),
       rotation_(std::make_unique<CaptureDeviceRotation>(fixedRotationCoordinatorFactory(0))) {}
 
 CaptureSourceEngine::~CaptureSourceEngine() = default;
 
 void CaptureSourceEngine::processVideoSampleBuffer(const VideoSampleBufferRef& buffer) {
-    if (buffer) intake_->processVideoFrame(buffer->pixelBuffer, buffer->presentationTimeStamp);
+    if (!buffer) return;
+    intake_->processVideoFrame(buffer->pixelBuffer, buffer->presentationTimeStamp);
+    followCameraFrame_();
 }
 
 void CaptureSourceEngine::processAudioSampleBuffer(const AudioSampleBufferRef& buffer) {
@@ -26,7 +29,27 @@ void CaptureSourceEngine::recordRejectedFrame() {
     if (auto writer = intake_->movieWriter()) writer->recordRejectedFrame();
 }
 
-void CaptureSourceEngine::reportCaptureEvent(const NDICaptureEvent& event) { events_.push_back(event); }
+void CaptureSourceEngine::reportCaptureEvent(const NDICaptureEvent& event) {
+    using K = CaptureEvent::Kind;
+    switch (event.kind) {
+    case NDICaptureEvent::Kind::videoSwitched:
+        return RecordingModel::reportCaptureEvent(CaptureEvent::device(K::cameraSwitched, event.name, event.uniqueId));
+    case NDICaptureEvent::Kind::videoSwitchFailed:
+        return RecordingModel::reportCaptureEvent(
+            CaptureEvent::device(K::cameraSwitchFailed, event.name, event.uniqueId));
+    case NDICaptureEvent::Kind::audioSwitched:
+        return RecordingModel::reportCaptureEvent(
+            CaptureEvent::device(K::audioDeviceSwitched, event.name, event.uniqueId));
+    case NDICaptureEvent::Kind::audioSwitchFailed:
+        return RecordingModel::reportCaptureEvent(
+            CaptureEvent::device(K::audioDeviceSwitchFailed, event.name, event.uniqueId));
+    case NDICaptureEvent::Kind::videoRemoved:
+        return RecordingModel::reportCaptureEvent(CaptureEvent::removed(K::cameraRemoved, event.uniqueId, event.recording));
+    case NDICaptureEvent::Kind::audioRemoved:
+        return RecordingModel::reportCaptureEvent(
+            CaptureEvent::removed(K::audioDeviceRemoved, event.uniqueId, event.recording));
+    }
+}
 
 void CaptureSourceEngine::updateVideoCaptureDevices(CaptureFramework framework,
                                                     std::vector<DiscoveredVideoDevice> devices) {
@@ -96,6 +119,14 @@ void CaptureSourceEngine::selectAudioCaptureDevice(const AudioCaptureDevice& dev
     if (model_) model_->setAudioCaptureDevice(device);
     applyAudioCaptureDevice(true, false);
 }
+
+void CaptureSourceEngine::resetAudioPreview() {
+    if (!model_) return;
+    model_->audioPreview().setTimecodeChannels(AudioPreview::TimecodeMap{});
+    model_->audioPreview().updateChannels(std::nullopt, 0, true);
+}
+
+void CaptureSourceEngine::resetAudioFormatSupport() { intake_->resetAudioFormatSupport(); }
 
 void CaptureSourceEngine::markPreviewSourceLost() {
     if (model_) model_->markPreviewSourceLost();

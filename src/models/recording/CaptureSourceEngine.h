@@ -5,6 +5,8 @@
 
 #include <QPointer>
 
+#include <functional>
+
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -31,7 +33,6 @@ public:
 
     const std::vector<DiscoveredVideoDevice>& videoDevices() const { return videoDevices_; }
     const std::vector<DiscoveredAudioDevice>& audioDevices() const { return audioDevices_; }
-    const std::vector<NDICaptureEvent>& events() const { return events_; }
     int videoFormatApplications() const { return videoFormatApplications_; }
     int audioFormatApplications() const { return audioFormatApplications_; }
 
@@ -50,8 +51,8 @@ public:
     bool isRecording() const override;
     std::optional<QString> stopRecordingAutomatically() override;
     void reportRecordingStopFailed(const QString& error) override;
-    void resetAudioPreview() override {}
-    void resetAudioFormatSupport() override {}
+    void resetAudioPreview() override;
+    void resetAudioFormatSupport() override;
 
     // AVFRecordingEngine
     void applyRecordingVideoFormat() override;
@@ -71,6 +72,8 @@ private:
     QPointer<RecordingModel> model_;
     // The intake outlives a model that goes first while samples are in flight.
     std::shared_ptr<RecordingIntake> intake_;
+    // The model's per-frame camera step; capture queue only.
+    std::function<void()> followCameraFrame_;
     std::weak_ptr<AVFModel> source_;
     std::unique_ptr<CaptureDeviceRotation> rotation_;
     VideoFormat videoFormat_;
@@ -79,7 +82,6 @@ private:
     std::optional<AudioCaptureDevice> audioSelection_;
     std::vector<DiscoveredVideoDevice> videoDevices_;
     std::vector<DiscoveredAudioDevice> audioDevices_;
-    std::vector<NDICaptureEvent> events_;
     int videoFormatApplications_ = 0;
     int audioFormatApplications_ = 0;
 };

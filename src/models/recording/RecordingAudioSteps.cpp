@@ -477,6 +477,16 @@ void RecordingModel::observeAudioInputFormat(int channels, double sampleRate, in
         return;
     }
     if (channels > 0) {
+        // A camera and microphone source reports its format when it is applied; the others only deliver it.
+        if (audioCaptureDevice_.framework != CaptureFramework::avFoundation) {
+            if (audioCaptureDevice_.framework == CaptureFramework::blackmagic && audioCaptureDevice_.hasOptions &&
+                audioCaptureDevice_.options.channelsPerFrame != channels) {
+                AudioCaptureDevice changed = audioCaptureDevice_;
+                changed.options.channelsPerFrame = channels;
+                setAudioCaptureDevice(changed);
+            }
+            setActiveAudioFormat(SampleRate{sampleRate}, BitDepth{bits, isFloat});
+        }
         updateDeliveredAudioChannelCount(channels);
         const auto layoutText = layout ? std::optional<std::string>(layout->toStdString()) : std::nullopt;
         Log::audioInputFormat(channels, sampleRate, bits, isFloat,

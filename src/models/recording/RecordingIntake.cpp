@@ -243,13 +243,13 @@ void RecordingIntake::processAudioBuffer(const AudioSampleBufferRef& buffer) {
     }
     if (switching) return;
     const auto& format = *buffer->format;
-    const bool same = analysedAudio_ && analysedAudio_->sampleRate == format.sampleRate &&
-                      analysedAudio_->formatID == format.formatID && analysedAudio_->formatFlags == format.formatFlags &&
-                      analysedAudio_->bytesPerFrame == format.bytesPerFrame &&
-                      analysedAudio_->channelsPerFrame == format.channelsPerFrame &&
-                      analysedAudio_->bitsPerChannel == format.bitsPerChannel;
+    bool same = false;
+    {
+        std::lock_guard lock(infoLock_);
+        same = audioFormatSupport_.signature &&
+               *audioFormatSupport_.signature == AudioSampleLayout::Signature(format);
+    }
     if (!analysed || (!recording && !same)) {
-        analysedAudio_ = format;
         {
             std::lock_guard lock(state_->stateLock);
             state_->state.didAnalyzeAudio = true;

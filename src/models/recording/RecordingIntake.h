@@ -132,7 +132,8 @@ public:
 
     // ---- Audio format support ----
     // The verdict on the audio format last analysed; unknown until one was,
-    // and again after a reset (the audio source changed). Any thread.
+    // and again after a reset (the audio source changed), which makes the
+    // next buffer be analysed. Any thread.
     AudioFormatSupport audioFormatSupport() const;
     void resetAudioFormatSupport();
 
@@ -168,7 +169,6 @@ private:
     std::shared_ptr<FrameRenderEngine> renderEngine_;
     PixelFormat rendererFormat_ = PixelFormat::nv12;
     std::optional<std::pair<std::int32_t, std::int32_t>> currentSize_;
-    std::optional<AudioStreamBasicDescription> analysedAudio_;
     std::uint64_t nextSequence_ = 0;
     std::uint64_t nextToEmit_ = 0;
     struct Finished {
@@ -182,6 +182,7 @@ private:
 
     mutable std::mutex infoLock_;
     std::optional<AudioInput> audioInput_;
+    AudioFormatSupport audioFormatSupport_;
     std::optional<std::pair<std::int32_t, std::int32_t>> frameSize_;
 
     std::atomic<int> inRender_{0};
@@ -191,8 +192,6 @@ private:
     // ---- Audio steps ----
     std::shared_ptr<RecordingAudioSteps> audioSteps_;
     std::shared_ptr<const CaptureOrientations> orientations_;
-    // Guarded by infoLock_.
-    AudioFormatSupport audioFormatSupport_;
 
     // ---- Camera preview status ----
     std::atomic<std::int64_t> lastFrameArrival_{0};

@@ -189,6 +189,7 @@ void RecordingModel::start() {
 void RecordingModel::startCapture() {
     if (storage_) storage_->startHeartbeat();
     frameAnalyzer_->start();
+    startCameraAdjustments();
     running_ = true;
     if (status_ != Status::initialized) {
         status_ = Status::initialized;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/capture/AudioPreview.h"
+#include "models/capture/AutoExposureLoop.h"
 #include "models/capture/AudioSampleBuffer.h"
 #include "models/capture/CaptureControl.h"
 #include "models/capture/CaptureFormat.h"
@@ -35,6 +36,7 @@
 namespace kestrin {
 
 class CameraPreview;
+struct CaptureEvent;
 class ConnectionHandler;
 class DeviceSettings;
 class RecordingAudioSteps;
@@ -155,6 +157,8 @@ public:
     // a new recording; shorter in tests.
     void setMinimumRunBeforeRestart(std::chrono::milliseconds run) { minimumRunBeforeRestart_ = run; }
     void reportRecordingEvent(const RecordingEvent& event);
+    // Any thread: the event's log line, and its entry in the installed event log.
+    static void reportCaptureEvent(const CaptureEvent& event);
 
     // Capture switches; the change* calls apply at once and write the device
     // with the applied options back into the device settings.
@@ -231,6 +235,12 @@ public:
     void audioDeviceSampleRateDidChange(double sampleRate);
     void applyDefaultAudioFormat(std::optional<RecordingAudioCodec> codec);
     void endAudioSwitching();
+    // For the capture queue: run once per delivered camera frame; at most 15
+    // times a second it has the main thread read the camera's live values and
+    // step the automatic exposure. Harmless once the model is gone.
+    std::function<void()> cameraFrameFollower();
+    // The pause between capture start and the stored zoom; shorter in tests.
+    void setZoomApplyDelay(std::chrono::milliseconds delay) { zoomApplyDelay_ = delay; }
     // ---- End of device and format application ----
 
     // Stops a running recording because too little space is left (the free
@@ -368,16 +378,10 @@ Q_SIGNALS:
     void audioCaptureDeviceChanged();
     void activeVideoCaptureFormatChanged();
     void activeAudioCaptureFormatChanged();
-    // For the recording screen: a framework that reports its active device
-    // applied this one; a device change began or ended (the screen lowers
-    // its change-in-progress flag a moment later); the preview runs again.
+    // A framework that reports its active device applied this one; a video
+    // change ended. The recording screen is told directly.
     void activeVideoCaptureDeviceReported(const kestrin::VideoCaptureDevice& device);
-    void activeAudioCaptureDeviceReported(const kestrin::AudioCaptureDevice& device);
-    void videoChangesStarted();
-    void audioChangesStarted();
     void videoChangesFinished();
-    void audioChangesFinished();
-    void cameraPreviewStarted();
     // On the main thread, after the change on videoCaptureQueue().
     void combinedPresentationOrientationChanged();
     void captureDeviceCaptureOrientationChanged();
@@ -452,11 +456,21 @@ private:
     void initializeDeviceApplication();
     void finishVideoChanges();
     void finishAudioChanges();
+    void reportActiveVideoCaptureDevice(const VideoCaptureDevice& device);
+    void reportActiveAudioCaptureDevice(const AudioCaptureDevice& device);
     void storeVideoCaptureDevice(const VideoCaptureDevice& device);
     void storeAudioCaptureDevice(const AudioCaptureDevice& device);
     void storeActiveVideoCaptureFrameRate(const std::optional<FrameRate>& rate);
     void setActiveAudioFormat(const std::optional<SampleRate>& rate, const std::optional<BitDepth>& depth);
     void resetAudioObservations();
+    // The preview's channel list and timecode channels, emptied.
+    void resetAudioPreviewChannels();
+    // Capture start: the stored camera adjustments fitted and sent, the zoom a moment later.
+    void startCameraAdjustments();
+    void refreshCameraValues();
+    AutoExposureLoop autoExposureLoop_;
+    std::shared_ptr<AutoExposureTarget> exposureTarget_;
+    std::chrono::milliseconds zoomApplyDelay_{2000};
     std::map<CaptureFramework, RecordingFrameworkModel*> frameworkModels_;
     std::map<CaptureFramework, std::shared_ptr<CameraControlSource>> cameraControls_;
     RecordingSettingsStore* settingsStore_ = nullptr;

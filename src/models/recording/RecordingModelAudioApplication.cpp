@@ -3,10 +3,12 @@
 #include "models/recording/RecordingViewModel.h"
 
 #include "foundation/EventStore.h"
+#include "models/capture/CaptureEvent.h"
 #include "models/capture/CaptureLog.h"
 #include "models/capture/CaptureTexts.h"
 #include "models/capture/RecordingFrameworkModel.h"
 #include "models/device/DeviceSettings.h"
+#include "models/recording/RecordingIntake.h"
 #include "models/recording/RecordingSettingsStore.h"
 
 #include <QTimer>
@@ -26,11 +28,6 @@ QString uniqueIdOf(const RecordingFrameworkDevice& device) {
     return {};
 }
 
-// "48,000 Hz / 24-bit integer (studio)"; "preferred" when the device chose.
-QString formatText(const std::optional<AudioFormat>& format) {
-    return format ? format->description() : QStringLiteral("preferred");
-}
-
 } // namespace
 
 std::optional<AudioFormat> RecordingModel::requestedAudioFormat() const {
@@ -38,7 +35,13 @@ std::optional<AudioFormat> RecordingModel::requestedAudioFormat() const {
     return AudioFormat{recording_.audioFormat->sampleRate, recording_.audioFormat->bitDepth};
 }
 
-void RecordingModel::finishAudioChanges() { Q_EMIT audioChangesFinished(); }
+void RecordingModel::finishAudioChanges() {
+    if (view_->audioChangesInProgress()) view_->finishAudioChanges();
+}
+
+void RecordingModel::reportActiveAudioCaptureDevice(const AudioCaptureDevice& device) {
+    view_->setActiveAudioCaptureDevice(device);
+}
 
 void RecordingModel::storeAudioCaptureDevice(const AudioCaptureDevice& device) {
     // The setter tells the screen and the observers.
@@ -59,8 +62,13 @@ void RecordingModel::resetAudioObservations() {
     didLogUnavailableAudioChannels_ = false;
 }
 
+void RecordingModel::resetAudioPreviewChannels() {
+    audioPreview_->setTimecodeChannels(AudioPreview::TimecodeMap{});
+    audioPreview_->updateChannels(std::nullopt, 0, true);
+}
+
 void RecordingModel::scheduleAudioCaptureDeviceChange(const AudioCaptureDevice& device) {
-    Q_EMIT audioChangesStarted();
+    view_->beginAudioChanges();
     QTimer::singleShot(deviceChangeDelay_, this, [this, device] { applyAudioCaptureDevice(device, false, false); });
 }
 
@@ -69,6 +77,9 @@ void RecordingModel::applyAudioCaptureDevice(const AudioCaptureDevice& device, b
     modifyState([](RecordingModelState& state) { state.audioSwitching = true; });
     modifyState([](RecordingModelState& state) { state.didAnalyzeAudio = false; });
     resetAudioObservations();
+    // Nothing seen of the old device is shown or trusted for the new one.
+    resetAudioPreviewChannels();
+    intake_->resetAudioFormatSupport();
 
     // Looked up before the old device is let go, as on the video side.
     RecordingFrameworkModel* model = frameworkModel(device.framework);
@@ -103,11 +114,14 @@ void RecordingModel::applyAudioCaptureDevice(const AudioCaptureDevice& device, b
         } else {
             setActiveAudioFormat(std::nullopt, std::nullopt);
         }
-        if (model->replaceOnSwitch()) Q_EMIT activeAudioCaptureDeviceReported(applied);
+        if (model->replaceOnSwitch()) reportActiveAudioCaptureDevice(applied);
         if (deviceSettings_ && !sameDevice(deviceSettings_->audioCaptureDevice(), applied)) {
             deviceSettings_->setAudioCaptureDevice(applied);
         }
         if (settingsStore_) settingsStore_->reconcileAudioFormat(update->format, request.format);
+        // The timecode readers of this device follow its new options.
+        updateAudioTimecodeObservers(applied);
+        audioPreview_->setTimecodeChannels(timecodeChannelMap());
     } else if (std::get<CaptureDeviceError>(result) == CaptureDeviceError::failedToChangeDevice) {
         storeAudioCaptureDevice(AudioCaptureDevice{});
         setActiveAudioFormat(std::nullopt, std::nullopt);
@@ -116,6 +130,8 @@ void RecordingModel::applyAudioCaptureDevice(const AudioCaptureDevice& device, b
         }
         if (recording_.audioFormat && settingsStore_) settingsStore_->clearAudioFormat();
     }
+    // The new device's stored channel choices, whatever the answer.
+    rebuildAudioChannelRendering();
     // The first buffers of the new device are still held back for a moment.
     const std::uint64_t generation = ++audioSwitchGeneration_;
     QTimer::singleShot(audioSwitchHold_, this, [this, generation] {
@@ -147,11 +163,11 @@ bool RecordingModel::applyAudioFormat(const std::optional<AudioFormat>& format, 
         modifyState([](RecordingModelState& state) { state.didAnalyzeAudio = false; });
         setActiveAudioFormat(update->format.sampleRate, update->format.bitDepth);
         if (settingsStore_) settingsStore_->reconcileAudioFormat(update->format, format);
-        const std::string requested = formatText(format).toStdString();
-        Log::audioFormatSwitched(update->format.description().toStdString(),
-                                 format ? std::optional<std::string_view>(requested) : std::nullopt);
-        postEvent(AppEventSeverity::info, AppEventCategory::capture,
-                  Texts::eventMessageCaptureAudioFormatChanged(update->format.description()));
+        CaptureEvent event;
+        event.kind = CaptureEvent::Kind::audioFormatSwitched;
+        event.audioFormat = update->format;
+        event.requestedAudioFormat = format;
+        reportCaptureEvent(event);
     } else {
         const auto& error = std::get<AudioCaptureDeviceFormatError>(result);
         switch (error.code) {
@@ -163,10 +179,10 @@ bool RecordingModel::applyAudioFormat(const std::optional<AudioFormat>& format, 
             modifyState([](RecordingModelState& state) { state.didAnalyzeAudio = false; });
             setActiveAudioFormat(std::nullopt, std::nullopt);
             if (recording_.audioFormat && settingsStore_) settingsStore_->clearAudioFormat();
-            const std::string requested = formatText(format).toStdString();
-            Log::audioFormatSwitchFailed(format ? std::optional<std::string_view>(requested) : std::nullopt);
-            postEvent(AppEventSeverity::error, AppEventCategory::capture,
-                      Texts::eventMessageCaptureAudioFormatChangeFailed(formatText(format)));
+            CaptureEvent event;
+            event.kind = CaptureEvent::Kind::audioFormatSwitchFailed;
+            event.requestedAudioFormat = format;
+            reportCaptureEvent(event);
             break;
         }
         }
@@ -203,7 +219,7 @@ void RecordingModel::changeAudioCaptureDeviceOptions(int channelsPerFrame) {
     } else {
         const AudioCaptureDevice applied{audioCaptureDevice_.framework, audioCaptureDevice_.uniqueId, true, options};
         storeAudioCaptureDevice(applied);
-        Q_EMIT activeAudioCaptureDeviceReported(applied);
+        reportActiveAudioCaptureDevice(applied);
         if (deviceSettings_ && deviceSettings_->audioCaptureDevice() != applied) {
             deviceSettings_->setAudioCaptureDevice(applied);
         }

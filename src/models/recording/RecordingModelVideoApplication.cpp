@@ -6,7 +6,9 @@
 #include "foundation/EventStore.h"
 #include "foundation/MainQueue.h"
 #include "foundation/SerialQueue.h"
+#include "models/capture/CaptureDeviceLiveValues.h"
 #include "models/capture/CaptureDeviceRotation.h"
+#include "models/capture/CaptureEvent.h"
 #include "models/capture/CaptureLog.h"
 #include "models/capture/CaptureTexts.h"
 #include "models/capture/RecordingFrameworkModel.h"
@@ -33,10 +35,6 @@ QString uniqueIdOf(const RecordingFrameworkDevice& device) {
     return {};
 }
 
-QString formatText(const VideoFormat& format) {
-    return format.description([](VideoDimensions size) { return QStringLiteral("%1x%2").arg(size.width).arg(size.height); });
-}
-
 // The rotation follower tells the model of each new capture angle.
 class RotationRelay : public CaptureDeviceRotationDelegate {
 public:
@@ -52,12 +50,29 @@ private:
     QPointer<RecordingModel> model_;
 };
 
+// What the automatic exposure corrects through: the model's camera controls
+// and the operator's adjustments. Owned by the model; the loop holds it weakly.
+class ExposureRelay : public AutoExposureTarget {
+public:
+    explicit ExposureRelay(RecordingModel& model) : model_(model) {}
+    const VideoCaptureDeviceConfiguration* videoCaptureDeviceConfiguration() const override {
+        auto* settings = model_.deviceSettings();
+        return settings ? &settings->videoCaptureDeviceConfiguration() : nullptr;
+    }
+    std::optional<CaptureDeviceExposure> exposureCapabilities() const override { return model_.exposureCapabilities(); }
+    void setShutterDurationAndISO(float seconds, float iso) override { model_.setShutterDurationAndISO(seconds, iso); }
+
+private:
+    RecordingModel& model_;
+};
+
 } // namespace
 
 void RecordingModel::initializeDeviceApplication() {
     captureDeviceRotation_ = std::make_unique<CaptureDeviceRotation>(fixedRotationCoordinatorFactory(0));
     rotationDelegate_ = std::make_unique<RotationRelay>(*this);
     captureDeviceRotation_->setDelegate(rotationDelegate_.get());
+    exposureTarget_ = std::make_shared<ExposureRelay>(*this);
 }
 
 void RecordingModel::setFrameworkModel(CaptureFramework framework, RecordingFrameworkModel* model) {
@@ -93,9 +108,21 @@ VideoFormat RecordingModel::requestedVideoFormat() const {
     return format;
 }
 
-void RecordingModel::finishVideoChanges() { Q_EMIT videoChangesFinished(); }
+void RecordingModel::finishVideoChanges() {
+    // The screen lowers its flag a moment after the change ended.
+    if (view_->videoChangesInProgress()) view_->finishVideoChanges();
+    Q_EMIT videoChangesFinished();
+}
+
+void RecordingModel::reportActiveVideoCaptureDevice(const VideoCaptureDevice& device) {
+    view_->setActiveVideoCaptureDevice(device);
+    Q_EMIT activeVideoCaptureDeviceReported(device);
+}
 
 void RecordingModel::storeVideoCaptureDevice(const VideoCaptureDevice& device) {
+    // Values read from the last camera are not this one's; its first frame may correct exposure at once.
+    liveValues_.reset();
+    autoExposureLoop_ = AutoExposureLoop{};
     if (videoCaptureDevice_ == device) return;
     setVideoCaptureDevice(device);
     Q_EMIT videoCaptureDeviceChanged();
@@ -146,7 +173,7 @@ void RecordingModel::applyVideoCaptureDevice(const VideoCaptureDevice& device, b
         applied.uniqueId = uniqueIdOf(update->device);
         applied.hasOptions = update->connection.has_value();
         applied.options.connection = update->connection.value_or(QString());
-        if (model->replaceOnSwitch()) Q_EMIT activeVideoCaptureDeviceReported(applied);
+        if (model->replaceOnSwitch()) reportActiveVideoCaptureDevice(applied);
         storeVideoCaptureDevice(applied);
         storeActiveVideoCaptureFrameRate(update->format ? update->format->frameRate : std::nullopt);
         if (deviceSettings_ && !sameDevice(deviceSettings_->videoCaptureDevice(), applied)) {
@@ -176,7 +203,6 @@ void RecordingModel::applyVideoCaptureDevice(const VideoCaptureDevice& device, b
     // Any other failure: the framework has reported it; nothing changes here.
     modifyState([](RecordingModelState& state) { state.videoSwitching = false; });
     startPreview();
-    Q_EMIT cameraPreviewStarted();
     finishVideoChanges();
 }
 
@@ -198,9 +224,11 @@ bool RecordingModel::applyVideoFormat(const VideoFormat& format) {
         modifyInternalState([](RecordingModelInternalState& state) { state.didAnalyzeVideo = false; });
         const VideoFormat applied{update->resolution, update->frameRate};
         adoptVideoFormat(applied, format);
-        Log::cameraFormatSwitched(formatText(applied).toStdString(), formatText(format).toStdString());
-        postEvent(AppEventSeverity::info, AppEventCategory::capture,
-                  Texts::eventMessageCaptureVideoFormatChanged(formatText(applied)));
+        CaptureEvent event;
+        event.kind = CaptureEvent::Kind::cameraFormatSwitched;
+        event.videoFormat = applied;
+        event.requestedVideoFormat = format;
+        reportCaptureEvent(event);
     } else {
         const auto& error = std::get<VideoCaptureDeviceFormatError>(result);
         switch (error.code) {
@@ -208,17 +236,19 @@ bool RecordingModel::applyVideoFormat(const VideoFormat& format) {
             if (error.formatInUse) adoptVideoFormat(*error.formatInUse, format);
             break;
         case VideoCaptureDeviceFormatError::Code::noDeviceSelected: break;
-        case VideoCaptureDeviceFormatError::Code::failedToChangeFormat:
+        case VideoCaptureDeviceFormatError::Code::failedToChangeFormat: {
             modifyInternalState([](RecordingModelInternalState& state) { state.didAnalyzeVideo = false; });
             setActiveVideoCaptureResolution(std::nullopt);
             storeActiveVideoCaptureFrameRate(std::nullopt);
             if ((recording_.resolution.width != 0 || recording_.resolution.height != 0) && settingsStore_) {
                 settingsStore_->clearVideoFormat();
             }
-            Log::cameraFormatSwitchFailed(formatText(format).toStdString());
-            postEvent(AppEventSeverity::error, AppEventCategory::capture,
-                      Texts::eventMessageCaptureVideoFormatChangeFailed(formatText(format)));
+            CaptureEvent event;
+            event.kind = CaptureEvent::Kind::cameraFormatSwitchFailed;
+            event.requestedVideoFormat = format;
+            reportCaptureEvent(event);
             break;
+        }
         }
     }
     modifyState([](RecordingModelState& state) { state.videoSwitching = false; });
@@ -243,13 +273,13 @@ void RecordingModel::changeVideoCaptureDevice(const QString& connection) {
         return;
     }
     VideoCaptureDevice applied{videoCaptureDevice_.framework, videoCaptureDevice_.uniqueId, true, {connection}};
-    Q_EMIT activeVideoCaptureDeviceReported(applied);
+    reportActiveVideoCaptureDevice(applied);
     storeVideoCaptureDevice(applied);
     if (deviceSettings_ && deviceSettings_->videoCaptureDevice() != applied) deviceSettings_->setVideoCaptureDevice(applied);
 }
 
 void RecordingModel::scheduleVideoCaptureDeviceChange(const VideoCaptureDevice& device) {
-    Q_EMIT videoChangesStarted();
+    view_->beginVideoChanges();
     QTimer::singleShot(deviceChangeDelay_, this, [this, device] { applyVideoCaptureDevice(device, false, false); });
 }
 
@@ -320,6 +350,39 @@ Capability* cameraControl(const RecordingModel& model) {
 }
 
 } // namespace
+
+void RecordingModel::startCameraAdjustments() {
+    if (deviceSettings_) {
+        auto& configuration = deviceSettings_->videoCaptureDeviceConfiguration();
+        // Only adjustments that reach this model are fitted to the camera.
+        if (auto* control = configuration.recordingModel(); control == this) {
+            configuration.reconcileFocus(control);
+            configuration.reconcileExposure(control);
+            configuration.reconcileWhiteBalance(control);
+        }
+    }
+    // The camera takes a zoom only once it delivers.
+    QTimer::singleShot(zoomApplyDelay_, this, [this] { applyZoom(); });
+}
+
+std::function<void()> RecordingModel::cameraFrameFollower() {
+    // The throttle is the capture queue's alone; the camera is read on the
+    // main thread, where its controls live.
+    return [this, alive = std::weak_ptr<int>(alive_), last = std::make_shared<double>(0)] {
+        const double now = absoluteTimeNow();
+        if (now - *last < CaptureDeviceLiveValues::refreshInterval) return;
+        *last = now;
+        postToMain(alive, [this] { refreshCameraValues(); });
+    };
+}
+
+void RecordingModel::refreshCameraValues() {
+    const double now = absoluteTimeNow();
+    const auto* exposure = cameraControl<RecordingFrameworkExposure>(*this);
+    liveValues_.refreshControls(exposure, cameraControl<RecordingFrameworkFocus>(*this),
+                                cameraControl<RecordingFrameworkWhiteBalance>(*this), now);
+    autoExposureLoop_.processControls(exposure, exposureTarget_, now);
+}
 
 void RecordingModel::applyZoom() {
     if (auto* zoom = cameraControl<RecordingFrameworkZoom>(*this)) zoom->applyZoom(videoCaptureDevice_.uniqueId);

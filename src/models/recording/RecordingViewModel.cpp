@@ -178,6 +178,14 @@ void RecordingViewModel::clearStatusMessage() {
 void RecordingViewModel::markVideoChangesInProgress() { setVideoChangesInProgress(true); }
 void RecordingViewModel::markAudioChangesInProgress() { setAudioChangesInProgress(true); }
 
+void RecordingViewModel::beginVideoChanges() {
+    if (!videoChangesInProgress_) animated(kChangesAnimation, [this] { markVideoChangesInProgress(); });
+}
+
+void RecordingViewModel::beginAudioChanges() {
+    if (!audioChangesInProgress_) animated(kChangesAnimation, [this] { markAudioChangesInProgress(); });
+}
+
 void RecordingViewModel::finishVideoChanges(std::function<void()> done) {
     afterDelay(kFinishChangesDelay, [this, done = std::move(done)] {
         setVideoChangesInProgress(false);
@@ -297,7 +305,7 @@ void RecordingViewModel::applyVideoSelectedFrameRate(const Recording&) {
     const auto duration = frameDuration(videoSelectedNumerator_, videoSelectedDenominator_);
     // A fraction no frame duration can express is not written.
     if (!duration) return;
-    if (!videoChangesInProgress_) animated(kChangesAnimation, [this] { markVideoChangesInProgress(); });
+    beginVideoChanges();
     const FrameRate rate{videoSelectedFrameRateRange_, *duration, *duration};
     const Resolution resolution = videoSelectedResolution_;
     afterDelay(kFrameRateApplyDelay, [this, rate, resolution] {
@@ -309,7 +317,7 @@ void RecordingViewModel::applyVideoSelectedResolution(const Recording& recording
     if (recording.resolution.width == videoSelectedResolution_.width() &&
         recording.resolution.height == videoSelectedResolution_.height())
         return;
-    if (!videoChangesInProgress_) animated(kChangesAnimation, [this] { markVideoChangesInProgress(); });
+    beginVideoChanges();
     const Resolution resolution = videoSelectedResolution_;
     afterDelay(kResolutionApplyDelay, [this, resolution] {
         if (document_) document_->selectVideoFormat({{resolution.width(), resolution.height()}, std::nullopt});
@@ -409,7 +417,7 @@ void RecordingViewModel::loadAudioSelections(const Recording& recording) {
 }
 
 void RecordingViewModel::applyAudioSelectedFormat(const Recording&) {
-    if (!audioChangesInProgress_) animated(kChangesAnimation, [this] { markAudioChangesInProgress(); });
+    beginAudioChanges();
     const RecordingAudioFormat format{audioSelectedSampleRate_, audioSelectedBitDepth_};
     afterDelay(kAudioFormatApplyDelay, [this, format] {
         // Without a document there is nothing to save and no one to hand it to.

@@ -122,6 +122,9 @@ public:
     void clearStatusMessage();
     void markVideoChangesInProgress();
     void markAudioChangesInProgress();
+    // Raise the flag with the screen's ease-in when it is not raised yet.
+    void beginVideoChanges();
+    void beginAudioChanges();
     // Clear the flag 300 ms from now; done runs afterwards.
     void finishVideoChanges(std::function<void()> done = {});
     void finishAudioChanges(std::function<void()> done = {});

@@ -3,6 +3,7 @@
 #include "models/capture/AVFModel.h"
 
 #include "brellow/CaptureSession.h"
+#include "foundation/EventStore.h"
 #include "foundation/SerialQueue.h"
 #include "models/recording/CaptureSourceEngine.h"
 #include "models/recording/RecordingIntake.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -42,6 +44,11 @@ public:
         }
         CaptureSourceEngine::processAudioSampleBuffer(buffer);
     }
+    void reportCaptureEvent(const NDICaptureEvent& event) override {
+        events.push_back(event);
+        CaptureSourceEngine::reportCaptureEvent(event);
+    }
+    std::vector<NDICaptureEvent> events; // main thread
     std::size_t videoCount() {
         std::lock_guard guard(lock);
         return videoTimes.size();
@@ -106,7 +113,7 @@ protected:
     }
     std::size_t eventsOf(NDICaptureEvent::Kind kind, const QString& id) const {
         std::size_t n = 0;
-        for (const auto& e : engine->events()) n += e.kind == kind && e.uniqueId == id;
+        for (const auto& e : engine->events) n += e.kind == kind && e.uniqueId == id;
         return n;
     }
 
@@ -221,22 +228,93 @@ TEST_F(AVFModelTest, SoundServerBuffersReachTheIntakeWithRisingTimes) {
     EXPECT_NEAR(peak, 16384, 400);
 }
 
-TEST_F(AVFModelTest, UnloadingTheSelectedSourceReportsItsRemovalOnce) {
-    const auto module = test::TestSoundServer::loadPipeSource("kestrin_avf_gone", "s16le", 48000, 2);
-    ASSERT_TRUE(module);
+TEST_F(AVFModelTest, UnloadingTheSelectedSourceReportsItsRemovalOnceToTheOperator) {
+    struct Case {
+        const char* name;
+        bool recording;
+        AppEventSeverity severity;
+        std::string key;
+    };
+    const Case cases[] = {
+        {"idle", false, AppEventSeverity::warning, "EVENT_MESSAGE_CAPTURE_AUDIO_REMOVED"},
+        {"recording", true, AppEventSeverity::error, "EVENT_MESSAGE_CAPTURE_AUDIO_REMOVED_RECORDING"},
+    };
     source->start();
-    engine->selectAudioCaptureDevice({CaptureFramework::avFoundation, "kestrin_avf_gone", false, {}});
-    ASSERT_TRUE(source->hasActiveAudioDevice());
-    source->configureAudioCapture();
-    ASSERT_TRUE(test::TestSoundServer::unloadModule(*module));
-    ASSERT_TRUE(test::spinUntil([&] { return eventsOf(NDICaptureEvent::Kind::audioRemoved, "kestrin_avf_gone") > 0; }, 5s));
-    test::spinUntil([&] { return !source->hasActiveAudioDevice(); }, 2s);
-    EXPECT_FALSE(source->hasActiveAudioDevice());
-    // Another refresh while it is still gone stays quiet.
-    source->refreshCaptureDevices(true);
-    test::spinFor(100ms);
-    EXPECT_EQ(eventsOf(NDICaptureEvent::Kind::audioRemoved, "kestrin_avf_gone"), 1u);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EventStore store;
+        EventStore::install(&store);
+        const auto keys = [&store] {
+            std::vector<std::string> found;
+            for (const auto& event : store.events()) found.push_back(event.message.key);
+            return found;
+        };
+        const std::string name = std::string("kestrin_avf_gone_") + (c.recording ? "rec" : "idle");
+        const QString id = QString::fromStdString(name);
+        const auto module = test::TestSoundServer::loadPipeSource(name, "s16le", 48000, 2);
+        ASSERT_TRUE(module);
+        source->refreshCaptureDevices(false);
+        engine->selectAudioCaptureDevice({CaptureFramework::avFoundation, id, false, {}});
+        ASSERT_TRUE(source->hasActiveAudioDevice());
+        source->configureAudioCapture();
+        // The switch reaches the event log with the source's name.
+        ASSERT_TRUE(test::spinUntil([&] { return !store.events().empty(); }, 5s));
+        EXPECT_EQ(store.events().front().message.key, "EVENT_MESSAGE_CAPTURE_AUDIO_SWITCHED");
+        EXPECT_EQ(store.events().front().category, AppEventCategory::capture);
+        model.modifyState([&](RecordingModelState& state) { state.recording = c.recording; });
+        ASSERT_TRUE(test::TestSoundServer::unloadModule(*module));
+        ASSERT_TRUE(test::spinUntil([&] { return eventsOf(NDICaptureEvent::Kind::audioRemoved, id) > 0; }, 5s));
+        ASSERT_TRUE(test::spinUntil([&] { return store.events().front().message.key == c.key; }, 2s)) << keys().front();
+        EXPECT_EQ(store.events().front().severity, c.severity);
+        test::spinUntil([&] { return !source->hasActiveAudioDevice(); }, 2s);
+        EXPECT_FALSE(source->hasActiveAudioDevice());
+        // Another refresh while it is still gone stays quiet.
+        source->refreshCaptureDevices(true);
+        test::spinFor(100ms);
+        EXPECT_EQ(eventsOf(NDICaptureEvent::Kind::audioRemoved, id), 1u);
+        const auto posted = keys();
+        EXPECT_EQ(std::count(posted.begin(), posted.end(), c.key), 1);
+        model.modifyState([](RecordingModelState& state) { state.recording = false; });
+        EventStore::install(nullptr);
+    }
     source->stop();
+}
+
+// The system's devices, but the sound server refuses the first connections,
+// as it does while other clients hold all it takes.
+class BusySoundServerCatalog : public CaptureDeviceCatalog {
+public:
+    int refusals = 2;
+    std::vector<std::shared_ptr<const CaptureDevice>> videoDevices() override { return system.videoDevices(); }
+    std::vector<std::shared_ptr<const CaptureDevice>> audioDevices() override {
+        reached = refusals-- <= 0;
+        return reached ? system.audioDevices() : std::vector<std::shared_ptr<const CaptureDevice>>{};
+    }
+    bool reachedSoundServer() const override { return reached; }
+    SystemCaptureDeviceCatalog system;
+    bool reached = true;
+};
+
+TEST_F(AVFModelTest, ARefusedSoundServerIsAskedAgainAndItsSourcesAreNotReportedGone) {
+    AVFModel::Environment environment;
+    auto catalog = std::make_shared<BusySoundServerCatalog>();
+    environment.catalog = catalog;
+    environment.makeCamera = [] { return std::make_shared<brellow::CaptureSession>(); };
+    environment.rates = rates;
+    environment.captureQueue = videoCaptureQueue();
+    environment.refreshInterval = 50ms;
+    auto busy = AVFModel::make(std::move(environment));
+    engine->setSource(busy);
+    busy->setRecordingModel(engine);
+    engine->selectAudioCaptureDevice({CaptureFramework::avFoundation, "kestrin_48k_1ch", false, {}});
+    busy->start();
+    EXPECT_TRUE(test::spinUntil([&] { return busy->hasActiveAudioDevice(); }, 10s));
+    EXPECT_LE(catalog->refusals, 0);
+    EXPECT_EQ(eventsOf(NDICaptureEvent::Kind::audioRemoved, "kestrin_48k_1ch"), 0u);
+    EXPECT_EQ(eventsOf(NDICaptureEvent::Kind::audioSwitched, "kestrin_48k_1ch"), 1u);
+    busy->stop();
+    busy->deselectVideoDevice();
+    busy->deselectAudioDevice();
 }
 
 TEST_F(AVFModelTest, OneRateChangeGivesOneReapplyEvenAfterSwitchingTwice) {

@@ -10,6 +10,7 @@
 #include "models/recording/RecordingIntake.h"
 #include "models/recording/RecordingModel.h"
 
+#include "foundation/EventStore.h"
 #include "foundation/SerialQueue.h"
 #include "platform/SyntheticCamera.h"
 #include "support/ChildProcess.h"
@@ -566,8 +567,20 @@ TEST_F(RecordingAudioChannelsTest, AFourChannelPipeSourceIsRecordedAsMapped) {
     avf->setRecordingModel(engine);
     engine->setVideoFormat({{320, 240}, std::nullopt});
     engine->selectAudioCaptureDevice({CaptureFramework::avFoundation, QString::fromStdString(name), false, {}});
+    // The switch's outcome is reported as an event. A sound server busy with
+    // other clients may refuse the first listing; the source then asks again.
+    EventStore events;
+    EventStore::install(&events);
+    const auto switchAnswered = [&] {
+        return std::any_of(events.events().begin(), events.events().end(), [](const AppEvent& event) {
+            return event.message.key == "EVENT_MESSAGE_CAPTURE_AUDIO_SWITCHED" ||
+                   event.message.key == "EVENT_MESSAGE_CAPTURE_AUDIO_SWITCH_FAILED";
+        });
+    };
     avf->start();
-    const bool active = test::spinUntil([&] { return avf->hasActiveAudioDevice(); }, 3s);
+    test::spinUntil(switchAnswered, 60s);
+    EventStore::install(nullptr);
+    const bool active = avf->hasActiveAudioDevice();
     std::atomic<bool> feeding{active};
     std::thread feeder([&] {
         const auto second = test::TestSoundServer::tone(2, 4, 48000, 0.5, {kAmplitudes.begin(), kAmplitudes.end()});
