@@ -9,6 +9,7 @@
 #include <libyuv/convert_from_argb.h>
 #include <libyuv/planar_functions.h>
 #include <libyuv/scale.h>
+#include <libyuv/scale_argb.h>
 
 #include <atomic>
 #include <cstring>
@@ -350,7 +351,17 @@ QImage previewImage(const PixelBufferRef& buffer, std::optional<std::int32_t> ma
             return {};
         }
         if (full.width() <= maxWidth) return full;
-        return full.scaledToWidth(std::max<std::int32_t>(maxWidth, 2), Qt::SmoothTransformation);
+        // Scaled by libyuv on this thread: Qt's smooth scaling hands large images to its own pool.
+        const std::int32_t width = std::max<std::int32_t>(maxWidth, 2);
+        const auto height = std::max<std::int32_t>(
+            2, static_cast<std::int32_t>(static_cast<std::int64_t>(full.height()) * width / full.width()));
+        QImage small(width, height, QImage::Format_ARGB32_Premultiplied);
+        if (libyuv::ARGBScale(full.constBits(), static_cast<int>(full.bytesPerLine()), full.width(), full.height(),
+                              small.bits(), static_cast<int>(small.bytesPerLine()), width, height,
+                              libyuv::kFilterBilinear) != 0) {
+            return {};
+        }
+        return small;
     }
     if (buffer->format() == PixelFormat::bgra) {
         // Shares the pixels; the image keeps the buffer out of the pool while it lives.
