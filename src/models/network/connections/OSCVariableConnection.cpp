@@ -40,37 +40,39 @@ template <class Family>
 const ConnectionFields<OSCVariableConnection<Family>>& OSCVariableConnection<Family>::fields() {
     namespace codecs = fieldcodecs;
     using C = OSCVariableConnection;
-    // Stored from 1; 0 is no method.
-    const auto method = codecs::rawEnum<Method>(
-        [](std::int64_t raw) -> std::optional<Method> {
-            if (raw < 1 || raw > 3) return std::nullopt;
-            return static_cast<Method>(raw - 1);
-        },
-        "is not an OSC transport method");
-    const FieldCodec<Method> storedMethod{
-        [](const Method& m) { return stored::Json(static_cast<std::int64_t>(m) + 1); }, method.read};
-    const auto framing = codecs::rawEnum<OSCStreamFraming>(
-        [](std::int64_t raw) { return OSCStreamFramings::fromRaw(raw); }, "is not a framing");
-    // Only the addresses are stored; a variable's id is its place.
-    const FieldCodec<std::vector<OSCAddressVariable>> variables{
-        [](const std::vector<OSCAddressVariable>& list) {
-            stored::Json out = stored::Json::array();
-            for (const auto& v : list) out.push_back(v.address());
-            return out;
-        },
-        [](const stored::Json& value, const char* key) {
-            std::vector<OSCAddressVariable> out;
-            for (const auto& item : stored::toArray(value, key))
-                out.emplace_back(static_cast<std::int64_t>(out.size()), stored::toString(item, key));
-            return out;
-        }};
-    static const ConnectionFields<C> description{
-        requiredField("method", &C::method_, storedMethod),
-        requiredField("streamFraming", &C::streamFraming_, framing),
-        requiredField("port", &C::port_, codecs::integer()),
-        requiredField("variables", &C::variables_, variables),
-        optionalField("ignoreBundleTimeTags", &C::ignoreBundleTimeTags_, true, codecs::boolean()),
-    };
+    static const ConnectionFields<C> description = [] {
+        // Stored from 1; 0 is no method.
+        const auto method = codecs::rawEnum<Method>(
+            [](std::int64_t raw) -> std::optional<Method> {
+                if (raw < 1 || raw > 3) return std::nullopt;
+                return static_cast<Method>(raw - 1);
+            },
+            "is not an OSC transport method");
+        const FieldCodec<Method> storedMethod{
+            [](const Method& m) { return stored::Json(static_cast<std::int64_t>(m) + 1); }, method.read};
+        const auto framing = codecs::rawEnum<OSCStreamFraming>(
+            [](std::int64_t raw) { return OSCStreamFramings::fromRaw(raw); }, "is not a framing");
+        // Only the addresses are stored; a variable's id is its place.
+        const FieldCodec<std::vector<OSCAddressVariable>> variables{
+            [](const std::vector<OSCAddressVariable>& list) {
+                stored::Json out = stored::Json::array();
+                for (const auto& v : list) out.push_back(v.address());
+                return out;
+            },
+            [](const stored::Json& value, const char* key) {
+                std::vector<OSCAddressVariable> out;
+                for (const auto& item : stored::toArray(value, key))
+                    out.emplace_back(static_cast<std::int64_t>(out.size()), stored::toString(item, key));
+                return out;
+            }};
+        return ConnectionFields<C>{
+            requiredField("method", &C::method_, storedMethod),
+            requiredField("streamFraming", &C::streamFraming_, framing),
+            requiredField("port", &C::port_, codecs::integer()),
+            requiredField("variables", &C::variables_, variables),
+            optionalField("ignoreBundleTimeTags", &C::ignoreBundleTimeTags_, true, codecs::boolean()),
+        };
+    }();
     return description;
 }
 

@@ -144,68 +144,70 @@ OSCStreamFraming EosConnection::mainFraming(Method method) {
 const ConnectionFields<EosConnection>& EosConnection::fields() {
     namespace codecs = fieldcodecs;
     using C = EosConnection;
-    // Every number a stored method can be reads as one: 2 is the third-party
-    // method, anything else the emulation.
-    const auto method = codecs::rawEnum<Method>(
-        [](std::int64_t raw) { return raw == 2 ? Method::tcpThirdParty : Method::tcpRfrEmulation; }, "");
-    const auto framing = codecs::rawEnum<OSCStreamFraming>(
-        [](std::int64_t raw) { return OSCStreamFramings::fromRaw(raw); }, "is not a framing");
-    // An ordered set: a repeated list refuses the connection.
-    FieldCodec<std::vector<std::int64_t>> cueLists = codecs::array(codecs::integer());
-    cueLists.read = [read = cueLists.read](const stored::Json& value, const char* key) {
-        const auto lists = read(value, key);
-        if (std::set<std::int64_t>(lists.begin(), lists.end()).size() != lists.size())
-            throw StoredValueError("The value of \"cueLists\" repeats a cue list");
-        return lists;
-    };
-    // Numbers that name no component are dropped, not refused.
-    const FieldCodec<std::vector<CuePhotoFileNameComponent>> components{
-        [](const std::vector<CuePhotoFileNameComponent>& list) {
-            stored::Json out = stored::Json::array();
-            for (const auto c : list) out.push_back(static_cast<std::int64_t>(c));
-            return out;
-        },
-        [](const stored::Json& value, const char* key) {
-            std::vector<CuePhotoFileNameComponent> out;
-            for (const auto& item : stored::toArray(value, key)) {
-                if (const auto c = cuePhotoFileNameComponentFromRaw(stored::toInteger(item, key, INT64_MIN, INT64_MAX)))
-                    out.push_back(*c);
-            }
-            return out;
-        }};
-    using Triggers = std::vector<std::shared_ptr<CuePhotoCueListTrigger>>;
-    const FieldCodec<Triggers> triggers{
-        [](const Triggers& list) {
-            stored::Json out = stored::Json::array();
-            for (const auto& t : list) out.push_back(t->encode());
-            return out;
-        },
-        [](const stored::Json& value, const char* key) {
-            Triggers out;
-            for (const auto& item : stored::toArray(value, key)) out.push_back(CuePhotoCueListTrigger::decode(item));
-            return out;
-        }};
-    static const ConnectionFields<C> description{
-        requiredField("method", &C::method_, method),
-        requiredField("streamFraming", &C::streamFraming_, framing),
-        requiredField("cueLists", &C::cueLists_, cueLists),
-        optionalField("cuePhotoEnabled", &C::cuePhotoEnabled_, false, codecs::boolean()),
-        optionalField("cuePhotoFileNameComponents", &C::components_, defaultCuePhotoFileNameComponents(), components),
-        // Absent: one new trigger per followed list, in their order.
-        optionalField<C, Triggers>("cuePhotoCueListTriggers", &C::triggers_,
-                                   [](const C& c) {
-                                       Triggers out;
-                                       for (const auto list : c.cueLists_)
-                                           out.push_back(std::make_shared<CuePhotoCueListTrigger>(list));
-                                       return out;
-                                   },
-                                   triggers)
-            .copiedBy([](C& copy, const C& source) {
-                copy.triggers_.clear();
-                for (const auto& t : source.triggers_)
-                    copy.triggers_.push_back(std::shared_ptr<CuePhotoCueListTrigger>(t->duplicate()));
-            }),
-    };
+    static const ConnectionFields<C> description = [] {
+        // Every number a stored method can be reads as one: 2 is the third-party
+        // method, anything else the emulation.
+        const auto method = codecs::rawEnum<Method>(
+            [](std::int64_t raw) { return raw == 2 ? Method::tcpThirdParty : Method::tcpRfrEmulation; }, "");
+        const auto framing = codecs::rawEnum<OSCStreamFraming>(
+            [](std::int64_t raw) { return OSCStreamFramings::fromRaw(raw); }, "is not a framing");
+        // An ordered set: a repeated list refuses the connection.
+        FieldCodec<std::vector<std::int64_t>> cueLists = codecs::array(codecs::integer());
+        cueLists.read = [read = cueLists.read](const stored::Json& value, const char* key) {
+            const auto lists = read(value, key);
+            if (std::set<std::int64_t>(lists.begin(), lists.end()).size() != lists.size())
+                throw StoredValueError("The value of \"cueLists\" repeats a cue list");
+            return lists;
+        };
+        // Numbers that name no component are dropped, not refused.
+        const FieldCodec<std::vector<CuePhotoFileNameComponent>> components{
+            [](const std::vector<CuePhotoFileNameComponent>& list) {
+                stored::Json out = stored::Json::array();
+                for (const auto c : list) out.push_back(static_cast<std::int64_t>(c));
+                return out;
+            },
+            [](const stored::Json& value, const char* key) {
+                std::vector<CuePhotoFileNameComponent> out;
+                for (const auto& item : stored::toArray(value, key)) {
+                    if (const auto c = cuePhotoFileNameComponentFromRaw(stored::toInteger(item, key, INT64_MIN, INT64_MAX)))
+                        out.push_back(*c);
+                }
+                return out;
+            }};
+        using Triggers = std::vector<std::shared_ptr<CuePhotoCueListTrigger>>;
+        const FieldCodec<Triggers> triggers{
+            [](const Triggers& list) {
+                stored::Json out = stored::Json::array();
+                for (const auto& t : list) out.push_back(t->encode());
+                return out;
+            },
+            [](const stored::Json& value, const char* key) {
+                Triggers out;
+                for (const auto& item : stored::toArray(value, key)) out.push_back(CuePhotoCueListTrigger::decode(item));
+                return out;
+            }};
+        return ConnectionFields<C>{
+            requiredField("method", &C::method_, method),
+            requiredField("streamFraming", &C::streamFraming_, framing),
+            requiredField("cueLists", &C::cueLists_, cueLists),
+            optionalField("cuePhotoEnabled", &C::cuePhotoEnabled_, false, codecs::boolean()),
+            optionalField("cuePhotoFileNameComponents", &C::components_, defaultCuePhotoFileNameComponents(), components),
+            // Absent: one new trigger per followed list, in their order.
+            optionalField<C, Triggers>("cuePhotoCueListTriggers", &C::triggers_,
+                                       [](const C& c) {
+                                           Triggers out;
+                                           for (const auto list : c.cueLists_)
+                                               out.push_back(std::make_shared<CuePhotoCueListTrigger>(list));
+                                           return out;
+                                       },
+                                       triggers)
+                .copiedBy([](C& copy, const C& source) {
+                    copy.triggers_.clear();
+                    for (const auto& t : source.triggers_)
+                        copy.triggers_.push_back(std::shared_ptr<CuePhotoCueListTrigger>(t->duplicate()));
+                }),
+        };
+    }();
     return description;
 }
 

@@ -86,23 +86,25 @@ void MIDIConnection::setTimecodeActionsObserved(bool observed) { assign(timecode
 const ConnectionFields<MIDIConnection>& MIDIConnection::fields() {
     namespace codecs = fieldcodecs;
     using C = MIDIConnection;
-    const FieldCodec<Method> method{
-        [](const Method& m) { return stored::Json(static_cast<std::int64_t>(m)); },
-        [](const stored::Json& value, const char* key) { return static_cast<Method>(stored::toInteger(value, key, 1, 2)); }};
-    const FieldCodec<MIDIConnectionMSC> msc{[](const MIDIConnectionMSC& m) { return m.encode(); },
-                                            [](const stored::Json& value, const char*) {
-                                                return MIDIConnectionMSC::decode(value);
-                                            }};
-    static const ConnectionFields<C> description{
-        requiredField("method", &C::method_, method),
-        requiredField("msc", &C::msc_, msc),
-        // A duplicate gets its own virtual input when it first runs.
-        unsetWhenAbsentField("midiInputIdentifier", &C::midiInputIdentifier_, codecs::integer32())
-            .copiedBy([](C& copy, const C&) { copy.midiInputIdentifier_.reset(); }),
-        requiredField("midiOutputIdentifier", &C::midiOutputIdentifier_, codecs::integer32()),
-        optionalField("midiOutputName", &C::outputEndpoint_, QString(), codecs::text()),
-        optionalField("timecodeActionsObserved", &C::timecodeActionsObserved_, false, codecs::boolean()),
-    };
+    static const ConnectionFields<C> description = [] {
+        const FieldCodec<Method> method{
+            [](const Method& m) { return stored::Json(static_cast<std::int64_t>(m)); },
+            [](const stored::Json& value, const char* key) { return static_cast<Method>(stored::toInteger(value, key, 1, 2)); }};
+        const FieldCodec<MIDIConnectionMSC> msc{[](const MIDIConnectionMSC& m) { return m.encode(); },
+                                                [](const stored::Json& value, const char*) {
+                                                    return MIDIConnectionMSC::decode(value);
+                                                }};
+        return ConnectionFields<C>{
+            requiredField("method", &C::method_, method),
+            requiredField("msc", &C::msc_, msc),
+            // A duplicate gets its own virtual input when it first runs.
+            unsetWhenAbsentField("midiInputIdentifier", &C::midiInputIdentifier_, codecs::integer32())
+                .copiedBy([](C& copy, const C&) { copy.midiInputIdentifier_.reset(); }),
+            requiredField("midiOutputIdentifier", &C::midiOutputIdentifier_, codecs::integer32()),
+            optionalField("midiOutputName", &C::outputEndpoint_, QString(), codecs::text()),
+            optionalField("timecodeActionsObserved", &C::timecodeActionsObserved_, false, codecs::boolean()),
+        };
+    }();
     return description;
 }
 
