@@ -14,6 +14,7 @@ ConnectionDocument* ConnectionBase::portableSettings() const { return portableSe
 void ConnectionBase::setPortableSettings(ConnectionDocument* settings) { portableSettings_ = settings; }
 
 void ConnectionBase::notifySettingsChanged() {
+    Q_EMIT settingsChanged();
     std::weak_ptr<ConnectionBase> weak = weak_from_this();
     if (weak.expired()) return;
     debounce([weak] {
@@ -28,6 +29,22 @@ void ConnectionBase::copyCommonSettings(const ConnectionBase& other) {
     enabled_ = other.enabled_;
     interface_ = other.interface_;
     hostname_ = other.hostname_;
+}
+
+void ConnectionBase::decodeCommonSettings(const stored::Json& object) {
+    id_ = decodeConnectionId(object);
+    info_.setName(QString::fromStdString(stored::toString(stored::require(object, "name"), "name")));
+    enabled_ = stored::toBool(stored::require(object, "enabled"), "enabled");
+    interface_ = QString::fromStdString(stored::toString(stored::require(object, "interface"), "interface"));
+    hostname_ = QString::fromStdString(stored::toString(stored::require(object, "hostname"), "hostname"));
+    info_.setStatus(enabled_ ? ConnectionStatus::initialized() : ConnectionStatus::disabled());
+}
+
+QUuid decodeConnectionId(const stored::Json& object) {
+    stored::toObject(object, "connection");
+    const QUuid id = QUuid::fromString(QString::fromStdString(stored::toString(stored::require(object, "id"), "id")));
+    if (id.isNull()) throw StoredValueError("The value of \"id\" is not a UUID");
+    return id;
 }
 
 stored::Json encodeCommonSettings(const ConnectionBase& connection) {

@@ -4,6 +4,7 @@
 #include "foundation/StoredJson.h"
 #include "models/network/ConnectionInfo.h"
 
+#include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QUuid>
@@ -14,6 +15,8 @@
 namespace kestrin {
 
 class ConnectionDocument;
+template <class C>
+class ConnectionFields;
 
 // The settings every show connection and actions source has: its identity,
 // its status record, whether it is enabled, the interface and host it uses,
@@ -22,7 +25,8 @@ class ConnectionDocument;
 //
 // Settings are edited and read on the main thread; the status record takes
 // writes from any thread and carries them there.
-class ConnectionBase : public Debounce, public std::enable_shared_from_this<ConnectionBase> {
+class ConnectionBase : public QObject, public Debounce, public std::enable_shared_from_this<ConnectionBase> {
+    Q_OBJECT
 public:
     // The quiet interval after the last edit before the document applies it.
     static constexpr std::chrono::milliseconds interactionInterval{300};
@@ -53,10 +57,17 @@ public:
     ConnectionDocument* portableSettings() const;
     void setPortableSettings(ConnectionDocument* settings);
 
-    // The user changed a setting: after the quiet interval the document
-    // applies this object to its handler and saves. Nothing happens before a
-    // shared owner holds it (a family setting its own defaults).
+    // The user changed a setting: settingsChanged at once, and after the
+    // quiet interval the document applies this object to its handler and
+    // saves. Nothing reaches the document before a shared owner holds it (a
+    // family setting its own defaults).
     void notifySettingsChanged();
+
+Q_SIGNALS:
+    // A setting changed, whoever changed it (an editor, discovery, the
+    // renaming of the status record), so every screen showing it can follow.
+    // Not for a connection being read or copied. Main thread.
+    void settingsChanged();
 
 protected:
     explicit ConnectionBase(QString defaultName, std::chrono::nanoseconds quietInterval = interactionInterval);
@@ -76,7 +87,16 @@ protected:
     // this object's identity and status record.
     void copyCommonSettings(const ConnectionBase& other);
 
+    // For a connection being read, before a shared owner holds it: "id" (a
+    // UUID), "name", "enabled", "interface" and "hostname", each required;
+    // the status is initialized when enabled, disabled otherwise. Throws
+    // StoredValueError for a missing or unreadable member.
+    void decodeCommonSettings(const stored::Json& object);
+
 private:
+    template <class C>
+    friend class ConnectionFields;
+
     QUuid id_ = QUuid::createUuid();
     ConnectionInfo info_;
     bool enabled_ = true;
@@ -98,5 +118,9 @@ std::shared_ptr<C> makeConnection(Args&&... args) {
 // The members every stored connection begins with: "id", "name",
 // "enabled", "interface" and "hostname", as they are now.
 stored::Json encodeCommonSettings(const ConnectionBase& connection);
+
+// The "id" of a stored connection or actions source; StoredValueError when
+// it is missing, not a text or not a UUID.
+QUuid decodeConnectionId(const stored::Json& object);
 
 } // namespace kestrin

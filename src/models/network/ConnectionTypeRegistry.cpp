@@ -38,6 +38,14 @@ std::optional<ConnectionType> ConnectionTypeRegistry::type(ConnectionKind kind) 
     return std::nullopt;
 }
 
+std::vector<ConnectionKind> ConnectionTypeRegistry::registeredKinds() {
+    auto& t = table();
+    std::lock_guard lock(t.mutex);
+    std::vector<ConnectionKind> kinds;
+    for (const auto& [kind, type] : t.types) kinds.push_back(kind);
+    return kinds;
+}
+
 void ConnectionTypeRegistry::restore(ConnectionKind kind, std::optional<ConnectionType> type) {
     auto& t = table();
     std::lock_guard lock(t.mutex);

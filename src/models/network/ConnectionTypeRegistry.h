@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace kestrin {
 
@@ -32,6 +33,8 @@ public:
     // Replaces an entry of the same kind; returns the one it replaced.
     static std::optional<ConnectionType> registerType(ConnectionKind kind, ConnectionType type);
     static std::optional<ConnectionType> type(ConnectionKind kind);
+    // The kinds some family has registered, in raw order.
+    static std::vector<ConnectionKind> registeredKinds();
     // Restores an entry as it was before registerType (none removes it).
     static void restore(ConnectionKind kind, std::optional<ConnectionType> type);
 

@@ -4,13 +4,7 @@
 
 namespace kestrin {
 
-QUuid storedConnectionId(const stored::Json& object) {
-    stored::toObject(object, "connection");
-    const std::string text = stored::toString(stored::require(object, "id"), "id");
-    const QUuid id = QUuid::fromString(QString::fromStdString(text));
-    if (id.isNull()) throw StoredValueError("The connection's \"id\" is not a UUID");
-    return id;
-}
+QUuid storedConnectionId(const stored::Json& object) { return decodeConnectionId(object); }
 
 namespace {
 

@@ -149,6 +149,14 @@ TEST_F(PortableSettingsFilesTest, RefusedFilesLeaveTheShowAndItsImagesAsTheyWere
         EXPECT_NE(line->find("[Open] failed opening Hostile.kestrin because"), std::string::npos) << *line;
         EXPECT_NE(line->find(c.logged), std::string::npos) << *line;
     }
+    // The file of a newer version is also reported to the operator; the
+    // report comes through the main queue, so it is awaited here and does
+    // not land in the next test.
+    EXPECT_TRUE(test::spinUntil([&] {
+        for (const auto& e : events.events())
+            if (e.message.key == "EVENT_MESSAGE_SETTINGS_FILE_NEWER_FORMAT") return true;
+        return false;
+    }));
 }
 
 TEST_F(PortableSettingsFilesTest, FailedExportIsReportedAndTheShowStillNeedsSaving) {

@@ -148,6 +148,9 @@ TEST_F(PortableSettingsLists, OneDefaultPerPixelSize) {
     EXPECT_TRUE(portrait->defaultForResolution());
     document->activateDefaultComposition(Resolution(1920, 1080), CompositionChangeReason::resolutionChange);
     EXPECT_EQ(document->activeComposition(), second.get());
+    // The activation is reported through the main queue; awaited here, so
+    // the report lands in no later test.
+    EXPECT_TRUE(test::spinUntil([&] { return !events.events().empty(); }));
 }
 
 TEST_F(PortableSettingsLists, RemovingTheActiveCompositionActivatesTheDefaultOfItsSizeOrNone) {

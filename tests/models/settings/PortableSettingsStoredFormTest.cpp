@@ -105,8 +105,8 @@ TEST(PortableSettingsStoredForm, ShowWithUnreadKindsRoundTripsUnchanged) {
     const Json& composition = written.at("compositions").at(0);
     EXPECT_EQ(composition.at("futureMember"), stored.at("compositions").at(0).at("futureMember"));
     EXPECT_EQ(composition.at("hudsonCue"), stored.at("compositions").at(0).at("hudsonCue"));
-    // Decoding what was written gives the same form again.
-    EXPECT_EQ(PortableSettings::decode(written)->encode(), written);
+    // Decoding what was written gives the same bytes again.
+    EXPECT_EQ(PortableSettings::decode(written)->encode().dump(), written.dump());
 }
 
 TEST(PortableSettingsStoredForm, ActionsSourcesComeBackAsLiveSourcesWithTheirSettings) {
@@ -194,7 +194,7 @@ TEST(PortableSettingsStoredForm, AnEosConnectionIsReadLiveAndWrittenWhole) {
     EXPECT_EQ(read->cueLists(), (std::vector<std::int64_t>{2, 5}));
     ASSERT_TRUE(read->cuePhotoTrigger(5));
     EXPECT_TRUE(read->cuePhotoTrigger(5)->onExecute());
-    EXPECT_EQ(document->encode().at("eosConnections").at(0), eos);
+    EXPECT_EQ(document->encode().at("eosConnections").at(0).dump(), eos.dump());
 }
 
 struct MissingMemberCase {

@@ -15,6 +15,15 @@ void WidgetKindRegistry::add(WidgetKindEntry entry) {
     entries_.insert_or_assign(key, std::move(entry));
 }
 
+std::vector<WidgetKind> WidgetKindRegistry::registeredKinds() const {
+    std::lock_guard lock(mutex_);
+    std::vector<WidgetKind> kinds;
+    for (const auto kind : allWidgetKinds()) {
+        if (entries_.count(static_cast<int>(kind))) kinds.push_back(kind);
+    }
+    return kinds;
+}
+
 const WidgetKindEntry* WidgetKindRegistry::entry(WidgetKind kind) const {
     std::lock_guard lock(mutex_);
     const auto found = entries_.find(static_cast<int>(kind));

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 namespace kestrin {
 
@@ -70,6 +71,8 @@ public:
     void add(WidgetKindEntry entry);
     // None while no family has registered the kind.
     const WidgetKindEntry* entry(WidgetKind kind) const;
+    // The kinds some family has registered, in kind order.
+    std::vector<WidgetKind> registeredKinds() const;
 
     // A stored widget of a kind: through its family, or kept as it stands
     // when no family has registered the kind yet.

@@ -16,6 +16,9 @@
 
 namespace kestrin {
 
+template <class C>
+class ConnectionFields;
+
 // A plain OSC input whose received values land in a table of address
 // variables. The families differ only in what Family says: its kind, the key
 // of its default name, its handler queue's label and the value type of the
@@ -46,13 +49,23 @@ public:
     void setIgnoreBundleTimeTags(bool ignore) override;
 
     OSCTransportSettings transportSettings() const;
-    // Settings alike, fresh id and status record.
+    // A disabled copy: settings alike, fresh id and status record.
     std::shared_ptr<OSCVariableConnection> duplicate() const;
+
+    // The stored form: the common keys, "method" (1 TCP client, 2 TCP
+    // server, 3 UDP), "streamFraming", "port", "variables" (the addresses in
+    // order) and "ignoreBundleTimeTags" (absent: true). The type entry does
+    // not read it yet: until the family's table of twenty variables is
+    // built, the document keeps a stored connection of these kinds as read.
+    stored::Json encode() const;
+    static std::shared_ptr<OSCVariableConnection> decode(const stored::Json& json);
 
     // The family's entry in the connection type registry.
     static ConnectionType connectionType();
 
 private:
+    static const ConnectionFields<OSCVariableConnection>& fields();
+
     Method method_ = Method::udp;
     std::int64_t port_ = defaultPort;
     OSCStreamFraming streamFraming_ = OSCStreamFraming::plh;

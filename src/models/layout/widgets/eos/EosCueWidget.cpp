@@ -48,9 +48,9 @@ struct StyleRow {
     std::vector<CueComponent> data;
 };
 
-const std::vector<StyleRow>& styleRows() {
+const WidgetStyleTable<Style, StyleRow>& styleTable() {
     using C = CueComponent;
-    static const std::vector<StyleRow> rows{
+    static const WidgetStyleTable<Style, StyleRow> table({
         {Style::cueNumber, "WIDGET_EOS_COMPONENT_FULL_CUE_TITLE", true, {C::cueNumber}},
         {Style::qNumber, "WIDGET_EOS_COMPONENT_FULL_Q_TITLE", false, {C::cueNumber}},
         {Style::cueNumberLabel, "WIDGET_EOS_COMPONENT_FULL_CUE_TITLE", true, {C::cueNumber, C::cueLabel}},
@@ -64,11 +64,11 @@ const std::vector<StyleRow>& styleRows() {
         {Style::label, nullptr, false, {C::cueLabel}},
         {Style::progress, nullptr, false, {C::cueProgress}},
         {Style::note, nullptr, false, {C::cueNote}},
-    };
-    return rows;
+    });
+    return table;
 }
 
-const StyleRow* rowOf(Style style) { return eosStyleRow(styleRows(), style); }
+const StyleRow* rowOf(Style style) { return styleTable().row(style); }
 
 // Joins the title and the pieces: each piece gives its full label (subtitle)
 // or its token (template), separated by one blank.
@@ -93,12 +93,11 @@ const WidgetKindRegistry::Registration registration(
 } // namespace
 
 const std::vector<EosCueWidget::Style>& EosCueWidget::allStyles() {
-    static const std::vector<Style> all = eosStyles<Style>(styleRows());
-    return all;
+    return styleTable().styles();
 }
 
 EosCueWidget::Style EosCueWidget::styleFromStored(std::int64_t raw) noexcept {
-    return eosStyleFromStored(allStyles(), raw, Style::cueNumber);
+    return styleTable().fromStored(raw, Style::cueNumber);
 }
 
 QString EosCueWidget::subtitle(Style style) {
@@ -107,7 +106,7 @@ QString EosCueWidget::subtitle(Style style) {
 }
 
 EosCueWidget::EosCueWidget(Parts parts, Style style, QString customLabel, std::int64_t cueList)
-    : EosTextWidget(std::move(parts), std::move(customLabel), cueList), style_(style) {
+    : CueListTextWidget(std::move(parts), std::move(customLabel), cueList), style_(style) {
     linkParts();
 }
 

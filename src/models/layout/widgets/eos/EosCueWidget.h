@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/layout/widgets/eos/EosTextWidget.h"
+#include "models/layout/widgets/CueListTextWidget.h"
 
 #include <cstdint>
 #include <optional>
@@ -20,7 +20,7 @@ const WidgetComponentFamily& eosCueCustomComponents();
 // The active cue of one Eos cue list burnt into the picture: number, label,
 // progress and note in a preset layout or the operator's own pieces. Its
 // live handler is EosCueWidgetHandler. Main thread.
-class EosCueWidget : public EosTextWidget {
+class EosCueWidget : public CueListTextWidget {
     Q_OBJECT
 public:
     enum class Style : int {

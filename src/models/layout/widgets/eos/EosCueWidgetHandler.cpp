@@ -5,28 +5,6 @@
 
 namespace kestrin {
 
-EosConditionClass eosConditionClass(const WidgetHandlerConnectionCondition& condition) noexcept {
-    if (!condition.letsDataThrough()) return EosConditionClass::placeholder;
-    return condition.status()->statusCase() == ConnectionStatus::Case::connected ? EosConditionClass::data
-                                                                                  : EosConditionClass::noConnection;
-}
-
-QString boundedConsoleText(const QString& text) {
-    if (text.size() <= eosConsoleTextLimit) return text;
-    qsizetype end = eosConsoleTextLimit;
-    if (text.at(end - 1).isHighSurrogate()) --end;
-    return text.left(end);
-}
-
-void renderEosText(WidgetTextHandler& handler, std::function<void()> completion) {
-    const auto host = handler.composition().lock();
-    if (!host || !host->isInstalled(handler) || !host->layerSink()) {
-        if (completion) completion();
-        return;
-    }
-    handler.render(std::move(completion));
-}
-
 namespace {
 // The data pieces the cue template fills; titles and delimiters are plain text by then.
 const WidgetTemplateTokens& cueTokens() {
@@ -35,17 +13,17 @@ const WidgetTemplateTokens& cueTokens() {
 }
 } // namespace
 
-EosCueWidgetHandler::EosCueWidgetHandler(const EosWidgetHandlerSettings& settings, const Resolution& resolution,
+EosCueWidgetHandler::EosCueWidgetHandler(const CueListWidgetHandlerSettings& settings, const Resolution& resolution,
                                          std::weak_ptr<WidgetHandlerHost> composition)
     : WidgetTextHandler(settings.data, resolution, std::move(composition)), formatter_(cueTokens()) {
     apply(settings, resolution);
 }
 
-void EosCueWidgetHandler::configure(const EosWidgetHandlerSettings& settings, const Resolution& resolution) {
+void EosCueWidgetHandler::configure(const CueListWidgetHandlerSettings& settings, const Resolution& resolution) {
     apply(settings, resolution);
 }
 
-void EosCueWidgetHandler::apply(const EosWidgetHandlerSettings& settings, const Resolution& resolution) {
+void EosCueWidgetHandler::apply(const CueListWidgetHandlerSettings& settings, const Resolution& resolution) {
     configureText(settings.data, resolution, settings.alignable, settings.format, settings.colors, settings.connection);
     formatter_.setFormatterText(settings.format.formatterText.value_or(QString()));
     formatter_.setFormatterCustomLabel(settings.format.customLabel);
@@ -81,10 +59,10 @@ QString EosCueWidgetHandler::fillTemplate(const EosCue& cue) const {
 
 QString EosCueWidgetHandler::textFor(const std::optional<EosCue>& cue) const {
     const auto& condition = connectionCondition();
-    switch (eosConditionClass(condition)) {
-    case EosConditionClass::placeholder: return condition.placeholderText();
-    case EosConditionClass::noConnection: return noConnectionWarning();
-    case EosConditionClass::data: break;
+    switch (cueListConditionClass(condition)) {
+    case CueListConditionClass::placeholder: return condition.placeholderText();
+    case CueListConditionClass::noConnection: return noConnectionWarning();
+    case CueListConditionClass::data: break;
     }
     if (!cue) return noActiveWarning();
     return WidgetHandlerTextFormatter::shown(fillTemplate(*cue));
@@ -102,7 +80,7 @@ void EosCueWidgetHandler::update(std::optional<EosCue> cue, std::function<void()
         return;
     }
     setText(std::move(next));
-    renderEosText(*this, std::move(completion));
+    renderTextOrComplete(*this, std::move(completion));
 }
 
 } // namespace kestrin

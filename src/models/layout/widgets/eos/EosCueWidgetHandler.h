@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/layout/templates/WidgetHandlerTextFormatter.h"
+#include "models/layout/widgets/CueListTextWidget.h"
 #include "models/layout/widgets/WidgetHandler.h"
 #include "models/network/connections/eos/WidgetEosCueHandler.h"
 
@@ -12,39 +13,16 @@
 
 namespace kestrin {
 
-// What an Eos widget handler shows for the state of its connection: a
-// placeholder (unassigned, disabled), the not-connected warning (any status
-// but connected, errors included), or its data.
-enum class EosConditionClass { placeholder, noConnection, data };
-EosConditionClass eosConditionClass(const WidgetHandlerConnectionCondition& condition) noexcept;
-
-// Console text (numbers, labels, notes) cut to a length a widget can draw,
-// never inside a surrogate pair.
-constexpr qsizetype eosConsoleTextLimit = 256;
-QString boundedConsoleText(const QString& text);
-
-// What a handler is given of its widget, captured when it or a
-// reconfiguration is made.
-struct EosWidgetHandlerSettings {
-    WidgetData data;
-    std::optional<WidgetAlignableData> alignable;
-    WidgetTextFormatData format;
-    WidgetPlatformColors colors;
-    WidgetConnectionData connection;
-    std::int64_t cueList = 1;
-    bool previous = false; // the elapsed widget's mode
-};
-
 // The live renderer of one Eos cue widget: fills the widget's template from
 // the active cue of its list and hands a new layer over only when the text
 // changed. Widget handler queue after construction.
 class EosCueWidgetHandler : public WidgetTextHandler, public WidgetEosCueHandler {
 public:
-    EosCueWidgetHandler(const EosWidgetHandlerSettings& settings, const Resolution& resolution,
+    EosCueWidgetHandler(const CueListWidgetHandlerSettings& settings, const Resolution& resolution,
                         std::weak_ptr<WidgetHandlerHost> composition);
 
     // Takes the widget's settings again and shows the waiting text.
-    void configure(const EosWidgetHandlerSettings& settings, const Resolution& resolution);
+    void configure(const CueListWidgetHandlerSettings& settings, const Resolution& resolution);
 
     std::int64_t cueList() const override { return cueList_; }
     void update(std::optional<EosCue> cue, std::function<void()> completion) override;
@@ -67,7 +45,7 @@ protected:
     void conditionDidChange() override;
 
 private:
-    void apply(const EosWidgetHandlerSettings& settings, const Resolution& resolution);
+    void apply(const CueListWidgetHandlerSettings& settings, const Resolution& resolution);
 
     WidgetHandlerTextFormatter formatter_;
     std::int64_t cueList_ = 1;
@@ -75,9 +53,5 @@ private:
     // text of a later condition.
     std::optional<std::optional<EosCue>> fed_;
 };
-
-// Shows the text, or runs the completion at once when nothing would take
-// the layer, so a connection waiting on it is never left hanging.
-void renderEosText(WidgetTextHandler& handler, std::function<void()> completion);
 
 } // namespace kestrin

@@ -53,20 +53,20 @@ struct StyleRow {
     const char* formatLabel;
 };
 
-const std::vector<StyleRow>& styleRows() {
+const WidgetStyleTable<Style, StyleRow>& styleTable() {
     using C = ElapsedComponent;
-    static const std::vector<StyleRow> rows{
+    static const WidgetStyleTable<Style, StyleRow> table({
         {Style::elapsedssff, false, C::ssff, "WIDGET_COMMON_COMPONENT_FULL_TIME_FORMAT_SSFF"},
         {Style::elapsedmmssff, false, C::mmssff, "WIDGET_COMMON_COMPONENT_FULL_TIME_FORMAT_MMSSFF"},
         {Style::elapsedhhmmssff, false, C::hhmmssff, "WIDGET_COMMON_COMPONENT_FULL_TIME_FORMAT_HHMMSSFF"},
         {Style::listElapsedssff, true, C::ssff, "WIDGET_COMMON_COMPONENT_FULL_TIME_FORMAT_SSFF"},
         {Style::listElapsedmmssff, true, C::mmssff, "WIDGET_COMMON_COMPONENT_FULL_TIME_FORMAT_MMSSFF"},
         {Style::listElapsedhhmmssff, true, C::hhmmssff, "WIDGET_COMMON_COMPONENT_FULL_TIME_FORMAT_HHMMSSFF"},
-    };
-    return rows;
+    });
+    return table;
 }
 
-const StyleRow* rowOf(Style style) { return eosStyleRow(styleRows(), style); }
+const StyleRow* rowOf(Style style) { return styleTable().row(style); }
 
 // "Elapsed: " or "Previous Elapsed: ".
 QString titleText(bool previous) {
@@ -94,12 +94,11 @@ const WidgetKindRegistry::Registration registration(
 } // namespace
 
 const std::vector<EosElapsedWidget::Style>& EosElapsedWidget::allStyles() {
-    static const std::vector<Style> all = eosStyles<Style>(styleRows());
-    return all;
+    return styleTable().styles();
 }
 
 EosElapsedWidget::Style EosElapsedWidget::styleFromStored(std::int64_t raw) noexcept {
-    return eosStyleFromStored(allStyles(), raw, Style::elapsedssff);
+    return styleTable().fromStored(raw, Style::elapsedssff);
 }
 
 QString EosElapsedWidget::subtitle(Style style, bool previous) {
@@ -111,7 +110,7 @@ QString EosElapsedWidget::subtitle(Style style, bool previous) {
 }
 
 EosElapsedWidget::EosElapsedWidget(Parts parts, Style style, QString customLabel, bool previous, std::int64_t cueList)
-    : EosTextWidget(std::move(parts), std::move(customLabel), cueList), style_(style), previous_(previous) {
+    : CueListTextWidget(std::move(parts), std::move(customLabel), cueList), style_(style), previous_(previous) {
     linkParts();
 }
 
@@ -200,7 +199,7 @@ void EosElapsedWidget::setPrevious(bool previous) {
 }
 
 
-EosWidgetHandlerSettings EosElapsedWidget::elapsedHandlerSettings(const WidgetData& data) {
+CueListWidgetHandlerSettings EosElapsedWidget::elapsedHandlerSettings(const WidgetData& data) {
     auto settings = handlerSettings(data);
     settings.previous = previous();
     return settings;

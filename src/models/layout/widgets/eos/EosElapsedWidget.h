@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/layout/widgets/eos/EosTextWidget.h"
+#include "models/layout/widgets/CueListTextWidget.h"
 
 #include <cstdint>
 #include <optional>
@@ -21,7 +21,7 @@ const WidgetComponentFamily& eosElapsedCustomComponents();
 // How long the active cue of one Eos cue list has been running, or with
 // previous how long the cue before it ran. Its live handler is
 // EosElapsedWidgetHandler. Main thread.
-class EosElapsedWidget : public EosTextWidget {
+class EosElapsedWidget : public CueListTextWidget {
     Q_OBJECT
 public:
     enum class Style : int {
@@ -66,7 +66,7 @@ Q_SIGNALS:
     void previousChanged();
 
 private:
-    EosWidgetHandlerSettings elapsedHandlerSettings(const WidgetData& data);
+    CueListWidgetHandlerSettings elapsedHandlerSettings(const WidgetData& data);
     Style style_;
     bool previous_;
 };

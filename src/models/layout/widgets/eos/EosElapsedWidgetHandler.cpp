@@ -21,7 +21,7 @@ double secondsSince(const QDateTime& start, std::chrono::system_clock::time_poin
 
 } // namespace
 
-EosElapsedWidgetHandler::EosElapsedWidgetHandler(const EosWidgetHandlerSettings& settings,
+EosElapsedWidgetHandler::EosElapsedWidgetHandler(const CueListWidgetHandlerSettings& settings,
                                                  const Resolution& resolution,
                                                  std::weak_ptr<WidgetHandlerHost> composition)
     : WidgetTextHandler(settings.data, resolution, std::move(composition)),
@@ -29,11 +29,11 @@ EosElapsedWidgetHandler::EosElapsedWidgetHandler(const EosWidgetHandlerSettings&
     apply(settings, resolution);
 }
 
-void EosElapsedWidgetHandler::configure(const EosWidgetHandlerSettings& settings, const Resolution& resolution) {
+void EosElapsedWidgetHandler::configure(const CueListWidgetHandlerSettings& settings, const Resolution& resolution) {
     apply(settings, resolution);
 }
 
-void EosElapsedWidgetHandler::apply(const EosWidgetHandlerSettings& settings, const Resolution& resolution) {
+void EosElapsedWidgetHandler::apply(const CueListWidgetHandlerSettings& settings, const Resolution& resolution) {
     configureText(settings.data, resolution, settings.alignable, settings.format, settings.colors, settings.connection);
     formatter_.setFormatterText(settings.format.formatterText.value_or(QString()));
     formatter_.setFormatterCustomLabel(settings.format.customLabel);
@@ -66,10 +66,10 @@ void EosElapsedWidgetHandler::show(QString text) {
 
 QString EosElapsedWidgetHandler::previousText() const {
     const auto& condition = connectionCondition();
-    switch (eosConditionClass(condition)) {
-    case EosConditionClass::placeholder: return condition.placeholderText();
-    case EosConditionClass::noConnection: return noConnectionWarning();
-    case EosConditionClass::data: break;
+    switch (cueListConditionClass(condition)) {
+    case CueListConditionClass::placeholder: return condition.placeholderText();
+    case CueListConditionClass::noConnection: return noConnectionWarning();
+    case CueListConditionClass::data: break;
     }
     return previousTime_ ? fillTemplate(*previousTime_) : noPreviousWarning();
 }
@@ -103,10 +103,10 @@ void EosElapsedWidgetHandler::setRunningState(std::optional<QDateTime> lastCue, 
 void EosElapsedWidgetHandler::tick(std::chrono::system_clock::time_point date) {
     if (previous_) return;
     const auto& condition = connectionCondition();
-    switch (eosConditionClass(condition)) {
-    case EosConditionClass::placeholder: show(condition.placeholderText()); break;
-    case EosConditionClass::noConnection: show(noConnectionWarning()); break;
-    case EosConditionClass::data: show(lastCue_ ? fillTemplate(secondsSince(*lastCue_, date)) : noActiveWarning()); break;
+    switch (cueListConditionClass(condition)) {
+    case CueListConditionClass::placeholder: show(condition.placeholderText()); break;
+    case CueListConditionClass::noConnection: show(noConnectionWarning()); break;
+    case CueListConditionClass::data: show(lastCue_ ? fillTemplate(secondsSince(*lastCue_, date)) : noActiveWarning()); break;
     }
 }
 

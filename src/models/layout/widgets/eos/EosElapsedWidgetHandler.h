@@ -23,12 +23,12 @@ class EosElapsedWidgetHandler : public WidgetTextHandler,
 public:
     using Clock = std::function<std::chrono::system_clock::time_point()>;
 
-    EosElapsedWidgetHandler(const EosWidgetHandlerSettings& settings, const Resolution& resolution,
+    EosElapsedWidgetHandler(const CueListWidgetHandlerSettings& settings, const Resolution& resolution,
                             std::weak_ptr<WidgetHandlerHost> composition);
 
     // Takes the widget's settings again and shows the waiting text; the
     // running state of the list stays.
-    void configure(const EosWidgetHandlerSettings& settings, const Resolution& resolution);
+    void configure(const CueListWidgetHandlerSettings& settings, const Resolution& resolution);
 
     std::int64_t cueList() const override { return cueList_; }
     void update(std::optional<EosCue> cue, std::function<void()> completion) override;
@@ -54,7 +54,7 @@ protected:
     void conditionDidChange() override;
 
 private:
-    void apply(const EosWidgetHandlerSettings& settings, const Resolution& resolution);
+    void apply(const CueListWidgetHandlerSettings& settings, const Resolution& resolution);
     // Stores and draws the text when it changed.
     void show(QString text);
     // What the previous mode shows in the current condition.

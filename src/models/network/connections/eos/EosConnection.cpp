@@ -2,6 +2,7 @@
 
 #include "foundation/LocalizedStringResource.h"
 #include "foundation/TextHelpers.h"
+#include "models/network/ConnectionFields.h"
 #include "models/network/ConnectionTypeRegistry.h"
 
 #include <QStringList>
@@ -140,90 +141,93 @@ OSCStreamFraming EosConnection::mainFraming(Method method) {
     return method == Method::tcpThirdParty ? OSCStreamFraming::slip : OSCStreamFraming::plh;
 }
 
-stored::Json EosConnection::encode() const {
-    stored::Json json = encodeCommonSettings(*this);
-    json["method"] = static_cast<std::int64_t>(method_);
-    json["streamFraming"] = static_cast<std::int64_t>(streamFraming_);
-    json["cueLists"] = cueLists_;
-    json["cuePhotoEnabled"] = cuePhotoEnabled_;
-    stored::Json components = stored::Json::array();
-    for (const auto c : components_) components.push_back(static_cast<std::int64_t>(c));
-    json["cuePhotoFileNameComponents"] = components;
-    stored::Json triggers = stored::Json::array();
-    for (const auto& t : triggers_) triggers.push_back(t->encode());
-    json["cuePhotoCueListTriggers"] = triggers;
-    return json;
+const ConnectionFields<EosConnection>& EosConnection::fields() {
+    namespace codecs = fieldcodecs;
+    using C = EosConnection;
+    static const ConnectionFields<C> description = [] {
+        // Every number a stored method can be reads as one: 2 is the third-party
+        // method, anything else the emulation.
+        const auto method = codecs::rawEnum<Method>(
+            [](std::int64_t raw) { return raw == 2 ? Method::tcpThirdParty : Method::tcpRfrEmulation; }, "");
+        const auto framing = codecs::rawEnum<OSCStreamFraming>(
+            [](std::int64_t raw) { return OSCStreamFramings::fromRaw(raw); }, "is not a framing");
+        // An ordered set: a repeated list refuses the connection.
+        FieldCodec<std::vector<std::int64_t>> cueLists = codecs::array(codecs::integer());
+        cueLists.read = [read = cueLists.read](const stored::Json& value, const char* key) {
+            const auto lists = read(value, key);
+            if (std::set<std::int64_t>(lists.begin(), lists.end()).size() != lists.size())
+                throw StoredValueError("The value of \"cueLists\" repeats a cue list");
+            return lists;
+        };
+        // Numbers that name no component are dropped, not refused.
+        const FieldCodec<std::vector<CuePhotoFileNameComponent>> components{
+            [](const std::vector<CuePhotoFileNameComponent>& list) {
+                stored::Json out = stored::Json::array();
+                for (const auto c : list) out.push_back(static_cast<std::int64_t>(c));
+                return out;
+            },
+            [](const stored::Json& value, const char* key) {
+                std::vector<CuePhotoFileNameComponent> out;
+                for (const auto& item : stored::toArray(value, key)) {
+                    if (const auto c = cuePhotoFileNameComponentFromRaw(stored::toInteger(item, key, INT64_MIN, INT64_MAX)))
+                        out.push_back(*c);
+                }
+                return out;
+            }};
+        using Triggers = std::vector<std::shared_ptr<CuePhotoCueListTrigger>>;
+        const FieldCodec<Triggers> triggers{
+            [](const Triggers& list) {
+                stored::Json out = stored::Json::array();
+                for (const auto& t : list) out.push_back(t->encode());
+                return out;
+            },
+            [](const stored::Json& value, const char* key) {
+                Triggers out;
+                for (const auto& item : stored::toArray(value, key)) out.push_back(CuePhotoCueListTrigger::decode(item));
+                return out;
+            }};
+        return ConnectionFields<C>{
+            requiredField("method", &C::method_, method),
+            requiredField("streamFraming", &C::streamFraming_, framing),
+            requiredField("cueLists", &C::cueLists_, cueLists),
+            optionalField("cuePhotoEnabled", &C::cuePhotoEnabled_, false, codecs::boolean()),
+            optionalField("cuePhotoFileNameComponents", &C::components_, defaultCuePhotoFileNameComponents(), components),
+            // Absent: one new trigger per followed list, in their order.
+            optionalField<C, Triggers>("cuePhotoCueListTriggers", &C::triggers_,
+                                       [](const C& c) {
+                                           Triggers out;
+                                           for (const auto list : c.cueLists_)
+                                               out.push_back(std::make_shared<CuePhotoCueListTrigger>(list));
+                                           return out;
+                                       },
+                                       triggers)
+                .copiedBy([](C& copy, const C& source) {
+                    copy.triggers_.clear();
+                    for (const auto& t : source.triggers_)
+                        copy.triggers_.push_back(std::shared_ptr<CuePhotoCueListTrigger>(t->duplicate()));
+                }),
+        };
+    }();
+    return description;
 }
 
-std::shared_ptr<EosConnection> EosConnection::decode(const stored::Json& json) {
-    stored::toObject(json, "EosConnection");
-    const QUuid id = QUuid::fromString(QString::fromStdString(stored::toString(stored::require(json, "id"), "id")));
-    if (id.isNull()) throw StoredValueError("The value of \"id\" is not a UUID");
-    const auto name = QString::fromStdString(stored::toString(stored::require(json, "name"), "name"));
-    const bool enabled = stored::toBool(stored::require(json, "enabled"), "enabled");
-    bool cuePhotoEnabled = false;
-    if (const auto* value = stored::find(json, "cuePhotoEnabled")) cuePhotoEnabled = stored::toBool(*value, "cuePhotoEnabled");
-    const auto interface = QString::fromStdString(stored::toString(stored::require(json, "interface"), "interface"));
-    const auto hostname = QString::fromStdString(stored::toString(stored::require(json, "hostname"), "hostname"));
-    const auto method = stored::toInteger(stored::require(json, "method"), "method", INT64_MIN, INT64_MAX);
-    const auto framing = OSCStreamFramings::fromRaw(
-        stored::toInteger(stored::require(json, "streamFraming"), "streamFraming", INT64_MIN, INT64_MAX));
-    if (!framing) throw StoredValueError("The value of \"streamFraming\" is not a framing");
-    std::vector<std::int64_t> cueLists;
-    std::set<std::int64_t> seen;
-    for (const auto& item : stored::toArray(stored::require(json, "cueLists"), "cueLists")) {
-        const auto list = stored::toInteger(item, "cueLists", INT64_MIN, INT64_MAX);
-        if (!seen.insert(list).second) throw StoredValueError("The value of \"cueLists\" repeats a cue list");
-        cueLists.push_back(list);
-    }
+stored::Json EosConnection::encode() const { return fields().encode(*this); }
 
-    auto* connection = new EosConnection();
-    std::unique_ptr<EosConnection> guard(connection);
-    connection->setId(id);
-    connection->info().setName(name);
-    connection->info().setStatus(enabled ? ConnectionStatus::initialized() : ConnectionStatus::disabled());
+std::shared_ptr<EosConnection> EosConnection::decode(const stored::Json& json) {
+    std::unique_ptr<EosConnection> connection(new EosConnection());
+    fields().decode(*connection, json, "EosConnection");
     connection->info().setControlStatus(connection->info().status());
-    connection->setEnabled(enabled);
-    connection->cuePhotoEnabled_ = cuePhotoEnabled;
-    connection->info().setCuePhotoEnabled(cuePhotoEnabled);
-    connection->setInterface(interface);
-    connection->setHostname(hostname);
-    connection->method_ = method == 2 ? Method::tcpThirdParty : Method::tcpRfrEmulation;
-    connection->streamFraming_ = *framing;
-    connection->cueLists_ = cueLists;
-    connection->cueListsString_ = joined(cueLists);
-    if (const auto* value = stored::find(json, "cuePhotoFileNameComponents")) {
-        connection->components_.clear();
-        for (const auto& item : stored::toArray(*value, "cuePhotoFileNameComponents")) {
-            const auto raw = stored::toInteger(item, "cuePhotoFileNameComponents", INT64_MIN, INT64_MAX);
-            if (const auto component = cuePhotoFileNameComponentFromRaw(raw)) connection->components_.push_back(*component);
-        }
-    }
-    connection->triggers_.clear();
-    if (const auto* value = stored::find(json, "cuePhotoCueListTriggers")) {
-        for (const auto& item : stored::toArray(*value, "cuePhotoCueListTriggers")) {
-            connection->triggers_.push_back(CuePhotoCueListTrigger::decode(item));
-        }
-    } else {
-        for (const auto list : cueLists) connection->triggers_.push_back(std::make_shared<CuePhotoCueListTrigger>(list));
-    }
-    return adopt(guard.release());
+    connection->info().setCuePhotoEnabled(connection->cuePhotoEnabled_);
+    connection->cueListsString_ = joined(connection->cueLists_);
+    return adopt(connection.release());
 }
 
 std::shared_ptr<EosConnection> EosConnection::duplicate(const EosConnection& other) {
-    auto* connection = new EosConnection();
-    connection->copyCommonSettings(other);
-    connection->setEnabled(false);
-    connection->cuePhotoEnabled_ = other.cuePhotoEnabled_;
+    std::unique_ptr<EosConnection> connection(new EosConnection());
+    fields().copy(*connection, other);
     connection->info().setCuePhotoEnabled(other.cuePhotoEnabled_);
-    connection->method_ = other.method_;
-    connection->streamFraming_ = other.streamFraming_;
-    connection->cueLists_ = other.cueLists_;
     connection->cueListsString_ = other.cueListsString_;
-    connection->components_ = other.components_;
-    connection->triggers_.clear();
-    for (const auto& t : other.triggers_) connection->triggers_.push_back(std::shared_ptr<CuePhotoCueListTrigger>(t->duplicate()));
-    return adopt(connection);
+    return adopt(connection.release());
 }
 
 QString label(EosConnection::Method method) {

@@ -20,6 +20,8 @@ namespace kestrin {
 namespace EosDiscovery {
 struct Console;
 }
+template <class C>
+class ConnectionFields;
 
 // The settings of one ETC Eos console connection: where the console is, how
 // the two OSC links talk to it, which cue lists are followed and the cue
@@ -99,6 +101,8 @@ public:
 private:
     friend std::shared_ptr<EosConnection> makeEosConnection();
     static std::shared_ptr<EosConnection> adopt(EosConnection* connection);
+    // The stored members after the common ones, in their key order.
+    static const ConnectionFields<EosConnection>& fields();
 
     Method method_ = Method::tcpRfrEmulation;
     OSCStreamFraming streamFraming_ = OSCStreamFraming::slip;

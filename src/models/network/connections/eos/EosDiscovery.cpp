@@ -111,10 +111,8 @@ std::shared_ptr<EosConnection> makeEosConnection(const EosDiscovery::Console& co
 }
 
 void EosConnection::apply(const EosDiscovery::Console& console) {
-    if (info().name() != console.name) {
-        info().setName(console.name);
-        notifySettingsChanged();
-    }
+    // A changed name hands itself to the document, as every rename does.
+    info().setName(console.name);
     setInterface(console.interface);
     setHostname(console.host);
     setMethod(EosDiscovery::methodForVersion(console.version));

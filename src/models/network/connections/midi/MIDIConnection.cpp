@@ -1,6 +1,7 @@
 #include "models/network/connections/midi/MIDIConnection.h"
 
 #include "foundation/LocalizedStringResource.h"
+#include "models/network/ConnectionFields.h"
 #include "models/network/ConnectionHandlerFactory.h"
 #include "models/network/ConnectionTypeRegistry.h"
 #include "models/network/connections/midi/MIDIConnectionHandler.h"
@@ -82,54 +83,40 @@ void MIDIConnection::setMidiInputIdentifier(std::optional<std::int32_t> identifi
 void MIDIConnection::setMSC(MIDIConnectionMSC msc) { assign(msc_, msc); }
 void MIDIConnection::setTimecodeActionsObserved(bool observed) { assign(timecodeActionsObserved_, observed); }
 
-void MIDIConnection::copySettings(const MIDIConnection& other) {
-    copyCommonSettings(other);
-    setEnabled(false);
-    method_ = other.method_;
-    outputEndpoint_ = other.outputEndpoint_;
-    midiOutputIdentifier_ = other.midiOutputIdentifier_;
-    midiInputIdentifier_.reset();
-    msc_ = other.msc_;
-    timecodeActionsObserved_ = other.timecodeActionsObserved_;
+const ConnectionFields<MIDIConnection>& MIDIConnection::fields() {
+    namespace codecs = fieldcodecs;
+    using C = MIDIConnection;
+    static const ConnectionFields<C> description = [] {
+        const FieldCodec<Method> method{
+            [](const Method& m) { return stored::Json(static_cast<std::int64_t>(m)); },
+            [](const stored::Json& value, const char* key) { return static_cast<Method>(stored::toInteger(value, key, 1, 2)); }};
+        const FieldCodec<MIDIConnectionMSC> msc{[](const MIDIConnectionMSC& m) { return m.encode(); },
+                                                [](const stored::Json& value, const char*) {
+                                                    return MIDIConnectionMSC::decode(value);
+                                                }};
+        return ConnectionFields<C>{
+            requiredField("method", &C::method_, method),
+            requiredField("msc", &C::msc_, msc),
+            // A duplicate gets its own virtual input when it first runs.
+            unsetWhenAbsentField("midiInputIdentifier", &C::midiInputIdentifier_, codecs::integer32())
+                .copiedBy([](C& copy, const C&) { copy.midiInputIdentifier_.reset(); }),
+            requiredField("midiOutputIdentifier", &C::midiOutputIdentifier_, codecs::integer32()),
+            optionalField("midiOutputName", &C::outputEndpoint_, QString(), codecs::text()),
+            optionalField("timecodeActionsObserved", &C::timecodeActionsObserved_, false, codecs::boolean()),
+        };
+    }();
+    return description;
 }
 
-stored::Json MIDIConnection::encode() const {
-    stored::Json json = encodeCommonSettings(*this);
-    json["method"] = static_cast<int>(method_);
-    json["msc"] = msc_.encode();
-    if (midiInputIdentifier_) json["midiInputIdentifier"] = *midiInputIdentifier_;
-    json["midiOutputIdentifier"] = midiOutputIdentifier_;
-    json["midiOutputName"] = outputEndpoint_.toStdString();
-    json["timecodeActionsObserved"] = timecodeActionsObserved_;
-    return json;
-}
+void MIDIConnection::copySettings(const MIDIConnection& other) { fields().copy(*this, other); }
+
+stored::Json MIDIConnection::encode() const { return fields().encode(*this); }
 
 std::shared_ptr<MIDIConnection> MIDIConnection::decode(const stored::Json& json) {
-    stored::toObject(json, "midiConnections");
-    auto connection = makeMIDIConnection();
-    auto& c = *connection;
-    const QUuid id =
-        QUuid::fromString(QString::fromStdString(stored::toString(stored::require(json, "id"), "id")));
-    if (id.isNull()) throw StoredValueError("The connection's \"id\" is not a UUID");
-    c.setId(id);
-    c.info().setName(QString::fromStdString(stored::toString(stored::require(json, "name"), "name")));
-    c.setEnabled(stored::toBool(stored::require(json, "enabled"), "enabled"));
-    c.setInterface(QString::fromStdString(stored::toString(stored::require(json, "interface"), "interface")));
-    c.setHostname(QString::fromStdString(stored::toString(stored::require(json, "hostname"), "hostname")));
-    c.method_ = static_cast<Method>(stored::toInteger(stored::require(json, "method"), "method", 1, 2));
-    c.msc_ = MIDIConnectionMSC::decode(stored::require(json, "msc"));
-    if (const auto* input = stored::find(json, "midiInputIdentifier"))
-        c.midiInputIdentifier_ =
-            static_cast<std::int32_t>(stored::toInteger(*input, "midiInputIdentifier", INT32_MIN, INT32_MAX));
-    c.midiOutputIdentifier_ = static_cast<std::int32_t>(
-        stored::toInteger(stored::require(json, "midiOutputIdentifier"), "midiOutputIdentifier", INT32_MIN, INT32_MAX));
-    if (const auto* name = stored::find(json, "midiOutputName"))
-        c.outputEndpoint_ = QString::fromStdString(stored::toString(*name, "midiOutputName"));
-    if (const auto* observed = stored::find(json, "timecodeActionsObserved"))
-        c.timecodeActionsObserved_ = stored::toBool(*observed, "timecodeActionsObserved");
-    c.info().setStatus(c.enabled() ? ConnectionStatus::initialized() : ConnectionStatus::disabled());
-    // Read, not edited: nothing to hand to the document.
-    c.interactionDebouncer().cancel();
+    // Read before anything links back to it: reading is no edit.
+    auto connection = std::make_shared<MIDIConnection>();
+    fields().decode(*connection, json, "midiConnections");
+    connection->info().setConnection(std::weak_ptr<ConnectionBase>(connection));
     return connection;
 }
 

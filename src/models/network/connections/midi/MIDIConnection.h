@@ -12,6 +12,9 @@
 
 namespace kestrin {
 
+template <class C>
+class ConnectionFields;
+
 // Which MIDI Show Control messages a MIDI connection lets through; the
 // "all" values filter nothing.
 struct MIDIConnectionMSC {
@@ -81,6 +84,9 @@ public:
     static std::shared_ptr<MIDIConnection> decode(const stored::Json& json);
 
 private:
+    // The stored members after the common ones, in their key order.
+    static const ConnectionFields<MIDIConnection>& fields();
+
     Method method_ = Method::midiInputConnection;
     QString outputEndpoint_;
     std::int32_t midiOutputIdentifier_ = 0;

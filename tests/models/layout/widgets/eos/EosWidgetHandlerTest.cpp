@@ -55,7 +55,7 @@ struct Fixture {
     std::shared_ptr<FakeHost> host = std::make_shared<FakeHost>();
     std::shared_ptr<H> handler;
 
-    explicit Fixture(const EosWidgetHandlerSettings& settings) {
+    explicit Fixture(const CueListWidgetHandlerSettings& settings) {
         handler = std::make_shared<H>(settings, Resolution(1920, 1080), host);
         host->sink->setCompositionHandlerOffsets({{settings.data.id, 0}}, false);
     }
@@ -94,8 +94,8 @@ struct Fixture {
     }
 };
 
-EosWidgetHandlerSettings settingsWith(const QString& formatter, const QString& customLabel = {}, bool previous = false) {
-    EosWidgetHandlerSettings s;
+CueListWidgetHandlerSettings settingsWith(const QString& formatter, const QString& customLabel = {}, bool previous = false) {
+    CueListWidgetHandlerSettings s;
     s.data = {QUuid::createUuid(), QPointF(100, 50), QSizeF(480, 240)};
     s.alignable = WidgetAlignableData{};
     s.format.formatterText = formatter;
@@ -191,14 +191,14 @@ TEST(EosCueWidgetHandler, ConsoleTextIsBoundedBeforeItIsDrawn) {
     f.apply(Condition::available(ConnectionStatus::connected()));
     const QString longLabel(100000, u'x');
     // A surrogate pair astride the limit is dropped whole.
-    QString pairs = QString(eosConsoleTextLimit - 1, u'a') + QString::fromUtf8("\xF0\x9F\x8E\xAD") + "tail";
+    QString pairs = QString(consoleTextLimit - 1, u'a') + QString::fromUtf8("\xF0\x9F\x8E\xAD") + "tail";
     f.update(cueOf(longLabel, longLabel, pairs));
     const QString shown = f.text();
     const QStringList parts = shown.mid(1, shown.size() - 2).split(u'|');
     ASSERT_EQ(parts.size(), 3);
-    EXPECT_EQ(parts[0].size(), eosConsoleTextLimit);
-    EXPECT_EQ(parts[1].size(), eosConsoleTextLimit);
-    EXPECT_EQ(parts[2], QString(eosConsoleTextLimit - 1, u'a'));
+    EXPECT_EQ(parts[0].size(), consoleTextLimit);
+    EXPECT_EQ(parts[1].size(), consoleTextLimit);
+    EXPECT_EQ(parts[2], QString(consoleTextLimit - 1, u'a'));
     EXPECT_EQ(boundedConsoleText(QStringLiteral("short")), QStringLiteral("short"));
 }
 

@@ -154,7 +154,7 @@ TEST(EosWidgetChanges, EditsReachTheDocumentOnceAfterTheDebounce) {
     auto cue = cueWidget();
     auto elapsed = elapsedWidget();
     Composition composition(&document, QSizeF(1920, 1080), {cue, elapsed}, {}, {});
-    SignalCount styles(cue.get(), &EosTextWidget::styleChanged);
+    SignalCount styles(cue.get(), &CueListTextWidget::styleChanged);
     cue->setStyle(EosCueWidget::Style::cueNumberLabelProgress); // already so: silent
     cue->setCueList(1);
     cue->setCustomLabel(QString());

@@ -146,6 +146,21 @@ TEST(EosConnection, StoredFormRoundTripsWithItsKeysInOrder) {
     EXPECT_EQ(read->cuePhotoCueListTriggers()[0]->connection().get(), read.get());
 }
 
+// A connection as a saved show holds it, every member off its default: read
+// and written again, the same bytes.
+TEST(EosConnection, AStoredConnectionIsWrittenBackByteForByte) {
+    const std::string stored =
+        R"({"id":"0A1B2C3D-0000-4000-8000-0000000000E1","name":"Desk \u00e9 \"B\"","enabled":true,)"
+        R"("interface":"v0","hostname":"192.0.2.7","method":2,"streamFraming":0,"cueLists":[9,2,5],)"
+        R"("cuePhotoEnabled":true,"cuePhotoFileNameComponents":[14,8,13,1],)"
+        R"("cuePhotoCueListTriggers":[{"id":"0A1B2C3D-0000-4000-8000-0000000000C1","cueList":5,)"
+        R"("onExecute":true,"onComplete":false,"onStomp":false},{"id":"0A1B2C3D-0000-4000-8000-0000000000C2",)"
+        R"("cueList":5,"onExecute":false,"onComplete":false,"onStomp":true}]})";
+    const auto read = EosConnection::decode(stored::Json::parse(stored));
+    EXPECT_EQ(read->encode().dump(), stored::Json::parse(stored).dump());
+    EXPECT_EQ(read->cueListsString(), QStringLiteral("9,2,5"));
+}
+
 TEST(EosConnection, StoredFormDefaultsAndRefusals) {
     auto json = makeEosConnection()->encode();
     json.erase("cuePhotoEnabled");

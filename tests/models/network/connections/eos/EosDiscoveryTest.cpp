@@ -98,8 +98,12 @@ TEST(EosDiscovery, ConnectionFromAFoundConsole) {
 
     const auto existing = makeEosConnection();
     existing->setEnabled(true);
+    // A screen showing the connection hears of every edit discovery makes.
+    int changes = 0;
+    QObject::connect(existing.get(), &ConnectionBase::settingsChanged, [&changes] { ++changes; });
     console.version = QStringLiteral("2.9");
     existing->apply(console);
+    EXPECT_EQ(changes, 3) << "name, interface and host; the method was already the emulation";
     EXPECT_EQ(existing->info().name(), QStringLiteral("Eos Ti"));
     EXPECT_EQ(existing->hostname(), QStringLiteral("192.0.2.2"));
     EXPECT_EQ(existing->method(), Method::tcpRfrEmulation);
@@ -112,8 +116,10 @@ TEST(EosDiscovery, ConnectionFromAFoundConsole) {
     existing->apply(console);
     test::spinFor(std::chrono::milliseconds(500));
     EXPECT_EQ(document.applied, 0);
+    EXPECT_EQ(changes, 3);
     console.name = QStringLiteral("Eos Ti 2");
     existing->apply(console);
+    EXPECT_EQ(changes, 4);
     EXPECT_TRUE(test::spinUntil([&] { return document.applied == 1; }, std::chrono::milliseconds(2000)));
 }
 

@@ -70,6 +70,7 @@ TEST(MIDIConnectionStoredForm, AStoredConnectionComesBackWithEverySetting) {
     Json expected = stored;
     expected.erase("futureKey"); // not a key of the form
     EXPECT_EQ(connection->encode(), expected);
+    EXPECT_EQ(connection->encode().dump(), expected.dump());
 
     // The optional keys take their defaults.
     Json bare = stored;

@@ -1,8 +1,7 @@
-#include "models/layout/widgets/eos/EosTextWidget.h"
+#include "models/layout/widgets/CueListTextWidget.h"
 
 #include "foundation/StoredJson.h"
 #include "models/layout/widgets/LegacyOverlay.h"
-#include "models/layout/widgets/eos/EosCueWidgetHandler.h"
 
 namespace kestrin {
 
@@ -15,10 +14,32 @@ std::unique_ptr<WidgetCustomStyleCommon> customStyleOf(const WidgetComponentFami
 
 } // namespace
 
-EosTextWidget::EosTextWidget(Parts parts, QString customLabel, std::int64_t cueList)
+CueListConditionClass cueListConditionClass(const WidgetHandlerConnectionCondition& condition) noexcept {
+    if (!condition.letsDataThrough()) return CueListConditionClass::placeholder;
+    return condition.status()->statusCase() == ConnectionStatus::Case::connected ? CueListConditionClass::data
+                                                                                  : CueListConditionClass::noConnection;
+}
+
+QString boundedConsoleText(const QString& text) {
+    if (text.size() <= consoleTextLimit) return text;
+    qsizetype end = consoleTextLimit;
+    if (text.at(end - 1).isHighSurrogate()) --end;
+    return text.left(end);
+}
+
+void renderTextOrComplete(WidgetTextHandler& handler, std::function<void()> completion) {
+    const auto host = handler.composition().lock();
+    if (!host || !host->isInstalled(handler) || !host->layerSink()) {
+        if (completion) completion();
+        return;
+    }
+    handler.render(std::move(completion));
+}
+
+CueListTextWidget::CueListTextWidget(Parts parts, QString customLabel, std::int64_t cueList)
     : parts_(std::move(parts)), customLabel_(std::move(customLabel)), cueList_(cueList) {}
 
-EosTextWidget::Parts EosTextWidget::newParts(WidgetKind kind, const WidgetComponentFamily& family,
+CueListTextWidget::Parts CueListTextWidget::newParts(WidgetKind kind, const WidgetComponentFamily& family,
                                              const std::vector<std::int64_t>& pieces, bool enabled,
                                              std::optional<QPointF> location, QSizeF size, WidgetAlignment alignment,
                                              bool editable) {
@@ -34,7 +55,7 @@ EosTextWidget::Parts EosTextWidget::newParts(WidgetKind kind, const WidgetCompon
     return parts;
 }
 
-EosTextWidget::Parts EosTextWidget::decodeParts(const nlohmann::ordered_json& object, WidgetKind kind,
+CueListTextWidget::Parts CueListTextWidget::decodeParts(const nlohmann::ordered_json& object, WidgetKind kind,
                                                 const WidgetMigrationIds& ids, std::optional<ResolutionPreset> preset,
                                                 const WidgetComponentFamily& family) {
     if (!object.is_object()) throw StoredValueError("A stored widget is not an object.");
@@ -63,7 +84,7 @@ EosTextWidget::Parts EosTextWidget::decodeParts(const nlohmann::ordered_json& ob
     return parts;
 }
 
-EosTextWidget::Parts EosTextWidget::duplicateParts(EosTextWidget& source, bool enabled, std::optional<QSizeF> scale) {
+CueListTextWidget::Parts CueListTextWidget::duplicateParts(CueListTextWidget& source, bool enabled, std::optional<QSizeF> scale) {
     Parts parts;
     parts.common = WidgetCommon::duplicating(source.common(), enabled);
     parts.placement = WidgetPlacement::duplicating(source.placement(), parts.common->id(), scale);
@@ -75,7 +96,7 @@ EosTextWidget::Parts EosTextWidget::duplicateParts(EosTextWidget& source, bool e
     return parts;
 }
 
-EosTextWidget::Parts EosTextWidget::convertParts(Widget& source, WidgetKind kind, const WidgetComponentFamily& family,
+CueListTextWidget::Parts CueListTextWidget::convertParts(Widget& source, WidgetKind kind, const WidgetComponentFamily& family,
                                                  const std::vector<std::int64_t>& pieces) {
     Parts parts;
     parts.common = WidgetCommon::converting(source, kind, QUuid::createUuid());
@@ -93,7 +114,7 @@ EosTextWidget::Parts EosTextWidget::convertParts(Widget& source, WidgetKind kind
     return parts;
 }
 
-EosTextWidget::Parts EosTextWidget::legacyParts(const LegacyWidget& legacy, WidgetKind kind, ResolutionPreset preset,
+CueListTextWidget::Parts CueListTextWidget::legacyParts(const LegacyWidget& legacy, WidgetKind kind, ResolutionPreset preset,
                                                 const WidgetComponentFamily& family,
                                                 const std::vector<std::int64_t>& pieces) {
     Parts parts;
@@ -116,39 +137,39 @@ EosTextWidget::Parts EosTextWidget::legacyParts(const LegacyWidget& legacy, Widg
     return parts;
 }
 
-QString EosTextWidget::customFormatterText(std::int64_t listNumberPiece) const {
+QString CueListTextWidget::customFormatterText(std::int64_t listNumberPiece) const {
     QString text = styleParts().formatterText();
     text.replace(formatterToken(listNumberPiece), QString::number(cueList()));
     return text;
 }
 
-void EosTextWidget::encodeParts(nlohmann::ordered_json& object) const {
+void CueListTextWidget::encodeParts(nlohmann::ordered_json& object) const {
     parts_.common->encode(object);
     parts_.placement->encode(object);
     parts_.alignable->encode(object);
-    // The Eos widgets store the font and its decorations under prefixed keys.
+    // Cue-list widgets store the font and its decorations under prefixed keys.
     parts_.format->encode(object, prefixedTextFormatKeys);
     parts_.colors->encode(object);
     parts_.connection->encode(object);
     parts_.customStyle->encode(object);
 }
 
-void EosTextWidget::setCustomLabel(const QString& label) {
+void CueListTextWidget::setCustomLabel(const QString& label) {
     if (label == customLabel_) return;
     customLabel_ = label;
     Q_EMIT customLabelChanged();
     propertyDidChange();
 }
 
-void EosTextWidget::setCueList(std::int64_t cueList) {
+void CueListTextWidget::setCueList(std::int64_t cueList) {
     if (cueList == cueList_) return;
     cueList_ = cueList;
     Q_EMIT cueListChanged();
     propertyDidChange();
 }
 
-EosWidgetHandlerSettings EosTextWidget::handlerSettings(const WidgetData& data) {
-    EosWidgetHandlerSettings settings;
+CueListWidgetHandlerSettings CueListTextWidget::handlerSettings(const WidgetData& data) {
+    CueListWidgetHandlerSettings settings;
     settings.data = data;
     settings.alignable = alignableData();
     settings.format = *textFormatData();

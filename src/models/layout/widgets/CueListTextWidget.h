@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/layout/widgets/Widget.h"
+#include "models/layout/widgets/WidgetHandler.h"
 #include "models/layout/widgets/WidgetParts.h"
 
 #include <nlohmann/json.hpp>
@@ -9,6 +10,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -16,39 +18,71 @@
 namespace kestrin {
 
 class LegacyWidget;
-struct EosWidgetHandlerSettings;
 
-// A family's preset style table: the row of a style, none for custom.
-template <class Row, class Style>
-const Row* eosStyleRow(const std::vector<Row>& rows, Style style) {
-    for (const auto& row : rows) {
-        if (row.style == style) return &row;
-    }
-    return nullptr;
-}
-
-// The table's styles in its order, then custom.
+// A family's preset styles: one row per style in the order the editor lists
+// them, custom after the last. Row has a member style.
 template <class Style, class Row>
-std::vector<Style> eosStyles(const std::vector<Row>& rows) {
-    std::vector<Style> styles;
-    for (const auto& row : rows) styles.push_back(row.style);
-    styles.push_back(Style::custom);
-    return styles;
-}
-
-// The style a stored number names, or the fallback when it names none.
-template <class Style>
-Style eosStyleFromStored(const std::vector<Style>& styles, std::int64_t raw, Style fallback) noexcept {
-    for (auto style : styles) {
-        if (static_cast<std::int64_t>(style) == raw) return style;
+class WidgetStyleTable {
+public:
+    explicit WidgetStyleTable(std::vector<Row> rows) : rows_(std::move(rows)) {
+        for (const auto& row : rows_) styles_.push_back(row.style);
+        styles_.push_back(Style::custom);
     }
-    return fallback;
-}
 
-// The shape both Eos widgets share: every framework part, the custom label
-// and the cue list, with the stored keys they write in the same order. A
-// family with the same shape copies this class. Main thread.
-class EosTextWidget : public QObject, public Widget {
+    // The row of a style; none for custom.
+    const Row* row(Style style) const {
+        for (const auto& row : rows_) {
+            if (row.style == style) return &row;
+        }
+        return nullptr;
+    }
+    // The table's styles in its order, then custom.
+    const std::vector<Style>& styles() const noexcept { return styles_; }
+    // The style a stored number names, or the fallback when it names none.
+    Style fromStored(std::int64_t raw, Style fallback) const noexcept {
+        for (auto style : styles_) {
+            if (static_cast<std::int64_t>(style) == raw) return style;
+        }
+        return fallback;
+    }
+
+private:
+    std::vector<Row> rows_;
+    std::vector<Style> styles_;
+};
+
+// What a cue-list widget's handler is given of its widget, captured when it
+// or a reconfiguration is made.
+struct CueListWidgetHandlerSettings {
+    WidgetData data;
+    std::optional<WidgetAlignableData> alignable;
+    WidgetTextFormatData format;
+    WidgetPlatformColors colors;
+    WidgetConnectionData connection;
+    std::int64_t cueList = 1;
+    bool previous = false; // an elapsed widget's mode
+};
+
+// What a cue-list widget's handler shows for the state of its connection: a
+// placeholder (unassigned, disabled), the not-connected warning (any status
+// but connected, errors included), or its data.
+enum class CueListConditionClass { placeholder, noConnection, data };
+CueListConditionClass cueListConditionClass(const WidgetHandlerConnectionCondition& condition) noexcept;
+
+// Console text (numbers, labels, notes) cut to a length a widget can draw,
+// never inside a surrogate pair.
+constexpr qsizetype consoleTextLimit = 256;
+QString boundedConsoleText(const QString& text);
+
+// Shows the handler's text, or runs the completion at once when nothing
+// would take the layer, so a connection waiting on it is never left hanging.
+void renderTextOrComplete(WidgetTextHandler& handler, std::function<void()> completion);
+
+// The shape of a widget that shows one cue list of a console as text: every
+// framework part, the custom label and the cue list, with the stored keys
+// they write in the same order. A cue-list family's widgets derive from it
+// and add their style table and stored style. Main thread.
+class CueListTextWidget : public QObject, public Widget {
     Q_OBJECT
 public:
     // The parts a widget is made of, made by one of the ways below.
@@ -74,7 +108,7 @@ public:
     static Parts decodeParts(const nlohmann::ordered_json& object, WidgetKind kind, const WidgetMigrationIds& ids,
                              std::optional<ResolutionPreset> preset, const WidgetComponentFamily& family);
     // A copy of another widget of the same class, under a new id.
-    static Parts duplicateParts(EosTextWidget& source, bool enabled, std::optional<QSizeF> scale);
+    static Parts duplicateParts(CueListTextWidget& source, bool enabled, std::optional<QSizeF> scale);
     // From a widget of another kind: what it has of these parts, defaults for the rest.
     static Parts convertParts(Widget& source, WidgetKind kind, const WidgetComponentFamily& family,
                               const std::vector<std::int64_t>& pieces);
@@ -101,7 +135,7 @@ Q_SIGNALS:
     void styleChanged();
 
 protected:
-    EosTextWidget(Parts parts, QString customLabel, std::int64_t cueList);
+    CueListTextWidget(Parts parts, QString customLabel, std::int64_t cueList);
 
     // The shared keys, up to "styleCustomStyleComponents".
     void encodeParts(nlohmann::ordered_json& object) const;
@@ -113,7 +147,7 @@ protected:
     // fixed there, so the handler never sees its token.
     QString customFormatterText(std::int64_t listNumberPiece) const;
     // What a handler of this widget is made or reconfigured with.
-    EosWidgetHandlerSettings handlerSettings(const WidgetData& data);
+    CueListWidgetHandlerSettings handlerSettings(const WidgetData& data);
 
 private:
     Parts parts_;

@@ -1,0 +1,163 @@
+#pragma once
+
+#include "foundation/StoredJson.h"
+#include "models/network/ConnectionBase.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kestrin {
+
+// How one stored value is written and read: the checked reader refuses what
+// it cannot take (StoredValueError naming the key).
+template <class T>
+struct FieldCodec {
+    std::function<stored::Json(const T&)> write;
+    std::function<T(const stored::Json& value, const char* key)> read;
+};
+
+namespace fieldcodecs {
+
+FieldCodec<bool> boolean();
+FieldCodec<QString> text();
+// Any integer within [minimum, maximum], stored as it is.
+FieldCodec<std::int64_t> integer(std::int64_t minimum = INT64_MIN, std::int64_t maximum = INT64_MAX);
+FieldCodec<std::int32_t> integer32();
+
+// An enumeration stored as its raw integer; fromRaw says what a stored number
+// reads as, none to refuse it.
+template <class E>
+FieldCodec<E> rawEnum(std::function<std::optional<E>(std::int64_t)> fromRaw, std::string refusal) {
+    return {[](const E& value) { return stored::Json(static_cast<std::int64_t>(value)); },
+            [fromRaw = std::move(fromRaw), refusal = std::move(refusal)](const stored::Json& value, const char* key) {
+                const auto raw = stored::toInteger(value, key, INT64_MIN, INT64_MAX);
+                if (const auto e = fromRaw(raw)) return *e;
+                throw StoredValueError("The value of \"" + std::string(key) + "\" " + refusal);
+            }};
+}
+
+// An array whose elements each go through the element codec.
+template <class T>
+FieldCodec<std::vector<T>> array(FieldCodec<T> element) {
+    return {[element](const std::vector<T>& values) {
+                stored::Json out = stored::Json::array();
+                for (const auto& v : values) out.push_back(element.write(v));
+                return out;
+            },
+            [element](const stored::Json& value, const char* key) {
+                std::vector<T> out;
+                for (const auto& item : stored::toArray(value, key)) out.push_back(element.read(item, key));
+                return out;
+            }};
+}
+
+} // namespace fieldcodecs
+
+// One stored member of a family's settings class C: its key, how it is
+// written, how it is read from the stored object and how a duplicate takes
+// it over.
+template <class C>
+struct ConnectionField {
+    const char* key;
+    std::function<void(const C&, stored::Json& object)> encode;
+    std::function<void(C&, const stored::Json& object)> decode;
+    std::function<void(C& copy, const C& source)> copy;
+
+    // The duplicate takes the member over in its own way (fresh identities,
+    // or not at all).
+    ConnectionField copiedBy(std::function<void(C&, const C&)> how) && {
+        copy = std::move(how);
+        return std::move(*this);
+    }
+};
+
+// A required member: absent or unreadable refuses the connection.
+template <class C, class T>
+ConnectionField<C> requiredField(const char* key, T C::*member, FieldCodec<T> codec) {
+    return {key, [key, member, codec](const C& c, stored::Json& object) { object[key] = codec.write(c.*member); },
+            [key, member, codec](C& c, const stored::Json& object) {
+                c.*member = codec.read(stored::require(object, key), key);
+            },
+            [member](C& copy, const C& source) { copy.*member = source.*member; }};
+}
+
+// An optional member: absent takes the default, which may depend on what
+// was read before it (keys are read in the description's order).
+template <class C, class T>
+ConnectionField<C> optionalField(const char* key, T C::*member, std::function<T(const C&)> fallback,
+                                 FieldCodec<T> codec) {
+    return {key, [key, member, codec](const C& c, stored::Json& object) { object[key] = codec.write(c.*member); },
+            [key, member, codec, fallback](C& c, const stored::Json& object) {
+                const auto* value = stored::find(object, key);
+                c.*member = value ? codec.read(*value, key) : fallback(c);
+            },
+            [member](C& copy, const C& source) { copy.*member = source.*member; }};
+}
+
+template <class C, class T>
+ConnectionField<C> optionalField(const char* key, T C::*member, T fallback, FieldCodec<T> codec) {
+    return optionalField<C, T>(key, member, std::function<T(const C&)>([fallback](const C&) { return fallback; }),
+                               std::move(codec));
+}
+
+// A member that may be unset: written only when set, absent reads as unset.
+template <class C, class T>
+ConnectionField<C> unsetWhenAbsentField(const char* key, std::optional<T> C::*member, FieldCodec<T> codec) {
+    return {key,
+            [key, member, codec](const C& c, stored::Json& object) {
+                if (c.*member) object[key] = codec.write(*(c.*member));
+            },
+            [key, member, codec](C& c, const stored::Json& object) {
+                const auto* value = stored::find(object, key);
+                c.*member = value ? std::optional<T>(codec.read(*value, key)) : std::nullopt;
+            },
+            [member](C& copy, const C& source) { copy.*member = source.*member; }};
+}
+
+// A family's stored settings, described once: the common members first
+// (ConnectionBase), then these in the stored key order. Encode, decode and
+// duplicate all come from this list, so a member cannot be written and
+// forgotten when read or copied.
+template <class C>
+class ConnectionFields {
+public:
+    ConnectionFields(std::initializer_list<ConnectionField<C>> fields) : fields_(fields) {}
+
+    const std::vector<ConnectionField<C>>& fields() const noexcept { return fields_; }
+
+    // The stored object, keys in their fixed order.
+    stored::Json encode(const C& connection) const {
+        stored::Json object = encodeCommonSettings(connection);
+        for (const auto& field : fields_) field.encode(connection, object);
+        return object;
+    }
+
+    // Reads every member into a connection that no shared owner holds yet,
+    // so nothing is handed to the document. Throws StoredValueError for a
+    // missing or unreadable member; keys that are not described are ignored.
+    void decode(C& connection, const stored::Json& object, const char* what) const {
+        stored::toObject(object, what);
+        connection.decodeCommonSettings(object);
+        for (const auto& field : fields_) field.decode(connection, object);
+    }
+
+    // A duplicate's settings: the name and common members of the source,
+    // disabled (a copy always starts switched off), and every member copied.
+    void copy(C& copy, const C& source) const {
+        copy.copyCommonSettings(source);
+        copy.enabled_ = false;
+        for (const auto& field : fields_) field.copy(copy, source);
+    }
+
+private:
+    std::vector<ConnectionField<C>> fields_;
+};
+
+} // namespace kestrin
