@@ -69,6 +69,7 @@ void PortableSettings::setRecording(Recording recording) {
     scheduleSave();
     if (recordingTarget_) recordingTarget_->applyRecordingSettings(recording_);
     if (old.preventSleepAlways != now.preventSleepAlways) Q_EMIT preventSleepAlwaysChanged();
+    Q_EMIT recordingChanged();
 }
 
 } // namespace kestrin

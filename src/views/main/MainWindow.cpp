@@ -6,7 +6,9 @@
 #include "foundation/LocalizedStringResource.h"
 #include "foundation/MainQueue.h"
 #include "views/main/MainView.h"
+#include "views/settings/SettingsHome.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMenuBar>
@@ -30,6 +32,7 @@ MainWindow::MainWindow(AppCoordinator& coordinator, SceneViewModel& scene, Setti
     setCentralWidget(mainView_);
     menus_ = new MainMenus(*menuBar(), commands, coordinator_.recordingModel(), std::move(support), this);
     resize(1280, 720);
+    connect(menus_->settingsAction(), &QAction::triggered, this, &MainWindow::openSettingsWindow);
 
     connect(&coordinator_, &AppCoordinator::alertChanged, this, &MainWindow::presentAlert);
     // Going to the background keeps the layout for the next launch.
@@ -66,6 +69,15 @@ void MainWindow::changeEvent(QEvent* event) {
     } else if (coordinator_.activeDisplay() == AppCoordinator::Display::preview) {
         coordinator_.setActiveDisplay(std::nullopt);
     }
+}
+
+void MainWindow::openSettingsWindow() {
+    // A window of its own, kept when closed, so its selections come back.
+    if (!settingsWindow_) settingsWindow_ = new SettingsHome(coordinator_, scene_, this);
+    settingsWindow_->setWindowFlag(Qt::Window);
+    settingsWindow_->show();
+    settingsWindow_->raise();
+    settingsWindow_->activateWindow();
 }
 
 void MainWindow::presentAlert() {
