@@ -56,7 +56,10 @@ PaddedStepper::PaddedStepper(int minimum, int maximum, QWidget* parent) : QSpinB
 }
 
 void PaddedStepper::setMinimumDigits(int digits) {
-    digits_ = std::clamp(digits, 1, 10);
+    digits = std::clamp(digits, 1, 10);
+    // A number being typed is left alone unless its padding changes.
+    if (digits == digits_) return;
+    digits_ = digits;
     const QSignalBlocker quiet(this);
     // Redraws the text with the new padding.
     setValue(value());
@@ -64,6 +67,7 @@ void PaddedStepper::setMinimumDigits(int digits) {
 }
 
 void PaddedStepper::load(int value) {
+    if (value == this->value()) return;
     const QSignalBlocker quiet(this);
     setValue(value);
 }
