@@ -74,7 +74,6 @@ void MainWindow::changeEvent(QEvent* event) {
 void MainWindow::openSettingsWindow() {
     // A window of its own, kept when closed, so its selections come back.
     if (!settingsWindow_) settingsWindow_ = new SettingsHome(coordinator_, scene_, this);
-    settingsWindow_->setWindowFlag(Qt::Window);
     settingsWindow_->show();
     settingsWindow_->raise();
     settingsWindow_->activateWindow();

@@ -126,8 +126,10 @@ SettingsHome::SettingsHome(AppCoordinator& coordinator, SceneViewModel& scene, Q
     splitter->addWidget(sidebar_);
     splitter->addWidget(content_);
     splitter->addWidget(detail_);
+    splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
     splitter->setStretchFactor(2, 2);
+    splitter->setSizes({180, 280, 540});
     setCentralWidget(splitter);
     resize(1000, 640);
 

@@ -135,6 +135,10 @@ TEST_F(SettingsWindowTest, OpensFromTheMainWindowOnTheGeneralPageAndReopensWhere
     EXPECT_EQ(general->currentEditor(), general->showEditor());
     EXPECT_EQ(settings.contentColumn()->currentWidget(), settings.pageViews(SettingsRootItem::general).content);
 
+    // For a person to look at: the window on its first page.
+    test::spinFor(50ms);
+    EXPECT_TRUE(settings.grab().save(QString::fromUtf8(KESTRIN_TEST_OUTPUT_DIR) + "/settings-general-show.png"));
+
     clickRow(*settings.sidebar(), 4);
     EXPECT_EQ(scene_->settingsSidebarItem(), SettingsRootItem::recording);
     EXPECT_NE(settings.detailColumn()->currentWidget(), general);
