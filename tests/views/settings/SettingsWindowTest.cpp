@@ -328,5 +328,24 @@ TEST_F(SettingsWindowTest, AnInactiveSettingsWindowLeavesThePreviewReportedByThe
     EXPECT_EQ(coordinator_->activeDisplay(), std::nullopt);
 }
 
+// Through the coordinator's wiring: what the general page writes reaches the
+// recording model and, after the device name's quiet time, the document.
+TEST_F(SettingsWindowTest, GeneralPageEditsReachTheRunningModels) {
+    SettingsHome& settings = *open();
+    auto* general = qobject_cast<SettingsGeneralDetail*>(settings.detailColumn()->currentWidget());
+    ASSERT_NE(general, nullptr);
+    general->showEditor()->nameField()->setFocus();
+    QTest::keyClicks(general->showEditor()->nameField(), "Gala");
+    EXPECT_EQ(coordinator_->recordingModel()->recordingSettings().showName, "Gala");
+
+    scene_->setSettingsGeneralItem(SettingsGeneralItem::device);
+    auto* field = general->deviceEditor()->nameField();
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, "Booth A");
+    EXPECT_TRUE(test::spinUntil([&] { return document().deviceInfo().name == "Booth A"; }));
+    EXPECT_EQ(document().deviceName(), "Booth A");
+}
+
 } // namespace
 } // namespace kestrin
