@@ -122,7 +122,16 @@ protected:
 };
 
 TEST_F(SettingsWindowTest, OpensFromTheMainWindowOnTheGeneralPageAndReopensWhereLeft) {
-    EXPECT_EQ(window_->menus()->settingsAction()->shortcut(), AppShortcuts::keySequence(AppShortcut::settings));
+    // The menus take their keys from the one table.
+    const auto* menus = window_->menus();
+    const std::vector<std::pair<QAction*, AppShortcut>> keyed{
+        {menus->settingsAction(), AppShortcut::settings}, {menus->newAction(), AppShortcut::new_},
+        {menus->openAction(), AppShortcut::open},         {menus->saveAction(), AppShortcut::save},
+        {menus->saveAsAction(), AppShortcut::saveAs},
+    };
+    for (const auto& [action, shortcut] : keyed) {
+        EXPECT_EQ(action->shortcut(), AppShortcuts::keySequence(shortcut)) << action->objectName().toStdString();
+    }
     QTest::keyClick(window_.get(), Qt::Key_Comma, Qt::ControlModifier);
     ASSERT_TRUE(test::spinUntil([&] { return window_->settingsWindow() && window_->settingsWindow()->isVisible(); }));
     SettingsHome& settings = *window_->settingsWindow();
