@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/LocalizedStringResource.h"
+
 #include <QUuid>
 
 #include <cstdint>
@@ -34,8 +36,11 @@ struct SettingsViewAlert {
     };
 
     Case kind = Case::performance;
-    // The four delete-some cases.
+    // The four delete-some cases, in list order.
     std::vector<QUuid> ids;
+    // deleteWidgets: the composition the widgets belong to, so that a
+    // confirmed deletion acts on them even when another one became active.
+    QUuid compositionId;
     // performance only.
     std::function<void()> destructiveAction;
     std::function<void()> cancelAction;
@@ -45,11 +50,20 @@ struct SettingsViewAlert {
 
     static SettingsViewAlert make(Case kind, std::vector<QUuid> ids = {});
     static SettingsViewAlert performance(std::function<void()> destructiveAction, std::function<void()> cancelAction);
+    static SettingsViewAlert deleteWidgets(const QUuid& compositionId, std::vector<QUuid> ids);
+
+    // The localisation keys of the title and the message; the four delete-some
+    // cases format theirs with the number of listed objects.
+    const char* titleKey() const;
+    const char* messageKey() const;
+    LocalizedStringResource title() const;
+    LocalizedStringResource message() const;
+    bool takesCount() const;
 
     friend bool operator==(const SettingsViewAlert& a, const SettingsViewAlert& b) {
         if (a.kind != b.kind) return false;
         if (a.kind == Case::performance) return a.serial == b.serial;
-        return a.ids == b.ids;
+        return a.ids == b.ids && a.compositionId == b.compositionId;
     }
 
 private:

@@ -516,6 +516,7 @@ void PortableSettings::apply(PortableSettings& other) {
     recording_ = other.recording_;
     if (recordingTarget_) recordingTarget_->applyRecordingSettings(recording_);
     if (keptAwake != recording_.preventSleepAlways) Q_EMIT preventSleepAlwaysChanged();
+    Q_EMIT recordingChanged();
     storedSACNOutput_ = other.storedSACNOutput_;
     deviceInfoModel_ = std::move(other.deviceInfoModel_);
     other.deviceInfoModel_ = std::make_unique<DeviceInfoModel>();

@@ -308,6 +308,8 @@ Q_SIGNALS:
     void loadingShowChanged();
     // The recording settings' keep-awake option changed.
     void preventSleepAlwaysChanged();
+    // The recording settings changed, or a document taken over brought its own.
+    void recordingChanged();
 
 private:
     // Reconfigures the chosen widgets of the active composition.

@@ -75,6 +75,7 @@ void PortableSettings::storeRecording(Recording recording, std::optional<bool> m
     scheduleSave(false, markSaved);
     if (recordingTarget_) recordingTarget_->applyRecordingSettings(recording_);
     if (old.preventSleepAlways != now.preventSleepAlways) Q_EMIT preventSleepAlwaysChanged();
+    Q_EMIT recordingChanged();
 }
 
 } // namespace kestrin

@@ -1,5 +1,6 @@
 #include "views/crash/CrashFeedbackView.h"
 
+#include "foundation/AppShortcut.h"
 #include "foundation/LocalizedStringResource.h"
 #include "views/ViewsTexts.h"
 
@@ -105,7 +106,7 @@ CrashFeedbackView::CrashFeedbackView(QString eventId, Submit submit, QWidget* pa
     buttons->addWidget(submitButton_);
     layout->addLayout(buttons);
 
-    auto* close = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this);
+    auto* close = new QShortcut(AppShortcuts::keySequence(AppShortcut::close), this);
     connect(close, &QShortcut::activated, this, &CrashFeedbackView::cancel);
     for (auto key : {Qt::Key_Return, Qt::Key_Enter}) {
         auto* enter = new QShortcut(QKeySequence(key), this);

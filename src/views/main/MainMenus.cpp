@@ -1,6 +1,7 @@
 #include "views/main/MainMenus.h"
 
 #include "app/ui/SettingsDocumentCommands.h"
+#include "foundation/AppShortcut.h"
 #include "foundation/EmailAddress.h"
 #include "foundation/LocalizedStringResource.h"
 #include "models/recording/RecordingModel.h"
@@ -33,17 +34,21 @@ MainMenus::MainMenus(QMenuBar& menuBar, SettingsDocumentCommands& commands, Reco
         action->setShortcutContext(Qt::ApplicationShortcut);
         return action;
     };
-    new_ = item(file, "newAction", "COMMANDS_MENU_NEW_BUTTON_TITLE", QKeySequence::New, "document-new");
-    open_ = item(file, "openAction", "COMMANDS_MENU_OPEN_BUTTON_TITLE", QKeySequence::Open, "document-open");
+    using AppShortcuts::keySequence;
+    new_ = item(file, "newAction", "COMMANDS_MENU_NEW_BUTTON_TITLE", keySequence(AppShortcut::new_), "document-new");
+    open_ = item(file, "openAction", "COMMANDS_MENU_OPEN_BUTTON_TITLE", keySequence(AppShortcut::open),
+                 "document-open");
     file->addSeparator();
-    save_ = item(file, "saveAction", "COMMANDS_MENU_SAVE_BUTTON_TITLE", QKeySequence::Save, "document-save");
-    saveAs_ = item(file, "saveAsAction", "COMMANDS_MENU_SAVE_AS_BUTTON_TITLE",
-                   QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), "document-save-as");
+    save_ = item(file, "saveAction", "COMMANDS_MENU_SAVE_BUTTON_TITLE", keySequence(AppShortcut::save),
+                 "document-save");
+    saveAs_ = item(file, "saveAsAction", "COMMANDS_MENU_SAVE_AS_BUTTON_TITLE", keySequence(AppShortcut::saveAs),
+                   "document-save-as");
     file->addSeparator();
-    // The platform's own keys for Quit; Ctrl+Q where it names none.
-    const QKeySequence quitKeys =
-        QKeySequence(QKeySequence::Quit).isEmpty() ? QKeySequence(Qt::CTRL | Qt::Key_Q) : QKeySequence(QKeySequence::Quit);
-    quit_ = item(file, "quitAction", "COMMANDS_MENU_QUIT_BUTTON_TITLE", quitKeys, "application-exit");
+    settings_ = item(file, "settingsAction", "COMMANDS_MENU_SETTINGS_BUTTON_TITLE", keySequence(AppShortcut::settings),
+                     "preferences-system");
+    file->addSeparator();
+    quit_ = item(file, "quitAction", "COMMANDS_MENU_QUIT_BUTTON_TITLE", keySequence(AppShortcut::quit),
+                 "application-exit");
     quit_->setMenuRole(QAction::QuitRole);
     connect(new_, &QAction::triggered, &commands, &SettingsDocumentCommands::newSettings);
     connect(open_, &QAction::triggered, &commands, &SettingsDocumentCommands::openSettings);

@@ -14,7 +14,7 @@ namespace kestrin {
 class RecordingModel;
 class SettingsDocumentCommands;
 
-// The File menu's document items (New, Open, Save, Save As) and Quit, and the Support
+// The File menu's document items (New, Open, Save, Save As), Settings and Quit, and the Support
 // menu (Export Logs, Contact). Everything that opens, replaces or writes the
 // settings document, and the log export, is disabled while a recording is
 // starting, running or stopping. Main thread.
@@ -35,6 +35,8 @@ public:
     QAction* openAction() const { return open_; }
     QAction* saveAction() const { return save_; }
     QAction* saveAsAction() const { return saveAs_; }
+    // Opens the settings window; whoever owns the window connects it.
+    QAction* settingsAction() const { return settings_; }
     // The platform's Quit item at the foot of the File menu; its owner
     // connects it to the quit rules.
     QAction* quitAction() const { return quit_; }
@@ -54,6 +56,7 @@ private:
     QAction* open_ = nullptr;
     QAction* save_ = nullptr;
     QAction* saveAs_ = nullptr;
+    QAction* settings_ = nullptr;
     QAction* quit_ = nullptr;
     QAction* exportLogs_ = nullptr;
     QAction* contact_ = nullptr;

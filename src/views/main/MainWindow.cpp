@@ -6,6 +6,7 @@
 #include "foundation/LocalizedStringResource.h"
 #include "foundation/MainQueue.h"
 #include "views/main/MainView.h"
+#include "views/settings/SettingsHome.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -41,6 +42,7 @@ MainWindow::MainWindow(AppCoordinator& coordinator, SceneViewModel& scene, Setti
     connect(menus_->quitAction(), &QAction::triggered, &coordinator_, &AppCoordinator::requestTermination);
     setWindowIcon(applicationIcon());
     resize(1280, 720);
+    connect(menus_->settingsAction(), &QAction::triggered, this, &MainWindow::openSettingsWindow);
 
     connect(&coordinator_, &AppCoordinator::alertChanged, this, &MainWindow::presentAlert);
     // Going to the background keeps the layout for the next launch.
@@ -79,6 +81,14 @@ void MainWindow::changeEvent(QEvent* event) {
     } else if (coordinator_.activeDisplay() == AppCoordinator::Display::preview) {
         coordinator_.setActiveDisplay(std::nullopt);
     }
+}
+
+void MainWindow::openSettingsWindow() {
+    // A window of its own, kept when closed, so its selections come back.
+    if (!settingsWindow_) settingsWindow_ = new SettingsHome(coordinator_, scene_, this);
+    settingsWindow_->show();
+    settingsWindow_->raise();
+    settingsWindow_->activateWindow();
 }
 
 void MainWindow::presentAlert() {

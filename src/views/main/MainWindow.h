@@ -13,6 +13,7 @@ class AppCoordinator;
 class MainView;
 class SceneViewModel;
 class SettingsDocumentCommands;
+class SettingsHome;
 
 // The main window: the main view, the menus, the coordinator's alert, the
 // navigation state restored when it first shows and saved when the
@@ -31,6 +32,9 @@ public:
     MainMenus* menus() const { return menus_; }
     // The alert shown for the coordinator's alert; none while none is.
     QMessageBox* alertBox() const { return alertBox_; }
+    // The settings window, made when first opened and kept for the run.
+    SettingsHome* settingsWindow() const { return settingsWindow_; }
+    void openSettingsWindow();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -45,6 +49,7 @@ private:
     MainView* mainView_ = nullptr;
     MainMenus* menus_ = nullptr;
     QPointer<QMessageBox> alertBox_;
+    SettingsHome* settingsWindow_ = nullptr;
     bool restored_ = false;
 };
 

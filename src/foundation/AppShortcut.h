@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QKeySequence>
+#include <QString>
+
+#include <array>
+
+namespace kestrin {
+
+// Every keyboard shortcut of the application, declared once: menus, window
+// buttons and the composition editor take their keys from here, so that a
+// command has the same keys wherever it is offered. The arrange cases follow
+// the order of the z-order, alignment and distribution steps.
+enum class AppShortcut {
+    close,
+    settings,
+    editLayout,
+    new_,
+    open,
+    save,
+    saveAs,
+    duplicate,
+    snapshot,
+    orderForward,
+    orderFront,
+    orderBackward,
+    orderBack,
+    alignLeading,
+    alignCenter,
+    alignTrailing,
+    alignTop,
+    alignMiddle,
+    alignBottom,
+    distributeHorizontally,
+    distributeVertically,
+    cancel,
+    defaultAction,
+    quit,
+};
+
+inline constexpr int appShortcutCount = static_cast<int>(AppShortcut::quit) + 1;
+
+namespace AppShortcuts {
+
+// The modifier keys of the desktop: command is Ctrl, option is Alt and
+// control is Meta (Qt's own mapping of the three).
+enum Modifier : unsigned { none = 0, command = 1, option = 2, control = 4, shift = 8 };
+
+struct Entry {
+    AppShortcut shortcut;
+    // A character ("w", ",", "]") or a named key (Qt::Key_Left, Qt::Key_Escape).
+    Qt::Key key;
+    unsigned modifiers;
+};
+
+const Entry& entry(AppShortcut shortcut);
+// The key as the desktop types it.
+QKeySequence keySequence(AppShortcut shortcut);
+
+} // namespace AppShortcuts
+
+} // namespace kestrin

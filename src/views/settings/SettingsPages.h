@@ -1,0 +1,47 @@
+#pragma once
+
+#include "app/ui/SettingsItems.h"
+
+#include <functional>
+
+class QWidget;
+
+namespace kestrin {
+
+class AppCoordinator;
+class DeviceSettings;
+class PortableSettings;
+class RecordingModel;
+class SceneViewModel;
+
+// What the settings window hands each page: the shared models.
+struct SettingsContext {
+    AppCoordinator& coordinator;
+    SceneViewModel& scene;
+    PortableSettings& portableSettings;
+    RecordingModel* recordingModel = nullptr;
+    DeviceSettings* deviceSettings = nullptr;
+};
+
+// The two columns of one sidebar page: its list and the editor of its
+// selection. The window owns both; each follows the scene view model's
+// selection of its page by itself.
+struct SettingsPageViews {
+    QWidget* content = nullptr;
+    QWidget* detail = nullptr;
+};
+
+// Each page registers the maker of its columns for its root item, from a
+// file of its own, so the window names no page. A page not registered shows
+// empty columns.
+namespace SettingsPages {
+using Maker = std::function<SettingsPageViews(SettingsContext& context, QWidget* parent)>;
+
+struct Registration {
+    Registration(SettingsRootItem item, Maker maker);
+};
+
+const Maker* maker(SettingsRootItem item);
+} // namespace SettingsPages
+
+} // namespace kestrin

@@ -1,0 +1,128 @@
+// The sidebar badge's tile and the storage monitor over a real storage model
+// whose disk measurement is given.
+#include "foundation/Formatters.h"
+#include "foundation/LocalizedStringResource.h"
+#include "models/recording/RecordingModel.h"
+#include "models/recording/RecordingTexts.h"
+#include "models/recording/Storage.h"
+#include "views/settings/SettingsBadge.h"
+#include "views/settings/StorageMonitor.h"
+
+#include "support/Fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QLabel>
+#include <QTest>
+
+#include <atomic>
+
+namespace kestrin {
+namespace {
+
+TEST(SettingsBadge, SymbolStaysInsideThePaddingOnAGradientWithRoundedCorners) {
+    const QImage tile = SettingsBadge::render(AppSymbol::settingsGeneral, QColor(0, 122, 255), 20, 5, 2.5, 4.0).toImage();
+    ASSERT_EQ(tile.size(), QSize(80, 80));
+    // The corner is cut away.
+    EXPECT_EQ(qAlpha(tile.pixel(0, 0)), 0);
+    int whiteInside = 0;
+    for (int y = 0; y < tile.height(); ++y) {
+        for (int x = 0; x < tile.width(); ++x) {
+            const QColor c = tile.pixelColor(x, y);
+            const bool white = c.red() > 240 && c.green() > 240 && c.blue() > 240 && c.alpha() > 240;
+            // 2.5 points of padding are 10 pixels at this ratio.
+            const bool inPadding = x < 10 || y < 10 || x >= 70 || y >= 70;
+            if (inPadding) {
+                EXPECT_FALSE(white) << x << "," << y;
+            } else if (white) {
+                ++whiteInside;
+            }
+        }
+    }
+    EXPECT_GT(whiteInside, 0);
+    // The gradient runs from a lighter top to a darker bottom of the colour.
+    EXPECT_GT(tile.pixelColor(40, 3).lightness(), tile.pixelColor(40, 76).lightness());
+    EXPECT_GT(tile.pixelColor(40, 3).blue(), tile.pixelColor(40, 3).red());
+}
+
+class StorageMonitorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        storage = Storage::make();
+        storage->setEstimateInputsProvider([] {
+            Storage::EstimateInputs inputs;
+            inputs.resolution = QSize(1920, 1080);
+            inputs.framesPerSecond = 30;
+            inputs.folder = "/tmp";
+            return std::optional(inputs);
+        });
+        storage->setSpaceProvider([this](const std::filesystem::path&) {
+            return DiskSpace{total.load() < 0 ? std::nullopt : std::optional(total.load()), std::optional(free.load())};
+        });
+        monitor = std::make_unique<StorageMonitor>(storage.get());
+        monitor->resize(400, 120);
+        monitor->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(monitor.get()));
+    }
+
+    bool measure(std::int64_t totalBytes, std::int64_t freeBytes) {
+        total = totalBytes;
+        free = freeBytes;
+        storage->refreshRecordingTimeEstimate();
+        return test::spinUntil([&] {
+            return storage->totalDiskSpaceInBytes() == (totalBytes < 0 ? std::nullopt : std::optional(totalBytes)) &&
+                   storage->freeDiskSpaceInBytes() == freeBytes;
+        });
+    }
+
+    std::atomic<std::int64_t> total{-1};
+    std::atomic<std::int64_t> free{0};
+    std::shared_ptr<Storage> storage;
+    std::unique_ptr<StorageMonitor> monitor;
+};
+
+TEST_F(StorageMonitorTest, ShowsOnlyTheWarningUntilTheDiskIsMeasured) {
+    EXPECT_TRUE(monitor->unavailableLabel()->isVisible());
+    EXPECT_FALSE(monitor->usageBar()->isVisible());
+    EXPECT_EQ(monitor->unavailableLabel()->text(), localized("STORAGE_MONITOR_UNAVAILABLE_WARNING"));
+
+    ASSERT_TRUE(measure(1'000'000'000'000, 250'000'000'000));
+    EXPECT_FALSE(monitor->unavailableLabel()->isVisible());
+    EXPECT_TRUE(monitor->usageBar()->isVisible());
+    const auto& gigabytes = ByteCountFormatter::gigabytes();
+    EXPECT_EQ(monitor->usedLabel()->text(),
+              Texts::storageMonitorDiskSpaceUsedInfo(gigabytes.string(750'000'000'000), gigabytes.string(1'000'000'000'000))
+                  .resolved());
+    EXPECT_TRUE(monitor->usedLabel()->text().contains("750"));
+    EXPECT_DOUBLE_EQ(monitor->fillFraction(), 0.75);
+    EXPECT_EQ(monitor->recordingTimeLabel()->text(), storage->recordingTimeMessage());
+    EXPECT_FALSE(monitor->recordingTimeLabel()->text().isEmpty());
+    EXPECT_TRUE(monitor->recordingTimeLabel()->wordWrap());
+
+    // Drawn: the fill covers three quarters of the bar, the track the rest.
+    QWidget* bar = monitor->usageBar();
+    const QImage picture = bar->grab().toImage();
+    const int y = picture.height() / 2;
+    const QColor fill = picture.pixelColor(picture.width() * 70 / 100, y);
+    const QColor track = picture.pixelColor(picture.width() * 85 / 100, y);
+    EXPECT_NE(fill, track);
+    EXPECT_EQ(fill, picture.pixelColor(picture.width() * 10 / 100, y));
+
+    // The disk gone: the warning again.
+    ASSERT_TRUE(measure(-1, 0));
+    EXPECT_TRUE(monitor->unavailableLabel()->isVisible());
+}
+
+TEST_F(StorageMonitorTest, FillStaysWithinTheBar) {
+    ASSERT_TRUE(measure(0, 0));
+    EXPECT_EQ(monitor->fillFraction(), 0);
+    // More free than total: nothing used, never a negative fill.
+    ASSERT_TRUE(measure(1000, 5000));
+    EXPECT_EQ(monitor->fillFraction(), 0);
+    ASSERT_TRUE(measure(1000, 0));
+    EXPECT_EQ(monitor->fillFraction(), 1);
+}
+
+} // namespace
+} // namespace kestrin

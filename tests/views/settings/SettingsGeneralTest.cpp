@@ -1,0 +1,185 @@
+// The general page over a real show document: each field writes only what
+// the operator typed or stepped, follows edits made elsewhere and a show
+// taken over, and captions the show name by the file-name rules.
+#include "app/ui/SceneViewModel.h"
+#include "foundation/LocalizedStringResource.h"
+#include "models/settings/DeviceInfo.h"
+#include "models/settings/PortableSettings.h"
+#include "models/settings/SettingsTexts.h"
+#include "views/settings/general/SettingsGeneral.h"
+#include "views/settings/general/SettingsGeneralRows.h"
+
+#include "support/Fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace kestrin {
+namespace {
+
+using namespace std::chrono_literals;
+
+class SettingsGeneralTest : public test::TempFolder {
+protected:
+    void SetUp() override {
+        TempFolder::SetUp();
+        scene = std::make_unique<SceneViewModel>(folder() / "DeviceNavigation.dat", nullptr);
+        list = std::make_unique<SettingsGeneral>(*scene);
+        detail = std::make_unique<SettingsGeneralDetail>(*scene, document);
+        detail->resize(600, 400);
+        detail->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(detail.get()));
+    }
+
+    SettingsGeneralShow& show() const { return *detail->showEditor(); }
+    QString caption() const { return show().nameRow()->captionLabel()->text(); }
+
+    void setRecording(const std::function<void(Recording&)>& change) {
+        Recording recording = document.recording();
+        change(recording);
+        document.setRecording(recording);
+    }
+
+    // Types into a field as the operator does: focus, keys, then leaving it.
+    static void type(QWidget* field, const QString& text) {
+        field->setFocus();
+        QTest::keyClicks(field, text);
+    }
+
+    PortableSettings document;
+    std::unique_ptr<SceneViewModel> scene;
+    std::unique_ptr<SettingsGeneral> list;
+    std::unique_ptr<SettingsGeneralDetail> detail;
+};
+
+TEST_F(SettingsGeneralTest, ListAndDetailFollowTheSelectedItem) {
+    EXPECT_EQ(list->currentRow(), 0);
+    EXPECT_EQ(detail->currentEditor(), detail->showEditor());
+    EXPECT_EQ(detail->titleLabel()->text(), localized("COMMON_SETTINGS_GENERAL_SHOW_TITLE"));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(2)).center());
+    EXPECT_EQ(scene->settingsGeneralItem(), SettingsGeneralItem::device);
+    EXPECT_EQ(detail->currentEditor(), detail->deviceEditor());
+    scene->setSettingsGeneralItem(std::nullopt);
+    EXPECT_TRUE(list->selectedItems().isEmpty());
+    EXPECT_EQ(detail->titleLabel()->text(), localized("SETTINGS_GENERAL_NONE_INFO"));
+    auto* hint = qobject_cast<QLabel*>(detail->currentEditor());
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(hint->text(), localized("SETTINGS_GENERAL_NONE_INFO"));
+}
+
+TEST_F(SettingsGeneralTest, ShowNameCaptionWarnsOfFileNameCharactersAndIsRedOnlyWhenNamesUseIt) {
+    type(show().nameField(), "Gala");
+    EXPECT_EQ(document.recording().showName, "Gala");
+    EXPECT_EQ(caption(), localized("SETTINGS_GENERAL_SHOW_NAME_INFO"));
+    EXPECT_TRUE(show().nameRow()->isValid());
+
+    type(show().nameField(), "/2");
+    EXPECT_EQ(document.recording().showName, "Gala/2");
+    const QString warning = Texts::settingsGeneralShowNameWarning("'/', ':'").resolved();
+    EXPECT_EQ(caption(), warning);
+    EXPECT_FALSE(show().nameRow()->isValid());
+    EXPECT_EQ(show().nameRow()->captionLabel()->palette().color(QPalette::WindowText), QColor(Qt::red));
+
+    // File names without the show name: the same warning, not an error.
+    setRecording([](Recording& r) { r.fileNameComponents = {FileNameComponent::dateTime}; });
+    EXPECT_EQ(caption(), warning);
+    EXPECT_TRUE(show().nameRow()->isValid());
+    EXPECT_NE(show().nameRow()->captionLabel()->palette().color(QPalette::WindowText), QColor(Qt::red));
+    EXPECT_EQ(show().nameRow()->captionLabel()->textFormat(), Qt::PlainText);
+}
+
+TEST_F(SettingsGeneralTest, NumbersArePaddedStepWithinTheirRangesAndAreNeverWrittenByBeingShown) {
+    setRecording([](Recording& r) {
+        r.showNumber = 7;
+        r.showNumberLength = 3;
+    });
+    EXPECT_EQ(show().numberField()->text(), "007");
+    setRecording([](Recording& r) { r.showNumberLength = 1; });
+    EXPECT_EQ(show().numberField()->text(), "7");
+
+    // The length written by its stepper pads the number at once.
+    show().lengthField()->setFocus();
+    QTest::keyClick(show().lengthField(), Qt::Key_Up);
+    EXPECT_EQ(document.recording().showNumberLength, 2);
+    EXPECT_EQ(show().numberField()->text(), "07");
+
+    // The ends hold.
+    setRecording([](Recording& r) {
+        r.showNumber = 1;
+        r.showNumberLength = 10;
+    });
+    show().numberField()->setFocus();
+    QTest::keyClick(show().numberField(), Qt::Key_Down);
+    EXPECT_EQ(document.recording().showNumber, 1);
+    show().lengthField()->setFocus();
+    QTest::keyClick(show().lengthField(), Qt::Key_Up);
+    EXPECT_EQ(document.recording().showNumberLength, 10);
+    setRecording([](Recording& r) { r.showNumber = 100000; });
+    show().numberField()->setFocus();
+    QTest::keyClick(show().numberField(), Qt::Key_Up);
+    EXPECT_EQ(document.recording().showNumber, 100000);
+
+    // A stored number beyond the steps stays as stored while it is shown and
+    // while another field is edited.
+    setRecording([](Recording& r) {
+        r.showNumber = 250000;
+        r.showNumberLength = 3;
+    });
+    scene->setSettingsGeneralItem(SettingsGeneralItem::device);
+    scene->setSettingsGeneralItem(SettingsGeneralItem::show);
+    show().numberField()->setFocus();
+    show().nameField()->setFocus();
+    type(show().nameField(), "X");
+    EXPECT_EQ(document.recording().showNumber, 250000);
+    EXPECT_EQ(document.recording().showNumberLength, 3);
+    EXPECT_EQ(document.recording().showName, "X");
+}
+
+TEST_F(SettingsGeneralTest, FieldsShowEditsMadeElsewhereAndAShowTakenOver) {
+    setRecording([](Recording& r) { r.showName = "From OSC"; });
+    EXPECT_EQ(show().nameField()->text(), "From OSC");
+
+    PortableSettings other;
+    Recording recording = other.recording();
+    recording.showName = "Other <b>Show</b>";
+    recording.showNumber = 42;
+    other.setRecording(recording);
+    other.deviceInfoModel().setName("Booth");
+    document.setLoadingShow(true);
+    document.apply(other);
+    document.setLoadingShow(false);
+    EXPECT_EQ(show().nameField()->text(), "Other <b>Show</b>");
+    EXPECT_EQ(show().numberField()->value(), 42);
+    EXPECT_EQ(detail->deviceEditor()->nameField()->text(), "Booth");
+    // The taken-over device information is the one edited now.
+    type(detail->deviceEditor()->nameField(), "2");
+    EXPECT_EQ(document.deviceInfoModel().name(), "Booth2");
+}
+
+TEST_F(SettingsGeneralTest, DeviceNameCaptionNamesWhatOthersSee) {
+    scene->setSettingsGeneralItem(SettingsGeneralItem::device);
+    auto& device = *detail->deviceEditor();
+    EXPECT_EQ(device.nameField()->text(), document.deviceInfoModel().name());
+    // Emptied elsewhere: the application's title stands in.
+    document.deviceInfoModel().setName("");
+    EXPECT_EQ(device.nameField()->text(), "");
+    EXPECT_EQ(device.nameRow()->captionLabel()->text(),
+              Texts::settingsGeneralDeviceNameInfo(localized("COMMON_APP_TITLE")).resolved());
+    QSignalSpy changes(&document.deviceInfoModel(), &DeviceInfoModel::nameChanged);
+    type(device.nameField(), "Stage Left");
+    EXPECT_EQ(document.deviceInfoModel().name(), "Stage Left");
+    EXPECT_EQ(device.nameRow()->captionLabel()->text(),
+              Texts::settingsGeneralDeviceNameInfo("Stage Left").resolved());
+    // Shown without being edited: nothing written.
+    const int written = changes.count();
+    scene->setSettingsGeneralItem(SettingsGeneralItem::show);
+    scene->setSettingsGeneralItem(SettingsGeneralItem::device);
+    EXPECT_EQ(changes.count(), written);
+}
+
+} // namespace
+} // namespace kestrin
