@@ -6,7 +6,7 @@
 
 #include <QPointer>
 
-class QColorDialog;
+#include <QColorDialog>
 class QLabel;
 class QToolButton;
 

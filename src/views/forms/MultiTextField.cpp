@@ -49,6 +49,8 @@ void MultiTextField::edited(const QString& text) {
         if (refusal) return;
     }
     text_.setAll(text);
+    // The prompt follows at once: the sources may no longer differ.
+    refresh();
     Q_EMIT wrote();
 }
 

@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-class QFrame;
+#include <QFrame>
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
