@@ -56,7 +56,8 @@ CaptionedRow::CaptionedRow(const QString& titleString, std::optional<LocalizedSt
                            QWidget* content, QWidget* parent)
     : FormRow(titleString, parent), captionText_(std::move(caption)), valid_(isValid),
       caption_(FormStyle::captionLabel(this)) {
-    grid()->addWidget(caption_, 1, 0, 1, 2);
+    // Under whatever the content adds beneath itself (a refusal, for one).
+    grid()->addWidget(caption_, 3, 0, 1, 2);
     if (content) setContent(content);
     showCaption();
 }

@@ -4,7 +4,9 @@
 #include "views/forms/Stepper.h"
 
 #include <QFontDatabase>
+#include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 
 namespace kestrin {
@@ -55,6 +57,8 @@ MultiStepperRow::MultiStepperRow(const QString& title, const QString& prompt, st
     layout->addWidget(stepper_, 0, Qt::AlignTop);
     layout->addStretch(1);
     setContent(content);
+    // The reason for a refusal runs under the field and the stepper.
+    grid()->addWidget(field_->errorLabel(), 1, 1);
     // Either control's edit shows in the other and in the label.
     connect(field_, &FormControl::wrote, this, &MultiStepperRow::refresh);
     connect(stepper_, &FormControl::wrote, this, &MultiStepperRow::refresh);

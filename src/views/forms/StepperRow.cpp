@@ -5,7 +5,9 @@
 #include "views/forms/Stepper.h"
 
 #include <QFontDatabase>
+#include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 
 namespace kestrin {
@@ -39,6 +41,8 @@ StepperRow::StepperRow(const QString& title, const QString& prompt, Binding<std:
     }
     layout->addStretch(1);
     setContent(content);
+    // The reason for a refusal runs under the field and the stepper.
+    grid()->addWidget(field_->errorLabel(), 1, 1);
     connect(field_, &FormControl::wrote, this, &StepperRow::refresh);
     connect(stepper_, &FormControl::wrote, this, &StepperRow::refresh);
     refresh();
