@@ -67,6 +67,14 @@ Items fixture(const QString& state) {
         add("Cue list", "Hold", "10.77.0.10", 5, 902, {0, 0, 1, 1}, "eth70");
         return items;
     }
+    if (state == QLatin1String("many")) {
+        // A hundred selected objects, one of them different.
+        for (int i = 0; i < 100; ++i)
+            add("Cue", "Go", "10.77.0.9", 3, 901, {1, 0.5, 0, 1}, i == 99 ? "wlan0" : "eth70");
+        items.back()->name = "Cue 100";
+        items.back()->digits = 4;
+        return items;
+    }
     if (state == QLatin1String("long-rtl")) {
         add(QStringLiteral("A cue label long enough to run past the edge of its field <b>and</b> on"),
             QStringLiteral("\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD\n\u0645\u0631\u062D\u0628\u0627"),
@@ -145,6 +153,9 @@ public:
         if (state != QLatin1String("empty")) {
             components = {{1, QStringLiteral("Show")}, {2, QStringLiteral("-")}, {3, QStringLiteral("Date")}};
             if (state == QLatin1String("long-rtl")) components.push_back({4, QStringLiteral("\u05EA\u05D0\u05E8\u05D9\u05DA")});
+            if (state == QLatin1String("many")) {
+                for (std::int64_t i = 4; i < 16; ++i) components.push_back({i, QStringLiteral("Piece %1").arg(i)});
+            }
         }
         chips->setLayout(CustomComponentEditorHorizontal::blocks(components));
         section->addRow(new AdaptiveLabeledContent(QStringLiteral("File name"), chips));
@@ -169,7 +180,8 @@ private:
 
 const GalleryRegistration forms{GalleryScreen{
     QStringLiteral("forms"),
-    {QStringLiteral("single"), QStringLiteral("mixed"), QStringLiteral("empty"), QStringLiteral("long-rtl"),
+    {QStringLiteral("single"), QStringLiteral("mixed"), QStringLiteral("many"), QStringLiteral("empty"),
+     QStringLiteral("long-rtl"),
      QStringLiteral("errors"), QStringLiteral("disabled")},
     [](GalleryContext& context, const QString& state) -> std::unique_ptr<QWidget> {
         return std::make_unique<FormsSheet>(context.networkModel(), state);
