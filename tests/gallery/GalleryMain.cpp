@@ -5,6 +5,7 @@
 // than it needs). Exits 1 and names every fault when one is found.
 //
 //   kestrin_gallery DIR [screen ...]
+//   kestrin_gallery --check-finds-faults DIR   (the check over known faults)
 #include "app/AppCoordinator.h"
 #include "app/ui/SceneViewModel.h"
 #include "app/ui/SettingsDocumentCommands.h"
@@ -21,6 +22,8 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -145,14 +148,15 @@ void settle() {
     }
 }
 
-int run(const QString& directory, const QStringList& only) {
+// Draws the screens and reports every fault; the number of screens drawn.
+int draw(const std::vector<GalleryScreen>& screens, const QString& directory, const QStringList& only,
+         QStringList& faults) {
     QDir().mkpath(directory);
     QDir().mkpath(QDir(directory).filePath(QStringLiteral("minimum")));
     QTemporaryDir root;
     Context context(root.path());
-    QStringList faults;
     int drawn = 0;
-    for (const auto& screen : GalleryRegistry::screens()) {
+    for (const auto& screen : screens) {
         if (!only.isEmpty() && !only.contains(screen.name)) continue;
         for (const auto& state : screen.states) {
             const QString name = screen.name + QLatin1Char('-') + state;
@@ -182,12 +186,66 @@ int run(const QString& directory, const QStringList& only) {
             settle();
         }
     }
+    return drawn;
+}
+
+int run(const QString& directory, const QStringList& only) {
+    QStringList faults;
+    const int drawn = draw(GalleryRegistry::screens(), directory, only, faults);
     for (const auto& fault : faults) std::fprintf(stderr, "gallery: %s\n", qPrintable(fault));
     if (drawn == 0) {
         std::fprintf(stderr, "gallery: no screen drawn\n");
         return 1;
     }
     return faults.isEmpty() ? 0 : 1;
+}
+
+// A control held wider than its window lets it be.
+class Overflowing : public QWidget {
+public:
+    Overflowing() {
+        auto* button = new QPushButton(QStringLiteral("A button far too wide for its window"), this);
+        button->setGeometry(10, 10, 400, 30);
+        setMinimumSize(120, 60);
+    }
+};
+
+// The check itself over screens with known faults: a blank one and a
+// clipped one must be named, a sound one must not.
+int checkFindsFaults(const QString& directory) {
+    std::vector<GalleryScreen> screens{
+        {QStringLiteral("blank"), {QStringLiteral("plain")},
+         [](GalleryContext&, const QString&) { return std::make_unique<QWidget>(); }, QSize(200, 100)},
+        {QStringLiteral("clipped"), {QStringLiteral("narrow")},
+         [](GalleryContext&, const QString&) -> std::unique_ptr<QWidget> { return std::make_unique<Overflowing>(); },
+         QSize(500, 60)},
+        {QStringLiteral("sound"), {QStringLiteral("label")},
+         [](GalleryContext&, const QString&) -> std::unique_ptr<QWidget> {
+             auto widget = std::make_unique<QWidget>();
+             auto* layout = new QVBoxLayout(widget.get());
+             layout->addWidget(new QLabel(QStringLiteral("Drawn and laid out")));
+             layout->addWidget(new QPushButton(QStringLiteral("Fits")));
+             return widget;
+         },
+         {}},
+    };
+    QStringList faults;
+    draw(screens, directory, {}, faults);
+    const auto named = [&](const QString& prefix) {
+        return std::any_of(faults.begin(), faults.end(), [&](const QString& f) { return f.startsWith(prefix); });
+    };
+    int status = 0;
+    for (const auto& [prefix, expected] : std::vector<std::pair<QString, bool>>{
+             {QStringLiteral("blank-plain: blank"), true},
+             {QStringLiteral("clipped-narrow at"), true},
+             {QStringLiteral("sound-"), false}}) {
+        if (named(prefix) != expected) {
+            std::fprintf(stderr, "gallery check: %s was %s\n", qPrintable(prefix), expected ? "missed" : "reported");
+            status = 1;
+        }
+    }
+    for (const auto& fault : faults) std::printf("found: %s\n", qPrintable(fault));
+    return status;
 }
 
 } // namespace
@@ -204,5 +262,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: kestrin_gallery DIR [screen ...]\n");
         return 2;
     }
+    if (arguments.front() == QLatin1String("--check-finds-faults") && arguments.size() == 2)
+        return kestrin::checkFindsFaults(arguments[1]);
     return kestrin::run(arguments.front(), arguments.mid(1));
 }
