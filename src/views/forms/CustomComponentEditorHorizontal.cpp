@@ -57,7 +57,7 @@ protected:
         // In list order: a later chip is drawn over the dragged one.
         for (const auto& block : editor_.blocks_) {
             painter.save();
-            const QPointF centre = block.location + QPointF(inset, 0);
+            const QPointF centre(editor_.paintedX(block) + inset, block.location.y());
             if (editor_.draggedBlock_ == block.id) {
                 painter.translate(centre);
                 painter.scale(1.1, 1.1);
@@ -120,10 +120,36 @@ CustomComponentEditorHorizontal::CustomComponentEditorHorizontal(QWidget* parent
     setWidgetResizable(false);
     setWidget(canvas_);
     setFixedHeight(int(rowHeight) + 4);
+    clock_.start();
+    frames_.setInterval(16);
+    connect(&frames_, &QTimer::timeout, this, [this] {
+        const qint64 now = clock_.elapsed();
+        for (auto it = slides_.begin(); it != slides_.end();) {
+            it = now - it->started >= slideMilliseconds ? slides_.erase(it) : std::next(it);
+        }
+        if (slides_.isEmpty()) frames_.stop();
+        canvas_->update();
+    });
     setLayout(Layout{});
 }
 
+void CustomComponentEditorHorizontal::slide(const QUuid& id, double from, double to) {
+    if (from == to) return;
+    slides_.insert(id, Slide{from, to, clock_.elapsed()});
+    if (!frames_.isActive()) frames_.start();
+}
+
+double CustomComponentEditorHorizontal::paintedX(const Block& block) const {
+    const auto found = slides_.constFind(block.id);
+    if (found == slides_.constEnd() || found->to != block.location.x()) return block.location.x();
+    const double t = std::clamp(double(clock_.elapsed() - found->started) / slideMilliseconds, 0.0, 1.0);
+    // Ease out: quick at first, settling into place.
+    const double eased = 1 - (1 - t) * (1 - t);
+    return found->from + (found->to - found->from) * eased;
+}
+
 void CustomComponentEditorHorizontal::setLayout(Layout layout) {
+    slides_.clear();
     blocks_ = std::move(layout.blocks);
     stackWidth_ = layout.stackWidth;
     canvas_->setFixedSize(int(std::ceil(stackWidth_ + 2 * inset)), int(rowHeight) + 2);
@@ -188,7 +214,9 @@ void CustomComponentEditorHorizontal::shiftNeighbours(const Block& dragged) {
         }
         Block* stored = find(neighbour);
         if (!stored) return;
+        const double from = paintedX(*stored);
         stored->location.setX(newLeft + neighbour.width / 2);
+        slide(stored->id, from, stored->location.x());
     }
 }
 

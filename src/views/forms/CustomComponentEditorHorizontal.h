@@ -3,6 +3,9 @@
 #include <QPointF>
 #include <QScrollArea>
 #include <QString>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QTimer>
 #include <QUuid>
 
 #include <cstdint>
@@ -103,7 +106,22 @@ private:
     void moved(QPointF point);
     void released(QPointF point);
 
+    // A neighbour slides to its new place; the model holds the new place at
+    // once, so that the next pass reads it.
+    struct Slide {
+        double from;
+        double to;
+        qint64 started;
+    };
+    static constexpr qint64 slideMilliseconds = 150;
+    void slide(const QUuid& id, double from, double to);
+    // Where a chip is drawn now: its place, or on its way there.
+    double paintedX(const Block& block) const;
+
     Canvas* canvas_;
+    QHash<QUuid, Slide> slides_;
+    QElapsedTimer clock_;
+    QTimer frames_;
     std::vector<Block> blocks_;
     double stackWidth_ = 0;
     std::optional<QPointF> startLocation_;
