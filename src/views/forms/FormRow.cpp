@@ -85,6 +85,7 @@ FormSection::FormSection(const QString& header, QWidget* parent) : QWidget(paren
     if (!header.isEmpty()) {
         auto* title = FormStyle::plainLabel(header, this);
         title->setObjectName(QStringLiteral("sectionHeader"));
+        title->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
         QFont font = title->font();
         font.setBold(true);
         title->setFont(font);

@@ -75,7 +75,7 @@ Items fixture(const QString& state) {
         items.back()->digits = 4;
         return items;
     }
-    if (state == QLatin1String("long-rtl")) {
+    if (state == QLatin1String("long-rtl") || state == QLatin1String("right-to-left")) {
         add(QStringLiteral("A cue label long enough to run past the edge of its field <b>and</b> on"),
             QStringLiteral("\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD\n\u0645\u0631\u062D\u0628\u0627"),
             QStringLiteral("\u05DE\u05E1\u05D5\u05E3.example"), 12, 63999, {0.2, 0.6, 0.3, 0.5},
@@ -152,7 +152,7 @@ public:
         std::vector<CustomComponent> components;
         if (state != QLatin1String("empty")) {
             components = {{1, QStringLiteral("Show")}, {2, QStringLiteral("-")}, {3, QStringLiteral("Date")}};
-            if (state == QLatin1String("long-rtl")) components.push_back({4, QStringLiteral("\u05EA\u05D0\u05E8\u05D9\u05DA")});
+            if (state == QLatin1String("long-rtl") || state == QLatin1String("right-to-left")) components.push_back({4, QStringLiteral("\u05EA\u05D0\u05E8\u05D9\u05DA")});
             if (state == QLatin1String("many")) {
                 for (std::int64_t i = 4; i < 16; ++i) components.push_back({i, QStringLiteral("Piece %1").arg(i)});
             }
@@ -171,6 +171,8 @@ public:
             }
         }
         if (state == QLatin1String("disabled")) section->setEnabled(false);
+        // A right-to-left language lays the whole sheet out mirrored.
+        if (state == QLatin1String("right-to-left")) setLayoutDirection(Qt::RightToLeft);
     }
     QSize sizeHint() const override { return {560, QWidget::sizeHint().height()}; }
 
@@ -181,7 +183,7 @@ private:
 const GalleryRegistration forms{GalleryScreen{
     QStringLiteral("forms"),
     {QStringLiteral("single"), QStringLiteral("mixed"), QStringLiteral("many"), QStringLiteral("empty"),
-     QStringLiteral("long-rtl"),
+     QStringLiteral("long-rtl"), QStringLiteral("right-to-left"),
      QStringLiteral("errors"), QStringLiteral("disabled")},
     [](GalleryContext& context, const QString& state) -> std::unique_ptr<QWidget> {
         return std::make_unique<FormsSheet>(context.networkModel(), state);

@@ -140,6 +140,27 @@ TEST_F(NetworkInterfaceRowTest, TheListFollowsTheHostAndALongListScrollsInAFixed
     EXPECT_EQ(scroll->size(), QSize(260, 200));
 }
 
+TEST_F(NetworkInterfaceRowTest, TheHostsOwnInterfacesAreOfferedThroughTheModelsReader) {
+    // The test namespace's veth pair, read from the system by the model's
+    // own reader; loopback is never offered.
+    bool done = false;
+    model.refreshInterfaces([&] { done = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 5000));
+    Setting setting;
+    auto row = makeRow(setting);
+    QTest::mouseClick(row->button(), Qt::LeftButton);
+    ASSERT_NE(row->list(), nullptr);
+    const auto offered = names(*row->list());
+    EXPECT_NE(std::find(offered.begin(), offered.end(), "v0"), offered.end());
+    EXPECT_NE(std::find(offered.begin(), offered.end(), "v1"), offered.end());
+    EXPECT_EQ(std::find(offered.begin(), offered.end(), "lo"), offered.end());
+    auto* v1 = *std::find_if(row->list()->entries().begin(), row->list()->entries().end(),
+                             [](auto* entry) { return entry->chosenName() == "v1"; });
+    EXPECT_EQ(v1->interface()->address, std::optional<std::string>("192.0.2.2"));
+    QTest::mouseClick(v1, Qt::LeftButton);
+    EXPECT_EQ(setting.interface, "v1");
+}
+
 TEST_F(NetworkInterfaceRowTest, ANameFromTheSystemIsShownAsItIs) {
     Setting setting;
     setting.interface = "br&<b>x";

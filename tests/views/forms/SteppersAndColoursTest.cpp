@@ -138,6 +138,26 @@ TEST(StepperRowTest, StepsInsideTheRangeAndAShownValueIsNeverWrittenBack) {
     }
 }
 
+TEST(StepperRowTest, AStoredValueOutsideTheRangeIsShownAsItIsAndNotWrittenBack) {
+    // What a spin box would clamp to 63999 and report as a change.
+    for (std::int64_t stored : {70000, 0, -5}) {
+        SCOPED_TRACE(stored);
+        Setting setting;
+        setting.milliseconds = stored;
+        QWidget window;
+        auto* row = new StepperRow("Universe", "1", setting.value(), 1, 63999, IntegerFormatter(1, 63999), {}, &window);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        EXPECT_EQ(row->field()->lineEdit()->text(), QString::number(stored));
+        row->field()->lineEdit()->setFocus();
+        QTest::keyClick(row->field()->lineEdit(), Qt::Key_Tab);
+        row->refresh();
+        EXPECT_EQ(setting.milliseconds, stored);
+        EXPECT_EQ(setting.writes, 0);
+    }
+}
+
 TEST(StepperRowTest, TheSwitchEnablesTheFieldAndStepperWithoutChangingTheValue) {
     Setting setting;
     StepperRowOptions options;
