@@ -6,7 +6,8 @@
 // resources/localizable/forms.json.
 // clang-format off
 #define KESTRIN_FORMS_TEXTS(X) \
-    X(INT_INT, formsNumberRangeError, "FORMS_NUMBER_RANGE_ERROR")
+    X(INT_INT,   formsNumberRangeError,  "FORMS_NUMBER_RANGE_ERROR") \
+    X(TEXT_TEXT, formsDecimalRangeError, "FORMS_DECIMAL_RANGE_ERROR")
 // clang-format on
 
 namespace kestrin::Texts {

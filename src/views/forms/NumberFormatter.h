@@ -33,4 +33,26 @@ private:
     Value maximum_;
 };
 
+// The same for a number with a fraction (a point size): at most
+// fractionDigits after a point, which is always the decimal mark. Words,
+// exponents, grouping marks and numbers that do not fit a double are
+// refused, so nothing that is not finite reaches a stored form.
+class DecimalFormatter {
+public:
+    using Value = double;
+    using Parsed = std::variant<Value, LocalizedStringResource>;
+
+    DecimalFormatter(Value minimum, Value maximum, int fractionDigits)
+        : minimum_(minimum), maximum_(maximum), fractionDigits_(fractionDigits) {}
+
+    QString text(Value value) const;
+    Parsed parse(const QString& text) const;
+    LocalizedStringResource refusal() const;
+
+private:
+    Value minimum_;
+    Value maximum_;
+    int fractionDigits_;
+};
+
 } // namespace kestrin

@@ -115,5 +115,34 @@ TEST(IntegerFormatterTest, ReadsPlainWholeNumbersInsideItsBoundsOnly) {
     EXPECT_EQ(signedRange.text(-5), "-5");
 }
 
+TEST(DecimalFormatterTest, ReadsPointDecimalsInsideItsBoundsOnly) {
+    const DecimalFormatter size(5, 400, 1);
+    struct Case {
+        const char* text;
+        std::optional<double> value;
+    };
+    const std::vector<Case> cases{
+        {"12", 12},     {"12.5", 12.5},        {" 400 ", 400},        {".5", std::nullopt},
+        {"5", 5},       {"4.9", std::nullopt}, {"13.55", std::nullopt}, {"12,5", std::nullopt},
+        {"1e2", std::nullopt}, {"nan", std::nullopt}, {"inf", std::nullopt}, {"", std::nullopt},
+        {"-", std::nullopt},   {"1.2.3", std::nullopt}, {"\u0661\u0662", std::nullopt},
+        {"999999999999999999999999999999", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto parsed = size.parse(QString::fromUtf8(c.text));
+        if (c.value) {
+            ASSERT_TRUE(std::holds_alternative<double>(parsed)) << c.text;
+            EXPECT_DOUBLE_EQ(std::get<double>(parsed), *c.value) << c.text;
+        } else {
+            ASSERT_TRUE(std::holds_alternative<LocalizedStringResource>(parsed)) << c.text;
+            EXPECT_EQ(std::get<LocalizedStringResource>(parsed).resolved(), "Enter a number from 5 to 400.");
+        }
+    }
+    // Shown with a point and no trailing zeros, whatever the locale.
+    EXPECT_EQ(size.text(12.5), "12.5");
+    EXPECT_EQ(size.text(24), "24");
+    EXPECT_EQ(DecimalFormatter(0, 1, 3).text(0.125), "0.125");
+}
+
 } // namespace
 } // namespace kestrin

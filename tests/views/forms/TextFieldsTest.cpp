@@ -204,6 +204,34 @@ TEST(MultiValueTextFieldTest, ARefusedNumberIsNotWrittenAndTheReasonShowsBesideT
     }
 }
 
+TEST(MultiValueTextFieldTest, PointSizesOfSeveralObjectsSurviveBeingPassedThrough) {
+    struct Size : QObject {
+        double points;
+        int writes = 0;
+    };
+    std::vector<std::shared_ptr<Size>> sizes;
+    for (double points : {24.0, 36.25}) {
+        sizes.push_back(std::make_shared<Size>());
+        sizes.back()->points = points;
+    }
+    const auto binding = MultiBinding<double>::over(sizes, [](const Size& s) { return s.points; },
+                                                    [](Size& s, double v) { s.points = v, ++s.writes; });
+    auto* field = new MultiValueTextField("Size", binding, DecimalFormatter(5, 400, 1));
+    FieldWindow window(field);
+    EXPECT_EQ(field->lineEdit()->text(), "24");
+    focus(field->lineEdit());
+    QTest::keyClick(field->lineEdit(), Qt::Key_Return);
+    focus(window.other);
+    EXPECT_EQ(sizes[1]->points, 36.25) << "a value the field cannot show exactly is not rounded";
+    EXPECT_EQ(sizes[0]->writes + sizes[1]->writes, 0);
+    focus(field->lineEdit());
+    QTest::keyClick(field->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field->lineEdit(), "12.5");
+    focus(window.other);
+    EXPECT_EQ(sizes[0]->points, 12.5);
+    EXPECT_EQ(sizes[1]->points, 12.5);
+}
+
 TEST(MultiValueTextFieldTest, WithoutASourceTheFieldIsNotShown) {
     FormItems none;
     auto* field = new MultiValueTextField("Size", test::numbersOf(none), IntegerFormatter(1, 9));
