@@ -4,6 +4,17 @@
 #include <QPalette>
 
 namespace kestrin::FormStyle {
+namespace {
+
+// While enabled only: a disabled form greys its texts as the style does.
+void setTextColour(QLabel* label, const QColor& colour) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::Active, QPalette::WindowText, colour);
+    palette.setColor(QPalette::Inactive, QPalette::WindowText, colour);
+    label->setPalette(palette);
+}
+
+} // namespace
 
 QLabel* plainLabel(const QString& text, QWidget* parent) {
     auto* label = new QLabel(parent);
@@ -16,9 +27,7 @@ QLabel* errorLabel(QWidget* parent) {
     auto* label = plainLabel({}, parent);
     label->setObjectName(QStringLiteral("error"));
     label->setWordWrap(true);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, QColor(0xd7, 0x26, 0x1e));
-    label->setPalette(palette);
+    setTextColour(label, QColor(0xd7, 0x26, 0x1e));
     label->hide();
     return label;
 }
@@ -34,10 +43,7 @@ void showError(QLabel* label, const std::optional<LocalizedStringResource>& erro
 }
 
 void styleCaption(QLabel* label, bool valid) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText,
-                     valid ? QPalette().color(QPalette::PlaceholderText) : QColor(0xd7, 0x26, 0x1e));
-    label->setPalette(palette);
+    setTextColour(label, valid ? QPalette().color(QPalette::PlaceholderText) : QColor(0xd7, 0x26, 0x1e));
 }
 
 QLabel* captionLabel(QWidget* parent) {
