@@ -274,7 +274,13 @@ void CustomComponentEditorHorizontal::released(QPointF point) {
     if (const Block* block = findById(id)) {
         const Block current = *block;
         dragEnded(current);
+        return;
     }
+    // The host laid the chips out again during the drag: the drag ends
+    // with nothing to hand back, and the next one starts afresh.
+    draggedBlock_.reset();
+    startLocation_.reset();
+    canvas_->update();
 }
 
 } // namespace kestrin

@@ -180,6 +180,21 @@ TEST_F(ChipEditorTest, OnlyARemovableChipHasAButtonAndItsClickIsTheHosts) {
     EXPECT_EQ(editor.currentBlocks().size(), 1u);
 }
 
+TEST_F(ChipEditorTest, AHostLayingTheChipsOutMidDragEndsItAndTheNextDragStartsAfresh) {
+    lay(components({"A", "B", "C"}));
+    drag(0, QPoint(30, 0), false);
+    lay(host);
+    QTest::mouseRelease(canvas(), Qt::LeftButton, {}, body(0) + QPoint(30, 0));
+    EXPECT_TRUE(handedBack.empty());
+    EXPECT_FALSE(editor.draggedBlock());
+    // A new drag of the last chip moves it from where it is.
+    const double before = block("C").location.x();
+    drag(2, QPoint(-3, 0), false);
+    EXPECT_DOUBLE_EQ(block("C").location.x(), before - 3);
+    QTest::mouseRelease(canvas(), Qt::LeftButton);
+    EXPECT_EQ(labels(host), (std::vector<QString>{"A", "B", "C"}));
+}
+
 TEST_F(ChipEditorTest, ADisabledEditorTakesNoDrag) {
     lay(components({"A", "B"}));
     editor.setEnabled(false);
