@@ -311,5 +311,20 @@ TEST(FormLabeledMultiTextViewTest, TheLabelMarksMixedTextsAndThePromptFollows) {
     }
 }
 
+TEST(FormLabeledMultiTextViewTest, AnEditMadeElsewhereShowsInTheLabelAndTheField) {
+    auto items = itemsWithTexts({"Go", "Go"});
+    auto* row = new FormLabeledMultiTextView(std::nullopt, "Label", "Cue label", false, test::textsOf(items));
+    for (const auto& item : items) row->refreshOn(item.get(), &test::FormItem::changed);
+    FieldWindow window(row);
+    items[1]->setText("Stop");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return row->label()->text() == "Label \u2014"; }));
+    EXPECT_TRUE(row->field()->lineEdit()->text().isEmpty());
+    EXPECT_EQ(row->field()->lineEdit()->placeholderText(), mixed);
+    items[0]->setText("Stop");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return row->label()->text() == "Label"; }));
+    EXPECT_EQ(row->field()->lineEdit()->text(), "Stop");
+    EXPECT_EQ(writes(items), 2) << "only the two edits made elsewhere";
+}
+
 } // namespace
 } // namespace kestrin
