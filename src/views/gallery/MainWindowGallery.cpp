@@ -2,6 +2,8 @@
 // document, and the inspector's events page in its states.
 #include "app/AppCoordinator.h"
 #include "foundation/EventStore.h"
+#include "models/network/ConnectionKind.h"
+#include "models/settings/PortableSettings.h"
 #include "views/common/EventListView.h"
 #include "views/gallery/GalleryRegistry.h"
 #include "views/main/MainWindow.h"
@@ -58,8 +60,15 @@ private:
 
 const GalleryRegistration mainWindow{GalleryScreen{
     QStringLiteral("main-window"),
-    {QStringLiteral("idle")},
-    [](GalleryContext& context, const QString&) -> std::unique_ptr<QWidget> {
+    {QStringLiteral("idle"), QStringLiteral("connections")},
+    [](GalleryContext& context, const QString& state) -> std::unique_ptr<QWidget> {
+        if (state == QLatin1String("connections")) {
+            // One connection of every kind the families register, in the sidebar.
+            auto& document = *context.coordinator().portableSettings();
+            if (document.connections().empty()) {
+                for (auto kind : allConnectionKinds()) document.addConnection(kind);
+            }
+        }
         return std::make_unique<MainWindow>(context.coordinator(), context.scene(), context.commands());
     },
     QSize(1200, 760),
