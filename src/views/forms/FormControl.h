@@ -25,6 +25,9 @@ public:
     void refreshOn(const Sender* sender, Signal signal) {
         connect(sender, signal, this, &FormControl::scheduleRefresh);
     }
+    // A row shows its own label only: it hides the label of each control
+    // inside it (a control that draws one overrides this).
+    virtual void setTitleVisible(bool) {}
     // The opacity the control is drawn at: 1 while enabled.
     double drawnOpacity() const;
 

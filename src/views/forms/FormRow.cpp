@@ -1,5 +1,6 @@
 #include "views/forms/FormRow.h"
 
+#include "views/forms/FormControl.h"
 #include "views/forms/FormStyle.h"
 
 #include <QEvent>
@@ -35,6 +36,9 @@ void FormRow::setContent(QWidget* content) {
         content_->setParent(this);
         grid_->addWidget(content_, 0, 1);
         content_->show();
+        // The row's label is the only one shown.
+        if (auto* control = qobject_cast<FormControl*>(content_)) control->setTitleVisible(false);
+        for (auto* control : content_->findChildren<FormControl*>()) control->setTitleVisible(false);
     }
 }
 

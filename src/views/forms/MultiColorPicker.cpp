@@ -54,6 +54,8 @@ MultiColorPicker::~MultiColorPicker() {
     if (panel_) delete panel_.data();
 }
 
+void MultiColorPicker::setTitleVisible(bool visible) { title_->setVisible(visible && !title_->text().isEmpty()); }
+
 StoredColor MultiColorPicker::shownColor() const {
     return color_.first().value_or(StoredColor{1, 1, 1, 1});
 }

@@ -25,9 +25,11 @@ public:
     ~MultiColorPicker() override;
 
     void refresh() override;
+    void setTitleVisible(bool visible) override;
     // The colour the well shows.
     StoredColor shownColor() const;
     QToolButton* well() const { return well_; }
+    QLabel* titleLabel() const { return title_; }
     // The open panel, or none.
     QColorDialog* panel() const { return panel_; }
     void openPanel();

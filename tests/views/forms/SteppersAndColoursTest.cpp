@@ -219,6 +219,14 @@ TEST(CaptionedRowTest, TheCaptionShowsOnlyWhenGivenAndTurnsRedWhenInvalid) {
     EXPECT_NE(valid, invalid);
     EXPECT_GT(invalid.red(), 180);
     EXPECT_LT(invalid.green(), 80);
+    // A control's own label gives way to the row's.
+    auto* picker = new MultiColorPicker("Text colour", MultiBinding<StoredColor>(), false);
+    CaptionedRow colour("Colour", std::nullopt, true, picker);
+    colour.show();
+    EXPECT_FALSE(picker->titleLabel()->isVisible());
+    MultiColorPicker alone("Text colour", MultiBinding<StoredColor>(), false);
+    alone.show();
+    EXPECT_TRUE(alone.titleLabel()->isVisible());
     // A title from outside is shown as it is.
     CaptionedRow html("<b>Desk</b>", caption, true, new QLineEdit);
     EXPECT_EQ(html.label()->textFormat(), Qt::PlainText);
