@@ -1,0 +1,286 @@
+#include "views/forms/CustomComponentEditorHorizontal.h"
+
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+
+#include <algorithm>
+
+namespace kestrin {
+namespace {
+
+constexpr double inset = 6;
+constexpr double padding = 8;
+constexpr double removeSize = 13;
+
+// The measuring and drawing font, made once.
+const QFont& chipFont() {
+    static const QFont font = [] {
+        QFont f = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+        f.setPixelSize(12);
+        f.setWeight(QFont::DemiBold);
+        return f;
+    }();
+    return font;
+}
+
+double left(const CustomComponentEditorHorizontal::Block& block) { return block.location.x() - block.width / 2; }
+double right(const CustomComponentEditorHorizontal::Block& block) { return block.location.x() + block.width / 2; }
+
+bool same(const CustomComponentEditorHorizontal::Block& a, const CustomComponentEditorHorizontal::Block& b) {
+    return a.id == b.id && a.location == b.location;
+}
+
+std::vector<CustomComponentEditorHorizontal::Block> sortedByX(std::vector<CustomComponentEditorHorizontal::Block> blocks) {
+    std::stable_sort(blocks.begin(), blocks.end(),
+                     [](const auto& a, const auto& b) { return a.location.x() < b.location.x(); });
+    return blocks;
+}
+
+} // namespace
+
+// The chip row inside the scroll area; it draws and takes the pointer.
+class CustomComponentEditorHorizontal::Canvas : public QWidget {
+public:
+    explicit Canvas(CustomComponentEditorHorizontal& editor) : QWidget(&editor), editor_(editor) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setFont(chipFont());
+        painter.setOpacity(editor_.isEnabled() ? 1.0 : 0.3);
+        const QColor accent = palette().color(QPalette::Highlight);
+        // In list order: a later chip is drawn over the dragged one.
+        for (const auto& block : editor_.blocks_) {
+            painter.save();
+            const QPointF centre(editor_.paintedX(block) + inset, block.location.y());
+            if (editor_.draggedBlock_ == block.id) {
+                painter.translate(centre);
+                painter.scale(1.1, 1.1);
+                painter.translate(-centre);
+            }
+            const QRectF chip(centre.x() - block.width / 2, centre.y() - chipHeight / 2, block.width, chipHeight);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(accent);
+            painter.drawRoundedRect(chip, chipHeight / 2, chipHeight / 2);
+            painter.setPen(Qt::white);
+            painter.drawText(chip.adjusted(padding, 0, -padding, 0), Qt::AlignLeading | Qt::AlignVCenter | Qt::TextSingleLine,
+                             block.customComponent.labelBrief);
+            if (!editor_.isRemovable || editor_.isRemovable(block.customComponent)) {
+                const QRectF button = editor_.removeButtonRect(block).translated(-editor_.canvasOffset());
+                QPen pen(Qt::white, 1.3);
+                painter.setPen(pen);
+                painter.setBrush(Qt::NoBrush);
+                painter.drawEllipse(button.adjusted(0.5, 0.5, -0.5, -0.5));
+                const QRectF cross = button.adjusted(4, 4, -4, -4);
+                painter.drawLine(cross.topLeft(), cross.bottomRight());
+                painter.drawLine(cross.topRight(), cross.bottomLeft());
+            }
+            painter.restore();
+        }
+    }
+    void mousePressEvent(QMouseEvent* event) override { editor_.pressed(event->position()); }
+    void mouseMoveEvent(QMouseEvent* event) override { editor_.moved(event->position()); }
+    void mouseReleaseEvent(QMouseEvent* event) override { editor_.released(event->position()); }
+
+private:
+    CustomComponentEditorHorizontal& editor_;
+};
+
+CustomComponentEditorHorizontal::Layout CustomComponentEditorHorizontal::blocks(
+    const std::vector<CustomComponent>& components) {
+    const QFontMetricsF metrics(chipFont());
+    Layout layout;
+    double offset = 0;
+    for (const auto& component : components) {
+        const double width = metrics.horizontalAdvance(component.labelBrief) + 40;
+        layout.blocks.push_back({QUuid::createUuid(), component, QPointF(offset + width / 2, 11), width});
+        offset += width + gap;
+    }
+    layout.stackWidth = components.empty() ? 0 : offset - gap;
+    return layout;
+}
+
+double CustomComponentEditorHorizontal::maximumCenterX(const std::vector<Block>& blocks, const Block& dragged) {
+    double total = 0;
+    for (const auto& block : blocks) total += block.width;
+    total += gap * (double(blocks.size()) - 1);
+    return total - dragged.width / 2;
+}
+
+CustomComponentEditorHorizontal::CustomComponentEditorHorizontal(QWidget* parent)
+    : QScrollArea(parent), canvas_(new Canvas(*this)) {
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(false);
+    setWidget(canvas_);
+    setFixedHeight(int(rowHeight) + 4);
+    clock_.start();
+    frames_.setInterval(16);
+    connect(&frames_, &QTimer::timeout, this, [this] {
+        const qint64 now = clock_.elapsed();
+        for (auto it = slides_.begin(); it != slides_.end();) {
+            it = now - it->started >= slideMilliseconds ? slides_.erase(it) : std::next(it);
+        }
+        if (slides_.isEmpty()) frames_.stop();
+        canvas_->update();
+    });
+    setLayout(Layout{});
+}
+
+void CustomComponentEditorHorizontal::slide(const QUuid& id, double from, double to) {
+    if (from == to) return;
+    slides_.insert(id, Slide{from, to, clock_.elapsed()});
+    if (!frames_.isActive()) frames_.start();
+}
+
+double CustomComponentEditorHorizontal::paintedX(const Block& block) const {
+    const auto found = slides_.constFind(block.id);
+    if (found == slides_.constEnd() || found->to != block.location.x()) return block.location.x();
+    const double t = std::clamp(double(clock_.elapsed() - found->started) / slideMilliseconds, 0.0, 1.0);
+    // Ease out: quick at first, settling into place.
+    const double eased = 1 - (1 - t) * (1 - t);
+    return found->from + (found->to - found->from) * eased;
+}
+
+void CustomComponentEditorHorizontal::setLayout(Layout layout) {
+    slides_.clear();
+    blocks_ = std::move(layout.blocks);
+    stackWidth_ = layout.stackWidth;
+    canvas_->setFixedSize(int(std::ceil(stackWidth_ + 2 * inset)), int(rowHeight) + 2);
+    canvas_->update();
+}
+
+QPointF CustomComponentEditorHorizontal::canvasOffset() const { return canvas_->pos(); }
+
+QRectF CustomComponentEditorHorizontal::chipRect(const Block& block) const {
+    return QRectF(left(block) + inset, block.location.y() - chipHeight / 2, block.width, chipHeight)
+        .translated(canvas_->pos());
+}
+
+QRectF CustomComponentEditorHorizontal::removeButtonRect(const Block& block) const {
+    const QRectF chip = chipRect(block);
+    return QRectF(chip.right() - padding - removeSize, chip.center().y() - removeSize / 2, removeSize, removeSize);
+}
+
+CustomComponentEditorHorizontal::Block* CustomComponentEditorHorizontal::find(const Block& block) {
+    const auto found = std::find_if(blocks_.begin(), blocks_.end(), [&](const Block& b) { return same(b, block); });
+    return found == blocks_.end() ? nullptr : &*found;
+}
+
+const CustomComponentEditorHorizontal::Block* CustomComponentEditorHorizontal::findById(const QUuid& id) const {
+    const auto found = std::find_if(blocks_.begin(), blocks_.end(), [&](const Block& b) { return b.id == id; });
+    return found == blocks_.end() ? nullptr : &*found;
+}
+
+void CustomComponentEditorHorizontal::dragChanged(const Block& dragged, double translationX) {
+    if (!draggedBlock_) draggedBlock_ = dragged.id;
+    if (!startLocation_) startLocation_ = dragged.location;
+    const QPointF start = *startLocation_;
+    double x = start.x() + translationX;
+    x = std::max(x, dragged.width / 2);
+    x = std::min(x, maximumCenterX(blocks_, dragged));
+    Block* stored = find(dragged);
+    if (!stored) return;
+    stored->location = QPointF(x, start.y());
+    const Block moved = *stored;
+    shiftNeighbours(moved);
+    canvas_->update();
+}
+
+void CustomComponentEditorHorizontal::shiftNeighbours(const Block& dragged) {
+    const auto sorted = sortedByX(blocks_);
+    const auto at = std::find_if(sorted.begin(), sorted.end(), [&](const Block& b) { return same(b, dragged); });
+    if (at == sorted.end()) return;
+    const std::size_t i = std::size_t(at - sorted.begin());
+    const double dx = dragged.location.x();
+    for (std::size_t h = 0; h < sorted.size(); ++h) {
+        const Block& neighbour = sorted[h];
+        if (same(neighbour, dragged)) continue;
+        const double mx = neighbour.location.x();
+        if (dx < mx - dragged.width / 2 || dx > mx + dragged.width / 2) continue;
+        double newLeft;
+        if (h < i && mx < dx) {
+            newLeft = h == 0 ? dragged.width + gap : right(sorted[h - 1]) + gap + dragged.width + gap;
+        } else if (h > i && mx > dx) {
+            newLeft = h < 2 ? 0 : right(sorted[h - 2]) + gap;
+        } else {
+            return;
+        }
+        Block* stored = find(neighbour);
+        if (!stored) return;
+        const double from = paintedX(*stored);
+        stored->location.setX(newLeft + neighbour.width / 2);
+        slide(stored->id, from, stored->location.x());
+    }
+}
+
+void CustomComponentEditorHorizontal::dragEnded(const Block& dragged) {
+    draggedBlock_.reset();
+    startLocation_.reset();
+    const auto sorted = sortedByX(blocks_);
+    const auto at = std::find_if(sorted.begin(), sorted.end(), [&](const Block& b) { return same(b, dragged); });
+    if (at == sorted.end()) {
+        canvas_->update();
+        return;
+    }
+    const double newLeft = at == sorted.begin() ? 0 : right(*(at - 1)) + gap;
+    if (Block* stored = find(dragged)) stored->location.setX(newLeft + dragged.width / 2);
+    blocks_ = sortedByX(blocks_);
+    canvas_->update();
+    std::vector<CustomComponent> components;
+    for (const auto& block : blocks_) components.push_back(block.customComponent);
+    if (replaceComponentsWith) replaceComponentsWith(components);
+}
+
+void CustomComponentEditorHorizontal::pressed(QPointF point) {
+    const QPointF inEditor = point + canvas_->pos();
+    // The last chip drawn is on top.
+    for (auto it = blocks_.rbegin(); it != blocks_.rend(); ++it) {
+        if (!chipRect(*it).contains(inEditor)) continue;
+        const bool removable = !isRemovable || isRemovable(it->customComponent);
+        if (removable && removeButtonRect(*it).contains(inEditor)) {
+            pressedRemove_ = it->id;
+            return;
+        }
+        pressedChip_ = it->id;
+        pressX_ = point.x();
+        dragChanged(*it, 0);
+        return;
+    }
+}
+
+void CustomComponentEditorHorizontal::moved(QPointF point) {
+    if (!pressedChip_) return;
+    if (const Block* block = findById(*pressedChip_)) dragChanged(*block, point.x() - pressX_);
+}
+
+void CustomComponentEditorHorizontal::released(QPointF point) {
+    if (pressedRemove_) {
+        const auto id = *pressedRemove_;
+        pressedRemove_.reset();
+        const Block* block = findById(id);
+        if (block && removeButtonRect(*block).contains(point + canvas_->pos()) && removeBlock) removeBlock(*block);
+        return;
+    }
+    if (!pressedChip_) return;
+    const auto id = *pressedChip_;
+    pressedChip_.reset();
+    if (const Block* block = findById(id)) {
+        const Block current = *block;
+        dragEnded(current);
+        return;
+    }
+    // The host laid the chips out again during the drag: the drag ends
+    // with nothing to hand back, and the next one starts afresh.
+    draggedBlock_.reset();
+    startLocation_.reset();
+    canvas_->update();
+}
+
+} // namespace kestrin

@@ -1,0 +1,122 @@
+#include "views/forms/FormRow.h"
+
+#include "views/forms/FormControl.h"
+#include "views/forms/FormStyle.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace kestrin {
+
+FormRow::FormRow(const QString& label, QWidget* parent)
+    : QWidget(parent), grid_(new QGridLayout(this)), label_(FormStyle::plainLabel(label, this)) {
+    label_->setObjectName(QStringLiteral("rowLabel"));
+    label_->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    grid_->setContentsMargins(0, 2, 0, 2);
+    grid_->setHorizontalSpacing(12);
+    grid_->setVerticalSpacing(3);
+    grid_->addWidget(label_, 0, 0, Qt::AlignLeading | Qt::AlignVCenter);
+    grid_->setColumnStretch(1, 1);
+}
+
+void FormRow::setLabelText(const QString& text) {
+    if (label_->text() != text) label_->setText(text);
+}
+
+void FormRow::setContent(QWidget* content) {
+    if (content_) {
+        grid_->removeWidget(content_);
+        content_->deleteLater();
+    }
+    content_ = content;
+    if (content_) {
+        content_->setParent(this);
+        grid_->addWidget(content_, 0, 1);
+        content_->show();
+        // The row's label is the only one shown.
+        if (auto* control = qobject_cast<FormControl*>(content_)) control->setTitleVisible(false);
+        for (auto* control : content_->findChildren<FormControl*>()) control->setTitleVisible(false);
+    }
+}
+
+void FormRow::scheduleRefresh() {
+    if (refreshPending_) return;
+    refreshPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        refreshPending_ = false;
+        refresh();
+    });
+}
+
+AdaptiveLabeledContent::AdaptiveLabeledContent(const QString& label, QWidget* content, QWidget* parent)
+    : FormRow(label, parent) {
+    setContent(content);
+}
+
+CaptionedRow::CaptionedRow(const QString& titleString, std::optional<LocalizedStringResource> caption, bool isValid,
+                           QWidget* content, QWidget* parent)
+    : FormRow(titleString, parent), captionText_(std::move(caption)), valid_(isValid),
+      caption_(FormStyle::captionLabel(this)) {
+    // Under whatever the content adds beneath itself (a refusal, for one).
+    grid()->addWidget(caption_, 3, 0, 1, 2);
+    if (content) setContent(content);
+    showCaption();
+}
+
+void CaptionedRow::setCaption(std::optional<LocalizedStringResource> caption) {
+    captionText_ = std::move(caption);
+    showCaption();
+}
+
+void CaptionedRow::setValid(bool isValid) {
+    valid_ = isValid;
+    showCaption();
+}
+
+void CaptionedRow::showCaption() {
+    caption_->setVisible(captionText_.has_value());
+    if (!captionText_) return;
+    caption_->setText(captionText_->resolved());
+    FormStyle::styleCaption(caption_, valid_);
+}
+
+FormSection::FormSection(const QString& header, QWidget* parent) : QWidget(parent), layout_(new QVBoxLayout(this)) {
+    layout_->setContentsMargins(12, 8, 12, 8);
+    layout_->setSpacing(6);
+    if (!header.isEmpty()) {
+        auto* title = FormStyle::plainLabel(header, this);
+        title->setObjectName(QStringLiteral("sectionHeader"));
+        title->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+        QFont font = title->font();
+        font.setBold(true);
+        title->setFont(font);
+        layout_->addWidget(title);
+    }
+}
+
+void FormSection::addRow(FormRow* row) {
+    row->setParent(this);
+    rows_.push_back(row);
+    layout_->addWidget(row);
+    alignLabels();
+}
+
+void FormSection::addWidget(QWidget* widget) { layout_->addWidget(widget); }
+
+bool FormSection::event(QEvent* event) {
+    if (event->type() == QEvent::Polish || event->type() == QEvent::LayoutRequest) alignLabels();
+    return QWidget::event(event);
+}
+
+void FormSection::alignLabels() {
+    int width = 0;
+    for (auto* row : rows_) width = std::max(width, row->label()->sizeHint().width());
+    for (auto* row : rows_) {
+        if (row->label()->minimumWidth() != width) row->label()->setMinimumWidth(width);
+    }
+}
+
+} // namespace kestrin

@@ -1,0 +1,175 @@
+#include "views/forms/NetworkInterfaceRow.h"
+
+#include "foundation/LocalizedStrings.h"
+#include "models/network/NetworkModel.h"
+#include "models/network/NetworkTexts.h"
+#include "views/forms/FormStyle.h"
+
+#include <QFrame>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace kestrin {
+namespace {
+
+constexpr int entryPadding = 6;
+constexpr int barWidth = 4;
+
+} // namespace
+
+QString interfaceLabel(const QString& interface) {
+    return interface.isEmpty() ? localized("CONNECTION_COMMON_NETWORK_INTERFACE_DEFAULT_LABEL") : interface;
+}
+
+NetworkInterfaceView::NetworkInterfaceView(std::optional<NetworkInterface> interface, QWidget* parent)
+    : QAbstractButton(parent), interface_(std::move(interface)) {
+    setCursor(Qt::PointingHandCursor);
+    setAccessibleName(lines().front());
+}
+
+QString NetworkInterfaceView::chosenName() const {
+    return interface_ ? QString::fromStdString(interface_->name) : QString();
+}
+
+void NetworkInterfaceView::setChosen(bool chosen) {
+    if (chosen_ == chosen) return;
+    chosen_ = chosen;
+    update();
+}
+
+std::vector<QString> NetworkInterfaceView::lines() const {
+    if (!interface_) return {localized("CONNECTION_COMMON_NETWORK_INTERFACE_DEFAULT_TITLE")};
+    const auto text = [](const std::optional<std::string>& value) {
+        return value ? QString::fromStdString(*value) : QString();
+    };
+    return {QString::fromStdString(interface_->name),
+            Texts::connectionCommonNetworkInterfaceAddressLabel(text(interface_->address)).resolved(),
+            Texts::connectionCommonNetworkInterfaceBroadcastLabel(text(interface_->broadcastAddress)).resolved()};
+}
+
+QSize NetworkInterfaceView::sizeHint() const {
+    const QFontMetrics metrics(font());
+    int width = 0;
+    const auto all = lines();
+    for (const auto& line : all) width = std::max(width, metrics.horizontalAdvance(line));
+    return {barWidth + 2 * entryPadding + width, 2 * entryPadding + int(all.size()) * metrics.height()};
+}
+
+void NetworkInterfaceView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor accent = palette().color(QPalette::Highlight);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(chosen_ ? accent : palette().color(QPalette::PlaceholderText));
+    painter.drawRoundedRect(QRectF(0, 2, barWidth, height() - 4), 2, 2);
+    const QFontMetrics metrics(font());
+    int y = entryPadding;
+    bool first = true;
+    for (const auto& line : lines()) {
+        painter.setPen(first && chosen_ ? accent : palette().color(QPalette::WindowText));
+        // Plain text: drawText never reads markup.
+        painter.drawText(QRect(barWidth + entryPadding, y, width() - barWidth - 2 * entryPadding, metrics.height()),
+                         Qt::AlignLeading | Qt::AlignVCenter | Qt::TextSingleLine,
+                         metrics.elidedText(line, Qt::ElideRight, width() - barWidth - 2 * entryPadding));
+        y += metrics.height();
+        first = false;
+    }
+}
+
+NetworkInterfaceList::NetworkInterfaceList(NetworkModel& networkModel, Binding<QString> networkInterface,
+                                           QWidget* parent)
+    : QWidget(parent), networkModel_(&networkModel), networkInterface_(std::move(networkInterface)),
+      layout_(new QVBoxLayout(this)) {
+    layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->setSpacing(4);
+    layout_->addStretch(1);
+    connect(&networkModel, &NetworkModel::interfacesChanged, this, &NetworkInterfaceList::rebuild);
+    rebuild();
+}
+
+void NetworkInterfaceList::rebuild() {
+    for (auto* entry : entries_) delete entry;
+    entries_.clear();
+    std::vector<std::optional<NetworkInterface>> shown{std::nullopt};
+    if (networkModel_) {
+        for (const auto& interface : networkModel_->interfaces()) shown.emplace_back(interface);
+    }
+    for (auto& interface : shown) {
+        auto* entry = new NetworkInterfaceView(std::move(interface), this);
+        entry->setObjectName(entries_.empty() ? QStringLiteral("defaultInterface") : QStringLiteral("interface"));
+        layout_->insertWidget(layout_->count() - 1, entry);
+        connect(entry, &NetworkInterfaceView::clicked, this, [this, entry] {
+            networkInterface_.set(entry->chosenName());
+            refresh();
+            Q_EMIT chosen();
+        });
+        entries_.push_back(entry);
+    }
+    refresh();
+}
+
+void NetworkInterfaceList::refresh() {
+    const QString current = networkInterface_.get();
+    for (auto* entry : entries_) entry->setChosen(entry->chosenName() == current);
+}
+
+NetworkInterfaceRow::NetworkInterfaceRow(NetworkModel& networkModel, Binding<QString> interface,
+                                         std::function<QString()> interfaceDisplayName, QWidget* parent)
+    : FormRow(localized("CONNECTION_COMMON_INTERFACE_LABEL"), parent), networkModel_(networkModel),
+      interface_(std::move(interface)), interfaceDisplayName_(std::move(interfaceDisplayName)),
+      button_(new QPushButton(this)) {
+    button_->setObjectName(QStringLiteral("interfaceButton"));
+    // The frame keeps its width for a long name.
+    button_->setFixedWidth(80);
+    setContent(button_);
+    grid()->setAlignment(button_, Qt::AlignLeading | Qt::AlignVCenter);
+    connect(button_, &QPushButton::clicked, this, &NetworkInterfaceRow::openPopover);
+    refresh();
+}
+
+NetworkInterfaceRow::~NetworkInterfaceRow() {
+    if (popover_) delete popover_.data();
+}
+
+QFrame* NetworkInterfaceRow::popover() const { return popover_ && popover_->isVisible() ? popover_.data() : nullptr; }
+
+void NetworkInterfaceRow::refresh() {
+    const QString name = interfaceDisplayName_();
+    const QFontMetrics metrics(button_->font());
+    button_->setText(FormStyle::buttonText(metrics.elidedText(name, Qt::ElideMiddle, 80 - 16)));
+    button_->setToolTip(name.toHtmlEscaped());
+    if (list_) list_->refresh();
+}
+
+void NetworkInterfaceRow::openPopover() {
+    if (!popover_) {
+        popover_ = new QFrame(nullptr, Qt::Popup);
+        popover_->setObjectName(QStringLiteral("interfacePopover"));
+        popover_->setAttribute(Qt::WA_DeleteOnClose);
+        popover_->setFrameShape(QFrame::StyledPanel);
+        auto* layout = new QVBoxLayout(popover_);
+        layout->setContentsMargins(10, 10, 10, 10);
+        auto* scroll = new QScrollArea(popover_);
+        scroll->setObjectName(QStringLiteral("interfaceScroll"));
+        scroll->setFixedSize(260, 200);
+        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setWidgetResizable(true);
+        list_ = new NetworkInterfaceList(networkModel_, interface_, scroll);
+        scroll->setWidget(list_);
+        layout->addWidget(scroll);
+        // A choice redraws the button with the connection's new label.
+        connect(list_, &NetworkInterfaceList::chosen, this, &NetworkInterfaceRow::refresh);
+    }
+    if (!popover_->isVisible()) {
+        popover_->adjustSize();
+        // At the midpoint of the button's trailing edge.
+        const QPoint anchor = button_->mapToGlobal(QPoint(button_->width(), button_->height() / 2));
+        popover_->move(anchor.x(), anchor.y() - popover_->height() / 2);
+        popover_->show();
+    }
+}
+
+} // namespace kestrin

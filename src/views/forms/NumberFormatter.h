@@ -1,0 +1,58 @@
+#pragma once
+
+#include "foundation/LocalizedStringResource.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <variant>
+
+namespace kestrin {
+
+// Turns a whole number into a field's text and typed text back into a number
+// between a minimum and a maximum. Parsing accepts ASCII digits with an
+// optional sign and surrounding spaces only: no grouping marks, fractions,
+// exponents or words, so what is shown can always be read back.
+class IntegerFormatter {
+public:
+    using Value = std::int64_t;
+    // The parsed number, or why the text is refused (shown beside the field).
+    using Parsed = std::variant<Value, LocalizedStringResource>;
+
+    IntegerFormatter(Value minimum, Value maximum) : minimum_(minimum), maximum_(maximum) {}
+
+    Value minimum() const { return minimum_; }
+    Value maximum() const { return maximum_; }
+    QString text(Value value) const;
+    Parsed parse(const QString& text) const;
+    // The refusal every text outside the formatter gets.
+    LocalizedStringResource refusal() const;
+
+private:
+    Value minimum_;
+    Value maximum_;
+};
+
+// The same for a number with a fraction (a point size): at most
+// fractionDigits after a point, which is always the decimal mark. Words,
+// exponents, grouping marks and numbers that do not fit a double are
+// refused, so nothing that is not finite reaches a stored form.
+class DecimalFormatter {
+public:
+    using Value = double;
+    using Parsed = std::variant<Value, LocalizedStringResource>;
+
+    DecimalFormatter(Value minimum, Value maximum, int fractionDigits)
+        : minimum_(minimum), maximum_(maximum), fractionDigits_(fractionDigits) {}
+
+    QString text(Value value) const;
+    Parsed parse(const QString& text) const;
+    LocalizedStringResource refusal() const;
+
+private:
+    Value minimum_;
+    Value maximum_;
+    int fractionDigits_;
+};
+
+} // namespace kestrin

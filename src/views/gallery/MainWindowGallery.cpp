@@ -1,0 +1,88 @@
+// The main window's screens in the gallery: the window idle over a new
+// document, and the inspector's events page in its states.
+#include "app/AppCoordinator.h"
+#include "foundation/EventStore.h"
+#include "models/network/ConnectionKind.h"
+#include "models/settings/PortableSettings.h"
+#include "views/common/EventListView.h"
+#include "views/gallery/GalleryRegistry.h"
+#include "views/main/MainWindow.h"
+
+#include <QVBoxLayout>
+
+namespace kestrin {
+namespace {
+
+// A message that is exactly the given text, as a peer's would be.
+LocalizedStringResource text(const QString& value) {
+    return LocalizedStringResource{"GALLERY_MESSAGE", QStringLiteral("%@"), {value}};
+}
+
+// The events page owns its fixture store.
+class EventsPage : public QWidget {
+public:
+    explicit EventsPage(const QString& state) {
+        const auto add = [this](AppEventSeverity severity, AppEventCategory category, const QString& message) {
+            store_.insertEvent(AppEvent::make(severity, category, text(message)));
+        };
+        if (state == QLatin1String("typical")) {
+            add(AppEventSeverity::info, AppEventCategory::system, QStringLiteral("Show loaded."));
+            add(AppEventSeverity::info, AppEventCategory::connection, QStringLiteral("Eos console connected."));
+            add(AppEventSeverity::warning, AppEventCategory::recording, QStringLiteral("Less than an hour of disk left."));
+        } else if (state == QLatin1String("many")) {
+            for (int i = 0; i < 200; ++i) {
+                add(i % 7 ? AppEventSeverity::info : AppEventSeverity::warning, AppEventCategory::connection,
+                    QStringLiteral("Cue %1 fired on the console.").arg(i + 1));
+            }
+        } else if (state == QLatin1String("long-rtl")) {
+            add(AppEventSeverity::info, AppEventCategory::connection,
+                QStringLiteral("A console named %1 connected from a very long host name that goes on and on "
+                               "until it has to wrap over several lines of the page")
+                    .arg(QStringLiteral("<b>Desk</b> & Co")));
+            add(AppEventSeverity::info, AppEventCategory::connection,
+                QStringLiteral("\u05D4\u05E7\u05D5\u05E0\u05E1\u05D5\u05DC\u05D4 \u05D4\u05EA\u05D7\u05D1\u05E8\u05D4"));
+            add(AppEventSeverity::info, AppEventCategory::connection,
+                QStringLiteral("\u062A\u0645 \u0627\u0644\u0627\u062A\u0635\u0627\u0644 \u0628\u0627\u0644\u0648\u062D\u062F\u0629"));
+        } else if (state == QLatin1String("errors")) {
+            add(AppEventSeverity::error, AppEventCategory::connection,
+                QStringLiteral("The console at 10.77.0.9 port 3032 cannot be reached."));
+            add(AppEventSeverity::error, AppEventCategory::recording, QStringLiteral("The disk is full; recording stopped."));
+            add(AppEventSeverity::warning, AppEventCategory::capture, QStringLiteral("The camera was unplugged."));
+        }
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(new InspectorEventsView(store_, this));
+    }
+
+private:
+    EventStore store_;
+};
+
+const GalleryRegistration mainWindow{GalleryScreen{
+    QStringLiteral("main-window"),
+    {QStringLiteral("idle"), QStringLiteral("connections")},
+    [](GalleryContext& context, const QString& state) -> std::unique_ptr<QWidget> {
+        if (state == QLatin1String("connections")) {
+            // One connection of every kind the families register, in the sidebar.
+            auto& document = *context.coordinator().portableSettings();
+            if (document.connections().empty()) {
+                for (auto kind : allConnectionKinds()) document.addConnection(kind);
+            }
+        }
+        return std::make_unique<MainWindow>(context.coordinator(), context.scene(), context.commands());
+    },
+    QSize(1200, 760),
+}};
+
+const GalleryRegistration eventsPage{GalleryScreen{
+    QStringLiteral("events-page"),
+    {QStringLiteral("empty"), QStringLiteral("typical"), QStringLiteral("many"), QStringLiteral("long-rtl"),
+     QStringLiteral("errors")},
+    [](GalleryContext&, const QString& state) -> std::unique_ptr<QWidget> {
+        return std::make_unique<EventsPage>(state);
+    },
+    QSize(320, 480),
+}};
+
+} // namespace
+} // namespace kestrin

@@ -1,0 +1,174 @@
+// The network interface row over the network model's own listing (its
+// allow-list applied): what the button and the list show, what a click
+// writes, and that the popover stays open and scrolls a long list.
+#include "models/network/NetworkModel.h"
+#include "views/forms/NetworkInterfaceRow.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace kestrin {
+namespace {
+
+InterfaceAddressReport report(std::string name, std::string address) {
+    InterfaceAddressReport r;
+    r.name = std::move(name);
+    r.family = NetworkInterface::Family::ipv4;
+    r.address = address;
+    r.broadcastAddress = "10.77.0.255";
+    r.up = true;
+    r.running = true;
+    r.multicast = true;
+    return r;
+}
+
+// A connection's interface setting as an editor binds it.
+struct Setting {
+    QString interface;
+    int writes = 0;
+    Binding<QString> binding() {
+        return {[this] { return interface; }, [this](const QString& v) { interface = v, ++writes; }};
+    }
+};
+
+class NetworkInterfaceRowTest : public ::testing::Test {
+protected:
+    // The model lists these through its own reader, which keeps what its
+    // allow-list admits (docker0 and the down interface are not offered).
+    void list(std::vector<InterfaceAddressReport> reports) {
+        auto environment = model.environment();
+        environment.listInterfaces = [reports] { return reports; };
+        model.setEnvironment(environment);
+        QSignalSpy changed(&model, &NetworkModel::interfacesChanged);
+        bool done = false;
+        model.refreshInterfaces([&] { done = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 5000));
+    }
+    void standardList() {
+        auto down = report("eth72", "10.77.2.1");
+        down.up = false;
+        list({report("eth70", "10.77.0.1"), report("docker0", "172.17.0.1"), down, report("wlan0", "10.77.1.1")});
+    }
+    std::unique_ptr<NetworkInterfaceRow> makeRow(Setting& setting) {
+        auto row = std::make_unique<NetworkInterfaceRow>(model, setting.binding(),
+                                                         [&setting] { return interfaceLabel(setting.interface); });
+        row->show();
+        return row;
+    }
+    static std::vector<QString> names(const NetworkInterfaceList& list) {
+        std::vector<QString> result;
+        for (auto* entry : list.entries()) result.push_back(entry->chosenName());
+        return result;
+    }
+    static std::vector<bool> chosen(const NetworkInterfaceList& list) {
+        std::vector<bool> result;
+        for (auto* entry : list.entries()) result.push_back(entry->isChosen());
+        return result;
+    }
+
+    NetworkModel model;
+};
+
+TEST_F(NetworkInterfaceRowTest, TheButtonNamesTheChoiceAndTheListMarksIt) {
+    standardList();
+    struct Case {
+        QString stored;
+        QString button;
+        std::vector<bool> marked;
+    };
+    const std::vector<Case> cases{
+        {"", "Default", {true, false, false}},
+        {"wlan0", "wlan0", {false, false, true}},
+        // Gone from the host: still named, nothing marked.
+        {"gone0", "gone0", {false, false, false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored.toStdString());
+        Setting setting;
+        setting.interface = c.stored;
+        auto row = makeRow(setting);
+        EXPECT_EQ(row->label()->text(), "Interface");
+        EXPECT_EQ(row->button()->text(), c.button);
+        EXPECT_EQ(row->button()->width(), 80);
+        QTest::mouseClick(row->button(), Qt::LeftButton);
+        ASSERT_NE(row->popover(), nullptr);
+        ASSERT_NE(row->list(), nullptr);
+        EXPECT_EQ(names(*row->list()), (std::vector<QString>{"", "eth70", "wlan0"}));
+        EXPECT_EQ(chosen(*row->list()), c.marked);
+        EXPECT_EQ(setting.writes, 0) << "opening the list chooses nothing";
+    }
+}
+
+TEST_F(NetworkInterfaceRowTest, AClickWritesTheChoiceAtOnceAndThePopoverStaysOpen) {
+    standardList();
+    Setting setting;
+    auto row = makeRow(setting);
+    QTest::mouseClick(row->button(), Qt::LeftButton);
+    ASSERT_NE(row->list(), nullptr);
+    QTest::mouseClick(row->list()->entries()[1], Qt::LeftButton);
+    EXPECT_EQ(setting.interface, "eth70");
+    EXPECT_EQ(row->button()->text(), "eth70");
+    EXPECT_NE(row->popover(), nullptr);
+    EXPECT_EQ(chosen(*row->list()), (std::vector<bool>{false, true, false}));
+    QTest::mouseClick(row->list()->entries()[0], Qt::LeftButton);
+    EXPECT_EQ(setting.interface, "");
+    EXPECT_EQ(row->button()->text(), "Default");
+    EXPECT_EQ(setting.writes, 2);
+}
+
+TEST_F(NetworkInterfaceRowTest, TheListFollowsTheHostAndALongListScrollsInAFixedPopover) {
+    Setting setting;
+    auto row = makeRow(setting);
+    QTest::mouseClick(row->button(), Qt::LeftButton);
+    ASSERT_NE(row->list(), nullptr);
+    // No usable interface: the default entry alone.
+    EXPECT_EQ(names(*row->list()), (std::vector<QString>{""}));
+    std::vector<InterfaceAddressReport> many;
+    for (int i = 0; i < 20; ++i) many.push_back(report("eth" + std::to_string(i), "10.77.3." + std::to_string(i + 1)));
+    list(many);
+    ASSERT_EQ(row->list()->entries().size(), 21u);
+    auto* scroll = row->popover()->findChild<QScrollArea*>("interfaceScroll");
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_EQ(scroll->size(), QSize(260, 200));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return scroll->verticalScrollBar()->maximum() > 0; }, 2000));
+    EXPECT_EQ(scroll->size(), QSize(260, 200));
+}
+
+TEST_F(NetworkInterfaceRowTest, TheHostsOwnInterfacesAreOfferedThroughTheModelsReader) {
+    // The test namespace's veth pair, read from the system by the model's
+    // own reader; loopback is never offered.
+    bool done = false;
+    model.refreshInterfaces([&] { done = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 5000));
+    Setting setting;
+    auto row = makeRow(setting);
+    QTest::mouseClick(row->button(), Qt::LeftButton);
+    ASSERT_NE(row->list(), nullptr);
+    const auto offered = names(*row->list());
+    EXPECT_NE(std::find(offered.begin(), offered.end(), "v0"), offered.end());
+    EXPECT_NE(std::find(offered.begin(), offered.end(), "v1"), offered.end());
+    EXPECT_EQ(std::find(offered.begin(), offered.end(), "lo"), offered.end());
+    auto* v1 = *std::find_if(row->list()->entries().begin(), row->list()->entries().end(),
+                             [](auto* entry) { return entry->chosenName() == "v1"; });
+    EXPECT_EQ(v1->interface()->address, std::optional<std::string>("192.0.2.2"));
+    QTest::mouseClick(v1, Qt::LeftButton);
+    EXPECT_EQ(setting.interface, "v1");
+}
+
+TEST_F(NetworkInterfaceRowTest, ANameFromTheSystemIsShownAsItIs) {
+    Setting setting;
+    setting.interface = "br&<b>x";
+    auto row = makeRow(setting);
+    // No mnemonic eats the ampersand; a push button draws no markup.
+    EXPECT_TRUE(row->button()->text().startsWith("br&&"));
+    EXPECT_EQ(row->button()->toolTip(), QString("br&amp;&lt;b&gt;x"));
+}
+
+} // namespace
+} // namespace kestrin
