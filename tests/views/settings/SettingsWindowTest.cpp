@@ -75,7 +75,9 @@ protected:
 
     std::vector<std::shared_ptr<test::FakeConnection>> addConnections(std::vector<bool> enabled) {
         std::vector<std::shared_ptr<test::FakeConnection>> made;
+        // In place of the new show's own connection, so the list holds just these.
         auto list = document().connections();
+        list.clear();
         for (const bool on : enabled) {
             made.push_back(makeConnection<test::FakeConnection>(ConnectionKind::eos, on, "Desk"));
             list.push_back({made.back()});
