@@ -264,6 +264,7 @@ AppCoordinator::~AppCoordinator() {
     }
     // ---- End of device and format application ----
     ndiModel_.reset();
+    ndiSourceEngine_.reset();
     avfModel_.reset();
     captureSourceEngine_.reset();
     // The widget handlers go before the document and the network they read.
@@ -504,6 +505,10 @@ void AppCoordinator::wireCaptureSource() {
     captureSourceEngine_->setSource(avfModel_);
     avfModel_->setRecordingModel(captureSourceEngine_);
     recordingModel_->addCaptureSource(avfModel_.get());
+    if (ndiModel_) {
+        ndiSourceEngine_ = std::make_shared<CaptureSourceEngine>(*recordingModel_);
+        ndiModel_->setRecordingModel(ndiSourceEngine_);
+    }
     // ---- Device and format application: the frameworks the recording model applies devices through ----
     recordingModel_->setFrameworkModel(CaptureFramework::avFoundation, avfModel_.get());
     recordingModel_->setFrameworkModel(CaptureFramework::ndi, ndiModel_.get());
@@ -527,7 +532,13 @@ void AppCoordinator::followRecordingForCapture() {
     captureSourceRunning_ = wanted;
     if (wanted) {
         avfModel_->start();
+        if (ndiModel_) ndiModel_->start();
         return;
+    }
+    if (ndiModel_) {
+        ndiModel_->stop();
+        ndiModel_->stopVideoReceiver();
+        ndiModel_->stopAudioReceiver();
     }
     avfModel_->stop();
     avfModel_->deselectVideoDevice();

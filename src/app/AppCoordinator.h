@@ -319,6 +319,8 @@ private:
     void followRecordingForCapture();
     std::shared_ptr<AVFModel> avfModel_;
     std::shared_ptr<CaptureSourceEngine> captureSourceEngine_;
+    // The NDI source's side of the engine: its senders, selections and samples.
+    std::shared_ptr<CaptureSourceEngine> ndiSourceEngine_;
     bool captureSourceRunning_ = false;
     // ---- Recording start inputs ----
     // What the recording model reads for its pre-record checks and its writer start.

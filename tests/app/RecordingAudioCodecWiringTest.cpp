@@ -1,6 +1,7 @@
 // A change of the show's audio codec reaches the microphone in the running
 // application: the show document, the coordinator's settings applier, the
-// recording model and the sound-server source.
+// recording model and the sound-server source, which then records at the
+// rate chosen for the codec.
 #include "app/AppCoordinator.h"
 #include "models/capture/AVFModel.h"
 #include "models/device/DeviceSettings.h"
@@ -10,10 +11,13 @@
 #include "models/settings/PortableSettings.h"
 #include "platform/SyntheticCamera.h"
 
+#include "support/ChildProcess.h"
 #include "support/Fixtures.h"
 #include "support/TestSoundServer.h"
 
 #include <gtest/gtest.h>
+
+#include <QByteArray>
 
 #include <algorithm>
 #include <cstdlib>
@@ -29,19 +33,27 @@ public:
     void requestAccess(Media, std::function<void(bool)> answer) override { answer(true); }
 };
 
-class RecordingAudioCodecWiringTest : public test::SupportRootTest {
+// The recording lands on the Desktop of a home of its own.
+class RecordingAudioCodecWiringTest : public test::DesktopHomeTest {
 protected:
     void SetUp() override {
-        SupportRootTest::SetUp();
+        DesktopHomeTest::SetUp();
         setenv(SyntheticCamera::environmentVariable, "testsrc2=size=320x240:rate=25,format=nv12", 1);
     }
     void TearDown() override {
         unsetenv(SyntheticCamera::environmentVariable);
-        SupportRootTest::TearDown();
+        DesktopHomeTest::TearDown();
     }
 };
 
-TEST_F(RecordingAudioCodecWiringTest, AACMovesAHighRateMicrophoneToARateItTakesAndLinearPCMLeavesIt) {
+// One field of the movie's audio stream as ffprobe reads it.
+QByteArray probedAudio(const QString& path, const char* entry) {
+    const auto result = test::runProgram({"ffprobe", "-v", "error", "-select_streams", "a", "-show_entries",
+                                          std::string("stream=") + entry, "-of", "csv=p=0", path.toStdString()});
+    return QByteArray::fromStdString(result.output).trimmed();
+}
+
+TEST_F(RecordingAudioCodecWiringTest, AACMovesAHighRateMicrophoneToARateItTakesRecordsThereAndLinearPCMLeavesIt) {
     ASSERT_FALSE(test::TestSoundServer::directory().empty()) << "the test sound server is not running";
     DeviceSettings settings;
     // The test sound server's 96 kHz source.
@@ -75,22 +87,27 @@ TEST_F(RecordingAudioCodecWiringTest, AACMovesAHighRateMicrophoneToARateItTakesA
     EXPECT_TRUE(test::spinUntil([&] { return runsAt(48000); }, 5s));
     EXPECT_TRUE(test::spinUntil([&] { return formatEvents() == before + 1; }, 2s));
 
-    // The sound server still delivers the source at its own 96 kHz, which
-    // AAC does not take: a start is refused before anything is created.
+    // The sound server converts the 96 kHz source to 48 kHz, which AAC takes:
+    // the start passes its checks and the movie's sound is AAC at 48 kHz.
     std::vector<RecordingEvent> reported;
     QObject::connect(model, &RecordingModel::recordingEventReported,
                      [&](const RecordingEvent& event) { reported.push_back(event); });
     ASSERT_TRUE(test::TestSoundServer::feed(
-        "kestrin_96k_8ch", test::TestSoundServer::tone(4, 8, 96000, 0.3, std::vector<double>(8, 0.5))));
+        "kestrin_96k_8ch", test::TestSoundServer::tone(4, 8, 96000, 2, std::vector<double>(8, 0.5))));
     auto& intake = model->intake();
     ASSERT_TRUE(test::spinUntil([&] { return intake.hasCompositedFrame() && intake.audioInput(); }, 10s));
-    EXPECT_EQ(intake.audioInput()->sampleRate, 96000);
+    EXPECT_EQ(intake.audioInput()->sampleRate, 48000);
     model->toggleRecording(RecordActionSource::user);
-    ASSERT_TRUE(test::spinUntil([&] { return !reported.empty(); }, 5s));
-    EXPECT_EQ(reported.front().kind, RecordingEvent::Kind::recordingPreCheckFailed);
-    ASSERT_TRUE(reported.front().reason);
-    EXPECT_EQ(reported.front().reason->key, "RECORDING_CHECKS_ERROR_AUDIO_CODEC_INCOMPATIBLE");
-    EXPECT_EQ(model->recordButtonState(), RecordButtonState::stopped);
+    ASSERT_TRUE(test::spinUntil([&] { return model->recordButtonState() == RecordButtonState::started; }, 10s));
+    test::spinFor(500ms);
+    model->toggleRecording(RecordActionSource::user);
+    ASSERT_TRUE(test::spinUntil([&] { return model->recordButtonState() == RecordButtonState::stopped; }, 20s));
+    for (const auto& event : reported)
+        EXPECT_NE(event.kind, RecordingEvent::Kind::recordingPreCheckFailed) << event.reason->key;
+    const QString movie = model->lastRecordingPath();
+    ASSERT_FALSE(movie.isEmpty());
+    EXPECT_EQ(probedAudio(movie, "codec_name"), "aac");
+    EXPECT_EQ(probedAudio(movie, "sample_rate"), "48000");
 
     // 48 kHz suits linear PCM too: nothing is asked of the device.
     recording.audioCodec = RecordingAudioCodec::linearPCM;

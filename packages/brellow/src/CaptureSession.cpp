@@ -64,7 +64,24 @@ std::optional<CaptureFailure> CaptureConfiguration::setAudioDevice(const Capture
     return std::nullopt;
 }
 
-void CaptureConfiguration::removeAudioInput() { audioInput.reset(); }
+void CaptureConfiguration::removeAudioInput() {
+    audioInput.reset();
+    audioDeliveryFormat.reset();
+}
+
+std::optional<CaptureFailure> CaptureConfiguration::setAudioFormat(const CaptureAudioFormat& format) {
+    if (!audioInput || !audioInput->audioDevice)
+        return failure(CaptureError::noActiveDevice);
+    if (audioInput->audioDevice->setDeliveryFormat(format)) {
+        audioDeliveryFormat = format;
+        return std::nullopt;
+    }
+    // Delivery restarts after the configuration, in the device's new format.
+    if (!session_->audioFormatProvider_->applyFormat(format, audioInput->audioDevice->info().uniqueID))
+        return failure(CaptureError::formatApplicationFailed);
+    audioDeliveryFormat.reset();
+    return std::nullopt;
+}
 
 std::optional<CaptureFailure> CaptureConfiguration::setVideoOutput(std::function<void(VideoSampleRef)> handler,
                                                                    std::shared_ptr<kestrin::SerialQueue> queue) {
@@ -183,6 +200,11 @@ bool CaptureSession::isRunning() {
 }
 
 void CaptureSession::startDelivery() {
+    startVideoDelivery();
+    startAudioDelivery();
+}
+
+void CaptureSession::startVideoDelivery() {
     if (videoInput_ && videoInput_->videoDevice && videoDataOutput_) {
         auto output = videoDataOutput_;
         // A camera lost while streaming is the device notification's disconnection.
@@ -199,6 +221,9 @@ void CaptureSession::startDelivery() {
                 std::move(onEnd)))
             events_->yield({CaptureSessionEvent::RuntimeError{*error}});
     }
+}
+
+void CaptureSession::startAudioDelivery() {
     if (audioInput_ && audioInput_->audioDevice && audioDataOutput_) {
         auto output = audioDataOutput_;
         if (const auto format = audioInput_->audioDevice->format()) {
@@ -260,6 +285,7 @@ CaptureSession::configure(const std::function<std::optional<CaptureFailure>(Capt
         configuration.audioInput = audioInput_;
         configuration.videoDataOutput = videoDataOutput_;
         configuration.audioDataOutput = audioDataOutput_;
+        configuration.audioDeliveryFormat = audioDeliveryFormat_;
         auto result = body(configuration);
         adoptConfiguration(configuration);
         if (running_)
@@ -273,6 +299,7 @@ void CaptureSession::adoptConfiguration(const CaptureConfiguration& configuratio
     audioInput_ = configuration.audioInput;
     videoDataOutput_ = configuration.videoDataOutput;
     audioDataOutput_ = configuration.audioDataOutput;
+    audioDeliveryFormat_ = configuration.audioDeliveryFormat;
     if (videoInput_ && videoInput_->videoDevice)
         (void)videoDeviceLock_.lock(videoInput_->videoDevice); // a refused lock is ignored here
     else
@@ -284,6 +311,17 @@ std::optional<CaptureVideoFormat> CaptureSession::activeVideoFormat() {
         if (!videoInput_ || !videoInput_->videoDevice)
             return std::nullopt;
         return videoInput_->videoDevice->activeFormat();
+    });
+}
+
+std::optional<CaptureAudioFormat> CaptureSession::activeAudioFormat() {
+    return onQueue([this]() -> std::optional<CaptureAudioFormat> {
+        if (!audioInput_ || !audioInput_->audioDevice)
+            return std::nullopt;
+        const auto description = audioInput_->audioDevice->format();
+        if (!description)
+            return std::nullopt;
+        return CaptureAudioFormat::from(*description);
     });
 }
 
@@ -396,8 +434,19 @@ std::optional<CaptureFailure> CaptureSession::setAudioFormat(const CaptureAudioF
     return onQueue([&]() -> std::optional<CaptureFailure> {
         if (!audioInput_ || !audioInput_->audioDevice)
             return failure(CaptureError::noActiveDevice);
-        if (!audioFormatProvider_->applyFormat(format, audioInput_->audioDevice->info().uniqueID))
+        auto& device = audioInput_->audioDevice;
+        if (device->setDeliveryFormat(format)) {
+            audioDeliveryFormat_ = format;
+            // Only the microphone restarts; the camera keeps running.
+            if (running_) {
+                device->stopDelivery();
+                startAudioDelivery();
+            }
+            return std::nullopt;
+        }
+        if (!audioFormatProvider_->applyFormat(format, device->info().uniqueID))
             return failure(CaptureError::formatApplicationFailed);
+        audioDeliveryFormat_.reset();
         if (running_)
             reattachAudioInputOnQueue();
         return std::nullopt;
@@ -414,16 +463,15 @@ void CaptureSession::reattachAudioInputOnQueue() {
     auto old = audioInput_;
     old->audioDevice->stopDelivery();
     auto opened = devices_->openAudio(old->audioDevice->info());
-    if (auto* device = std::get_if<std::shared_ptr<AudioDevice>>(&opened))
+    if (auto* device = std::get_if<std::shared_ptr<AudioDevice>>(&opened)) {
+        // The reopened device keeps the format chosen for its deliveries.
+        if (audioDeliveryFormat_ && !(*device)->setDeliveryFormat(*audioDeliveryFormat_))
+            audioDeliveryFormat_.reset();
         audioInput_ = CaptureDeviceInput{nullptr, *device};
-    // Otherwise the old input stays.
-    if (running_ && audioDataOutput_) {
-        // Only the audio side restarts; the camera keeps running.
-        auto video = std::move(videoInput_);
-        videoInput_.reset();
-        startDelivery();
-        videoInput_ = std::move(video);
     }
+    // Otherwise the old input stays.
+    if (running_ && audioDataOutput_)
+        startAudioDelivery();
 }
 
 } // namespace brellow

@@ -40,4 +40,20 @@ std::optional<AudioStreamDescription> describePulseFormat(const kestrin::PulseSt
     return description;
 }
 
+std::optional<kestrin::PulseStreamFormat> pulseFormatFor(const CaptureAudioFormat& format) {
+    using F = kestrin::PulseSampleFormat;
+    // libpulse's limits: at most 32 channels, rates up to 384 kHz.
+    if (format.channels < 1 || format.channels > 32 || format.sampleRate < 1 || format.sampleRate > 384000)
+        return std::nullopt;
+    for (const F candidate : {F::u8, F::s16le, F::s16be, F::float32le, F::float32be, F::s32le, F::s32be, F::s24le,
+                              F::s24be, F::s24_32le, F::s24_32be}) {
+        const kestrin::PulseStreamFormat stream{candidate, static_cast<std::uint32_t>(format.sampleRate),
+                                                static_cast<std::uint8_t>(format.channels)};
+        const auto description = describePulseFormat(stream);
+        if (description && CaptureAudioFormat::from(*description) == format)
+            return stream;
+    }
+    return std::nullopt;
+}
+
 } // namespace brellow

@@ -76,7 +76,8 @@ private:
     FrameDuration duration_;
 };
 
-// A sound-server source, recorded in its own format.
+// A sound-server source, recorded in its own format unless another was
+// chosen, which the server then converts to. Called on the session's queue.
 class PulseAudioDevice : public AudioDevice {
 public:
     PulseAudioDevice(CaptureDeviceInfo info, std::shared_ptr<kestrin::PulseAudioServer> server)
@@ -85,22 +86,30 @@ public:
 
     CaptureDeviceInfo info() const override { return info_; }
     std::optional<AudioStreamDescription> format() const override {
-        const auto source = server_->source(info_.uniqueID);
-        if (!source)
+        const auto stream = streamFormat();
+        if (!stream)
             return std::nullopt;
-        return describePulseFormat(source->format);
+        return describePulseFormat(*stream);
+    }
+    bool setDeliveryFormat(const CaptureAudioFormat& format) override {
+        const auto stream = pulseFormatFor(format);
+        if (!stream)
+            return false;
+        std::lock_guard guard(lock_);
+        chosen_ = stream;
+        return true;
     }
     std::optional<std::string> startDelivery(std::function<void(AudioSampleRef)> onSample,
                                              std::function<void(const std::string&)> onError) override {
         stopDelivery();
-        const auto source = server_->source(info_.uniqueID);
-        if (!source)
+        const auto stream = streamFormat();
+        if (!stream)
             return std::string("the source is gone");
-        const auto description = describePulseFormat(source->format);
+        const auto description = describePulseFormat(*stream);
         if (!description)
             return std::string("the source's format is not known");
         auto recorded = server_->record(
-            info_.uniqueID, source->format,
+            info_.uniqueID, *stream,
             [onSample = std::move(onSample), description = *description](const void* data, std::size_t bytes,
                                                                           std::int64_t time) {
                 auto sample = std::make_shared<AudioSample>();
@@ -124,8 +133,19 @@ public:
     }
 
 private:
+    // The chosen format, else the source's own; none when the source is gone.
+    std::optional<kestrin::PulseStreamFormat> streamFormat() const {
+        const auto source = server_->source(info_.uniqueID);
+        if (!source)
+            return std::nullopt;
+        std::lock_guard guard(lock_);
+        return chosen_ ? *chosen_ : source->format;
+    }
+
     const CaptureDeviceInfo info_;
     std::shared_ptr<kestrin::PulseAudioServer> server_;
+    mutable std::mutex lock_;
+    std::optional<kestrin::PulseStreamFormat> chosen_;
     std::unique_ptr<kestrin::PulseRecordStream> stream_;
 };
 

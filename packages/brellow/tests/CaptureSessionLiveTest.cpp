@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -23,14 +24,19 @@ std::string pulseDir() {
     return dir ? dir : "";
 }
 
-bool feedTone(const std::string& source, double amplitude, double seconds) {
+// A 1 kHz tone in every channel, little-endian signed samples of the given width.
+bool feedTone(const std::string& source, double amplitude, double seconds, int rate = 48000, int channels = 1,
+              int bytesPerSample = 2) {
     std::vector<std::uint8_t> bytes;
-    const int frames = int(48000 * seconds);
+    const int frames = int(rate * seconds);
+    const double full = bytesPerSample == 4 ? 2147483647.0 : 32767.0;
     for (int f = 0; f < frames; ++f) {
-        const auto v = static_cast<std::int16_t>(std::lround(std::sin(2 * std::numbers::pi * 1000 * f / 48000.0) *
-                                                             amplitude * 32767));
-        bytes.push_back(std::uint8_t(v & 0xff));
-        bytes.push_back(std::uint8_t((v >> 8) & 0xff));
+        const auto v = static_cast<std::int32_t>(
+            std::lround(std::sin(2 * std::numbers::pi * 1000 * f / double(rate)) * amplitude * full));
+        for (int c = 0; c < channels; ++c) {
+            for (int b = 0; b < bytesPerSample; ++b)
+                bytes.push_back(std::uint8_t((std::uint32_t(v) >> (8 * b)) & 0xff));
+        }
     }
     const int fd = ::open((pulseDir() + "/" + source + ".fifo").c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0)
@@ -113,6 +119,59 @@ TEST(CaptureSessionLiveTest, CameraAndMicrophoneDeliverOnTheGivenQueue) {
         }
     }
     EXPECT_NEAR(peak, 8192, 4);
+}
+
+TEST(CaptureSessionLiveTest, AChosenFormatIsWhatTheServerDeliversTheSourceIn) {
+    ASSERT_FALSE(pulseDir().empty()) << "the test sound server is not running";
+    const std::uint32_t intFlags = AudioStreamDescription::isSignedInteger | AudioStreamDescription::isPacked;
+    const CaptureAudioFormat own{96000, 32, 8, intFlags};
+    const CaptureAudioFormat chosen{48000, 16, 8, intFlags};
+    auto delivery = kestrin::SerialQueue::make("test.capture");
+    Collected got;
+    CaptureSession session;
+    ASSERT_FALSE(session.configure([&](CaptureConfiguration& c) -> std::optional<CaptureFailure> {
+        if (auto e = c.setAudioDevice({"kestrin_96k_8ch", "", "", ""}))
+            return e;
+        return c.setAudioOutput(
+            [&](AudioSampleRef s, const std::vector<CaptureAudioChannel>& channels) {
+                std::lock_guard guard(got.lock);
+                got.audio.emplace_back(std::move(s), channels);
+                got.more.notify_all();
+            },
+            delivery);
+    }));
+    EXPECT_EQ(session.activeAudioFormat(), own);
+    ASSERT_FALSE(session.setAudioFormat(chosen));
+    EXPECT_EQ(session.activeAudioFormat(), chosen);
+    session.start();
+    ASSERT_TRUE(feedTone("kestrin_96k_8ch", 0.5, 0.3, 96000, 8, 4));
+    // Channel 0 of every buffer, in order, until the tone has come through.
+    std::vector<std::int16_t> first;
+    {
+        std::unique_lock guard(got.lock);
+        ASSERT_TRUE(got.more.wait_for(guard, std::chrono::seconds(10), [&] {
+            return std::any_of(got.audio.begin(), got.audio.end(),
+                               [](const auto& a) { return a.second.at(0).peakHoldLevel > -7; });
+        }));
+        for (const auto& [sample, channels] : got.audio) {
+            EXPECT_EQ(sample->description.sampleRate, 48000);
+            EXPECT_EQ(sample->description.bitsPerChannel, 16u);
+            EXPECT_EQ(sample->description.channelsPerFrame, 8u);
+            ASSERT_EQ(sample->bytes.size(), std::size_t(sample->frameCount) * 16);
+            for (std::int64_t f = 0; f < sample->frameCount; ++f)
+                first.push_back(std::int16_t(sample->bytes[f * 16] | (sample->bytes[f * 16 + 1] << 8)));
+        }
+    }
+    session.stop();
+    // Converted, not relabelled: the 1 kHz tone repeats every 48 frames at 48 kHz.
+    std::vector<std::size_t> rises;
+    for (std::size_t i = 1; i < first.size(); ++i) {
+        if (first[i - 1] < 0 && first[i] >= 0 && std::abs(first[i]) < 8192)
+            rises.push_back(i);
+    }
+    ASSERT_GE(rises.size(), 10u);
+    const double period = double(rises.back() - rises.front()) / double(rises.size() - 1);
+    EXPECT_NEAR(period, 48.0, 0.5);
 }
 
 TEST(CaptureSessionLiveTest, SourcesArrivingAndLeavingBecomeEvents) {

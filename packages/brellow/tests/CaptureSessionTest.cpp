@@ -53,24 +53,35 @@ struct FakeCamera : VideoDevice {
     void stopDelivery() override { ++stops; }
 };
 
+// 48 kHz, 16 bits; one that converts delivers 16- or 32-bit integers at any rate.
 struct FakeMicrophone : AudioDevice {
     CaptureDeviceInfo deviceInfo;
     std::uint32_t channels = 2;
+    bool converts = false;
+    std::optional<CaptureAudioFormat> delivery;
+    int starts = 0, stops = 0;
     CaptureDeviceInfo info() const override { return deviceInfo; }
     std::optional<AudioStreamDescription> format() const override {
         AudioStreamDescription d;
-        d.sampleRate = 48000;
-        d.channelsPerFrame = channels;
-        d.bitsPerChannel = 16;
-        d.bytesPerFrame = 2 * channels;
+        d.sampleRate = delivery ? double(delivery->sampleRate) : 48000;
+        d.channelsPerFrame = delivery ? std::uint32_t(delivery->channels) : channels;
+        d.bitsPerChannel = delivery ? std::uint32_t(delivery->bitDepth) : 16;
+        d.bytesPerFrame = d.bitsPerChannel / 8 * d.channelsPerFrame;
         d.formatFlags = AudioStreamDescription::isSignedInteger | AudioStreamDescription::isPacked;
         return d;
     }
+    bool setDeliveryFormat(const CaptureAudioFormat& f) override {
+        if (!converts || (f.bitDepth != 16 && f.bitDepth != 32))
+            return false;
+        delivery = f;
+        return true;
+    }
     std::optional<std::string> startDelivery(std::function<void(AudioSampleRef)>,
                                              std::function<void(const std::string&)>) override {
+        ++starts;
         return std::nullopt;
     }
-    void stopDelivery() override {}
+    void stopDelivery() override { ++stops; }
 };
 
 struct FakeDevices : DeviceProvider, DeviceDiscoveryBackend {
@@ -78,6 +89,8 @@ struct FakeDevices : DeviceProvider, DeviceDiscoveryBackend {
     std::vector<CaptureDeviceInfo> microphones{{"mic-1", "Mic", "", ""}};
     std::map<std::string, std::shared_ptr<FakeCamera>> opened;
     int audioOpens = 0;
+    bool microphonesConvert = false;
+    std::shared_ptr<FakeMicrophone> lastMicrophone;
 
     const DeviceDiscoveryBackend& discovery() const override { return *this; }
     std::vector<DiscoveredVideoDevice> videoDevices() const override {
@@ -99,6 +112,8 @@ struct FakeDevices : DeviceProvider, DeviceDiscoveryBackend {
         ++audioOpens;
         auto mic = std::make_shared<FakeMicrophone>();
         mic->deviceInfo = info;
+        mic->converts = microphonesConvert;
+        lastMicrophone = mic;
         return std::shared_ptr<AudioDevice>(mic);
     }
 };
@@ -345,6 +360,50 @@ TEST_F(CaptureSessionTest, AnAppliedAudioFormatReattachesTheInputOnlyWhileRunnin
     audioFormats->answer = false;
     EXPECT_EQ(session->setAudioFormat(format)->error, CaptureError::formatApplicationFailed);
     EXPECT_EQ(devices->audioOpens, opensBefore + 1);
+}
+
+TEST_F(CaptureSessionTest, AMicrophoneThatConvertsDeliversInTheChosenFormatUntilItsInputChanges) {
+    devices->microphonesConvert = true;
+    const std::uint32_t intFlags = AudioStreamDescription::isSignedInteger | AudioStreamDescription::isPacked;
+    const CaptureAudioFormat own{48000, 16, 2, intFlags};
+    const CaptureAudioFormat chosen{44100, 32, 2, intFlags};
+    ASSERT_FALSE(attachCamera());
+    ASSERT_FALSE(attachMicrophone());
+    const int opensBefore = devices->audioOpens;
+    EXPECT_EQ(session->activeAudioFormat(), own);
+
+    EXPECT_FALSE(session->setAudioFormat(chosen));
+    EXPECT_EQ(session->activeAudioFormat(), chosen);
+    EXPECT_TRUE(audioFormats->applied.empty()) << "the device itself was switched";
+    EXPECT_EQ(devices->lastMicrophone->starts, 0) << "delivery started while stopped";
+
+    // While running only the microphone restarts, in the new format.
+    session->start();
+    auto mic = devices->lastMicrophone;
+    auto camera = devices->opened["cam-1"];
+    const int cameraStarts = camera->starts;
+    const CaptureAudioFormat another{96000, 16, 2, intFlags};
+    EXPECT_FALSE(session->setAudioFormat(another));
+    EXPECT_EQ(mic->starts, 2);
+    EXPECT_EQ(camera->starts, cameraStarts);
+    EXPECT_EQ(devices->audioOpens, opensBefore);
+    EXPECT_EQ(session->activeAudioFormat(), another);
+
+    // A reopened input keeps the choice; another input starts in its own format.
+    session->reattachAudioInput();
+    EXPECT_EQ(devices->audioOpens, opensBefore + 1);
+    EXPECT_EQ(devices->lastMicrophone->delivery, another);
+    EXPECT_EQ(devices->lastMicrophone->starts, 1);
+    ASSERT_FALSE(attachMicrophone());
+    EXPECT_EQ(session->activeAudioFormat(), own);
+
+    // A format it cannot convert to goes to the device, and the choice is dropped.
+    EXPECT_FALSE(session->setAudioFormat(chosen));
+    EXPECT_FALSE(session->setAudioFormat({48000, 24, 2, intFlags}));
+    ASSERT_EQ(audioFormats->applied.size(), 1u);
+    EXPECT_EQ(audioFormats->applied[0].first.bitDepth, 24);
+    EXPECT_EQ(session->activeAudioFormat(), own);
+    session->stop();
 }
 
 TEST(CaptureSessionControlsTest, LevelsAreReadPerChannelInDecibels) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
+#include <utility>
 
 namespace brellow {
 namespace {
@@ -168,6 +170,33 @@ TEST(PulseDescriptionsTest, SoundServerFormatsBecomeTheirStreamDescriptions) {
     }
     EXPECT_FALSE(describePulseFormat({static_cast<F>(99), 48000, 2}).has_value());
     EXPECT_FALSE(describePulseFormat({F::s16le, 48000, 0}).has_value());
+}
+
+TEST(PulseDescriptionsTest, AChosenFormatIsAskedOfTheServerAsTheSampleTypeThatDescribesIt) {
+    using F = kestrin::PulseSampleFormat;
+    for (const F format : {F::u8, F::s16le, F::s16be, F::float32le, F::float32be, F::s32le, F::s32be, F::s24le,
+                           F::s24be, F::s24_32le, F::s24_32be}) {
+        for (const auto& [rate, channels] : {std::pair{48000u, 2}, std::pair{96000u, 8}, std::pair{384000u, 32}}) {
+            SCOPED_TRACE(std::string(kestrin::pulseSampleFormatName(format)) + " " + std::to_string(rate));
+            const kestrin::PulseStreamFormat stream{format, rate, static_cast<std::uint8_t>(channels)};
+            const auto wanted = CaptureAudioFormat::from(*describePulseFormat(stream));
+            ASSERT_TRUE(wanted.has_value());
+            const auto asked = pulseFormatFor(*wanted);
+            ASSERT_TRUE(asked.has_value());
+            EXPECT_EQ(asked->format, format);
+            EXPECT_EQ(asked->rate, rate);
+            EXPECT_EQ(asked->channels, channels);
+        }
+    }
+    const CaptureAudioFormat refused[] = {
+        {48000, 12, 2, intFlags},                     // no such sample type
+        {48000, 64, 2, D::isFloat | D::isPacked},     // nor this one
+        {48000, 16, 2, intFlags | D::isNonMixable},   // a flag the server never describes
+        {48000, 16, 0, intFlags}, {48000, 16, 33, intFlags},
+        {0, 16, 2, intFlags}, {768000, 16, 2, intFlags},
+    };
+    for (const auto& format : refused)
+        EXPECT_FALSE(pulseFormatFor(format).has_value()) << format.sampleRate << " " << format.bitDepth;
 }
 
 } // namespace

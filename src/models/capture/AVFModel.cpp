@@ -43,6 +43,30 @@ std::optional<PixelFormat> pixelFormatOf(std::uint32_t subtype) {
     return std::nullopt;
 }
 
+// The stream format a microphone format asks of the capture session.
+std::optional<brellow::CaptureAudioFormat> streamFormatOf(const AVFAudioDeviceFormat& format) {
+    const auto& d = format.format.audioStreamBasicDescription;
+    if (!d) return std::nullopt;
+    brellow::AudioStreamDescription description;
+    description.sampleRate = d->sampleRate;
+    description.formatID = d->formatID;
+    description.formatFlags = d->formatFlags;
+    description.bytesPerFrame = d->bytesPerFrame;
+    description.channelsPerFrame = d->channelsPerFrame;
+    description.bitsPerChannel = d->bitsPerChannel;
+    return brellow::CaptureAudioFormat::from(description);
+}
+
+// The device's format the session delivers in, when it is one of them.
+std::optional<AVFAudioDeviceFormat> deliveredFormat(const std::vector<AVFAudioDeviceFormat>& formats,
+                                                    const std::optional<brellow::CaptureAudioFormat>& delivered) {
+    if (!delivered) return std::nullopt;
+    const auto found = std::find_if(formats.begin(), formats.end(),
+                                    [&](const auto& f) { return streamFormatOf(f) == delivered; });
+    if (found == formats.end()) return std::nullopt;
+    return *found;
+}
+
 std::vector<std::string> descriptions(const std::vector<std::shared_ptr<const CaptureDevice>>& devices) {
     std::vector<std::string> lines;
     for (const auto& device : devices) lines.push_back(device->formatsDescription().toStdString());
@@ -455,22 +479,25 @@ AVFModel::updateAudioDevice(const RecordingFrameworkDevice& device, const AudioD
         return CaptureDeviceError::failedToChangeDevice;
     }
     configuration_->stop();
-    const auto failed = camera()->configure([&](brellow::CaptureConfiguration& c) {
-        return c.setAudioDevice(infoOf(*entry->device));
+    const auto chosen = chooseAudioFormat(entry->formats, request.format, std::nullopt, request.codec);
+    const auto failed = camera()->configure([&](brellow::CaptureConfiguration& c) -> std::optional<brellow::CaptureFailure> {
+        if (auto error = c.setAudioDevice(infoOf(*entry->device))) return error;
+        // The sound server converts the source to the chosen format; when it
+        // cannot, the source records in its own.
+        if (const auto stream = chosen ? streamFormatOf(*chosen) : std::nullopt) (void)c.setAudioFormat(*stream);
+        return std::nullopt;
     });
     if (failed) {
         reportAudioSwitchFailed(*dev);
         return CaptureDeviceError::failedToChangeDevice;
     }
     audioInput_ = entry->device;
-    // The sound server resamples: the chosen format is what the engine is told.
-    const auto chosen = chooseAudioFormat(entry->formats, request.format, std::nullopt, request.codec);
-    activeAudioFormat_ = chosen;
+    activeAudioFormat_ = deliveredFormat(entry->formats, camera()->activeAudioFormat());
     configuration_->start(audioInput_->uniqueID);
     if (auto e = engine())
         e->reportCaptureEvent({NDICaptureEvent::Kind::audioSwitched, dev->localizedName, dev->uniqueID, false});
     std::optional<AudioFormat> applied;
-    if (chosen) applied = AudioFormat{chosen->sampleRate, chosen->bitDepth};
+    if (activeAudioFormat_) applied = AudioFormat{activeAudioFormat_->sampleRate, activeAudioFormat_->bitDepth};
     return CaptureAudioDeviceUpdate{RecordingFrameworkDevice{audioInput_}, applied, std::nullopt};
 }
 
@@ -492,6 +519,9 @@ AVFModel::applyAudioFormat(const std::optional<AudioFormat>& format, std::option
     if (activeAudioFormat_ && activeAudioFormat_->sampleRate == chosen->sampleRate &&
         activeAudioFormat_->bitDepth == chosen->bitDepth)
         return AudioCaptureDeviceFormatError{Code::formatAlreadySelected, applied};
+    const auto stream = streamFormatOf(*chosen);
+    if (!stream || camera()->setAudioFormat(*stream))
+        return AudioCaptureDeviceFormatError{Code::failedToChangeFormat, std::nullopt};
     activeAudioFormat_ = chosen;
     return CaptureAudioFormatUpdate{RecordingFrameworkDevice{audioInput_}, applied};
 }

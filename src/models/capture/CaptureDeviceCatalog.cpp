@@ -80,12 +80,20 @@ std::shared_ptr<const CaptureDevice> captureDeviceFromPulse(const PulseSourceInf
     };
     if (source.format.rate == 0)
         return device;
+    // The server converts the source to any rate, but a higher one only
+    // interpolates: the source's own rate comes first, then the standard
+    // rates below it; one slower than them all can still be taken at 48 kHz.
     add(source.format.rate);
+    bool standardOffered = SampleRate::standardRates(true).contains(SampleRate{double(source.format.rate)});
     for (const auto& rate : SampleRate::standardRates(true)) {
         const auto hz = static_cast<std::uint32_t>(rate.rawValue);
-        if (hz != source.format.rate)
+        if (hz < source.format.rate) {
             add(hz);
+            standardOffered = true;
+        }
     }
+    if (!standardOffered)
+        add(48000);
     return device;
 }
 

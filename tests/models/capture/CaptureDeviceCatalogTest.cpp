@@ -37,33 +37,51 @@ TEST(CaptureDeviceCatalogTest, V4L2FormatsBecomeCaptureFormatsAndTheBestSubtypeI
     EXPECT_EQ(seen, expected);
 }
 
-TEST(CaptureDeviceCatalogTest, ASourceOffersItsOwnFormatFirstThenTheStandardRates) {
-    PulseSourceInfo source;
-    source.name = "usb_mic";
-    source.description = "USB Microphone";
-    source.format = {PulseSampleFormat::s24le, 44100, 2};
-    const auto device = captureDeviceFromPulse(source);
-    ASSERT_FALSE(device->formats.empty());
-    EXPECT_EQ(device->formats[0].audioStreamBasicDescription->sampleRate, 44100);
-    std::set<double> rates;
-    for (const auto& f : device->formats) {
-        EXPECT_EQ(f.audioStreamBasicDescription->channelsPerFrame, 2u);
-        EXPECT_EQ(f.audioStreamBasicDescription->bitsPerChannel, 24u);
-        EXPECT_TRUE(rates.insert(f.audioStreamBasicDescription->sampleRate).second) << "a rate twice";
-    }
-    EXPECT_TRUE(rates.count(48000) && rates.count(96000) && rates.count(192000));
-
-    const auto preferred = avfAudioFormats(*device);
-    for (const auto& f : preferred) {
-        if (f.isPreferredForCodecs.count(RecordingAudioCodec::aac)) {
-            EXPECT_EQ(f.sampleRate.rawValue, 48000);
+TEST(CaptureDeviceCatalogTest, ASourceOffersItsOwnFormatFirstThenTheStandardRatesBelowIt) {
+    struct Case {
+        std::uint32_t rate;
+        std::set<double> offered;
+        double preferredForAAC;
+        double preferredForLinearPCM;
+    };
+    const Case cases[] = {
+        // A codec that takes the source's own rate keeps it.
+        {44100, {44100, 16000, 24000, 32000}, 44100, 44100},
+        {48000, {48000, 16000, 24000, 32000, 44100}, 48000, 48000},
+        // Converted down to a rate the codec prefers.
+        {96000, {96000, 16000, 24000, 32000, 44100, 48000, 88200}, 48000, 96000},
+        {192000, {192000, 16000, 24000, 32000, 44100, 48000, 88200, 96000, 176400}, 48000, 96000},
+        // Slower than every standard rate: 48 kHz as well.
+        {8000, {8000, 48000}, 48000, 48000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rate);
+        PulseSourceInfo source;
+        source.name = "usb_mic";
+        source.description = "USB Microphone";
+        source.format = {PulseSampleFormat::s24le, c.rate, 2};
+        const auto device = captureDeviceFromPulse(source);
+        ASSERT_FALSE(device->formats.empty());
+        EXPECT_EQ(device->formats[0].audioStreamBasicDescription->sampleRate, c.rate);
+        std::set<double> rates;
+        for (const auto& f : device->formats) {
+            EXPECT_EQ(f.audioStreamBasicDescription->channelsPerFrame, 2u);
+            EXPECT_EQ(f.audioStreamBasicDescription->bitsPerChannel, 24u);
+            EXPECT_TRUE(rates.insert(f.audioStreamBasicDescription->sampleRate).second) << "a rate twice";
         }
-        if (f.isPreferredForCodecs.count(RecordingAudioCodec::linearPCM)) {
-            EXPECT_EQ(f.sampleRate.rawValue, 96000);
+        EXPECT_EQ(rates, c.offered);
+        for (const auto& f : avfAudioFormats(*device)) {
+            if (f.isPreferredForCodecs.count(RecordingAudioCodec::aac)) {
+                EXPECT_EQ(f.sampleRate.rawValue, c.preferredForAAC);
+            }
+            if (f.isPreferredForCodecs.count(RecordingAudioCodec::linearPCM)) {
+                EXPECT_EQ(f.sampleRate.rawValue, c.preferredForLinearPCM);
+            }
         }
     }
-    source.format.rate = 0;
-    EXPECT_TRUE(captureDeviceFromPulse(source)->formats.empty());
+    PulseSourceInfo silent;
+    silent.format = {PulseSampleFormat::s16le, 0, 2};
+    EXPECT_TRUE(captureDeviceFromPulse(silent)->formats.empty());
 }
 
 TEST(CaptureDeviceCatalogTest, TheSystemListsTheSyntheticCameraAndTheSourcesAndKeepsUnchangedObjects) {

@@ -87,6 +87,9 @@ public:
     virtual CaptureDeviceInfo info() const = 0;
     // The format deliveries carry; none when the device has none now.
     virtual std::optional<AudioStreamDescription> format() const = 0;
+    // Deliveries from the next start in this format, converted from the
+    // device's own; false (nothing changed) when the device cannot convert to it.
+    virtual bool setDeliveryFormat(const CaptureAudioFormat&) { return false; }
     virtual std::optional<std::string> startDelivery(std::function<void(AudioSampleRef)> onSample,
                                                      std::function<void(const std::string&)> onError) = 0;
     virtual void stopDelivery() = 0;

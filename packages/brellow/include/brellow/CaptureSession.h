@@ -72,6 +72,9 @@ public:
     void removeVideoInput();
     std::optional<CaptureFailure> setAudioDevice(const CaptureDeviceInfo& device);
     void removeAudioInput();
+    // The audio input's deliveries in this format: converted by a device that
+    // can, else the device itself switched to it.
+    std::optional<CaptureFailure> setAudioFormat(const CaptureAudioFormat& format);
     std::optional<CaptureFailure> setVideoOutput(std::function<void(VideoSampleRef)> handler,
                                                  std::shared_ptr<kestrin::SerialQueue> queue);
     void removeVideoOutput();
@@ -86,6 +89,8 @@ public:
     std::optional<CaptureDeviceInput> audioInput;
     std::shared_ptr<VideoDataOutput> videoDataOutput;
     std::shared_ptr<AudioDataOutput> audioDataOutput;
+    // The format chosen for the audio input's deliveries; none: its own.
+    std::optional<CaptureAudioFormat> audioDeliveryFormat;
 
 private:
     friend class CaptureSession;
@@ -115,6 +120,8 @@ public:
     bool isMultitaskingCameraAccessEnabled() const { return false; }
 
     std::optional<CaptureVideoFormat> activeVideoFormat();
+    // The format the microphone delivers in.
+    std::optional<CaptureAudioFormat> activeAudioFormat();
     std::optional<CaptureDeviceInfo> activeVideoDevice();
     std::optional<CaptureDeviceInfo> activeAudioDevice();
 
@@ -127,6 +134,9 @@ public:
 
     std::optional<CaptureFailure> setVideoFormat(const CaptureVideoFormat& format);
     std::optional<CaptureFailure> setVideoFormat(const CaptureVideoFormat& format, std::optional<double> frameRate);
+    // A device that converts delivers in the format from now on (the
+    // microphone restarting while running); any other is switched to it and
+    // re-attached while running.
     std::optional<CaptureFailure> setAudioFormat(const CaptureAudioFormat& format);
     void reattachAudioInput();
     std::optional<CaptureFailure> setZoom(double factor, std::optional<float> rampRate = std::nullopt);
@@ -145,6 +155,8 @@ private:
     auto onQueue(F&& work);
     void adoptConfiguration(const CaptureConfiguration& configuration);
     void startDelivery();
+    void startVideoDelivery();
+    void startAudioDelivery();
     void stopDelivery();
     void reattachAudioInputOnQueue();
 
@@ -155,6 +167,7 @@ private:
     std::optional<CaptureDeviceInput> audioInput_;
     std::shared_ptr<VideoDataOutput> videoDataOutput_;
     std::shared_ptr<AudioDataOutput> audioDataOutput_;
+    std::optional<CaptureAudioFormat> audioDeliveryFormat_;
     VideoDeviceConfigurationLock videoDeviceLock_;
     std::shared_ptr<CaptureSessionEvents> events_;
     bool running_ = false;

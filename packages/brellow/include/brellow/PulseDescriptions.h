@@ -13,4 +13,8 @@ namespace brellow {
 // never become a linear PCM format.
 std::optional<AudioStreamDescription> describePulseFormat(const kestrin::PulseStreamFormat& format);
 
+// The sound-server format whose description is this linear PCM format (rate,
+// channels, bits and flags); none for one the server cannot deliver.
+std::optional<kestrin::PulseStreamFormat> pulseFormatFor(const CaptureAudioFormat& format);
+
 } // namespace brellow
