@@ -49,6 +49,45 @@ std::vector<std::string> descriptions(const std::vector<std::shared_ptr<const Ca
     return lines;
 }
 
+// The engine's selection of one medium; nothing stored is an empty one.
+struct MediaSelection {
+    CaptureFramework framework = CaptureFramework::avFoundation;
+    QString uniqueId;
+};
+
+template <typename Device>
+MediaSelection selectionOf(const std::optional<Device>& device) {
+    const auto selected = device.value_or(Device{});
+    return {selected.framework, selected.uniqueId};
+}
+
+// The stored selection applied again, forced.
+void applySelectedDevice(AVFRecordingEngine& engine, MediaType media) {
+    if (media == MediaType::video)
+        engine.applyVideoCaptureDevice(true, true);
+    else
+        engine.applyAudioCaptureDevice(true, true);
+}
+
+void selectFirstDevice(AVFRecordingEngine& engine, MediaType media, const QString& uniqueId) {
+    if (media == MediaType::video)
+        engine.selectVideoCaptureDevice({CaptureFramework::avFoundation, uniqueId, false, {}});
+    else
+        engine.selectAudioCaptureDevice({CaptureFramework::avFoundation, uniqueId, false, {}});
+}
+
+// A recording keeps the format it started with.
+void reapplyRecordingFormat(AVFRecordingEngine& engine, MediaType media, bool mayReapply) {
+    const bool video = media == MediaType::video;
+    if (!mayReapply)
+        Log::recordingInfo(video ? "Camera format was not re-applied, as a recording is in progress"
+                                 : "Audio format was not re-applied, as a recording is in progress");
+    else if (video)
+        engine.applyRecordingVideoFormat();
+    else
+        engine.applyRecordingAudioFormat();
+}
+
 } // namespace
 
 std::shared_ptr<AVFModel> AVFModel::make(Environment environment) {
@@ -161,19 +200,73 @@ void AVFModel::refreshCaptureDevices(bool force) {
     ++refreshCount_;
     const std::set<QString> disconnected = std::exchange(disconnectedDeviceIds_, {});
     const bool mayReapply = engine->mayReapplyFormats();
-    refreshVideo(*engine, force, disconnected, mayReapply);
-    refreshAudio(*engine, force, disconnected, mayReapply);
+    for (const auto media : {MediaType::video, MediaType::audio})
+        refreshDevices(media, *engine, force, disconnected, mayReapply);
 }
 
-void AVFModel::refreshVideo(AVFRecordingEngine& engine, bool force, const std::set<QString>& disconnected,
-                            bool mayReapply) {
-    const auto unfiltered = environment_.catalog->videoDevices();
+void AVFModel::refreshDevices(MediaType media, AVFRecordingEngine& engine, bool force,
+                              const std::set<QString>& disconnected, bool mayReapply) {
+    const bool video = media == MediaType::video;
+    const auto unfiltered = video ? environment_.catalog->videoDevices() : environment_.catalog->audioDevices();
+    if (!video && !soundServerAnswered(disconnected)) return;
     const auto filtered = filterDevices(unfiltered);
-    const auto current = currentVideoDevice();
+    const auto current = video ? currentVideoDevice() : currentAudioDevice();
     const bool reattach = needsReattach(current, filtered, disconnected);
-    if (!force && !reattach && sameObjects(videoCaptureDevices_, filtered)) return;
-    Log::avFoundationDevicesDiscovered(descriptions(filtered), true);
+    const bool unchanged = video ? sameObjects(videoCaptureDevices_, filtered) : sameObjects(audioCaptureDevices_, filtered);
+    if (!force && !reattach && unchanged) return;
+    Log::avFoundationDevicesDiscovered(descriptions(filtered), video);
+    if (video)
+        publishVideoDevices(engine, filtered);
+    else
+        publishAudioDevices(engine, filtered);
 
+    // Nothing stored yet counts as an empty selection of this source.
+    const auto selection = video ? selectionOf(engine.videoCaptureDevice()) : selectionOf(engine.audioCaptureDevice());
+    if (selection.framework != CaptureFramework::avFoundation) return;
+    const auto decision = decideReselection({true, selection.uniqueId, current, filtered, unfiltered, disconnected},
+                                            video ? reportedMissingVideo_ : reportedMissingAudio_);
+    using Action = ReselectionDecision::Action;
+    switch (decision.action) {
+    case Action::nothing: break;
+    case Action::keepCurrent:
+        reapplyRecordingFormat(engine, media, mayReapply);
+        // The rate watch follows the microphone the session holds.
+        if (!video) configuration_->start(current->uniqueID);
+        break;
+    case Action::applySelection: {
+        const std::weak_ptr<AVFRecordingEngine> weakEngine = this->engine();
+        postToMain(weakEngine, [weakEngine, media] {
+            if (auto e = weakEngine.lock()) applySelectedDevice(*e, media);
+        });
+        break;
+    }
+    case Action::applyFirstDevice: selectFirstDevice(engine, media, decision.uniqueId); break;
+    case Action::reportRemoved:
+        if (video)
+            reportVideoRemoved(engine, decision);
+        else
+            reportAudioRemoved(engine, decision);
+        break;
+    }
+}
+
+bool AVFModel::soundServerAnswered(const std::set<QString>& disconnected) {
+    if (environment_.catalog->reachedSoundServer()) {
+        soundServerUnreachable_ = false;
+        return true;
+    }
+    // A refused connection says nothing about the sources: nothing is
+    // reported removed, and the server is asked again a moment later.
+    if (!soundServerUnreachable_) Log::soundServerUnreachable();
+    soundServerUnreachable_ = true;
+    // The disconnections are looked at once the server answers.
+    disconnectedDeviceIds_.insert(disconnected.begin(), disconnected.end());
+    scheduleRefresh();
+    return false;
+}
+
+void AVFModel::publishVideoDevices(AVFRecordingEngine& engine,
+                                   const std::vector<std::shared_ptr<const CaptureDevice>>& filtered) {
     std::vector<DiscoveredAVFVideoDevice> devices;
     std::vector<DiscoveredVideoDevice> published;
     for (const auto& device : filtered) {
@@ -191,72 +284,10 @@ void AVFModel::refreshVideo(AVFRecordingEngine& engine, bool force, const std::s
     }
     videoCaptureDevices_ = std::move(devices);
     engine.updateVideoCaptureDevices(CaptureFramework::avFoundation, std::move(published));
-
-    // Nothing stored yet counts as an empty selection of this source.
-    const auto selection = engine.videoCaptureDevice().value_or(VideoCaptureDevice{});
-    if (selection.framework != CaptureFramework::avFoundation) return;
-    const auto decision = decideReselection({true, selection.uniqueId, current, filtered, unfiltered, disconnected},
-                                            reportedMissingVideo_);
-    using Action = ReselectionDecision::Action;
-    const std::weak_ptr<AVFRecordingEngine> weakEngine = this->engine();
-    switch (decision.action) {
-    case Action::nothing: break;
-    case Action::keepCurrent:
-        if (mayReapply)
-            engine.applyRecordingVideoFormat();
-        else
-            Log::recordingInfo("Camera format was not re-applied, as a recording is in progress");
-        break;
-    case Action::applySelection:
-        postToMain(weakEngine, [weakEngine] {
-            if (auto e = weakEngine.lock()) e->applyVideoCaptureDevice(true, true);
-        });
-        break;
-    case Action::applyFirstDevice:
-        engine.selectVideoCaptureDevice({CaptureFramework::avFoundation, decision.uniqueId, false, {}});
-        break;
-    case Action::reportRemoved: {
-        engine.markPreviewSourceLost();
-        const bool recording = engine.isRecording();
-        engine.reportCaptureEvent({NDICaptureEvent::Kind::videoRemoved, {}, decision.uniqueId, recording});
-        if (recording) {
-            postToMain(weakEngine, [weakEngine] {
-                auto e = weakEngine.lock();
-                if (!e) return;
-                if (auto error = e->stopRecordingAutomatically()) e->reportRecordingStopFailed(*error);
-            });
-        }
-        deselectVideoDevice();
-        if (decision.reapply) {
-            postToMain(weakEngine, [weakEngine] {
-                if (auto e = weakEngine.lock()) e->applyVideoCaptureDevice(true, true);
-            });
-        }
-        break;
-    }
-    }
 }
 
-void AVFModel::refreshAudio(AVFRecordingEngine& engine, bool force, const std::set<QString>& disconnected,
-                            bool mayReapply) {
-    const auto unfiltered = environment_.catalog->audioDevices();
-    if (!environment_.catalog->reachedSoundServer()) {
-        // A refused connection says nothing about the sources: nothing is
-        // reported removed, and the server is asked again a moment later.
-        if (!soundServerUnreachable_) Log::soundServerUnreachable();
-        soundServerUnreachable_ = true;
-        // The disconnections are looked at once the server answers.
-        disconnectedDeviceIds_.insert(disconnected.begin(), disconnected.end());
-        scheduleRefresh();
-        return;
-    }
-    soundServerUnreachable_ = false;
-    const auto filtered = filterDevices(unfiltered);
-    const auto current = currentAudioDevice();
-    const bool reattach = needsReattach(current, filtered, disconnected);
-    if (!force && !reattach && sameObjects(audioCaptureDevices_, filtered)) return;
-    Log::avFoundationDevicesDiscovered(descriptions(filtered), false);
-
+void AVFModel::publishAudioDevices(AVFRecordingEngine& engine,
+                                   const std::vector<std::shared_ptr<const CaptureDevice>>& filtered) {
     std::vector<DiscoveredAVFAudioDevice> devices;
     std::vector<DiscoveredAudioDevice> published;
     for (const auto& device : filtered) {
@@ -271,46 +302,41 @@ void AVFModel::refreshAudio(AVFRecordingEngine& engine, bool force, const std::s
     }
     audioCaptureDevices_ = std::move(devices);
     engine.updateAudioCaptureDevices(CaptureFramework::avFoundation, std::move(published));
+}
 
-    // Nothing stored yet counts as an empty selection of this source.
-    const auto selection = engine.audioCaptureDevice().value_or(AudioCaptureDevice{});
-    if (selection.framework != CaptureFramework::avFoundation) return;
-    const auto decision = decideReselection({true, selection.uniqueId, current, filtered, unfiltered, disconnected},
-                                            reportedMissingAudio_);
-    using Action = ReselectionDecision::Action;
+void AVFModel::reportVideoRemoved(AVFRecordingEngine& engine, const ReselectionDecision& decision) {
     const std::weak_ptr<AVFRecordingEngine> weakEngine = this->engine();
-    switch (decision.action) {
-    case Action::nothing: break;
-    case Action::keepCurrent:
-        if (mayReapply)
-            engine.applyRecordingAudioFormat();
-        else
-            Log::recordingInfo("Audio format was not re-applied, as a recording is in progress");
-        configuration_->start(current->uniqueID);
-        break;
-    case Action::applySelection:
+    engine.markPreviewSourceLost();
+    const bool recording = engine.isRecording();
+    engine.reportCaptureEvent({NDICaptureEvent::Kind::videoRemoved, {}, decision.uniqueId, recording});
+    if (recording) {
         postToMain(weakEngine, [weakEngine] {
-            if (auto e = weakEngine.lock()) e->applyAudioCaptureDevice(true, true);
-        });
-        break;
-    case Action::applyFirstDevice:
-        engine.selectAudioCaptureDevice({CaptureFramework::avFoundation, decision.uniqueId, false, {}});
-        break;
-    case Action::reportRemoved: {
-        const bool recording = engine.isRecording();
-        engine.reportCaptureEvent({NDICaptureEvent::Kind::audioRemoved, {}, decision.uniqueId, recording});
-        // A lost microphone does not stop the recording.
-        postToMain(weak_from_this(), [this, weakEngine, reapply = decision.reapply] {
-            deselectAudioDevice();
             auto e = weakEngine.lock();
             if (!e) return;
-            e->resetAudioPreview();
-            e->resetAudioFormatSupport();
-            if (reapply) e->applyAudioCaptureDevice(true, true);
+            if (auto error = e->stopRecordingAutomatically()) e->reportRecordingStopFailed(*error);
         });
-        break;
     }
+    deselectVideoDevice();
+    if (decision.reapply) {
+        postToMain(weakEngine, [weakEngine] {
+            if (auto e = weakEngine.lock()) applySelectedDevice(*e, MediaType::video);
+        });
     }
+}
+
+void AVFModel::reportAudioRemoved(AVFRecordingEngine& engine, const ReselectionDecision& decision) {
+    const std::weak_ptr<AVFRecordingEngine> weakEngine = this->engine();
+    const bool recording = engine.isRecording();
+    engine.reportCaptureEvent({NDICaptureEvent::Kind::audioRemoved, {}, decision.uniqueId, recording});
+    // A lost microphone does not stop the recording.
+    postToMain(weak_from_this(), [this, weakEngine, reapply = decision.reapply] {
+        deselectAudioDevice();
+        auto e = weakEngine.lock();
+        if (!e) return;
+        e->resetAudioPreview();
+        e->resetAudioFormatSupport();
+        if (reapply) applySelectedDevice(*e, MediaType::audio);
+    });
 }
 
 std::shared_ptr<const CaptureDevice> AVFModel::currentVideoDevice() const { return videoInput_; }
