@@ -43,6 +43,19 @@ std::optional<PixelFormat> pixelFormatOf(std::uint32_t subtype) {
     return std::nullopt;
 }
 
+// The discovered entry of a device; none when it was not found.
+template <typename Entry>
+const Entry* findEntry(const std::vector<Entry>& entries, const QString& uniqueId) {
+    const auto found = std::find_if(entries.begin(), entries.end(),
+                                    [&](const Entry& entry) { return entry.device->uniqueID == uniqueId; });
+    return found == entries.end() ? nullptr : &*found;
+}
+
+template <typename Entry, typename Selection>
+const Entry* findEntry(const std::vector<Entry>& entries, const std::optional<Selection>& selection) {
+    return selection ? findEntry(entries, selection->uniqueId) : nullptr;
+}
+
 std::vector<std::string> descriptions(const std::vector<std::shared_ptr<const CaptureDevice>>& devices) {
     std::vector<std::string> lines;
     for (const auto& device : devices) lines.push_back(device->formatsDescription().toStdString());
@@ -346,26 +359,20 @@ bool AVFModel::hasActiveAudioDevice() const { return audioInput_ != nullptr; }
 
 std::optional<RecordingFrameworkDevice> AVFModel::discoveredVideoDevice(const VideoCaptureDevice& selection) const {
     if (selection.framework != CaptureFramework::avFoundation) return std::nullopt;
-    for (const auto& entry : videoCaptureDevices_)
-        if (entry.device->uniqueID == selection.uniqueId) return RecordingFrameworkDevice{entry.device};
+    if (const auto* entry = findEntry(videoCaptureDevices_, selection.uniqueId))
+        return RecordingFrameworkDevice{entry->device};
     return std::nullopt;
 }
 
 std::optional<RecordingFrameworkDevice> AVFModel::discoveredAudioDevice(const AudioCaptureDevice& selection) const {
     if (selection.framework != CaptureFramework::avFoundation) return std::nullopt;
-    for (const auto& entry : audioCaptureDevices_)
-        if (entry.device->uniqueID == selection.uniqueId) return RecordingFrameworkDevice{entry.device};
+    if (const auto* entry = findEntry(audioCaptureDevices_, selection.uniqueId))
+        return RecordingFrameworkDevice{entry->device};
     return std::nullopt;
 }
 
-void AVFModel::reportVideoSwitchFailed(const CaptureDevice& device) {
-    if (auto e = engine())
-        e->reportCaptureEvent({NDICaptureEvent::Kind::videoSwitchFailed, device.localizedName, device.uniqueID, false});
-}
-
-void AVFModel::reportAudioSwitchFailed(const CaptureDevice& device) {
-    if (auto e = engine())
-        e->reportCaptureEvent({NDICaptureEvent::Kind::audioSwitchFailed, device.localizedName, device.uniqueID, false});
+void AVFModel::reportSwitch(NDICaptureEvent::Kind kind, const CaptureDevice& device) {
+    if (auto e = engine()) e->reportCaptureEvent({kind, device.localizedName, device.uniqueID, false});
 }
 
 CaptureResult<CaptureVideoDeviceUpdate, CaptureDeviceError>
@@ -376,10 +383,9 @@ AVFModel::updateVideoDevice(const RecordingFrameworkDevice& device, const VideoF
     if (!force && videoInput_ == dev) return CaptureDeviceError::deviceAlreadySelected;
     VideoDimensions size = format.resolution;
     if (size.width == 0 && size.height == 0) size = {1280, 720};
-    const auto entry = std::find_if(videoCaptureDevices_.begin(), videoCaptureDevices_.end(),
-                                    [&](const auto& d) { return d.device->uniqueID == dev->uniqueID; });
-    if (entry == videoCaptureDevices_.end()) {
-        reportVideoSwitchFailed(*dev);
+    const auto* entry = findEntry(videoCaptureDevices_, dev->uniqueID);
+    if (!entry) {
+        reportSwitch(NDICaptureEvent::Kind::videoSwitchFailed, *dev);
         return CaptureDeviceError::failedToChangeDevice;
     }
     const auto resolved = resolveCaptureResolution(*entry, size);
@@ -388,7 +394,7 @@ AVFModel::updateVideoDevice(const RecordingFrameworkDevice& device, const VideoF
         return c.setVideoDevice(infoOf(*entry->device));
     });
     if (failed) {
-        reportVideoSwitchFailed(*dev);
+        reportSwitch(NDICaptureEvent::Kind::videoSwitchFailed, *dev);
         return CaptureDeviceError::failedToChangeDevice;
     }
     videoInput_ = entry->device;
@@ -400,15 +406,14 @@ AVFModel::updateVideoDevice(const RecordingFrameworkDevice& device, const VideoF
         brellow::CaptureVideoFormat wanted{match->first.resolution.width, match->first.resolution.height,
                                            match->first.format.mediaSubtype, {}};
         if (camera()->setVideoFormat(wanted, rate)) {
-            reportVideoSwitchFailed(*dev);
+            reportSwitch(NDICaptureEvent::Kind::videoSwitchFailed, *dev);
             return CaptureDeviceError::failedToChangeDevice;
         }
         activeVideoFormat_ = match->first;
         activeFrameDuration_ = plan.minimum;
         applied = VideoFormat{resolution, plan.frameRate};
     }
-    if (auto e = engine())
-        e->reportCaptureEvent({NDICaptureEvent::Kind::videoSwitched, dev->localizedName, dev->uniqueID, false});
+    reportSwitch(NDICaptureEvent::Kind::videoSwitched, *dev);
     return CaptureVideoDeviceUpdate{RecordingFrameworkDevice{videoInput_}, applied, std::nullopt};
 }
 
@@ -418,10 +423,8 @@ AVFModel::applyVideoFormat(const VideoFormat& format) {
     const auto e = engine();
     if (!e || !videoInput_) return VideoCaptureDeviceFormatError{Code::noDeviceSelected, std::nullopt};
     const auto selection = e->videoCaptureDevice();
-    const auto entry = std::find_if(videoCaptureDevices_.begin(), videoCaptureDevices_.end(), [&](const auto& d) {
-        return selection && d.device->uniqueID == selection->uniqueId;
-    });
-    if (entry == videoCaptureDevices_.end() || entry->device != videoInput_)
+    const auto* entry = findEntry(videoCaptureDevices_, selection);
+    if (!entry || entry->device != videoInput_)
         return VideoCaptureDeviceFormatError{Code::failedToChangeFormat, std::nullopt};
     const auto resolved = resolveCaptureResolution(*entry, format.resolution);
     const VideoDimensions resolution = resolved ? resolved->second : VideoDimensions{};
@@ -474,10 +477,9 @@ AVFModel::updateAudioDevice(const RecordingFrameworkDevice& device, const AudioD
     if (!requested || !*requested) return CaptureDeviceError::invalidFramework;
     const auto& dev = *requested;
     if (!force && audioInput_ == dev) return CaptureDeviceError::deviceAlreadySelected;
-    const auto entry = std::find_if(audioCaptureDevices_.begin(), audioCaptureDevices_.end(),
-                                    [&](const auto& d) { return d.device->uniqueID == dev->uniqueID; });
-    if (entry == audioCaptureDevices_.end()) {
-        reportAudioSwitchFailed(*dev);
+    const auto* entry = findEntry(audioCaptureDevices_, dev->uniqueID);
+    if (!entry) {
+        reportSwitch(NDICaptureEvent::Kind::audioSwitchFailed, *dev);
         return CaptureDeviceError::failedToChangeDevice;
     }
     configuration_->stop();
@@ -485,7 +487,7 @@ AVFModel::updateAudioDevice(const RecordingFrameworkDevice& device, const AudioD
         return c.setAudioDevice(infoOf(*entry->device));
     });
     if (failed) {
-        reportAudioSwitchFailed(*dev);
+        reportSwitch(NDICaptureEvent::Kind::audioSwitchFailed, *dev);
         return CaptureDeviceError::failedToChangeDevice;
     }
     audioInput_ = entry->device;
@@ -493,8 +495,7 @@ AVFModel::updateAudioDevice(const RecordingFrameworkDevice& device, const AudioD
     const auto chosen = chooseAudioFormat(entry->formats, request.format, std::nullopt, request.codec);
     activeAudioFormat_ = chosen;
     configuration_->start(audioInput_->uniqueID);
-    if (auto e = engine())
-        e->reportCaptureEvent({NDICaptureEvent::Kind::audioSwitched, dev->localizedName, dev->uniqueID, false});
+    reportSwitch(NDICaptureEvent::Kind::audioSwitched, *dev);
     std::optional<AudioFormat> applied;
     if (chosen) applied = AudioFormat{chosen->sampleRate, chosen->bitDepth};
     return CaptureAudioDeviceUpdate{RecordingFrameworkDevice{audioInput_}, applied, std::nullopt};
@@ -507,10 +508,8 @@ AVFModel::applyAudioFormat(const std::optional<AudioFormat>& format, std::option
     const auto e = engine();
     if (!e || !audioInput_) return AudioCaptureDeviceFormatError{Code::noDeviceSelected, std::nullopt};
     const auto selection = e->audioCaptureDevice();
-    const auto entry = std::find_if(audioCaptureDevices_.begin(), audioCaptureDevices_.end(), [&](const auto& d) {
-        return selection && d.device->uniqueID == selection->uniqueId;
-    });
-    if (entry == audioCaptureDevices_.end() || entry->device != audioInput_)
+    const auto* entry = findEntry(audioCaptureDevices_, selection);
+    if (!entry || entry->device != audioInput_)
         return AudioCaptureDeviceFormatError{Code::noDeviceSelected, std::nullopt};
     const auto chosen = chooseAudioFormat(entry->formats, format, fallbackSampleRate, codec);
     if (!chosen) return AudioCaptureDeviceFormatError{Code::failedToChangeFormat, std::nullopt};
@@ -526,19 +525,15 @@ void AVFModel::audioCodecChanged(RecordingAudioCodec codec) {
     const auto e = engine();
     if (!e) return;
     const auto selection = e->audioCaptureDevice();
-    const auto entry = std::find_if(audioCaptureDevices_.begin(), audioCaptureDevices_.end(), [&](const auto& d) {
-        return selection && d.device->uniqueID == selection->uniqueId;
-    });
-    if (entry == audioCaptureDevices_.end()) return;
+    const auto* entry = findEntry(audioCaptureDevices_, selection);
+    if (!entry) return;
     const auto rates = SampleRate::standardRates(codec == RecordingAudioCodec::linearPCM);
     if (audioInput_ && activeAudioFormat_ && rates.contains(activeAudioFormat_->sampleRate)) return;
     e->applyDefaultAudioFormat(codec);
 }
 
 std::optional<double> AVFModel::clampToDeviceRange(double zoomFactor, const QString& deviceId) const {
-    const bool known = std::any_of(videoCaptureDevices_.begin(), videoCaptureDevices_.end(),
-                                   [&](const auto& d) { return d.device->uniqueID == deviceId; });
-    if (!known) return std::nullopt;
+    if (!findEntry(videoCaptureDevices_, deviceId)) return std::nullopt;
     return std::clamp(zoomFactor, 1.0, 10.0);
 }
 

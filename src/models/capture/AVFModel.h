@@ -156,8 +156,8 @@ private:
     void reportAudioRemoved(AVFRecordingEngine& engine, const ReselectionDecision& decision);
     std::shared_ptr<const CaptureDevice> currentVideoDevice() const;
     std::shared_ptr<const CaptureDevice> currentAudioDevice() const;
-    void reportVideoSwitchFailed(const CaptureDevice& device);
-    void reportAudioSwitchFailed(const CaptureDevice& device);
+    // A switch of the camera or microphone, or its failure, to the engine's events.
+    void reportSwitch(NDICaptureEvent::Kind kind, const CaptureDevice& device);
 
     const Environment environment_;
     std::unique_ptr<AudioConfiguration> configuration_;

@@ -374,6 +374,8 @@ namespace {
 
 QString failure(const QString& what, int code) { return what + QStringLiteral(": ") + avError(code); }
 
+QString notStarted(int code) { return failure(QStringLiteral("The movie file could not be started"), code); }
+
 const char* videoEncoderName(RecordingVideoCodec codec) {
     switch (codec) {
     case RecordingVideoCodec::h264: return "libx264";
@@ -489,7 +491,7 @@ std::optional<QString> MovieWriter::openMuxer(Encoder& encoder) const {
     encoder.format->pb = encoder.io;
     // Every encoded packet passes through this one on its way to the file.
     encoder.packet = av_packet_alloc();
-    if (!encoder.packet) return failure(QStringLiteral("The movie file could not be started"), AVERROR(ENOMEM));
+    if (!encoder.packet) return notStarted(AVERROR(ENOMEM));
     return std::nullopt;
 }
 
@@ -523,7 +525,7 @@ std::optional<QString> MovieWriter::openVideoEncoder(Encoder& encoder) const {
     av_dict_free(&videoOptions);
     if (result < 0) return failure(notOpened, result);
     encoder.videoStream = avformat_new_stream(encoder.format, nullptr);
-    if (!encoder.videoStream) return failure(QStringLiteral("The movie file could not be started"), AVERROR(ENOMEM));
+    if (!encoder.videoStream) return notStarted(AVERROR(ENOMEM));
     encoder.videoStream->time_base = kVideoTimeBase;
     avcodec_parameters_from_context(encoder.videoStream->codecpar, v);
     if (v->codec_tag) encoder.videoStream->codecpar->codec_tag = v->codec_tag;
@@ -550,14 +552,15 @@ std::optional<QString> MovieWriter::openAudioEncoder(Encoder& encoder) {
         return QStringLiteral("AAC takes at most 8 channels.");
     }
     const auto choice = audioEncoderFor(*audio);
+    const QString notOpened = QStringLiteral("The audio encoder could not be opened");
     if (!choice.codec) return QStringLiteral("The audio encoder is not available.");
     encoder.audioFrame = av_frame_alloc();
-    if (!encoder.audioFrame) return failure(QStringLiteral("The audio encoder could not be opened"), AVERROR(ENOMEM));
+    if (!encoder.audioFrame) return failure(notOpened, AVERROR(ENOMEM));
     const int result = openAudioWithLayout(encoder, choice.codec, choice.sampleFormat);
-    if (result < 0) return failure(QStringLiteral("The audio encoder could not be opened"), result);
+    if (result < 0) return failure(notOpened, result);
     auto* a = encoder.audio;
     encoder.audioStream = avformat_new_stream(encoder.format, nullptr);
-    if (!encoder.audioStream) return failure(QStringLiteral("The movie file could not be started"), AVERROR(ENOMEM));
+    if (!encoder.audioStream) return notStarted(AVERROR(ENOMEM));
     encoder.audioStream->time_base = a->time_base;
     avcodec_parameters_from_context(encoder.audioStream->codecpar, a);
     if (swr_alloc_set_opts2(&encoder.resampler, &a->ch_layout, a->sample_fmt, a->sample_rate, &a->ch_layout,
@@ -566,7 +569,7 @@ std::optional<QString> MovieWriter::openAudioEncoder(Encoder& encoder) {
         return QStringLiteral("The audio cannot be converted for the audio encoder.");
     }
     encoder.fifo = av_audio_fifo_alloc(a->sample_fmt, audio->channels, 4096);
-    if (!encoder.fifo) return failure(QStringLiteral("The audio encoder could not be opened"), AVERROR(ENOMEM));
+    if (!encoder.fifo) return failure(notOpened, AVERROR(ENOMEM));
     return std::nullopt;
 }
 
@@ -620,7 +623,7 @@ std::optional<QString> MovieWriter::writeHeader(Encoder& encoder) const {
     av_dict_set_int(&muxOptions, "frag_duration", settings_.fragmentInterval.count(), 0);
     const int result = avformat_write_header(encoder.format, &muxOptions);
     av_dict_free(&muxOptions);
-    if (result < 0) return failure(QStringLiteral("The movie file could not be started"), result);
+    if (result < 0) return notStarted(result);
     avio_flush(encoder.format->pb);
     encoder.noteWholeEnd();
     encoder.headerWritten = true;
