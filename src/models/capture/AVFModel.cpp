@@ -67,10 +67,62 @@ std::optional<AVFAudioDeviceFormat> deliveredFormat(const std::vector<AVFAudioDe
     return *found;
 }
 
+// The discovered entry of a device; none when it was not found.
+template <typename Entry>
+const Entry* findEntry(const std::vector<Entry>& entries, const QString& uniqueId) {
+    const auto found = std::find_if(entries.begin(), entries.end(),
+                                    [&](const Entry& entry) { return entry.device->uniqueID == uniqueId; });
+    return found == entries.end() ? nullptr : &*found;
+}
+
+template <typename Entry, typename Selection>
+const Entry* findEntry(const std::vector<Entry>& entries, const std::optional<Selection>& selection) {
+    return selection ? findEntry(entries, selection->uniqueId) : nullptr;
+}
+
 std::vector<std::string> descriptions(const std::vector<std::shared_ptr<const CaptureDevice>>& devices) {
     std::vector<std::string> lines;
     for (const auto& device : devices) lines.push_back(device->formatsDescription().toStdString());
     return lines;
+}
+
+// The engine's selection of one medium; nothing stored is an empty one.
+struct MediaSelection {
+    CaptureFramework framework = CaptureFramework::avFoundation;
+    QString uniqueId;
+};
+
+template <typename Device>
+MediaSelection selectionOf(const std::optional<Device>& device) {
+    const auto selected = device.value_or(Device{});
+    return {selected.framework, selected.uniqueId};
+}
+
+// The stored selection applied again, forced.
+void applySelectedDevice(AVFRecordingEngine& engine, MediaType media) {
+    if (media == MediaType::video)
+        engine.applyVideoCaptureDevice(true, true);
+    else
+        engine.applyAudioCaptureDevice(true, true);
+}
+
+void selectFirstDevice(AVFRecordingEngine& engine, MediaType media, const QString& uniqueId) {
+    if (media == MediaType::video)
+        engine.selectVideoCaptureDevice({CaptureFramework::avFoundation, uniqueId, false, {}});
+    else
+        engine.selectAudioCaptureDevice({CaptureFramework::avFoundation, uniqueId, false, {}});
+}
+
+// A recording keeps the format it started with.
+void reapplyRecordingFormat(AVFRecordingEngine& engine, MediaType media, bool mayReapply) {
+    const bool video = media == MediaType::video;
+    if (!mayReapply)
+        Log::recordingInfo(video ? "Camera format was not re-applied, as a recording is in progress"
+                                 : "Audio format was not re-applied, as a recording is in progress");
+    else if (video)
+        engine.applyRecordingVideoFormat();
+    else
+        engine.applyRecordingAudioFormat();
 }
 
 } // namespace
@@ -185,19 +237,73 @@ void AVFModel::refreshCaptureDevices(bool force) {
     ++refreshCount_;
     const std::set<QString> disconnected = std::exchange(disconnectedDeviceIds_, {});
     const bool mayReapply = engine->mayReapplyFormats();
-    refreshVideo(*engine, force, disconnected, mayReapply);
-    refreshAudio(*engine, force, disconnected, mayReapply);
+    for (const auto media : {MediaType::video, MediaType::audio})
+        refreshDevices(media, *engine, force, disconnected, mayReapply);
 }
 
-void AVFModel::refreshVideo(AVFRecordingEngine& engine, bool force, const std::set<QString>& disconnected,
-                            bool mayReapply) {
-    const auto unfiltered = environment_.catalog->videoDevices();
+void AVFModel::refreshDevices(MediaType media, AVFRecordingEngine& engine, bool force,
+                              const std::set<QString>& disconnected, bool mayReapply) {
+    const bool video = media == MediaType::video;
+    const auto unfiltered = video ? environment_.catalog->videoDevices() : environment_.catalog->audioDevices();
+    if (!video && !soundServerAnswered(disconnected)) return;
     const auto filtered = filterDevices(unfiltered);
-    const auto current = currentVideoDevice();
+    const auto current = video ? currentVideoDevice() : currentAudioDevice();
     const bool reattach = needsReattach(current, filtered, disconnected);
-    if (!force && !reattach && sameObjects(videoCaptureDevices_, filtered)) return;
-    Log::avFoundationDevicesDiscovered(descriptions(filtered), true);
+    const bool unchanged = video ? sameObjects(videoCaptureDevices_, filtered) : sameObjects(audioCaptureDevices_, filtered);
+    if (!force && !reattach && unchanged) return;
+    Log::avFoundationDevicesDiscovered(descriptions(filtered), video);
+    if (video)
+        publishVideoDevices(engine, filtered);
+    else
+        publishAudioDevices(engine, filtered);
 
+    // Nothing stored yet counts as an empty selection of this source.
+    const auto selection = video ? selectionOf(engine.videoCaptureDevice()) : selectionOf(engine.audioCaptureDevice());
+    if (selection.framework != CaptureFramework::avFoundation) return;
+    const auto decision = decideReselection({true, selection.uniqueId, current, filtered, unfiltered, disconnected},
+                                            video ? reportedMissingVideo_ : reportedMissingAudio_);
+    using Action = ReselectionDecision::Action;
+    switch (decision.action) {
+    case Action::nothing: break;
+    case Action::keepCurrent:
+        reapplyRecordingFormat(engine, media, mayReapply);
+        // The rate watch follows the microphone the session holds.
+        if (!video) configuration_->start(current->uniqueID);
+        break;
+    case Action::applySelection: {
+        const std::weak_ptr<AVFRecordingEngine> weakEngine = this->engine();
+        postToMain(weakEngine, [weakEngine, media] {
+            if (auto e = weakEngine.lock()) applySelectedDevice(*e, media);
+        });
+        break;
+    }
+    case Action::applyFirstDevice: selectFirstDevice(engine, media, decision.uniqueId); break;
+    case Action::reportRemoved:
+        if (video)
+            reportVideoRemoved(engine, decision);
+        else
+            reportAudioRemoved(engine, decision);
+        break;
+    }
+}
+
+bool AVFModel::soundServerAnswered(const std::set<QString>& disconnected) {
+    if (environment_.catalog->reachedSoundServer()) {
+        soundServerUnreachable_ = false;
+        return true;
+    }
+    // A refused connection says nothing about the sources: nothing is
+    // reported removed, and the server is asked again a moment later.
+    if (!soundServerUnreachable_) Log::soundServerUnreachable();
+    soundServerUnreachable_ = true;
+    // The disconnections are looked at once the server answers.
+    disconnectedDeviceIds_.insert(disconnected.begin(), disconnected.end());
+    scheduleRefresh();
+    return false;
+}
+
+void AVFModel::publishVideoDevices(AVFRecordingEngine& engine,
+                                   const std::vector<std::shared_ptr<const CaptureDevice>>& filtered) {
     std::vector<DiscoveredAVFVideoDevice> devices;
     std::vector<DiscoveredVideoDevice> published;
     for (const auto& device : filtered) {
@@ -215,72 +321,10 @@ void AVFModel::refreshVideo(AVFRecordingEngine& engine, bool force, const std::s
     }
     videoCaptureDevices_ = std::move(devices);
     engine.updateVideoCaptureDevices(CaptureFramework::avFoundation, std::move(published));
-
-    // Nothing stored yet counts as an empty selection of this source.
-    const auto selection = engine.videoCaptureDevice().value_or(VideoCaptureDevice{});
-    if (selection.framework != CaptureFramework::avFoundation) return;
-    const auto decision = decideReselection({true, selection.uniqueId, current, filtered, unfiltered, disconnected},
-                                            reportedMissingVideo_);
-    using Action = ReselectionDecision::Action;
-    const std::weak_ptr<AVFRecordingEngine> weakEngine = this->engine();
-    switch (decision.action) {
-    case Action::nothing: break;
-    case Action::keepCurrent:
-        if (mayReapply)
-            engine.applyRecordingVideoFormat();
-        else
-            Log::recordingInfo("Camera format was not re-applied, as a recording is in progress");
-        break;
-    case Action::applySelection:
-        postToMain(weakEngine, [weakEngine] {
-            if (auto e = weakEngine.lock()) e->applyVideoCaptureDevice(true, true);
-        });
-        break;
-    case Action::applyFirstDevice:
-        engine.selectVideoCaptureDevice({CaptureFramework::avFoundation, decision.uniqueId, false, {}});
-        break;
-    case Action::reportRemoved: {
-        engine.markPreviewSourceLost();
-        const bool recording = engine.isRecording();
-        engine.reportCaptureEvent({NDICaptureEvent::Kind::videoRemoved, {}, decision.uniqueId, recording});
-        if (recording) {
-            postToMain(weakEngine, [weakEngine] {
-                auto e = weakEngine.lock();
-                if (!e) return;
-                if (auto error = e->stopRecordingAutomatically()) e->reportRecordingStopFailed(*error);
-            });
-        }
-        deselectVideoDevice();
-        if (decision.reapply) {
-            postToMain(weakEngine, [weakEngine] {
-                if (auto e = weakEngine.lock()) e->applyVideoCaptureDevice(true, true);
-            });
-        }
-        break;
-    }
-    }
 }
 
-void AVFModel::refreshAudio(AVFRecordingEngine& engine, bool force, const std::set<QString>& disconnected,
-                            bool mayReapply) {
-    const auto unfiltered = environment_.catalog->audioDevices();
-    if (!environment_.catalog->reachedSoundServer()) {
-        // A refused connection says nothing about the sources: nothing is
-        // reported removed, and the server is asked again a moment later.
-        if (!soundServerUnreachable_) Log::soundServerUnreachable();
-        soundServerUnreachable_ = true;
-        // The disconnections are looked at once the server answers.
-        disconnectedDeviceIds_.insert(disconnected.begin(), disconnected.end());
-        scheduleRefresh();
-        return;
-    }
-    soundServerUnreachable_ = false;
-    const auto filtered = filterDevices(unfiltered);
-    const auto current = currentAudioDevice();
-    const bool reattach = needsReattach(current, filtered, disconnected);
-    if (!force && !reattach && sameObjects(audioCaptureDevices_, filtered)) return;
-    Log::avFoundationDevicesDiscovered(descriptions(filtered), false);
-
+void AVFModel::publishAudioDevices(AVFRecordingEngine& engine,
+                                   const std::vector<std::shared_ptr<const CaptureDevice>>& filtered) {
     std::vector<DiscoveredAVFAudioDevice> devices;
     std::vector<DiscoveredAudioDevice> published;
     for (const auto& device : filtered) {
@@ -295,46 +339,41 @@ void AVFModel::refreshAudio(AVFRecordingEngine& engine, bool force, const std::s
     }
     audioCaptureDevices_ = std::move(devices);
     engine.updateAudioCaptureDevices(CaptureFramework::avFoundation, std::move(published));
+}
 
-    // Nothing stored yet counts as an empty selection of this source.
-    const auto selection = engine.audioCaptureDevice().value_or(AudioCaptureDevice{});
-    if (selection.framework != CaptureFramework::avFoundation) return;
-    const auto decision = decideReselection({true, selection.uniqueId, current, filtered, unfiltered, disconnected},
-                                            reportedMissingAudio_);
-    using Action = ReselectionDecision::Action;
+void AVFModel::reportVideoRemoved(AVFRecordingEngine& engine, const ReselectionDecision& decision) {
     const std::weak_ptr<AVFRecordingEngine> weakEngine = this->engine();
-    switch (decision.action) {
-    case Action::nothing: break;
-    case Action::keepCurrent:
-        if (mayReapply)
-            engine.applyRecordingAudioFormat();
-        else
-            Log::recordingInfo("Audio format was not re-applied, as a recording is in progress");
-        configuration_->start(current->uniqueID);
-        break;
-    case Action::applySelection:
+    engine.markPreviewSourceLost();
+    const bool recording = engine.isRecording();
+    engine.reportCaptureEvent({NDICaptureEvent::Kind::videoRemoved, {}, decision.uniqueId, recording});
+    if (recording) {
         postToMain(weakEngine, [weakEngine] {
-            if (auto e = weakEngine.lock()) e->applyAudioCaptureDevice(true, true);
-        });
-        break;
-    case Action::applyFirstDevice:
-        engine.selectAudioCaptureDevice({CaptureFramework::avFoundation, decision.uniqueId, false, {}});
-        break;
-    case Action::reportRemoved: {
-        const bool recording = engine.isRecording();
-        engine.reportCaptureEvent({NDICaptureEvent::Kind::audioRemoved, {}, decision.uniqueId, recording});
-        // A lost microphone does not stop the recording.
-        postToMain(weak_from_this(), [this, weakEngine, reapply = decision.reapply] {
-            deselectAudioDevice();
             auto e = weakEngine.lock();
             if (!e) return;
-            e->resetAudioPreview();
-            e->resetAudioFormatSupport();
-            if (reapply) e->applyAudioCaptureDevice(true, true);
+            if (auto error = e->stopRecordingAutomatically()) e->reportRecordingStopFailed(*error);
         });
-        break;
     }
+    deselectVideoDevice();
+    if (decision.reapply) {
+        postToMain(weakEngine, [weakEngine] {
+            if (auto e = weakEngine.lock()) applySelectedDevice(*e, MediaType::video);
+        });
     }
+}
+
+void AVFModel::reportAudioRemoved(AVFRecordingEngine& engine, const ReselectionDecision& decision) {
+    const std::weak_ptr<AVFRecordingEngine> weakEngine = this->engine();
+    const bool recording = engine.isRecording();
+    engine.reportCaptureEvent({NDICaptureEvent::Kind::audioRemoved, {}, decision.uniqueId, recording});
+    // A lost microphone does not stop the recording.
+    postToMain(weak_from_this(), [this, weakEngine, reapply = decision.reapply] {
+        deselectAudioDevice();
+        auto e = weakEngine.lock();
+        if (!e) return;
+        e->resetAudioPreview();
+        e->resetAudioFormatSupport();
+        if (reapply) applySelectedDevice(*e, MediaType::audio);
+    });
 }
 
 std::shared_ptr<const CaptureDevice> AVFModel::currentVideoDevice() const { return videoInput_; }
@@ -344,26 +383,20 @@ bool AVFModel::hasActiveAudioDevice() const { return audioInput_ != nullptr; }
 
 std::optional<RecordingFrameworkDevice> AVFModel::discoveredVideoDevice(const VideoCaptureDevice& selection) const {
     if (selection.framework != CaptureFramework::avFoundation) return std::nullopt;
-    for (const auto& entry : videoCaptureDevices_)
-        if (entry.device->uniqueID == selection.uniqueId) return RecordingFrameworkDevice{entry.device};
+    if (const auto* entry = findEntry(videoCaptureDevices_, selection.uniqueId))
+        return RecordingFrameworkDevice{entry->device};
     return std::nullopt;
 }
 
 std::optional<RecordingFrameworkDevice> AVFModel::discoveredAudioDevice(const AudioCaptureDevice& selection) const {
     if (selection.framework != CaptureFramework::avFoundation) return std::nullopt;
-    for (const auto& entry : audioCaptureDevices_)
-        if (entry.device->uniqueID == selection.uniqueId) return RecordingFrameworkDevice{entry.device};
+    if (const auto* entry = findEntry(audioCaptureDevices_, selection.uniqueId))
+        return RecordingFrameworkDevice{entry->device};
     return std::nullopt;
 }
 
-void AVFModel::reportVideoSwitchFailed(const CaptureDevice& device) {
-    if (auto e = engine())
-        e->reportCaptureEvent({NDICaptureEvent::Kind::videoSwitchFailed, device.localizedName, device.uniqueID, false});
-}
-
-void AVFModel::reportAudioSwitchFailed(const CaptureDevice& device) {
-    if (auto e = engine())
-        e->reportCaptureEvent({NDICaptureEvent::Kind::audioSwitchFailed, device.localizedName, device.uniqueID, false});
+void AVFModel::reportSwitch(NDICaptureEvent::Kind kind, const CaptureDevice& device) {
+    if (auto e = engine()) e->reportCaptureEvent({kind, device.localizedName, device.uniqueID, false});
 }
 
 CaptureResult<CaptureVideoDeviceUpdate, CaptureDeviceError>
@@ -374,10 +407,9 @@ AVFModel::updateVideoDevice(const RecordingFrameworkDevice& device, const VideoF
     if (!force && videoInput_ == dev) return CaptureDeviceError::deviceAlreadySelected;
     VideoDimensions size = format.resolution;
     if (size.width == 0 && size.height == 0) size = {1280, 720};
-    const auto entry = std::find_if(videoCaptureDevices_.begin(), videoCaptureDevices_.end(),
-                                    [&](const auto& d) { return d.device->uniqueID == dev->uniqueID; });
-    if (entry == videoCaptureDevices_.end()) {
-        reportVideoSwitchFailed(*dev);
+    const auto* entry = findEntry(videoCaptureDevices_, dev->uniqueID);
+    if (!entry) {
+        reportSwitch(NDICaptureEvent::Kind::videoSwitchFailed, *dev);
         return CaptureDeviceError::failedToChangeDevice;
     }
     const auto resolved = resolveCaptureResolution(*entry, size);
@@ -386,7 +418,7 @@ AVFModel::updateVideoDevice(const RecordingFrameworkDevice& device, const VideoF
         return c.setVideoDevice(infoOf(*entry->device));
     });
     if (failed) {
-        reportVideoSwitchFailed(*dev);
+        reportSwitch(NDICaptureEvent::Kind::videoSwitchFailed, *dev);
         return CaptureDeviceError::failedToChangeDevice;
     }
     videoInput_ = entry->device;
@@ -398,15 +430,14 @@ AVFModel::updateVideoDevice(const RecordingFrameworkDevice& device, const VideoF
         brellow::CaptureVideoFormat wanted{match->first.resolution.width, match->first.resolution.height,
                                            match->first.format.mediaSubtype, {}};
         if (camera()->setVideoFormat(wanted, rate)) {
-            reportVideoSwitchFailed(*dev);
+            reportSwitch(NDICaptureEvent::Kind::videoSwitchFailed, *dev);
             return CaptureDeviceError::failedToChangeDevice;
         }
         activeVideoFormat_ = match->first;
         activeFrameDuration_ = plan.minimum;
         applied = VideoFormat{resolution, plan.frameRate};
     }
-    if (auto e = engine())
-        e->reportCaptureEvent({NDICaptureEvent::Kind::videoSwitched, dev->localizedName, dev->uniqueID, false});
+    reportSwitch(NDICaptureEvent::Kind::videoSwitched, *dev);
     return CaptureVideoDeviceUpdate{RecordingFrameworkDevice{videoInput_}, applied, std::nullopt};
 }
 
@@ -416,10 +447,8 @@ AVFModel::applyVideoFormat(const VideoFormat& format) {
     const auto e = engine();
     if (!e || !videoInput_) return VideoCaptureDeviceFormatError{Code::noDeviceSelected, std::nullopt};
     const auto selection = e->videoCaptureDevice();
-    const auto entry = std::find_if(videoCaptureDevices_.begin(), videoCaptureDevices_.end(), [&](const auto& d) {
-        return selection && d.device->uniqueID == selection->uniqueId;
-    });
-    if (entry == videoCaptureDevices_.end() || entry->device != videoInput_)
+    const auto* entry = findEntry(videoCaptureDevices_, selection);
+    if (!entry || entry->device != videoInput_)
         return VideoCaptureDeviceFormatError{Code::failedToChangeFormat, std::nullopt};
     const auto resolved = resolveCaptureResolution(*entry, format.resolution);
     const VideoDimensions resolution = resolved ? resolved->second : VideoDimensions{};
@@ -472,10 +501,9 @@ AVFModel::updateAudioDevice(const RecordingFrameworkDevice& device, const AudioD
     if (!requested || !*requested) return CaptureDeviceError::invalidFramework;
     const auto& dev = *requested;
     if (!force && audioInput_ == dev) return CaptureDeviceError::deviceAlreadySelected;
-    const auto entry = std::find_if(audioCaptureDevices_.begin(), audioCaptureDevices_.end(),
-                                    [&](const auto& d) { return d.device->uniqueID == dev->uniqueID; });
-    if (entry == audioCaptureDevices_.end()) {
-        reportAudioSwitchFailed(*dev);
+    const auto* entry = findEntry(audioCaptureDevices_, dev->uniqueID);
+    if (!entry) {
+        reportSwitch(NDICaptureEvent::Kind::audioSwitchFailed, *dev);
         return CaptureDeviceError::failedToChangeDevice;
     }
     configuration_->stop();
@@ -488,14 +516,13 @@ AVFModel::updateAudioDevice(const RecordingFrameworkDevice& device, const AudioD
         return std::nullopt;
     });
     if (failed) {
-        reportAudioSwitchFailed(*dev);
+        reportSwitch(NDICaptureEvent::Kind::audioSwitchFailed, *dev);
         return CaptureDeviceError::failedToChangeDevice;
     }
     audioInput_ = entry->device;
     activeAudioFormat_ = deliveredFormat(entry->formats, camera()->activeAudioFormat());
     configuration_->start(audioInput_->uniqueID);
-    if (auto e = engine())
-        e->reportCaptureEvent({NDICaptureEvent::Kind::audioSwitched, dev->localizedName, dev->uniqueID, false});
+    reportSwitch(NDICaptureEvent::Kind::audioSwitched, *dev);
     std::optional<AudioFormat> applied;
     if (activeAudioFormat_) applied = AudioFormat{activeAudioFormat_->sampleRate, activeAudioFormat_->bitDepth};
     return CaptureAudioDeviceUpdate{RecordingFrameworkDevice{audioInput_}, applied, std::nullopt};
@@ -508,10 +535,8 @@ AVFModel::applyAudioFormat(const std::optional<AudioFormat>& format, std::option
     const auto e = engine();
     if (!e || !audioInput_) return AudioCaptureDeviceFormatError{Code::noDeviceSelected, std::nullopt};
     const auto selection = e->audioCaptureDevice();
-    const auto entry = std::find_if(audioCaptureDevices_.begin(), audioCaptureDevices_.end(), [&](const auto& d) {
-        return selection && d.device->uniqueID == selection->uniqueId;
-    });
-    if (entry == audioCaptureDevices_.end() || entry->device != audioInput_)
+    const auto* entry = findEntry(audioCaptureDevices_, selection);
+    if (!entry || entry->device != audioInput_)
         return AudioCaptureDeviceFormatError{Code::noDeviceSelected, std::nullopt};
     const auto chosen = chooseAudioFormat(entry->formats, format, fallbackSampleRate, codec);
     if (!chosen) return AudioCaptureDeviceFormatError{Code::failedToChangeFormat, std::nullopt};
@@ -530,19 +555,15 @@ void AVFModel::audioCodecChanged(RecordingAudioCodec codec) {
     const auto e = engine();
     if (!e) return;
     const auto selection = e->audioCaptureDevice();
-    const auto entry = std::find_if(audioCaptureDevices_.begin(), audioCaptureDevices_.end(), [&](const auto& d) {
-        return selection && d.device->uniqueID == selection->uniqueId;
-    });
-    if (entry == audioCaptureDevices_.end()) return;
+    const auto* entry = findEntry(audioCaptureDevices_, selection);
+    if (!entry) return;
     const auto rates = SampleRate::standardRates(codec == RecordingAudioCodec::linearPCM);
     if (audioInput_ && activeAudioFormat_ && rates.contains(activeAudioFormat_->sampleRate)) return;
     e->applyDefaultAudioFormat(codec);
 }
 
 std::optional<double> AVFModel::clampToDeviceRange(double zoomFactor, const QString& deviceId) const {
-    const bool known = std::any_of(videoCaptureDevices_.begin(), videoCaptureDevices_.end(),
-                                   [&](const auto& d) { return d.device->uniqueID == deviceId; });
-    if (!known) return std::nullopt;
+    if (!findEntry(videoCaptureDevices_, deviceId)) return std::nullopt;
     return std::clamp(zoomFactor, 1.0, 10.0);
 }
 

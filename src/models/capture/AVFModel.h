@@ -145,12 +145,19 @@ private:
     explicit AVFModel(Environment environment);
     std::shared_ptr<AVFRecordingEngine> engine() const;
     void scheduleRefresh();
-    void refreshVideo(AVFRecordingEngine& engine, bool force, const std::set<QString>& disconnected, bool mayReapply);
-    void refreshAudio(AVFRecordingEngine& engine, bool force, const std::set<QString>& disconnected, bool mayReapply);
+    // One medium's refresh: list, publish, then decide about the selection.
+    void refreshDevices(MediaType media, AVFRecordingEngine& engine, bool force, const std::set<QString>& disconnected,
+                        bool mayReapply);
+    // False (and a refresh scheduled) while the sound server cannot be reached.
+    bool soundServerAnswered(const std::set<QString>& disconnected);
+    void publishVideoDevices(AVFRecordingEngine& engine, const std::vector<std::shared_ptr<const CaptureDevice>>& filtered);
+    void publishAudioDevices(AVFRecordingEngine& engine, const std::vector<std::shared_ptr<const CaptureDevice>>& filtered);
+    void reportVideoRemoved(AVFRecordingEngine& engine, const ReselectionDecision& decision);
+    void reportAudioRemoved(AVFRecordingEngine& engine, const ReselectionDecision& decision);
     std::shared_ptr<const CaptureDevice> currentVideoDevice() const;
     std::shared_ptr<const CaptureDevice> currentAudioDevice() const;
-    void reportVideoSwitchFailed(const CaptureDevice& device);
-    void reportAudioSwitchFailed(const CaptureDevice& device);
+    // A switch of the camera or microphone, or its failure, to the engine's events.
+    void reportSwitch(NDICaptureEvent::Kind kind, const CaptureDevice& device);
 
     const Environment environment_;
     std::unique_ptr<AudioConfiguration> configuration_;

@@ -370,6 +370,82 @@ MovieWriter::~MovieWriter() {
     if (fd_ >= 0) ::close(fd_);
 }
 
+namespace {
+
+QString failure(const QString& what, int code) { return what + QStringLiteral(": ") + avError(code); }
+
+QString notStarted(int code) { return failure(QStringLiteral("The movie file could not be started"), code); }
+
+const char* videoEncoderName(RecordingVideoCodec codec) {
+    switch (codec) {
+    case RecordingVideoCodec::h264: return "libx264";
+    case RecordingVideoCodec::hevc: return "libx265";
+    default: return "prores_ks";
+    }
+}
+
+// The codec's picture format, rate control and profile: a keyframe every
+// keyInterval frames, no reordered frames.
+AVDictionary* videoEncoderOptions(const MovieWriterSettings& settings, AVCodecContext& v, AVPixelFormat input,
+                                  int keyInterval) {
+    AVDictionary* options = nullptr;
+    switch (settings.videoCodec) {
+    case RecordingVideoCodec::h264:
+        v.pix_fmt = input == AV_PIX_FMT_NV12 ? AV_PIX_FMT_NV12 : AV_PIX_FMT_YUV420P;
+        av_dict_set(&options, "preset", "veryfast", 0);
+        av_dict_set(&options, "profile", "high", 0);
+        if (settings.averageBitRate) {
+            v.bit_rate = *settings.averageBitRate;
+        } else {
+            av_dict_set_int(&options, "crf", crf(settings.quality), 0);
+        }
+        av_dict_set_int(&options, "rc-lookahead", std::max(1, keyInterval / 2), 0);
+        break;
+    case RecordingVideoCodec::hevc: {
+        v.pix_fmt = AV_PIX_FMT_YUV420P;
+        v.codec_tag = MKTAG('h', 'v', 'c', '1');
+        av_dict_set(&options, "preset", "ultrafast", 0);
+        av_dict_set(&options, "profile", "main", 0);
+        if (settings.averageBitRate) {
+            v.bit_rate = *settings.averageBitRate;
+        } else {
+            av_dict_set_int(&options, "crf", crf(settings.quality) + 3, 0);
+        }
+        const std::string params = "log-level=error:keyint=" + std::to_string(keyInterval) +
+                                   ":min-keyint=" + std::to_string(keyInterval) +
+                                   ":rc-lookahead=" + std::to_string(std::max(1, keyInterval / 2)) + ":bframes=0";
+        av_dict_set(&options, "x265-params", params.c_str(), 0);
+        break;
+    }
+    case RecordingVideoCodec::proRes422:
+    case RecordingVideoCodec::proRes422LT:
+    case RecordingVideoCodec::proRes422Proxy:
+        v.pix_fmt = AV_PIX_FMT_YUV422P10LE;
+        av_dict_set(&options, "profile",
+                    settings.videoCodec == RecordingVideoCodec::proRes422      ? "standard"
+                    : settings.videoCodec == RecordingVideoCodec::proRes422LT ? "lt"
+                                                                               : "proxy",
+                    0);
+        av_dict_set(&options, "vendor", "apl0", 0);
+        break;
+    }
+    return options;
+}
+
+struct AudioEncoderChoice {
+    const AVCodec* codec = nullptr;
+    AVSampleFormat sampleFormat = AV_SAMPLE_FMT_FLTP;
+};
+
+AudioEncoderChoice audioEncoderFor(const MovieWriterSettings::Audio& audio) {
+    if (audio.codec == RecordingAudioCodec::aac) return {avcodec_find_encoder(AV_CODEC_ID_AAC), AV_SAMPLE_FMT_FLTP};
+    if (audio.pcmBits == 24) return {avcodec_find_encoder(AV_CODEC_ID_PCM_S24LE), AV_SAMPLE_FMT_S32};
+    if (audio.pcmBits == 32) return {avcodec_find_encoder(AV_CODEC_ID_PCM_F32LE), AV_SAMPLE_FMT_FLT};
+    return {avcodec_find_encoder(AV_CODEC_ID_PCM_S16LE), AV_SAMPLE_FMT_S16};
+}
+
+} // namespace
+
 std::optional<QString> MovieWriter::start(MediaTime startTime, FailureHandler failureHandler) {
     if (encoder_) return QStringLiteral("The writer has already started.");
     // FFmpeg's own chatter stays out of the log; its errors come back as results.
@@ -381,33 +457,53 @@ std::optional<QString> MovieWriter::start(MediaTime startTime, FailureHandler fa
         settings_.frameRateDenominator <= 0) {
         return QStringLiteral("The picture size or frame rate is invalid.");
     }
+    // Whatever a failed step made is freed with the encoder.
     auto encoder = std::make_unique<Encoder>();
-    auto fail = [](const QString& what, int code) { return what + QStringLiteral(": ") + avError(code); };
+    if (auto error = openMuxer(*encoder)) return error;
+    if (auto error = openVideoEncoder(*encoder)) return error;
+    if (auto error = openAudioEncoder(*encoder)) return error;
+    if (auto error = writeHeader(*encoder)) return error;
 
-    if (avformat_alloc_output_context2(&encoder->format, nullptr, "mov", nullptr) < 0 || !encoder->format) {
+    {
+        std::lock_guard lock(failureLock_);
+        failureHandler_ = std::move(failureHandler);
+    }
+    encoder_ = std::move(encoder);
+    startNanoseconds_ = *startNs;
+    startedAt_ = std::chrono::steady_clock::now();
+    thread_ = std::thread([this] { run(); });
+    return std::nullopt;
+}
+
+std::optional<QString> MovieWriter::openMuxer(Encoder& encoder) const {
+    if (avformat_alloc_output_context2(&encoder.format, nullptr, "mov", nullptr) < 0 || !encoder.format) {
         return QStringLiteral("The movie format is not available.");
     }
     constexpr int ioBufferSize = 1 << 16;
     auto* ioBuffer = static_cast<std::uint8_t*>(av_malloc(ioBufferSize));
-    encoder->fdSlot = new int(fd_);
-    encoder->io = avio_alloc_context(ioBuffer, ioBufferSize, 1, encoder->fdSlot, nullptr, writePacket, seekFile);
-    if (!encoder->io) {
+    encoder.fdSlot = new int(fd_);
+    encoder.io = ioBuffer ? avio_alloc_context(ioBuffer, ioBufferSize, 1, encoder.fdSlot, nullptr, writePacket, seekFile)
+                          : nullptr;
+    if (!encoder.io) {
         av_free(ioBuffer);
         return QStringLiteral("The file could not be opened for writing.");
     }
-    encoder->format->pb = encoder->io;
+    encoder.format->pb = encoder.io;
+    // Every encoded packet passes through this one on its way to the file.
+    encoder.packet = av_packet_alloc();
+    if (!encoder.packet) return notStarted(AVERROR(ENOMEM));
+    return std::nullopt;
+}
 
-    // Video.
-    const char* encoderName = "libx264";
-    switch (settings_.videoCodec) {
-    case RecordingVideoCodec::h264: encoderName = "libx264"; break;
-    case RecordingVideoCodec::hevc: encoderName = "libx265"; break;
-    default: encoderName = "prores_ks"; break;
-    }
+std::optional<QString> MovieWriter::openVideoEncoder(Encoder& encoder) const {
+    const char* encoderName = videoEncoderName(settings_.videoCodec);
     const AVCodec* videoCodec = avcodec_find_encoder_by_name(encoderName);
     if (!videoCodec) return QStringLiteral("The video encoder %1 is not available.").arg(QLatin1String(encoderName));
-    encoder->video = avcodec_alloc_context3(videoCodec);
-    auto* v = encoder->video;
+    const QString notOpened = QStringLiteral("The video encoder could not be opened");
+    encoder.video = avcodec_alloc_context3(videoCodec);
+    encoder.videoFrame = av_frame_alloc();
+    if (!encoder.video || !encoder.videoFrame) return failure(notOpened, AVERROR(ENOMEM));
+    auto* v = encoder.video;
     v->width = settings_.width;
     v->height = settings_.height;
     v->time_base = kVideoTimeBase;
@@ -422,160 +518,115 @@ std::optional<QString> MovieWriter::start(MediaTime startTime, FailureHandler fa
     // No reordered frames: a fragment cannot say that its decode times start
     // before zero, and without them every sample's time is its capture time.
     v->max_b_frames = 0;
-    AVDictionary* videoOptions = nullptr;
     const AVPixelFormat input = avPixelFormat(settings_.pixelFormat);
-    switch (settings_.videoCodec) {
-    case RecordingVideoCodec::h264:
-        v->pix_fmt = input == AV_PIX_FMT_NV12 ? AV_PIX_FMT_NV12 : AV_PIX_FMT_YUV420P;
-        av_dict_set(&videoOptions, "preset", "veryfast", 0);
-        av_dict_set(&videoOptions, "profile", "high", 0);
-        if (settings_.averageBitRate) {
-            v->bit_rate = *settings_.averageBitRate;
-        } else {
-            av_dict_set_int(&videoOptions, "crf", crf(settings_.quality), 0);
-        }
-        av_dict_set_int(&videoOptions, "rc-lookahead", std::max(1, keyInterval / 2), 0);
-        break;
-    case RecordingVideoCodec::hevc: {
-        v->pix_fmt = AV_PIX_FMT_YUV420P;
-        v->codec_tag = MKTAG('h', 'v', 'c', '1');
-        av_dict_set(&videoOptions, "preset", "ultrafast", 0);
-        av_dict_set(&videoOptions, "profile", "main", 0);
-        if (settings_.averageBitRate) {
-            v->bit_rate = *settings_.averageBitRate;
-        } else {
-            av_dict_set_int(&videoOptions, "crf", crf(settings_.quality) + 3, 0);
-        }
-        const std::string params = "log-level=error:keyint=" + std::to_string(keyInterval) +
-                                   ":min-keyint=" + std::to_string(keyInterval) +
-                                   ":rc-lookahead=" + std::to_string(std::max(1, keyInterval / 2)) + ":bframes=0";
-        av_dict_set(&videoOptions, "x265-params", params.c_str(), 0);
-        break;
-    }
-    case RecordingVideoCodec::proRes422:
-    case RecordingVideoCodec::proRes422LT:
-    case RecordingVideoCodec::proRes422Proxy:
-        v->pix_fmt = AV_PIX_FMT_YUV422P10LE;
-        av_dict_set(&videoOptions, "profile",
-                    settings_.videoCodec == RecordingVideoCodec::proRes422      ? "standard"
-                    : settings_.videoCodec == RecordingVideoCodec::proRes422LT ? "lt"
-                                                                                : "proxy",
-                    0);
-        av_dict_set(&videoOptions, "vendor", "apl0", 0);
-        break;
-    }
-    if (encoder->format->oformat->flags & AVFMT_GLOBALHEADER) v->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    int result = avcodec_open2(v, videoCodec, &videoOptions);
+    AVDictionary* videoOptions = videoEncoderOptions(settings_, *v, input, keyInterval);
+    if (encoder.format->oformat->flags & AVFMT_GLOBALHEADER) v->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    const int result = avcodec_open2(v, videoCodec, &videoOptions);
     av_dict_free(&videoOptions);
-    if (result < 0) return fail(QStringLiteral("The video encoder could not be opened"), result);
-    encoder->videoStream = avformat_new_stream(encoder->format, nullptr);
-    encoder->videoStream->time_base = kVideoTimeBase;
-    avcodec_parameters_from_context(encoder->videoStream->codecpar, v);
-    if (v->codec_tag) encoder->videoStream->codecpar->codec_tag = v->codec_tag;
+    if (result < 0) return failure(notOpened, result);
+    encoder.videoStream = avformat_new_stream(encoder.format, nullptr);
+    if (!encoder.videoStream) return notStarted(AVERROR(ENOMEM));
+    encoder.videoStream->time_base = kVideoTimeBase;
+    avcodec_parameters_from_context(encoder.videoStream->codecpar, v);
+    if (v->codec_tag) encoder.videoStream->codecpar->codec_tag = v->codec_tag;
     if (const auto matrix = displayMatrix(settings_.orientation)) {
-        auto* side = av_stream_new_side_data(encoder->videoStream, AV_PKT_DATA_DISPLAYMATRIX, sizeof(std::int32_t) * 9);
+        auto* side = av_stream_new_side_data(encoder.videoStream, AV_PKT_DATA_DISPLAYMATRIX, sizeof(std::int32_t) * 9);
         if (!side) return QStringLiteral("The picture orientation could not be stored.");
         std::memcpy(side, matrix->data(), sizeof(std::int32_t) * 9);
     }
     if (v->pix_fmt != input) {
-        encoder->scaler = sws_getContext(v->width, v->height, input, v->width, v->height, v->pix_fmt, SWS_BILINEAR,
-                                         nullptr, nullptr, nullptr);
-        if (!encoder->scaler) return QStringLiteral("The picture cannot be converted for the video encoder.");
+        encoder.scaler = sws_getContext(v->width, v->height, input, v->width, v->height, v->pix_fmt, SWS_BILINEAR,
+                                        nullptr, nullptr, nullptr);
+        if (!encoder.scaler) return QStringLiteral("The picture cannot be converted for the video encoder.");
     }
-    encoder->videoFrame = av_frame_alloc();
-    encoder->audioFrame = av_frame_alloc();
-    encoder->packet = av_packet_alloc();
+    return std::nullopt;
+}
 
-    // Audio.
-    if (const auto& audio = settings_.audio) {
-        if (audio->sampleRate <= 0 || audio->channels <= 0 || audio->channels > 64) {
-            return QStringLiteral("The audio format is invalid.");
-        }
-        const AVCodec* audioCodec = nullptr;
-        AVSampleFormat sampleFormat = AV_SAMPLE_FMT_FLTP;
-        if (audio->codec == RecordingAudioCodec::aac) {
-            if (audio->channels > 8) return QStringLiteral("AAC takes at most 8 channels.");
-            audioCodec = avcodec_find_encoder(AV_CODEC_ID_AAC);
-        } else if (audio->pcmBits == 24) {
-            audioCodec = avcodec_find_encoder(AV_CODEC_ID_PCM_S24LE);
-            sampleFormat = AV_SAMPLE_FMT_S32;
-        } else if (audio->pcmBits == 32) {
-            audioCodec = avcodec_find_encoder(AV_CODEC_ID_PCM_F32LE);
-            sampleFormat = AV_SAMPLE_FMT_FLT;
-        } else {
-            audioCodec = avcodec_find_encoder(AV_CODEC_ID_PCM_S16LE);
-            sampleFormat = AV_SAMPLE_FMT_S16;
-        }
-        if (!audioCodec) return QStringLiteral("The audio encoder is not available.");
-        const auto openAudio = [&](const AVChannelLayout& layout) {
-            avcodec_free_context(&encoder->audio);
-            encoder->audio = avcodec_alloc_context3(audioCodec);
-            auto* a = encoder->audio;
-            a->sample_rate = audio->sampleRate;
-            a->sample_fmt = sampleFormat;
-            av_channel_layout_copy(&a->ch_layout, &layout);
-            a->time_base = AVRational{1, audio->sampleRate};
-            if (audio->codec == RecordingAudioCodec::aac) a->bit_rate = 64'000 * audio->channels;
-            if (encoder->format->oformat->flags & AVFMT_GLOBALHEADER) a->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-            return avcodec_open2(a, audioCodec, nullptr);
-        };
-        // The track's channel layout, tagged in the file's header.
-        // The capture intake delivers no layout tag of its own.
-        audioLayout_ = chooseAudioChannelLayout(*audio, std::nullopt, settings_.assignAudioChannelLayout);
-        AVChannelLayout layout{};
-        if (!audioLayout_.tag || !channelLayoutForTag(*audioLayout_.tag, audio->channels, layout)) {
-            layout = untaggedLayout(audio->codec, audio->channels);
-            audioLayout_ = {std::nullopt, false};
-        }
-        result = openAudio(layout);
-        if (result < 0 && audioLayout_.repaired) {
-            Log::recordingError(fmt::format("Attaching channel layout {} for {} channel audio failed while creating the "
-                                            "repaired format description due to error {}",
-                                            channelLayoutText(audioLayout_.tag), audio->channels,
-                                            avError(result).toStdString()));
-            // Written unchanged then: the layout the audio has without a tag.
-            audioLayout_ = {std::nullopt, false};
-            av_channel_layout_uninit(&layout);
-            layout = untaggedLayout(audio->codec, audio->channels);
-            result = openAudio(layout);
-        }
+std::optional<QString> MovieWriter::openAudioEncoder(Encoder& encoder) {
+    const auto& audio = settings_.audio;
+    if (!audio) return std::nullopt;
+    if (audio->sampleRate <= 0 || audio->channels <= 0 || audio->channels > 64) {
+        return QStringLiteral("The audio format is invalid.");
+    }
+    if (audio->codec == RecordingAudioCodec::aac && audio->channels > 8) {
+        return QStringLiteral("AAC takes at most 8 channels.");
+    }
+    const auto choice = audioEncoderFor(*audio);
+    const QString notOpened = QStringLiteral("The audio encoder could not be opened");
+    if (!choice.codec) return QStringLiteral("The audio encoder is not available.");
+    encoder.audioFrame = av_frame_alloc();
+    if (!encoder.audioFrame) return failure(notOpened, AVERROR(ENOMEM));
+    const int result = openAudioWithLayout(encoder, choice.codec, choice.sampleFormat);
+    if (result < 0) return failure(notOpened, result);
+    auto* a = encoder.audio;
+    encoder.audioStream = avformat_new_stream(encoder.format, nullptr);
+    if (!encoder.audioStream) return notStarted(AVERROR(ENOMEM));
+    encoder.audioStream->time_base = a->time_base;
+    avcodec_parameters_from_context(encoder.audioStream->codecpar, a);
+    if (swr_alloc_set_opts2(&encoder.resampler, &a->ch_layout, a->sample_fmt, a->sample_rate, &a->ch_layout,
+                            AV_SAMPLE_FMT_FLT, a->sample_rate, 0, nullptr) < 0 ||
+        swr_init(encoder.resampler) < 0) {
+        return QStringLiteral("The audio cannot be converted for the audio encoder.");
+    }
+    encoder.fifo = av_audio_fifo_alloc(a->sample_fmt, audio->channels, 4096);
+    if (!encoder.fifo) return failure(notOpened, AVERROR(ENOMEM));
+    return std::nullopt;
+}
+
+int MovieWriter::openAudioWithLayout(Encoder& encoder, const AVCodec* codec, int sampleFormat) {
+    const auto& audio = *settings_.audio;
+    const auto open = [&](const AVChannelLayout& layout) {
+        avcodec_free_context(&encoder.audio);
+        encoder.audio = avcodec_alloc_context3(codec);
+        auto* a = encoder.audio;
+        if (!a) return AVERROR(ENOMEM);
+        a->sample_rate = audio.sampleRate;
+        a->sample_fmt = static_cast<AVSampleFormat>(sampleFormat);
+        av_channel_layout_copy(&a->ch_layout, &layout);
+        a->time_base = AVRational{1, audio.sampleRate};
+        if (audio.codec == RecordingAudioCodec::aac) a->bit_rate = 64'000 * audio.channels;
+        if (encoder.format->oformat->flags & AVFMT_GLOBALHEADER) a->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        return avcodec_open2(a, codec, nullptr);
+    };
+    // The track's channel layout, tagged in the file's header.
+    // The capture intake delivers no layout tag of its own.
+    audioLayout_ = chooseAudioChannelLayout(audio, std::nullopt, settings_.assignAudioChannelLayout);
+    AVChannelLayout layout{};
+    if (!audioLayout_.tag || !channelLayoutForTag(*audioLayout_.tag, audio.channels, layout)) {
+        layout = untaggedLayout(audio.codec, audio.channels);
+        audioLayout_ = {std::nullopt, false};
+    }
+    int result = open(layout);
+    if (result < 0 && audioLayout_.repaired) {
+        Log::recordingError(fmt::format("Attaching channel layout {} for {} channel audio failed while creating the "
+                                        "repaired format description due to error {}",
+                                        channelLayoutText(audioLayout_.tag), audio.channels,
+                                        avError(result).toStdString()));
+        // Written unchanged then: the layout the audio has without a tag.
+        audioLayout_ = {std::nullopt, false};
         av_channel_layout_uninit(&layout);
-        auto* a = encoder->audio;
-        if (result < 0) return fail(QStringLiteral("The audio encoder could not be opened"), result);
-        encoder->audioStream = avformat_new_stream(encoder->format, nullptr);
-        encoder->audioStream->time_base = a->time_base;
-        avcodec_parameters_from_context(encoder->audioStream->codecpar, a);
-        result = swr_alloc_set_opts2(&encoder->resampler, &a->ch_layout, a->sample_fmt, a->sample_rate, &a->ch_layout,
-                                     AV_SAMPLE_FMT_FLT, a->sample_rate, 0, nullptr);
-        if (result < 0 || swr_init(encoder->resampler) < 0) {
-            return QStringLiteral("The audio cannot be converted for the audio encoder.");
-        }
-        encoder->fifo = av_audio_fifo_alloc(a->sample_fmt, audio->channels, 4096);
+        layout = untaggedLayout(audio.codec, audio.channels);
+        result = open(layout);
     }
+    av_channel_layout_uninit(&layout);
+    return result;
+}
 
+std::optional<QString> MovieWriter::writeHeader(Encoder& encoder) const {
     if (!settings_.description.isEmpty()) {
         // FFmpeg's mov muxer writes its "comment" as the QuickTime description
         // item (©des); its own "description" key it does not write at all.
-        av_dict_set(&encoder->format->metadata, "comment", settings_.description.toUtf8().constData(), 0);
+        av_dict_set(&encoder.format->metadata, "comment", settings_.description.toUtf8().constData(), 0);
     }
     AVDictionary* muxOptions = nullptr;
     av_dict_set(&muxOptions, "movflags", "+frag_keyframe+empty_moov+default_base_moof", 0);
     av_dict_set_int(&muxOptions, "frag_duration", settings_.fragmentInterval.count(), 0);
-    result = avformat_write_header(encoder->format, &muxOptions);
+    const int result = avformat_write_header(encoder.format, &muxOptions);
     av_dict_free(&muxOptions);
-    if (result < 0) return fail(QStringLiteral("The movie file could not be started"), result);
-    avio_flush(encoder->format->pb);
-    encoder->noteWholeEnd();
-    encoder->headerWritten = true;
-
-    {
-        std::lock_guard lock(failureLock_);
-        failureHandler_ = std::move(failureHandler);
-    }
-    encoder_ = std::move(encoder);
-    startNanoseconds_ = *startNs;
-    startedAt_ = std::chrono::steady_clock::now();
-    thread_ = std::thread([this] { run(); });
+    if (result < 0) return notStarted(result);
+    avio_flush(encoder.format->pb);
+    encoder.noteWholeEnd();
+    encoder.headerWritten = true;
     return std::nullopt;
 }
 

@@ -20,6 +20,8 @@
 #include <thread>
 #include <variant>
 
+struct AVCodec;
+
 namespace kestrin {
 
 // What one movie file holds: the picture size, format and nominal rate the
@@ -173,6 +175,16 @@ private:
     };
 
     MovieWriter(CreatedFile file, MovieWriterSettings settings);
+    // The steps of start, in order: each leaves what it made in the encoder
+    // (freed with it) and returns the readable error of what failed.
+    std::optional<QString> openMuxer(Encoder& encoder) const;
+    std::optional<QString> openVideoEncoder(Encoder& encoder) const;
+    // Sets audioLayout_ to the layout the track was opened with.
+    std::optional<QString> openAudioEncoder(Encoder& encoder);
+    // Opens the codec with the chosen layout tag, untagged when that fails;
+    // FFmpeg's result.
+    int openAudioWithLayout(Encoder& encoder, const AVCodec* codec, int sampleFormat);
+    std::optional<QString> writeHeader(Encoder& encoder) const;
     void run();
     void reportFailure(const QString& error);
     enum class Queued { queued, full, finished };

@@ -440,6 +440,11 @@ private:
     // ---- Snapshots and cue photos ----
     std::optional<QString> stillFolder(bool cuePhoto) const;
     bool torchInUse() const;
+    // The guard both stills share: refused without a started preview and a
+    // frame; saved at once, or after the flash delay when the flash is on,
+    // no recording runs and (with flashNeedsTorch) the camera has a torch.
+    using StillSave = std::function<std::optional<RecordingError>(const QImage&)>;
+    std::optional<RecordingError> takeStill(bool flashNeedsTorch, const StillSave& save);
     QPointer<CameraPreview> cameraPreview_;
     std::function<void()> snapshotFlash_;
     std::chrono::milliseconds stillFlashDelay_{200};

@@ -113,24 +113,18 @@ bool RecordingModel::torchInUse() const {
 }
 
 std::optional<RecordingError> RecordingModel::takeSnapshot() {
-    const bool previewStarted = !cameraPreview_ || cameraPreview_->status() == CameraPreview::Status::started;
-    const auto image = previewStarted ? snapshotImage() : std::nullopt;
-    if (!image) {
-        reportRecordingEvent(stillEvent(RecordingEvent::Kind::noFrames));
-        return RecordingError::noFrames;
-    }
-    const bool recording = stateSnapshot().recording;
-    const bool flash = deviceSettings_ && deviceSettings_->enableFlash();
-    if (recording || !flash) return saveSnapshot(*image);
-    // The flash fires first; the still shows the frame of that moment.
-    QTimer::singleShot(stillFlashDelay_, this, [this] {
-        if (const auto later = snapshotImage()) saveSnapshot(*later);
-    });
-    return std::nullopt;
+    return takeStill(false, [this](const QImage& image) { return saveSnapshot(image); });
 }
 
 std::optional<RecordingError> RecordingModel::takeCuePhoto(const QString& fileName, const CuePhotoTags& tags,
                                                            const QString& cueDescription) {
+    // Only a camera with a torch makes a cue photo wait for the flash.
+    return takeStill(true, [this, fileName, tags, cueDescription](const QImage& image) {
+        return saveCuePhoto(image, fileName, tags, cueDescription);
+    });
+}
+
+std::optional<RecordingError> RecordingModel::takeStill(bool flashNeedsTorch, const StillSave& save) {
     const bool previewStarted = !cameraPreview_ || cameraPreview_->status() == CameraPreview::Status::started;
     const auto image = previewStarted ? snapshotImage() : std::nullopt;
     if (!image) {
@@ -138,10 +132,12 @@ std::optional<RecordingError> RecordingModel::takeCuePhoto(const QString& fileNa
         return RecordingError::noFrames;
     }
     const bool recording = stateSnapshot().recording;
-    const bool flash = deviceSettings_ && deviceSettings_->enableFlash();
-    if (recording || !flash || !torchInUse()) return saveCuePhoto(*image, fileName, tags, cueDescription);
-    QTimer::singleShot(stillFlashDelay_, this, [this, fileName, tags, cueDescription] {
-        if (const auto later = snapshotImage()) saveCuePhoto(*later, fileName, tags, cueDescription);
+    const bool flash = deviceSettings_ && deviceSettings_->enableFlash() && (!flashNeedsTorch || torchInUse());
+    if (recording || !flash) return save(*image);
+    // The flash fires first; the still shows the frame of that moment, and
+    // a failure of that later save is only reported.
+    QTimer::singleShot(stillFlashDelay_, this, [this, save] {
+        if (const auto later = snapshotImage()) save(*later);
     });
     return std::nullopt;
 }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "models/actions/ActionsControl.h"
+#include "views/common/SymbolButton.h"
 
 #include <QPointer>
-#include <QPushButton>
 
 #include <optional>
 
@@ -16,7 +16,7 @@ class RecordingModel;
 // style. It shows the explicit state when given one, else follows the
 // recording model's record button state. The menu styles are QActions
 // (RecordMenuAction). Main thread.
-class RecordButton : public QPushButton {
+class RecordButton : public SymbolButton {
     Q_OBJECT
 public:
     enum class Style { overlayToggle, toolbarToggle, menuToggle, menuStart, menuStop, previewToggle, windowToggle };
@@ -36,14 +36,12 @@ public:
     // The invisible space-bar button of the window style.
     CommandButton* commandButton() const { return commandButton_; }
 
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
     static constexpr int toolbarTitleMinimumWidth = 60;
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    bool hitButton(const QPoint& pos) const override;
+    void drawSymbol(QPainter& painter, const QRectF& box, const QColor& color) const override;
+    QString title() const override { return titleText(); }
+    int titleMinimumWidth() const override { return toolbarTitleMinimumWidth; }
 
 private:
     void press();

@@ -1,15 +1,14 @@
 #pragma once
 
+#include "views/common/SymbolButton.h"
 #include "views/main/RecordControls.h"
-
-#include <QPushButton>
 
 namespace kestrin {
 
 // The button that takes a snapshot of the current picture, in the
 // presentation of its style; the menu style is a QAction (SnapshotMenuAction).
 // Main thread.
-class SnapshotButton : public QPushButton {
+class SnapshotButton : public SymbolButton {
     Q_OBJECT
 public:
     enum class Style { overlay, toolbar, menu, preview };
@@ -17,12 +16,10 @@ public:
     SnapshotButton(TakeSnapshot takeSnapshot, Style style, QWidget* parent = nullptr);
 
     Style style() const { return style_; }
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    bool hitButton(const QPoint& pos) const override;
+    void drawSymbol(QPainter& painter, const QRectF& box, const QColor& color) const override;
+    QString title() const override { return text(); }
 
 private:
     TakeSnapshot takeSnapshot_;

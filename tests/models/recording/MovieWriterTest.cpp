@@ -196,6 +196,47 @@ TEST_F(MovieWriterTest, LateFirstFrameKeepsItsPlaceAgainstTheAudio) {
     EXPECT_NEAR(video[2] - video[1], 1.0 / 30, 0.001);
 }
 
+// Each step of the start names what it could not set up; nothing runs after
+// a refusal, and a running writer refuses a second start.
+TEST_F(MovieWriterTest, StartRefusesWhatItCannotWriteWithItsReason) {
+    struct Case {
+        const char* name;
+        void (*change)(MovieWriterSettings&);
+        const char* error;
+    };
+    const Case cases[] = {
+        {"no picture size", [](MovieWriterSettings& s) { s.width = 0; }, "The picture size or frame rate is invalid."},
+        {"no frame rate", [](MovieWriterSettings& s) { s.frameRateDenominator = 0; },
+         "The picture size or frame rate is invalid."},
+        {"no audio channels", [](MovieWriterSettings& s) { s.audio->channels = 0; }, "The audio format is invalid."},
+        {"no audio rate", [](MovieWriterSettings& s) { s.audio->sampleRate = 0; }, "The audio format is invalid."},
+        {"too many channels", [](MovieWriterSettings& s) { s.audio->channels = 65; }, "The audio format is invalid."},
+        {"nine AAC channels", [](MovieWriterSettings& s) { s.audio->channels = 9; }, "AAC takes at most 8 channels."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto settings = small(RecordingVideoCodec::h264);
+        settings.audio = MovieWriterSettings::Audio{RecordingAudioCodec::aac, 48000, 2, 16};
+        c.change(settings);
+        const auto movie = writer(settings, QString::fromLatin1(c.name));
+        ASSERT_TRUE(movie);
+        const auto error = movie->start(hostClockNow(), [](const QString&) {});
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->toStdString(), c.error);
+        EXPECT_FALSE(movie->startedAt());
+        EXPECT_EQ(movie->appendVideo(TestCaptureSource::frame(320, 240, settings.pixelFormat, {0, 0, 0}), hostClockNow()),
+                  std::nullopt)
+            << "a writer that did not start takes nothing";
+        EXPECT_EQ(movie->writtenVideoFrames(), 0);
+    }
+
+    const auto movie = writer(small(RecordingVideoCodec::h264), QStringLiteral("Twice"));
+    ASSERT_TRUE(movie);
+    ASSERT_EQ(movie->start(hostClockNow(), [](const QString&) {}), std::nullopt);
+    EXPECT_EQ(movie->start(hostClockNow(), [](const QString&) {}), QStringLiteral("The writer has already started."));
+    EXPECT_EQ(movie->stopRecording().error, std::nullopt);
+}
+
 TEST_F(MovieWriterTest, RefusesFramesThatDoNotFitTheFile) {
     const auto movie = writer(small(RecordingVideoCodec::h264));
     ASSERT_TRUE(movie);
