@@ -117,6 +117,7 @@ protected:
     bool runTimecode(int first, int last, const std::function<bool()>& until) {
         for (int second = first; second <= last; ++second) {
             peer->send(test::MIDITestPeer::fullFrame(1, 0, second, 0, 1));
+            lastSent = std::chrono::steady_clock::now();
             if (spinUntil(until, 150ms)) return true;
         }
         return false;
@@ -127,6 +128,7 @@ protected:
     std::unique_ptr<AppCoordinator> coordinator;
     std::unique_ptr<test::PacedCaptureSource> frames;
     std::unique_ptr<test::MIDITestPeer> peer = std::make_unique<test::MIDITestPeer>();
+    std::chrono::steady_clock::time_point lastSent;
 };
 
 TEST_F(TimecodeActionsWiringTest, ARecordingStartedByTheTimecodeStopsOutsideItsRangeAndWhenItStops) {
@@ -142,9 +144,9 @@ TEST_F(TimecodeActionsWiringTest, ARecordingStartedByTheTimecodeStopsOutsideItsR
 
         // Into the range again, then the timecode stops: after the stop delay, so does the recording.
         ASSERT_TRUE(runTimecode(5, 25, [&] { return buttonIs(RecordButtonState::started); }));
-        spinFor(300ms);
-        EXPECT_TRUE(buttonIs(RecordButtonState::started)); // not yet
         EXPECT_TRUE(spinUntil([&] { return buttonIs(RecordButtonState::stopped); }, 5000ms));
+        // Not before the timecode has been still for the stop delay.
+        EXPECT_GE(std::chrono::steady_clock::now() - lastSent, TimecodeActionsProcessor::stoppedAfter);
         stopShow();
     }
 }
