@@ -12,13 +12,11 @@ namespace kestrin {
 // header of its own for its assets (models/network/NetworkImages.h, ...).
 struct ColorResource {
     std::string_view name;
-    QString qName() const { return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())); }
     friend constexpr bool operator==(ColorResource, ColorResource) = default;
 };
 
 struct ImageResource {
     std::string_view name;
-    QString qName() const { return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())); }
     friend constexpr bool operator==(ImageResource, ImageResource) = default;
 };
 

@@ -98,11 +98,7 @@ void CaptureDeviceRotation::updateLayer(const void* layer) {
 }
 
 void CaptureDeviceRotation::setDelegate(CaptureDeviceRotationDelegate* delegate) {
-    if (delegate == delegate_) {
-        return;
-    }
     delegate_ = delegate;
-    Q_EMIT delegateChanged();
 }
 
 } // namespace kestrin

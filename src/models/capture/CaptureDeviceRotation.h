@@ -73,7 +73,6 @@ public:
 
 Q_SIGNALS:
     void layerChanged();
-    void delegateChanged();
 
 private:
     RotationCoordinatorFactory factory_;

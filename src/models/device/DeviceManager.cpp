@@ -35,8 +35,6 @@ void DeviceManager::startBatteryMonitoring(const QDBusConnection& bus, std::chro
     readBattery();
 }
 
-void DeviceManager::stopBatteryMonitoring() { batteryTimer_.stop(); }
-
 void DeviceManager::readBattery() {
     if (!battery_ || !battery_->isConnected()) {
         setBatteryLevel(std::nullopt);

@@ -35,7 +35,6 @@ public:
     // no battery while UPower is missing or reports none.
     void startBatteryMonitoring(const QDBusConnection& bus = QDBusConnection::systemBus(),
                                 std::chrono::milliseconds interval = std::chrono::seconds(60));
-    void stopBatteryMonitoring();
 
 Q_SIGNALS:
     void batteryLevelChanged();

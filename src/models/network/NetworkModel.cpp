@@ -51,9 +51,7 @@ QLabService* NetworkModel::qLabService() const {
 }
 
 void NetworkModel::setDocument(ConnectionDocument* document) {
-    if (document_ == document) return;
     document_ = document;
-    Q_EMIT documentChanged();
 }
 
 void NetworkModel::setStatus(Status status) {

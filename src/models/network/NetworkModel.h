@@ -179,7 +179,6 @@ public:
     HandlerContext handlerContext(std::optional<std::size_t> deviceNameMaxBytes) const;
 
 Q_SIGNALS:
-    void documentChanged();
     // isRunning() changed: after a start completed, and at a stop.
     void runningChanged();
     void statusChanged();

@@ -80,7 +80,6 @@ public:
 
     // The storage monitor; created for the model by its owner.
     Storage* storage() const { return storage_.get(); }
-    void setStorage(std::shared_ptr<Storage> storage) { storage_ = std::move(storage); }
     // Asks the storage monitor for a new recording-time estimate.
     void refreshRecordingTimeEstimate() override;
     void setUserAudioOffset(std::optional<double> offset) override;

@@ -124,7 +124,12 @@ void RecordingModel::storeVideoCaptureDevice(const VideoCaptureDevice& device) {
     liveValues_.reset();
     autoExposureLoop_ = AutoExposureLoop{};
     if (videoCaptureDevice_ == device) return;
+    // The locks and modes stored for the camera chosen before do not fit
+    // another one; the same camera found again (a relaunch, a replug) keeps them.
+    const bool otherCamera = deviceSettings_ && !deviceSettings_->videoCaptureDevice().uniqueId.isEmpty() &&
+                             !device.uniqueId.isEmpty() && !sameDevice(deviceSettings_->videoCaptureDevice(), device);
     setVideoCaptureDevice(device);
+    if (otherCamera) deviceSettings_->videoCaptureDeviceConfiguration().resetToDefaults();
     Q_EMIT videoCaptureDeviceChanged();
 }
 

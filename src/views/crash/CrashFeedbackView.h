@@ -39,8 +39,6 @@ public:
     // more letters; nothing is trimmed.
     static bool isValidEmail(const QString& email);
 
-    bool isNameValid() const { return isNameValid_; }
-    bool isEmailValid() const { return isEmailValid_; }
     QLineEdit* nameField() const { return name_; }
     QLineEdit* emailField() const { return email_; }
     QPlainTextEdit* commentsEditor() const { return comments_; }

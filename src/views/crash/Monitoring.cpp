@@ -89,13 +89,11 @@ void Monitoring::showCrashFeedback(const QString& eventId, const std::filesystem
     window->show();
     window->raise();
     window->activateWindow();
-    Q_EMIT crashFeedbackWindowChanged();
 }
 
 bool Monitoring::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Close && watched == crashFeedbackWindow_.data()) {
         crashFeedbackWindow_.clear();
-        Q_EMIT crashFeedbackWindowChanged();
     }
     return QObject::eventFilter(watched, event);
 }

@@ -40,9 +40,6 @@ public:
     CrashReportSender& sender() { return sender_; }
     const std::optional<QString>& releaseName() const { return releaseName_; }
 
-Q_SIGNALS:
-    void crashFeedbackWindowChanged();
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -43,7 +43,6 @@ public:
     void setPreview(QWidget* preview);
     void setInspector(QWidget* inspector);
 
-    QToolBar* toolBar() const { return toolBar_; }
     QWidget* inspectorColumn() const { return inspectorColumn_; }
     // The picture and capture status the preview area shows, fed from the
     // recording model.

@@ -186,6 +186,37 @@ TEST_F(RecordingCameraAdjustmentsTest, DeliveredFramesBringTheCamerasLiveValuesA
     EXPECT_TRUE(test::spinUntil([&] { return !live.shutterDuration() && !live.lensPosition(); }, 2s));
 }
 
+TEST_F(RecordingCameraAdjustmentsTest, AnotherCameraStartsFromDefaultAdjustmentsAndTheSameCameraKeepsThem) {
+    auto& stored = adjustments();
+    const auto lock = [&] {
+        stored.suppressDispatch = true;
+        stored.setFocusMode(CaptureDeviceFocus::Mode::locked);
+        stored.setFocusLocked(true);
+        stored.setGestureLocked(true);
+        stored.setExposureTargetBias(1.5f);
+        stored.setZoom(2.0);
+        stored.suppressDispatch = false;
+    };
+    lock();
+    // The same camera applied again, as a relaunch or a replug does.
+    model_->applyVideoCaptureDevice({CaptureFramework::avFoundation, "cam1", false, {}}, true, true);
+    EXPECT_EQ(stored.focusMode(), CaptureDeviceFocus::Mode::locked);
+    EXPECT_TRUE(stored.gestureLocked());
+
+    model_->applyVideoCaptureDevice({CaptureFramework::avFoundation, "cam2", false, {}}, false, false);
+    ASSERT_TRUE(test::spinUntil([&] { return settings_->videoCaptureDevice().uniqueId == "cam2"; }, 2s));
+    EXPECT_EQ(stored.focusMode(), CaptureDeviceFocus::Mode::continuousAuto);
+    EXPECT_FALSE(stored.focusLocked());
+    EXPECT_FALSE(stored.gestureLocked());
+    EXPECT_FLOAT_EQ(stored.exposureTargetBias(), 0.0f);
+    // The zoom is not one of the camera's locks.
+    EXPECT_DOUBLE_EQ(stored.zoom(), 2.0);
+
+    lock();
+    model_->applyVideoCaptureDevice({CaptureFramework::avFoundation, "cam2", false, {}}, true, true);
+    EXPECT_EQ(stored.focusMode(), CaptureDeviceFocus::Mode::locked);
+}
+
 TEST_F(RecordingCameraAdjustmentsTest, ALockedExposureWithAPinnedShutterIsCorrectedAtMostSixTimesASecond) {
     auto meter = std::make_shared<MeteredExposure>();
     model_->setCameraControls(CaptureFramework::avFoundation, meter);

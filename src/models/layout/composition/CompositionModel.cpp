@@ -181,12 +181,6 @@ void CompositionModel::removeHandler(const QUuid& widgetId) {
     });
 }
 
-void CompositionModel::removeAllHandlers() {
-    live_->handlers.clear();
-    collectDateTimeHandlers(*live_, *heartbeat_);
-    if (sink_) sink_->removeAllCompositionLayers();
-}
-
 void CompositionModel::reconfigure(const std::vector<Widget*>& widgets, const Resolution& resolution) {
     std::vector<WidgetReconfiguration> changes;
     std::set<QUuid> refresh;

@@ -89,7 +89,6 @@ public:
     void publishHandlerOffsets(const Composition& composition, bool sortLayers);
 
     // Widget handler queue.
-    void removeAllHandlers();
     std::shared_ptr<WidgetHandler> handler(const QUuid& widgetId) const;
     std::size_t handlerCount() const;
     std::size_t dateTimeHandlerCount() const;
