@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -231,8 +232,14 @@ SettingsGeneralDetail::SettingsGeneralDetail(SceneViewModel& scene, PortableSett
     heading.setPointSizeF(heading.pointSizeF() * 1.2);
     title_->setFont(heading);
     layout->addWidget(title_);
-    stack_ = new QStackedWidget(this);
-    layout->addWidget(stack_, 1);
+    // A window made small scrolls the form rather than squeezing its rows.
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName("settingsGeneralScroll");
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    stack_ = new QStackedWidget(scroll);
+    scroll->setWidget(stack_);
+    layout->addWidget(scroll, 1);
 
     none_ = new QLabel(text("SETTINGS_GENERAL_NONE_INFO"), stack_);
     none_->setObjectName("settingsGeneralNone");
@@ -249,6 +256,9 @@ SettingsGeneralDetail::SettingsGeneralDetail(SceneViewModel& scene, PortableSett
                           static_cast<QWidget*>(device_), updates_}) {
         stack_->addWidget(page);
     }
+    // Narrowed, the form scrolls down but keeps the width its rows need.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setMinimumWidth(stack_->minimumSizeHint().width() + scroll->verticalScrollBar()->sizeHint().width());
     connect(&scene_, &SceneViewModel::settingsGeneralItemChanged, this, &SettingsGeneralDetail::showItem);
     showItem();
 }
