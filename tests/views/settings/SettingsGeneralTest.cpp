@@ -49,9 +49,10 @@ protected:
         document.setRecording(recording);
     }
 
-    // Types into a field as the operator does: focus, keys, then leaving it.
+    // Types at the end of a field as the operator does: focus, End, keys.
     static void type(QWidget* field, const QString& text) {
         field->setFocus();
+        QTest::keyClick(field, Qt::Key_End);
         QTest::keyClicks(field, text);
     }
     static QString shown(StepperRow* row) { return row->field()->lineEdit()->text(); }
@@ -121,8 +122,9 @@ TEST_F(SettingsGeneralTest, NumbersArePaddedStepWithinTheirRangesAndAreNeverWrit
 
     // A typed number is written when the edit ends, and shown padded.
     auto* number = show().numberRow()->field()->lineEdit();
+    number->setFocus();
     number->selectAll();
-    type(number, "3");
+    QTest::keyClicks(number, "3");
     EXPECT_EQ(document.recording().showNumber, 7);
     QTest::keyClick(number, Qt::Key_Return);
     EXPECT_EQ(document.recording().showNumber, 3);
