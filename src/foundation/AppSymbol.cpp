@@ -220,7 +220,7 @@ QString freedesktopIconName(AppSymbol role) {
     case AppSymbol::recordingVideo: return QStringLiteral("camera-web");
     case AppSymbol::settings: return QStringLiteral("preferences-system");
     case AppSymbol::settingsGeneral: return QStringLiteral("preferences-system");
-    case AppSymbol::settingsGeneralSACN: return QStringLiteral("display-brightness");
+    case AppSymbol::settingsGeneralSACN: return QStringLiteral("display-brightness-symbolic");
     case AppSymbol::settingsGeneralShow: return QStringLiteral("dialog-information");
     case AppSymbol::settingsRoot: return QStringLiteral("preferences-system");
     case AppSymbol::settingsSupport: return QStringLiteral("help-browser");
