@@ -197,6 +197,7 @@ QString freedesktopIconName(AppSymbol role) {
     case AppSymbol::commonReset: return QStringLiteral("edit-undo");
     case AppSymbol::commonRemove: return QStringLiteral("list-remove");
     case AppSymbol::commonSave: return QStringLiteral("document-save");
+    case AppSymbol::commonDevice: return QStringLiteral("video-display");
     case AppSymbol::commonSaveAs: return QStringLiteral("document-save-as");
     case AppSymbol::commonSearch: return QStringLiteral("edit-find");
     case AppSymbol::commonSelected: return QStringLiteral("object-select-symbolic");
@@ -219,6 +220,8 @@ QString freedesktopIconName(AppSymbol role) {
     case AppSymbol::recordingVideo: return QStringLiteral("camera-web");
     case AppSymbol::settings: return QStringLiteral("preferences-system");
     case AppSymbol::settingsGeneral: return QStringLiteral("preferences-system");
+    case AppSymbol::settingsGeneralSACN: return QStringLiteral("display-brightness-symbolic");
+    case AppSymbol::settingsGeneralShow: return QStringLiteral("dialog-information");
     case AppSymbol::settingsRoot: return QStringLiteral("preferences-system");
     case AppSymbol::settingsSupport: return QStringLiteral("help-browser");
     case AppSymbol::adjustmentsCamera: return QStringLiteral("camera-web");

@@ -37,6 +37,8 @@ void MultiTextField::refresh() {
     // An equal text is left alone, so the cursor stays where the operator put it.
     if (edit_->text() != shown) {
         edit_->setText(shown);
+        // A text not being typed shows from its start.
+        if (!edit_->hasFocus()) edit_->setCursorPosition(0);
         FormStyle::showError(error_, std::nullopt);
     }
 }

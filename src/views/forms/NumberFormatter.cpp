@@ -5,12 +5,17 @@
 #include <QLocale>
 
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <string>
 
 namespace kestrin {
 
-QString IntegerFormatter::text(Value value) const { return QString::number(value); }
+QString IntegerFormatter::text(Value value) const {
+    QString digits = QString::number(value < 0 ? -(value + 1) + std::uint64_t(1) : std::uint64_t(value));
+    if (digits.size() < minimumDigits_) digits.prepend(QString(minimumDigits_ - digits.size(), QLatin1Char('0')));
+    return value < 0 ? QLatin1Char('-') + digits : digits;
+}
 
 IntegerFormatter::Parsed IntegerFormatter::parse(const QString& text) const {
     const std::string bytes = text.trimmed().toStdString();

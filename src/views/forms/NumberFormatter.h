@@ -12,14 +12,16 @@ namespace kestrin {
 // Turns a whole number into a field's text and typed text back into a number
 // between a minimum and a maximum. Parsing accepts ASCII digits with an
 // optional sign and surrounding spaces only: no grouping marks, fractions,
-// exponents or words, so what is shown can always be read back.
+// exponents or words, so what is shown can always be read back. The text is
+// padded with zeros to at least minimumDigits digits (a show number's 007).
 class IntegerFormatter {
 public:
     using Value = std::int64_t;
     // The parsed number, or why the text is refused (shown beside the field).
     using Parsed = std::variant<Value, LocalizedStringResource>;
 
-    IntegerFormatter(Value minimum, Value maximum) : minimum_(minimum), maximum_(maximum) {}
+    IntegerFormatter(Value minimum, Value maximum, int minimumDigits = 1)
+        : minimum_(minimum), maximum_(maximum), minimumDigits_(minimumDigits) {}
 
     Value minimum() const { return minimum_; }
     Value maximum() const { return maximum_; }
@@ -31,6 +33,7 @@ public:
 private:
     Value minimum_;
     Value maximum_;
+    int minimumDigits_;
 };
 
 // The same for a number with a fraction (a point size): at most

@@ -15,10 +15,9 @@ namespace kestrin {
 StepperRow::StepperRow(const QString& title, const QString& prompt, Binding<std::int64_t> value,
                        std::int64_t minimum, std::int64_t maximum, const IntegerFormatter& formatter,
                        Options options, QWidget* parent)
-    : CaptionedRow(title, options.caption, options.isValid, nullptr, parent), toggleValue_(options.toggleValue),
-      field_(new MultiValueTextField(title,
-                                     MultiBinding<std::int64_t>::single(options.textFieldValue.value_or(value)),
-                                     formatter, prompt)),
+    : CaptionedRow(title, options.caption, options.isValid, nullptr, parent),
+      fieldValue_(options.textFieldValue.value_or(value)), toggleValue_(options.toggleValue),
+      field_(new MultiValueTextField(title, MultiBinding<std::int64_t>::single(fieldValue_), formatter, prompt)),
       stepper_(new MultiStepperView(title, MultiBinding<std::int64_t>::single(value), minimum, maximum,
                                     options.step)) {
     field_->lineEdit()->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
@@ -46,6 +45,10 @@ StepperRow::StepperRow(const QString& title, const QString& prompt, Binding<std:
     connect(field_, &FormControl::wrote, this, &StepperRow::refresh);
     connect(stepper_, &FormControl::wrote, this, &StepperRow::refresh);
     refresh();
+}
+
+void StepperRow::setFormatter(const IntegerFormatter& formatter) {
+    field_->setBinding(MultiBinding<std::int64_t>::single(fieldValue_), formatter);
 }
 
 void StepperRow::refresh() {

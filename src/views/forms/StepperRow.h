@@ -40,12 +40,16 @@ public:
                QWidget* parent = nullptr);
 
     void refresh() override;
+    // The field reads and parses through another formatter from now on (a
+    // padding that follows another setting); an edit in progress stays.
+    void setFormatter(const IntegerFormatter& formatter);
     MultiValueTextField* field() const { return field_; }
     MultiStepperView* stepper() const { return stepper_; }
     // None without a toggle.
     SwitchButton* toggle() const { return toggle_; }
 
 private:
+    Binding<std::int64_t> fieldValue_;
     std::optional<Binding<bool>> toggleValue_;
     MultiValueTextField* field_;
     MultiStepperView* stepper_;

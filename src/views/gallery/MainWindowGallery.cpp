@@ -2,7 +2,11 @@
 // document, and the inspector's events page in its states.
 #include "app/AppCoordinator.h"
 #include "foundation/EventStore.h"
-#include "models/network/ConnectionKind.h"
+#include "models/network/ActionsConnection.h"
+#include "models/network/Connection.h"
+#include "models/network/ConnectionInfo.h"
+#include "models/network/ConnectionStatus.h"
+#include "models/network/ConnectionTypeRegistry.h"
 #include "models/settings/PortableSettings.h"
 #include "views/common/EventListView.h"
 #include "views/gallery/GalleryRegistry.h"
@@ -58,17 +62,36 @@ private:
     EventStore store_;
 };
 
+// One connection of every kind the families register, added as the add menu
+// adds one, in place of the new show's own. The gallery runs no network, so
+// no handler reports a status and the sidebar would hide every row: each
+// gets the status its handler could report, one of each colour, and so do
+// the show's actions sources.
+void showEveryRegisteredKind(PortableSettings& document) {
+    const std::vector<ConnectionStatus> statuses{
+        ConnectionStatus::connected(),
+        ConnectionStatus::listening(),
+        ConnectionStatus::disconnected(QStringLiteral("The console at 10.77.0.9 port 3032 cannot be reached.")),
+        ConnectionStatus::connectedErrors(QStringLiteral("An unknown message was ignored.")),
+        ConnectionStatus::initialized(),
+    };
+    document.setConnections({});
+    std::size_t next = 0;
+    for (const auto kind : ConnectionTypeRegistry::registeredKinds()) {
+        const auto connection = document.addConnection(kind);
+        if (!connection) continue;
+        connection->info().setStatus(statuses[next++ % statuses.size()]);
+    }
+    // The new show's actions sources, as their servers report once listening.
+    for (const auto& source : document.actionsConnections())
+        if (source && source->enabled()) source->info().setStatus(ConnectionStatus::listening());
+}
+
 const GalleryRegistration mainWindow{GalleryScreen{
     QStringLiteral("main-window"),
     {QStringLiteral("idle"), QStringLiteral("connections")},
     [](GalleryContext& context, const QString& state) -> std::unique_ptr<QWidget> {
-        if (state == QLatin1String("connections")) {
-            // One connection of every kind the families register, in the sidebar.
-            auto& document = *context.coordinator().portableSettings();
-            if (document.connections().empty()) {
-                for (auto kind : allConnectionKinds()) document.addConnection(kind);
-            }
-        }
+        if (state == QLatin1String("connections")) showEveryRegisteredKind(*context.coordinator().portableSettings());
         return std::make_unique<MainWindow>(context.coordinator(), context.scene(), context.commands());
     },
     QSize(1200, 760),

@@ -113,6 +113,13 @@ TEST(IntegerFormatterTest, ReadsPlainWholeNumbersInsideItsBoundsOnly) {
     const IntegerFormatter signedRange(-5, 5);
     EXPECT_EQ(std::get<std::int64_t>(signedRange.parse("-5")), -5);
     EXPECT_EQ(signedRange.text(-5), "-5");
+    // Padded to its digits, and what it shows reads back.
+    const IntegerFormatter padded(-100000, 100000, 3);
+    EXPECT_EQ(padded.text(7), "007");
+    EXPECT_EQ(padded.text(-7), "-007");
+    EXPECT_EQ(padded.text(1234), "1234");
+    EXPECT_EQ(std::get<std::int64_t>(padded.parse("007")), 7);
+    EXPECT_EQ(IntegerFormatter(INT64_MIN, INT64_MAX, 2).text(INT64_MIN), "-9223372036854775808");
 }
 
 TEST(DecimalFormatterTest, ReadsPointDecimalsInsideItsBoundsOnly) {

@@ -119,9 +119,12 @@ TEST(MultiTextFieldTest, AnOutsideEditShowsAndARefusedTextIsNeverStored) {
         return std::nullopt;
     });
     FieldWindow window(field);
+    focus(window.other);
     items[0]->setText("desk");
     items[1]->setText("desk");
     ASSERT_TRUE(QTest::qWaitFor([&] { return field->lineEdit()->text() == "desk"; }));
+    // Not being typed in, it shows the start of a text longer than itself.
+    EXPECT_EQ(field->lineEdit()->cursorPosition(), 0);
 
     const int before = writes(items);
     focus(field->lineEdit());

@@ -7,7 +7,11 @@
 #include "models/settings/PortableSettings.h"
 #include "models/settings/SettingsTexts.h"
 #include "views/settings/general/SettingsGeneral.h"
-#include "views/settings/general/SettingsGeneralRows.h"
+#include "views/forms/FormRow.h"
+#include "views/forms/MultiStepper.h"
+#include "views/forms/MultiValueTextField.h"
+#include "views/forms/Stepper.h"
+#include "views/forms/StepperRow.h"
 
 #include "support/Fixtures.h"
 
@@ -17,6 +21,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
 namespace kestrin {
 namespace {
@@ -44,11 +49,18 @@ protected:
         document.setRecording(recording);
     }
 
-    // Types into a field as the operator does: focus, keys, then leaving it.
+    // Types at the end of a field as the operator does: focus, End, keys.
     static void type(QWidget* field, const QString& text) {
         field->setFocus();
+        QTest::keyClick(field, Qt::Key_End);
         QTest::keyClicks(field, text);
     }
+    static QString shown(StepperRow* row) { return row->field()->lineEdit()->text(); }
+    static void step(StepperRow* row, bool up) {
+        auto* stepper = row->stepper()->stepper();
+        QTest::mouseClick(up ? stepper->upButton() : stepper->downButton(), Qt::LeftButton);
+    }
+    QColor captionColour() const { return show().nameRow()->captionLabel()->palette().color(QPalette::WindowText); }
 
     PortableSettings document;
     std::unique_ptr<SceneViewModel> scene;
@@ -82,13 +94,14 @@ TEST_F(SettingsGeneralTest, ShowNameCaptionWarnsOfFileNameCharactersAndIsRedOnly
     const QString warning = Texts::settingsGeneralShowNameWarning("'/', ':'").resolved();
     EXPECT_EQ(caption(), warning);
     EXPECT_FALSE(show().nameRow()->isValid());
-    EXPECT_EQ(show().nameRow()->captionLabel()->palette().color(QPalette::WindowText), QColor(Qt::red));
+    const QColor secondary = QPalette().color(QPalette::PlaceholderText);
+    EXPECT_NE(captionColour(), secondary);
 
     // File names without the show name: the same warning, not an error.
     setRecording([](Recording& r) { r.fileNameComponents = {FileNameComponent::dateTime}; });
     EXPECT_EQ(caption(), warning);
     EXPECT_TRUE(show().nameRow()->isValid());
-    EXPECT_NE(show().nameRow()->captionLabel()->palette().color(QPalette::WindowText), QColor(Qt::red));
+    EXPECT_EQ(captionColour(), secondary);
     EXPECT_EQ(show().nameRow()->captionLabel()->textFormat(), Qt::PlainText);
 }
 
@@ -97,31 +110,39 @@ TEST_F(SettingsGeneralTest, NumbersArePaddedStepWithinTheirRangesAndAreNeverWrit
         r.showNumber = 7;
         r.showNumberLength = 3;
     });
-    EXPECT_EQ(show().numberField()->text(), "007");
+    EXPECT_EQ(shown(show().numberRow()), "007");
     setRecording([](Recording& r) { r.showNumberLength = 1; });
-    EXPECT_EQ(show().numberField()->text(), "7");
+    EXPECT_EQ(shown(show().numberRow()), "7");
 
     // The length written by its stepper pads the number at once.
-    show().lengthField()->setFocus();
-    QTest::keyClick(show().lengthField(), Qt::Key_Up);
+    step(show().lengthRow(), true);
     EXPECT_EQ(document.recording().showNumberLength, 2);
-    EXPECT_EQ(show().numberField()->text(), "07");
+    EXPECT_EQ(shown(show().numberRow()), "07");
+    EXPECT_EQ(shown(show().lengthRow()), "2");
+
+    // A typed number is written when the edit ends, and shown padded.
+    auto* number = show().numberRow()->field()->lineEdit();
+    number->setFocus();
+    number->selectAll();
+    QTest::keyClicks(number, "3");
+    EXPECT_EQ(document.recording().showNumber, 7);
+    QTest::keyClick(number, Qt::Key_Return);
+    EXPECT_EQ(document.recording().showNumber, 3);
+    EXPECT_EQ(number->text(), "03");
 
     // The ends hold.
     setRecording([](Recording& r) {
         r.showNumber = 1;
         r.showNumberLength = 10;
     });
-    show().numberField()->setFocus();
-    QTest::keyClick(show().numberField(), Qt::Key_Down);
+    step(show().numberRow(), false);
     EXPECT_EQ(document.recording().showNumber, 1);
-    show().lengthField()->setFocus();
-    QTest::keyClick(show().lengthField(), Qt::Key_Up);
+    step(show().lengthRow(), true);
     EXPECT_EQ(document.recording().showNumberLength, 10);
     setRecording([](Recording& r) { r.showNumber = 100000; });
-    show().numberField()->setFocus();
-    QTest::keyClick(show().numberField(), Qt::Key_Up);
+    step(show().numberRow(), true);
     EXPECT_EQ(document.recording().showNumber, 100000);
+    EXPECT_EQ(shown(show().numberRow()), "0000100000");
 
     // A stored number beyond the steps stays as stored while it is shown and
     // while another field is edited.
@@ -131,7 +152,7 @@ TEST_F(SettingsGeneralTest, NumbersArePaddedStepWithinTheirRangesAndAreNeverWrit
     });
     scene->setSettingsGeneralItem(SettingsGeneralItem::device);
     scene->setSettingsGeneralItem(SettingsGeneralItem::show);
-    show().numberField()->setFocus();
+    show().numberRow()->field()->lineEdit()->setFocus();
     show().nameField()->setFocus();
     type(show().nameField(), "X");
     EXPECT_EQ(document.recording().showNumber, 250000);
@@ -153,7 +174,7 @@ TEST_F(SettingsGeneralTest, FieldsShowEditsMadeElsewhereAndAShowTakenOver) {
     document.apply(other);
     document.setLoadingShow(false);
     EXPECT_EQ(show().nameField()->text(), "Other <b>Show</b>");
-    EXPECT_EQ(show().numberField()->value(), 42);
+    EXPECT_EQ(shown(show().numberRow()), "042");
     EXPECT_EQ(detail->deviceEditor()->nameField()->text(), "Booth");
     // The taken-over device information is the one edited now.
     type(detail->deviceEditor()->nameField(), "2");

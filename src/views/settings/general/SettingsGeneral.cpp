@@ -8,18 +8,21 @@
 #include "models/settings/SettingsTexts.h"
 #include "views/main/ConnectionStatusStyle.h"
 #include "views/settings/SettingsPages.h"
-#include "views/settings/general/SettingsGeneralRows.h"
+#include "views/forms/FormRow.h"
+#include "views/forms/MultiTextField.h"
+#include "views/forms/MultiValueTextField.h"
+#include "views/forms/StepperRow.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-namespace kestrin {
+#include <utility>
 
-using settingsgeneral::PaddedStepper;
-using settingsgeneral::TitledRow;
+namespace kestrin {
 
 namespace {
 
@@ -37,13 +40,6 @@ AppSymbol symbolOf(SettingsGeneralItem item) {
 
 // The characters a recording file name cannot hold.
 const QString forbiddenFileNameCharacters = QStringLiteral("/:");
-
-QLineEdit* textField(const char* placeholder, const char* accessibleName, QWidget* parent) {
-    auto* field = new QLineEdit(parent);
-    field->setPlaceholderText(text(placeholder));
-    field->setAccessibleName(text(accessibleName));
-    return field;
-}
 
 } // namespace
 
@@ -82,52 +78,71 @@ void SettingsGeneral::showSelection() {
 
 // ---- Show ----
 
+namespace {
+IntegerFormatter showNumberFormatter(int digits) {
+    return IntegerFormatter(Recording::showNumberMinimum, Recording::showNumberMaximum, digits);
+}
+const IntegerFormatter showNumberLengthFormatter(1, 10);
+} // namespace
+
 SettingsGeneralShow::SettingsGeneralShow(PortableSettings& document, QWidget* parent)
     : QWidget(parent), document_(document) {
     setObjectName("settingsGeneralShow");
+    auto* form = new FormSection(QString(), this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-
-    name_ = textField("SETTINGS_GENERAL_SHOW_NAME_PLACEHOLDER", "SETTINGS_GENERAL_SHOW_NAME_LABEL", this);
-    name_->setObjectName("showNameField");
-    nameRow_ = new TitledRow(text("SETTINGS_GENERAL_SHOW_NAME_LABEL"), name_, this);
-    layout->addWidget(nameRow_);
-
-    number_ = new PaddedStepper(static_cast<int>(Recording::showNumberMinimum),
-                                static_cast<int>(Recording::showNumberMaximum), this);
-    number_->setObjectName("showNumberField");
-    number_->setAccessibleName(text("SETTINGS_GENERAL_SHOW_NUMBER_LABEL"));
-    number_->editor()->setPlaceholderText(text("SETTINGS_GENERAL_SHOW_NUMBER_PLACEHOLDER"));
-    layout->addWidget(new TitledRow(text("SETTINGS_GENERAL_SHOW_NUMBER_LABEL"), number_, this));
-
-    length_ = new PaddedStepper(1, 10, this);
-    length_->setObjectName("showNumberLengthField");
-    length_->setAccessibleName(text("SETTINGS_GENERAL_SHOW_NUMBER_LENGTH_LABEL"));
-    length_->editor()->setPlaceholderText(text("SETTINGS_GENERAL_SHOW_NUMBER_LENGTH_PLACEHOLDER"));
-    layout->addWidget(new TitledRow(text("SETTINGS_GENERAL_SHOW_NUMBER_LENGTH_LABEL"), length_, this));
+    layout->addWidget(form);
     layout->addStretch(1);
 
-    // Only what the operator typed or stepped is written, one member at a time.
-    connect(name_, &QLineEdit::textEdited, this, [this](const QString& name) {
-        Recording recording = document_.recording();
-        if (recording.showName == name) return;
-        recording.showName = name;
-        document_.setRecording(std::move(recording));
-    });
-    connect(number_, &QSpinBox::valueChanged, this, [this](int value) {
-        Recording recording = document_.recording();
-        if (recording.showNumber == value) return;
-        recording.showNumber = value;
-        document_.setRecording(std::move(recording));
-    });
-    connect(length_, &QSpinBox::valueChanged, this, [this](int value) {
-        Recording recording = document_.recording();
-        if (recording.showNumberLength == value) return;
-        recording.showNumberLength = value;
-        document_.setRecording(std::move(recording));
-    });
+    // Every keystroke writes the name, and only a keystroke does.
+    name_ = new MultiTextField(text("SETTINGS_GENERAL_SHOW_NAME_LABEL"),
+                               MultiBinding<QString>::single({[this] { return document_.recording().showName; },
+                                                              [this](const QString& name) {
+                                                                  write([&](Recording& r) {
+                                                                      return std::exchange(r.showName, name) != name;
+                                                                  });
+                                                              }}),
+                               text("SETTINGS_GENERAL_SHOW_NAME_PLACEHOLDER"));
+    name_->lineEdit()->setObjectName("showNameField");
+    nameRow_ = new CaptionedRow(text("SETTINGS_GENERAL_SHOW_NAME_LABEL"), std::nullopt, true, name_);
+    form->addRow(nameRow_);
+
+    StepperRow::Options numberOptions;
+    numberOptions.keyboardHint = KeyboardHint::numberPad;
+    numberDigits_ = document_.recording().showNumberLength;
+    number_ = new StepperRow(text("SETTINGS_GENERAL_SHOW_NUMBER_LABEL"), text("SETTINGS_GENERAL_SHOW_NUMBER_PLACEHOLDER"),
+                             {[this] { return document_.recording().showNumber; },
+                              [this](const std::int64_t& number) {
+                                  write([&](Recording& r) { return std::exchange(r.showNumber, number) != number; });
+                              }},
+                             Recording::showNumberMinimum, Recording::showNumberMaximum,
+                             showNumberFormatter(numberDigits_), numberOptions);
+    number_->field()->lineEdit()->setObjectName("showNumberField");
+    form->addRow(number_);
+
+    length_ = new StepperRow(text("SETTINGS_GENERAL_SHOW_NUMBER_LENGTH_LABEL"),
+                             text("SETTINGS_GENERAL_SHOW_NUMBER_LENGTH_PLACEHOLDER"),
+                             {[this] { return std::int64_t(document_.recording().showNumberLength); },
+                              [this](const std::int64_t& length) {
+                                  write([&](Recording& r) {
+                                      return std::exchange(r.showNumberLength, int(length)) != length;
+                                  });
+                              }},
+                             showNumberLengthFormatter.minimum(), showNumberLengthFormatter.maximum(),
+                             showNumberLengthFormatter, numberOptions);
+    length_->field()->lineEdit()->setObjectName("showNumberLengthField");
+    form->addRow(length_);
+
+    // Edits made elsewhere (a remote show name, an opened show) show at once.
     connect(&document_, &PortableSettings::recordingChanged, this, &SettingsGeneralShow::refresh);
     refresh();
+}
+
+QLineEdit* SettingsGeneralShow::nameField() const { return name_->lineEdit(); }
+
+void SettingsGeneralShow::write(const std::function<bool(Recording&)>& change) {
+    Recording recording = document_.recording();
+    if (change(recording)) document_.setRecording(std::move(recording));
 }
 
 QStringList SettingsGeneralShow::quotedForbiddenCharacters(const QString& characters) {
@@ -138,24 +153,20 @@ QStringList SettingsGeneralShow::quotedForbiddenCharacters(const QString& charac
 
 void SettingsGeneralShow::refresh() {
     const Recording& recording = document_.recording();
-    // Only a different text replaces what is shown, so typing keeps its cursor.
-    if (name_->text() != recording.showName) name_->setText(recording.showName);
     bool forbidden = false;
     for (const QChar c : forbiddenFileNameCharacters) forbidden = forbidden || recording.showName.contains(c);
-    nameRow_->setCaption(
-        forbidden ? Texts::settingsGeneralShowNameWarning(quotedForbiddenCharacters(forbiddenFileNameCharacters).join(", "))
-                        .resolved()
-                  : text("SETTINGS_GENERAL_SHOW_NAME_INFO"));
+    nameRow_->setCaption(forbidden ? Texts::settingsGeneralShowNameWarning(
+                                         quotedForbiddenCharacters(forbiddenFileNameCharacters).join(", "))
+                                   : LocalizedStringResource::plain("SETTINGS_GENERAL_SHOW_NAME_INFO"));
     nameRow_->setValid(!recording.showNameHasForbiddenCharacters());
-    length_->load(recording.showNumberLength);
-    number_->setMinimumDigits(recording.showNumberLength);
-    if (recording.showNumber >= number_->minimum() && recording.showNumber <= number_->maximum()) {
-        number_->load(static_cast<int>(recording.showNumber));
-    } else {
-        // Out of the steps' range (an imported value): shown as the nearest
-        // end, and kept as stored until the operator edits it.
-        number_->load(recording.showNumber < number_->minimum() ? number_->minimum() : number_->maximum());
+    name_->refresh();
+    // A new length pads the number at once.
+    if (recording.showNumberLength != numberDigits_) {
+        numberDigits_ = recording.showNumberLength;
+        number_->setFormatter(showNumberFormatter(numberDigits_));
     }
+    number_->refresh();
+    length_->refresh();
 }
 
 // ---- Device ----
@@ -163,21 +174,33 @@ void SettingsGeneralShow::refresh() {
 SettingsGeneralDevice::SettingsGeneralDevice(PortableSettings& document, QWidget* parent)
     : QWidget(parent), document_(document) {
     setObjectName("settingsGeneralDevice");
+    auto* form = new FormSection(QString(), this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    name_ = textField("SETTINGS_GENERAL_DEVICE_NAME_PLACEHOLDER", "SETTINGS_GENERAL_DEVICE_NAME_LABEL", this);
-    name_->setObjectName("deviceNameField");
-    row_ = new TitledRow(text("SETTINGS_GENERAL_DEVICE_NAME_LABEL"), name_, this);
-    layout->addWidget(row_);
+    layout->addWidget(form);
     layout->addStretch(1);
-    connect(name_, &QLineEdit::textEdited, this, [this](const QString& name) {
-        if (info_ && info_->name() != name) info_->setName(name);
-    });
+    // Bound to whichever device information the document holds now.
+    name_ = new MultiTextField(
+        text("SETTINGS_GENERAL_DEVICE_NAME_LABEL"),
+        MultiBinding<QString>(std::vector<MultiBinding<QString>::Source>{
+            {[this]() -> std::optional<QString> {
+                 if (info_) return info_->name();
+                 return std::nullopt;
+             },
+             [this](const QString& name) {
+                 if (info_ && info_->name() != name) info_->setName(name);
+             }}}),
+        text("SETTINGS_GENERAL_DEVICE_NAME_PLACEHOLDER"));
+    name_->lineEdit()->setObjectName("deviceNameField");
+    row_ = new CaptionedRow(text("SETTINGS_GENERAL_DEVICE_NAME_LABEL"), std::nullopt, true, name_);
+    form->addRow(row_);
     connect(&document_, &PortableSettings::loadingShowChanged, this, [this] {
         if (!document_.loadingShow()) bind();
     });
     bind();
 }
+
+QLineEdit* SettingsGeneralDevice::nameField() const { return name_->lineEdit(); }
 
 void SettingsGeneralDevice::bind() {
     DeviceInfoModel* info = &document_.deviceInfoModel();
@@ -191,8 +214,8 @@ void SettingsGeneralDevice::bind() {
 
 void SettingsGeneralDevice::refresh() {
     if (!info_) return;
-    if (name_->text() != info_->name()) name_->setText(info_->name());
-    row_->setCaption(Texts::settingsGeneralDeviceNameInfo(info_->displayName()).resolved());
+    name_->refresh();
+    row_->setCaption(Texts::settingsGeneralDeviceNameInfo(info_->displayName()));
 }
 
 // ---- Detail ----
@@ -209,8 +232,14 @@ SettingsGeneralDetail::SettingsGeneralDetail(SceneViewModel& scene, PortableSett
     heading.setPointSizeF(heading.pointSizeF() * 1.2);
     title_->setFont(heading);
     layout->addWidget(title_);
-    stack_ = new QStackedWidget(this);
-    layout->addWidget(stack_, 1);
+    // A window made small scrolls the form rather than squeezing its rows.
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName("settingsGeneralScroll");
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    stack_ = new QStackedWidget(scroll);
+    scroll->setWidget(stack_);
+    layout->addWidget(scroll, 1);
 
     none_ = new QLabel(text("SETTINGS_GENERAL_NONE_INFO"), stack_);
     none_->setObjectName("settingsGeneralNone");
@@ -227,6 +256,9 @@ SettingsGeneralDetail::SettingsGeneralDetail(SceneViewModel& scene, PortableSett
                           static_cast<QWidget*>(device_), updates_}) {
         stack_->addWidget(page);
     }
+    // Narrowed, the form scrolls down but keeps the width its rows need.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setMinimumWidth(stack_->minimumSizeHint().width() + scroll->verticalScrollBar()->sizeHint().width());
     connect(&scene_, &SceneViewModel::settingsGeneralItemChanged, this, &SettingsGeneralDetail::showItem);
     showItem();
 }

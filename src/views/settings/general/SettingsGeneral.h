@@ -1,28 +1,27 @@
 #pragma once
 
 #include "app/ui/SettingsItems.h"
+#include "models/recording/Recording.h"
 
 #include <QListWidget>
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QLabel;
 class QLineEdit;
 class QStackedWidget;
-class QVBoxLayout;
 
 namespace kestrin {
 
+class CaptionedRow;
 class DeviceInfoModel;
+class MultiTextField;
 class PortableSettings;
 class SceneViewModel;
-
-namespace settingsgeneral {
-class PaddedStepper;
-class TitledRow;
-} // namespace settingsgeneral
+class StepperRow;
 
 // The general page's list: show, sACN status, device, automatic updates,
 // its single selection bound both ways to the scene view model.
@@ -45,22 +44,26 @@ class SettingsGeneralShow : public QWidget {
 public:
     explicit SettingsGeneralShow(PortableSettings& document, QWidget* parent = nullptr);
 
-    QLineEdit* nameField() const { return name_; }
-    settingsgeneral::TitledRow* nameRow() const { return nameRow_; }
-    settingsgeneral::PaddedStepper* numberField() const { return number_; }
-    settingsgeneral::PaddedStepper* lengthField() const { return length_; }
+    QLineEdit* nameField() const;
+    CaptionedRow* nameRow() const { return nameRow_; }
+    StepperRow* numberRow() const { return number_; }
+    StepperRow* lengthRow() const { return length_; }
 
     // Each character between single quotes.
     static QStringList quotedForbiddenCharacters(const QString& characters);
 
 private:
     void refresh();
+    // Writes one member of the recording settings when it changes.
+    void write(const std::function<bool(Recording&)>& change);
 
     PortableSettings& document_;
-    settingsgeneral::TitledRow* nameRow_;
-    QLineEdit* name_;
-    settingsgeneral::PaddedStepper* number_;
-    settingsgeneral::PaddedStepper* length_;
+    CaptionedRow* nameRow_;
+    MultiTextField* name_;
+    StepperRow* number_;
+    StepperRow* length_;
+    // The padding the number field was last given.
+    int numberDigits_ = 0;
 };
 
 // The name of this computer in the show document, with the name others see.
@@ -69,8 +72,8 @@ class SettingsGeneralDevice : public QWidget {
 public:
     explicit SettingsGeneralDevice(PortableSettings& document, QWidget* parent = nullptr);
 
-    QLineEdit* nameField() const { return name_; }
-    settingsgeneral::TitledRow* nameRow() const { return row_; }
+    QLineEdit* nameField() const;
+    CaptionedRow* nameRow() const { return row_; }
 
 private:
     // A document taken over brings its own device information.
@@ -79,8 +82,8 @@ private:
 
     PortableSettings& document_;
     QPointer<DeviceInfoModel> info_;
-    settingsgeneral::TitledRow* row_;
-    QLineEdit* name_;
+    CaptionedRow* row_;
+    MultiTextField* name_;
 };
 
 // The editor of the selected general item, or a hint when none is selected.
