@@ -28,6 +28,12 @@ struct Limits {
     // Settings and documents stay far below this.
     std::size_t maxBytes = 16 * 1024 * 1024;
     std::size_t maxDepth = 64;
+    // Members of one object: lookups in a stored object are linear, so a wide
+    // object would make every decoder slow.
+    std::size_t maxMembers = 4096;
+    // Values in the whole file (members, elements and containers): bounds the
+    // memory a small file of tiny values can take once parsed.
+    std::size_t maxValues = 500000;
 };
 
 // Writes the bytes to a temporary file beside the target, checks every write,
@@ -47,9 +53,10 @@ std::optional<std::string> writeNewFile(const std::filesystem::path& target, std
 // the file cannot be opened.
 std::string readBounded(const std::filesystem::path& file, std::size_t maxBytes);
 
-// Parses stored JSON, refusing (StoredFileUnreadable) nesting deeper than the
-// limit as soon as the parser reaches it, so memory never grows with a hostile
-// file.
+// Parses stored JSON in time linear in its size, refusing (StoredFileUnreadable)
+// nesting deeper than the limit, an object of more members or a file of more
+// values as soon as the parser reaches them, so memory never grows with a
+// hostile file. A key given twice keeps its first place and its last value.
 stored::Json parseJson(std::string_view text, const Limits& limits = {});
 
 // readBounded, then parseJson.

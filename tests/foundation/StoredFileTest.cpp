@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -174,6 +176,27 @@ INSTANTIATE_TEST_SUITE_P(
                         out.write("{\"a\":\0\0\0}", 9);
                     },
                     "not valid JSON"},
+        HostileFile{"an object of 100,000 keys",
+                    [](const fs::path& f) {
+                        std::ofstream out(f);
+                        out << "{";
+                        for (int i = 0; i < 100000; ++i) out << (i ? "," : "") << "\"k" << i << "\":0";
+                        out << "}";
+                    },
+                    "more than 4096 members"},
+        HostileFile{"16 MB of empty strings",
+                    [](const fs::path& f) {
+                        std::ofstream out(f, std::ios::binary);
+                        out << "[\"\"";
+                        const std::string block = [] {
+                            std::string b;
+                            for (int i = 0; i < 100000; ++i) b += ",\"\"";
+                            return b;
+                        }();
+                        for (std::size_t written = 0; written + block.size() < 16 * MB; written += block.size()) out << block;
+                        out << "]";
+                    },
+                    "more than 500000 values"},
         HostileFile{"a folder", [](const fs::path& f) { fs::create_directory(f); }, "not a regular file"}),
     [](const auto& info) {
         std::string name;
@@ -187,6 +210,30 @@ TEST(StoredJsonParse, AcceptsNestingUpToTheLimitAndLargeValidFilesWithinIt) {
     EXPECT_THROW(storedfile::parseJson("[" + deep + "]"), StoredFileUnreadable);
     const std::string big = "{\"a\":\"" + std::string(8 * MB, 'x') + "\"}";
     EXPECT_EQ(storedfile::parseJson(big)["a"].get<std::string>().size(), 8 * MB);
+}
+
+// Many wide objects within the limits: read in time linear in the keys.
+TEST(StoredJsonParse, ReadsWideObjectsInLinearTimeKeepingFirstPlaceAndLastValueOfARepeatedKey) {
+    std::string text = "[";
+    for (int object = 0; object < 100; ++object) {
+        text += object ? ",{" : "{";
+        for (int key = 0; key < 4096; ++key) text += fmt::format("{}\"k{}\":{}", key ? "," : "", key, key);
+        text += ",\"k7\":\"last\"}";
+    }
+    text += "]";
+    const auto started = std::chrono::steady_clock::now();
+    const auto parsed = storedfile::parseJson(text);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(500));
+    ASSERT_EQ(parsed.size(), 100u);
+    const auto& last = parsed.back();
+    ASSERT_EQ(last.size(), 4096u);
+    EXPECT_EQ(std::next(last.begin(), 7).key(), "k7");
+    EXPECT_EQ(last["k7"], "last");
+    EXPECT_EQ(last["k4095"], 4095);
+    EXPECT_EQ(storedfile::parseJson(R"({"b":1,"a":[true,null,2.5,-3,"x"],"b":{"c":{}}})").dump(),
+              R"({"b":{"c":{}},"a":[true,null,2.5,-3,"x"]})");
+    EXPECT_THROW(storedfile::parseJson("{\"a\":1} x"), StoredFileUnreadable);
+    EXPECT_THROW(storedfile::parseJson(""), StoredFileUnreadable);
 }
 
 class MoveAside : public test::TempFolder {};
