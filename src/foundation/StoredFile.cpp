@@ -136,7 +136,14 @@ std::optional<std::string> writeNewFile(const std::filesystem::path& target, std
 }
 
 std::string readBounded(const std::filesystem::path& file, std::size_t maxBytes) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    const auto notRegular = [&] {
+        return StoredFileUnreadable(fmt::format("\"{}\" is not a regular file.", file.filename().string()));
+    };
+    // Opening a FIFO or a device waits for its other end: checked first, and
+    // opened without waiting in case it was replaced in between.
+    struct stat seen {};
+    if (::stat(file.c_str(), &seen) == 0 && !S_ISREG(seen.st_mode)) throw notRegular();
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         throw StoredValueError(fmt::format("The file \"{}\" could not be opened: {}", file.filename().string(),
                                            systemReason(errno)));
@@ -150,9 +157,7 @@ std::string readBounded(const std::filesystem::path& file, std::size_t maxBytes)
         throw StoredValueError(fmt::format("The file \"{}\" could not be read: {}", file.filename().string(),
                                            systemReason(errno)));
     }
-    if (!S_ISREG(info.st_mode)) {
-        throw StoredFileUnreadable(fmt::format("\"{}\" is not a regular file.", file.filename().string()));
-    }
+    if (!S_ISREG(info.st_mode)) throw notRegular();
     const auto tooLarge = [&] {
         return StoredFileUnreadable(fmt::format("The file \"{}\" is larger than {} bytes.", file.filename().string(),
                                                 maxBytes));

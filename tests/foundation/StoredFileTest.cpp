@@ -9,12 +9,15 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace kestrin {
 namespace {
@@ -234,6 +237,32 @@ TEST(StoredJsonParse, ReadsWideObjectsInLinearTimeKeepingFirstPlaceAndLastValueO
               R"({"b":{"c":{}},"a":[true,null,2.5,-3,"x"]})");
     EXPECT_THROW(storedfile::parseJson("{\"a\":1} x"), StoredFileUnreadable);
     EXPECT_THROW(storedfile::parseJson(""), StoredFileUnreadable);
+}
+
+class StoredFileFifo : public test::TempFolder {};
+
+// A FIFO in place of a stored file is refused at once, never waited on.
+TEST_F(StoredFileFifo, IsRefusedWithoutWaitingForAWriter) {
+    for (const char* name : {"DeviceSettings.dat", "Version.json", "Show.kestrin"}) {
+        const auto fifo = folder() / name;
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        auto reading = std::async(std::launch::async, [fifo] {
+            try {
+                storedfile::readJson(fifo);
+                return std::string("accepted");
+            } catch (const std::exception& refused) {
+                return std::string(refused.what());
+            }
+        });
+        if (reading.wait_for(std::chrono::seconds(2)) != std::future_status::ready) {
+            ADD_FAILURE() << name << ": still waiting for the FIFO after 2 s";
+            // A writer end lets the blocked open return, so the test can end.
+            const int unblock = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+            reading.wait();
+            ::close(unblock);
+        }
+        EXPECT_NE(reading.get().find("not a regular file"), std::string::npos) << name;
+    }
 }
 
 class MoveAside : public test::TempFolder {};
