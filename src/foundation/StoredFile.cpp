@@ -80,8 +80,15 @@ int commit(const std::filesystem::path& temporary, const std::filesystem::path& 
     return 0;
 }
 
+// Names to try for the finished file: one, or a new file's candidates.
+struct Targets {
+    std::function<std::filesystem::path(int)> candidate;
+    int attempts = 1;
+};
+
 std::optional<std::string> writeThroughTemporary(const std::filesystem::path& target, std::string_view bytes,
-                                                 bool replace, bool* taken) {
+                                                 bool replace, bool* taken, const Targets* targets = nullptr,
+                                                 std::filesystem::path* written = nullptr) {
     Temporary temporary;
     temporary.path = temporaryBeside(target);
     temporary.fd = ::open(temporary.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -107,12 +114,20 @@ std::optional<std::string> writeThroughTemporary(const std::filesystem::path& ta
     if (::close(fd) != 0) {
         return fmt::format("closing failed: {}", systemReason(errno));
     }
-    if (const int failure = commit(temporary.path, target, replace)) {
+    std::filesystem::path placed = target;
+    int failure = commit(temporary.path, target, replace);
+    for (int attempt = 2; targets && failure == EEXIST && attempt <= targets->attempts; ++attempt) {
+        placed = targets->candidate(attempt);
+        failure = commit(temporary.path, placed, false);
+    }
+    if (failure) {
         if (taken) *taken = failure == EEXIST;
+        if (targets && failure == EEXIST) return std::string("every name for the file is taken");
         if (!replace) return fmt::format("the file could not be created: {}", systemReason(failure));
         return fmt::format("the file could not be replaced: {}", systemReason(failure));
     }
     temporary.committed = true;
+    if (written) *written = placed;
     // The rename itself reaches the disk only with the folder.
     const int folder = ::open(target.parent_path().empty() ? "." : target.parent_path().c_str(),
                               O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -133,6 +148,12 @@ std::optional<std::string> writeAtomically(const std::filesystem::path& target, 
 std::optional<std::string> writeNewFile(const std::filesystem::path& target, std::string_view bytes, bool& taken) {
     taken = false;
     return writeThroughTemporary(target, bytes, false, &taken);
+}
+
+std::optional<std::string> writeNewFile(const std::function<std::filesystem::path(int attempt)>& candidate,
+                                        int attempts, std::string_view bytes, std::filesystem::path& written) {
+    const Targets targets{candidate, attempts};
+    return writeThroughTemporary(candidate(1), bytes, false, nullptr, &targets, &written);
 }
 
 std::string readBounded(const std::filesystem::path& file, std::size_t maxBytes) {

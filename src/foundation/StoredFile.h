@@ -47,6 +47,11 @@ std::optional<std::string> writeAtomically(const std::filesystem::path& target, 
 // exists, and never half-written: an existing file (taken set true) or any
 // other failure leaves the folder as it was and returns the reason.
 std::optional<std::string> writeNewFile(const std::filesystem::path& target, std::string_view bytes, bool& taken);
+// Like writeNewFile under the first free name of candidate(1), candidate(2) …
+// up to candidate(attempts): the bytes are written and synced once, and each
+// taken name costs one exclusive link. The name used goes into written.
+std::optional<std::string> writeNewFile(const std::function<std::filesystem::path(int attempt)>& candidate,
+                                        int attempts, std::string_view bytes, std::filesystem::path& written);
 
 // The whole file, refused (StoredFileUnreadable) when larger than maxBytes
 // before anything of that size is read. Throws a plain StoredValueError when

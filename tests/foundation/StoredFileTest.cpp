@@ -100,6 +100,29 @@ TEST_F(StoredFileWrite, NewFileNeverReplacesAnExistingOne) {
     EXPECT_EQ(namesIn(folder()), std::vector<std::string>{"Still.jpg"});
 }
 
+// Taken names cost a link each, never another copy of the bytes: 500 taken
+// names and a 4 MB still would otherwise write and sync 2 GB.
+TEST_F(StoredFileWrite, NewFileFindsTheFirstFreeNameWithoutRewritingTheBytes) {
+    const auto candidate = [&](int attempt) { return folder() / fmt::format("Still {}.jpg", attempt); };
+    for (int i = 1; i <= 500; ++i) std::ofstream(candidate(i)) << "old " << i;
+    const std::string bytes(4 * 1024 * 1024, 'j');
+    fs::path written;
+    const auto started = std::chrono::steady_clock::now();
+    const auto failure = storedfile::writeNewFile(candidate, 1000, bytes, written);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(500));
+    ASSERT_FALSE(failure.has_value()) << *failure;
+    EXPECT_EQ(written, candidate(501));
+    EXPECT_EQ(readText(written), bytes);
+    EXPECT_EQ(readText(candidate(7)), "old 7");
+    EXPECT_EQ(namesIn(folder()).size(), 501u) << "a temporary file was left behind";
+
+    fs::path none;
+    const auto full = storedfile::writeNewFile(candidate, 3, "x", none);
+    ASSERT_TRUE(full.has_value());
+    EXPECT_NE(full->find("every name"), std::string::npos);
+    EXPECT_EQ(namesIn(folder()).size(), 501u);
+}
+
 TEST(StoredFileFullDisk, NewFileOnAFullDiskLeavesNothingBehind) {
     test::SmallDisk disk(64 * 1024);
     ASSERT_TRUE(disk.mounted()) << "a small tmpfs is needed (run inside the test namespace): " << disk.error();
