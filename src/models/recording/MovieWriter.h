@@ -150,6 +150,8 @@ public:
     struct StopOutcome {
         QString path;
         std::optional<QString> error;
+        // The file held no frame and was removed.
+        bool removed = false;
     };
     StopOutcome stopRecording();
 
