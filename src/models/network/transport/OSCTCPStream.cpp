@@ -1,6 +1,9 @@
 #include "models/network/transport/OSCTCPStream.h"
 
+#include "models/network/NetworkLog.h"
 #include "models/network/osc/OSCPacketView.h"
+
+#include <fmt/format.h>
 
 #include <asio/write.hpp>
 
@@ -47,6 +50,14 @@ void OSCTCPStream::readMore() {
                 delegate->didFailToDecode(failure.error(), self->peer_);
             }
         });
+        if (self->open_ && !self->framer_->fault().empty()) {
+            // The stream cannot be followed past this point: ended like a
+            // broken link, so the owner reconnects.
+            Log::oscError(fmt::format("Closing the OSC TCP link with {}:{}: {}", self->peer_.address().to_string(),
+                                      self->peer_.port(), self->framer_->fault()));
+            self->finish(std::make_error_code(std::errc::message_size));
+            return;
+        }
         if (self->open_) {
             self->readMore();
         }

@@ -4,6 +4,8 @@
 #include "support/Fixtures.h"
 #include "support/LibloPeer.h"
 
+#include "support/LogLines.h"
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -11,6 +13,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 
@@ -182,6 +185,37 @@ TEST(OSCTCPStreamTest, BadFrameInTheMiddleCostsOnlyItself) {
     ASSERT_TRUE(delegate->waitFor([&] { return delegate->packets_.size() == 2; }));
     EXPECT_EQ(delegate->decodeFailures_, 1);
     EXPECT_EQ(delegate->flatMessages(), (std::vector<test::PeerMessage>{{"/first", 1}, {"/last", 2}}));
+    ::close(fd);
+}
+
+// A 2 GB length header: the link ends at once with its reason, instead of
+// waiting for bytes that never come.
+TEST(OSCTCPStreamTest, ALengthBeyondTheLargestPacketEndsTheLink) {
+    auto delegate = std::make_shared<RecordingTCPDelegate>();
+    OSCTCPServer server(std::nullopt, 0, OSCTransportFraming::packetLengthHeader, testQueue(), delegate);
+    server.listen();
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(*server.boundPort());
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    OSCPacketLengthFramer framer;
+    std::vector<std::uint8_t> stream = framer.frame(encodeOSCPacket(intMessage("/first", 1)));
+    for (const std::uint8_t byte : {0x80, 0x00, 0x00, 0x00, 0x2F, 0x61}) stream.push_back(byte);
+    ASSERT_EQ(::send(fd, stream.data(), stream.size(), 0), static_cast<ssize_t>(stream.size()));
+    ASSERT_TRUE(delegate->waitFor([&] { return delegate->disconnects_ == 1; }));
+    ASSERT_TRUE(delegate->lastError_);
+    EXPECT_EQ(*delegate->lastError_, std::make_error_code(std::errc::message_size));
+    EXPECT_EQ(delegate->flatMessages(), (std::vector<test::PeerMessage>{{"/first", 1}}));
+    const auto lines = test::appLines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find("Closing the OSC TCP link with 127.0.0.1:") != std::string::npos &&
+               line.find("a packet length of 2147483648 bytes") != std::string::npos;
+    }));
+    // The peer sees the link closed.
+    char byte = 0;
+    EXPECT_EQ(::recv(fd, &byte, 1, 0), 0);
     ::close(fd);
 }
 
