@@ -36,6 +36,7 @@ void OSCTCPStream::readMore() {
             self->finish(ec == asio::error::eof ? std::nullopt : std::optional<std::error_code>(ec));
             return;
         }
+        self->lastReceived_ = std::chrono::steady_clock::now();
         const auto delegate = self->delegate_.lock();
         self->framer_->feed(std::span<const std::uint8_t>(self->readBuffer_.data(), size),
                             [&](std::span<const std::uint8_t> frame) {
