@@ -285,7 +285,6 @@ struct MovieWriter::Encoder {
     // Where the header ends (the first end noted); a file no longer than
     // that holds no fragment and plays nothing.
     std::int64_t headerEnd = -1;
-    std::int64_t videoPackets = 0;
 
     void noteWholeEnd() {
         if (format->pb->error) return;
@@ -325,7 +324,6 @@ struct MovieWriter::Encoder {
             if (result < 0) return result;
             av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
             packet->stream_index = stream->index;
-            if (stream == videoStream) ++videoPackets;
             result = av_interleaved_write_frame(format, packet);
             if (result < 0) return result;
             // Into the kernel at once: a killed process keeps every fragment written so far.
@@ -878,15 +876,16 @@ MovieWriter::StopOutcome MovieWriter::stopRecording() {
         if (result < 0) error = avError(result);
     }
     const std::int64_t wholeEnd = e.wholeEnd;
-    // Ended before its first fragment reached the file (a full disk at the
-    // start, or no frame at all): the file would play nothing, so it goes.
-    const bool empty = error ? wholeEnd <= e.headerEnd : e.videoPackets == 0;
+    // A failed write before the first whole fragment (a full disk, as after
+    // the restart that follows one) leaves only the header: the file would
+    // play nothing, so it goes.
+    const bool empty = error && wholeEnd <= e.headerEnd;
     encoder_.reset();
     if (empty) {
         if (fd_ >= 0) ::close(fd_);
         fd_ = -1;
         ::unlink(QFile::encodeName(path_).constData());
-        return {path_, error ? error : QStringLiteral("The recording ended before any frame was written."), true};
+        return {path_, error, true};
     }
     if (fd_ >= 0 && error && wholeEnd > 0) {
         // Drops the cut-off fragment a failed write left behind; the file

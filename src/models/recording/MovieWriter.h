@@ -150,7 +150,7 @@ public:
     struct StopOutcome {
         QString path;
         std::optional<QString> error;
-        // The file held no frame and was removed.
+        // A failed write left no whole fragment: the file was removed.
         bool removed = false;
     };
     StopOutcome stopRecording();

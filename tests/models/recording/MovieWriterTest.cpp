@@ -384,19 +384,9 @@ TEST_F(MovieWriterTest, NoFailureIsReportedOnceTheStopHasBegun) {
     movie->stopRecording();
 }
 
-// A recording that ends before its first fragment reached the file leaves
-// no file: one stopped before any frame, and one whose volume filled after
-// the header (the restart after a full disk).
+// A recording whose volume fills after the header (the restart after a full
+// disk) leaves no file that plays nothing.
 TEST_F(MovieWriterTest, ARecordingEndingBeforeItsFirstFragmentLeavesNoFile) {
-    {
-        const auto movie = writer(small(RecordingVideoCodec::h264));
-        ASSERT_TRUE(movie);
-        ASSERT_EQ(movie->start(hostClockNow(), {}), std::nullopt);
-        const auto outcome = movie->stopRecording();
-        EXPECT_TRUE(outcome.removed);
-        EXPECT_TRUE(outcome.error.has_value());
-        EXPECT_FALSE(QFileInfo::exists(outcome.path));
-    }
     // Room for the header, not for the first frame's fragment.
     test::SmallDisk disk(8 * 1024);
     ASSERT_TRUE(disk.mounted()) << "a small tmpfs is needed (run inside the test namespace): " << disk.error();
