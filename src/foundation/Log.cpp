@@ -88,6 +88,25 @@ KESTRIN_LOG_CATEGORY(compositionInfo, logger, info, "[Composition] ")
 KESTRIN_LOG_CATEGORY(deviceInfo, deviceLogger, info, "[Device Info] ")
 KESTRIN_LOG_CATEGORY(deviceSystemInfo, deviceLogger, info, "[System] ")
 
+namespace {
+
+// The code point of one well-formed UTF-8 sequence.
+char32_t codePoint(std::string_view sequence) {
+    const auto lead = static_cast<unsigned char>(sequence[0]);
+    char32_t c = sequence.size() == 2 ? lead & 0x1F : sequence.size() == 3 ? lead & 0x0F : lead & 0x07;
+    for (std::size_t k = 1; k < sequence.size(); ++k) c = (c << 6) | (static_cast<unsigned char>(sequence[k]) & 0x3F);
+    return c;
+}
+
+// C1 controls, the bidirectional marks, embeddings, overrides and isolates,
+// and the line and paragraph separators.
+bool isInvisibleControl(char32_t c) {
+    return (c >= 0x80 && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x2028 && c <= 0x202E) ||
+           (c >= 0x2066 && c <= 0x2069);
+}
+
+} // namespace
+
 std::string Log::escaped(std::string_view text, std::size_t maxBytes) {
     static constexpr char hex[] = "0123456789abcdef";
     std::string out;
@@ -119,7 +138,14 @@ std::string Log::escaped(std::string_view text, std::size_t maxBytes) {
         }
         if (byte >= 0x80) {
             if (const std::size_t length = utf8SequenceLength(text.substr(i)); length > 0) {
-                append(out, maxBytes, lastFit, cut, text.substr(i, length));
+                const char32_t c = codePoint(text.substr(i, length));
+                if (isInvisibleControl(c)) {
+                    // C1 controls (U+009B is CSI on some terminals) and the
+                    // marks that reorder a line are shown, never obeyed.
+                    append(out, maxBytes, lastFit, cut, fmt::format("\\u{:04x}", std::uint32_t(c)));
+                } else {
+                    append(out, maxBytes, lastFit, cut, text.substr(i, length));
+                }
                 i += length;
                 continue;
             }

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 #include <system_error>
+#include <unordered_map>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -78,8 +80,15 @@ int commit(const std::filesystem::path& temporary, const std::filesystem::path& 
     return 0;
 }
 
+// Names to try for the finished file: one, or a new file's candidates.
+struct Targets {
+    std::function<std::filesystem::path(int)> candidate;
+    int attempts = 1;
+};
+
 std::optional<std::string> writeThroughTemporary(const std::filesystem::path& target, std::string_view bytes,
-                                                 bool replace, bool* taken) {
+                                                 bool replace, bool* taken, const Targets* targets = nullptr,
+                                                 std::filesystem::path* written = nullptr) {
     Temporary temporary;
     temporary.path = temporaryBeside(target);
     temporary.fd = ::open(temporary.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -105,12 +114,20 @@ std::optional<std::string> writeThroughTemporary(const std::filesystem::path& ta
     if (::close(fd) != 0) {
         return fmt::format("closing failed: {}", systemReason(errno));
     }
-    if (const int failure = commit(temporary.path, target, replace)) {
+    std::filesystem::path placed = target;
+    int failure = commit(temporary.path, target, replace);
+    for (int attempt = 2; targets && failure == EEXIST && attempt <= targets->attempts; ++attempt) {
+        placed = targets->candidate(attempt);
+        failure = commit(temporary.path, placed, false);
+    }
+    if (failure) {
         if (taken) *taken = failure == EEXIST;
+        if (targets && failure == EEXIST) return std::string("every name for the file is taken");
         if (!replace) return fmt::format("the file could not be created: {}", systemReason(failure));
         return fmt::format("the file could not be replaced: {}", systemReason(failure));
     }
     temporary.committed = true;
+    if (written) *written = placed;
     // The rename itself reaches the disk only with the folder.
     const int folder = ::open(target.parent_path().empty() ? "." : target.parent_path().c_str(),
                               O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -133,8 +150,21 @@ std::optional<std::string> writeNewFile(const std::filesystem::path& target, std
     return writeThroughTemporary(target, bytes, false, &taken);
 }
 
+std::optional<std::string> writeNewFile(const std::function<std::filesystem::path(int attempt)>& candidate,
+                                        int attempts, std::string_view bytes, std::filesystem::path& written) {
+    const Targets targets{candidate, attempts};
+    return writeThroughTemporary(candidate(1), bytes, false, nullptr, &targets, &written);
+}
+
 std::string readBounded(const std::filesystem::path& file, std::size_t maxBytes) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    const auto notRegular = [&] {
+        return StoredFileUnreadable(fmt::format("\"{}\" is not a regular file.", file.filename().string()));
+    };
+    // Opening a FIFO or a device waits for its other end: checked first, and
+    // opened without waiting in case it was replaced in between.
+    struct stat seen {};
+    if (::stat(file.c_str(), &seen) == 0 && !S_ISREG(seen.st_mode)) throw notRegular();
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         throw StoredValueError(fmt::format("The file \"{}\" could not be opened: {}", file.filename().string(),
                                            systemReason(errno)));
@@ -148,9 +178,7 @@ std::string readBounded(const std::filesystem::path& file, std::size_t maxBytes)
         throw StoredValueError(fmt::format("The file \"{}\" could not be read: {}", file.filename().string(),
                                            systemReason(errno)));
     }
-    if (!S_ISREG(info.st_mode)) {
-        throw StoredFileUnreadable(fmt::format("\"{}\" is not a regular file.", file.filename().string()));
-    }
+    if (!S_ISREG(info.st_mode)) throw notRegular();
     const auto tooLarge = [&] {
         return StoredFileUnreadable(fmt::format("The file \"{}\" is larger than {} bytes.", file.filename().string(),
                                                 maxBytes));
@@ -184,21 +212,131 @@ std::string readBounded(const std::filesystem::path& file, std::size_t maxBytes)
     return data;
 }
 
-stored::Json parseJson(std::string_view text, const Limits& limits) {
-    const auto maxDepth = int(limits.maxDepth);
-    const stored::Json::parser_callback_t limitDepth = [maxDepth](int depth, stored::Json::parse_event_t event,
-                                                                  stored::Json&) {
-        if ((event == stored::Json::parse_event_t::object_start || event == stored::Json::parse_event_t::array_start) &&
-            depth >= maxDepth) {
-            throw StoredFileUnreadable(fmt::format("The data is nested deeper than {} levels.", maxDepth));
-        }
+namespace {
+
+// Builds the document from the parser's events. nlohmann's own builder inserts
+// each key with a linear search of the object, quadratic in its width; here a
+// wide object finds its keys through a hash index while it is built.
+class BoundedBuilder {
+public:
+    using Json = stored::Json;
+
+    explicit BoundedBuilder(const Limits& limits) : limits_(limits) {}
+
+    Json take() { return std::move(root_); }
+
+    bool null() { return put(Json(nullptr)); }
+    bool boolean(bool value) { return put(Json(value)); }
+    bool number_integer(Json::number_integer_t value) { return put(Json(value)); }
+    bool number_unsigned(Json::number_unsigned_t value) { return put(Json(value)); }
+    bool number_float(Json::number_float_t value, const Json::string_t&) { return put(Json(value)); }
+    bool string(Json::string_t& value) { return put(Json(std::move(value))); }
+    bool binary(Json::binary_t& value) { return put(Json::binary(std::move(value))); }
+
+    bool start_object(std::size_t) {
+        Json* made = open(Json::object());
+        open_.push_back({made, {}, nullptr});
         return true;
+    }
+    bool key(Json::string_t& name) {
+        auto& object = open_.back();
+        auto& members = static_cast<Json::object_t::Container&>(*object.json->get_ptr<Json::object_t*>());
+        if (object.index.empty() && members.size() >= indexAbove) {
+            for (std::size_t i = 0; i < members.size(); ++i) object.index.emplace(members[i].first, i);
+        }
+        std::size_t found = members.size();
+        if (!object.index.empty()) {
+            if (const auto at = object.index.find(name); at != object.index.end()) found = at->second;
+        } else {
+            for (std::size_t i = 0; i < members.size(); ++i) {
+                if (members[i].first == name) {
+                    found = i;
+                    break;
+                }
+            }
+        }
+        if (found == members.size()) {
+            if (members.size() >= limits_.maxMembers) {
+                throw StoredFileUnreadable(
+                    fmt::format("The data has an object of more than {} members.", limits_.maxMembers));
+            }
+            if (!object.index.empty()) object.index.emplace(name, members.size());
+            members.emplace_back(std::move(name), Json());
+        }
+        object.pending = &members[found].second;
+        return true;
+    }
+    bool end_object() {
+        open_.pop_back();
+        return true;
+    }
+    bool start_array(std::size_t) {
+        Json* made = open(Json::array());
+        open_.push_back({made, {}, nullptr});
+        return true;
+    }
+    bool end_array() {
+        open_.pop_back();
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::json::exception& error) {
+        throw StoredFileUnreadable(std::string("The data is not valid JSON: ") + error.what());
+    }
+
+private:
+    // Small objects are searched directly; wider ones get an index.
+    static constexpr std::size_t indexAbove = 16;
+
+    struct Open {
+        Json* json;
+        std::unordered_map<std::string, std::size_t> index;
+        Json* pending; // the value slot of the last key (objects only)
     };
+
+    Json* place(Json&& value) {
+        if (++values_ > limits_.maxValues) {
+            throw StoredFileUnreadable(fmt::format("The data holds more than {} values.", limits_.maxValues));
+        }
+        if (open_.empty()) {
+            root_ = std::move(value);
+            return &root_;
+        }
+        auto& parent = open_.back();
+        if (parent.json->is_array()) {
+            auto& elements = *parent.json->get_ptr<Json::array_t*>();
+            elements.push_back(std::move(value));
+            return &elements.back();
+        }
+        *parent.pending = std::move(value);
+        return parent.pending;
+    }
+    bool put(Json&& value) {
+        place(std::move(value));
+        return true;
+    }
+    Json* open(Json&& container) {
+        if (open_.size() >= limits_.maxDepth) {
+            throw StoredFileUnreadable(fmt::format("The data is nested deeper than {} levels.", limits_.maxDepth));
+        }
+        return place(std::move(container));
+    }
+
+    const Limits& limits_;
+    Json root_;
+    std::vector<Open> open_;
+    std::size_t values_ = 0;
+};
+
+} // namespace
+
+stored::Json parseJson(std::string_view text, const Limits& limits) {
+    BoundedBuilder builder(limits);
     try {
-        return stored::Json::parse(text.begin(), text.end(), limitDepth);
+        stored::Json::sax_parse(text.begin(), text.end(), &builder);
     } catch (const nlohmann::json::exception& error) {
         throw StoredFileUnreadable(std::string("The data is not valid JSON: ") + error.what());
     }
+    return builder.take();
 }
 
 stored::Json readJson(const std::filesystem::path& file, const Limits& limits) {

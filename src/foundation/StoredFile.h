@@ -28,6 +28,12 @@ struct Limits {
     // Settings and documents stay far below this.
     std::size_t maxBytes = 16 * 1024 * 1024;
     std::size_t maxDepth = 64;
+    // Members of one object: lookups in a stored object are linear, so a wide
+    // object would make every decoder slow.
+    std::size_t maxMembers = 4096;
+    // Values in the whole file (members, elements and containers): bounds the
+    // memory a small file of tiny values can take once parsed.
+    std::size_t maxValues = 500000;
 };
 
 // Writes the bytes to a temporary file beside the target, checks every write,
@@ -41,15 +47,21 @@ std::optional<std::string> writeAtomically(const std::filesystem::path& target, 
 // exists, and never half-written: an existing file (taken set true) or any
 // other failure leaves the folder as it was and returns the reason.
 std::optional<std::string> writeNewFile(const std::filesystem::path& target, std::string_view bytes, bool& taken);
+// Like writeNewFile under the first free name of candidate(1), candidate(2) …
+// up to candidate(attempts): the bytes are written and synced once, and each
+// taken name costs one exclusive link. The name used goes into written.
+std::optional<std::string> writeNewFile(const std::function<std::filesystem::path(int attempt)>& candidate,
+                                        int attempts, std::string_view bytes, std::filesystem::path& written);
 
 // The whole file, refused (StoredFileUnreadable) when larger than maxBytes
 // before anything of that size is read. Throws a plain StoredValueError when
 // the file cannot be opened.
 std::string readBounded(const std::filesystem::path& file, std::size_t maxBytes);
 
-// Parses stored JSON, refusing (StoredFileUnreadable) nesting deeper than the
-// limit as soon as the parser reaches it, so memory never grows with a hostile
-// file.
+// Parses stored JSON in time linear in its size, refusing (StoredFileUnreadable)
+// nesting deeper than the limit, an object of more members or a file of more
+// values as soon as the parser reaches them, so memory never grows with a
+// hostile file. A key given twice keeps its first place and its last value.
 stored::Json parseJson(std::string_view text, const Limits& limits = {});
 
 // readBounded, then parseJson.

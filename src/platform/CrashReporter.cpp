@@ -182,8 +182,11 @@ bool isInstalled() { return installed.load(); }
 
 std::optional<PendingReport> takePendingReport(const std::filesystem::path& reportDirectory) {
     const auto pending = reportDirectory / pendingReportName;
+    // Opening a FIFO would wait for a writer and hold the start.
+    std::error_code kind;
+    if (!std::filesystem::is_regular_file(pending, kind)) return std::nullopt;
     QFile file(QString::fromStdString(pending.string()));
-    if (!file.exists() || !file.open(QIODevice::ReadOnly)) return std::nullopt;
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
     // A report is a few kilobytes; anything far larger is not ours to send.
     PendingReport report;
     report.text = file.read(1 << 20);

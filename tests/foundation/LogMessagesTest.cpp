@@ -30,6 +30,11 @@ TEST(LogEscapedTest, EscapesControlsAndCutsAtCharacterBoundaries) {
         {"caf\xC3\xA9 \xE2\x9C\x93", 512, "caf\xC3\xA9 \xE2\x9C\x93"},             // UTF-8 kept
         {"bad\xFFutf\xC3", 512, "bad\\xffutf\\xc3"},                              // broken bytes escaped
         {"\xED\xA0\x80", 512, "\\xed\\xa0\\x80"},                                 // surrogate is not UTF-8
+        {"csi\xC2\x9B" "31m", 512, "csi\\u009b31m"},                               // C1 control
+        {"\xC2\x85next", 512, "\\u0085next"},                                      // C1 next line
+        {"abc\xE2\x80\xAE" "cba", 512, "abc\\u202ecba"},                          // right-to-left override
+        {"\xE2\x81\xA6x\xE2\x81\xA9\xE2\x80\x8F\xE2\x80\xA8", 512, "\\u2066x\\u2069\\u200f\\u2028"}, // isolates, mark, separator
+        {"\xC2\xA0\xE2\x80\x8B", 512, "\xC2\xA0\xE2\x80\x8B"},                     // other spaces kept
         {"abcdefgh", 8, "abcdefgh"},                                               // fits exactly
         {"abcdefghi", 8, "abcde\xE2\x80\xA6"},                                     // cut, marked, within the cap
         {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", 8, "\xC3\xA9\xC3\xA9\xE2\x80\xA6"}, // never half a character

@@ -4,15 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace kestrin {
 namespace {
@@ -95,6 +100,29 @@ TEST_F(StoredFileWrite, NewFileNeverReplacesAnExistingOne) {
     EXPECT_EQ(namesIn(folder()), std::vector<std::string>{"Still.jpg"});
 }
 
+// Taken names cost a link each, never another copy of the bytes: 500 taken
+// names and a 4 MB still would otherwise write and sync 2 GB.
+TEST_F(StoredFileWrite, NewFileFindsTheFirstFreeNameWithoutRewritingTheBytes) {
+    const auto candidate = [&](int attempt) { return folder() / fmt::format("Still {}.jpg", attempt); };
+    for (int i = 1; i <= 500; ++i) std::ofstream(candidate(i)) << "old " << i;
+    const std::string bytes(4 * 1024 * 1024, 'j');
+    fs::path written;
+    const auto started = std::chrono::steady_clock::now();
+    const auto failure = storedfile::writeNewFile(candidate, 1000, bytes, written);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(500));
+    ASSERT_FALSE(failure.has_value()) << *failure;
+    EXPECT_EQ(written, candidate(501));
+    EXPECT_EQ(readText(written), bytes);
+    EXPECT_EQ(readText(candidate(7)), "old 7");
+    EXPECT_EQ(namesIn(folder()).size(), 501u) << "a temporary file was left behind";
+
+    fs::path none;
+    const auto full = storedfile::writeNewFile(candidate, 3, "x", none);
+    ASSERT_TRUE(full.has_value());
+    EXPECT_NE(full->find("every name"), std::string::npos);
+    EXPECT_EQ(namesIn(folder()).size(), 501u);
+}
+
 TEST(StoredFileFullDisk, NewFileOnAFullDiskLeavesNothingBehind) {
     test::SmallDisk disk(64 * 1024);
     ASSERT_TRUE(disk.mounted()) << "a small tmpfs is needed (run inside the test namespace): " << disk.error();
@@ -174,6 +202,27 @@ INSTANTIATE_TEST_SUITE_P(
                         out.write("{\"a\":\0\0\0}", 9);
                     },
                     "not valid JSON"},
+        HostileFile{"an object of 100,000 keys",
+                    [](const fs::path& f) {
+                        std::ofstream out(f);
+                        out << "{";
+                        for (int i = 0; i < 100000; ++i) out << (i ? "," : "") << "\"k" << i << "\":0";
+                        out << "}";
+                    },
+                    "more than 4096 members"},
+        HostileFile{"16 MB of empty strings",
+                    [](const fs::path& f) {
+                        std::ofstream out(f, std::ios::binary);
+                        out << "[\"\"";
+                        const std::string block = [] {
+                            std::string b;
+                            for (int i = 0; i < 100000; ++i) b += ",\"\"";
+                            return b;
+                        }();
+                        for (std::size_t written = 0; written + block.size() < 16 * MB; written += block.size()) out << block;
+                        out << "]";
+                    },
+                    "more than 500000 values"},
         HostileFile{"a folder", [](const fs::path& f) { fs::create_directory(f); }, "not a regular file"}),
     [](const auto& info) {
         std::string name;
@@ -187,6 +236,56 @@ TEST(StoredJsonParse, AcceptsNestingUpToTheLimitAndLargeValidFilesWithinIt) {
     EXPECT_THROW(storedfile::parseJson("[" + deep + "]"), StoredFileUnreadable);
     const std::string big = "{\"a\":\"" + std::string(8 * MB, 'x') + "\"}";
     EXPECT_EQ(storedfile::parseJson(big)["a"].get<std::string>().size(), 8 * MB);
+}
+
+// Many wide objects within the limits: read in time linear in the keys.
+TEST(StoredJsonParse, ReadsWideObjectsInLinearTimeKeepingFirstPlaceAndLastValueOfARepeatedKey) {
+    std::string text = "[";
+    for (int object = 0; object < 100; ++object) {
+        text += object ? ",{" : "{";
+        for (int key = 0; key < 4096; ++key) text += fmt::format("{}\"k{}\":{}", key ? "," : "", key, key);
+        text += ",\"k7\":\"last\"}";
+    }
+    text += "]";
+    const auto started = std::chrono::steady_clock::now();
+    const auto parsed = storedfile::parseJson(text);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(500));
+    ASSERT_EQ(parsed.size(), 100u);
+    const auto& last = parsed.back();
+    ASSERT_EQ(last.size(), 4096u);
+    EXPECT_EQ(std::next(last.begin(), 7).key(), "k7");
+    EXPECT_EQ(last["k7"], "last");
+    EXPECT_EQ(last["k4095"], 4095);
+    EXPECT_EQ(storedfile::parseJson(R"({"b":1,"a":[true,null,2.5,-3,"x"],"b":{"c":{}}})").dump(),
+              R"({"b":{"c":{}},"a":[true,null,2.5,-3,"x"]})");
+    EXPECT_THROW(storedfile::parseJson("{\"a\":1} x"), StoredFileUnreadable);
+    EXPECT_THROW(storedfile::parseJson(""), StoredFileUnreadable);
+}
+
+class StoredFileFifo : public test::TempFolder {};
+
+// A FIFO in place of a stored file is refused at once, never waited on.
+TEST_F(StoredFileFifo, IsRefusedWithoutWaitingForAWriter) {
+    for (const char* name : {"DeviceSettings.dat", "Version.json", "Show.kestrin"}) {
+        const auto fifo = folder() / name;
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        auto reading = std::async(std::launch::async, [fifo] {
+            try {
+                storedfile::readJson(fifo);
+                return std::string("accepted");
+            } catch (const std::exception& refused) {
+                return std::string(refused.what());
+            }
+        });
+        if (reading.wait_for(std::chrono::seconds(2)) != std::future_status::ready) {
+            ADD_FAILURE() << name << ": still waiting for the FIFO after 2 s";
+            // A writer end lets the blocked open return, so the test can end.
+            const int unblock = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+            reading.wait();
+            ::close(unblock);
+        }
+        EXPECT_NE(reading.get().find("not a regular file"), std::string::npos) << name;
+    }
 }
 
 class MoveAside : public test::TempFolder {};

@@ -43,6 +43,11 @@ void Log::oscActionsClientDisconnected(std::string_view clientAddress, std::stri
     oscActionsInfo(fmt::format("OSC actions client at [{}] disconnected from TCP server for connection {} ({})",
                                e(clientAddress), e(name), uuidText(id)));
 }
+void Log::oscActionsClientsRepeated(std::uint64_t count, std::string_view what, std::string_view address,
+                                    std::string_view name, const QUuid& id) {
+    oscActionsInfo(fmt::format("{} more OSC actions client connections ({}) from [{}] for connection {} ({})", count,
+                               what, e(address), e(name), uuidText(id)));
+}
 void Log::showNameSet(std::string_view showName) { oscActionsInfo(fmt::format("Set show name to {}", e(showName))); }
 void Log::showNumberSet(std::int64_t showNumber) { oscActionsInfo(fmt::format("Set show number to {}", showNumber)); }
 void Log::compositionSet(std::int64_t compositionNumber) {

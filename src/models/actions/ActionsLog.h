@@ -29,6 +29,10 @@ void oscActionsListeningStopped(std::string_view name, const QUuid& id,
                                 std::optional<std::string_view> error = std::nullopt);
 void oscActionsClientConnected(std::string_view clientAddress, std::string_view name, const QUuid& id);
 void oscActionsClientDisconnected(std::string_view clientAddress, std::string_view name, const QUuid& id);
+// "N more OSC actions client connections (<connected|disconnected>) from [<address>] for connection <name> (<id>)":
+// the repeats held back since the last line.
+void oscActionsClientsRepeated(std::uint64_t count, std::string_view what, std::string_view address,
+                               std::string_view name, const QUuid& id);
 void showNameSet(std::string_view showName);
 void showNumberSet(std::int64_t showNumber);
 void compositionSet(std::int64_t compositionNumber);

@@ -298,6 +298,9 @@ void OSCActionsConnectionHandler::handleBundleMessages(std::vector<OSCMessage> m
 void OSCActionsConnectionHandler::clientDidConnect(const asio::ip::tcp::endpoint& peer) {
     const std::string name = connectionName();
     const std::string client = endpointText(peer);
+    const auto verdict = clientLines_.note("connected", peer.address().to_string());
+    if (verdict.repeats > 0) Log::oscActionsClientsRepeated(verdict.repeats, "connected", verdict.source, name, connectionId_);
+    if (!verdict.logInFull) return;
     Log::oscActionsClientConnected(client, name, connectionId_);
     postEvent(AppEventSeverity::info, AppEventCategory::actions,
               Texts::eventMessageConnectionClientConnected(QString::fromStdString(name),
@@ -307,6 +310,10 @@ void OSCActionsConnectionHandler::clientDidConnect(const asio::ip::tcp::endpoint
 void OSCActionsConnectionHandler::clientDidDisconnect(const asio::ip::tcp::endpoint& peer) {
     const std::string name = connectionName();
     const std::string client = endpointText(peer);
+    const auto verdict = clientLines_.note("disconnected", peer.address().to_string());
+    if (verdict.repeats > 0)
+        Log::oscActionsClientsRepeated(verdict.repeats, "disconnected", verdict.source, name, connectionId_);
+    if (!verdict.logInFull) return;
     Log::oscActionsClientDisconnected(client, name, connectionId_);
     postEvent(AppEventSeverity::info, AppEventCategory::actions,
               Texts::eventMessageConnectionClientDisconnected(QString::fromStdString(name),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/LogRepeatFilter.h"
 #include "foundation/QueueLabels.h"
 #include "models/network/ActionsConnectionHandler.h"
 #include "models/actions/OSCActionsConnection.h"
@@ -123,6 +124,10 @@ private:
     // socket; on the class queue.
     void reportServerFailure(const std::string& error);
     std::string connectionName() const;
+
+    // Class queue: a client that reconnects in a loop gets one line (and
+    // event) per address and interval, then a summary.
+    LogRepeatFilter clientLines_;
 
     const QUuid id_;
     NetworkModel* const networkModel_;

@@ -282,11 +282,16 @@ struct MovieWriter::Encoder {
     // Where the last fully written fragment ends; a failed write (a full
     // disk) is cut back to it, so the movie ends on a whole fragment.
     std::int64_t wholeEnd = 0;
+    // Where the header ends (the first end noted); a file no longer than
+    // that holds no fragment and plays nothing.
+    std::int64_t headerEnd = -1;
 
     void noteWholeEnd() {
         if (format->pb->error) return;
         const off_t here = ::lseek(*fdSlot, 0, SEEK_CUR);
-        if (here >= 0) wholeEnd = here;
+        if (here < 0) return;
+        wholeEnd = here;
+        if (headerEnd < 0) headerEnd = here;
     }
 
     ~Encoder() {
@@ -922,7 +927,17 @@ MovieWriter::StopOutcome MovieWriter::stopRecording() {
         if (result < 0) error = avError(result);
     }
     const std::int64_t wholeEnd = e.wholeEnd;
+    // A failed write before the first whole fragment (a full disk, as after
+    // the restart that follows one) leaves only the header: the file would
+    // play nothing, so it goes.
+    const bool empty = error && wholeEnd <= e.headerEnd;
     encoder_.reset();
+    if (empty) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+        ::unlink(QFile::encodeName(path_).constData());
+        return {path_, error, true};
+    }
     if (fd_ >= 0 && error && wholeEnd > 0) {
         // Drops the cut-off fragment a failed write left behind; the file
         // then ends where the last whole fragment does, and still plays.

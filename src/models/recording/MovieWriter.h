@@ -152,6 +152,8 @@ public:
     struct StopOutcome {
         QString path;
         std::optional<QString> error;
+        // A failed write left no whole fragment: the file was removed.
+        bool removed = false;
     };
     StopOutcome stopRecording();
 

@@ -17,13 +17,19 @@ bool isForbidden(QChar c) {
 QString limited(const QString& text, int maxBytes) {
     if (text.toUtf8().size() <= maxBytes) return text;
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype start = 0;
     qsizetype end = 0;
+    int bytes = 0;
     for (qsizetype next = finder.toNextBoundary(); next > 0; next = finder.toNextBoundary()) {
-        if (text.left(next).toUtf8().size() > maxBytes) break;
-        end = next;
+        bytes += int(QStringView(text).mid(start, next - start).toUtf8().size());
+        if (bytes > maxBytes) break;
+        end = start = next;
     }
     return text.left(end);
 }
+
+// A file name stays below this many bytes of UTF-8.
+constexpr int maxFileNameBytes = 200;
 
 QString sanitised(const QString& joined) {
     QString result;
@@ -53,25 +59,37 @@ QString Recording::showNumberText() const {
 }
 
 QString Recording::composedFileName(const QDateTime& date, bool withMilliseconds) const {
-    QString joined;
+    // The show name comes from the operator or a console and may be of any
+    // length: it gets what the other components leave, so the time always fits.
+    int showNames = 0;
     for (const auto component : fileNameComponents) {
-        switch (component) {
-        case FileNameComponent::showName: joined += showName; break;
-        case FileNameComponent::dateTime:
-            joined += withMilliseconds ? Date::fileNameTimestamp(date, QTimeZone::systemTimeZone()) : DateFormatter::fileNameDateTime(date);
-            break;
-        case FileNameComponent::showNumber: joined += showNumberText(); break;
-        case FileNameComponent::delimiterHyphen: joined += QLatin1Char('-'); break;
-        case FileNameComponent::delimiterPeriod: joined += QLatin1Char('.'); break;
-        case FileNameComponent::delimiterComma: joined += QLatin1Char(','); break;
-        case FileNameComponent::delimiterSpace: joined += QLatin1Char(' '); break;
-        }
+        if (component == FileNameComponent::showName) ++showNames;
     }
-    return sanitised(joined);
+    const auto compose = [&](const QString& show) {
+        QString joined;
+        for (const auto component : fileNameComponents) {
+            switch (component) {
+            case FileNameComponent::showName: joined += show; break;
+            case FileNameComponent::dateTime:
+                joined += withMilliseconds ? Date::fileNameTimestamp(date, QTimeZone::systemTimeZone()) : DateFormatter::fileNameDateTime(date);
+                break;
+            case FileNameComponent::showNumber: joined += showNumberText(); break;
+            case FileNameComponent::delimiterHyphen: joined += QLatin1Char('-'); break;
+            case FileNameComponent::delimiterPeriod: joined += QLatin1Char('.'); break;
+            case FileNameComponent::delimiterComma: joined += QLatin1Char(','); break;
+            case FileNameComponent::delimiterSpace: joined += QLatin1Char(' '); break;
+            }
+        }
+        return joined;
+    };
+    if (showNames == 0) return sanitised(compose({}));
+    const int rest = int(compose({}).toUtf8().size());
+    const int share = std::max(0, maxFileNameBytes - rest) / showNames;
+    return sanitised(compose(limited(showName, share)));
 }
 
 QString Recording::fileName(const QDateTime& date, bool withMilliseconds) const {
-    constexpr int maxBytes = 200;
+    constexpr int maxBytes = maxFileNameBytes;
     QString name = limited(composedFileName(date, withMilliseconds), maxBytes);
     if (name.isEmpty()) {
         Recording fallback = *this;

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace kestrin {
 
@@ -197,6 +198,7 @@ void RecordingIntake::emitInOrder() {
         Finished done = std::move(next->second);
         finished_.erase(next);
         ++nextToEmit_;
+        emittedFrames_.fetch_add(1);
         if (!done.output) continue;
         if (const auto writer = movieWriter()) {
             if (const auto error = writer->appendVideo(done.output->pixelBuffer, done.presentationTime)) {
@@ -207,16 +209,37 @@ void RecordingIntake::emitInOrder() {
             lastAppendError_.reset();
         }
         if (done.output->image && events_.compositedFrame) {
-            // Marked where the picture is handed over: whoever sees the mark finds the preview holding it.
-            post([f = events_.compositedFrame, shown = hasCompositedFrame_, image = *done.output->image,
-                  frame = done.output->pixelBuffer] {
-                shown->store(true);
-                f(image, frame);
-            });
+            offerPreview(std::move(*done.output->image), done.output->pixelBuffer);
         } else {
             hasCompositedFrame_->store(true);
         }
     }
+}
+
+void RecordingIntake::offerPreview(QImage image, PixelBufferRef frame) {
+    // The slot holds the newest picture only; one post at a time takes it, so
+    // a stalled main thread costs one frame, not a queue of them.
+    bool post = false;
+    {
+        std::lock_guard lock(previewSlot_->lock);
+        previewSlot_->image = std::move(image);
+        previewSlot_->frame = std::move(frame);
+        post = !std::exchange(previewSlot_->posted, true);
+    }
+    if (!post) return;
+    this->post([f = events_.compositedFrame, shown = hasCompositedFrame_, slot = previewSlot_] {
+        QImage image;
+        PixelBufferRef frame;
+        {
+            std::lock_guard lock(slot->lock);
+            image = std::exchange(slot->image, QImage());
+            frame = std::exchange(slot->frame, PixelBufferRef());
+            slot->posted = false;
+        }
+        // Marked where the picture is handed over: whoever sees the mark finds the preview holding it.
+        shown->store(true);
+        f(std::move(image), std::move(frame));
+    });
 }
 
 void RecordingIntake::reportAppendError(MovieWriterAppendError error) {

@@ -117,6 +117,8 @@ public:
     bool hasCompositedFrame() const { return hasCompositedFrame_->load(); }
 
     std::int64_t droppedFrames() const { return droppedFrames_.load(); }
+    // Frames that left the renderer in order (recorded or not); any thread.
+    std::uint64_t emittedFrames() const { return emittedFrames_.load(); }
 
     // ---- Camera preview status ----
     // When the source last delivered a frame (steady clock, nanoseconds),
@@ -147,6 +149,7 @@ private:
     void finishFrame(std::uint64_t sequence, std::optional<PixelBufferPoolBackedImageRenderer::Output> output,
                      MediaTime presentationTime);
     void emitInOrder();
+    void offerPreview(QImage image, PixelBufferRef frame);
     void reportAppendError(MovieWriterAppendError error);
     template <class F>
     void post(F&& work);
@@ -188,6 +191,15 @@ private:
     std::atomic<int> inRender_{0};
     const std::shared_ptr<std::atomic<bool>> hasCompositedFrame_ = std::make_shared<std::atomic<bool>>(false);
     std::atomic<std::int64_t> droppedFrames_{0};
+    std::atomic<std::uint64_t> emittedFrames_{0};
+    // The newest preview picture, waiting for the main thread to take it.
+    struct PreviewSlot {
+        std::mutex lock;
+        QImage image;
+        PixelBufferRef frame;
+        bool posted = false; // a post to take it is on its way
+    };
+    const std::shared_ptr<PreviewSlot> previewSlot_ = std::make_shared<PreviewSlot>();
 
     // ---- Audio steps ----
     std::shared_ptr<RecordingAudioSteps> audioSteps_;

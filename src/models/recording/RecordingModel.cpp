@@ -406,7 +406,8 @@ void RecordingModel::finishRecording(const std::shared_ptr<MovieWriter>& writer,
     resetRecordingTimer();
     view_->setRecording(false);
     if (recording_.dimDisplay) view_->setDisplayDimmed(false);
-    lastRecordingPath_ = outcome.path;
+    // A file that held no frame was removed: there is no recording to show.
+    lastRecordingPath_ = outcome.removed ? QString() : outcome.path;
     // Frames the engine could not take in time were dropped, never waited
     // for; the recording says how many.
     const std::int64_t dropped = droppedFramesThisRecording(*writer);

@@ -60,18 +60,19 @@ struct WrittenStill {
 };
 
 // Never replaces a file: a taken name gets " 2", " 3" … before the extension.
+// The still is written once; each taken name costs one exclusive link.
 WrittenStill writeStill(const QString& folder, const QString& name, const QByteArray& bytes) {
     const QDir dir(folder);
     const std::string_view data(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    for (int attempt = 1; attempt < 10000; ++attempt) {
+    const auto candidate = [&](int attempt) {
         const QString base = attempt == 1 ? name : name + QLatin1Char(' ') + QString::number(attempt);
-        const QString path = dir.filePath(base + QStringLiteral(".jpg"));
-        bool taken = false;
-        const auto failure = storedfile::writeNewFile(QFile::encodeName(path).toStdString(), data, taken);
-        if (!failure) return {path, {}};
-        if (!taken) return {std::nullopt, QString::fromStdString(*failure)};
+        return std::filesystem::path(QFile::encodeName(dir.filePath(base + QStringLiteral(".jpg"))).toStdString());
+    };
+    std::filesystem::path written;
+    if (const auto failure = storedfile::writeNewFile(candidate, 9999, data, written)) {
+        return {std::nullopt, QString::fromStdString(*failure)};
     }
-    return {std::nullopt, QStringLiteral("every name for the file is taken")};
+    return {QFile::decodeName(written.c_str()), {}};
 }
 
 // Encodes and writes one still; the reason when either failed.

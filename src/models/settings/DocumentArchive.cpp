@@ -12,6 +12,7 @@
 #include <memory>
 #include <set>
 #include <string_view>
+#include <unordered_set>
 #include <system_error>
 #include <vector>
 
@@ -103,6 +104,9 @@ std::optional<std::string> writeFolder(const fs::path& folder, const fs::path& t
 }
 
 std::optional<std::string> extract(const fs::path& file, const fs::path& folder, const Limits& limits) {
+    // Opening a FIFO would wait for a writer.
+    struct stat seen {};
+    if (::stat(file.c_str(), &seen) == 0 && !S_ISREG(seen.st_mode)) return "the archive is not a regular file";
     int code = 0;
     zip_t* raw = zip_open(file.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
     if (!raw) return openErrorText(code);
@@ -140,18 +144,23 @@ std::optional<std::string> extract(const fs::path& file, const fs::path& folder,
         if (!names.insert(key).second) return fmt::format("the name \"{}\" is in the archive twice", key);
         if (stat.size > limits.maxEntryBytes) return fmt::format("the entry \"{}\" is too large", name);
         total += stat.size;
-        if (total > limits.maxTotalBytes) return "the archive's content is too large";
+        if (total > limits.maxTotalBytes)
+            return fmt::format("the archive's content is larger than {} MB", limits.maxTotalBytes / (1024 * 1024));
+        if (std::size_t(std::count(name.begin(), name.end(), '/')) > limits.maxNameDepth)
+            return fmt::format("the entry \"{}\" is nested deeper than {} folders", name, limits.maxNameDepth);
         entries.push_back({i, name, stat.size, folderEntry});
     }
     // A file inside a name that is also a file is refused, so no entry can
     // stand in for a folder.
+    // Looked up in a set of the file names, so the check stays linear in the entries.
+    std::unordered_set<std::string_view> fileNames;
+    for (const auto& entry : entries)
+        if (!entry.folder) fileNames.insert(entry.name);
     for (const auto& entry : entries) {
-        std::string prefix = entry.name;
-        if (entry.folder) prefix.pop_back();
-        for (auto slash = prefix.find('/'); slash != std::string::npos; slash = prefix.find('/', slash + 1)) {
-            const std::string parent = prefix.substr(0, slash);
-            for (const auto& other : entries)
-                if (!other.folder && other.name == parent) return fmt::format("the entry \"{}\" is inside a file", entry.name);
+        const std::string_view name(entry.name);
+        for (auto slash = name.find('/'); slash != std::string_view::npos && slash + 1 < name.size();
+             slash = name.find('/', slash + 1)) {
+            if (fileNames.count(name.substr(0, slash))) return fmt::format("the entry \"{}\" is inside a file", entry.name);
         }
     }
 

@@ -14,8 +14,11 @@ namespace documentarchive {
 // What an archive from outside may hold before it is refused.
 struct Limits {
     std::uint64_t maxEntryBytes = 256ull * 1024 * 1024;
-    std::uint64_t maxTotalBytes = 2ull * 1024 * 1024 * 1024;
+    // A show's images folder stays well below this; every later save carries it.
+    std::uint64_t maxTotalBytes = 512ull * 1024 * 1024;
     std::uint64_t maxEntries = 10000;
+    // Folder levels of one entry name.
+    std::size_t maxNameDepth = 32;
 };
 
 // Zips the folder's regular files and folders (an empty folder as its own

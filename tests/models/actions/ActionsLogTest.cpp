@@ -28,6 +28,10 @@ TEST(ActionsLogTest, WritesTheFixedTexts) {
          "Info",
          "[OSC Actions] OSC actions client at [192.0.2.9:5000] connected to TCP server for connection Desk (" +
              idText + ")"},
+        {"osc actions clients repeated",
+         [] { Log::oscActionsClientsRepeated(12, "connected", "192.0.2.9", "Desk", connectionId); }, "Info",
+         "[OSC Actions] 12 more OSC actions client connections (connected) from [192.0.2.9] for connection Desk (" +
+             idText + ")"},
         {"shared midi texts, actions", [] { Log::midiActionsInputConnectionAddFailed("busy"); }, "Error",
          "[MIDI Actions] Unable to add input connection to with: busy"},
     });

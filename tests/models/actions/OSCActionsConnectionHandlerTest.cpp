@@ -10,6 +10,7 @@
 #include "support/ActionsTargetsDouble.h"
 #include "support/FakeComputerName.h"
 #include "support/Fixtures.h"
+#include "support/LogLines.h"
 #include "support/Sockets.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <asio/ip/tcp.hpp>
 #include <asio/write.hpp>
 
+#include <algorithm>
 #include <future>
 
 namespace kestrin {
@@ -245,6 +247,37 @@ TEST_F(OSCActionsHandlerTest, TCPServerTakesFramesInTheStoredFraming) {
         EXPECT_TRUE(spinUntil([&] { return tcpPortFree(39114); }, 2s)) << "the server still holds its port";
         handler.reset();
     }
+}
+
+// A client reconnecting in a loop gives one line for its address, not one
+// per connection.
+TEST_F(OSCActionsHandlerTest, ReconnectingClientsAreLoggedOnceThenSummarised) {
+    build(Method::tcpServer, 39115);
+    handler = OSCActionsConnectionHandler::make(connection, nullptr, std::nullopt, discovery, processor.sink());
+    startAndWaitListening();
+    const auto count = [](const std::string& text) {
+        const auto lines = test::appLines();
+        return std::count_if(lines.begin(), lines.end(),
+                             [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    };
+    const std::string connected = "] connected to TCP server for connection";
+    const std::string disconnected = "] disconnected from TCP server for connection";
+    const auto connectedBefore = count(connected);
+    const auto disconnectedBefore = count(disconnected);
+    asio::io_context io;
+    for (int i = 0; i < 6; ++i) {
+        asio::ip::tcp::socket peer(io);
+        peer.connect({loopback, 39115});
+        ASSERT_TRUE(spinUntil([&] { return handler->tcpServer()->clientCount() == 1; }, 2s));
+        peer.close();
+        ASSERT_TRUE(spinUntil([&] { return handler->tcpServer()->clientCount() == 0; }, 2s));
+    }
+    spinFor(50ms);
+    EXPECT_EQ(count(connected) - connectedBefore, 1);
+    EXPECT_EQ(count(disconnected) - disconnectedBefore, 1);
+    handler->stop();
+    EXPECT_TRUE(spinUntil([&] { return tcpPortFree(39115); }, 2s));
+    handler.reset();
 }
 
 TEST_F(OSCActionsHandlerTest, TCPClientDialsItsHostAndReadsFrames) {

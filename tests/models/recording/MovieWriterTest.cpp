@@ -3,6 +3,7 @@
 #include "support/ChildProcess.h"
 #include "support/Fixtures.h"
 #include "support/LogLines.h"
+#include "support/SmallDisk.h"
 #include "support/TestCaptureSource.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -421,6 +423,42 @@ TEST_F(MovieWriterTest, NoFailureIsReportedOnceTheStopHasBegun) {
     test::spinFor(std::chrono::milliseconds(50));
     EXPECT_EQ(reports, 0);
     movie->stopRecording();
+}
+
+// A recording whose volume fills after the header (the restart after a full
+// disk) leaves no file that plays nothing.
+TEST_F(MovieWriterTest, ARecordingEndingBeforeItsFirstFragmentLeavesNoFile) {
+    // Room for the header, not for the first frame's fragment.
+    test::SmallDisk disk(8 * 1024);
+    ASSERT_TRUE(disk.mounted()) << "a small tmpfs is needed (run inside the test namespace): " << disk.error();
+    const QString full = QString::fromStdString(disk.folder().string());
+    auto file = createUniqueFile(full, QStringLiteral("Restart"), QStringLiteral("mov"));
+    ASSERT_TRUE(file);
+    auto settings = small(RecordingVideoCodec::proRes422);
+    settings.width = 1280;
+    settings.height = 720;
+    const auto movie = MovieWriter::make(*file, settings);
+    const auto start = hostClockNow();
+    ASSERT_EQ(movie->start(start, {}), std::nullopt);
+    ASSERT_GT(QFileInfo(file->path).size(), 0) << "the header fits the volume";
+    const auto picture = TestCaptureSource::frame(1280, 720, settings.pixelFormat, {120, 100, 160});
+    for (int i = 0; i < 90; ++i) movie->appendVideo(picture, TestCaptureSource::at(start.value, i / 30.0));
+    const auto outcome = movie->stopRecording();
+    ASSERT_TRUE(outcome.error.has_value()) << "the volume did not fill";
+    EXPECT_TRUE(outcome.removed);
+    EXPECT_TRUE(QDir(full).entryList(QDir::Files | QDir::Hidden).isEmpty())
+        << QDir(full).entryList(QDir::Files).join(u' ').toStdString();
+
+    // A recording with frames keeps its file.
+    const auto kept = writer(small(RecordingVideoCodec::h264));
+    ASSERT_TRUE(kept);
+    const auto keptStart = hostClockNow();
+    ASSERT_EQ(kept->start(keptStart, {}), std::nullopt);
+    feed(*kept, keptStart.value, 0.5);
+    const auto written = kept->stopRecording();
+    EXPECT_EQ(written.error, std::nullopt);
+    EXPECT_FALSE(written.removed);
+    EXPECT_TRUE(QFileInfo::exists(written.path));
 }
 
 TEST_F(MovieWriterTest, NeverOverwritesAnExistingFile) {

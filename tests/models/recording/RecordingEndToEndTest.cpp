@@ -317,6 +317,12 @@ TEST_F(RecordingEndToEndTest, AFillingDiskEndsTheRecordingWithAPlayableFile) {
         if (event.category == AppEventCategory::recording && event.severity == AppEventSeverity::error) toldWhy = true;
     EXPECT_TRUE(toldWhy);
     EXPECT_EQ(test::readText(desktop / "neighbour.json"), neighbour);
+    // The restart onto the full volume left no movie that plays nothing.
+    for (const auto& entry : std::filesystem::directory_iterator(desktop)) {
+        if (entry.path().extension() != ".mov") continue;
+        EXPECT_TRUE(stream(probe(QString::fromStdString(entry.path().string())), "video"))
+            << entry.path().filename() << " of " << entry.file_size() << " bytes cannot be read";
+    }
 }
 
 } // namespace

@@ -55,6 +55,27 @@ TEST(RecordingFileNameTest, LongShowNamesStayWithinAFileNameWithoutSplittingACha
     EXPECT_EQ(name, QString(100, QChar(0x00e9)));
 }
 
+// A long show name (from a console) never pushes the time out of the name,
+// so stills taken a millisecond apart never share one.
+TEST(RecordingFileNameTest, TheTimeAlwaysFitsBesideALongShowName) {
+    const QString names[] = {QString(250, QLatin1Char('x')), QString(150, QChar(0x00e9)),
+                             QString(200000, QLatin1Char('y'))};
+    for (const auto& show : names) {
+        for (const auto& components : {Recording::defaultFileNameComponents(),
+                                       std::vector<C>{C::showName, C::delimiterSpace, C::showName, C::dateTime}}) {
+            Recording recording;
+            recording.showName = show;
+            recording.fileNameComponents = components;
+            const QString name = recording.fileName(gala(), true);
+            SCOPED_TRACE(name.left(20).toStdString());
+            EXPECT_LE(name.toUtf8().size(), 200);
+            EXPECT_TRUE(name.endsWith(QStringLiteral("2024-03-05 20-15-07.250")));
+            EXPECT_TRUE(name.startsWith(show.left(10)));
+            EXPECT_NE(recording.fileName(gala().addMSecs(1), true), name);
+        }
+    }
+}
+
 TEST(RecordingFileNameTest, ForbiddenCharactersMatterOnlyWhileTheShowNameIsUsed) {
     Recording recording;
     recording.showName = QStringLiteral("A/B: Act 1");

@@ -112,5 +112,34 @@ TEST_F(RecordingIntakeTest, AFrameTakenInBeforeALayerChangeKeepsTheOldPicture) {
     EXPECT_LT(swatchColour(previews_[1]).red(), 80);
 }
 
+// A stalled main thread: frames keep flowing, the preview waits in one slot,
+// and what is shown once the thread runs again is the newest frame.
+TEST_F(RecordingIntakeTest, AStalledMainThreadHoldsOnlyTheLatestPreview) {
+    constexpr int frames = 20;
+    for (int n = 0; n < frames; ++n) {
+        intake_->updateCompositionLayer(solidLayer(n + 1 < frames ? Qt::red : Qt::blue), widget_, {});
+        sendFrame(n);
+        // Spaced beyond the preview's interval, so that each frame has a picture.
+        const auto until = std::chrono::steady_clock::now() + 2s;
+        while (intake_->emittedFrames() < std::uint64_t(n + 1) && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(1ms);
+        ASSERT_EQ(intake_->emittedFrames(), std::uint64_t(n + 1)) << "frame " << n << " did not leave the renderer";
+        std::this_thread::sleep_for(RecordingIntake::previewInterval + 5ms);
+    }
+    EXPECT_TRUE(previews_.empty());
+    ASSERT_TRUE(test::spinUntil([&] { return !previews_.empty(); }, 2000ms));
+    test::spinFor(50ms);
+    ASSERT_EQ(previews_.size(), 1u) << "every frame was queued for the main thread";
+    EXPECT_GT(swatchColour(previews_.back()).blue(), 180);
+    EXPECT_LT(swatchColour(previews_.back()).red(), 80);
+    EXPECT_TRUE(intake_->hasCompositedFrame());
+
+    // The slot is free again: the next frame reaches the preview too.
+    intake_->updateCompositionLayer(solidLayer(Qt::red), widget_, {});
+    sendFrame(frames);
+    ASSERT_TRUE(test::spinUntil([&] { return previews_.size() == 2; }, 2000ms));
+    EXPECT_GT(swatchColour(previews_.back()).red(), 180);
+}
+
 } // namespace
 } // namespace kestrin

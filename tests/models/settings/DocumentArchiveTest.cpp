@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <set>
+
+#include <sys/stat.h>
 
 namespace kestrin {
 namespace {
@@ -103,6 +106,48 @@ TEST_F(DocumentArchive, SizeLimitsAndNonArchivesAreRefused) {
     std::ofstream(folder() / "not.kestrin") << "this is not a zip archive";
     EXPECT_TRUE(documentarchive::extract(folder() / "not.kestrin", destination));
     EXPECT_TRUE(documentarchive::extract(folder() / "missing.kestrin", destination));
+}
+
+// What no show needs is refused quickly with the reason: an honest bomb of
+// large images, thousands of deeply nested names, a FIFO in place of the file.
+TEST_F(DocumentArchive, BombsDeepNamesAndFifosAreRefusedQuickly) {
+    const fs::path destination = folder() / "Temp";
+    fs::create_directories(destination);
+    struct Case {
+        const char* name;
+        std::string body;
+        const char* reason;
+    };
+    const std::vector<Case> cases{
+        {"three 200 MB images", "for n in range(3): z.writestr(f'Images/{n}.png', bytes(200 * 1024 * 1024))",
+         "larger than 512 MB"},
+        {"9,990 deep names", "for n in range(9990): z.writestr('a/' * 40 + str(n), b'')", "nested deeper than 32"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        craft(folder() / "hostile.kestrin", c.body);
+        const auto started = std::chrono::steady_clock::now();
+        const auto failure = documentarchive::extract(folder() / "hostile.kestrin", destination);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+        ASSERT_TRUE(failure);
+        EXPECT_NE(failure->find(c.reason), std::string::npos) << *failure;
+        EXPECT_TRUE(tree(destination).empty());
+    }
+    // Many names within the depth, one of them a file standing in for a folder at the end.
+    craft(folder() / "wide.kestrin",
+          "for n in range(9000): z.writestr('d/' * 20 + str(n) + '/', b'')\nz.writestr('d/' * 20 + '8999/x', b'')\n"
+          "z.writestr('d/d', b'')");
+    const auto started = std::chrono::steady_clock::now();
+    const auto inside = documentarchive::extract(folder() / "wide.kestrin", destination);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+    ASSERT_TRUE(inside);
+    EXPECT_NE(inside->find("inside a file"), std::string::npos) << *inside;
+
+    const fs::path fifo = folder() / "fifo.kestrin";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto refused = documentarchive::extract(fifo, destination);
+    ASSERT_TRUE(refused);
+    EXPECT_NE(refused->find("not a regular file"), std::string::npos);
 }
 
 TEST_F(DocumentArchive, FolderRoundTripsWithEmptyFoldersAndWithoutLinks) {

@@ -18,4 +18,14 @@ LocalizedStringResource OSCParseError::description() const {
     return LocalizedStringResource::plain("OSC_PARSE_ERROR_MALFORMED_MESSAGE");
 }
 
+const char* OSCParseError::kindText(Kind kind) noexcept {
+    switch (kind) {
+    case Kind::badSize: return "bad size";
+    case Kind::malformedMessage: return "malformed message";
+    case Kind::malformedBundle: return "malformed bundle";
+    case Kind::nestedTooDeep: return "nested too deep";
+    }
+    return "malformed message";
+}
+
 } // namespace kestrin

@@ -22,6 +22,8 @@ public:
     OSCParseError(Kind kind, const std::string& detail);
 
     Kind kind() const noexcept { return kind_; }
+    // The kind in a few English words, for log lines; failures are grouped by it.
+    static const char* kindText(Kind kind) noexcept;
     // For the operator (connection status, events).
     LocalizedStringResource description() const;
 

@@ -117,27 +117,13 @@ void OSCTransportHandler::didFailToDecode(const OSCParseError& error, const asio
     parseFailed(error.kind(), [&] { return std::string(error.what()); }, peer.address().to_string());
 }
 
-namespace {
-
-const char* kindText(OSCParseError::Kind kind) {
-    switch (kind) {
-    case OSCParseError::Kind::badSize: return "bad size";
-    case OSCParseError::Kind::malformedMessage: return "malformed message";
-    case OSCParseError::Kind::malformedBundle: return "malformed bundle";
-    case OSCParseError::Kind::nestedTooDeep: return "nested too deep";
-    }
-    return "malformed message";
-}
-
-} // namespace
-
 // Any sender can repeat a malformed packet at line rate: one line in full,
 // then a summary at most every interval, per sender and kind.
 void OSCTransportHandler::parseFailed(OSCParseError::Kind kind, const std::function<std::string()>& detail,
                                       const std::string& source) {
-    const auto verdict = parseFailures_.note(kindText(kind), source);
+    const auto verdict = parseFailures_.note(OSCParseError::kindText(kind), source);
     if (verdict.logInFull) Log::oscParseFailed(detail());
-    if (verdict.repeats > 0) Log::oscParseFailuresRepeated(verdict.repeats, kindText(kind), verdict.source);
+    if (verdict.repeats > 0) Log::oscParseFailuresRepeated(verdict.repeats, OSCParseError::kindText(kind), verdict.source);
 }
 
 void OSCTransportHandler::setParseFailureSummaryInterval(LogRepeatFilter::Clock::duration interval) {

@@ -1,5 +1,7 @@
 #include "models/network/transport/OSCStreamFramer.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -17,7 +19,7 @@ std::unique_ptr<OSCStreamFramer> OSCStreamFramer::make(OSCTransportFraming frami
 
 void OSCPacketLengthFramer::feed(std::span<const std::uint8_t> bytes, const FrameHandler& onFrame) {
     std::size_t at = 0;
-    while (at < bytes.size()) {
+    while (at < bytes.size() && fault_.empty()) {
         if (wanted_ == 0) {
             header_[headerBytes_++] = bytes[at++];
             if (headerBytes_ < 4) {
@@ -26,23 +28,22 @@ void OSCPacketLengthFramer::feed(std::span<const std::uint8_t> bytes, const Fram
             headerBytes_ = 0;
             wanted_ = (std::size_t(header_[0]) << 24) | (std::size_t(header_[1]) << 16) |
                       (std::size_t(header_[2]) << 8) | std::size_t(header_[3]);
-            // The length is the only way to the next frame: an oversized frame
-            // is counted through, never held.
-            skipping_ = wanted_ > maximumFrameSize;
-            if (skipping_) {
+            if (wanted_ > maximumFrameSize) {
                 ++droppedFrames_;
+                fault_ = fmt::format("a packet length of {} bytes is beyond the largest packet of {} bytes", wanted_,
+                                     maximumFrameSize);
+                wanted_ = 0;
+                return;
             }
             buffer_.clear();
             continue;
         }
         const std::size_t take = std::min(wanted_, bytes.size() - at);
-        if (!skipping_) {
-            buffer_.insert(buffer_.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at),
-                           bytes.begin() + static_cast<std::ptrdiff_t>(at + take));
-        }
+        buffer_.insert(buffer_.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                       bytes.begin() + static_cast<std::ptrdiff_t>(at + take));
         at += take;
         wanted_ -= take;
-        if (wanted_ == 0 && !skipping_) {
+        if (wanted_ == 0) {
             onFrame(buffer_);
             buffer_.clear();
         }

@@ -7,14 +7,17 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace kestrin {
 
 // Cuts a TCP byte stream into OSC packets, however the bytes arrive split,
-// and frames outgoing packets. A frame larger than maximumFrameSize is
+// and frames outgoing packets. A SLIP frame larger than maximumFrameSize is
 // dropped without being buffered and the stream picks up at the next frame;
-// a bad frame costs only itself.
+// a bad frame costs only itself. A length header beyond maximumFrameSize
+// breaks the stream (fault()): no peer of ours sends one, and waiting for
+// its bytes would hold the link.
 class OSCStreamFramer {
 public:
     static constexpr std::size_t maximumFrameSize = std::size_t(1) << 20;
@@ -32,13 +35,17 @@ public:
 
     // Frames dropped so far: too large, or (SLIP) with a bad escape.
     std::size_t droppedFrames() const noexcept { return droppedFrames_; }
+    // Why the stream cannot go on; the owner ends the link. Empty while sound.
+    const std::string& fault() const noexcept { return fault_; }
 
 protected:
     std::size_t droppedFrames_ = 0;
+    std::string fault_;
 };
 
 // A 4-byte big-endian length before every packet. A zero length is an empty
-// frame and is skipped.
+// frame and is skipped; a length beyond maximumFrameSize is a fault, and
+// nothing after it is read.
 class OSCPacketLengthFramer final : public OSCStreamFramer {
 public:
     void feed(std::span<const std::uint8_t> bytes, const FrameHandler& onFrame) override;
@@ -48,7 +55,6 @@ private:
     std::uint8_t header_[4] = {};
     std::size_t headerBytes_ = 0;
     std::size_t wanted_ = 0;   // bytes of the current frame still to come
-    bool skipping_ = false;    // the current frame is too large: discard it
     std::vector<std::uint8_t> buffer_;
 };
 

@@ -1,13 +1,20 @@
 #include "models/network/transport/OSCTCPServer.h"
 
+#include "foundation/LogRepeatFilter.h"
 #include "models/network/NetworkInterface.h"
+#include "models/network/NetworkLog.h"
 #include "models/network/transport/OSCTCPStream.h"
 
 #include <asio/ip/address_v4.hpp>
+#include <asio/steady_timer.hpp>
 
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <list>
+#include <vector>
 
 namespace kestrin {
 
@@ -17,9 +24,12 @@ struct OSCTCPServer::Impl : std::enable_shared_from_this<Impl> {
     OSCTransportFraming framing;
     std::shared_ptr<SerialQueue> queue;
     std::weak_ptr<OSCTCPDelegate> delegate;
+    Limits limits;
 
     // On the queue.
     std::optional<asio::ip::tcp::acceptor> acceptor;
+    std::optional<asio::steady_timer> idleTimer;
+    LogRepeatFilter refusals;
     std::list<std::shared_ptr<OSCTCPStream>> clients;
     std::uint64_t generation = 0; // accepts of an older acceptor are ignored
 
@@ -50,6 +60,53 @@ struct OSCTCPServer::Impl : std::enable_shared_from_this<Impl> {
         acceptor.emplace(std::move(next));
         listening = true;
         accept(++generation);
+        watchIdle(generation);
+    }
+
+    // Closes clients silent for the idle timeout, checked a few times per timeout.
+    void watchIdle(std::uint64_t forGeneration) {
+        const auto period = std::clamp<std::chrono::steady_clock::duration>(limits.idleTimeout / 4,
+                                                                           std::chrono::milliseconds(10),
+                                                                           std::chrono::minutes(1));
+        if (!idleTimer) idleTimer.emplace(queue->executor());
+        idleTimer->expires_after(period);
+        idleTimer->async_wait(queue->bind([self = shared_from_this(), forGeneration](const std::error_code& ec) {
+            if (ec || forGeneration != self->generation || !self->acceptor) return;
+            const auto now = std::chrono::steady_clock::now();
+            std::vector<std::shared_ptr<OSCTCPStream>> idle;
+            for (const auto& client : self->clients) {
+                if (now - client->lastReceived() >= self->limits.idleTimeout) idle.push_back(client);
+            }
+            for (const auto& client : idle) client->close();
+            self->watchIdle(forGeneration);
+        }));
+    }
+
+    // A client beyond a cap is closed before anyone hears of it.
+    bool refuse(const asio::ip::tcp::socket& socket) {
+        std::error_code ec;
+        const auto peer = socket.remote_endpoint(ec);
+        if (ec) return true;
+        std::size_t fromPeer = 0;
+        for (const auto& client : clients) {
+            if (client->peer().address() == peer.address()) ++fromPeer;
+        }
+        const bool full = clients.size() >= limits.maxClients;
+        if (!full && fromPeer < limits.maxClientsPerAddress) return false;
+        const std::string source = peer.address().to_string();
+        const auto verdict = refusals.note("refused", source);
+        if (verdict.logInFull) {
+            Log::oscError(fmt::format("Refused a TCP connection from {} to port {}: {}", source, boundPort.load(),
+                                      full ? fmt::format("the server holds its limit of {} connections", limits.maxClients)
+                                           : fmt::format("that address holds its limit of {} connections",
+                                                         limits.maxClientsPerAddress)));
+        }
+        if (verdict.repeats > 0) logRefusals(verdict.repeats, verdict.source);
+        return true;
+    }
+    void logRefusals(std::uint64_t count, std::string_view source) {
+        Log::oscError(fmt::format("Refused {} more TCP connections from {} to port {} beyond the limits", count,
+                                  source, boundPort.load()));
     }
 
     void accept(std::uint64_t forGeneration) {
@@ -59,7 +116,12 @@ struct OSCTCPServer::Impl : std::enable_shared_from_this<Impl> {
                 return;
             }
             if (!ec) {
-                self->adopt(std::move(socket));
+                if (self->refuse(socket)) {
+                    std::error_code ignored;
+                    socket.close(ignored);
+                } else {
+                    self->adopt(std::move(socket));
+                }
             }
             if (ec != asio::error::operation_aborted) {
                 self->accept(forGeneration);
@@ -82,6 +144,8 @@ struct OSCTCPServer::Impl : std::enable_shared_from_this<Impl> {
 
     void close() {
         ++generation;
+        refusals.drain([&](std::string_view, std::string_view source, std::uint64_t count) { logRefusals(count, source); });
+        if (idleTimer) idleTimer->cancel();
         if (acceptor) {
             std::error_code ignored;
             acceptor->close(ignored);
@@ -99,8 +163,9 @@ struct OSCTCPServer::Impl : std::enable_shared_from_this<Impl> {
 };
 
 OSCTCPServer::OSCTCPServer(std::optional<std::string> interfaceName, std::uint16_t port, OSCTransportFraming framing,
-                           std::shared_ptr<SerialQueue> queue, std::weak_ptr<OSCTCPDelegate> delegate)
+                           std::shared_ptr<SerialQueue> queue, std::weak_ptr<OSCTCPDelegate> delegate, Limits limits)
     : impl_(std::make_shared<Impl>()) {
+    impl_->limits = limits;
     impl_->interfaceName = std::move(interfaceName);
     impl_->port = port;
     impl_->framing = framing;

@@ -4,6 +4,8 @@
 #include "models/network/transport/OSCStreamFraming.h"
 #include "models/network/transport/OSCTCPDelegate.h"
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -19,10 +21,23 @@ namespace kestrin {
 // Threads: the acceptor and the clients live on the queue given at creation,
 // whatever thread asks; the delegate is told there. The getters read atomics
 // the queue publishes; close, send and the destructor post to the queue.
+//
+// Any host may connect: the clients are capped per server and per address, a
+// client beyond either cap is closed at once (one line, then a summary per
+// interval, never a line per connection), and a client that sends nothing
+// for idleTimeout is closed.
+struct OSCTCPServerLimits {
+    std::size_t maxClients = 64;
+    std::size_t maxClientsPerAddress = 8;
+    std::chrono::steady_clock::duration idleTimeout = std::chrono::minutes(30);
+};
+
 class OSCTCPServer {
 public:
+    using Limits = OSCTCPServerLimits;
+
     OSCTCPServer(std::optional<std::string> interfaceName, std::uint16_t port, OSCTransportFraming framing,
-                 std::shared_ptr<SerialQueue> queue, std::weak_ptr<OSCTCPDelegate> delegate);
+                 std::shared_ptr<SerialQueue> queue, std::weak_ptr<OSCTCPDelegate> delegate, Limits limits = {});
     // Closes on the queue; never waits.
     ~OSCTCPServer();
     OSCTCPServer(const OSCTCPServer&) = delete;

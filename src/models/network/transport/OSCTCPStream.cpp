@@ -1,6 +1,9 @@
 #include "models/network/transport/OSCTCPStream.h"
 
+#include "models/network/NetworkLog.h"
 #include "models/network/osc/OSCPacketView.h"
+
+#include <fmt/format.h>
 
 #include <asio/write.hpp>
 
@@ -33,6 +36,7 @@ void OSCTCPStream::readMore() {
             self->finish(ec == asio::error::eof ? std::nullopt : std::optional<std::error_code>(ec));
             return;
         }
+        self->lastReceived_ = std::chrono::steady_clock::now();
         const auto delegate = self->delegate_.lock();
         self->framer_->feed(std::span<const std::uint8_t>(self->readBuffer_.data(), size),
                             [&](std::span<const std::uint8_t> frame) {
@@ -47,6 +51,14 @@ void OSCTCPStream::readMore() {
                 delegate->didFailToDecode(failure.error(), self->peer_);
             }
         });
+        if (self->open_ && !self->framer_->fault().empty()) {
+            // The stream cannot be followed past this point: ended like a
+            // broken link, so the owner reconnects.
+            Log::oscError(fmt::format("Closing the OSC TCP link with {}:{}: {}", self->peer_.address().to_string(),
+                                      self->peer_.port(), self->framer_->fault()));
+            self->finish(std::make_error_code(std::errc::message_size));
+            return;
+        }
         if (self->open_) {
             self->readMore();
         }

@@ -6,6 +6,7 @@
 
 #include <asio/ip/tcp.hpp>
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -25,6 +26,8 @@ public:
 
     const asio::ip::tcp::endpoint& peer() const noexcept { return peer_; }
     bool isOpen() const noexcept { return open_; }
+    // When the peer last sent bytes (or the stream was made).
+    std::chrono::steady_clock::time_point lastReceived() const noexcept { return lastReceived_; }
 
     // Begins reading; the delegate hears of the peer first.
     void start();
@@ -47,6 +50,7 @@ private:
     std::deque<std::vector<std::uint8_t>> writes_;
     bool writing_ = false;
     bool open_ = true;
+    std::chrono::steady_clock::time_point lastReceived_ = std::chrono::steady_clock::now();
 };
 
 } // namespace kestrin

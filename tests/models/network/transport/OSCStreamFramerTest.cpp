@@ -50,7 +50,7 @@ TEST_P(OSCStreamFramerTest, FramesSurviveEverySplitOfTheStream) {
     }
 }
 
-TEST_P(OSCStreamFramerTest, OversizedFrameIsDroppedAndTheNextOneArrives) {
+TEST_P(OSCStreamFramerTest, OversizedFrameIsDroppedAndOnlySLIPGoesOn) {
     auto framer = OSCStreamFramer::make(GetParam());
     const auto good = samplePackets().front();
     Bytes stream;
@@ -66,8 +66,15 @@ TEST_P(OSCStreamFramerTest, OversizedFrameIsDroppedAndTheNextOneArrives) {
     stream.insert(stream.end(), framed.begin(), framed.end());
     Collector out;
     feedInChunks(*framer, stream, 65536, out);
-    EXPECT_EQ(out.frames, std::vector<Bytes>{good});
     EXPECT_EQ(framer->droppedFrames(), 1u);
+    if (GetParam() == OSCTransportFraming::packetLengthHeader) {
+        // A length beyond the largest packet cannot be followed: the stream is broken.
+        EXPECT_TRUE(out.frames.empty());
+        EXPECT_NE(framer->fault().find("2097152"), std::string::npos) << framer->fault();
+    } else {
+        EXPECT_EQ(out.frames, std::vector<Bytes>{good});
+        EXPECT_EQ(framer->fault(), "");
+    }
 }
 
 TEST_P(OSCStreamFramerTest, RefusesToFrameAnOversizedPacket) {

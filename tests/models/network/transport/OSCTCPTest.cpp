@@ -4,13 +4,17 @@
 #include "support/Fixtures.h"
 #include "support/LibloPeer.h"
 
+#include "support/LogLines.h"
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 
@@ -183,6 +187,115 @@ TEST(OSCTCPStreamTest, BadFrameInTheMiddleCostsOnlyItself) {
     EXPECT_EQ(delegate->decodeFailures_, 1);
     EXPECT_EQ(delegate->flatMessages(), (std::vector<test::PeerMessage>{{"/first", 1}, {"/last", 2}}));
     ::close(fd);
+}
+
+// A 2 GB length header: the link ends at once with its reason, instead of
+// waiting for bytes that never come.
+TEST(OSCTCPStreamTest, ALengthBeyondTheLargestPacketEndsTheLink) {
+    auto delegate = std::make_shared<RecordingTCPDelegate>();
+    OSCTCPServer server(std::nullopt, 0, OSCTransportFraming::packetLengthHeader, testQueue(), delegate);
+    server.listen();
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(*server.boundPort());
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    OSCPacketLengthFramer framer;
+    std::vector<std::uint8_t> stream = framer.frame(encodeOSCPacket(intMessage("/first", 1)));
+    for (const std::uint8_t byte : {0x80, 0x00, 0x00, 0x00, 0x2F, 0x61}) stream.push_back(byte);
+    ASSERT_EQ(::send(fd, stream.data(), stream.size(), 0), static_cast<ssize_t>(stream.size()));
+    ASSERT_TRUE(delegate->waitFor([&] { return delegate->disconnects_ == 1; }));
+    ASSERT_TRUE(delegate->lastError_);
+    EXPECT_EQ(*delegate->lastError_, std::make_error_code(std::errc::message_size));
+    EXPECT_EQ(delegate->flatMessages(), (std::vector<test::PeerMessage>{{"/first", 1}}));
+    const auto lines = test::appLines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find("Closing the OSC TCP link with 127.0.0.1:") != std::string::npos &&
+               line.find("a packet length of 2147483648 bytes") != std::string::npos;
+    }));
+    // The peer sees the link closed.
+    char byte = 0;
+    EXPECT_EQ(::recv(fd, &byte, 1, 0), 0);
+    ::close(fd);
+}
+
+// A raw connection to the server from one of the loopback addresses.
+int connectFrom(const char* source, std::uint16_t port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    ::inet_pton(AF_INET, source, &local.sin_addr);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) return -1;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return -1;
+    return fd;
+}
+
+// Whether the server closed the connection (end of stream within the wait).
+bool closedByServer(int fd, int waitMs = 2000) {
+    pollfd entry{fd, POLLIN, 0};
+    if (::poll(&entry, 1, waitMs) != 1) return false;
+    char byte = 0;
+    return ::recv(fd, &byte, 1, MSG_DONTWAIT) == 0;
+}
+
+// Connections are capped per server and per address, refusals are logged
+// once and then summarised, and silent clients are closed.
+TEST(OSCTCPServerTest, CapsConnectionsAndClosesIdleOnes) {
+    auto delegate = std::make_shared<RecordingTCPDelegate>();
+    OSCTCPServer server(std::nullopt, 0, OSCTransportFraming::packetLengthHeader, testQueue(), delegate,
+                        OSCTCPServer::Limits{5, 2, std::chrono::milliseconds(400)});
+    server.listen();
+    const auto port = *server.boundPort();
+    std::vector<int> kept;
+    std::vector<int> refused;
+    const auto keep = [&](const char* source) {
+        kept.push_back(connectFrom(source, port));
+        return kept.back() >= 0 && delegate->waitFor([&] { return server.clientCount() == kept.size(); });
+    };
+    const auto refuse = [&](const char* source) {
+        refused.push_back(connectFrom(source, port));
+        return refused.back() >= 0 && closedByServer(refused.back());
+    };
+    for (const char* source : {"127.0.0.1", "127.0.0.1", "127.0.0.2", "127.0.0.2"}) ASSERT_TRUE(keep(source));
+    // Beyond the cap per address, then beyond the server's cap.
+    for (int i = 0; i < 6; ++i) ASSERT_TRUE(refuse("127.0.0.1"));
+    ASSERT_TRUE(keep("127.0.0.3"));
+    ASSERT_TRUE(refuse("127.0.0.4"));
+    for (const int fd : refused) ::close(fd);
+    EXPECT_EQ(server.clientCount(), 5u);
+    EXPECT_EQ(delegate->connects_, 5);
+
+    // Silent clients go after the idle timeout.
+    for (const int fd : kept) {
+        EXPECT_TRUE(closedByServer(fd, 3000));
+        ::close(fd);
+    }
+    ASSERT_TRUE(delegate->waitFor([&] { return server.clientCount() == 0; }));
+
+    server.close();
+    const auto countLines = [](const std::string& text) {
+        const auto lines = test::appLines();
+        return std::count_if(lines.begin(), lines.end(),
+                             [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    };
+    const std::string portText = " to port " + std::to_string(port);
+    ASSERT_TRUE(delegate->waitFor(
+        [&] { return countLines("Refused 5 more TCP connections from 127.0.0.1" + portText) == 1; }));
+    EXPECT_EQ(countLines("Refused a TCP connection from 127.0.0.1" + portText +
+                         ": that address holds its limit of 2 connections"), 1)
+        << [] {
+               std::string all;
+               for (const auto& line : test::appLines())
+                   if (line.find("Refused") != std::string::npos) all += line + "\n";
+               return all;
+           }();
+    EXPECT_EQ(countLines("Refused a TCP connection from 127.0.0.4" + portText +
+                         ": the server holds its limit of 5 connections"), 1);
 }
 
 TEST(OSCTCPServerTest, VanishedInterfaceFailsInsteadOfBindingEverywhere) {

@@ -369,10 +369,13 @@ void EosConnectionHandler::didReceive(const OSCPacket& packet, Link link) {
 void EosConnectionHandler::handleError(const OSCParseError& error) {
     const QString description = QString::fromUtf8(error.what());
     const QString shown = description.isEmpty() ? QStringLiteral("Unknown") : description;
-    // A run of the same failure is logged once.
-    if (errorMessage() == shown) return;
-    Log::oscParseFailed(shown.toStdString());
-    setErrorMessage(shown);
+    // Grouped by kind, not by text: failures that differ only in the sizes
+    // they quote are one run, logged once and then summarised.
+    const char* kind = OSCParseError::kindText(error.kind());
+    const auto verdict = parseFailures_.note(kind, "Eos");
+    if (verdict.logInFull) Log::oscParseFailed(shown.toStdString());
+    if (verdict.repeats > 0) Log::oscParseFailuresRepeated(verdict.repeats, kind, verdict.source);
+    if (errorMessage() != shown) setErrorMessage(shown);
 }
 
 void EosConnectionHandler::handleMessage(const EosMessages::Received& received, Link link) {

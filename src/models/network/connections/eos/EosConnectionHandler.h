@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/LogRepeatFilter.h"
 #include "foundation/QueueLabels.h"
 #include "models/network/ConnectionHandler.h"
 #include "models/network/ConnectionHandlerFactory.h"
@@ -157,6 +158,7 @@ private:
     std::array<std::uint64_t, 2> connectAttempt_{};
     std::array<bool, 2> connectPending_{};
     std::atomic<bool> hasReceivedControlsData_{false};
+    LogRepeatFilter parseFailures_;
 
     // Keep-alive queue.
     std::shared_ptr<WorkItem> keepAliveTask_;

@@ -546,6 +546,30 @@ TEST_F(EosHandlerTest, ARunOfTheSameParseErrorIsLoggedOnce) {
     EXPECT_TRUE(handler->isLinkConnected(EosConnectionHandler::Link::main));
 }
 
+// Failures of one kind whose texts differ (each quotes its own sizes) are
+// still one run: one line, not one per packet.
+TEST_F(EosHandlerTest, ParseErrorsThatDifferOnlyInTheirSizesAreLoggedOnce) {
+    makePeer(EosConnection::Method::tcpRfrEmulation, OSCStreamFraming::slip);
+    makeHandler();
+    connectBoth();
+    const auto before = test::appLines();
+    const auto parseLines = [&](const std::vector<std::string>& lines) {
+        return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.find("Failed to parse OSC message with error: ") != std::string::npos;
+        });
+    };
+    // Packets of sizes that are no multiple of four: each text quotes its own size.
+    for (const std::size_t size : {5, 6, 7, 9, 10, 11, 13}) {
+        std::vector<std::uint8_t> broken(size, 'a');
+        broken[0] = '/';
+        ASSERT_TRUE(peer->sendBytes(PeerLink::main, broken));
+    }
+    ASSERT_TRUE(peer->sendShowName(PeerLink::main));
+    ASSERT_TRUE(spinUntil([&] { return parseLines(test::appLines()) > parseLines(before); }));
+    spinFor(200ms);
+    EXPECT_EQ(parseLines(test::appLines()) - parseLines(before), 1);
+}
+
 TEST_F(EosHandlerTest, AnAttemptNobodyAnswersGivesUpAfterTheTimeout) {
     // An address on the test network's veth pair where no host answers.
     connection->setHostname(QStringLiteral("192.0.2.77"));
