@@ -185,9 +185,7 @@ AppCoordinator::AppCoordinator(QObject* parent)
     }
     {
         // The ALSA sequencer; without one the service logs that it cannot start.
-        auto environment = networkModel_->environment();
-        if (!environment.midiService) environment.midiService = MIDIServiceLive::make(RtMidiBackend::Api::alsa);
-        networkModel_->setEnvironment(std::move(environment));
+        networkModel_->provide<MIDIService>(MIDIServiceLive::make(RtMidiBackend::Api::alsa));
     }
     // ---- Eos console discovery ----
     {
@@ -199,9 +197,6 @@ AppCoordinator::AppCoordinator(QObject* parent)
         discovery->setConditions({[self] { return !self || self->isRecording(); },
                                   [self] { return self && self->activeDisplay_ == Display::settings; }});
         networkModel_->provide(discovery);
-        auto environment = networkModel_->environment();
-        environment.eosDiscoveryService = discovery;
-        networkModel_->setEnvironment(std::move(environment));
     }
     // ---- End of Eos console discovery ----
     // ---- sACN status output ----
