@@ -3,50 +3,28 @@
 // camera, microphone and NDI sources.
 #include "app/AppCoordinator.h"
 
-#include "BuildInfo.h"
-#include "app/AppLog.h"
 #include "app/ApplicationActionsControl.h"
 #include "app/CompositionModelControl.h"
 #include "app/CoordinatorRecordingStartSources.h"
 #include "app/DocumentActionsControl.h"
-#include "app/ModelControl.h"
 #include "app/RecordingActionsControl.h"
 #include "app/RecordingModelControl.h"
 #include "app/RecordingSettingsApplier.h"
 #include "app/RecordingSettingsDocumentAdapter.h"
-#include "foundation/Log.h"
-#include "foundation/MainQueue.h"
-#include "foundation/SupportRoot.h"
-#include "models/actions/MIDIActionsProcessor.h"
-#include "models/actions/OSCActionsProcessor.h"
-#include "models/actions/TimecodeActionsProcessor.h"
-#include "models/capture/AVFModel.h"
 #include "models/capture/CaptureLog.h"
 #include "models/capture/V4L2CameraControls.h"
 #include "models/capture/ndi/NDIModel.h"
-#include "models/device/DeviceLog.h"
-#include "models/device/DeviceManager.h"
 #include "models/device/DeviceSettings.h"
 #include "models/device/PermissionsModel.h"
 #include "models/layout/LayoutLog.h"
 #include "models/layout/composition/CompositionModel.h"
 #include "models/layout/composition/CompositionWidgetFeeds.h"
 #include "models/network/NetworkModel.h"
-#include "models/network/services/SACNOutputService.h"
 #include "models/recording/CaptureSourceEngine.h"
 #include "models/recording/RecordingIntake.h"
 #include "models/recording/RecordingModel.h"
 #include "models/recording/RecordingViewModel.h"
-#include "models/settings/ActionsSettingsTarget.h"
-#include "models/settings/PortableSettings.h"
-#include "platform/Logind.h"
-#include "platform/MediaAccess.h"
-#include "platform/NdiApi.h"
-#include "platform/ScreenSaverInhibitor.h"
 
-#include <QDebug>
-#include <QRegularExpression>
-#include <QStringList>
 #include <brellow/CaptureSession.h>
 
 namespace kestrin {
