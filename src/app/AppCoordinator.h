@@ -49,7 +49,9 @@ class TimecodeActionsProcessor;
 
 // The one place where the application's models are made and wired: it owns
 // them for the life of the process and connects each model's narrow
-// interfaces and signals to the others. No model reaches it.
+// interfaces and signals to the others. No model reaches it. A family that
+// needs it wires itself from its own unit (FamilyWiring.h, src/app/families/);
+// the definitions are split by concern (AppCoordinator*.cpp).
 // Main thread: every member is read and written there.
 class AppCoordinator : public QObject {
     Q_OBJECT
@@ -282,6 +284,13 @@ Q_SIGNALS:
     void activeDisplayChanged();
 
 private:
+    friend class CoordinatorFamilyContext;
+    // ---- Creation, in this order ----
+    void wireNetwork();
+    void wireActionsSettings();
+    void wireRecording();
+    void makeNDIModel();
+    void wireConnectionLimits();
     void stopServicesForTermination();
     // The network model's run began or ended.
     void networkRunningChanged();

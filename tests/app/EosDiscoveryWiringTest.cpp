@@ -17,7 +17,6 @@ TEST(EosDiscoveryWiring, TheCoordinatorsDiscoveryFollowsTheNetworkModelAndTheApp
     auto* network = coordinator.networkModel();
     const auto service = network->service<EosDiscoveryServiceLive>();
     ASSERT_NE(service, nullptr);
-    EXPECT_EQ(network->environment().eosDiscoveryService, service);
     EXPECT_FALSE(service->shouldDiscover()) << "no network model yet";
 
     network->start();

@@ -2,6 +2,7 @@
 // and later edits of its cue lists and cue photo triggers reach the saved
 // document and the running handler.
 #include "app/AppCoordinator.h"
+#include "models/network/FoundDevice.h"
 #include "models/network/NetworkModel.h"
 #include "models/network/connections/eos/EosConnection.h"
 #include "models/network/connections/eos/EosConnectionHandler.h"
@@ -136,6 +137,19 @@ TEST_F(EosFoundConsoleTest, NoConnectionIsMadeWithoutTheApplication) {
     const auto console = foundConsole("192.0.2.9", "");
     EXPECT_FALSE(document.makeConnection(console));
     EXPECT_TRUE(document.connections().empty());
+}
+
+// A device of a family that registered no way to make a connection of it.
+struct UnknownFamilyDevice : FoundDevice {
+    ConnectionKind connectionKind() const override { return ConnectionKind::qLab; }
+};
+
+TEST_F(EosFoundConsoleTest, ADeviceOfAFamilyThatMakesNoConnectionAddsNone) {
+    AppCoordinator coordinator;
+    auto& document = *coordinator.portableSettings();
+    const auto before = document.connections().size();
+    EXPECT_FALSE(document.makeConnection(UnknownFamilyDevice{}));
+    EXPECT_EQ(document.connections().size(), before);
 }
 
 } // namespace

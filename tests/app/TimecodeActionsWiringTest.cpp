@@ -52,9 +52,7 @@ protected:
         model.setStartupDelay(20ms);
         model.setActiveVideoFrameRate(std::pair{30, 1});
 
-        auto env = coordinator->networkModel()->environment();
-        env.midiService = MIDIServiceLive::make(RtMidiBackend::Api::jack, 200ms);
-        coordinator->networkModel()->setEnvironment(env);
+        coordinator->networkModel()->provide<MIDIService>(MIDIServiceLive::make(RtMidiBackend::Api::jack, 200ms));
 
         auto& document = *coordinator->portableSettings();
         std::string port;

@@ -23,7 +23,7 @@ const std::shared_ptr<SerialQueue>& MIDIActionsConnectionHandler::queue() {
 ActionsKindDescriptor MIDIActionsConnectionHandler::descriptor() {
     auto kind = ActionsKindDescriptor::forClass<MIDIActionsConnection>(
         [](const std::shared_ptr<MIDIActionsConnection>& connection, NetworkModel& model, const HandlerContext&) {
-            return make(connection, &model, model.environment().midiService);
+            return make(connection, &model, model.service<MIDIService>());
         });
     kind.queue = queue();
     return kind;

@@ -1,6 +1,7 @@
 #include "models/network/ConnectionTypeRegistry.h"
 
 #include "models/network/Connection.h"
+#include "models/network/FoundDevice.h"
 
 #include <map>
 #include <mutex>
@@ -66,6 +67,12 @@ std::shared_ptr<Connection> ConnectionTypeRegistry::duplicate(const Connection& 
     auto entry = type(connection.kind());
     if (!entry || !entry->duplicate) return nullptr;
     return entry->duplicate(connection);
+}
+
+std::shared_ptr<Connection> ConnectionTypeRegistry::make(const FoundDevice& device) {
+    auto entry = type(device.connectionKind());
+    if (!entry || !entry->fromFoundDevice) return nullptr;
+    return entry->fromFoundDevice(device);
 }
 
 } // namespace kestrin

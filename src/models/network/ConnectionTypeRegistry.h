@@ -11,9 +11,11 @@
 namespace kestrin {
 
 class Connection;
+class FoundDevice;
 
 // How the settings document makes a connection of one kind: new with the
-// family's defaults, or a copy of another of the same class.
+// family's defaults, a copy of another of the same class, or from a device
+// the family's discovery found.
 struct ConnectionType {
     std::function<std::shared_ptr<Connection>()> make;
     std::function<std::shared_ptr<Connection>(const Connection&)> duplicate;
@@ -22,6 +24,9 @@ struct ConnectionType {
     // object it refuses, and encode is given only connections of the class.
     std::function<std::shared_ptr<Connection>(const stored::Json&)> decode = {};
     std::function<stored::Json(const Connection&)> encode = {};
+    // A new, enabled connection to the found device; none for a device the
+    // family does not know. Without it no found device becomes a connection.
+    std::function<std::shared_ptr<Connection>(const FoundDevice&)> fromFoundDevice = {};
 };
 
 // Kind to settings class. Each family adds its own entry (see
@@ -42,6 +47,9 @@ public:
     static std::shared_ptr<Connection> make(ConnectionKind kind);
     // A copy with a fresh id and status record; none for an unregistered kind.
     static std::shared_ptr<Connection> duplicate(const Connection& connection);
+    // Through the type of the device's kind; none when that kind makes no
+    // connections from found devices.
+    static std::shared_ptr<Connection> make(const FoundDevice& device);
 };
 
 // A family's one line: a static of this type in its source file adds the

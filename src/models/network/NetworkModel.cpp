@@ -3,9 +3,6 @@
 #include "foundation/MainQueue.h"
 #include "foundation/QueueLabels.h"
 #include "models/network/NetworkLog.h"
-#include "models/network/services/ConsoleDiscoveryService.h"
-#include "models/network/services/MIDIService.h"
-#include "models/network/services/QLabService.h"
 #include "platform/ComputerName.h"
 
 #include <QTimer>
@@ -40,14 +37,25 @@ NetworkModel::Environment NetworkModel::environment() const {
     return environment_;
 }
 
-MIDIService* NetworkModel::midiService() const {
-    std::lock_guard lock(environmentMutex_);
-    return environment_.midiService.get();
+void NetworkModel::setRunningService(std::type_index type, std::shared_ptr<NetworkService> service) {
+    const auto same = std::find_if(runningServices_.begin(), runningServices_.end(),
+                                   [&](const auto& entry) { return entry.first == type; });
+    if (same != runningServices_.end()) {
+        if (service) {
+            same->second = std::move(service);
+        } else {
+            runningServices_.erase(same);
+        }
+    } else if (service) {
+        runningServices_.emplace_back(type, std::move(service));
+    }
 }
 
-QLabService* NetworkModel::qLabService() const {
-    std::lock_guard lock(environmentMutex_);
-    return environment_.qLabService.get();
+void NetworkModel::startServices(NetworkService::Starts when) {
+    // A copy: a service may provide another as it starts.
+    const auto services = runningServices_;
+    for (const auto& [type, service] : services)
+        if (service->starts() == when) service->startWithNetwork(*this);
 }
 
 void NetworkModel::setDocument(ConnectionDocument* document) {
@@ -85,10 +93,8 @@ void NetworkModel::withHandlerSet(const std::shared_ptr<ConnectionBase>& connect
 
 void NetworkModel::updateDiscoveredDevicesCount() {
     postToMain(this, [this] {
-        const auto env = environment();
         std::int64_t count = 0;
-        if (env.eosDiscoveryService) count += env.eosDiscoveryService->discoveredConsolesCount();
-        if (env.qLabService) count += env.qLabService->discoveredWorkspacesCount();
+        for (const auto& [type, service] : runningServices_) count += service->discoveredDevicesCount();
         if (count == discoveredDevicesCount_) return;
         discoveredDevicesCount_ = count;
         Q_EMIT discoveredDevicesCountChanged();
@@ -155,18 +161,11 @@ void NetworkModel::start() {
         }
     }
 
-    if (env.midiService) env.midiService->start();
-    if (env.qLabService) {
-        env.qLabService->setNetworkModel(this);
-        env.qLabService->start();
-    }
+    startServices(NetworkService::Starts::beforeHandlers);
     showHandlers_.startAll();
     actionsHandlers_.startAll();
     if (sACNService_) sACNService_->start();
-    if (env.eosDiscoveryService) {
-        env.eosDiscoveryService->setNetworkModel(this);
-        env.eosDiscoveryService->start();
-    }
+    startServices(NetworkService::Starts::afterHandlers);
     running_.store(true);
     // The heartbeat queue never waits for the main thread, so this cannot deadlock.
     heartbeatQueue_->sync([this] { startHeartbeat(false); });
@@ -191,24 +190,13 @@ void NetworkModel::stop(bool removeHandlers) {
             showHandlers_.stopAll();
             actionsHandlers_.stopAll();
         }
-        const auto env = environment();
-        if (env.midiService) {
-            auto service = env.midiService;
-            service->heartbeatQueue()->sync([service] { service->cancelHeartbeat(); });
-        }
         if (sACNService_) {
             sACNService_->stopSource();
             auto service = sACNService_;
             service->heartbeatQueue()->sync([service] { service->cancelHeartbeat(); });
         }
-        if (env.qLabService) {
-            env.qLabService->setNetworkModel(nullptr);
-            env.qLabService->stop();
-        }
-        if (env.eosDiscoveryService) {
-            env.eosDiscoveryService->setNetworkModel(nullptr);
-            env.eosDiscoveryService->stop();
-        }
+        const auto services = runningServices_;
+        for (const auto& [type, service] : services) service->stopWithNetwork();
     }
     Q_EMIT runningChanged();
 }

@@ -7,6 +7,7 @@
 #include "models/network/ConnectionHandlerSet.h"
 #include "models/network/discovery/DiscoveryService.h"
 #include "models/network/NetworkInterface.h"
+#include "models/network/services/NetworkService.h"
 #include "models/network/services/SACNService.h"
 
 #include <QObject>
@@ -24,13 +25,11 @@
 #include <typeindex>
 #include <unordered_map>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace kestrin {
-
-class ConsoleDiscoveryService;
-class MIDIService;
-class QLabService;
 
 // Owns the handler of every connection and actions source of the settings
 // document, in one handler set for the show connections and one for the
@@ -61,16 +60,13 @@ public:
     };
 
     // What the model uses of its surroundings; empty members take the
-    // system's (or, for a service no layer provides yet, none).
+    // system's. The families' services come through provide<T>.
     struct Environment {
         std::function<std::vector<InterfaceAddressReport>()> listInterfaces;
         std::vector<std::string> interfaceNamePrefixes = defaultInterfaceNamePrefixes();
         std::function<std::string()> computerName;
         std::function<QUuid()> componentIdentifier;
         SACNServiceFactory makeSACNService;
-        std::shared_ptr<MIDIService> midiService;
-        std::shared_ptr<QLabService> qLabService;
-        std::shared_ptr<ConsoleDiscoveryService> eosDiscoveryService;
         // For the advertisements of the OSC actions servers.
         DiscoveryService::Environment discovery;
     };
@@ -91,10 +87,18 @@ public:
     void setDocument(ConnectionDocument* document);
 
     // Objects the coordinator hands to the families' handlers, by type (the
-    // actions processors, for one); none when not provided.
+    // actions processors, for one); none when not provided. A second one of
+    // the same type replaces the first. One that is a NetworkService also runs
+    // with the model (started with each run, stopped at each stop, its found
+    // devices counted), in the order provided. Main thread, before the start
+    // that should use it.
     template <class T>
     void provide(std::shared_ptr<T> service) {
-        services_[std::type_index(typeid(T))] = std::move(service);
+        const std::type_index type(typeid(T));
+        std::shared_ptr<NetworkService> running;
+        if constexpr (std::is_base_of_v<NetworkService, T>) running = service;
+        setRunningService(type, std::move(running));
+        services_[type] = std::move(service);
     }
     template <class T>
     std::shared_ptr<T> service() const {
@@ -121,8 +125,6 @@ public:
     void updateDiscoveredDevicesCount();
 
     SACNService* sACNService() const { return sACNService_.get(); }
-    MIDIService* midiService() const;
-    QLabService* qLabService() const;
 
     const std::shared_ptr<SerialQueue>& heartbeatQueue() const { return heartbeatQueue_; }
     const std::shared_ptr<SerialQueue>& delegateQueue() const { return delegateQueue_; }
@@ -199,9 +201,14 @@ private:
     // The document's show connections that may run, counted in document order.
     std::set<QUuid> connectionsWithinLimits() const;
     bool hasHandler(const Connection& connection) const;
+    // Replaces the running service provided as that type, or drops it (none).
+    void setRunningService(std::type_index type, std::shared_ptr<NetworkService> service);
+    void startServices(NetworkService::Starts when);
 
     QPointer<ConnectionDocument> document_;
     std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
+    // The provided services that run with the model, in the order provided.
+    std::vector<std::pair<std::type_index, std::shared_ptr<NetworkService>>> runningServices_;
     std::shared_ptr<SerialQueue> heartbeatQueue_;
     std::shared_ptr<SerialQueue> delegateQueue_;
     mutable std::mutex heartbeatMutex_;

@@ -11,8 +11,6 @@
 #include "models/network/discovery/DiscoveryService.h"
 #include "models/network/NetworkModel.h"
 #include "models/network/ConnectionTypeRegistry.h"
-#include "models/network/connections/eos/EosConnection.h"
-#include "models/network/connections/eos/EosDiscovery.h"
 #include "models/device/DeviceSettings.h"
 #include "models/layout/LayoutLog.h"
 #include "models/layout/LayoutTexts.h"
@@ -437,9 +435,10 @@ void PortableSettings::appendConnections(const std::vector<std::shared_ptr<Conne
 
 // ---- Connections from found consoles ----
 
-std::optional<QUuid> PortableSettings::makeConnection(const EosDiscovery::Console& console) {
+std::optional<QUuid> PortableSettings::makeConnection(const FoundDevice& device) {
     if (!networkModel()) return std::nullopt;
-    auto connection = makeEosConnection(console);
+    auto connection = ConnectionTypeRegistry::make(device);
+    if (!connection) return std::nullopt;
     appendConnections({connection});
     return connection->id();
 }
@@ -682,7 +681,8 @@ std::unique_ptr<PortableSettings> PortableSettings::makeDefault(QObject* parent)
     document->actionsConnections_ = {makeOSCActionsConnection()};
     // One Eos connection, disabled until the operator sets it up; the
     // starter widgets are bound to it.
-    document->connections_ = {EquatableConnection{makeEosConnection()}};
+    if (auto starter = ConnectionTypeRegistry::make(ConnectionKind::eos))
+        document->connections_ = {EquatableConnection{std::move(starter)}};
     // The 720p, 1080p and 4K starter compositions, each the default of its size.
     std::vector<std::shared_ptr<Connection>> connections;
     for (const auto& element : document->connections_) connections.push_back(element.connection);

@@ -30,14 +30,12 @@
 namespace kestrin {
 
 class StoredFileWriter;
-namespace EosDiscovery {
-struct Console;
-}
 
 class Composition;
 class CompositionModel;
 class ActionsSettingsTarget;
 class ConnectionBase;
+class FoundDevice;
 class Debouncer;
 class DeviceInfoModel;
 class DeviceSettings;
@@ -136,11 +134,12 @@ public:
     // Copies after the last one, in list order; the copies' ids.
     std::set<QUuid> duplicateConnections(const std::set<QUuid>& ids);
     // ---- Connections from found consoles ----
-    // A found Eos console becomes a new, enabled connection at the end of the
-    // list; its handler is made and started through the network model. The
-    // new connection's id; none when no network model is wired (the
-    // application is gone).
-    std::optional<QUuid> makeConnection(const EosDiscovery::Console& console);
+    // A device a family's discovery found becomes a new, enabled connection
+    // of that family at the end of the list; its handler is made and started
+    // through the network model. The new connection's id; none when no
+    // network model is wired (the application is gone) or the device's family
+    // makes no connection of it.
+    std::optional<QUuid> makeConnection(const FoundDevice& device);
     // ---- End of connections from found consoles ----
     void moveConnections(const std::vector<std::size_t>& offsets, std::size_t toOffset);
     void sortConnectionsByName(bool ascending);

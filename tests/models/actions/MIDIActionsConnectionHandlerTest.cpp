@@ -134,9 +134,7 @@ class MIDIActionsTest : public test::NetworkModelFixture {
 protected:
     void SetUp() override {
         NetworkModelFixture::SetUp();
-        auto env = model->environment();
-        env.midiService = midi;
-        model->setEnvironment(env);
+        model->provide<MIDIService>(midi);
         midi->start();
     }
 

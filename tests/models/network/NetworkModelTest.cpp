@@ -99,6 +99,63 @@ TEST_F(NetworkModelTest, StopKeepsOrRemovesHandlersAndStopsEachOne) {
     }
 }
 
+// A family's service as the model runs it: what it saw of the handlers when
+// it started, how often it stopped, and the devices it says it found.
+class FamilyService : public NetworkService {
+public:
+    FamilyService(Starts when, std::int64_t found) : when_(when), found_(found) {}
+    Starts starts() const override { return when_; }
+    void startWithNetwork(NetworkModel& model) override {
+        ++runs;
+        const auto handlers = test::typedHandlers<FakeHandler>(model, FakeFamilies::plainKind);
+        handlerStartsSeen = handlers.empty() ? -1 : handlers.front()->starts.load();
+    }
+    void stopWithNetwork() override { ++stops; }
+    std::int64_t discoveredDevicesCount() const override { return found_; }
+
+    int runs = 0;
+    int stops = 0;
+    int handlerStartsSeen = -1;
+
+private:
+    const Starts when_;
+    const std::int64_t found_;
+};
+struct ClientService : FamilyService {
+    ClientService() : FamilyService(Starts::beforeHandlers, 0) {}
+};
+struct ConsoleFinder : FamilyService {
+    ConsoleFinder() : FamilyService(Starts::afterHandlers, 2) {}
+};
+
+TEST_F(NetworkModelTest, ProvidedServicesRunWithTheModelAroundTheHandlers) {
+    add(FakeFamilies::plainKind, true);
+    auto client = std::make_shared<ClientService>();
+    auto discovery = std::make_shared<ConsoleFinder>();
+    model->provide(client);
+    model->provide(discovery);
+    // A second one of a type replaces the first, which no longer runs.
+    auto replaced = std::make_shared<ConsoleFinder>();
+    model->provide(replaced);
+    model->provide(discovery);
+    EXPECT_EQ(model->service<ConsoleFinder>(), discovery);
+
+    model->start();
+    EXPECT_EQ(client->runs, 1);
+    EXPECT_EQ(client->handlerStartsSeen, 0) << "a client the handlers open through starts before them";
+    EXPECT_EQ(discovery->runs, 1);
+    EXPECT_EQ(discovery->handlerStartsSeen, 1) << "a discovery starts once the handlers run";
+    EXPECT_EQ(replaced->runs, 0);
+
+    model->updateDiscoveredDevicesCount();
+    EXPECT_TRUE(spinUntil([&] { return model->discoveredDevicesCount() == 2; }));
+
+    model->stop(false);
+    EXPECT_EQ(client->stops, 1);
+    EXPECT_EQ(discovery->stops, 1);
+    EXPECT_EQ(replaced->stops, 0);
+}
+
 TEST_F(NetworkModelTest, StopBeforeDelayedStartCancelsIt) {
     add(FakeFamilies::plainKind, true);
     model->scheduleStart(true);

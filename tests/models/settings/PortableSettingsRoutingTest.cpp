@@ -65,7 +65,7 @@ protected:
     void SetUp() override {
         document = PortableSettings::makeDefault();
         auto environment = network.environment();
-        environment.midiService = midi;
+        network.provide<MIDIService>(midi);
         environment.discovery.computerName = std::make_shared<test::FakeComputerName>("Booth");
         network.setEnvironment(environment);
         network.setDocument(document.get());

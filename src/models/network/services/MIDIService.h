@@ -2,6 +2,7 @@
 
 #include "foundation/QueueLabels.h"
 #include "foundation/SerialQueue.h"
+#include "models/network/services/NetworkService.h"
 
 #include <QString>
 
@@ -15,12 +16,21 @@
 namespace kestrin {
 
 // The application's MIDI service, as far as the network model drives it; the
-// MIDI layer fills it in.
-class MIDIService {
+// MIDI layer fills it in. Provided to the network model as
+// provide<MIDIService>, where the MIDI connections and actions sources take it.
+class MIDIService : public NetworkService {
 public:
     static constexpr const char* heartbeatQueueLabel = QueueLabels::midiServiceHeartbeat;
 
-    virtual ~MIDIService() = default;
+    // The handlers register their inputs with it as they start.
+    Starts starts() const final { return Starts::beforeHandlers; }
+    void startWithNetwork(NetworkModel&) final { start(); }
+    // The port list is left as it is; only its heartbeat ends.
+    void stopWithNetwork() final {
+        auto queue = heartbeatQueue();
+        queue->sync([this] { cancelHeartbeat(); });
+    }
+
     // Starts the MIDI manager once (a failure is logged) and the endpoint heartbeat.
     virtual void start() = 0;
     virtual bool isStarted() const = 0;

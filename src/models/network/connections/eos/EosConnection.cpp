@@ -4,6 +4,7 @@
 #include "foundation/TextHelpers.h"
 #include "models/network/ConnectionFields.h"
 #include "models/network/ConnectionTypeRegistry.h"
+#include "models/network/connections/eos/EosDiscovery.h"
 
 #include <QStringList>
 
@@ -26,6 +27,10 @@ ConnectionType eosConnectionType() {
             [](const Connection& connection) {
                 const auto* eos = dynamic_cast<const EosConnection*>(&connection);
                 return eos ? eos->encode() : encodeCommonSettings(connection);
+            },
+            [](const FoundDevice& device) -> std::shared_ptr<Connection> {
+                const auto* console = dynamic_cast<const EosDiscovery::Console*>(&device);
+                return console ? makeEosConnection(*console) : nullptr;
             }};
 }
 const ConnectionTypeRegistration type(ConnectionKind::eos, eosConnectionType());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/network/FoundDevice.h"
 #include "models/network/connections/eos/EosConnection.h"
 #include "models/network/osc/OSCPacket.h"
 
@@ -11,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace kestrin {
@@ -53,7 +55,13 @@ bool shouldDiscover(bool recording, bool activeDisplay, int sequence);
 // 0, 1 … 11, 0 …
 int nextSequence(int sequence);
 
-struct Console {
+struct Console : FoundDevice {
+    Console() = default;
+    Console(QUuid id, QString interface, QString name, QString host, QString version, QDateTime lastOnline)
+        : id(id), interface(std::move(interface)), name(std::move(name)), host(std::move(host)),
+          version(std::move(version)), lastOnline(std::move(lastOnline)) {}
+    ConnectionKind connectionKind() const override { return ConnectionKind::eos; }
+
     QUuid id;
     QString interface;
     QString name;

@@ -20,7 +20,7 @@ ConnectionKindDescriptor MIDIConnectionHandler::descriptor() {
     auto kind = ConnectionKindDescriptor::forClass<MIDIConnection>(
         [](const std::shared_ptr<MIDIConnection>& connection, NetworkModel& model, const HandlerContext&) {
             auto inputs = model.service<MIDIActionsInputs>();
-            return make(connection, &model, model.environment().midiService, inputs ? *inputs : MIDIActionsInputs{});
+            return make(connection, &model, model.service<MIDIService>(), inputs ? *inputs : MIDIActionsInputs{});
         });
     kind.queue = queue();
     return kind;

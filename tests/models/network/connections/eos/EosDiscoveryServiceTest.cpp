@@ -168,9 +168,7 @@ protected:
         settings.now = [this] { return clock; };
         service = EosDiscoveryServiceLive::make(settings);
         service->setConditions({[this] { return recording; }, [this] { return activeDisplay; }});
-        auto environment = model.environment();
-        environment.eosDiscoveryService = service;
-        model.setEnvironment(environment);
+        model.provide(service);
         model.setInterfaces(std::move(interfaces));
         service->setNetworkModel(&model);
     }

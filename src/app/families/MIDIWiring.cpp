@@ -1,0 +1,32 @@
+// The MIDI family's application-wide services: the sequencer client and what
+// its connections hand to the actions.
+#include "app/FamilyWiring.h"
+#include "models/actions/MIDIActionsProcessor.h"
+#include "models/actions/TimecodeActionsProcessor.h"
+#include "models/network/NetworkModel.h"
+#include "models/network/connections/midi/MIDIActionsInputs.h"
+#include "models/network/connections/midi/MIDIServiceLive.h"
+
+namespace kestrin {
+
+namespace {
+
+void wireMIDI(const std::shared_ptr<FamilyWiringContext>& context) {
+    auto& network = context->networkModel();
+    // What the MIDI connections hand to the actions.
+    auto inputs = std::make_shared<MIDIActionsInputs>();
+    inputs->showControl = [sink = context->midiActionsProcessor().sink()](const MIDIShowControl& received) {
+        sink(received);
+    };
+    inputs->timecode = context->timecodeActionsProcessor().timecodeSink();
+    network.provide(std::move(inputs));
+    // The ALSA sequencer; without one the service logs that it cannot start.
+    // The MIDI actions sources take it from the network model too.
+    network.provide<MIDIService>(MIDIServiceLive::make(RtMidiBackend::Api::alsa));
+}
+
+const FamilyWiringRegistration registration("midi", wireMIDI);
+
+} // namespace
+
+} // namespace kestrin
