@@ -61,20 +61,7 @@ CueListTextWidget::Parts CueListTextWidget::decodeParts(const nlohmann::ordered_
     if (!object.is_object()) throw StoredValueError("A stored widget is not an object.");
     Parts parts;
     parts.common = WidgetCommon::decode(object, kind, ids);
-    QPointF location;
-    QSizeF size;
-    if (preset) {
-        // The older form: a grid place at the preset's fixed box.
-        const auto& point = stored::toArray(stored::require(object, "location"), "location");
-        if (point.size() != 2) throw StoredValueError("The stored widget location is not a point.");
-        const QPointF stored(stored::toDouble(point.at(0), "location"), stored::toDouble(point.at(1), "location"));
-        const auto row = stored::toInteger(stored::require(object, "row"), "row", INT64_MIN, INT64_MAX);
-        const auto column = stored::toInteger(stored::require(object, "column"), "column", INT64_MIN, INT64_MAX);
-        size = legacyLayout(*preset).box;
-        location = LegacyWidgetPlacement::location(*preset, row, column, stored, size);
-    } else {
-        std::tie(location, size) = WidgetPlacement::decode(object);
-    }
+    const auto [location, size] = LegacyWidgetPlacement::decode(object, preset);
     parts.placement = std::make_unique<WidgetPlacement>(parts.common->id(), location, size);
     parts.alignable = WidgetAlignableCommon::decode(object);
     parts.format = WidgetTextFormatCommon::decode(object, preset.has_value(), prefixedTextFormatKeys);

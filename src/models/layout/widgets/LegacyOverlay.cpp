@@ -359,6 +359,18 @@ QPointF LegacyWidgetPlacement::location(ResolutionPreset preset, std::int64_t ro
     return {x, y};
 }
 
+std::pair<QPointF, QSizeF> LegacyWidgetPlacement::decode(const nlohmann::ordered_json& object,
+                                                         std::optional<ResolutionPreset> preset) {
+    if (!preset) return WidgetPlacement::decode(object);
+    const auto& point = stored::toArray(stored::require(object, "location"), "location");
+    if (point.size() != 2) throw StoredValueError("The stored widget location is not a point.");
+    const QPointF stored(stored::toDouble(point.at(0), "location"), stored::toDouble(point.at(1), "location"));
+    const auto row = stored::toInteger(stored::require(object, "row"), "row", INT64_MIN, INT64_MAX);
+    const auto column = stored::toInteger(stored::require(object, "column"), "column", INT64_MIN, INT64_MAX);
+    const QSizeF size = legacyLayout(*preset).box;
+    return {location(*preset, row, column, stored, size), size};
+}
+
 QPointF LegacyWidget::gridLocation(ResolutionPreset preset, QSizeF box) const {
     return LegacyWidgetPlacement::location(preset, row, column, location, box);
 }

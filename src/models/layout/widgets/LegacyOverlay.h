@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <QPointF>
+#include <QSizeF>
 #include <QString>
 #include <QUuid>
 
@@ -16,6 +17,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kestrin {
@@ -187,6 +189,9 @@ namespace LegacyWidgetPlacement {
 // The location and box of the old grid rule: margins of 10 x scale, the
 // unscaled 36 of the second line, clamped into the frame.
 QPointF location(ResolutionPreset preset, std::int64_t row, std::int64_t column, QPointF stored, QSizeF box);
+// The stored place and size of a widget: with a preset, the older form (a
+// grid place at the preset's fixed box); without, the plain stored placement.
+std::pair<QPointF, QSizeF> decode(const nlohmann::ordered_json& object, std::optional<ResolutionPreset> preset);
 } // namespace LegacyWidgetPlacement
 
 } // namespace kestrin
