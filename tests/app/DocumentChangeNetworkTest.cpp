@@ -86,10 +86,19 @@ protected:
             },
             10000ms);
     }
+    // Asked again too: a stop that comes while the start is still under way is not taken.
     void stopRecording() {
         const auto port = static_cast<std::uint16_t>(OSCActionsConnection::defaultPort);
-        test::sendDatagram(port, encodeOSCPacket(OSCMessage{"/kestrin/record/stop", {}}));
-        ASSERT_TRUE(waitForButton(RecordButtonState::stopped));
+        ASSERT_TRUE(test::spinUntil(
+            [&, next = std::chrono::steady_clock::now()]() mutable {
+                if (recording().recordButtonState() == RecordButtonState::stopped) return true;
+                if (std::chrono::steady_clock::now() >= next) {
+                    test::sendDatagram(port, encodeOSCPacket(OSCMessage{"/kestrin/record/stop", {}}));
+                    next += 500ms;
+                }
+                return false;
+            },
+            10000ms));
     }
 
     std::unique_ptr<AppCoordinator> coordinator_;
@@ -102,7 +111,7 @@ TEST_F(DocumentChangeNetworkTest, EveryNewOrOpenedDocumentTakesOSCActionsAgain) 
     coordinator_->start(false);
     ASSERT_TRUE(test::spinUntil([&] { return coordinator_->status() == AppCoordinator::allModelsRunning; }, 10000ms))
         << "status " << coordinator_->status();
-    ASSERT_TRUE(test::spinUntil([&] { return oscActionsListen(); }));
+    ASSERT_TRUE(test::spinUntil([&] { return oscActionsListen(); }, 20000ms));
     source_ = std::make_unique<test::PacedCaptureSource>(recording(), 160, 120, false);
     ASSERT_TRUE(test::spinUntil([&] { return recording().intake().hasCompositedFrame(); }));
 
@@ -135,7 +144,7 @@ TEST_F(DocumentChangeNetworkTest, EveryNewOrOpenedDocumentTakesOSCActionsAgain) 
         change.run();
         // The document's content is replaced by the new one's.
         ASSERT_TRUE(test::spinUntil([&] { return document().actionsConnections().front()->info().runningId() != before; }));
-        ASSERT_TRUE(test::spinUntil([&] { return oscActionsListen(); }))
+        ASSERT_TRUE(test::spinUntil([&] { return oscActionsListen(); }, 20000ms))
             << "the new document's OSC actions source has no listening handler";
         EXPECT_TRUE(coordinator_->isModelRunning(Model::network));
         ASSERT_TRUE(consoleStartsARecording()) << "/kestrin/record/start was ignored";

@@ -1,4 +1,5 @@
 #include "foundation/StoredFile.h"
+#include "support/CheckedBuild.h"
 #include "support/Fixtures.h"
 #include "support/SmallDisk.h"
 
@@ -109,7 +110,10 @@ TEST_F(StoredFileWrite, NewFileFindsTheFirstFreeNameWithoutRewritingTheBytes) {
     fs::path written;
     const auto started = std::chrono::steady_clock::now();
     const auto failure = storedfile::writeNewFile(candidate, 1000, bytes, written);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(500));
+    // The checked builds run many times slower with an allocator of their own; there the outcome alone counts.
+    if (!test::checkedBuild) {
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(500));
+    }
     ASSERT_FALSE(failure.has_value()) << *failure;
     EXPECT_EQ(written, candidate(501));
     EXPECT_EQ(readText(written), bytes);
@@ -175,8 +179,11 @@ TEST_P(StoredJsonRead, RefusesHostileFilesQuicklyAndWithoutGrowingMemory) {
     } catch (const StoredFileUnreadable& refused) {
         EXPECT_NE(std::string(refused.what()).find(GetParam().reason), std::string::npos) << refused.what();
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
-    EXPECT_LT(peakResidentKilobytes() - before, 64 * 1024);
+    // The checked builds run many times slower with an allocator of their own; there the outcome alone counts.
+    if (!test::checkedBuild) {
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+        EXPECT_LT(peakResidentKilobytes() - before, 64 * 1024);
+    }
 }
 
 const std::size_t MB = 1024 * 1024;
@@ -249,7 +256,10 @@ TEST(StoredJsonParse, ReadsWideObjectsInLinearTimeKeepingFirstPlaceAndLastValueO
     text += "]";
     const auto started = std::chrono::steady_clock::now();
     const auto parsed = storedfile::parseJson(text);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(500));
+    // The checked builds run many times slower with an allocator of their own; there the outcome alone counts.
+    if (!test::checkedBuild) {
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(500));
+    }
     ASSERT_EQ(parsed.size(), 100u);
     const auto& last = parsed.back();
     ASSERT_EQ(last.size(), 4096u);

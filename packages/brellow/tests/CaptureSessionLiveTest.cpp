@@ -149,9 +149,13 @@ TEST(CaptureSessionLiveTest, AChosenFormatIsWhatTheServerDeliversTheSourceIn) {
     std::vector<std::int16_t> first;
     {
         std::unique_lock guard(got.lock);
+        // The tone, and a tenth of a second of it at least, so its period can be measured.
         ASSERT_TRUE(got.more.wait_for(guard, std::chrono::seconds(10), [&] {
-            return std::any_of(got.audio.begin(), got.audio.end(),
-                               [](const auto& a) { return a.second.at(0).peakHoldLevel > -7; });
+            std::int64_t frames = 0;
+            for (const auto& a : got.audio) frames += a.first->frameCount;
+            return frames >= 4800 && std::any_of(got.audio.begin(), got.audio.end(), [](const auto& a) {
+                       return a.second.at(0).peakHoldLevel > -7;
+                   });
         }));
         for (const auto& [sample, channels] : got.audio) {
             EXPECT_EQ(sample->description.sampleRate, 48000);

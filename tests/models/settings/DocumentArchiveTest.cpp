@@ -1,6 +1,7 @@
 #include "models/settings/DocumentArchive.h"
 
 #include "support/ChildProcess.h"
+#include "support/CheckedBuild.h"
 #include "support/Fixtures.h"
 
 #include <gtest/gtest.h>
@@ -128,7 +129,10 @@ TEST_F(DocumentArchive, BombsDeepNamesAndFifosAreRefusedQuickly) {
         craft(folder() / "hostile.kestrin", c.body);
         const auto started = std::chrono::steady_clock::now();
         const auto failure = documentarchive::extract(folder() / "hostile.kestrin", destination);
-        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+        // The checked builds run many times slower with an allocator of their own; there the outcome alone counts.
+        if (!test::checkedBuild) {
+            EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+        }
         ASSERT_TRUE(failure);
         EXPECT_NE(failure->find(c.reason), std::string::npos) << *failure;
         EXPECT_TRUE(tree(destination).empty());
@@ -139,7 +143,10 @@ TEST_F(DocumentArchive, BombsDeepNamesAndFifosAreRefusedQuickly) {
           "z.writestr('d/d', b'')");
     const auto started = std::chrono::steady_clock::now();
     const auto inside = documentarchive::extract(folder() / "wide.kestrin", destination);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+    // The checked builds run many times slower with an allocator of their own; there the outcome alone counts.
+    if (!test::checkedBuild) {
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+    }
     ASSERT_TRUE(inside);
     EXPECT_NE(inside->find("inside a file"), std::string::npos) << *inside;
 
