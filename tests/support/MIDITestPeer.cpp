@@ -21,6 +21,12 @@ bool MIDITestPeer::connect(const std::string& port, std::chrono::milliseconds ti
             const std::string name = out_->getPortName(i);
             if (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
                 out_->openPort(i, "out");
+                // Other test processes add and remove ports on the same server: when the
+                // list moved between reading the name and opening the number, try again.
+                if (out_->getPortName(i) != name) {
+                    out_->closePort();
+                    break;
+                }
                 // JACK connects on its next cycle (256 frames at 48 kHz).
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
                 return true;
