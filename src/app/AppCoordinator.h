@@ -188,7 +188,6 @@ public:
     CompositionModel* compositionModel() const { return compositionModel_.get(); }
     // How the recording and the composition model are started and stopped.
     void setRecordingControl(std::unique_ptr<RecordingControl> control);
-    void setCompositionControl(std::unique_ptr<ModelControl> control);
     RecordingControl* recordingControl() const { return recordingControl_.get(); }
     // The NDI capture source; none when no NDI runtime is installed or it
     // does not initialise.
@@ -268,10 +267,6 @@ public:
     void updateDisplaySleepAssertion();
     bool sleepDisabled() const { return sleepDisabled_; }
     std::uint32_t assertionID() const { return assertionID_; }
-    // The process activity: an idle inhibitor held from a start to the next stop.
-    bool holdsActivity() const;
-    // The recording's sleep and idle inhibitor.
-    LogindInhibitor* recordingInhibitor() const { return recordingInhibitor_.get(); }
 
 Q_SIGNALS:
     void statusChanged();

@@ -182,10 +182,6 @@ void AppCoordinator::setRecordingControl(std::unique_ptr<RecordingControl> contr
     recordingControl_ = std::move(control);
 }
 
-void AppCoordinator::setCompositionControl(std::unique_ptr<ModelControl> control) {
-    compositionControl_ = std::move(control);
-}
-
 // ============================================================================
 // NDI source
 // ============================================================================

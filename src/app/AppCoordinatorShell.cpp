@@ -225,10 +225,6 @@ bool AppCoordinator::preventSleepAlways() const {
     return portableSettings_ && portableSettings_->recording().preventSleepAlways;
 }
 
-bool AppCoordinator::holdsActivity() const {
-    return activity_ && activity_->state() != LogindInhibitor::State::released;
-}
-
 void AppCoordinator::recordingStateChanged() {
     const bool now = isRecording();
     if (now == recording_) return;

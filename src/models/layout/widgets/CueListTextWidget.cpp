@@ -109,16 +109,8 @@ CueListTextWidget::Parts CueListTextWidget::legacyParts(const LegacyWidget& lega
     const QSizeF box = legacyLayout(preset).box;
     parts.placement = std::make_unique<WidgetPlacement>(parts.common->id(), legacy.gridLocation(preset, box), box);
     parts.alignable = std::make_unique<WidgetAlignableCommon>(legacy.alignment, WidgetWrapping::overflow);
-    parts.format = std::make_unique<WidgetTextFormatCommon>();
-    parts.format->setFontSize({points(legacy.size)});
-    parts.format->setFont(legacy.font);
-    parts.format->setBold(legacy.bold);
-    parts.format->setItalic(legacy.italic);
-    parts.format->setUnderline(legacy.underline);
-    parts.colors = std::make_unique<WidgetTextColorCommon>();
-    parts.colors->setTextColor(legacy.textColor);
-    parts.colors->setTextBackgroundStyle(legacy.textBackgroundStyle);
-    parts.colors->setTextBackgroundColor(legacy.textBackgroundColor);
+    parts.format = legacy.textFormat();
+    parts.colors = legacy.textColors();
     parts.connection = std::make_unique<WidgetConnectionCommon>(legacy.connectionId);
     parts.customStyle = customStyleOf(family, pieces);
     return parts;

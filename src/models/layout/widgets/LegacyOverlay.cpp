@@ -5,6 +5,7 @@
 #include "models/layout/LayoutLog.h"
 #include "models/layout/composition/Composition.h"
 #include "models/layout/widgets/WidgetKindRegistry.h"
+#include "models/layout/widgets/WidgetParts.h"
 #include "models/network/Connection.h"
 
 #include <QImageReader>
@@ -369,6 +370,24 @@ std::pair<QPointF, QSizeF> LegacyWidgetPlacement::decode(const nlohmann::ordered
     const auto column = stored::toInteger(stored::require(object, "column"), "column", INT64_MIN, INT64_MAX);
     const QSizeF size = legacyLayout(*preset).box;
     return {location(*preset, row, column, stored, size), size};
+}
+
+std::unique_ptr<WidgetTextFormatCommon> LegacyWidget::textFormat() const {
+    auto format = std::make_unique<WidgetTextFormatCommon>();
+    format->setFontSize({points(size)});
+    format->setFont(font);
+    format->setBold(bold);
+    format->setItalic(italic);
+    format->setUnderline(underline);
+    return format;
+}
+
+std::unique_ptr<WidgetTextColorCommon> LegacyWidget::textColors() const {
+    auto colors = std::make_unique<WidgetTextColorCommon>();
+    colors->setTextColor(textColor);
+    colors->setTextBackgroundStyle(textBackgroundStyle);
+    colors->setTextBackgroundColor(textBackgroundColor);
+    return colors;
 }
 
 QPointF LegacyWidget::gridLocation(ResolutionPreset preset, QSizeF box) const {

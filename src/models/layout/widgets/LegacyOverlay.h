@@ -22,6 +22,9 @@
 
 namespace kestrin {
 
+class WidgetTextColorCommon;
+class WidgetTextFormatCommon;
+
 class Composition;
 class Connection;
 class Widget;
@@ -160,6 +163,9 @@ public:
                                        const std::vector<std::shared_ptr<Connection>>& connections) const;
     // The location by the old grid rule for a box of this size.
     QPointF gridLocation(ResolutionPreset preset, QSizeF box) const;
+    // The text format and colours every converted text widget carries over.
+    std::unique_ptr<WidgetTextFormatCommon> textFormat() const;
+    std::unique_ptr<WidgetTextColorCommon> textColors() const;
 };
 
 class LegacyOverlay {

@@ -185,16 +185,8 @@ std::shared_ptr<DateTimeWidget> DateTimeWidget::legacy(const LegacyWidget& legac
     const QSizeF box = legacyLayout(preset).box;
     parts.placement = std::make_unique<WidgetPlacement>(parts.common->id(), legacy.gridLocation(preset, box), box);
     parts.alignable = std::make_unique<WidgetAlignableCommon>(legacy.alignment, WidgetWrapping::overflow);
-    parts.format = std::make_unique<WidgetTextFormatCommon>();
-    parts.format->setFontSize({points(legacy.size)});
-    parts.format->setFont(legacy.font);
-    parts.format->setBold(legacy.bold);
-    parts.format->setItalic(legacy.italic);
-    parts.format->setUnderline(legacy.underline);
-    parts.colors = std::make_unique<WidgetTextColorCommon>();
-    parts.colors->setTextColor(legacy.textColor);
-    parts.colors->setTextBackgroundStyle(legacy.textBackgroundStyle);
-    parts.colors->setTextBackgroundColor(legacy.textBackgroundColor);
+    parts.format = legacy.textFormat();
+    parts.colors = legacy.textColors();
     // The older form's pieces were read as date/time pieces already.
     parts.customStyle = customStyleOf(legacy.customStyleComponents);
     return std::make_shared<DateTimeWidget>(std::move(parts), legacyStyle(legacy.style));
