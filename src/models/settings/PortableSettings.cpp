@@ -679,10 +679,12 @@ void PortableSettings::scheduleSave(bool immediately, std::optional<bool> markSa
 std::unique_ptr<PortableSettings> PortableSettings::makeDefault(QObject* parent) {
     auto document = std::make_unique<PortableSettings>(parent);
     document->actionsConnections_ = {makeOSCActionsConnection()};
-    // One Eos connection, disabled until the operator sets it up; the
-    // starter widgets are bound to it.
-    if (auto starter = ConnectionTypeRegistry::make(ConnectionKind::eos))
-        document->connections_ = {EquatableConnection{std::move(starter)}};
+    // One connection for each family the starter widgets show, disabled until
+    // the operator sets it up; the starter widgets are bound to it.
+    for (const ConnectionKind kind : Composition::starterConnectionKinds()) {
+        if (auto starter = ConnectionTypeRegistry::make(kind))
+            document->connections_.push_back(EquatableConnection{std::move(starter)});
+    }
     // The 720p, 1080p and 4K starter compositions, each the default of its size.
     std::vector<std::shared_ptr<Connection>> connections;
     for (const auto& element : document->connections_) connections.push_back(element.connection);

@@ -131,25 +131,35 @@ std::vector<Composition::StarterFrame> Composition::starterFrames(QSizeF size) {
     };
 }
 
+std::vector<ConnectionKind> Composition::starterConnectionKinds() {
+    std::vector<ConnectionKind> kinds;
+    for (const auto& frame : starterFrames(QSizeF(1920, 1080))) {
+        const auto kind = connectionKind(frame.kind);
+        if (kind && std::find(kinds.begin(), kinds.end(), *kind) == kinds.end()) kinds.push_back(*kind);
+    }
+    return kinds;
+}
+
 std::unique_ptr<Composition> Composition::makeStarter(WidgetDocument* portableSettings, std::optional<QSizeF> size,
                                                       const std::vector<std::shared_ptr<Connection>>& connections,
                                                       const std::set<std::int64_t>& usedOscIds,
                                                       const std::set<Resolution>& sizesInUse) {
     auto composition = std::make_unique<Composition>(portableSettings, size.value_or(QSizeF(1920, 1080)),
                                                      std::vector<std::shared_ptr<Widget>>{}, usedOscIds, sizesInUse);
-    std::optional<QUuid> eos;
-    for (const auto& connection : connections) {
-        if (connection && connection->kind() == ConnectionKind::eos) {
-            eos = connection->id();
-            break;
-        }
-    }
     for (const auto& frame : starterFrames(QSizeF(composition->width_, composition->height_))) {
         const auto* entry = WidgetKindRegistry::shared().entry(frame.kind);
         if (!entry || !entry->makeNew) continue;
         auto widget = entry->makeNew(true, frame.location, frame.size, frame.alignment, true);
         if (!widget) continue;
-        if (eos && widget->connection()) widget->connection()->setConnectionId(*eos);
+        // A starter widget shows the first connection of its family.
+        if (const auto kind = connectionKind(frame.kind); kind && widget->connection()) {
+            for (const auto& connection : connections) {
+                if (connection && connection->kind() == *kind) {
+                    widget->connection()->setConnectionId(connection->id());
+                    break;
+                }
+            }
+        }
         composition->adopt(std::move(widget));
     }
     return composition;

@@ -5,6 +5,7 @@
 #include "models/layout/composition/Resolution.h"
 #include "models/layout/composition/ResolutionPreset.h"
 #include "models/layout/widgets/Widget.h"
+#include "models/layout/widgets/WidgetKind.h"
 #include "models/layout/widgets/WidgetPlacement.h"
 
 #include <nlohmann/json.hpp>
@@ -51,9 +52,9 @@ public:
     ~Composition() override;
 
     // The three starter widgets (Eos elapsed top left, Eos cue bottom left,
-    // date and time bottom right) laid out for the size, the Eos pair bound to
-    // the first Eos connection of the list. Kinds no family has registered are
-    // left out.
+    // date and time bottom right) laid out for the size, each bound to the
+    // first connection of its family in the list. Kinds no family has
+    // registered are left out.
     static std::unique_ptr<Composition> makeStarter(WidgetDocument* portableSettings, std::optional<QSizeF> size,
                                                     const std::vector<std::shared_ptr<Connection>>& connections,
                                                     const std::set<std::int64_t>& usedOscIds,
@@ -66,6 +67,8 @@ public:
         WidgetAlignment alignment;
     };
     static std::vector<StarterFrame> starterFrames(QSizeF size);
+    // The connection kinds the starter widgets show, each once, in their order.
+    static std::vector<ConnectionKind> starterConnectionKinds();
     // 720p, 1080p and 4K starter compositions numbered from 1, each the default for its size.
     static std::vector<std::unique_ptr<Composition>> makeDefaults(
         WidgetDocument* portableSettings, const std::vector<std::shared_ptr<Connection>>& connections);
