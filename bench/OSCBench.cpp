@@ -1,6 +1,7 @@
 // OSC decode throughput on typical console traffic, ours against liblo's
 // lo_message_deserialise on the same bytes; and how late held bundles are
-// released against their time tags.
+// released against their time tags, and what holding them costs in CPU,
+// beside a plain timed wait.
 #include "models/network/osc/OSCBundleCapableHandler.h"
 #include "models/network/osc/OSCBundleProcessor.h"
 #include "models/network/osc/OSCPacket.h"
@@ -11,7 +12,10 @@
 #include <lo/lo.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
+#include <ctime>
+#include <thread>
 #include <mutex>
 #include <random>
 
@@ -105,6 +109,12 @@ public:
         std::vector<double> released;
         std::vector<double> handled;
     };
+    // Set before the bundles go out, so the waiting thread is woken once,
+    // not for every message.
+    void expect(std::size_t count) {
+        std::lock_guard lock(mutex_);
+        expected_ = count;
+    }
     Lateness waitFor(std::size_t count) {
         std::unique_lock lock(mutex_);
         done_.wait_for(lock, 5s, [&] { return handled_.size() >= count; });
@@ -120,7 +130,7 @@ protected:
         const auto now = std::chrono::system_clock::now();
         std::lock_guard lock(mutex_);
         handled_.push_back(latenessOf(message, now));
-        done_.notify_all();
+        if (handled_.size() == expected_) done_.notify_all();
     }
 
 private:
@@ -135,6 +145,7 @@ private:
     std::condition_variable done_;
     std::vector<double> released_;
     std::vector<double> handled_;
+    std::size_t expected_ = 0;
 };
 
 void reportLateness(benchmark::State& state, const char* prefix, std::vector<double> all) {
@@ -147,30 +158,126 @@ void reportLateness(benchmark::State& state, const char* prefix, std::vector<dou
     state.counters[name + "_early_ms"] = all.empty() ? 0.0 : std::min(0.0, all.front());
 }
 
-// Bundles tagged now + 0..500 ms, as a show controller sends them ahead.
+double processCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Spinning threads that keep every core busy while they live, for lateness
+// under load.
+class Load {
+public:
+    explicit Load(int threads) {
+        for (int i = 0; i < threads; ++i)
+            workers_.emplace_back([this] {
+                while (!stop_.load(std::memory_order_relaxed)) benchmark::DoNotOptimize(spin_++);
+            });
+    }
+    ~Load() {
+        stop_ = true;
+        for (auto& worker : workers_) worker.join();
+    }
+    Load(const Load&) = delete;
+    Load& operator=(const Load&) = delete;
+
+private:
+    std::atomic<bool> stop_{false};
+    std::atomic<std::uint64_t> spin_{0};
+    std::vector<std::thread> workers_;
+};
+
+int loadThreads(const benchmark::State& state) {
+    return state.range(1) ? static_cast<int>(std::thread::hardware_concurrency()) : 0;
+}
+
+// Time tags now + 0..500 ms, as a show controller sends them ahead.
+std::vector<OSCTimeTag> aheadTags(std::mt19937& random, std::size_t count) {
+    std::uniform_int_distribution<int> offsetUs(0, 500'000);
+    std::vector<OSCTimeTag> tags;
+    const auto now = std::chrono::system_clock::now();
+    for (std::size_t i = 0; i < count; ++i)
+        tags.push_back(OSCTimeTag::fromTimePoint(now + std::chrono::microseconds(offsetUs(random))));
+    return tags;
+}
+
+// Lateness of the release against the time tag, and the whole process's CPU
+// per bundle (the queue's thread included, the benchmark's own thread is
+// almost idle). range(0): bundles per round; range(1): 1 to keep every core
+// busy meanwhile.
 void BM_HeldBundleLateness(benchmark::State& state) {
     const std::size_t count = static_cast<std::size_t>(state.range(0));
+    Load load(loadThreads(state));
     auto probe = std::make_shared<LatenessProbe>();
     probe->bundleProcessor().setDelegate(probe);
     std::mt19937 random(7);
-    std::uniform_int_distribution<int> offsetMs(0, 500);
     std::vector<double> released;
     std::vector<double> handled;
+    double cpu = 0;
+    std::size_t bundles = 0;
     for (auto _ : state) {
-        for (std::size_t i = 0; i < count; ++i) {
-            const auto tag = OSCTimeTag::fromTimePoint(std::chrono::system_clock::now() +
-                                                       std::chrono::milliseconds(offsetMs(random)));
+        probe->expect(count);
+        const double before = processCpuMs();
+        for (const auto& tag : aheadTags(random, count)) {
             probe->bundleProcessor().process(
                 OSCBundle{tag, {OSCMessage{"/go", {OSCArguments::int64(static_cast<std::int64_t>(tag.raw()))}}}});
         }
         auto lateness = probe->waitFor(count);
+        cpu += processCpuMs() - before;
+        bundles += count;
         released.insert(released.end(), lateness.released.begin(), lateness.released.end());
         handled.insert(handled.end(), lateness.handled.begin(), lateness.handled.end());
     }
     reportLateness(state, "released", std::move(released));
     reportLateness(state, "handled", std::move(handled));
+    // The load threads' CPU is in the process figure too; only the quiet run
+    // gives a CPU figure to compare.
+    if (!state.range(1)) state.counters["cpu_per_bundle_ms"] = cpu / double(std::max<std::size_t>(bundles, 1));
 }
-BENCHMARK(BM_HeldBundleLateness)->Arg(500)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HeldBundleLateness)
+    ->Args({500, 0})
+    ->Args({500, 1})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The reference: one thread that sleeps until the earliest time tag with a
+// plain timed wait and releases what is due, the least CPU a held bundle can
+// cost.
+void BM_PlainTimedWaitLateness(benchmark::State& state) {
+    const std::size_t count = static_cast<std::size_t>(state.range(0));
+    Load load(loadThreads(state));
+    std::mt19937 random(7);
+    std::vector<double> released;
+    double cpu = 0;
+    std::size_t bundles = 0;
+    for (auto _ : state) {
+        auto tags = aheadTags(random, count);
+        std::sort(tags.begin(), tags.end());
+        const double before = processCpuMs();
+        std::thread waiter([&] {
+            std::mutex mutex;
+            std::condition_variable wake;
+            std::unique_lock lock(mutex);
+            for (const auto& tag : tags) {
+                wake.wait_until(lock, tag.timePoint(), [&] { return !(OSCTimeTag::now() < tag); });
+                released.push_back(
+                    std::chrono::duration<double, std::milli>(std::chrono::system_clock::now() - tag.timePoint()).count());
+            }
+        });
+        waiter.join();
+        cpu += processCpuMs() - before;
+        bundles += count;
+    }
+    reportLateness(state, "released", std::move(released));
+    if (!state.range(1)) state.counters["cpu_per_bundle_ms"] = cpu / double(std::max<std::size_t>(bundles, 1));
+}
+BENCHMARK(BM_PlainTimedWaitLateness)
+    ->Args({500, 0})
+    ->Args({500, 1})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 

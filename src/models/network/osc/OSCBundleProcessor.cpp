@@ -10,10 +10,26 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <cstdint>
 #include <mutex>
 
 namespace kestrin {
+
+void OSCWakeLateness::note(std::chrono::microseconds lateness) {
+    recent_[count_ % window] = std::max<std::int64_t>(lateness.count(), 0);
+    ++count_;
+}
+
+std::chrono::microseconds OSCWakeLateness::stretch(const OSCBundleLimits& limits) const {
+    if (count_ < 8) return limits.finalStretch;
+    const std::size_t n = std::min(count_, window);
+    auto sorted = recent_;
+    std::nth_element(sorted.begin(), sorted.begin() + 1, sorted.begin() + static_cast<std::ptrdiff_t>(n),
+                     std::greater<>());
+    return std::clamp(std::chrono::microseconds(sorted[1]) - limits.allowedLateness, std::chrono::microseconds(0),
+                      limits.finalStretch);
+}
 
 struct OSCBundleProcessor::State : std::enable_shared_from_this<State> {
     struct Held {
@@ -40,6 +56,7 @@ struct OSCBundleProcessor::State : std::enable_shared_from_this<State> {
     std::uint64_t generation = 0;
     bool tornDown = false;
     bool limitLogged = false;
+    OSCWakeLateness wakeLateness;
     std::size_t dropped = 0;
 
     mutable std::mutex delegateMutex;
@@ -162,7 +179,7 @@ struct OSCBundleProcessor::State : std::enable_shared_from_this<State> {
         // The time tag is wall-clock time; the timer runs on the steady clock.
         const auto wait = std::chrono::ceil<std::chrono::microseconds>(earliest.timePoint() -
                                                                         std::chrono::system_clock::now()) -
-                          limits.finalStretch;
+                          wakeLateness.stretch(limits);
         if (wait <= std::chrono::microseconds(0)) {
             approach(generation);
             return;
@@ -171,8 +188,16 @@ struct OSCBundleProcessor::State : std::enable_shared_from_this<State> {
         timer->expires_after(wait);
         timer->async_wait(queue->bind([weak = weak_from_this(), armedGeneration = generation](const std::error_code& ec) {
             if (ec) return; // cancelled: a new deadline took its place
-            if (auto self = weak.lock()) self->approach(armedGeneration);
+            if (auto self = weak.lock()) {
+                self->noteWakeUp();
+                self->approach(armedGeneration);
+            }
         }));
+    }
+
+    void noteWakeUp() {
+        wakeLateness.note(std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                                                timer->expiry()));
     }
 
     // One step of the final stretch: releases what is due, or checks again

@@ -4,7 +4,9 @@
 #include "foundation/SerialQueue.h"
 #include "models/network/osc/OSCPacket.h"
 
+#include <array>
 #include <chrono>
+#include <cstdint>
 #include <cstddef>
 #include <memory>
 
@@ -17,9 +19,28 @@ struct OSCBundleLimits {
     std::size_t maximumBundles = 1024;
     std::size_t maximumBytes = std::size_t(4) << 20;
     std::chrono::seconds horizon{3600}; // how far ahead a time tag may lie
-    // How long before a time tag the timer wakes the queue, which then waits
-    // out the rest awake: about the worst wake-up delay of a virtual machine.
+    // The timer wakes the queue ahead of a time tag by how late its recent
+    // wake-ups came, less the lateness allowed, and the queue waits out the
+    // rest awake. The stretch is never longer than finalStretch (about the
+    // worst wake-up delay of a virtual machine), which it also is until the
+    // timer has woken a few times.
     std::chrono::microseconds finalStretch{2000};
+    std::chrono::microseconds allowedLateness{250};
+};
+
+// How late a deadline timer's recent wake-ups came, and so how long ahead of
+// a time tag it should wake: the second latest of the last 64 (about their
+// 97th percentile) less the lateness allowed, within [0, finalStretch]; the
+// full finalStretch until eight wake-ups are known.
+class OSCWakeLateness {
+public:
+    void note(std::chrono::microseconds lateness);
+    std::chrono::microseconds stretch(const OSCBundleLimits& limits) const;
+
+private:
+    static constexpr std::size_t window = 64;
+    std::array<std::int64_t, window> recent_{};
+    std::size_t count_ = 0;
 };
 
 // Holds received OSC bundles until their time tags are due and hands their
@@ -28,7 +49,8 @@ struct OSCBundleLimits {
 // processor's own queue is set to the earliest held time tag (moved when an
 // earlier one arrives), less a final stretch that the queue waits out
 // awake, so a bundle is released as soon as it is due and never before; no
-// timer runs while none is held. With ignoreTimeTags every bundle is
+// timer runs while none is held. The stretch follows the timer's measured
+// wake-up lateness, so a quiet machine spends almost no time awake. With ignoreTimeTags every bundle is
 // delivered on arrival.
 //
 // Held bundles are bounded (count, bytes and how far ahead their time tag may

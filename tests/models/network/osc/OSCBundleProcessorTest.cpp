@@ -181,6 +181,38 @@ TEST(OSCBundleProcessorTest, FinalStretchLetsOtherWorkThroughAndIsNeverEarly) {
     EXPECT_EQ(delegate->bundleProcessor().heldBundleCount(), 0u);
 }
 
+// How far ahead of a time tag the timer wakes follows how late its recent
+// wake-ups came: a rare outlier is ignored, a repeated one is not, and the
+// stretch stays within its bounds.
+TEST(OSCWakeLatenessTest, StretchFollowsRecentWakeUps) {
+    OSCBundleLimits limits; // stretch at most 2000 us, 250 us lateness allowed
+    struct Case {
+        const char* name;
+        std::vector<int> latenessUs;
+        int expectedUs;
+    };
+    const std::vector<Case> cases{
+        {"nothing known yet", {}, 2000},
+        {"too few wake-ups", {100, 100, 100, 100, 100, 100, 100}, 2000},
+        {"quiet machine", std::vector<int>(8, 100), 0},
+        {"one outlier is ignored", {100, 100, 1500, 100, 100, 100, 100, 100}, 0},
+        {"two outliers are not", {100, 1500, 100, 1400, 100, 100, 100, 100}, 1150},
+        {"never beyond the longest stretch", std::vector<int>(10, 9000), 2000},
+        {"late wake-ups leave the window", [] {
+             std::vector<int> v(8, 5000);
+             v.insert(v.end(), 64, 300);
+             return v;
+         }(), 50},
+        {"an early wake counts as on time", std::vector<int>(8, -40), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OSCWakeLateness lateness;
+        for (const int us : c.latenessUs) lateness.note(std::chrono::microseconds(us));
+        EXPECT_EQ(lateness.stretch(limits), std::chrono::microseconds(c.expectedUs));
+    }
+}
+
 // A handler whose processor runs on the handler queue's thread: the released
 // messages are handled on the thread that released them, so the hand-over
 // waits for no other thread to wake.
