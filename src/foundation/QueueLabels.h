@@ -57,5 +57,6 @@ inline constexpr const char* storageMeasure = "app.kestrinhq.Kestrin.storageMeas
 
 // ---- settings ----
 inline constexpr const char* portableSettingsPersistIO = "app.kestrinhq.Kestrin.portableSettingsPersistIO";
+inline constexpr const char* portableSettingsImport = "app.kestrinhq.Kestrin.portableSettingsImport";
 
 } // namespace kestrin::QueueLabels

@@ -2,7 +2,8 @@
 
 #include "foundation/LocalizedStrings.h"
 
-// Text accessors of the camera view, the log export and the crash feedback; English texts in
+// Text accessors of the camera view, the log export, the crash feedback and
+// the document open; English texts in
 // resources/localizable/views.json.
 // clang-format off
 #define KESTRIN_VIEWS_TEXTS(X) \
@@ -11,7 +12,8 @@
     X(INT,       exportLogsAnalysisInProgressLabel,   "EXPORT_LOGS_ANALYSIS_IN_PROGRESS_LABEL") \
     X(INT,       exportLogsSystemBootTimeInfo,        "EXPORT_LOGS_SYSTEM_BOOT_TIME_INFO") \
     X(INT,       exportLogsStorageInfo,               "EXPORT_LOGS_STORAGE_INFO") \
-    X(TEXT,      crashFeedbackNoEndpointReportKept,   "CRASH_FEEDBACK_NO_ENDPOINT_REPORT_KEPT_INFO")
+    X(TEXT,      crashFeedbackNoEndpointReportKept,   "CRASH_FEEDBACK_NO_ENDPOINT_REPORT_KEPT_INFO") \
+    X(TEXT,      mainOpenDocumentProgressLabel,       "MAIN_OPEN_DOCUMENT_PROGRESS_LABEL")
 // clang-format on
 
 namespace kestrin::Texts {

@@ -86,7 +86,19 @@ void SettingsDocumentCommands::importSettingsFile(const QUrl& url) {
         Log::fileError("[Open] refused a document that is not a local file");
         return;
     }
-    coordinator_.portableSettings()->importSettingsFile(url.toLocalFile().toStdString());
+    const std::filesystem::path file = url.toLocalFile().toStdString();
+    QPointer<SettingsDocumentCommands> self(this);
+    auto* settings = coordinator_.portableSettings();
+    if (settings->importing()) return;
+    Q_EMIT importStarted(QString::fromStdString(file.filename().string()));
+    settings->importSettingsFileQueued(
+        file,
+        [self](double fraction) {
+            if (self) Q_EMIT self->importProgressed(fraction);
+        },
+        [self](bool imported) {
+            if (self) Q_EMIT self->importFinished(imported);
+        });
 }
 
 void SettingsDocumentCommands::newSettingsFile() {

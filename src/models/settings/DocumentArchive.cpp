@@ -60,7 +60,8 @@ struct Entry {
 };
 
 // Writes the checked entries into the folder; the first failure's reason.
-std::optional<std::string> unpack(zip_t* archive, const std::vector<Entry>& entries, const fs::path& folder);
+std::optional<std::string> unpack(zip_t* archive, const std::vector<Entry>& entries, std::uint64_t total,
+                                  const fs::path& folder, const Progress& progress);
 
 } // namespace
 
@@ -103,7 +104,8 @@ std::optional<std::string> writeFolder(const fs::path& folder, const fs::path& t
     return std::nullopt;
 }
 
-std::optional<std::string> extract(const fs::path& file, const fs::path& folder, const Limits& limits) {
+std::optional<std::string> extract(const fs::path& file, const fs::path& folder, const Limits& limits,
+                                   const Progress& progress) {
     // Opening a FIFO would wait for a writer.
     struct stat seen {};
     if (::stat(file.c_str(), &seen) == 0 && !S_ISREG(seen.st_mode)) return "the archive is not a regular file";
@@ -168,7 +170,7 @@ std::optional<std::string> extract(const fs::path& file, const fs::path& folder,
     // declares, a full disk) takes back what this archive put there.
     std::set<std::string> topLevel;
     for (const auto& entry : entries) topLevel.insert(entry.name.substr(0, entry.name.find('/')));
-    const auto failure = unpack(archive.get(), entries, folder);
+    const auto failure = unpack(archive.get(), entries, total, folder, progress);
     if (failure) {
         std::error_code ec;
         for (const auto& name : topLevel) fs::remove_all(folder / name, ec);
@@ -178,8 +180,10 @@ std::optional<std::string> extract(const fs::path& file, const fs::path& folder,
 
 namespace {
 
-std::optional<std::string> unpack(zip_t* archive, const std::vector<Entry>& entries, const fs::path& folder) {
+std::optional<std::string> unpack(zip_t* archive, const std::vector<Entry>& entries, std::uint64_t total,
+                                  const fs::path& folder, const Progress& progress) {
     std::error_code ec;
+    std::uint64_t unpacked = 0;
     for (const auto& entry : entries) {
         const fs::path target = folder / fs::path(entry.name).relative_path();
         if (entry.folder) {
@@ -220,6 +224,8 @@ std::optional<std::string> unpack(zip_t* archive, const std::vector<Entry>& entr
                 }
                 done += w;
             }
+            unpacked += zip_uint64_t(n);
+            if (progress && !failure) progress(unpacked, total);
         }
         zip_fclose(data);
         if (::close(out) != 0 && !failure) failure = std::error_code(errno, std::generic_category()).message();

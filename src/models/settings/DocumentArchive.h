@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -34,8 +35,11 @@ std::optional<std::string> writeFolder(const std::filesystem::path& folder, cons
 // size, or damaged data, stops the unpacking with a reason and removes what
 // it had unpacked (the entries' top-level names in the folder). Files are
 // created without following links.
+// progress, when given, hears the bytes unpacked so far and the total, on
+// the calling thread, after every chunk.
+using Progress = std::function<void(std::uint64_t unpacked, std::uint64_t total)>;
 std::optional<std::string> extract(const std::filesystem::path& archive, const std::filesystem::path& folder,
-                                   const Limits& limits = {});
+                                   const Limits& limits = {}, const Progress& progress = {});
 
 } // namespace documentarchive
 

@@ -288,7 +288,16 @@ public:
     // Remembers the written file as the show's document file and marks the show saved.
     void writeSettingsFile(const std::filesystem::path& file);
     // Replaces the show with the document file's; false when refused (logged).
+    // Waits for the unpacking; the File menu opens with the queued form.
     bool importSettingsFile(const std::filesystem::path& file);
+    // The same without holding up the main thread: the archive is unpacked
+    // and checked on a queue of its own, then the show is replaced on the
+    // main thread and done hears whether it was. progress hears the fraction
+    // unpacked, on the main thread, at most once a percent. An open while
+    // one is under way is refused.
+    void importSettingsFileQueued(const std::filesystem::path& file, std::function<void(double fraction)> progress,
+                                  std::function<void(bool imported)> done);
+    bool importing() const { return importing_; }
     // Replaces the show with a new document.
     bool newSettingsFile();
     // The ".kestrin" target of a chosen destination.
@@ -329,6 +338,16 @@ private:
     DeviceInfo deviceInfo_;
     std::unique_ptr<DeviceInfoModel> deviceInfoModel_;
     bool loadingShow_ = false;
+    bool importing_ = false;
+    // What the file work of an open found: the reason it was refused, if it was.
+    struct UnpackedImport {
+        std::optional<std::string> failure;
+        bool incompatible = false;
+    };
+    void beginImport();
+    static UnpackedImport unpackImport(const std::filesystem::path& supportDirectory, const std::filesystem::path& file,
+                                       const std::function<void(std::uint64_t, std::uint64_t)>& progress);
+    bool finishImport(const std::filesystem::path& file, const UnpackedImport& unpacked);
     bool persistenceSuppressed_ = false;
     QUuid id_ = QUuid::createUuid();
     std::vector<std::shared_ptr<Composition>> compositions_;

@@ -10,11 +10,15 @@
 #include "foundation/EventStore.h"
 #include "foundation/Log.h"
 #include "foundation/LogText.h"
+#include "foundation/MainQueue.h"
+#include "foundation/QueueLabels.h"
+#include "foundation/SerialQueue.h"
 #include "models/device/DeviceSettings.h"
 #include "models/layout/LayoutLog.h"
 #include "models/recording/RecordingSettingsTarget.h"
 #include "models/network/NetworkModel.h"
 
+#include <QPointer>
 #include <QUrl>
 
 #include <fmt/format.h>
@@ -120,28 +124,47 @@ void PortableSettings::writeSettingsFile(const fs::path& file) {
     if (deviceSettings_) deviceSettings_->setNeedsSave(false);
 }
 
-bool PortableSettings::importSettingsFile(const fs::path& file) {
-    const std::string name = file.filename().string();
+void PortableSettings::beginImport() {
     activateComposition(placeholderCompositionId(), std::nullopt);
     if (auto* network = networkModel()) {
         network->stop(true);
         // The next start makes the handlers of the document that comes now.
         network->setStatus(NetworkModel::Status::uninitialized);
     }
-    const fs::path temp = supportDirectory_ / "Temp";
-    bool imported = false;
+}
+
+// Only files: the archive goes into the show's Temp folder and is checked
+// there, so it may run on any thread while the show stays as it is.
+PortableSettings::UnpackedImport PortableSettings::unpackImport(
+    const fs::path& supportDirectory, const fs::path& file, const std::function<void(std::uint64_t, std::uint64_t)>& progress) {
     try {
-        if (supportDirectory_.empty()) throw ImportFailure("the show has no folder");
+        if (supportDirectory.empty()) return {"the show has no folder"};
+        const fs::path temp = supportDirectory / "Temp";
         std::error_code ec;
         fs::create_directories(temp, ec);
-        if (auto failure = emptyFolder(temp)) throw ImportFailure(*failure);
-        if (auto failure = documentarchive::extract(file, temp)) throw ImportFailure(*failure);
+        if (auto failure = emptyFolder(temp)) return {failure};
+        if (auto failure = documentarchive::extract(file, temp, {}, progress)) return {failure};
         const Versioning stored = Versioning::read(temp / Versioning::fileName);
-        if (!stored.isCompatible())
-            throw Versioning::VersioningError(Versioning::VersioningError::Case::incompatibleVersion);
+        if (!stored.isCompatible()) return {"incompatible file version", true};
+        if (auto failure = keepRegularImages(temp / "Images")) return {failure};
+    } catch (const Versioning::VersioningError& error) {
+        const bool incompatible = error.errorCase() == Versioning::VersioningError::Case::incompatibleVersion;
+        return {incompatible ? std::string("incompatible file version") : std::string(error.what()), incompatible};
+    } catch (const std::exception& error) {
+        return {error.what()};
+    }
+    return {};
+}
+
+bool PortableSettings::finishImport(const fs::path& file, const UnpackedImport& unpacked) {
+    const std::string name = file.filename().string();
+    bool imported = false;
+    try {
+        if (unpacked.incompatible) throw Versioning::VersioningError(Versioning::VersioningError::Case::incompatibleVersion);
+        if (unpacked.failure) throw ImportFailure(*unpacked.failure);
+        const fs::path temp = supportDirectory_ / "Temp";
         // The whole document is read before anything of the show changes.
         auto document = readSettingsFile(temp / "PortableSettings.dat", std::nullopt);
-        if (auto failure = keepRegularImages(temp / "Images")) throw ImportFailure(*failure);
         if (auto failure = swapImages(temp / "Images", supportDirectory_ / "Portable" / "Images", temp / "PreviousImages"))
             throw ImportFailure(*failure);
         setLoadingShow(true);
@@ -168,6 +191,41 @@ bool PortableSettings::importSettingsFile(const fs::path& file) {
     activateDefaultComposition(recordingTarget_ ? recordingTarget_->activeVideoCaptureResolution() : std::nullopt,
                                CompositionChangeReason::fileOpen);
     return imported;
+}
+
+bool PortableSettings::importSettingsFile(const fs::path& file) {
+    if (importing_) {
+        Log::settingsFileOpenFailed(file.filename().string(), "another document is being opened");
+        return false;
+    }
+    beginImport();
+    return finishImport(file, unpackImport(supportDirectory_, file, {}));
+}
+
+void PortableSettings::importSettingsFileQueued(const fs::path& file, std::function<void(double)> progress,
+                                                std::function<void(bool)> done) {
+    if (importing_) {
+        Log::settingsFileOpenFailed(file.filename().string(), "another document is being opened");
+        if (done) done(false);
+        return;
+    }
+    importing_ = true;
+    beginImport();
+    static const auto queue = SerialQueue::named(QueueLabels::portableSettingsImport);
+    queue->async([self = QPointer<PortableSettings>(this), supportDirectory = supportDirectory_, file, progress = std::move(progress), done = std::move(done)] {
+        int reported = -1;
+        const auto unpacked = unpackImport(supportDirectory, file, [&](std::uint64_t unpackedBytes, std::uint64_t total) {
+            const int percent = total ? int(unpackedBytes * 100 / total) : 100;
+            if (!progress || percent == reported) return;
+            reported = percent;
+            postToMain(self, [progress, percent] { progress(percent / 100.0); });
+        });
+        postToMain(self, [self, file, unpacked, done] {
+            self->importing_ = false;
+            const bool imported = self->finishImport(file, unpacked);
+            if (done) done(imported);
+        });
+    });
 }
 
 bool PortableSettings::newSettingsFile() {

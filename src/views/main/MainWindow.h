@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include <QMessageBox>
+#include <QProgressDialog>
 
 namespace kestrin {
 
@@ -41,14 +42,19 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
 
+    // Shown while an opened document is unpacked, once that takes a moment.
+    QProgressDialog* importProgressDialog() const { return importProgress_; }
+
 private:
     void presentAlert();
+    void followImport(SettingsDocumentCommands& commands);
 
     AppCoordinator& coordinator_;
     SceneViewModel& scene_;
     MainView* mainView_ = nullptr;
     MainMenus* menus_ = nullptr;
     QPointer<QMessageBox> alertBox_;
+    QPointer<QProgressDialog> importProgress_;
     SettingsHome* settingsWindow_ = nullptr;
     bool restored_ = false;
 };

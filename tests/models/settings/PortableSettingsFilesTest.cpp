@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <random>
 
 namespace kestrin {
 namespace {
@@ -71,6 +73,20 @@ protected:
     std::unique_ptr<PortableSettings> show;
     std::unique_ptr<PortableSettings> other;
 };
+
+// The File menu's open: unpacked on a queue while the main thread goes on.
+struct QueuedImport {
+    std::vector<double> progress;
+    std::optional<bool> imported;
+};
+QueuedImport importQueued(PortableSettings& document, const fs::path& file) {
+    QueuedImport result;
+    document.importSettingsFileQueued(
+        file, [&result](double fraction) { result.progress.push_back(fraction); },
+        [&result](bool imported) { result.imported = imported; });
+    test::spinUntil([&] { return result.imported.has_value(); }, std::chrono::seconds(60));
+    return result;
+}
 
 TEST_F(PortableSettingsFilesTest, SavedShowOpensOnAnotherComputer) {
     // An edit still waiting in the debounce belongs in the file.
@@ -140,6 +156,8 @@ TEST_F(PortableSettingsFilesTest, RefusedFilesLeaveTheShowAndItsImagesAsTheyWere
         secondSettings.setNeedsSave(true);
         EXPECT_FALSE(other->importSettingsFile(hostile));
         EXPECT_EQ(other->encode(), before);
+        EXPECT_EQ(importQueued(*other, hostile).imported, std::optional<bool>(false));
+        EXPECT_EQ(other->encode(), before);
         EXPECT_EQ(test::readText(second.images() / "old.png"), "second computer's image");
         EXPECT_FALSE(fs::exists(second.images() / "logo.png"));
         EXPECT_TRUE(secondSettings.needsSave());
@@ -157,6 +175,45 @@ TEST_F(PortableSettingsFilesTest, RefusedFilesLeaveTheShowAndItsImagesAsTheyWere
             if (e.message.key == "EVENT_MESSAGE_SETTINGS_FILE_NEWER_FORMAT") return true;
         return false;
     }));
+}
+
+// A large show is unpacked on a queue: the main thread keeps running, the
+// fraction unpacked rises to the whole, and a second open meanwhile is
+// refused rather than mixed into the first.
+TEST_F(PortableSettingsFilesTest, QueuedOpenKeepsTheMainThreadRunningAndReportsProgress) {
+    {
+        std::ofstream big(first.images() / "backdrop.png", std::ios::binary);
+        std::mt19937_64 random(3);
+        std::vector<std::uint64_t> block(1 << 16);
+        for (int i = 0; i < 48; ++i) {
+            for (auto& word : block) word = random();
+            big.write(reinterpret_cast<const char*>(block.data()), std::streamsize(block.size() * sizeof(block[0])));
+        }
+    }
+    const fs::path file = *show->exportSettingsFile(folder() / "Large", false);
+
+    QueuedImport result;
+    bool mainThreadRan = false;
+    other->importSettingsFileQueued(
+        file, [&result](double fraction) { result.progress.push_back(fraction); },
+        [&result](bool imported) { result.imported = imported; });
+    EXPECT_TRUE(other->importing());
+    EXPECT_FALSE(result.imported) << "the open waited for the unpacking";
+    postToMain([&] { mainThreadRan = true; });
+
+    std::optional<bool> again;
+    other->importSettingsFileQueued(file, {}, [&again](bool imported) { again = imported; });
+    EXPECT_EQ(again, std::optional<bool>(false));
+
+    ASSERT_TRUE(test::spinUntil([&] { return result.imported.has_value(); }, std::chrono::seconds(60)));
+    EXPECT_TRUE(*result.imported);
+    EXPECT_TRUE(mainThreadRan);
+    EXPECT_FALSE(other->importing());
+    ASSERT_FALSE(result.progress.empty());
+    EXPECT_TRUE(std::is_sorted(result.progress.begin(), result.progress.end()));
+    EXPECT_DOUBLE_EQ(result.progress.back(), 1.0);
+    EXPECT_EQ(compositionIds(*other), compositionIds(*show));
+    EXPECT_EQ(fs::file_size(second.images() / "backdrop.png"), 48u * (1u << 16) * 8u);
 }
 
 TEST_F(PortableSettingsFilesTest, FailedExportIsReportedAndTheShowStillNeedsSaving) {
