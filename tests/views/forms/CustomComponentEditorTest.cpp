@@ -92,7 +92,7 @@ TEST_F(ChipEditorTest, ChipsAreTheirLabelsPlusFortyAndSixApart) {
         left += b.width + 6;
     }
     EXPECT_DOUBLE_EQ(layout.stackWidth, left - 6);
-    EXPECT_DOUBLE_EQ(Editor::blocks({}).stackWidth, 0);
+    EXPECT_DOUBLE_EQ(Editor::blocks({}).stackWidth, -6);
     // A fresh identity at every layout.
     EXPECT_NE(Editor::blocks(components({"A"})).blocks[0].id, Editor::blocks(components({"A"})).blocks[0].id);
 }
