@@ -50,10 +50,21 @@ bool WidgetInspectorSection::event(QEvent* event) {
     return QWidget::event(event);
 }
 
+bool WidgetInspectorSection::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::LayoutRequest) alignLabels();
+    return QWidget::eventFilter(watched, event);
+}
+
 void WidgetInspectorSection::alignLabels() {
     const auto rows = findChildren<FormRow*>();
     int width = 0;
-    for (auto* row : rows) width = std::max(width, row->label()->sizeHint().width());
+    for (auto* row : rows) {
+        if (!row->property("kestrinAligned").toBool()) {
+            row->setProperty("kestrinAligned", true);
+            row->installEventFilter(this);
+        }
+        width = std::max(width, row->label()->sizeHint().width());
+    }
     for (auto* row : rows) {
         if (row->label()->minimumWidth() != width) row->label()->setMinimumWidth(width);
     }

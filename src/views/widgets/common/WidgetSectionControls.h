@@ -29,6 +29,8 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    // A row whose label changed (a mixed mark) lines the labels up again.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void alignLabels();
