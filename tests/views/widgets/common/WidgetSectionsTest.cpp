@@ -261,11 +261,9 @@ TEST_F(WidgetSectionsTest, TheFormatSectionIsThereOnlyForWidgetsWithATextFormatO
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        WidgetFormatSection format(std::make_shared<WidgetFormatProxy>(c.widgets));
-        WidgetColorSection color(std::make_shared<WidgetColorProxy>(c.widgets));
         QWidget host;
-        format.setParent(&host);
-        color.setParent(&host);
+        auto& format = *new WidgetFormatSection(std::make_shared<WidgetFormatProxy>(c.widgets), &host);
+        auto& color = *new WidgetColorSection(std::make_shared<WidgetColorProxy>(c.widgets), &host);
         host.show();
         EXPECT_EQ(format.isPresent(), c.present);
         EXPECT_EQ(format.isVisible(), c.present);
@@ -275,6 +273,7 @@ TEST_F(WidgetSectionsTest, TheFormatSectionIsThereOnlyForWidgetsWithATextFormatO
         EXPECT_TRUE(format.fontEditor());
         EXPECT_TRUE(format.alignmentSelector());
         EXPECT_EQ(format.alignmentSelector()->label()->text(), text("WIDGET_COMMON_ALIGNMENT_LABEL"));
+        EXPECT_EQ(format.fontEditor()->fontRow()->label()->text(), text("WIDGET_COMMON_FONT_LABEL"));
     }
 }
 
@@ -309,6 +308,7 @@ TEST_F(WidgetSectionsTest, TheAlignmentCellsShowWhatTheWidgetsUse) {
             sources.push_back(widgets[i]->alignable());
         }
         WidgetAlignmentSelector selector(sources);
+        selector.show();
         EXPECT_EQ(selector.label()->text(), text("WIDGET_COMMON_ALIGNMENT_LABEL", c.marked));
         for (const auto alignment : allWidgetAlignments()) {
             const bool full = std::count(c.full.begin(), c.full.end(), alignment) > 0;
@@ -603,9 +603,8 @@ TEST_F(CustomStyleTest, TheListMovesAndAddsForEveryWidget) {
 }
 
 TEST_F(CustomStyleTest, AnInvisibleOrEmptySelectionShowsAndAddsNothing) {
-    WidgetCustomStyleView hidden(pair(), false);
     QWidget host;
-    hidden.setParent(&host);
+    auto& hidden = *new WidgetCustomStyleView(pair(), false, &host);
     host.show();
     EXPECT_FALSE(hidden.isVisible());
     EXPECT_FALSE(hidden.horizontal());
