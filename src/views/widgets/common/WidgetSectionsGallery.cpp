@@ -11,6 +11,8 @@
 
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace kestrin {
 namespace {
 
@@ -77,7 +79,11 @@ public:
         layout->addWidget(make(widgets_));
         layout->addStretch(1);
     }
-    QSize sizeHint() const override { return {380, QWidget::sizeHint().height()}; }
+    QSize sizeHint() const override {
+        // Wrapped texts (the preview) take the height they need at this width.
+        const int height = hasHeightForWidth() ? heightForWidth(380) : QWidget::sizeHint().height();
+        return {380, std::max(height, QWidget::sizeHint().height())};
+    }
 
 private:
     WidgetSelection widgets_;

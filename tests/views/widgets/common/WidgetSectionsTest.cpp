@@ -383,6 +383,15 @@ TEST_F(WidgetSectionsTest, TheColourSectionShowsAndEditsTheSelectedWidgetsColour
         EXPECT_EQ(section.backgroundColorPicker()->shownColor(), c.firstBackground);
     }
 
+    // Nothing selected: white text, no marks, no background colour to pick.
+    {
+        WidgetColorSection none(std::make_shared<WidgetColorProxy>(WidgetSelection{}));
+        ASSERT_TRUE(none.isPresent());
+        EXPECT_EQ(none.textColorPicker()->shownColor(), (StoredColor{1, 1, 1, 1}));
+        EXPECT_EQ(none.backgroundRow()->label()->text(), text("WIDGET_COMMON_BACKGROUND_LABEL"));
+        EXPECT_FALSE(none.backgroundColorPicker()->isEnabled());
+    }
+
     // All at none, then fill: every widget fills and the colour well wakes.
     cue->textColor()->setTextBackgroundStyle(WidgetBackground::none);
     elapsed->textColor()->setTextBackgroundStyle(WidgetBackground::none);
