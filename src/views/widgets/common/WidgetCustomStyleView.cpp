@@ -111,7 +111,7 @@ WidgetCustomStyleViewHorizontal::WidgetCustomStyleViewHorizontal(const WidgetCus
     label_->setObjectName(QStringLiteral("customLabel"));
     strip_ = new CustomComponentEditorHorizontal(this);
     strip_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    strip_->setMinimumWidth(40);
+    strip_->setMinimumWidth(80);
     // Shown once its chips have been laid out.
     strip_->hide();
     add_ = new QToolButton(this);
