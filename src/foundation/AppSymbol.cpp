@@ -183,6 +183,7 @@ QString freedesktopIconName(AppSymbol role) {
     case AppSymbol::commonDismiss: return QStringLiteral("window-close");
     case AppSymbol::commonDrive: return QStringLiteral("drive-harddisk");
     case AppSymbol::commonFolder: return QStringLiteral("folder");
+    case AppSymbol::commonFontSize: return QStringLiteral("format-text-plaintext-symbolic");
     case AppSymbol::commonFolderNew: return QStringLiteral("folder-new");
     case AppSymbol::commonFolderParent: return QStringLiteral("go-up");
     case AppSymbol::commonLocked: return QStringLiteral("changes-prevent");
@@ -230,6 +231,8 @@ QString freedesktopIconName(AppSymbol role) {
     case AppSymbol::exportLogs: return QStringLiteral("document-send");
     case AppSymbol::help: return QStringLiteral("help-browser");
     case AppSymbol::updates: return QStringLiteral("system-software-update");
+    case AppSymbol::widgetColor: return QStringLiteral("color-select-symbolic");
+    case AppSymbol::widgetFormat: return QStringLiteral("font-select-symbolic");
     case AppSymbol::widgetWarning: return QStringLiteral("dialog-warning");
     case AppSymbol::eventsError: return QStringLiteral("dialog-error");
     case AppSymbol::eventsInfo: return QStringLiteral("dialog-information");

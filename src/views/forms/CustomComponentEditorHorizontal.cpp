@@ -101,7 +101,8 @@ CustomComponentEditorHorizontal::Layout CustomComponentEditorHorizontal::blocks(
         layout.blocks.push_back({QUuid::createUuid(), component, QPointF(offset + width / 2, 11), width});
         offset += width + gap;
     }
-    layout.stackWidth = components.empty() ? 0 : offset - gap;
+    // The chips and the gaps between them; an empty row is -6 wide, framed 6.
+    layout.stackWidth = offset - gap;
     return layout;
 }
 
@@ -152,7 +153,7 @@ void CustomComponentEditorHorizontal::setLayout(Layout layout) {
     slides_.clear();
     blocks_ = std::move(layout.blocks);
     stackWidth_ = layout.stackWidth;
-    canvas_->setFixedSize(int(std::ceil(stackWidth_ + 2 * inset)), int(rowHeight) + 2);
+    canvas_->setFixedSize(std::max(0, int(std::ceil(stackWidth_ + 2 * inset))), int(rowHeight) + 2);
     canvas_->update();
 }
 
@@ -265,7 +266,10 @@ void CustomComponentEditorHorizontal::released(QPointF point) {
         const auto id = *pressedRemove_;
         pressedRemove_.reset();
         const Block* block = findById(id);
-        if (block && removeButtonRect(*block).contains(point + canvas_->pos()) && removeBlock) removeBlock(*block);
+        if (!block || !removeButtonRect(*block).contains(point + canvas_->pos()) || !removeBlock) return;
+        // A copy: the host lays the chips out afresh while it removes.
+        const Block removed = *block;
+        removeBlock(removed);
         return;
     }
     if (!pressedChip_) return;

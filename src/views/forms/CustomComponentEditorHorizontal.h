@@ -65,7 +65,8 @@ public:
     static constexpr double rowHeight = 22;
 
     // The chips in list order from x = 0, each its label's width plus 40, 6
-    // apart, centred at y = 11; the width is the last chip's right edge.
+    // apart, centred at y = 11; the width is the last chip's right edge (-6
+    // for no chips).
     static Layout blocks(const std::vector<CustomComponent>& components);
     // The largest centre x a chip may be dragged to.
     static double maximumCenterX(const std::vector<Block>& blocks, const Block& dragged);

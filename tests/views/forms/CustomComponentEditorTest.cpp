@@ -92,7 +92,7 @@ TEST_F(ChipEditorTest, ChipsAreTheirLabelsPlusFortyAndSixApart) {
         left += b.width + 6;
     }
     EXPECT_DOUBLE_EQ(layout.stackWidth, left - 6);
-    EXPECT_DOUBLE_EQ(Editor::blocks({}).stackWidth, 0);
+    EXPECT_DOUBLE_EQ(Editor::blocks({}).stackWidth, -6);
     // A fresh identity at every layout.
     EXPECT_NE(Editor::blocks(components({"A"})).blocks[0].id, Editor::blocks(components({"A"})).blocks[0].id);
 }
@@ -193,6 +193,47 @@ TEST_F(ChipEditorTest, AHostLayingTheChipsOutMidDragEndsItAndTheNextDragStartsAf
     EXPECT_DOUBLE_EQ(block("C").location.x(), before - 3);
     QTest::mouseRelease(canvas(), Qt::LeftButton);
     EXPECT_EQ(labels(host), (std::vector<QString>{"A", "B", "C"}));
+}
+
+TEST_F(ChipEditorTest, TheDragStepsMoveTheChipsByTheirWidths) {
+    // Two chips whose labels measure 20 and 40: 60 and 80 wide, centred at 30 and 106.
+    auto layout = [] {
+        Editor::Layout l;
+        l.blocks = {{QUuid::createUuid(), {1, "A"}, QPointF(30, 11), 60},
+                    {QUuid::createUuid(), {2, "B"}, QPointF(106, 11), 80}};
+        l.stackWidth = 146;
+        return l;
+    };
+    struct Case {
+        const char* name;
+        std::vector<double> steps; // the translation at each move
+        double neighbourWhileDragging;
+        double landed;
+        std::vector<QString> order;
+    };
+    const std::vector<Case> cases{
+        {"over the neighbour's centre", {50}, 40, 116, {"B", "A"}},
+        {"short of it", {20}, 106, 30, {"A", "B"}},
+        {"on past the end", {50, 500}, 40, 116, {"B", "A"}},
+        {"before the start", {-100}, 106, 30, {"A", "B"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        handedBack.clear();
+        editor.setLayout(layout());
+        const auto first = editor.currentBlocks()[0];
+        for (const double dx : c.steps) editor.dragChanged(block("A"), dx);
+        EXPECT_EQ(editor.draggedBlock(), first.id);
+        EXPECT_DOUBLE_EQ(block("A").location.x(), std::clamp(30 + c.steps.back(), 30.0, 116.0));
+        EXPECT_DOUBLE_EQ(block("B").location.x(), c.neighbourWhileDragging);
+        editor.dragEnded(block("A"));
+        EXPECT_DOUBLE_EQ(block("A").location.x(), c.landed);
+        ASSERT_EQ(handedBack.size(), 1u);
+        EXPECT_EQ(labels(handedBack[0]), c.order);
+    }
+    // An empty row is framed 6 wide.
+    editor.setLayout(Editor::blocks({}));
+    EXPECT_EQ(editor.widget()->width(), 6);
 }
 
 TEST_F(ChipEditorTest, ADisabledEditorTakesNoDrag) {

@@ -1,0 +1,141 @@
+#include "views/widgets/common/WidgetSectionControls.h"
+
+#include "views/forms/FormRow.h"
+#include "views/forms/FormStyle.h"
+#include "views/forms/MultiValue.h"
+#include "views/main/ConnectionStatusStyle.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace kestrin {
+
+QPixmap sectionSymbol(AppSymbol symbol, QSize size, const QWidget& widget) {
+    return ConnectionStatusStyle::symbol(symbol, widget.palette().color(QPalette::WindowText), size);
+}
+
+WidgetInspectorSection::WidgetInspectorSection(AppSymbol symbol, const QString& title, QWidget* parent)
+    : QWidget(parent), header_(FormStyle::plainLabel(title, this)), layout_(new QVBoxLayout(this)) {
+    layout_->setContentsMargins(12, 8, 12, 8);
+    layout_->setSpacing(6);
+    auto* header = new QWidget(this);
+    header->setObjectName(QStringLiteral("sectionHeader"));
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    auto* icon = new QLabel(header);
+    icon->setObjectName(QStringLiteral("sectionSymbol"));
+    icon->setPixmap(sectionSymbol(symbol, QSize(16, 16), *this));
+    header_->setParent(header);
+    QFont font = header_->font();
+    font.setBold(true);
+    header_->setFont(font);
+    row->addWidget(icon);
+    row->addWidget(header_, 1);
+    layout_->addWidget(header);
+}
+
+void WidgetInspectorSection::addRow(QWidget* row) {
+    row->setParent(this);
+    layout_->addWidget(row);
+    alignLabels();
+}
+
+bool WidgetInspectorSection::event(QEvent* event) {
+    if (event->type() == QEvent::Polish || event->type() == QEvent::LayoutRequest) alignLabels();
+    return QWidget::event(event);
+}
+
+bool WidgetInspectorSection::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::LayoutRequest) alignLabels();
+    return QWidget::eventFilter(watched, event);
+}
+
+void WidgetInspectorSection::alignLabels() {
+    const auto rows = findChildren<FormRow*>();
+    int width = 0;
+    for (auto* row : rows) {
+        if (!row->property("kestrinAligned").toBool()) {
+            row->setProperty("kestrinAligned", true);
+            row->installEventFilter(this);
+        }
+        width = std::max(width, row->label()->sizeHint().width());
+    }
+    for (auto* row : rows) {
+        if (row->label()->minimumWidth() != width) row->label()->setMinimumWidth(width);
+    }
+}
+
+MixedPicker::MixedPicker(const QStringList& titles, const QString& accessibleName, QWidget* parent)
+    : QComboBox(parent) {
+    setAccessibleName(accessibleName);
+    addItems(titles);
+    setPlaceholderText(mixedPlaceholder());
+    setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    connect(this, &QComboBox::activated, this, &MixedPicker::chosen);
+}
+
+void MixedPicker::showChoice(std::optional<int> index) {
+    const int wanted = index.value_or(-1);
+    if (currentIndex() == wanted) return;
+    const QSignalBlocker blocker(this);
+    setCurrentIndex(wanted);
+}
+
+MixedCheckBox::MixedCheckBox(const QString& text, QWidget* parent) : QCheckBox(text, parent) {
+    setTristate(true);
+    connect(this, &QCheckBox::clicked, this, [this] { Q_EMIT chosen(isChecked()); });
+}
+
+void MixedCheckBox::showValue(std::optional<bool> value) {
+    const auto state = !value ? Qt::PartiallyChecked : *value ? Qt::Checked : Qt::Unchecked;
+    if (checkState() == state) return;
+    const QSignalBlocker blocker(this);
+    setCheckState(state);
+}
+
+void MixedCheckBox::nextCheckState() { setCheckState(checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked); }
+
+MixedSwitch::MixedSwitch(const QString& accessibleName, QWidget* parent) : QAbstractButton(parent) {
+    setAccessibleName(accessibleName);
+    setCheckable(true);
+    setCursor(Qt::PointingHandCursor);
+    connect(this, &QAbstractButton::clicked, this, [this] { Q_EMIT chosen(isChecked()); });
+}
+
+void MixedSwitch::showValue(std::optional<bool> value) {
+    const QSignalBlocker blocker(this);
+    mixed_ = !value;
+    setChecked(value.value_or(false));
+    update();
+}
+
+void MixedSwitch::nextCheckState() {
+    setChecked(mixed_ ? true : !isChecked());
+    mixed_ = false;
+}
+
+void MixedSwitch::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF track = QRectF(0, (height() - 20) / 2.0, 36, 20).adjusted(1, 1, -1, -1);
+    const QColor on = palette().color(QPalette::Highlight);
+    const QColor off = palette().color(QPalette::Mid);
+    painter.setOpacity(isEnabled() ? 1.0 : 0.4);
+    painter.setPen(Qt::NoPen);
+    QColor fill = isChecked() && !mixed_ ? on : off;
+    if (mixed_) fill = on.lighter(150);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(track, track.height() / 2, track.height() / 2);
+    const double knob = track.height() - 4;
+    double x = isChecked() ? track.right() - 2 - knob : track.left() + 2;
+    if (mixed_) x = track.center().x() - knob / 2;
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(QRectF(x, track.top() + 2, knob, knob));
+}
+
+} // namespace kestrin
