@@ -102,6 +102,7 @@ CompositionPicker::CompositionPicker(PortableSettings& document, std::optional<Q
     label_->setBuddy(combo_);
     layout->addWidget(label_);
     layout->addWidget(combo_);
+    layout->addStretch(1);
     // Only the operator's choice activates; a row shown by the document does not.
     connect(combo_, &QComboBox::activated, this, &CompositionPicker::choose);
     connect(&document_, &PortableSettings::compositionsChanged, this, &CompositionPicker::rebuild);

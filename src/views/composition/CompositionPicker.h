@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/layout/composition/Composition.h"
 #include "models/layout/composition/Resolution.h"
 
 #include <QPointer>

@@ -174,7 +174,7 @@ CompositionResolutionView::CompositionResolutionView(Composition& composition, c
     layout->setContentsMargins(0, 0, 0, 0);
     auto* form = new FormSection(QString(), this);
     layout->addWidget(form);
-    form->addWidget(compositionSectionHeader(AppSymbol::commonSizing, text("COMPOSITION_SIZING_SECTION_TITLE"), form));
+    form->addWidget(compositionSectionHeader(AppSymbol::commonDevice, text("COMPOSITION_SIZING_SECTION_TITLE"), form));
 
     presetPicker_ = new QComboBox(this);
     presetPicker_->setObjectName("compositionPresetPicker");

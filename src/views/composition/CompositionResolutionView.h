@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/layout/composition/Composition.h"
 #include "models/layout/composition/ResolutionPreset.h"
 #include "models/layout/widgets/WidgetPlacement.h"
 

@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -72,11 +73,26 @@ QLabel* statusSymbol(QWidget* parent) {
     return label;
 }
 
+// A green check mark while the flag holds, a secondary cross while not.
 void showStatus(QLabel* label, bool on) {
-    label->setPixmap(ConnectionStatusStyle::symbol(on ? AppSymbol::compositionActive : AppSymbol::compositionInactive,
-                                                   on ? ConnectionStatusStyle::green()
-                                                      : ConnectionStatusStyle::secondary(),
-                                                   QSize(16, 16)));
+    const qreal ratio = label->devicePixelRatioF();
+    QPixmap pixmap(QSize(16, 16) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen pen(on ? ConnectionStatusStyle::green() : ConnectionStatusStyle::secondary(), 2.2, Qt::SolidLine, Qt::RoundCap,
+             Qt::RoundJoin);
+    painter.setPen(pen);
+    if (on) {
+        painter.drawPolyline(QPolygonF({QPointF(3, 8.5), QPointF(6.5, 12), QPointF(13, 4.5)}));
+    } else {
+        painter.drawLine(QPointF(4, 4), QPointF(12, 12));
+        painter.drawLine(QPointF(12, 4), QPointF(4, 12));
+    }
+    painter.end();
+    label->setPixmap(pixmap);
+    label->setAccessibleName(on ? QStringLiteral("\u2713") : QStringLiteral("\u2717"));
 }
 
 // A status symbol and a button side by side.
@@ -309,7 +325,7 @@ SettingsCompositionsDetailEditor::SettingsCompositionsDetailEditor(SceneViewMode
     layout->setSpacing(12);
 
     auto* general = new FormSection(QString(), this);
-    general->addWidget(compositionSectionHeader(AppSymbol::commonGeneral, text("COMPOSITION_GENERAL_SECTION_TITLE"),
+    general->addWidget(compositionSectionHeader(AppSymbol::settingsGeneral, text("COMPOSITION_GENERAL_SECTION_TITLE"),
                                                 general));
     QPointer<Composition> edited(&composition);
     name_ = new MultiTextField(text("COMPOSITION_NAME_LABEL"),
@@ -405,7 +421,9 @@ void SettingsCompositionsDetailEditor::refresh() {
 
     const bool active = composition_->id() == document_.activeCompositionId();
     showStatus(activeSymbol_, active);
-    activeRow_->setEnabled(!active);
+    // The row takes no input while active; its check mark stays green.
+    activeRow_->label()->setEnabled(!active);
+    activate_->setEnabled(!active);
 
     // The composition counts itself once: two users mean a shared number.
     const std::int64_t id = composition_->oscId();
@@ -438,17 +456,19 @@ SettingsCompositionsDetail::SettingsCompositionsDetail(SceneViewModel& scene, Po
         b->setObjectName(name);
         b->setIcon(symbolIcon(symbol, this));
         b->setAutoRaise(true);
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         buttons->addWidget(b);
         return b;
     };
-    activate_ = button("compositionDetailActivate", AppSymbol::compositionMakeActive);
+    activate_ = button("compositionDetailActivate", AppSymbol::commonSelected);
     activate_->setToolTip(text("COMPOSITION_ACTIVATE_BUTTON_TITLE"));
     activate_->setText(FormStyle::buttonText(text("COMPOSITION_ACTIVATE_BUTTON_TITLE")));
-    activate_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     connect(activate_, &QToolButton::clicked, this, &SettingsCompositionsDetail::activateSelected);
     delete_ = button("compositionDetailDelete", AppSymbol::commonDelete);
+    delete_->setText(FormStyle::buttonText(text("COMMON_DELETE_BUTTON_TITLE")));
     connect(delete_, &QToolButton::clicked, this, &SettingsCompositionsDetail::deleteSelected);
-    duplicate_ = button("compositionDetailDuplicate", AppSymbol::commonDuplicate);
+    duplicate_ = button("compositionDetailDuplicate", AppSymbol::commonCopy);
+    duplicate_->setText(FormStyle::buttonText(text("COMMON_DUPLICATE_BUTTON_TITLE")));
     // Command-D from anywhere in the pane.
     auto* duplicateAction = new QAction(this);
     duplicateAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));

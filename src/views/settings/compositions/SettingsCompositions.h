@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ui/SettingsItems.h"
+#include "models/layout/composition/Composition.h"
 
 #include <QListWidget>
 #include <QPointer>
