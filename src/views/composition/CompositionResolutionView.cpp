@@ -11,6 +11,7 @@
 #include "views/forms/Stepper.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -374,6 +375,15 @@ void CompositionResolutionView::pressMain() {
     }
     setEditing(false);
     showState();
+}
+
+void CompositionResolutionView::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // The numbers follow the operator's locale when it changes.
+    if (event->type() != QEvent::LocaleChange) return;
+    widthField_->setText(numberText(width_));
+    heightField_->setText(numberText(height_));
+    scaleField_->setText(percentText(scale_));
 }
 
 void CompositionResolutionView::cancel() {

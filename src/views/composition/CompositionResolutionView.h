@@ -102,6 +102,9 @@ public:
     static QString percentText(double scale);
     static double parsePercent(const QString& text);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void reset();
     void setPreset(ResolutionPreset preset);

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -238,6 +239,26 @@ TEST_F(CompositionResolutionViewTest, ApplyingTheOwnSizeChangesNothingAndEscapeO
                                      true));
     EXPECT_EQ(view->width(), 1000);
     EXPECT_EQ(view->resolutionPreset(), ResolutionPreset::custom);
+}
+
+TEST_F(CompositionResolutionViewTest, NumbersFollowALaterChangeOfTheLocale) {
+    const auto composition = add(2000, 1000);
+    make(*composition);
+    // Put back whatever happens below.
+    struct Restore {
+        QLocale locale;
+        ~Restore() { QLocale::setDefault(locale); }
+    } restore{QLocale()};
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    QEvent change(QEvent::LocaleChange);
+    QApplication::sendEvent(view.get(), &change);
+    EXPECT_EQ(view->widthField()->text(), QStringLiteral("2.000"));
+    EXPECT_EQ(view->scaleField()->text(), QStringLiteral("100 %"));
+    view->pressMain();
+    type(view->scaleField(), "12,5");
+    EXPECT_EQ(view->width(), 250);
+    EXPECT_EQ(view->height(), 125);
+    EXPECT_EQ(composition->width(), 2000);
 }
 
 TEST(CompositionResolutionNumbers, FieldsReadWhatTheyShowAndRefuseTheRest) {

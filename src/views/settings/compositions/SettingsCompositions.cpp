@@ -405,6 +405,11 @@ SettingsCompositionsDetailEditor::SettingsCompositionsDetailEditor(SceneViewMode
 
 QLineEdit* SettingsCompositionsDetailEditor::nameField() const { return name_->lineEdit(); }
 
+void SettingsCompositionsDetailEditor::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    refresh();
+}
+
 void SettingsCompositionsDetailEditor::setCompositionOscIds(std::vector<std::int64_t> ids) {
     oscIds_ = std::move(ids);
     refresh();

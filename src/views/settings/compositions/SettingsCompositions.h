@@ -115,6 +115,10 @@ public:
     StepperRow* oscIdRow() const { return oscId_; }
     QPushButton* actionsJumpButton() const { return jump_; }
 
+protected:
+    // The actions settings announce no change: read them again when shown.
+    void showEvent(QShowEvent* event) override;
+
 private:
     void refresh();
 
