@@ -12,6 +12,7 @@
 #include "models/settings/PortableSettings.h"
 #include "models/device/DeviceSettings.h"
 #include "models/device/PermissionsModel.h"
+#include "views/composition/CompositionPicker.h"
 #include "views/main/CameraChangesView.h"
 #include "views/main/CameraViewContainer.h"
 #include "views/main/CommandButton.h"
@@ -185,6 +186,9 @@ void MainView::buildToolBar() {
     // the time's red.
     time->setForegroundRole(QPalette::WindowText);
     toolBar_->addWidget(time);
+    // The active composition, chosen here as on the widgets page.
+    if (auto* settings = coordinator_.portableSettings())
+        toolBar_->addWidget(new CompositionPicker(*settings, std::nullopt, toolBar_));
 
     auto* stretch = new QWidget(toolBar_);
     stretch->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
