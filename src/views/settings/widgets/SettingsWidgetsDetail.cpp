@@ -155,7 +155,10 @@ SettingsWidgetsDetail::SettingsWidgetsDetail(SceneViewModel& scene, PortableSett
     addAction(duplicateAction_);
     connect(duplicate_, &QToolButton::clicked, duplicateAction_, &QAction::trigger);
 
-    connect(&scene_, &SceneViewModel::settingsWidgetsItemsChanged, this, &SettingsWidgetsDetail::scheduleRedraw);
+    connect(&scene_, &SceneViewModel::settingsWidgetsItemsChanged, this, [this] {
+        updateCommands();
+        scheduleRedraw();
+    });
     connect(&settings_, &PortableSettings::activeCompositionIdChanged, this, [this] {
         relinkComposition();
         scheduleRedraw();
@@ -188,14 +191,18 @@ void SettingsWidgetsDetail::scheduleRedraw() {
     });
 }
 
-void SettingsWidgetsDetail::redraw() {
-    const auto ids = liveIds();
-    const auto count = std::int64_t(ids.size());
-    delete_->setEnabled(!ids.empty());
-    duplicate_->setEnabled(!ids.empty());
-    duplicateAction_->setEnabled(!ids.empty());
+void SettingsWidgetsDetail::updateCommands() {
+    const auto count = std::int64_t(liveIds().size());
+    delete_->setEnabled(count > 0);
+    duplicate_->setEnabled(count > 0);
+    duplicateAction_->setEnabled(count > 0);
     delete_->setToolTip(Texts::widgetCommonListDeleteSomeButtonHelp(count).resolved());
     duplicate_->setToolTip(Texts::widgetCommonListDuplicateSomeButtonHelp(count).resolved());
+}
+
+void SettingsWidgetsDetail::redraw() {
+    updateCommands();
+    const auto ids = liveIds();
 
     auto* composition = settings_.activeComposition();
     const auto widgets = composition ? composition->widgets(ids) : WidgetSelection{};

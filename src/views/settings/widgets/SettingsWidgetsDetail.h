@@ -90,6 +90,8 @@ public:
 private:
     void scheduleRedraw();
     void redraw();
+    // The toolbar follows the selection at once; the editor after the event.
+    void updateCommands();
     void relinkComposition();
     std::set<QUuid> liveIds() const;
 

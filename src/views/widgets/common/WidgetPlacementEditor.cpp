@@ -106,7 +106,7 @@ WidgetPlacementEditor::WidgetPlacementEditor(WidgetSelection widgets, QWidget* p
     }
     // Leaving a field with a changed text commits it; merely passing
     // through writes nothing.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+    focusLink_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
         const auto left = fieldOf(old);
         if (!left || fieldOf(now) == left) return;
         if (field(*left)->text() != fieldText(*left)) commit(*left);
@@ -139,6 +139,11 @@ WidgetPlacementEditor::WidgetPlacementEditor(WidgetSelection widgets, QWidget* p
     }
     refreshPositionTexts();
     refreshSizeTexts();
+}
+
+WidgetPlacementEditor::~WidgetPlacementEditor() {
+    // The base's teardown moves the focus away; this part is gone by then.
+    disconnect(focusLink_);
 }
 
 std::optional<Field> WidgetPlacementEditor::fieldOf(QWidget* widget) const {

@@ -37,6 +37,7 @@ public:
     static constexpr int lockButtonWidth = 20;
 
     explicit WidgetPlacementEditor(WidgetSelection widgets, QWidget* parent = nullptr);
+    ~WidgetPlacementEditor() override;
 
     QLineEdit* field(Field field) const { return fields_.at(std::size_t(field)); }
     Stepper* stepper(Field field) const { return steppers_.at(std::size_t(field)); }
@@ -85,6 +86,7 @@ private:
     bool locked_ = true;
     bool compact_ = false;
     bool followPending_ = false;
+    QMetaObject::Connection focusLink_;
 };
 
 // The sizing section: the placement editor, and under it a button that
