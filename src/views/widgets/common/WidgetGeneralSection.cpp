@@ -208,6 +208,8 @@ void WidgetGeneralSection::refresh() {
     const bool kindMixed = isMixed([](const std::shared_ptr<Widget>& w) { return w->kind(); }, widgets);
     typeRow_->setLabelText(markingMixed(localized("WIDGET_COMMON_TYPE_LABEL"), kindMixed));
     type_->setText(FormStyle::buttonText(proxy_.kindTitle()));
+    // Room for the menu arrow beside the title.
+    type_->setMinimumWidth(type_->fontMetrics().horizontalAdvance(type_->text()) + 32);
 
     const bool nameMixed = isMixed([](const WidgetCommon* c) { return c->name(); }, commons);
     nameRow_->setLabelText(markingMixed(localized("WIDGET_COMMON_NAME_LABEL"), nameMixed));

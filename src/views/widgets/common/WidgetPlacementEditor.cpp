@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
@@ -132,6 +133,11 @@ WidgetPlacementEditor::WidgetPlacementEditor(WidgetSelection widgets, QWidget* p
     column->addWidget(positionRow_);
     column->addWidget(sizeRow_);
     layOut();
+    // x over width and y over height: the two labels take one width.
+    const int labelWidth = std::max(positionRow_->label()->sizeHint().width(), sizeRow_->label()->sizeHint().width()) +
+                           positionRow_->label()->fontMetrics().horizontalAdvance(mixedMark());
+    positionRow_->label()->setMinimumWidth(labelWidth);
+    sizeRow_->label()->setMinimumWidth(labelWidth);
 
     for (const auto& widget : proxy_.widgets()) {
         connect(&widget->placement(), &WidgetPlacement::locationChanged, this, &WidgetPlacementEditor::followWidgets);
