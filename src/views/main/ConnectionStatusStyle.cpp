@@ -62,6 +62,9 @@ QString themeName(AppSymbol role) {
     switch (role) {
     case AppSymbol::actions: return QStringLiteral("starred");
     case AppSymbol::adjustmentsFraming: return QStringLiteral("image-x-generic");
+    case AppSymbol::commonGeneral: return QStringLiteral("emblem-system");
+    case AppSymbol::commonMove: return QStringLiteral("view-fullscreen");
+    case AppSymbol::compositions: return QStringLiteral("view-grid");
     case AppSymbol::connectionCuePhoto: return QStringLiteral("camera-photo");
     case AppSymbol::connectionGeneric: return QStringLiteral("network-wired");
     case AppSymbol::recordingCapture: return QStringLiteral("video-display");

@@ -5,9 +5,10 @@
 #include "models/layout/widgets/Widget.h"
 #include "models/recording/RecordingViewModel.h"
 #include "models/settings/PortableSettings.h"
+#include "views/main/MainWindow.h"
+#include "views/settings/widgets/SettingsWidgetsDetail.h"
 
 #include <QLabel>
-#include <QListWidget>
 #include <QStackedLayout>
 
 namespace kestrin {
@@ -15,15 +16,22 @@ namespace kestrin {
 InspectorWidgetsView::InspectorWidgetsView(SceneViewModel& sceneModel, RecordingViewModel& recordingViewModel,
                                            PortableSettings& settings, QWidget* parent)
     : QWidget(parent), sceneModel_(&sceneModel), recordingViewModel_(&recordingViewModel), settings_(&settings),
-      pages_(new QStackedLayout(this)), hint_(new QLabel(this)), list_(new QListWidget(this)) {
+      context_{sceneModel, settings,
+               [this] {
+                   if (auto* main = qobject_cast<MainWindow*>(window())) main->openSettingsWindow();
+               },
+               [this](const QUuid& id) {
+                   if (sceneModel_) sceneModel_->selectLayoutWidgets({id});
+               }},
+      pages_(new QStackedLayout(this)), hint_(new QLabel(this)), host_(new WidgetDetailHost(context_, this)) {
     hint_->setObjectName(QStringLiteral("hint"));
     hint_->setTextFormat(Qt::PlainText);
     hint_->setWordWrap(true);
     hint_->setAlignment(Qt::AlignCenter);
     hint_->setContentsMargins(12, 12, 12, 12);
-    list_->setObjectName(QStringLiteral("selectedWidgets"));
+    host_->setObjectName(QStringLiteral("selectedWidgets"));
     pages_->addWidget(hint_);
-    pages_->addWidget(list_);
+    pages_->addWidget(host_);
 
     connect(&sceneModel, &SceneViewModel::isLayoutVisibleChanged, this, &InspectorWidgetsView::redraw);
     connect(&sceneModel, &SceneViewModel::selectedLayoutWidgetIdsChanged, this, &InspectorWidgetsView::redraw);
@@ -45,9 +53,13 @@ QString InspectorWidgetsView::hint() const { return pages_->currentWidget() == h
 
 QStringList InspectorWidgetsView::listedWidgets() const {
     QStringList names;
-    if (pages_->currentWidget() != list_) return names;
-    for (int i = 0; i < list_->count(); ++i) names << list_->item(i)->text();
+    if (pages_->currentWidget() != host_ || !host_->editor()) return names;
+    for (const auto& widget : host_->editor()->widgets()) names << widget->name();
     return names;
+}
+
+SettingsWidgetsDetailEditor* InspectorWidgetsView::editor() const {
+    return pages_->currentWidget() == host_ ? host_->editor() : nullptr;
 }
 
 void InspectorWidgetsView::relinkComposition() {
@@ -60,6 +72,7 @@ void InspectorWidgetsView::relinkComposition() {
 void InspectorWidgetsView::redraw() {
     setEnabled(recordingViewModel_ && recordingViewModel_->recordingButtonState() == RecordButtonState::stopped);
     auto showHint = [this](const char* key) {
+        host_->showWidgets({});
         hint_->setText(localized(key));
         pages_->setCurrentWidget(hint_);
     };
@@ -69,9 +82,8 @@ void InspectorWidgetsView::redraw() {
     // Identifiers of widgets no longer in the composition drop out here.
     const auto widgets = composition->widgets(sceneModel_->selectedLayoutWidgetIds());
     if (widgets.empty()) return showHint("WIDGET_COMMON_LIST_NONE_SELECTED_INFO");
-    list_->clear();
-    for (const auto& widget : widgets) list_->addItem(widget->name());
-    pages_->setCurrentWidget(list_);
+    host_->showWidgets(widgets);
+    pages_->setCurrentWidget(host_);
 }
 
 } // namespace kestrin

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "views/widgets/common/WidgetInspector.h"
+
 #include <QPointer>
 #include <QWidget>
 
 class QLabel;
-class QListWidget;
 class QStackedLayout;
 
 namespace kestrin {
@@ -12,22 +13,25 @@ namespace kestrin {
 class PortableSettings;
 class RecordingViewModel;
 class SceneViewModel;
+class SettingsWidgetsDetailEditor;
+class WidgetDetailHost;
 
-// The widgets page of the inspector: the widgets of the active composition
-// selected on the canvas, in the composition's order, or a hint why there is
-// nothing to inspect (layout mode off, no active composition, nothing
-// selected). Locked while a recording is busy. Until the widget editors
-// exist the page lists the selected widgets by name. Main thread.
+// The widgets page of the inspector: the editor of the widgets of the
+// active composition selected on the canvas (the same editor as the
+// settings window's widgets page), or a hint why there is nothing to
+// inspect (layout mode off, no active composition, nothing selected).
+// Locked while a recording is busy. Main thread.
 class InspectorWidgetsView : public QWidget {
     Q_OBJECT
 public:
     InspectorWidgetsView(SceneViewModel& sceneModel, RecordingViewModel& recordingViewModel,
                          PortableSettings& settings, QWidget* parent = nullptr);
 
-    // The hint shown, or empty while widgets are listed.
+    // The hint shown, or empty while widgets are edited.
     QString hint() const;
-    // The names listed, in order.
+    // The names of the widgets edited, in order.
     QStringList listedWidgets() const;
+    SettingsWidgetsDetailEditor* editor() const;
 
 private:
     void relinkComposition();
@@ -36,9 +40,10 @@ private:
     QPointer<SceneViewModel> sceneModel_;
     QPointer<RecordingViewModel> recordingViewModel_;
     QPointer<PortableSettings> settings_;
+    WidgetInspectorContext context_;
     QStackedLayout* pages_;
     QLabel* hint_;
-    QListWidget* list_;
+    WidgetDetailHost* host_;
     QMetaObject::Connection compositionLink_;
 };
 

@@ -7,6 +7,7 @@
 #include "views/main/ConnectionsStatus.h"
 #include "views/main/MainSidebarSection.h"
 #include "views/main/MainSidebarStatusIcon.h"
+#include "views/widgets/common/FileInformation.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -48,17 +49,7 @@ MainViewSidebar::MainViewSidebar(PortableSettings& settings, SceneViewModel& sce
 
     column->addStretch(1);
 
-    fileInformation_ = new QLabel(localized("SETTINGS_FILE_UNSAVED_INFO"), this);
-    fileInformation_->setObjectName(QStringLiteral("fileInformation"));
-    fileInformation_->setTextFormat(Qt::PlainText);
-    fileInformation_->setWordWrap(true);
-    fileInformation_->setContentsMargins(8, 0, 8, 0);
-    QFont caption = fileInformation_->font();
-    caption.setPointSizeF(caption.pointSizeF() * 0.85);
-    fileInformation_->setFont(caption);
-    QPalette palette = fileInformation_->palette();
-    palette.setColor(QPalette::WindowText, ConnectionStatusStyle::secondary());
-    fileInformation_->setPalette(palette);
+    fileInformation_ = new FileInformation(deviceSettings, this);
     column->addWidget(fileInformation_);
 
     // Expansion lives in the scene model: the header asks, the model answers.
@@ -84,9 +75,7 @@ MainViewSidebar::MainViewSidebar(PortableSettings& settings, SceneViewModel& sce
         Q_EMIT settingsWindowRequested();
     });
 
-    connect(&deviceSettings, &DeviceSettings::needsSaveChanged, this, &MainViewSidebar::redrawFileInformation);
     redrawSections();
-    redrawFileInformation();
 }
 
 void MainViewSidebar::setCaptureSummary(QWidget* summary) { capture_->setContent(summary); }
@@ -106,10 +95,6 @@ void MainViewSidebar::redrawSections() {
     if (!sceneModel_) return;
     connections_->setExpanded(sceneModel_->isMainViewSidebarConnectionsSectionExpanded());
     actions_->setExpanded(sceneModel_->isMainViewSidebarActionsConnectionsSectionExpanded());
-}
-
-void MainViewSidebar::redrawFileInformation() {
-    fileInformation_->setVisible(deviceSettings_ && deviceSettings_->needsSave());
 }
 
 } // namespace kestrin

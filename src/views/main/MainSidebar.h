@@ -11,6 +11,7 @@ namespace kestrin {
 
 class ConnectionsStatus;
 class DeviceSettings;
+class FileInformation;
 class MainSidebarSection;
 class PortableSettings;
 class SceneViewModel;
@@ -36,7 +37,7 @@ public:
     MainSidebarSection* actionsConnectionsSection() const { return actions_; }
     ConnectionsStatus* connectionsStatus() const { return connectionsStatus_; }
     ConnectionsStatus* actionsConnectionsStatus() const { return actionsStatus_; }
-    QLabel* fileInformation() const { return fileInformation_; }
+    FileInformation* fileInformation() const { return fileInformation_; }
 
 Q_SIGNALS:
     // A row asked for its settings: the scene model already shows that entry;
@@ -45,7 +46,6 @@ Q_SIGNALS:
 
 private:
     void redrawSections();
-    void redrawFileInformation();
 
     QPointer<PortableSettings> settings_;
     QPointer<SceneViewModel> sceneModel_;
@@ -58,7 +58,7 @@ private:
     MainSidebarSection* actions_;
     ConnectionsStatus* connectionsStatus_;
     ConnectionsStatus* actionsStatus_;
-    QLabel* fileInformation_;
+    FileInformation* fileInformation_;
 };
 
 } // namespace kestrin

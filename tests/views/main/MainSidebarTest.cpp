@@ -5,6 +5,7 @@
 #include "views/main/ConnectionStatusItem.h"
 #include "views/main/ConnectionsStatus.h"
 #include "views/main/MainSidebarSection.h"
+#include "views/widgets/common/FileInformation.h"
 
 #include "app/ui/SceneViewModel.h"
 #include "models/actions/OSCActionsConnection.h"
@@ -153,13 +154,19 @@ TEST_F(MainSidebarTest, DoubleClickShowsTheRowsSettingsEntry) {
 }
 
 TEST_F(MainSidebarTest, FooterShowsWhileTheShowHasUnsavedChanges) {
-    auto* note = sidebar->fileInformation();
+    auto* footer = sidebar->fileInformation();
+    auto* note = footer->note();
     EXPECT_TRUE(note->isHidden());
+    EXPECT_EQ(footer->maximumHeight(), 0);
     device.setNeedsSave(true);
     EXPECT_FALSE(note->isHidden());
     EXPECT_EQ(note->text(), localized("SETTINGS_FILE_UNSAVED_INFO"));
+    // It slides in to its full height, and out to none.
+    QTRY_COMPARE_WITH_TIMEOUT(footer->maximumHeight(), QWIDGETSIZE_MAX, 5000);
+    EXPECT_GE(footer->height(), note->fontMetrics().height());
     device.setNeedsSave(false);
-    EXPECT_TRUE(note->isHidden());
+    QTRY_VERIFY_WITH_TIMEOUT(note->isHidden(), 5000);
+    EXPECT_EQ(footer->height(), 0);
 }
 
 } // namespace

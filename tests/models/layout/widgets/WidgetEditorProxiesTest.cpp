@@ -1,6 +1,5 @@
 #include "models/layout/LayoutTestSupport.h"
 
-#include "models/layout/widgets/NumericExpression.h"
 #include "models/layout/widgets/WidgetEditorProxies.h"
 
 #include <gtest/gtest.h>
@@ -113,11 +112,13 @@ TEST(WidgetPlacementProxy, SizeStepsWithAndWithoutTheAspectRatio) {
 TEST(WidgetPlacementProxy, TypedValues) {
     Selection s({{{100, 100}, {100, 50}}});
     EXPECT_TRUE(s.proxy().setX(QStringLiteral("+50")));
-    EXPECT_EQ(s.widgets[0]->placement().location().x(), 50);
-    EXPECT_TRUE(s.proxy().setX(QStringLiteral("*3")));
     EXPECT_EQ(s.widgets[0]->placement().location().x(), 150);
+    EXPECT_TRUE(s.proxy().setX(QStringLiteral("*3")));
+    EXPECT_EQ(s.widgets[0]->placement().location().x(), 450);
     EXPECT_TRUE(s.proxy().setX(QStringLiteral("5000")));
     EXPECT_EQ(s.widgets[0]->placement().location().x(), 1820);
+    EXPECT_TRUE(s.proxy().setX(QStringLiteral("-5000")));
+    EXPECT_EQ(s.widgets[0]->placement().location().x(), 0);
     EXPECT_FALSE(s.proxy().setY(QStringLiteral("abc")));
     EXPECT_FALSE(s.proxy().setY(QStringLiteral("inf")));
     EXPECT_EQ(s.widgets[0]->placement().location().y(), 100);
@@ -126,21 +127,6 @@ TEST(WidgetPlacementProxy, TypedValues) {
     EXPECT_TRUE(s.proxy().setWidth(QStringLiteral("40"), true));
     EXPECT_EQ(s.widgets[0]->placement().size(), QSizeF(40, 200));
     EXPECT_FALSE(s.proxy().setHeight(QStringLiteral("1"), true)); // the width would fall below 10
-}
-
-TEST(NumericExpression, NumbersAndOneOperation) {
-    const struct {
-        const char* text;
-        std::optional<double> value;
-    } cases[] = {
-        {"42", 42}, {" 4 2 ", 42}, {"-5", -5}, {"+5", 5}, {"1.5e2", 150}, {"10-5", 5}, {"10 * -2", -20},
-        {"*2", 20}, {"/4", 2.5}, {"-3", -3}, {"1e2+1", 101}, {"8/0", std::nullopt}, {"0/8", std::nullopt},
-        {"", std::nullopt}, {"abc", std::nullopt}, {"1+2+3", std::nullopt}, {"inf", std::nullopt},
-        {"nan", std::nullopt}, {"1e308*10", std::nullopt}, {"--5", 15}, {"5-", std::nullopt},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(parseNumericExpression(QString::fromUtf8(c.text), 10), c.value) << c.text;
-    }
 }
 
 } // namespace

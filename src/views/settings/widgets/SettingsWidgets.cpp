@@ -1,0 +1,386 @@
+#include "views/settings/widgets/SettingsWidgets.h"
+
+#include "app/ui/SceneViewModel.h"
+#include "foundation/LocalizedStrings.h"
+#include "models/layout/LayoutTexts.h"
+#include "models/layout/composition/Composition.h"
+#include "models/layout/widgets/Widget.h"
+#include "models/network/Connection.h"
+#include "models/recording/RecordingModel.h"
+#include "models/recording/RecordingViewModel.h"
+#include "models/settings/PortableSettings.h"
+#include "views/forms/FormStyle.h"
+#include "views/main/ConnectionStatusStyle.h"
+#include "views/settings/SettingsPages.h"
+#include "views/settings/widgets/SettingsWidgetsDetail.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kestrin {
+
+namespace {
+
+std::set<SettingsWidgetsItem> itemsFor(const std::vector<std::shared_ptr<Widget>>& widgets) {
+    std::set<SettingsWidgetsItem> items;
+    for (const auto& widget : widgets) items.insert(SettingsWidgetsItem::widget(widget->id()));
+    return items;
+}
+
+QToolButton* barButton(const QString& name, const QIcon& icon, const QString& help, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setAutoRaise(true);
+    button->setIcon(icon);
+    button->setToolTip(help);
+    button->setAccessibleName(help);
+    return button;
+}
+
+QIcon symbolIcon(AppSymbol symbol, const QWidget* widget) {
+    return QIcon(ConnectionStatusStyle::symbol(symbol, widget->palette().color(QPalette::ButtonText), QSize(16, 16)));
+}
+
+} // namespace
+
+// ---- Row ----
+
+void WidgetsListItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                    const QModelIndex& index) const {
+    QStyleOptionViewItem base = option;
+    initStyleOption(&base, index);
+    const QString name = base.text;
+    base.text.clear();
+    base.icon = QIcon();
+    // The background and selection as the style draws them.
+    const QWidget* widget = option.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &base, painter, widget);
+
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QRect r = option.rect.adjusted(6, 4, -6, -4);
+    const bool enabled = index.data(SettingsWidgetsList::enabledRole).toBool();
+    QPainterPath bar;
+    bar.addRoundedRect(QRectF(r.left(), r.top(), 4, r.height()), 2, 2);
+    painter->fillPath(bar, enabled ? QColor(52, 199, 89) : ConnectionStatusStyle::secondary());
+
+    const bool selected = option.state & QStyle::State_Selected;
+    const QColor text = option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
+    const QColor secondary = selected ? text : ConnectionStatusStyle::secondary();
+    const QRect texts = r.adjusted(12, 0, 0, 0);
+    QFont caption = option.font;
+    caption.setPointSizeF(caption.pointSizeF() * 0.85);
+    const QFontMetrics nameMetrics(option.font);
+    const QFontMetrics captionMetrics(caption);
+    const int total = nameMetrics.height() + captionMetrics.height();
+    const int top = texts.top() + (texts.height() - total) / 2;
+    painter->setPen(text);
+    painter->setFont(option.font);
+    // Drawn as characters, truncated, never wrapped.
+    painter->drawText(QRect(texts.left(), top, texts.width(), nameMetrics.height()), Qt::AlignLeading | Qt::AlignVCenter,
+                      nameMetrics.elidedText(name, Qt::ElideRight, texts.width()));
+    painter->setPen(secondary);
+    painter->setFont(caption);
+    const QString subtitle = index.data(SettingsWidgetsList::subtitleRole).toString();
+    painter->drawText(QRect(texts.left(), top + nameMetrics.height(), texts.width(), captionMetrics.height()),
+                      Qt::AlignLeading | Qt::AlignVCenter,
+                      captionMetrics.elidedText(subtitle, Qt::ElideRight, texts.width()));
+    painter->restore();
+}
+
+QSize WidgetsListItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
+    QFont caption = option.font;
+    caption.setPointSizeF(caption.pointSizeF() * 0.85);
+    return QSize(120, QFontMetrics(option.font).height() + QFontMetrics(caption).height() + 12);
+}
+
+// ---- List ----
+
+SettingsWidgetsList::SettingsWidgetsList(SceneViewModel& scene, PortableSettings& settings, RecordingModel* recording,
+                                         QWidget* parent)
+    : QListWidget(parent), scene_(scene), settings_(settings), recording_(recording) {
+    setObjectName(QStringLiteral("settingsWidgetsList"));
+    setAccessibleName(localized("COMMON_SETTINGS_WIDGETS_TITLE"));
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setDragDropMode(QAbstractItemView::InternalMove);
+    setDefaultDropAction(Qt::MoveAction);
+    setItemDelegate(new WidgetsListItemDelegate(this));
+    setUniformItemSizes(true);
+
+    connect(this, &QListWidget::itemSelectionChanged, this, [this] {
+        if (updating_) return;
+        std::set<SettingsWidgetsItem> items;
+        for (auto* item : selectedItems()) items.insert(SettingsWidgetsItem::widget(item->data(idRole).toUuid()));
+        scene_.setSettingsWidgetsItems(std::move(items));
+    });
+    connect(&scene_, &SceneViewModel::settingsWidgetsItemsChanged, this, &SettingsWidgetsList::showSelection);
+    connect(&settings_, &PortableSettings::activeCompositionIdChanged, this, &SettingsWidgetsList::scheduleRebuild);
+    connect(&settings_, &PortableSettings::compositionsChanged, this, &SettingsWidgetsList::scheduleRebuild);
+    rebuild();
+}
+
+bool SettingsWidgetsList::busy() const {
+    return recording_ && recording_->view().recordingButtonState() != RecordButtonState::stopped;
+}
+
+void SettingsWidgetsList::scheduleRebuild() {
+    if (rebuildPending_) return;
+    rebuildPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        rebuildPending_ = false;
+        rebuild();
+    });
+}
+
+void SettingsWidgetsList::rebuild() {
+    for (const auto& link : links_) disconnect(link);
+    links_.clear();
+    updating_ = true;
+    clear();
+    if (auto* composition = settings_.activeComposition()) {
+        links_.push_back(
+            connect(composition, &Composition::widgetsChanged, this, &SettingsWidgetsList::scheduleRebuild));
+        for (const auto& widget : composition->widgets()) {
+            auto& common = widget->common();
+            auto* item = new QListWidgetItem(common.name(), this);
+            item->setData(idRole, widget->id());
+            item->setData(subtitleRole, common.listSubtitle());
+            item->setData(enabledRole, common.enabled());
+            item->setData(runningIdRole, common.runningId());
+            item->setToolTip(common.name());
+            item->setFlags(item->flags() | Qt::ItemIsDragEnabled);
+            for (auto signal : {&WidgetCommon::nameChanged, &WidgetCommon::listSubtitleChanged,
+                                &WidgetCommon::enabledChanged}) {
+                links_.push_back(connect(&common, signal, this, &SettingsWidgetsList::scheduleRebuild));
+            }
+        }
+    }
+    updating_ = false;
+    showSelection();
+}
+
+void SettingsWidgetsList::showSelection() {
+    updating_ = true;
+    const auto ids = scene_.selectedSettingsWidgetIds();
+    for (int row = 0; row < count(); ++row) {
+        auto* entry = item(row);
+        const bool selected = ids.count(entry->data(idRole).toUuid()) > 0;
+        if (entry->isSelected() != selected) entry->setSelected(selected);
+    }
+    updating_ = false;
+}
+
+std::vector<QUuid> SettingsWidgetsList::listedIds() const {
+    std::vector<QUuid> ids;
+    for (int row = 0; row < count(); ++row) ids.push_back(item(row)->data(idRole).toUuid());
+    return ids;
+}
+
+std::set<QUuid> SettingsWidgetsList::actedOnIds(const QUuid& clicked) const {
+    const auto selected = scene_.selectedSettingsWidgetIds();
+    if (selected.count(clicked)) return selected;
+    return {clicked};
+}
+
+void SettingsWidgetsList::confirmDelete(const QUuid& clicked) {
+    auto* composition = settings_.activeComposition();
+    if (!composition || busy()) return;
+    std::vector<QUuid> ids;
+    for (const auto& widget : composition->widgets(actedOnIds(clicked))) ids.push_back(widget->id());
+    if (ids.empty()) return;
+    scene_.setSettingsViewAlert(SettingsViewAlert::deleteWidgets(composition->id(), std::move(ids)));
+}
+
+void SettingsWidgetsList::duplicate(const QUuid& clicked) {
+    auto* composition = settings_.activeComposition();
+    if (!composition || busy()) return;
+    const auto copies = composition->duplicateWidgets(composition->widgets(actedOnIds(clicked)), *composition);
+    scene_.setSettingsWidgetsItems(itemsFor(copies));
+}
+
+void SettingsWidgetsList::duplicate(const QUuid& clicked, Composition& into) {
+    auto* composition = settings_.activeComposition();
+    if (!composition || busy() || &into == composition) return;
+    // The copies stay where they went: this list and its selection are unchanged.
+    composition->duplicateWidgets(composition->widgets(actedOnIds(clicked)), into);
+}
+
+QMenu* SettingsWidgetsList::makeRowMenu(const QUuid& clicked, QWidget* parent) {
+    auto* menu = new QMenu(parent);
+    menu->setObjectName(QStringLiteral("settingsWidgetsRowMenu"));
+    const bool enabled = !busy();
+    auto add = [&](const char* key, auto action) {
+        auto* entry = menu->addAction(FormStyle::buttonText(localized(key)), this, action);
+        entry->setEnabled(enabled);
+        return entry;
+    };
+    using Case = SettingsViewAlert::Case;
+    add("COMMON_DELETE_BUTTON_TITLE", [this, clicked] { confirmDelete(clicked); });
+    add("COMMON_DELETE_ALL_BUTTON_TITLE", [this] { scene_.setSettingsViewAlert(SettingsViewAlert::make(Case::deleteAllWidgets)); });
+    add("COMMON_DELETE_ALL_DISABLED_BUTTON_TITLE",
+        [this] { scene_.setSettingsViewAlert(SettingsViewAlert::make(Case::deleteAllDisabledWidgets)); });
+    menu->addSeparator();
+    auto* duplicateEntry = add("COMMON_DUPLICATE_BUTTON_TITLE", [this, clicked] { duplicate(clicked); });
+    duplicateEntry->setToolTip(
+        Texts::widgetCommonListDuplicateSomeButtonHelp(std::int64_t(scene_.selectedSettingsWidgetIds().size()))
+            .resolved());
+    auto* into = menu->addMenu(FormStyle::buttonText(localized("WIDGET_COMMON_LIST_DUPLICATE_COMPOSITION_BUTTON_TITLE")));
+    into->setObjectName(QStringLiteral("duplicateIntoMenu"));
+    auto* listed = settings_.activeComposition();
+    for (const auto& composition : settings_.compositions()) {
+        if (!listed || composition->id() == listed->id()) continue;
+        std::weak_ptr<Composition> target = composition;
+        auto* entry = into->addAction(FormStyle::buttonText(composition->name()), this, [this, clicked, target] {
+            if (auto locked = target.lock()) duplicate(clicked, *locked);
+        });
+        entry->setEnabled(enabled);
+    }
+    into->setEnabled(enabled && !into->isEmpty());
+    menu->addSeparator();
+    add("WIDGET_COMMON_LIST_ENABLE_ALL_BUTTON_TITLE",
+        [this] { scene_.setSettingsViewAlert(SettingsViewAlert::make(Case::enableAllWidgets)); });
+    add("WIDGET_COMMON_LIST_DISABLE_ALL_BUTTON_TITLE",
+        [this] { scene_.setSettingsViewAlert(SettingsViewAlert::make(Case::disableAllWidgets)); });
+    menu->setToolTipsVisible(true);
+    return menu;
+}
+
+void SettingsWidgetsList::contextMenuEvent(QContextMenuEvent* event) {
+    auto* clicked = itemAt(event->pos());
+    if (!clicked) return;
+    auto* menu = makeRowMenu(clicked->data(idRole).toUuid(), this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+void SettingsWidgetsList::dropEvent(QDropEvent* event) {
+    // The composition reorders its own list; the rows follow it.
+    event->setDropAction(Qt::IgnoreAction);
+    event->accept();
+    auto* composition = settings_.activeComposition();
+    if (!composition || event->source() != this) return;
+    std::set<std::size_t> offsets;
+    for (const auto& index : selectionModel()->selectedIndexes()) offsets.insert(std::size_t(index.row()));
+    if (offsets.empty()) return;
+    const QModelIndex target = indexAt(event->position().toPoint());
+    std::size_t to = std::size_t(count());
+    if (target.isValid()) {
+        to = std::size_t(target.row());
+        if (dropIndicatorPosition() == QAbstractItemView::BelowItem) ++to;
+    }
+    composition->moveWidgets(offsets, to);
+}
+
+// ---- Page ----
+
+SettingsWidgets::SettingsWidgets(SceneViewModel& scene, PortableSettings& settings, RecordingModel* recording,
+                                 QWidget* parent)
+    : QWidget(parent), scene_(scene), settings_(settings), recording_(recording), toolbar_(new QHBoxLayout),
+      list_(new SettingsWidgetsList(scene, settings, recording, this)) {
+    setObjectName(QStringLiteral("settingsWidgets"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    toolbar_->setContentsMargins(6, 4, 6, 4);
+    toolbar_->setSpacing(2);
+
+    layoutMode_ = barButton(QStringLiteral("layoutModeButton"), symbolIcon(AppSymbol::compositions, this),
+                            localized("WIDGET_COMMON_LIST_LAYOUT_MODE_BUTTON_HELP"), this);
+    layoutMode_->setCheckable(true);
+    connect(layoutMode_, &QToolButton::clicked, this, [this](bool on) { scene_.setIsLayoutVisible(on); });
+    toolbar_->addWidget(layoutMode_);
+    toolbar_->addStretch(1);
+    sortAscending_ = barButton(QStringLiteral("sortAscendingButton"),
+                               QIcon::fromTheme(QStringLiteral("view-sort-ascending")),
+                               localized("WIDGET_COMMON_LIST_SORT_ASCENDING_BUTTON_HELP"), this);
+    sortDescending_ = barButton(QStringLiteral("sortDescendingButton"),
+                                QIcon::fromTheme(QStringLiteral("view-sort-descending")),
+                                localized("WIDGET_COMMON_LIST_SORT_DESCENDING_BUTTON_HELP"), this);
+    if (sortAscending_->icon().isNull()) sortAscending_->setText(QStringLiteral("A\u2193"));
+    if (sortDescending_->icon().isNull()) sortDescending_->setText(QStringLiteral("Z\u2193"));
+    connect(sortAscending_, &QToolButton::clicked, this, [this] {
+        if (auto* composition = settings_.activeComposition()) composition->sortWidgetsByName(true);
+    });
+    connect(sortDescending_, &QToolButton::clicked, this, [this] {
+        if (auto* composition = settings_.activeComposition()) composition->sortWidgetsByName(false);
+    });
+    toolbar_->addWidget(sortAscending_);
+    toolbar_->addWidget(sortDescending_);
+
+    addWidget_ = barButton(QStringLiteral("addWidgetButton"), symbolIcon(AppSymbol::commonAdd, this),
+                           localized("WIDGET_COMMON_LIST_ADD_WIDGET_BUTTON_HELP"), this);
+    addWidget_->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(addWidget_);
+    menu->setObjectName(QStringLiteral("addWidgetMenu"));
+    auto addKind = [this](QMenu* into, const AddWidgetMenuItem& node) {
+        const WidgetKind kind = *node.kind;
+        into->addAction(FormStyle::buttonText(node.title), this, [this, kind] {
+            auto* composition = settings_.activeComposition();
+            if (!composition) return;
+            std::vector<std::shared_ptr<Connection>> connections;
+            for (const auto& entry : settings_.connections()) {
+                if (entry.connection) connections.push_back(entry.connection);
+            }
+            if (auto added = composition->addWidget(kind, connections)) {
+                scene_.setSettingsWidgetsItems({SettingsWidgetsItem::widget(added->id())});
+            }
+        });
+    };
+    for (const auto& category : AddWidgetMenuItem::makeMenu()) {
+        menu->addSection(FormStyle::buttonText(category.title));
+        for (const auto& child : category.items) {
+            if (child.kind) {
+                addKind(menu, child);
+                continue;
+            }
+            auto* sub = menu->addMenu(FormStyle::buttonText(child.title));
+            for (const auto& leaf : child.items) {
+                if (leaf.kind) addKind(sub, leaf);
+            }
+        }
+    }
+    addWidget_->setMenu(menu);
+    toolbar_->addWidget(addWidget_);
+
+    column->addLayout(toolbar_);
+    column->addWidget(list_, 1);
+
+    connect(&scene_, &SceneViewModel::isLayoutVisibleChanged, this, &SettingsWidgets::redrawToolbar);
+    connect(&settings_, &PortableSettings::activeCompositionIdChanged, this, &SettingsWidgets::redrawToolbar);
+    connect(&settings_, &PortableSettings::compositionsChanged, this, &SettingsWidgets::redrawToolbar);
+    if (recording_) {
+        connect(&recording_->view(), &RecordingViewModel::recordingButtonStateChanged, this,
+                &SettingsWidgets::redrawToolbar);
+    }
+    redrawToolbar();
+}
+
+void SettingsWidgets::redrawToolbar() {
+    const bool busy = list_->busy();
+    const bool composition = settings_.activeComposition() != nullptr;
+    layoutMode_->setChecked(scene_.isLayoutVisible());
+    layoutMode_->setEnabled(!busy);
+    for (auto* button : {sortAscending_, sortDescending_, addWidget_}) {
+        button->setVisible(composition);
+        button->setEnabled(!busy);
+    }
+}
+
+namespace {
+const SettingsPages::Registration registration(SettingsRootItem::widgets, [](SettingsContext& context,
+                                                                            QWidget* parent) {
+    return SettingsPageViews{new SettingsWidgets(context.scene, context.portableSettings, context.recordingModel, parent),
+                             new SettingsWidgetsDetail(context.scene, context.portableSettings, parent)};
+});
+} // namespace
+
+} // namespace kestrin

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "foundation/AppSymbol.h"
+#include "models/layout/widgets/WidgetEditorProxies.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+
+namespace kestrin {
+
+class FormSection;
+class PortableSettings;
+class SceneViewModel;
+
+// What every inspector section may reach besides its widgets: the window's
+// scene view model, the settings document, and how to bring the settings
+// window to the front. Main thread.
+struct WidgetInspectorContext {
+    SceneViewModel& scene;
+    PortableSettings& settings;
+    std::function<void()> openSettingsWindow;
+    // After a conversion: the host's own selection follows the new widget
+    // (the canvas selection in the main window); the settings window's
+    // selection is always set.
+    std::function<void(const QUuid&)> selectWidget;
+};
+
+// The edited widgets report at once rather than after the interaction
+// pause, so an edit reaches the live picture within a frame; the document
+// saves and marks the show changed as for any widget change.
+void reportWidgetEdits(const WidgetSelection& widgets);
+
+// A section of the inspector: a header with a symbol and a title over the
+// section's rows.
+class WidgetInspectorSection : public QWidget {
+    Q_OBJECT
+public:
+    WidgetInspectorSection(const QString& title, AppSymbol symbol, QWidget* parent = nullptr);
+    FormSection* form() const { return form_; }
+    QLabel* titleLabel() const { return title_; }
+
+private:
+    QLabel* title_;
+    FormSection* form_;
+};
+
+} // namespace kestrin

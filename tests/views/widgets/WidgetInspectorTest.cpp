@@ -1,0 +1,420 @@
+// The inspector's general and placement sections over the real settings
+// document, its starter widgets and a live composition model: one widget and
+// mixed selections are shown without writing anything, edits reach every
+// selected widget, mark the show changed and reach the live handler at once,
+// and typed expressions move each widget from its own place.
+#include "views/settings/widgets/SettingsWidgetsDetail.h"
+#include "views/widgets/common/FileInformation.h"
+#include "views/widgets/common/WidgetEditors.h"
+#include "views/widgets/common/WidgetGeneralSection.h"
+#include "views/widgets/common/WidgetPlacementEditor.h"
+
+#include "app/ui/SceneViewModel.h"
+#include "foundation/SerialQueue.h"
+#include "models/device/DeviceSettings.h"
+#include "models/layout/composition/Composition.h"
+#include "models/layout/composition/CompositionModel.h"
+#include "models/layout/widgets/Widget.h"
+#include "models/layout/widgets/WidgetHandler.h"
+#include "models/network/Connection.h"
+#include "models/settings/PortableSettings.h"
+#include "views/forms/FormRow.h"
+#include "views/forms/MultiTextField.h"
+#include "views/forms/MultiValue.h"
+#include "views/forms/Stepper.h"
+
+#include "models/layout/LayoutTestSupport.h"
+#include "models/layout/LayoutTexts.h"
+#include "support/Fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <future>
+
+namespace kestrin {
+namespace {
+
+using namespace std::chrono_literals;
+using Field = WidgetPlacementEditor::Field;
+
+class WidgetInspectorTest : public test::TempFolder {
+protected:
+    void SetUp() override {
+        TempFolder::SetUp();
+        document = PortableSettings::makeDefault();
+        document->setDeviceSettings(&device);
+        model = std::make_shared<CompositionModel>(nullptr, document.get());
+        document->setCompositionModel(model);
+        // The 1080p starter: Eos elapsed, Eos cue, date and time.
+        composition = document->compositions().at(1);
+        document->activateComposition(composition->id(), std::nullopt);
+        scene = std::make_unique<SceneViewModel>(folder() / "DeviceNavigation.dat", nullptr);
+        context = std::make_unique<WidgetInspectorContext>(
+            WidgetInspectorContext{*scene, *document, [this] { ++openedSettings; }, {}});
+        device.setNeedsSave(false);
+    }
+    void TearDown() override {
+        shown.reset();
+        test::drainWidgetQueue();
+        TempFolder::TearDown();
+    }
+
+    std::shared_ptr<Widget> ofKind(WidgetKind kind) const {
+        for (const auto& widget : composition->widgets())
+            if (widget->kind() == kind) return widget;
+        return nullptr;
+    }
+    // Shows a section as a window of its own, as a person would see it.
+    template <class T>
+    T* show(std::unique_ptr<T> made) {
+        T* raw = made.get();
+        shown = std::move(made);
+        shown->resize(480, std::max(120, shown->sizeHint().height()));
+        shown->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(shown.get()));
+        return raw;
+    }
+    // What the live handler of the widget was last given, read on its queue.
+    std::optional<WidgetData> liveFrame(const Widget& widget) {
+        std::promise<std::optional<WidgetData>> read;
+        widgetHandlerQueue()->async([&] {
+            const auto handler = model->handler(widget.id());
+            read.set_value(handler ? std::optional(handler->data()) : std::nullopt);
+        });
+        return read.get_future().get();
+    }
+    // Setting a fixture up is an edit too: its report lands, then the show counts as saved.
+    void settle() {
+        test::spinFor(WidgetCommon::interactionInterval + 100ms);
+        device.setNeedsSave(false);
+    }
+    void commitTyped(WidgetPlacementEditor* editor, Field field, const QString& text) {
+        auto* edit = editor->field(field);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+
+    DeviceSettings device;
+    std::unique_ptr<PortableSettings> document;
+    std::shared_ptr<CompositionModel> model;
+    std::shared_ptr<Composition> composition;
+    std::unique_ptr<SceneViewModel> scene;
+    std::unique_ptr<WidgetInspectorContext> context;
+    std::unique_ptr<QWidget> shown;
+    int openedSettings = 0;
+};
+
+TEST_F(WidgetInspectorTest, GeneralSectionShowsOneWidgetWithoutWritingAndEditsItAtOnce) {
+    const auto cue = ofKind(WidgetKind::eosCue);
+    ASSERT_TRUE(cue);
+    const auto stored = cue->encode();
+    auto* section = show(std::make_unique<WidgetGeneralSection>(*context, WidgetGeneralProxy({cue})));
+    test::spinFor(300ms);
+    EXPECT_EQ(cue->encode(), stored) << "showing writes nothing back";
+    EXPECT_FALSE(device.needsSave());
+
+    EXPECT_EQ(section->enabledRow()->label()->text(), localized("WIDGET_COMMON_ENABLED_LABEL"));
+    EXPECT_EQ(section->enabledToggle()->checkState(), Qt::Checked);
+    EXPECT_EQ(section->typeButton()->text(), title(WidgetKind::eosCue).resolved());
+    EXPECT_EQ(section->nameField()->lineEdit()->text(), cue->name());
+    ASSERT_NE(section->connectionRow(), nullptr);
+    EXPECT_EQ(section->connectionRow()->label()->text(), localized("WIDGET_COMMON_CONNECTION_LABEL"));
+    const auto& eos = document->connections().front().connection;
+    EXPECT_EQ(section->connectionPicker()->currentData().toUuid(), eos->id());
+    EXPECT_EQ(section->connectionPicker()->currentText(), eos->info().name());
+
+    auto* field = section->nameField()->lineEdit();
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, "Q");
+    EXPECT_EQ(cue->name(), "Q");
+    EXPECT_TRUE(device.needsSave());
+    // Before the interaction pause is over, the handler already has the edit.
+    const auto frame = liveFrame(*cue);
+    ASSERT_TRUE(frame);
+
+    QTest::mouseClick(section->enabledToggle(), Qt::LeftButton, {}, QPoint(6, section->enabledToggle()->height() / 2));
+    EXPECT_FALSE(cue->enabled());
+
+    // An edit made elsewhere shows.
+    cue->common().setName("Elsewhere");
+    EXPECT_TRUE(test::spinUntil([&] { return field->text() == "Elsewhere"; }, 2s));
+}
+
+TEST_F(WidgetInspectorTest, GeneralSectionMarksMixedValuesAndEditsEveryWidget) {
+    const auto cue = ofKind(WidgetKind::eosCue);
+    const auto clock = ofKind(WidgetKind::dateTime);
+    ASSERT_TRUE(cue && clock);
+    clock->common().setEnabled(false);
+    settle();
+    auto* section = show(std::make_unique<WidgetGeneralSection>(*context, WidgetGeneralProxy({cue, clock})));
+    test::spinFor(50ms);
+    EXPECT_FALSE(device.needsSave());
+
+    const QString mark = mixedMark();
+    EXPECT_EQ(section->enabledRow()->label()->text(), localized("WIDGET_COMMON_ENABLED_LABEL") + mark);
+    EXPECT_EQ(section->enabledToggle()->checkState(), Qt::PartiallyChecked);
+    EXPECT_EQ(section->typeRow()->label()->text(), localized("WIDGET_COMMON_TYPE_LABEL") + mark);
+    EXPECT_EQ(section->typeButton()->text(), mixedPlaceholder());
+    EXPECT_EQ(section->nameRow()->label()->text(), localized("WIDGET_COMMON_NAME_LABEL") + mark);
+    EXPECT_TRUE(section->nameField()->lineEdit()->text().isEmpty());
+    EXPECT_EQ(section->nameField()->lineEdit()->placeholderText(), mixedPlaceholder());
+    EXPECT_EQ(section->connectionRow(), nullptr) << "the clock reads no connection";
+
+    // Clearing a mixed field changes neither; a letter names both.
+    auto* field = section->nameField()->lineEdit();
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    EXPECT_NE(cue->name(), clock->name());
+    QTest::keyClicks(field, "Z");
+    EXPECT_EQ(cue->name(), "Z");
+    EXPECT_EQ(clock->name(), "Z");
+    EXPECT_TRUE(test::spinUntil(
+        [&] { return section->nameRow()->label()->text() == localized("WIDGET_COMMON_NAME_LABEL"); }, 2s));
+
+    // Mixed turns on for both.
+    QTest::mouseClick(section->enabledToggle(), Qt::LeftButton, {}, QPoint(6, section->enabledToggle()->height() / 2));
+    EXPECT_TRUE(cue->enabled());
+    EXPECT_TRUE(clock->enabled());
+    EXPECT_EQ(section->enabledToggle()->checkState(), Qt::Checked);
+}
+
+TEST_F(WidgetInspectorTest, ConnectionRowBindsEveryWidgetAndMakesNewConnections) {
+    const auto cue = ofKind(WidgetKind::eosCue);
+    const auto elapsed = ofKind(WidgetKind::eosElapsed);
+    ASSERT_TRUE(cue && elapsed);
+    const auto first = document->connections().front().connection;
+    const auto second = document->addConnection(ConnectionKind::eos);
+    ASSERT_TRUE(second);
+    cue->connection()->setConnectionId(second->id());
+    settle();
+
+    auto* section = show(std::make_unique<WidgetGeneralSection>(*context, WidgetGeneralProxy({cue, elapsed})));
+    ASSERT_NE(section->connectionPicker(), nullptr);
+    EXPECT_EQ(section->connectionRow()->label()->text(), localized("WIDGET_COMMON_CONNECTION_LABEL") + mixedMark());
+    auto* picker = section->connectionPicker();
+    EXPECT_EQ(picker->currentIndex(), -1);
+    // Unassigned, a divider, then the Eos connections in document order.
+    ASSERT_EQ(picker->count(), 4);
+    EXPECT_EQ(picker->itemData(0).toUuid(), WidgetConnectionCommon::unassignedConnectionId());
+    EXPECT_EQ(picker->itemData(2).toUuid(), first->id());
+    EXPECT_EQ(picker->itemData(3).toUuid(), second->id());
+
+    Q_EMIT picker->activated(2);
+    EXPECT_EQ(cue->connection()->connectionId(), first->id());
+    EXPECT_EQ(elapsed->connection()->connectionId(), first->id());
+    EXPECT_TRUE(device.needsSave());
+
+    // Plus makes a third, binds both and shows it in the settings window.
+    const auto before = document->connections().size();
+    QTest::mouseClick(section->addConnectionButton(), Qt::LeftButton);
+    ASSERT_EQ(document->connections().size(), before + 1);
+    const QUuid made = document->connections().back().id();
+    EXPECT_EQ(cue->connection()->connectionId(), made);
+    EXPECT_EQ(elapsed->connection()->connectionId(), made);
+    EXPECT_EQ(scene->settingsSidebarItem(), SettingsRootItem::connections);
+    EXPECT_EQ(scene->selectedSettingsConnectionIds(), std::set<QUuid>{made});
+    EXPECT_EQ(openedSettings, 1);
+
+    // Ten of a kind is the limit, also for a direct call.
+    while (WidgetGeneralSection::canAddConnection(*document, ConnectionKind::eos))
+        ASSERT_TRUE(document->addConnection(ConnectionKind::eos));
+    EXPECT_TRUE(test::spinUntil([&] { return !section->addConnectionButton()->isEnabled(); }, 2s));
+    const auto full = document->connections().size();
+    section->addConnection(ConnectionKind::eos);
+    EXPECT_EQ(document->connections().size(), full);
+}
+
+TEST_F(WidgetInspectorTest, TypeMenuConvertsTheWidgetsAndSelectsTheLastCopy) {
+    const auto cue = ofKind(WidgetKind::eosCue);
+    const auto elapsed = ofKind(WidgetKind::eosElapsed);
+    auto* section = show(std::make_unique<WidgetGeneralSection>(*context, WidgetGeneralProxy({cue, elapsed})));
+    // Every kind is offered, under the seven categories.
+    int entries = 0;
+    for (auto* action : section->typeButton()->menu()->actions()) {
+        if (action->menu()) entries += int(action->menu()->actions().size());
+        else if (!action->isSeparator()) ++entries;
+    }
+    EXPECT_EQ(entries, 45);
+
+    section->convertWidgets(WidgetKind::dateTime);
+    ASSERT_EQ(composition->widgets().size(), 3u);
+    for (const auto& widget : composition->widgets()) EXPECT_EQ(widget->kind(), WidgetKind::dateTime);
+    // The copy of the last selected (the elapsed widget, second in the list).
+    ASSERT_EQ(scene->selectedSettingsWidgetIds().size(), 1u);
+    EXPECT_EQ(*scene->selectedSettingsWidgetIds().begin(), composition->widgets().at(0)->id());
+}
+
+TEST_F(WidgetInspectorTest, PlacementExpressionsMoveEachWidgetFromItsOwnPlace) {
+    const auto cue = ofKind(WidgetKind::eosCue);
+    const auto clock = ofKind(WidgetKind::dateTime);
+    cue->placement().setLocation({100, 300});
+    clock->placement().setLocation({200, 300});
+    settle();
+    auto* editor = show(std::make_unique<WidgetPlacementEditor>(WidgetSelection{cue, clock}));
+    test::spinFor(300ms);
+    EXPECT_FALSE(device.needsSave()) << "showing writes nothing back";
+
+    EXPECT_EQ(editor->positionRow()->label()->text(), localized("WIDGET_COMMON_POSITION_LABEL") + mixedMark());
+    EXPECT_TRUE(editor->field(Field::x)->text().isEmpty());
+    EXPECT_EQ(editor->field(Field::x)->placeholderText(), mixedPlaceholder());
+    EXPECT_EQ(editor->field(Field::y)->text(), "300");
+
+    commitTyped(editor, Field::x, "+10");
+    EXPECT_EQ(cue->placement().location().x(), 110);
+    EXPECT_EQ(clock->placement().location().x(), 210);
+    EXPECT_TRUE(editor->field(Field::x)->text().isEmpty());
+    EXPECT_TRUE(device.needsSave());
+    // The live handler has the new place before the interaction pause ends.
+    const auto frame = liveFrame(*cue);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->location.x(), 110);
+
+    commitTyped(editor, Field::x, "50");
+    EXPECT_EQ(cue->placement().location().x(), 50);
+    EXPECT_EQ(clock->placement().location().x(), 50);
+    EXPECT_EQ(editor->field(Field::x)->text(), "50");
+    EXPECT_EQ(editor->positionRow()->label()->text(), localized("WIDGET_COMMON_POSITION_LABEL"));
+
+    // Text that is no number changes nothing and shows the value again.
+    for (const char* refused : {"abc", "1,5", "12.", "0/5", "/0", "1e3"}) {
+        commitTyped(editor, Field::x, refused);
+        EXPECT_EQ(cue->placement().location().x(), 50) << refused;
+        EXPECT_EQ(editor->field(Field::x)->text(), "50") << refused;
+    }
+    // Past the edge: clamped into the composition, per widget.
+    commitTyped(editor, Field::x, "5000");
+    EXPECT_EQ(cue->placement().location().x(), 1920 - cue->placement().size().width());
+    EXPECT_EQ(clock->placement().location().x(), 1920 - clock->placement().size().width());
+    EXPECT_FALSE(editor->stepper(Field::x)->upButton()->isEnabled());
+    EXPECT_TRUE(editor->stepper(Field::x)->downButton()->isEnabled());
+}
+
+TEST_F(WidgetInspectorTest, PlacementCommitsOnlyChangedTextsOnLeavingAndFollowsOutsideMoves) {
+    const auto cue = ofKind(WidgetKind::eosCue);
+    cue->placement().setLocation({12.34567, 40});
+    settle();
+    auto* editor = show(std::make_unique<WidgetPlacementEditor>(WidgetSelection{cue}));
+    shown->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(shown.get()));
+    EXPECT_EQ(editor->field(Field::x)->text(), "12.346");
+
+    // Tabbing through writes nothing.
+    editor->field(Field::x)->setFocus();
+    editor->field(Field::y)->setFocus();
+    editor->field(Field::width)->setFocus();
+    test::spinFor(300ms);
+    EXPECT_EQ(cue->placement().location(), QPointF(12.34567, 40));
+    EXPECT_FALSE(device.needsSave());
+
+    // A changed text is committed by leaving its field.
+    auto* y = editor->field(Field::y);
+    y->setFocus();
+    y->selectAll();
+    QTest::keyClicks(y, "-15");
+    editor->field(Field::x)->setFocus();
+    EXPECT_EQ(cue->placement().location().y(), 25);
+
+    // A move elsewhere (a drag on the canvas) shows at once.
+    cue->placement().setLocation({30, 25});
+    EXPECT_TRUE(test::spinUntil([&] { return editor->field(Field::x)->text() == "30"; }, 2s));
+
+    // Going away commits what was typed and not yet committed.
+    auto* width = editor->field(Field::width);
+    const QSizeF size = cue->placement().size();
+    width->setText("*2");
+    shown->hide();
+    EXPECT_EQ(cue->placement().size().width(), std::min(1920.0, size.width() * 2));
+}
+
+TEST_F(WidgetInspectorTest, SizeFieldsKeepTheAspectRatioWhileLocked) {
+    const auto cue = ofKind(WidgetKind::eosCue);
+    cue->placement().setSize({200, 100});
+    auto* editor = show(std::make_unique<WidgetPlacementEditor>(WidgetSelection{cue}));
+    EXPECT_TRUE(editor->aspectRatioIsLocked());
+    commitTyped(editor, Field::width, "300");
+    EXPECT_EQ(cue->placement().size(), QSizeF(300, 150));
+    EXPECT_EQ(editor->field(Field::height)->text(), "150");
+    Q_EMIT editor->stepper(Field::width)->incremented();
+    EXPECT_EQ(cue->placement().size(), QSizeF(301, 150.5));
+    EXPECT_EQ(editor->field(Field::height)->text(), "150.5");
+    QTest::mouseClick(editor->lockButton(), Qt::LeftButton);
+    EXPECT_FALSE(editor->aspectRatioIsLocked());
+    commitTyped(editor, Field::width, "5");
+    EXPECT_EQ(cue->placement().size(), QSizeF(10, 150.5));
+}
+
+TEST_F(WidgetInspectorTest, PlacementEditorIsCompactBelowFourHundredPoints) {
+    const auto cue = ofKind(WidgetKind::eosCue);
+    auto* editor = show(std::make_unique<WidgetPlacementEditor>(WidgetSelection{cue}));
+    shown->resize(399, shown->height());
+    EXPECT_TRUE(test::spinUntil([&] { return editor->isCompact(); }, 2s));
+    EXPECT_EQ(editor->field(Field::x)->maximumWidth(), WidgetPlacementEditor::compactTextFieldWidth);
+    shown->resize(400, shown->height());
+    EXPECT_TRUE(test::spinUntil([&] { return !editor->isCompact(); }, 2s));
+    EXPECT_EQ(editor->field(Field::x)->maximumWidth(), WidgetPlacementEditor::textFieldWidth);
+}
+
+// A kind's own editor, as a family would register it.
+constexpr WidgetKind editedKind = WidgetKind::eosCue;
+int madeOver = -1;
+const WidgetEditors::Registration cueEditor(editedKind, [](WidgetInspectorContext&, const WidgetSelection& widgets,
+                                                           QWidget* parent) -> QWidget* {
+    madeOver = int(widgets.size());
+    auto* editor = new QLabel(QStringLiteral("cue editor"), parent);
+    editor->setObjectName(QStringLiteral("kindEditor"));
+    return editor;
+});
+
+TEST_F(WidgetInspectorTest, DetailEditorPutsTheKindEditorAfterTheCommonSectionsForOneKind) {
+    const auto cue = ofKind(WidgetKind::eosCue);
+    const auto clock = ofKind(WidgetKind::dateTime);
+    SettingsWidgetsDetailEditor one(*context, {cue});
+    EXPECT_EQ(one.navigationTitle(), title(WidgetKind::eosCue).resolved()) << "the kind's title, not the name";
+    ASSERT_EQ(one.sections().size(), 3u);
+    EXPECT_NE(qobject_cast<WidgetGeneralSection*>(one.sections()[0]), nullptr);
+    EXPECT_NE(qobject_cast<WidgetSizingSection*>(one.sections()[1]), nullptr);
+    EXPECT_EQ(one.sections()[2], one.kindEditor());
+    EXPECT_EQ(madeOver, 1);
+
+    SettingsWidgetsDetailEditor mixed(*context, {cue, clock});
+    EXPECT_EQ(mixed.navigationTitle(), Texts::widgetCommonEditMultipleNavigationTitle(2).resolved());
+    EXPECT_EQ(mixed.kindEditor(), nullptr);
+    EXPECT_EQ(mixed.sections().size(), 2u);
+
+    // A kind no family registered shows the common sections only.
+    SettingsWidgetsDetailEditor unregistered(*context, {clock});
+    EXPECT_EQ(unregistered.kindEditor(), nullptr);
+}
+
+TEST_F(WidgetInspectorTest, FileInformationFollowsTheUnsavedFlag) {
+    // At the foot of a column, as in the sidebar.
+    auto* column = show(std::make_unique<QWidget>());
+    auto* layout = new QVBoxLayout(column);
+    layout->addStretch(1);
+    auto* line = new FileInformation(device, column);
+    layout->addWidget(line);
+    EXPECT_TRUE(line->note()->isHidden());
+    EXPECT_EQ(line->maximumHeight(), 0);
+    // A widget edit the document saves brings the note in.
+    composition->widgets().front()->common().setName("Edited");
+    EXPECT_TRUE(test::spinUntil([&] { return device.needsSave(); }, 2s));
+    EXPECT_TRUE(line->showsNote());
+    EXPECT_FALSE(line->note()->isHidden());
+    EXPECT_EQ(line->note()->text(), localized("SETTINGS_FILE_UNSAVED_INFO"));
+    device.setNeedsSave(false);
+    EXPECT_TRUE(test::spinUntil([&] { return line->note()->isHidden(); }, 5s));
+}
+
+} // namespace
+} // namespace kestrin
