@@ -6,6 +6,8 @@
 #include "views/settings/widgets/SettingsWidgetsDetail.h"
 #include "views/widgets/common/FileInformation.h"
 #include "views/widgets/common/WidgetEditors.h"
+#include "views/widgets/common/WidgetColorSection.h"
+#include "views/widgets/common/WidgetFormatSection.h"
 #include "views/widgets/common/WidgetGeneralSection.h"
 #include "views/widgets/common/WidgetPlacementEditor.h"
 
@@ -381,16 +383,18 @@ TEST_F(WidgetInspectorTest, DetailEditorPutsTheKindEditorAfterTheCommonSectionsF
     const auto clock = ofKind(WidgetKind::dateTime);
     SettingsWidgetsDetailEditor one(*context, {cue});
     EXPECT_EQ(one.navigationTitle(), title(WidgetKind::eosCue).resolved()) << "the kind's title, not the name";
-    ASSERT_EQ(one.sections().size(), 3u);
+    ASSERT_EQ(one.sections().size(), 5u);
     EXPECT_NE(qobject_cast<WidgetGeneralSection*>(one.sections()[0]), nullptr);
     EXPECT_NE(qobject_cast<WidgetSizingSection*>(one.sections()[1]), nullptr);
-    EXPECT_EQ(one.sections()[2], one.kindEditor());
+    EXPECT_NE(qobject_cast<WidgetFormatSection*>(one.sections()[2]), nullptr);
+    EXPECT_NE(qobject_cast<WidgetColorSection*>(one.sections()[3]), nullptr);
+    EXPECT_EQ(one.sections()[4], one.kindEditor());
     EXPECT_EQ(madeOver, 1);
 
     SettingsWidgetsDetailEditor mixed(*context, {cue, clock});
     EXPECT_EQ(mixed.navigationTitle(), Texts::widgetCommonEditMultipleNavigationTitle(2).resolved());
     EXPECT_EQ(mixed.kindEditor(), nullptr);
-    EXPECT_EQ(mixed.sections().size(), 2u);
+    EXPECT_EQ(mixed.sections().size(), 4u) << "both kinds have a text format and colours";
 
     // A kind no family registered shows the common sections only.
     SettingsWidgetsDetailEditor unregistered(*context, {clock});

@@ -1,5 +1,7 @@
 #include "views/settings/widgets/SettingsWidgets.h"
 
+#include "views/composition/CompositionPicker.h"
+
 #include "app/ui/SceneViewModel.h"
 #include "foundation/LocalizedStrings.h"
 #include "models/layout/LayoutTexts.h"
@@ -298,6 +300,8 @@ SettingsWidgets::SettingsWidgets(SceneViewModel& scene, PortableSettings& settin
     layoutMode_->setCheckable(true);
     connect(layoutMode_, &QToolButton::clicked, this, [this](bool on) { scene_.setIsLayoutVisible(on); });
     toolbar_->addWidget(layoutMode_);
+    // Chooses the application's active composition; usable while recording.
+    toolbar_->addWidget(new CompositionPicker(settings_, std::nullopt, this));
     toolbar_->addStretch(1);
     sortAscending_ = barButton(QStringLiteral("sortAscendingButton"),
                                QIcon::fromTheme(QStringLiteral("view-sort-ascending")),

@@ -30,9 +30,7 @@ constexpr std::size_t maximumConnectionsOfKind = 10;
 
 } // namespace
 
-MixedCheckBox::MixedCheckBox(QWidget* parent) : QCheckBox(parent) { setTristate(true); }
 
-void MixedCheckBox::nextCheckState() { setCheckState(checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked); }
 
 bool WidgetGeneralSection::canAddConnection(const PortableSettings& settings, ConnectionKind kind) {
     const auto& list = settings.connections();
@@ -43,13 +41,13 @@ bool WidgetGeneralSection::canAddConnection(const PortableSettings& settings, Co
 }
 
 WidgetGeneralSection::WidgetGeneralSection(WidgetInspectorContext& context, WidgetGeneralProxy proxy, QWidget* parent)
-    : WidgetInspectorSection(localized("WIDGET_COMMON_GENERAL_SECTION_TITLE"), AppSymbol::commonGeneral, parent),
+    : WidgetInspectorSection(AppSymbol::commonGeneral, localized("WIDGET_COMMON_GENERAL_SECTION_TITLE"), parent),
       context_(context), proxy_(std::move(proxy)) {
     setObjectName(QStringLiteral("widgetGeneralSection"));
     const WidgetSelection& widgets = proxy_.widgets();
 
     // 1 Enabled.
-    enabled_ = new MixedCheckBox;
+    enabled_ = new MixedCheckBox(QString());
     enabled_->setObjectName(QStringLiteral("widgetEnabledToggle"));
     enabled_->setAccessibleName(localized("WIDGET_COMMON_ENABLED_LABEL"));
     connect(enabled_, &QCheckBox::clicked, this, [this] {

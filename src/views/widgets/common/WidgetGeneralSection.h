@@ -16,16 +16,6 @@ namespace kestrin {
 class FormRow;
 class MultiTextField;
 
-// A check box that shows a mixed state but never offers it: a click on
-// mixed turns it on.
-class MixedCheckBox : public QCheckBox {
-    Q_OBJECT
-public:
-    explicit MixedCheckBox(QWidget* parent = nullptr);
-
-protected:
-    void nextCheckState() override;
-};
 
 // What every widget has whatever its kind, for one widget or many: enabled,
 // kind (whose menu converts the widgets), name and, when every widget reads

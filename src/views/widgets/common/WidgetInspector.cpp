@@ -20,23 +20,5 @@ void reportWidgetEdits(const WidgetSelection& widgets) {
     }
 }
 
-WidgetInspectorSection::WidgetInspectorSection(const QString& title, AppSymbol symbol, QWidget* parent)
-    : QWidget(parent), title_(FormStyle::plainLabel(title, this)), form_(new FormSection(QString(), this)) {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 4, 0, 8);
-    column->setSpacing(4);
-    auto* header = new QHBoxLayout;
-    header->setSpacing(6);
-    auto* icon = new QLabel(this);
-    icon->setPixmap(ConnectionStatusStyle::symbol(symbol, palette().color(QPalette::WindowText), QSize(14, 14)));
-    header->addWidget(icon);
-    title_->setObjectName(QStringLiteral("sectionTitle"));
-    QFont bold = title_->font();
-    bold.setBold(true);
-    title_->setFont(bold);
-    header->addWidget(title_, 1);
-    column->addLayout(header);
-    column->addWidget(form_);
-}
 
 } // namespace kestrin

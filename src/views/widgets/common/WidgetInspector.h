@@ -2,6 +2,7 @@
 
 #include "foundation/AppSymbol.h"
 #include "models/layout/widgets/WidgetEditorProxies.h"
+#include "views/widgets/common/WidgetSectionControls.h"
 
 #include <QWidget>
 
@@ -32,19 +33,5 @@ struct WidgetInspectorContext {
 // pause, so an edit reaches the live picture within a frame; the document
 // saves and marks the show changed as for any widget change.
 void reportWidgetEdits(const WidgetSelection& widgets);
-
-// A section of the inspector: a header with a symbol and a title over the
-// section's rows.
-class WidgetInspectorSection : public QWidget {
-    Q_OBJECT
-public:
-    WidgetInspectorSection(const QString& title, AppSymbol symbol, QWidget* parent = nullptr);
-    FormSection* form() const { return form_; }
-    QLabel* titleLabel() const { return title_; }
-
-private:
-    QLabel* title_;
-    FormSection* form_;
-};
 
 } // namespace kestrin

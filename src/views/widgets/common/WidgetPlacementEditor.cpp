@@ -324,7 +324,7 @@ void WidgetPlacementEditor::layOut() {
 // ---- Sizing section ----
 
 WidgetSizingSection::WidgetSizingSection(WidgetSelection widgets, QWidget* parent)
-    : WidgetInspectorSection(localized("WIDGET_COMMON_SIZING_SECTION_TITLE"), AppSymbol::commonMove, parent),
+    : WidgetInspectorSection(AppSymbol::commonMove, localized("WIDGET_COMMON_SIZING_SECTION_TITLE"), parent),
       widgets_(std::move(widgets)), editor_(new WidgetPlacementEditor(widgets_)) {
     setObjectName(QStringLiteral("widgetSizingSection"));
     form()->addWidget(editor_);

@@ -45,6 +45,14 @@ void WidgetInspectorSection::addRow(QWidget* row) {
     alignLabels();
 }
 
+FormSection* WidgetInspectorSection::form() {
+    if (!form_) {
+        form_ = new FormSection(QString(), this);
+        addRow(form_);
+    }
+    return form_;
+}
+
 bool WidgetInspectorSection::event(QEvent* event) {
     if (event->type() == QEvent::Polish || event->type() == QEvent::LayoutRequest) alignLabels();
     return QWidget::event(event);

@@ -15,6 +15,8 @@ class QVBoxLayout;
 
 namespace kestrin {
 
+class FormSection;
+
 // The frame of an inspector section: a header of a symbol and a title over a
 // column of rows whose labels, nested ones included, share one width. Main
 // thread.
@@ -26,6 +28,8 @@ public:
     QLabel* headerLabel() const { return header_; }
     // The section owns the widget.
     void addRow(QWidget* row);
+    // A form of rows under the header, made at the first call.
+    FormSection* form();
 
 protected:
     bool event(QEvent* event) override;
@@ -37,6 +41,7 @@ private:
 
     QLabel* header_;
     QVBoxLayout* layout_;
+    FormSection* form_ = nullptr;
 };
 
 // A pop-up menu of fixed choices for a value of several objects: it shows the
