@@ -2,6 +2,7 @@
 
 #include "app/ui/SceneViewModel.h"
 #include "app/ui/SettingsViewAlert.h"
+#include "foundation/AppShortcut.h"
 #include "foundation/LocalizedStringResource.h"
 #include "models/network/Connection.h"
 #include "models/network/NetworkModel.h"
@@ -140,6 +141,9 @@ SettingsConnections::SettingsConnections(SceneViewModel& scene, PortableSettings
                              static_cast<QWidget*>(addDiscovered_), static_cast<QWidget*>(add_)})
         bar->addWidget(control);
     layout->addLayout(bar);
+    // The menu buttons read as symbols, like the others of the bar.
+    for (QToolButton* menuButton : {static_cast<QToolButton*>(addDiscovered_), static_cast<QToolButton*>(add_)})
+        menuButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
     list_ = new ConnectionsListView(this);
     list_->setAccessibleName(title->text());
     layout->addWidget(list_, 1);
@@ -222,6 +226,8 @@ void SettingsConnections::showSelection() {
         selection.select(index, index);
     }
     list_->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    // A connection selected from elsewhere (added, copied) is brought into view.
+    if (!selection.isEmpty()) list_->scrollTo(selection.indexes().front());
     updating_ = false;
 }
 
@@ -415,7 +421,7 @@ SettingsConnectionsDetail::SettingsConnectionsDetail(SettingsContext& context, Q
     header->addWidget(title_, 1);
     delete_ = symbolButton(AppSymbol::commonDelete, {}, "detailDeleteButton", this);
     duplicate_ = symbolButton(AppSymbol::commonCopy, {}, "detailDuplicateButton", this);
-    duplicate_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+    duplicate_->setShortcut(AppShortcuts::keySequence(AppShortcut::duplicate));
     header->addWidget(delete_);
     header->addWidget(duplicate_);
     layout->addLayout(header);
