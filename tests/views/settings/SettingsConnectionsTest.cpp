@@ -287,6 +287,8 @@ TEST_F(SettingsConnectionsTest, AddMenuMakesTheConnectionSelectsOnlyItAndSaves) 
     EXPECT_TRUE(menu.action(ConnectionKind::midi)->isEnabled());
     const auto before = document().connections().size();
     EXPECT_FALSE(menu.add(ConnectionKind::eos).has_value());
+    // Nor does a copy get past the limit.
+    EXPECT_TRUE(document().duplicateConnections({a->id()}).empty());
     EXPECT_EQ(document().connections().size(), before);
 }
 
