@@ -290,6 +290,12 @@ TEST_F(SettingsConnectionsTest, AddMenuMakesTheConnectionSelectsOnlyItAndSaves) 
     // Nor does a copy get past the limit.
     EXPECT_TRUE(document().duplicateConnections({a->id()}).empty());
     EXPECT_EQ(document().connections().size(), before);
+
+    // A show of a hundred (a stored one may hold them): every item is refused.
+    auto full = document().connections();
+    while (full.size() < 100) full.push_back({makeConnection<test::FakeConnection>(ConnectionKind::sts, true, "S")});
+    document().setConnections(full);
+    for (const auto kind : registered) EXPECT_FALSE(menu.action(kind)->isEnabled()) << caseName(kind);
 }
 
 TEST_F(SettingsConnectionsTest, RowMenuDeletesOnlyThroughTheWindowsAlertAndTargetsTheSelectionItWasOpenedOn) {
@@ -451,6 +457,18 @@ TEST_F(SettingsConnectionsTest, AFoundConsoleFromTheMainWindowMenuBecomesASelect
     ASSERT_NE(detail(settings).editor(), nullptr);
     EXPECT_EQ(detail(settings).editor()->connectionId(), made->id());
     EXPECT_EQ(page(settings).rowItem(0)->name(), QStringLiteral("<b>Booth</b> Desk"));
+
+    // Under another Eos connection's form, Use points it at the console.
+    const auto other = add(ConnectionKind::eos, "Spare desk");
+    select({other->id()});
+    ASSERT_NE(detail(settings).editor(), nullptr);
+    auto* use = detail(settings).editor()->findChild<QPushButton*>("eosConsoleUseButton");
+    ASSERT_NE(use, nullptr);
+    QTest::mouseClick(use, Qt::LeftButton);
+    EXPECT_EQ(other->info().name(), QStringLiteral("<b>Booth</b> Desk"));
+    EXPECT_EQ(other->hostname(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(other->interface(), QStringLiteral("lo"));
+    EXPECT_EQ(document().connections().size(), 2u);
 
     // At the limit of Eos connections the console is offered but refused.
     while (document().canAddConnection(ConnectionKind::eos)) ASSERT_TRUE(document().addConnection(ConnectionKind::eos));
