@@ -91,7 +91,8 @@ BENCHMARK(BM_OpenConnectionsPage)->Unit(benchmark::kMillisecond)->Iterations(20)
 int main(int argc, char** argv) {
     // The page's own models over a private support folder, drawn offscreen.
     QTemporaryDir support;
-    if (qEnvironmentVariableIsEmpty("KESTRIN_SUPPORT_DIRECTORY")) qputenv("KESTRIN_SUPPORT_DIRECTORY", support.path().toUtf8());
+    if (qEnvironmentVariableIsEmpty("KESTRIN_SUPPORT_DIRECTORY"))
+        qputenv("KESTRIN_SUPPORT_DIRECTORY", support.path().toUtf8());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

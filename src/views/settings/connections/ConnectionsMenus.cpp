@@ -47,8 +47,8 @@ void AddConnectionMenu::build() {
         if (offered.empty()) continue;
         addSection(kestrin::title(category).resolved());
         for (const ConnectionKind kind : offered) {
-            QAction* item =
-                addAction(QIcon(ConnectionStatusStyle::kindImage(kind, tint, kindImageSize)), kestrin::title(kind).resolved());
+            const QIcon icon(ConnectionStatusStyle::kindImage(kind, tint, kindImageSize));
+            QAction* item = addAction(icon, kestrin::title(kind).resolved());
             item->setObjectName(QStringLiteral("addConnection_%1").arg(QString::fromUtf8(caseName(kind).data(),
                                                                                       caseName(kind).size())));
             item->setData(rawValue(kind));

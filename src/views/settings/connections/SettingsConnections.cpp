@@ -107,7 +107,8 @@ void ConnectionsListView::dropEvent(QDropEvent* event) {
         }
     }
     std::vector<std::size_t> offsets;
-    for (const QModelIndex& index : selectionModel()->selectedRows()) offsets.push_back(static_cast<std::size_t>(index.row()));
+    for (const QModelIndex& index : selectionModel()->selectedRows())
+        offsets.push_back(static_cast<std::size_t>(index.row()));
     std::sort(offsets.begin(), offsets.end());
     // The document moves the connections and the list follows it.
     event->setDropAction(Qt::IgnoreAction);
@@ -248,7 +249,8 @@ QMenu* SettingsConnections::makeRowMenu(int row, QWidget* parent) {
     connect(remove, &QAction::triggered, this, [this, rowId] {
         auto ids = inListOrder(document_, targetIds(rowId));
         if (ids.empty()) return;
-        scene_.setSettingsViewAlert(SettingsViewAlert::make(SettingsViewAlert::Case::deleteConnections, std::move(ids)));
+        scene_.setSettingsViewAlert(
+            SettingsViewAlert::make(SettingsViewAlert::Case::deleteConnections, std::move(ids)));
     });
     QAction* removeAll = menu->addAction(text("COMMON_DELETE_ALL_BUTTON_TITLE"));
     removeAll->setObjectName("rowDeleteAllAction");
