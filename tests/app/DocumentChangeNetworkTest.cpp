@@ -9,6 +9,7 @@
 #include "models/actions/OSCActionsConnection.h"
 #include "models/device/DeviceSettings.h"
 #include "models/device/PermissionsModel.h"
+#include "models/network/ConnectionTypeRegistry.h"
 #include "models/network/NetworkModel.h"
 #include "models/network/osc/OSCPacket.h"
 #include "models/recording/RecordingIntake.h"
@@ -153,10 +154,20 @@ TEST_F(DocumentChangeNetworkTest, EveryNewOrOpenedDocumentTakesOSCActionsAgain) 
 }
 
 TEST_F(DocumentChangeNetworkTest, ConnectionsBeyondTheLimitsGetNoHandler) {
+    // The document adds none past the limits, but a stored show may hold
+    // more: appended as reading it would.
+    const auto append = [&] {
+        auto connection = ConnectionTypeRegistry::make(ConnectionKind::customOSC);
+        auto list = document().connections();
+        list.push_back({connection});
+        document().setConnections(list);
+        if (auto* model = document().networkModel()) model->addHandler(connection);
+        return connection;
+    };
     // Twelve of one kind: the first ten may run.
     std::vector<QUuid> ids;
     for (int i = 0; i < 12; ++i) {
-        auto connection = document().addConnection(ConnectionKind::customOSC);
+        auto connection = append();
         ASSERT_TRUE(connection);
         connection->setEnabled(false);
         ids.push_back(connection->id());
@@ -183,8 +194,10 @@ TEST_F(DocumentChangeNetworkTest, ConnectionsBeyondTheLimitsGetNoHandler) {
     EXPECT_EQ(now, expected);
     EXPECT_FALSE(network().mayRun(ids[11]));
 
-    // Another added while ten run gets none.
-    auto later = document().addConnection(ConnectionKind::customOSC);
+    // Another added while ten run gets none; the add menu's way refuses it.
+    EXPECT_FALSE(document().canAddConnection(ConnectionKind::customOSC));
+    EXPECT_EQ(document().addConnection(ConnectionKind::customOSC), nullptr);
+    auto later = append();
     ASSERT_TRUE(later);
     // Whatever the change queued for the main thread has run once this has.
     bool drained = false;

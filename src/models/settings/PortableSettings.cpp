@@ -9,6 +9,7 @@
 #include "foundation/Debouncer.h"
 #include "models/network/ConnectionSettingsDelivery.h"
 #include "models/network/discovery/DiscoveryService.h"
+#include "models/network/FoundDevice.h"
 #include "models/network/NetworkModel.h"
 #include "models/network/ConnectionTypeRegistry.h"
 #include "models/device/DeviceSettings.h"
@@ -30,6 +31,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <map>
 
 namespace kestrin {
 
@@ -389,7 +391,16 @@ void PortableSettings::removeWidgetHandler(Widget& widget) {
 
 // ---- Connection lists ----
 
+bool PortableSettings::canAddConnection(ConnectionKind kind) const {
+    if (connections_.size() >= NetworkModel::maxConnections) return false;
+    const auto ofKind = std::count_if(connections_.begin(), connections_.end(), [kind](const auto& element) {
+        return element.connection && element.connection->kind() == kind;
+    });
+    return static_cast<std::size_t>(ofKind) < NetworkModel::maxConnectionsOfKind;
+}
+
 std::shared_ptr<Connection> PortableSettings::addConnection(ConnectionKind kind, const std::set<QUuid>& widgetIds) {
+    if (!canAddConnection(kind)) return nullptr;
     auto connection = ConnectionTypeRegistry::make(kind);
     if (!connection) return nullptr;
     auto list = connections_;
@@ -410,12 +421,21 @@ std::shared_ptr<Connection> PortableSettings::addConnection(ConnectionKind kind,
 std::set<QUuid> PortableSettings::duplicateConnections(const std::set<QUuid>& ids) {
     std::set<QUuid> copies;
     std::vector<std::shared_ptr<Connection>> made;
+    // The limits count the copies made so far.
+    std::size_t total = connections_.size();
+    std::map<ConnectionKind, std::size_t> ofKind;
+    for (const auto& element : connections_)
+        if (element.connection) ++ofKind[element.connection->kind()];
     for (const auto& element : connections_) {
         if (!element.connection || !ids.count(element.connection->id())) continue;
+        const ConnectionKind kind = element.connection->kind();
+        if (total >= NetworkModel::maxConnections || ofKind[kind] >= NetworkModel::maxConnectionsOfKind) continue;
         auto copy = ConnectionTypeRegistry::duplicate(*element.connection);
         if (!copy) continue;
         copies.insert(copy->id());
         made.push_back(copy);
+        ++total;
+        ++ofKind[kind];
     }
     if (!made.empty()) appendConnections(made);
     return copies;
@@ -436,7 +456,7 @@ void PortableSettings::appendConnections(const std::vector<std::shared_ptr<Conne
 // ---- Connections from found consoles ----
 
 std::optional<QUuid> PortableSettings::makeConnection(const FoundDevice& device) {
-    if (!networkModel()) return std::nullopt;
+    if (!networkModel() || !canAddConnection(device.connectionKind())) return std::nullopt;
     auto connection = ConnectionTypeRegistry::make(device);
     if (!connection) return std::nullopt;
     appendConnections({connection});

@@ -127,18 +127,22 @@ public:
     void removeWidgetHandler(Widget& widget) override;
 
     // ---- Connection lists ----
+    // Whether another connection of the kind fits the network model's limits
+    // (in all, and of one kind); the add menus disable what does not.
+    bool canAddConnection(ConnectionKind kind) const;
     // Adds a new, enabled connection of the kind at the end, starts its
     // handler and binds the given widgets (of every composition) to it; none
-    // for a kind not built.
+    // for a kind not built or one the limits refuse.
     std::shared_ptr<Connection> addConnection(ConnectionKind kind, const std::set<QUuid>& widgetIds = {});
-    // Copies after the last one, in list order; the copies' ids.
+    // Copies after the last one, in list order, as far as the limits allow;
+    // the copies' ids.
     std::set<QUuid> duplicateConnections(const std::set<QUuid>& ids);
     // ---- Connections from found consoles ----
     // A device a family's discovery found becomes a new, enabled connection
     // of that family at the end of the list; its handler is made and started
     // through the network model. The new connection's id; none when no
-    // network model is wired (the application is gone) or the device's family
-    // makes no connection of it.
+    // network model is wired (the application is gone), the limits refuse
+    // or the device's family makes no connection of it.
     std::optional<QUuid> makeConnection(const FoundDevice& device);
     // ---- End of connections from found consoles ----
     void moveConnections(const std::vector<std::size_t>& offsets, std::size_t toOffset);

@@ -6,6 +6,7 @@
 #include "foundation/LocalizedStringResource.h"
 #include "foundation/MainQueue.h"
 #include "views/ViewsTexts.h"
+#include "views/main/MainFoundDevicesMenu.h"
 #include "views/main/MainView.h"
 #include "views/settings/SettingsHome.h"
 
@@ -38,6 +39,7 @@ MainWindow::MainWindow(AppCoordinator& coordinator, SceneViewModel& scene, Setti
     mainView_ = new MainView(coordinator_, scene_, this);
     setCentralWidget(mainView_);
     menus_ = new MainMenus(*menuBar(), commands, coordinator_.recordingModel(), std::move(support), this);
+    new MainFoundDevicesMenu(*menuBar(), scene_, *coordinator_.portableSettings(), coordinator_.recordingModel(), this);
     // Quit asks as closing does: at once when nothing runs, the quit alert
     // while a recording runs.
     connect(menus_->quitAction(), &QAction::triggered, &coordinator_, &AppCoordinator::requestTermination);

@@ -1,0 +1,203 @@
+#include "views/settings/connections/ConnectionsMenus.h"
+
+#include "app/ui/SceneViewModel.h"
+#include "foundation/LocalizedStringResource.h"
+#include "models/network/Connection.h"
+#include "models/network/ConnectionCategory.h"
+#include "models/network/ConnectionTypeRegistry.h"
+#include "models/network/NetworkModel.h"
+#include "models/network/NetworkTexts.h"
+#include "models/network/connections/eos/EosDiscoveryServiceLive.h"
+#include "models/settings/PortableSettings.h"
+#include "views/main/ConnectionStatusStyle.h"
+
+#include <algorithm>
+
+namespace kestrin {
+
+namespace {
+QString text(const char* key) { return LocalizedStringResource::plain(key).resolved(); }
+constexpr QSize kindImageSize(40, 20);
+
+void select(SceneViewModel& scene, const QUuid& id) {
+    scene.setSettingsConnectionsItems({SettingsConnectionsItem::connection(id)});
+}
+} // namespace
+
+// ---- Add menu ----
+
+AddConnectionMenu::AddConnectionMenu(SceneViewModel& scene, PortableSettings& document, QWidget* parent)
+    : QMenu(parent), scene_(scene), document_(document) {
+    setObjectName("addConnectionMenu");
+    setTitle(text("ADD_CONNECTION_BUTTON_TITLE"));
+    build();
+    // The limits follow the list, also while the menu is open.
+    connect(&document_, &PortableSettings::connectionsChanged, this, &AddConnectionMenu::updateEnabled);
+    connect(this, &QMenu::aboutToShow, this, &AddConnectionMenu::updateEnabled);
+}
+
+void AddConnectionMenu::build() {
+    const auto registered = ConnectionTypeRegistry::registeredKinds();
+    const QColor tint = palette().color(QPalette::WindowText);
+    for (const ConnectionCategory category : allConnectionCategories()) {
+        std::vector<ConnectionKind> offered;
+        for (const ConnectionKind kind : kinds(category))
+            if (std::find(registered.begin(), registered.end(), kind) != registered.end()) offered.push_back(kind);
+        // A category none of whose families this build holds has nothing to offer.
+        if (offered.empty()) continue;
+        addSection(kestrin::title(category).resolved());
+        for (const ConnectionKind kind : offered) {
+            const QIcon icon(ConnectionStatusStyle::kindImage(kind, tint, kindImageSize));
+            QAction* item = addAction(icon, kestrin::title(kind).resolved());
+            item->setObjectName(QStringLiteral("addConnection_%1").arg(QString::fromUtf8(caseName(kind).data(),
+                                                                                      caseName(kind).size())));
+            item->setData(rawValue(kind));
+            connect(item, &QAction::triggered, this, [this, kind] { add(kind); });
+        }
+    }
+    updateEnabled();
+}
+
+void AddConnectionMenu::updateEnabled() {
+    for (QAction* item : actions()) {
+        if (item->isSeparator() || !item->data().isValid()) continue;
+        if (const auto kind = connectionKindFromRawValue(item->data().toInt()))
+            item->setEnabled(document_.canAddConnection(*kind));
+    }
+}
+
+QAction* AddConnectionMenu::action(ConnectionKind kind) const {
+    for (QAction* item : actions())
+        if (!item->isSeparator() && item->data().isValid() && item->data().toInt() == rawValue(kind)) return item;
+    return nullptr;
+}
+
+std::optional<QUuid> AddConnectionMenu::add(ConnectionKind kind) {
+    const auto connection = document_.addConnection(kind);
+    // Refused (limits): nothing is selected and nothing is said.
+    if (!connection) return std::nullopt;
+    select(scene_, connection->id());
+    return connection->id();
+}
+
+// ---- Found Eos consoles ----
+
+EosConsolesMenu::EosConsolesMenu(SceneViewModel& scene, PortableSettings& document, QWidget* parent)
+    : QMenu(parent), scene_(scene), document_(document) {
+    setObjectName("eosConsolesMenu");
+    setIcon(QIcon(ConnectionStatusStyle::kindImage(ConnectionKind::eos, palette().color(QPalette::WindowText),
+                                                   kindImageSize)));
+    connect(this, &QMenu::aboutToShow, this, &EosConsolesMenu::bind);
+    connect(&document_, &PortableSettings::connectionsChanged, this, &EosConsolesMenu::build);
+    bind();
+}
+
+void EosConsolesMenu::bind() {
+    auto* network = document_.networkModel();
+    const auto service = network ? network->service<EosDiscoveryServiceLive>() : nullptr;
+    if (service != discovery_.lock()) {
+        if (const auto old = discovery_.lock()) disconnect(old.get(), nullptr, this, nullptr);
+        discovery_ = service;
+        if (service) {
+            connect(service.get(), &EosDiscoveryServiceLive::discoveredConsolesChanged, this, &EosConsolesMenu::build);
+            connect(service.get(), &EosDiscoveryServiceLive::consoleChanged, this, &EosConsolesMenu::build);
+        }
+    }
+    build();
+}
+
+void EosConsolesMenu::build() {
+    const auto service = discovery_.lock();
+    const std::vector<EosDiscovery::Console> none;
+    const auto& consoles = service ? service->discoveredConsoles() : none;
+    setTitle(Texts::connectionEosDiscoveredButtonTitle(static_cast<std::int64_t>(consoles.size())).resolved());
+    clear();
+    if (consoles.empty()) {
+        QAction* empty = addAction(text("CONNECTION_EOS_DISCOVERED_NONE"));
+        empty->setObjectName("eosConsolesNone");
+        empty->setEnabled(false);
+        return;
+    }
+    const bool allowed = document_.canAddConnection(ConnectionKind::eos);
+    for (const auto& console : consoles) {
+        // Console names and hosts come off the network; an action's text is
+        // never markup, and "&" must not become a shortcut.
+        QString label = console.name + QStringLiteral(" (") + console.host + QStringLiteral(")");
+        label.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction* item = addAction(label);
+        item->setObjectName("eosConsoleItem");
+        item->setData(console.id);
+        item->setEnabled(allowed);
+        const QUuid id = console.id;
+        connect(item, &QAction::triggered, this, [this, id] { add(id); });
+    }
+}
+
+std::optional<QUuid> EosConsolesMenu::add(const QUuid& consoleId) {
+    const auto service = discovery_.lock();
+    if (!service) return std::nullopt;
+    const auto& consoles = service->discoveredConsoles();
+    const auto found = std::find_if(consoles.begin(), consoles.end(), [&](const auto& c) { return c.id == consoleId; });
+    // Gone from the list meanwhile.
+    if (found == consoles.end()) return std::nullopt;
+    // A copy: adding the connection may change the list it is in.
+    const EosDiscovery::Console console = *found;
+    const auto id = document_.makeConnection(console);
+    if (!id) return std::nullopt;
+    select(scene_, *id);
+    Q_EMIT connectionAdded(*id);
+    return id;
+}
+
+DiscoveryMenu::DiscoveryMenu(SceneViewModel& scene, PortableSettings& document, QWidget* parent) : QMenu(parent) {
+    setObjectName("discoveryMenu");
+    eos_ = new EosConsolesMenu(scene, document, this);
+    addMenu(eos_);
+}
+
+// ---- Toolbar buttons ----
+
+AddDiscoveredConnectionButton::AddDiscoveredConnectionButton(SceneViewModel& scene, PortableSettings& document,
+                                                             QWidget* parent)
+    : QToolButton(parent), document_(document) {
+    setObjectName("addDiscoveredConnectionButton");
+    setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    setPopupMode(QToolButton::InstantPopup);
+    setIcon(QIcon(ConnectionStatusStyle::symbol(AppSymbol::commonDiscovery, palette().color(QPalette::ButtonText),
+                                                QSize(16, 16))));
+    menu_ = new DiscoveryMenu(scene, document, this);
+    setMenu(menu_);
+    connect(menu_, &QMenu::aboutToShow, this, &AddDiscoveredConnectionButton::bind);
+    bind();
+}
+
+void AddDiscoveredConnectionButton::bind() {
+    NetworkModel* network = document_.networkModel();
+    if (network != network_) {
+        if (network_) disconnect(network_, nullptr, this, nullptr);
+        network_ = network;
+        if (network)
+            connect(network, &NetworkModel::discoveredDevicesCountChanged, this,
+                    &AddDiscoveredConnectionButton::showCount);
+    }
+    showCount();
+}
+
+void AddDiscoveredConnectionButton::showCount() {
+    // A plain number, not a localized text.
+    setText(QString::number(network_ ? network_->discoveredDevicesCount() : 0));
+}
+
+AddConnectionButton::AddConnectionButton(SceneViewModel& scene, PortableSettings& document, QWidget* parent)
+    : QToolButton(parent) {
+    setObjectName("addConnectionButton");
+    setPopupMode(QToolButton::InstantPopup);
+    setIcon(QIcon(ConnectionStatusStyle::symbol(AppSymbol::commonAdd, palette().color(QPalette::ButtonText),
+                                                QSize(16, 16))));
+    setToolTip(LocalizedStringResource::plain("ADD_CONNECTION_BUTTON_TITLE").resolved());
+    setAccessibleName(toolTip());
+    menu_ = new AddConnectionMenu(scene, document, this);
+    setMenu(menu_);
+}
+
+} // namespace kestrin

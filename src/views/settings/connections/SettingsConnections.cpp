@@ -1,0 +1,524 @@
+#include "views/settings/connections/SettingsConnections.h"
+
+#include "app/ui/SceneViewModel.h"
+#include "app/ui/SettingsViewAlert.h"
+#include "foundation/AppShortcut.h"
+#include "foundation/LocalizedStringResource.h"
+#include "models/network/Connection.h"
+#include "models/network/NetworkModel.h"
+#include "models/network/NetworkTexts.h"
+#include "models/network/connections/eos/EosDiscoveryServiceLive.h"
+#include "models/recording/RecordingModel.h"
+#include "models/recording/RecordingViewModel.h"
+#include "models/settings/PortableSettings.h"
+#include "views/connections/ConnectionEditors.h"
+#include "views/main/ConnectionStatusStyle.h"
+#include "views/settings/SettingsPages.h"
+#include "views/settings/connections/ConnectionsListItem.h"
+#include "views/settings/connections/ConnectionsMenus.h"
+
+#include <QDropEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace kestrin {
+
+namespace {
+
+QString text(const char* key) { return LocalizedStringResource::plain(key).resolved(); }
+
+Connection* findConnection(const PortableSettings& document, const QUuid& id) {
+    for (const auto& entry : document.connections())
+        if (entry.connection && entry.connection->id() == id) return entry.connection.get();
+    return nullptr;
+}
+
+// Those whose id is listed, in document order.
+std::vector<QUuid> inListOrder(const PortableSettings& document, const std::set<QUuid>& ids) {
+    std::vector<QUuid> ordered;
+    for (const auto& entry : document.connections())
+        if (entry.connection && ids.count(entry.connection->id())) ordered.push_back(entry.connection->id());
+    return ordered;
+}
+
+// The selection becomes exactly the copies; nothing changes when none was made.
+void duplicateAndSelect(SceneViewModel& scene, PortableSettings& document, const std::set<QUuid>& ids) {
+    if (ids.empty()) return;
+    const auto copies = document.duplicateConnections(ids);
+    if (copies.empty()) return;
+    std::set<SettingsConnectionsItem> items;
+    for (const auto& id : copies) items.insert(SettingsConnectionsItem::connection(id));
+    scene.setSettingsConnectionsItems(std::move(items));
+}
+
+QToolButton* symbolButton(AppSymbol symbol, const QString& help, const char* name, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setIcon(QIcon(ConnectionStatusStyle::symbol(symbol, parent->palette().color(QPalette::ButtonText),
+                                                        QSize(16, 16))));
+    button->setToolTip(help);
+    button->setAccessibleName(help);
+    button->setAutoRaise(true);
+    return button;
+}
+
+QFont headingFont(QFont font) {
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * 1.2);
+    return font;
+}
+
+} // namespace
+
+// ---- List view ----
+
+ConnectionsListView::ConnectionsListView(QWidget* parent) : QListWidget(parent) {
+    setObjectName("settingsConnectionsList");
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setDragDropMode(QAbstractItemView::InternalMove);
+    setDefaultDropAction(Qt::MoveAction);
+    setUniformItemSizes(true);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    setFrameShape(QFrame::NoFrame);
+}
+
+void ConnectionsListView::dropEvent(QDropEvent* event) {
+    if (event->source() != this) {
+        event->ignore();
+        return;
+    }
+    const QModelIndex at = indexAt(event->position().toPoint());
+    std::size_t to = static_cast<std::size_t>(count());
+    if (at.isValid()) {
+        switch (dropIndicatorPosition()) {
+        case QAbstractItemView::AboveItem:
+        case QAbstractItemView::OnItem: to = static_cast<std::size_t>(at.row()); break;
+        case QAbstractItemView::BelowItem: to = static_cast<std::size_t>(at.row()) + 1; break;
+        case QAbstractItemView::OnViewport: break;
+        }
+    }
+    std::vector<std::size_t> offsets;
+    for (const QModelIndex& index : selectionModel()->selectedRows())
+        offsets.push_back(static_cast<std::size_t>(index.row()));
+    std::sort(offsets.begin(), offsets.end());
+    // The document moves the connections and the list follows it.
+    event->setDropAction(Qt::IgnoreAction);
+    event->accept();
+    if (!offsets.empty()) Q_EMIT rowsDropped(offsets, to);
+}
+
+// ---- List ----
+
+SettingsConnections::SettingsConnections(SceneViewModel& scene, PortableSettings& document, RecordingModel* recording,
+                                         QWidget* parent)
+    : QWidget(parent), scene_(scene), document_(document), recording_(recording) {
+    setObjectName("settingsConnections");
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(6, 6, 6, 0);
+    auto* title = new QLabel(text("COMMON_SETTINGS_CONNECTIONS_TITLE"), this);
+    title->setObjectName("settingsConnectionsTitle");
+    title->setFont(headingFont(title->font()));
+    bar->addWidget(title, 1);
+    sortAscending_ = symbolButton(AppSymbol::commonSortAscending, text("CONNECTION_COMMON_LIST_SORT_ASCENDING_HELP"),
+                                  "sortAscendingButton", this);
+    sortDescending_ = symbolButton(AppSymbol::commonSortDescending,
+                                   text("CONNECTION_COMMON_LIST_SORT_DESCENDING_HELP"), "sortDescendingButton", this);
+    addDiscovered_ = new AddDiscoveredConnectionButton(scene_, document_, this);
+    addDiscovered_->setAutoRaise(true);
+    add_ = new AddConnectionButton(scene_, document_, this);
+    add_->setAutoRaise(true);
+    for (QWidget* control : {static_cast<QWidget*>(sortAscending_), static_cast<QWidget*>(sortDescending_),
+                             static_cast<QWidget*>(addDiscovered_), static_cast<QWidget*>(add_)})
+        bar->addWidget(control);
+    layout->addLayout(bar);
+    // The menu buttons read as symbols, like the others of the bar.
+    for (QToolButton* menuButton : {static_cast<QToolButton*>(addDiscovered_), static_cast<QToolButton*>(add_)})
+        menuButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
+    list_ = new ConnectionsListView(this);
+    list_->setAccessibleName(title->text());
+    layout->addWidget(list_, 1);
+
+    connect(sortAscending_, &QToolButton::clicked, this, [this] { document_.sortConnectionsByName(true); });
+    connect(sortDescending_, &QToolButton::clicked, this, [this] { document_.sortConnectionsByName(false); });
+    connect(list_, &ConnectionsListView::rowsDropped, this,
+            [this](const std::vector<std::size_t>& offsets, std::size_t to) {
+                if (!busy()) document_.moveConnections(offsets, to);
+            });
+    connect(list_, &QListWidget::itemSelectionChanged, this, [this] {
+        if (updating_) return;
+        std::set<SettingsConnectionsItem> items;
+        for (const QListWidgetItem* row : list_->selectedItems())
+            items.insert(SettingsConnectionsItem::connection(row->data(Qt::UserRole).toUuid()));
+        scene_.setSettingsConnectionsItems(std::move(items));
+    });
+    connect(list_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QListWidgetItem* row = list_->itemAt(at);
+        if (!row) return;
+        QMenu* menu = makeRowMenu(list_->row(row), this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(list_->viewport()->mapToGlobal(at));
+    });
+    connect(&document_, &PortableSettings::connectionsChanged, this, &SettingsConnections::rebuild);
+    connect(&scene_, &SceneViewModel::settingsConnectionsItemsChanged, this, &SettingsConnections::showSelection);
+    if (recording_)
+        connect(&recording_->view(), &RecordingViewModel::recordingButtonStateChanged, this,
+                &SettingsConnections::updateEnabled);
+    rebuild();
+    updateEnabled();
+}
+
+bool SettingsConnections::busy() const {
+    return recording_ && recording_->view().recordingButtonState() != RecordButtonState::stopped;
+}
+
+void SettingsConnections::updateEnabled() {
+    const bool enabled = !busy();
+    for (QWidget* control : {static_cast<QWidget*>(sortAscending_), static_cast<QWidget*>(sortDescending_),
+                             static_cast<QWidget*>(addDiscovered_), static_cast<QWidget*>(add_)})
+        control->setEnabled(enabled);
+    list_->setDragEnabled(enabled);
+}
+
+ConnectionsListItem* SettingsConnections::rowItem(int row) const {
+    return qobject_cast<ConnectionsListItem*>(list_->itemWidget(list_->item(row)));
+}
+
+void SettingsConnections::rebuild() {
+    std::vector<QUuid> running;
+    for (const auto& entry : document_.connections())
+        running.push_back(entry.connection ? entry.connection->info().runningId() : QUuid());
+    // Edits of a connection's settings come through the rows themselves.
+    if (running == shownRunningIds_) return;
+    shownRunningIds_ = std::move(running);
+    updating_ = true;
+    list_->setUpdatesEnabled(false);
+    list_->clear();
+    for (const auto& entry : document_.connections()) {
+        if (!entry.connection) continue;
+        auto* row = new QListWidgetItem(list_);
+        row->setData(Qt::UserRole, entry.connection->id());
+        auto* view = new ConnectionsListItem(entry.connection->info(), list_);
+        row->setSizeHint(view->sizeHint());
+        list_->setItemWidget(row, view);
+    }
+    list_->setUpdatesEnabled(true);
+    updating_ = false;
+    showSelection();
+}
+
+void SettingsConnections::showSelection() {
+    updating_ = true;
+    const auto selected = scene_.selectedSettingsConnectionIds();
+    QItemSelection selection;
+    for (int i = 0; i < list_->count(); ++i) {
+        if (!selected.count(list_->item(i)->data(Qt::UserRole).toUuid())) continue;
+        const QModelIndex index = list_->model()->index(i, 0);
+        selection.select(index, index);
+    }
+    list_->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    // A connection selected from elsewhere (added, copied) is brought into view.
+    if (!selection.isEmpty()) list_->scrollTo(selection.indexes().front());
+    updating_ = false;
+}
+
+std::set<QUuid> SettingsConnections::targetIds(const QUuid& rowId) const {
+    auto selected = scene_.selectedSettingsConnectionIds();
+    if (selected.count(rowId)) return selected;
+    return {rowId};
+}
+
+QMenu* SettingsConnections::makeRowMenu(int row, QWidget* parent) {
+    auto* menu = new QMenu(parent);
+    menu->setObjectName("settingsConnectionsRowMenu");
+    QListWidgetItem* item = list_->item(row);
+    if (!item) return menu;
+    const QUuid rowId = item->data(Qt::UserRole).toUuid();
+    QAction* remove = menu->addAction(text("COMMON_DELETE_BUTTON_TITLE"));
+    remove->setObjectName("rowDeleteAction");
+    connect(remove, &QAction::triggered, this, [this, rowId] {
+        auto ids = inListOrder(document_, targetIds(rowId));
+        if (ids.empty()) return;
+        scene_.setSettingsViewAlert(
+            SettingsViewAlert::make(SettingsViewAlert::Case::deleteConnections, std::move(ids)));
+    });
+    QAction* removeAll = menu->addAction(text("COMMON_DELETE_ALL_BUTTON_TITLE"));
+    removeAll->setObjectName("rowDeleteAllAction");
+    connect(removeAll, &QAction::triggered, this, [this] {
+        scene_.setSettingsViewAlert(SettingsViewAlert::make(SettingsViewAlert::Case::deleteAllConnections));
+    });
+    QAction* removeDisabled = menu->addAction(text("COMMON_DELETE_ALL_DISABLED_BUTTON_TITLE"));
+    removeDisabled->setObjectName("rowDeleteAllDisabledAction");
+    connect(removeDisabled, &QAction::triggered, this, [this] {
+        scene_.setSettingsViewAlert(SettingsViewAlert::make(SettingsViewAlert::Case::deleteAllDisabledConnections));
+    });
+    menu->addSeparator();
+    QAction* duplicate = menu->addAction(text("COMMON_DUPLICATE_BUTTON_TITLE"));
+    duplicate->setObjectName("rowDuplicateAction");
+    // The help counts the selection, also when the row is not part of it.
+    duplicate->setToolTip(Texts::connectionCommonListDuplicateSomeButtonHelp(
+                              static_cast<std::int64_t>(scene_.selectedSettingsConnectionIds().size()))
+                              .resolved());
+    menu->setToolTipsVisible(true);
+    connect(duplicate, &QAction::triggered, this,
+            [this, rowId] { duplicateAndSelect(scene_, document_, targetIds(rowId)); });
+    menu->setEnabled(!busy());
+    return menu;
+}
+
+// ---- Found Eos consoles of an Eos connection ----
+
+EosConsolesList::EosConsolesList(PortableSettings& document, EosConnection& connection, QWidget* parent)
+    : QWidget(parent), document_(document), connection_(&connection) {
+    setObjectName("eosConsolesList");
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 8, 0, 0);
+    auto* header = new QHBoxLayout;
+    auto* symbol = new QLabel(this);
+    symbol->setPixmap(ConnectionStatusStyle::symbol(AppSymbol::commonDiscovery, palette().color(QPalette::WindowText),
+                                                    QSize(14, 14)));
+    auto* heading = new QLabel(text("CONNECTION_EOS_DISCOVERED_SECTION_TITLE"), this);
+    heading->setObjectName("eosConsolesListTitle");
+    QFont bold = heading->font();
+    bold.setBold(true);
+    heading->setFont(bold);
+    header->addWidget(symbol);
+    header->addWidget(heading, 1);
+    layout->addLayout(header);
+    rows_ = new QWidget(this);
+    new QVBoxLayout(rows_);
+    rows_->layout()->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(rows_);
+    if (auto* network = document_.networkModel()) {
+        if (const auto service = network->service<EosDiscoveryServiceLive>()) {
+            connect(service.get(), &EosDiscoveryServiceLive::discoveredConsolesChanged, this, &EosConsolesList::build);
+            connect(service.get(), &EosDiscoveryServiceLive::consoleChanged, this, &EosConsolesList::build);
+        }
+    }
+    build();
+}
+
+void EosConsolesList::build() {
+    auto* layout = static_cast<QVBoxLayout*>(rows_->layout());
+    while (QLayoutItem* old = layout->takeAt(0)) {
+        if (old->widget()) old->widget()->deleteLater();
+        delete old;
+    }
+    auto* network = document_.networkModel();
+    const auto service = network ? network->service<EosDiscoveryServiceLive>() : nullptr;
+    if (!service || service->discoveredConsoles().empty()) {
+        auto* none = new QLabel(text("CONNECTION_EOS_DISCOVERED_NONE"), rows_);
+        none->setObjectName("eosConsolesListNone");
+        QPalette colours = none->palette();
+        colours.setColor(QPalette::WindowText, ConnectionStatusStyle::secondary());
+        none->setPalette(colours);
+        layout->addWidget(none);
+        return;
+    }
+    for (const auto& console : service->discoveredConsoles()) {
+        auto* row = new QWidget(rows_);
+        row->setObjectName("eosConsolesListItem");
+        auto* lines = new QVBoxLayout(row);
+        lines->setContentsMargins(0, 2, 0, 2);
+        auto* top = new QHBoxLayout;
+        auto* name = new QLabel(console.name, row);
+        name->setTextFormat(Qt::PlainText);
+        auto* use = new QPushButton(QIcon(ConnectionStatusStyle::symbol(AppSymbol::commonUseDiscovered,
+                                                                        palette().color(QPalette::ButtonText),
+                                                                        QSize(14, 14))),
+                                    text("CONNECTION_EOS_DISCOVERED_USE_BUTTON_TITLE"), row);
+        use->setObjectName("eosConsoleUseButton");
+        top->addWidget(name, 1);
+        top->addSpacing(4);
+        top->addWidget(use);
+        lines->addLayout(top);
+        auto* host = new QLabel(console.host, row);
+        host->setTextFormat(Qt::PlainText);
+        QFont caption = host->font();
+        caption.setPointSizeF(caption.pointSizeF() * 0.85);
+        host->setFont(caption);
+        QPalette colours = host->palette();
+        colours.setColor(QPalette::WindowText, ConnectionStatusStyle::secondary());
+        host->setPalette(colours);
+        lines->addWidget(host);
+        const EosDiscovery::Console picked = console;
+        connect(use, &QPushButton::clicked, this, [this, picked] {
+            if (connection_) connection_->apply(picked);
+        });
+        layout->addWidget(row);
+    }
+}
+
+// ---- Editor of one connection ----
+
+SettingsConnectionsDetailEditor::SettingsConnectionsDetailEditor(SettingsContext& context, const QUuid& connectionId,
+                                                                 QWidget* parent)
+    : QWidget(parent), context_(context), connectionId_(connectionId) {
+    setObjectName("settingsConnectionsDetailEditor");
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    connect(&context_.portableSettings, &PortableSettings::connectionsChanged, this,
+            &SettingsConnectionsDetailEditor::rebuildIfReplaced);
+    build(findConnection(context_.portableSettings, connectionId_));
+}
+
+void SettingsConnectionsDetailEditor::rebuildIfReplaced() {
+    Connection* connection = findConnection(context_.portableSettings, connectionId_);
+    const QUuid running = connection ? connection->info().runningId() : QUuid();
+    if (running != shownRunningId_) build(connection);
+}
+
+void SettingsConnectionsDetailEditor::build(Connection* connection) {
+    if (body_) {
+        body_->hide();
+        body_->deleteLater();
+    }
+    body_ = nullptr;
+    form_ = nullptr;
+    shownRunningId_ = connection ? connection->info().runningId() : QUuid();
+    const QString kindTitle = connection ? kestrin::title(connection->kind()).resolved() : QString();
+    if (connection) {
+        body_ = new QWidget(this);
+        body_->setObjectName("settingsConnectionsDetailBody");
+        auto* layout = new QVBoxLayout(body_);
+        layout->setContentsMargins(0, 0, 0, 0);
+        if (const auto* make = ConnectionEditors::maker(connection->kind())) {
+            form_ = (*make)(context_, *connection, body_);
+            if (form_) layout->addWidget(form_);
+        }
+        if (auto* eos = dynamic_cast<EosConnection*>(connection))
+            layout->addWidget(new EosConsolesList(context_.portableSettings, *eos, body_));
+        auto* note = new ConnectionSmallprintInfo(connection->kind(), body_);
+        layout->addWidget(note);
+        layout->addStretch(1);
+        static_cast<QVBoxLayout*>(this->layout())->addWidget(body_);
+    }
+    if (kindTitle != title_) {
+        title_ = kindTitle;
+        Q_EMIT titleChanged();
+    }
+}
+
+// ---- Detail column ----
+
+SettingsConnectionsDetail::SettingsConnectionsDetail(SettingsContext& context, QWidget* parent)
+    : QWidget(parent), context_(context) {
+    setObjectName("settingsConnectionsDetail");
+    auto* layout = new QVBoxLayout(this);
+    auto* header = new QHBoxLayout;
+    title_ = new QLabel(this);
+    title_->setObjectName("settingsDetailTitle");
+    title_->setTextFormat(Qt::PlainText);
+    title_->setFont(headingFont(title_->font()));
+    header->addWidget(title_, 1);
+    delete_ = symbolButton(AppSymbol::commonDelete, {}, "detailDeleteButton", this);
+    duplicate_ = symbolButton(AppSymbol::commonCopy, {}, "detailDuplicateButton", this);
+    duplicate_->setShortcut(AppShortcuts::keySequence(AppShortcut::duplicate));
+    header->addWidget(delete_);
+    header->addWidget(duplicate_);
+    layout->addLayout(header);
+
+    stack_ = new QStackedWidget(this);
+    none_ = new QLabel(text("CONNECTION_COMMON_LIST_NONE_SELECTED_INFO"), stack_);
+    none_->setObjectName("settingsConnectionsNone");
+    none_->setAlignment(Qt::AlignCenter);
+    none_->setWordWrap(true);
+    // A window made small scrolls the form rather than squeezing its rows.
+    scroll_ = new QScrollArea(stack_);
+    scroll_->setObjectName("settingsConnectionsScroll");
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    count_ = new QLabel(stack_);
+    count_->setObjectName("settingsConnectionsCount");
+    count_->setAlignment(Qt::AlignCenter);
+    stack_->addWidget(none_);
+    stack_->addWidget(scroll_);
+    stack_->addWidget(count_);
+    layout->addWidget(stack_, 1);
+
+    connect(delete_, &QToolButton::clicked, this, &SettingsConnectionsDetail::deleteSelected);
+    connect(duplicate_, &QToolButton::clicked, this, &SettingsConnectionsDetail::duplicateSelected);
+    connect(&context_.scene, &SceneViewModel::settingsConnectionsItemsChanged, this,
+            &SettingsConnectionsDetail::showItems);
+    showItems();
+}
+
+std::set<QUuid> SettingsConnectionsDetail::liveIds() const {
+    return context_.scene.selectedSettingsConnectionIds(liveItems_);
+}
+
+QWidget* SettingsConnectionsDetail::currentPane() const { return stack_->currentWidget(); }
+
+void SettingsConnectionsDetail::showItems() {
+    const auto& items = context_.scene.settingsConnectionsItems();
+    const bool same = items == liveItems_ && (editor_ || items.size() != 1);
+    liveItems_ = items;
+    const auto ids = liveIds();
+    const auto count = static_cast<std::int64_t>(ids.size());
+    delete_->setEnabled(!ids.empty());
+    duplicate_->setEnabled(!ids.empty());
+    delete_->setToolTip(Texts::connectionCommonListDeleteSomeButtonHelp(count).resolved());
+    duplicate_->setToolTip(Texts::connectionCommonListDuplicateSomeButtonHelp(count).resolved());
+    if (same) return;
+    if (liveItems_.size() == 1) {
+        const QUuid id = liveItems_.begin()->id;
+        if (!editor_ || editor_->connectionId() != id) {
+            // Another connection: a new editor, with none of the last one's state.
+            auto* editor = new SettingsConnectionsDetailEditor(context_, id, scroll_);
+            connect(editor, &SettingsConnectionsDetailEditor::titleChanged, this,
+                    [this, editor] { title_->setText(editor->title()); });
+            if (QWidget* old = scroll_->takeWidget()) old->deleteLater();
+            scroll_->setWidget(editor);
+            editor_ = editor;
+        }
+        title_->setText(editor_->title());
+        stack_->setCurrentWidget(scroll_);
+        return;
+    }
+    if (editor_) {
+        if (QWidget* old = scroll_->takeWidget()) old->deleteLater();
+        editor_ = nullptr;
+    }
+    title_->clear();
+    if (liveItems_.empty()) {
+        stack_->setCurrentWidget(none_);
+    } else {
+        count_->setText(Texts::connectionCommonListSelectedCountInfo(static_cast<std::int64_t>(liveItems_.size()))
+                            .resolved());
+        stack_->setCurrentWidget(count_);
+    }
+}
+
+void SettingsConnectionsDetail::deleteSelected() {
+    auto ids = inListOrder(context_.portableSettings, liveIds());
+    // None of the selected ids names a connection any more: no alert.
+    if (ids.empty()) return;
+    context_.scene.setSettingsViewAlert(
+        SettingsViewAlert::make(SettingsViewAlert::Case::deleteConnections, std::move(ids)));
+}
+
+void SettingsConnectionsDetail::duplicateSelected() {
+    duplicateAndSelect(context_.scene, context_.portableSettings, liveIds());
+}
+
+namespace {
+const SettingsPages::Registration registration(SettingsRootItem::connections, [](SettingsContext& context,
+                                                                                QWidget* parent) {
+    return SettingsPageViews{new SettingsConnections(context.scene, context.portableSettings, context.recordingModel,
+                                                     parent),
+                             new SettingsConnectionsDetail(context, parent)};
+});
+} // namespace
+
+} // namespace kestrin

@@ -1,0 +1,172 @@
+#pragma once
+
+#include "app/ui/SettingsItems.h"
+
+#include <QListWidget>
+#include <QPointer>
+#include <QUuid>
+#include <QWidget>
+
+#include <set>
+#include <vector>
+
+class QLabel;
+class QMenu;
+class QScrollArea;
+class QStackedWidget;
+class QToolButton;
+
+namespace kestrin {
+
+class AddConnectionButton;
+class AddDiscoveredConnectionButton;
+class Connection;
+class ConnectionsListItem;
+class EosConnection;
+class PortableSettings;
+class RecordingModel;
+class SceneViewModel;
+struct SettingsContext;
+
+// The rows of the connections list. Dragging rows hands the move to whoever
+// owns the list; the rows themselves never move here.
+class ConnectionsListView : public QListWidget {
+    Q_OBJECT
+public:
+    explicit ConnectionsListView(QWidget* parent = nullptr);
+
+Q_SIGNALS:
+    // The rows at these offsets were dropped before the row at toOffset
+    // (the row count: after the last).
+    void rowsDropped(const std::vector<std::size_t>& offsets, std::size_t toOffset);
+
+protected:
+    void dropEvent(QDropEvent* event) override;
+};
+
+// The connections page's list: every connection of the show in the document's
+// order (no grouping, no sorting of its own), its multiple selection bound
+// both ways to the scene view model, a toolbar (sort by name either way, the
+// found devices, the add menu) and a row menu (delete, delete all, delete all
+// disabled, duplicate). Deletes only raise the settings window's alert.
+// While a recording is starting, running or stopping the toolbar and the row
+// menu are disabled. Main thread.
+class SettingsConnections : public QWidget {
+    Q_OBJECT
+public:
+    SettingsConnections(SceneViewModel& scene, PortableSettings& document, RecordingModel* recording,
+                        QWidget* parent = nullptr);
+
+    ConnectionsListView* list() const { return list_; }
+    ConnectionsListItem* rowItem(int row) const;
+    QToolButton* sortAscendingButton() const { return sortAscending_; }
+    QToolButton* sortDescendingButton() const { return sortDescending_; }
+    AddDiscoveredConnectionButton* addDiscoveredButton() const { return addDiscovered_; }
+    AddConnectionButton* addButton() const { return add_; }
+    // The row menu of one row, as a right click opens it; the caller owns it.
+    QMenu* makeRowMenu(int row, QWidget* parent = nullptr);
+
+private:
+    void rebuild();
+    void showSelection();
+    void updateEnabled();
+    bool busy() const;
+    // The selection when the row is part of it, else the row alone.
+    std::set<QUuid> targetIds(const QUuid& rowId) const;
+
+    SceneViewModel& scene_;
+    PortableSettings& document_;
+    QPointer<RecordingModel> recording_;
+    ConnectionsListView* list_;
+    QToolButton* sortAscending_;
+    QToolButton* sortDescending_;
+    AddDiscoveredConnectionButton* addDiscovered_;
+    AddConnectionButton* add_;
+    // The running ids of the rows shown, in order.
+    std::vector<QUuid> shownRunningIds_;
+    bool updating_ = false;
+};
+
+// The found Eos consoles under an Eos connection's form, each with a button
+// that points the connection at it.
+class EosConsolesList : public QWidget {
+    Q_OBJECT
+public:
+    EosConsolesList(PortableSettings& document, EosConnection& connection, QWidget* parent = nullptr);
+
+private:
+    void build();
+
+    PortableSettings& document_;
+    QPointer<EosConnection> connection_;
+    QWidget* rows_;
+};
+
+// The editor of one connection, found by id in the document: the form its
+// kind registered, the found devices of its family, then its kind's small
+// print. Built afresh whenever the connection object under the id changes;
+// empty (no title) when the id names no connection. Main thread.
+class SettingsConnectionsDetailEditor : public QWidget {
+    Q_OBJECT
+public:
+    SettingsConnectionsDetailEditor(SettingsContext& context, const QUuid& connectionId, QWidget* parent = nullptr);
+
+    const QUuid& connectionId() const { return connectionId_; }
+    // The running id of the connection shown; null when none is.
+    const QUuid& shownRunningId() const { return shownRunningId_; }
+    // The localized title of the kind shown; empty when none is.
+    const QString& title() const { return title_; }
+    // The kind's form; none for a kind that registers none.
+    QWidget* form() const { return form_; }
+
+Q_SIGNALS:
+    void titleChanged();
+
+private:
+    void rebuildIfReplaced();
+    void build(Connection* connection);
+
+    SettingsContext& context_;
+    const QUuid connectionId_;
+    QUuid shownRunningId_;
+    QString title_;
+    QWidget* body_ = nullptr;
+    QWidget* form_ = nullptr;
+};
+
+// The detail column of the connections page: the editor of the one selected
+// connection, a hint when none is selected, the count when several are; a
+// delete and a duplicate button (Ctrl+D) that act on the selection.
+class SettingsConnectionsDetail : public QWidget {
+    Q_OBJECT
+public:
+    SettingsConnectionsDetail(SettingsContext& context, QWidget* parent = nullptr);
+
+    QLabel* titleLabel() const { return title_; }
+    QLabel* noneLabel() const { return none_; }
+    QLabel* countLabel() const { return count_; }
+    QToolButton* deleteButton() const { return delete_; }
+    QToolButton* duplicateButton() const { return duplicate_; }
+    // The editor shown; none unless exactly one connection is selected.
+    SettingsConnectionsDetailEditor* editor() const { return editor_; }
+    QWidget* currentPane() const;
+
+private:
+    void showItems();
+    void deleteSelected();
+    void duplicateSelected();
+    std::set<QUuid> liveIds() const;
+
+    SettingsContext& context_;
+    std::set<SettingsConnectionsItem> liveItems_;
+    QLabel* title_;
+    QToolButton* delete_;
+    QToolButton* duplicate_;
+    QStackedWidget* stack_;
+    QLabel* none_;
+    QScrollArea* scroll_;
+    QLabel* count_;
+    SettingsConnectionsDetailEditor* editor_ = nullptr;
+};
+
+} // namespace kestrin
