@@ -250,6 +250,9 @@ public:
     // JPEG stills of the latest composited frame, widgets burnt in, into the
     // snapshot or cue-photo folder of the device settings, else the Desktop.
     // None when taken or scheduled; otherwise the refusal, after its event.
+    // A snapshot asked for within the snapshot interval of the last one is
+    // dropped (a console repeating its command, a flood of them), and the
+    // drops are logged once as a count when the next one is taken.
     std::optional<RecordingError> takeSnapshot();
     std::optional<RecordingError> takeCuePhoto(const QString& fileName, const CuePhotoTags& tags,
                                                const QString& cueDescription);
@@ -267,6 +270,7 @@ public:
     void setSnapshotFlash(std::function<void()> flash) { snapshotFlash_ = std::move(flash); }
     // How long a still waits for the camera's flash when no recording runs.
     void setStillFlashDelay(std::chrono::milliseconds delay) { stillFlashDelay_ = delay; }
+    void setSnapshotInterval(std::chrono::milliseconds interval) { snapshotInterval_ = interval; }
 
     // ---- Audio channel settings and the audio buffer steps ----
     // The operator's per-device channel choices (stored in the device
@@ -447,6 +451,9 @@ private:
     QPointer<CameraPreview> cameraPreview_;
     std::function<void()> snapshotFlash_;
     std::chrono::milliseconds stillFlashDelay_{200};
+    std::chrono::milliseconds snapshotInterval_{100};
+    std::optional<std::chrono::steady_clock::time_point> lastSnapshot_;
+    std::size_t droppedSnapshots_ = 0;
 
     // ---- Audio channel settings, audio steps and the timecode audio tap ----
     void makeAudioSteps();

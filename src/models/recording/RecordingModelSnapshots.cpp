@@ -9,6 +9,8 @@
 #include "models/recording/RecordingLog.h"
 #include "models/recording/StillImage.h"
 
+#include <fmt/format.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -114,6 +116,17 @@ bool RecordingModel::torchInUse() const {
 }
 
 std::optional<RecordingError> RecordingModel::takeSnapshot() {
+    // Each still is encoded on the main thread, so a burst of commands must
+    // not become a burst of encodes.
+    const auto now = std::chrono::steady_clock::now();
+    if (lastSnapshot_ && now - *lastSnapshot_ < snapshotInterval_) {
+        if (droppedSnapshots_++ == 0) Log::recordingInfo("Dropped a snapshot that came too soon after the last one");
+        return std::nullopt;
+    }
+    lastSnapshot_ = now;
+    if (droppedSnapshots_ > 1)
+        Log::recordingInfo(fmt::format("Dropped {} snapshots that came too soon after the one before", droppedSnapshots_));
+    droppedSnapshots_ = 0;
     return takeStill(false, [this](const QImage& image) { return saveSnapshot(image); });
 }
 

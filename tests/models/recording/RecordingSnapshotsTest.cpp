@@ -8,7 +8,11 @@
 #include "support/Fixtures.h"
 #include "support/PacedCaptureSource.h"
 
+#include "support/LogLines.h"
+
 #include <gtest/gtest.h>
+
+#include <thread>
 #include <nlohmann/json.hpp>
 
 #include <QDir>
@@ -223,6 +227,7 @@ TEST_F(RecordingSnapshotsTest, AStillNeverReplacesAnExistingFile) {
     recording.showName = QStringLiteral("Gala");
     recording.fileNameComponents = {FileNameComponent::showName};
     model_->setRecordingSettings(recording);
+    model_->setSnapshotInterval(std::chrono::milliseconds(0));
     QFile existing(desktop() + QStringLiteral("/Gala.jpg"));
     ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
     existing.write("the earlier still");
@@ -237,6 +242,27 @@ TEST_F(RecordingSnapshotsTest, AStillNeverReplacesAnExistingFile) {
     EXPECT_FALSE(QImage(desktop() + QStringLiteral("/Gala 4.jpg")).isNull());
     EXPECT_TRUE(events_.empty());
     EXPECT_EQ(flashes_, 2);
+}
+
+// A flood of snapshot commands (a console repeating one, a bundle of
+// hundreds) takes one still per interval and logs the drops as one count.
+TEST_F(RecordingSnapshotsTest, SnapshotsTooSoonAfterTheLastAreDroppedAndCounted) {
+    startSource();
+    model_->setSnapshotInterval(std::chrono::milliseconds(300));
+    const auto linesBefore = test::appLines().size();
+    for (int i = 0; i < 500; ++i) EXPECT_EQ(model_->takeSnapshot(), std::nullopt);
+    EXPECT_EQ(stills(desktop()).size(), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(310));
+    EXPECT_EQ(model_->takeSnapshot(), std::nullopt);
+    EXPECT_EQ(stills(desktop()).size(), 2);
+    const auto lines = test::appLines();
+    std::vector<std::string> snapshotLines;
+    for (auto i = linesBefore; i < lines.size(); ++i)
+        if (lines[i].find("napshot") != std::string::npos) snapshotLines.push_back(lines[i]);
+    ASSERT_EQ(snapshotLines.size(), 4u) << "two saves, the first drop and the count";
+    EXPECT_NE(snapshotLines[1].find("Dropped a snapshot that came too soon"), std::string::npos) << snapshotLines[1];
+    EXPECT_NE(snapshotLines[2].find("Dropped 499 snapshots"), std::string::npos) << snapshotLines[2];
+    EXPECT_TRUE(events_.empty());
 }
 
 TEST_F(RecordingSnapshotsTest, ConsoleNamesStayOneFileInsideTheFolder) {
