@@ -47,6 +47,8 @@ stored::Json SACNOutputConnection::encode() const {
     return json;
 }
 
+ConnectionDocument* SACNOutputConnection::portableSettings() const { return portableSettings_.data(); }
+
 void SACNOutputConnection::setPortableSettings(ConnectionDocument* document) {
     portableSettings_ = document;
     Q_EMIT portableSettingsChanged();

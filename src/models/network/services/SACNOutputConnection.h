@@ -43,7 +43,7 @@ public:
     stored::Json encode() const;
 
     // The document this object belongs to; none until it takes it in.
-    ConnectionDocument* portableSettings() const { return portableSettings_.data(); }
+    ConnectionDocument* portableSettings() const;
     void setPortableSettings(ConnectionDocument* document);
 
     bool enabled() const { return enabled_; }
