@@ -181,5 +181,31 @@ TEST_F(SACNOutputRestartTest, ASavedEnabledOutputTransmitsAgainAtTheNextStart) {
         << "the next run transmits the saved universe at the saved priority";
 }
 
+TEST_F(SACNOutputRestartTest, ANewShowWithTheOutputOffLetsAQuitEndOnceTheOldStreamHasEnded) {
+    test::SACNReceiver wire(universe);
+    ASSERT_TRUE(wire.isListening());
+    coordinator = std::make_unique<AppCoordinator>();
+    int terminations = 0;
+    AppCoordinator::ApplicationHooks hooks;
+    hooks.terminate = [&] {
+        if (coordinator->shouldTerminate() == AppCoordinator::TerminationReply::terminateNow) ++terminations;
+    };
+    coordinator->setApplicationHooks(std::move(hooks));
+    coordinator->start(false);
+    auto& output = coordinator->portableSettings()->sACNOutputConnection();
+    output.setInterface(QStringLiteral("lo"));
+    output.setUniverseNumber(universe);
+    output.setEnabled(true);
+    ASSERT_TRUE(spinUntil([&] { return coordinator->isServiceRunning(Service::sACNOutput); }));
+
+    // The new show has the output off: its old stream ends, nothing else runs.
+    ASSERT_TRUE(coordinator->portableSettings()->newSettingsFile());
+    EXPECT_FALSE(output.enabled());
+    EXPECT_TRUE(spinUntil([&] { return !coordinator->isServiceRunning(Service::sACNOutput); }))
+        << "the replaced output's end must clear its running member";
+    coordinator->quit();
+    EXPECT_TRUE(spinUntil([&] { return terminations == 1; })) << "a quit must not wait for an output that ended";
+}
+
 } // namespace
 } // namespace kestrin
