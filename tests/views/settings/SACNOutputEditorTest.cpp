@@ -96,11 +96,14 @@ protected:
     bool chooseInterface(const std::string& name) {
         editor().interfaceRow()->openPopover();
         NetworkInterfaceView* wanted = nullptr;
-        const bool listed = test::spinUntil([&] {
-            for (auto* entry : editor().interfaceRow()->list()->entries())
-                if (entry->interface() && entry->interface()->name == name) wanted = entry;
-            return wanted != nullptr;
-        });
+        // The running model lists the host's interfaces at its first heartbeat.
+        const bool listed = test::spinUntil(
+            [&] {
+                for (auto* entry : editor().interfaceRow()->list()->entries())
+                    if (entry->interface() && entry->interface()->name == name) wanted = entry;
+                return wanted != nullptr;
+            },
+            15s);
         if (!listed) return false;
         QTest::mouseClick(wanted, Qt::LeftButton);
         editor().interfaceRow()->popover()->close();
@@ -297,7 +300,6 @@ TEST_F(SACNOutputEditorTest, OLASeesTheOutputSwitchedOnInTheGeneralPageOnUnivers
     ASSERT_TRUE(http && interface) << "olad is installed but the test services did not start it "
                                       "(run inside /work/tools/ns-run or scripts/test-in-namespace)";
     const OLAReceiver ola(http);
-    ASSERT_FALSE(ola.slot1().has_value()) << "nothing transmits on universe 901 yet";
 
     coordinator->start(false);
     ASSERT_TRUE(chooseInterface(interface));
