@@ -140,6 +140,13 @@ void AppCoordinator::makeSACNOutputFactory() {
         return std::shared_ptr<SACNService>(service);
     };
     networkModel_->setEnvironment(std::move(environment));
+    // A replaced service goes with its source and never hears its stream's
+    // end: the running member follows the service that is there now, so a
+    // quit does not wait for one that is gone.
+    connect(networkModel_.get(), &NetworkModel::sACNServiceChanged, this, [this] {
+        const auto* service = sACNOutputService();
+        setServiceRunning(ServicesRunning::sACNOutput, service && service->isTransmitting());
+    });
 }
 
 SACNOutputService* AppCoordinator::sACNOutputService() const {

@@ -1,8 +1,9 @@
 // The application's sACN status output, as the running program wires it: a
-// recording pulses slot 1, a snapshot flashes slot 2, and a quit waits until
-// the output has ended its stream.
+// recording pulses slot 1, a snapshot flashes slot 2, a quit waits until the
+// output has ended its stream, and an output switched on stays on.
 #include "app/AppCoordinator.h"
 #include "app/RecordingActionsControl.h"
+#include "foundation/SupportRoot.h"
 #include "models/device/PermissionsModel.h"
 #include "models/network/NetworkModel.h"
 #include "models/network/services/SACNOutputConnection.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace kestrin {
 namespace {
@@ -122,6 +124,87 @@ TEST_F(SACNOutputWiringTest, AQuitEndsOnlyAfterTheOutputHasEndedItsStream) {
     ASSERT_TRUE(spinUntil([&] { return terminations >= 1; }));
     EXPECT_EQ(endedBeforeTermination, 3) << "the stream's three terminated packets went out first";
     EXPECT_EQ(coordinator->activeServices(), 0u);
+}
+
+// The operator switches the output on in one run; the next run of the
+// program transmits from its start, with the saved settings.
+class SACNOutputRestartTest : public test::DesktopHomeTest {
+protected:
+    static constexpr std::uint16_t universe = 923;
+    void SetUp() override {
+        DesktopHomeTest::SetUp();
+        // The first run starts from a new show, not from one an earlier test saved.
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(supportRootDirectory(), ec))
+            std::filesystem::remove_all(entry.path(), ec);
+    }
+    void TearDown() override {
+        if (coordinator) coordinator->stop(true);
+        spinFor(50ms);
+        coordinator.reset();
+        DesktopHomeTest::TearDown();
+    }
+    std::unique_ptr<AppCoordinator> coordinator;
+};
+
+TEST_F(SACNOutputRestartTest, ASavedEnabledOutputTransmitsAgainAtTheNextStart) {
+    test::SACNReceiver wire(universe);
+    ASSERT_TRUE(wire.isListening());
+    coordinator = std::make_unique<AppCoordinator>();
+    coordinator->start(false);
+    auto* output = &coordinator->portableSettings()->sACNOutputConnection();
+    EXPECT_EQ(output->status(), ConnectionStatus::disabled());
+    int saves = 0;
+    coordinator->portableSettings()->setSaveHandler([&] { ++saves; });
+    output->setInterface(QStringLiteral("lo"));
+    output->setUniverseNumber(universe);
+    output->setPriority(77);
+    output->setEnabled(true);
+    // Handed on once the edits are quiet: the running output starts, then the show is saved.
+    ASSERT_TRUE(wire.waitFor([](const Packet& p) { return p.startCode == 0 && !p.terminated(); }));
+    EXPECT_EQ(output->status(), ConnectionStatus::listening());
+    ASSERT_TRUE(spinUntil([&] { return saves >= 1; }));
+    coordinator->stop(true);
+    ASSERT_TRUE(spinUntil([&] { return !coordinator->isServiceRunning(Service::sACNOutput); }));
+    coordinator.reset();
+
+    wire.clear();
+    coordinator = std::make_unique<AppCoordinator>();
+    output = &coordinator->portableSettings()->sACNOutputConnection();
+    EXPECT_TRUE(output->enabled());
+    EXPECT_EQ(output->universeNumber(), universe);
+    EXPECT_EQ(output->status(), ConnectionStatus::initialized());
+    coordinator->start(false);
+    ASSERT_TRUE(spinUntil([&] { return coordinator->isServiceRunning(Service::sACNOutput); }));
+    EXPECT_EQ(output->status(), ConnectionStatus::listening());
+    EXPECT_TRUE(wire.waitFor([](const Packet& p) { return p.startCode == 0 && !p.terminated() && p.priority == 77; }))
+        << "the next run transmits the saved universe at the saved priority";
+}
+
+TEST_F(SACNOutputRestartTest, ANewShowWithTheOutputOffLetsAQuitEndOnceTheOldStreamHasEnded) {
+    test::SACNReceiver wire(universe);
+    ASSERT_TRUE(wire.isListening());
+    coordinator = std::make_unique<AppCoordinator>();
+    int terminations = 0;
+    AppCoordinator::ApplicationHooks hooks;
+    hooks.terminate = [&] {
+        if (coordinator->shouldTerminate() == AppCoordinator::TerminationReply::terminateNow) ++terminations;
+    };
+    coordinator->setApplicationHooks(std::move(hooks));
+    coordinator->start(false);
+    auto& output = coordinator->portableSettings()->sACNOutputConnection();
+    output.setInterface(QStringLiteral("lo"));
+    output.setUniverseNumber(universe);
+    output.setEnabled(true);
+    ASSERT_TRUE(spinUntil([&] { return coordinator->isServiceRunning(Service::sACNOutput); }));
+
+    // The new show has the output off: its old stream ends, nothing else runs.
+    ASSERT_TRUE(coordinator->portableSettings()->newSettingsFile());
+    EXPECT_FALSE(output.enabled());
+    EXPECT_TRUE(spinUntil([&] { return !coordinator->isServiceRunning(Service::sACNOutput); }))
+        << "the replaced output's end must clear its running member";
+    coordinator->quit();
+    EXPECT_TRUE(spinUntil([&] { return terminations == 1; })) << "a quit must not wait for an output that ended";
 }
 
 } // namespace

@@ -52,6 +52,9 @@ public:
     // A save of the document alone, for edits that need no handler restart
     // (cue photo triggers).
     virtual void scheduleSave(bool immediately, bool markSaved) = 0;
+    // Applies the edited sACN status output to the running service and
+    // schedules a save; ignored while a show is loading.
+    virtual void applySACNOutputConnectionChange() {}
 };
 
 } // namespace kestrin

@@ -51,6 +51,7 @@ PortableSettings::PortableSettings(QObject* parent)
       recordingCompositionDebouncer_(std::make_unique<Debouncer>(recordingCompositionInterval)) {
     // A document without a stored device info is named with the application's title.
     deviceInfoModel_->setPortableSettings(this);
+    sACNOutputConnection_->setPortableSettings(this);
     deviceInfo_ = deviceInfoModel_->info();
 }
 
@@ -518,6 +519,7 @@ void PortableSettings::linkContent() {
         if (connection) connection->setPortableSettings(this);
     for (auto& composition : compositions_) composition->setPortableSettings(this);
     deviceInfoModel_->setPortableSettings(this);
+    sACNOutputConnection_->setPortableSettings(this);
 }
 
 void PortableSettings::apply(PortableSettings& other) {
@@ -536,7 +538,8 @@ void PortableSettings::apply(PortableSettings& other) {
     if (recordingTarget_) recordingTarget_->applyRecordingSettings(recording_);
     if (keptAwake != recording_.preventSleepAlways) Q_EMIT preventSleepAlwaysChanged();
     Q_EMIT recordingChanged();
-    storedSACNOutput_ = other.storedSACNOutput_;
+    // The one output object stays: the editor and the service hold it.
+    sACNOutputConnection_->takeSettings(*other.sACNOutputConnection_);
     deviceInfoModel_ = std::move(other.deviceInfoModel_);
     other.deviceInfoModel_ = std::make_unique<DeviceInfoModel>();
     deviceInfo_ = deviceInfoModel_->info();

@@ -158,9 +158,6 @@ public:
     std::optional<QColor> connectionsStatusColor() const;
     std::optional<QColor> actionsConnectionsStatusColor() const;
 
-    // The stored members this build keeps as they were read.
-    const stored::Json& storedSACNOutput() const { return storedSACNOutput_; }
-
     // ---- Recording settings ----
     const Recording& recording() const { return recording_; }
     // Stores the settings; for each member that really changed: a save
@@ -233,7 +230,7 @@ public:
     NetworkModel* networkModel() const;
     void setNetworkModel(NetworkModel* model);
     void applyDeviceInfoChange();
-    void applySACNOutputConnectionChange();
+    void applySACNOutputConnectionChange() override;
     // Unless a show is loading: on the main queue, hand the edited part of
     // the actions settings to the running processors, then save.
     void applyOSCActionsSettingsChange();
@@ -358,7 +355,6 @@ private:
     QUuid activeCompositionId_;
     Recording recording_;
     RecordingSettingsTarget* recordingTarget_ = nullptr;
-    stored::Json storedSACNOutput_;
     std::unique_ptr<Debouncer> persistDebouncer_;
     std::unique_ptr<Debouncer> oscActionsDebouncer_;
     std::unique_ptr<Debouncer> midiActionsDebouncer_;

@@ -127,7 +127,7 @@ stored::Json PortableSettings::encode() const {
     for (const auto& connection : actionsConnections_)
         if (connection) actionsOrder.push_back(logtext::uuidText(connection->id()));
     json[keyText(K::actionsConnections)] = std::move(actionsOrder);
-    if (!storedSACNOutput_.is_null()) json[keyText(K::sACNOutputConnection)] = storedSACNOutput_;
+    json[keyText(K::sACNOutputConnection)] = sACNOutputConnection_->encode();
     json[keyText(K::recording)] = recording_.encode();
     json[keyText(K::deviceInfo)] = deviceInfoModel_->encode();
     return json;
@@ -220,7 +220,7 @@ std::unique_ptr<PortableSettings> PortableSettings::decode(const stored::Json& j
     d.activeCompositionId_ = placeholderCompositionId();
 
     if (const auto* output = stored::find(json, keyText(K::sACNOutputConnection).c_str()))
-        d.storedSACNOutput_ = stored::toObject(*output, "sACNConnection");
+        d.sACNOutputConnection_ = SACNOutputConnection::decode(*output);
     d.recording_ = Recording::decode(stored::require(json, "recording"));
     if (const auto* info = stored::find(json, keyText(K::deviceInfo).c_str())) {
         d.deviceInfoModel_ = DeviceInfoModel::decode(*info);

@@ -18,7 +18,7 @@ std::set<std::string> interfaceSet(const SACNOutputConnection& connection) {
 // A stored priority outside a byte is brought to the nearest end; the settings
 // screen never writes one.
 std::uint8_t priorityOf(const SACNOutputConnection& connection) {
-    return std::uint8_t(std::clamp(connection.priority(), 0, 255));
+    return std::uint8_t(std::clamp<std::int64_t>(connection.priority(), 0, 255));
 }
 
 const std::shared_ptr<SerialQueue>& notificationQueue() {
@@ -64,7 +64,7 @@ SACNSourceUniverse SACNOutputService::makeUniverse(const SACNOutputConnection& c
     const std::uint8_t priority = priorityOf(connection);
     std::optional<std::vector<std::uint8_t>> priorities;
     if (connection.perSlotPriority()) priorities = std::vector<std::uint8_t>{priority, priority};
-    const int number = std::clamp(connection.universeNumber(), 0, 65535);
+    const int number = int(std::clamp<std::int64_t>(connection.universeNumber(), 0, 65535));
     return SACNSourceUniverse::make(number, priority, {1}, std::move(priorities));
 }
 

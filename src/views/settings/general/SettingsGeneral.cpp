@@ -1,5 +1,6 @@
 #include "views/settings/general/SettingsGeneral.h"
 
+#include "app/AppCoordinator.h"
 #include "app/ui/SceneViewModel.h"
 #include "app/ui/SettingsItemsCoding.h"
 #include "foundation/LocalizedStringResource.h"
@@ -12,6 +13,7 @@
 #include "views/forms/MultiTextField.h"
 #include "views/forms/MultiValueTextField.h"
 #include "views/forms/StepperRow.h"
+#include "views/settings/general/SACNOutputConnectionEditor.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -218,9 +220,25 @@ void SettingsGeneralDevice::refresh() {
     row_->setCaption(Texts::settingsGeneralDeviceNameInfo(info_->displayName()));
 }
 
+// ---- sACN status ----
+
+SettingsGeneralSACNStatus::SettingsGeneralSACNStatus(PortableSettings& document, NetworkModel* networkModel,
+                                                     QWidget* parent)
+    : QWidget(parent) {
+    setObjectName("settingsGeneralSACNStatus");
+    auto* form = new FormSection(QString(), this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(form);
+    layout->addStretch(1);
+    // The document keeps its one output object when another show is opened.
+    editor_ = new SACNOutputConnectionEditor(document.sACNOutputConnection(), networkModel, *form);
+}
+
 // ---- Detail ----
 
-SettingsGeneralDetail::SettingsGeneralDetail(SceneViewModel& scene, PortableSettings& document, QWidget* parent)
+SettingsGeneralDetail::SettingsGeneralDetail(SceneViewModel& scene, PortableSettings& document,
+                                             NetworkModel* networkModel, QWidget* parent)
     : QWidget(parent), scene_(scene) {
     setObjectName("settingsGeneralDetail");
     auto* layout = new QVBoxLayout(this);
@@ -246,14 +264,13 @@ SettingsGeneralDetail::SettingsGeneralDetail(SceneViewModel& scene, PortableSett
     none_->setAlignment(Qt::AlignCenter);
     show_ = new SettingsGeneralShow(document, stack_);
     device_ = new SettingsGeneralDevice(document, stack_);
-    // Their editors belong to the sACN output and the updater; until they
-    // register, these items show an empty form.
-    sACNStatus_ = new QWidget(stack_);
-    sACNStatus_->setObjectName("settingsGeneralSACNStatus");
+    sACNStatus_ = new SettingsGeneralSACNStatus(document, networkModel, stack_);
+    // The updater's editor belongs to the updater; until it registers, this
+    // item shows an empty form.
     updates_ = new QWidget(stack_);
     updates_->setObjectName("settingsGeneralAutomaticUpdates");
-    for (QWidget* page : {static_cast<QWidget*>(none_), static_cast<QWidget*>(show_), sACNStatus_,
-                          static_cast<QWidget*>(device_), updates_}) {
+    for (QWidget* page : {static_cast<QWidget*>(none_), static_cast<QWidget*>(show_),
+                          static_cast<QWidget*>(sACNStatus_), static_cast<QWidget*>(device_), updates_}) {
         stack_->addWidget(page);
     }
     // Narrowed, the form scrolls down but keeps the width its rows need.
@@ -275,7 +292,8 @@ namespace {
 const SettingsPages::Registration registration(SettingsRootItem::general, [](SettingsContext& context,
                                                                             QWidget* parent) {
     return SettingsPageViews{new SettingsGeneral(context.scene, parent),
-                             new SettingsGeneralDetail(context.scene, context.portableSettings, parent)};
+                             new SettingsGeneralDetail(context.scene, context.portableSettings,
+                                                       context.coordinator.networkModel(), parent)};
 });
 } // namespace
 

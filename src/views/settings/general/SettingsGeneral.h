@@ -19,7 +19,9 @@ namespace kestrin {
 class CaptionedRow;
 class DeviceInfoModel;
 class MultiTextField;
+class NetworkModel;
 class PortableSettings;
+class SACNOutputConnectionEditor;
 class SceneViewModel;
 class StepperRow;
 
@@ -86,16 +88,31 @@ private:
     MultiTextField* name_;
 };
 
+// The sACN status output of the show document, in a section of its own.
+class SettingsGeneralSACNStatus : public QWidget {
+    Q_OBJECT
+public:
+    SettingsGeneralSACNStatus(PortableSettings& document, NetworkModel* networkModel, QWidget* parent = nullptr);
+
+    SACNOutputConnectionEditor* editor() const { return editor_; }
+
+private:
+    SACNOutputConnectionEditor* editor_;
+};
+
 // The editor of the selected general item, or a hint when none is selected.
+// Without a network model the sACN output has no interface row.
 class SettingsGeneralDetail : public QWidget {
     Q_OBJECT
 public:
-    SettingsGeneralDetail(SceneViewModel& scene, PortableSettings& document, QWidget* parent = nullptr);
+    SettingsGeneralDetail(SceneViewModel& scene, PortableSettings& document, NetworkModel* networkModel = nullptr,
+                          QWidget* parent = nullptr);
 
     QLabel* titleLabel() const { return title_; }
     QWidget* currentEditor() const;
     SettingsGeneralShow* showEditor() const { return show_; }
     SettingsGeneralDevice* deviceEditor() const { return device_; }
+    SettingsGeneralSACNStatus* sACNStatusEditor() const { return sACNStatus_; }
 
 private:
     void showItem();
@@ -106,7 +123,7 @@ private:
     QLabel* none_;
     SettingsGeneralShow* show_;
     SettingsGeneralDevice* device_;
-    QWidget* sACNStatus_;
+    SettingsGeneralSACNStatus* sACNStatus_;
     QWidget* updates_;
 };
 
