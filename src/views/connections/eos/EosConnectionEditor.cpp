@@ -1,0 +1,137 @@
+#include "views/connections/eos/EosConnectionEditor.h"
+
+#include "models/network/connections/eos/EosConnection.h"
+#include "models/settings/PortableSettings.h"
+#include "views/connections/ConnectionEditorRows.h"
+#include "views/connections/ConnectionEditors.h"
+#include "views/connections/eos/EosCuePhotoFileNameEditor.h"
+#include "views/connections/eos/EosCuePhotoTriggers.h"
+#include "views/forms/FormStyle.h"
+#include "views/forms/MultiTextField.h"
+#include "views/settings/SettingsPages.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace kestrin {
+
+namespace {
+QString text(const char* key) { return localized(key); }
+
+// A section's header: the camera symbol and its title.
+QWidget* cuePhotoHeader() {
+    auto* header = new QWidget;
+    auto* layout = new QHBoxLayout(header);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* icon = new QLabel(header);
+    icon->setPixmap(QIcon::fromTheme(QStringLiteral("camera-photo")).pixmap(16, 16));
+    layout->addWidget(icon);
+    auto* title = FormStyle::plainLabel(text("CONNECTION_EOS_CUE_PHOTO_SECTION_TITLE"), header);
+    QFont font = title->font();
+    font.setBold(true);
+    title->setFont(font);
+    layout->addWidget(title, 1);
+    return header;
+}
+} // namespace
+
+EosConnectionEditor::EosConnectionEditor(EosConnection& connection, SceneViewModel* scene,
+                                         PortableSettings* document, QWidget* parent)
+    : QWidget(parent), connection_(connection) {
+    setObjectName(QStringLiteral("eosConnectionEditor"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(14);
+
+    // ---- Enabled, status and name ----
+    enabled_ = new ConnectionEnabledSection(connection_, this);
+    layout->addWidget(enabled_);
+
+    // ---- Network ----
+    auto* network = new FormSection(QString(), this);
+    network->setObjectName(QStringLiteral("networkSection"));
+    method_ = new QComboBox;
+    method_->setObjectName(QStringLiteral("methodPicker"));
+    for (const auto option : {EosConnection::Method::tcpRfrEmulation, EosConnection::Method::tcpThirdParty})
+        method_->addItem(label(option), static_cast<int>(option));
+    // Only a choice the operator makes writes.
+    connect(method_, &QComboBox::activated, this, [this](int index) {
+        connection_.setMethod(static_cast<EosConnection::Method>(method_->itemData(index).toInt()));
+        refresh();
+    });
+    auto* methodRow = new AdaptiveLabeledContent(text("CONNECTION_EOS_METHOD_LABEL"), method_);
+    method_->setAccessibleName(methodRow->label()->text());
+    network->addRow(methodRow);
+
+    host_ = new ConnectionHostRow(connection_, text("CONNECTION_COMMON_IP_HOST_CONSOLE_PLACEHOLDER"));
+    network->addRow(host_);
+
+    controlStatus_ = new ControlStatusIndicator(connection_.info());
+    oscVersion_ = new ConnectionOSCVersionRow(
+        bindConnection<OSCStreamFraming>(connection_, [](EosConnection& c) { return c.streamFraming(); },
+                                         [](EosConnection& c, OSCStreamFraming f) { c.setStreamFraming(f); }),
+        connection_, controlStatus_);
+    network->addRow(oscVersion_);
+
+    if (scene) {
+        actionsJump_ = ConnectionActionsJumpRow::make(connection_.kind(), *scene);
+        if (actionsJump_) network->addRow(actionsJump_);
+    }
+    layout->addWidget(network);
+
+    // ---- Cue lists ----
+    auto* lists = new FormSection(QString(), this);
+    lists->setObjectName(QStringLiteral("cueListsSection"));
+    // The text stays as typed; the connection reads its numbers.
+    cueLists_ = new MultiTextField(text("CONNECTION_EOS_CUE_LISTS_LABEL"),
+                                   MultiBinding<QString>::single(bindConnection<QString>(
+                                       connection_, [](EosConnection& c) { return c.cueListsString(); },
+                                       [](EosConnection& c, const QString& t) { c.setCueListsString(t); })),
+                                   text("CONNECTION_EOS_CUE_LISTS_PLACEHOLDER"));
+    cueLists_->setObjectName(QStringLiteral("cueListsField"));
+    lists->addRow(new AdaptiveLabeledContent(text("CONNECTION_EOS_CUE_LISTS_LABEL"), cueLists_));
+    layout->addWidget(lists);
+
+    // ---- Cue photos ----
+    auto* photos = new FormSection(QString(), this);
+    photos->setObjectName(QStringLiteral("cuePhotoSection"));
+    photos->addWidget(cuePhotoHeader());
+    cuePhoto_ = new ConnectionToggleRow(
+        text("CONNECTION_EOS_CUE_PHOTO_ENABLED_LABEL"),
+        bindConnection<bool>(connection_, [](EosConnection& c) { return c.cuePhotoEnabled(); },
+                             [](EosConnection& c, bool on) { c.setCuePhotoEnabled(on); }),
+        connection_);
+    cuePhoto_->setObjectName(QStringLiteral("cuePhotoEnabledRow"));
+    photos->addRow(cuePhoto_);
+    fileName_ = new EosConnectionCuePhotoEditorHorizontal(connection_, document);
+    fileName_->addTo(*photos);
+    triggers_ = new EosConnectionCuePhotoTriggers(connection_);
+    photos->addRow(triggers_);
+    layout->addWidget(photos);
+    layout->addStretch(1);
+
+    connect(&connection_, &ConnectionBase::settingsChanged, this, &EosConnectionEditor::refresh);
+    refresh();
+}
+
+void EosConnectionEditor::refresh() {
+    const int index = method_->findData(static_cast<int>(connection_.method()));
+    if (method_->currentIndex() != index) method_->setCurrentIndex(index);
+    cueLists_->refresh();
+    // The inline file-name editor waits while cue photos are off.
+    const bool photos = connection_.cuePhotoEnabled();
+    fileName_->setEnabled(photos);
+}
+
+namespace {
+const ConnectionEditors::Registration registration(
+    ConnectionKind::eos, [](SettingsContext& context, Connection& connection, QWidget* parent) -> QWidget* {
+        auto* eos = dynamic_cast<EosConnection*>(&connection);
+        if (!eos) return nullptr;
+        return new EosConnectionEditor(*eos, &context.scene, &context.portableSettings, parent);
+    });
+} // namespace
+
+} // namespace kestrin

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "views/forms/FormRow.h"
+
+#include <QPointer>
+#include <QUuid>
+
+#include <memory>
+#include <vector>
+
+class QCheckBox;
+class QGridLayout;
+class QLabel;
+
+namespace kestrin {
+
+class CuePhotoCueListTrigger;
+class EosConnection;
+
+// The summary of a trigger's switches: execute, complete, stomp, in that
+// order, each only when on, joined by ", ".
+QString cuePhotoTriggerSummary(const CuePhotoCueListTrigger& trigger);
+
+// The three switches of one trigger as cells of the triggers grid. Each
+// switch writes through the trigger's setter on a click only, and follows
+// the trigger's changes. Main thread.
+class ConnectionCuePhotoCueListItem : public QObject {
+    Q_OBJECT
+public:
+    ConnectionCuePhotoCueListItem(std::shared_ptr<CuePhotoCueListTrigger> trigger, QGridLayout& grid, int gridRow,
+                                  QWidget* parent);
+    ~ConnectionCuePhotoCueListItem() override;
+    void refresh();
+    const QUuid& id() const { return id_; }
+    QLabel* cueListLabel() const { return cueList_; }
+    QCheckBox* executeBox() const { return execute_; }
+    QCheckBox* completeBox() const { return complete_; }
+    QCheckBox* stompBox() const { return stomp_; }
+
+private:
+    std::weak_ptr<CuePhotoCueListTrigger> trigger_;
+    QUuid id_;
+    QPointer<QLabel> cueList_;
+    QPointer<QCheckBox> execute_;
+    QPointer<QCheckBox> complete_;
+    QPointer<QCheckBox> stomp_;
+};
+
+// Every trigger of the connection in a grid: the cue list, then a switch per
+// event. The connection keeps one trigger per cue list; the grid follows its
+// list (rebuilt when the sequence of triggers changes) and is disabled while
+// cue photos are off, the switches keeping their values. Main thread.
+class EosConnectionCuePhotoTriggers : public FormRow {
+    Q_OBJECT
+public:
+    explicit EosConnectionCuePhotoTriggers(EosConnection& connection, QWidget* parent = nullptr);
+    ~EosConnectionCuePhotoTriggers() override;
+    void refresh() override;
+    const std::vector<std::unique_ptr<ConnectionCuePhotoCueListItem>>& items() const { return items_; }
+    QWidget* grid() const { return gridBox_; }
+
+private:
+    void rebuild();
+
+    EosConnection& connection_;
+    QWidget* gridBox_;
+    QGridLayout* gridLayout_;
+    std::vector<QUuid> shownIds_;
+    std::vector<std::unique_ptr<ConnectionCuePhotoCueListItem>> items_;
+};
+
+} // namespace kestrin
