@@ -2,15 +2,15 @@
 
 #include "views/forms/FormRow.h"
 
+#include <QCheckBox>
+#include <QLabel>
 #include <QPointer>
 #include <QUuid>
 
 #include <memory>
 #include <vector>
 
-class QCheckBox;
 class QGridLayout;
-class QLabel;
 
 namespace kestrin {
 
