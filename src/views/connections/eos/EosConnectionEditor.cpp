@@ -8,6 +8,7 @@
 #include "views/connections/eos/EosCuePhotoTriggers.h"
 #include "views/forms/FormStyle.h"
 #include "views/forms/MultiTextField.h"
+#include "views/main/ConnectionStatusStyle.h"
 #include "views/settings/SettingsPages.h"
 
 #include <QComboBox>
@@ -26,7 +27,8 @@ QWidget* cuePhotoHeader() {
     auto* layout = new QHBoxLayout(header);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* icon = new QLabel(header);
-    icon->setPixmap(QIcon::fromTheme(QStringLiteral("camera-photo")).pixmap(16, 16));
+    icon->setPixmap(ConnectionStatusStyle::symbol(AppSymbol::connectionCuePhoto, header->palette().color(QPalette::Text),
+                                                  QSize(16, 16)));
     layout->addWidget(icon);
     auto* title = FormStyle::plainLabel(text("CONNECTION_EOS_CUE_PHOTO_SECTION_TITLE"), header);
     QFont font = title->font();
@@ -111,6 +113,13 @@ EosConnectionEditor::EosConnectionEditor(EosConnection& connection, SceneViewMod
     photos->addRow(triggers_);
     layout->addWidget(photos);
     layout->addStretch(1);
+
+    // The four sections read as one form: their labels line up.
+    int labelWidth = 0;
+    for (auto* section : {static_cast<FormSection*>(enabled_), network, lists, photos})
+        labelWidth = std::max(labelWidth, section->labelWidth());
+    for (auto* section : {static_cast<FormSection*>(enabled_), network, lists, photos})
+        section->setMinimumLabelWidth(labelWidth);
 
     connect(&connection_, &ConnectionBase::settingsChanged, this, &EosConnectionEditor::refresh);
     refresh();

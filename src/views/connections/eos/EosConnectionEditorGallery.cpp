@@ -66,33 +66,40 @@ std::shared_ptr<EosConnection> connectionFor(const QString& state, PortableSetti
     return connection;
 }
 
-const GalleryRegistration registration(GalleryScreen{
+std::unique_ptr<QWidget> makeEditor(GalleryContext& context, const QString& state) {
+    auto* document = context.coordinator().portableSettings();
+    auto window = std::make_unique<GalleryEosWindow>(connectionFor(state, document));
+    auto& connection = window->connection();
+    if (state == QLatin1String("triggers")) {
+        auto* section = new FormSection;
+        section->addRow(new EosConnectionCuePhotoTriggers(connection));
+        window->place(section);
+    } else if (state == QLatin1String("file-name")) {
+        auto* section = new FormSection;
+        auto* editor = new EosConnectionCuePhotoEditorHorizontal(connection, document);
+        editor->setClock(fixedDate);
+        editor->addTo(*section);
+        window->place(section);
+    } else {
+        auto* editor = new EosConnectionEditor(connection, &context.scene(), document);
+        editor->fileNameEditor()->setClock(fixedDate);
+        window->place(editor);
+    }
+    window->stretch();
+    return window;
+}
+
+const GalleryRegistration editor(GalleryScreen{
     QStringLiteral("connection-editor-eos"),
-    {QStringLiteral("default"), QStringLiteral("connected"), QStringLiteral("long-texts"), QStringLiteral("triggers"),
-     QStringLiteral("file-name")},
-    [](GalleryContext& context, const QString& state) -> std::unique_ptr<QWidget> {
-        auto* document = context.coordinator().portableSettings();
-        auto window = std::make_unique<GalleryEosWindow>(connectionFor(state, document));
-        auto& connection = window->connection();
-        if (state == QLatin1String("triggers")) {
-            auto* section = new FormSection;
-            section->addRow(new EosConnectionCuePhotoTriggers(connection));
-            window->place(section);
-        } else if (state == QLatin1String("file-name")) {
-            auto* section = new FormSection;
-            auto* editor = new EosConnectionCuePhotoEditorHorizontal(connection, document);
-            editor->setClock(fixedDate);
-            editor->addTo(*section);
-            window->place(section);
-        } else {
-            auto* editor = new EosConnectionEditor(connection, &context.scene(), document);
-            editor->fileNameEditor()->setClock(fixedDate);
-            window->place(editor);
-        }
-        window->stretch();
-        return window;
-    },
-    QSize(640, 860)});
+    {QStringLiteral("default"), QStringLiteral("connected"), QStringLiteral("long-texts")},
+    makeEditor,
+    QSize(640, 900)});
+
+const GalleryRegistration cuePhotos(GalleryScreen{
+    QStringLiteral("connection-editor-eos-cue-photo"),
+    {QStringLiteral("triggers"), QStringLiteral("file-name")},
+    makeEditor,
+    QSize(640, 220)});
 
 } // namespace
 } // namespace kestrin

@@ -91,6 +91,8 @@ EosConnectionCuePhotoEditorHorizontal::EosConnectionCuePhotoEditorHorizontal(Eos
         connection_.setCuePhotoFileNameComponents(components);
         refresh();
     };
+    // Room for a few chips however narrow the form.
+    strip_->setMinimumWidth(200);
     lineLayout->addWidget(strip_, 1);
     addButton_ = new QToolButton(line);
     addButton_->setObjectName(QStringLiteral("addComponentButton"));
