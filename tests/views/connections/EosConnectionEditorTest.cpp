@@ -8,12 +8,14 @@
 #include "models/network/NetworkModel.h"
 #include "models/network/connections/eos/EosConnection.h"
 #include "models/settings/PortableSettings.h"
+#include "views/connections/ConnectionEditorPages.h"
 #include "views/connections/ConnectionEditorRows.h"
 #include "views/connections/ConnectionEditors.h"
 #include "views/connections/eos/EosConnectionEditor.h"
 #include "views/connections/eos/EosCuePhotoFileNameEditor.h"
 #include "views/connections/eos/EosCuePhotoTriggers.h"
 #include "views/forms/MultiTextField.h"
+#include "models/network/NetworkTexts.h"
 #include "views/forms/Stepper.h"
 #include "views/settings/SettingsPages.h"
 
@@ -25,6 +27,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -268,6 +271,66 @@ TEST_F(EosConnectionEditorTest, TheFileNameEditorBuildsTheNextPhotosName) {
     EXPECT_EQ(edits->count(), before + 1);
     names->strip()->replaceComponentsWith(order);
     EXPECT_EQ(edits->count(), before + 1);
+}
+
+TEST_F(EosConnectionEditorTest, TheCompactLayoutEditsOnPagesOfTheirOwn) {
+    eos->setCueListsString(QStringLiteral("1, 2"));
+    settle();
+    open();
+    editor->setHorizontalSizeClass(HorizontalSizeClass::compact);
+    QCoreApplication::processEvents();
+    // Cue photos are off, and still the compact rows stay usable.
+    EXPECT_FALSE(eos->cuePhotoEnabled());
+    EXPECT_TRUE(editor->fileNameLink()->isVisible());
+    EXPECT_TRUE(editor->fileNameLink()->isEnabled());
+    EXPECT_FALSE(editor->triggers()->isVisible());
+    ASSERT_EQ(editor->compactTriggers()->links().size(), 2u);
+    EXPECT_TRUE(editor->compactTriggers()->isEnabled());
+    const QString complete = localized("CONNECTION_COMMON_CUE_PHOTO_COMPLETE_LABEL");
+    const QString stomp = localized("CONNECTION_COMMON_CUE_PHOTO_STOMP_LABEL");
+    EXPECT_TRUE(editor->compactTriggers()->links()[1]->text().startsWith(complete + ", " + stomp));
+
+    // List 2's page: its title names the list; a switch there changes the
+    // trigger, and the row's summary follows.
+    QTest::mouseClick(editor->compactTriggers()->links()[1], Qt::LeftButton);
+    ASSERT_NE(editor->pages()->topPage(), nullptr);
+    EXPECT_EQ(editor->pages()->topTitle()->text(), Texts::connectionCommonCuePhotoTriggerNavigationViewTitle(2).resolved());
+    auto* page = editor->pages()->topPage()->findChild<ConnectionCuePhotoTriggerPage*>();
+    ASSERT_NE(page, nullptr);
+    QTest::mouseClick(page->switches()[1], Qt::LeftButton);
+    EXPECT_FALSE(eos->cuePhotoTrigger(2)->onComplete());
+    editor->pages()->pop();
+    EXPECT_TRUE(editor->compactTriggers()->links()[1]->text().startsWith(stomp + "  "));
+
+    // The file-name page: the last date and event cannot go, a space can.
+    QTest::mouseClick(editor->fileNameLink(), Qt::LeftButton);
+    auto* names = editor->pages()->topPage()->findChild<EosConnectionCuePhotoEditorVertical*>();
+    ASSERT_NE(names, nullptr);
+    const auto defaults = eos->cuePhotoFileNameComponents();
+    ASSERT_EQ(names->list()->count(), int(defaults.size()));
+    for (int i = 0; i < int(defaults.size()); ++i) {
+        names->list()->setCurrentRow(i);
+        EXPECT_EQ(names->removeButton()->isEnabled(), defaults[i] != C::dateTime && defaults[i] != C::action) << i;
+    }
+    const auto lastDate = int(std::find(defaults.begin(), defaults.end(), C::dateTime) - defaults.begin());
+    names->remove(lastDate);
+    EXPECT_EQ(eos->cuePhotoFileNameComponents(), defaults) << "the only date stays";
+
+    // Moving the first row to the end puts the show name last.
+    const int before = edits->count();
+    names->move(0, int(defaults.size()));
+    EXPECT_EQ(eos->cuePhotoFileNameComponents().back(), C::showName);
+    EXPECT_EQ(names->list()->item(names->list()->count() - 1)->text(), label(C::showName));
+    EXPECT_EQ(edits->count(), before + 1);
+    // Removing the space rows one by one leaves the name without spaces.
+    const QDateTime at(QDate(2026, 5, 14), QTime(20, 1, 2));
+    names->setClock([at] { return at; });
+    for (int i = names->list()->count() - 1; i >= 0; --i)
+        if (eos->cuePhotoFileNameComponents()[std::size_t(i)] == C::delimiterSpace) names->remove(i);
+    const auto& left = eos->cuePhotoFileNameComponents();
+    EXPECT_EQ(std::count(left.begin(), left.end(), C::delimiterSpace), 0);
+    EXPECT_EQ(names->list()->count(), int(left.size()));
+    EXPECT_EQ(names->previewLabel()->text(), cuePhotoFileNamePreview(*eos, document, at));
 }
 
 } // namespace

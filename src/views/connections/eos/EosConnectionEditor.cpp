@@ -2,6 +2,7 @@
 
 #include "models/network/connections/eos/EosConnection.h"
 #include "models/settings/PortableSettings.h"
+#include "views/connections/ConnectionEditorPages.h"
 #include "views/connections/ConnectionEditorRows.h"
 #include "views/connections/ConnectionEditors.h"
 #include "views/connections/eos/EosCuePhotoFileNameEditor.h"
@@ -14,6 +15,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace kestrin {
@@ -41,18 +43,23 @@ QWidget* cuePhotoHeader() {
 
 EosConnectionEditor::EosConnectionEditor(EosConnection& connection, SceneViewModel* scene,
                                          PortableSettings* document, QWidget* parent)
-    : QWidget(parent), connection_(connection) {
+    : QWidget(parent), connection_(connection), document_(document) {
     setObjectName(QStringLiteral("eosConnectionEditor"));
-    auto* layout = new QVBoxLayout(this);
+    auto* form = new QWidget;
+    auto* layout = new QVBoxLayout(form);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(14);
+    pages_ = new ConnectionEditorPages(form, this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(pages_);
 
     // ---- Enabled, status and name ----
-    enabled_ = new ConnectionEnabledSection(connection_, this);
+    enabled_ = new ConnectionEnabledSection(connection_, form);
     layout->addWidget(enabled_);
 
     // ---- Network ----
-    auto* network = new FormSection(QString(), this);
+    auto* network = new FormSection(QString(), form);
     network->setObjectName(QStringLiteral("networkSection"));
     method_ = new QComboBox;
     method_->setObjectName(QStringLiteral("methodPicker"));
@@ -84,7 +91,7 @@ EosConnectionEditor::EosConnectionEditor(EosConnection& connection, SceneViewMod
     layout->addWidget(network);
 
     // ---- Cue lists ----
-    auto* lists = new FormSection(QString(), this);
+    auto* lists = new FormSection(QString(), form);
     lists->setObjectName(QStringLiteral("cueListsSection"));
     // The text stays as typed; the connection reads its numbers.
     cueLists_ = new MultiTextField(text("CONNECTION_EOS_CUE_LISTS_LABEL"),
@@ -97,7 +104,7 @@ EosConnectionEditor::EosConnectionEditor(EosConnection& connection, SceneViewMod
     layout->addWidget(lists);
 
     // ---- Cue photos ----
-    auto* photos = new FormSection(QString(), this);
+    auto* photos = new FormSection(QString(), form);
     photos->setObjectName(QStringLiteral("cuePhotoSection"));
     photos->addWidget(cuePhotoHeader());
     cuePhoto_ = new ConnectionToggleRow(
@@ -109,8 +116,25 @@ EosConnectionEditor::EosConnectionEditor(EosConnection& connection, SceneViewMod
     photos->addRow(cuePhoto_);
     fileName_ = new EosConnectionCuePhotoEditorHorizontal(connection_, document);
     fileName_->addTo(*photos);
+    // The compact form: a link to the list's page, which stays usable while
+    // cue photos are off.
+    fileNameLink_ = new FormRow(text("CONNECTION_EOS_CUE_PHOTO_FILE_NAME_LABEL"));
+    fileNameLink_->setObjectName(QStringLiteral("cuePhotoFileNameLinkRow"));
+    fileNameButton_ = new QPushButton(
+        FormStyle::buttonText(text("CONNECTION_EOS_CUE_PHOTO_FILE_NAME_BUTTON_TITLE")) + QStringLiteral("  \u203A"));
+    fileNameButton_->setObjectName(QStringLiteral("cuePhotoFileNameLink"));
+    fileNameButton_->setFlat(true);
+    fileNameLink_->setContent(fileNameButton_);
+    connect(fileNameButton_, &QPushButton::clicked, this, [this] {
+        pages_->push(text("CONNECTION_EOS_CUE_PHOTO_FILE_NAME_NAVIGATION_TITLE"),
+                     new EosConnectionCuePhotoEditorVertical(connection_, document_));
+    });
+    photos->addRow(fileNameLink_);
     triggers_ = new EosConnectionCuePhotoTriggers(connection_);
     photos->addRow(triggers_);
+    compactTriggers_ = new EosConnectionCuePhotoTriggersCompact(
+        connection_, [this](const QString& title, QWidget* page) { pages_->push(title, page); });
+    photos->addWidget(compactTriggers_);
     layout->addWidget(photos);
     layout->addStretch(1);
 
@@ -122,6 +146,16 @@ EosConnectionEditor::EosConnectionEditor(EosConnection& connection, SceneViewMod
         section->setMinimumLabelWidth(labelWidth);
 
     connect(&connection_, &ConnectionBase::settingsChanged, this, &EosConnectionEditor::refresh);
+    setHorizontalSizeClass(std::nullopt);
+}
+
+void EosConnectionEditor::setHorizontalSizeClass(std::optional<HorizontalSizeClass> sizeClass) {
+    compact_ = sizeClass == HorizontalSizeClass::compact;
+    fileName_->componentsRow()->setVisible(!compact_);
+    fileName_->previewRow()->setVisible(!compact_);
+    triggers_->setVisible(!compact_);
+    fileNameLink_->setVisible(compact_);
+    compactTriggers_->setVisible(compact_);
     refresh();
 }
 

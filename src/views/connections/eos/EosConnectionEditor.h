@@ -1,13 +1,19 @@
 #pragma once
 
+#include "app/ui/MainInspectorPage.h"
+
 #include <QWidget>
 
+#include <optional>
+
 class QLineEdit;
+class QPushButton;
 class QComboBox;
 
 namespace kestrin {
 
 class ConnectionActionsJumpRow;
+class ConnectionEditorPages;
 class ConnectionEnabledSection;
 class ConnectionHostRow;
 class ConnectionOSCVersionRow;
@@ -16,6 +22,7 @@ class ControlStatusIndicator;
 class EosConnection;
 class EosConnectionCuePhotoEditorHorizontal;
 class EosConnectionCuePhotoTriggers;
+class EosConnectionCuePhotoTriggersCompact;
 class FormRow;
 class FormSection;
 class MultiTextField;
@@ -37,6 +44,14 @@ public:
                         QWidget* parent = nullptr);
 
     void refresh();
+    // Compact shows the file name as a link to its page and the triggers as
+    // rows with links; any other size class, none included, inline.
+    void setHorizontalSizeClass(std::optional<HorizontalSizeClass> sizeClass);
+    bool isCompact() const { return compact_; }
+    ConnectionEditorPages* pages() const { return pages_; }
+    FormRow* fileNameLinkRow() const { return fileNameLink_; }
+    QPushButton* fileNameLink() const { return fileNameButton_; }
+    EosConnectionCuePhotoTriggersCompact* compactTriggers() const { return compactTriggers_; }
 
     ConnectionEnabledSection* enabledSection() const { return enabled_; }
     QComboBox* methodPicker() const { return method_; }
@@ -52,6 +67,12 @@ public:
 
 private:
     EosConnection& connection_;
+    PortableSettings* document_;
+    bool compact_ = false;
+    ConnectionEditorPages* pages_;
+    FormRow* fileNameLink_;
+    QPushButton* fileNameButton_;
+    EosConnectionCuePhotoTriggersCompact* compactTriggers_;
     ConnectionEnabledSection* enabled_;
     QComboBox* method_;
     ConnectionHostRow* host_;

@@ -6,7 +6,10 @@
 #include "views/forms/FormStyle.h"
 
 #include <QHBoxLayout>
+#include <QAction>
 #include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
 #include <QMenu>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -159,6 +162,137 @@ void EosConnectionCuePhotoEditorHorizontal::refresh() {
     if (shown != stored && !strip_->draggedBlock()) layOutChips();
     strip_->widget()->update();
     if (preview_) preview_->setText(cuePhotoFileNamePreview(connection_, document_, clock_()));
+}
+
+} // namespace kestrin
+
+namespace kestrin {
+
+EosConnectionCuePhotoEditorVertical::EosConnectionCuePhotoEditorVertical(EosConnection& connection,
+                                                                         PortableSettings* document, QWidget* parent)
+    : QWidget(parent), connection_(connection), document_(document),
+      clock_([] { return QDateTime::currentDateTime(); }) {
+    setObjectName(QStringLiteral("cuePhotoFileNameEditorVertical"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    auto* caption = FormStyle::captionLabel(this);
+    FormStyle::styleCaption(caption, true);
+    caption->setText(localized("CONNECTION_EOS_CUE_PHOTO_FILE_NAME_PREVIEW_LABEL"));
+    layout->addWidget(caption);
+    preview_ = FormStyle::plainLabel({}, this);
+    preview_->setObjectName(QStringLiteral("cuePhotoFileNamePreview"));
+    preview_->setWordWrap(true);
+    layout->addWidget(preview_);
+    layout->addSpacing(10);
+
+    addButton_ = new QToolButton(this);
+    addButton_->setObjectName(QStringLiteral("addComponentButton"));
+    addButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    addButton_->setIcon(QIcon::fromTheme(QStringLiteral("list-add")));
+    addButton_->setText(FormStyle::buttonText(localized("COMMON_ADD_COMPONENT_BUTTON_TITLE")));
+    addButton_->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(addButton_);
+    for (const auto component : offeredCuePhotoFileNameComponents())
+        menu->addAction(FormStyle::buttonText(label(component)), this, [this, component] { add(component); });
+    addButton_->setMenu(menu);
+    layout->addWidget(addButton_, 0, Qt::AlignLeading);
+
+    list_ = new QListWidget(this);
+    list_->setObjectName(QStringLiteral("cuePhotoComponentList"));
+    list_->setDragDropMode(QAbstractItemView::InternalMove);
+    list_->setDefaultDropAction(Qt::MoveAction);
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    layout->addWidget(list_, 1);
+    // A drag moved a row: the list's new order is the components' new order.
+    connect(list_->model(), &QAbstractItemModel::rowsMoved, this, [this] {
+        if (!rebuilding_) storeListOrder();
+    });
+    connect(list_, &QListWidget::currentRowChanged, this, [this] { updateRemoveButton(); });
+
+    remove_ = new QPushButton(FormStyle::buttonText(localized("CONNECTION_EOS_CUE_PHOTO_FILE_NAME_DELETE_BUTTON_TITLE")), this);
+    remove_->setObjectName(QStringLiteral("removeComponentButton"));
+    connect(remove_, &QPushButton::clicked, this, [this] { remove(list_->currentRow()); });
+    layout->addWidget(remove_, 0, Qt::AlignLeading);
+    auto* deleteKey = new QAction(list_);
+    deleteKey->setShortcut(QKeySequence::Delete);
+    deleteKey->setShortcutContext(Qt::WidgetShortcut);
+    connect(deleteKey, &QAction::triggered, this, [this] { remove(list_->currentRow()); });
+    list_->addAction(deleteKey);
+
+    connect(&connection_, &ConnectionBase::settingsChanged, this, &EosConnectionCuePhotoEditorVertical::refresh);
+    if (document_)
+        connect(document_, &PortableSettings::recordingChanged, this, &EosConnectionCuePhotoEditorVertical::refresh);
+    refresh();
+}
+
+void EosConnectionCuePhotoEditorVertical::setClock(std::function<QDateTime()> clock) {
+    clock_ = std::move(clock);
+    refresh();
+}
+
+void EosConnectionCuePhotoEditorVertical::refresh() {
+    const auto& components = connection_.cuePhotoFileNameComponents();
+    bool same = list_->count() == int(components.size());
+    for (int i = 0; same && i < list_->count(); ++i)
+        same = list_->item(i)->data(Qt::UserRole).toLongLong() == static_cast<qlonglong>(components[std::size_t(i)]);
+    if (!same) {
+        rebuilding_ = true;
+        const int current = list_->currentRow();
+        list_->clear();
+        for (const auto component : components) {
+            auto* item = new QListWidgetItem(label(component), list_);
+            item->setData(Qt::UserRole, static_cast<qlonglong>(component));
+        }
+        list_->setCurrentRow(std::min(current, list_->count() - 1));
+        rebuilding_ = false;
+    }
+    updateRemoveButton();
+    preview_->setText(cuePhotoFileNamePreview(connection_, document_, clock_()));
+}
+
+bool EosConnectionCuePhotoEditorVertical::canRemove(int position) const {
+    const auto& components = connection_.cuePhotoFileNameComponents();
+    if (position < 0 || position >= int(components.size())) return false;
+    return isRemovableCuePhotoFileNameComponent(components, components[std::size_t(position)]);
+}
+
+void EosConnectionCuePhotoEditorVertical::updateRemoveButton() { remove_->setEnabled(canRemove(list_->currentRow())); }
+
+void EosConnectionCuePhotoEditorVertical::remove(int position) {
+    if (!canRemove(position)) return;
+    auto components = connection_.cuePhotoFileNameComponents();
+    components.erase(components.begin() + position);
+    connection_.setCuePhotoFileNameComponents(components);
+    refresh();
+}
+
+void EosConnectionCuePhotoEditorVertical::move(int from, int to) {
+    auto components = connection_.cuePhotoFileNameComponents();
+    const int size = int(components.size());
+    if (from < 0 || from >= size || to < 0 || to > size) return;
+    // Before the destination, as a list's move does.
+    const auto moved = components[std::size_t(from)];
+    components.erase(components.begin() + from);
+    components.insert(components.begin() + (to > from ? to - 1 : to), moved);
+    connection_.setCuePhotoFileNameComponents(components);
+    refresh();
+}
+
+void EosConnectionCuePhotoEditorVertical::add(CuePhotoFileNameComponent component) {
+    connection_.appendCuePhotoFileNameComponent(component);
+    refresh();
+}
+
+void EosConnectionCuePhotoEditorVertical::storeListOrder() {
+    std::vector<CuePhotoFileNameComponent> components;
+    for (int i = 0; i < list_->count(); ++i) {
+        const auto component = cuePhotoFileNameComponentFromRaw(list_->item(i)->data(Qt::UserRole).toLongLong());
+        if (!component) return;
+        components.push_back(*component);
+    }
+    connection_.setCuePhotoFileNameComponents(components);
+    refresh();
 }
 
 } // namespace kestrin

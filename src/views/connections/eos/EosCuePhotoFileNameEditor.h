@@ -11,6 +11,8 @@
 #include <vector>
 
 class QLabel;
+class QListWidget;
+class QPushButton;
 class QMenu;
 class QToolButton;
 
@@ -70,6 +72,42 @@ private:
     QToolButton* addButton_;
     QMenu* menu_;
     QPointer<QLabel> preview_;
+};
+
+// The same list as a page of rows, one per position with the component's
+// full label: the add menu appends, the remove button (and the Delete key)
+// removes the chosen row where the rule allows, and dragging a row moves it.
+// Every edit is one change of the connection's list. Main thread.
+class EosConnectionCuePhotoEditorVertical : public QWidget {
+    Q_OBJECT
+public:
+    EosConnectionCuePhotoEditorVertical(EosConnection& connection, PortableSettings* document,
+                                        QWidget* parent = nullptr);
+
+    void refresh();
+    bool canRemove(int position) const;
+    // Each is one change; a removal the rule forbids does nothing.
+    void remove(int position);
+    void move(int from, int to);
+    void add(CuePhotoFileNameComponent component);
+    QListWidget* list() const { return list_; }
+    QPushButton* removeButton() const { return remove_; }
+    QToolButton* addButton() const { return addButton_; }
+    QLabel* previewLabel() const { return preview_; }
+    void setClock(std::function<QDateTime()> clock);
+
+private:
+    void storeListOrder();
+    void updateRemoveButton();
+
+    EosConnection& connection_;
+    QPointer<PortableSettings> document_;
+    std::function<QDateTime()> clock_;
+    QLabel* preview_;
+    QToolButton* addButton_;
+    QListWidget* list_;
+    QPushButton* remove_;
+    bool rebuilding_ = false;
 };
 
 } // namespace kestrin

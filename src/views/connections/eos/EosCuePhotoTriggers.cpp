@@ -3,11 +3,16 @@
 #include "foundation/LocalizedStringResource.h"
 #include "models/network/connections/eos/EosConnection.h"
 #include "models/network/cuephoto/CuePhotoCueListTrigger.h"
+#include "models/network/NetworkTexts.h"
 #include "views/forms/FormStyle.h"
+#include "views/forms/Stepper.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 namespace kestrin {
 
@@ -109,6 +114,108 @@ void EosConnectionCuePhotoTriggers::refresh() {
     if (ids != shownIds_) rebuild();
     // Off greys the grid out; the switches keep their values.
     setEnabled(connection_.cuePhotoEnabled());
+}
+
+// ---- Compact ----
+
+ConnectionCuePhotoTriggerPage::ConnectionCuePhotoTriggerPage(std::shared_ptr<CuePhotoCueListTrigger> trigger,
+                                                             QWidget* parent)
+    : QWidget(parent), trigger_(trigger) {
+    setObjectName(QStringLiteral("cuePhotoTriggerPage"));
+    auto* section = new FormSection(QString(), this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(section);
+    layout->addStretch(1);
+    using Setter = void (CuePhotoCueListTrigger::*)(bool);
+    const std::pair<const char*, Setter> rows[] = {
+        {"CONNECTION_COMMON_CUE_PHOTO_EXECUTE_LABEL", &CuePhotoCueListTrigger::setOnExecute},
+        {"CONNECTION_COMMON_CUE_PHOTO_COMPLETE_LABEL", &CuePhotoCueListTrigger::setOnComplete},
+        {"CONNECTION_COMMON_CUE_PHOTO_STOMP_LABEL", &CuePhotoCueListTrigger::setOnStomp},
+    };
+    for (const auto& [key, setter] : rows) {
+        auto* row = new FormRow(text(key));
+        auto* toggle = new SwitchButton;
+        toggle->setAccessibleName(text(key));
+        auto* box = new QWidget;
+        auto* boxLayout = new QHBoxLayout(box);
+        boxLayout->setContentsMargins(0, 0, 0, 0);
+        boxLayout->addStretch(1);
+        boxLayout->addWidget(toggle);
+        row->setContent(box);
+        section->addRow(row);
+        switches_.push_back(toggle);
+        connect(toggle, &SwitchButton::clicked, this, [this, setter = setter](bool on) {
+            if (auto locked = trigger_.lock()) ((*locked).*setter)(on);
+            refresh();
+        });
+    }
+    connect(trigger.get(), &CuePhotoCueListTrigger::changed, this, &ConnectionCuePhotoTriggerPage::refresh);
+    refresh();
+}
+
+void ConnectionCuePhotoTriggerPage::refresh() {
+    const auto trigger = trigger_.lock();
+    if (!trigger) return;
+    const bool values[] = {trigger->onExecute(), trigger->onComplete(), trigger->onStomp()};
+    for (std::size_t i = 0; i < switches_.size(); ++i)
+        if (switches_[i]->isChecked() != values[i]) switches_[i]->setChecked(values[i]);
+}
+
+EosConnectionCuePhotoTriggersCompact::EosConnectionCuePhotoTriggersCompact(EosConnection& connection, Push push,
+                                                                           QWidget* parent)
+    : QWidget(parent), connection_(connection), push_(std::move(push)) {
+    setObjectName(QStringLiteral("cuePhotoTriggersCompact"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(headline(text("CONNECTION_EOS_CUE_PHOTO_TRIGGER_COMBINED_COLUMN_TITLE"), this), 0,
+                      Qt::AlignLeading);
+    auto* rows = new QWidget(this);
+    rows_ = new QVBoxLayout(rows);
+    rows_->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(rows);
+    connect(&connection_, &ConnectionBase::settingsChanged, this, &EosConnectionCuePhotoTriggersCompact::refresh);
+    refresh();
+}
+
+void EosConnectionCuePhotoTriggersCompact::rebuild() {
+    while (auto* item = rows_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    links_.clear();
+    triggers_.clear();
+    shownIds_.clear();
+    for (const auto& trigger : connection_.cuePhotoCueListTriggers()) {
+        shownIds_.push_back(trigger->id());
+        triggers_.push_back(trigger);
+        auto* row = new FormRow(QString::number(trigger->cueList()));
+        auto* link = new QPushButton;
+        link->setObjectName(QStringLiteral("triggerLink"));
+        link->setFlat(true);
+        row->setContent(link);
+        rows_->addWidget(row);
+        links_.push_back(link);
+        std::weak_ptr<CuePhotoCueListTrigger> weak = trigger;
+        connect(link, &QPushButton::clicked, this, [this, weak] {
+            const auto locked = weak.lock();
+            if (!locked || !push_) return;
+            push_(Texts::connectionCommonCuePhotoTriggerNavigationViewTitle(locked->cueList()).resolved(),
+                  new ConnectionCuePhotoTriggerPage(locked));
+        });
+        connect(trigger.get(), &CuePhotoCueListTrigger::changed, this, &EosConnectionCuePhotoTriggersCompact::refresh,
+                Qt::UniqueConnection);
+    }
+}
+
+void EosConnectionCuePhotoTriggersCompact::refresh() {
+    std::vector<QUuid> ids;
+    for (const auto& trigger : connection_.cuePhotoCueListTriggers()) ids.push_back(trigger->id());
+    if (ids != shownIds_) rebuild();
+    for (std::size_t i = 0; i < links_.size(); ++i) {
+        if (const auto trigger = triggers_[i].lock())
+            links_[i]->setText(FormStyle::buttonText(cuePhotoTriggerSummary(*trigger)) + QStringLiteral("  \u203A"));
+    }
 }
 
 } // namespace kestrin

@@ -7,10 +7,13 @@
 #include <QPointer>
 #include <QUuid>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 class QGridLayout;
+class QPushButton;
+class QVBoxLayout;
 
 namespace kestrin {
 
@@ -67,6 +70,44 @@ private:
     QGridLayout* gridLayout_;
     std::vector<QUuid> shownIds_;
     std::vector<std::unique_ptr<ConnectionCuePhotoCueListItem>> items_;
+};
+
+// The three switches of one trigger on a page of their own (the compact
+// layout's). Only a click writes. Main thread.
+class ConnectionCuePhotoTriggerPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit ConnectionCuePhotoTriggerPage(std::shared_ptr<CuePhotoCueListTrigger> trigger, QWidget* parent = nullptr);
+    void refresh();
+    // Execute, complete, stomp.
+    const std::vector<QAbstractButton*>& switches() const { return switches_; }
+
+private:
+    std::weak_ptr<CuePhotoCueListTrigger> trigger_;
+    std::vector<QAbstractButton*> switches_;
+};
+
+// The compact layout of the triggers: a heading, then one row per trigger
+// named by its cue list, whose link shows the summary and opens the
+// trigger's page through push. Never disabled. Main thread.
+class EosConnectionCuePhotoTriggersCompact : public QWidget {
+    Q_OBJECT
+public:
+    using Push = std::function<void(const QString& title, QWidget* page)>;
+    EosConnectionCuePhotoTriggersCompact(EosConnection& connection, Push push, QWidget* parent = nullptr);
+    void refresh();
+    // The link of each row, in list order.
+    const std::vector<QPushButton*>& links() const { return links_; }
+
+private:
+    void rebuild();
+
+    EosConnection& connection_;
+    Push push_;
+    QVBoxLayout* rows_;
+    std::vector<QUuid> shownIds_;
+    std::vector<QPushButton*> links_;
+    std::vector<std::weak_ptr<CuePhotoCueListTrigger>> triggers_;
 };
 
 } // namespace kestrin
