@@ -3,11 +3,13 @@
 // edits, follows edits made elsewhere, and keeps a port the formatter refuses.
 #include "app/ui/SceneViewModel.h"
 #include "models/network/ConnectionInfo.h"
+#include "models/network/NetworkModel.h"
 #include "models/network/NetworkTexts.h"
 #include "models/network/connections/disguise/DisguiseConnection.h"
 #include "views/connections/ConnectionEditorRows.h"
 #include "views/forms/MultiTextField.h"
 #include "views/forms/MultiValueTextField.h"
+#include "views/forms/NetworkInterfaceRow.h"
 #include "views/forms/Stepper.h"
 
 #include "support/Fixtures.h"
@@ -289,6 +291,57 @@ TEST_F(ConnectionEditorRowsTest, JumpRowOpensTheActionsOfTheKind) {
     row->buttons()[1]->click();
     EXPECT_EQ(scene.settingsSidebarItem(), SettingsRootItem::actions);
     EXPECT_EQ(scene.settingsActionsItems(), std::set<SettingsActionsItem>{SettingsActionsItem::timecode()});
+}
+
+TEST_F(ConnectionEditorRowsTest, InterfaceRowAndCueTogglesBindBothWays) {
+    NetworkModel model;
+    InterfaceAddressReport eth;
+    eth.name = "eth70";
+    eth.family = NetworkInterface::Family::ipv4;
+    eth.address = "10.77.0.1";
+    eth.up = eth.running = eth.multicast = true;
+    auto environment = model.environment();
+    environment.listInterfaces = [eth] { return std::vector<InterfaceAddressReport>{eth}; };
+    model.setEnvironment(environment);
+    bool listed = false;
+    model.refreshInterfaces([&] { listed = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listed; }, 5000));
+
+    // Two cue states, kept in a set as the cue-feed connections keep theirs.
+    std::set<int> observed{0};
+    std::vector<CueObservationToggle> toggles;
+    for (int state = 0; state < 2; ++state) {
+        toggles.push_back({QStringLiteral("State %1").arg(state),
+                           {[&observed, state] { return observed.count(state) > 0; },
+                            [this, &observed, state](const bool& on) {
+                                if (on ? observed.insert(state).second : observed.erase(state) > 0)
+                                    connection->notifySettingsChanged();
+                            }}});
+    }
+    auto* interface = place(makeConnectionInterfaceRow(model, *connection));
+    auto* cues = place(new ConnectionCueObservationSection(toggles, *connection));
+    show();
+    EXPECT_EQ(interface->button()->text(), interfaceLabel(QString()));
+    EXPECT_TRUE(cues->toggles()[0]->isChecked());
+    EXPECT_FALSE(cues->toggles()[1]->isChecked());
+    EXPECT_EQ(edits->count(), 0);
+
+    // On its box, as the operator clicks it.
+    QTest::mouseClick(cues->toggles()[1], Qt::LeftButton, {}, QPoint(8, cues->toggles()[1]->height() / 2));
+    EXPECT_EQ(observed, (std::set<int>{0, 1}));
+    interface->openPopover();
+    ASSERT_NE(interface->list(), nullptr);
+    ASSERT_EQ(interface->list()->entries().size(), 2u);
+    QTest::mouseClick(interface->list()->entries()[1], Qt::LeftButton);
+    EXPECT_EQ(connection->interface(), "eth70");
+    if (auto* popover = interface->popover()) popover->close();
+
+    connection->setInterface(QString());
+    observed = {1};
+    connection->notifySettingsChanged();
+    ASSERT_TRUE(test::spinUntil([&] { return !cues->toggles()[0]->isChecked(); }, std::chrono::seconds(2)));
+    EXPECT_TRUE(test::spinUntil([&] { return interface->button()->text() == interfaceLabel(QString()); },
+                                std::chrono::seconds(2)));
 }
 
 } // namespace

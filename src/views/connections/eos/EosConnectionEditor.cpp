@@ -124,7 +124,7 @@ EosConnectionEditor::EosConnectionEditor(EosConnection& connection, SceneViewMod
         FormStyle::buttonText(text("CONNECTION_EOS_CUE_PHOTO_FILE_NAME_BUTTON_TITLE")) + QStringLiteral("  \u203A"));
     fileNameButton_->setObjectName(QStringLiteral("cuePhotoFileNameLink"));
     fileNameButton_->setFlat(true);
-    fileNameLink_->setContent(fileNameButton_);
+    fileNameLink_->setContent(trailing(fileNameButton_));
     connect(fileNameButton_, &QPushButton::clicked, this, [this] {
         pages_->push(text("CONNECTION_EOS_CUE_PHOTO_FILE_NAME_NAVIGATION_TITLE"),
                      new EosConnectionCuePhotoEditorVertical(connection_, document_));

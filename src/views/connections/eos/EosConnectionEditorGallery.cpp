@@ -39,7 +39,7 @@ std::shared_ptr<EosConnection> connectionFor(const QString& state, PortableSetti
     // The preview reads the show through the connection's document.
     connection->setPortableSettings(document);
     if (state == QLatin1String("connected") || state == QLatin1String("triggers") ||
-        state == QLatin1String("file-name")) {
+        state == QLatin1String("file-name") || state.startsWith(QLatin1String("compact"))) {
         connection->info().setName(QStringLiteral("Main Eos"));
         connection->setEnabled(true);
         connection->setHostname(QStringLiteral("10.101.90.12"));
@@ -80,9 +80,14 @@ std::unique_ptr<QWidget> makeEditor(GalleryContext& context, const QString& stat
         editor->setClock(fixedDate);
         editor->addTo(*section);
         window->place(section);
+    } else if (state == QLatin1String("compact-file-name-page")) {
+        auto* editor = new EosConnectionCuePhotoEditorVertical(connection, document);
+        editor->setClock(fixedDate);
+        window->place(editor);
     } else {
         auto* editor = new EosConnectionEditor(connection, &context.scene(), document);
         editor->fileNameEditor()->setClock(fixedDate);
+        if (state.startsWith(QLatin1String("compact"))) editor->setHorizontalSizeClass(HorizontalSizeClass::compact);
         window->place(editor);
     }
     window->stretch();
@@ -94,6 +99,12 @@ const GalleryRegistration editor(GalleryScreen{
     {QStringLiteral("default"), QStringLiteral("connected"), QStringLiteral("long-texts")},
     makeEditor,
     QSize(640, 900)});
+
+const GalleryRegistration compact(GalleryScreen{
+    QStringLiteral("connection-editor-eos-compact"),
+    {QStringLiteral("compact"), QStringLiteral("compact-file-name-page")},
+    makeEditor,
+    QSize(420, 900)});
 
 const GalleryRegistration cuePhotos(GalleryScreen{
     QStringLiteral("connection-editor-eos-cue-photo"),

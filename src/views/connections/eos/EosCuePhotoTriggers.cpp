@@ -28,6 +28,15 @@ QLabel* headline(const QString& title, QWidget* parent) {
 }
 } // namespace
 
+QWidget* trailing(QWidget* content) {
+    auto* box = new QWidget;
+    auto* layout = new QHBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addStretch(1);
+    layout->addWidget(content);
+    return box;
+}
+
 QString cuePhotoTriggerSummary(const CuePhotoCueListTrigger& trigger) {
     QStringList parts;
     if (trigger.onExecute()) parts << text("CONNECTION_COMMON_CUE_PHOTO_EXECUTE_LABEL");
@@ -193,7 +202,7 @@ void EosConnectionCuePhotoTriggersCompact::rebuild() {
         auto* link = new QPushButton;
         link->setObjectName(QStringLiteral("triggerLink"));
         link->setFlat(true);
-        row->setContent(link);
+        row->setContent(trailing(link));
         rows_->addWidget(row);
         links_.push_back(link);
         std::weak_ptr<CuePhotoCueListTrigger> weak = trigger;

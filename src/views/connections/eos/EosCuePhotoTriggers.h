@@ -20,6 +20,9 @@ namespace kestrin {
 class CuePhotoCueListTrigger;
 class EosConnection;
 
+// The content of a row pushed to its trailing edge (a link).
+QWidget* trailing(QWidget* content);
+
 // The summary of a trigger's switches: execute, complete, stomp, in that
 // order, each only when on, joined by ", ".
 QString cuePhotoTriggerSummary(const CuePhotoCueListTrigger& trigger);
