@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace kestrin {
@@ -84,8 +85,8 @@ StatusDot::StatusDot(QWidget* parent) : QWidget(parent) {
 void StatusDot::setState(const IndicatorState& state) {
     if (state == state_ && !toolTip().isEmpty()) return;
     state_ = state;
-    // A host name is outside text: never read as rich text.
-    setToolTip(state_.help.resolved().toHtmlEscaped());
+    // A host name is outside text: the tip shows it as it stands.
+    setToolTip(Qt::convertFromPlainText(state_.help.resolved()));
     setAccessibleDescription(state_.help.resolved());
     update();
 }
@@ -100,13 +101,15 @@ void StatusDot::paintEvent(QPaintEvent*) {
 }
 
 ControlStatusIndicator::ControlStatusIndicator(ConnectionInfo& info, QWidget* parent)
-    : StatusDot(parent), info_(info) {
+    : StatusDot(parent), info_(&info) {
     setObjectName(QStringLiteral("controlStatusIndicator"));
-    connect(&info_, &ConnectionInfo::controlStatusChanged, this, &ControlStatusIndicator::refresh);
+    connect(info_, &ConnectionInfo::controlStatusChanged, this, &ControlStatusIndicator::refresh);
     refresh();
 }
 
-void ControlStatusIndicator::refresh() { setState(controlStatusIndicator(info_.controlStatus())); }
+void ControlStatusIndicator::refresh() {
+    if (info_) setState(controlStatusIndicator(info_->controlStatus()));
+}
 
 // ---- Toggle ----
 
@@ -143,7 +146,7 @@ QString statusDetailText(const ConnectionStatus& status) {
 }
 
 ConnectionStatusRow::ConnectionStatusRow(ConnectionInfo& info, QWidget* parent)
-    : FormRow(text("CONNECTION_COMMON_STATUS_LABEL"), parent), info_(info) {
+    : FormRow(text("CONNECTION_COMMON_STATUS_LABEL"), parent), info_(&info) {
     auto* box = new QWidget;
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -158,12 +161,13 @@ ConnectionStatusRow::ConnectionStatusRow(ConnectionInfo& info, QWidget* parent)
     layout->addWidget(title_);
     layout->addWidget(detail_);
     setContent(box);
-    refreshOn(&info_, &ConnectionInfo::statusChanged);
+    refreshOn(&info, &ConnectionInfo::statusChanged);
     refresh();
 }
 
 void ConnectionStatusRow::refresh() {
-    const auto status = info_.status();
+    if (!info_) return;
+    const auto status = info_->status();
     title_->setText(status.label().title.resolved());
     // An error text comes from outside: shown as plain text.
     detail_->setText(statusDetailText(status));
@@ -265,7 +269,7 @@ void ConnectionPortRow::refresh() { field_->refresh(); }
 
 ConnectionMulticastRow::ConnectionMulticastRow(ConnectionBase& connection, std::function<bool()> multicastReady,
                                                QWidget* parent)
-    : AdaptiveLabeledContent(text("CONNECTION_COMMON_MULTICAST_LABEL"), nullptr, parent), connection_(connection),
+    : AdaptiveLabeledContent(text("CONNECTION_COMMON_MULTICAST_LABEL"), nullptr, parent), connection_(&connection),
       multicastReady_(std::move(multicastReady)) {
     field_ = new MultiTextField(text("CONNECTION_COMMON_MULTICAST_LABEL"),
                                 MultiBinding<QString>::single(bindConnection<QString>(
@@ -284,9 +288,10 @@ ConnectionMulticastRow::ConnectionMulticastRow(ConnectionBase& connection, std::
 }
 
 void ConnectionMulticastRow::refresh() {
+    if (!connection_) return;
     field_->refresh();
-    indicator_->setState(multicastJoinIndicator(connection_.enabled(), multicastReady_ && multicastReady_(),
-                                                connection_.hostname()));
+    indicator_->setState(multicastJoinIndicator(connection_->enabled(), multicastReady_ && multicastReady_(),
+                                                connection_->hostname()));
 }
 
 QString framingTitle(OSCStreamFraming framing) {

@@ -8,9 +8,11 @@
 #include "models/network/transport/OSCStreamFraming.h"
 #include "views/forms/FormRow.h"
 #include "views/forms/MultiValue.h"
+#include "models/network/ConnectionInfo.h"
 #include "views/forms/NumberFormatter.h"
 
 #include <QColor>
+#include <QPointer>
 #include <QWidget>
 
 #include <cstdint>
@@ -94,7 +96,7 @@ public:
     void refresh();
 
 private:
-    ConnectionInfo& info_;
+    QPointer<ConnectionInfo> info_;
 };
 
 // A labelled switch bound to one flag. Only a click writes.
@@ -121,7 +123,7 @@ public:
     QLabel* detailLabel() const { return detail_; }
 
 private:
-    ConnectionInfo& info_;
+    QPointer<ConnectionInfo> info_;
     QLabel* title_;
     QLabel* detail_;
 };
@@ -207,7 +209,7 @@ public:
     StatusDot* indicator() const { return indicator_; }
 
 private:
-    ConnectionBase& connection_;
+    QPointer<ConnectionBase> connection_;
     std::function<bool()> multicastReady_;
     MultiTextField* field_;
     StatusDot* indicator_;

@@ -333,5 +333,24 @@ TEST_F(EosConnectionEditorTest, TheCompactLayoutEditsOnPagesOfTheirOwn) {
     EXPECT_EQ(names->previewLabel()->text(), cuePhotoFileNamePreview(*eos, document, at));
 }
 
+// A connection removed while its editor still shows, with redraws pending,
+// leaves an editor that reads and writes nothing.
+TEST(EosConnectionEditorLifetimeTest, AnEditorOutlivingItsConnectionIsInert) {
+    auto eos = makeEosConnection();
+    EosConnectionEditor editor(*eos, nullptr, nullptr);
+    editor.setHorizontalSizeClass(HorizontalSizeClass::compact);
+    auto* host = editor.hostRow()->field()->lineEdit();
+    // Redraws are pending when the connection goes.
+    eos->setHostname(QStringLiteral("10.1.1.1"));
+    eos->info().setStatus(ConnectionStatus::connected());
+    eos.reset();
+    QCoreApplication::processEvents();
+    host->setFocus();
+    QTest::keyClicks(host, QStringLiteral("2"));
+    editor.fileNameEditor()->add(C::delimiterComma);
+    editor.refresh();
+    EXPECT_EQ(editor.cueListsField()->lineEdit()->text(), "1");
+}
+
 } // namespace
 } // namespace kestrin

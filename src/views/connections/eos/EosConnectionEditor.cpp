@@ -43,7 +43,7 @@ QWidget* cuePhotoHeader() {
 
 EosConnectionEditor::EosConnectionEditor(EosConnection& connection, SceneViewModel* scene,
                                          PortableSettings* document, QWidget* parent)
-    : QWidget(parent), connection_(connection), document_(document) {
+    : QWidget(parent), connection_(&connection), document_(document) {
     setObjectName(QStringLiteral("eosConnectionEditor"));
     auto* form = new QWidget;
     auto* layout = new QVBoxLayout(form);
@@ -55,7 +55,7 @@ EosConnectionEditor::EosConnectionEditor(EosConnection& connection, SceneViewMod
     outer->addWidget(pages_);
 
     // ---- Enabled, status and name ----
-    enabled_ = new ConnectionEnabledSection(connection_, form);
+    enabled_ = new ConnectionEnabledSection(connection, form);
     layout->addWidget(enabled_);
 
     // ---- Network ----
@@ -67,25 +67,26 @@ EosConnectionEditor::EosConnectionEditor(EosConnection& connection, SceneViewMod
         method_->addItem(label(option), static_cast<int>(option));
     // Only a choice the operator makes writes.
     connect(method_, &QComboBox::activated, this, [this](int index) {
-        connection_.setMethod(static_cast<EosConnection::Method>(method_->itemData(index).toInt()));
+        if (!connection_) return;
+        connection_->setMethod(static_cast<EosConnection::Method>(method_->itemData(index).toInt()));
         refresh();
     });
     auto* methodRow = new AdaptiveLabeledContent(text("CONNECTION_EOS_METHOD_LABEL"), method_);
     method_->setAccessibleName(methodRow->label()->text());
     network->addRow(methodRow);
 
-    host_ = new ConnectionHostRow(connection_, text("CONNECTION_COMMON_IP_HOST_CONSOLE_PLACEHOLDER"));
+    host_ = new ConnectionHostRow(connection, text("CONNECTION_COMMON_IP_HOST_CONSOLE_PLACEHOLDER"));
     network->addRow(host_);
 
-    controlStatus_ = new ControlStatusIndicator(connection_.info());
+    controlStatus_ = new ControlStatusIndicator(connection_->info());
     oscVersion_ = new ConnectionOSCVersionRow(
-        bindConnection<OSCStreamFraming>(connection_, [](EosConnection& c) { return c.streamFraming(); },
+        bindConnection<OSCStreamFraming>(connection, [](EosConnection& c) { return c.streamFraming(); },
                                          [](EosConnection& c, OSCStreamFraming f) { c.setStreamFraming(f); }),
-        connection_, controlStatus_);
+        connection, controlStatus_);
     network->addRow(oscVersion_);
 
     if (scene) {
-        actionsJump_ = ConnectionActionsJumpRow::make(connection_.kind(), *scene);
+        actionsJump_ = ConnectionActionsJumpRow::make(connection_->kind(), *scene);
         if (actionsJump_) network->addRow(actionsJump_);
     }
     layout->addWidget(network);
@@ -96,7 +97,7 @@ EosConnectionEditor::EosConnectionEditor(EosConnection& connection, SceneViewMod
     // The text stays as typed; the connection reads its numbers.
     cueLists_ = new MultiTextField(text("CONNECTION_EOS_CUE_LISTS_LABEL"),
                                    MultiBinding<QString>::single(bindConnection<QString>(
-                                       connection_, [](EosConnection& c) { return c.cueListsString(); },
+                                       connection, [](EosConnection& c) { return c.cueListsString(); },
                                        [](EosConnection& c, const QString& t) { c.setCueListsString(t); })),
                                    text("CONNECTION_EOS_CUE_LISTS_PLACEHOLDER"));
     cueLists_->setObjectName(QStringLiteral("cueListsField"));
@@ -109,12 +110,12 @@ EosConnectionEditor::EosConnectionEditor(EosConnection& connection, SceneViewMod
     photos->addWidget(cuePhotoHeader());
     cuePhoto_ = new ConnectionToggleRow(
         text("CONNECTION_EOS_CUE_PHOTO_ENABLED_LABEL"),
-        bindConnection<bool>(connection_, [](EosConnection& c) { return c.cuePhotoEnabled(); },
+        bindConnection<bool>(connection, [](EosConnection& c) { return c.cuePhotoEnabled(); },
                              [](EosConnection& c, bool on) { c.setCuePhotoEnabled(on); }),
-        connection_);
+        connection);
     cuePhoto_->setObjectName(QStringLiteral("cuePhotoEnabledRow"));
     photos->addRow(cuePhoto_);
-    fileName_ = new EosConnectionCuePhotoEditorHorizontal(connection_, document);
+    fileName_ = new EosConnectionCuePhotoEditorHorizontal(connection, document);
     fileName_->addTo(*photos);
     // The compact form: a link to the list's page, which stays usable while
     // cue photos are off.
@@ -126,14 +127,15 @@ EosConnectionEditor::EosConnectionEditor(EosConnection& connection, SceneViewMod
     fileNameButton_->setFlat(true);
     fileNameLink_->setContent(trailing(fileNameButton_));
     connect(fileNameButton_, &QPushButton::clicked, this, [this] {
+        if (!connection_) return;
         pages_->push(text("CONNECTION_EOS_CUE_PHOTO_FILE_NAME_NAVIGATION_TITLE"),
-                     new EosConnectionCuePhotoEditorVertical(connection_, document_));
+                     new EosConnectionCuePhotoEditorVertical(*connection_, document_));
     });
     photos->addRow(fileNameLink_);
-    triggers_ = new EosConnectionCuePhotoTriggers(connection_);
+    triggers_ = new EosConnectionCuePhotoTriggers(connection);
     photos->addRow(triggers_);
     compactTriggers_ = new EosConnectionCuePhotoTriggersCompact(
-        connection_, [this](const QString& title, QWidget* page) { pages_->push(title, page); });
+        connection, [this](const QString& title, QWidget* page) { pages_->push(title, page); });
     photos->addWidget(compactTriggers_);
     layout->addWidget(photos);
     layout->addStretch(1);
@@ -145,7 +147,7 @@ EosConnectionEditor::EosConnectionEditor(EosConnection& connection, SceneViewMod
     for (auto* section : {static_cast<FormSection*>(enabled_), network, lists, photos})
         section->setMinimumLabelWidth(labelWidth);
 
-    connect(&connection_, &ConnectionBase::settingsChanged, this, &EosConnectionEditor::refresh);
+    connect(connection_, &ConnectionBase::settingsChanged, this, &EosConnectionEditor::refresh);
     setHorizontalSizeClass(std::nullopt);
 }
 
@@ -160,11 +162,12 @@ void EosConnectionEditor::setHorizontalSizeClass(std::optional<HorizontalSizeCla
 }
 
 void EosConnectionEditor::refresh() {
-    const int index = method_->findData(static_cast<int>(connection_.method()));
+    if (!connection_) return;
+    const int index = method_->findData(static_cast<int>(connection_->method()));
     if (method_->currentIndex() != index) method_->setCurrentIndex(index);
     cueLists_->refresh();
     // The inline file-name editor waits while cue photos are off.
-    const bool photos = connection_.cuePhotoEnabled();
+    const bool photos = connection_->cuePhotoEnabled();
     fileName_->setEnabled(photos);
 }
 

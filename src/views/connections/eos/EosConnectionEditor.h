@@ -2,6 +2,7 @@
 
 #include "app/ui/MainInspectorPage.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -66,7 +67,8 @@ public:
     EosConnectionCuePhotoTriggers* triggers() const { return triggers_; }
 
 private:
-    EosConnection& connection_;
+    // Gone when the connection is (a removal racing a redraw): nothing is read.
+    QPointer<EosConnection> connection_;
     PortableSettings* document_;
     bool compact_ = false;
     ConnectionEditorPages* pages_;

@@ -56,7 +56,7 @@ QString cuePhotoFileNamePreview(const EosConnection& connection, const PortableS
 
 EosConnectionCuePhotoEditorHorizontal::EosConnectionCuePhotoEditorHorizontal(EosConnection& connection,
                                                                              PortableSettings* document)
-    : connection_(connection), document_(document), clock_([] { return QDateTime::currentDateTime(); }) {
+    : connection_(&connection), document_(document), clock_([] { return QDateTime::currentDateTime(); }) {
     setObjectName(QStringLiteral("cuePhotoFileNameEditor"));
     // The caption, the chips, a gap and the add menu on one line.
     componentsRow_ = new FormRow(text("CONNECTION_EOS_CUE_PHOTO_FILE_NAME_LABEL"));
@@ -68,22 +68,25 @@ EosConnectionCuePhotoEditorHorizontal::EosConnectionCuePhotoEditorHorizontal(Eos
     strip_ = new CustomComponentEditorHorizontal(line);
     strip_->setObjectName(QStringLiteral("cuePhotoComponentStrip"));
     strip_->isRemovable = [this](const CustomComponent& chip) {
+        if (!connection_) return false;
         const auto component = cuePhotoFileNameComponentFromRaw(chip.value);
-        return component && isRemovableCuePhotoFileNameComponent(connection_.cuePhotoFileNameComponents(), *component);
+        return component && isRemovableCuePhotoFileNameComponent(connection_->cuePhotoFileNameComponents(), *component);
     };
     strip_->removeBlock = [this](const CustomComponentEditorHorizontal::Block& block) {
+        if (!connection_) return;
         const auto& blocks = strip_->currentBlocks();
         const auto found = std::find_if(blocks.begin(), blocks.end(), [&](const auto& b) { return b.id == block.id; });
         if (found == blocks.end()) return;
-        auto components = connection_.cuePhotoFileNameComponents();
+        auto components = connection_->cuePhotoFileNameComponents();
         const auto position = std::size_t(found - blocks.begin());
         if (position >= components.size()) return;
         components.erase(components.begin() + std::ptrdiff_t(position));
-        connection_.setCuePhotoFileNameComponents(components);
+        connection_->setCuePhotoFileNameComponents(components);
         layOutChips();
         refresh();
     };
     strip_->replaceComponentsWith = [this](const std::vector<CustomComponent>& ordered) {
+        if (!connection_) return;
         std::vector<CuePhotoFileNameComponent> components;
         for (const auto& chip : ordered) {
             const auto component = cuePhotoFileNameComponentFromRaw(chip.value);
@@ -91,7 +94,7 @@ EosConnectionCuePhotoEditorHorizontal::EosConnectionCuePhotoEditorHorizontal(Eos
             components.push_back(*component);
         }
         // An unchanged order stores nothing and saves nothing.
-        connection_.setCuePhotoFileNameComponents(components);
+        connection_->setCuePhotoFileNameComponents(components);
         refresh();
     };
     // Room for a few chips however narrow the form.
@@ -123,7 +126,7 @@ EosConnectionCuePhotoEditorHorizontal::EosConnectionCuePhotoEditorHorizontal(Eos
     // The chips are laid out when the editor is made and after its own adds
     // and removes; a drag moves them itself.
     layOutChips();
-    connect(&connection_, &ConnectionBase::settingsChanged, this, &EosConnectionCuePhotoEditorHorizontal::refresh);
+    connect(&connection, &ConnectionBase::settingsChanged, this, &EosConnectionCuePhotoEditorHorizontal::refresh);
     if (document_) connect(document_, &PortableSettings::recordingChanged, this, &EosConnectionCuePhotoEditorHorizontal::refresh);
     refresh();
 }
@@ -144,24 +147,27 @@ void EosConnectionCuePhotoEditorHorizontal::setClock(std::function<QDateTime()> 
 }
 
 void EosConnectionCuePhotoEditorHorizontal::layOutChips() {
-    strip_->setLayout(CustomComponentEditorHorizontal::blocks(chips(connection_.cuePhotoFileNameComponents())));
+    if (!connection_) return;
+    strip_->setLayout(CustomComponentEditorHorizontal::blocks(chips(connection_->cuePhotoFileNameComponents())));
 }
 
 void EosConnectionCuePhotoEditorHorizontal::add(CuePhotoFileNameComponent component) {
-    connection_.appendCuePhotoFileNameComponent(component);
+    if (!connection_) return;
+    connection_->appendCuePhotoFileNameComponent(component);
     layOutChips();
     refresh();
 }
 
 void EosConnectionCuePhotoEditorHorizontal::refresh() {
+    if (!connection_) return;
     // A list changed elsewhere (a document taken over) lays the chips out anew.
     std::vector<std::int64_t> shown;
     for (const auto& block : strip_->currentBlocks()) shown.push_back(block.customComponent.value);
     std::vector<std::int64_t> stored;
-    for (const auto c : connection_.cuePhotoFileNameComponents()) stored.push_back(static_cast<std::int64_t>(c));
+    for (const auto c : connection_->cuePhotoFileNameComponents()) stored.push_back(static_cast<std::int64_t>(c));
     if (shown != stored && !strip_->draggedBlock()) layOutChips();
     strip_->widget()->update();
-    if (preview_) preview_->setText(cuePhotoFileNamePreview(connection_, document_, clock_()));
+    if (preview_) preview_->setText(cuePhotoFileNamePreview(*connection_, document_, clock_()));
 }
 
 } // namespace kestrin
@@ -170,7 +176,7 @@ namespace kestrin {
 
 EosConnectionCuePhotoEditorVertical::EosConnectionCuePhotoEditorVertical(EosConnection& connection,
                                                                          PortableSettings* document, QWidget* parent)
-    : QWidget(parent), connection_(connection), document_(document),
+    : QWidget(parent), connection_(&connection), document_(document),
       clock_([] { return QDateTime::currentDateTime(); }) {
     setObjectName(QStringLiteral("cuePhotoFileNameEditorVertical"));
     auto* layout = new QVBoxLayout(this);
@@ -220,7 +226,7 @@ EosConnectionCuePhotoEditorVertical::EosConnectionCuePhotoEditorVertical(EosConn
     connect(deleteKey, &QAction::triggered, this, [this] { remove(list_->currentRow()); });
     list_->addAction(deleteKey);
 
-    connect(&connection_, &ConnectionBase::settingsChanged, this, &EosConnectionCuePhotoEditorVertical::refresh);
+    connect(&connection, &ConnectionBase::settingsChanged, this, &EosConnectionCuePhotoEditorVertical::refresh);
     if (document_)
         connect(document_, &PortableSettings::recordingChanged, this, &EosConnectionCuePhotoEditorVertical::refresh);
     refresh();
@@ -232,7 +238,8 @@ void EosConnectionCuePhotoEditorVertical::setClock(std::function<QDateTime()> cl
 }
 
 void EosConnectionCuePhotoEditorVertical::refresh() {
-    const auto& components = connection_.cuePhotoFileNameComponents();
+    if (!connection_) return;
+    const auto& components = connection_->cuePhotoFileNameComponents();
     bool same = list_->count() == int(components.size());
     for (int i = 0; same && i < list_->count(); ++i)
         same = list_->item(i)->data(Qt::UserRole).toLongLong() == static_cast<qlonglong>(components[std::size_t(i)]);
@@ -248,11 +255,12 @@ void EosConnectionCuePhotoEditorVertical::refresh() {
         rebuilding_ = false;
     }
     updateRemoveButton();
-    preview_->setText(cuePhotoFileNamePreview(connection_, document_, clock_()));
+    preview_->setText(cuePhotoFileNamePreview(*connection_, document_, clock_()));
 }
 
 bool EosConnectionCuePhotoEditorVertical::canRemove(int position) const {
-    const auto& components = connection_.cuePhotoFileNameComponents();
+    if (!connection_) return false;
+    const auto& components = connection_->cuePhotoFileNameComponents();
     if (position < 0 || position >= int(components.size())) return false;
     return isRemovableCuePhotoFileNameComponent(components, components[std::size_t(position)]);
 }
@@ -260,38 +268,42 @@ bool EosConnectionCuePhotoEditorVertical::canRemove(int position) const {
 void EosConnectionCuePhotoEditorVertical::updateRemoveButton() { remove_->setEnabled(canRemove(list_->currentRow())); }
 
 void EosConnectionCuePhotoEditorVertical::remove(int position) {
+    if (!connection_) return;
     if (!canRemove(position)) return;
-    auto components = connection_.cuePhotoFileNameComponents();
+    auto components = connection_->cuePhotoFileNameComponents();
     components.erase(components.begin() + position);
-    connection_.setCuePhotoFileNameComponents(components);
+    connection_->setCuePhotoFileNameComponents(components);
     refresh();
 }
 
 void EosConnectionCuePhotoEditorVertical::move(int from, int to) {
-    auto components = connection_.cuePhotoFileNameComponents();
+    if (!connection_) return;
+    auto components = connection_->cuePhotoFileNameComponents();
     const int size = int(components.size());
     if (from < 0 || from >= size || to < 0 || to > size) return;
     // Before the destination, as a list's move does.
     const auto moved = components[std::size_t(from)];
     components.erase(components.begin() + from);
     components.insert(components.begin() + (to > from ? to - 1 : to), moved);
-    connection_.setCuePhotoFileNameComponents(components);
+    connection_->setCuePhotoFileNameComponents(components);
     refresh();
 }
 
 void EosConnectionCuePhotoEditorVertical::add(CuePhotoFileNameComponent component) {
-    connection_.appendCuePhotoFileNameComponent(component);
+    if (!connection_) return;
+    connection_->appendCuePhotoFileNameComponent(component);
     refresh();
 }
 
 void EosConnectionCuePhotoEditorVertical::storeListOrder() {
+    if (!connection_) return;
     std::vector<CuePhotoFileNameComponent> components;
     for (int i = 0; i < list_->count(); ++i) {
         const auto component = cuePhotoFileNameComponentFromRaw(list_->item(i)->data(Qt::UserRole).toLongLong());
         if (!component) return;
         components.push_back(*component);
     }
-    connection_.setCuePhotoFileNameComponents(components);
+    connection_->setCuePhotoFileNameComponents(components);
     refresh();
 }
 

@@ -63,7 +63,8 @@ public:
 private:
     void layOutChips();
 
-    EosConnection& connection_;
+    // Gone when the connection is (a removal racing a redraw): nothing is read.
+    QPointer<EosConnection> connection_;
     QPointer<PortableSettings> document_;
     std::function<QDateTime()> clock_;
     FormRow* componentsRow_;
@@ -100,7 +101,8 @@ private:
     void storeListOrder();
     void updateRemoveButton();
 
-    EosConnection& connection_;
+    // Gone when the connection is (a removal racing a redraw): nothing is read.
+    QPointer<EosConnection> connection_;
     QPointer<PortableSettings> document_;
     std::function<QDateTime()> clock_;
     QLabel* preview_;

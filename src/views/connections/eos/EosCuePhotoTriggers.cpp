@@ -91,7 +91,7 @@ void ConnectionCuePhotoCueListItem::refresh() {
 }
 
 EosConnectionCuePhotoTriggers::EosConnectionCuePhotoTriggers(EosConnection& connection, QWidget* parent)
-    : FormRow(text("CONNECTION_EOS_CUE_PHOTO_TRIGGERS_LABEL"), parent), connection_(connection),
+    : FormRow(text("CONNECTION_EOS_CUE_PHOTO_TRIGGERS_LABEL"), parent), connection_(&connection),
       gridBox_(new QWidget), gridLayout_(new QGridLayout(gridBox_)) {
     setObjectName(QStringLiteral("cuePhotoTriggers"));
     gridBox_->setObjectName(QStringLiteral("cuePhotoTriggersGrid"));
@@ -101,28 +101,30 @@ EosConnectionCuePhotoTriggers::EosConnectionCuePhotoTriggers(EosConnection& conn
     gridLayout_->addWidget(headline(text("CONNECTION_EOS_CUE_PHOTO_TRIGGER_TRIGGERS_COLUMN_TITLE"), gridBox_), 0, 1, 1,
                            3, Qt::AlignTrailing | Qt::AlignVCenter);
     setContent(gridBox_);
-    refreshOn(&connection_, &ConnectionBase::settingsChanged);
+    refreshOn(&connection, &ConnectionBase::settingsChanged);
     refresh();
 }
 
 EosConnectionCuePhotoTriggers::~EosConnectionCuePhotoTriggers() = default;
 
 void EosConnectionCuePhotoTriggers::rebuild() {
+    if (!connection_) return;
     items_.clear();
     shownIds_.clear();
     int gridRow = 1;
-    for (const auto& trigger : connection_.cuePhotoCueListTriggers()) {
+    for (const auto& trigger : connection_->cuePhotoCueListTriggers()) {
         shownIds_.push_back(trigger->id());
         items_.push_back(std::make_unique<ConnectionCuePhotoCueListItem>(trigger, *gridLayout_, gridRow++, gridBox_));
     }
 }
 
 void EosConnectionCuePhotoTriggers::refresh() {
+    if (!connection_) return;
     std::vector<QUuid> ids;
-    for (const auto& trigger : connection_.cuePhotoCueListTriggers()) ids.push_back(trigger->id());
+    for (const auto& trigger : connection_->cuePhotoCueListTriggers()) ids.push_back(trigger->id());
     if (ids != shownIds_) rebuild();
     // Off greys the grid out; the switches keep their values.
-    setEnabled(connection_.cuePhotoEnabled());
+    setEnabled(connection_->cuePhotoEnabled());
 }
 
 // ---- Compact ----
@@ -173,7 +175,7 @@ void ConnectionCuePhotoTriggerPage::refresh() {
 
 EosConnectionCuePhotoTriggersCompact::EosConnectionCuePhotoTriggersCompact(EosConnection& connection, Push push,
                                                                            QWidget* parent)
-    : QWidget(parent), connection_(connection), push_(std::move(push)) {
+    : QWidget(parent), connection_(&connection), push_(std::move(push)) {
     setObjectName(QStringLiteral("cuePhotoTriggersCompact"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -183,11 +185,12 @@ EosConnectionCuePhotoTriggersCompact::EosConnectionCuePhotoTriggersCompact(EosCo
     rows_ = new QVBoxLayout(rows);
     rows_->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(rows);
-    connect(&connection_, &ConnectionBase::settingsChanged, this, &EosConnectionCuePhotoTriggersCompact::refresh);
+    connect(&connection, &ConnectionBase::settingsChanged, this, &EosConnectionCuePhotoTriggersCompact::refresh);
     refresh();
 }
 
 void EosConnectionCuePhotoTriggersCompact::rebuild() {
+    if (!connection_) return;
     while (auto* item = rows_->takeAt(0)) {
         delete item->widget();
         delete item;
@@ -195,7 +198,7 @@ void EosConnectionCuePhotoTriggersCompact::rebuild() {
     links_.clear();
     triggers_.clear();
     shownIds_.clear();
-    for (const auto& trigger : connection_.cuePhotoCueListTriggers()) {
+    for (const auto& trigger : connection_->cuePhotoCueListTriggers()) {
         shownIds_.push_back(trigger->id());
         triggers_.push_back(trigger);
         auto* row = new FormRow(QString::number(trigger->cueList()));
@@ -218,8 +221,9 @@ void EosConnectionCuePhotoTriggersCompact::rebuild() {
 }
 
 void EosConnectionCuePhotoTriggersCompact::refresh() {
+    if (!connection_) return;
     std::vector<QUuid> ids;
-    for (const auto& trigger : connection_.cuePhotoCueListTriggers()) ids.push_back(trigger->id());
+    for (const auto& trigger : connection_->cuePhotoCueListTriggers()) ids.push_back(trigger->id());
     if (ids != shownIds_) rebuild();
     for (std::size_t i = 0; i < links_.size(); ++i) {
         if (const auto trigger = triggers_[i].lock())

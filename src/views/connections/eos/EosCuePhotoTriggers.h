@@ -68,7 +68,8 @@ public:
 private:
     void rebuild();
 
-    EosConnection& connection_;
+    // Gone when the connection is (a removal racing a redraw): nothing is read.
+    QPointer<EosConnection> connection_;
     QWidget* gridBox_;
     QGridLayout* gridLayout_;
     std::vector<QUuid> shownIds_;
@@ -105,7 +106,8 @@ public:
 private:
     void rebuild();
 
-    EosConnection& connection_;
+    // Gone when the connection is (a removal racing a redraw): nothing is read.
+    QPointer<EosConnection> connection_;
     Push push_;
     QVBoxLayout* rows_;
     std::vector<QUuid> shownIds_;
