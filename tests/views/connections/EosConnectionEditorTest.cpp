@@ -19,6 +19,7 @@
 #include "views/forms/Stepper.h"
 #include "views/settings/SettingsPages.h"
 
+#include "foundation/SupportRoot.h"
 #include "support/EosConsolePeer.h"
 #include "support/Fixtures.h"
 
@@ -46,15 +47,26 @@ constexpr auto linkTimeout = 15s;
 
 class EosConnectionEditorTest : public test::DesktopHomeTest {
 protected:
+    // Each test starts from a support folder of its own: a show saved by an
+    // earlier one would bring its connections (and their limits) along.
+    static void emptySupportRoot() {
+        const auto root = supportRootDirectory();
+        std::filesystem::create_directories(root);
+        for (const auto& entry : std::filesystem::directory_iterator(root)) std::filesystem::remove_all(entry.path());
+    }
+
     void SetUp() override {
         DesktopHomeTest::SetUp();
+        emptySupportRoot();
         coordinator = std::make_unique<AppCoordinator>();
         document = coordinator->portableSettings();
         scene = std::make_unique<SceneViewModel>(folder() / "DeviceNavigation.dat", nullptr);
         auto made = document->addConnection(ConnectionKind::eos);
         eos = std::dynamic_pointer_cast<EosConnection>(made);
         ASSERT_TRUE(eos);
-        // What adding the connection set in motion is over before the editor opens.
+        // Off until a test turns it on: no link attempts on the default address
+        // are under way when the editor opens.
+        eos->setEnabled(false);
         settle();
         document->setSaveHandler([this] { ++saves; });
         edits = std::make_unique<QSignalSpy>(eos.get(), &ConnectionBase::settingsChanged);
@@ -63,6 +75,7 @@ protected:
         editor.reset();
         document->setSaveHandler({});
         coordinator.reset();
+        emptySupportRoot();
         DesktopHomeTest::TearDown();
     }
 
@@ -135,11 +148,11 @@ TEST_F(EosConnectionEditorTest, EditsReachTheRunningHandlerAndTheDocumentOnce) {
     ASSERT_TRUE(peer.listen());
     open();
 
-    // A connection added from the menu starts enabled. A burst of edits:
-    // the host typed key by key, then the cue lists.
-    EXPECT_TRUE(editor->enabledSection()->enabledRow()->toggle()->isChecked());
+    // A burst of edits: the host typed key by key, the cue lists, enabled.
+    EXPECT_FALSE(editor->enabledSection()->enabledRow()->toggle()->isChecked());
     retype(editor->hostRow()->field()->lineEdit(), QString::fromStdString(address));
     retype(editor->cueListsField()->lineEdit(), QStringLiteral("3, 1, 3"));
+    QTest::mouseClick(editor->enabledSection()->enabledRow()->toggle(), Qt::LeftButton);
     EXPECT_TRUE(eos->enabled());
     EXPECT_EQ(eos->hostname(), QString::fromStdString(address));
     EXPECT_EQ(eos->cueLists(), (std::vector<std::int64_t>{1, 3}));
@@ -153,7 +166,8 @@ TEST_F(EosConnectionEditorTest, EditsReachTheRunningHandlerAndTheDocumentOnce) {
 
     // The running handler took the host: the console sees both links, and
     // the editor shows the status the handler reports.
-    ASSERT_TRUE(spinUntil([&] { return peer.hasClient(EosConsolePeer::Link::main); }, linkTimeout));
+    ASSERT_TRUE(spinUntil([&] { return peer.hasClient(EosConsolePeer::Link::main); }, linkTimeout))
+        << plainText(eos->info().status());
     ASSERT_TRUE(spinUntil([&] { return peer.hasClient(EosConsolePeer::Link::controls); }, linkTimeout));
     ASSERT_TRUE(peer.sendShowName(EosConsolePeer::Link::main));
     ASSERT_TRUE(peer.sendShowName(EosConsolePeer::Link::controls));
