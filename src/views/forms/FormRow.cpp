@@ -111,9 +111,19 @@ bool FormSection::event(QEvent* event) {
     return QWidget::event(event);
 }
 
-void FormSection::alignLabels() {
+void FormSection::setMinimumLabelWidth(int width) {
+    minimumLabelWidth_ = width;
+    alignLabels();
+}
+
+int FormSection::labelWidth() const {
     int width = 0;
     for (auto* row : rows_) width = std::max(width, row->label()->sizeHint().width());
+    return width;
+}
+
+void FormSection::alignLabels() {
+    const int width = std::max(labelWidth(), minimumLabelWidth_);
     for (auto* row : rows_) {
         if (row->label()->minimumWidth() != width) row->label()->setMinimumWidth(width);
     }

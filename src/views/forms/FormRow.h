@@ -84,6 +84,11 @@ public:
     // Anything else (a note, a button) across the whole width.
     void addWidget(QWidget* widget);
     const std::vector<FormRow*>& rows() const { return rows_; }
+    // The labels are at least this wide, so that the sections of one form
+    // line up with each other.
+    void setMinimumLabelWidth(int width);
+    // The width the section's own labels ask for.
+    int labelWidth() const;
 
 protected:
     bool event(QEvent* event) override;
@@ -93,6 +98,7 @@ private:
 
     QVBoxLayout* layout_;
     std::vector<FormRow*> rows_;
+    int minimumLabelWidth_ = 0;
 };
 
 } // namespace kestrin

@@ -1,0 +1,439 @@
+#include "views/connections/ConnectionEditorRows.h"
+
+#include "app/ui/SceneViewModel.h"
+#include "foundation/Formatters.h"
+#include "models/actions/ActionsTexts.h"
+#include "models/network/ConnectionInfo.h"
+#include "models/network/NetworkTexts.h"
+#include "views/forms/FormStyle.h"
+#include "views/forms/MultiTextField.h"
+#include "views/forms/MultiValueTextField.h"
+#include "views/forms/NetworkInterfaceRow.h"
+#include "views/forms/Stepper.h"
+#include "views/main/ConnectionStatusStyle.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QTextDocument>
+#include <QVBoxLayout>
+
+namespace kestrin {
+
+namespace {
+QString text(const char* key) { return localized(key); }
+
+QWidget* row(QWidget* first, QWidget* second = nullptr) {
+    auto* box = new QWidget;
+    auto* layout = new QHBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(first, 1);
+    if (second) layout->addWidget(second, 0, Qt::AlignVCenter);
+    return box;
+}
+} // namespace
+
+const IntegerFormatter& portNumberFormatter() {
+    static const IntegerFormatter formatter(static_cast<IntegerFormatter::Value>(NumberFormatter::port().minimum),
+                                            static_cast<IntegerFormatter::Value>(NumberFormatter::port().maximum));
+    return formatter;
+}
+
+// ---- Indicators ----
+
+QColor color(IndicatorState::Tone tone) {
+    switch (tone) {
+    case IndicatorState::Tone::secondary: return ConnectionStatusStyle::secondary();
+    case IndicatorState::Tone::green: return ConnectionStatusStyle::green();
+    case IndicatorState::Tone::yellow: return ConnectionStatusStyle::yellow();
+    case IndicatorState::Tone::red: return ConnectionStatusStyle::red();
+    }
+    return ConnectionStatusStyle::secondary();
+}
+
+IndicatorState multicastJoinIndicator(bool enabled, bool multicastReady, const QString& hostname) {
+    using Tone = IndicatorState::Tone;
+    if (!enabled) return {Tone::secondary, LocalizedStringResource::plain("CONNECTION_COMMON_MULTICAST_JOIN_DISABLED_HELP")};
+    if (multicastReady) return {Tone::green, Texts::connectionCommonMulticastJoinSuccessHelp(hostname)};
+    return {Tone::red, Texts::connectionCommonMulticastJoinFailedHelp(hostname)};
+}
+
+IndicatorState controlStatusIndicator(const std::optional<ConnectionStatus>& controlStatus) {
+    using Tone = IndicatorState::Tone;
+    const auto help = controlStatusLabel(controlStatus);
+    if (!controlStatus) return {Tone::red, help};
+    switch (controlStatus->statusCase()) {
+    case ConnectionStatus::Case::disconnected: return {Tone::red, help};
+    case ConnectionStatus::Case::connectedErrors: return {Tone::yellow, help};
+    case ConnectionStatus::Case::initialized:
+    case ConnectionStatus::Case::disabled: return {Tone::secondary, help};
+    case ConnectionStatus::Case::listening:
+    case ConnectionStatus::Case::connected: return {Tone::green, help};
+    }
+    return {Tone::red, help};
+}
+
+StatusDot::StatusDot(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("statusDot"));
+    setFixedSize(sizeHint());
+}
+
+void StatusDot::setState(const IndicatorState& state) {
+    if (state == state_ && !toolTip().isEmpty()) return;
+    state_ = state;
+    // A host name is outside text: the tip shows it as it stands.
+    setToolTip(Qt::convertFromPlainText(state_.help.resolved()));
+    setAccessibleDescription(state_.help.resolved());
+    update();
+}
+
+void StatusDot::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color(state_.tone));
+    const double side = std::min(width(), height()) - 2;
+    painter.drawEllipse(QRectF((width() - side) / 2, (height() - side) / 2, side, side));
+}
+
+ControlStatusIndicator::ControlStatusIndicator(ConnectionInfo& info, QWidget* parent)
+    : StatusDot(parent), info_(&info) {
+    setObjectName(QStringLiteral("controlStatusIndicator"));
+    connect(info_, &ConnectionInfo::controlStatusChanged, this, &ControlStatusIndicator::refresh);
+    refresh();
+}
+
+void ControlStatusIndicator::refresh() {
+    if (info_) setState(controlStatusIndicator(info_->controlStatus()));
+}
+
+// ---- Toggle ----
+
+ConnectionToggleRow::ConnectionToggleRow(const QString& label, Binding<bool> value, ConnectionBase& connection,
+                                         QWidget* parent)
+    : FormRow(label, parent), value_(std::move(value)), toggle_(new SwitchButton) {
+    toggle_->setObjectName(QStringLiteral("toggle"));
+    toggle_->setAccessibleName(label);
+    auto* box = new QWidget;
+    auto* layout = new QHBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addStretch(1);
+    layout->addWidget(toggle_);
+    setContent(box);
+    // Only a click writes; showing the stored state is no edit.
+    connect(toggle_, &SwitchButton::clicked, this, [this](bool on) {
+        value_.set(on);
+        refresh();
+    });
+    refreshOn(&connection, &ConnectionBase::settingsChanged);
+    refresh();
+}
+
+void ConnectionToggleRow::refresh() {
+    const bool on = value_.get();
+    if (toggle_->isChecked() != on) toggle_->setChecked(on);
+}
+
+// ---- Status and name ----
+
+QString statusDetailText(const ConnectionStatus& status) {
+    // A fixed text, not looked up.
+    return status.label().detail.value_or(QStringLiteral("No errors"));
+}
+
+ConnectionStatusRow::ConnectionStatusRow(ConnectionInfo& info, QWidget* parent)
+    : FormRow(text("CONNECTION_COMMON_STATUS_LABEL"), parent), info_(&info) {
+    auto* box = new QWidget;
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    title_ = FormStyle::plainLabel({}, box);
+    title_->setObjectName(QStringLiteral("statusTitle"));
+    detail_ = FormStyle::captionLabel(box);
+    detail_->setObjectName(QStringLiteral("statusDetail"));
+    FormStyle::styleCaption(title_, true);
+    FormStyle::styleCaption(detail_, true);
+    title_->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+    detail_->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+    layout->addWidget(title_);
+    layout->addWidget(detail_);
+    setContent(box);
+    refreshOn(&info, &ConnectionInfo::statusChanged);
+    refresh();
+}
+
+void ConnectionStatusRow::refresh() {
+    if (!info_) return;
+    const auto status = info_->status();
+    title_->setText(status.label().title.resolved());
+    // An error text comes from outside: shown as plain text.
+    detail_->setText(statusDetailText(status));
+}
+
+ConnectionNameRow::ConnectionNameRow(ConnectionInfo& info, QWidget* parent)
+    : FormRow(text("CONNECTION_COMMON_NAME_LABEL"), parent) {
+    QPointer<ConnectionInfo> record(&info);
+    field_ = new MultiTextField(text("CONNECTION_COMMON_NAME_LABEL"),
+                                MultiBinding<QString>::single({[record] { return record ? record->name() : QString(); },
+                                                               [record](const QString& name) {
+                                                                   if (record) record->setName(name);
+                                                               }}),
+                                text("CONNECTION_COMMON_NAME_PLACEHOLDER"));
+    field_->setObjectName(QStringLiteral("nameField"));
+    setContent(field_);
+    refreshOn(&info, &ConnectionInfo::nameChanged);
+}
+
+void ConnectionNameRow::refresh() { field_->refresh(); }
+
+ConnectionEditorInfo ConnectionEditorInfo::addTo(FormSection& section, ConnectionInfo& info) {
+    ConnectionEditorInfo rows;
+    rows.status = new ConnectionStatusRow(info);
+    rows.name = new ConnectionNameRow(info);
+    section.addRow(rows.status);
+    section.addRow(rows.name);
+    return rows;
+}
+
+ConnectionEnabledSection::ConnectionEnabledSection(ConnectionBase& connection, QWidget* parent)
+    : FormSection(QString(), parent) {
+    setObjectName(QStringLiteral("enabledSection"));
+    enabled_ = new ConnectionToggleRow(
+        text("CONNECTION_COMMON_ENABLED_LABEL"),
+        bindConnection<bool>(connection, [](ConnectionBase& c) { return c.enabled(); },
+                             [](ConnectionBase& c, bool on) { c.setEnabled(on); }),
+        connection);
+    enabled_->setObjectName(QStringLiteral("enabledRow"));
+    addRow(enabled_);
+    info_ = ConnectionEditorInfo::addTo(*this, connection.info());
+}
+
+// ---- Transport ----
+
+NetworkInterfaceRow* makeConnectionInterfaceRow(NetworkModel& networkModel, ConnectionBase& connection) {
+    auto binding = bindConnection<QString>(connection, [](ConnectionBase& c) { return c.interface(); },
+                                           [](ConnectionBase& c, const QString& name) { c.setInterface(name); });
+    auto* row = new NetworkInterfaceRow(networkModel, binding, [binding] { return interfaceLabel(binding.get()); });
+    row->setObjectName(QStringLiteral("interfaceRow"));
+    row->refreshOn(&connection, &ConnectionBase::settingsChanged);
+    return row;
+}
+
+std::optional<LocalizedStringResource> hostRefusal(const QString& host) {
+    // A name, an IPv4 or an IPv6 address (with a zone) may hold these only.
+    for (const QChar c : host) {
+        const bool allowed = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+                             c == u'.' || c == u'-' || c == u'_' || c == u':' || c == u'%' || c == u'[' || c == u']';
+        if (!allowed) return LocalizedStringResource::plain("CONNECTION_COMMON_IP_HOST_INVALID_ERROR");
+    }
+    // The longest name the resolver takes.
+    if (host.size() > 253) return LocalizedStringResource::plain("CONNECTION_COMMON_IP_HOST_INVALID_ERROR");
+    return std::nullopt;
+}
+
+ConnectionHostRow::ConnectionHostRow(ConnectionBase& connection, const QString& prompt, QWidget* parent)
+    : FormRow(text("CONNECTION_COMMON_IP_HOST_LABEL"), parent) {
+    field_ = new MultiTextField(
+        text("CONNECTION_COMMON_IP_HOST_LABEL"),
+        MultiBinding<QString>::single(bindConnection<QString>(
+            connection, [](ConnectionBase& c) { return c.hostname(); },
+            [](ConnectionBase& c, const QString& host) { c.setHostname(host); })),
+        prompt);
+    field_->setObjectName(QStringLiteral("hostField"));
+    field_->setValidator(hostRefusal);
+    setContent(field_);
+    refreshOn(&connection, &ConnectionBase::settingsChanged);
+}
+
+void ConnectionHostRow::refresh() { field_->refresh(); }
+
+ConnectionPortRow::ConnectionPortRow(Variant variant, Binding<std::int64_t> port, ConnectionBase& connection,
+                                     QWidget* parent)
+    : FormRow(text(variant == Variant::send      ? "CONNECTION_COMMON_PORT_TX_LABEL"
+                   : variant == Variant::receive ? "CONNECTION_COMMON_PORT_RX_LABEL"
+                                                 : "CONNECTION_COMMON_PORT_LABEL"),
+              parent) {
+    const char* prompt =
+        variant == Variant::send ? "CONNECTION_COMMON_PORT_TX_PLACEHOLDER" : "CONNECTION_COMMON_PORT_RX_PLACEHOLDER";
+    field_ = new MultiValueTextField(label()->text(), MultiBinding<std::int64_t>::single(std::move(port)),
+                                     portNumberFormatter(), text(prompt));
+    field_->setObjectName(QStringLiteral("portField"));
+    setContent(field_);
+    refreshOn(&connection, &ConnectionBase::settingsChanged);
+}
+
+void ConnectionPortRow::refresh() { field_->refresh(); }
+
+ConnectionMulticastRow::ConnectionMulticastRow(ConnectionBase& connection, std::function<bool()> multicastReady,
+                                               QWidget* parent)
+    : AdaptiveLabeledContent(text("CONNECTION_COMMON_MULTICAST_LABEL"), nullptr, parent), connection_(&connection),
+      multicastReady_(std::move(multicastReady)) {
+    field_ = new MultiTextField(text("CONNECTION_COMMON_MULTICAST_LABEL"),
+                                MultiBinding<QString>::single(bindConnection<QString>(
+                                    connection, [](ConnectionBase& c) { return c.hostname(); },
+                                    [](ConnectionBase& c, const QString& host) { c.setHostname(host); })),
+                                text("CONNECTION_COMMON_MULTICAST_PLACEHOLDER"));
+    field_->setObjectName(QStringLiteral("multicastField"));
+    field_->setValidator(hostRefusal);
+    indicator_ = new StatusDot;
+    indicator_->setObjectName(QStringLiteral("multicastIndicator"));
+    setContent(row(field_, indicator_));
+    // The help names the group as typed, before the handler has it.
+    connect(field_, &MultiTextField::wrote, this, &ConnectionMulticastRow::refresh);
+    refreshOn(&connection, &ConnectionBase::settingsChanged);
+    refresh();
+}
+
+void ConnectionMulticastRow::refresh() {
+    if (!connection_) return;
+    field_->refresh();
+    indicator_->setState(multicastJoinIndicator(connection_->enabled(), multicastReady_ && multicastReady_(),
+                                                connection_->hostname()));
+}
+
+QString framingTitle(OSCStreamFraming framing) {
+    return framing == OSCStreamFraming::plh ? QStringLiteral("1.0 (PLH)") : QStringLiteral("1.1 (SLIP)");
+}
+
+ConnectionOSCVersionRow::ConnectionOSCVersionRow(Binding<OSCStreamFraming> framing, ConnectionBase& connection,
+                                                 QWidget* trailing, QWidget* parent)
+    : FormRow(text("CONNECTION_COMMON_OSC_VERSION_LABEL"), parent), framing_(std::move(framing)),
+      picker_(new QComboBox) {
+    picker_->setObjectName(QStringLiteral("oscVersionPicker"));
+    picker_->setAccessibleName(label()->text());
+    for (const auto option : OSCStreamFramings::allCases)
+        picker_->addItem(framingTitle(option), static_cast<qlonglong>(option));
+    setContent(row(picker_, trailing));
+    // Only a choice the operator makes writes.
+    connect(picker_, &QComboBox::activated, this, [this](int index) {
+        const auto chosen = OSCStreamFramings::fromRaw(picker_->itemData(index).toLongLong());
+        if (chosen) framing_.set(*chosen);
+        refresh();
+    });
+    refreshOn(&connection, &ConnectionBase::settingsChanged);
+    refresh();
+}
+
+void ConnectionOSCVersionRow::refresh() {
+    const int index = picker_->findData(static_cast<qlonglong>(framing_.get()));
+    if (picker_->currentIndex() != index) picker_->setCurrentIndex(index);
+}
+
+ConnectionBundleTimingRow::ConnectionBundleTimingRow(Binding<bool> ignoreTimeTags, ConnectionBase& connection,
+                                                     QWidget* parent)
+    : FormRow(text("CONNECTION_COMMON_OSC_BUNDLE_TIMING_IGNORE_LABEL"), parent), ignore_(std::move(ignoreTimeTags)),
+      toggle_(new SwitchButton), explanation_(FormStyle::captionLabel(this)) {
+    toggle_->setObjectName(QStringLiteral("toggle"));
+    toggle_->setAccessibleName(label()->text());
+    explanation_->setObjectName(QStringLiteral("bundleTimingInfo"));
+    FormStyle::styleCaption(explanation_, true);
+    auto* box = new QWidget;
+    auto* layout = new QHBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addStretch(1);
+    layout->addWidget(toggle_);
+    setContent(box);
+    grid()->addWidget(explanation_, 1, 0, 1, 2);
+    connect(toggle_, &SwitchButton::clicked, this, [this](bool on) {
+        ignore_.set(on);
+        refresh();
+    });
+    refreshOn(&connection, &ConnectionBase::settingsChanged);
+    refresh();
+}
+
+void ConnectionBundleTimingRow::refresh() {
+    const bool ignored = ignore_.get();
+    if (toggle_->isChecked() != ignored) toggle_->setChecked(ignored);
+    explanation_->setText(text(ignored ? "CONNECTION_COMMON_OSC_BUNDLE_TIMING_DISABLED_INFO"
+                                       : "CONNECTION_COMMON_OSC_BUNDLE_TIMING_ENABLED_INFO"));
+}
+
+// ---- Cue observation ----
+
+ConnectionCueObservationSection::ConnectionCueObservationSection(std::vector<CueObservationToggle> toggles,
+                                                                 ConnectionBase& connection, QWidget* parent)
+    : FormSection(QString(), parent), toggles_(std::move(toggles)) {
+    setObjectName(QStringLiteral("cueObservationSection"));
+    auto* box = new QWidget;
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    for (std::size_t i = 0; i < toggles_.size(); ++i) {
+        auto* check = new QCheckBox(FormStyle::buttonText(toggles_[i].label), box);
+        layout->addWidget(check);
+        boxes_.push_back(check);
+        connect(check, &QCheckBox::clicked, this, [this, i](bool on) {
+            toggles_[i].value.set(on);
+            refresh();
+        });
+    }
+    auto* observed = new AdaptiveLabeledContent(text("CONNECTION_COMMON_CUE_OBSERVATION_SECTION_TITLE"), box);
+    addRow(observed);
+    auto* note = FormStyle::captionLabel(this);
+    FormStyle::styleCaption(note, true);
+    note->setText(text("CONNECTION_COMMON_CUE_OBSERVATION_INFO"));
+    addWidget(note);
+    connect(&connection, &ConnectionBase::settingsChanged, this, &ConnectionCueObservationSection::refresh);
+    refresh();
+}
+
+void ConnectionCueObservationSection::refresh() {
+    for (std::size_t i = 0; i < toggles_.size(); ++i) {
+        const bool on = toggles_[i].value.get();
+        if (boxes_[i]->isChecked() != on) boxes_[i]->setChecked(on);
+    }
+}
+
+// ---- Actions ----
+
+namespace {
+SettingsActionsItem actionsItem(ActionsKind kind) {
+    switch (kind) {
+    case ActionsKind::osc: return SettingsActionsItem::osc();
+    case ActionsKind::midi: return SettingsActionsItem::midi();
+    case ActionsKind::timecode: return SettingsActionsItem::timecode();
+    }
+    return SettingsActionsItem::osc();
+}
+
+QString actionsKindTitle(ActionsKind kind) {
+    switch (kind) {
+    case ActionsKind::osc: return text("CONNECTION_COMMON_ACTIONS_KIND_OSC_TITLE");
+    case ActionsKind::midi: return text("CONNECTION_COMMON_ACTIONS_KIND_MIDI_TITLE");
+    case ActionsKind::timecode: return text("CONNECTION_COMMON_ACTIONS_KIND_TIMECODE_TITLE");
+    }
+    return {};
+}
+} // namespace
+
+ConnectionActionsJumpRow::ConnectionActionsJumpRow(SceneViewModel& scene, const std::vector<ActionsKind>& kinds,
+                                                   QWidget* parent)
+    : FormRow(text("COMMON_ACTIONS_JUMP_BUTTON_LABEL"), parent) {
+    setObjectName(QStringLiteral("actionsJumpRow"));
+    auto* box = new QWidget;
+    auto* layout = new QHBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addStretch(1);
+    QPointer<SceneViewModel> model(&scene);
+    for (const auto kind : kinds) {
+        auto* button = new QPushButton(FormStyle::buttonText(Texts::commonActionsJumpButtonTitle(actionsKindTitle(kind)).resolved()), box);
+        button->setObjectName(QStringLiteral("actionsJumpButton"));
+        layout->addWidget(button);
+        buttons_.push_back(button);
+        connect(button, &QPushButton::clicked, this, [model, kind] {
+            if (model) model->showSettingsActionsItem(actionsItem(kind));
+        });
+    }
+    setContent(box);
+}
+
+ConnectionActionsJumpRow* ConnectionActionsJumpRow::make(ConnectionKind kind, SceneViewModel& scene) {
+    const auto kinds = relatedActionsKinds(kind);
+    if (!kinds || kinds->empty()) return nullptr;
+    return new ConnectionActionsJumpRow(scene, std::vector<ActionsKind>(kinds->begin(), kinds->end()));
+}
+
+} // namespace kestrin

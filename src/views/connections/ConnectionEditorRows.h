@@ -1,0 +1,284 @@
+#pragma once
+
+#include "foundation/LocalizedStringResource.h"
+#include "models/network/ActionsKind.h"
+#include "models/network/ConnectionBase.h"
+#include "models/network/ConnectionKind.h"
+#include "models/network/ConnectionStatus.h"
+#include "models/network/transport/OSCStreamFraming.h"
+#include "views/forms/FormRow.h"
+#include "views/forms/MultiValue.h"
+#include "models/network/ConnectionInfo.h"
+#include "views/forms/NumberFormatter.h"
+
+#include <QColor>
+#include <QPointer>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+
+namespace kestrin {
+
+class ConnectionInfo;
+class MultiTextField;
+class MultiValueTextField;
+class NetworkInterfaceRow;
+class NetworkModel;
+class SceneViewModel;
+class SwitchButton;
+
+// The rows every connection editor is assembled from. Each binds to one
+// property of the edited connection, writes only on an operator edit, and
+// redraws on the connection's change signal, so edits made elsewhere (a
+// found console, the handler) show at once. Main thread.
+
+// A property of a connection as a binding. The connection is held weakly: a
+// binding outliving it reads a default and writes nowhere.
+template <class T, class C, class Get, class Set>
+Binding<T> bindConnection(C& connection, Get get, Set set) {
+    const std::weak_ptr<ConnectionBase> weak = connection.weak_from_this();
+    C* object = &connection;
+    return {[weak, object, get]() -> T { return weak.expired() ? T{} : T(get(*object)); },
+            [weak, object, set](const T& value) {
+                if (!weak.expired()) set(*object, value);
+            }};
+}
+
+// Whole port numbers from 1 to 65535, shared by every port field.
+const IntegerFormatter& portNumberFormatter();
+
+// What a status dot shows: its colour and its help text.
+struct IndicatorState {
+    enum class Tone { secondary, green, yellow, red };
+    Tone tone = Tone::secondary;
+    LocalizedStringResource help;
+    friend bool operator==(const IndicatorState&, const IndicatorState&) = default;
+};
+QColor color(IndicatorState::Tone tone);
+
+// The multicast join dot: grey while disabled (whatever the handler last
+// said), else green while joined and red while not, naming the group.
+IndicatorState multicastJoinIndicator(bool enabled, bool multicastReady, const QString& hostname);
+// The dot of a connection's second, control link.
+IndicatorState controlStatusIndicator(const std::optional<ConnectionStatus>& controlStatus);
+
+// A filled circle in a tone, with its help as tooltip.
+class StatusDot : public QWidget {
+    Q_OBJECT
+public:
+    explicit StatusDot(QWidget* parent = nullptr);
+    void setState(const IndicatorState& state);
+    const IndicatorState& state() const { return state_; }
+    QSize sizeHint() const override { return {14, 14}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    IndicatorState state_;
+};
+
+// The state of a connection's control link, following the status record.
+class ControlStatusIndicator : public StatusDot {
+    Q_OBJECT
+public:
+    explicit ControlStatusIndicator(ConnectionInfo& info, QWidget* parent = nullptr);
+    void refresh();
+
+private:
+    QPointer<ConnectionInfo> info_;
+};
+
+// A labelled switch bound to one flag. Only a click writes.
+class ConnectionToggleRow : public FormRow {
+    Q_OBJECT
+public:
+    ConnectionToggleRow(const QString& label, Binding<bool> value, ConnectionBase& connection,
+                        QWidget* parent = nullptr);
+    void refresh() override;
+    SwitchButton* toggle() const { return toggle_; }
+
+private:
+    Binding<bool> value_;
+    SwitchButton* toggle_;
+};
+
+// The status of the connection with its detail line. Follows the status record.
+class ConnectionStatusRow : public FormRow {
+    Q_OBJECT
+public:
+    explicit ConnectionStatusRow(ConnectionInfo& info, QWidget* parent = nullptr);
+    void refresh() override;
+    QLabel* titleLabel() const { return title_; }
+    QLabel* detailLabel() const { return detail_; }
+
+private:
+    QPointer<ConnectionInfo> info_;
+    QLabel* title_;
+    QLabel* detail_;
+};
+// The detail line of a status: its detail text, or "No errors".
+QString statusDetailText(const ConnectionStatus& status);
+
+// The connection's name; every keystroke renames it.
+class ConnectionNameRow : public FormRow {
+    Q_OBJECT
+public:
+    explicit ConnectionNameRow(ConnectionInfo& info, QWidget* parent = nullptr);
+    void refresh() override;
+    MultiTextField* field() const { return field_; }
+
+private:
+    MultiTextField* field_;
+};
+
+// The status and name rows of the first section of every editor.
+struct ConnectionEditorInfo {
+    ConnectionStatusRow* status = nullptr;
+    ConnectionNameRow* name = nullptr;
+    static ConnectionEditorInfo addTo(FormSection& section, ConnectionInfo& info);
+};
+
+// The first section of every editor: enabled, then status and name.
+class ConnectionEnabledSection : public FormSection {
+    Q_OBJECT
+public:
+    explicit ConnectionEnabledSection(ConnectionBase& connection, QWidget* parent = nullptr);
+    ConnectionToggleRow* enabledRow() const { return enabled_; }
+    const ConnectionEditorInfo& info() const { return info_; }
+
+private:
+    ConnectionToggleRow* enabled_;
+    ConnectionEditorInfo info_;
+};
+
+// The interface a connection binds to, through the kit's row.
+NetworkInterfaceRow* makeConnectionInterfaceRow(NetworkModel& networkModel, ConnectionBase& connection);
+
+// Why a host text cannot be dialled; none when it can (or is empty).
+std::optional<LocalizedStringResource> hostRefusal(const QString& text);
+
+// The remote host. A text that cannot be dialled is not stored; the reason
+// shows beside the field.
+class ConnectionHostRow : public FormRow {
+    Q_OBJECT
+public:
+    ConnectionHostRow(ConnectionBase& connection, const QString& prompt, QWidget* parent = nullptr);
+    void refresh() override;
+    MultiTextField* field() const { return field_; }
+
+private:
+    MultiTextField* field_;
+};
+
+// A port through the shared formatter; a refused text keeps the stored port
+// and says why beside the field.
+class ConnectionPortRow : public FormRow {
+    Q_OBJECT
+public:
+    enum class Variant { port, send, receive };
+    ConnectionPortRow(Variant variant, Binding<std::int64_t> port, ConnectionBase& connection,
+                      QWidget* parent = nullptr);
+    void refresh() override;
+    MultiValueTextField* field() const { return field_; }
+
+private:
+    MultiValueTextField* field_;
+};
+
+// The multicast group address with the join dot beside it. multicastReady
+// is the handler's report; its change signal reaches the row through
+// refreshOn.
+class ConnectionMulticastRow : public AdaptiveLabeledContent {
+    Q_OBJECT
+public:
+    ConnectionMulticastRow(ConnectionBase& connection, std::function<bool()> multicastReady,
+                           QWidget* parent = nullptr);
+    void refresh() override;
+    MultiTextField* field() const { return field_; }
+    StatusDot* indicator() const { return indicator_; }
+
+private:
+    QPointer<ConnectionBase> connection_;
+    std::function<bool()> multicastReady_;
+    MultiTextField* field_;
+    StatusDot* indicator_;
+};
+
+// The OSC version of a TCP link, with an optional view after the picker
+// (the Eos editor's control status dot).
+class ConnectionOSCVersionRow : public FormRow {
+    Q_OBJECT
+public:
+    ConnectionOSCVersionRow(Binding<OSCStreamFraming> framing, ConnectionBase& connection,
+                            QWidget* trailing = nullptr, QWidget* parent = nullptr);
+    void refresh() override;
+    QComboBox* picker() const { return picker_; }
+
+private:
+    Binding<OSCStreamFraming> framing_;
+    QComboBox* picker_;
+};
+// "1.0 (PLH)", "1.1 (SLIP)": fixed, not localized.
+QString framingTitle(OSCStreamFraming framing);
+
+// Whether bundle time tags are ignored, with what that means under it.
+class ConnectionBundleTimingRow : public FormRow {
+    Q_OBJECT
+public:
+    ConnectionBundleTimingRow(Binding<bool> ignoreTimeTags, ConnectionBase& connection, QWidget* parent = nullptr);
+    void refresh() override;
+    SwitchButton* toggle() const { return toggle_; }
+    QLabel* explanation() const { return explanation_; }
+
+private:
+    Binding<bool> ignore_;
+    SwitchButton* toggle_;
+    QLabel* explanation_;
+};
+
+// One cue state a connection can follow.
+struct CueObservationToggle {
+    QString label;
+    Binding<bool> value;
+};
+
+// The cue states a connection follows, one switch each, with a note.
+class ConnectionCueObservationSection : public FormSection {
+    Q_OBJECT
+public:
+    ConnectionCueObservationSection(std::vector<CueObservationToggle> toggles, ConnectionBase& connection,
+                                    QWidget* parent = nullptr);
+    void refresh();
+    const std::vector<QCheckBox*>& toggles() const { return boxes_; }
+
+private:
+    std::vector<CueObservationToggle> toggles_;
+    std::vector<QCheckBox*> boxes_;
+};
+
+// One button per actions kind a connection kind leads to; each opens that
+// kind's page of the actions settings. No row for a kind that leads nowhere.
+class ConnectionActionsJumpRow : public FormRow {
+    Q_OBJECT
+public:
+    ConnectionActionsJumpRow(SceneViewModel& scene, const std::vector<ActionsKind>& kinds, QWidget* parent = nullptr);
+    // None when the kind leads to no actions.
+    static ConnectionActionsJumpRow* make(ConnectionKind kind, SceneViewModel& scene);
+    const std::vector<QPushButton*>& buttons() const { return buttons_; }
+
+private:
+    std::vector<QPushButton*> buttons_;
+};
+
+} // namespace kestrin
