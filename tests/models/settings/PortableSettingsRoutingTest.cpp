@@ -107,7 +107,8 @@ TEST_F(PortableSettingsWithNetwork, AMIDIConnectionMadeAndRemovedInTheShowReache
 }
 
 TEST_F(PortableSettingsWithNetwork, TheActionsIdReachesEveryOSCActionsSource) {
-    const auto source = document->actionsConnections().front();
+    const std::shared_ptr<ActionsConnection> source = makeOSCActionsConnection();
+    document->setActionsConnections({source});
     network.addHandler(source);
     ASSERT_EQ(network.handlers(ActionsConnectionKind::osc).size(), 1u);
     const auto handler =
