@@ -31,7 +31,21 @@ QPixmap actionsKindImage(ActionsKind kind, const QColor& tint) {
     case ActionsKind::midi: return actionsConnectionKindImage(ActionsConnectionKind::midi, tint);
     case ActionsKind::timecode: break;
     }
-    return ConnectionStatusStyle::symbol(AppSymbol::actionsTimecodeRanges, tint, QSize(20, 20));
+    // The timecode kind has no picture of its own: its short name in a frame,
+    // like the source kinds.
+    QPixmap image(kindImageSize * 2);
+    image.setDevicePixelRatio(2);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(tint, 1.2));
+    painter.drawRoundedRect(QRectF(QPointF(0.6, 2.6), QSizeF(kindImageSize) - QSizeF(1.2, 5.2)), 3, 3);
+    QFont font = painter.font();
+    font.setPixelSize(9);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.drawText(QRectF(QPointF(0, 0), QSizeF(kindImageSize)), Qt::AlignCenter, QStringLiteral("TC"));
+    return image;
 }
 
 // ---- Source row ----
@@ -88,6 +102,7 @@ void ActionsListItem::paintEvent(QPaintEvent* event) {
 // ---- Fixed rows ----
 
 void ActionsListSharedItems::addTo(QListWidget& list) {
+    list.setIconSize(kindImageSize);
     const QColor tint = list.palette().color(QPalette::Text);
     for (const ActionsKind kind : ActionsKinds::allCases) {
         auto* row = new QListWidgetItem(QIcon(actionsKindImage(kind, tint)), ActionsKinds::title(kind), &list);

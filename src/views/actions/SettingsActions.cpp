@@ -226,7 +226,8 @@ SettingsActionsDetail::SettingsActionsDetail(SceneViewModel& scene, PortableSett
     head->addWidget(title_, 1);
     delete_ = toolButton(AppSymbol::commonDelete, QString(), this);
     delete_->setObjectName("actionsDetailDelete");
-    duplicate_ = toolButton(AppSymbol::commonDuplicate, QString(), this);
+    duplicate_ = new QToolButton(this);
+    duplicate_->setText(localized("COMMON_DUPLICATE_BUTTON_TITLE"));
     duplicate_->setObjectName("actionsDetailDuplicate");
     duplicate_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
     head->addWidget(delete_);

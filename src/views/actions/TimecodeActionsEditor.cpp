@@ -85,8 +85,7 @@ TimecodeActionsEditorRange::TimecodeActionsEditorRange(PortableSettings& documen
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     auto* symbol = new QLabel(this);
-    symbol->setPixmap(ConnectionStatusStyle::symbol(AppSymbol::actionsTimecodeRange,
-                                                    palette().color(QPalette::WindowText), QSize(16, 16)));
+    symbol->setPixmap(actionsKindImage(ActionsKind::timecode, palette().color(QPalette::WindowText)));
     row->addWidget(symbol);
 
     label_ = new QLineEdit(this);
@@ -302,14 +301,14 @@ SwitchButton* addSourceRow(FormSection& section, ConnectionBase& object, Timecod
         if (auto alive = weak.lock()) target->setTimecodeActionsObserved(on);
     });
     ActionsFormParts::showValue(*toggle, timecode.timecodeActionsObserved());
-    auto* formRow = new AdaptiveLabeledContent(QString(), toggle);
-    formRow->label()->hide();
+    toggle->setAccessibleName(object.info().name());
     auto* line = new QWidget;
     auto* lineLayout = new QHBoxLayout(line);
     lineLayout->setContentsMargins(0, 0, 0, 0);
     lineLayout->addWidget(label, 1);
     lineLayout->addWidget(toggle);
-    formRow->setContent(line);
+    auto* formRow = new AdaptiveLabeledContent(QString(), line);
+    formRow->label()->hide();
     section.addRow(formRow);
     return toggle;
 }

@@ -5,6 +5,7 @@
 #include "app/AppCoordinator.h"
 #include "app/ui/SceneViewModel.h"
 #include "models/actions/OSCActionsConnection.h"
+#include "models/device/DeviceSettings.h"
 #include "models/actions/TimecodeActionsProcessor.h"
 #include "models/network/NetworkModel.h"
 #include "models/recording/RecordingIntake.h"
@@ -81,8 +82,13 @@ protected:
 TEST_F(ActionsScreenTest, AnOSCSourceAddedOnThePageStartsTheRecordingOnRecordStart) {
     startModels();
     const auto port = static_cast<std::uint16_t>(OSCActionsConnection::defaultPort);
-    // A new show listens on no actions port.
-    EXPECT_TRUE(document().actionsConnections().empty());
+    // A new show (File > New) listens on no actions port.
+    coordinator_->deviceSettings()->setNeedsSave(false);
+    coordinator_->newSettingsFile(false);
+    ASSERT_TRUE(test::spinUntil([&] {
+        return document().actionsConnections().empty() &&
+               coordinator_->networkModel()->handlers(ActionsConnectionKind::osc).empty();
+    }, 10000ms));
     EXPECT_TRUE(coordinator_->networkModel()->handlers(ActionsConnectionKind::osc).empty());
     EXPECT_TRUE(test::udpPortFree(port));
 
