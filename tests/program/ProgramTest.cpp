@@ -136,10 +136,11 @@ TEST_F(ProgramTest, AStartAfterACrashWithoutEndpointSendsNothing) {
 }
 
 TEST_F(ProgramTest, TerminationWithNothingRunningExitsCleanlyAndSaves) {
+    ASSERT_TRUE(test::writeShowWithOSCActionsSource(root()));
     auto child = launch();
     ASSERT_TRUE(child->started());
     ASSERT_TRUE(waitUntilRunning());
-    // The new computer's document serves OSC actions on UDP, advertised by Bonjour.
+    // The show's OSC actions source serves on UDP, advertised by Bonjour.
     ASSERT_TRUE(test::spinUntil([] { return !test::browse("_kestrin-osc._udp").empty(); }, test::browseTimeout));
     const fs::path deviceSettings = fs::path(root()) / "Device" / "DeviceSettings.dat";
     fs::remove(deviceSettings);
