@@ -94,9 +94,12 @@ void ActionsListItem::paintEvent(QPaintEvent* event) {
     QPainterPath capsule;
     capsule.addRoundedRect(bar, barWidth / 2.0, barWidth / 2.0);
     painter.fillPath(capsule, barColor_);
-    // The name is cut again once the row knows its width.
-    if (info_ && name_->text() != name_->fontMetrics().elidedText(info_->name(), Qt::ElideRight, name_->width()))
-        name_->setText(name_->fontMetrics().elidedText(info_->name(), Qt::ElideRight, name_->width()));
+}
+
+void ActionsListItem::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // The name is cut again to the width the row has now.
+    if (info_) name_->setText(name_->fontMetrics().elidedText(info_->name(), Qt::ElideRight, name_->width()));
 }
 
 // ---- Fixed rows ----

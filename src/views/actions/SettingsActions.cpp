@@ -25,6 +25,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -77,6 +78,24 @@ SettingsActions::SettingsActions(SceneViewModel& scene, PortableSettings& docume
     list_->setAccessibleName(localized("COMMON_SETTINGS_ACTIONS_TITLE"));
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
+    // Sources are reordered by dragging; the document takes the move and the
+    // list is drawn again from it.
+    list_->setDragDropMode(QAbstractItemView::InternalMove);
+    list_->setDefaultDropAction(Qt::MoveAction);
+    connect(list_->model(), &QAbstractItemModel::rowsMoved, this,
+            [this](const QModelIndex&, int start, int end, const QModelIndex&, int row) {
+                if (updating_) return;
+                const int first = firstSourceRow();
+                std::vector<std::size_t> offsets;
+                for (int i = start; i <= end; ++i)
+                    if (i >= first) offsets.push_back(std::size_t(i - first));
+                const std::size_t to = std::size_t(std::max(row - first, 0));
+                // Drawn again after the list has finished its own move.
+                QTimer::singleShot(0, this, [this, offsets, to] {
+                    if (!offsets.empty()) document_.moveActionsConnections(offsets, to);
+                    rebuild();
+                });
+            });
     layout->addWidget(list_, 1);
 
     connect(list_, &QListWidget::itemSelectionChanged, this, [this] {
@@ -120,10 +139,15 @@ void SettingsActions::updateBusy() {
         control->setEnabled(!busy);
 }
 
+int SettingsActions::firstSourceRow() const { return int(ActionsKinds::allCases.size()) + 1; }
+
 void SettingsActions::rebuild() {
     updating_ = true;
     list_->clear();
     ActionsListSharedItems::addTo(*list_);
+    // The kinds' rows cannot be dragged; nothing is dropped onto a row.
+    for (int i = 0; i < list_->count(); ++i)
+        list_->item(i)->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
     auto* header = new QListWidgetItem(localized("ACTIONS_SOURCE_COMMON_LIST_SOURCES_SECTION_TITLE"), list_);
     header->setFlags(Qt::NoItemFlags);
     QFont bold = header->font();
@@ -132,6 +156,7 @@ void SettingsActions::rebuild() {
     for (const auto& source : document_.actionsConnections()) {
         if (!source) continue;
         auto* row = new QListWidgetItem(list_);
+        row->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled);
         row->setData(idRole, source->id());
         row->setSizeHint(QSize(0, 36));
         row->setText(QString());

@@ -51,6 +51,7 @@ public:
 
 private:
     void rebuild();
+    int firstSourceRow() const;
     void showSelection();
     void updateBusy();
     bool recording() const;

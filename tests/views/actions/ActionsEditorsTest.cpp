@@ -260,6 +260,18 @@ TEST(SettingsActionsTest, TheListTheMenuTargetsAndTheDetail) {
     EXPECT_EQ(row->barColor(), ConnectionStatusStyle::red());
     osc->info().setStatus(ConnectionStatus::connectedErrors());
     EXPECT_EQ(row->barColor(), ConnectionStatusStyle::yellow());
+
+    // A source dragged to the top of its section moves in the document; the
+    // kinds' rows cannot be dragged.
+    EXPECT_FALSE(list.list()->item(0)->flags() & Qt::ItemIsDragEnabled);
+    EXPECT_TRUE(list.row(other->id())->flags() & Qt::ItemIsDragEnabled);
+    const int from = list.list()->row(list.row(other->id()));
+    const int to = list.list()->row(list.row(osc->id()));
+    ASSERT_TRUE(list.list()->model()->moveRows(QModelIndex(), from, 1, QModelIndex(), to));
+    ASSERT_TRUE(test::spinUntil([&] { return document.actionsConnections().front() == other; }));
+    EXPECT_EQ(document.actionsConnections(),
+              (std::vector<std::shared_ptr<ActionsConnection>>{other, osc, midi}));
+    EXPECT_TRUE(test::spinUntil([&] { return list.list()->row(list.row(other->id())) == 4; }));
 }
 
 } // namespace
