@@ -19,9 +19,12 @@ namespace {
 class GalleryActionsPage : public QWidget {
 public:
     GalleryActionsPage(GalleryContext& context)
-        : document_(*context.coordinator().portableSettings()), sources_(document_.actionsConnections()),
-          actions_(document_.actions()) {}
+        : document_(*context.coordinator().portableSettings()), scene_(context.scene()),
+          sources_(document_.actionsConnections()), actions_(document_.actions()),
+          sidebarItem_(scene_.settingsSidebarItem()), items_(scene_.settingsActionsItems()) {}
     ~GalleryActionsPage() override {
+        scene_.setSettingsActionsItems(items_);
+        scene_.setSettingsSidebarItem(sidebarItem_);
         document_.setActionsConnections(sources_);
         document_.setActions(actions_);
     }
@@ -35,8 +38,11 @@ public:
 
 private:
     PortableSettings& document_;
+    SceneViewModel& scene_;
     std::vector<std::shared_ptr<ActionsConnection>> sources_;
     ActionsSettings actions_;
+    std::optional<SettingsRootItem> sidebarItem_;
+    std::set<SettingsActionsItem> items_;
 };
 
 const std::vector<QString> states{

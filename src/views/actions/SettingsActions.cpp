@@ -296,8 +296,13 @@ void SettingsActionsDetail::setEditor(QWidget* editor, const QString& title) {
     if (editor_) editor_->deleteLater();
     while (body_->count() > 0) delete body_->takeAt(0);
     editor_ = editor;
-    body_->addWidget(editor);
-    body_->addStretch(1);
+    // A hint or a count sits in the middle of the column; an editor at its top.
+    if (qobject_cast<QLabel*>(editor)) {
+        body_->addWidget(editor, 1);
+    } else {
+        body_->addWidget(editor);
+        body_->addStretch(1);
+    }
     title_->setText(title);
 }
 
