@@ -112,6 +112,9 @@ TEST_F(DocumentChangeNetworkTest, EveryNewOrOpenedDocumentTakesOSCActionsAgain) 
     coordinator_->start(false);
     ASSERT_TRUE(test::spinUntil([&] { return coordinator_->status() == AppCoordinator::allModelsRunning; }, 10000ms))
         << "status " << coordinator_->status();
+    // A new show listens on no actions port until the operator adds a source.
+    EXPECT_TRUE(document().actionsConnections().empty());
+    ASSERT_TRUE(document().addActionsConnection(ActionsConnectionKind::osc));
     ASSERT_TRUE(test::spinUntil([&] { return oscActionsListen(); }, 20000ms));
     source_ = std::make_unique<test::PacedCaptureSource>(recording(), 160, 120, false);
     ASSERT_TRUE(test::spinUntil([&] { return recording().intake().hasCompositedFrame(); }));
@@ -124,9 +127,11 @@ TEST_F(DocumentChangeNetworkTest, EveryNewOrOpenedDocumentTakesOSCActionsAgain) 
     struct Change {
         const char* name;
         std::function<void()> run;
+        // A new show has no actions source: the operator adds one.
+        bool addsSource = false;
     };
     const std::vector<Change> changes{
-        {"File > New", [&] { coordinator_->newSettingsFile(false); }},
+        {"File > New", [&] { coordinator_->newSettingsFile(false); }, true},
         {"File > Open",
          [&] {
              picker_.responses.push_back(ScriptedFilePicker::confirm({url}));
@@ -141,10 +146,18 @@ TEST_F(DocumentChangeNetworkTest, EveryNewOrOpenedDocumentTakesOSCActionsAgain) 
     for (const auto& change : changes) {
         SCOPED_TRACE(change.name);
         coordinator_->deviceSettings()->setNeedsSave(false);
-        const QUuid before = document().actionsConnections().front()->info().runningId();
+        const auto firstRunningId = [&] {
+            const auto& sources = document().actionsConnections();
+            return sources.empty() ? QUuid() : sources.front()->info().runningId();
+        };
+        const QUuid before = firstRunningId();
         change.run();
         // The document's content is replaced by the new one's.
-        ASSERT_TRUE(test::spinUntil([&] { return document().actionsConnections().front()->info().runningId() != before; }));
+        ASSERT_TRUE(test::spinUntil([&] { return firstRunningId() != before; }));
+        if (change.addsSource) {
+            EXPECT_TRUE(document().actionsConnections().empty());
+            ASSERT_TRUE(document().addActionsConnection(ActionsConnectionKind::osc));
+        }
         ASSERT_TRUE(test::spinUntil([&] { return oscActionsListen(); }, 20000ms))
             << "the new document's OSC actions source has no listening handler";
         EXPECT_TRUE(coordinator_->isModelRunning(Model::network));

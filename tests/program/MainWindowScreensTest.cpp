@@ -3,6 +3,7 @@
 // page, and while a recording runs, for a person to look at, each taken once
 // the screen shows it; the window shows, the recording starts and ends in a
 // finished movie.
+#include "support/ActionsShow.h"
 #include "support/ChildProcess.h"
 #include "support/VirtualDisplay.h"
 #include "support/Fixtures.h"
@@ -80,6 +81,7 @@ TEST(MainWindowScreens, IdleEventsPageAndRecording) {
     QTemporaryDir root;
     const fs::path home = root.path().toStdString();
     fs::create_directories(home / "Desktop");
+    ASSERT_TRUE(test::writeShowWithOSCActionsSource(home));
     // The inspector was open when the application last went to the background.
     fs::create_directories(home / "Device");
     std::ofstream(home / "Device" / "DeviceNavigation.dat")

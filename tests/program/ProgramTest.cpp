@@ -1,5 +1,6 @@
 // The program run as a child: a crash leaves a report that the next start
 // finds and sends; a termination signal quits cleanly.
+#include "support/ActionsShow.h"
 #include "support/AvahiBrowse.h"
 #include "support/ChildProcess.h"
 #include "support/VirtualDisplay.h"
@@ -135,10 +136,11 @@ TEST_F(ProgramTest, AStartAfterACrashWithoutEndpointSendsNothing) {
 }
 
 TEST_F(ProgramTest, TerminationWithNothingRunningExitsCleanlyAndSaves) {
+    ASSERT_TRUE(test::writeShowWithOSCActionsSource(root()));
     auto child = launch();
     ASSERT_TRUE(child->started());
     ASSERT_TRUE(waitUntilRunning());
-    // The new computer's document serves OSC actions on UDP, advertised by Bonjour.
+    // The show's OSC actions source serves on UDP, advertised by Bonjour.
     ASSERT_TRUE(test::spinUntil([] { return !test::browse("_kestrin-osc._udp").empty(); }, test::browseTimeout));
     const fs::path deviceSettings = fs::path(root()) / "Device" / "DeviceSettings.dat";
     fs::remove(deviceSettings);
@@ -190,11 +192,12 @@ TEST_F(ProgramTest, TerminationDuringARecordingFinishesTheMovie) {
     // the test run's sound server.
     const fs::path desktop = fs::path(root()) / "Desktop";
     fs::create_directories(desktop);
+    ASSERT_TRUE(test::writeShowWithOSCActionsSource(root()));
     auto child = launch({}, {"QT_QPA_PLATFORM=offscreen", "HOME=" + root(), "XDG_CONFIG_HOME=" + root() + "/config",
                              "KESTRIN_SYNTHETIC_CAMERA=testsrc2=size=640x360:rate=30"});
     ASSERT_TRUE(child->started());
     ASSERT_TRUE(waitUntilRunning());
-    // The new document's actions source listens for OSC on UDP.
+    // The show's actions source listens for OSC on UDP.
     const auto port = static_cast<std::uint16_t>(OSCActionsConnection::defaultPort);
     ASSERT_TRUE(test::spinUntil([&] { return !test::udpPortFree(port); }, std::chrono::seconds(20)));
 

@@ -3,6 +3,7 @@
 #include "models/actions/MIDIActionsConnectionHandler.h"
 #include "foundation/LocalizedStringResource.h"
 #include "models/network/ConnectionHandlerFactory.h"
+#include "models/network/ConnectionStatus.h"
 #include "platform/RtMidiBackend.h"
 
 namespace kestrin {
@@ -19,10 +20,27 @@ bool MIDIActionsConnectionMSC::passes(std::uint8_t messageDevice) const {
     return messageDevice == deviceId || messageDevice == allCallDeviceId;
 }
 
-MIDIActionsConnection::MIDIActionsConnection() : ActionsConnection(localized("ACTIONS_CONNECTION_MIDI_DEFAULT_NAME")) {
+MIDIActionsConnection::MIDIActionsConnection()
+    : ActionsConnection(ActionsConnectionKinds::title(ActionsConnectionKind::midi)) {
     // Before a shared owner holds it: defaults, not edits. A new source
     // publishes nothing until the operator enables it.
     setEnabled(false);
+}
+
+std::shared_ptr<ActionsConnection> MIDIActionsConnection::duplicate() const {
+    auto copy = makeMIDIActionsConnection();
+    copy->copyCommonSettings(*this);
+    copy->method_ = method_;
+    copy->outputEndpoint_ = outputEndpoint_;
+    copy->midiOutputIdentifier_ = midiOutputIdentifier_;
+    // The copy publishes a virtual input of its own.
+    copy->midiInputIdentifier_.reset();
+    copy->msc_ = msc_;
+    copy->timecodeActionsObserved_ = timecodeActionsObserved_;
+    copy->setEnabled(false);
+    copy->info().setStatus(ConnectionStatus::disabled());
+    copy->interactionDebouncer().cancel();
+    return copy;
 }
 
 void MIDIActionsConnection::setMethod(Method method) { assign(method_, method); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/network/TimecodeActionsConnection.h"
 #include "models/network/ActionsConnection.h"
 #include "foundation/StoredJson.h"
 
@@ -30,13 +31,14 @@ struct MIDIActionsConnectionMSC {
 // connection to another device's output. It uses neither interface nor host.
 // A new one is disabled and waits for an output to be chosen. Main thread, as
 // every connection.
-class MIDIActionsConnection : public ActionsConnection {
+class MIDIActionsConnection : public ActionsConnection, public TimecodeActionsConnection {
 public:
     enum class Method { midiInputConnection = 1, midiInput = 2 };
 
     MIDIActionsConnection();
 
     ActionsConnectionKind kind() const override { return ActionsConnectionKind::midi; }
+    std::shared_ptr<ActionsConnection> duplicate() const override;
 
     // Each setter stores a changed value and hands the edit to the document.
     Method method() const { return method_; }
@@ -54,8 +56,8 @@ public:
     void setMidiInputIdentifier(std::optional<std::int32_t> identifier);
     MIDIActionsConnectionMSC msc() const { return msc_; }
     void setMSC(MIDIActionsConnectionMSC msc);
-    bool timecodeActionsObserved() const { return timecodeActionsObserved_; }
-    void setTimecodeActionsObserved(bool observed);
+    bool timecodeActionsObserved() const override { return timecodeActionsObserved_; }
+    void setTimecodeActionsObserved(bool observed) override;
 
     // The stored object: "id", "name", "enabled", "method" (1 connection to
     // an output, 2 virtual input), "msc" {"deviceId"}, "midiInputIdentifier"

@@ -3,6 +3,7 @@
 #include "models/actions/OSCActionsConnectionHandler.h"
 #include "foundation/LocalizedStringResource.h"
 #include "models/network/ConnectionHandlerFactory.h"
+#include "models/network/ConnectionStatus.h"
 
 namespace kestrin {
 
@@ -12,9 +13,38 @@ const ConnectionHandlerRegistration registration(ActionsConnectionKind::osc,
                                                  OSCActionsConnectionHandler::descriptor());
 } // namespace
 
-OSCActionsConnection::OSCActionsConnection() : ActionsConnection(localized("ACTIONS_CONNECTION_OSC_DEFAULT_NAME")) {}
+OSCActionsConnection::OSCActionsConnection()
+    : ActionsConnection(ActionsConnectionKinds::title(ActionsConnectionKind::osc)) {
+    // Before a shared owner holds it: a default, not an edit.
+    setHostname(QString::fromLatin1(defaultHostname));
+}
 
-void OSCActionsConnection::setMethod(Method method) { assign(method_, method); }
+std::shared_ptr<ActionsConnection> OSCActionsConnection::duplicate() const {
+    auto copy = makeOSCActionsConnection();
+    copy->copyCommonSettings(*this);
+    copy->method_ = method_;
+    copy->port_ = port_;
+    copy->streamFraming_ = streamFraming_;
+    copy->ignoreBundleTimeTags_ = ignoreBundleTimeTags_;
+    copy->systemCommandsEnabled_ = systemCommandsEnabled_;
+    // A copy starts disabled, so it never competes for the original's port.
+    copy->setEnabled(false);
+    copy->info().setStatus(ConnectionStatus::disabled());
+    copy->interactionDebouncer().cancel();
+    return copy;
+}
+
+void OSCActionsConnection::setMethod(Method method) {
+    if (method_ == method) return;
+    method_ = method;
+    // Both TCP methods start out with SLIP framing, delivered as an edit of its own.
+    if (method != Method::udp) setStreamFraming(OSCStreamFraming::slip);
+    notifySettingsChanged();
+}
+
+QString OSCActionsConnection::interfaceLabel() const {
+    return interface().isEmpty() ? localized("CONNECTION_COMMON_NETWORK_INTERFACE_DEFAULT_LABEL") : interface();
+}
 void OSCActionsConnection::setPort(std::int64_t port) { assign(port_, port); }
 void OSCActionsConnection::setStreamFraming(OSCStreamFraming framing) { assign(streamFraming_, framing); }
 void OSCActionsConnection::setSystemCommandsEnabled(bool enabled) { assign(systemCommandsEnabled_, enabled); }

@@ -16,8 +16,9 @@ namespace kestrin {
 
 // An OSC remote-control source: a UDP server (the default, on port 3049), a
 // TCP server or a TCP client. Its interface is the one the server binds to
-// and is advertised on (empty: every one); its host is the client's server.
-// Main thread, as every connection.
+// and is advertised on (empty: every one); its host is the client's server
+// (10.0.0.1 for a new source). A new source frames TCP with SLIP and acts on
+// bundles at once. Main thread, as every connection.
 class OSCActionsConnection : public ActionsConnection, public OSCBundleCapable {
 public:
     using Method = OSCTransportMethod;
@@ -25,9 +26,13 @@ public:
 
     OSCActionsConnection();
 
+    static constexpr const char* defaultHostname = "10.0.0.1";
+
     ActionsConnectionKind kind() const override { return ActionsConnectionKind::osc; }
+    std::shared_ptr<ActionsConnection> duplicate() const override;
 
     // Each setter stores a changed value and hands the edit to the document.
+    // A change to either TCP method also sets the framing to SLIP.
     Method method() const { return method_; }
     void setMethod(Method method);
     // Stored at full width; only 0 to 65535 can be served.
@@ -44,6 +49,8 @@ public:
     void setIgnoreBundleTimeTags(bool ignore) override;
 
     OSCTransportSettings transportSettings() const;
+    // The interface name, or the default interface's label when none is chosen.
+    QString interfaceLabel() const;
 
     // The stored object: "id", "name", "enabled", "interface", "hostname",
     // "method" (1 client, 2 server, 3 UDP), "streamFraming" (0 length, 1
@@ -57,8 +64,8 @@ public:
 private:
     Method method_ = Method::udp;
     std::int64_t port_ = defaultPort;
-    OSCStreamFraming streamFraming_ = OSCStreamFraming::plh;
-    bool ignoreBundleTimeTags_ = false;
+    OSCStreamFraming streamFraming_ = OSCStreamFraming::slip;
+    bool ignoreBundleTimeTags_ = true;
     bool systemCommandsEnabled_ = false;
 };
 

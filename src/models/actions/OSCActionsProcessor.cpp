@@ -7,6 +7,7 @@
 
 #include <asio/dispatch.hpp>
 
+#include <array>
 #include <charconv>
 
 namespace kestrin {
@@ -115,51 +116,168 @@ namespace {
 
 using HelpRow = OSCActionsCommandHelpRow;
 using Type = OSCActionsCommandHelpRow::ArgumentType;
+using Group = OSCActionsCommandGroup;
+using Perform = void (*)(const OSCMessage&, const OSCActionsOrigin&, const ActionsTargets&);
+
+// One accepted method: where the reference lists it, what it takes and what
+// it does. The processor dispatches on this table alone and the reference is
+// read from it, so the reference can never name a method that does nothing.
+struct Command {
+    Group group;
+    const char* path;
+    // A method without a required argument ignores a first argument that is
+    // the float 0 (a console's button release).
+    std::optional<Type> argumentType;
+    const char* argumentKey;
+    const char* example;
+    const char* notesKey;
+    Perform perform;
+};
+
+void systemCommand(const OSCActionsOrigin& origin, const ActionsTargets& targets, bool quit) {
+    if (!origin.allowsSystemCommands()) {
+        logOnMain(quit ? "Refused quit from a source without system commands"
+                       : "Refused shutdown from a source without system commands");
+        return;
+    }
+    logOnMain(quit ? "Quit" : "Shutdown");
+    onMain(targets.system, [quit](ActionsSystemControl& system) {
+        if (quit)
+            system.quit();
+        else
+            system.requestShutDown();
+    });
+}
+
+const std::array<Command, 12> commandTable{{
+    {Group::recording, "/record/start", std::nullopt, nullptr, nullptr, "ACTIONS_COMMON_OSC_CONTROL_NOTE_RECORD_START",
+     [](const OSCMessage&, const OSCActionsOrigin&, const ActionsTargets& targets) {
+         logOnMain("Start recording");
+         onMain(targets.recording, [](ActionsRecordingControl& recording) {
+             if (!recording.isRecording()) recording.toggleRecording(RecordActionSource::oscActions);
+         });
+     }},
+    {Group::recording, "/record/stop", std::nullopt, nullptr, nullptr, "ACTIONS_COMMON_OSC_CONTROL_NOTE_RECORD_STOP",
+     [](const OSCMessage&, const OSCActionsOrigin&, const ActionsTargets& targets) {
+         logOnMain("Stop recording");
+         onMain(targets.recording,
+                [](ActionsRecordingControl& recording) { recording.stopRecording(RecordActionSource::oscActions); });
+     }},
+    {Group::recording, "/record/toggle", std::nullopt, nullptr, nullptr,
+     "ACTIONS_COMMON_OSC_CONTROL_NOTE_RECORD_TOGGLE",
+     [](const OSCMessage&, const OSCActionsOrigin&, const ActionsTargets& targets) {
+         logOnMain("Toggle recording");
+         onMain(targets.recording,
+                [](ActionsRecordingControl& recording) { recording.toggleRecording(RecordActionSource::oscActions); });
+     }},
+    {Group::recording, "/record/snapshot", std::nullopt, nullptr, nullptr, "ACTIONS_COMMON_OSC_CONTROL_NOTE_SNAPSHOT",
+     [](const OSCMessage&, const OSCActionsOrigin&, const ActionsTargets& targets) {
+         logOnMain("Take snapshot");
+         onMain(targets.recording, [](ActionsRecordingControl& recording) { recording.takeSnapshot(); });
+     }},
+    {Group::show, "/showname/set", Type::string, "ACTIONS_COMMON_OSC_CONTROL_ARGUMENT_SHOW_NAME_SET",
+     "/kestrin/showname/set=\"Big Show Tech Day\"", nullptr,
+     [](const OSCMessage& message, const OSCActionsOrigin&, const ActionsTargets& targets) {
+         const auto text = firstString(message);
+         if (!text || text->empty()) return;
+         const QString showName = OSCActionsProcessor::removeLineBreaks(QString::fromStdString(*text));
+         postToMain([showName, document = targets.document] {
+             Log::showNameSet(showName.toStdString());
+             if (auto control = document.lock()) control->setShowName(showName);
+         });
+     }},
+    {Group::show, "/shownumber/set", Type::integer, "ACTIONS_COMMON_OSC_CONTROL_ARGUMENT_SHOW_NUMBER_SET",
+     "/kestrin/shownumber/set=5", nullptr,
+     [](const OSCMessage& message, const OSCActionsOrigin&, const ActionsTargets& targets) {
+         const auto number = firstInt32(message);
+         if (!number) return;
+         postToMain([number = *number, document = targets.document] {
+             Log::showNumberSet(number);
+             if (auto control = document.lock()) control->setShowNumber(number);
+         });
+     }},
+    {Group::show, "/shownumber/plus", std::nullopt, nullptr, nullptr,
+     "ACTIONS_COMMON_OSC_CONTROL_NOTE_SHOW_NUMBER_INCREMENT",
+     [](const OSCMessage&, const OSCActionsOrigin&, const ActionsTargets& targets) {
+         logOnMain("Increment show number");
+         onMain(targets.document, [](ActionsDocumentControl& document) { document.incrementShowNumber(); });
+     }},
+    {Group::show, "/shownumber/minus", std::nullopt, nullptr, nullptr,
+     "ACTIONS_COMMON_OSC_CONTROL_NOTE_SHOW_NUMBER_DECREMENT",
+     [](const OSCMessage&, const OSCActionsOrigin&, const ActionsTargets& targets) {
+         logOnMain("Decrement show number");
+         onMain(targets.document, [](ActionsDocumentControl& document) { document.decrementShowNumber(); });
+     }},
+    {Group::show, "/shownumber/reset", std::nullopt, nullptr, nullptr,
+     "ACTIONS_COMMON_OSC_CONTROL_NOTE_SHOW_NUMBER_RESET",
+     [](const OSCMessage&, const OSCActionsOrigin&, const ActionsTargets& targets) {
+         logOnMain("Reset show number");
+         onMain(targets.document, [](ActionsDocumentControl& document) { document.setShowNumber(1); });
+     }},
+    {Group::composition, "/composition/set", Type::integer, "ACTIONS_COMMON_OSC_CONTROL_ARGUMENT_COMPOSITION_ID_SET",
+     "/kestrin/composition/set=1", nullptr,
+     [](const OSCMessage& message, const OSCActionsOrigin&, const ActionsTargets& targets) {
+         const auto number = firstInt32(message);
+         if (!number) return;
+         postToMain([number = *number, document = targets.document] {
+             Log::compositionSet(number);
+             if (auto control = document.lock()) control->activateComposition(number);
+         });
+     }},
+    {Group::system, "/system/quit", std::nullopt, nullptr, nullptr, "ACTIONS_COMMON_OSC_CONTROL_NOTE_SYSTEM_QUIT",
+     [](const OSCMessage&, const OSCActionsOrigin& origin, const ActionsTargets& targets) {
+         systemCommand(origin, targets, true);
+     }},
+    {Group::system, "/system/shutdown", std::nullopt, nullptr, nullptr,
+     "ACTIONS_COMMON_OSC_CONTROL_NOTE_SYSTEM_SHUTDOWN",
+     [](const OSCMessage&, const OSCActionsOrigin& origin, const ActionsTargets& targets) {
+         systemCommand(origin, targets, false);
+     }},
+}};
+
+const Command* findCommand(std::string_view path) {
+    for (const auto& command : commandTable)
+        if (path == command.path) return &command;
+    return nullptr;
+}
 
 std::string helpRoot(std::optional<std::int64_t> actionsId) {
     return actionsId ? fmt::format("{}/{}", OSCActionsProcessor::root, *actionsId) : std::string(OSCActionsProcessor::root);
 }
 
-HelpRow noted(const std::string& root, const char* address, const char* notesKey) {
-    return {root + address, std::nullopt, std::nullopt, std::nullopt, std::string(notesKey)};
-}
-
-HelpRow argument(const std::string& root, const char* address, const char* argumentKey, Type type,
-                 const char* example) {
-    return {root + address, std::string(argumentKey), type, std::string(example), std::nullopt};
+std::optional<std::string> text(const char* value) {
+    return value ? std::optional<std::string>(value) : std::nullopt;
 }
 
 } // namespace
 
+std::vector<OSCActionsCommandHelpRow> OSCActionsProcessor::commandHelp(OSCActionsCommandGroup group,
+                                                                       std::optional<std::int64_t> actionsId) {
+    const auto root = helpRoot(actionsId);
+    std::vector<OSCActionsCommandHelpRow> rows;
+    for (const auto& command : commandTable) {
+        if (command.group != group) continue;
+        rows.push_back({root + command.path, text(command.argumentKey), command.argumentType, text(command.example),
+                        text(command.notesKey)});
+    }
+    return rows;
+}
+
 std::vector<OSCActionsCommandHelpRow> OSCActionsProcessor::recordCommandHelp(std::optional<std::int64_t> actionsId) {
-    const auto r = helpRoot(actionsId);
-    return {noted(r, "/record/start", "ACTIONS_COMMON_OSC_CONTROL_NOTE_RECORD_START"),
-            noted(r, "/record/stop", "ACTIONS_COMMON_OSC_CONTROL_NOTE_RECORD_STOP"),
-            noted(r, "/record/toggle", "ACTIONS_COMMON_OSC_CONTROL_NOTE_RECORD_TOGGLE"),
-            noted(r, "/record/snapshot", "ACTIONS_COMMON_OSC_CONTROL_NOTE_SNAPSHOT")};
+    return commandHelp(OSCActionsCommandGroup::recording, actionsId);
 }
 
 std::vector<OSCActionsCommandHelpRow> OSCActionsProcessor::showCommandHelp(std::optional<std::int64_t> actionsId) {
-    const auto r = helpRoot(actionsId);
-    return {argument(r, "/showname/set", "ACTIONS_COMMON_OSC_CONTROL_ARGUMENT_SHOW_NAME_SET", Type::string,
-                     "/kestrin/showname/set=\"Big Show Tech Day\""),
-            argument(r, "/shownumber/set", "ACTIONS_COMMON_OSC_CONTROL_ARGUMENT_SHOW_NUMBER_SET", Type::integer,
-                     "/kestrin/shownumber/set=5"),
-            noted(r, "/shownumber/plus", "ACTIONS_COMMON_OSC_CONTROL_NOTE_SHOW_NUMBER_INCREMENT"),
-            noted(r, "/shownumber/minus", "ACTIONS_COMMON_OSC_CONTROL_NOTE_SHOW_NUMBER_DECREMENT"),
-            noted(r, "/shownumber/reset", "ACTIONS_COMMON_OSC_CONTROL_NOTE_SHOW_NUMBER_RESET")};
+    return commandHelp(OSCActionsCommandGroup::show, actionsId);
 }
 
 std::vector<OSCActionsCommandHelpRow>
 OSCActionsProcessor::compositionCommandHelp(std::optional<std::int64_t> actionsId) {
-    return {argument(helpRoot(actionsId), "/composition/set", "ACTIONS_COMMON_OSC_CONTROL_ARGUMENT_COMPOSITION_ID_SET",
-                     Type::integer, "/kestrin/composition/set=1")};
+    return commandHelp(OSCActionsCommandGroup::composition, actionsId);
 }
 
 std::vector<OSCActionsCommandHelpRow> OSCActionsProcessor::systemCommandHelp(std::optional<std::int64_t> actionsId) {
-    const auto r = helpRoot(actionsId);
-    return {noted(r, "/system/quit", "ACTIONS_COMMON_OSC_CONTROL_NOTE_SYSTEM_QUIT"),
-            noted(r, "/system/shutdown", "ACTIONS_COMMON_OSC_CONTROL_NOTE_SYSTEM_SHUTDOWN")};
+    return commandHelp(OSCActionsCommandGroup::system, actionsId);
 }
 
 QString OSCActionsProcessor::removeLineBreaks(const QString& text) {
@@ -268,81 +386,10 @@ void OSCActionsProcessor::State::handle(const OSCMessage& message, const OSCActi
     const auto parts = twoComponents(*address);
     if (!parts) return;
     const auto [group, name] = *parts;
-
-    if (group == "system") {
-        const bool quit = name == "quit";
-        if ((!quit && name != "shutdown") || firstIsFloatZero(message)) return;
-        if (!origin.allowsSystemCommands()) {
-            logOnMain(quit ? "Refused quit from a source without system commands"
-                           : "Refused shutdown from a source without system commands");
-            return;
-        }
-        logOnMain(quit ? "Quit" : "Shutdown");
-        onMain(current.system, [quit](ActionsSystemControl& system) {
-            if (quit)
-                system.quit();
-            else
-                system.requestShutDown();
-        });
-    } else if (group == "record") {
-        if (firstIsFloatZero(message)) return;
-        if (name == "start") {
-            logOnMain("Start recording");
-            onMain(current.recording, [](ActionsRecordingControl& recording) {
-                if (!recording.isRecording()) recording.toggleRecording(RecordActionSource::oscActions);
-            });
-        } else if (name == "stop") {
-            logOnMain("Stop recording");
-            onMain(current.recording,
-                   [](ActionsRecordingControl& recording) { recording.stopRecording(RecordActionSource::oscActions); });
-        } else if (name == "toggle") {
-            logOnMain("Toggle recording");
-            onMain(current.recording, [](ActionsRecordingControl& recording) {
-                recording.toggleRecording(RecordActionSource::oscActions);
-            });
-        } else if (name == "snapshot") {
-            logOnMain("Take snapshot");
-            onMain(current.recording, [](ActionsRecordingControl& recording) { recording.takeSnapshot(); });
-        }
-    } else if (group == "showname") {
-        if (name != "set") return;
-        const auto text = firstString(message);
-        if (!text || text->empty()) return;
-        const QString showName = removeLineBreaks(QString::fromStdString(*text));
-        postToMain([showName, document = current.document] {
-            Log::showNameSet(showName.toStdString());
-            if (auto control = document.lock()) control->setShowName(showName);
-        });
-    } else if (group == "shownumber") {
-        if (name == "set") {
-            const auto number = firstInt32(message);
-            if (!number) return;
-            postToMain([number = *number, document = current.document] {
-                Log::showNumberSet(number);
-                if (auto control = document.lock()) control->setShowNumber(number);
-            });
-            return;
-        }
-        if (firstIsFloatZero(message)) return;
-        if (name == "plus") {
-            logOnMain("Increment show number");
-            onMain(current.document, [](ActionsDocumentControl& document) { document.incrementShowNumber(); });
-        } else if (name == "minus") {
-            logOnMain("Decrement show number");
-            onMain(current.document, [](ActionsDocumentControl& document) { document.decrementShowNumber(); });
-        } else if (name == "reset") {
-            logOnMain("Reset show number");
-            onMain(current.document, [](ActionsDocumentControl& document) { document.setShowNumber(1); });
-        }
-    } else if (group == "composition") {
-        if (name != "set") return;
-        const auto number = firstInt32(message);
-        if (!number) return;
-        postToMain([number = *number, document = current.document] {
-            Log::compositionSet(number);
-            if (auto control = document.lock()) control->activateComposition(number);
-        });
-    }
+    const auto* command = findCommand(fmt::format("/{}/{}", group, name));
+    if (!command) return;
+    if (!command->argumentType && firstIsFloatZero(message)) return;
+    command->perform(message, origin, current);
 }
 
 std::optional<OSCMessage> OSCActionsProcessor::lastMessage() const {

@@ -36,6 +36,9 @@ struct OSCActionsOrigin {
     bool allowsSystemCommands() const { return systemCommandsEnabled && systemCommandsEnabled->load(); }
 };
 
+// The sections of the OSC commands' help.
+enum class OSCActionsCommandGroup { recording, show, composition, system };
+
 // One line of the OSC commands' help on the actions screens: the address
 // (with the actions id when one is in use), the argument it takes and a
 // note, as localization keys.
@@ -111,7 +114,9 @@ public:
     // The address after the root and the actions id, when the message is
     // for this processor; pure.
     static std::optional<std::string> commandAddress(std::string_view address, std::optional<std::int64_t> actionsId);
-    // The help sections; pure.
+    // The help sections, read from the table the processor dispatches on; pure.
+    static std::vector<OSCActionsCommandHelpRow> commandHelp(OSCActionsCommandGroup group,
+                                                             std::optional<std::int64_t> actionsId);
     static std::vector<OSCActionsCommandHelpRow> recordCommandHelp(std::optional<std::int64_t> actionsId);
     static std::vector<OSCActionsCommandHelpRow> showCommandHelp(std::optional<std::int64_t> actionsId);
     static std::vector<OSCActionsCommandHelpRow> compositionCommandHelp(std::optional<std::int64_t> actionsId);

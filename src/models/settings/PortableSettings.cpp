@@ -4,6 +4,7 @@
 #include "models/settings/ActionsSettingsTarget.h"
 #include "models/recording/RecordingSettingsTarget.h"
 
+#include "models/actions/MIDIActionsConnection.h"
 #include "models/actions/OSCActionsConnection.h"
 #include "models/actions/OSCActionsConnectionHandler.h"
 #include "foundation/Debouncer.h"
@@ -479,6 +480,82 @@ void PortableSettings::sortConnectionsByName(bool ascending) {
     setConnections(std::move(list));
 }
 
+std::vector<std::shared_ptr<Connection>> PortableSettings::connections(const std::set<QUuid>& ids) const {
+    std::vector<std::shared_ptr<Connection>> found;
+    for (const auto& element : connections_)
+        if (element.connection && ids.count(element.connection->id())) found.push_back(element.connection);
+    return found;
+}
+
+std::shared_ptr<Connection> PortableSettings::connection(const QUuid& id) const {
+    for (const auto& element : connections_)
+        if (element.connection && element.connection->id() == id) return element.connection;
+    return nullptr;
+}
+
+std::vector<std::shared_ptr<ActionsConnection>> PortableSettings::actionsConnections(const std::set<QUuid>& ids) const {
+    std::vector<std::shared_ptr<ActionsConnection>> found;
+    for (const auto& source : actionsConnections_)
+        if (source && ids.count(source->id())) found.push_back(source);
+    return found;
+}
+
+std::shared_ptr<ActionsConnection> PortableSettings::actionsConnection(const QUuid& id) const {
+    for (const auto& source : actionsConnections_)
+        if (source && source->id() == id) return source;
+    return nullptr;
+}
+
+bool PortableSettings::canAddActionsConnection(ActionsConnectionKind kind) const {
+    const auto count = std::count_if(actionsConnections_.begin(), actionsConnections_.end(),
+                                     [kind](const auto& source) { return source && source->kind() == kind; });
+    return static_cast<std::size_t>(count) < actionsConnectionsLimit;
+}
+
+std::optional<QUuid> PortableSettings::addActionsConnection(ActionsConnectionKind kind) {
+    auto* network = networkModel();
+    if (!network || !canAddActionsConnection(kind)) return std::nullopt;
+    std::shared_ptr<ActionsConnection> source;
+    if (kind == ActionsConnectionKind::osc)
+        source = makeOSCActionsConnection();
+    else
+        source = makeMIDIActionsConnection();
+    auto list = actionsConnections_;
+    list.push_back(source);
+    setActionsConnections(std::move(list));
+    network->addHandler(source);
+    source->setEnabled(true);
+    // Enabling is the operator's choice here, not an edit to coalesce: the
+    // change is applied at once below.
+    source->interactionDebouncer().cancel();
+    scheduleActionsConnectionChange(source);
+    return source->id();
+}
+
+std::optional<std::set<QUuid>> PortableSettings::duplicateActionsConnections(const std::set<QUuid>& ids) {
+    std::vector<std::shared_ptr<ActionsConnection>> made;
+    auto list = actionsConnections_;
+    for (const auto& source : actionsConnections_) {
+        if (!source || !ids.count(source->id())) continue;
+        const auto kind = source->kind();
+        const auto count = std::count_if(list.begin(), list.end(), [kind](const auto& s) { return s && s->kind() == kind; });
+        if (static_cast<std::size_t>(count) >= actionsConnectionsLimit) continue;
+        auto copy = source->duplicate();
+        if (!copy) continue;
+        list.push_back(copy);
+        made.push_back(copy);
+    }
+    if (made.empty()) return std::nullopt;
+    setActionsConnections(std::move(list));
+    std::set<QUuid> copies;
+    for (const auto& copy : made) {
+        copies.insert(copy->id());
+        if (auto* network = networkModel()) network->addHandler(copy);
+        scheduleActionsConnectionChange(copy);
+    }
+    return copies;
+}
+
 void PortableSettings::moveActionsConnections(const std::vector<std::size_t>& offsets, std::size_t toOffset) {
     setActionsConnections(moved(actionsConnections_, offsets, toOffset));
 }
@@ -531,6 +608,7 @@ void PortableSettings::apply(PortableSettings& other) {
         actionsTarget_->applyMIDICapturing(actions_.isCapturing());
         actionsTarget_->applyTimecodeActions(actions_.makeTimecodeActionsSettings());
     }
+    Q_EMIT actionsChanged();
     // A document taken over replaces the settings whole: no observer log
     // lines, but the running model takes them.
     const bool keptAwake = recording_.preventSleepAlways;
@@ -638,6 +716,14 @@ void PortableSettings::setActions(ActionsSettings actions) {
     if (!handedOver && actions_.encode() != old.encode()) scheduleSave();
     if (actions_.isCapturing() != old.isCapturing() && actionsTarget_)
         actionsTarget_->applyMIDICapturing(actions_.isCapturing());
+    Q_EMIT actionsChanged();
+}
+
+void PortableSettings::editActions(const std::function<void(ActionsSettings&)>& edit) {
+    ActionsSettings edited = actions_;
+    edit(edited);
+    if (edited.encode() == actions_.encode() && edited.isCapturing() == actions_.isCapturing()) return;
+    setActions(std::move(edited));
 }
 
 void PortableSettings::applyCapturedMSC(const MIDIShowControl& message) {
@@ -677,10 +763,12 @@ void PortableSettings::removeActionsConnections(const std::set<QUuid>& ids) {
         }
         if (auto* network = networkModel())
             network->removeHandler(connection);
+        connection->setPortableSettings(nullptr);
     }
-    if (kept.size() == actionsConnections_.size()) return;
-    actionsConnections_ = std::move(kept);
-    Q_EMIT actionsConnectionsChanged();
+    if (kept.size() != actionsConnections_.size()) {
+        actionsConnections_ = std::move(kept);
+        Q_EMIT actionsConnectionsChanged();
+    }
     scheduleSave(false, false);
 }
 
@@ -701,7 +789,6 @@ void PortableSettings::scheduleSave(bool immediately, std::optional<bool> markSa
 
 std::unique_ptr<PortableSettings> PortableSettings::makeDefault(QObject* parent) {
     auto document = std::make_unique<PortableSettings>(parent);
-    document->actionsConnections_ = {makeOSCActionsConnection()};
     // One connection for each family the starter widgets show, disabled until
     // the operator sets it up; the starter widgets are bound to it.
     for (const ConnectionKind kind : Composition::starterConnectionKinds()) {

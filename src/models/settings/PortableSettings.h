@@ -147,6 +147,23 @@ public:
     // ---- End of connections from found consoles ----
     void moveConnections(const std::vector<std::size_t>& offsets, std::size_t toOffset);
     void sortConnectionsByName(bool ascending);
+    // Those whose id is in the set, in list order; the first with the id.
+    std::vector<std::shared_ptr<Connection>> connections(const std::set<QUuid>& ids) const;
+    std::shared_ptr<Connection> connection(const QUuid& id) const;
+    // ---- Actions sources ----
+    // At most this many sources of each kind.
+    static constexpr std::size_t actionsConnectionsLimit = 10;
+    std::vector<std::shared_ptr<ActionsConnection>> actionsConnections(const std::set<QUuid>& ids) const;
+    std::shared_ptr<ActionsConnection> actionsConnection(const QUuid& id) const;
+    // While fewer than the limit of that kind exist.
+    bool canAddActionsConnection(ActionsConnectionKind kind) const;
+    // A new source of the kind with its defaults at the end of the list, its
+    // handler made, enabled and applied; its id. None at the limit or while
+    // no network model is wired.
+    std::optional<QUuid> addActionsConnection(ActionsConnectionKind kind);
+    // Copies after the last source, in list order, as far as the limits
+    // allow, each with its handler; the copies' ids, none when none was made.
+    std::optional<std::set<QUuid>> duplicateActionsConnections(const std::set<QUuid>& ids);
     void moveActionsConnections(const std::vector<std::size_t>& offsets, std::size_t toOffset);
     void sortActionsConnectionsByName(bool ascending);
     // Unless a show is loading: on the main queue, the network model applies
@@ -201,6 +218,9 @@ public:
     // once its edits have been quiet for the interval; whether a map learns
     // reaches the MIDI processor at once.
     void setActions(ActionsSettings actions);
+    // Edits one part of the actions settings in place (what the actions
+    // screens do); nothing happens when the edit changes nothing.
+    void editActions(const std::function<void(ActionsSettings&)>& edit);
     // A message the MIDI processor received while a map learns.
     void applyCapturedMSC(const MIDIShowControl& message);
     const DeviceInfo& deviceInfo() const { return deviceInfo_; }
@@ -239,7 +259,8 @@ public:
     // The running actions processors; none until the coordinator wires them.
     void setActionsSettingsTarget(ActionsSettingsTarget* target) { actionsTarget_ = target; }
 
-    // Removes the handlers, then the connections, then saves.
+    // Removes the handlers, then the connections, then saves (the actions
+    // sources save even when none was removed).
     void removeConnections(const std::set<QUuid>& ids);
     void removeActionsConnections(const std::set<QUuid>& ids);
 
@@ -304,14 +325,18 @@ public:
     // The ".kestrin" target of a chosen destination.
     static std::filesystem::path documentFileTarget(const std::filesystem::path& destination);
 
-    // The document of a computer with no settings yet: one OSC actions source
-    // on UDP port 3049, every interface; one disabled Eos connection, to
-    // which the starter widgets of the three default compositions are bound.
+    // The document of a computer with no settings yet: no actions source
+    // (the actions screen adds them), one disabled connection for each family
+    // the starter widgets show, to which the starter widgets of the three
+    // default compositions are bound.
     static std::unique_ptr<PortableSettings> makeDefault(QObject* parent = nullptr);
 
 Q_SIGNALS:
     void connectionsChanged();
     void actionsConnectionsChanged();
+    // The actions settings changed (an edit, a learnt MIDI map, a document
+    // taken over).
+    void actionsChanged();
     void compositionsChanged();
     void activeCompositionIdChanged();
     void loadingShowChanged();

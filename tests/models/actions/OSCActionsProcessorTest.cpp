@@ -367,5 +367,27 @@ TEST(OSCActionsCommandHelp, AddressesCarryTheIdInUseAndEveryKeyHasAText) {
     }
 }
 
+// The reference is read from the table the processor dispatches on: each
+// method it lists, sent with an argument of its type, does something.
+TEST_F(OSCActionsProcessorTest, EveryMethodTheReferenceListsActs) {
+    systemCommands->store(true);
+    const OSCActionsOrigin origin{QUuid::createUuid(), systemCommands};
+    for (const auto group : {OSCActionsCommandGroup::recording, OSCActionsCommandGroup::show,
+                             OSCActionsCommandGroup::composition, OSCActionsCommandGroup::system}) {
+        for (const auto& row : OSCActionsProcessor::commandHelp(group, std::nullopt)) {
+            SCOPED_TRACE(row.method);
+            targets->clear();
+            std::vector<OSCArgument> arguments;
+            if (row.argumentType == OSCActionsCommandHelpRow::ArgumentType::string)
+                arguments.emplace_back(std::string("Tech Day"));
+            if (row.argumentType == OSCActionsCommandHelpRow::ArgumentType::integer)
+                arguments.emplace_back(std::int32_t(3));
+            processor.receive(OSCMessage{row.method, std::move(arguments)}, origin);
+            settle();
+            EXPECT_FALSE(targets->calls().empty()) << "listed but does nothing";
+        }
+    }
+}
+
 } // namespace
 } // namespace kestrin

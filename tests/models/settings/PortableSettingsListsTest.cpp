@@ -1,3 +1,4 @@
+#include "models/actions/OSCActionsConnection.h"
 #include "models/settings/PortableSettings.h"
 
 #include "support/Fixtures.h"
@@ -440,9 +441,12 @@ TEST(PortableSettingsActionsChanges, ALearningMapTakesTheNextMessageOfItsCommand
 
 TEST(PortableSettingsActionsChanges, ActionsSourceEditReachesTheNetworkModelOnlyWhenNoShowLoads) {
     auto document = PortableSettings::makeDefault();
+    const std::shared_ptr<ActionsConnection> source = makeOSCActionsConnection();
+    document->setLoadingShow(true);
+    document->setActionsConnections({source});
+    document->setLoadingShow(false);
     int saves = 0;
     document->setSaveHandler([&] { ++saves; });
-    const auto source = document->actionsConnections().front();
     document->setLoadingShow(true);
     document->scheduleActionsConnectionChange(source);
     document->setLoadingShow(false);

@@ -1,6 +1,7 @@
 #include "models/settings/PortableSettings.h"
 
 #include "SettingsFolder.h"
+#include "support/ActionsShow.h"
 #include "support/CheckedBuild.h"
 #include "support/Fixtures.h"
 
@@ -264,6 +265,16 @@ TEST_F(PortableSettingsLoad, HostileShowFilesAreRefusedQuicklyInLittleMemoryAndK
         EXPECT_EQ(files.namesStartingWith(files.portable(), "PortableSettings.dat.unreadable-").size(), 1u);
         EXPECT_FALSE(postedEvents().empty());
     }
+}
+
+// The show the program runs write for themselves is the one the program reads.
+class ShowWithOSCActionsSourceTest : public test::TempFolder {};
+
+TEST_F(ShowWithOSCActionsSourceTest, IsReadAtStartWithItsSource) {
+    ASSERT_TRUE(test::writeShowWithOSCActionsSource(folder()));
+    const auto document = PortableSettings::loadShared(folder());
+    ASSERT_EQ(document->actionsConnections().size(), 1u);
+    EXPECT_EQ(document->actionsConnections().front()->kind(), ActionsConnectionKind::osc);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "support/FakeComputerName.h"
 #include "support/Fixtures.h"
 
+#include "models/actions/OSCActionsConnection.h"
 #include "models/actions/OSCActionsConnectionHandler.h"
 #include "models/layout/composition/Composition.h"
 #include "models/layout/composition/CompositionModel.h"
@@ -107,7 +108,8 @@ TEST_F(PortableSettingsWithNetwork, AMIDIConnectionMadeAndRemovedInTheShowReache
 }
 
 TEST_F(PortableSettingsWithNetwork, TheActionsIdReachesEveryOSCActionsSource) {
-    const auto source = document->actionsConnections().front();
+    const std::shared_ptr<ActionsConnection> source = makeOSCActionsConnection();
+    document->setActionsConnections({source});
     network.addHandler(source);
     ASSERT_EQ(network.handlers(ActionsConnectionKind::osc).size(), 1u);
     const auto handler =
@@ -181,6 +183,64 @@ TEST(PortableSettingsShowInfo, NameAndNumberEditsRefreshTheShowInfoWidgetsOnceQu
     edit([](Recording& r) { r.showNumber = 41; });
     test::spinFor(PortableSettings::recordingCompositionInterval + 200ms);
     EXPECT_EQ(first->reconfigured, 2);
+}
+
+// The actions page's operations on the show's sources: an added source
+// runs with its kind's defaults, copies start disabled, each kind stops at
+// ten, and look-ups keep list order.
+TEST_F(PortableSettingsWithNetwork, ActionsSourcesAreAddedDuplicatedAndLimitedPerKind) {
+    int changes = 0;
+    QObject::connect(document.get(), &PortableSettings::actionsConnectionsChanged, [&] { ++changes; });
+    ASSERT_TRUE(document->actionsConnections().empty());
+    const auto oscId = document->addActionsConnection(ActionsConnectionKind::osc);
+    ASSERT_TRUE(oscId);
+    const auto osc = std::dynamic_pointer_cast<OSCActionsConnection>(document->actionsConnection(*oscId));
+    ASSERT_TRUE(osc);
+    EXPECT_TRUE(osc->enabled());
+    EXPECT_EQ(osc->info().name(), ActionsConnectionKinds::title(ActionsConnectionKind::osc));
+    EXPECT_EQ(network.handlers(ActionsConnectionKind::osc).size(), 1u);
+    EXPECT_EQ(changes, 1);
+    // The new source starts listening once its settings are applied.
+    ASSERT_TRUE(test::spinUntil([&] { return osc->info().status() == ConnectionStatus::listening(); }, 3s));
+
+    const auto copies = document->duplicateActionsConnections({*oscId});
+    ASSERT_TRUE(copies);
+    ASSERT_EQ(copies->size(), 1u);
+    const auto copy = document->actionsConnection(*copies->begin());
+    ASSERT_TRUE(copy);
+    EXPECT_FALSE(copy->enabled());
+    EXPECT_EQ(copy->info().name(), osc->info().name());
+    EXPECT_EQ(network.handlers(ActionsConnectionKind::osc).size(), 2u);
+    EXPECT_EQ(document->actionsConnections(std::set<QUuid>{copy->id(), *oscId}),
+              (std::vector<std::shared_ptr<ActionsConnection>>{document->actionsConnections()[0], copy}));
+    EXPECT_FALSE(document->duplicateActionsConnections({QUuid::createUuid()}));
+
+    // Ten of one kind: no more of it, while the other kind may still be added.
+    while (document->canAddActionsConnection(ActionsConnectionKind::osc))
+        ASSERT_TRUE(document->addActionsConnection(ActionsConnectionKind::osc));
+    EXPECT_EQ(document->actionsConnections().size(), PortableSettings::actionsConnectionsLimit);
+    EXPECT_FALSE(document->addActionsConnection(ActionsConnectionKind::osc));
+    EXPECT_FALSE(document->duplicateActionsConnections({*oscId}));
+    EXPECT_TRUE(document->canAddActionsConnection(ActionsConnectionKind::midi));
+    // Removing one makes room again; the removed source's handler goes.
+    document->removeActionsConnections({*oscId});
+    EXPECT_FALSE(document->actionsConnection(*oscId));
+    EXPECT_EQ(network.handlers(ActionsConnectionKind::osc).size(), PortableSettings::actionsConnectionsLimit - 1);
+    EXPECT_TRUE(document->canAddActionsConnection(ActionsConnectionKind::osc));
+}
+
+TEST(PortableSettingsActionsSources, NeedARunningNetworkModelToBeAdded) {
+    auto document = PortableSettings::makeDefault();
+    EXPECT_FALSE(document->addActionsConnection(ActionsConnectionKind::osc));
+    EXPECT_TRUE(document->actionsConnections().empty());
+}
+
+TEST(PortableSettingsActionsSources, RemovingSavesEvenWhenNothingWasRemoved) {
+    auto document = PortableSettings::makeDefault();
+    int saves = 0;
+    document->setSaveHandler([&] { ++saves; });
+    document->removeActionsConnections({QUuid::createUuid()});
+    EXPECT_TRUE(test::spinUntil([&] { return saves == 1; }, 3s));
 }
 
 } // namespace

@@ -127,11 +127,12 @@ TEST(PortableSettingsStoredForm, ActionsSourcesComeBackAsLiveSourcesWithTheirSet
     EXPECT_TRUE(midi->timecodeActionsObserved());
     EXPECT_EQ(midi->info().status(), ConnectionStatus::disabled());
 
-    // A new show's source survives its own save and load.
+    // A new show holds no source, and its saved form reads back without one:
+    // the lists are written even when empty.
     auto fresh = PortableSettings::makeDefault();
+    EXPECT_TRUE(fresh->actionsConnections().empty());
     const auto again = PortableSettings::decode(fresh->encode());
-    ASSERT_EQ(again->actionsConnections().size(), fresh->actionsConnections().size());
-    EXPECT_TRUE(std::dynamic_pointer_cast<OSCActionsConnection>(again->actionsConnections().at(0)));
+    EXPECT_TRUE(again->actionsConnections().empty());
 
     struct Case {
         const char* what;
@@ -312,8 +313,7 @@ TEST(PortableSettingsStoredForm, NewDocumentRoundTripsItsListsInOrder) {
         EXPECT_EQ(again->compositions()[i]->oscId(), std::int64_t(i + 1));
         EXPECT_TRUE(again->compositions()[i]->defaultForResolution());
     }
-    ASSERT_EQ(again->actionsConnections().size(), document->actionsConnections().size());
-    EXPECT_EQ(again->actionsConnections()[0]->id(), document->actionsConnections()[0]->id());
+    EXPECT_EQ(again->actionsConnections().size(), document->actionsConnections().size());
     EXPECT_EQ(again->activeCompositionId(), PortableSettings::placeholderCompositionId());
     EXPECT_EQ(again->id(), document->id());
 }

@@ -313,7 +313,7 @@ TEST_F(MainWindowTest, OpenImportsTheChosenDocumentAndNewReplacesTheShow) {
     EXPECT_EQ(picker_.requests[0].mode, PanelRequest::Mode::openFile);
 }
 
-TEST_F(MainWindowTest, AfterFileNewTheSidebarShowsTheNewDocumentsOSCActionsListening) {
+TEST_F(MainWindowTest, AfterFileNewTheSidebarShowsTheSourceAddedToTheNewDocumentListening) {
     coordinator_->start(false);
     ASSERT_TRUE(test::spinUntil([&] { return coordinator_->isModelRunning(AppCoordinator::ModelsRunning::network); }));
     auto* sidebar = window_->mainView()->sidebarColumn()->findChild<MainViewSidebar*>("sidebar");
@@ -325,13 +325,21 @@ TEST_F(MainWindowTest, AfterFileNewTheSidebarShowsTheNewDocumentsOSCActionsListe
         return colours;
     };
     const std::vector<QColor> listening{ConnectionStatusStyle::green()};
+    auto& document = *coordinator_->portableSettings();
+    // The operator adds a source to the show (one an earlier case left goes first).
+    std::set<QUuid> earlier;
+    for (const auto& source : document.actionsConnections()) earlier.insert(source->id());
+    document.removeActionsConnections(earlier);
+    ASSERT_TRUE(document.addActionsConnection(ActionsConnectionKind::osc));
     ASSERT_TRUE(test::spinUntil([&] { return rowColours() == listening; }));
 
-    auto& document = *coordinator_->portableSettings();
     const QUuid before = document.actionsConnections().front()->info().runningId();
     coordinator_->deviceSettings()->setNeedsSave(false);
     window_->menus()->newAction()->trigger();
-    ASSERT_TRUE(test::spinUntil([&] { return document.actionsConnections().front()->info().runningId() != before; }));
+    // The new show has none until one is added again.
+    ASSERT_TRUE(test::spinUntil([&] { return document.actionsConnections().empty(); }));
+    EXPECT_TRUE(test::spinUntil([&] { return sidebar->actionsConnectionsStatus()->items().empty(); }));
+    ASSERT_TRUE(document.addActionsConnection(ActionsConnectionKind::osc));
     // The row is the new source's, and it is green because it listens again.
     EXPECT_TRUE(test::spinUntil([&] {
         const auto items = sidebar->actionsConnectionsStatus()->items();

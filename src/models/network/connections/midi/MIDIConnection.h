@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/network/TimecodeActionsConnection.h"
 #include "foundation/StoredJson.h"
 #include "models/network/Connection.h"
 #include "models/network/connections/midi/MSCCommand.h"
@@ -39,7 +40,7 @@ struct MIDIConnectionMSC {
 // output, or a virtual input of ours named after the connection. A new one is
 // disabled; interface and host are kept for the common shape only. Main
 // thread, as every connection.
-class MIDIConnection : public Connection {
+class MIDIConnection : public Connection, public TimecodeActionsConnection {
 public:
     enum class Method { midiInputConnection = 1, midiInput = 2 };
 
@@ -66,8 +67,8 @@ public:
     void setMidiInputIdentifier(std::optional<std::int32_t> identifier);
     MIDIConnectionMSC msc() const { return msc_; }
     void setMSC(MIDIConnectionMSC msc);
-    bool timecodeActionsObserved() const { return timecodeActionsObserved_; }
-    void setTimecodeActionsObserved(bool observed);
+    bool timecodeActionsObserved() const override { return timecodeActionsObserved_; }
+    void setTimecodeActionsObserved(bool observed) override;
 
     // A disabled copy with the same name and settings, without the virtual
     // input's identifier.

@@ -68,7 +68,8 @@ Kind classify(std::span<const std::uint8_t> m) {
 std::optional<MIDIShowControl> readShowControl(std::span<const std::uint8_t> m) {
     if (classify(m) != Kind::showControl) return std::nullopt;
     if (!checkedSysEx(m, 7)) return std::nullopt;
-    if (m[2] > 0x7F || m[4] > 0x7F) return std::nullopt;
+    // The format must be one the standard lists; FF is only our filter value.
+    if (m[2] > 0x7F || m[4] == 0xFF || !isMSCCommandFormat(m[4])) return std::nullopt;
     const auto command = mscCommandForByte(m[5]);
     if (!command) return std::nullopt;
     MIDIShowControl message;

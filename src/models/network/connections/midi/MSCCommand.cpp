@@ -1,5 +1,9 @@
 #include "models/network/connections/midi/MSCCommand.h"
 
+#include "foundation/LocalizedStringResource.h"
+
+#include <QString>
+
 namespace kestrin {
 
 namespace {
@@ -107,6 +111,51 @@ std::span<const char* const> fieldLabels(MSCCommand command) {
         return cuePathFields;
     }
     return {};
+}
+
+namespace {
+constexpr const char* commandTexts[] = {"GO",          "STOP",          "RESUME",        "TIMED_GO",     "LOAD",
+                                        "SET",         "FIRE",          "ALL_OFF",       "RESTORE",      "RESET",
+                                        "GO_OFF",      "GO/JAM_CLOCK",  "STANDBY_+",     "STANDBY_-",    "SEQUENCE_+",
+                                        "SEQUENCE_-",  "START_CLOCK",   "STOP_CLOCK",    "ZERO_CLOCK",   "SET_CLOCK",
+                                        "MTC_CHASE_ON", "MTC_CHASE_OFF", "OPEN_CUE_LIST", "CLOSE_CUE_LIST",
+                                        "OPEN_CUE_PATH", "CLOSE_CUE_PATH"};
+
+std::vector<std::vector<MSCCommand>> sectionsAfter(MSCCommand first) {
+    std::vector<MSCCommand> low;
+    std::vector<MSCCommand> high;
+    for (const MSCCommand command : MSCCommands::allCases()) {
+        if (command == MSCCommand::all || command == MSCCommand::none) continue;
+        (mscCommandRaw(command) < 0x10 ? low : high).push_back(command);
+    }
+    return {{first}, low, high};
+}
+} // namespace
+
+QString mscCommandLabel(MSCCommand command) {
+    if (command == MSCCommand::all) return localized("COMMON_MSC_NO_FILTER");
+    if (command == MSCCommand::none) return localized("COMMON_MSC_COMMAND_NONE");
+    return QString::fromLatin1(commandTexts[static_cast<int>(command) - static_cast<int>(MSCCommand::go)]);
+}
+
+const std::vector<MSCCommand>& MSCCommands::allCases() {
+    static const std::vector<MSCCommand> cases = [] {
+        std::vector<MSCCommand> list;
+        for (int i = static_cast<int>(MSCCommand::all); i <= static_cast<int>(MSCCommand::closeCuePath); ++i)
+            list.push_back(static_cast<MSCCommand>(i));
+        return list;
+    }();
+    return cases;
+}
+
+const std::vector<std::vector<MSCCommand>>& MSCCommands::filterSections() {
+    static const auto sections = sectionsAfter(MSCCommand::all);
+    return sections;
+}
+
+const std::vector<std::vector<MSCCommand>>& MSCCommands::actionSections() {
+    static const auto sections = sectionsAfter(MSCCommand::none);
+    return sections;
 }
 
 } // namespace kestrin

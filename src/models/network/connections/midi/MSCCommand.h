@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
+
+class QString;
 
 namespace kestrin {
 
@@ -59,5 +62,17 @@ bool carriesCueNumber(MSCCommand command);
 // The labels written before each data field of the command when context
 // labels are shown, in field order; empty for commands without fields.
 std::span<const char* const> fieldLabels(MSCCommand command);
+
+// The picker text: the upper-case command text, or the localized filter and
+// no-command texts.
+QString mscCommandLabel(MSCCommand command);
+
+namespace MSCCommands {
+// The 28 commands in enumeration order.
+const std::vector<MSCCommand>& allCases();
+// Picker sections: [all] or [none], then the commands 01-0F, then 10-7F.
+const std::vector<std::vector<MSCCommand>>& filterSections();
+const std::vector<std::vector<MSCCommand>>& actionSections();
+} // namespace MSCCommands
 
 } // namespace kestrin

@@ -1,0 +1,120 @@
+// The actions page in the gallery: the list and the detail column over the
+// shared fixture show, empty, with one source of each kind, and with each
+// editor open.
+#include "app/AppCoordinator.h"
+#include "app/ui/SceneViewModel.h"
+#include "models/actions/MIDIActionsConnection.h"
+#include "models/actions/OSCActionsConnection.h"
+#include "models/settings/PortableSettings.h"
+#include "views/actions/SettingsActions.h"
+#include "views/gallery/GalleryRegistry.h"
+
+#include <QHBoxLayout>
+
+namespace kestrin {
+namespace {
+
+// The two columns side by side; what a state changed in the shared show is
+// put back when it closes, so the screens drawn after it start alike.
+class GalleryActionsPage : public QWidget {
+public:
+    GalleryActionsPage(GalleryContext& context)
+        : document_(*context.coordinator().portableSettings()), scene_(context.scene()),
+          sources_(document_.actionsConnections()), actions_(document_.actions()),
+          sidebarItem_(scene_.settingsSidebarItem()), items_(scene_.settingsActionsItems()) {}
+    ~GalleryActionsPage() override {
+        scene_.setSettingsActionsItems(items_);
+        scene_.setSettingsSidebarItem(sidebarItem_);
+        document_.setActionsConnections(sources_);
+        document_.setActions(actions_);
+    }
+    void build(GalleryContext& context) {
+        auto* row = new QHBoxLayout(this);
+        auto* list = new SettingsActions(context.scene(), document_, context.coordinator().recordingModel(), this);
+        list->setFixedWidth(260);
+        row->addWidget(list);
+        row->addWidget(new SettingsActionsDetail(context.scene(), document_, &context.networkModel(), this), 1);
+    }
+
+private:
+    PortableSettings& document_;
+    SceneViewModel& scene_;
+    std::vector<std::shared_ptr<ActionsConnection>> sources_;
+    ActionsSettings actions_;
+    std::optional<SettingsRootItem> sidebarItem_;
+    std::set<SettingsActionsItem> items_;
+};
+
+const std::vector<QString> states{
+    QStringLiteral("empty"),        QStringLiteral("sources"),     QStringLiteral("osc-source"),
+    QStringLiteral("osc-source-tcp"), QStringLiteral("midi-source"), QStringLiteral("osc-actions"),
+    QStringLiteral("midi-actions"), QStringLiteral("timecode-actions"),
+};
+
+void prepare(GalleryContext& context, const QString& state) {
+    auto& document = *context.coordinator().portableSettings();
+    auto& scene = context.scene();
+    scene.setSettingsSidebarItem(SettingsRootItem::actions);
+    std::vector<std::shared_ptr<ActionsConnection>> sources;
+    if (state != QStringLiteral("empty")) {
+        auto osc = makeOSCActionsConnection();
+        osc->info().setName(QStringLiteral("Lighting desk \u05D1\u05DE\u05D4 with a long name <b>not bold</b>"));
+        osc->info().setStatus(ConnectionStatus::listening());
+        if (state == QStringLiteral("osc-source-tcp")) {
+            osc->setMethod(OSCActionsConnection::Method::tcpClient);
+            osc->info().setStatus(ConnectionStatus::disconnected(QStringLiteral("Connection refused"), true));
+        }
+        auto midi = makeMIDIActionsConnection();
+        midi->setMSC({112});
+        sources = {osc, midi};
+    }
+    document.setActionsConnections(sources);
+    ActionsSettings actions = document.actions();
+    if (state == QStringLiteral("osc-actions")) {
+        actions.useOSCActionsId = true;
+        actions.oscActionsId = 12;
+    }
+    if (state == QStringLiteral("midi-actions")) {
+        actions.midiMaps[0].command = MSCCommand::go;
+        actions.midiMaps[0].dataString = QStringLiteral("312e35");
+        actions.midiMaps[1].command = MSCCommand::stop;
+        actions.midiMaps[1].capturing = true;
+    }
+    if (state == QStringLiteral("timecode-actions")) {
+        actions.timecodeEnabled = true;
+        actions.timecodeStop = TimecodeStop::stop;
+        actions.timecodeStartDelay = 2500;
+        actions.addTimecodeRange();
+        actions.addTimecodeRange();
+        actions.timecodeRanges[1].label = QStringLiteral("Act 2");
+        actions.timecodeRanges[1].end = QStringLiteral("00:30:00");
+        actions.timecodeRanges[1].commitEnd();
+    }
+    document.setActions(actions);
+    std::set<SettingsActionsItem> items;
+    if (state == QStringLiteral("sources") && sources.size() == 2)
+        items = {SettingsActionsItem::connection(sources[0]->id()), SettingsActionsItem::connection(sources[1]->id())};
+    if ((state == QStringLiteral("osc-source") || state == QStringLiteral("osc-source-tcp")) && !sources.empty())
+        items = {SettingsActionsItem::connection(sources[0]->id())};
+    if (state == QStringLiteral("midi-source") && sources.size() == 2)
+        items = {SettingsActionsItem::connection(sources[1]->id())};
+    if (state == QStringLiteral("osc-actions")) items = {SettingsActionsItem::osc()};
+    if (state == QStringLiteral("midi-actions")) items = {SettingsActionsItem::midi()};
+    if (state == QStringLiteral("timecode-actions")) items = {SettingsActionsItem::timecode()};
+    scene.setSettingsActionsItems(items);
+}
+
+const GalleryRegistration actionsPage{GalleryScreen{
+    QStringLiteral("actions-page"),
+    states,
+    [](GalleryContext& context, const QString& state) -> std::unique_ptr<QWidget> {
+        auto page = std::make_unique<GalleryActionsPage>(context);
+        prepare(context, state);
+        page->build(context);
+        return page;
+    },
+    QSize(1100, 720),
+}};
+
+} // namespace
+} // namespace kestrin

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+class QComboBox;
+class QLineEdit;
+
+namespace kestrin {
+
+class ActionsConnectionEditorInfo;
+class CaptionedRow;
+class FormRow;
+class MultiValueTextField;
+class NetworkInterfaceRow;
+class NetworkModel;
+class OSCActionsConnection;
+class SwitchButton;
+
+// The settings form of one OSC actions source: enabled, status and name,
+// then the transport rows its method uses (interface for the TCP server,
+// host for the TCP client, port, OSC version for both TCP methods, bundle
+// timing). Each control writes one property of the source; the source's own
+// edits (the SLIP framing a TCP method brings) show at once. Main thread.
+class OSCActionsConnectionEditor : public QWidget {
+    Q_OBJECT
+public:
+    // networkModel: for the interface list; none hides the interface row.
+    OSCActionsConnectionEditor(std::shared_ptr<OSCActionsConnection> connection, NetworkModel* networkModel,
+                               QWidget* parent = nullptr);
+    ~OSCActionsConnectionEditor() override;
+
+    SwitchButton* enabledToggle() const { return enabled_; }
+    ActionsConnectionEditorInfo& info() const { return *info_; }
+    QComboBox* methodPicker() const { return method_; }
+    FormRow* interfaceRow() const;
+    FormRow* hostRow() const { return hostRow_; }
+    QLineEdit* hostField() const { return host_; }
+    MultiValueTextField* portField() const { return port_; }
+    FormRow* versionRow() const { return versionRow_; }
+    QComboBox* versionPicker() const { return version_; }
+    CaptionedRow* bundleRow() const { return bundleRow_; }
+    SwitchButton* bundleToggle() const { return bundle_; }
+
+private:
+    void refresh();
+
+    std::weak_ptr<OSCActionsConnection> connection_;
+    SwitchButton* enabled_;
+    std::unique_ptr<ActionsConnectionEditorInfo> info_;
+    QComboBox* method_;
+    NetworkInterfaceRow* interfaceRow_ = nullptr;
+    FormRow* hostRow_;
+    QLineEdit* host_;
+    MultiValueTextField* port_;
+    FormRow* versionRow_;
+    QComboBox* version_;
+    CaptionedRow* bundleRow_;
+    SwitchButton* bundle_;
+};
+
+} // namespace kestrin

@@ -1,0 +1,366 @@
+#include "views/actions/TimecodeActionsEditor.h"
+
+#include "foundation/LocalizedStringResource.h"
+#include "models/actions/ActionsTexts.h"
+#include "models/network/ActionsConnection.h"
+#include "models/network/Connection.h"
+#include "models/network/ConnectionKind.h"
+#include "models/network/TimecodeActionsConnection.h"
+#include "models/settings/PortableSettings.h"
+#include "views/actions/ActionsFormParts.h"
+#include "views/actions/ActionsListItems.h"
+#include "views/forms/FormRow.h"
+#include "views/forms/Stepper.h"
+#include "views/forms/StepperRow.h"
+#include "views/main/ConnectionStatusStyle.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kestrin {
+
+namespace {
+
+using Stop = TimecodeStop;
+
+TimecodeActionsRange* rangeIn(ActionsSettings& actions, const QUuid& id) {
+    for (auto& range : actions.timecodeRanges)
+        if (range.id == id) return &range;
+    return nullptr;
+}
+
+const TimecodeActionsRange* rangeIn(const ActionsSettings& actions, const QUuid& id) {
+    for (const auto& range : actions.timecodeRanges)
+        if (range.id == id) return &range;
+    return nullptr;
+}
+
+QFont monospaced(QFont font) {
+    font.setFamily(QStringLiteral("DejaVu Sans Mono"));
+    font.setStyleHint(QFont::Monospace);
+    return font;
+}
+
+QWidget* labelled(const QString& title, QWidget* field, QWidget* parent) {
+    auto* group = new QWidget(parent);
+    auto* row = new QHBoxLayout(group);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(2);
+    auto* label = new QLabel(title, group);
+    label->setTextFormat(Qt::PlainText);
+    row->addWidget(label);
+    row->addWidget(field);
+    return group;
+}
+
+// A field that reports when it loses the focus.
+class CommittingLineEdit : public QLineEdit {
+public:
+    CommittingLineEdit(std::function<void()> onCommit, QWidget* parent) : QLineEdit(parent), onCommit_(std::move(onCommit)) {
+        connect(this, &QLineEdit::returnPressed, this, [this] { onCommit_(); });
+    }
+
+protected:
+    void focusOutEvent(QFocusEvent* event) override {
+        QLineEdit::focusOutEvent(event);
+        onCommit_();
+    }
+
+private:
+    std::function<void()> onCommit_;
+};
+
+} // namespace
+
+// ---- Range row ----
+
+TimecodeActionsEditorRange::TimecodeActionsEditorRange(PortableSettings& document, const QUuid& id, QWidget* parent)
+    : QWidget(parent), document_(document), id_(id) {
+    setObjectName("timecodeActionsRange");
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* symbol = new QLabel(this);
+    symbol->setPixmap(actionsKindImage(ActionsKind::timecode, palette().color(QPalette::WindowText)));
+    row->addWidget(symbol);
+
+    label_ = new QLineEdit(this);
+    label_->setObjectName("timecodeRangeLabelField");
+    label_->setPlaceholderText(localized("ACTIONS_COMMON_TIMECODE_ACTIONS_RANGE_LABEL_PLACEHOLDER"));
+    label_->setFixedWidth(140);
+    connect(label_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        document_.editActions([&](ActionsSettings& a) {
+            if (auto* range = rangeIn(a, id_)) range->label = text;
+        });
+    });
+    row->addWidget(labelled(localized("ACTIONS_COMMON_TIMECODE_ACTIONS_RANGE_LABEL_LABEL"), label_, this));
+
+    for (const bool isStart : {true, false}) {
+        auto* field = new CommittingLineEdit([this, isStart] { commit(isStart); }, this);
+        field->setObjectName(isStart ? "timecodeRangeStartField" : "timecodeRangeEndField");
+        field->setPlaceholderText(QStringLiteral("00:00:00"));
+        field->setFont(monospaced(field->font()));
+        field->setFixedWidth(100);
+        connect(field, &QLineEdit::textEdited, this, [this, isStart](const QString& text) {
+            document_.editActions([&](ActionsSettings& a) {
+                if (auto* range = rangeIn(a, id_)) (isStart ? range->start : range->end) = text;
+            });
+        });
+        row->addWidget(labelled(localized(isStart ? "ACTIONS_COMMON_TIMECODE_ACTIONS_RANGE_START_LABEL"
+                                                  : "ACTIONS_COMMON_TIMECODE_ACTIONS_RANGE_END_LABEL"),
+                                field, this));
+        (isStart ? start_ : end_) = field;
+    }
+
+    delete_ = new QToolButton(this);
+    delete_->setObjectName("timecodeRangeDelete");
+    delete_->setIcon(QIcon(ConnectionStatusStyle::symbol(AppSymbol::commonRemove,
+                                                         palette().color(QPalette::ButtonText), QSize(14, 14))));
+    connect(delete_, &QToolButton::clicked, this, [this] {
+        const QUuid id = id_;
+        document_.editActions([id](ActionsSettings& a) { a.removeTimecodeRange(id); });
+    });
+    row->addWidget(delete_);
+    row->addStretch(1);
+    refresh();
+}
+
+void TimecodeActionsEditorRange::commit(bool start) {
+    // The field's own text is what is committed, typed or not.
+    const QString text = (start ? start_ : end_)->text();
+    document_.editActions([&](ActionsSettings& a) {
+        auto* range = rangeIn(a, id_);
+        if (!range) return;
+        (start ? range->start : range->end) = text;
+        if (start)
+            range->commitStart();
+        else
+            range->commitEnd();
+    });
+    refresh();
+}
+
+void TimecodeActionsEditorRange::refresh() {
+    const auto* range = rangeIn(document_.actions(), id_);
+    if (!range) return;
+    if (label_->text() != range->label) label_->setText(range->label);
+    if (start_->text() != range->start) start_->setText(range->start);
+    if (end_->text() != range->end) end_->setText(range->end);
+    endInvalid_ = !(range->startTimecode < range->endTimecode);
+    QPalette palette = end_->palette();
+    palette.setColor(QPalette::Text, endInvalid_ ? QColor(Qt::red) : this->palette().color(QPalette::Text));
+    end_->setPalette(palette);
+}
+
+// ---- Editor ----
+
+namespace {
+const IntegerFormatter startSecondsFormatter(0, 10);
+const IntegerFormatter stopSecondsFormatter(1, 10);
+} // namespace
+
+TimecodeActionsEditor::TimecodeActionsEditor(PortableSettings& document, QWidget* parent)
+    : QWidget(parent), document_(document) {
+    setObjectName("timecodeActionsEditor");
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const auto edit = [this](const std::function<void(ActionsSettings&)>& change) { document_.editActions(change); };
+
+    auto* behaviour = new FormSection(QString(), this);
+    enabled_ = ActionsFormParts::toggle([edit](bool on) { edit([on](ActionsSettings& a) { a.timecodeEnabled = on; }); });
+    enabled_->setObjectName("timecodeActionsEnabledToggle");
+    behaviour->addRow(new AdaptiveLabeledContent(localized("ACTIONS_COMMON_TIMECODE_ACTIONS_ENABLED_LABEL"), enabled_));
+
+    StepperRow::Options startOptions;
+    startOptions.keyboardHint = KeyboardHint::numberPad;
+    startOptions.step = 1000;
+    startOptions.textFieldValue = Binding<std::int64_t>{
+        [this] { return document_.actions().timecodeStartDelay / 1000; },
+        [edit](const std::int64_t& seconds) { edit([seconds](ActionsSettings& a) { a.timecodeStartDelay = seconds * 1000; }); }};
+    startDelay_ = new StepperRow(QString(), localized("COMMON_UNIT_SECONDS"),
+                                 {[this] { return document_.actions().timecodeStartDelay; },
+                                  [edit](const std::int64_t& ms) { edit([ms](ActionsSettings& a) { a.timecodeStartDelay = ms; }); }},
+                                 0, 10000, startSecondsFormatter, startOptions);
+    startDelay_->setObjectName("timecodeStartDelayRow");
+    behaviour->addRow(startDelay_);
+
+    stop_ = ActionsFormParts::picker(
+        {{localized("ACTIONS_COMMON_TIMECODE_ACTIONS_STOP_STOP"), int(Stop::stop)},
+         {localized("ACTIONS_COMMON_TIMECODE_ACTIONS_STOP_NO_CHANGE"), int(Stop::noChange)}},
+        [edit](const QVariant& value) { edit([&](ActionsSettings& a) { a.timecodeStop = static_cast<Stop>(value.toInt()); }); });
+    stop_->setObjectName("timecodeStopPicker");
+    stopRow_ = new CaptionedRow(localized("ACTIONS_COMMON_TIMECODE_ACTIONS_STOP_LABEL"), std::nullopt, true, stop_);
+    behaviour->addRow(stopRow_);
+
+    StepperRow::Options stopOptions;
+    stopOptions.keyboardHint = KeyboardHint::numberPad;
+    stopOptions.step = 1000;
+    stopOptions.textFieldValue = Binding<std::int64_t>{
+        [this] { return document_.actions().timecodeStopDelay / 1000; },
+        [edit](const std::int64_t& seconds) { edit([seconds](ActionsSettings& a) { a.timecodeStopDelay = seconds * 1000; }); }};
+    stopDelay_ = new StepperRow(QString(), localized("COMMON_UNIT_SECONDS"),
+                                {[this] { return document_.actions().timecodeStopDelay; },
+                                 [edit](const std::int64_t& ms) { edit([ms](ActionsSettings& a) { a.timecodeStopDelay = ms; }); }},
+                                1000, 10000, stopSecondsFormatter, stopOptions);
+    stopDelay_->setObjectName("timecodeStopDelayRow");
+    behaviour->addRow(stopDelay_);
+    layout->addWidget(behaviour);
+
+    // Ranges: the add button sits in the header.
+    auto* rangesHeader = new QHBoxLayout;
+    auto* rangesTitle = new QLabel(localized("ACTIONS_COMMON_TIMECODE_ACTIONS_RANGES_SECTION_TITLE"), this);
+    QFont bold = rangesTitle->font();
+    bold.setBold(true);
+    rangesTitle->setFont(bold);
+    rangesHeader->addWidget(rangesTitle);
+    rangesHeader->addStretch(1);
+    addRange_ = new QPushButton(localized("ACTIONS_COMMON_TIMECODE_ACTIONS_ADD_RANGE_BUTTON_TITLE"), this);
+    addRange_->setObjectName("timecodeAddRangeButton");
+    addRange_->setIcon(QIcon(ConnectionStatusStyle::symbol(AppSymbol::commonAdd, palette().color(QPalette::ButtonText),
+                                                           QSize(14, 14))));
+    connect(addRange_, &QPushButton::clicked, this, [edit] { edit([](ActionsSettings& a) { a.addTimecodeRange(); }); });
+    rangesHeader->addWidget(addRange_);
+    layout->addSpacing(8);
+    layout->addLayout(rangesHeader);
+    rangesLayout_ = new QVBoxLayout;
+    rangesNone_ = new QLabel(localized("ACTIONS_COMMON_TIMECODE_ACTIONS_RANGES_NONE_INFO"), this);
+    rangesNone_->setObjectName("timecodeRangesNone");
+    rangesNone_->setWordWrap(true);
+    rangesLayout_->addWidget(rangesNone_);
+    layout->addLayout(rangesLayout_);
+
+    connections_ = new FormSection(localized("ACTIONS_COMMON_TIMECODE_ACTIONS_CONNECTIONS_SECTION_TITLE"), this);
+    layout->addSpacing(8);
+    layout->addWidget(connections_);
+    sources_ = new FormSection(localized("ACTIONS_COMMON_TIMECODE_ACTIONS_SOURCES_SECTION_TITLE"), this);
+    layout->addWidget(sources_);
+
+    connect(&document_, &PortableSettings::actionsChanged, this, &TimecodeActionsEditor::refresh);
+    connect(&document_, &PortableSettings::connectionsChanged, this, &TimecodeActionsEditor::rebuildSources);
+    connect(&document_, &PortableSettings::actionsConnectionsChanged, this, &TimecodeActionsEditor::rebuildSources);
+    rebuildSources();
+    refresh();
+}
+
+void TimecodeActionsEditor::refresh() {
+    const auto& actions = document_.actions();
+    ActionsFormParts::showValue(*enabled_, actions.timecodeEnabled);
+    const std::int64_t startSeconds = actions.timecodeStartDelay / 1000;
+    const std::int64_t stopSeconds = actions.timecodeStopDelay / 1000;
+    startDelay_->setLabelText(Texts::actionsCommonTimecodeActionsStartDelayLabel(startSeconds).resolved());
+    startDelay_->setCaption(Texts::actionsCommonTimecodeActionsStartRecordInfo(startSeconds));
+    startDelay_->refresh();
+    ActionsFormParts::showValue(*stop_, int(actions.timecodeStop));
+    stopRow_->setCaption(actions.timecodeStop == Stop::stop
+                             ? Texts::actionsCommonTimecodeActionsStopStopInfo(stopSeconds)
+                             : LocalizedStringResource::plain("ACTIONS_COMMON_TIMECODE_ACTIONS_STOP_NO_CHANGE_INFO"));
+    stopDelay_->setLabelText(Texts::actionsCommonTimecodeActionsStopDelayLabel(stopSeconds).resolved());
+    stopDelay_->refresh();
+    rebuildRanges();
+}
+
+void TimecodeActionsEditor::rebuildRanges() {
+    std::vector<QUuid> ids;
+    for (const auto& range : document_.actions().timecodeRanges) ids.push_back(range.id);
+    if (ids == shownRangeIds_) {
+        for (auto* row : ranges_) row->refresh();
+        return;
+    }
+    shownRangeIds_ = ids;
+    for (auto* row : ranges_) row->deleteLater();
+    ranges_.clear();
+    for (const auto& id : ids) {
+        auto* row = new TimecodeActionsEditorRange(document_, id, this);
+        rangesLayout_->addWidget(row);
+        ranges_.push_back(row);
+    }
+    rangesNone_->setVisible(ids.empty());
+}
+
+namespace {
+// The row of one timecode source: its kind picture, its name and its switch.
+SwitchButton* addSourceRow(FormSection& section, ConnectionBase& object, TimecodeActionsConnection& timecode,
+                           const QPixmap& image) {
+    auto* label = new QWidget;
+    auto* row = new QHBoxLayout(label);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* icon = new QLabel(label);
+    icon->setPixmap(image);
+    auto* name = new QLabel(object.info().name(), label);
+    name->setTextFormat(Qt::PlainText);
+    row->addWidget(icon);
+    row->addWidget(name, 1);
+    std::weak_ptr<ConnectionBase> weak = object.shared_from_this();
+    TimecodeActionsConnection* target = &timecode;
+    auto* toggle = ActionsFormParts::toggle([weak, target](bool on) {
+        // Written only while the object is still there.
+        if (auto alive = weak.lock()) target->setTimecodeActionsObserved(on);
+    });
+    ActionsFormParts::showValue(*toggle, timecode.timecodeActionsObserved());
+    toggle->setAccessibleName(object.info().name());
+    auto* line = new QWidget;
+    auto* lineLayout = new QHBoxLayout(line);
+    lineLayout->setContentsMargins(0, 0, 0, 0);
+    lineLayout->addWidget(label, 1);
+    lineLayout->addWidget(toggle);
+    auto* formRow = new AdaptiveLabeledContent(QString(), line);
+    formRow->label()->hide();
+    section.addRow(formRow);
+    return toggle;
+}
+} // namespace
+
+void TimecodeActionsEditor::rebuildSources() {
+    for (FormSection* section : {connections_, sources_}) {
+        for (FormRow* row : section->rows()) row->hide();
+    }
+    // A section has no remove: rebuild both from scratch.
+    auto* layout = static_cast<QVBoxLayout*>(this->layout());
+    const int connectionsAt = layout->indexOf(connections_);
+    connections_->deleteLater();
+    sources_->deleteLater();
+    connections_ = new FormSection(localized("ACTIONS_COMMON_TIMECODE_ACTIONS_CONNECTIONS_SECTION_TITLE"), this);
+    sources_ = new FormSection(localized("ACTIONS_COMMON_TIMECODE_ACTIONS_SOURCES_SECTION_TITLE"), this);
+    layout->insertWidget(connectionsAt, connections_);
+    layout->insertWidget(connectionsAt + 1, sources_);
+    connectionSwitches_.clear();
+    sourceSwitches_.clear();
+    const QColor tint = palette().color(QPalette::WindowText);
+    for (const auto& element : document_.connections()) {
+        auto* timecode = dynamic_cast<TimecodeActionsConnection*>(element.connection.get());
+        if (!timecode) continue;
+        const bool disabled = element.connection->info().status().statusCase() == ConnectionStatus::Case::disabled;
+        const QPixmap image = ConnectionStatusStyle::kindImage(element.connection->kind(),
+                                                              disabled ? ConnectionStatusStyle::secondary() : tint,
+                                                              QSize(40, 20));
+        connectionSwitches_.push_back(addSourceRow(*connections_, *element.connection, *timecode, image));
+    }
+    for (const auto& source : document_.actionsConnections()) {
+        auto* timecode = dynamic_cast<TimecodeActionsConnection*>(source.get());
+        if (!timecode) continue;
+        const bool disabled = source->info().status().statusCase() == ConnectionStatus::Case::disabled;
+        sourceSwitches_.push_back(addSourceRow(
+            *sources_, *source, *timecode,
+            actionsConnectionKindImage(source->kind(), disabled ? ConnectionStatusStyle::secondary() : tint)));
+    }
+    connectionsNone_ = nullptr;
+    sourcesNone_ = nullptr;
+    if (connectionSwitches_.empty()) {
+        connectionsNone_ = new QLabel(localized("ACTIONS_COMMON_TIMECODE_ACTIONS_CONNECTIONS_NONE_INFO"));
+        connectionsNone_->setObjectName("timecodeConnectionsNone");
+        connectionsNone_->setWordWrap(true);
+        connections_->addWidget(connectionsNone_);
+    }
+    if (sourceSwitches_.empty()) {
+        sourcesNone_ = new QLabel(localized("ACTIONS_COMMON_TIMECODE_ACTIONS_SOURCES_NONE_INFO"));
+        sourcesNone_->setObjectName("timecodeSourcesNone");
+        sourcesNone_->setWordWrap(true);
+        sources_->addWidget(sourcesNone_);
+    }
+}
+
+} // namespace kestrin

@@ -1,0 +1,278 @@
+// The actions editors over a show document of their own: what each shows
+// for its model, and that only the operator's edits are written.
+#include "app/ui/SceneViewModel.h"
+#include "foundation/LocalizedStringResource.h"
+#include "models/actions/ActionsTexts.h"
+#include "models/actions/MIDIActionsConnection.h"
+#include "models/actions/OSCActionsConnection.h"
+#include "models/settings/PortableSettings.h"
+#include "views/actions/ActionsButtons.h"
+#include "views/actions/ActionsListItems.h"
+#include "views/actions/MIDIActionsConnectionEditor.h"
+#include "views/actions/MIDIActionsEditor.h"
+#include "views/actions/OSCActionsConnectionEditor.h"
+#include "views/actions/OSCActionsEditor.h"
+#include "views/actions/SettingsActions.h"
+#include "views/forms/FormRow.h"
+#include "views/forms/MultiValueTextField.h"
+#include "views/forms/Stepper.h"
+#include "views/forms/StepperRow.h"
+#include "views/main/ConnectionStatusStyle.h"
+
+#include "support/Fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+namespace kestrin {
+namespace {
+
+using Method = OSCActionsConnection::Method;
+
+// What the operator does in a number field: replace its text, then Return.
+void type(MultiValueTextField& field, const QString& text) {
+    field.lineEdit()->setFocus();
+    field.lineEdit()->selectAll();
+    QTest::keyClicks(field.lineEdit(), text);
+    QTest::keyClick(field.lineEdit(), Qt::Key_Return);
+}
+
+void chooseIndex(QComboBox& picker, int index) {
+    picker.setCurrentIndex(index);
+    Q_EMIT picker.activated(index);
+}
+
+TEST(OSCActionsConnectionEditorTest, RowsFollowTheMethodAndOnlyEditsAreWritten) {
+    const auto source = makeOSCActionsConnection();
+    OSCActionsConnectionEditor editor(source, nullptr);
+    editor.show();
+    // A new source is a UDP server: method, port and bundle timing only.
+    EXPECT_TRUE(editor.hostRow()->isHidden());
+    EXPECT_TRUE(editor.versionRow()->isHidden());
+    EXPECT_FALSE(editor.bundleRow()->isHidden());
+    EXPECT_EQ(editor.bundleRow()->captionLabel()->text(),
+              localized("CONNECTION_COMMON_OSC_BUNDLE_TIMING_DISABLED_INFO"));
+    int edits = 0;
+    QObject::connect(source.get(), &ConnectionBase::settingsChanged, [&] { ++edits; });
+    // Showing the source wrote nothing.
+    EXPECT_EQ(edits, 0);
+
+    // The TCP client: host and version, and the version reads SLIP.
+    source->setStreamFraming(OSCStreamFraming::plh);
+    chooseIndex(*editor.methodPicker(), editor.methodPicker()->findData(int(Method::tcpClient)));
+    EXPECT_EQ(source->method(), Method::tcpClient);
+    test::spinFor(std::chrono::milliseconds(10));
+    EXPECT_FALSE(editor.hostRow()->isHidden());
+    EXPECT_FALSE(editor.versionRow()->isHidden());
+    EXPECT_EQ(editor.versionPicker()->currentText(), QStringLiteral("1.1 (SLIP)"));
+    chooseIndex(*editor.versionPicker(), editor.versionPicker()->findData(int(OSCStreamFraming::plh)));
+    EXPECT_EQ(source->streamFraming(), OSCStreamFraming::plh);
+    chooseIndex(*editor.methodPicker(), editor.methodPicker()->findData(int(Method::tcpServer)));
+    EXPECT_EQ(editor.versionPicker()->currentText(), QStringLiteral("1.1 (SLIP)"));
+    EXPECT_TRUE(editor.hostRow()->isHidden());
+
+    // A port the formatter refuses leaves the stored port.
+    for (const char* refused : {"0", "70000", "12.5"}) {
+        type(*editor.portField(), QString::fromLatin1(refused));
+        EXPECT_EQ(source->port(), 3049) << refused;
+    }
+    type(*editor.portField(), QStringLiteral("9000"));
+    EXPECT_EQ(source->port(), 9000);
+
+    QTest::mouseClick(editor.bundleToggle(), Qt::LeftButton);
+    EXPECT_FALSE(source->ignoreBundleTimeTags());
+    EXPECT_EQ(editor.bundleRow()->captionLabel()->text(), localized("CONNECTION_COMMON_OSC_BUNDLE_TIMING_ENABLED_INFO"));
+
+    // A rename in the name field reaches the source's name.
+    QTest::keyClicks(editor.info().nameField(), QStringLiteral("X"));
+    EXPECT_TRUE(source->info().name().endsWith(QLatin1Char('X')));
+}
+
+TEST(MIDIActionsConnectionEditorTest, DevicePickerAndDeviceIds) {
+    const auto source = makeMIDIActionsConnection();
+    MIDIActionsConnectionEditor editor(source, nullptr);
+    editor.show();
+    EXPECT_EQ(editor.devicePicker()->currentText(), localized("CONNECTION_COMMON_MIDI_DEVICE_UNASSIGNED_LABEL"));
+    EXPECT_EQ(editor.devicePicker()->findText(localized("CONNECTION_COMMON_MIDI_DEVICE_MISSING_LABEL")), -1);
+    // A stored device that is not there is shown as missing, selected, after
+    // the first divider.
+    source->setOutputEndpoint(QStringLiteral("Desk Out"));
+    test::spinFor(std::chrono::milliseconds(10));
+    EXPECT_EQ(editor.devicePicker()->currentIndex(), 2);
+    EXPECT_EQ(editor.devicePicker()->currentText(), localized("CONNECTION_COMMON_MIDI_DEVICE_MISSING_LABEL"));
+    chooseIndex(*editor.devicePicker(), 0);
+    EXPECT_EQ(source->midiOutputIdentifier(), 0);
+    EXPECT_EQ(editor.devicePicker()->findText(localized("CONNECTION_COMMON_MIDI_DEVICE_MISSING_LABEL")), -1);
+
+    // The virtual input has nothing to pick.
+    chooseIndex(*editor.methodPicker(), editor.methodPicker()->findData(int(MIDIActionsConnection::Method::midiInput)));
+    EXPECT_TRUE(editor.deviceRow()->isHidden());
+
+    ASSERT_EQ(editor.deviceIdPicker()->count(), 128);
+    EXPECT_EQ(editor.deviceIdPicker()->itemText(0), localized("COMMON_MSC_NO_FILTER"));
+    EXPECT_EQ(editor.deviceIdPicker()->findData(0x7F), -1);
+    chooseIndex(*editor.deviceIdPicker(), editor.deviceIdPicker()->findData(112));
+    EXPECT_EQ(source->msc().deviceId, 112);
+}
+
+TEST(MIDIActionsEditorTest, ANoneCommandLocksTheDataAndCaptureLocksThePicker) {
+    PortableSettings document;
+    MIDIActionsEditor editor(document);
+    ASSERT_EQ(editor.events().size(), 9u);
+    auto* start = editor.events()[0];
+    EXPECT_TRUE(start->commandPicker()->isEnabled());
+    EXPECT_FALSE(start->dataField()->isEnabled());
+    EXPECT_FALSE(start->captureButton()->isEnabled());
+
+    chooseIndex(*start->commandPicker(), start->commandPicker()->findData(int(MSCCommand::go)));
+    EXPECT_EQ(document.actions().midiMaps[0].command, MSCCommand::go);
+    QTest::keyClicks(start->dataField(), QStringLiteral("01 02"));
+    EXPECT_EQ(document.actions().midiMaps[0].dataString, QStringLiteral("01 02"));
+
+    QTest::mouseClick(start->captureButton(), Qt::LeftButton);
+    EXPECT_TRUE(document.actions().midiMaps[0].capturing);
+    EXPECT_FALSE(start->commandPicker()->isEnabled());
+    EXPECT_FALSE(start->dataField()->isEnabled());
+    EXPECT_EQ(start->dataField()->text(), localized("ACTIONS_COMMON_MIDI_LIST_CAPTURE_ACTIVE_PLACEHOLDER"));
+    EXPECT_EQ(start->captureButton()->text(), localized("ACTIONS_COMMON_MIDI_LIST_CAPTURE_STOP_BUTTON_TITLE"));
+    // The other entries stay editable.
+    EXPECT_TRUE(editor.events()[1]->commandPicker()->isEnabled());
+
+    // A message of the command with data ends the capture and fills the text.
+    MIDIShowControl message;
+    message.command = MSCCommand::go;
+    message.data = std::vector<std::uint8_t>{0x0A, 0x1B};
+    document.applyCapturedMSC(message);
+    EXPECT_FALSE(document.actions().midiMaps[0].capturing);
+    EXPECT_EQ(start->dataField()->text(), QStringLiteral("0a1b"));
+    EXPECT_TRUE(start->commandPicker()->isEnabled());
+
+    // Stopping a capture by the button keeps the text there was.
+    QTest::mouseClick(start->captureButton(), Qt::LeftButton);
+    QTest::mouseClick(start->captureButton(), Qt::LeftButton);
+    EXPECT_EQ(document.actions().midiMaps[0].dataString, QStringLiteral("0a1b"));
+}
+
+TEST(OSCActionsEditorTest, TheReferenceFollowsTheActionsId) {
+    PortableSettings document;
+    OSCActionsEditor editor(document);
+    const auto firstMethod = [&] { return editor.reference()->rowTexts().front().front(); };
+    EXPECT_EQ(firstMethod(), QStringLiteral("/kestrin/record/start"));
+    EXPECT_EQ(editor.idRow()->captionLabel()->text(), localized("ACTIONS_COMMON_OSC_ACTIONS_ID_INACTIVE_INFO"));
+    EXPECT_FALSE(editor.idRow()->field()->isEnabled());
+
+    QTest::mouseClick(editor.idRow()->toggle(), Qt::LeftButton);
+    ASSERT_TRUE(document.actions().useOSCActionsId);
+    type(*editor.idRow()->field(), QStringLiteral("12"));
+    EXPECT_EQ(document.actions().oscActionsId, 12);
+    EXPECT_EQ(firstMethod(), QStringLiteral("/kestrin/12/record/start"));
+    EXPECT_EQ(editor.idRow()->captionLabel()->text(), Texts::actionsCommonOscActionsIdActiveInfo(12).resolved());
+    // Every row follows; the examples keep the bare root; a row without a
+    // type, example or notes shows a single space.
+    const auto rows = editor.reference()->rowTexts();
+    ASSERT_EQ(rows.size(), 12u);
+    for (const auto& row : rows) EXPECT_TRUE(row[0].startsWith(QStringLiteral("/kestrin/12/"))) << row[0].toStdString();
+    EXPECT_EQ(rows[5][3], QStringLiteral("/kestrin/shownumber/set=5"));
+    EXPECT_EQ(rows[0][2], QStringLiteral(" "));
+    EXPECT_EQ(rows[0][1], localized("ACTIONS_COMMON_OSC_LIST_ARGUMENT_NONE_LABEL"));
+}
+
+TEST(ActionsButtonsTest, TheAddMenuAndTheJumpButton) {
+    PortableSettings document;
+    SceneViewModel scene(std::filesystem::path(), nullptr);
+    AddActionButton add(document, scene);
+    ASSERT_EQ(add.entries().size(), 2u);
+    const auto& kinds = ActionsConnectionKinds::sortedByTitle();
+    for (std::size_t i = 0; i < kinds.size(); ++i)
+        EXPECT_EQ(add.entries()[i]->text(), ActionsConnectionKinds::title(kinds[i]));
+    // Ten OSC sources: the OSC entry is disabled, the MIDI one is not.
+    std::vector<std::shared_ptr<ActionsConnection>> ten;
+    for (int i = 0; i < 10; ++i) ten.push_back(makeOSCActionsConnection());
+    document.setActionsConnections(ten);
+    const std::size_t oscAt = kinds[0] == ActionsConnectionKind::osc ? 0 : 1;
+    EXPECT_FALSE(add.entries()[oscAt]->isEnabled());
+    EXPECT_TRUE(add.entries()[1 - oscAt]->isEnabled());
+    document.removeActionsConnections({ten[0]->id()});
+    EXPECT_TRUE(add.entries()[oscAt]->isEnabled());
+
+    scene.setSettingsSidebarItem(SettingsRootItem::connections);
+    ActionsJumpButton jump(scene, {ActionsKind::midi, ActionsKind::timecode});
+    ASSERT_EQ(jump.buttons().size(), 2u);
+    EXPECT_TRUE(jump.buttons()[0]->text().contains(ActionsKinds::title(ActionsKind::midi)));
+    QTest::mouseClick(jump.buttons()[1], Qt::LeftButton);
+    EXPECT_EQ(scene.settingsSidebarItem(), SettingsRootItem::actions);
+    EXPECT_EQ(scene.settingsActionsItems(), std::set{SettingsActionsItem::timecode()});
+    ActionsJumpButton none(scene, {});
+    EXPECT_TRUE(none.buttons().empty());
+}
+
+TEST(SettingsActionsTest, TheListTheMenuTargetsAndTheDetail) {
+    PortableSettings document;
+    SceneViewModel scene(std::filesystem::path(), nullptr);
+    const auto osc = makeOSCActionsConnection();
+    const auto midi = makeMIDIActionsConnection();
+    const auto other = makeOSCActionsConnection();
+    document.setActionsConnections({osc, midi, other});
+    SettingsActions list(scene, document, nullptr);
+    SettingsActionsDetail detail(scene, document, nullptr);
+    // The three kinds first, then the header, then the sources.
+    ASSERT_EQ(list.list()->count(), 7);
+    EXPECT_EQ(list.list()->item(0)->text(), ActionsKinds::title(ActionsKind::osc));
+    EXPECT_EQ(list.list()->item(2)->text(), ActionsKinds::title(ActionsKind::timecode));
+
+    scene.setSettingsActionsItems({SettingsActionsItem::osc(), SettingsActionsItem::connection(osc->id())});
+    EXPECT_TRUE(list.row(osc->id())->isSelected());
+    EXPECT_TRUE(list.list()->item(0)->isSelected());
+    auto* count = qobject_cast<QLabel*>(detail.currentEditor());
+    ASSERT_NE(count, nullptr);
+    EXPECT_TRUE(count->text().contains(QLatin1Char('2')));
+    EXPECT_TRUE(detail.deleteButton()->isEnabled());
+    EXPECT_TRUE(detail.deleteButton()->toolTip().contains(QLatin1Char('1')));
+
+    // A clicked source outside the selection is the only target.
+    EXPECT_EQ(list.menuTargets(midi->id()), std::set{midi->id()});
+    EXPECT_EQ(list.menuTargets(osc->id()), std::set{osc->id()});
+
+    // Only the timecode row: its editor, and nothing to delete or duplicate.
+    scene.setSettingsActionsItems({SettingsActionsItem::timecode()});
+    EXPECT_FALSE(detail.deleteButton()->isEnabled());
+    EXPECT_FALSE(detail.duplicateButton()->isEnabled());
+    EXPECT_EQ(detail.currentEditor()->objectName(), QStringLiteral("timecodeActionsEditor"));
+
+    // Delete raises the confirmation with the sources in list order.
+    scene.setSettingsActionsItems({SettingsActionsItem::connection(other->id()), SettingsActionsItem::connection(osc->id())});
+    detail.deleteSelected();
+    ASSERT_TRUE(scene.settingsViewAlert());
+    EXPECT_EQ(scene.settingsViewAlert()->kind, SettingsViewAlert::Case::deleteActionsConnections);
+    EXPECT_EQ(scene.settingsViewAlert()->ids, (std::vector<QUuid>{osc->id(), other->id()}));
+
+    // A source row: its status colour and its kind's picture.
+    osc->info().setStatus(ConnectionStatus::disconnected());
+    auto* row = qobject_cast<ActionsListItem*>(list.list()->itemWidget(list.row(osc->id())));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->barColor(), ConnectionStatusStyle::red());
+    osc->info().setStatus(ConnectionStatus::connectedErrors());
+    EXPECT_EQ(row->barColor(), ConnectionStatusStyle::yellow());
+
+    // A source dragged to the top of its section moves in the document; the
+    // kinds' rows cannot be dragged.
+    EXPECT_FALSE(list.list()->item(0)->flags() & Qt::ItemIsDragEnabled);
+    EXPECT_TRUE(list.row(other->id())->flags() & Qt::ItemIsDragEnabled);
+    const int from = list.list()->row(list.row(other->id()));
+    const int to = list.list()->row(list.row(osc->id()));
+    ASSERT_TRUE(list.list()->model()->moveRows(QModelIndex(), from, 1, QModelIndex(), to));
+    ASSERT_TRUE(test::spinUntil([&] { return document.actionsConnections().front() == other; }));
+    EXPECT_EQ(document.actionsConnections(),
+              (std::vector<std::shared_ptr<ActionsConnection>>{other, osc, midi}));
+    EXPECT_TRUE(test::spinUntil([&] { return list.list()->row(list.row(other->id())) == 4; }));
+}
+
+} // namespace
+} // namespace kestrin
