@@ -1,5 +1,7 @@
 #include "views/connections/ConnectionEditorRows.h"
 
+#include "views/actions/ActionsButtons.h"
+
 #include "app/ui/SceneViewModel.h"
 #include "foundation/Formatters.h"
 #include "models/actions/ActionsTexts.h"
@@ -389,51 +391,10 @@ void ConnectionCueObservationSection::refresh() {
 
 // ---- Actions ----
 
-namespace {
-SettingsActionsItem actionsItem(ActionsKind kind) {
-    switch (kind) {
-    case ActionsKind::osc: return SettingsActionsItem::osc();
-    case ActionsKind::midi: return SettingsActionsItem::midi();
-    case ActionsKind::timecode: return SettingsActionsItem::timecode();
-    }
-    return SettingsActionsItem::osc();
-}
-
-QString actionsKindTitle(ActionsKind kind) {
-    switch (kind) {
-    case ActionsKind::osc: return text("CONNECTION_COMMON_ACTIONS_KIND_OSC_TITLE");
-    case ActionsKind::midi: return text("CONNECTION_COMMON_ACTIONS_KIND_MIDI_TITLE");
-    case ActionsKind::timecode: return text("CONNECTION_COMMON_ACTIONS_KIND_TIMECODE_TITLE");
-    }
-    return {};
-}
-} // namespace
-
-ConnectionActionsJumpRow::ConnectionActionsJumpRow(SceneViewModel& scene, const std::vector<ActionsKind>& kinds,
-                                                   QWidget* parent)
-    : FormRow(text("COMMON_ACTIONS_JUMP_BUTTON_LABEL"), parent) {
-    setObjectName(QStringLiteral("actionsJumpRow"));
-    auto* box = new QWidget;
-    auto* layout = new QHBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addStretch(1);
-    QPointer<SceneViewModel> model(&scene);
-    for (const auto kind : kinds) {
-        auto* button = new QPushButton(FormStyle::buttonText(Texts::commonActionsJumpButtonTitle(actionsKindTitle(kind)).resolved()), box);
-        button->setObjectName(QStringLiteral("actionsJumpButton"));
-        layout->addWidget(button);
-        buttons_.push_back(button);
-        connect(button, &QPushButton::clicked, this, [model, kind] {
-            if (model) model->showSettingsActionsItem(actionsItem(kind));
-        });
-    }
-    setContent(box);
-}
-
-ConnectionActionsJumpRow* ConnectionActionsJumpRow::make(ConnectionKind kind, SceneViewModel& scene) {
+ActionsJumpButton* makeActionsJumpRow(ConnectionKind kind, SceneViewModel& scene) {
     const auto kinds = relatedActionsKinds(kind);
     if (!kinds || kinds->empty()) return nullptr;
-    return new ConnectionActionsJumpRow(scene, std::vector<ActionsKind>(kinds->begin(), kinds->end()));
+    return new ActionsJumpButton(scene, std::vector<ActionsKind>(kinds->begin(), kinds->end()));
 }
 
 } // namespace kestrin

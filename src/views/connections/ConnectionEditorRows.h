@@ -29,6 +29,8 @@ class QPushButton;
 
 namespace kestrin {
 
+class ActionsJumpButton;
+
 class ConnectionInfo;
 class MultiTextField;
 class MultiValueTextField;
@@ -267,18 +269,9 @@ private:
     std::vector<QCheckBox*> boxes_;
 };
 
-// One button per actions kind a connection kind leads to; each opens that
-// kind's page of the actions settings. No row for a kind that leads nowhere.
-class ConnectionActionsJumpRow : public FormRow {
-    Q_OBJECT
-public:
-    ConnectionActionsJumpRow(SceneViewModel& scene, const std::vector<ActionsKind>& kinds, QWidget* parent = nullptr);
-    // None when the kind leads to no actions.
-    static ConnectionActionsJumpRow* make(ConnectionKind kind, SceneViewModel& scene);
-    const std::vector<QPushButton*>& buttons() const { return buttons_; }
-
-private:
-    std::vector<QPushButton*> buttons_;
-};
+// The row of buttons to the actions a connection kind leads to, each
+// opening that kind's page of the actions settings; none when it leads
+// nowhere.
+ActionsJumpButton* makeActionsJumpRow(ConnectionKind kind, SceneViewModel& scene);
 
 } // namespace kestrin

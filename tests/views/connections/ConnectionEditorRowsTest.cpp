@@ -6,6 +6,7 @@
 #include "models/network/NetworkModel.h"
 #include "models/network/NetworkTexts.h"
 #include "models/network/connections/disguise/DisguiseConnection.h"
+#include "views/actions/ActionsButtons.h"
 #include "views/connections/ConnectionEditorRows.h"
 #include "views/forms/MultiTextField.h"
 #include "views/forms/MultiValueTextField.h"
@@ -283,8 +284,8 @@ TEST_F(ConnectionEditorRowsTest, StatusRowShowsTheDetailLine) {
 
 TEST_F(ConnectionEditorRowsTest, JumpRowOpensTheActionsOfTheKind) {
     SceneViewModel scene(std::filesystem::temp_directory_path() / "kestrin-jump-nav.dat", nullptr);
-    EXPECT_EQ(ConnectionActionsJumpRow::make(ConnectionKind::absolute, scene), nullptr);
-    std::unique_ptr<ConnectionActionsJumpRow> row(ConnectionActionsJumpRow::make(ConnectionKind::midi, scene));
+    EXPECT_EQ(makeActionsJumpRow(ConnectionKind::absolute, scene), nullptr);
+    std::unique_ptr<ActionsJumpButton> row(makeActionsJumpRow(ConnectionKind::midi, scene));
     ASSERT_NE(row, nullptr);
     ASSERT_EQ(row->buttons().size(), 2u);
     scene.setSettingsSidebarItem(SettingsRootItem::connections);

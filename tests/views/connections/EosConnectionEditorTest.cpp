@@ -11,6 +11,7 @@
 #include "views/connections/ConnectionEditorPages.h"
 #include "views/connections/ConnectionEditorRows.h"
 #include "views/connections/ConnectionEditors.h"
+#include "views/actions/ActionsButtons.h"
 #include "views/connections/eos/EosConnectionEditor.h"
 #include "views/connections/eos/EosCuePhotoFileNameEditor.h"
 #include "views/connections/eos/EosCuePhotoTriggers.h"

@@ -1,5 +1,7 @@
 #include "views/connections/eos/EosConnectionEditor.h"
 
+#include "views/actions/ActionsButtons.h"
+
 #include "models/network/connections/eos/EosConnection.h"
 #include "models/settings/PortableSettings.h"
 #include "views/connections/ConnectionEditorPages.h"
@@ -86,7 +88,7 @@ EosConnectionEditor::EosConnectionEditor(EosConnection& connection, SceneViewMod
     network->addRow(oscVersion_);
 
     if (scene) {
-        actionsJump_ = ConnectionActionsJumpRow::make(connection_->kind(), *scene);
+        actionsJump_ = makeActionsJumpRow(connection_->kind(), *scene);
         if (actionsJump_) network->addRow(actionsJump_);
     }
     layout->addWidget(network);

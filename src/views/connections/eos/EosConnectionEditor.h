@@ -13,7 +13,7 @@ class QComboBox;
 
 namespace kestrin {
 
-class ConnectionActionsJumpRow;
+class ActionsJumpButton;
 class ConnectionEditorPages;
 class ConnectionEnabledSection;
 class ConnectionHostRow;
@@ -60,7 +60,7 @@ public:
     ConnectionOSCVersionRow* oscVersionRow() const { return oscVersion_; }
     ControlStatusIndicator* controlStatus() const { return controlStatus_; }
     // None when the kind leads to no actions.
-    ConnectionActionsJumpRow* actionsJumpRow() const { return actionsJump_; }
+    ActionsJumpButton* actionsJumpRow() const { return actionsJump_; }
     MultiTextField* cueListsField() const { return cueLists_; }
     ConnectionToggleRow* cuePhotoRow() const { return cuePhoto_; }
     EosConnectionCuePhotoEditorHorizontal* fileNameEditor() const { return fileName_; }
@@ -80,7 +80,7 @@ private:
     ConnectionHostRow* host_;
     ConnectionOSCVersionRow* oscVersion_;
     ControlStatusIndicator* controlStatus_;
-    ConnectionActionsJumpRow* actionsJump_ = nullptr;
+    ActionsJumpButton* actionsJump_ = nullptr;
     MultiTextField* cueLists_;
     ConnectionToggleRow* cuePhoto_;
     EosConnectionCuePhotoEditorHorizontal* fileName_;
