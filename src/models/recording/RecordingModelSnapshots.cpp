@@ -123,11 +123,13 @@ std::optional<RecordingError> RecordingModel::takeSnapshot() {
         if (droppedSnapshots_++ == 0) Log::recordingInfo("Dropped a snapshot that came too soon after the last one");
         return std::nullopt;
     }
-    lastSnapshot_ = now;
     if (droppedSnapshots_ > 1)
         Log::recordingInfo(fmt::format("Dropped {} snapshots that came too soon after the one before", droppedSnapshots_));
     droppedSnapshots_ = 0;
-    return takeStill(false, [this](const QImage& image) { return saveSnapshot(image); });
+    const auto refused = takeStill(false, [this](const QImage& image) { return saveSnapshot(image); });
+    // A refusal encodes nothing, so the next one may come at once.
+    if (!refused) lastSnapshot_ = now;
+    return refused;
 }
 
 std::optional<RecordingError> RecordingModel::takeCuePhoto(const QString& fileName, const CuePhotoTags& tags,

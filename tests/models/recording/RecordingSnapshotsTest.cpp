@@ -60,6 +60,8 @@ protected:
         DesktopHomeTest::SetUp();
         model_ = std::make_unique<RecordingModel>();
         model_->setActiveVideoFrameRate(std::pair{30, 1});
+        // These cases take stills one right after the other on purpose.
+        model_->setSnapshotInterval(std::chrono::milliseconds(0));
         QObject::connect(model_.get(), &RecordingModel::recordingEventReported,
                          [this](const RecordingEvent& event) { events_.push_back(event.kind); });
         QObject::connect(model_.get(), &RecordingModel::stillStatusMessage,
@@ -227,7 +229,6 @@ TEST_F(RecordingSnapshotsTest, AStillNeverReplacesAnExistingFile) {
     recording.showName = QStringLiteral("Gala");
     recording.fileNameComponents = {FileNameComponent::showName};
     model_->setRecordingSettings(recording);
-    model_->setSnapshotInterval(std::chrono::milliseconds(0));
     QFile existing(desktop() + QStringLiteral("/Gala.jpg"));
     ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
     existing.write("the earlier still");
