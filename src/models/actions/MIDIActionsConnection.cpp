@@ -2,6 +2,7 @@
 
 #include "models/actions/MIDIActionsConnectionHandler.h"
 #include "foundation/LocalizedStringResource.h"
+#include "models/network/ConnectionFields.h"
 #include "models/network/ConnectionHandlerFactory.h"
 #include "models/network/ConnectionStatus.h"
 #include "platform/RtMidiBackend.h"
@@ -29,15 +30,7 @@ MIDIActionsConnection::MIDIActionsConnection()
 
 std::shared_ptr<ActionsConnection> MIDIActionsConnection::duplicate() const {
     auto copy = makeMIDIActionsConnection();
-    copy->copyCommonSettings(*this);
-    copy->method_ = method_;
-    copy->outputEndpoint_ = outputEndpoint_;
-    copy->midiOutputIdentifier_ = midiOutputIdentifier_;
-    // The copy publishes a virtual input of its own.
-    copy->midiInputIdentifier_.reset();
-    copy->msc_ = msc_;
-    copy->timecodeActionsObserved_ = timecodeActionsObserved_;
-    copy->setEnabled(false);
+    fields().copy(*copy, *this);
     copy->info().setStatus(ConnectionStatus::disabled());
     copy->interactionDebouncer().cancel();
     return copy;
@@ -57,47 +50,55 @@ void MIDIActionsConnection::setMidiInputIdentifier(std::optional<std::int32_t> i
 void MIDIActionsConnection::setMSC(MIDIActionsConnectionMSC msc) { assign(msc_, msc); }
 void MIDIActionsConnection::setTimecodeActionsObserved(bool observed) { assign(timecodeActionsObserved_, observed); }
 
-stored::Json MIDIActionsConnection::encode() const {
-    stored::Json json = stored::Json::object();
-    json["id"] = id().toString(QUuid::WithoutBraces).toUpper().toStdString();
-    json["name"] = info().name().toStdString();
-    json["enabled"] = enabled();
-    json["method"] = static_cast<int>(method_);
-    json["msc"] = {{"deviceId", msc_.deviceId}};
-    if (midiInputIdentifier_) json["midiInputIdentifier"] = *midiInputIdentifier_;
-    json["midiOutputIdentifier"] = midiOutputIdentifier_;
-    json["midiOutputName"] = outputEndpoint_.toStdString();
-    json["timecodeActionsObserved"] = timecodeActionsObserved_;
-    return json;
+const ConnectionFields<MIDIActionsConnection>& MIDIActionsConnection::fields() {
+    using C = MIDIActionsConnection;
+    namespace codecs = fieldcodecs;
+    static const ConnectionFields<C> description = [] {
+        const auto method = codecs::rawEnum<Method>(
+            [](std::int64_t raw) -> std::optional<Method> {
+                if (raw == 1 || raw == 2) return static_cast<Method>(raw);
+                return std::nullopt;
+            },
+            "is no MIDI actions method");
+        const FieldCodec<MIDIActionsConnectionMSC> msc{
+            [](const MIDIActionsConnectionMSC& m) { return stored::Json{{"deviceId", m.deviceId}}; },
+            [](const stored::Json& value, const char* key) {
+                const auto& object = stored::toObject(value, key);
+                const auto device = stored::toInteger(stored::require(object, "deviceId"), "deviceId", 0, 255);
+                if (device > 127 && device < 255) throw StoredValueError("\"deviceId\" is no MIDI Show Control device id");
+                MIDIActionsConnectionMSC m;
+                m.deviceId = static_cast<std::uint8_t>(device);
+                return m;
+            }};
+        const FieldCodec<std::int32_t> identifier{
+            [](const std::int32_t& v) { return stored::Json(v); },
+            [](const stored::Json& value, const char* key) {
+                return static_cast<std::int32_t>(stored::toInteger(value, key, INT32_MIN, INT32_MAX));
+            }};
+        return ConnectionFields<C>{
+            {
+                requiredField("method", &C::method_, method),
+                requiredField("msc", &C::msc_, msc),
+                unsetWhenAbsentField("midiInputIdentifier", &C::midiInputIdentifier_, identifier)
+                    // The copy publishes a virtual input of its own.
+                    .copiedBy([](C& copy, const C&) { copy.midiInputIdentifier_.reset(); }),
+                requiredField("midiOutputIdentifier", &C::midiOutputIdentifier_, identifier),
+                optionalField("midiOutputName", &C::outputEndpoint_, QString(), codecs::text()),
+                optionalField("timecodeActionsObserved", &C::timecodeActionsObserved_, false, codecs::boolean()),
+            },
+            // A MIDI source dials nothing: no interface or host is stored.
+            CommonMembers{.nameRequired = false, .transport = false}};
+    }();
+    return description;
 }
 
+stored::Json MIDIActionsConnection::encode() const { return fields().encode(*this); }
+
 std::shared_ptr<MIDIActionsConnection> MIDIActionsConnection::decode(const stored::Json& json) {
-    stored::toObject(json, "midiActionsConnections");
     auto source = makeMIDIActionsConnection();
-    auto& s = *source;
-    const QUuid id = QUuid::fromString(QString::fromStdString(stored::toString(stored::require(json, "id"), "id")));
-    if (id.isNull()) throw StoredValueError("The actions source's \"id\" is not a UUID");
-    s.setId(id);
-    if (const auto* name = stored::find(json, "name"))
-        s.info().setName(QString::fromStdString(stored::toString(*name, "name")));
-    s.setEnabled(stored::toBool(stored::require(json, "enabled"), "enabled"));
-    s.method_ = static_cast<Method>(stored::toInteger(stored::require(json, "method"), "method", 1, 2));
-    const auto& msc = stored::toObject(stored::require(json, "msc"), "msc");
-    const auto device = stored::toInteger(stored::require(msc, "deviceId"), "deviceId", 0, 255);
-    if (device > 127 && device < 255) throw StoredValueError("\"deviceId\" is no MIDI Show Control device id");
-    s.msc_.deviceId = static_cast<std::uint8_t>(device);
-    if (const auto* input = stored::find(json, "midiInputIdentifier"))
-        s.midiInputIdentifier_ =
-            static_cast<std::int32_t>(stored::toInteger(*input, "midiInputIdentifier", INT32_MIN, INT32_MAX));
-    s.midiOutputIdentifier_ = static_cast<std::int32_t>(
-        stored::toInteger(stored::require(json, "midiOutputIdentifier"), "midiOutputIdentifier", INT32_MIN, INT32_MAX));
-    if (const auto* name = stored::find(json, "midiOutputName"))
-        s.outputEndpoint_ = QString::fromStdString(stored::toString(*name, "midiOutputName"));
-    if (const auto* observed = stored::find(json, "timecodeActionsObserved"))
-        s.timecodeActionsObserved_ = stored::toBool(*observed, "timecodeActionsObserved");
-    s.info().setStatus(s.enabled() ? ConnectionStatus::initialized() : ConnectionStatus::disabled());
+    fields().decode(*source, json, "midiActionsConnections");
     // Read, not edited: nothing to hand to the document.
-    s.interactionDebouncer().cancel();
+    source->interactionDebouncer().cancel();
     return source;
 }
 

@@ -13,6 +13,9 @@
 
 namespace kestrin {
 
+template <class C>
+class ConnectionFields;
+
 // The MIDI Show Control part of a MIDI actions source: the device id whose
 // messages are acted on. 255 takes every message, 127 (the all-call id)
 // only messages sent to all-call, a device number its own messages and
@@ -71,6 +74,8 @@ public:
     static std::shared_ptr<MIDIActionsConnection> decode(const stored::Json& json);
 
 private:
+    static const ConnectionFields<MIDIActionsConnection>& fields();
+
     Method method_ = Method::midiInputConnection;
     QString outputEndpoint_;
     std::int32_t midiOutputIdentifier_ = 0;

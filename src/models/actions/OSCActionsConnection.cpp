@@ -2,8 +2,12 @@
 
 #include "models/actions/OSCActionsConnectionHandler.h"
 #include "foundation/LocalizedStringResource.h"
+#include "models/network/ConnectionFields.h"
 #include "models/network/ConnectionHandlerFactory.h"
 #include "models/network/ConnectionStatus.h"
+
+#include <algorithm>
+#include <iterator>
 
 namespace kestrin {
 
@@ -21,14 +25,8 @@ OSCActionsConnection::OSCActionsConnection()
 
 std::shared_ptr<ActionsConnection> OSCActionsConnection::duplicate() const {
     auto copy = makeOSCActionsConnection();
-    copy->copyCommonSettings(*this);
-    copy->method_ = method_;
-    copy->port_ = port_;
-    copy->streamFraming_ = streamFraming_;
-    copy->ignoreBundleTimeTags_ = ignoreBundleTimeTags_;
-    copy->systemCommandsEnabled_ = systemCommandsEnabled_;
     // A copy starts disabled, so it never competes for the original's port.
-    copy->setEnabled(false);
+    fields().copy(*copy, *this);
     copy->info().setStatus(ConnectionStatus::disabled());
     copy->interactionDebouncer().cancel();
     return copy;
@@ -54,64 +52,43 @@ OSCTransportSettings OSCActionsConnection::transportSettings() const {
     return {method_, interface(), hostname(), port_, streamFraming_};
 }
 
-namespace {
-
-int methodRaw(OSCTransportMethod method) {
-    switch (method) {
-    case OSCTransportMethod::tcpClient:
-        return 1;
-    case OSCTransportMethod::tcpServer:
-        return 2;
-    case OSCTransportMethod::udp:
-        break;
-    }
-    return 3;
+const ConnectionFields<OSCActionsConnection>& OSCActionsConnection::fields() {
+    using C = OSCActionsConnection;
+    namespace codecs = fieldcodecs;
+    static const ConnectionFields<C> description = [] {
+        // Stored as 1 (TCP client), 2 (TCP server) or 3 (UDP).
+        static constexpr OSCTransportMethod methods[] = {OSCTransportMethod::tcpClient, OSCTransportMethod::tcpServer,
+                                                         OSCTransportMethod::udp};
+        const FieldCodec<OSCTransportMethod> method{
+            [](const OSCTransportMethod& m) {
+                const auto* at = std::find(std::begin(methods), std::end(methods), m);
+                return stored::Json(static_cast<std::int64_t>(at - std::begin(methods)) + 1);
+            },
+            [](const stored::Json& value, const char* key) { return methods[stored::toInteger(value, key, 1, 3) - 1]; }};
+        const auto framing = codecs::rawEnum<OSCStreamFraming>(
+            [](std::int64_t raw) -> std::optional<OSCStreamFraming> {
+                if (raw == 0 || raw == 1) return static_cast<OSCStreamFraming>(raw);
+                return std::nullopt;
+            },
+            "is no stream framing");
+        return ConnectionFields<C>{
+            {
+                requiredField("method", &C::method_, method),
+                requiredField("streamFraming", &C::streamFraming_, framing),
+                requiredField("port", &C::port_, codecs::integer()),
+                optionalField("ignoreBundleTimeTags", &C::ignoreBundleTimeTags_, true, codecs::boolean()),
+                optionalField("systemCommandsEnabled", &C::systemCommandsEnabled_, false, codecs::boolean()),
+            },
+            CommonMembers{.nameRequired = false, .transport = true}};
+    }();
+    return description;
 }
 
-QUuid readId(const stored::Json& json) {
-    const QUuid id = QUuid::fromString(QString::fromStdString(stored::toString(stored::require(json, "id"), "id")));
-    if (id.isNull()) throw StoredValueError("The actions source's \"id\" is not a UUID");
-    return id;
-}
-
-QString readText(const stored::Json& json, const char* key) {
-    return QString::fromStdString(stored::toString(stored::require(json, key), key));
-}
-
-} // namespace
-
-stored::Json OSCActionsConnection::encode() const {
-    stored::Json json = encodeCommonSettings(*this);
-    json["method"] = methodRaw(method_);
-    json["streamFraming"] = static_cast<std::int64_t>(streamFraming_);
-    json["port"] = port_;
-    json["ignoreBundleTimeTags"] = ignoreBundleTimeTags_;
-    json["systemCommandsEnabled"] = systemCommandsEnabled_;
-    return json;
-}
+stored::Json OSCActionsConnection::encode() const { return fields().encode(*this); }
 
 std::shared_ptr<OSCActionsConnection> OSCActionsConnection::decode(const stored::Json& json) {
-    stored::toObject(json, "oscActionsConnections");
     auto source = makeOSCActionsConnection();
-    source->setId(readId(json));
-    if (const auto* name = stored::find(json, "name"))
-        source->info().setName(QString::fromStdString(stored::toString(*name, "name")));
-    source->setEnabled(stored::toBool(stored::require(json, "enabled"), "enabled"));
-    source->setInterface(readText(json, "interface"));
-    source->setHostname(readText(json, "hostname"));
-    static constexpr OSCTransportMethod methods[] = {OSCTransportMethod::tcpClient, OSCTransportMethod::tcpServer,
-                                                     OSCTransportMethod::udp};
-    source->method_ = methods[stored::toInteger(stored::require(json, "method"), "method", 1, 3) - 1];
-    source->streamFraming_ =
-        static_cast<OSCStreamFraming>(stored::toInteger(stored::require(json, "streamFraming"), "streamFraming", 0, 1));
-    source->port_ = stored::toInteger(stored::require(json, "port"), "port", INT64_MIN, INT64_MAX);
-    if (const auto* ignore = stored::find(json, "ignoreBundleTimeTags"))
-        source->ignoreBundleTimeTags_ = stored::toBool(*ignore, "ignoreBundleTimeTags");
-    else
-        source->ignoreBundleTimeTags_ = true;
-    if (const auto* system = stored::find(json, "systemCommandsEnabled"))
-        source->systemCommandsEnabled_ = stored::toBool(*system, "systemCommandsEnabled");
-    source->info().setStatus(source->enabled() ? ConnectionStatus::initialized() : ConnectionStatus::disabled());
+    fields().decode(*source, json, "oscActionsConnections");
     // Read, not edited: nothing to hand to the document.
     source->interactionDebouncer().cancel();
     return source;

@@ -14,6 +14,9 @@
 
 namespace kestrin {
 
+template <class C>
+class ConnectionFields;
+
 // An OSC remote-control source: a UDP server (the default, on port 3049), a
 // TCP server or a TCP client. Its interface is the one the server binds to
 // and is advertised on (empty: every one); its host is the client's server
@@ -62,6 +65,8 @@ public:
     static std::shared_ptr<OSCActionsConnection> decode(const stored::Json& json);
 
 private:
+    static const ConnectionFields<OSCActionsConnection>& fields();
+
     Method method_ = Method::udp;
     std::int64_t port_ = defaultPort;
     OSCStreamFraming streamFraming_ = OSCStreamFraming::slip;

@@ -31,12 +31,15 @@ void ConnectionBase::copyCommonSettings(const ConnectionBase& other) {
     hostname_ = other.hostname_;
 }
 
-void ConnectionBase::decodeCommonSettings(const stored::Json& object) {
+void ConnectionBase::decodeCommonSettings(const stored::Json& object, CommonMembers members) {
     id_ = decodeConnectionId(object);
-    info_.setName(QString::fromStdString(stored::toString(stored::require(object, "name"), "name")));
+    const auto* name = members.nameRequired ? &stored::require(object, "name") : stored::find(object, "name");
+    if (name) info_.setName(QString::fromStdString(stored::toString(*name, "name")));
     enabled_ = stored::toBool(stored::require(object, "enabled"), "enabled");
-    interface_ = QString::fromStdString(stored::toString(stored::require(object, "interface"), "interface"));
-    hostname_ = QString::fromStdString(stored::toString(stored::require(object, "hostname"), "hostname"));
+    if (members.transport) {
+        interface_ = QString::fromStdString(stored::toString(stored::require(object, "interface"), "interface"));
+        hostname_ = QString::fromStdString(stored::toString(stored::require(object, "hostname"), "hostname"));
+    }
     info_.setStatus(enabled_ ? ConnectionStatus::initialized() : ConnectionStatus::disabled());
 }
 
@@ -47,13 +50,15 @@ QUuid decodeConnectionId(const stored::Json& object) {
     return id;
 }
 
-stored::Json encodeCommonSettings(const ConnectionBase& connection) {
+stored::Json encodeCommonSettings(const ConnectionBase& connection, CommonMembers members) {
     stored::Json object = stored::Json::object();
     object["id"] = connection.id().toString(QUuid::WithoutBraces).toUpper().toStdString();
     object["name"] = connection.info().name().toStdString();
     object["enabled"] = connection.enabled();
-    object["interface"] = connection.interface().toStdString();
-    object["hostname"] = connection.hostname().toStdString();
+    if (members.transport) {
+        object["interface"] = connection.interface().toStdString();
+        object["hostname"] = connection.hostname().toStdString();
+    }
     return object;
 }
 

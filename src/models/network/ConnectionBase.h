@@ -14,6 +14,15 @@
 
 namespace kestrin {
 
+// Which of the common members a family stores: every connection stores
+// "id" and "enabled"; an actions source may keep its default title when it
+// stores no "name", and a source that dials nothing stores no "interface"
+// and "hostname".
+struct CommonMembers {
+    bool nameRequired = true;
+    bool transport = true;
+};
+
 class ConnectionDocument;
 template <class C>
 class ConnectionFields;
@@ -88,10 +97,11 @@ protected:
     void copyCommonSettings(const ConnectionBase& other);
 
     // For a connection being read, before a shared owner holds it: "id" (a
-    // UUID), "name", "enabled", "interface" and "hostname", each required;
-    // the status is initialized when enabled, disabled otherwise. Throws
-    // StoredValueError for a missing or unreadable member.
-    void decodeCommonSettings(const stored::Json& object);
+    // UUID), "name", "enabled", "interface" and "hostname", each required
+    // unless the family's common members say otherwise; the status is
+    // initialized when enabled, disabled otherwise. Throws StoredValueError
+    // for a missing or unreadable member.
+    void decodeCommonSettings(const stored::Json& object, CommonMembers members = {});
 
 private:
     template <class C>
@@ -117,7 +127,7 @@ std::shared_ptr<C> makeConnection(Args&&... args) {
 
 // The members every stored connection begins with: "id", "name",
 // "enabled", "interface" and "hostname", as they are now.
-stored::Json encodeCommonSettings(const ConnectionBase& connection);
+stored::Json encodeCommonSettings(const ConnectionBase& connection, CommonMembers members = {});
 
 // The "id" of a stored connection or actions source; StoredValueError when
 // it is missing, not a text or not a UUID.

@@ -128,13 +128,14 @@ ConnectionField<C> unsetWhenAbsentField(const char* key, std::optional<T> C::*me
 template <class C>
 class ConnectionFields {
 public:
-    ConnectionFields(std::initializer_list<ConnectionField<C>> fields) : fields_(fields) {}
+    ConnectionFields(std::initializer_list<ConnectionField<C>> fields, CommonMembers common = {})
+        : fields_(fields), common_(common) {}
 
     const std::vector<ConnectionField<C>>& fields() const noexcept { return fields_; }
 
     // The stored object, keys in their fixed order.
     stored::Json encode(const C& connection) const {
-        stored::Json object = encodeCommonSettings(connection);
+        stored::Json object = encodeCommonSettings(connection, common_);
         for (const auto& field : fields_) field.encode(connection, object);
         return object;
     }
@@ -144,7 +145,7 @@ public:
     // missing or unreadable member; keys that are not described are ignored.
     void decode(C& connection, const stored::Json& object, const char* what) const {
         stored::toObject(object, what);
-        connection.decodeCommonSettings(object);
+        connection.decodeCommonSettings(object, common_);
         for (const auto& field : fields_) field.decode(connection, object);
     }
 
@@ -158,6 +159,7 @@ public:
 
 private:
     std::vector<ConnectionField<C>> fields_;
+    CommonMembers common_;
 };
 
 } // namespace kestrin
