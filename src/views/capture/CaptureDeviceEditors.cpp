@@ -8,7 +8,7 @@
 #include "models/recording/RecordingViewModel.h"
 #include "models/settings/AudioChannelCounts.h"
 #include "models/settings/PortableSettings.h"
-#include "views/main/ConnectionStatusStyle.h"
+#include "views/capture/CaptureDeviceLists.h"
 #include "views/recording/RecordingSettingsTexts.h"
 
 #include <QApplication>
@@ -32,7 +32,7 @@ QToolButton* plainButton(AppSymbol symbol, const QString& title, QWidget* parent
     auto* button = new QToolButton(parent);
     button->setAutoRaise(true);
     const QColor accent = button->palette().color(QPalette::Highlight);
-    button->setIcon(QIcon(ConnectionStatusStyle::symbol(symbol, accent, QSize(16, 16))));
+    button->setIcon(QIcon(recordingSymbol(symbol, accent, QSize(16, 16))));
     if (title.isEmpty()) {
         button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     } else {

@@ -78,7 +78,41 @@ QPixmap ndiSymbol(const QColor& tint, QSize size) {
     return pixmap;
 }
 
+QString themeName(AppSymbol role) {
+    switch (role) {
+    case AppSymbol::recordingFrameworkAVFVideo:
+    case AppSymbol::recordingVideo: return QStringLiteral("camera-video");
+    case AppSymbol::recordingFrameworkAVFAudio:
+    case AppSymbol::recordingAudio: return QStringLiteral("audio-input-microphone");
+    case AppSymbol::recordingCaptureDeviceOptions:
+    case AppSymbol::settingsRecordingGeneral: return QStringLiteral("emblem-system");
+    case AppSymbol::recordingOutput: return QStringLiteral("media-record");
+    case AppSymbol::recordingCapture: return QStringLiteral("video-display");
+    case AppSymbol::recordingFrameworkBlackmagic: return QStringLiteral("network-wired");
+    case AppSymbol::recordingCaptureDeviceInfo:
+    case AppSymbol::commonInfo: return QStringLiteral("dialog-information");
+    case AppSymbol::commonFolderNew: return QStringLiteral("folder-new");
+    case AppSymbol::commonAdd: return QStringLiteral("list-add");
+    default: return {};
+    }
+}
+
 } // namespace
+
+QPixmap recordingSymbol(AppSymbol role, const QColor& tint, QSize size) {
+    // The shared drawing sets up the theme's search paths on first use.
+    const QPixmap fallback = ConnectionStatusStyle::symbol(role, tint, size);
+    const QString name = themeName(role);
+    if (name.isEmpty()) return fallback;
+    QIcon icon = QIcon::fromTheme(name + QStringLiteral("-symbolic"));
+    if (icon.isNull()) icon = QIcon::fromTheme(name);
+    QPixmap pixmap = icon.isNull() ? QPixmap() : icon.pixmap(size);
+    if (pixmap.isNull()) return fallback;
+    QPainter painter(&pixmap);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(pixmap.rect(), tint);
+    return pixmap;
+}
 
 std::vector<VideoCaptureDeviceListItem> videoCaptureDeviceList(const std::vector<DiscoveredVideoDevice>& discovered,
                                                                const VideoCaptureDevice& stored) {
@@ -104,10 +138,10 @@ QIcon captureFrameworkIcon(CaptureFramework framework, bool video, const QColor&
     const QSize size(18, 18);
     switch (framework) {
     case CaptureFramework::avFoundation:
-        return QIcon(ConnectionStatusStyle::symbol(
+        return QIcon(recordingSymbol(
             video ? AppSymbol::recordingFrameworkAVFVideo : AppSymbol::recordingFrameworkAVFAudio, tint, size));
     case CaptureFramework::blackmagic:
-        return QIcon(ConnectionStatusStyle::symbol(AppSymbol::recordingFrameworkBlackmagic, tint, size));
+        return QIcon(recordingSymbol(AppSymbol::recordingFrameworkBlackmagic, tint, size));
     case CaptureFramework::ndi: return QIcon(ndiSymbol(tint, size));
     }
     return {};

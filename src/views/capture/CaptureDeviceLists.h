@@ -1,10 +1,12 @@
 #pragma once
 
+#include "foundation/AppSymbol.h"
 #include "models/capture/CaptureDevice.h"
 #include "models/capture/DiscoveredAudioDevice.h"
 #include "models/capture/VideoFormat.h"
 
 #include <QIcon>
+#include <QPixmap>
 #include <QString>
 
 #include <optional>
@@ -46,6 +48,10 @@ const DiscoveredVideoDevice* listedVideoCaptureDevice(const std::vector<Discover
                                                       const VideoCaptureDevice& stored);
 const DiscoveredAudioDevice* listedAudioCaptureDevice(const std::vector<DiscoveredAudioDevice>& discovered,
                                                       const AudioCaptureDevice& stored);
+
+// A symbol of the recording settings drawn from the desktop theme in the
+// tint, for the roles the shared table has no theme name for.
+QPixmap recordingSymbol(AppSymbol role, const QColor& tint, QSize size);
 
 // The framework's icon in a picker entry (camera or microphone for the
 // computer's own sources).

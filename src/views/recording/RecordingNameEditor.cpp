@@ -5,7 +5,7 @@
 #include "models/settings/PortableSettings.h"
 #include "views/forms/CustomComponentEditorHorizontal.h"
 #include "views/forms/FormRow.h"
-#include "views/main/ConnectionStatusStyle.h"
+#include "views/capture/CaptureDeviceLists.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -82,7 +82,7 @@ RecordingNameEditorHorizontal::RecordingNameEditorHorizontal(PortableSettings& d
     add_->setObjectName("fileNameAddButton");
     add_->setAccessibleName(text("SETTINGS_RECORDING_FILE_NAME_ADD_BUTTON_TITLE"));
     add_->setToolTip(add_->accessibleName());
-    add_->setIcon(QIcon(ConnectionStatusStyle::symbol(AppSymbol::commonAdd, palette().color(QPalette::Text),
+    add_->setIcon(QIcon(recordingSymbol(AppSymbol::commonAdd, palette().color(QPalette::Text),
                                                       QSize(16, 16))));
     add_->setPopupMode(QToolButton::InstantPopup);
     add_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -13,7 +13,7 @@
 #include "views/capture/CaptureDeviceEditors.h"
 #include "views/forms/FormRow.h"
 #include "views/forms/Stepper.h"
-#include "views/main/ConnectionStatusStyle.h"
+#include "views/capture/CaptureDeviceLists.h"
 #include "views/recording/SettingsRecordingOutput.h"
 #include "views/recording/SettingsRecordingVideoCapture.h"
 #include "views/settings/SettingsPages.h"
@@ -45,7 +45,7 @@ AppSymbol symbolOf(SettingsRecordingItem item) {
 QLabel* sectionHeader(AppSymbol symbol, const char* key, QWidget* parent, QHBoxLayout*& line) {
     line = new QHBoxLayout();
     auto* icon = new QLabel(parent);
-    icon->setPixmap(ConnectionStatusStyle::symbol(symbol, parent->palette().color(QPalette::Text), QSize(16, 16)));
+    icon->setPixmap(recordingSymbol(symbol, parent->palette().color(QPalette::Text), QSize(16, 16)));
     line->addWidget(icon);
     auto* title = new QLabel(text(key), parent);
     QFont bold = title->font();
@@ -77,7 +77,7 @@ SettingsRecording::SettingsRecording(SceneViewModel& scene, QWidget* parent) : Q
     setSelectionMode(QAbstractItemView::SingleSelection);
     for (const SettingsRecordingItem item : SettingsItems::allRecordingItems) {
         const QColor tint = palette().color(QPalette::Text);
-        auto* row = new QListWidgetItem(QIcon(ConnectionStatusStyle::symbol(symbolOf(item), tint, QSize(18, 18))),
+        auto* row = new QListWidgetItem(QIcon(recordingSymbol(symbolOf(item), tint, QSize(18, 18))),
                                         SettingsItems::title(item), this);
         row->setData(Qt::UserRole, static_cast<int>(item));
     }
@@ -252,8 +252,13 @@ void SettingsRecordingDetail::setFilePicker(FilePicker* picker) {
 void SettingsRecordingDetail::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     // Left (another page, or the window closed): edit modes and unapplied
-    // selections go with the sub-page.
-    if (capturePage()) showItem();
+    // selections go with the sub-page, which the next showing builds anew.
+    if (capturePage()) stale_ = true;
+}
+
+void SettingsRecordingDetail::showEvent(QShowEvent* event) {
+    if (std::exchange(stale_, false)) showItem();
+    QWidget::showEvent(event);
 }
 
 void SettingsRecordingDetail::showItem() {

@@ -113,6 +113,7 @@ public:
 
 protected:
     void hideEvent(QHideEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void showItem();
@@ -125,6 +126,7 @@ private:
     QLabel* title_;
     QScrollArea* scroll_;
     QPointer<QWidget> current_;
+    bool stale_ = false;
 };
 
 } // namespace kestrin

@@ -11,7 +11,7 @@
 #include "models/recording/RecordingViewModel.h"
 #include "models/settings/PortableSettings.h"
 #include "views/common/FileDialogPicker.h"
-#include "views/main/ConnectionStatusStyle.h"
+#include "views/capture/CaptureDeviceLists.h"
 #include "views/recording/RecordingNameEditor.h"
 #include "views/settings/StorageMonitor.h"
 
@@ -96,7 +96,7 @@ FileArchiveLocationRow::FileArchiveLocationRow(DeviceSettings& device, FileArchi
     choose_->setAutoRaise(true);
     choose_->setAccessibleName(text("FILE_ARCHIVE_CHOOSE_FOLDER_BUTTON_TITLE"));
     choose_->setToolTip(choose_->accessibleName());
-    choose_->setIcon(QIcon(ConnectionStatusStyle::symbol(AppSymbol::commonFolderNew,
+    choose_->setIcon(QIcon(recordingSymbol(AppSymbol::commonFolderNew,
                                                          palette().color(QPalette::Highlight), QSize(16, 16))));
     layout->addWidget(choose_);
     setContent(control_);

@@ -12,7 +12,7 @@
 #include "models/settings/PortableSettings.h"
 #include "views/capture/CaptureDeviceEditors.h"
 #include "views/forms/StepperRow.h"
-#include "views/main/ConnectionStatusStyle.h"
+#include "views/capture/CaptureDeviceLists.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -335,7 +335,7 @@ SettingsRecordingVideoCapture::SettingsRecordingVideoCapture(RecordingViewModel&
     layout->setContentsMargins(0, 0, 0, 0);
     auto* header = new QHBoxLayout();
     auto* icon = new QLabel(this);
-    icon->setPixmap(ConnectionStatusStyle::symbol(AppSymbol::recordingVideo, palette().color(QPalette::Text),
+    icon->setPixmap(recordingSymbol(AppSymbol::recordingVideo, palette().color(QPalette::Text),
                                                   QSize(16, 16)));
     header->addWidget(icon);
     auto* title = new QLabel(text("SETTINGS_RECORDING_VIDEO_SECTION_TITLE"), this);
