@@ -18,11 +18,13 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QStandardItemModel>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <array>
@@ -430,8 +432,16 @@ SettingsRecordingVideoCapture::SettingsRecordingVideoCapture(RecordingViewModel&
                         &RecordingViewModel::videoSelectedDenominatorChanged}) {
         connect(&view_, signal, this, &SettingsRecordingVideoCapture::refresh);
     }
-    connect(&view_, &RecordingViewModel::videoChangesInProgressChanged, this, [this] {
+    // The in-progress mark may end before the device has answered (an
+    // earlier change's end lowers it), so an answer counts for a while after.
+    answerWindow_ = new QTimer(this);
+    answerWindow_->setSingleShot(true);
+    answerWindow_->setInterval(answerWindowMs);
+    connect(answerWindow_, &QTimer::timeout, this, [this] {
         if (!view_.videoChangesInProgress()) awaiting_ = false;
+    });
+    connect(&view_, &RecordingViewModel::videoChangesInProgressChanged, this, [this] {
+        if (!view_.videoChangesInProgress() && awaiting_) answerWindow_->start();
     });
     connect(&deviceSettings_, &DeviceSettings::videoCaptureDeviceConfigurationChanged, this,
             &SettingsRecordingVideoCapture::refresh);
@@ -445,6 +455,17 @@ SettingsRecordingVideoCapture::SettingsRecordingVideoCapture(RecordingViewModel&
         connect(events_, &EventStore::eventsChanged, this, &SettingsRecordingVideoCapture::eventsArrived);
     }
     refresh();
+}
+
+void SettingsRecordingVideoCapture::keyPressEvent(QKeyEvent* event) {
+    // Return reaches here after a number field took its number.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && editing_) {
+        if (edit_->isEnabled()) edit_->click();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void SettingsRecordingVideoCapture::edit() {
@@ -472,6 +493,7 @@ void SettingsRecordingVideoCapture::setEditing(bool editing) {
 
 void SettingsRecordingVideoCapture::awaitAnswer() {
     awaiting_ = true;
+    answerWindow_->start();
     refusal_->hide();
 }
 
@@ -505,7 +527,6 @@ void SettingsRecordingVideoCapture::refresh() {
     reset_->setVisible(editing_);
     edit_->setText(text(editing_ ? "SETTINGS_RECORDING_APPLY_BUTTON_TITLE" : "SETTINGS_RECORDING_ADVANCED_EDIT_BUTTON_TITLE"));
     edit_->setDefault(editing_);
-    edit_->setShortcut(editing_ ? QKeySequence(Qt::Key_Return) : QKeySequence());
     cancel_->setShortcut(editing_ ? QKeySequence(Qt::Key_Escape) : QKeySequence());
     bool enabled = false;
     if (reconfiguring) {

@@ -15,6 +15,7 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
+class QTimer;
 
 namespace kestrin {
 
@@ -129,6 +130,9 @@ public:
     void cancel();
     void reset();
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void refresh();
     void setEditing(bool editing);
@@ -141,6 +145,9 @@ private:
     PortableSettings& document_;
     bool editing_ = false;
     bool awaiting_ = false;
+    // How long after a change, or after its end, the device's refusal is taken as its answer.
+    static constexpr int answerWindowMs = 2000;
+    QTimer* answerWindow_ = nullptr;
     QPointer<EventStore> events_;
     QUuid lastSeen_;
     RecordingVideoCaptureDeviceEditor* device_;
