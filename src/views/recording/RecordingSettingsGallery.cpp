@@ -79,6 +79,10 @@ std::vector<DiscoveredAudioDevice> microphones() {
     interface.device = AudioCaptureDevice{CaptureFramework::avFoundation, QStringLiteral("alsa_input.usb-MOTU_16A"), true, {QString(), 0}};
     interface.name = QStringLiteral("MOTU 16A Multichannel (16 channels)");
     interface.selectableChannelCounts = {2, 8, 16};
+    interface.supportsFormats = true;
+    interface.sampleRates = std::vector<SampleRate>{{44100}, {48000}, {96000}};
+    interface.formats = std::vector<AudioDeviceFormat>{{{48000}, {24, false}, {RecordingAudioCodec::aac}},
+                                                       {{96000}, {24, false}, {}}, {{96000}, {32, true}, {}}};
     return {stereo, interface};
 }
 
@@ -123,6 +127,7 @@ public:
             view.setVideoCaptureDevicesList(videoList_);
             view.setAudioCaptureDevicesList(audioList_);
             view.setActiveVideoCaptureDeviceEntry(activeVideo_);
+            view.setActiveAudioCaptureDeviceEntry(activeAudio_);
         }
         if (auto* device = coordinator_.deviceSettings()) {
             device->setVideoCaptureDevice(video_);
@@ -137,6 +142,7 @@ public:
             window->videoList_ = model->view().videoCaptureDevicesList();
             window->audioList_ = model->view().audioCaptureDevicesList();
             window->activeVideo_ = model->view().activeVideoCaptureDevice();
+            window->activeAudio_ = model->view().activeAudioCaptureDevice();
         }
         if (auto* device = coordinator.deviceSettings()) {
             window->video_ = device->videoCaptureDevice();
@@ -151,6 +157,7 @@ private:
     std::vector<DiscoveredVideoDevice> videoList_;
     std::vector<DiscoveredAudioDevice> audioList_;
     std::optional<DiscoveredVideoDevice> activeVideo_;
+    std::optional<DiscoveredAudioDevice> activeAudio_;
     VideoCaptureDevice video_;
     AudioCaptureDevice audio_;
     CaptureControl* control_ = nullptr;
@@ -186,6 +193,9 @@ const GalleryRegistration recordingSettings{GalleryScreen{
                 view.setActiveVideoCaptureFrameRate(FrameRate{fixed(25), MediaTime{1, 25}, MediaTime{1, 25}});
             }
             device->setAudioCaptureDevice(microphones().back().device);
+            view.setActiveAudioCaptureDeviceEntry(microphones().back());
+            view.setActiveAudioCaptureSampleRate(SampleRate{48000});
+            view.setActiveAudioCaptureBitDepth(BitDepth{24, false});
             Recording recording = coordinator.portableSettings()->recording();
             recording.showName = QStringLiteral("Spring Gala");
             recording.resolution = VideoDimensions{1920, 1080};

@@ -8,6 +8,8 @@
 #include "models/device/DeviceSettings.h"
 #include "models/recording/Recording.h"
 #include "models/recording/RecordingModel.h"
+#include "models/recording/RecordingSettingsDocument.h"
+#include "models/recording/RecordingTexts.h"
 #include "models/recording/RecordingViewModel.h"
 #include "models/settings/PortableSettings.h"
 #include "views/capture/CaptureDeviceEditors.h"
@@ -19,12 +21,17 @@
 #include "views/settings/SettingsPages.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QSignalBlocker>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace kestrin {
@@ -165,7 +172,7 @@ void SettingsRecordingGeneral::refresh() {
 
 SettingsRecordingAudioCapture::SettingsRecordingAudioCapture(RecordingModel& model, PortableSettings& document,
                                                              DeviceSettings& device, QWidget* parent)
-    : QWidget(parent), model_(model) {
+    : QWidget(parent), model_(model), document_(document) {
     setObjectName("settingsRecordingAudioCapture");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -175,22 +182,211 @@ SettingsRecordingAudioCapture::SettingsRecordingAudioCapture(RecordingModel& mod
     auto* form = new FormSection(QString(), this);
     device_ = new RecordingAudioCaptureDeviceEditor(model.view(), &model, document, device);
     form->addRow(device_);
+
+    // The format block: the rate, then the bit depth with its codec caption.
+    format_ = new QWidget(this);
+    auto* formatLayout = new QVBoxLayout(format_);
+    formatLayout->setContentsMargins(0, 0, 0, 0);
+    auto* formatRows = new FormSection(QString(), format_);
+    auto* rate = new QWidget(format_);
+    auto* rateLayout = new QHBoxLayout(rate);
+    rateLayout->setContentsMargins(0, 0, 0, 0);
+    rateValue_ = new QLabel(rate);
+    rateValue_->setObjectName("sampleRateValue");
+    rateValue_->setTextFormat(Qt::PlainText);
+    ratePicker_ = new QComboBox(rate);
+    ratePicker_->setObjectName("sampleRatePicker");
+    ratePicker_->setAccessibleName(text("SETTINGS_RECORDING_SAMPLE_RATE_LABEL"));
+    rateLayout->addWidget(rateValue_);
+    rateLayout->addWidget(ratePicker_);
+    rateLayout->addStretch(1);
+    formatRows->addRow(new AdaptiveLabeledContent(text("SETTINGS_RECORDING_SAMPLE_RATE_LABEL"), rate));
+    auto* depth = new QWidget(format_);
+    auto* depthLayout = new QVBoxLayout(depth);
+    depthLayout->setContentsMargins(0, 0, 0, 0);
+    auto* depthLine = new QHBoxLayout();
+    depthValue_ = new QLabel(depth);
+    depthValue_->setObjectName("bitDepthValue");
+    depthValue_->setTextFormat(Qt::PlainText);
+    depthPicker_ = new QComboBox(depth);
+    depthPicker_->setObjectName("bitDepthPicker");
+    depthPicker_->setAccessibleName(text("SETTINGS_RECORDING_BIT_DEPTH_LABEL"));
+    depthLine->addWidget(depthValue_);
+    depthLine->addWidget(depthPicker_);
+    depthLine->addStretch(1);
+    depthLayout->addLayout(depthLine);
+    depthCaption_ = caption(depth);
+    depthCaption_->setObjectName("bitDepthCaption");
+    depthLayout->addWidget(depthCaption_);
+    formatRows->addRow(new AdaptiveLabeledContent(text("SETTINGS_RECORDING_BIT_DEPTH_LABEL"), depth));
+    formatLayout->addWidget(formatRows);
+    form->addWidget(format_);
+
+    layout_ = new SwitchButton(this);
+    layout_->setObjectName("assignChannelLayoutSwitch");
+    layout_->setCheckable(true);
+    layout_->setAccessibleName(text("SETTINGS_RECORDING_ASSIGN_AUDIO_CHANNEL_LAYOUT_LABEL"));
+    form->addRow(new CaptionedRow(text("SETTINGS_RECORDING_ASSIGN_AUDIO_CHANNEL_LAYOUT_LABEL"),
+                                  LocalizedStringResource::plain("SETTINGS_RECORDING_ASSIGN_AUDIO_CHANNEL_LAYOUT_INFO"),
+                                  true, layout_));
     layout->addWidget(form);
+
     progress_ = new QLabel(text("SETTINGS_RECORDING_CHANGES_IN_PROGRESS_INFO"), this);
     progress_->setObjectName("audioChangesInProgressInfo");
     progress_->setForegroundRole(QPalette::PlaceholderText);
     layout->addWidget(progress_);
-    connect(&model.view(), &RecordingViewModel::audioChangesInProgressChanged, this,
-            &SettingsRecordingAudioCapture::refresh);
-    connect(&model.view(), &RecordingViewModel::videoChangesInProgressChanged, this,
-            &SettingsRecordingAudioCapture::refresh);
+    auto* buttons = new QHBoxLayout();
+    buttons->addStretch(1);
+    cancel_ = new QPushButton(text("COMMON_CANCEL_BUTTON_TITLE"), this);
+    cancel_->setObjectName("audioCancelButton");
+    reset_ = new QPushButton(text("SETTINGS_RECORDING_RESET_BUTTON_TITLE"), this);
+    reset_->setObjectName("audioResetButton");
+    edit_ = new QPushButton(this);
+    edit_->setObjectName("audioEditButton");
+    buttons->addWidget(cancel_);
+    buttons->addWidget(reset_);
+    buttons->addWidget(edit_);
+    layout->addLayout(buttons);
+
+    auto& view = model_.view();
+    connect(ratePicker_, &QComboBox::activated, this, [this](int row) {
+        const int index = ratePicker_->itemData(row).toInt();
+        if (index >= 0 && std::size_t(index) < rates_.size()) model_.view().setAudioSelectedSampleRate(rates_[index]);
+    });
+    connect(depthPicker_, &QComboBox::activated, this, [this](int row) {
+        const int index = depthPicker_->itemData(row).toInt();
+        if (index >= 0 && std::size_t(index) < depths_.size()) model_.view().setAudioSelectedBitDepth(depths_[index]);
+    });
+    connect(layout_, &QAbstractButton::clicked, this, [this](bool on) {
+        Recording recording = document_.recording();
+        if (recording.assignAudioChannelLayout == on) return;
+        recording.assignAudioChannelLayout = on;
+        document_.setRecording(std::move(recording));
+    });
+    connect(edit_, &QPushButton::clicked, this, [this] { editing_ ? apply() : edit(); });
+    connect(cancel_, &QPushButton::clicked, this, &SettingsRecordingAudioCapture::cancel);
+    connect(reset_, &QPushButton::clicked, this, &SettingsRecordingAudioCapture::reset);
+    for (auto signal : {&RecordingViewModel::audioChangesInProgressChanged, &RecordingViewModel::videoChangesInProgressChanged,
+                        &RecordingViewModel::activeAudioCaptureDeviceChanged,
+                        &RecordingViewModel::activeAudioCaptureSampleRateChanged,
+                        &RecordingViewModel::activeAudioCaptureBitDepthChanged,
+                        &RecordingViewModel::audioSelectedSampleRateChanged,
+                        &RecordingViewModel::audioSelectedBitDepthChanged}) {
+        connect(&view, signal, this, &SettingsRecordingAudioCapture::refresh);
+    }
+    connect(&document_, &PortableSettings::recordingChanged, this, &SettingsRecordingAudioCapture::refresh);
     refresh();
+}
+
+void SettingsRecordingAudioCapture::edit() {
+    model_.view().loadAudioSelections(document_.recording());
+    setEditing(true);
+}
+
+void SettingsRecordingAudioCapture::apply() {
+    model_.view().applyAudioSelectedFormat(document_.recording());
+    setEditing(false);
+}
+
+void SettingsRecordingAudioCapture::cancel() { setEditing(false); }
+
+void SettingsRecordingAudioCapture::reset() {
+    // Also with nothing stored the source is asked for its own format again.
+    if (auto* target = model_.view().recordingSettingsDocument()) target->clearAudioFormat();
+    setEditing(false);
+}
+
+void SettingsRecordingAudioCapture::setEditing(bool editing) {
+    editing_ = editing;
+    refresh();
+}
+
+void SettingsRecordingAudioCapture::keyPressEvent(QKeyEvent* event) {
+    if (editing_ && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        if (edit_->isEnabled()) edit_->click();
+        event->accept();
+        return;
+    }
+    if (editing_ && event->key() == Qt::Key_Escape) {
+        cancel();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void SettingsRecordingAudioCapture::refresh() {
     const auto& view = model_.view();
-    device_->setEnabled(!view.videoChangesInProgress() && !view.audioChangesInProgress());
+    const Recording& recording = document_.recording();
+    const bool busy = view.videoChangesInProgress() || view.audioChangesInProgress();
+    device_->setEnabled(!busy && !editing_);
+    format_->setEnabled(!busy);
     progress_->setVisible(view.audioChangesInProgress());
+    const QString marker = recording.audioFormat ? QStringLiteral("*") : QString();
+    const auto& active = view.activeAudioCaptureDevice();
+
+    rateValue_->setVisible(!editing_);
+    rateValue_->setText((view.activeAudioCaptureSampleRate() ? view.activeAudioCaptureSampleRate()->label()
+                                                            : QStringLiteral("- Hz")) +
+                        marker);
+    rates_.clear();
+    {
+        const QSignalBlocker blocker(ratePicker_);
+        ratePicker_->clear();
+        const bool offered = editing_ && active && active->sampleRates;
+        ratePicker_->setVisible(offered);
+        if (offered) {
+            const SampleRate selected = view.audioSelectedSampleRate();
+            const auto& list = *active->sampleRates;
+            if (std::find(list.begin(), list.end(), selected) == list.end()) {
+                rates_.push_back(selected);
+                ratePicker_->addItem(Texts::settingsRecordingCommonSelectionMissingLabel(selected.label()).resolved(), 0);
+            }
+            for (const SampleRate& r : list) {
+                ratePicker_->addItem(r.label(), int(rates_.size()));
+                rates_.push_back(r);
+            }
+            const auto at = std::find(rates_.begin(), rates_.end(), selected);
+            ratePicker_->setCurrentIndex(at == rates_.end() ? -1 : int(at - rates_.begin()));
+        }
+    }
+
+    depthValue_->setVisible(!editing_);
+    depthValue_->setText((view.activeAudioCaptureBitDepth() ? view.activeAudioCaptureBitDepth()->label()
+                                                            : QStringLiteral("-")) +
+                         marker);
+    depths_.clear();
+    {
+        const QSignalBlocker blocker(depthPicker_);
+        depthPicker_->clear();
+        const auto offered = editing_ && active ? active->bitDepths(view.audioSelectedSampleRate().rawValue) : std::nullopt;
+        depthPicker_->setVisible(offered.has_value());
+        if (offered) {
+            const BitDepth selected = view.audioSelectedBitDepth();
+            if (std::find(offered->begin(), offered->end(), selected) == offered->end()) {
+                depths_.push_back(selected);
+                depthPicker_->addItem(Texts::settingsRecordingCommonSelectionMissingLabel(selected.label()).resolved(), 0);
+            }
+            for (const BitDepth& d : *offered) {
+                depthPicker_->addItem(d.label(), int(depths_.size()));
+                depths_.push_back(d);
+            }
+            const auto at = std::find(depths_.begin(), depths_.end(), selected);
+            depthPicker_->setCurrentIndex(at == depths_.end() ? -1 : int(at - depths_.begin()));
+        }
+    }
+    depthCaption_->setText(recording.audioCodec == RecordingAudioCodec::linearPCM
+                               ? Texts::settingsRecordingBitDepthCodecCompatibleInfo(QStringLiteral("Linear PCM")).resolved()
+                               : Texts::settingsRecordingBitDepthCodecIncompatibleWarning(QStringLiteral("AAC")).resolved());
+    layout_->setChecked(recording.assignAudioChannelLayout);
+
+    cancel_->setVisible(editing_);
+    reset_->setVisible(editing_);
+    edit_->setText(text(editing_ ? "SETTINGS_RECORDING_APPLY_BUTTON_TITLE" : "SETTINGS_RECORDING_ADVANCED_EDIT_BUTTON_TITLE"));
+    edit_->setDefault(editing_);
+    // Busy does not stop this section's edit button.
+    edit_->setEnabled(editing_ ? view.isAudioSelectedSampleRateSupported() && view.isAudioSelectedFormatSupported()
+                               : active && active->supportsFormats);
 }
 
 // ---- Capture sub-page ----

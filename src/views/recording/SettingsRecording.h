@@ -1,14 +1,19 @@
 #pragma once
 
 #include "app/ui/SettingsItems.h"
+#include "models/capture/AudioFormat.h"
 
 #include <QListWidget>
 #include <QPointer>
 #include <QWidget>
 
 #include <optional>
+#include <vector>
 
 class QCheckBox;
+class QComboBox;
+class QKeyEvent;
+class QPushButton;
 class QLabel;
 class QScrollArea;
 
@@ -64,20 +69,56 @@ private:
     bool stopShown_ = true;
 };
 
-// The audio section of the capture page: the audio source and the codec warning.
+// The audio section of the capture page: the audio source, its sample rate
+// and bit depth (edited on the view model's working selection and applied
+// together), and whether recordings name their channel layout.
 class SettingsRecordingAudioCapture : public QWidget {
     Q_OBJECT
 public:
     SettingsRecordingAudioCapture(RecordingModel& model, PortableSettings& document, DeviceSettings& device,
                                   QWidget* parent = nullptr);
+    bool isEditing() const { return editing_; }
     RecordingAudioCaptureDeviceEditor* deviceEditor() const { return device_; }
+    QLabel* sampleRateValue() const { return rateValue_; }
+    QComboBox* sampleRatePicker() const { return ratePicker_; }
+    QLabel* bitDepthValue() const { return depthValue_; }
+    QComboBox* bitDepthPicker() const { return depthPicker_; }
+    QLabel* bitDepthCaption() const { return depthCaption_; }
+    SwitchButton* channelLayoutSwitch() const { return layout_; }
     QLabel* progressInfo() const { return progress_; }
+    QPushButton* editButton() const { return edit_; }
+    QPushButton* cancelButton() const { return cancel_; }
+    QPushButton* resetButton() const { return reset_; }
+
+    void edit();
+    void apply();
+    void cancel();
+    void reset();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void refresh();
+    void setEditing(bool editing);
+
     RecordingModel& model_;
+    PortableSettings& document_;
+    bool editing_ = false;
     RecordingAudioCaptureDeviceEditor* device_;
+    QWidget* format_;
+    QLabel* rateValue_;
+    QComboBox* ratePicker_;
+    QLabel* depthValue_;
+    QComboBox* depthPicker_;
+    QLabel* depthCaption_;
+    std::vector<SampleRate> rates_;
+    std::vector<BitDepth> depths_;
+    SwitchButton* layout_;
     QLabel* progress_;
+    QPushButton* cancel_;
+    QPushButton* reset_;
+    QPushButton* edit_;
 };
 
 // The capture sub-page: the video section above the audio section.

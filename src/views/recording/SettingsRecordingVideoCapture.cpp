@@ -397,7 +397,6 @@ SettingsRecordingVideoCapture::SettingsRecordingVideoCapture(RecordingViewModel&
     buttons->addStretch(1);
     cancel_ = new QPushButton(text("COMMON_CANCEL_BUTTON_TITLE"), this);
     cancel_->setObjectName("videoCancelButton");
-    cancel_->setShortcut(QKeySequence(Qt::Key_Escape));
     reset_ = new QPushButton(text("SETTINGS_RECORDING_RESET_BUTTON_TITLE"), this);
     reset_->setObjectName("videoResetButton");
     edit_ = new QPushButton(this);
@@ -458,10 +457,16 @@ SettingsRecordingVideoCapture::SettingsRecordingVideoCapture(RecordingViewModel&
 }
 
 void SettingsRecordingVideoCapture::keyPressEvent(QKeyEvent* event) {
-    // Return reaches here after a number field took its number.
+    // Return reaches here after a number field took its number; the keys act
+    // on the section that has the focus, as the audio section has its own.
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter && editing_) {
         if (edit_->isEnabled()) edit_->click();
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape && editing_) {
+        cancel();
         event->accept();
         return;
     }
@@ -527,7 +532,6 @@ void SettingsRecordingVideoCapture::refresh() {
     reset_->setVisible(editing_);
     edit_->setText(text(editing_ ? "SETTINGS_RECORDING_APPLY_BUTTON_TITLE" : "SETTINGS_RECORDING_ADVANCED_EDIT_BUTTON_TITLE"));
     edit_->setDefault(editing_);
-    cancel_->setShortcut(editing_ ? QKeySequence(Qt::Key_Escape) : QKeySequence());
     bool enabled = false;
     if (reconfiguring) {
         enabled = false;

@@ -12,6 +12,7 @@
 #include "foundation/LocalizedStringResource.h"
 #include "models/device/DeviceSettings.h"
 #include "models/recording/RecordingModel.h"
+#include "models/recording/RecordingTexts.h"
 #include "models/recording/RecordingViewModel.h"
 #include "models/settings/PortableSettings.h"
 #include "views/capture/CaptureDeviceEditors.h"
@@ -437,6 +438,62 @@ TEST_F(RecordingSettingsTest, ASourceThatRefusesShowsItsAnswer) {
     ASSERT_TRUE(test::spinUntil([&] { return !view().videoChangesInProgress() && document().recording().resolution == VideoDimensions{1920, 1080}; }, 3000ms));
     EXPECT_FALSE(section->refusalInfo()->isVisibleTo(section));
     model().setFrameworkModel(CaptureFramework::avFoundation, own);
+}
+
+TEST_F(RecordingSettingsTest, TheAudioFormatIsEditedOnTheSelectionAndAppliedTogether) {
+    DiscoveredAudioDevice source;
+    source.device = AudioCaptureDevice{CaptureFramework::avFoundation, "interface", false, {}};
+    source.name = "Interface";
+    source.supportsFormats = true;
+    source.sampleRates = std::vector<SampleRate>{{44100}, {48000}, {96000}};
+    const BitDepth sixteen{16, false};
+    const BitDepth twentyFour{24, false};
+    source.formats = std::vector<AudioDeviceFormat>{
+        {{48000}, sixteen, {RecordingAudioCodec::aac}}, {{48000}, twentyFour, {}}, {{96000}, twentyFour, {}}};
+    view().setAudioCaptureDevicesList({source});
+    view().setActiveAudioCaptureDeviceEntry(source);
+    view().setActiveAudioCaptureSampleRate(SampleRate{48000});
+    view().setActiveAudioCaptureBitDepth(sixteen);
+    Recording recording = document().recording();
+    recording.audioFormat.reset();
+    document().setRecording(recording);
+
+    auto* detail = open(SettingsRecordingItem::capture);
+    ASSERT_NE(detail, nullptr);
+    auto* audio = detail->capturePage()->audioSection();
+    EXPECT_EQ(audio->sampleRateValue()->text(), SampleRate{48000}.label());
+    EXPECT_EQ(audio->bitDepthValue()->text(), sixteen.label());
+    ASSERT_TRUE(audio->editButton()->isEnabled());
+
+    // Escape leaves edit mode with nothing written.
+    QTest::mouseClick(audio->editButton(), Qt::LeftButton);
+    ASSERT_TRUE(audio->isEditing());
+    EXPECT_EQ(view().audioSelectedSampleRate(), SampleRate{48000});
+    QTest::keyClick(audio, Qt::Key_Escape);
+    EXPECT_FALSE(audio->isEditing());
+
+    QTest::mouseClick(audio->editButton(), Qt::LeftButton);
+    pick(audio->sampleRatePicker(), SampleRate{96000}.label());
+    // 16 bits are not offered at 96 kHz: shown as missing, and Apply waits.
+    EXPECT_EQ(audio->bitDepthPicker()->itemText(0),
+              Texts::settingsRecordingCommonSelectionMissingLabel(sixteen.label()).resolved());
+    EXPECT_FALSE(audio->editButton()->isEnabled());
+    pick(audio->bitDepthPicker(), twentyFour.label());
+    ASSERT_TRUE(audio->editButton()->isEnabled());
+    QTest::mouseClick(audio->editButton(), Qt::LeftButton);
+    EXPECT_FALSE(audio->isEditing());
+    ASSERT_TRUE(test::spinUntil([&] { return document().recording().audioFormat.has_value(); }, 2000ms));
+    EXPECT_EQ(*document().recording().audioFormat, (RecordingAudioFormat{SampleRate{96000}, twentyFour}));
+    EXPECT_TRUE(audio->sampleRateValue()->text().endsWith("*"));
+
+    // The layout switch writes at once, also while the change runs.
+    QTest::mouseClick(audio->channelLayoutSwitch(), Qt::LeftButton);
+    EXPECT_EQ(document().recording().assignAudioChannelLayout, audio->channelLayoutSwitch()->isChecked());
+
+    QTest::mouseClick(audio->editButton(), Qt::LeftButton);
+    QTest::mouseClick(audio->resetButton(), Qt::LeftButton);
+    EXPECT_FALSE(document().recording().audioFormat.has_value());
+    EXPECT_FALSE(audio->sampleRateValue()->text().endsWith("*"));
 }
 
 TEST_F(RecordingSettingsTest, TheFileNamePreviewFollowsTheChipsAndTheShowName) {
