@@ -184,11 +184,7 @@ SettingsRecordingAudioCapture::SettingsRecordingAudioCapture(RecordingModel& mod
     form->addRow(device_);
 
     // The format block: the rate, then the bit depth with its codec caption.
-    format_ = new QWidget(this);
-    auto* formatLayout = new QVBoxLayout(format_);
-    formatLayout->setContentsMargins(0, 0, 0, 0);
-    auto* formatRows = new FormSection(QString(), format_);
-    auto* rate = new QWidget(format_);
+    auto* rate = new QWidget(this);
     auto* rateLayout = new QHBoxLayout(rate);
     rateLayout->setContentsMargins(0, 0, 0, 0);
     rateValue_ = new QLabel(rate);
@@ -200,8 +196,9 @@ SettingsRecordingAudioCapture::SettingsRecordingAudioCapture(RecordingModel& mod
     rateLayout->addWidget(rateValue_);
     rateLayout->addWidget(ratePicker_);
     rateLayout->addStretch(1);
-    formatRows->addRow(new AdaptiveLabeledContent(text("SETTINGS_RECORDING_SAMPLE_RATE_LABEL"), rate));
-    auto* depth = new QWidget(format_);
+    rateRow_ = new AdaptiveLabeledContent(text("SETTINGS_RECORDING_SAMPLE_RATE_LABEL"), rate);
+    form->addRow(rateRow_);
+    auto* depth = new QWidget(this);
     auto* depthLayout = new QVBoxLayout(depth);
     depthLayout->setContentsMargins(0, 0, 0, 0);
     auto* depthLine = new QHBoxLayout();
@@ -218,9 +215,8 @@ SettingsRecordingAudioCapture::SettingsRecordingAudioCapture(RecordingModel& mod
     depthCaption_ = caption(depth);
     depthCaption_->setObjectName("bitDepthCaption");
     depthLayout->addWidget(depthCaption_);
-    formatRows->addRow(new AdaptiveLabeledContent(text("SETTINGS_RECORDING_BIT_DEPTH_LABEL"), depth));
-    formatLayout->addWidget(formatRows);
-    form->addWidget(format_);
+    depthRow_ = new AdaptiveLabeledContent(text("SETTINGS_RECORDING_BIT_DEPTH_LABEL"), depth);
+    form->addRow(depthRow_);
 
     layout_ = new SwitchButton(this);
     layout_->setObjectName("assignChannelLayoutSwitch");
@@ -320,7 +316,8 @@ void SettingsRecordingAudioCapture::refresh() {
     const Recording& recording = document_.recording();
     const bool busy = view.videoChangesInProgress() || view.audioChangesInProgress();
     device_->setEnabled(!busy && !editing_);
-    format_->setEnabled(!busy);
+    rateRow_->setEnabled(!busy);
+    depthRow_->setEnabled(!busy);
     progress_->setVisible(view.audioChangesInProgress());
     const QString marker = recording.audioFormat ? QStringLiteral("*") : QString();
     const auto& active = view.activeAudioCaptureDevice();

@@ -20,6 +20,7 @@ class QScrollArea;
 namespace kestrin {
 
 class CaptionedRow;
+class FormRow;
 class DeviceSettings;
 class FilePicker;
 class PortableSettings;
@@ -106,7 +107,8 @@ private:
     PortableSettings& document_;
     bool editing_ = false;
     RecordingAudioCaptureDeviceEditor* device_;
-    QWidget* format_;
+    FormRow* rateRow_;
+    FormRow* depthRow_;
     QLabel* rateValue_;
     QComboBox* ratePicker_;
     QLabel* depthValue_;
