@@ -496,6 +496,58 @@ TEST_F(RecordingSettingsTest, TheAudioFormatIsEditedOnTheSelectionAndAppliedToge
     EXPECT_FALSE(audio->sampleRateValue()->text().endsWith("*"));
 }
 
+TEST_F(RecordingSettingsTest, SourceOptionsChangeTheStoredSourceAndTakeNoInputWhileRecording) {
+    DiscoveredAudioDevice source;
+    source.device = AudioCaptureDevice{CaptureFramework::blackmagic, "card-1", true, {"Embedded", 0}};
+    source.name = "DeckLink Duo";
+    source.connections = {"Embedded", "Analog"};
+    source.selectableChannelCounts = {8, 2, 8};
+    view().setAudioCaptureDevicesList({source});
+    // Stored by an earlier session: no card here would take the switch.
+    CaptureControl* control = device().captureControl();
+    device().setCaptureControl(nullptr);
+    device().setAudioCaptureDevice(source.device);
+    device().setCaptureControl(control);
+    DiscoveredVideoDevice ndi = camera("STAGE (Cam 2)", "STAGE (Cam 2)", CaptureFramework::ndi);
+    view().setVideoCaptureDevicesList({ndi});
+    select(ndi.device);
+
+    auto* detail = open(SettingsRecordingItem::capture);
+    ASSERT_NE(detail, nullptr);
+    auto* video = detail->capturePage()->videoSection()->deviceEditor();
+    EXPECT_TRUE(video->infoButton()->isVisibleTo(video));
+    EXPECT_FALSE(video->optionsButton()->isVisibleTo(video));
+    auto* audio = detail->capturePage()->audioSection()->deviceEditor();
+    EXPECT_FALSE(audio->infoButton()->isVisibleTo(audio));
+    ASSERT_TRUE(audio->optionsButton()->isVisibleTo(audio));
+
+    QTest::mouseClick(audio->optionsButton(), Qt::LeftButton);
+    ASSERT_NE(audio->optionsPopover(), nullptr);
+    auto* options = qobject_cast<RecordingAudioCaptureDeviceOptions*>(audio->optionsPopover()->content());
+    ASSERT_NE(options, nullptr);
+    // Offered 8, 2, 8 with all channels stored: all, 2 and 8.
+    EXPECT_EQ(options->channelChoices(), (std::vector<std::int64_t>{0, 2, 8}));
+    EXPECT_EQ(options->channelsPicker()->currentText(), localized("RECORDING_COMMON_AUDIO_CHANNELS_ALL_LABEL"));
+    EXPECT_TRUE(options->footer()->text().contains("AAC"));
+    pick(options->channelsPicker(), "2");
+    EXPECT_EQ(device().audioCaptureDevice().options.channelsPerFrame, 2);
+    EXPECT_EQ(device().audioCaptureDevice().options.connection, "Embedded");
+    // The stored source now differs from the listed one: no options, the missing entry first.
+    ASSERT_TRUE(test::spinUntil([&] { return !audio->optionsButton()->isVisibleTo(audio); }, 1000ms));
+    EXPECT_EQ(audio->picker()->currentText(), localized("SETTINGS_RECORDING_AUDIO_CAPTURE_DEVICE_MISSING_LABEL"));
+
+    // Listed again with the new count, and a recording starts: the options take no input.
+    source.device.options.channelsPerFrame = 2;
+    view().setAudioCaptureDevicesList({source});
+    ASSERT_TRUE(test::spinUntil([&] { return audio->optionsButton()->isVisibleTo(audio); }, 1000ms));
+    view().setRecordingButtonState(RecordButtonState::started);
+    QTest::mouseClick(audio->optionsButton(), Qt::LeftButton);
+    ASSERT_NE(audio->optionsPopover(), nullptr);
+    EXPECT_FALSE(audio->optionsPopover()->content()->isEnabled());
+    view().setRecordingButtonState(RecordButtonState::stopped);
+    audio->optionsPopover()->close();
+}
+
 TEST_F(RecordingSettingsTest, TheFileNamePreviewFollowsTheChipsAndTheShowName) {
     Recording recording = document().recording();
     recording.showName = "Gala";
