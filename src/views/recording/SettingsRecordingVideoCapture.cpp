@@ -173,7 +173,8 @@ SettingsRecordingResolution::SettingsRecordingResolution(RecordingViewModel& vie
 void SettingsRecordingResolution::setEditing(bool editing) { editing_ = editing; }
 
 void SettingsRecordingResolution::selectionChanged() {
-    if (editing_) return;
+    // Only a row the operator sees answers; a closed window's row writes nothing.
+    if (editing_ || !isVisible()) return;
     const Recording& recording = recordingOf(document_);
     const Resolution selected = view_.videoSelectedResolution();
     const Resolution stored(recording.resolution.width, recording.resolution.height);

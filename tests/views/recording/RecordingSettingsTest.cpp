@@ -10,6 +10,7 @@
 #include "app/ui/SettingsViewAlert.h"
 #include "foundation/EventStore.h"
 #include "foundation/LocalizedStringResource.h"
+#include "models/capture/VideoCaptureDeviceConfiguration.h"
 #include "models/device/DeviceSettings.h"
 #include "models/recording/RecordingModel.h"
 #include "models/recording/RecordingTexts.h"
@@ -188,6 +189,8 @@ protected:
         fresh.stopWhenLowStorage = true;
         document().setRecording(fresh);
         device().setRecentDirectories({});
+        device().videoCaptureDeviceConfiguration().setMirrorH(false);
+        device().videoCaptureDeviceConfiguration().setMirrorV(false);
         for (const auto location : {FileArchive::Location::recording, FileArchive::Location::snapshot,
                                     FileArchive::Location::cueSnapshot})
             device().setArchive(location, FileArchive::defaultArchive());
@@ -305,6 +308,16 @@ TEST_F(RecordingSettingsTest, ChoosingACameraStoresItAndHasTheRecordingModelSwit
     EXPECT_TRUE(page->videoSection()->progressInfo()->isVisibleTo(page));
     ASSERT_TRUE(test::spinUntil([&] { return !view().videoChangesInProgress(); }, 3000ms));
     EXPECT_TRUE(editor->isEnabled());
+
+    // A flip writes the camera's configuration at once.
+    auto* section = page->videoSection();
+    ASSERT_FALSE(device().videoCaptureDeviceConfiguration().mirrorH());
+    QTest::mouseClick(section->flipHorizontal(), Qt::LeftButton);
+    EXPECT_TRUE(device().videoCaptureDeviceConfiguration().mirrorH());
+    EXPECT_FALSE(device().videoCaptureDeviceConfiguration().mirrorV());
+    section->edit();
+    EXPECT_FALSE(section->flipVertical()->isEnabled());
+    section->cancel();
 
     // The stored source gone from the frameworks: the missing entry stands first and is current.
     view().setVideoCaptureDevicesList({camera("cam-a", "Camera A")});
