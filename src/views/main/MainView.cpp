@@ -292,7 +292,11 @@ QWidget* MainView::buildSidebar() {
     auto* captureLayout = new QVBoxLayout(capture);
     captureLayout->setContentsMargins(0, 0, 0, 0);
     captureLayout->setSpacing(4);
-    auto* summary = new CaptureActiveDeviceSummary(device, [] {}, capture);
+    auto* summary = new CaptureActiveDeviceSummary(device, [this] {
+        scene_.setSettingsSidebarItem(SettingsRootItem::recording);
+        scene_.setSettingsRecordingItem(SettingsRecordingItem::capture);
+        Q_EMIT settingsRequested();
+    }, capture);
     captureLayout->addWidget(summary);
     accessNotice_ = new QLabel(capture);
     accessNotice_->setObjectName("accessNotice");

@@ -58,6 +58,11 @@ public:
     // The sidebar gives the keyboard focus back this long after it took it.
     static constexpr int sidebarFocusReleaseMs = 1000;
 
+Q_SIGNALS:
+    // The capture summary chose the capture page of the recording settings;
+    // the window that owns the settings opens them.
+    void settingsRequested();
+
 private:
     void buildToolBar();
     QWidget* buildDetailStack();

@@ -46,6 +46,7 @@ MainWindow::MainWindow(AppCoordinator& coordinator, SceneViewModel& scene, Setti
     setWindowIcon(applicationIcon());
     resize(1280, 720);
     connect(menus_->settingsAction(), &QAction::triggered, this, &MainWindow::openSettingsWindow);
+    connect(mainView_, &MainView::settingsRequested, this, &MainWindow::openSettingsWindow);
 
     followImport(commands);
     connect(&coordinator_, &AppCoordinator::alertChanged, this, &MainWindow::presentAlert);
