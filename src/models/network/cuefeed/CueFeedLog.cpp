@@ -22,11 +22,11 @@ void Log::udpDisconnectedWithError(std::string_view kind, std::string_view error
 }
 void Log::cueFeedDatagramDropped(std::string_view kind, std::string_view source, std::string_view reason,
                                  std::string_view detail) {
-    networkError(fmt::format("Dropped a {} datagram from {} ({}): {}", e(kind), e(source), e(reason), Log::escaped(detail, 200)));
+    networkError(fmt::format("Dropped a datagram of {} from {} ({}): {}", e(kind), e(source), e(reason), Log::escaped(detail, 200)));
 }
 void Log::cueFeedDatagramsDroppedRepeated(std::string_view kind, std::uint64_t count, std::string_view reason,
                                           std::string_view source) {
-    networkError(fmt::format("{} more {} datagrams dropped ({}) from {}", count, e(kind), e(reason), e(source)));
+    networkError(fmt::format("{} more datagrams of {} dropped ({}) from {}", count, e(kind), e(reason), e(source)));
 }
 
 } // namespace kestrin

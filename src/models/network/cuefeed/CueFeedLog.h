@@ -22,10 +22,10 @@ void udpListeningStopped(std::string_view kind, const ConnectionStatus& status, 
 // "Disconnected from <kind> with error <error> for connection <status> [<host>] (<id>)", an error line.
 void udpDisconnectedWithError(std::string_view kind, std::string_view error, const ConnectionStatus& status,
                               std::string_view hostname, const QUuid& id);
-// A dropped datagram, in full: "Dropped a <kind> datagram from <source> (<reason>): <detail>".
+// A dropped datagram, in full: "Dropped a datagram of <kind> from <source> (<reason>): <detail>".
 void cueFeedDatagramDropped(std::string_view kind, std::string_view source, std::string_view reason,
                             std::string_view detail);
-// The repeats held back since: "<n> more <kind> datagrams dropped (<reason>) from <source>".
+// The repeats held back since: "<n> more datagrams of <kind> dropped (<reason>) from <source>".
 void cueFeedDatagramsDroppedRepeated(std::string_view kind, std::uint64_t count, std::string_view reason,
                                      std::string_view source);
 
