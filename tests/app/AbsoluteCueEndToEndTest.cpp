@@ -6,6 +6,9 @@
 #include "models/layout/composition/Composition.h"
 #include "models/layout/composition/CompositionModel.h"
 #include "models/layout/widgets/absolute/AbsoluteCueWidget.h"
+#include "models/layout/widgets/absolute/AbsoluteIOWidget.h"
+#include "models/layout/widgets/absolute/AbsoluteIOWidgetHandler.h"
+#include "models/network/ConnectionWidgetFeeds.h"
 #include "models/network/NetworkModel.h"
 #include "models/network/connections/absolute/AbsoluteConnectionHandler.h"
 #include "models/recording/RecordingIntake.h"
@@ -142,8 +145,12 @@ TEST_F(AbsoluteCueEndToEndTest, ACueFromTheControllerIsBurntIntoTheMovie) {
     const auto composition = document->composition(document->addComposition(Resolution(width, height)));
     ASSERT_TRUE(composition);
     widget->setComposition(composition.get());
-    composition->setWidgets({widget});
-    composition->setWidgetsZOrder({widget->id()});
+    auto io = AbsoluteIOWidget::make(true, QPointF(10, 100), QSizeF(280, 60), WidgetAlignment::topLeading, true);
+    io->connection()->setConnectionId(absolute->id());
+    io->setIOVariableNamesString(QStringLiteral("House, Stage"));
+    io->setComposition(composition.get());
+    composition->setWidgets({widget, io});
+    composition->setWidgetsZOrder({widget->id(), io->id()});
 
     auto& recording = *coordinator.recordingModel();
     test::PacedCaptureSource source(recording, width, height, true);
@@ -167,6 +174,19 @@ TEST_F(AbsoluteCueEndToEndTest, ACueFromTheControllerIsBurntIntoTheMovie) {
             return handler->state().cue.has_value();
         },
         10s));
+    // The I/O widget follows from the same datagram.
+    const auto feeds = network->service<ConnectionWidgetFeeds>();
+    ASSERT_TRUE(feeds);
+    const QString ioText = QStringLiteral("House: ") + AbsoluteIOWidgetHandler::enabledText() +
+                           QStringLiteral(", Stage: ") + AbsoluteIOWidgetHandler::unknownText();
+    EXPECT_TRUE(spinUntil([&] {
+        QString shown;
+        feeds->queue()->sync([&] {
+            for (const auto& feed : feeds->feeds(absolute->id()))
+                if (auto h = std::dynamic_pointer_cast<AbsoluteIOWidgetHandler>(feed)) shown = h->text();
+        });
+        return shown == ioText;
+    }));
     spinFor(1500ms);
     recording.toggleRecording(RecordActionSource::user);
     ASSERT_TRUE(spinUntil([&] { return recording.recordButtonState() == RecordButtonState::stopped; }, 30s));
