@@ -6,6 +6,8 @@
 #include "models/layout/composition/Composition.h"
 #include "models/layout/composition/CompositionModel.h"
 #include "models/layout/widgets/absolute/AbsoluteCueWidget.h"
+#include "models/layout/widgets/absolute/AbsoluteElapsedWidget.h"
+#include "models/layout/widgets/absolute/AbsoluteElapsedWidgetHandler.h"
 #include "models/layout/widgets/absolute/AbsoluteIOWidget.h"
 #include "models/layout/widgets/absolute/AbsoluteIOWidgetHandler.h"
 #include "models/network/ConnectionWidgetFeeds.h"
@@ -23,6 +25,8 @@
 #include "support/Sockets.h"
 
 #include <gtest/gtest.h>
+
+#include "foundation/LocalizedStringResource.h"
 
 #include <QDir>
 #include <QFile>
@@ -149,13 +153,19 @@ TEST_F(AbsoluteCueEndToEndTest, ACueFromTheControllerIsBurntIntoTheMovie) {
     io->connection()->setConnectionId(absolute->id());
     io->setIOVariableNamesString(QStringLiteral("House, Stage"));
     io->setComposition(composition.get());
-    composition->setWidgets({widget, io});
-    composition->setWidgetsZOrder({widget->id(), io->id()});
+    auto elapsed = AbsoluteElapsedWidget::make(true, QPointF(10, 60), QSizeF(280, 30), WidgetAlignment::topLeading, true);
+    elapsed->connection()->setConnectionId(absolute->id());
+    elapsed->setPlaybacksString(QStringLiteral("1"));
+    elapsed->setComposition(composition.get());
+    composition->setWidgets({widget, elapsed, io});
+    composition->setWidgetsZOrder({widget->id(), elapsed->id(), io->id()});
 
     auto& recording = *coordinator.recordingModel();
     test::PacedCaptureSource source(recording, width, height, true);
     ASSERT_TRUE(spinUntil([&] { return recording.intake().hasCompositedFrame() && recording.snapshotImage(); }, 10s));
 
+    // The composition model's heartbeat drives the elapsed widget.
+    coordinator.compositionModel()->start();
     handler->start();
     ASSERT_TRUE(spinUntil([&] { return absolute->info().status() == ConnectionStatus::listening(); }));
     ASSERT_TRUE(absolute->multicastReady());
@@ -187,6 +197,19 @@ TEST_F(AbsoluteCueEndToEndTest, ACueFromTheControllerIsBurntIntoTheMovie) {
         });
         return shown == ioText;
     }));
+    // The elapsed widget counts from the playback's start on the heartbeat.
+    const QString title = localized("WIDGET_COMMON_COMPONENT_FULL_ELAPSED_TITLE") + QStringLiteral(": ");
+    QString firstTime;
+    QString elapsedText;
+    EXPECT_TRUE(spinUntil([&] {
+        feeds->queue()->sync([&] {
+            for (const auto& feed : feeds->feeds(absolute->id()))
+                if (auto h = std::dynamic_pointer_cast<AbsoluteElapsedWidgetHandler>(feed)) elapsedText = h->text();
+        });
+        if (!elapsedText.startsWith(title)) return false;
+        if (firstTime.isEmpty()) firstTime = elapsedText;
+        return elapsedText != firstTime;
+    })) << firstTime.toStdString() << " / " << elapsedText.toStdString();
     spinFor(1500ms);
     recording.toggleRecording(RecordActionSource::user);
     ASSERT_TRUE(spinUntil([&] { return recording.recordButtonState() == RecordButtonState::stopped; }, 30s));
