@@ -29,8 +29,10 @@ inline constexpr const char* sACNConnectionHandler = "app.kestrinhq.Kestrin.sACN
 inline constexpr const char* sACNSource = "app.kestrinhq.Kestrin.sACNSource";
 
 // ---- network/connections ----
+inline constexpr const char* absoluteConnectionHandler = "app.kestrinhq.Kestrin.AbsoluteConnectionHandler";
 inline constexpr const char* customOSCConnectionHandler = "app.kestrinhq.Kestrin.CustomOSCConnectionHandler";
 inline constexpr const char* disguiseConnectionHandler = "app.kestrinhq.Kestrin.DisguiseConnectionHandler";
+inline constexpr const char* emtechConnectionHandler = "app.kestrinhq.Kestrin.EmtechConnectionHandler";
 inline constexpr const char* eosConnectionHandler = "app.kestrinhq.Kestrin.EosConnectionHandler";
 inline constexpr const char* eosConnectionHandlerKeepAlive = "app.kestrinhq.Kestrin.EosConnectionHandlerKeepAlive";
 inline constexpr const char* eosDiscoveryHeartbeat = "app.kestrinhq.Kestrin.eosDiscoveryHeartbeat";

@@ -1,0 +1,205 @@
+#include "models/layout/widgets/absolute/AbsoluteElapsedWidget.h"
+
+#include "foundation/LocalizedStringResource.h"
+#include "foundation/StoredJson.h"
+#include "models/layout/widgets/WidgetKindRegistry.h"
+#include "models/layout/widgets/absolute/AbsoluteElapsedWidgetHandler.h"
+
+namespace kestrin {
+
+using ElapsedComponent = AbsoluteElapsedCustomComponent;
+
+const WidgetComponentFamily& absoluteElapsedCustomComponents() {
+    static const WidgetComponentFamily family = [] {
+        using S = WidgetCustomComponent::Sort;
+        std::vector<WidgetCustomComponent> all{
+            {1, S::title, "WIDGET_COMMON_COMPONENT_FULL_ELAPSED_TITLE", "WIDGET_COMMON_COMPONENT_BRIEF_ELAPSED_TITLE",
+             "WIDGET_COMMON_COMPONENT_FULL_ELAPSED_TITLE"},
+            {51, S::title, "WIDGET_COMMON_COMPONENT_FULL_PREVIOUS_ELAPSED_TITLE",
+             "WIDGET_COMMON_COMPONENT_BRIEF_PREVIOUS_ELAPSED_TITLE", "WIDGET_COMMON_COMPONENT_FULL_PREVIOUS_ELAPSED_TITLE"},
+            {2, S::data, "WIDGET_COMMON_COMPONENT_FULL_TIME_FORMAT_SSFF", "WIDGET_COMMON_COMPONENT_BRIEF_TIME_FORMAT_SSFF",
+             ""},
+            {3, S::data, "WIDGET_COMMON_COMPONENT_FULL_TIME_FORMAT_MMSS", "WIDGET_COMMON_COMPONENT_BRIEF_TIME_FORMAT_MMSS",
+             ""},
+            {4, S::data, "WIDGET_COMMON_COMPONENT_FULL_TIME_FORMAT_MMSSFF",
+             "WIDGET_COMMON_COMPONENT_BRIEF_TIME_FORMAT_MMSSFF", ""},
+            {5, S::data, "WIDGET_COMMON_COMPONENT_FULL_TIME_FORMAT_HHMMSS",
+             "WIDGET_COMMON_COMPONENT_BRIEF_TIME_FORMAT_HHMMSS", ""},
+            {6, S::data, "WIDGET_COMMON_COMPONENT_FULL_TIME_FORMAT_HHMMSSFF",
+             "WIDGET_COMMON_COMPONENT_BRIEF_TIME_FORMAT_HHMMSSFF", ""},
+            {7, S::customLabel, "WIDGET_COMMON_COMPONENT_FULL_CUSTOM_LABEL",
+             "WIDGET_COMMON_COMPONENT_BRIEF_CUSTOM_LABEL", ""},
+        };
+        for (auto& d : WidgetComponentFamily::delimiters()) all.push_back(std::move(d));
+        return WidgetComponentFamily("AbsoluteElapsedCustomComponent", std::move(all));
+    }();
+    return family;
+}
+
+namespace {
+
+using Style = AbsoluteElapsedWidget::Style;
+
+const std::vector<std::int64_t> defaultPieces{1, 103, 104, 2};
+const std::vector<std::int64_t> defaultPlaybacks{1, 2, 3, 4};
+
+struct StyleRow {
+    Style style;
+    ElapsedComponent format;
+    const char* formatLabel;
+};
+
+const WidgetStyleTable<Style, StyleRow>& styleTable() {
+    using C = ElapsedComponent;
+    static const WidgetStyleTable<Style, StyleRow> table({
+        {Style::elapsedssff, C::ssff, "WIDGET_COMMON_COMPONENT_FULL_TIME_FORMAT_SSFF"},
+        {Style::elapsedmmssff, C::mmssff, "WIDGET_COMMON_COMPONENT_FULL_TIME_FORMAT_MMSSFF"},
+        {Style::elapsedhhmmssff, C::hhmmssff, "WIDGET_COMMON_COMPONENT_FULL_TIME_FORMAT_HHMMSSFF"},
+    });
+    return table;
+}
+
+QString titleText(bool previous) {
+    return localized(previous ? "WIDGET_COMMON_COMPONENT_FULL_PREVIOUS_ELAPSED_TITLE"
+                              : "WIDGET_COMMON_COMPONENT_FULL_ELAPSED_TITLE") +
+           QStringLiteral(": ");
+}
+
+WidgetKindEntry entry() {
+    auto e = WidgetKindEntry::of<AbsoluteElapsedWidget>(QSizeF(480, 240), &absoluteElapsedCustomComponents());
+    e.legacy = nullptr;
+    return e;
+}
+const WidgetKindRegistry::Registration registration(entry());
+
+} // namespace
+
+const std::vector<Style>& AbsoluteElapsedWidget::allStyles() { return styleTable().styles(); }
+
+Style AbsoluteElapsedWidget::styleFromStored(std::int64_t raw) noexcept {
+    return styleTable().fromStored(raw, Style::elapsedssff);
+}
+
+QString AbsoluteElapsedWidget::subtitle(Style style, bool previous) {
+    const auto* row = styleTable().row(style);
+    if (!row) return localized("WIDGET_COMMON_STYLE_CUSTOM");
+    return titleText(previous) + localized(row->formatLabel);
+}
+
+AbsoluteElapsedWidget::AbsoluteElapsedWidget(Parts parts, Style style, QString customLabel, bool previous,
+                                             std::vector<std::int64_t> playbacks)
+    : CueListTextWidget(std::move(parts), std::move(customLabel), 0), style_(style), previous_(previous),
+      playbacks_(std::move(playbacks)), playbacksString_(playbacksText(playbacks_)) {
+    linkParts();
+}
+
+std::shared_ptr<AbsoluteElapsedWidget> AbsoluteElapsedWidget::make(bool enabled, std::optional<QPointF> location,
+                                                                   QSizeF size, WidgetAlignment alignment,
+                                                                   bool editable) {
+    return std::make_shared<AbsoluteElapsedWidget>(newParts(staticKind, absoluteElapsedCustomComponents(),
+                                                            defaultPieces, enabled, location, size, alignment,
+                                                            editable),
+                                                   Style::elapsedssff, QString(), false, defaultPlaybacks);
+}
+
+std::shared_ptr<AbsoluteElapsedWidget> AbsoluteElapsedWidget::duplicating(Widget& source, bool enabled,
+                                                                          std::optional<QSizeF> scale) {
+    auto* from = dynamic_cast<AbsoluteElapsedWidget*>(&source);
+    if (!from) return nullptr;
+    auto copy = std::make_shared<AbsoluteElapsedWidget>(duplicateParts(*from, enabled, scale), from->style_,
+                                                        from->customLabel(), from->previous_, from->playbacks_);
+    copy->playbacksString_ = from->playbacksString_;
+    return copy;
+}
+
+std::shared_ptr<AbsoluteElapsedWidget> AbsoluteElapsedWidget::converting(Widget& source) {
+    return std::make_shared<AbsoluteElapsedWidget>(
+        convertParts(source, staticKind, absoluteElapsedCustomComponents(), defaultPieces), Style::elapsedssff,
+        QString(), false, defaultPlaybacks);
+}
+
+std::shared_ptr<AbsoluteElapsedWidget> AbsoluteElapsedWidget::decode(const nlohmann::ordered_json& object,
+                                                                     const WidgetMigrationIds& ids,
+                                                                     std::optional<ResolutionPreset> preset) {
+    auto parts = decodeParts(object, staticKind, ids, preset, absoluteElapsedCustomComponents());
+    const Style style =
+        styleFromStored(stored::toInteger(stored::require(object, "style"), "style", INT64_MIN, INT64_MAX));
+    QString label = QString::fromStdString(stored::toString(stored::require(object, "customLabel"), "customLabel"));
+    const bool previous = stored::toBool(stored::require(object, "previous"), "previous");
+    return std::make_shared<AbsoluteElapsedWidget>(std::move(parts), style, std::move(label), previous,
+                                                   decodePlaybacks(object));
+}
+
+std::shared_ptr<AbsoluteElapsedWidget> AbsoluteElapsedWidget::legacy(const LegacyWidget&, ResolutionPreset) {
+    return nullptr;
+}
+
+nlohmann::ordered_json AbsoluteElapsedWidget::encode() const {
+    auto object = nlohmann::ordered_json::object();
+    encodeParts(object);
+    object["style"] = static_cast<int>(style_);
+    object["customLabel"] = customLabel().toStdString();
+    object["previous"] = previous_;
+    object["playbacks"] = playbacks_;
+    return object;
+}
+
+std::optional<QString> AbsoluteElapsedWidget::makeFormatterText() const {
+    if (const auto* row = styleTable().row(style_))
+        return titleText(previous_) + formatterToken(static_cast<std::int64_t>(row->format));
+    return styleParts().formatterText();
+}
+
+void AbsoluteElapsedWidget::refreshListSubtitle() {
+    common().setListSubtitle(style_ == Style::custom ? styleParts().subtitle() : subtitle(style_, previous_));
+}
+
+void AbsoluteElapsedWidget::setStyle(Style style) {
+    if (style == style_) return;
+    style_ = style;
+    refreshListSubtitle();
+    Q_EMIT styleChanged();
+    propertyDidChange();
+}
+
+void AbsoluteElapsedWidget::setPrevious(bool previous) {
+    if (previous == previous_) return;
+    previous_ = previous;
+    // The custom pieces follow the mode; the part reports its own change.
+    const auto from = static_cast<std::int64_t>(previous ? ElapsedComponent::elapsedTitle : ElapsedComponent::previousTitle);
+    const auto to = static_cast<std::int64_t>(previous ? ElapsedComponent::previousTitle : ElapsedComponent::elapsedTitle);
+    customStyle()->replaceComponent(from, to);
+    refreshListSubtitle();
+    Q_EMIT previousChanged();
+    propertyDidChange();
+}
+
+void AbsoluteElapsedWidget::setPlaybacks(const std::vector<std::int64_t>& playbacks) {
+    if (playbacks == playbacks_) return;
+    playbacks_ = playbacks;
+    Q_EMIT playbacksChanged();
+    propertyDidChange();
+}
+
+void AbsoluteElapsedWidget::setPlaybacksString(const QString& text) {
+    if (text == playbacksString_) return;
+    playbacksString_ = text;
+    setPlaybacks(parsePlaybacksText(text));
+}
+
+AbsoluteElapsedHandlerSettings AbsoluteElapsedWidget::settingsFor(const WidgetData& data) {
+    return {{handlerSettings(data), playbacks_}, previous_};
+}
+
+std::shared_ptr<WidgetHandler> AbsoluteElapsedWidget::makeHandler(const WidgetData& data, const Resolution& resolution,
+                                                                  std::weak_ptr<WidgetHandlerHost> composition) {
+    return std::make_shared<AbsoluteElapsedWidgetHandler>(settingsFor(data), resolution, std::move(composition));
+}
+
+WidgetReconfiguration AbsoluteElapsedWidget::makeReconfiguration(const WidgetData& data, const Resolution& resolution) {
+    return {data.id, [settings = settingsFor(data), resolution](WidgetHandler& handler) {
+                if (auto* h = dynamic_cast<AbsoluteElapsedWidgetHandler*>(&handler)) h->configure(settings, resolution);
+            }};
+}
+
+} // namespace kestrin

@@ -1,0 +1,191 @@
+#include "models/layout/widgets/absolute/AbsoluteIOWidget.h"
+
+#include "foundation/LocalizedStringResource.h"
+#include "foundation/StoredJson.h"
+#include "models/layout/widgets/WidgetKindRegistry.h"
+#include "models/layout/widgets/absolute/AbsoluteIOWidgetHandler.h"
+
+#include <algorithm>
+
+namespace kestrin {
+
+const WidgetComponentFamily& absoluteIOCustomComponents() {
+    static const WidgetComponentFamily family = [] {
+        using S = WidgetCustomComponent::Sort;
+        std::vector<WidgetCustomComponent> all{
+            {1, S::title, "WIDGET_ABSOLUTE_COMPONENT_FULL_NAME_TITLE", "WIDGET_ABSOLUTE_COMPONENT_BRIEF_NAME_TITLE",
+             "WIDGET_ABSOLUTE_COMPONENT_FULL_NAME_TITLE"},
+            {2, S::title, "WIDGET_ABSOLUTE_COMPONENT_FULL_ENABLED_TITLE",
+             "WIDGET_ABSOLUTE_COMPONENT_BRIEF_ENABLED_TITLE", "WIDGET_ABSOLUTE_COMPONENT_FULL_ENABLED_TITLE"},
+            {3, S::data, "WIDGET_ABSOLUTE_COMPONENT_FULL_NAME", "WIDGET_ABSOLUTE_COMPONENT_BRIEF_NAME", ""},
+            {4, S::data, "WIDGET_ABSOLUTE_COMPONENT_FULL_ENABLED", "WIDGET_ABSOLUTE_COMPONENT_BRIEF_ENABLED", ""},
+            {5, S::customLabel, "WIDGET_COMMON_COMPONENT_FULL_CUSTOM_LABEL",
+             "WIDGET_COMMON_COMPONENT_BRIEF_CUSTOM_LABEL", ""},
+        };
+        for (auto& d : WidgetComponentFamily::delimiters()) all.push_back(std::move(d));
+        return WidgetComponentFamily("AbsoluteIOCustomComponent", std::move(all));
+    }();
+    return family;
+}
+
+std::vector<QString> parseIOVariableNames(const QString& text) {
+    std::vector<QString> names;
+    for (const auto& piece : text.split(u',')) {
+        QString name = piece.trimmed();
+        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
+    }
+    return names;
+}
+
+namespace {
+
+using Style = AbsoluteIOWidget::Style;
+
+const std::vector<std::int64_t> defaultPieces{3, 103, 104, 4};
+
+QString namesText(const std::vector<QString>& names) {
+    QStringList list;
+    for (const auto& n : names) list << n;
+    return list.join(u',');
+}
+
+WidgetKindEntry entry() {
+    auto e = WidgetKindEntry::of<AbsoluteIOWidget>(QSizeF(480, 240), &absoluteIOCustomComponents());
+    e.legacy = nullptr;
+    return e;
+}
+const WidgetKindRegistry::Registration registration(entry());
+
+} // namespace
+
+const std::vector<Style>& AbsoluteIOWidget::allStyles() {
+    static const std::vector<Style> styles{Style::nameEnabled, Style::enabled, Style::custom};
+    return styles;
+}
+
+Style AbsoluteIOWidget::styleFromStored(std::int64_t raw) noexcept {
+    if (raw == 2) return Style::enabled;
+    if (raw == 9999) return Style::custom;
+    return Style::nameEnabled;
+}
+
+QString AbsoluteIOWidget::subtitle(Style style) {
+    switch (style) {
+    case Style::nameEnabled:
+        return localized("WIDGET_ABSOLUTE_COMPONENT_FULL_NAME") + QStringLiteral(": ") +
+               localized("WIDGET_ABSOLUTE_COMPONENT_FULL_ENABLED");
+    case Style::enabled: return localized("WIDGET_ABSOLUTE_COMPONENT_FULL_ENABLED");
+    case Style::custom: break;
+    }
+    return localized("WIDGET_COMMON_STYLE_CUSTOM");
+}
+
+AbsoluteIOWidget::AbsoluteIOWidget(Parts parts, Style style, QString customLabel, std::vector<QString> names)
+    : CueListTextWidget(std::move(parts), std::move(customLabel), 0), style_(style), names_(std::move(names)),
+      namesString_(namesText(names_)) {
+    linkParts();
+}
+
+std::shared_ptr<AbsoluteIOWidget> AbsoluteIOWidget::make(bool enabled, std::optional<QPointF> location, QSizeF size,
+                                                         WidgetAlignment alignment, bool editable) {
+    return std::make_shared<AbsoluteIOWidget>(newParts(staticKind, absoluteIOCustomComponents(), defaultPieces,
+                                                       enabled, location, size, alignment, editable),
+                                              Style::nameEnabled, QString(), std::vector<QString>{});
+}
+
+std::shared_ptr<AbsoluteIOWidget> AbsoluteIOWidget::duplicating(Widget& source, bool enabled,
+                                                                std::optional<QSizeF> scale) {
+    auto* from = dynamic_cast<AbsoluteIOWidget*>(&source);
+    if (!from) return nullptr;
+    auto copy = std::make_shared<AbsoluteIOWidget>(duplicateParts(*from, enabled, scale), from->style_,
+                                                   from->customLabel(), from->names_);
+    copy->namesString_ = from->namesString_;
+    return copy;
+}
+
+std::shared_ptr<AbsoluteIOWidget> AbsoluteIOWidget::converting(Widget& source) {
+    return std::make_shared<AbsoluteIOWidget>(convertParts(source, staticKind, absoluteIOCustomComponents(),
+                                                           defaultPieces),
+                                              Style::nameEnabled, QString(), std::vector<QString>{});
+}
+
+std::shared_ptr<AbsoluteIOWidget> AbsoluteIOWidget::decode(const nlohmann::ordered_json& object,
+                                                           const WidgetMigrationIds& ids,
+                                                           std::optional<ResolutionPreset> preset) {
+    auto parts = decodeParts(object, staticKind, ids, preset, absoluteIOCustomComponents());
+    const Style style =
+        styleFromStored(stored::toInteger(stored::require(object, "style"), "style", INT64_MIN, INT64_MAX));
+    QString label;
+    if (const auto* l = stored::find(object, "customLabel", true))
+        label = QString::fromStdString(stored::toString(*l, "customLabel"));
+    std::vector<QString> names;
+    for (const auto& value : stored::toArray(stored::require(object, "ioVariableNames"), "ioVariableNames")) {
+        QString name = QString::fromStdString(stored::toString(value, "ioVariableNames"));
+        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
+    }
+    return std::make_shared<AbsoluteIOWidget>(std::move(parts), style, std::move(label), std::move(names));
+}
+
+std::shared_ptr<AbsoluteIOWidget> AbsoluteIOWidget::legacy(const LegacyWidget&, ResolutionPreset) { return nullptr; }
+
+nlohmann::ordered_json AbsoluteIOWidget::encode() const {
+    auto object = nlohmann::ordered_json::object();
+    encodeParts(object);
+    object["style"] = static_cast<int>(style_);
+    object["customLabel"] = customLabel().toStdString();
+    auto names = nlohmann::ordered_json::array();
+    for (const auto& n : names_) names.push_back(n.toStdString());
+    object["ioVariableNames"] = std::move(names);
+    return object;
+}
+
+std::optional<QString> AbsoluteIOWidget::makeFormatterText() const {
+    switch (style_) {
+    case Style::nameEnabled: return QStringLiteral("%03: %04");
+    case Style::enabled: return QStringLiteral("%04");
+    case Style::custom: break;
+    }
+    return styleParts().formatterText();
+}
+
+void AbsoluteIOWidget::refreshListSubtitle() {
+    common().setListSubtitle(style_ == Style::custom ? styleParts().subtitle() : subtitle(style_));
+}
+
+void AbsoluteIOWidget::setStyle(Style style) {
+    if (style == style_) return;
+    style_ = style;
+    refreshListSubtitle();
+    Q_EMIT styleChanged();
+    propertyDidChange();
+}
+
+void AbsoluteIOWidget::setIOVariableNames(const std::vector<QString>& names) {
+    if (names == names_) return;
+    names_ = names;
+    Q_EMIT ioVariableNamesChanged();
+    propertyDidChange();
+}
+
+void AbsoluteIOWidget::setIOVariableNamesString(const QString& text) {
+    if (text == namesString_) return;
+    namesString_ = text;
+    setIOVariableNames(parseIOVariableNames(text));
+}
+
+AbsoluteIOHandlerSettings AbsoluteIOWidget::settingsFor(const WidgetData& data) {
+    return {handlerSettings(data), names_};
+}
+
+std::shared_ptr<WidgetHandler> AbsoluteIOWidget::makeHandler(const WidgetData& data, const Resolution& resolution,
+                                                             std::weak_ptr<WidgetHandlerHost> composition) {
+    return std::make_shared<AbsoluteIOWidgetHandler>(settingsFor(data), resolution, std::move(composition));
+}
+
+WidgetReconfiguration AbsoluteIOWidget::makeReconfiguration(const WidgetData& data, const Resolution& resolution) {
+    return {data.id, [settings = settingsFor(data), resolution](WidgetHandler& handler) {
+                if (auto* h = dynamic_cast<AbsoluteIOWidgetHandler*>(&handler)) h->configure(settings, resolution);
+            }};
+}
+
+} // namespace kestrin

@@ -1,0 +1,58 @@
+#include "models/network/connections/absolute/AbsoluteConnection.h"
+
+#include "foundation/LocalizedStringResource.h"
+#include "models/network/ConnectionFields.h"
+#include "models/network/ConnectionHandlerFactory.h"
+#include "models/network/ConnectionTypeRegistry.h"
+#include "models/network/connections/absolute/AbsoluteConnectionHandler.h"
+
+namespace kestrin {
+
+namespace {
+ConnectionType absoluteConnectionType() {
+    return {[]() -> std::shared_ptr<Connection> { return makeAbsoluteConnection(); },
+            [](const Connection& other) -> std::shared_ptr<Connection> {
+                const auto* absolute = dynamic_cast<const AbsoluteConnection*>(&other);
+                return absolute ? AbsoluteConnection::duplicate(*absolute) : nullptr;
+            },
+            [](const stored::Json& json) -> std::shared_ptr<Connection> { return AbsoluteConnection::decode(json); },
+            [](const Connection& connection) {
+                const auto* absolute = dynamic_cast<const AbsoluteConnection*>(&connection);
+                return absolute ? absolute->encode() : encodeCommonSettings(connection);
+            }};
+}
+const ConnectionTypeRegistration type(ConnectionKind::absolute, absoluteConnectionType());
+const ConnectionHandlerRegistration handlers(ConnectionKind::absolute, AbsoluteConnectionHandler::descriptor());
+} // namespace
+
+AbsoluteConnection::AbsoluteConnection()
+    : CueFeedConnection(localized("CONNECTION_ABSOLUTE_TITLE"), QString::fromLatin1(defaultHostname), defaultPort) {}
+
+const ConnectionFields<AbsoluteConnection>& AbsoluteConnection::fields() {
+    using C = AbsoluteConnection;
+    static const ConnectionFields<C> description{
+        requiredField<C, std::int64_t>("port", &C::port_, fieldcodecs::integer(minimumPort, maximumPort)),
+    };
+    return description;
+}
+
+stored::Json AbsoluteConnection::encode() const { return fields().encode(*this); }
+
+std::shared_ptr<AbsoluteConnection> AbsoluteConnection::decode(const stored::Json& json) {
+    // Read before anything links back to it: reading is no edit.
+    auto connection = std::make_shared<AbsoluteConnection>();
+    fields().decode(*connection, json, "absoluteConnections");
+    connection->info().setConnection(std::weak_ptr<ConnectionBase>(connection));
+    return connection;
+}
+
+std::shared_ptr<AbsoluteConnection> AbsoluteConnection::duplicate(const AbsoluteConnection& other) {
+    auto copy = std::make_shared<AbsoluteConnection>();
+    fields().copy(*copy, other);
+    copy->info().setConnection(std::weak_ptr<ConnectionBase>(copy));
+    return copy;
+}
+
+std::shared_ptr<AbsoluteConnection> makeAbsoluteConnection() { return makeConnection<AbsoluteConnection>(); }
+
+} // namespace kestrin

@@ -1,0 +1,267 @@
+#include "models/network/cuefeed/CueFeedConnectionHandler.h"
+
+#include "foundation/EventStore.h"
+#include "foundation/MainQueue.h"
+#include "models/network/NetworkTexts.h"
+#include "models/network/cuefeed/CueFeedLog.h"
+
+#include <exception>
+#include <system_error>
+
+namespace kestrin {
+
+namespace {
+QString errorText(const std::exception& error) {
+    if (const auto* system = dynamic_cast<const std::system_error*>(&error))
+        return QString::fromStdString(system->code().message());
+    return QString::fromStdString(error.what());
+}
+
+std::uint16_t socketPort(std::int64_t port) {
+    // Refused when read and edited; kept out of the cast all the same.
+    return port >= CueFeedConnection::minimumPort && port <= CueFeedConnection::maximumPort
+               ? static_cast<std::uint16_t>(port)
+               : 0;
+}
+} // namespace
+
+CueFeedConnectionHandler::CueFeedConnectionHandler(const std::shared_ptr<CueFeedConnection>& connection,
+                                                   NetworkModel* model, std::shared_ptr<SerialQueue> queue)
+    : ConnectionHandlerOf<CueFeedConnection>(connection, model), queue_(std::move(queue)),
+      udpServer_(std::make_unique<UDPServer>(std::nullopt, 0, std::weak_ptr<UDPServerDelegate>(), queue_)) {
+    if (!connection) return;
+    connection->info().setStatus(connection->enabled() ? ConnectionStatus::initialized() : ConnectionStatus::disabled());
+    udpServer_->setInterface(interfaceName());
+    udpServer_->setPort(socketPort(connection->port()));
+    try {
+        udpServer_->enablePortReuse();
+    } catch (const std::exception&) {
+        // Another socket on the port then refuses the bind, which start reports.
+    }
+}
+
+CueFeedConnectionHandler::~CueFeedConnectionHandler() = default;
+
+void CueFeedConnectionHandler::attach(const std::weak_ptr<CueFeedConnectionHandler>& self) {
+    self_ = self;
+    udpServer_->setDelegate(std::weak_ptr<UDPServerDelegate>(self.lock()));
+}
+
+std::string CueFeedConnectionHandler::kindTitle() const {
+    const auto connection = typedConnection();
+    return connection ? title(connection->kind()).resolvedEnglish().toStdString() : std::string();
+}
+
+std::optional<std::string> CueFeedConnectionHandler::interfaceName() const {
+    const auto connection = typedConnection();
+    if (!connection || connection->interface().isEmpty()) return std::nullopt;
+    return connection->interface().toStdString();
+}
+
+bool CueFeedConnectionHandler::isStopRequired() {
+    const auto connection = typedConnection();
+    if (!connection) return true;
+    if (connection->enabled()) return false;
+    return udpServer_->isListening();
+}
+
+bool CueFeedConnectionHandler::isStartRequired() {
+    const auto connection = typedConnection();
+    return connection && connection->enabled() && !udpServer_->isListening();
+}
+
+bool CueFeedConnectionHandler::isRestartRequired() {
+    const auto connection = typedConnection();
+    if (!connection) return false;
+    if (interfaceName() != udpServer_->interface()) return true;
+    return socketPort(connection->port()) != udpServer_->port();
+}
+
+void CueFeedConnectionHandler::restart() {
+    const auto connection = typedConnection();
+    if (!connection) return;
+    setHasReceivedData(false);
+    udpServer_->setInterface(interfaceName());
+    udpServer_->setPort(socketPort(connection->port()));
+    try {
+        udpServer_->enablePortReuse();
+    } catch (const std::exception&) {
+    }
+    start();
+}
+
+void CueFeedConnectionHandler::start() {
+    const auto connection = typedConnection();
+    if (!connection) return;
+    auto& info = connection->info();
+    if (!connection->enabled()) {
+        info.setStatus(ConnectionStatus::disabled());
+        return;
+    }
+    std::optional<QString> failure;
+    if (socketPort(connection->port()) == 0) {
+        failure = QStringLiteral("The port %1 is out of range.").arg(connection->port());
+    } else {
+        try {
+            // On every interface: a socket bound to one address gets no
+            // multicast; the group is joined on the chosen interface below.
+            udpServer_->listen(/*anyInterface=*/true);
+        } catch (const std::exception& error) {
+            failure = errorText(error);
+        }
+    }
+    if (failure) {
+        const auto status = ConnectionStatus::disconnected(failure, false);
+        if (info.status() == status) return;
+        info.setStatus(status);
+        reportStatus(false, failure, true);
+        return;
+    }
+    info.setStatus(ConnectionStatus::listening());
+    reportStatus(true, std::nullopt, true);
+    const QString group = connection->hostname();
+    if (!CueFeedConnection::multicastGroup(group)) {
+        connection->setMulticastReady(false);
+        return;
+    }
+    try {
+        udpServer_->joinMulticastGroup(group.toStdString());
+        connection->setMulticastReady(true);
+    } catch (const std::exception&) {
+        connection->setMulticastReady(false);
+    }
+}
+
+void CueFeedConnectionHandler::stop() {
+    udpServer_->close();
+    // A flood that ended since the last summary still gets its line.
+    queue_->async([weak = self_] {
+        const auto self = weak.lock();
+        if (!self) return;
+        const auto kind = self->kindTitle();
+        self->refusals_.drain([&](std::string_view reason, std::string_view source, std::uint64_t count) {
+            Log::cueFeedDatagramsDroppedRepeated(kind, count, reason, source);
+        });
+    });
+}
+
+void CueFeedConnectionHandler::pushSettings(const Connection& edited) {
+    if (&edited != typedConnection().get()) return;
+    joinMulticastGroup(edited.hostname());
+}
+
+void CueFeedConnectionHandler::revive() {
+    const auto connection = typedConnection();
+    if (!connection || !connection->enabled()) return;
+    if (!udpServer_->isListening()) {
+        start();
+    } else if (!connection->multicastReady()) {
+        joinMulticastGroup(connection->hostname());
+    }
+}
+
+void CueFeedConnectionHandler::joinMulticastGroup(const QString& group) {
+    const auto connection = typedConnection();
+    if (!connection || !udpServer_->isListening()) return;
+    const std::string wanted = group.toStdString();
+    const auto joined = udpServer_->joinedMulticastGroups();
+    if (joined.count(wanted)) return;
+    for (const auto& old : joined) {
+        try {
+            udpServer_->leaveMulticastGroup(old);
+        } catch (const std::exception&) {
+            connection->setMulticastReady(false);
+            return;
+        }
+    }
+    try {
+        udpServer_->joinMulticastGroup(wanted);
+        connection->setMulticastReady(true);
+    } catch (const std::exception&) {
+        connection->setMulticastReady(false);
+    }
+}
+
+void CueFeedConnectionHandler::reportStatus(bool listening, const std::optional<QString>& error, bool postEvent) {
+    const auto connection = typedConnection();
+    if (!connection) return;
+    const auto& info = connection->info();
+    const auto status = info.status();
+    const auto kind = kindTitle();
+    if (listening) {
+        Log::udpListeningStarted(kind, status, connection->id());
+    } else if (error) {
+        Log::udpDisconnectedWithError(kind, error->toStdString(), status, connection->hostname().toStdString(),
+                                      connection->id());
+    } else {
+        Log::udpListeningStopped(kind, status, connection->id());
+    }
+    if (!postEvent || !networkModel()) return;
+    const QString name = info.name();
+    if (listening) {
+        kestrin::postEvent(AppEventSeverity::info, AppEventCategory::connection,
+                           Texts::eventMessageConnectionConnected(name));
+    } else if (error) {
+        kestrin::postEvent(AppEventSeverity::warning, AppEventCategory::connection,
+                           Texts::eventMessageConnectionDisconnectedError(name, *error));
+    } else {
+        kestrin::postEvent(AppEventSeverity::info, AppEventCategory::connection,
+                           Texts::eventMessageConnectionDisconnected(name));
+    }
+}
+
+void CueFeedConnectionHandler::didReceive(UDPServer&, std::span<const std::uint8_t> datagram,
+                                          const asio::ip::udp::endpoint& sender) {
+    try {
+        applyDatagram(CueFeedDatagram::parse(datagram));
+    } catch (const CueFeedDatagram::RefusedError& error) {
+        refuse(error, sender);
+    } catch (const StoredValueError& error) {
+        refuse(CueFeedDatagram::RefusedError(CueFeedDatagram::Refusal::wrongShape, error.what()), sender);
+    }
+}
+
+void CueFeedConnectionHandler::refuse(const CueFeedDatagram::RefusedError& error,
+                                      const asio::ip::udp::endpoint& sender) {
+    refused_.fetch_add(1);
+    const char* reason = CueFeedDatagram::refusalText(error.refusal());
+    // By host: a sender that changes its port is still one source.
+    const std::string source = sender.address().to_string();
+    const auto verdict = refusals_.note(reason, source);
+    if (verdict.logInFull) Log::cueFeedDatagramDropped(kindTitle(), source, reason, error.what());
+    if (verdict.repeats > 0) Log::cueFeedDatagramsDroppedRepeated(kindTitle(), verdict.repeats, reason, verdict.source);
+}
+
+void CueFeedConnectionHandler::setRefusalSummaryInterval(LogRepeatFilter::Clock::duration interval) {
+    refusals_.setInterval(interval);
+}
+
+void CueFeedConnectionHandler::didFinishBurst(UDPServer&) { finishBurst(); }
+
+void CueFeedConnectionHandler::didClose(UDPServer&, const std::optional<std::error_code>& error) {
+    std::optional<QString> text;
+    if (error) text = QString::fromStdString(error->message());
+    postToMain(self_, [weak = self_, text] {
+        if (const auto self = weak.lock()) self->closedOnMain(text);
+    });
+}
+
+void CueFeedConnectionHandler::closedOnMain(const std::optional<QString>& error) {
+    const auto connection = typedConnection();
+    if (!connection || udpServer_->isListening()) return;
+    auto& info = connection->info();
+    if (error) {
+        const auto status = ConnectionStatus::disconnected(error, false);
+        if (info.status() == status) return;
+        if (connection->enabled()) info.setStatus(status);
+        reportStatus(false, error, connection->enabled());
+        return;
+    }
+    if (!connection->enabled()) return;
+    const auto status = ConnectionStatus::disconnected(std::nullopt, false);
+    if (info.status() == status) return;
+    info.setStatus(status);
+    reportStatus(false, std::nullopt, true);
+}
+
+} // namespace kestrin

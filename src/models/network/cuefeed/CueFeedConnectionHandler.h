@@ -1,0 +1,99 @@
+#pragma once
+
+#include "foundation/LogRepeatFilter.h"
+#include "foundation/SerialQueue.h"
+#include "foundation/StoredJson.h"
+#include "models/network/ConnectionHandler.h"
+#include "models/network/cuefeed/CueFeedConnection.h"
+#include "models/network/cuefeed/CueFeedDatagram.h"
+#include "models/network/transport/UDPServer.h"
+
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace kestrin {
+
+// The transport every JSON-over-multicast cue feed shares: one UDP socket on
+// the connection's port (every interface), the group in hostname joined on
+// the connection's interface, the status with its log lines and events, and
+// the bounded reading of each datagram. A family derives from it, reads the
+// parsed document in applyDatagram and hands what changed to its widgets in
+// finishBurst.
+//
+// Hostile input: a datagram that is too large, too deep or not of the
+// family's shape is dropped and counted; the first of a kind from one host
+// is logged in full, repeats are summarised at most once per interval, and
+// the family's state (and so what its widgets show) stays as it was.
+//
+// Threads: the network model drives the operations on the main thread; the
+// socket reports on the family's class queue, where datagrams are read and
+// the family's state lives. restart and the flags wait on that queue (the
+// socket's), so they must not run on it.
+class CueFeedConnectionHandler : public ConnectionHandlerOf<CueFeedConnection>, public UDPServerDelegate {
+public:
+    ~CueFeedConnectionHandler() override;
+
+    bool isStopRequired() override;
+    bool isStartRequired() override;
+    bool isRestartRequired() override;
+    void restart() override;
+    void start() override;
+    void stop() override;
+    // A changed group is followed without restarting the socket.
+    void pushSettings(const Connection& edited) override;
+    // On the heartbeat: listens again when it should, joins again when the
+    // join failed (an interface that came back).
+    void revive() override;
+
+    // Leaves the joined group when it is another, then joins group;
+    // multicastReady tells how it went. Main thread.
+    void joinMulticastGroup(const QString& group);
+
+    UDPServer& udpServer() const { return *udpServer_; }
+    const std::shared_ptr<SerialQueue>& handlerQueue() const { return queue_; }
+
+    // Datagrams dropped so far, for tests and diagnostics. Any thread.
+    std::uint64_t refusedDatagramCount() const { return refused_.load(); }
+    // On the class queue.
+    void setRefusalSummaryInterval(LogRepeatFilter::Clock::duration interval);
+
+    void didReceive(UDPServer& server, std::span<const std::uint8_t> datagram,
+                    const asio::ip::udp::endpoint& sender) final;
+    void didFinishBurst(UDPServer& server) final;
+    void didClose(UDPServer& server, const std::optional<std::error_code>& error) final;
+
+protected:
+    // queue: the family's class queue, the socket's too.
+    CueFeedConnectionHandler(const std::shared_ptr<CueFeedConnection>& connection, NetworkModel* model,
+                             std::shared_ptr<SerialQueue> queue);
+    // Once a shared owner holds the handler: the socket reports to it.
+    void attach(const std::weak_ptr<CueFeedConnectionHandler>& self);
+
+    // On the class queue: one parsed datagram. Throws StoredValueError when it
+    // is not of the family's shape; nothing of it may be kept then.
+    virtual void applyDatagram(const stored::Json& json) = 0;
+    // On the class queue, after the datagrams of one wake-up of the socket.
+    virtual void finishBurst() {}
+
+    std::string kindTitle() const;
+
+private:
+    void reportStatus(bool listening, const std::optional<QString>& error, bool postEvent);
+    void refuse(const CueFeedDatagram::RefusedError& error, const asio::ip::udp::endpoint& sender);
+    void closedOnMain(const std::optional<QString>& error);
+    std::optional<std::string> interfaceName() const;
+
+    const std::shared_ptr<SerialQueue> queue_;
+    const std::unique_ptr<UDPServer> udpServer_;
+    std::weak_ptr<CueFeedConnectionHandler> self_; // set once, before the first start
+    std::atomic<std::uint64_t> refused_{0};
+    // On the class queue.
+    LogRepeatFilter refusals_;
+};
+
+} // namespace kestrin

@@ -1,0 +1,33 @@
+#include "models/network/cuefeed/CueFeedDatagram.h"
+
+#include <fmt/format.h>
+
+#include <string_view>
+
+namespace kestrin::CueFeedDatagram {
+
+const char* refusalText(Refusal refusal) {
+    switch (refusal) {
+    case Refusal::oversized: return "oversized";
+    case Refusal::tooDeep: return "nested too deeply or too wide";
+    case Refusal::notJSON: return "not JSON";
+    case Refusal::wrongShape: return "wrong shape";
+    }
+    return "wrong shape";
+}
+
+stored::Json parse(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() > maxBytes)
+        throw RefusedError(Refusal::oversized, fmt::format("{} bytes, at most {} are read", bytes.size(), maxBytes));
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    try {
+        return storedfile::parseJson(text, limits);
+    } catch (const StoredFileUnreadable& error) {
+        // The bounded parser refuses depth, width and value count while it reads.
+        const std::string_view what = error.what();
+        const bool notJSON = what.starts_with("The data is not valid JSON");
+        throw RefusedError(notJSON ? Refusal::notJSON : Refusal::tooDeep, error.what());
+    }
+}
+
+} // namespace kestrin::CueFeedDatagram

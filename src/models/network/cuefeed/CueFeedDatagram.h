@@ -1,0 +1,44 @@
+#pragma once
+
+#include "foundation/StoredFile.h"
+#include "foundation/StoredJson.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <string>
+
+namespace kestrin {
+
+// The JSON cue feeds (one document per UDP datagram, from any host on the
+// network): the bytes are refused by size, nesting and width before anything
+// is built from them, so a hostile datagram costs time linear in its size
+// and bounded memory.
+namespace CueFeedDatagram {
+
+// A controller's state fits in a few kilobytes; the largest UDP payload is
+// 65,507 bytes.
+inline constexpr std::size_t maxBytes = 32 * 1024;
+inline constexpr storedfile::Limits limits{maxBytes, 8, 512, 8192};
+
+// Why a datagram was refused, as the flood-controlled log line names it.
+enum class Refusal { oversized, tooDeep, notJSON, wrongShape };
+const char* refusalText(Refusal refusal);
+
+// A refused datagram; what() tells the detail of the first one logged.
+class RefusedError : public StoredValueError {
+public:
+    RefusedError(Refusal refusal, const std::string& detail) : StoredValueError(detail), refusal_(refusal) {}
+    Refusal refusal() const noexcept { return refusal_; }
+
+private:
+    Refusal refusal_;
+};
+
+// The parsed document; throws RefusedError (oversized, tooDeep, notJSON).
+stored::Json parse(std::span<const std::uint8_t> bytes);
+
+} // namespace CueFeedDatagram
+
+} // namespace kestrin
