@@ -46,11 +46,18 @@ WidgetConfigurationSection::WidgetConfigurationSection(Pattern pattern, QWidget*
     form()->addRow(customLabel_);
 
     // The custom pieces are the operator's edit however they changed (the
-    // style view, or the previous switch swapping titles).
+    // style view, or the previous switch swapping titles). The signal comes
+    // before the new pieces are stored, so the report follows the event.
     for (const auto& widget : pattern_.widgets) {
         if (auto* style = widget ? widget->customStyle() : nullptr) {
-            connect(style, &WidgetCustomStyleCommon::componentsChanged, this,
-                    [this] { reportWidgetEdits(pattern_.widgets); });
+            connect(style, &WidgetCustomStyleCommon::componentsChanged, this, [this] {
+                if (reportPending_) return;
+                reportPending_ = true;
+                QTimer::singleShot(0, this, [this] {
+                    reportPending_ = false;
+                    reportWidgetEdits(pattern_.widgets);
+                });
+            });
         }
     }
     refresh();

@@ -112,6 +112,7 @@ private:
     std::vector<FormRow*> familyRows_;
     std::optional<HorizontalSizeClass> sizeClass_;
     bool refreshPending_ = false;
+    bool reportPending_ = false;
 };
 
 } // namespace kestrin
