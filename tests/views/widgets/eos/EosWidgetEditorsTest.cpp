@@ -329,9 +329,13 @@ TEST_F(EosWidgetEditorsTest, ElapsedEditorFollowsTheFirstWidgetsPreviousFlagAndS
     elapsed[1]->setCueList(2);
     settle();
     const auto stored = std::pair(elapsed[0]->encode(), elapsed[1]->encode());
+    const auto changes = countChanges(elapsed);
+    for (const auto& widget : elapsed)
+        QObject::connect(widget.get(), &EosElapsedWidget::previousChanged, [changes] { ++*changes; });
     auto* editor = show(std::make_unique<EosElapsedWidgetEditor>(WidgetEditorProxy<EosElapsedWidget>{elapsed}));
     test::spinFor(300ms);
     EXPECT_EQ(std::pair(elapsed[0]->encode(), elapsed[1]->encode()), stored);
+    EXPECT_EQ(*changes, 0) << "showing writes nothing back";
     EXPECT_FALSE(device.needsSave());
 
     const auto& styles = EosElapsedWidget::allStyles();
