@@ -70,6 +70,7 @@ QString themeName(AppSymbol role) {
     case AppSymbol::recordingCapture: return QStringLiteral("video-display");
     case AppSymbol::settingsAdjustments: return QStringLiteral("preferences-system");
     case AppSymbol::widgets: return QStringLiteral("view-grid");
+    case AppSymbol::widgetConfig: return QStringLiteral("applications-engineering");
     default: return {};
     }
 }

@@ -367,18 +367,32 @@ TEST_F(WidgetInspectorTest, PlacementEditorIsCompactBelowFourHundredPoints) {
     EXPECT_EQ(editor->field(Field::x)->maximumWidth(), WidgetPlacementEditor::textFieldWidth);
 }
 
-// A kind's own editor, as a family would register it.
+// A kind's own editor, as a family would register it, in place of the
+// family's real one for as long as it lives.
 constexpr WidgetKind editedKind = WidgetKind::eosCue;
 int madeOver = -1;
-const WidgetEditors::Registration cueEditor(editedKind, [](WidgetInspectorContext&, const WidgetSelection& widgets,
-                                                           QWidget* parent) -> QWidget* {
-    madeOver = int(widgets.size());
-    auto* editor = new QLabel(QStringLiteral("cue editor"), parent);
-    editor->setObjectName(QStringLiteral("kindEditor"));
-    return editor;
-});
+class StandInEditor {
+public:
+    StandInEditor() {
+        if (const auto* real = WidgetEditors::maker(editedKind)) real_ = *real;
+        WidgetEditors::Registration(editedKind, [](WidgetInspectorContext&, const WidgetSelection& widgets,
+                                                   QWidget* parent) -> QWidget* {
+            madeOver = int(widgets.size());
+            auto* editor = new QLabel(QStringLiteral("cue editor"), parent);
+            editor->setObjectName(QStringLiteral("kindEditor"));
+            return editor;
+        });
+    }
+    ~StandInEditor() {
+        if (real_) WidgetEditors::Registration(editedKind, *real_);
+    }
+
+private:
+    std::optional<WidgetEditors::Maker> real_;
+};
 
 TEST_F(WidgetInspectorTest, DetailEditorPutsTheKindEditorAfterTheCommonSectionsForOneKind) {
+    const StandInEditor standIn;
     const auto cue = ofKind(WidgetKind::eosCue);
     const auto clock = ofKind(WidgetKind::dateTime);
     SettingsWidgetsDetailEditor one(*context, {cue});

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "models/layout/widgets/WidgetEditorProxies.h"
+#include "views/forms/MultiValue.h"
+#include "views/widgets/common/WidgetSectionControls.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace kestrin {
+
+class FormLabeledMultiTextView;
+class FormRow;
+class WidgetCustomStyleView;
+enum class HorizontalSizeClass;
+
+// The section that is a kind's whole editor: the style picker, the custom
+// style (only while every widget has the custom style), the custom label,
+// then the family's own rows. Every row reads the selected widgets afresh
+// on each refresh, marks its label while they differ and writes an edit
+// into every one of them; showing writes nothing. Main thread.
+class WidgetConfigurationSection : public WidgetInspectorSection {
+    Q_OBJECT
+public:
+    struct StyleRow {
+        std::int64_t style;
+        QString title;
+    };
+    struct Pattern {
+        WidgetSelection widgets;
+        // Each widget's style as its stored number.
+        MultiBinding<std::int64_t> style;
+        // Every style in declaration order, custom last; asked again on each
+        // refresh, since a row's wording may follow another setting.
+        std::function<std::vector<StyleRow>()> styleRows;
+        std::int64_t customStyle = 9999;
+        MultiBinding<QString> customLabel;
+    };
+
+    explicit WidgetConfigurationSection(Pattern pattern, QWidget* parent = nullptr);
+
+    // The pattern over a kind's widgets: W has style()/setStyle(W::Style),
+    // W::allStyles(), customLabel()/setCustomLabel(); rowTitle gives a
+    // style's row text.
+    template <class W, class RowTitle>
+    static Pattern pattern(const std::vector<std::shared_ptr<W>>& widgets, RowTitle rowTitle) {
+        Pattern made;
+        made.widgets.assign(widgets.begin(), widgets.end());
+        made.style = MultiBinding<std::int64_t>::over(
+            widgets, [](W& w) { return static_cast<std::int64_t>(w.style()); },
+            [](W& w, std::int64_t raw) { w.setStyle(static_cast<typename W::Style>(raw)); });
+        made.styleRows = [rowTitle] {
+            std::vector<StyleRow> rows;
+            for (auto style : W::allStyles()) rows.push_back({static_cast<std::int64_t>(style), rowTitle(style)});
+            return rows;
+        };
+        made.customStyle = static_cast<std::int64_t>(W::Style::custom);
+        made.customLabel = MultiBinding<QString>::over(
+            widgets, [](W& w) { return w.customLabel(); }, [](W& w, const QString& text) { w.setCustomLabel(text); });
+        return made;
+    }
+
+    // Redraws on the pattern's change signals of every widget (styleChanged,
+    // customLabelChanged), so edits made elsewhere show.
+    template <class W>
+    void follow(const std::vector<std::shared_ptr<W>>& widgets) {
+        for (const auto& widget : widgets) {
+            refreshOn(widget.get(), &W::styleChanged);
+            refreshOn(widget.get(), &W::customLabelChanged);
+        }
+    }
+    template <class Sender, class Signal>
+    void refreshOn(const Sender* sender, Signal signal) {
+        connect(sender, signal, this, &WidgetConfigurationSection::scheduleRefresh);
+    }
+
+    // A family row, after the custom label and the rows added before it;
+    // refreshed with the section. The section owns it.
+    void addFamilyRow(FormRow* row);
+    // Every edit of a row ends here: the widgets report at once, and the
+    // section shows the new values.
+    void didEdit();
+    void refresh();
+    void scheduleRefresh();
+    // None counts as regular.
+    void setHorizontalSizeClass(std::optional<HorizontalSizeClass> sizeClass);
+
+    const WidgetSelection& widgets() const { return pattern_.widgets; }
+    FormRow* styleRow() const { return styleRow_; }
+    MixedPicker* stylePicker() const { return stylePicker_; }
+    // None while some widget has a preset style.
+    WidgetCustomStyleView* customStyleView() const { return customStyle_; }
+    FormLabeledMultiTextView* customLabelRow() const { return customLabel_; }
+    const std::vector<FormRow*>& familyRows() const { return familyRows_; }
+
+private:
+    bool allCustom() const;
+    void placeCustomStyle(bool visible);
+
+    Pattern pattern_;
+    std::vector<StyleRow> rows_;
+    FormRow* styleRow_;
+    MixedPicker* stylePicker_;
+    QWidget* customHolder_;
+    WidgetCustomStyleView* customStyle_ = nullptr;
+    FormLabeledMultiTextView* customLabel_;
+    std::vector<FormRow*> familyRows_;
+    std::optional<HorizontalSizeClass> sizeClass_;
+    bool refreshPending_ = false;
+    bool reportPending_ = false;
+};
+
+} // namespace kestrin
