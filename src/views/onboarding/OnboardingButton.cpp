@@ -62,7 +62,7 @@ void OnboardingButton::paintEvent(QPaintEvent*) {
         const QRectF inner = QRectF(0, 0, 20, 20).adjusted(4, 4, -4, -4);
         const QSizeF size = inner.size() * scale_;
         QPixmap pixmap = OnboardingStyle::symbol(QString::fromLatin1(systemName(*symbol)),
-                                                 palette().color(QPalette::WindowText), (size * ratio).toSize());
+                                                 palette().color(QPalette::Active, QPalette::WindowText), (size * ratio).toSize());
         pixmap.setDevicePixelRatio(ratio);
         painter.drawPixmap(QRectF(inner.center() - QPointF(size.width() / 2, size.height() / 2), size),
                            pixmap, pixmap.rect());

@@ -104,6 +104,7 @@ OnboardingWelcomePage::OnboardingWelcomePage(const std::vector<OnboardingFeature
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     auto* column = new QWidget(scroll);
     column->setObjectName("onboardingFeatures");
     auto* columnLayout = new QVBoxLayout(column);
@@ -117,7 +118,8 @@ OnboardingWelcomePage::OnboardingWelcomePage(const std::vector<OnboardingFeature
     scroll->setWidget(column);
     layout->addWidget(scroll, 1);
     continue_ = new OnboardingContinueButton(this);
-    addContinue(layout, continue_);
+    // The column takes the free height itself.
+    layout->addWidget(continue_, 0, Qt::AlignHCenter);
     connect(continue_, &QPushButton::clicked, this, &OnboardingWelcomePage::continued);
     connect(&permissions, &PermissionsModel::videoPermissionChanged, this, &OnboardingWelcomePage::refreshTitle);
     connect(&permissions, &PermissionsModel::audioPermissionChanged, this, &OnboardingWelcomePage::refreshTitle);
@@ -149,8 +151,10 @@ OnboardingPermissionsPage::OnboardingPermissionsPage(PermissionsModel& permissio
     OnboardingStyle::applyTitle(*subtitle);
     auto* detail = new QLabel(text("ONBOARDING_PERMISSIONS_SUBTITLE_DETAIL"), this);
     OnboardingStyle::applySubtitle(*detail, false);
+    headerTexts->setSpacing(2);
     headerTexts->addWidget(subtitle);
     headerTexts->addWidget(detail);
+    headerTexts->addStretch(1);
     header->addLayout(headerTexts, 1);
     items->addLayout(header);
 

@@ -71,6 +71,9 @@ OnboardingCaptureItem::OnboardingCaptureItem(MediaAccess::Media media, Permissio
         if (answered == media_) followResult();
     });
     connect(&permissions, &PermissionsModel::deviceDescriptionsChanged, this, &OnboardingCaptureItem::refresh);
+    const auto opened = media_ == MediaAccess::Media::video ? permissions.videoPermissionResult()
+                                                             : permissions.audioPermissionResult();
+    icon_->setValue(opened.hasPermission, false);
     followResult();
 }
 
@@ -151,6 +154,7 @@ OnboardingEulaView::OnboardingEulaView(SceneViewModel& scene, DeviceSettings& se
     });
     connect(button_, &QAbstractButton::clicked, this, &OnboardingEulaView::accept);
     connect(&settings, &DeviceSettings::onboardingChanged, this, &OnboardingEulaView::refresh);
+    icon_->setValue(accepted(settings), false);
     refresh();
 }
 

@@ -134,9 +134,10 @@ OnboardingIcon::OnboardingIcon(const QString& symbolName, bool value, QWidget* p
     });
 }
 
-void OnboardingIcon::setValue(bool value) {
+void OnboardingIcon::setValue(bool value, bool animated) {
     if (value == value_) return;
     value_ = value;
+    if (!animated) return;
     ++bounces_;
     bounce_->stop();
     bounce_->start();

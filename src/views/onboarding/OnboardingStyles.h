@@ -38,7 +38,8 @@ public:
     explicit OnboardingIcon(const QString& symbolName, bool value = false, QWidget* parent = nullptr,
                             QColor tint = {});
 
-    void setValue(bool value);
+    // A change without animation is for the state a row opens in.
+    void setValue(bool value, bool animated = true);
     bool value() const { return value_; }
     QString symbolName() const { return symbolName_; }
     // The bounces started so far.
