@@ -9,6 +9,7 @@
 #include "views/main/MainFoundDevicesMenu.h"
 #include "views/main/MainView.h"
 #include "views/settings/SettingsHome.h"
+#include "views/support/SupportHome.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -33,11 +34,12 @@ QIcon MainWindow::applicationIcon() {
 
 MainWindow::MainWindow(AppCoordinator& coordinator, SceneViewModel& scene, SettingsDocumentCommands& commands,
                        MainMenus::Support support, QWidget* parent)
-    : QMainWindow(parent), coordinator_(coordinator), scene_(scene) {
+    : QMainWindow(parent), coordinator_(coordinator), scene_(scene), commands_(commands) {
     setObjectName("main");
     setWindowTitle("Kestrin");
     mainView_ = new MainView(coordinator_, scene_, this);
     setCentralWidget(mainView_);
+    if (!support.openSupportWindow) support.openSupportWindow = [this] { openSupportWindow(); };
     menus_ = new MainMenus(*menuBar(), commands, coordinator_.recordingModel(), std::move(support), this);
     new MainFoundDevicesMenu(*menuBar(), scene_, *coordinator_.portableSettings(), coordinator_.recordingModel(), this);
     // Quit asks as closing does: at once when nothing runs, the quit alert
@@ -115,6 +117,17 @@ void MainWindow::openSettingsWindow() {
     settingsWindow_->show();
     settingsWindow_->raise();
     settingsWindow_->activateWindow();
+}
+
+void MainWindow::openSupportWindow() {
+    if (!supportWindow_) {
+        auto* window = new SupportHome(coordinator_, commands_.picker(), this);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        supportWindow_ = window;
+    }
+    supportWindow_->show();
+    supportWindow_->raise();
+    supportWindow_->activateWindow();
 }
 
 void MainWindow::presentAlert() {

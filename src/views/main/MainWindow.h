@@ -36,6 +36,9 @@ public:
     // The settings window, made when first opened and kept for the run.
     SettingsHome* settingsWindow() const { return settingsWindow_; }
     void openSettingsWindow();
+    // The support window, made afresh at each opening so its analysis is new.
+    QWidget* supportWindow() const { return supportWindow_; }
+    void openSupportWindow();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -56,6 +59,8 @@ private:
     QPointer<QMessageBox> alertBox_;
     QPointer<QProgressDialog> importProgress_;
     SettingsHome* settingsWindow_ = nullptr;
+    QPointer<QWidget> supportWindow_;
+    SettingsDocumentCommands& commands_;
     bool restored_ = false;
 };
 
