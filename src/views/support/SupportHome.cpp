@@ -144,7 +144,9 @@ void SupportHome::fill(QTreeWidget& tree, bool bootTimes) {
     tree.clear();
     for (const auto& usage : bootTimes ? support_->systemBootTimes() : support_->diskSpaces()) {
         // Log text is shown as it stands; tree items never read markup.
-        tree.addTopLevelItem(new QTreeWidgetItem({DateFormatter::shortDateTime(usage.date), usage.entry}));
+        auto* item = new QTreeWidgetItem({DateFormatter::shortDateTime(usage.date), usage.entry});
+        item->setToolTip(1, usage.entry.toHtmlEscaped());
+        tree.addTopLevelItem(item);
     }
     refresh();
 }
