@@ -10,11 +10,13 @@
 #include "views/main/MainView.h"
 #include "views/settings/SettingsHome.h"
 #include "views/support/SupportHome.h"
+#include "views/about/AboutWindow.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QIcon>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -48,6 +50,13 @@ MainWindow::MainWindow(AppCoordinator& coordinator, SceneViewModel& scene, Setti
     setWindowIcon(applicationIcon());
     resize(1280, 720);
     connect(menus_->settingsAction(), &QAction::triggered, this, &MainWindow::openSettingsWindow);
+    if (auto* supportMenu = menuBar()->findChild<QMenu*>("supportMenu")) {
+        supportMenu->addSeparator();
+        about_ = supportMenu->addAction(text("COMMANDS_MENU_ABOUT_BUTTON_TITLE"));
+        about_->setObjectName("aboutAction");
+        about_->setMenuRole(QAction::AboutRole);
+        connect(about_, &QAction::triggered, this, &MainWindow::openAboutWindow);
+    }
 
     followImport(commands);
     connect(&coordinator_, &AppCoordinator::alertChanged, this, &MainWindow::presentAlert);
@@ -128,6 +137,17 @@ void MainWindow::openSupportWindow() {
     supportWindow_->show();
     supportWindow_->raise();
     supportWindow_->activateWindow();
+}
+
+void MainWindow::openAboutWindow() {
+    // A new window starts on the About page.
+    if (!aboutWindow_) {
+        auto* window = new AboutWindow(coordinator_.buildChannel(), this);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        aboutWindow_ = window;
+    }
+    aboutWindow_->show();
+    aboutWindow_->raise();
 }
 
 void MainWindow::presentAlert() {

@@ -39,6 +39,9 @@ public:
     // The support window, made afresh at each opening so its analysis is new.
     QWidget* supportWindow() const { return supportWindow_; }
     void openSupportWindow();
+    QWidget* aboutWindow() const { return aboutWindow_; }
+    QAction* aboutAction() const { return about_; }
+    void openAboutWindow();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -60,6 +63,8 @@ private:
     QPointer<QProgressDialog> importProgress_;
     SettingsHome* settingsWindow_ = nullptr;
     QPointer<QWidget> supportWindow_;
+    QPointer<QWidget> aboutWindow_;
+    QAction* about_ = nullptr;
     SettingsDocumentCommands& commands_;
     bool restored_ = false;
 };

@@ -10,6 +10,7 @@
 #include "views/main/MainMenus.h"
 #include "views/main/MainWindow.h"
 #include "views/support/SupportHome.h"
+#include "views/about/AboutWindow.h"
 
 #include "support/ChildProcess.h"
 #include "support/Fixtures.h"
@@ -18,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -119,6 +122,20 @@ TEST_F(SupportHomeTest, ACancelledPanelWritesNothingAndClosesTheWindow) {
     QTest::mouseClick(support->exportButton(), Qt::LeftButton);
     ASSERT_TRUE(test::spinUntil([&] { return !support || !support->isVisible(); }));
     EXPECT_EQ(picker_.requests.size(), 1u);
+}
+
+// The About item sits in the same menu.
+TEST_F(SupportHomeTest, TheAboutItemOpensTheAboutWindowWithTheBuildsAcknowledgements) {
+    ASSERT_NE(window_->aboutAction(), nullptr);
+    window_->aboutAction()->trigger();
+    auto* about = qobject_cast<AboutWindow*>(window_->aboutWindow());
+    ASSERT_NE(about, nullptr);
+    EXPECT_TRUE(about->isVisible());
+    EXPECT_FALSE(about->showsAcknowledgements());
+    QTest::mouseClick(about->acknowledgementsButton(), Qt::LeftButton);
+    EXPECT_EQ(about->list()->count(), int(Acknowledgements::list().size()));
+    EXPECT_GT(about->list()->count(), 10);
+    EXPECT_FALSE(about->notice()->toPlainText().isEmpty());
 }
 
 } // namespace
