@@ -141,7 +141,7 @@ OnboardingPermissionsPage::OnboardingPermissionsPage(PermissionsModel& permissio
     auto* layout = pageLayout(this);
     layout->addWidget(pageTitle("ONBOARDING_PERMISSIONS_TITLE", this));
     auto* items = new QVBoxLayout;
-    items->setSpacing(24);
+    items->setSpacing(14);
 
     auto* header = new QHBoxLayout;
     header->addWidget(new OnboardingIcon(QStringLiteral("hand.raised"), false, this,
@@ -162,7 +162,10 @@ OnboardingPermissionsPage::OnboardingPermissionsPage(PermissionsModel& permissio
     audio_ = new OnboardingCaptureItem(MediaAccess::Media::audio, permissions, this);
     network_ = new OnboardingNetworkView(this);
     eula_ = new OnboardingEulaView(scene, settings, this);
-    for (QWidget* item : std::initializer_list<QWidget*>{video_, audio_, network_, eula_}) items->addWidget(item);
+    mailingList_ = new OnboardingMailingListView(this);
+    for (QWidget* item : std::initializer_list<QWidget*>{video_, audio_, network_, eula_, mailingList_}) {
+        items->addWidget(item);
+    }
     layout->addLayout(items);
 
     continue_ = new OnboardingContinueButton(this);

@@ -14,6 +14,7 @@ namespace kestrin {
 class DeviceSettings;
 class OnboardingCaptureItem;
 class OnboardingEulaView;
+class OnboardingMailingListView;
 class OnboardingNetworkView;
 class SceneViewModel;
 struct OnboardingFeature;
@@ -71,6 +72,7 @@ public:
     OnboardingCaptureItem* audioItem() const { return audio_; }
     OnboardingNetworkView* networkItem() const { return network_; }
     OnboardingEulaView* eulaItem() const { return eula_; }
+    OnboardingMailingListView* mailingList() const { return mailingList_; }
 
     bool canContinue() const;
 
@@ -86,6 +88,7 @@ private:
     OnboardingCaptureItem* audio_ = nullptr;
     OnboardingNetworkView* network_ = nullptr;
     OnboardingEulaView* eula_ = nullptr;
+    OnboardingMailingListView* mailingList_ = nullptr;
     OnboardingContinueButton* continue_ = nullptr;
 };
 

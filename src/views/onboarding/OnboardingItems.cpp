@@ -2,6 +2,7 @@
 
 #include "app/ui/SceneViewModel.h"
 #include "foundation/LocalizedStringResource.h"
+#include "foundation/EmailAddress.h"
 #include "foundation/Log.h"
 #include "models/device/DeviceSettings.h"
 #include "models/device/PermissionsModel.h"
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QStringDecoder>
 #include <QTimer>
@@ -181,6 +183,40 @@ void OnboardingEulaView::accept() {
         onboarding.remove(option);
         settings_->setOnboarding(onboarding);
     }
+}
+
+// ---- Mailing list ----
+
+OnboardingMailingListView::OnboardingMailingListView(QWidget* parent) : QWidget(parent) {
+    setObjectName("onboardingMailingList");
+    icon_ = new OnboardingIcon(QStringLiteral("envelope"), false, this);
+    indicator_ = new OnboardingButton(this);
+    indicator_->setObjectName("onboardingButton");
+    auto* texts = row(*this, icon_, indicator_);
+    texts->addWidget(titleLabel("ONBOARDING_MAILING_LIST_TITLE", this));
+    auto* info = new QLabel(text("ONBOARDING_MAILING_LIST_INFO"), this);
+    OnboardingStyle::applySubtitle(*info, false);
+    texts->addWidget(info);
+    field_ = new QLineEdit(this);
+    field_->setObjectName("onboardingEmail");
+    field_->setPlaceholderText(text("ONBOARDING_MAILING_LIST_EMAIL_PLACEHOLDER"));
+    field_->setAccessibleName(text("ONBOARDING_MAILING_LIST_EMAIL_PLACEHOLDER"));
+    // Nothing takes the focus for the operator; a click does.
+    field_->setFocusPolicy(Qt::ClickFocus);
+    texts->addWidget(field_);
+    connect(field_, &QLineEdit::textChanged, this, &OnboardingMailingListView::refresh);
+    refresh();
+}
+
+QString OnboardingMailingListView::email() const { return field_->text(); }
+
+bool OnboardingMailingListView::valid() const { return isValidEmailAddress(field_->text()); }
+
+void OnboardingMailingListView::refresh() {
+    const bool accepted = valid();
+    icon_->setValue(accepted);
+    // Only a status: never clickable.
+    indicator_->setState(accepted, false, false);
 }
 
 // ---- The agreement's text ----

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class QLabel;
+class QLineEdit;
 
 namespace kestrin {
 
@@ -86,6 +87,28 @@ private:
     OnboardingButton* button_ = nullptr;
     bool hasPermission_ = false;
     bool requestInProgress_ = false;
+};
+
+// The optional mailing-list row: an e-mail field whose check shows whether
+// the text is an address. It sends nothing itself; the text belongs to the
+// permissions page.
+class OnboardingMailingListView : public QWidget {
+    Q_OBJECT
+public:
+    explicit OnboardingMailingListView(QWidget* parent = nullptr);
+
+    QLineEdit* field() const { return field_; }
+    OnboardingButton* indicator() const { return indicator_; }
+    OnboardingIcon* icon() const { return icon_; }
+    QString email() const;
+    bool valid() const;
+
+private:
+    void refresh();
+
+    OnboardingIcon* icon_ = nullptr;
+    QLineEdit* field_ = nullptr;
+    OnboardingButton* indicator_ = nullptr;
 };
 
 // The licence agreement's text, shown as it is written, with a close button.

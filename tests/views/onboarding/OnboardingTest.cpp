@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -362,6 +363,32 @@ TEST_F(FirstStartTest, AFreshFolderShowsOnboardingOnceAndTheShowRunsWithoutDevic
     window.show();
     EXPECT_FALSE(window.mainView()->isShowingOnboarding());
     coordinator.setDeviceSettings(nullptr);
+}
+
+} // namespace
+} // namespace kestrin
+
+namespace kestrin {
+namespace {
+
+TEST(OnboardingMailingListView, TheCheckFollowsTheTypedAddressAndTakesNoClicks) {
+    OnboardingMailingListView row;
+    row.show();
+    EXPECT_EQ(row.indicator()->shownSymbol(), AppSymbol::onboardingPermissionDenied) << "the empty field";
+    EXPECT_EQ(row.icon()->bounceCount(), 0) << "no bounce when the page opens";
+    EXPECT_FALSE(row.indicator()->isEnabled());
+    QTest::keyClicks(row.field(), "show@example.o");
+    EXPECT_EQ(row.icon()->bounceCount(), 0) << "not yet an address";
+    QTest::keyClicks(row.field(), "rg");
+    EXPECT_TRUE(row.valid());
+    EXPECT_EQ(row.indicator()->shownSymbol(), AppSymbol::onboardingPermissionGranted);
+    EXPECT_EQ(row.icon()->bounceCount(), 1) << "once, at the keystroke that made it an address";
+    QTest::keyClick(row.field(), Qt::Key_Backspace);
+    QTest::keyClick(row.field(), Qt::Key_Backspace);
+    QTest::keyClick(row.field(), Qt::Key_Backspace);
+    EXPECT_FALSE(row.valid());
+    EXPECT_EQ(row.icon()->bounceCount(), 2);
+    EXPECT_EQ(row.indicator()->shownSymbol(), AppSymbol::onboardingPermissionDenied);
 }
 
 } // namespace
