@@ -8,10 +8,10 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <QThreadPool>
 #include <QTimeZone>
 
 #include <algorithm>
-#include <thread>
 
 namespace kestrin {
 
@@ -112,7 +112,8 @@ void Support::analyzeLogs(const fs::path& logsFolder) {
     // The reading runs to its end even when the window goes; only the
     // results wait for this object, through the guard of postToMain.
     const QPointer<Support> guard(this);
-    std::thread([guard, self = this, logsFolder] {
+    // A pool thread, which the application waits for when it ends.
+    QThreadPool::globalInstance()->start([guard, self = this, logsFolder] {
         auto findings = analyze(logsFolder, [guard, self](double share) {
             postToMain(guard, [self, share] { self->setProgress(share); });
         });
@@ -127,7 +128,7 @@ void Support::analyzeLogs(const fs::path& logsFolder) {
             self->setAnalysisInProgress(false);
             self->setProgress(findings.listed ? 1.0 : 0.0);
         });
-    }).detach();
+    });
 }
 
 } // namespace kestrin
