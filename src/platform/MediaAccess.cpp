@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -48,6 +49,31 @@ int DeviceMediaAccess::audioStatus() const {
 
 int DeviceMediaAccess::authorizationStatus(Media media) {
     return media == Media::video ? videoStatus() : audioStatus();
+}
+
+QString DeviceMediaAccess::describe(Media media) {
+    if (media == Media::video) {
+        const QStringList devices =
+            QDir(devFolder_).entryList({QStringLiteral("video*")}, QDir::System | QDir::Files, QDir::Name);
+        if (devices.isEmpty()) return QStringLiteral("No camera: there is no %1/video device.").arg(devFolder_);
+        QString refused;
+        for (const QString& name : devices) {
+            const QString path = devFolder_ + QLatin1Char('/') + name;
+            const int error = tryOpen(path);
+            if (!refusal(error)) return path;
+            if (refused.isEmpty()) refused = QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(error)));
+        }
+        return refused;
+    }
+    const QDir sound(devFolder_ + QStringLiteral("/snd"));
+    if (!sound.exists()) return QStringLiteral("No sound card: there is no %1 folder.").arg(sound.path());
+    const QStringList captures =
+        sound.entryList({QStringLiteral("pcmC*D*c")}, QDir::System | QDir::Files, QDir::Name);
+    if (captures.isEmpty()) return QStringLiteral("No microphone: the sound cards have no capture device.");
+    const QString path = sound.path() + QLatin1Char('/') + captures.front();
+    const int error = tryOpen(path);
+    if (refusal(error)) return QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(error)));
+    return path;
 }
 
 void DeviceMediaAccess::requestAccess(Media media, std::function<void(bool granted)> answer) {

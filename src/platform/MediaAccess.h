@@ -24,6 +24,9 @@ public:
     virtual void requestAccess(Media media, std::function<void(bool granted)> answer) = 0;
     // There is no Photos library; adding to it always counts as authorized.
     virtual int photosAddOnlyStatus() { return authorized; }
+    // Which device the status is about and, when it cannot be used, why
+    // ("/dev/video0: Permission denied"); empty when there is nothing to say.
+    virtual QString describe(Media) { return {}; }
 };
 
 // The devices under a /dev folder: the camera is available when a video device
@@ -38,6 +41,7 @@ public:
     int authorizationStatus(Media media) override;
     // Looks again; the answer comes at once, as there is no prompt.
     void requestAccess(Media media, std::function<void(bool granted)> answer) override;
+    QString describe(Media media) override;
 
 private:
     int videoStatus() const;

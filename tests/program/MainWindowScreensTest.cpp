@@ -10,6 +10,7 @@
 #include "support/Sockets.h"
 
 #include "models/actions/OSCActionsConnection.h"
+#include "models/device/DeviceSettings.h"
 #include "models/network/osc/OSCPacket.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +88,12 @@ TEST(MainWindowScreens, IdleEventsPageAndRecording) {
     std::ofstream(home / "Device" / "DeviceNavigation.dat")
         << R"({"isMainViewInspectorPresented":true,"isMainViewSidebarAudioSectionExpanded":false,)"
            R"("isMainViewSidebarConnectionsSectionExpanded":true,"isMainViewSidebarActionsConnectionsSectionExpanded":true})";
+    // Past the introduction on this computer, so the window opens on its working face.
+    {
+        auto stored = DeviceSettings().encode();
+        stored["onboarding"] = 0;
+        std::ofstream(home / "Device" / "DeviceSettings.dat") << stored.dump();
+    }
 
     // The server says when it takes clients, however loaded the machine is.
     test::VirtualDisplay display;

@@ -19,6 +19,8 @@ class SettingsDocumentCommands : public QObject {
     Q_OBJECT
 public:
     SettingsDocumentCommands(AppCoordinator& coordinator, FilePicker& picker, QObject* parent = nullptr);
+    // The panels the commands ask with; the other windows ask with them too.
+    FilePicker& picker() const { return picker_; }
 
     // Fills the coordinator's document hooks with this object's operations.
     void installHooks(AppCoordinator::ApplicationHooks& hooks);

@@ -59,7 +59,16 @@ void PermissionsModel::setNeedsOnboarding(bool value) {
     }
 }
 
+void PermissionsModel::setDeviceDescription(MediaAccess::Media media, const QString& text) {
+    QString& stored = media == MediaAccess::Media::video ? videoDeviceDescription_ : audioDeviceDescription_;
+    if (stored == text) return;
+    stored = text;
+    Q_EMIT deviceDescriptionsChanged();
+}
+
 void PermissionsModel::refreshPermissions() {
+    setDeviceDescription(MediaAccess::Media::video, access_->describe(MediaAccess::Media::video));
+    setDeviceDescription(MediaAccess::Media::audio, access_->describe(MediaAccess::Media::audio));
     setVideoPermission(access_->authorizationStatus(MediaAccess::Media::video));
     setAudioPermission(access_->authorizationStatus(MediaAccess::Media::audio));
     const int photos = access_->photosAddOnlyStatus();
@@ -78,11 +87,13 @@ void PermissionsModel::request(MediaAccess::Media media) {
     access_->requestAccess(media, [guard, self = this, access, media](bool granted) {
         postToMain(guard, [self, access, media, granted] {
             const int status = granted ? MediaAccess::authorized : access->authorizationStatus(media);
+            self->setDeviceDescription(media, access->describe(media));
             if (media == MediaAccess::Media::video) {
                 self->setVideoPermission(status);
             } else {
                 self->setAudioPermission(status);
             }
+            Q_EMIT self->requestAnswered(media);
         });
     });
 }

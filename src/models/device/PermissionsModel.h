@@ -44,6 +44,10 @@ public:
     PermissionResult audioPermissionResult() const { return audioPermissionResult_; }
     int photosAddOnlyPermission() const { return photosAddOnlyPermission_; }
     PermissionResult photosAddOnlyPermissionResult() const { return photosAddOnlyPermissionResult_; }
+    // Which camera and microphone the statuses are about, and why one cannot
+    // be used; empty when the platform says nothing.
+    QString videoDeviceDescription() const { return videoDeviceDescription_; }
+    QString audioDeviceDescription() const { return audioDeviceDescription_; }
 
     // Reads the statuses and decides whether onboarding is needed.
     void refreshPermissions();
@@ -65,6 +69,9 @@ Q_SIGNALS:
     void audioPermissionChanged();
     void audioPermissionResultChanged();
     void photosAddOnlyPermissionChanged();
+    void deviceDescriptionsChanged();
+    // A request's answer was stored, whether or not it changed anything.
+    void requestAnswered(MediaAccess::Media media);
 
 protected:
     // Starts the coordinator without the network start delay; nothing without one.
@@ -73,6 +80,7 @@ protected:
 private:
     void setNeedsOnboarding(bool value);
     void request(MediaAccess::Media media);
+    void setDeviceDescription(MediaAccess::Media media, const QString& text);
 
     std::shared_ptr<MediaAccess> access_;
     bool needsOnboarding_ = false;
@@ -82,6 +90,8 @@ private:
     PermissionResult audioPermissionResult_;
     int photosAddOnlyPermission_ = MediaAccess::authorized;
     PermissionResult photosAddOnlyPermissionResult_;
+    QString videoDeviceDescription_;
+    QString audioDeviceDescription_;
 };
 
 } // namespace kestrin

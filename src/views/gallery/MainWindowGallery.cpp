@@ -2,6 +2,7 @@
 // document, and the inspector's events page in its states.
 #include "app/AppCoordinator.h"
 #include "foundation/EventStore.h"
+#include "models/device/DeviceSettings.h"
 #include "models/network/ActionsConnection.h"
 #include "models/network/Connection.h"
 #include "models/network/ConnectionInfo.h"
@@ -89,8 +90,13 @@ void showEveryRegisteredKind(PortableSettings& document) {
 
 const GalleryRegistration mainWindow{GalleryScreen{
     QStringLiteral("main-window"),
-    {QStringLiteral("idle"), QStringLiteral("connections")},
+    {QStringLiteral("idle"), QStringLiteral("connections"), QStringLiteral("first-launch")},
     [](GalleryContext& context, const QString& state) -> std::unique_ptr<QWidget> {
+        // The working face unless the introduction is what is drawn.
+        if (auto* device = context.coordinator().deviceSettings()) {
+            device->setOnboarding(DeviceSettings::Onboarding{
+                state == QLatin1String("first-launch") ? DeviceSettings::Onboarding::firstLaunch : 0});
+        }
         if (state == QLatin1String("connections")) showEveryRegisteredKind(*context.coordinator().portableSettings());
         return std::make_unique<MainWindow>(context.coordinator(), context.scene(), context.commands());
     },

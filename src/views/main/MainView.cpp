@@ -23,6 +23,8 @@
 #include "views/main/AudioMeterBar.h"
 #include "views/main/RecordButton.h"
 #include "views/main/SnapshotButton.h"
+#include "views/onboarding/OnboardingHome.h"
+#include "views/onboarding/OnboardingItems.h"
 
 #include <QPointer>
 #include "views/main/RecordingTime.h"
@@ -153,6 +155,49 @@ MainView::MainView(AppCoordinator& coordinator, SceneViewModel& scene, QWidget* 
         }
         previewArea_->setComposition(watchedComposition_);
     }
+    buildOnboarding();
+}
+
+void MainView::buildOnboarding() {
+    auto* device = coordinator_.deviceSettings();
+    auto* permissions = coordinator_.permissionsModel();
+    if (!device || !permissions) return;
+    // The pages in a frame of their own size, centred in the window.
+    onboardingFace_ = new QWidget(this);
+    onboardingFace_->setObjectName("onboardingFace");
+    auto* grid = new QGridLayout(onboardingFace_);
+    onboarding_ = new OnboardingHomeView(*permissions, *device, scene_, onboardingFace_);
+    onboarding_->setFixedSize(640, 500);
+    grid->addWidget(onboarding_, 0, 0, Qt::AlignCenter);
+    static_cast<QVBoxLayout*>(layout())->addWidget(onboardingFace_, 1);
+    connect(device, &DeviceSettings::onboardingChanged, this, &MainView::refreshOnboarding);
+    connect(onboarding_, &OnboardingHomeView::progressChanged, this, &MainView::refreshOnboarding);
+    connect(&scene_, &SceneViewModel::mainViewSheetChanged, this, &MainView::presentSheet);
+    refreshOnboarding();
+}
+
+bool MainView::isShowingOnboarding() const { return onboardingFace_ && onboardingFace_->isVisibleTo(this); }
+
+void MainView::refreshOnboarding() {
+    auto* device = coordinator_.deviceSettings();
+    if (!onboarding_ || !device) return;
+    const bool show = device->onboarding().rawValue != 0 ||
+                      onboarding_->progress() != OnboardingHome::OnboardingProgress::none;
+    toolBar_->setVisible(!show);
+    splitter_->setVisible(!show);
+    spaceBarButton_->setEnabled(!show);
+    onboardingFace_->setVisible(show);
+    // The window chooses the page too; whichever runs second finds it chosen.
+    if (show) onboarding_->chooseFirstPage();
+}
+
+void MainView::presentSheet() {
+    if (scene_.mainViewSheet() != MainViewSheet::eula || sheet_) return;
+    auto* sheet = new OnboardingEulaSheet(this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    connect(sheet, &QDialog::finished, this, [this] { scene_.setMainViewSheet(std::nullopt); });
+    sheet_ = sheet;
+    sheet->open();
 }
 
 void MainView::place(QWidget* column, QWidget* content) {
@@ -310,6 +355,7 @@ QWidget* MainView::buildSidebar() {
     if (auto* permissions = coordinator_.permissionsModel()) {
         connect(permissions, &PermissionsModel::videoPermissionChanged, this, &MainView::refreshAccessNotice);
         connect(permissions, &PermissionsModel::audioPermissionChanged, this, &MainView::refreshAccessNotice);
+        connect(permissions, &PermissionsModel::deviceDescriptionsChanged, this, &MainView::refreshAccessNotice);
     }
     refreshAccessNotice();
     if (auto* recording = coordinator_.recordingModel()) {
@@ -416,12 +462,18 @@ void MainView::refreshAccessNotice() {
             if (status == MediaAccess::denied || status == MediaAccess::restricted) return text(refused);
             return text(missing);
         };
-        for (const QString& entry : {line(permissions->videoPermission(), "ONBOARDING_PERMISSIONS_VIDEO_DENIED_WARNING",
-                                          "MAIN_VIEW_SIDEBAR_CAMERA_MISSING_WARNING"),
-                                     line(permissions->audioPermission(), "ONBOARDING_PERMISSIONS_AUDIO_DENIED_WARNING",
-                                          "MAIN_VIEW_SIDEBAR_MICROPHONE_MISSING_WARNING")}) {
-            if (!entry.isEmpty()) lines.push_back(entry);
-        }
+        // Each followed by which device it is and why it cannot be used.
+        const auto add = [&lines](const QString& entry, const QString& device) {
+            if (entry.isEmpty()) return;
+            lines.push_back(entry);
+            if (!device.isEmpty()) lines.push_back(device);
+        };
+        add(line(permissions->videoPermission(), "ONBOARDING_PERMISSIONS_VIDEO_DENIED_WARNING",
+                 "MAIN_VIEW_SIDEBAR_CAMERA_MISSING_WARNING"),
+            permissions->videoDeviceDescription());
+        add(line(permissions->audioPermission(), "ONBOARDING_PERMISSIONS_AUDIO_DENIED_WARNING",
+                 "MAIN_VIEW_SIDEBAR_MICROPHONE_MISSING_WARNING"),
+            permissions->audioDeviceDescription());
     }
     accessNotice_->setText(lines.join('\n'));
     accessNotice_->setVisible(!lines.isEmpty());

@@ -22,6 +22,7 @@ class CameraChangesView;
 class CameraPreview;
 class CameraViewContainer;
 class Composition;
+class OnboardingHomeView;
 class RecordButton;
 class SceneViewModel;
 
@@ -55,6 +56,12 @@ public:
     // What the operator sees of camera and microphone access that is missing.
     QLabel* accessNotice() const { return accessNotice_; }
 
+    // Shown in place of the toolbar and the columns while this computer has
+    // onboarding steps pending or a page of it is open; none without device
+    // settings.
+    OnboardingHomeView* onboarding() const { return onboarding_; }
+    bool isShowingOnboarding() const;
+
     // The sidebar gives the keyboard focus back this long after it took it.
     static constexpr int sidebarFocusReleaseMs = 1000;
 
@@ -79,6 +86,9 @@ private:
     void inspectorPresentedChanged();
     void focusChanged(QWidget* old, QWidget* now);
     void refreshAccessNotice();
+    void buildOnboarding();
+    void refreshOnboarding();
+    void presentSheet();
     static void place(QWidget* column, QWidget* content);
 
     AppCoordinator& coordinator_;
@@ -93,6 +103,9 @@ private:
     QLabel* accessNotice_ = nullptr;
     QWidget* dimming_ = nullptr;
     QLabel* statusBanner_ = nullptr;
+    QWidget* onboardingFace_ = nullptr;
+    OnboardingHomeView* onboarding_ = nullptr;
+    QPointer<QWidget> sheet_;
 
     QSplitter* splitter_ = nullptr;
     QWidget* sidebarColumn_ = nullptr;

@@ -9,11 +9,14 @@
 #include "views/main/MainFoundDevicesMenu.h"
 #include "views/main/MainView.h"
 #include "views/settings/SettingsHome.h"
+#include "views/support/SupportHome.h"
+#include "views/about/AboutWindow.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QIcon>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -33,11 +36,12 @@ QIcon MainWindow::applicationIcon() {
 
 MainWindow::MainWindow(AppCoordinator& coordinator, SceneViewModel& scene, SettingsDocumentCommands& commands,
                        MainMenus::Support support, QWidget* parent)
-    : QMainWindow(parent), coordinator_(coordinator), scene_(scene) {
+    : QMainWindow(parent), coordinator_(coordinator), scene_(scene), commands_(commands) {
     setObjectName("main");
     setWindowTitle("Kestrin");
     mainView_ = new MainView(coordinator_, scene_, this);
     setCentralWidget(mainView_);
+    if (!support.openSupportWindow) support.openSupportWindow = [this] { openSupportWindow(); };
     menus_ = new MainMenus(*menuBar(), commands, coordinator_.recordingModel(), std::move(support), this);
     new MainFoundDevicesMenu(*menuBar(), scene_, *coordinator_.portableSettings(), coordinator_.recordingModel(), this);
     // Quit asks as closing does: at once when nothing runs, the quit alert
@@ -47,6 +51,13 @@ MainWindow::MainWindow(AppCoordinator& coordinator, SceneViewModel& scene, Setti
     resize(1280, 720);
     connect(menus_->settingsAction(), &QAction::triggered, this, &MainWindow::openSettingsWindow);
     connect(mainView_, &MainView::settingsRequested, this, &MainWindow::openSettingsWindow);
+    if (auto* supportMenu = menuBar()->findChild<QMenu*>("supportMenu")) {
+        supportMenu->addSeparator();
+        about_ = supportMenu->addAction(text("COMMANDS_MENU_ABOUT_BUTTON_TITLE"));
+        about_->setObjectName("aboutAction");
+        about_->setMenuRole(QAction::AboutRole);
+        connect(about_, &QAction::triggered, this, &MainWindow::openAboutWindow);
+    }
 
     followImport(commands);
     connect(&coordinator_, &AppCoordinator::alertChanged, this, &MainWindow::presentAlert);
@@ -116,6 +127,28 @@ void MainWindow::openSettingsWindow() {
     settingsWindow_->show();
     settingsWindow_->raise();
     settingsWindow_->activateWindow();
+}
+
+void MainWindow::openSupportWindow() {
+    if (!supportWindow_) {
+        auto* window = new SupportHome(coordinator_, commands_.picker(), this);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        supportWindow_ = window;
+    }
+    supportWindow_->show();
+    supportWindow_->raise();
+    supportWindow_->activateWindow();
+}
+
+void MainWindow::openAboutWindow() {
+    // A new window starts on the About page.
+    if (!aboutWindow_) {
+        auto* window = new AboutWindow(coordinator_.buildChannel(), this);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        aboutWindow_ = window;
+    }
+    aboutWindow_->show();
+    aboutWindow_->raise();
 }
 
 void MainWindow::presentAlert() {

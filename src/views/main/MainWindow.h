@@ -36,6 +36,12 @@ public:
     // The settings window, made when first opened and kept for the run.
     SettingsHome* settingsWindow() const { return settingsWindow_; }
     void openSettingsWindow();
+    // The support window, made afresh at each opening so its analysis is new.
+    QWidget* supportWindow() const { return supportWindow_; }
+    void openSupportWindow();
+    QWidget* aboutWindow() const { return aboutWindow_; }
+    QAction* aboutAction() const { return about_; }
+    void openAboutWindow();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -56,6 +62,10 @@ private:
     QPointer<QMessageBox> alertBox_;
     QPointer<QProgressDialog> importProgress_;
     SettingsHome* settingsWindow_ = nullptr;
+    QPointer<QWidget> supportWindow_;
+    QPointer<QWidget> aboutWindow_;
+    QAction* about_ = nullptr;
+    SettingsDocumentCommands& commands_;
     bool restored_ = false;
 };
 

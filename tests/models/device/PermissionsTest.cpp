@@ -9,6 +9,10 @@
 
 #include <thread>
 
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
 namespace kestrin {
 namespace {
 
@@ -203,6 +207,25 @@ TEST_F(DeviceMediaAccessTest, AccessFollowsTheDevicesThatExistAndOpen) {
     std::optional<bool> answer;
     access.requestAccess(Media::audio, [&](bool granted) { answer = granted; });
     EXPECT_EQ(answer, true);
+}
+
+// Which device a status is about, and why it cannot be used.
+TEST_F(DeviceMediaAccessTest, TheDescriptionNamesTheDeviceOrWhatIsMissing) {
+    DeviceMediaAccess access(QString::fromStdString(folder().string()));
+    EXPECT_TRUE(access.describe(Media::video).startsWith("No camera")) << access.describe(Media::video).toStdString();
+    EXPECT_TRUE(access.describe(Media::audio).startsWith("No sound card"));
+    touch("snd/pcmC0D0p");
+    EXPECT_TRUE(access.describe(Media::audio).startsWith("No microphone"));
+    touch("snd/pcmC1D0c");
+    touch("video0");
+    const QString video0 = QString::fromStdString((folder() / "video0").string());
+    EXPECT_EQ(access.describe(Media::video), video0);
+    EXPECT_EQ(access.describe(Media::audio), QString::fromStdString((folder() / "snd/pcmC1D0c").string()));
+    if (::geteuid() != 0) {
+        // Root opens anything; a plain user is refused a file without rights.
+        QFile::setPermissions(video0, QFileDevice::Permissions{});
+        EXPECT_EQ(access.describe(Media::video), video0 + ": " + QString::fromLocal8Bit(std::strerror(EACCES)));
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "models/layout/composition/Composition.h"
 #include "models/settings/PortableSettings.h"
 #include "views/composition/CompositionPicker.h"
+#include "models/device/DeviceSettings.h"
 #include "views/main/MainWindow.h"
 
 #include "support/Fixtures.h"
@@ -130,6 +131,8 @@ protected:
         DesktopHomeTest::SetUp();
         coordinator = std::make_unique<AppCoordinator>();
         coordinator->loadDeviceSettings();
+        // Past the introduction: the window opens on its working face.
+        coordinator->deviceSettings()->setOnboarding(DeviceSettings::Onboarding{0});
         scene = std::make_unique<SceneViewModel>(folder() / "DeviceNavigation.dat", nullptr);
         commands = std::make_unique<SettingsDocumentCommands>(*coordinator, filePicker);
         window = std::make_unique<MainWindow>(*coordinator, *scene, *commands);

@@ -67,6 +67,8 @@ protected:
         DesktopHomeTest::SetUp();
         coordinator_ = std::make_unique<AppCoordinator>();
         coordinator_->loadDeviceSettings();
+        // Past the introduction: the window opens on its working face.
+        coordinator_->deviceSettings()->setOnboarding(DeviceSettings::Onboarding{0});
         // The process-wide device settings outlive each case: no document file
         // is remembered from an earlier one.
         coordinator_->deviceSettings()->setPortableSettingsDirectory(std::nullopt);

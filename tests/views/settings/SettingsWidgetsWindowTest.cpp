@@ -36,6 +36,8 @@ protected:
         DesktopHomeTest::SetUp();
         coordinator_ = std::make_unique<AppCoordinator>();
         coordinator_->loadDeviceSettings();
+        // Past the introduction: the window opens on its working face.
+        coordinator_->deviceSettings()->setOnboarding(DeviceSettings::Onboarding{0});
         scene_ = std::make_unique<SceneViewModel>(folder() / "DeviceNavigation.dat", nullptr);
         commands_ = std::make_unique<SettingsDocumentCommands>(*coordinator_, picker_);
         window_ = std::make_unique<MainWindow>(*coordinator_, *scene_, *commands_);

@@ -14,6 +14,7 @@
 #include "models/recording/RecordingViewModel.h"
 #include "models/settings/PortableSettings.h"
 #include "views/main/MainMenus.h"
+#include "models/device/DeviceSettings.h"
 #include "views/main/MainWindow.h"
 #include "views/settings/SettingsHome.h"
 #include "views/settings/general/SettingsGeneral.h"
@@ -44,6 +45,8 @@ protected:
         DesktopHomeTest::SetUp();
         coordinator_ = std::make_unique<AppCoordinator>();
         coordinator_->loadDeviceSettings();
+        // Past the introduction: the window opens on its working face.
+        coordinator_->deviceSettings()->setOnboarding(DeviceSettings::Onboarding{0});
         scene_ = std::make_unique<SceneViewModel>(folder() / "DeviceNavigation.dat", nullptr);
         commands_ = std::make_unique<SettingsDocumentCommands>(*coordinator_, picker_);
         window_ = std::make_unique<MainWindow>(*coordinator_, *scene_, *commands_);

@@ -1,0 +1,273 @@
+#include "views/onboarding/OnboardingHome.h"
+
+#include "foundation/LocalizedStringResource.h"
+#include "models/device/DeviceSettings.h"
+#include "views/main/ResolutionContainer.h"
+#include "views/onboarding/OnboardingButton.h"
+#include "views/onboarding/OnboardingItems.h"
+#include "views/onboarding/OnboardingStyles.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace kestrin {
+
+namespace {
+
+QString text(const char* key) { return LocalizedStringResource::plain(key).resolved(); }
+
+QLabel* pageTitle(const char* key, QWidget* parent) {
+    auto* title = new QLabel(text(key), parent);
+    title->setObjectName("onboardingTitle");
+    QFont font = title->font();
+    font.setPointSizeF(font.pointSizeF() * 2.0);
+    font.setBold(true);
+    title->setFont(font);
+    title->setAlignment(Qt::AlignCenter);
+    title->setWordWrap(true);
+    title->setTextFormat(Qt::PlainText);
+    title->setContentsMargins(48, 0, 48, 10);
+    return title;
+}
+
+QVBoxLayout* pageLayout(QWidget* page) {
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(20, 20, 20, 20);
+    return layout;
+}
+
+void addContinue(QVBoxLayout* layout, QPushButton* button) {
+    layout->addStretch(1);
+    layout->addWidget(button, 0, Qt::AlignHCenter);
+}
+
+} // namespace
+
+// ---- Continue button ----
+
+OnboardingContinueButton::OnboardingContinueButton(QWidget* parent) : QPushButton(parent) {
+    setObjectName("onboardingContinue");
+    setFixedSize(300, 40);
+    setCursor(Qt::PointingHandCursor);
+    QFont font = this->font();
+    font.setBold(true);
+    setFont(font);
+}
+
+void OnboardingContinueButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), 15, 15);
+    QColor fill = ResolutionContainer::accentColor();
+    if (!isEnabled()) fill.setAlphaF(0.4);
+    else if (isDown()) fill = fill.darker(115);
+    painter.fillPath(path, fill);
+    painter.setPen(Qt::white);
+    painter.drawText(rect(), Qt::AlignCenter, this->text());
+}
+
+// ---- Features ----
+
+OnboardingFeatureItem::OnboardingFeatureItem(const OnboardingFeature& feature, QWidget* parent) : QWidget(parent) {
+    setObjectName("onboardingFeature");
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(24);
+    layout->addWidget(new OnboardingIcon(feature.image, false, this), 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto* title = new QLabel(feature.title, this);
+    OnboardingStyle::applyTitle(*title);
+    auto* detail = new QLabel(feature.detail, this);
+    OnboardingStyle::applySubtitle(*detail, false);
+    texts->addWidget(title);
+    texts->addWidget(detail);
+    layout->addLayout(texts, 1);
+}
+
+// ---- Welcome pages ----
+
+OnboardingWelcomePage::OnboardingWelcomePage(const std::vector<OnboardingFeature>& features,
+                                             PermissionsModel& permissions, QWidget* parent)
+    : QWidget(parent), permissions_(&permissions) {
+    setObjectName("onboardingWelcome");
+    auto* layout = pageLayout(this);
+    layout->addWidget(pageTitle("ONBOARDING_WELCOME_TITLE", this));
+    // The column scrolls when the window is too low for it.
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    auto* column = new QWidget(scroll);
+    column->setObjectName("onboardingFeatures");
+    auto* columnLayout = new QVBoxLayout(column);
+    columnLayout->setContentsMargins(20, 0, 0, 0);
+    columnLayout->setSpacing(24);
+    for (const auto& feature : features) {
+        columnLayout->addWidget(new OnboardingFeatureItem(feature, column));
+        ++featureCount_;
+    }
+    columnLayout->addStretch(1);
+    scroll->setWidget(column);
+    layout->addWidget(scroll, 1);
+    continue_ = new OnboardingContinueButton(this);
+    // The column takes the free height itself.
+    layout->addWidget(continue_, 0, Qt::AlignHCenter);
+    connect(continue_, &QPushButton::clicked, this, &OnboardingWelcomePage::continued);
+    connect(&permissions, &PermissionsModel::videoPermissionChanged, this, &OnboardingWelcomePage::refreshTitle);
+    connect(&permissions, &PermissionsModel::audioPermissionChanged, this, &OnboardingWelcomePage::refreshTitle);
+    refreshTitle();
+}
+
+void OnboardingWelcomePage::refreshTitle() {
+    const bool ready = permissions_ && permissions_->videoPermission() == MediaAccess::authorized &&
+                       permissions_->audioPermission() == MediaAccess::authorized;
+    continue_->setText(text(ready ? "ONBOARDING_GET_STARTED_BUTTON_TITLE" : "ONBOARDING_CONTINUE_BUTTON_TITLE"));
+}
+
+// ---- Permissions page ----
+
+OnboardingPermissionsPage::OnboardingPermissionsPage(PermissionsModel& permissions, DeviceSettings& settings,
+                                                     SceneViewModel& scene, QWidget* parent)
+    : QWidget(parent), permissions_(&permissions), settings_(&settings) {
+    setObjectName("onboardingPermissions");
+    auto* layout = pageLayout(this);
+    layout->addWidget(pageTitle("ONBOARDING_PERMISSIONS_TITLE", this));
+    auto* items = new QVBoxLayout;
+    items->setSpacing(14);
+
+    auto* header = new QHBoxLayout;
+    header->addWidget(new OnboardingIcon(QStringLiteral("hand.raised"), false, this,
+                                         palette().color(QPalette::WindowText)));
+    auto* headerTexts = new QVBoxLayout;
+    auto* subtitle = new QLabel(text("ONBOARDING_PERMISSIONS_SUBTITLE"), this);
+    OnboardingStyle::applyTitle(*subtitle);
+    auto* detail = new QLabel(text("ONBOARDING_PERMISSIONS_SUBTITLE_DETAIL"), this);
+    OnboardingStyle::applySubtitle(*detail, false);
+    headerTexts->setSpacing(2);
+    headerTexts->addWidget(subtitle);
+    headerTexts->addWidget(detail);
+    headerTexts->addStretch(1);
+    header->addLayout(headerTexts, 1);
+    items->addLayout(header);
+
+    video_ = new OnboardingCaptureItem(MediaAccess::Media::video, permissions, this);
+    audio_ = new OnboardingCaptureItem(MediaAccess::Media::audio, permissions, this);
+    network_ = new OnboardingNetworkView(this);
+    eula_ = new OnboardingEulaView(scene, settings, this);
+    mailingList_ = new OnboardingMailingListView(this);
+    for (QWidget* item : std::initializer_list<QWidget*>{video_, audio_, network_, eula_, mailingList_}) {
+        items->addWidget(item);
+    }
+    layout->addLayout(items);
+
+    continue_ = new OnboardingContinueButton(this);
+    continue_->setText(text("COMMON_CONTINUE_BUTTON_TITLE"));
+    addContinue(layout, continue_);
+    connect(continue_, &QPushButton::clicked, this, [this] {
+        if (canContinue()) Q_EMIT continued();
+    });
+    connect(&settings, &DeviceSettings::onboardingChanged, this, &OnboardingPermissionsPage::refreshContinue);
+    // The items see a click or an answer first (they connected first).
+    connect(&permissions, &PermissionsModel::requestAnswered, this, &OnboardingPermissionsPage::refreshContinue);
+    connect(video_->button(), &QAbstractButton::clicked, this, &OnboardingPermissionsPage::refreshContinue);
+    connect(audio_->button(), &QAbstractButton::clicked, this, &OnboardingPermissionsPage::refreshContinue);
+    refreshContinue();
+}
+
+bool OnboardingPermissionsPage::canContinue() const {
+    if (!settings_ || !OnboardingEulaView::accepted(*settings_)) return false;
+    return !video_->requestInProgress() && !audio_->requestInProgress();
+}
+
+void OnboardingPermissionsPage::refreshContinue() { continue_->setEnabled(canContinue()); }
+
+// ---- Home ----
+
+OnboardingHomeView::OnboardingHomeView(PermissionsModel& permissions, DeviceSettings& settings, SceneViewModel& scene,
+                                       QWidget* parent)
+    : QWidget(parent), permissions_(&permissions), settings_(&settings), scene_(scene) {
+    setObjectName("onboardingHome");
+    stack_ = new QStackedLayout(this);
+    rebuild();
+}
+
+OnboardingHome::OnboardingProgress OnboardingHomeView::firstPage(OnboardingProgress progress, int onboarding) {
+    if (progress != OnboardingProgress::none) return progress;
+    if (onboarding & DeviceSettings::Onboarding::firstLaunch) return OnboardingProgress::firstLaunch;
+    if (onboarding & DeviceSettings::Onboarding::newVersion) return OnboardingProgress::newVersion;
+    return OnboardingProgress::permissions;
+}
+
+void OnboardingHomeView::chooseFirstPage() {
+    if (!settings_) return;
+    setProgress(firstPage(progress_, settings_->onboarding().rawValue));
+}
+
+void OnboardingHomeView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    chooseFirstPage();
+}
+
+void OnboardingHomeView::setProgress(OnboardingProgress progress) {
+    if (progress == progress_) return;
+    progress_ = progress;
+    rebuild();
+    Q_EMIT progressChanged();
+}
+
+OnboardingWelcomePage* OnboardingHomeView::welcomePage() const { return qobject_cast<OnboardingWelcomePage*>(page_); }
+
+OnboardingPermissionsPage* OnboardingHomeView::permissionsPage() const {
+    return qobject_cast<OnboardingPermissionsPage*>(page_);
+}
+
+void OnboardingHomeView::rebuild() {
+    // Each page starts afresh: the permissions page's typed texts go with it.
+    if (page_) {
+        stack_->removeWidget(page_);
+        page_->deleteLater();
+        page_ = nullptr;
+    }
+    if (!permissions_ || !settings_) return;
+    switch (progress_) {
+    case OnboardingProgress::none:
+        return;
+    case OnboardingProgress::firstLaunch:
+    case OnboardingProgress::newVersion: {
+        const auto& model = settings_->onboardingModel();
+        auto* page = new OnboardingWelcomePage(
+            progress_ == OnboardingProgress::firstLaunch ? model.firstLaunch : model.newVersion, *permissions_, this);
+        connect(page, &OnboardingWelcomePage::continued, this,
+                [this] { setProgress(OnboardingProgress::permissions); });
+        page_ = page;
+        break;
+    }
+    case OnboardingProgress::permissions: {
+        auto* page = new OnboardingPermissionsPage(*permissions_, *settings_, scene_, this);
+        connect(page, &OnboardingPermissionsPage::continued, this, &OnboardingHomeView::finish);
+        page_ = page;
+        break;
+    }
+    }
+    stack_->addWidget(page_);
+    stack_->setCurrentWidget(page_);
+}
+
+void OnboardingHomeView::finish() {
+    if (!permissions_) return;
+    OnboardingProgress progress = progress_;
+    permissions_->completeOnboardingStep(progress);
+    // Without camera or microphone the models run all the same (they were
+    // started at launch); the main window says what is missing.
+    setProgress(OnboardingProgress::none);
+}
+
+} // namespace kestrin

@@ -1,0 +1,135 @@
+#pragma once
+
+#include "models/device/PermissionsModel.h"
+
+#include <QPointer>
+#include <QPushButton>
+#include <QWidget>
+
+class QLabel;
+class QStackedLayout;
+
+namespace kestrin {
+
+class DeviceSettings;
+class OnboardingCaptureItem;
+class OnboardingEulaView;
+class OnboardingMailingListView;
+class OnboardingNetworkView;
+class SceneViewModel;
+struct OnboardingFeature;
+
+// The wide accent-coloured button at the foot of every onboarding page.
+class OnboardingContinueButton : public QPushButton {
+    Q_OBJECT
+public:
+    explicit OnboardingContinueButton(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// One feature of a welcome page: its symbol, title and detail, as written.
+class OnboardingFeatureItem : public QWidget {
+    Q_OBJECT
+public:
+    OnboardingFeatureItem(const OnboardingFeature& feature, QWidget* parent = nullptr);
+};
+
+// The welcome of a first launch or of a new version: the features of the
+// release and a button on to the permissions page.
+class OnboardingWelcomePage : public QWidget {
+    Q_OBJECT
+public:
+    OnboardingWelcomePage(const std::vector<OnboardingFeature>& features, PermissionsModel& permissions,
+                          QWidget* parent = nullptr);
+    OnboardingContinueButton* continueButton() const { return continue_; }
+    int featureCount() const { return featureCount_; }
+
+Q_SIGNALS:
+    void continued();
+
+private:
+    void refreshTitle();
+
+    QPointer<PermissionsModel> permissions_;
+    OnboardingContinueButton* continue_ = nullptr;
+    int featureCount_ = 0;
+};
+
+// What the application needs: camera, microphone, the local network and the
+// licence agreement. Continue opens once the agreement is accepted and no
+// camera or microphone check is running; a missing device does not hold the
+// operator here, as the models run without it and the main window says what
+// is missing.
+class OnboardingPermissionsPage : public QWidget {
+    Q_OBJECT
+public:
+    OnboardingPermissionsPage(PermissionsModel& permissions, DeviceSettings& settings, SceneViewModel& scene,
+                              QWidget* parent = nullptr);
+    OnboardingContinueButton* continueButton() const { return continue_; }
+    OnboardingCaptureItem* videoItem() const { return video_; }
+    OnboardingCaptureItem* audioItem() const { return audio_; }
+    OnboardingNetworkView* networkItem() const { return network_; }
+    OnboardingEulaView* eulaItem() const { return eula_; }
+    OnboardingMailingListView* mailingList() const { return mailingList_; }
+
+    bool canContinue() const;
+
+Q_SIGNALS:
+    void continued();
+
+private:
+    void refreshContinue();
+
+    QPointer<PermissionsModel> permissions_;
+    QPointer<DeviceSettings> settings_;
+    OnboardingCaptureItem* video_ = nullptr;
+    OnboardingCaptureItem* audio_ = nullptr;
+    OnboardingNetworkView* network_ = nullptr;
+    OnboardingEulaView* eula_ = nullptr;
+    OnboardingMailingListView* mailingList_ = nullptr;
+    OnboardingContinueButton* continue_ = nullptr;
+};
+
+// The onboarding pages under one switch, by the progress: the first-launch or
+// new-version welcome, then the permissions page; finishing sets the progress
+// back to none. Holds no model data. Main thread.
+class OnboardingHomeView : public QWidget {
+    Q_OBJECT
+public:
+    using OnboardingProgress = OnboardingHome::OnboardingProgress;
+
+    OnboardingHomeView(PermissionsModel& permissions, DeviceSettings& settings, SceneViewModel& scene,
+                   QWidget* parent = nullptr);
+
+    OnboardingProgress progress() const { return progress_; }
+    void setProgress(OnboardingProgress progress);
+    // The first page by the pending steps; nothing once a page is chosen.
+    void chooseFirstPage();
+    static OnboardingProgress firstPage(OnboardingProgress progress, int onboarding);
+
+    // The page shown; none for the progress none.
+    QWidget* currentPage() const { return page_; }
+    OnboardingWelcomePage* welcomePage() const;
+    OnboardingPermissionsPage* permissionsPage() const;
+
+Q_SIGNALS:
+    void progressChanged();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void rebuild();
+    void finish();
+
+    QPointer<PermissionsModel> permissions_;
+    QPointer<DeviceSettings> settings_;
+    SceneViewModel& scene_;
+    OnboardingProgress progress_ = OnboardingProgress::none;
+    QStackedLayout* stack_ = nullptr;
+    QWidget* page_ = nullptr;
+};
+
+} // namespace kestrin

@@ -1,0 +1,180 @@
+#include "views/support/SupportHome.h"
+
+#include "app/AppCoordinator.h"
+#include "foundation/Formatters.h"
+#include "foundation/LocalizedStringResource.h"
+#include "foundation/SupportRoot.h"
+#include "models/device/FilePicker.h"
+#include "models/recording/RecordingModel.h"
+#include "models/settings/support/SupportBundle.h"
+#include "models/settings/support/SupportLogAnalysis.h"
+#include "views/ViewsTexts.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace kestrin {
+
+namespace {
+
+QString text(const char* key) { return LocalizedStringResource::plain(key).resolved(); }
+
+QLabel* label(const QString& shown, QWidget* parent, double scale = 1.0, bool bold = false) {
+    auto* result = new QLabel(shown, parent);
+    result->setTextFormat(Qt::PlainText);
+    result->setWordWrap(true);
+    QFont font = result->font();
+    if (scale != 1.0) font.setPointSizeF(font.pointSizeF() * scale);
+    font.setBold(bold);
+    result->setFont(font);
+    return result;
+}
+
+QTreeWidget* table(QWidget* parent, const char* name) {
+    auto* tree = new QTreeWidget(parent);
+    tree->setObjectName(name);
+    tree->setRootIsDecorated(false);
+    tree->setColumnCount(2);
+    tree->setHeaderLabels({text("EXPORT_LOGS_DATE_COLUMN_TITLE"), text("EXPORT_LOGS_ENTRY_COLUMN_TITLE")});
+    tree->header()->resizeSection(0, 140);
+    tree->header()->setStretchLastSection(true);
+    return tree;
+}
+
+} // namespace
+
+SupportHome::SupportHome(AppCoordinator& coordinator, FilePicker& picker, QWidget* parent)
+    : QWidget(parent, Qt::Window), coordinator_(coordinator), picker_(picker) {
+    setObjectName("support");
+    setWindowTitle(text("WINDOW_EXPORT_LOGS_TITLE"));
+    setFixedSize(460, 600);
+    support_ = new Support(this);
+    logsFolder_ = supportRootDirectory() / "Support" / "Logs";
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setSpacing(12);
+    layout->addWidget(label(text("EXPORT_LOGS_HEADING"), this, 1.1, true));
+    state_ = label(QString(), this);
+    state_->setObjectName("supportState");
+    layout->addWidget(state_);
+    progress_ = new QProgressBar(this);
+    progress_->setRange(0, 1000);
+    progress_->setTextVisible(false);
+    layout->addWidget(progress_);
+    progressLabel_ = label(QString(), this, 0.85);
+    progressLabel_->setObjectName("supportProgressLabel");
+    layout->addWidget(progressLabel_);
+    layout->addWidget(label(text("EXPORT_LOGS_EXPORT_INFO"), this, 0.85));
+    bootCount_ = label(QString(), this, 0.92);
+    layout->addWidget(bootCount_);
+    bootTimes_ = table(this, "supportBootTimes");
+    layout->addWidget(bootTimes_, 1);
+    diskCount_ = label(QString(), this, 0.92);
+    layout->addWidget(diskCount_);
+    diskSpaces_ = table(this, "supportDiskSpaces");
+    layout->addWidget(diskSpaces_, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    cancel_ = new QPushButton(text("COMMON_CANCEL_BUTTON_TITLE"), this);
+    cancel_->setObjectName("supportCancel");
+    export_ = new QPushButton(text("EXPORT_LOGS_EXPORT_BUTTON_TITLE"), this);
+    export_->setObjectName("supportExport");
+    export_->setDefault(true);
+    buttons->addWidget(cancel_);
+    buttons->addWidget(export_);
+    layout->addLayout(buttons);
+    auto* closeKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this);
+    connect(closeKey, &QShortcut::activated, this, &QWidget::close);
+    connect(cancel_, &QPushButton::clicked, this, &QWidget::close);
+    connect(export_, &QPushButton::clicked, this, &SupportHome::startExport);
+
+    connect(support_, &Support::analysisInProgressChanged, this, &SupportHome::refresh);
+    connect(support_, &Support::progressChanged, this, &SupportHome::refresh);
+    connect(support_, &Support::systemBootTimesChanged, this, [this] { fill(*bootTimes_, true); });
+    connect(support_, &Support::diskSpacesChanged, this, [this] { fill(*diskSpaces_, false); });
+    if (auto* recording = coordinator_.recordingModel()) {
+        wasRecording_ = recordingActive();
+        connect(recording, &RecordingModel::recordButtonStateChanged, this, [this] {
+            const bool active = recordingActive();
+            // A recording that starts takes the window away; one already
+            // running when it opened does not.
+            if (active && !wasRecording_) close();
+            wasRecording_ = active;
+            refresh();
+        });
+    }
+    fill(*bootTimes_, true);
+    fill(*diskSpaces_, false);
+    refresh();
+}
+
+bool SupportHome::recordingActive() const {
+    auto* recording = coordinator_.recordingModel();
+    return recording && recording->recordButtonState() != RecordButtonState::stopped;
+}
+
+void SupportHome::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (started_) return;
+    started_ = true;
+    support_->analyzeLogs(logsFolder_);
+}
+
+void SupportHome::refresh() {
+    const bool running = support_->analysisInProgress();
+    state_->setText(text(running ? "EXPORT_LOGS_ANALYSIS_IN_PROGRESS_INFO" : "EXPORT_LOGS_ANALYSIS_COMPLETE_INFO"));
+    progress_->setValue(int(support_->progress() * 1000));
+    progressLabel_->setText(running ? Texts::exportLogsAnalysisInProgressLabel(std::int64_t(support_->progress() * 100))
+                                          .resolved()
+                                    : text("EXPORT_LOGS_ANALYSIS_COMPLETE_LABEL"));
+    bootCount_->setText(Texts::exportLogsSystemBootTimeInfo(std::int64_t(support_->systemBootTimes().size())).resolved());
+    diskCount_->setText(Texts::exportLogsStorageInfo(std::int64_t(support_->diskSpaces().size())).resolved());
+    export_->setEnabled(!running && !recordingActive());
+}
+
+void SupportHome::fill(QTreeWidget& tree, bool bootTimes) {
+    tree.clear();
+    for (const auto& usage : bootTimes ? support_->systemBootTimes() : support_->diskSpaces()) {
+        // Log text is shown as it stands; tree items never read markup.
+        auto* item = new QTreeWidgetItem({DateFormatter::shortDateTime(usage.date), usage.entry});
+        item->setToolTip(1, usage.entry.toHtmlEscaped());
+        tree.addTopLevelItem(item);
+    }
+    refresh();
+}
+
+void SupportHome::startExport() {
+    if (recordingActive()) {
+        close();
+        return;
+    }
+    QPointer<SupportHome> self(this);
+    Panels::logsDirectory(picker_, [self](PanelResult result) {
+        if (!self) return;
+        const auto url = Panels::chosenURL(result);
+        if (url && !self->recordingActive()) {
+            const auto written = supportbundle::write(
+                url->toLocalFile().toStdString(),
+                supportbundle::Sources::application(self->coordinator_.portableSettings(),
+                                                    self->coordinator_.eventStore()));
+            const QString error = QString::fromStdString(written.error);
+            if (self->exported) self->exported(written.bundle.value_or(std::filesystem::path()), error);
+            if (!written.bundle) {
+                // Said, not swallowed: support would otherwise wait for a file that never came.
+                QMessageBox::warning(self->parentWidget(), text("EXPORT_LOGS_FAILED_TITLE"),
+                                     Texts::exportLogsFailedInfo(error).resolved());
+            }
+        }
+        self->close();
+    });
+}
+
+} // namespace kestrin

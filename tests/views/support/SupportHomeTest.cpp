@@ -1,0 +1,142 @@
+// The support window opened from the main window's Export Logs item, with
+// the real coordinator: it lists what a fixture log says and writes a bundle
+// that unzips to the logs.
+#include "app/AppCoordinator.h"
+#include "app/ui/SceneViewModel.h"
+#include "app/ui/SettingsDocumentCommands.h"
+#include "foundation/SupportRoot.h"
+#include "models/device/DeviceSettings.h"
+#include "models/settings/support/SupportLogAnalysis.h"
+#include "views/main/MainMenus.h"
+#include "views/main/MainWindow.h"
+#include "views/support/SupportHome.h"
+#include "views/about/AboutWindow.h"
+
+#include "support/ChildProcess.h"
+#include "support/Fixtures.h"
+#include "support/ScriptedFilePicker.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <fstream>
+
+namespace kestrin {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+class SupportHomeTest : public test::SupportRootTest {
+protected:
+    void SetUp() override {
+        SupportRootTest::SetUp();
+        ASSERT_TRUE(home_.isValid());
+        const fs::path logs = supportRootDirectory() / "Support" / "Logs";
+        fs::create_directories(logs);
+        std::ofstream(logs / "KestrinLog9.log")
+            << "2024-05-01 09:00:00.000 [Info] [System] Device OS: Debian 12, System Uptime: 7 hours\n"
+               "2024-05-01 09:30:00.000 [Error] [Recording] Stopped: low disk space 900 MB left\n";
+        // Made after the root was emptied: the show's folder is its own.
+        coordinator_ = std::make_unique<AppCoordinator>();
+        coordinator_->loadDeviceSettings();
+        coordinator_->deviceSettings()->setOnboarding(DeviceSettings::Onboarding{0});
+        scene_ = std::make_unique<SceneViewModel>(fs::path(home_.path().toStdString()) / "Nav.dat", nullptr);
+        commands_ = std::make_unique<SettingsDocumentCommands>(*coordinator_, picker_);
+        window_ = std::make_unique<MainWindow>(*coordinator_, *scene_, *commands_);
+        window_->show();
+    }
+    void TearDown() override {
+        window_.reset();
+        commands_.reset();
+        scene_.reset();
+        coordinator_.reset();
+        SupportRootTest::TearDown();
+    }
+    SupportHome* open() {
+        auto* item = window_->menus()->exportLogsAction();
+        EXPECT_TRUE(item->isEnabled());
+        item->trigger();
+        auto* support = qobject_cast<SupportHome*>(window_->supportWindow());
+        EXPECT_NE(support, nullptr);
+        if (!support) return nullptr;
+        EXPECT_TRUE(support->isVisible());
+        EXPECT_TRUE(test::spinUntil([&] { return !support->support().analysisInProgress(); }));
+        return support;
+    }
+    static bool lists(QTreeWidget* tree, const QString& entry) {
+        for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+            if (tree->topLevelItem(i)->text(1) == entry) return true;
+        }
+        return false;
+    }
+
+    QTemporaryDir home_;
+    std::unique_ptr<AppCoordinator> coordinator_;
+    ScriptedFilePicker picker_;
+    std::unique_ptr<SceneViewModel> scene_;
+    std::unique_ptr<SettingsDocumentCommands> commands_;
+    std::unique_ptr<MainWindow> window_;
+};
+
+TEST_F(SupportHomeTest, ExportLogsListsTheFindingsAndWritesABundleThatUnzipsToTheLogs) {
+    QPointer<SupportHome> support = open();
+    ASSERT_TRUE(support);
+    EXPECT_TRUE(lists(support->bootTimes(), QStringLiteral("Uptime 7 hours")));
+    EXPECT_TRUE(lists(support->diskSpaces(), QStringLiteral("Free Disk Space 900 MB left")));
+    ASSERT_TRUE(support->exportButton()->isEnabled());
+    support->grab().save(QStringLiteral("/tmp/kestrin-support-window.png"));
+
+    const fs::path chosen = fs::path(home_.path().toStdString()) / "Out";
+    fs::create_directories(chosen);
+    picker_.responses.push_back(ScriptedFilePicker::confirm({QUrl::fromLocalFile(QString::fromStdString(chosen.string()))}));
+    QTest::mouseClick(support->exportButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::spinUntil([&] { return !support || !support->isVisible(); })) << "the window closes";
+
+    std::vector<fs::path> bundles;
+    for (const auto& entry : fs::directory_iterator(chosen)) bundles.push_back(entry.path());
+    ASSERT_EQ(bundles.size(), 1u);
+    EXPECT_TRUE(bundles[0].filename().string().starts_with("KestrinLogs-"));
+    EXPECT_EQ(bundles[0].extension(), ".KestrinLog");
+    const auto listed = test::runProgram(
+        {"python3", "-c", "import sys, zipfile; print('\\n'.join(zipfile.ZipFile(sys.argv[1]).namelist()))",
+         bundles[0].string()});
+    ASSERT_EQ(listed.exitCode, 0);
+    for (const char* name : {"KestrinLog9.log", "PortableSettings.kestrin", "Machine.txt", "Events.txt"}) {
+        EXPECT_NE(listed.output.find(name), std::string::npos) << name << " in " << listed.output;
+    }
+    EXPECT_FALSE(fs::exists(supportRootDirectory() / "Support" / "Logs" / "PortableSettings.kestrin"));
+}
+
+TEST_F(SupportHomeTest, ACancelledPanelWritesNothingAndClosesTheWindow) {
+    QPointer<SupportHome> support = open();
+    ASSERT_TRUE(support);
+    picker_.responses.push_back(ScriptedFilePicker::cancel());
+    QTest::mouseClick(support->exportButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::spinUntil([&] { return !support || !support->isVisible(); }));
+    EXPECT_EQ(picker_.requests.size(), 1u);
+}
+
+// The About item sits in the same menu.
+TEST_F(SupportHomeTest, TheAboutItemOpensTheAboutWindowWithTheBuildsAcknowledgements) {
+    ASSERT_NE(window_->aboutAction(), nullptr);
+    window_->aboutAction()->trigger();
+    auto* about = qobject_cast<AboutWindow*>(window_->aboutWindow());
+    ASSERT_NE(about, nullptr);
+    EXPECT_TRUE(about->isVisible());
+    EXPECT_FALSE(about->showsAcknowledgements());
+    QTest::mouseClick(about->acknowledgementsButton(), Qt::LeftButton);
+    EXPECT_EQ(about->list()->count(), int(Acknowledgements::list().size()));
+    EXPECT_GT(about->list()->count(), 10);
+    EXPECT_FALSE(about->notice()->toPlainText().isEmpty());
+}
+
+} // namespace
+} // namespace kestrin
