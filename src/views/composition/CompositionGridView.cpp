@@ -33,18 +33,15 @@ CompositionGridPaths compositionGridPaths(const CompositionGrid& grid, double zo
         for (int k = 0; k < cols; ++k) {
             const bool majorColumn = k % 4 == 0;
             const double x = k * step;
-            const QRectF dot(x - lw / 2, y - lw / 2, lw, lw);
-            if (!majorRow && !majorColumn) paths.minorDots.addEllipse(dot);
-            else if (r != 0 && k != 0) paths.majorDots.addEllipse(dot);
+            if (!majorRow && !majorColumn) paths.minorDots.push_back({x, y});
+            else if (r != 0 && k != 0) paths.majorDots.push_back({x, y});
             if (r != 0 && x + step / 4 < maxX) {
-                QPainterPath& dashes = majorRow ? paths.majorDashes : paths.minorDashes;
-                dashes.moveTo(x + step / 4, y);
-                dashes.lineTo(std::min(maxX, x + 3 * step / 4), y);
+                (majorRow ? paths.majorDashes : paths.minorDashes)
+                    .push_back(QLineF(x + step / 4, y, std::min(maxX, x + 3 * step / 4), y));
             }
             if (k != 0 && y + step / 4 < maxY) {
-                QPainterPath& dashes = majorColumn ? paths.majorDashes : paths.minorDashes;
-                dashes.moveTo(x, y + step / 4);
-                dashes.lineTo(x, std::min(maxY, y + 3 * step / 4));
+                (majorColumn ? paths.majorDashes : paths.minorDashes)
+                    .push_back(QLineF(x, y + step / 4, x, std::min(maxY, y + 3 * step / 4)));
             }
         }
     }
@@ -57,15 +54,18 @@ void paintCompositionGrid(QPainter& painter, const CompositionGridPaths& paths, 
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(opacity);
     const QColor accent = ResolutionContainer::accentColor();
-    const auto stroke = [&](const QPainterPath& path, const QColor& colour) {
+    // A round-capped point of the line width is a dot of that diameter.
+    const auto pen = [&](const QColor& colour) {
         QPen pen(colour, paths.lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin);
         pen.setMiterLimit(10);
-        painter.strokePath(path, pen);
+        return pen;
     };
-    painter.fillPath(paths.majorDots, accent);
-    stroke(paths.majorDashes, accent);
-    painter.fillPath(paths.minorDots, Qt::white);
-    stroke(paths.minorDashes, Qt::white);
+    painter.setPen(pen(accent));
+    painter.drawPoints(paths.majorDots.constData(), int(paths.majorDots.size()));
+    painter.drawLines(paths.majorDashes);
+    painter.setPen(pen(Qt::white));
+    painter.drawPoints(paths.minorDots.constData(), int(paths.minorDots.size()));
+    painter.drawLines(paths.minorDashes);
     painter.restore();
 }
 

@@ -80,18 +80,19 @@ void paintWidgetView(QPainter& painter, const QRectF& frame, Widget& widget, con
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     // The ring: a stroke 2 × borderWidth centred on the outline, its inner
-    // half inside the frame.
-    QPainterPath outline;
-    outline.addRoundedRect(frame, r, r);
+    // half inside the frame, filled as the band between two outlines (far
+    // cheaper to draw than a stroke).
     const QColor accent = ResolutionContainer::accentColor();
-    QPen border(style.isSelected ? accent : QColor(0, 0, 0, int(0.6 * 255)), 2 * bw, Qt::SolidLine, Qt::FlatCap,
-                Qt::MiterJoin);
-    border.setMiterLimit(10);
     const QRectF inner = frame.adjusted(bw, bw, -bw, -bw);
-    QPainterPath fill;
-    fill.addRoundedRect(inner, std::max(0.0, r - bw), std::max(0.0, r - bw));
-    painter.fillPath(fill, QColor(0, 0, 0, int(widgetViewFillOpacity(style) * 255)));
-    painter.strokePath(outline, border);
+    const double innerRadius = std::max(0.0, r - bw);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0, int(widgetViewFillOpacity(style) * 255)));
+    painter.drawRoundedRect(inner, innerRadius, innerRadius);
+    QPainterPath ring;
+    ring.setFillRule(Qt::OddEvenFill);
+    ring.addRoundedRect(frame.adjusted(-bw, -bw, bw, bw), r + bw, r + bw);
+    ring.addRoundedRect(inner, innerRadius, innerRadius);
+    painter.fillPath(ring, style.isSelected ? accent : QColor(0, 0, 0, int(0.6 * 255)));
 
     // Name and badge, centred, nothing for a disabled widget.
     const bool enabled = widget.enabled();

@@ -26,36 +26,49 @@ WidgetsLayout::WidgetsLayout(SceneViewModel& scene, QWidget* parent) : QWidget(p
     setAutoFillBackground(false);
     setFocusPolicy(Qt::ClickFocus);
     lastDragTime_.start();
-    connect(&scene_, &SceneViewModel::selectedLayoutWidgetIdsChanged, this, qOverload<>(&QWidget::update));
+    connect(&scene_, &SceneViewModel::selectedLayoutWidgetIdsChanged, this, &WidgetsLayout::invalidate);
 }
 
 void WidgetsLayout::setComposition(Composition* composition) {
     if (composition == composition_) return;
     composition_ = composition;
     rewire();
-    update();
+    invalidate();
 }
 
 void WidgetsLayout::rewire() {
     for (const auto& c : connections_) disconnect(c);
     connections_.clear();
     if (!composition_) return;
-    const auto repaint = [this] { update(); };
+    const auto repaint = [this] {
+        staticDirty_ = true;
+        update();
+    };
     connections_.push_back(connect(composition_, &Composition::widgetsChanged, this, [this] {
         rewire();
         update();
     }));
     connections_.push_back(connect(composition_, &Composition::gridChanged, this, repaint));
     for (const auto& widget : composition_->widgets()) {
+        // A change of a widget that is not being moved changes the still picture.
+        const auto changed = [this, id = widget->id()] {
+            if (!movers_.contains(id)) {
+                staticDirty_ = true;
+                update();
+            } else {
+                // A moving widget repaints where it was and where it is.
+                update(lastMoverRegion_ + moverRegion());
+            }
+        };
         auto* p = &widget->placement();
         for (auto signal : {&WidgetPlacement::positionChanged, &WidgetPlacement::targetPositionChanged,
                             &WidgetPlacement::resizePositionChanged, &WidgetPlacement::sizeChanged,
                             &WidgetPlacement::targetSizeChanged, &WidgetPlacement::resizeSizeChanged}) {
-            connections_.push_back(connect(p, signal, this, repaint));
+            connections_.push_back(connect(p, signal, this, changed));
         }
         auto* common = &widget->common();
-        connections_.push_back(connect(common, &WidgetCommon::nameChanged, this, repaint));
-        connections_.push_back(connect(common, &WidgetCommon::enabledChanged, this, repaint));
+        connections_.push_back(connect(common, &WidgetCommon::nameChanged, this, changed));
+        connections_.push_back(connect(common, &WidgetCommon::enabledChanged, this, changed));
     }
 }
 
@@ -68,7 +81,7 @@ void WidgetsLayout::setMetrics(double zoom, double sizeModifier, double referenc
     sizeModifier_ = sizeModifier;
     referenceSizeModifier_ = referenceSizeModifier;
     snapInterval_ = snapInterval;
-    update();
+    invalidate();
 }
 
 double WidgetsLayout::cornerRadius() const { return std::max(10.0, referenceCornerRadius * referenceSizeModifier_); }
@@ -83,31 +96,147 @@ QRectF WidgetsLayout::boxFrame(const Widget& widget) const {
     return QRectF(centre.x() - size.width() / 2, centre.y() - size.height() / 2, size.width(), size.height());
 }
 
+void WidgetsLayout::invalidate() {
+    staticDirty_ = true;
+    update();
+}
+
+void WidgetsLayout::resizeEvent(QResizeEvent*) { invalidate(); }
+
+WidgetViewStyle WidgetsLayout::styleFor(const Widget& widget) const {
+    WidgetViewStyle style;
+    style.modifier = modifier();
+    style.cornerRadius = cornerRadius();
+    style.isSelected = isSelected(widget.id());
+    style.targetsOpacity = targetsOpacity_;
+    style.handleWidth = handleWidth;
+    style.borderWidth = 2;
+    return style;
+}
+
+void WidgetsLayout::paintGroup(QPainter& painter, Widget& widget) {
+    auto& p = widget.placement();
+    const double m = modifier();
+    if (auto target = p.targetPosition()) {
+        const QSizeF size = p.targetSize().value_or(p.size()) * m;
+        const QPointF centre = *target * m;
+        paintWidgetTarget(painter,
+                          QRectF(centre.x() - size.width() / 2, centre.y() - size.height() / 2, size.width(),
+                                 size.height()),
+                          cornerRadius(), targetsOpacity_);
+    }
+    const QRectF frame = boxFrame(widget);
+    painter.drawImage(frame.topLeft() - QPointF(boxMargin(), boxMargin()), boxPicture(widget, frame.size(), styleFor(widget)));
+}
+
 void WidgetsLayout::paintEvent(QPaintEvent*) {
     if (!composition_ || !snapInterval_) return;
+    // Everything that does not move during a drag is drawn once into two
+    // pictures, under and over the first moving widget in list order; each
+    // repaint of the drag then draws those and the moving widgets only.
+    const auto& widgets = composition_->widgets();
+    if (staticDirty_ || below_.size() != size() * devicePixelRatioF()) {
+        staticDirty_ = false;
+        const qreal ratio = devicePixelRatioF();
+        for (QImage* picture : {&below_, &above_}) {
+            *picture = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+            picture->setDevicePixelRatio(ratio);
+            picture->fill(Qt::transparent);
+        }
+        QPainter below(&below_);
+        below.drawImage(QPointF(0, 0), gridPicture());
+        QPainter above(&above_);
+        bool pastMover = false;
+        for (const auto& widget : widgets) {
+            if (movers_.contains(widget->id())) {
+                pastMover = true;
+                continue;
+            }
+            paintGroup(pastMover ? above : below, *widget);
+        }
+        aboveEmpty_ = !pastMover;
+    }
     QPainter painter(this);
-    paintCompositionGrid(painter, compositionGridPaths(composition_->grid(), zoom_, sizeModifier_, 4.0), 0.4);
+    painter.drawImage(QPointF(0, 0), below_);
+    lastMoverRegion_ = moverRegion();
+    if (movers_.empty()) return;
+    for (const auto& widget : widgets) {
+        if (movers_.contains(widget->id())) paintGroup(painter, *widget);
+    }
+    if (!aboveEmpty_) painter.drawImage(QPointF(0, 0), above_);
+    // Pictures of widgets that left the composition go.
+    if (boxes_.size() > widgets.size()) {
+        std::erase_if(boxes_, [this](const auto& entry) { return !composition_->widget(entry.first); });
+    }
+}
+
+QRegion WidgetsLayout::moverRegion() const {
+    QRegion region;
+    if (!composition_) return region;
     const double m = modifier();
-    const double c = cornerRadius();
+    const double margin = boxMargin() + 1;
     for (const auto& widget : composition_->widgets()) {
+        if (!movers_.contains(widget->id())) continue;
+        region += boxFrame(*widget).adjusted(-margin, -margin, margin, margin).toAlignedRect();
         auto& p = widget->placement();
         if (auto target = p.targetPosition()) {
             const QSizeF size = p.targetSize().value_or(p.size()) * m;
             const QPointF centre = *target * m;
-            paintWidgetTarget(painter,
-                              QRectF(centre.x() - size.width() / 2, centre.y() - size.height() / 2, size.width(),
-                                     size.height()),
-                              c, targetsOpacity_);
+            region += QRectF(centre.x() - size.width() / 2 - 1, centre.y() - size.height() / 2 - 1, size.width() + 2,
+                             size.height() + 2)
+                          .toAlignedRect();
         }
-        WidgetViewStyle style;
-        style.modifier = m;
-        style.cornerRadius = c;
-        style.isSelected = isSelected(widget->id());
-        style.targetsOpacity = targetsOpacity_;
-        style.handleWidth = handleWidth;
-        style.borderWidth = 2;
-        paintWidgetView(painter, boxFrame(*widget), *widget, style);
     }
+    return region;
+}
+
+void WidgetsLayout::beginMoving() {
+    movers_ = scene_.selectedLayoutWidgetIds();
+    invalidate();
+}
+
+void WidgetsLayout::endMoving() {
+    movers_.clear();
+    invalidate();
+}
+
+double WidgetsLayout::boxMargin() const { return std::max(2.0, cornerRadius()) + handleWidth; }
+
+const QImage& WidgetsLayout::boxPicture(Widget& widget, QSizeF size, const WidgetViewStyle& style) {
+    // Anti-aliased rounded shapes are slow to rasterize; a drag moves boxes
+    // whose look does not change, so each box is drawn once per look.
+    BoxKey key{size.toSize(), size, style.isSelected, style.targetsOpacity > 0, style.modifier, style.cornerRadius,
+               widget.name(), widget.enabled(), widgetShowsConnectionWarning(widget),
+               widget.placement().size()};
+    auto& entry = boxes_[widget.id()];
+    if (entry.second.isNull() || !(entry.first == key)) {
+        const qreal ratio = devicePixelRatioF();
+        const double margin = boxMargin();
+        const QSizeF whole(size.width() + 2 * margin, size.height() + 2 * margin);
+        QImage picture((whole * ratio).toSize().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        painter.setFont(font());
+        paintWidgetView(painter, QRectF(QPointF(margin, margin), size), widget, style);
+        painter.end();
+        entry = {std::move(key), std::move(picture)};
+    }
+    return entry.second;
+}
+
+const QImage& WidgetsLayout::gridPicture() {
+    const qreal ratio = devicePixelRatioF();
+    const auto key = std::tuple{size(), zoom_, sizeModifier_, composition_->grid().size(), ratio};
+    if (gridPicture_.isNull() || key != gridKey_) {
+        gridKey_ = key;
+        gridPicture_ = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        gridPicture_.setDevicePixelRatio(ratio);
+        gridPicture_.fill(Qt::transparent);
+        QPainter painter(&gridPicture_);
+        paintCompositionGrid(painter, compositionGridPaths(composition_->grid(), zoom_, sizeModifier_, 4.0), 0.4);
+    }
+    return gridPicture_;
 }
 
 std::shared_ptr<Widget> WidgetsLayout::widgetAt(QPointF point) const {
@@ -255,6 +384,7 @@ void WidgetsLayout::moveStep(QPointF l, QPointF t, Qt::KeyboardModifiers modifie
     const double m = modifier();
     auto& dragged = pressed_->placement();
     if (!startLocation_) {
+        beginMoving();
         for (auto* p : moved) p->endInteraction();
         const QPointF d = dragged.position() * m;
         for (auto* p : moved) {
@@ -308,6 +438,7 @@ void WidgetsLayout::moveEnd() {
     }
     startLocation_.reset();
     setTargetsOpacity(0);
+    endMoving();
 }
 
 void WidgetsLayout::resizeStep(QPointF t, Qt::KeyboardModifiers modifiers) {
@@ -317,6 +448,7 @@ void WidgetsLayout::resizeStep(QPointF t, Qt::KeyboardModifiers modifiers) {
     auto& primary = resize_->widget->placement();
     const auto d = resize_->direction;
     if (!resize_->startLocation) {
+        beginMoving();
         for (auto* p : resized) p->endInteraction();
         resize_->startLocation = widgetResizeStartPoint(d, primary.location(), primary.size(), m);
     }
@@ -344,12 +476,15 @@ void WidgetsLayout::resizeStep(QPointF t, Qt::KeyboardModifiers modifiers) {
 void WidgetsLayout::resizeEnd() {
     for (auto* p : selectedPlacements()) p->endResize();
     setTargetsOpacity(0);
+    endMoving();
 }
 
 void WidgetsLayout::setTargetsOpacity(double opacity) {
     if (opacity == targetsOpacity_) return;
     targetsOpacity_ = opacity;
-    update();
+    // Only the moving widgets show it; the still pictures stay.
+    if (movers_.empty()) invalidate();
+    else update(lastMoverRegion_ + moverRegion());
 }
 
 void WidgetsLayout::nudgeSelection(double dx, double dy) {

@@ -1,13 +1,19 @@
 #pragma once
 
 #include "models/layout/widgets/WidgetPlacement.h"
+#include "views/composition/WidgetView.h"
 
 #include <QElapsedTimer>
+#include <QImage>
 #include <QPointer>
+#include <QRegion>
 #include <QUuid>
 #include <QWidget>
 
+#include <map>
 #include <optional>
+#include <set>
+#include <tuple>
 #include <vector>
 
 namespace kestrin {
@@ -53,6 +59,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -74,6 +81,31 @@ private:
     void resizeStep(QPointF translation, Qt::KeyboardModifiers modifiers);
     void resizeEnd();
     void setTargetsOpacity(double opacity);
+    // The grid changes only with the zoom and the composition's size, so
+    // it is drawn once into a picture that every repaint of a drag reuses.
+    const QImage& gridPicture();
+    // Each widget's box as last drawn, redrawn when its look changes.
+    struct BoxKey {
+        QSize pixels;
+        QSizeF size;
+        bool selected;
+        bool targets;
+        double modifier;
+        double cornerRadius;
+        QString name;
+        bool enabled;
+        bool badge;
+        QSizeF storedSize;
+        friend bool operator==(const BoxKey&, const BoxKey&) = default;
+    };
+    const QImage& boxPicture(Widget& widget, QSizeF size, const WidgetViewStyle& style);
+    double boxMargin() const;
+    WidgetViewStyle styleFor(const Widget& widget) const;
+    void paintGroup(QPainter& painter, Widget& widget);
+    void invalidate();
+    void beginMoving();
+    QRegion moverRegion() const;
+    void endMoving();
     bool isSelected(const QUuid& id) const;
 
     SceneViewModel& scene_;
@@ -84,6 +116,16 @@ private:
     double referenceSizeModifier_ = 0;
     std::optional<double> snapInterval_;
     double targetsOpacity_ = 0;
+    QImage gridPicture_;
+    std::map<QUuid, std::pair<BoxKey, QImage>> boxes_;
+    // The widgets a drag moves or resizes, and the still pictures around them.
+    std::set<QUuid> movers_;
+    bool staticDirty_ = true;
+    QImage below_;
+    QImage above_;
+    bool aboveEmpty_ = true;
+    QRegion lastMoverRegion_;
+    std::tuple<QSize, double, double, QSizeF, qreal> gridKey_;
 
     // The press under way.
     std::shared_ptr<Widget> pressed_;
