@@ -7,6 +7,7 @@
 #include "models/recording/RecordingModel.h"
 #include "models/recording/RecordingViewModel.h"
 #include "models/settings/PortableSettings.h"
+#include "views/composition/CompositionSymbols.h"
 #include "views/main/RecordControlsMenu.h"
 
 #include <QMenu>
@@ -39,7 +40,7 @@ ArrangeActions::ArrangeActions(SceneViewModel& scene, PortableSettings* settings
     : QObject(parent), scene_(scene), settings_(settings), recording_(recording) {
     const auto make = [this](const LocalizedStringResource& title, AppShortcut shortcut, AppSymbol symbol,
                              const char* name, auto run) {
-        auto* action = new QAction(recordControlsIcon(symbol), title.resolved(), this);
+        auto* action = new QAction(arrangeIcon(symbol), title.resolved(), this);
         action->setObjectName(name);
         action->setShortcut(AppShortcuts::keySequence(shortcut));
         action->setShortcutContext(Qt::WindowShortcut);

@@ -5,6 +5,7 @@
 #include "foundation/LocalizedStringResource.h"
 #include "models/layout/composition/Composition.h"
 #include "views/composition/CompositionCommandActions.h"
+#include "views/composition/CompositionSymbols.h"
 #include "views/composition/WidgetsLayout.h"
 #include "views/main/CameraViewContainer.h"
 #include "views/main/ResolutionContainer.h"
@@ -276,11 +277,10 @@ void styleGlass(QFrame* frame) {
     frame->setAutoFillBackground(false);
     frame->setAttribute(Qt::WA_StyledBackground, true);
     frame->setStyleSheet(QStringLiteral(
-        "kestrin--ArrangeControl, kestrin--ZoomControl { background: rgba(40, 40, 44, 200); border-radius: 12px; }"
-        "kestrin--ArrangeControl:hover, kestrin--ZoomControl:hover { background: rgba(60, 60, 66, 215); }"
-        "QToolButton { border: none; color: white; }"
-        "QToolButton:disabled { color: rgba(255, 255, 255, 90); }"
-        "QLabel { color: white; }"));
+        "kestrin--ArrangeControl, kestrin--ZoomControl { background: rgba(236, 236, 240, 215); border-radius: 12px; }"
+        "kestrin--ArrangeControl:hover, kestrin--ZoomControl:hover { background: rgba(248, 248, 250, 235); }"
+        "QToolButton { border: none; background: transparent; }"
+        "QLabel { color: #202024; background: transparent; }"));
 }
 
 QToolButton* iconButton(QWidget* parent, double size) {
@@ -302,17 +302,16 @@ ZoomControl::ZoomControl(CompositionCanvasState& state, double size, QWidget* pa
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 12, 12, 12);
     row->setSpacing(12);
-    const auto make = [&](const char* name, const char* icon, const char* fallback, const char* help) {
+    const auto make = [&](const char* name, CanvasSymbol symbol, const char* help) {
         auto* button = iconButton(this, size);
         button->setObjectName(name);
-        button->setIcon(QIcon::fromTheme(icon));
-        if (button->icon().isNull()) button->setText(fallback);
+        button->setIcon(canvasIcon(symbol));
         button->setToolTip(localized(help));
         row->addWidget(button);
         return button;
     };
-    fit_ = make("zoomFitButton", "zoom-fit-best", "[ ]", "COMPOSITION_ZOOM_TO_FIT_BUTTON_HELP");
-    out_ = make("zoomOutButton", "zoom-out", "-", "COMPOSITION_ZOOM_OUT_BUTTON_HELP");
+    fit_ = make("zoomFitButton", CanvasSymbol::zoomToFit, "COMPOSITION_ZOOM_TO_FIT_BUTTON_HELP");
+    out_ = make("zoomOutButton", CanvasSymbol::zoomOut, "COMPOSITION_ZOOM_OUT_BUTTON_HELP");
     label_ = new QLabel(this);
     label_->setObjectName("zoomLabel");
     QFont font = label_->font();
@@ -322,7 +321,7 @@ ZoomControl::ZoomControl(CompositionCanvasState& state, double size, QWidget* pa
     label_->setMinimumWidth(QFontMetrics(font).horizontalAdvance(zoomText(4)) + 4);
     label_->setAlignment(Qt::AlignCenter);
     row->addWidget(label_);
-    in_ = make("zoomInButton", "zoom-in", "+", "COMPOSITION_ZOOM_IN_BUTTON_HELP");
+    in_ = make("zoomInButton", CanvasSymbol::zoomIn, "COMPOSITION_ZOOM_IN_BUTTON_HELP");
     connect(fit_, &QToolButton::clicked, &state_, &CompositionCanvasState::zoomToFit);
     connect(out_, &QToolButton::clicked, &state_, &CompositionCanvasState::zoomOut);
     connect(in_, &QToolButton::clicked, &state_, &CompositionCanvasState::zoomIn);
