@@ -55,6 +55,8 @@ public:
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(canvas_);
+        // Small enough that the arrange panels stack above one another.
+        setMinimumSize(560, 360);
         canvas_->setComposition(composition_.get());
         scene_.setIsLayoutVisible(true);
     }

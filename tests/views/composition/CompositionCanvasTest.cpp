@@ -213,6 +213,29 @@ TEST_F(CompositionCanvasTest, ADragMovesByThePointerOverTheZoomInCompositionPixe
     }
 }
 
+TEST_F(CompositionCanvasTest, ARestingPointerShowsTheTargetWhereTheWidgetWillLand) {
+    QImage white(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    white.fill(Qt::white);
+    preview.updateImage(white);
+    preview.updateStatus(CameraPreview::Status::started);
+    // Where the target will lie left of the dragged box.
+    const QPoint targetOnly = (QPointF(480 - snap() + 6, 240 + 90) * m()).toPoint();
+    const auto lightness = [&] { return container->grab().toImage().pixelColor(targetOnly).lightness(); };
+    QTRY_VERIFY_WITH_TIMEOUT(lightness() > 200, 5000);
+    const int before = lightness();
+    const QPointF from = centreOf(*a);
+    const QPointF to = from + QPointF(-snap() * 2 / 3, 0) * m();
+    send(QEvent::MouseButtonPress, from);
+    send(QEvent::MouseMove, to);
+    for (int i = 0; i < 40; ++i) send(QEvent::MouseMove, to);
+    ASSERT_TRUE(a->placement().targetPosition());
+    EXPECT_EQ(*a->placement().targetPosition(), QPointF(480 - snap() + 180, 240 + 90)) << "the nearer grid line";
+    EXPECT_EQ(layer()->targetsOpacity(), 1);
+    EXPECT_LT(lightness(), before) << "the target darkens the picture";
+    send(QEvent::MouseButtonRelease, to);
+    EXPECT_EQ(a->placement().location(), QPointF(480 - snap(), 240));
+}
+
 TEST_F(CompositionCanvasTest, ReleasingLandsOnTheGridAndShiftOnWholePixels) {
     // Off the grid by a third of a step: the nearer edge snaps.
     const QPointF third = QPointF(snap() / 3, 0) * m();
