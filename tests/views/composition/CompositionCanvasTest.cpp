@@ -36,6 +36,7 @@
 namespace kestrin {
 namespace {
 
+using namespace std::chrono_literals;
 using D = WidgetResizeDirection;
 
 // ---- Arithmetic ----
@@ -218,10 +219,11 @@ TEST_F(CompositionCanvasTest, ARestingPointerShowsTheTargetWhereTheWidgetWillLan
     white.fill(Qt::white);
     preview.updateImage(white);
     preview.updateStatus(CameraPreview::Status::started);
+    camera->setActiveVideoCaptureResolution(Resolution(1920, 1080));
     // Where the target will lie left of the dragged box.
-    const QPoint targetOnly = (QPointF(480 - snap() + 6, 240 + 90) * m()).toPoint();
+    const QPoint targetOnly = (QPointF(480 - snap() + 9, 240 + 90) * m()).toPoint();
     const auto lightness = [&] { return container->grab().toImage().pixelColor(targetOnly).lightness(); };
-    QTRY_VERIFY_WITH_TIMEOUT(lightness() > 200, 5000);
+    ASSERT_TRUE(test::spinUntil([&] { return lightness() > 200; }, 5000ms)) << "the white picture shows";
     const int before = lightness();
     const QPointF from = centreOf(*a);
     const QPointF to = from + QPointF(-snap() * 2 / 3, 0) * m();
@@ -437,7 +439,8 @@ TEST_F(CompositionCanvasTest, TheZoomStripStepsAndTheEmptyCanvasDoubleClickZooms
                       Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(container->canvas(), &wheel);
     EXPECT_DOUBLE_EQ(container->state().zoom(), 1.05);
-    QTRY_COMPARE_WITH_TIMEOUT(container->state().lastTransform().a, 1.05, 5000);
+    EXPECT_TRUE(test::spinUntil([&] { return container->state().lastTransform().a == 1.05; }, 5000ms))
+        << "settled once the wheel is quiet";
 }
 
 } // namespace
