@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QNativeGestureEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolButton>
@@ -220,6 +221,42 @@ void CompositionView::mouseDoubleClickEvent(QMouseEvent* event) {
         state_.transform().isIdentity() ? CanvasTransform::zoom(4, at) : CanvasTransform::identity();
     state_.commit(target);
     pressPoint_.reset();
+}
+
+bool CompositionView::event(QEvent* event) {
+    if (event->type() != QEvent::NativeGesture) return QWidget::event(event);
+    auto* gesture = static_cast<QNativeGestureEvent*>(event);
+    if (!isCanvasInteractive()) return true;
+    switch (gesture->gestureType()) {
+    case Qt::BeginNativeGesture: {
+        pinch_ = 1;
+        pinchAnchor_ = QPointF(width() > 0 ? gesture->position().x() / width() : 0,
+                               height() > 0 ? gesture->position().y() / height() : 0);
+        magnifyValidTransform_ = {};
+        return true;
+    }
+    case Qt::ZoomNativeGesture: {
+        // Each event carries an increment; the magnification since the start accumulates.
+        pinch_ = std::max(0.01, pinch_ * (1 + gesture->value()));
+        const QSizeF v = state_.cameraViewSize();
+        const CanvasTransform next = state_.lastTransform().followedBy(
+            CanvasTransform::zoom(pinch_, {pinchAnchor_.x() * v.width(), pinchAnchor_.y() * v.height()}));
+        if (mode_ != CompositionViewMode::edit && next.scale() < 1) return true;
+        state_.show(next);
+        if (next.scale() >= canvasMaximumZoom && magnifyValidTransform_.isIdentity()) {
+            magnifyValidTransform_ = next;
+            magnifyValidTransform_.a *= std::min(1.0, 4 / next.scaleX());
+            magnifyValidTransform_.d *= std::min(1.0, 4 / next.scaleY());
+        }
+        return true;
+    }
+    case Qt::EndNativeGesture:
+        state_.settle(magnifyValidTransform_);
+        magnifyValidTransform_ = {};
+        pinch_ = 1;
+        return true;
+    default: return QWidget::event(event);
+    }
 }
 
 void CompositionView::wheelEvent(QWheelEvent* event) {

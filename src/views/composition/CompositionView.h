@@ -66,8 +66,8 @@ private:
 // transform, and over the zoomed picture the grid and widgets layer while
 // the layout is shown. The empty canvas pans when dragged (while zoomed),
 // zooms to 4 and back on a double click, clears the widgets page's
-// selection on a click; Control-wheel zooms about the pointer and the plain
-// wheel pans while zoomed. Arrow keys move the selected widgets by one pixel,
+// selection on a click; a pinch and Control-wheel zoom about the pointer and
+// the plain wheel pans while zoomed. Arrow keys move the selected widgets by one pixel,
 // with Shift by ten. Main thread.
 class CompositionView : public QWidget {
     Q_OBJECT
@@ -92,6 +92,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void relayout();
@@ -112,6 +113,9 @@ private:
     // The empty-canvas press.
     std::optional<QPointF> pressPoint_;
     bool panning_ = false;
+    // The pinch under way: its magnification so far and where it began.
+    double pinch_ = 1;
+    QPointF pinchAnchor_;
     // Settles phase-less wheel input once the wheel has been quiet.
     QTimer wheelSettle_;
     std::optional<CanvasTransform> wheelRecorded_;

@@ -441,6 +441,27 @@ TEST_F(CompositionCanvasTest, TheZoomStripStepsAndTheEmptyCanvasDoubleClickZooms
     EXPECT_DOUBLE_EQ(container->state().zoom(), 1.05);
     EXPECT_TRUE(test::spinUntil([&] { return container->state().lastTransform().a == 1.05; }, 5000ms))
         << "settled once the wheel is quiet";
+    container->state().zoomToFit();
+
+    // A pinch out past 4 ends at the transform recorded when it first reached 4.
+    const auto gesture = [&](Qt::NativeGestureType type, double value) {
+        QNativeGestureEvent event(type, QPointingDevice::primaryPointingDevice(), 2, QPointF(480, 270),
+                                  QPointF(480, 270), container->canvas()->mapToGlobal(QPointF(480, 270)), value,
+                                  QPointF(), 0);
+        QApplication::sendEvent(container->canvas(), &event);
+    };
+    gesture(Qt::BeginNativeGesture, 0);
+    for (int i = 0; i < 12; ++i) gesture(Qt::ZoomNativeGesture, 0.25);
+    EXPECT_GT(container->state().zoom(), 4) << "beyond the limit while pinching";
+    gesture(Qt::EndNativeGesture, 0);
+    EXPECT_DOUBLE_EQ(container->state().zoom(), 4);
+    EXPECT_EQ(container->state().transform(), container->state().lastTransform());
+
+    // A click on the empty canvas empties the widgets page's selection.
+    container->state().zoomToFit();
+    scene->setSettingsWidgetsItems({SettingsWidgetsItem::widget(a->id())});
+    QTest::mouseClick(container->canvas(), Qt::LeftButton, {}, QPoint(950, 10));
+    EXPECT_TRUE(scene->settingsWidgetsItems().empty());
 }
 
 } // namespace
