@@ -12,7 +12,9 @@
 #include "models/settings/PortableSettings.h"
 #include "models/device/DeviceSettings.h"
 #include "models/device/PermissionsModel.h"
+#include "views/composition/CompositionCommandActions.h"
 #include "views/composition/CompositionPicker.h"
+#include "views/composition/CompositionView.h"
 #include "views/main/CameraChangesView.h"
 #include "views/main/CameraViewContainer.h"
 #include "views/main/CommandButton.h"
@@ -101,6 +103,8 @@ MainView::MainView(AppCoordinator& coordinator, SceneViewModel& scene, QWidget* 
     cameraPreview_ = new CameraPreview(this);
     previewArea_ = new CameraViewContainer(cameraPreview_, this);
     previewArea_->setObjectName("previewArea");
+    arrange_ = new ArrangeActions(scene_, coordinator_.portableSettings(), recording, this);
+    layoutMode_ = new LayoutModeAction(scene_, coordinator_.portableSettings(), recording, this);
     setPreview(buildDetailStack());
     setSidebar(buildSidebar());
     setInspector(buildInspector());
@@ -153,7 +157,7 @@ MainView::MainView(AppCoordinator& coordinator, SceneViewModel& scene, QWidget* 
         if (watchedComposition_) {
             connect(watchedComposition_, &Composition::widgetsChanged, this, &MainView::activeWidgetsChanged);
         }
-        previewArea_->setComposition(watchedComposition_);
+        canvas_->setComposition(watchedComposition_);
     }
     buildOnboarding();
 }
@@ -235,6 +239,14 @@ void MainView::buildToolBar() {
     if (auto* settings = coordinator_.portableSettings())
         toolBar_->addWidget(new CompositionPicker(*settings, std::nullopt, toolBar_));
 
+    // The layout-mode switch, the same action as the Actions menu's.
+    auto* layoutModeButton = new QToolButton(toolBar_);
+    layoutModeButton->setObjectName("layoutModeButton");
+    layoutModeButton->setDefaultAction(layoutMode_);
+    layoutModeButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    layoutModeButton->setFocusPolicy(Qt::NoFocus);
+    toolBar_->addWidget(layoutModeButton);
+
     auto* stretch = new QWidget(toolBar_);
     stretch->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     toolBar_->addWidget(stretch);
@@ -277,7 +289,9 @@ QWidget* MainView::buildDetailStack() {
     stack->setObjectName("detailStack");
     auto* grid = new QGridLayout(stack);
     grid->setContentsMargins(0, 0, 0, 0);
-    grid->addWidget(previewArea_, 0, 0);
+    // The picture inside the editing canvas, which zooms it and lays the widgets over it.
+    canvas_ = new CompositionViewContainer(previewArea_, scene_, *arrange_, stack);
+    grid->addWidget(canvas_, 0, 0);
     // The canvas's top layer, under the banner and the dimming.
     cameraChanges_ = new CameraChangesView(coordinator_.recordingModel() ? &coordinator_.recordingModel()->view() : nullptr,
                                            stack);
@@ -515,7 +529,7 @@ void MainView::activeCompositionChanged() {
     if (watchedComposition_) {
         connect(watchedComposition_, &Composition::widgetsChanged, this, &MainView::activeWidgetsChanged);
     }
-    previewArea_->setComposition(watchedComposition_);
+    canvas_->setComposition(watchedComposition_);
     scene_.clearSettingsWidgetsItems();
     if (!watchedComposition_) scene_.setIsLayoutVisible(false);
 }

@@ -18,6 +18,9 @@ namespace kestrin {
 class AudioPreview;
 
 class AppCoordinator;
+class ArrangeActions;
+class CompositionViewContainer;
+class LayoutModeAction;
 class CameraChangesView;
 class CameraPreview;
 class CameraViewContainer;
@@ -49,6 +52,10 @@ public:
     // recording model.
     CameraPreview* cameraPreview() const { return cameraPreview_; }
     CameraViewContainer* previewArea() const { return previewArea_; }
+    // The editing canvas around the picture, and the commands it shares with the menu bar.
+    CompositionViewContainer* canvas() const { return canvas_; }
+    ArrangeActions* arrangeActions() const { return arrange_; }
+    LayoutModeAction* layoutModeAction() const { return layoutMode_; }
     RecordButton* recordButton() const { return recordButton_; }
     // Over the picture while capture devices or formats change.
     CameraChangesView* cameraChanges() const { return cameraChanges_; }
@@ -99,6 +106,9 @@ private:
     QToolButton* inspectorButton_ = nullptr;
     CameraPreview* cameraPreview_ = nullptr;
     CameraViewContainer* previewArea_ = nullptr;
+    CompositionViewContainer* canvas_ = nullptr;
+    ArrangeActions* arrange_ = nullptr;
+    LayoutModeAction* layoutMode_ = nullptr;
     CameraChangesView* cameraChanges_ = nullptr;
     QLabel* accessNotice_ = nullptr;
     QWidget* dimming_ = nullptr;

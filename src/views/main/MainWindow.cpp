@@ -1,5 +1,7 @@
 #include "views/main/MainWindow.h"
 
+#include "views/composition/CompositionCommandActions.h"
+
 #include "app/AppCoordinator.h"
 #include "app/ui/SceneViewModel.h"
 #include "app/ui/SettingsDocumentCommands.h"
@@ -44,6 +46,8 @@ MainWindow::MainWindow(AppCoordinator& coordinator, SceneViewModel& scene, Setti
     if (!support.openSupportWindow) support.openSupportWindow = [this] { openSupportWindow(); };
     menus_ = new MainMenus(*menuBar(), commands, coordinator_.recordingModel(), std::move(support), this);
     new MainFoundDevicesMenu(*menuBar(), scene_, *coordinator_.portableSettings(), coordinator_.recordingModel(), this);
+    installCompositionMenus(*menuBar(), *mainView_->arrangeActions(), *mainView_->layoutModeAction(),
+                            coordinator_.recordingModel());
     // Quit asks as closing does: at once when nothing runs, the quit alert
     // while a recording runs.
     connect(menus_->quitAction(), &QAction::triggered, &coordinator_, &AppCoordinator::requestTermination);

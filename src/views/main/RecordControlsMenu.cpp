@@ -1,5 +1,6 @@
 #include "views/main/RecordControlsMenu.h"
 
+#include "foundation/AppShortcut.h"
 #include "foundation/LocalizedStringResource.h"
 #include "models/recording/RecordingModel.h"
 
@@ -23,12 +24,12 @@ RecordMenuAction::RecordMenuAction(RecordingModel* recordingModel, RecordButton:
     case RecordButton::Style::menuStart:
         setText(localized("COMMANDS_MENU_RECORDING_START_BUTTON_TITLE"));
         setIcon(recordControlsIcon(AppSymbol::recordingMenuButtonStart));
-        setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+        setShortcut(AppShortcuts::keySequence(AppShortcut::startRecording));
         break;
     case RecordButton::Style::menuStop:
         setText(localized("COMMANDS_MENU_RECORDING_STOP_BUTTON_TITLE"));
         setIcon(recordControlsIcon(AppSymbol::recordingMenuButtonStop));
-        setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+        setShortcut(AppShortcuts::keySequence(AppShortcut::stopRecording));
         break;
     case RecordButton::Style::menuToggle:
     case RecordButton::Style::overlayToggle:
@@ -38,7 +39,7 @@ RecordMenuAction::RecordMenuAction(RecordingModel* recordingModel, RecordButton:
         style_ = RecordButton::Style::menuToggle;
         setText(localized("COMMANDS_MENU_RECORDING_TOGGLE_BUTTON_TITLE"));
         setIcon(recordControlsIcon(AppSymbol::recordingMenuButtonToggle));
-        setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+        setShortcut(AppShortcuts::keySequence(AppShortcut::toggleRecording));
         break;
     }
     connect(this, &QAction::triggered, this, &RecordMenuAction::press);
@@ -79,7 +80,7 @@ void RecordMenuAction::press() {
 SnapshotMenuAction::SnapshotMenuAction(TakeSnapshot takeSnapshot, QObject* parent) : QAction(parent) {
     setText(localized("COMMANDS_MENU_RECORDING_SNAPSHOT_BUTTON_TITLE"));
     setIcon(recordControlsIcon(AppSymbol::recordingMenuButtonSnapshot));
-    setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    setShortcut(AppShortcuts::keySequence(AppShortcut::snapshot));
     connect(this, &QAction::triggered, this, [snapshot = std::move(takeSnapshot)] { RecordControls::takeSnapshot(snapshot); });
 }
 

@@ -14,6 +14,7 @@
 #include "models/layout/LayoutLog.h"
 #include "models/settings/PortableSettings.h"
 #include "models/device/PermissionsModel.h"
+#include "views/composition/CompositionView.h"
 #include "views/main/CameraChangesView.h"
 #include "views/main/ConnectionStatusItem.h"
 #include "views/main/ConnectionStatusPill.h"
@@ -502,8 +503,9 @@ TEST_F(MainWindowTest, CaptureChangesCoverThePictureAndEndFadingOut) {
     auto* cover = view->cameraChanges();
     ASSERT_NE(cover, nullptr);
     EXPECT_TRUE(cover->isVisible());
-    EXPECT_EQ(cover->parentWidget(), view->previewArea()->parentWidget());
-    EXPECT_EQ(cover->geometry(), view->previewArea()->geometry()) << "over the whole picture";
+    // The picture lies inside the editing canvas; the cover spans the canvas.
+    EXPECT_EQ(cover->parentWidget(), view->canvas()->parentWidget());
+    EXPECT_EQ(cover->geometry(), view->canvas()->geometry()) << "over the whole picture";
     feed();
     ASSERT_TRUE(test::spinUntil(
         [&] { return view->previewArea()->choice().content != CameraViewContainer::Content::loading; }));

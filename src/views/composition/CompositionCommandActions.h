@@ -1,0 +1,76 @@
+#pragma once
+
+#include "models/layout/composition/CompositionCommands.h"
+
+#include <QAction>
+#include <QObject>
+#include <QPointer>
+
+#include <array>
+
+class QMenuBar;
+
+namespace kestrin {
+
+class PortableSettings;
+class RecordingModel;
+class SceneViewModel;
+
+// The twelve arrange commands as one action each, with their titles, icons
+// and keys from the shortcut table. The canvas panels and the Arrange menu
+// show the same actions, so each key is bound once. A command reads the
+// scene model's selection when it runs and acts on the active composition
+// (alignments line up with the widget selected last). They are enabled
+// while the layout shows, widgets are selected and no recording runs.
+// Main thread.
+class ArrangeActions : public QObject {
+    Q_OBJECT
+public:
+    ArrangeActions(SceneViewModel& scene, PortableSettings* settings, RecordingModel* recording,
+                   QObject* parent = nullptr);
+
+    QAction* action(CompositionZOrder order) const { return zOrder_.at(std::size_t(order)); }
+    QAction* action(CompositionAlignment alignment) const { return alignment_.at(std::size_t(alignment)); }
+    QAction* action(CompositionDistribution distribution) const {
+        return distribution_.at(std::size_t(distribution));
+    }
+    bool commandsEnabled() const;
+
+private:
+    void refresh();
+
+    SceneViewModel& scene_;
+    QPointer<PortableSettings> settings_;
+    QPointer<RecordingModel> recording_;
+    std::array<QAction*, 4> zOrder_{};
+    std::array<QAction*, 6> alignment_{};
+    std::array<QAction*, 2> distribution_{};
+};
+
+// The layout-mode switch (command + l): shows and hides the composition's
+// widgets over the picture. Disabled without an active composition and
+// while a recording runs.
+class LayoutModeAction : public QAction {
+    Q_OBJECT
+public:
+    LayoutModeAction(SceneViewModel& scene, PortableSettings* settings, RecordingModel* recording,
+                     QObject* parent = nullptr);
+
+private:
+    void refresh();
+
+    SceneViewModel& scene_;
+    QPointer<PortableSettings> settings_;
+    QPointer<RecordingModel> recording_;
+};
+
+// The menu bar's Arrange menu (z-order, Align and Distribute submenus) and
+// Actions menu (record toggle, start and stop, snapshot, layout mode).
+struct CompositionMenus {
+    QMenu* arrange = nullptr;
+    QMenu* actions = nullptr;
+};
+CompositionMenus installCompositionMenus(QMenuBar& menuBar, ArrangeActions& arrange, LayoutModeAction& layoutMode,
+                                         RecordingModel* recording);
+
+} // namespace kestrin

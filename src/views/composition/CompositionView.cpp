@@ -1,0 +1,486 @@
+#include "views/composition/CompositionView.h"
+
+#include "app/ui/SceneViewModel.h"
+#include "foundation/AppShortcut.h"
+#include "foundation/LocalizedStringResource.h"
+#include "models/layout/composition/Composition.h"
+#include "views/composition/CompositionCommandActions.h"
+#include "views/composition/CompositionSymbols.h"
+#include "views/composition/WidgetsLayout.h"
+#include "views/main/CameraViewContainer.h"
+#include "views/main/ResolutionContainer.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QNativeGestureEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kestrin {
+
+// ---- Canvas state ----
+
+void CompositionCanvasState::setCameraViewSize(QSizeF size) {
+    if (size == cameraViewSize_) return;
+    cameraViewSize_ = size;
+    Q_EMIT changed();
+}
+
+void CompositionCanvasState::setContainerSize(QSizeF size) {
+    if (size == containerSize_) return;
+    containerSize_ = size;
+    settle();
+}
+
+void CompositionCanvasState::show(const CanvasTransform& t) {
+    transform_ = t;
+    zoom_ = t.scale();
+    Q_EMIT changed();
+}
+
+void CompositionCanvasState::commit(const CanvasTransform& t) {
+    transform_ = t;
+    lastTransform_ = t;
+    zoom_ = t.scale();
+    Q_EMIT changed();
+}
+
+void CompositionCanvasState::settle(std::optional<CanvasTransform> recorded) {
+    if (recorded && !recorded->isIdentity()) commit(*recorded);
+    else commit(settledCanvasTransform(transform_, containerSize_, cameraViewSize_));
+}
+
+void CompositionCanvasState::zoomToFit() { commit(CanvasTransform::identity()); }
+void CompositionCanvasState::zoomOut() { setZoom(canvasZoomOutTarget(zoom_)); }
+void CompositionCanvasState::zoomIn() { setZoom(canvasZoomInTarget(zoom_)); }
+
+void CompositionCanvasState::setZoom(double target) {
+    commit(zoomedCanvasTransform(lastTransform_, zoom_, target, containerSize_, cameraViewSize_));
+}
+
+// ---- Canvas ----
+
+CompositionView::CompositionView(CameraViewContainer* camera, SceneViewModel& scene, CompositionCanvasState& state,
+                                 QWidget* parent)
+    : QWidget(parent), scene_(scene), state_(state), camera_(camera) {
+    setObjectName("compositionView");
+    setFocusPolicy(Qt::ClickFocus);
+    camera_->setParent(this);
+    camera_->show();
+    layout_ = new WidgetsLayout(scene_, this);
+    layout_->hide();
+    connect(&state_, &CompositionCanvasState::changed, this, &CompositionView::relayout);
+    connect(&scene_, &SceneViewModel::isLayoutVisibleChanged, this, [this] {
+        if (!scene_.isLayoutVisible()) state_.commit(CanvasTransform::identity());
+        relayout();
+    });
+    wheelSettle_.setSingleShot(true);
+    wheelSettle_.setInterval(200);
+    connect(&wheelSettle_, &QTimer::timeout, this, [this] {
+        state_.settle(wheelRecorded_);
+        wheelRecorded_.reset();
+        magnifyValidTransform_ = {};
+        scrollTransform_ = {};
+    });
+
+    // Arrow keys move the selection, from the shortcut table; they act only
+    // while the canvas has the keyboard focus, so lists keep their arrows.
+    const std::pair<AppShortcut, QPointF> nudges[] = {
+        {AppShortcut::moveLeft, {-1, 0}},       {AppShortcut::moveRight, {1, 0}},
+        {AppShortcut::moveUp, {0, -1}},         {AppShortcut::moveDown, {0, 1}},
+        {AppShortcut::moveLeftByTen, {-10, 0}}, {AppShortcut::moveRightByTen, {10, 0}},
+        {AppShortcut::moveUpByTen, {0, -10}},   {AppShortcut::moveDownByTen, {0, 10}},
+    };
+    for (const auto& [shortcut, delta] : nudges) {
+        auto* action = new QAction(this);
+        action->setShortcut(AppShortcuts::keySequence(shortcut));
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        connect(action, &QAction::triggered, this, [this, delta] {
+            if (isCanvasInteractive() && layout_->isVisible()) layout_->nudgeSelection(delta.x(), delta.y());
+        });
+        addAction(action);
+    }
+}
+
+void CompositionView::setMode(CompositionViewMode mode) {
+    mode_ = mode;
+    camera_->setMode(mode);
+    relayout();
+}
+
+void CompositionView::setComposition(Composition* composition) {
+    // An absent composition counts as size (-1, -1).
+    const QSizeF oldSize = composition_ ? composition_->gridSize() : QSizeF(-1, -1);
+    disconnect(gridConnection_);
+    composition_ = composition;
+    camera_->setComposition(composition);
+    layout_->setComposition(composition);
+    if (composition_) {
+        gridConnection_ = connect(composition_, &Composition::gridSizeChanged, this, &CompositionView::resetTransform);
+    }
+    const QSizeF newSize = composition_ ? composition_->gridSize() : QSizeF(-1, -1);
+    if (oldSize != newSize) resetTransform();
+    else relayout();
+}
+
+void CompositionView::resetTransform() {
+    magnifyValidTransform_ = {};
+    scrollTransform_ = {};
+    state_.commit(CanvasTransform::identity());
+    measure();
+    relayout();
+}
+
+bool CompositionView::isCanvasInteractive() const {
+    switch (mode_) {
+    case CompositionViewMode::edit: return true;
+    case CompositionViewMode::preview: return false;
+    case CompositionViewMode::combined: return scene_.isLayoutVisible();
+    }
+    return false;
+}
+
+QRectF CompositionView::baseFrame() const {
+    std::optional<Resolution> resolution;
+    if (composition_) resolution = composition_->resolution();
+    return ResolutionContainer::frame(QRectF(rect()), resolution, mode_);
+}
+
+void CompositionView::measure() {
+    const QSizeF size = baseFrame().size();
+    state_.setCameraViewSize(size);
+    if (composition_ && composition_->gridSize().width() > 0) {
+        relativeSize_ = size.width() / composition_->gridSize().width();
+        referenceRelativeSize_ = size.width() / 1920;
+    }
+}
+
+void CompositionView::relayout() {
+    const QRectF base = baseFrame();
+    const CanvasTransform& t = state_.transform();
+    const QRectF zoomed(base.left() + t.tx, base.top() + t.ty, base.width() * t.scaleX(), base.height() * t.scaleY());
+    camera_->setGeometry(zoomed.toAlignedRect());
+    const auto spacing = composition_ ? activeZoomDivisionSpacing(composition_->grid(), state_.zoom()) : std::nullopt;
+    const bool overlay = composition_ && isCanvasInteractive() && spacing;
+    layout_->setMetrics(state_.zoom(), relativeSize_, referenceRelativeSize_, spacing);
+    if (overlay) {
+        layout_->setGeometry(zoomed.toAlignedRect());
+        layout_->raise();
+    }
+    layout_->setVisible(overlay);
+    update();
+}
+
+void CompositionView::resizeEvent(QResizeEvent*) {
+    measure();
+    relayout();
+}
+
+void CompositionView::paintEvent(QPaintEvent*) {
+    if (mode_ == CompositionViewMode::edit) return;
+    QPainter(this).fillRect(rect(), Qt::black);
+}
+
+void CompositionView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !isCanvasInteractive()) return event->ignore();
+    pressPoint_ = event->position();
+    panning_ = false;
+    setFocus(Qt::MouseFocusReason);
+}
+
+void CompositionView::mouseMoveEvent(QMouseEvent* event) {
+    if (!pressPoint_) return event->ignore();
+    const QPointF translation = event->position() - *pressPoint_;
+    const bool allowed = !(mode_ == CompositionViewMode::combined && state_.lastTransform().isIdentity());
+    if (!panning_ && allowed && std::hypot(translation.x(), translation.y()) >= 10) panning_ = true;
+    if (!panning_) return;
+    const CanvasTransform& now = state_.transform();
+    state_.show(state_.lastTransform().translatedBy(translation.x() / now.scaleX(), translation.y() / now.scaleY()));
+}
+
+void CompositionView::mouseReleaseEvent(QMouseEvent*) {
+    if (!pressPoint_) return;
+    if (panning_) state_.settle();
+    else scene_.clearSettingsWidgetsItems();
+    pressPoint_.reset();
+    panning_ = false;
+}
+
+void CompositionView::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (!isCanvasInteractive()) return event->ignore();
+    const QPointF at = event->position() - baseFrame().topLeft();
+    const CanvasTransform target =
+        state_.transform().isIdentity() ? CanvasTransform::zoom(4, at) : CanvasTransform::identity();
+    state_.commit(target);
+    pressPoint_.reset();
+}
+
+bool CompositionView::event(QEvent* event) {
+    if (event->type() != QEvent::NativeGesture) return QWidget::event(event);
+    auto* gesture = static_cast<QNativeGestureEvent*>(event);
+    if (!isCanvasInteractive()) return true;
+    switch (gesture->gestureType()) {
+    case Qt::BeginNativeGesture: {
+        pinch_ = 1;
+        pinchAnchor_ = QPointF(width() > 0 ? gesture->position().x() / width() : 0,
+                               height() > 0 ? gesture->position().y() / height() : 0);
+        magnifyValidTransform_ = {};
+        return true;
+    }
+    case Qt::ZoomNativeGesture: {
+        // Each event carries an increment; the magnification since the start accumulates.
+        pinch_ = std::max(0.01, pinch_ * (1 + gesture->value()));
+        const QSizeF v = state_.cameraViewSize();
+        const CanvasTransform next = state_.lastTransform().followedBy(
+            CanvasTransform::zoom(pinch_, {pinchAnchor_.x() * v.width(), pinchAnchor_.y() * v.height()}));
+        if (mode_ != CompositionViewMode::edit && next.scale() < 1) return true;
+        state_.show(next);
+        if (next.scale() >= canvasMaximumZoom && magnifyValidTransform_.isIdentity()) {
+            magnifyValidTransform_ = next;
+            magnifyValidTransform_.a *= std::min(1.0, 4 / next.scaleX());
+            magnifyValidTransform_.d *= std::min(1.0, 4 / next.scaleY());
+        }
+        return true;
+    }
+    case Qt::EndNativeGesture:
+        state_.settle(magnifyValidTransform_);
+        magnifyValidTransform_ = {};
+        pinch_ = 1;
+        return true;
+    default: return QWidget::event(event);
+    }
+}
+
+void CompositionView::wheelEvent(QWheelEvent* event) {
+    if (width() <= 0 || height() <= 0) return;
+    const QPointF unit(event->position().x() / width(), event->position().y() / height());
+    const bool momentum = event->phase() == Qt::ScrollMomentum;
+    const bool moving = event->phase() == Qt::NoScrollPhase || event->phase() == Qt::ScrollUpdate;
+    const bool ended = event->phase() == Qt::ScrollEnd;
+    const QPointF delta = event->pixelDelta().isNull() ? QPointF(event->angleDelta()) / 8 : QPointF(event->pixelDelta());
+    const QSizeF v = state_.cameraViewSize();
+    if ((event->modifiers() & Qt::ControlModifier) && isCanvasInteractive()) {
+        if (moving && !momentum) {
+            // Wheel away (a positive delta) zooms in.
+            const double factor = delta.y() > 0 ? 1.05 : 0.95;
+            const CanvasTransform next =
+                state_.transform().followedBy(CanvasTransform::zoom(factor, {unit.x() * v.width(), unit.y() * v.height()}));
+            const double s = next.scale();
+            if (mode_ != CompositionViewMode::edit && s < 1) return;
+            state_.show(next);
+            if (s >= canvasMaximumZoom && magnifyValidTransform_.isIdentity()) {
+                magnifyValidTransform_ = next;
+                magnifyValidTransform_.a *= std::min(1.0, 4 / next.scaleX());
+                magnifyValidTransform_.d *= std::min(1.0, 4 / next.scaleY());
+            }
+            if (event->phase() == Qt::NoScrollPhase) {
+                wheelRecorded_ = magnifyValidTransform_;
+                wheelSettle_.start();
+            }
+        } else if (ended) {
+            state_.settle(magnifyValidTransform_);
+            magnifyValidTransform_ = {};
+        }
+        return;
+    }
+    if (state_.transform().isIdentity()) return;
+    if (moving && !momentum) {
+        if (scrollTransform_.isIdentity()) scrollTransform_ = state_.lastTransform();
+        scrollTransform_ = scrollTransform_.translatedBy(delta.x(), delta.y());
+        state_.show(scrollTransform_);
+        if (event->phase() == Qt::NoScrollPhase) {
+            wheelRecorded_.reset();
+            wheelSettle_.start();
+        }
+    } else if (ended) {
+        state_.settle();
+        scrollTransform_ = {};
+    }
+}
+
+// ---- Floating controls ----
+
+namespace {
+
+void styleGlass(QFrame* frame) {
+    frame->setAutoFillBackground(false);
+    frame->setAttribute(Qt::WA_StyledBackground, true);
+    frame->setStyleSheet(QStringLiteral(
+        "kestrin--ArrangeControl, kestrin--ZoomControl { background: rgba(236, 236, 240, 215); border-radius: 12px; }"
+        "kestrin--ArrangeControl:hover, kestrin--ZoomControl:hover { background: rgba(248, 248, 250, 235); }"
+        "QToolButton { border: none; background: transparent; }"
+        "QLabel { color: #202024; background: transparent; }"));
+}
+
+QToolButton* iconButton(QWidget* parent, double size) {
+    auto* button = new QToolButton(parent);
+    button->setAutoRaise(true);
+    button->setFixedSize(int(size) + 6, int(size) + 6);
+    button->setIconSize(QSize(int(size), int(size)));
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+} // namespace
+
+ZoomControl::ZoomControl(CompositionCanvasState& state, double size, QWidget* parent)
+    : QFrame(parent), state_(state) {
+    setObjectName("zoomControl");
+    styleGlass(this);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 12, 12, 12);
+    row->setSpacing(12);
+    const auto make = [&](const char* name, CanvasSymbol symbol, const char* help) {
+        auto* button = iconButton(this, size);
+        button->setObjectName(name);
+        button->setIcon(canvasIcon(symbol));
+        button->setToolTip(localized(help));
+        row->addWidget(button);
+        return button;
+    };
+    fit_ = make("zoomFitButton", CanvasSymbol::zoomToFit, "COMPOSITION_ZOOM_TO_FIT_BUTTON_HELP");
+    out_ = make("zoomOutButton", CanvasSymbol::zoomOut, "COMPOSITION_ZOOM_OUT_BUTTON_HELP");
+    label_ = new QLabel(this);
+    label_->setObjectName("zoomLabel");
+    QFont font = label_->font();
+    font.setPointSizeF(std::max(6.0, 0.8 * size));
+    font.setWeight(QFont::Medium);
+    label_->setFont(font);
+    label_->setMinimumWidth(QFontMetrics(font).horizontalAdvance(zoomText(4)) + 4);
+    label_->setAlignment(Qt::AlignCenter);
+    row->addWidget(label_);
+    in_ = make("zoomInButton", CanvasSymbol::zoomIn, "COMPOSITION_ZOOM_IN_BUTTON_HELP");
+    connect(fit_, &QToolButton::clicked, &state_, &CompositionCanvasState::zoomToFit);
+    connect(out_, &QToolButton::clicked, &state_, &CompositionCanvasState::zoomOut);
+    connect(in_, &QToolButton::clicked, &state_, &CompositionCanvasState::zoomIn);
+    connect(&state_, &CompositionCanvasState::changed, this, &ZoomControl::refresh);
+    refresh();
+}
+
+QString ZoomControl::zoomText(double zoom) {
+    const double shown = std::min(4.0, std::max(1.0, zoom));
+    return QLocale().toString(std::round(shown * 100), 'f', 0) + QLocale().percent();
+}
+
+void ZoomControl::refresh() {
+    const double z = state_.zoom();
+    fit_->setEnabled(z != 1);
+    out_->setEnabled(z != 1);
+    in_->setEnabled(z < 4);
+    label_->setText(zoomText(z));
+}
+
+ArrangeControl::ArrangeControl(const std::vector<QAction*>& actions, double size, QWidget* parent) : QFrame(parent) {
+    styleGlass(this);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 12, 12, 12);
+    row->setSpacing(12);
+    for (auto* action : actions) {
+        auto* button = iconButton(this, size);
+        button->setDefaultAction(action);
+        row->addWidget(button);
+    }
+}
+
+CompositionControlsOverlay::CompositionControlsOverlay(ArrangeActions& arrange, CompositionCanvasState& state,
+                                                       double controlSize, QWidget* parent)
+    : QWidget(parent) {
+    setObjectName("compositionControls");
+    std::vector<QAction*> align, distribute, zOrder;
+    for (auto a : allCompositionAlignments()) align.push_back(arrange.action(a));
+    for (auto d : allCompositionDistributions()) distribute.push_back(arrange.action(d));
+    for (auto z : allCompositionZOrders()) zOrder.push_back(arrange.action(z));
+    align_ = new ArrangeControl(align, controlSize, this);
+    align_->setObjectName("alignControl");
+    distribute_ = new ArrangeControl(distribute, controlSize, this);
+    distribute_->setObjectName("distributeControl");
+    zOrder_ = new ArrangeControl(zOrder, controlSize, this);
+    zOrder_->setObjectName("zOrderControl");
+    zoom_ = new ZoomControl(state, controlSize, this);
+}
+
+void CompositionControlsOverlay::setShown(bool composition, CompositionViewMode mode) {
+    const bool shown = composition && mode == CompositionViewMode::combined;
+    for (QWidget* w : std::initializer_list<QWidget*>{align_, distribute_, zOrder_, zoom_}) w->setVisible(shown);
+    arrange();
+}
+
+void CompositionControlsOverlay::resizeEvent(QResizeEvent*) { arrange(); }
+
+void CompositionControlsOverlay::arrange() {
+    constexpr int padding = 16;
+    constexpr int spacing = 8;
+    const QSize a = align_->sizeHint(), d = distribute_->sizeHint(), z = zOrder_->sizeHint(), zm = zoom_->sizeHint();
+    const int rowWidth = a.width() + d.width() + z.width() + zm.width() + 4 * spacing + 2 * padding;
+    stacked_ = rowWidth > width();
+    const int bottom = height() - padding;
+    if (!stacked_) {
+        int x = padding;
+        const int rowHeight = std::max({a.height(), d.height(), z.height(), zm.height()});
+        const auto place = [&](QWidget* w, QSize s) {
+            w->setGeometry(x, bottom - rowHeight + (rowHeight - s.height()) / 2, s.width(), s.height());
+            x += s.width() + spacing;
+        };
+        place(align_, a);
+        place(distribute_, d);
+        place(zOrder_, z);
+        zoom_->setGeometry(width() - padding - zm.width(), bottom - rowHeight + (rowHeight - zm.height()) / 2,
+                           zm.width(), zm.height());
+    } else {
+        int y = bottom;
+        for (auto [w, s] : {std::pair<QWidget*, QSize>{align_, a}, {distribute_, d}, {zOrder_, z}}) {
+            y -= s.height();
+            w->setGeometry(padding, y, s.width(), s.height());
+            y -= spacing;
+        }
+        zoom_->setGeometry(width() - padding - zm.width(), bottom - zm.height(), zm.width(), zm.height());
+    }
+    // Only the panels take the pointer; the canvas gets the rest.
+    QRegion region;
+    for (QWidget* w : std::initializer_list<QWidget*>{align_, distribute_, zOrder_, zoom_}) {
+        if (w->isVisibleTo(this)) region += w->geometry();
+    }
+    if (region.isEmpty()) region = QRegion(0, 0, 1, 1) - QRegion(0, 0, 1, 1);
+    setMask(region.isEmpty() ? QRegion(-1, -1, 1, 1) : region);
+}
+
+// ---- Container ----
+
+CompositionViewContainer::CompositionViewContainer(CameraViewContainer* camera, SceneViewModel& scene,
+                                                   ArrangeActions& arrange, QWidget* parent)
+    : QWidget(parent), scene_(scene), state_(this) {
+    setObjectName("compositionViewContainer");
+    view_ = new CompositionView(camera, scene_, state_, this);
+    view_->setMode(CompositionViewMode::combined);
+    overlay_ = new CompositionControlsOverlay(arrange, state_, controlSize, this);
+    connect(&scene_, &SceneViewModel::isLayoutVisibleChanged, this, &CompositionViewContainer::refreshControls);
+    refreshControls();
+}
+
+void CompositionViewContainer::setComposition(Composition* composition) {
+    composition_ = composition;
+    view_->setComposition(composition);
+    refreshControls();
+}
+
+void CompositionViewContainer::refreshControls() {
+    overlay_->setShown(composition_ != nullptr, CompositionViewMode::combined);
+    overlay_->setVisible(scene_.isLayoutVisible());
+    overlay_->raise();
+}
+
+void CompositionViewContainer::resizeEvent(QResizeEvent*) {
+    view_->setGeometry(rect());
+    overlay_->setGeometry(rect());
+}
+
+} // namespace kestrin

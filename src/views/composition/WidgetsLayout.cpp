@@ -1,0 +1,502 @@
+#include "views/composition/WidgetsLayout.h"
+
+#include "app/ui/SceneViewModel.h"
+#include "models/layout/composition/Composition.h"
+#include "models/layout/widgets/Widget.h"
+#include "models/layout/widgets/WidgetCommon.h"
+#include "views/composition/CompositionGridView.h"
+#include "views/composition/WidgetResizeHandle.h"
+#include "views/composition/WidgetView.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kestrin {
+
+namespace {
+constexpr double lowPassFactor = 0.5;
+} // namespace
+
+WidgetsLayout::WidgetsLayout(SceneViewModel& scene, QWidget* parent) : QWidget(parent), scene_(scene) {
+    setObjectName("widgetsLayout");
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAutoFillBackground(false);
+    setFocusPolicy(Qt::ClickFocus);
+    lastDragTime_.start();
+    connect(&scene_, &SceneViewModel::selectedLayoutWidgetIdsChanged, this, &WidgetsLayout::invalidate);
+}
+
+void WidgetsLayout::setComposition(Composition* composition) {
+    if (composition == composition_) return;
+    composition_ = composition;
+    rewire();
+    invalidate();
+}
+
+void WidgetsLayout::rewire() {
+    for (const auto& c : connections_) disconnect(c);
+    connections_.clear();
+    if (!composition_) return;
+    const auto repaint = [this] {
+        staticDirty_ = true;
+        update();
+    };
+    connections_.push_back(connect(composition_, &Composition::widgetsChanged, this, [this] {
+        rewire();
+        update();
+    }));
+    connections_.push_back(connect(composition_, &Composition::gridChanged, this, repaint));
+    for (const auto& widget : composition_->widgets()) {
+        // A change of a widget that is not being moved changes the still picture.
+        const auto changed = [this, id = widget->id()] {
+            if (!movers_.contains(id)) {
+                staticDirty_ = true;
+                update();
+            } else {
+                // A moving widget repaints where it was and where it is.
+                update(lastMoverRegion_ + moverRegion());
+            }
+        };
+        auto* p = &widget->placement();
+        for (auto signal : {&WidgetPlacement::positionChanged, &WidgetPlacement::targetPositionChanged,
+                            &WidgetPlacement::resizePositionChanged, &WidgetPlacement::sizeChanged,
+                            &WidgetPlacement::targetSizeChanged, &WidgetPlacement::resizeSizeChanged}) {
+            connections_.push_back(connect(p, signal, this, changed));
+        }
+        auto* common = &widget->common();
+        connections_.push_back(connect(common, &WidgetCommon::nameChanged, this, changed));
+        connections_.push_back(connect(common, &WidgetCommon::enabledChanged, this, changed));
+    }
+}
+
+void WidgetsLayout::setMetrics(double zoom, double sizeModifier, double referenceSizeModifier,
+                               std::optional<double> snapInterval) {
+    if (zoom == zoom_ && sizeModifier == sizeModifier_ && referenceSizeModifier == referenceSizeModifier_ &&
+        snapInterval == snapInterval_)
+        return;
+    zoom_ = zoom;
+    sizeModifier_ = sizeModifier;
+    referenceSizeModifier_ = referenceSizeModifier;
+    snapInterval_ = snapInterval;
+    invalidate();
+}
+
+double WidgetsLayout::cornerRadius() const { return std::max(10.0, referenceCornerRadius * referenceSizeModifier_); }
+
+bool WidgetsLayout::isSelected(const QUuid& id) const { return scene_.selectedLayoutWidgetIds().contains(id); }
+
+QRectF WidgetsLayout::boxFrame(const Widget& widget) const {
+    const auto& p = const_cast<Widget&>(widget).placement();
+    const double m = modifier();
+    const QSizeF size = p.resizeSize().value_or(p.size()) * m;
+    const QPointF centre = p.resizePosition().value_or(p.position()) * m;
+    return QRectF(centre.x() - size.width() / 2, centre.y() - size.height() / 2, size.width(), size.height());
+}
+
+void WidgetsLayout::invalidate() {
+    staticDirty_ = true;
+    update();
+}
+
+void WidgetsLayout::resizeEvent(QResizeEvent*) { invalidate(); }
+
+WidgetViewStyle WidgetsLayout::styleFor(const Widget& widget) const {
+    WidgetViewStyle style;
+    style.modifier = modifier();
+    style.cornerRadius = cornerRadius();
+    style.isSelected = isSelected(widget.id());
+    style.targetsOpacity = targetsOpacity_;
+    style.handleWidth = handleWidth;
+    style.borderWidth = 2;
+    return style;
+}
+
+void WidgetsLayout::paintGroup(QPainter& painter, Widget& widget) {
+    auto& p = widget.placement();
+    const double m = modifier();
+    if (auto target = p.targetPosition()) {
+        const QSizeF size = p.targetSize().value_or(p.size()) * m;
+        const QPointF centre = *target * m;
+        paintWidgetTarget(painter,
+                          QRectF(centre.x() - size.width() / 2, centre.y() - size.height() / 2, size.width(),
+                                 size.height()),
+                          cornerRadius(), targetsOpacity_);
+    }
+    const QRectF frame = boxFrame(widget);
+    painter.drawImage(frame.topLeft() - QPointF(boxMargin(), boxMargin()), boxPicture(widget, frame.size(), styleFor(widget)));
+}
+
+void WidgetsLayout::paintEvent(QPaintEvent*) {
+    if (!composition_ || !snapInterval_) return;
+    // Everything that does not move during a drag is drawn once into two
+    // pictures, under and over the first moving widget in list order; each
+    // repaint of the drag then draws those and the moving widgets only.
+    const auto& widgets = composition_->widgets();
+    if (staticDirty_ || below_.size() != size() * devicePixelRatioF()) {
+        staticDirty_ = false;
+        const qreal ratio = devicePixelRatioF();
+        for (QImage* picture : {&below_, &above_}) {
+            *picture = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+            picture->setDevicePixelRatio(ratio);
+            picture->fill(Qt::transparent);
+        }
+        QPainter below(&below_);
+        below.drawImage(QPointF(0, 0), gridPicture());
+        QPainter above(&above_);
+        bool pastMover = false;
+        for (const auto& widget : widgets) {
+            if (movers_.contains(widget->id())) {
+                pastMover = true;
+                continue;
+            }
+            paintGroup(pastMover ? above : below, *widget);
+        }
+        aboveEmpty_ = !pastMover;
+    }
+    QPainter painter(this);
+    painter.drawImage(QPointF(0, 0), below_);
+    lastMoverRegion_ = moverRegion();
+    if (movers_.empty()) return;
+    for (const auto& widget : widgets) {
+        if (movers_.contains(widget->id())) paintGroup(painter, *widget);
+    }
+    if (!aboveEmpty_) painter.drawImage(QPointF(0, 0), above_);
+    // Pictures of widgets that left the composition go.
+    if (boxes_.size() > widgets.size()) {
+        std::erase_if(boxes_, [this](const auto& entry) { return !composition_->widget(entry.first); });
+    }
+}
+
+QRegion WidgetsLayout::moverRegion() const {
+    QRegion region;
+    if (!composition_) return region;
+    const double m = modifier();
+    const double margin = boxMargin() + 1;
+    for (const auto& widget : composition_->widgets()) {
+        if (!movers_.contains(widget->id())) continue;
+        region += boxFrame(*widget).adjusted(-margin, -margin, margin, margin).toAlignedRect();
+        auto& p = widget->placement();
+        if (auto target = p.targetPosition()) {
+            const QSizeF size = p.targetSize().value_or(p.size()) * m;
+            const QPointF centre = *target * m;
+            region += QRectF(centre.x() - size.width() / 2 - 1, centre.y() - size.height() / 2 - 1, size.width() + 2,
+                             size.height() + 2)
+                          .toAlignedRect();
+        }
+    }
+    return region;
+}
+
+void WidgetsLayout::beginMoving() {
+    movers_ = scene_.selectedLayoutWidgetIds();
+    invalidate();
+}
+
+void WidgetsLayout::endMoving() {
+    movers_.clear();
+    invalidate();
+}
+
+double WidgetsLayout::boxMargin() const { return std::max(2.0, cornerRadius()) + handleWidth; }
+
+const QImage& WidgetsLayout::boxPicture(Widget& widget, QSizeF size, const WidgetViewStyle& style) {
+    // Anti-aliased rounded shapes are slow to rasterize; a drag moves boxes
+    // whose look does not change, so each box is drawn once per look.
+    BoxKey key{size.toSize(), size, style.isSelected, style.targetsOpacity > 0, style.modifier, style.cornerRadius,
+               widget.name(), widget.enabled(), widgetShowsConnectionWarning(widget),
+               widget.placement().size()};
+    auto& entry = boxes_[widget.id()];
+    if (entry.second.isNull() || !(entry.first == key)) {
+        const qreal ratio = devicePixelRatioF();
+        const double margin = boxMargin();
+        const QSizeF whole(size.width() + 2 * margin, size.height() + 2 * margin);
+        QImage picture((whole * ratio).toSize().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        painter.setFont(font());
+        paintWidgetView(painter, QRectF(QPointF(margin, margin), size), widget, style);
+        painter.end();
+        entry = {std::move(key), std::move(picture)};
+    }
+    return entry.second;
+}
+
+const QImage& WidgetsLayout::gridPicture() {
+    const qreal ratio = devicePixelRatioF();
+    const auto key = std::tuple{size(), zoom_, sizeModifier_, composition_->grid().size(), ratio};
+    if (gridPicture_.isNull() || key != gridKey_) {
+        gridKey_ = key;
+        gridPicture_ = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        gridPicture_.setDevicePixelRatio(ratio);
+        gridPicture_.fill(Qt::transparent);
+        QPainter painter(&gridPicture_);
+        paintCompositionGrid(painter, compositionGridPaths(composition_->grid(), zoom_, sizeModifier_, 4.0), 0.4);
+    }
+    return gridPicture_;
+}
+
+std::shared_ptr<Widget> WidgetsLayout::widgetAt(QPointF point) const {
+    if (!composition_) return nullptr;
+    const auto& widgets = composition_->widgets();
+    for (auto it = widgets.rbegin(); it != widgets.rend(); ++it) {
+        if (boxFrame(**it).contains(point)) return *it;
+    }
+    return nullptr;
+}
+
+std::optional<WidgetsLayout::Resize> WidgetsLayout::resizeAreaAt(QPointF point) const {
+    if (!composition_) return std::nullopt;
+    const double m = modifier();
+    const auto& widgets = composition_->widgets();
+    for (auto it = widgets.rbegin(); it != widgets.rend(); ++it) {
+        const auto& widget = *it;
+        if (!widget->enabled() || !isSelected(widget->id())) continue;
+        auto& p = widget->placement();
+        // Framed to the stored size, centred on the live centre.
+        const QSizeF size = p.size() * m;
+        const QPointF origin = p.position() * m - QPointF(size.width() / 2, size.height() / 2);
+        for (const auto& area : widgetResizeHitAreas(size, cornerRadius(), handleWidth)) {
+            if (area.contains(point - origin)) return Resize{widget, area.direction, std::nullopt};
+        }
+    }
+    return std::nullopt;
+}
+
+std::vector<WidgetPlacement*> WidgetsLayout::selectedPlacements() const {
+    std::vector<WidgetPlacement*> placements;
+    if (!composition_) return placements;
+    for (const auto& widget : composition_->widgets()) {
+        if (isSelected(widget->id())) placements.push_back(&widget->placement());
+    }
+    return placements;
+}
+
+void WidgetsLayout::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !composition_ || !snapInterval_) {
+        event->ignore();
+        return;
+    }
+    const QPointF point = event->position();
+    pressPoint_ = point;
+    dragged_ = false;
+    doubleClicked_ = false;
+    if (auto area = resizeAreaAt(point)) {
+        resize_ = area;
+        // A press alone runs one step and lands the edges on the grid.
+        resizeStep(QPointF(), event->modifiers());
+        event->accept();
+        return;
+    }
+    pressed_ = widgetAt(point);
+    if (!pressed_) {
+        event->ignore();
+        return;
+    }
+    setFocus(Qt::MouseFocusReason);
+    event->accept();
+}
+
+void WidgetsLayout::mouseMoveEvent(QMouseEvent* event) {
+    const QPointF translation = event->position() - pressPoint_;
+    if (resize_) {
+        resizeStep(translation, event->modifiers());
+        return;
+    }
+    if (!pressed_) {
+        event->ignore();
+        return;
+    }
+    dragged_ = true;
+    moveStep(event->position(), translation, event->modifiers());
+}
+
+void WidgetsLayout::mouseReleaseEvent(QMouseEvent* event) {
+    if (resize_) {
+        resizeEnd();
+        resize_.reset();
+        return;
+    }
+    if (!pressed_) {
+        event->ignore();
+        return;
+    }
+    if (dragged_) moveEnd();
+    else if (!doubleClicked_) click(pressed_, event->modifiers());
+    pressed_.reset();
+    dragged_ = false;
+}
+
+void WidgetsLayout::mouseDoubleClickEvent(QMouseEvent* event) {
+    auto widget = widgetAt(event->position());
+    if (!widget || resizeAreaAt(event->position())) {
+        // The second press of a double click on a handle or the empty canvas.
+        mousePressEvent(event);
+        return;
+    }
+    click(widget, event->modifiers());
+    scene_.selectOnlyLayoutWidget(widget->id());
+    pressed_ = widget;
+    pressPoint_ = event->position();
+    dragged_ = false;
+    doubleClicked_ = true;
+}
+
+void WidgetsLayout::click(const std::shared_ptr<Widget>& widget, Qt::KeyboardModifiers modifiers) {
+    const QUuid id = widget->id();
+    const auto& selected = scene_.selectedLayoutWidgetIds();
+    if (modifiers & Qt::ControlModifier) {
+        if (selected.contains(id)) scene_.removeLayoutWidgetFromSelection(id);
+        else scene_.addLayoutWidgetToSelection(id);
+    } else if (selected.size() < 2) {
+        scene_.selectLayoutWidgets(selected.contains(id) ? std::set<QUuid>{} : std::set<QUuid>{id});
+    } else {
+        scene_.setOrderedSelectedLayoutWidgetIds({id});
+        scene_.setSelectedLayoutWidgetIds({id});
+    }
+}
+
+void WidgetsLayout::moveStep(QPointF l, QPointF t, Qt::KeyboardModifiers modifiers) {
+    // Speed, on every event.
+    const double dt = lastDragTime_.nsecsElapsed() / 1e9;
+    if (dt > 0) {
+        const QPointF delta = l - lastDragPosition_;
+        const double sample = std::hypot(delta.x(), delta.y()) / dt;
+        lastVelocity_ = lastVelocity_ * lowPassFactor + sample * (1 - lowPassFactor);
+    }
+    lastDragPosition_ = l;
+    lastDragTime_.restart();
+
+    const QUuid id = pressed_->id();
+    if (!isSelected(id)) {
+        if (modifiers & Qt::ControlModifier) {
+            scene_.addLayoutWidgetToSelection(id);
+        } else {
+            scene_.setOrderedSelectedLayoutWidgetIds({id});
+            scene_.setSelectedLayoutWidgetIds({id});
+        }
+    }
+    const auto moved = selectedPlacements();
+    if (moved.empty()) return;
+    const double m = modifier();
+    auto& dragged = pressed_->placement();
+    if (!startLocation_) {
+        beginMoving();
+        for (auto* p : moved) p->endInteraction();
+        const QPointF d = dragged.position() * m;
+        for (auto* p : moved) {
+            const QPointF offset = p->position() * m - d;
+            p->setPositionOffset(std::pair{offset.x(), offset.y()});
+        }
+        startLocation_ = d;
+    }
+    double x = startLocation_->x() + t.x();
+    double y = startLocation_->y() + t.y();
+
+    // Extremes of the moved set, earliest in list order on ties.
+    WidgetPlacement *L = moved.front(), *R = L, *T = L, *B = L;
+    for (auto* p : moved) {
+        if (p->location().x() < L->location().x()) L = p;
+        if (p->location().x() + p->size().width() > R->location().x() + R->size().width()) R = p;
+        if (p->location().y() < T->location().y()) T = p;
+        if (p->location().y() + p->size().height() > B->location().y() + B->size().height()) B = p;
+    }
+    const auto offset = [](WidgetPlacement* p) {
+        const auto o = p->positionOffset().value_or(std::pair{0.0, 0.0});
+        return QPointF(o.first, o.second);
+    };
+    const QSizeF grid = composition_->gridSize();
+    x = std::max(x, L->size().width() * 0.5 * m - offset(L).x());
+    y = std::max(y, T->size().height() * 0.5 * m - offset(T).y());
+    x = std::min(x, grid.width() * m - offset(R).x() - R->size().width() * 0.5 * m);
+    y = std::min(y, grid.height() * m - offset(B).y() - B->size().height() * 0.5 * m);
+
+    const bool pixels = modifiers & Qt::ShiftModifier;
+    const std::optional<double> interval = pixels ? std::nullopt : snapInterval_;
+    const double opacity = pixels ? 0 : (lastVelocity_ <= targetsSpeedLimit ? 1 : 0);
+    for (auto* p : moved) {
+        const QPointF centre = (QPointF(x, y) + offset(p)) / m;
+        if (centre != p->position()) p->move(centre, interval);
+    }
+    setTargetsOpacity(opacity);
+}
+
+void WidgetsLayout::moveEnd() {
+    for (auto* p : selectedPlacements()) {
+        const auto target = p->targetPosition();
+        if (!target) continue;
+        QPointF location = *target - QPointF(p->size().width() / 2, p->size().height() / 2);
+        const auto [x0, x1] = p->xRange(p->size().width());
+        const auto [y0, y1] = p->yRange(p->size().height());
+        location.setX(std::min(std::max(location.x(), x0), x1));
+        location.setY(std::min(std::max(location.y(), y0), y1));
+        p->setLocation(location);
+        p->endInteraction();
+    }
+    startLocation_.reset();
+    setTargetsOpacity(0);
+    endMoving();
+}
+
+void WidgetsLayout::resizeStep(QPointF t, Qt::KeyboardModifiers modifiers) {
+    if (!composition_ || !snapInterval_) return;
+    const auto resized = selectedPlacements();
+    const double m = modifier();
+    auto& primary = resize_->widget->placement();
+    const auto d = resize_->direction;
+    if (!resize_->startLocation) {
+        beginMoving();
+        for (auto* p : resized) p->endInteraction();
+        resize_->startLocation = widgetResizeStartPoint(d, primary.location(), primary.size(), m);
+    }
+    const QPointF q = (*resize_->startLocation + t) / m;
+    const bool ratio = isCornerDirection(d) && (modifiers & Qt::ShiftModifier);
+    const QSizeF grid = composition_->gridSize();
+    const auto change = primary.resize(d, ratio, true, q, *snapInterval_, grid.width(), grid.height());
+    const QPointF delta = change.value_or(QPointF());
+    using D = WidgetResizeDirection;
+    const bool leading = d == D::leading || d == D::upLeading || d == D::downLeading;
+    const bool trailing = d == D::trailing || d == D::upTrailing || d == D::downTrailing;
+    const bool top = d == D::up || d == D::upLeading || d == D::upTrailing;
+    const bool bottom = d == D::down || d == D::downLeading || d == D::downTrailing;
+    for (auto* p : resized) {
+        if (p == &primary) continue;
+        const QPointF l = p->location();
+        const QSizeF s = p->size();
+        const double px = leading ? l.x() - delta.x() : trailing ? l.x() + s.width() + delta.x() : 0;
+        const double py = top ? l.y() - delta.y() : bottom ? l.y() + s.height() + delta.y() : 0;
+        p->resize(d, ratio, false, QPointF(px, py), *snapInterval_, grid.width(), grid.height());
+    }
+    setTargetsOpacity(ratio ? 0 : 1);
+}
+
+void WidgetsLayout::resizeEnd() {
+    for (auto* p : selectedPlacements()) p->endResize();
+    setTargetsOpacity(0);
+    endMoving();
+}
+
+void WidgetsLayout::setTargetsOpacity(double opacity) {
+    if (opacity == targetsOpacity_) return;
+    targetsOpacity_ = opacity;
+    // Only the moving widgets show it; the still pictures stay.
+    if (movers_.empty()) invalidate();
+    else update(lastMoverRegion_ + moverRegion());
+}
+
+void WidgetsLayout::nudgeSelection(double dx, double dy) {
+    for (auto* p : selectedPlacements()) {
+        p->endInteraction();
+        QPointF location = p->location() + QPointF(dx, dy);
+        const auto [x0, x1] = p->xRange(p->size().width());
+        const auto [y0, y1] = p->yRange(p->size().height());
+        location.setX(std::min(std::max(location.x(), x0), x1));
+        location.setY(std::min(std::max(location.y(), y0), y1));
+        p->setLocation(location);
+    }
+}
+
+} // namespace kestrin

@@ -1,0 +1,143 @@
+#pragma once
+
+#include "models/layout/widgets/WidgetPlacement.h"
+#include "views/composition/WidgetView.h"
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPointer>
+#include <QRegion>
+#include <QUuid>
+#include <QWidget>
+
+#include <map>
+#include <optional>
+#include <set>
+#include <tuple>
+#include <vector>
+
+namespace kestrin {
+
+class Composition;
+class SceneViewModel;
+class Widget;
+
+// The widgets layer of the composition canvas, with the editing grid under
+// it: one box per widget (list order, later over earlier), the resize areas
+// of the selected ones and the snap targets of a move or resize. Clicks
+// change the scene model's selection; drags move every selected widget
+// together inside the composition, or resize them; the live geometry stays
+// in the placements and the stored location and size change only when the
+// press is released, so a drag is one change of the document. A press on no
+// widget is left to the canvas below. Its origin is the composition's
+// top-left corner at m canvas points per pixel. Main thread.
+class WidgetsLayout : public QWidget {
+    Q_OBJECT
+public:
+    // The smoothed pointer speed above which targets are hidden (points per second).
+    static constexpr double targetsSpeedLimit = 300;
+
+    WidgetsLayout(SceneViewModel& scene, QWidget* parent = nullptr);
+
+    void setComposition(Composition* composition);
+    Composition* composition() const { return composition_; }
+    // Zoom, points per pixel at zoom 1, the reference modifier of the corner
+    // radius, and the snap pitch (none: no division active, nothing shown).
+    void setMetrics(double zoom, double sizeModifier, double referenceSizeModifier, std::optional<double> snapInterval);
+    double zoom() const { return zoom_; }
+    double modifier() const { return sizeModifier_ * zoom_; }
+    double cornerRadius() const;
+    std::optional<double> snapInterval() const { return snapInterval_; }
+    double targetsOpacity() const { return targetsOpacity_; }
+    static constexpr double handleWidth = 8;
+    static constexpr double referenceCornerRadius = 20;
+
+    // The canvas frame of a widget's box (its live geometry).
+    QRectF boxFrame(const Widget& widget) const;
+    // Moves the selected widgets by whole pixels, kept inside the composition.
+    void nudgeSelection(double dx, double dy);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    struct Resize {
+        std::shared_ptr<Widget> widget;
+        WidgetResizeDirection direction;
+        std::optional<QPointF> startLocation;
+    };
+    void rewire();
+    std::shared_ptr<Widget> widgetAt(QPointF point) const;
+    std::optional<Resize> resizeAreaAt(QPointF point) const;
+    std::vector<WidgetPlacement*> selectedPlacements() const;
+    void click(const std::shared_ptr<Widget>& widget, Qt::KeyboardModifiers modifiers);
+    void moveStep(QPointF location, QPointF translation, Qt::KeyboardModifiers modifiers);
+    void moveEnd();
+    void resizeStep(QPointF translation, Qt::KeyboardModifiers modifiers);
+    void resizeEnd();
+    void setTargetsOpacity(double opacity);
+    // The grid changes only with the zoom and the composition's size, so
+    // it is drawn once into a picture that every repaint of a drag reuses.
+    const QImage& gridPicture();
+    // Each widget's box as last drawn, redrawn when its look changes.
+    struct BoxKey {
+        QSize pixels;
+        QSizeF size;
+        bool selected;
+        bool targets;
+        double modifier;
+        double cornerRadius;
+        QString name;
+        bool enabled;
+        bool badge;
+        QSizeF storedSize;
+        friend bool operator==(const BoxKey&, const BoxKey&) = default;
+    };
+    const QImage& boxPicture(Widget& widget, QSizeF size, const WidgetViewStyle& style);
+    double boxMargin() const;
+    WidgetViewStyle styleFor(const Widget& widget) const;
+    void paintGroup(QPainter& painter, Widget& widget);
+    void invalidate();
+    void beginMoving();
+    QRegion moverRegion() const;
+    void endMoving();
+    bool isSelected(const QUuid& id) const;
+
+    SceneViewModel& scene_;
+    QPointer<Composition> composition_;
+    std::vector<QMetaObject::Connection> connections_;
+    double zoom_ = 1;
+    double sizeModifier_ = 0;
+    double referenceSizeModifier_ = 0;
+    std::optional<double> snapInterval_;
+    double targetsOpacity_ = 0;
+    QImage gridPicture_;
+    std::map<QUuid, std::pair<BoxKey, QImage>> boxes_;
+    // The widgets a drag moves or resizes, and the still pictures around them.
+    std::set<QUuid> movers_;
+    bool staticDirty_ = true;
+    QImage below_;
+    QImage above_;
+    bool aboveEmpty_ = true;
+    QRegion lastMoverRegion_;
+    std::tuple<QSize, double, double, QSizeF, qreal> gridKey_;
+
+    // The press under way.
+    std::shared_ptr<Widget> pressed_;
+    std::optional<Resize> resize_;
+    QPointF pressPoint_;
+    bool dragged_ = false;
+    bool doubleClicked_ = false;
+    std::optional<QPointF> startLocation_;
+    // The pointer's smoothed speed, kept from one drag to the next.
+    QPointF lastDragPosition_;
+    QElapsedTimer lastDragTime_;
+    double lastVelocity_ = 0;
+};
+
+} // namespace kestrin

@@ -1,0 +1,468 @@
+// The editing canvas over a real settings document, driven with mouse and
+// key events: moves, snapping and clamping at several zooms, resize handles
+// and their limits, the selection rules, arrow keys, one stored change per
+// drag, and the arrange commands of the menu bar. Plus the zoom and grid
+// arithmetic the canvas relies on.
+#include "../../models/layout/LayoutTestSupport.h"
+
+#include "app/ui/SceneViewModel.h"
+#include "foundation/AppShortcut.h"
+#include "models/capture/CameraPreview.h"
+#include "models/layout/composition/Composition.h"
+#include "models/settings/PortableSettings.h"
+#include "views/composition/CanvasTransform.h"
+#include "views/composition/CompositionCommandActions.h"
+#include "views/composition/CompositionGridView.h"
+#include "views/composition/CompositionView.h"
+#include "views/composition/WidgetResizeHandle.h"
+#include "views/composition/WidgetView.h"
+#include "views/composition/WidgetsLayout.h"
+#include "views/main/CameraViewContainer.h"
+
+#include "support/Fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QTest>
+#include <QToolButton>
+
+#include <cmath>
+
+namespace kestrin {
+namespace {
+
+using namespace std::chrono_literals;
+using D = WidgetResizeDirection;
+
+// ---- Arithmetic ----
+
+TEST(CanvasTransformMath, ZoomControlStepsAndLimits) {
+    const std::vector<std::tuple<double, double, double>> steps{
+        // zoom, out, in
+        {1, 1, 2}, {2.5, 2, 3}, {2, 1, 3}, {0.8, 1, 1}, {3.7, 3, 4}, {3, 2, 4}, {4, 3, 4},
+    };
+    for (const auto& [z, out, in] : steps) {
+        EXPECT_EQ(canvasZoomOutTarget(z), out) << z;
+        EXPECT_EQ(canvasZoomInTarget(z), in) << z;
+    }
+    // About the container's centre, shifts within their limits.
+    const auto zoomed = zoomedCanvasTransform({}, 1, 2, QSizeF(1000, 600), QSizeF(800, 450));
+    EXPECT_EQ(zoomed, (CanvasTransform{2, 0, 0, 2, -500, -300}));
+    // No container: the picture keeps covering its own frame.
+    const auto settled = settledCanvasTransform({2, 0, 0, 2, -900, 50}, QSizeF(0, 0), QSizeF(800, 450));
+    EXPECT_EQ(settled, (CanvasTransform{2, 0, 0, 2, -800, 0}));
+    const auto capped = settledCanvasTransform({6, 0, 0, 0.5, 0, 0}, QSizeF(0, 0), QSizeF(800, 450));
+    EXPECT_EQ(capped.a, 4);
+    EXPECT_EQ(capped.d, 1);
+    EXPECT_EQ(ZoomControl::zoomText(1.5).left(3), "150");
+    EXPECT_EQ(ZoomControl::zoomText(7).left(3), "400");
+    EXPECT_EQ(ZoomControl::zoomText(0.5).left(3), "100");
+}
+
+TEST(CanvasTransformMath, TransformOperations) {
+    const CanvasTransform t{2, 0, 0, 3, 10, 20};
+    EXPECT_EQ(t.translatedBy(5, 5), (CanvasTransform{2, 0, 0, 3, 20, 35}));
+    EXPECT_EQ(t.followedBy(CanvasTransform::zoom(2, {0, 0})), (CanvasTransform{4, 0, 0, 6, 20, 40}));
+    EXPECT_EQ(CanvasTransform::zoom(4, {100, 50}), (CanvasTransform{4, 0, 0, 4, -300, -150}));
+}
+
+TEST(CompositionGridDrawing, ActiveDivisionAndLineWidth) {
+    const CompositionGrid grid = Composition(nullptr, QSizeF(1920, 1080), {}, {}, {}).grid();
+    ASSERT_EQ(grid.zoomDivisions().size(), 3u);
+    const double s = grid.zoomDivisions()[0].spacing;
+    EXPECT_EQ(activeZoomDivisionSpacing(grid, 0.9), std::nullopt);
+    EXPECT_EQ(activeZoomDivisionSpacing(grid, 1.9), s);
+    EXPECT_EQ(activeZoomDivisionSpacing(grid, 2), s / 2);
+    EXPECT_EQ(activeZoomDivisionSpacing(grid, 7), s / 4);
+    // Dots and dashes halve below 24 points a step.
+    EXPECT_EQ(compositionGridPaths(grid, 1, 23.9 / s, 4).lineWidth, 2);
+    EXPECT_EQ(compositionGridPaths(grid, 1, 24 / s, 4).lineWidth, 4);
+    EXPECT_TRUE(compositionGridPaths(grid, 0.5, 1, 4).empty());
+}
+
+TEST(WidgetResizeAreas, EdgeAreasFromFourAndAQuarterRadii) {
+    const double r = 10;
+    const auto directions = [&](QSizeF size) {
+        std::vector<D> list;
+        for (const auto& area : widgetResizeHitAreas(size, r, 8)) list.push_back(area.direction);
+        return list;
+    };
+    const std::vector<D> corners{D::upLeading, D::upTrailing, D::downTrailing, D::downLeading};
+    EXPECT_EQ(directions({42.5, 42.5}), corners);
+    auto wide = corners;
+    wide.insert(wide.end(), {D::up, D::down});
+    EXPECT_EQ(directions({42.6, 42.5}), wide);
+    auto tall = corners;
+    tall.insert(tall.end(), {D::leading, D::trailing});
+    EXPECT_EQ(directions({20, 100}), tall);
+    // The up area is its whole rectangle, the down area only its circle.
+    const auto areas = widgetResizeHitAreas({200, 100}, r, 8);
+    const auto find = [&](D d) { return *std::find_if(areas.begin(), areas.end(), [d](auto& a) { return a.direction == d; }); };
+    EXPECT_TRUE(find(D::up).contains({100 + 11, 11}));
+    EXPECT_FALSE(find(D::down).contains({100 + 11, 100 + 11}));
+    EXPECT_TRUE(find(D::down).contains({100, 100 + 5}));
+    // The box draws its edge handles by the same rule, on the stored size.
+    EXPECT_EQ(widgetHandleFrames({200, 100}, {42.5, 42.5}, r).size(), 4u);
+    EXPECT_EQ(widgetHandleFrames({20, 20}, {42.6, 42.6}, r).size(), 8u);
+}
+
+TEST(WidgetViewStyle, FillIsLighterOnlyForTheSelectedWidgetWhileTargetsShow) {
+    WidgetViewStyle style;
+    EXPECT_EQ(widgetViewFillOpacity(style), 0.4);
+    style.targetsOpacity = 1;
+    EXPECT_EQ(widgetViewFillOpacity(style), 0.4);
+    style.isSelected = true;
+    EXPECT_EQ(widgetViewFillOpacity(style), 0.2);
+}
+
+// ---- The canvas over a document ----
+
+class CompositionCanvasTest : public test::TempFolder {
+protected:
+    void SetUp() override {
+        TempFolder::SetUp();
+        scene = std::make_unique<SceneViewModel>(folder() / "DeviceNavigation.dat", nullptr);
+        composition = document.composition(document.addComposition(Resolution(1920, 1080)));
+        document.activateComposition(composition->id(), std::nullopt);
+        // On the grid of every zoom (60, 30 and 15 pixels at 1080p).
+        a = add(QPointF(480, 240), QSizeF(360, 180));
+        b = add(QPointF(960, 600), QSizeF(360, 180));
+        camera = new CameraViewContainer(&preview);
+        arrange = std::make_unique<ArrangeActions>(*scene, &document, nullptr);
+        container = std::make_unique<CompositionViewContainer>(camera, *scene, *arrange);
+        container->resize(960, 540);
+        container->setComposition(composition.get());
+        scene->setIsLayoutVisible(true);
+        container->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(container.get()));
+    }
+    void TearDown() override {
+        container.reset();
+        arrange.reset();
+    }
+
+    std::shared_ptr<Widget> add(QPointF location, QSizeF size) {
+        auto widget = composition->addWidget(test::testKind);
+        widget->placement().setSize(size);
+        widget->placement().setLocation(location);
+        return widget;
+    }
+    WidgetsLayout* layer() const { return container->canvas()->widgetsLayout(); }
+    double m() const { return layer()->modifier(); }
+    double snap() const { return *layer()->snapInterval(); }
+    QPointF centreOf(const Widget& w) const { return const_cast<Widget&>(w).placement().position() * m(); }
+    void zoomTo(double zoom) {
+        container->state().setZoom(zoom);
+        ASSERT_TRUE(layer()->isVisible());
+        ASSERT_DOUBLE_EQ(layer()->zoom(), zoom);
+    }
+
+    void send(QEvent::Type type, QPointF at, Qt::KeyboardModifiers modifiers = {}) {
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, at, layer()->mapToGlobal(at), button, held, modifiers);
+        QApplication::sendEvent(layer(), &event);
+    }
+    // Press, move in steps, release: as a hand would drag.
+    void drag(QPointF from, QPointF by, Qt::KeyboardModifiers modifiers = {}, int steps = 8) {
+        send(QEvent::MouseButtonPress, from, modifiers);
+        for (int i = 1; i <= steps; ++i) send(QEvent::MouseMove, from + by * (double(i) / steps), modifiers);
+        send(QEvent::MouseButtonRelease, from + by, modifiers);
+    }
+    void click(const Widget& w, Qt::KeyboardModifiers modifiers = {}) {
+        send(QEvent::MouseButtonPress, centreOf(w), modifiers);
+        send(QEvent::MouseButtonRelease, centreOf(w), modifiers);
+    }
+    std::set<QUuid> selection() const { return scene->selectedLayoutWidgetIds(); }
+
+    PortableSettings document;
+    std::unique_ptr<SceneViewModel> scene;
+    std::shared_ptr<Composition> composition;
+    std::shared_ptr<Widget> a, b;
+    CameraPreview preview;
+    CameraViewContainer* camera = nullptr;
+    std::unique_ptr<ArrangeActions> arrange;
+    std::unique_ptr<CompositionViewContainer> container;
+};
+
+TEST_F(CompositionCanvasTest, TheCanvasFitsThePictureAndShowsTheLayoutOnlyInLayoutMode) {
+    EXPECT_DOUBLE_EQ(m(), 0.5);
+    EXPECT_TRUE(layer()->isVisible());
+    EXPECT_EQ(layer()->geometry(), QRect(0, 0, 960, 540));
+    scene->setIsLayoutVisible(false);
+    EXPECT_FALSE(layer()->isVisible());
+    EXPECT_FALSE(container->controls()->isVisible());
+    scene->setIsLayoutVisible(true);
+    EXPECT_TRUE(container->controls()->isVisible());
+}
+
+TEST_F(CompositionCanvasTest, ADragMovesByThePointerOverTheZoomInCompositionPixels) {
+    for (double zoom : {1.0, 2.0, 4.0}) {
+        zoomTo(zoom);
+        a->placement().setLocation(QPointF(480, 240));
+        // Five grid steps right and two down, in canvas points at this zoom.
+        const QPointF by = QPointF(5 * snap(), 2 * snap()) * m();
+        drag(centreOf(*a) + QPointF(3, 3), by);
+        EXPECT_EQ(a->placement().location(), QPointF(480 + 5 * snap(), 240 + 2 * snap())) << zoom;
+        EXPECT_EQ(a->placement().targetPosition(), std::nullopt) << zoom;
+        EXPECT_EQ(layer()->targetsOpacity(), 0) << zoom;
+    }
+}
+
+TEST_F(CompositionCanvasTest, ARestingPointerShowsTheTargetWhereTheWidgetWillLand) {
+    QImage white(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    white.fill(Qt::white);
+    preview.updateImage(white);
+    preview.updateStatus(CameraPreview::Status::started);
+    camera->setActiveVideoCaptureResolution(Resolution(1920, 1080));
+    // Where the target will lie left of the dragged box.
+    const QPoint targetOnly = (QPointF(480 - snap() + 9, 240 + 90) * m()).toPoint();
+    const auto lightness = [&] { return container->grab().toImage().pixelColor(targetOnly).lightness(); };
+    ASSERT_TRUE(test::spinUntil([&] { return lightness() > 200; }, 5000ms)) << "the white picture shows";
+    const int before = lightness();
+    const QPointF from = centreOf(*a);
+    const QPointF to = from + QPointF(-snap() * 2 / 3, 0) * m();
+    send(QEvent::MouseButtonPress, from);
+    send(QEvent::MouseMove, to);
+    for (int i = 0; i < 40; ++i) send(QEvent::MouseMove, to);
+    ASSERT_TRUE(a->placement().targetPosition());
+    EXPECT_EQ(*a->placement().targetPosition(), QPointF(480 - snap() + 180, 240 + 90)) << "the nearer grid line";
+    EXPECT_EQ(layer()->targetsOpacity(), 1);
+    EXPECT_LT(lightness(), before) << "the target darkens the picture";
+    send(QEvent::MouseButtonRelease, to);
+    EXPECT_EQ(a->placement().location(), QPointF(480 - snap(), 240));
+}
+
+TEST_F(CompositionCanvasTest, ReleasingLandsOnTheGridAndShiftOnWholePixels) {
+    // Off the grid by a third of a step: the nearer edge snaps.
+    const QPointF third = QPointF(snap() / 3, 0) * m();
+    drag(centreOf(*a), third);
+    EXPECT_EQ(a->placement().location(), QPointF(480, 240));
+    drag(centreOf(*a), QPointF(snap() * 2 / 3, 0) * m());
+    EXPECT_EQ(a->placement().location(), QPointF(480 + snap(), 240));
+    // Shift: no snapping, the top-left corner rounded down.
+    a->placement().setLocation(QPointF(480, 240));
+    drag(centreOf(*a), QPointF(7.5, 3.25) * m(), Qt::ShiftModifier);
+    EXPECT_EQ(a->placement().location(), QPointF(487, 243));
+}
+
+TEST_F(CompositionCanvasTest, TheSelectionStaysInsideTheCompositionAndKeepsItsSpacing) {
+    scene->selectLayoutWidgets({a->id()});
+    scene->addLayoutWidgetToSelection(b->id());
+    const QPointF gap = b->placement().location() - a->placement().location();
+    drag(centreOf(*b), QPointF(-3000, -3000));
+    EXPECT_EQ(a->placement().location(), QPointF(0, 0));
+    EXPECT_EQ(b->placement().location(), gap);
+    // Into the far corner: the widget's edges on the composition's.
+    scene->selectLayoutWidgets({b->id()});
+    drag(centreOf(*b), QPointF(5000, 5000));
+    EXPECT_EQ(b->placement().location(), QPointF(1920 - 360, 1080 - 180));
+}
+
+TEST_F(CompositionCanvasTest, DraggingAnUnselectedWidgetMovesItAloneUnlessControlJoinsIt) {
+    scene->selectLayoutWidgets({a->id()});
+    drag(centreOf(*b), QPointF(-2 * snap(), 0) * m());
+    EXPECT_EQ(selection(), (std::set<QUuid>{b->id()}));
+    EXPECT_EQ(a->placement().location(), QPointF(480, 240));
+    EXPECT_EQ(b->placement().location(), QPointF(960 - 2 * snap(), 600));
+    drag(centreOf(*a), QPointF(0, snap()) * m(), Qt::ControlModifier);
+    EXPECT_EQ(selection(), (std::set<QUuid>{a->id(), b->id()}));
+    EXPECT_EQ(a->placement().location(), QPointF(480, 240 + snap()));
+    EXPECT_EQ(b->placement().location(), QPointF(960 - 2 * snap(), 600 + snap()));
+}
+
+TEST_F(CompositionCanvasTest, ADragIsOneStoredChange) {
+    int stored = 0;
+    QObject::connect(&a->placement(), &WidgetPlacement::locationChanged, [&] { ++stored; });
+    const QPointF from = centreOf(*a);
+    send(QEvent::MouseButtonPress, from);
+    for (int i = 1; i <= 40; ++i) send(QEvent::MouseMove, from + QPointF(i * 3, i));
+    EXPECT_EQ(stored, 0) << "the live centre moves, the stored location waits";
+    EXPECT_NE(a->placement().position(), QPointF(660, 330));
+    EXPECT_EQ(a->placement().location(), QPointF(480, 240));
+    send(QEvent::MouseButtonRelease, from + QPointF(120, 40));
+    EXPECT_EQ(stored, 1);
+}
+
+TEST_F(CompositionCanvasTest, ClicksSelectAsTheRulesSay) {
+    click(*a);
+    EXPECT_EQ(selection(), (std::set<QUuid>{a->id()}));
+    click(*a);
+    EXPECT_TRUE(selection().empty()) << "a click on the only selected widget deselects it";
+    click(*a);
+    click(*b, Qt::ShiftModifier);
+    EXPECT_EQ(selection(), (std::set<QUuid>{b->id()})) << "shift-click is a plain click";
+    click(*a, Qt::ControlModifier);
+    EXPECT_EQ(selection(), (std::set<QUuid>{a->id(), b->id()}));
+    EXPECT_EQ(scene->orderedSelectedLayoutWidgetIds().back(), a->id());
+    click(*b);
+    EXPECT_EQ(selection(), (std::set<QUuid>{b->id()})) << "a plain click in a group keeps only that one";
+    click(*b, Qt::ControlModifier);
+    EXPECT_TRUE(selection().empty());
+    // Double click: only this one, and the inspector on its widgets page.
+    scene->selectLayoutWidgets({a->id(), b->id()});
+    send(QEvent::MouseButtonPress, centreOf(*a));
+    send(QEvent::MouseButtonRelease, centreOf(*a));
+    send(QEvent::MouseButtonDblClick, centreOf(*a));
+    send(QEvent::MouseButtonRelease, centreOf(*a));
+    EXPECT_EQ(selection(), (std::set<QUuid>{a->id()}));
+    EXPECT_TRUE(scene->isMainViewInspectorPresented());
+    EXPECT_EQ(scene->mainViewInspectorPage(), MainInspectorPage::widgets);
+}
+
+TEST_F(CompositionCanvasTest, ResizeHandlesSnapTheDraggedEdgeAndKeepTheMinimumSize) {
+    scene->selectLayoutWidgets({a->id()});
+    const QPointF origin = (a->placement().location()) * m();
+    const QSizeF box = a->placement().size() * m();
+    const QPointF trailing = origin + QPointF(box.width(), box.height() / 2);
+    // Off the grid by a third of a step: the live width follows, the stored one snaps.
+    const double over = snap() / 3;
+    send(QEvent::MouseButtonPress, trailing);
+    send(QEvent::MouseMove, trailing + QPointF(over * m(), 0));
+    ASSERT_TRUE(a->placement().resizeSize());
+    EXPECT_NEAR(a->placement().resizeSize()->width(), 360 + over, 1e-9);
+    EXPECT_EQ(layer()->targetsOpacity(), 1);
+    send(QEvent::MouseButtonRelease, trailing + QPointF(over * m(), 0));
+    EXPECT_EQ(a->placement().size(), QSizeF(360, 180));
+    EXPECT_EQ(a->placement().location(), QPointF(480, 240));
+
+    // The leading edge dragged past the trailing one stops a step short of it.
+    const QPointF leading = origin + QPointF(0, box.height() / 2);
+    send(QEvent::MouseButtonPress, leading);
+    send(QEvent::MouseMove, leading + QPointF(2000, 0));
+    ASSERT_TRUE(a->placement().resizeSize());
+    EXPECT_EQ(a->placement().resizeSize()->width(), snap());
+    send(QEvent::MouseButtonRelease, leading + QPointF(2000, 0));
+    EXPECT_GE(a->placement().size().width(), WidgetPlacement::minimumSide);
+    EXPECT_EQ(a->placement().size().width(), snap());
+    EXPECT_EQ(a->placement().location().x() + a->placement().size().width(), 840);
+}
+
+TEST_F(CompositionCanvasTest, ShiftOnACornerKeepsTheAspectRatio) {
+    scene->selectLayoutWidgets({a->id()});
+    a->placement().setSize(QSizeF(200, 100));
+    a->placement().setLocation(QPointF(100, 100));
+    const QPointF corner = QPointF(300, 200) * m();
+    drag(corner - QPointF(1, 1), QPointF(100, 0) * m(), Qt::ShiftModifier, 4);
+    EXPECT_EQ(a->placement().size(), QSizeF(300, 150));
+    EXPECT_EQ(a->placement().location(), QPointF(100, 100));
+}
+
+TEST_F(CompositionCanvasTest, ArrowKeysMoveTheSelectionByOneAndShiftByTen) {
+    container->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(container.get()));
+    scene->selectLayoutWidgets({a->id(), b->id()});
+    layer()->setFocus();
+    QTest::keyClick(layer(), Qt::Key_Right);
+    EXPECT_EQ(a->placement().location(), QPointF(481, 240));
+    QTest::keyClick(layer(), Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(a->placement().location(), QPointF(481, 250));
+    EXPECT_EQ(b->placement().location(), QPointF(961, 610));
+    for (int i = 0; i < 50; ++i) QTest::keyClick(layer(), Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_EQ(a->placement().location().x(), 0) << "kept inside the composition";
+}
+
+TEST_F(CompositionCanvasTest, TheMenusAlignToTheLastSelectedAndOrderTheDrawing) {
+    QMenuBar bar;
+    LayoutModeAction layoutMode(*scene, &document, nullptr);
+    const auto menus = installCompositionMenus(bar, *arrange, layoutMode, nullptr);
+    const auto item = [&](const char* name) -> QAction* {
+        for (auto* action : menus.arrange->actions()) {
+            if (action->objectName() == name) return action;
+        }
+        ADD_FAILURE() << name << " is not in the Arrange menu";
+        return nullptr;
+    };
+    const auto* alignLeft = arrange->action(CompositionAlignment::leading);
+
+    scene->selectLayoutWidgets({});
+    EXPECT_FALSE(alignLeft->isEnabled()) << "nothing selected";
+    click(*b);
+    click(*a, Qt::ControlModifier);
+    EXPECT_TRUE(alignLeft->isEnabled());
+    auto* alignMenu = menus.arrange->findChild<QMenu*>("alignMenu");
+    ASSERT_NE(alignMenu, nullptr);
+    ASSERT_EQ(alignMenu->actions().size(), 6);
+    alignMenu->actions().at(0)->trigger();
+    EXPECT_EQ(b->placement().location().x(), 480) << "lined up with the widget selected last";
+    EXPECT_EQ(a->placement().location().x(), 480);
+
+    const auto top = composition->widgetsZOrder().back();
+    scene->selectLayoutWidgets({top});
+    ASSERT_TRUE(item("orderBackwardAction") && item("orderForwardAction"));
+    item("orderBackwardAction")->trigger();
+    EXPECT_NE(composition->widgetsZOrder().back(), top);
+    item("orderForwardAction")->trigger();
+    EXPECT_EQ(composition->widgetsZOrder().back(), top);
+
+    // Three spread out horizontally.
+    auto c = add(QPointF(1500, 600), QSizeF(100, 100));
+    a->placement().setLocation(QPointF(0, 0));
+    b->placement().setLocation(QPointF(1000, 0));
+    scene->selectLayoutWidgets({a->id(), b->id(), c->id()});
+    arrange->action(CompositionDistribution::horizontally)->trigger();
+    const double gapAB = b->placement().location().x() - (a->placement().location().x() + 360);
+    const double gapBC = c->placement().location().x() - (b->placement().location().x() + 360);
+    EXPECT_DOUBLE_EQ(gapAB, gapBC);
+
+    // Hidden layout: every arrange item is off; Command-L flips the layout.
+    scene->setIsLayoutVisible(false);
+    EXPECT_FALSE(alignLeft->isEnabled());
+    EXPECT_FALSE(layoutMode.isChecked());
+    EXPECT_EQ(layoutMode.shortcut(), AppShortcuts::keySequence(AppShortcut::editLayout));
+    layoutMode.trigger();
+    EXPECT_TRUE(scene->isLayoutVisible());
+}
+
+TEST_F(CompositionCanvasTest, TheZoomStripStepsAndTheEmptyCanvasDoubleClickZooms) {
+    auto* zoom = container->controls()->zoomControl();
+    EXPECT_FALSE(zoom->fitButton()->isEnabled());
+    EXPECT_EQ(zoom->zoomLabel()->text().left(3), "100");
+    zoom->zoomInButton()->click();
+    EXPECT_DOUBLE_EQ(container->state().zoom(), 2);
+    EXPECT_DOUBLE_EQ(m(), 1);
+    EXPECT_TRUE(zoom->fitButton()->isEnabled());
+    zoom->fitButton()->click();
+    EXPECT_DOUBLE_EQ(container->state().zoom(), 1);
+    // A double click where no widget is: zoom 4 about it, then back.
+    QTest::mouseDClick(container->canvas(), Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_DOUBLE_EQ(container->state().zoom(), 4);
+    QTest::mouseDClick(container->canvas(), Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_DOUBLE_EQ(container->state().zoom(), 1);
+    // Control-wheel zooms in about the pointer.
+    QWheelEvent wheel(QPointF(480, 270), container->canvas()->mapToGlobal(QPointF(480, 270)), QPoint(), QPoint(0, 120),
+                      Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(container->canvas(), &wheel);
+    EXPECT_DOUBLE_EQ(container->state().zoom(), 1.05);
+    EXPECT_TRUE(test::spinUntil([&] { return container->state().lastTransform().a == 1.05; }, 5000ms))
+        << "settled once the wheel is quiet";
+    container->state().zoomToFit();
+
+    // A pinch out past 4 ends at the transform recorded when it first reached 4.
+    const auto gesture = [&](Qt::NativeGestureType type, double value) {
+        QNativeGestureEvent event(type, QPointingDevice::primaryPointingDevice(), 2, QPointF(480, 270),
+                                  QPointF(480, 270), container->canvas()->mapToGlobal(QPointF(480, 270)), value,
+                                  QPointF(), 0);
+        QApplication::sendEvent(container->canvas(), &event);
+    };
+    gesture(Qt::BeginNativeGesture, 0);
+    for (int i = 0; i < 12; ++i) gesture(Qt::ZoomNativeGesture, 0.25);
+    EXPECT_GT(container->state().zoom(), 4) << "beyond the limit while pinching";
+    gesture(Qt::EndNativeGesture, 0);
+    EXPECT_DOUBLE_EQ(container->state().zoom(), 4);
+    EXPECT_EQ(container->state().transform(), container->state().lastTransform());
+
+    // A click on the empty canvas empties the widgets page's selection.
+    container->state().zoomToFit();
+    scene->setSettingsWidgetsItems({SettingsWidgetsItem::widget(a->id())});
+    QTest::mouseClick(container->canvas(), Qt::LeftButton, {}, QPoint(950, 10));
+    EXPECT_TRUE(scene->settingsWidgetsItems().empty());
+}
+
+} // namespace
+} // namespace kestrin
