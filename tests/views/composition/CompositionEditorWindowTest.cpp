@@ -18,6 +18,8 @@
 #include "support/Fixtures.h"
 #include "support/ScriptedFilePicker.h"
 
+#include "models/device/DeviceSettings.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -38,6 +40,8 @@ protected:
         DesktopHomeTest::SetUp();
         coordinator = std::make_unique<AppCoordinator>();
         coordinator->loadDeviceSettings();
+        // Past onboarding: the window opens on its working face.
+        coordinator->deviceSettings()->setOnboarding(DeviceSettings::Onboarding{0});
         scene = std::make_unique<SceneViewModel>(folder() / "DeviceNavigation.dat", nullptr);
         commands = std::make_unique<SettingsDocumentCommands>(*coordinator, filePicker);
         window = std::make_unique<MainWindow>(*coordinator, *scene, *commands);
