@@ -99,7 +99,8 @@ private:
     PulseRecordStream() = default;
     static void readable(pa_stream* stream, std::size_t bytes, void* self);
     static void stateChanged(pa_stream* stream, void* self);
-    void deliver(const void* data, std::size_t bytes);
+    // bytesAfter: what the server holds behind this buffer, read next.
+    void deliver(const void* data, std::size_t bytes, std::size_t bytesAfter);
 
     pa_threaded_mainloop* loop_ = nullptr;
     pa_stream* stream_ = nullptr;
@@ -109,7 +110,7 @@ private:
     PulseAudioServer::EndHandler onEnd_;
     bool ended_ = false;
     // Times follow the sample count from an anchor taken at the first buffer,
-    // moved forward when the host clock runs more than a little ahead.
+    // taken again when the count and the host clock part by more than a little.
     std::int64_t anchor_ = 0;
     std::int64_t framesSinceAnchor_ = 0;
 };

@@ -31,8 +31,13 @@ struct MovieWriterSettings {
         RecordingAudioCodec codec = RecordingAudioCodec::aac;
         int sampleRate = 48000;
         int channels = 2;
-        // Bits of a PCM sample in the file: 16, 24 or 32 (float).
+        // Bits of a PCM sample in the file: 16, 24 or 32 (float); 0 takes those of the first buffer.
         int pcmBits = 16;
+        // No audio had arrived when the file started: the rate and channel
+        // count are those of the first buffer, and the file's header waits
+        // for it (the video is held meanwhile) for at most audioFormatWait
+        // of video, after which the file has no audio track.
+        bool formatFromFirstBuffer = false;
     };
     RecordingVideoCodec videoCodec = RecordingVideoCodec::h264;
     RecordingQuality quality = RecordingQuality::high;
@@ -55,6 +60,7 @@ struct MovieWriterSettings {
     // Frames waiting for the encoder; a frame beyond this is dropped, never waited for.
     int videoQueueDepth = 8;
     int audioQueueDepth = 256;
+    std::chrono::milliseconds audioFormatWait{1500};
     // ---- Audio channel layout ----
     // The operator's "Audio channel layout": audio of more than two channels
     // without a layout is tagged with one.
@@ -123,8 +129,12 @@ MediaTime hostClockNow();
 // handed over from the capture queue, encoded on the writer's own thread and
 // muxed into a fragmented QuickTime file. Both tracks run on the host clock
 // with one offset, the start time, so that audio and video stay together
-// however late the first frame of either arrives. Append calls come from one
-// thread at a time (the capture queue); start and stop from the owner.
+// however late the first frame of either arrives: each audio buffer is
+// placed by its capture time, a gap in the sound is filled with silence and
+// sound that overlaps what was already written (a burst) is dropped. Append
+// calls come from one thread at a time (the capture queue), and may begin
+// before start(): they wait in the queue while the encoders open. Start and
+// stop come from the owner.
 class MovieWriter : public std::enable_shared_from_this<MovieWriter> {
 public:
     using FailureHandler = std::function<void(const QString& error)>;
@@ -159,7 +169,8 @@ public:
 
     const QString& path() const { return path_; }
     const MovieWriterSettings& settings() const { return settings_; }
-    bool hasAudioTrack() const { return settings_.audio.has_value(); }
+    // False once a file waiting for its audio format gave up on it.
+    bool hasAudioTrack() const { return hasAudio_.load(); }
     std::optional<std::chrono::steady_clock::time_point> startedAt() const { return startedAt_; }
     std::int64_t droppedVideoFrames() const { return droppedVideo_.load(); }
     std::int64_t droppedAudioBuffers() const { return droppedAudio_.load(); }
@@ -169,11 +180,15 @@ public:
 private:
     struct Encoder;
     struct Item {
+        enum class Kind { video, audio, audioFormat, noAudio };
+        Kind kind = Kind::video;
         PixelBufferRef frame;
-        std::int64_t videoPts = 0; // nanoseconds since the start
+        std::int64_t videoPts = 0; // 90 kHz ticks since the start
         std::vector<float> audio;  // interleaved samples
         std::int64_t audioStart = 0; // sample index of the first sample
-        bool isVideo = false;
+        // audioFormat: the format the first buffer brought.
+        std::optional<MovieWriterSettings::Audio> format;
+        bool isVideo() const { return kind == Kind::video; }
     };
 
     MovieWriter(CreatedFile file, MovieWriterSettings settings);
@@ -182,12 +197,20 @@ private:
     std::optional<QString> openMuxer(Encoder& encoder) const;
     std::optional<QString> openVideoEncoder(Encoder& encoder) const;
     // Sets audioLayout_ to the layout the track was opened with.
-    std::optional<QString> openAudioEncoder(Encoder& encoder);
+    std::optional<QString> openAudioEncoder(Encoder& encoder, const MovieWriterSettings::Audio& audio);
     // Opens the codec with the chosen layout tag, untagged when that fails;
     // FFmpeg's result.
-    int openAudioWithLayout(Encoder& encoder, const AVCodec* codec, int sampleFormat);
+    int openAudioWithLayout(Encoder& encoder, const AVCodec* codec, int sampleFormat,
+                            const MovieWriterSettings::Audio& audio);
     std::optional<QString> writeHeader(Encoder& encoder) const;
+    // Writes the header once the audio track is settled, then the video held for it.
+    std::optional<QString> finishHeader(Encoder& encoder);
+    int writeAudio(Encoder& encoder, Item& item);
     void run();
+    std::optional<std::int64_t> timelineStart() const;
+    // Capture queue: settles the audio format from the first buffer.
+    void settleAudioFormat(const AudioStreamBasicDescription& format);
+    void giveUpAudio(const char* reason);
     void reportFailure(const QString& error);
     enum class Queued { queued, full, finished };
     Queued enqueue(Item item, bool video);
@@ -196,12 +219,18 @@ private:
     const QString path_;
     int fd_ = -1;
     std::unique_ptr<Encoder> encoder_;
-    std::optional<std::int64_t> startNanoseconds_;
+    // The time line's start on the host clock; kNotStarted before start().
+    static constexpr std::int64_t kNotStarted = INT64_MIN;
+    std::atomic<std::int64_t> startNanoseconds_{kNotStarted};
     std::optional<std::chrono::steady_clock::time_point> startedAt_;
+    std::atomic<bool> hasAudio_;
 
     // Capture-queue side.
     std::optional<std::int64_t> lastVideoPts_;
     std::optional<std::int64_t> nextAudioSample_;
+    // The audio format buffers are checked against; none until a waiting file settled it.
+    std::optional<MovieWriterSettings::Audio> audio_;
+    bool audioSettled_ = false;
     std::int64_t consecutiveRejected_ = 0;
 
     std::mutex failureLock_;
@@ -222,7 +251,7 @@ private:
     std::atomic<std::int64_t> writtenVideo_{0};
 
     // ---- Audio channel layout ----
-    // The layout the audio track was opened with; the capture queue logs a
+    // The layout the audio track was opened with; the writer's thread logs a
     // repaired one once, with the first audio it takes.
     AudioChannelLayoutChoice audioLayout_;
     bool didLogAttachedLayout_ = false;
