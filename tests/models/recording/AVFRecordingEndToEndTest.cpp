@@ -3,13 +3,18 @@
 #include "models/capture/AVFModel.h"
 #include "models/recording/CaptureSourceEngine.h"
 #include "models/recording/RecordingIntake.h"
+#include "models/layout/composition/Resolution.h"
+#include "models/recording/RecordingFrameAnalyzer.h"
 #include "models/recording/RecordingModel.h"
+#include "models/recording/RecordingViewModel.h"
+#include "models/recording/Storage.h"
 
 #include "foundation/SerialQueue.h"
 #include "platform/SyntheticCamera.h"
 #include "support/CheckedBuild.h"
 #include "support/ChildProcess.h"
 #include "support/Fixtures.h"
+#include "support/LogLines.h"
 #include "support/TestSoundServer.h"
 
 #include <brellow/CaptureSession.h>
@@ -20,6 +25,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <optional>
 #include <thread>
 
@@ -168,7 +174,8 @@ protected:
     // Records for the given time; startBeforeSound starts as soon as the
     // picture is there, before the feeder writes anything. The file's path,
     // empty when a step did not come.
-    QString record(Feed feed, std::chrono::milliseconds length, bool startBeforeSound) {
+    QString record(Feed feed, std::chrono::milliseconds length, bool startBeforeSound,
+                   const std::function<void(RecordingModel&)>& whileRecording = {}) {
         RecordingModel model;
         auto engine = std::make_shared<CaptureSourceEngine>(model);
         AVFModel::Environment environment;
@@ -214,6 +221,7 @@ protected:
             }
             if (!test::spinUntil([&] { return model.recordButtonState() == RecordButtonState::started; })) return;
             test::spinFor(length);
+            if (whileRecording) whileRecording(model);
             model.toggleRecording(RecordActionSource::user);
             if (test::spinUntil([&] { return model.recordButtonState() == RecordButtonState::stopped; }, 20s))
                 path = model.lastRecordingPath();
@@ -287,6 +295,36 @@ TEST_F(PipeSourceRecordingTest, ABurstySourceNeverLengthensTheTrack) {
         EXPECT_LE(*found.audio, *found.video + kFrame);
         EXPECT_NEAR(*found.audioStart, 0.0, 0.001);
     }
+}
+
+// The support log's health line, while a recording runs, names the rate,
+// the picture and the devices being recorded.
+TEST_F(PipeSourceRecordingTest, TheHealthLineNamesWhatIsRecording) {
+    ASSERT_FALSE(test::TestSoundServer::directory().empty()) << "the test sound server is not running";
+    std::optional<std::string> line;
+    std::string camera, microphone, resolution;
+    const QString path = record({10ms, 10ms}, 1s, false, [&](RecordingModel& model) {
+        auto storage = Storage::make();
+        storage->setRecordingModel(&model);
+        // The model's start runs the analyzer in the application; this rig feeds the model without it.
+        model.frameAnalyzer().start();
+        if (!test::spinUntil([&] { return model.frameAnalyzer().framesPerSecond() > 0; }, 5s)) return;
+        if (const auto& video = model.view().activeVideoCaptureDevice()) camera = video->name.toStdString();
+        if (const auto& audio = model.view().activeAudioCaptureDevice()) microphone = audio->name.toStdString();
+        resolution = Resolution::displayName(1280, 720).toStdString();
+        storage->logHealth();
+        for (const auto& l : test::appLines())
+            if (l.find("[Recording] Health: ") != std::string::npos) line = l;
+    });
+    ASSERT_FALSE(path.isEmpty());
+    ASSERT_TRUE(line) << "no health line";
+    ASSERT_FALSE(camera.empty());
+    ASSERT_FALSE(microphone.empty());
+    EXPECT_EQ(line->find("Health: 0.00 fps"), std::string::npos) << *line;
+    EXPECT_NE(line->find(" fps, " + resolution + ", video: " + camera + ", audio: " + microphone + ", memory: "),
+              std::string::npos)
+        << *line;
+    EXPECT_NE(line->find(", recording: yes"), std::string::npos) << *line;
 }
 
 } // namespace
