@@ -13,6 +13,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cmath>
@@ -496,7 +497,11 @@ AVDictionary* videoEncoderOptions(const MovieWriterSettings& settings, AVCodecCo
         } else {
             av_dict_set_int(&options, "crf", crf(settings.quality), 0);
         }
-        av_dict_set_int(&options, "rc-lookahead", std::max(1, keyInterval / 2), 0);
+        // What the encoder holds back is lost when the process is killed: a
+        // third of a second of look-ahead, and frame threads for a quarter
+        // of a second of frames (each thread holds one).
+        av_dict_set_int(&options, "rc-lookahead", std::max(1, (keyInterval + 1) / 3), 0);
+        av_dict_set_int(&options, "threads", std::clamp((keyInterval + 2) / 4, 4, 16), 0);
         break;
     case RecordingVideoCodec::hevc: {
         v.pix_fmt = AV_PIX_FMT_YUV420P;

@@ -55,8 +55,9 @@ struct MovieWriterSettings {
     QString description;
     // The picture's image orientation code (1-8), written as the track's display transform.
     std::int32_t orientation = 1;
-    // Fragments are cut at most this often, so that a killed process leaves a readable file.
-    std::chrono::microseconds fragmentInterval{1'000'000};
+    // Fragments are cut at least this often, so that a killed process leaves
+    // a readable file that lacks little more than this and what the encoder holds.
+    std::chrono::microseconds fragmentInterval{250'000};
     // Frames waiting for the encoder; a frame beyond this is dropped, never waited for.
     int videoQueueDepth = 8;
     int audioQueueDepth = 256;
