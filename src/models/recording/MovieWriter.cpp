@@ -120,6 +120,10 @@ std::optional<std::array<std::int32_t, 9>> displayMatrix(std::int32_t orientatio
 
 } // namespace
 
+int h264LookAheadFrames(int keyInterval) { return std::max(1, (keyInterval + 1) / 3); }
+
+int h264FrameThreads(int keyInterval) { return std::clamp((keyInterval + 2) / 4, 4, 16); }
+
 PixelFormat writerPixelFormat(RecordingVideoCodec codec) {
     switch (codec) {
     case RecordingVideoCodec::h264:
@@ -500,8 +504,8 @@ AVDictionary* videoEncoderOptions(const MovieWriterSettings& settings, AVCodecCo
         // What the encoder holds back is lost when the process is killed: a
         // third of a second of look-ahead, and frame threads for a quarter
         // of a second of frames (each thread holds one).
-        av_dict_set_int(&options, "rc-lookahead", std::max(1, (keyInterval + 1) / 3), 0);
-        av_dict_set_int(&options, "threads", std::clamp((keyInterval + 2) / 4, 4, 16), 0);
+        av_dict_set_int(&options, "rc-lookahead", h264LookAheadFrames(keyInterval), 0);
+        av_dict_set_int(&options, "threads", h264FrameThreads(keyInterval), 0);
         break;
     case RecordingVideoCodec::hevc: {
         v.pix_fmt = AV_PIX_FMT_YUV420P;

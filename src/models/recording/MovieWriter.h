@@ -71,6 +71,12 @@ struct MovieWriterSettings {
 // The pixel format the intake must deliver for a codec.
 PixelFormat writerPixelFormat(RecordingVideoCodec codec);
 
+// What the H.264 encoder holds back, from the keyframe interval (whole
+// frames a second): its look-ahead and its frame threads. A killed process
+// loses what they hold, so they are sized in time, not by the machine.
+int h264LookAheadFrames(int keyInterval);
+int h264FrameThreads(int keyInterval);
+
 // ---- Audio channel layout ----
 // Core Audio channel layout tags, as the file's audio track is tagged.
 namespace ChannelLayoutTag {
