@@ -330,12 +330,11 @@ void PulseRecordStream::deliver(const void* data, std::size_t bytes, std::size_t
     const std::int64_t after = static_cast<std::int64_t>(bytesAfter / frameSize) * 1000000000 / format_.rate;
     const std::int64_t captured = now - after - length;
     std::int64_t start = anchor_ + framesSinceAnchor_ * 1000000000 / format_.rate;
-    // First buffer, frames were lost (the host clock ran ahead), or more
-    // frames came than time passed (a source that delivers in bursts, whose
-    // count would run into the future): anchor again on the capture time.
-    // A burst then overlaps what came before, and the writer keeps only
-    // what is new, so the sound never runs longer than the clock.
-    if (anchor_ == 0 || captured - start > 20000000 || start - captured > 20000000) {
+    // First buffer, or frames were lost (the host clock ran ahead): anchor
+    // again on the capture time. Moving forward only keeps the times rising;
+    // the count of a source that delivers faster than the clock runs ahead
+    // of it, and the recording places such sound no later than it arrives.
+    if (anchor_ == 0 || captured - start > 20000000) {
         anchor_ = captured;
         framesSinceAnchor_ = 0;
         start = anchor_;

@@ -110,7 +110,7 @@ private:
     PulseAudioServer::EndHandler onEnd_;
     bool ended_ = false;
     // Times follow the sample count from an anchor taken at the first buffer,
-    // taken again when the count and the host clock part by more than a little.
+    // moved forward when the host clock runs more than a little ahead.
     std::int64_t anchor_ = 0;
     std::int64_t framesSinceAnchor_ = 0;
 };

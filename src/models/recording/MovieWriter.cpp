@@ -929,7 +929,8 @@ constexpr double kAudioPlacementTolerance = 0.02;
 } // namespace
 
 std::optional<MovieWriterAppendError> MovieWriter::appendAudio(const AudioSampleBufferRef& buffer,
-                                                               std::optional<double> extraOffset) {
+                                                               std::optional<double> extraOffset,
+                                                               std::optional<MediaTime> arrival) {
     const auto start = timelineStart();
     if (!start || !settings_.audio) return std::nullopt;
     if (!buffer || !buffer->format) return MovieWriterAppendError::invalidMediaType;
@@ -944,8 +945,14 @@ std::optional<MovieWriterAppendError> MovieWriter::appendAudio(const AudioSample
     }
     auto samples = interleavedFloat(*buffer, format);
     if (!samples) return MovieWriterAppendError::formatMismatch;
-    const auto ns = hostNanoseconds(buffer->timing.front().presentationTimeStamp);
+    auto ns = hostNanoseconds(buffer->timing.front().presentationTimeStamp);
     if (!ns) return MovieWriterAppendError::invalidPresentationTimestamp;
+    if (const auto arrived = arrival ? hostNanoseconds(*arrival) : std::nullopt) {
+        const std::int64_t length =
+            static_cast<std::int64_t>(samples->size() / static_cast<std::size_t>(audio.channels)) * 1'000'000'000 /
+            audio.sampleRate;
+        *ns = std::min(*ns, *arrived - length);
+    }
     // Placed by its capture time on the file's time line.
     const double offsetSeconds = extraOffset && std::isfinite(*extraOffset) ? *extraOffset : 0.0;
     const double since = static_cast<double>(*ns - *start) / 1e9 + offsetSeconds;

@@ -156,9 +156,13 @@ public:
     std::optional<QString> start(MediaTime startTime, FailureHandler failureHandler);
 
     std::optional<MovieWriterAppendError> appendVideo(const PixelBufferRef& frame, const MediaTime& presentationTime);
-    // extraOffset: the operator's audio delay in seconds, added to the audio times.
+    // extraOffset: the operator's audio delay in seconds, added to the audio
+    // times. arrival: when a live source's buffer came (host clock); sound is
+    // never captured after it arrives, so a source whose times run ahead of
+    // the clock (it delivers faster than real time) is placed as ending then.
     std::optional<MovieWriterAppendError> appendAudio(const AudioSampleBufferRef& buffer,
-                                                      std::optional<double> extraOffset);
+                                                      std::optional<double> extraOffset,
+                                                      std::optional<MediaTime> arrival = std::nullopt);
     // Counts a frame refused for its time; the 30th in a row reports a failure.
     void recordRejectedFrame(std::optional<MovieWriterAppendError> error = std::nullopt);
 
