@@ -769,7 +769,7 @@ MovieWriter::Queued MovieWriter::enqueue(Item item, bool video) {
     const bool control = item.kind == Item::Kind::audioFormat || item.kind == Item::Kind::noAudio;
     {
         std::lock_guard lock(queueLock_);
-        if (finishing_) return Queued::finished;
+        if (finishing_ || (video && videoClosed_)) return Queued::finished;
         if (!control) {
             if (video && queuedVideo_ >= settings_.videoQueueDepth) return Queued::full;
             if (!video && queuedAudio_ >= settings_.audioQueueDepth) return Queued::full;
@@ -862,6 +862,11 @@ std::optional<MovieWriterAppendError> MovieWriter::appendVideo(const PixelBuffer
     }
     lastVideoPts_ = ticks;
     consecutiveRejected_ = 0;
+    {
+        std::lock_guard lock(queueLock_);
+        queuedVideoEnd_ = ticks + av_rescale_q(1, AVRational{settings_.frameRateDenominator, settings_.frameRateNumerator},
+                                               kVideoTimeBase);
+    }
     return std::nullopt;
 }
 
@@ -990,6 +995,12 @@ std::optional<MovieWriterAppendError> MovieWriter::appendAudio(const AudioSample
     case Queued::full: droppedAudio_.fetch_add(1); return MovieWriterAppendError::encoderBusy;
     }
     nextAudioSample_ = first + count;
+    {
+        // The stop waits for the sound to reach the end of the last frame.
+        std::lock_guard lock(queueLock_);
+        queuedAudioEnd_ = av_rescale_q(*nextAudioSample_, AVRational{1, audio.sampleRate}, kVideoTimeBase);
+        if (videoClosed_ && queuedAudioEnd_ >= queuedVideoEnd_) tailSignal_.notify_all();
+    }
     return std::nullopt;
 }
 
@@ -1130,7 +1141,12 @@ int MovieWriter::writeAudio(Encoder& e, Item& item) {
 MovieWriter::StopOutcome MovieWriter::stopRecording() {
     if (!encoder_) return {path_, QStringLiteral("The writer never started.")};
     {
-        std::lock_guard lock(queueLock_);
+        std::unique_lock lock(queueLock_);
+        videoClosed_ = true;
+        if (hasAudio_.load()) {
+            tailSignal_.wait_for(lock, settings_.audioTailWait,
+                                 [this] { return queuedAudioEnd_ >= queuedVideoEnd_ || finishing_; });
+        }
         finishing_ = true;
     }
     queueSignal_.notify_all();

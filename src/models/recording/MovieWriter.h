@@ -61,7 +61,8 @@ struct MovieWriterSettings {
     // Frames waiting for the encoder; a frame beyond this is dropped, never waited for.
     int videoQueueDepth = 8;
     int audioQueueDepth = 256;
-    std::chrono::milliseconds audioFormatWait{1500};
+    std::chrono::milliseconds audioFormatWait{1000};
+    std::chrono::milliseconds audioTailWait{300};
     // ---- Audio channel layout ----
     // The operator's "Audio channel layout": audio of more than two channels
     // without a layout is tagged with one.
@@ -168,8 +169,10 @@ public:
 
     // From now on no failure is reported (the stop has begun).
     void disableFailureReports();
-    // Drains what is queued, finishes the file and closes it. Blocks; never
-    // call it on the main thread or the capture queue.
+    // Takes no more video, waits a moment (at most audioTailWait) for the
+    // sound of the last frames, which comes later than the picture, drains
+    // what is queued, finishes the file and closes it. Blocks; never call it
+    // on the main thread or the capture queue.
     struct StopOutcome {
         QString path;
         std::optional<QString> error;
@@ -254,6 +257,12 @@ private:
     int queuedVideo_ = 0;
     int queuedAudio_ = 0;
     bool finishing_ = false;
+    // The stop has begun: no more video; the sound catches up with it.
+    bool videoClosed_ = false;
+    // Where the queued picture and sound end, 90 kHz ticks.
+    std::int64_t queuedVideoEnd_ = 0;
+    std::int64_t queuedAudioEnd_ = 0;
+    std::condition_variable tailSignal_;
     std::thread thread_;
     std::optional<QString> workerError_;
 

@@ -54,6 +54,11 @@ std::shared_ptr<MovieWriter> RecordingIntake::clearMovieWriter() {
     return std::exchange(writer_, nullptr);
 }
 
+void RecordingIntake::clearMovieWriter(const std::shared_ptr<MovieWriter>& writer) {
+    std::lock_guard lock(writerLock_);
+    if (writer_ == writer) writer_.reset();
+}
+
 std::shared_ptr<MovieWriter> RecordingIntake::movieWriter() const {
     std::lock_guard lock(writerLock_);
     return writer_;

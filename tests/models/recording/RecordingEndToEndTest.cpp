@@ -206,7 +206,9 @@ TEST_F(RecordingEndToEndTest, CrashChildRecordsUntilKilled) {
     if (report.isEmpty()) GTEST_SKIP() << "runs only as the child of KillDuringARecordingLeavesAReadableFile";
     RecordingModel model;
     model.setActiveVideoFrameRate(std::pair{30, 1});
-    LiveInputs inputs(model, "testsrc2=size=1920x1080:rate=30");
+    // 1080p holds as many frames in the encoder as a show's camera; the
+    // checked builds could not encode it in time.
+    LiveInputs inputs(model, test::checkedBuild ? kGraph : "testsrc2=size=1920x1080:rate=30");
     ASSERT_TRUE(inputs.started());
     ASSERT_TRUE(test::spinUntil([&] { return model.intake().hasCompositedFrame() && model.intake().audioInput(); }));
     // The operator's command, on the host clock the parent kills by.
