@@ -1,9 +1,13 @@
 // The whole recording road in real time: the synthetic camera at 1080p60 and
 // 2160p30 with 20 widget layers, composited and encoded to H.264 by the
-// engine, against ffmpeg encoding the same lavfi frames with the same
-// encoder settings and an overlay of the same layers. Prints frames written
-// and dropped, CPU time and the real-time margin of each; then the audio
-// against video offset in a written file of a flash-and-beep source.
+// engine, against two ffmpeg references that encode the same lavfi frames
+// with the application's encoder settings (x264 veryfast at the recording's
+// fixed bit rate, its keyframe interval, look-ahead and frame threads): one
+// with an overlay of the same layers in a filter graph with threads of its
+// own, and the same source and encode with no overlays. Prints frames
+// written and dropped, CPU time of each, and the engine's CPU as a ratio to
+// each reference; then the audio against video offset in a written file of
+// a flash-and-beep source.
 //
 // bench_RecordingEngineBench [seconds per run, default 60]
 // A full run takes several minutes of wall time: CI builds this program but
@@ -111,7 +115,14 @@ struct Scenario {
     int rate;
 };
 
-void engineRun(const Scenario& scenario, int seconds, const QString& folder) {
+// CPU seconds of the last run of each kind, for the ratios.
+struct Costs {
+    double engine = 0;
+    double overlays = 0;
+    double plain = 0;
+};
+
+double engineRun(const Scenario& scenario, int seconds, const QString& folder) {
     qputenv("HOME", folder.toUtf8());
     QDir(folder).mkpath(QStringLiteral("Desktop"));
     RecordingModel model;
@@ -159,30 +170,45 @@ void engineRun(const Scenario& scenario, int seconds, const QString& folder) {
                "({:.2f} cores, {:.1f} ms per frame)\n",
                scenario.name, written, expected, dropped, cpu, elapsed, cpu / elapsed,
                1000.0 * cpu / std::max<std::int64_t>(written, 1));
+    return cpu;
 }
 
-void ffmpegRun(const Scenario& scenario, int seconds, const QString& folder) {
+// overlays: the 20 layers over the picture, or the same source and encode alone.
+double ffmpegRun(const Scenario& scenario, int seconds, const QString& folder, bool overlays) {
     std::string inputs = fmt::format("testsrc2=size={}x{}:rate={}[v0]", scenario.width, scenario.height, scenario.rate);
     std::string chain;
     std::string last = "v0";
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; overlays && i < 20; ++i) {
         const QRect rect = layerRect(i, scenario.width, scenario.height);
         chain += fmt::format(";color=c=white@0.5:s=300x60:r={},format=rgba[c{}];[{}][c{}]overlay=x={}:y={}:shortest=1[{}]",
                              scenario.rate, i, last, i, rect.x(), rect.y(), i == 19 ? std::string("out0") : fmt::format("v{}", i + 1));
         last = i == 19 ? std::string("out0") : fmt::format("v{}", i + 1);
     }
+    if (!overlays) chain = "";
+    // Paced like the camera: frames leave the graph in real time.
+    const std::string graph = inputs + chain + (overlays ? ";[out0]realtime[paced]" : ";[v0]realtime[paced]");
     const int key = scenario.rate;
+    // The recording's own: the bit rate the engine gives the writer for this
+    // picture and rate at the default quality, and the writer's x264 options.
+    const auto bitRate = RecordingModel::averageBitRate(RecordingVideoCodec::h264,
+                                                        VideoDimensions{scenario.width, scenario.height},
+                                                        Recording{}.quality, scenario.rate);
+    const MovieWriterSettings writer;
     double cpu = 0;
     QElapsedTimer wall;
     wall.start();
-    run({"ffmpeg", "-v", "error", "-y", "-re", "-f", "lavfi", "-i", inputs + chain, "-t", std::to_string(seconds), "-c:v", "libx264", "-preset", "veryfast", "-crf", "21", "-g",
-         std::to_string(key), "-bf", "0", "-rc-lookahead", std::to_string(key / 2), "-pix_fmt", "yuv420p",
-         "-movflags", "+frag_keyframe+empty_moov+default_base_moof", "-frag_duration", "1000000",
-         (folder + QStringLiteral("/reference.mov")).toStdString()},
+    run({"ffmpeg", "-v", "error", "-y", "-filter_complex_threads", "4", "-filter_complex", graph, "-map", "[paced]",
+         "-t", std::to_string(seconds), "-c:v", "libx264", "-preset", "veryfast", "-profile:v", "high", "-b:v",
+         std::to_string(bitRate.value_or(0)), "-g", std::to_string(key), "-bf", "0", "-rc-lookahead",
+         std::to_string(h264LookAheadFrames(key)), "-threads", std::to_string(h264FrameThreads(key)), "-pix_fmt", "nv12",
+         "-movflags", "+frag_keyframe+empty_moov+default_base_moof", "-frag_duration",
+         std::to_string(writer.fragmentInterval.count()), (folder + QStringLiteral("/reference.mov")).toStdString()},
         &cpu);
     const double elapsed = wall.elapsed() / 1000.0;
-    fmt::print("ffmpeg  {:>8}: CPU {:.1f} s for {:.1f} s ({:.2f} cores, {:.1f} ms per frame)\n", scenario.name, cpu,
-               elapsed, cpu / elapsed, 1000.0 * cpu / (seconds * scenario.rate));
+    fmt::print("ffmpeg  {:>8} {}: CPU {:.1f} s for {:.1f} s ({:.2f} cores, {:.1f} ms per frame)\n", scenario.name,
+               overlays ? "20 overlays" : "no overlays", cpu, elapsed, cpu / elapsed,
+               1000.0 * cpu / (seconds * scenario.rate));
+    return cpu;
 }
 
 // Flash on the first frame of every second, a beep on the first 30 ms of
@@ -308,8 +334,14 @@ int main(int argc, char** argv) {
     QTemporaryDir folder;
     const Scenario scenarios[] = {{"1080p60", 1920, 1080, 60}, {"2160p30", 3840, 2160, 30}};
     for (const auto& scenario : scenarios) {
-        engineRun(scenario, seconds, folder.path());
-        ffmpegRun(scenario, seconds, folder.path());
+        Costs costs;
+        costs.engine = engineRun(scenario, seconds, folder.path());
+        costs.overlays = ffmpegRun(scenario, seconds, folder.path(), true);
+        costs.plain = ffmpegRun(scenario, seconds, folder.path(), false);
+        const auto ratio = [](double engine, double reference) { return reference > 0 ? engine / reference : 0.0; };
+        fmt::print("engine CPU {:>8}: {:.2f}x ffmpeg with the same overlays, {:.2f}x the same source and encode "
+                   "without overlays\n",
+                   scenario.name, ratio(costs.engine, costs.overlays), ratio(costs.engine, costs.plain));
     }
     avOffsetRun(std::min(seconds, 10), folder.path());
     return 0;

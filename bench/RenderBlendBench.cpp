@@ -1,7 +1,11 @@
-// Blending widget layers over frames: our premultiplied plane blend against
-// FFmpeg's overlay filter doing the same in-process through libavfilter,
-// and our BGRA loop against libyuv's. Prints the time per layer and the
-// ratio after the runs.
+// Blending widget layers over frames, 1, 10 and 20 layers of 1600x160 at
+// 1080p and 2160p: our premultiplied plane blend against FFmpeg's overlay
+// filter in-process through libavfilter (with premultiplied and with
+// straight alpha, the filter's usual use), libyuv's plane blend of the same
+// planes (I420Blend, straight alpha), and our BGRA loop against libyuv's.
+// The copy bound moves the same bytes through memory that does not stay in
+// the cache, as a frame's does. Prints the time per layer and the ratios
+// after the runs.
 #include "models/capture/PixelBufferLayer.h"
 #include "models/capture/PixelBuffer.h"
 
@@ -133,19 +137,50 @@ Frame allocFrame(int width, int height, AVPixelFormat format) {
     return frame;
 }
 
-// FFmpeg's overlay blending the same premultiplied I420 layers, one overlay per layer.
+// libyuv's blend of the same I420 planes, one call per layer over the
+// layer's rectangle of the frame.
+void BM_LibyuvPlaneBlend(benchmark::State& state) {
+    const Size size = sizeOf(static_cast<int>(state.range(0)));
+    const int count = static_cast<int>(state.range(1));
+    const auto converted = PixelBufferLayer::make(widgetImage(), 0, 0, PixelFormat::i420);
+    const auto y = converted->plane(0), u = converted->plane(1), v = converted->plane(2);
+    auto frame = grayFrame(size, PixelFormat::i420);
+    const auto& fy = frame->plane(0);
+    const auto& fu = frame->plane(1);
+    const auto& fv = frame->plane(2);
+    for (auto _ : state) {
+        for (int i = 0; i < count; ++i) {
+            const auto [x, top] = place(i, size);
+            std::uint8_t* dy = fy.data + top * fy.stride + x;
+            std::uint8_t* du = fu.data + top / 2 * fu.stride + x / 2;
+            std::uint8_t* dv = fv.data + top / 2 * fv.stride + x / 2;
+            libyuv::I420Blend(y.values, static_cast<int>(y.rowBytes), u.values, static_cast<int>(u.rowBytes), v.values,
+                              static_cast<int>(v.rowBytes), dy, static_cast<int>(fy.stride), du,
+                              static_cast<int>(fu.stride), dv, static_cast<int>(fv.stride), y.alpha,
+                              static_cast<int>(y.rowBytes), dy, static_cast<int>(fy.stride), du,
+                              static_cast<int>(fu.stride), dv, static_cast<int>(fv.stride), layerWidth, layerHeight);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * count * bytesPerLayer(PixelFormat::i420));
+    state.counters["per_layer"] = benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// FFmpeg's overlay blending the same I420 layers, one overlay per layer:
+// alpha 0 reads them as premultiplied (our form), 1 as straight alpha.
 void BM_FFmpegOverlay(benchmark::State& state) {
     av_log_set_level(AV_LOG_ERROR);
     const Size size = sizeOf(static_cast<int>(state.range(0)));
     const int count = static_cast<int>(state.range(1));
+    const char* alpha = state.range(2) == 0 ? "premultiplied" : "straight";
     std::string description = fmt::format(
         "buffer@main=video_size={}x{}:pix_fmt=yuv420p:time_base=1/30:pixel_aspect=1/1[m0];", size.width, size.height);
     for (int i = 0; i < count; ++i) {
         const auto [x, y] = place(i, size);
         description += fmt::format("buffer@layer{0}=video_size={1}x{2}:pix_fmt=yuva420p:time_base=1/30:pixel_aspect=1/1[l{0}];"
-                                   "[m{0}][l{0}]overlay=x={3}:y={4}:format=yuv420:alpha=premultiplied:eof_action=repeat:"
+                                   "[m{0}][l{0}]overlay=x={3}:y={4}:format=yuv420:alpha={6}:eof_action=repeat:"
                                    "repeatlast=1[m{5}];",
-                                   i, layerWidth, layerHeight, x, y, i + 1);
+                                   i, layerWidth, layerHeight, x, y, i + 1, alpha);
     }
     description += fmt::format("[m{}]buffersink@out", count);
     std::unique_ptr<AVFilterGraph, GraphDeleter> graph(avfilter_graph_alloc());
@@ -210,12 +245,18 @@ void BM_FFmpegOverlay(benchmark::State& state) {
     state.counters["per_layer"] = benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-// The copy bandwidth of the bytes one layer touches, the bound a blend can approach.
+// The copy bandwidth of the bytes one layer touches, the bound a blend can
+// approach. Each copy takes the next slice of 256 MB, so that, as with a
+// new frame, nothing is in the cache.
 void BM_MemcpyLayerBytes(benchmark::State& state) {
     const auto bytes = static_cast<std::size_t>(bytesPerLayer(PixelFormat::i420) / 2);
-    std::vector<std::uint8_t> from(bytes, 1), to(bytes);
+    constexpr std::size_t region = std::size_t{256} << 20;
+    std::vector<std::uint8_t> from(region, 1), to(region, 0);
+    std::size_t at = 0;
     for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), bytes);
+        std::memcpy(to.data() + at, from.data() + at, bytes);
+        at += bytes;
+        if (at + bytes > region) at = 0;
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes) * 2);
@@ -237,7 +278,14 @@ void frameArguments(benchmark::internal::Benchmark* b, bool withFormat) {
 }
 
 BENCHMARK(BM_OwnBlend)->Apply([](auto* b) { frameArguments(b, true); })->ArgNames({"frame", "layers", "format"});
-BENCHMARK(BM_FFmpegOverlay)->Apply([](auto* b) { frameArguments(b, false); })->ArgNames({"frame", "layers"});
+BENCHMARK(BM_FFmpegOverlay)
+    ->Apply([](auto* b) {
+        for (int size : {0, 1})
+            for (int layers : {1, 10, 20})
+                for (int alpha : {0, 1}) b->Args({size, layers, alpha});
+    })
+    ->ArgNames({"frame", "layers", "alpha"});
+BENCHMARK(BM_LibyuvPlaneBlend)->Apply([](auto* b) { frameArguments(b, false); })->ArgNames({"frame", "layers"});
 BENCHMARK(BM_LibyuvBgraBlend)->Apply([](auto* b) { frameArguments(b, false); })->ArgNames({"frame", "layers"});
 BENCHMARK(BM_MemcpyLayerBytes);
 
@@ -256,21 +304,27 @@ public:
     void Finalize() override {
         ConsoleReporter::Finalize();
         const char* frames[] = {"1080p", "2160p"};
-        fmt::print("\nper layer (1600x160), I420: ours vs FFmpeg overlay; BGRA: ours (libyuv) vs libyuv ARGBBlend\n");
+        fmt::print("\nper layer (1600x160), I420: ours against FFmpeg's overlay (premultiplied, straight) and "
+                   "libyuv's I420Blend of the same planes (reference time / ours); BGRA: ours against libyuv ARGBBlend\n");
+        const auto ratio = [](double reference, double own) { return own > 0 ? reference / own : 0.0; };
         for (int size = 0; size < 2; ++size) {
             for (int layers : {1, 10, 20}) {
                 const std::string key = fmt::format("/frame:{}/layers:{}", size, layers);
                 const double own = perLayer_[fmt::format("BM_OwnBlend{}/format:{}", key, int(PixelFormat::i420))];
-                const double ffmpeg = perLayer_["BM_FFmpegOverlay" + key];
+                const double premultiplied = perLayer_["BM_FFmpegOverlay" + key + "/alpha:0"];
+                const double straight = perLayer_["BM_FFmpegOverlay" + key + "/alpha:1"];
+                const double plane = perLayer_["BM_LibyuvPlaneBlend" + key];
                 const double ownBgra = perLayer_[fmt::format("BM_OwnBlend{}/format:{}", key, int(PixelFormat::bgra))];
                 const double yuv = perLayer_["BM_LibyuvBgraBlend" + key];
-                fmt::print("{} {:2} layers: ours {:7.1f} us, FFmpeg {:7.1f} us, ratio {:5.1f}x; BGRA ours {:6.1f} us, "
-                           "libyuv {:6.1f} us\n",
-                           frames[size], layers, own * 1e6, ffmpeg * 1e6, own > 0 ? ffmpeg / own : 0.0, ownBgra * 1e6,
-                           yuv * 1e6);
+                fmt::print("{} {:2} layers: ours {:6.1f} us; FFmpeg premultiplied {:7.1f} us ({:4.1f}x), straight "
+                           "{:7.1f} us ({:4.1f}x); libyuv I420Blend {:6.1f} us ({:4.1f}x); BGRA ours {:6.1f} us, "
+                           "libyuv {:6.1f} us ({:4.1f}x)\n",
+                           frames[size], layers, own * 1e6, premultiplied * 1e6, ratio(premultiplied, own),
+                           straight * 1e6, ratio(straight, own), plane * 1e6, ratio(plane, own), ownBgra * 1e6,
+                           yuv * 1e6, ratio(yuv, ownBgra));
             }
         }
-        fmt::print("memcpy of the same bytes: {:.1f} us\n", perLayer_["BM_MemcpyLayerBytes"] * 1e6);
+        fmt::print("memcpy of the same bytes, out of the cache: {:.1f} us\n", perLayer_["BM_MemcpyLayerBytes"] * 1e6);
     }
 
 private:

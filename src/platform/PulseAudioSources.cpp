@@ -304,17 +304,20 @@ void PulseRecordStream::readable(pa_stream* stream, std::size_t, void* userdata)
     auto* self = static_cast<PulseRecordStream*>(userdata);
     const void* data = nullptr;
     std::size_t bytes = 0;
-    while (pa_stream_readable_size(stream) > 0) {
+    for (;;) {
+        const std::size_t readable = pa_stream_readable_size(stream);
+        if (readable == 0 || readable == static_cast<std::size_t>(-1))
+            return;
         if (pa_stream_peek(stream, &data, &bytes) < 0 || bytes == 0)
             return;
         // A hole (no data) is skipped; the next buffer's time shows the gap.
         if (data)
-            self->deliver(data, bytes);
+            self->deliver(data, bytes, readable > bytes ? readable - bytes : 0);
         pa_stream_drop(stream);
     }
 }
 
-void PulseRecordStream::deliver(const void* data, std::size_t bytes) {
+void PulseRecordStream::deliver(const void* data, std::size_t bytes, std::size_t bytesAfter) {
     pa_sample_spec spec{static_cast<pa_sample_format_t>(format_.format), format_.rate, format_.channels};
     const std::size_t frameSize = pa_frame_size(&spec);
     if (frameSize == 0 || format_.rate == 0)
@@ -322,11 +325,17 @@ void PulseRecordStream::deliver(const void* data, std::size_t bytes) {
     const auto frames = static_cast<std::int64_t>(bytes / frameSize);
     const std::int64_t now = hostNow();
     const std::int64_t length = frames * 1000000000 / format_.rate;
+    // The sound still waiting behind this buffer was captured after it: the
+    // buffer's last frame is that long before now.
+    const std::int64_t after = static_cast<std::int64_t>(bytesAfter / frameSize) * 1000000000 / format_.rate;
+    const std::int64_t captured = now - after - length;
     std::int64_t start = anchor_ + framesSinceAnchor_ * 1000000000 / format_.rate;
-    // First buffer, or frames were lost: anchor again so that the last frame
-    // is now. Moving forward only keeps the times rising.
-    if (anchor_ == 0 || now - (start + length) > 20000000) {
-        anchor_ = now - length;
+    // First buffer, or frames were lost (the host clock ran ahead): anchor
+    // again on the capture time. Moving forward only keeps the times rising;
+    // the count of a source that delivers faster than the clock runs ahead
+    // of it, and the recording places such sound no later than it arrives.
+    if (anchor_ == 0 || captured - start > 20000000) {
+        anchor_ = captured;
         framesSinceAnchor_ = 0;
         start = anchor_;
     }

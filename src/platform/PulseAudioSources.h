@@ -99,7 +99,8 @@ private:
     PulseRecordStream() = default;
     static void readable(pa_stream* stream, std::size_t bytes, void* self);
     static void stateChanged(pa_stream* stream, void* self);
-    void deliver(const void* data, std::size_t bytes);
+    // bytesAfter: what the server holds behind this buffer, read next.
+    void deliver(const void* data, std::size_t bytes, std::size_t bytesAfter);
 
     pa_threaded_mainloop* loop_ = nullptr;
     pa_stream* stream_ = nullptr;

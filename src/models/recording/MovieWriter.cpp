@@ -2,6 +2,7 @@
 
 #include "foundation/Log.h"
 #include "foundation/MainQueue.h"
+#include "models/recording/RecordingLog.h"
 
 #include <fmt/format.h>
 
@@ -12,6 +13,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cmath>
@@ -117,6 +119,10 @@ std::optional<std::array<std::int32_t, 9>> displayMatrix(std::int32_t orientatio
 }
 
 } // namespace
+
+int h264LookAheadFrames(int keyInterval) { return std::max(1, (keyInterval + 1) / 3); }
+
+int h264FrameThreads(int keyInterval) { return std::clamp((keyInterval + 2) / 4, 4, 16); }
 
 PixelFormat writerPixelFormat(RecordingVideoCodec codec) {
     switch (codec) {
@@ -276,8 +282,15 @@ struct MovieWriter::Encoder {
     AVFrame* audioFrame = nullptr;
     AVPacket* packet = nullptr;
     std::int64_t audioSamplesOut = 0;
-    std::optional<std::int64_t> audioFirstSample;
+    // Samples placed on the track so far (encoded or waiting in the fifo).
+    std::int64_t audioPlaced = 0;
+    // Where the video written so far ends, in audio samples; none before the first frame.
+    std::optional<std::int64_t> videoEndSample;
+    std::int64_t frameTicks = 3000;
     bool headerWritten = false;
+    // Encoded video waiting for the header (the audio format is not known
+    // yet), in the encoder's time base.
+    std::vector<AVPacket*> held;
     int* fdSlot = nullptr;
     // Where the last fully written fragment ends; a failed write (a full
     // disk) is cut back to it, so the movie ends on a whole fragment.
@@ -295,6 +308,7 @@ struct MovieWriter::Encoder {
     }
 
     ~Encoder() {
+        for (auto* p : held) av_packet_free(&p);
         if (fifo) av_audio_fifo_free(fifo);
         swr_free(&resampler);
         sws_freeContext(scaler);
@@ -322,24 +336,71 @@ struct MovieWriter::Encoder {
             result = avcodec_receive_packet(codec, packet);
             if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return 0;
             if (result < 0) return result;
-            av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
-            packet->stream_index = stream->index;
-            result = av_interleaved_write_frame(format, packet);
+            if (!headerWritten) {
+                AVPacket* copy = av_packet_clone(packet);
+                av_packet_unref(packet);
+                if (!copy) return AVERROR(ENOMEM);
+                held.push_back(copy);
+                continue;
+            }
+            result = writeEncoded(codec, stream);
             if (result < 0) return result;
-            // Into the kernel at once: a killed process keeps every fragment written so far.
-            avio_flush(format->pb);
-            if (format->pb->error) return format->pb->error;
-            noteWholeEnd();
         }
     }
 
+    // Writes the packet in `packet` (in the codec's time base).
+    int writeEncoded(AVCodecContext* codec, AVStream* stream) {
+        // The last frame shows for a frame's time too: the track lasts until it has.
+        if (codec == video && packet->duration <= 0) packet->duration = frameTicks;
+        av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
+        packet->stream_index = stream->index;
+        const int result = av_interleaved_write_frame(format, packet);
+        if (result < 0) return result;
+        // Into the kernel at once: a killed process keeps every fragment written so far.
+        avio_flush(format->pb);
+        if (format->pb->error) return format->pb->error;
+        noteWholeEnd();
+        return 0;
+    }
+
+    // The video encoded while the header waited, now that it is written.
+    int writeHeld() {
+        int result = 0;
+        for (auto*& p : held) {
+            if (result >= 0) {
+                av_packet_move_ref(packet, p);
+                result = writeEncoded(video, videoStream);
+            }
+            av_packet_free(&p);
+        }
+        held.clear();
+        return result;
+    }
+
+    // Encodes whole frames of the fifo. Sound is written no further than the
+    // video it goes with (it arrives sooner than the composited frames), but
+    // never held back by more than half a second (a stalled camera); at the
+    // end it is cut where the video ends, so that both tracks end together.
     int drainAudio(bool final) {
         if (!audio) return 0;
         const int frameSize = audio->frame_size > 0 ? audio->frame_size : 1024;
-        while (av_audio_fifo_size(fifo) >= frameSize || (final && av_audio_fifo_size(fifo) > 0)) {
-            const int count = std::min(frameSize, av_audio_fifo_size(fifo));
+        const bool smallLast = audio->frame_size <= 0 || (audio->codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME);
+        for (;;) {
+            const int inFifo = av_audio_fifo_size(fifo);
+            int count = 0;
+            if (final) {
+                std::int64_t left = inFifo;
+                if (videoEndSample) left = std::min<std::int64_t>(left, *videoEndSample - audioSamplesOut);
+                count = static_cast<int>(std::min<std::int64_t>(frameSize, left));
+                if (count <= 0) break;
+            } else {
+                if (inFifo < frameSize) break;
+                const bool videoCovers = !videoEndSample || audioSamplesOut + frameSize <= *videoEndSample;
+                if (!videoCovers && inFifo < audio->sample_rate / 2) break;
+                count = frameSize;
+            }
             av_frame_unref(audioFrame);
-            audioFrame->nb_samples = (audio->frame_size > 0) ? frameSize : count;
+            audioFrame->nb_samples = (count < frameSize && smallLast) || audio->frame_size <= 0 ? count : frameSize;
             audioFrame->format = audio->sample_fmt;
             av_channel_layout_copy(&audioFrame->ch_layout, &audio->ch_layout);
             audioFrame->sample_rate = audio->sample_rate;
@@ -348,12 +409,36 @@ struct MovieWriter::Encoder {
             av_samples_set_silence(audioFrame->data, 0, audioFrame->nb_samples, audio->ch_layout.nb_channels,
                                    audio->sample_fmt);
             av_audio_fifo_read(fifo, reinterpret_cast<void**>(audioFrame->data), count);
-            audioFrame->pts = (audioFirstSample ? *audioFirstSample : 0) + audioSamplesOut;
+            audioFrame->pts = audioSamplesOut;
             audioSamplesOut += audioFrame->nb_samples;
             result = encode(audio, audioStream, audioFrame);
             if (result < 0) return result;
+            if (final && count < frameSize) break;
         }
         return 0;
+    }
+
+    // Silence on the track up to the given sample (the start, or a gap in the sound).
+    int placeSilence(std::int64_t until) {
+        if (until <= audioPlaced) return 0;
+        const int channels = audio->ch_layout.nb_channels;
+        constexpr int chunk = 4096;
+        std::uint8_t** silence = nullptr;
+        int lines = 0;
+        int result = av_samples_alloc_array_and_samples(&silence, &lines, channels, chunk, audio->sample_fmt, 0);
+        if (result < 0) return result;
+        av_samples_set_silence(silence, 0, chunk, channels, audio->sample_fmt);
+        while (result >= 0 && audioPlaced < until) {
+            const int count = static_cast<int>(std::min<std::int64_t>(chunk, until - audioPlaced));
+            result = av_audio_fifo_write(fifo, reinterpret_cast<void**>(silence), count);
+            if (result >= 0) {
+                audioPlaced += count;
+                result = drainAudio(false);
+            }
+        }
+        av_freep(&silence[0]);
+        av_freep(&silence);
+        return result < 0 ? result : 0;
     }
 };
 
@@ -362,7 +447,19 @@ std::shared_ptr<MovieWriter> MovieWriter::make(CreatedFile file, MovieWriterSett
 }
 
 MovieWriter::MovieWriter(CreatedFile file, MovieWriterSettings settings)
-    : settings_(std::move(settings)), path_(std::move(file.path)), fd_(file.fd) {}
+    : settings_(std::move(settings)), path_(std::move(file.path)), fd_(file.fd), hasAudio_(settings_.audio.has_value()) {
+    if (settings_.audio && !settings_.audio->formatFromFirstBuffer) {
+        audio_ = settings_.audio;
+        audioSettled_ = true;
+    }
+    if (!settings_.audio) audioSettled_ = true;
+}
+
+std::optional<std::int64_t> MovieWriter::timelineStart() const {
+    const std::int64_t start = startNanoseconds_.load(std::memory_order_acquire);
+    if (start == kNotStarted) return std::nullopt;
+    return start;
+}
 
 MovieWriter::~MovieWriter() {
     {
@@ -404,7 +501,11 @@ AVDictionary* videoEncoderOptions(const MovieWriterSettings& settings, AVCodecCo
         } else {
             av_dict_set_int(&options, "crf", crf(settings.quality), 0);
         }
-        av_dict_set_int(&options, "rc-lookahead", std::max(1, keyInterval / 2), 0);
+        // What the encoder holds back is lost when the process is killed: a
+        // third of a second of look-ahead, and frame threads for a quarter
+        // of a second of frames (each thread holds one).
+        av_dict_set_int(&options, "rc-lookahead", h264LookAheadFrames(keyInterval), 0);
+        av_dict_set_int(&options, "threads", h264FrameThreads(keyInterval), 0);
         break;
     case RecordingVideoCodec::hevc: {
         v.pix_fmt = AV_PIX_FMT_YUV420P;
@@ -462,19 +563,35 @@ std::optional<QString> MovieWriter::start(MediaTime startTime, FailureHandler fa
         settings_.frameRateDenominator <= 0) {
         return QStringLiteral("The picture size or frame rate is invalid.");
     }
+    // Frames and sound from the start time on wait in the queue while the
+    // encoders open (which takes a good part of a second for a large
+    // picture), so that the movie loses none of them.
+    startNanoseconds_.store(*startNs, std::memory_order_release);
+    const auto refuse = [this](QString error) {
+        startNanoseconds_.store(kNotStarted, std::memory_order_release);
+        std::lock_guard lock(queueLock_);
+        finishing_ = true;
+        queue_.clear();
+        return std::optional<QString>(std::move(error));
+    };
     // Whatever a failed step made is freed with the encoder.
     auto encoder = std::make_unique<Encoder>();
-    if (auto error = openMuxer(*encoder)) return error;
-    if (auto error = openVideoEncoder(*encoder)) return error;
-    if (auto error = openAudioEncoder(*encoder)) return error;
-    if (auto error = writeHeader(*encoder)) return error;
+    if (auto error = openMuxer(*encoder)) return refuse(*error);
+    if (auto error = openVideoEncoder(*encoder)) return refuse(*error);
+    if (settings_.audio && !settings_.audio->formatFromFirstBuffer) {
+        if (auto error = openAudioEncoder(*encoder, *settings_.audio)) return refuse(*error);
+    }
+    // A file that waits for its audio format writes its header with the first
+    // sound (the capture side's own flags are not read here: it may run already).
+    if (!settings_.audio || !settings_.audio->formatFromFirstBuffer) {
+        if (auto error = writeHeader(*encoder)) return refuse(*error);
+    }
 
     {
         std::lock_guard lock(failureLock_);
         failureHandler_ = std::move(failureHandler);
     }
     encoder_ = std::move(encoder);
-    startNanoseconds_ = *startNs;
     startedAt_ = std::chrono::steady_clock::now();
     thread_ = std::thread([this] { run(); });
     return std::nullopt;
@@ -539,6 +656,8 @@ std::optional<QString> MovieWriter::openVideoEncoder(Encoder& encoder) const {
         if (!side) return QStringLiteral("The picture orientation could not be stored.");
         std::memcpy(side, matrix->data(), sizeof(std::int32_t) * 9);
     }
+    encoder.frameTicks = av_rescale_q(1, AVRational{settings_.frameRateDenominator, settings_.frameRateNumerator},
+                                      kVideoTimeBase);
     if (v->pix_fmt != input) {
         encoder.scaler = sws_getContext(v->width, v->height, input, v->width, v->height, v->pix_fmt, SWS_BILINEAR,
                                         nullptr, nullptr, nullptr);
@@ -547,9 +666,8 @@ std::optional<QString> MovieWriter::openVideoEncoder(Encoder& encoder) const {
     return std::nullopt;
 }
 
-std::optional<QString> MovieWriter::openAudioEncoder(Encoder& encoder) {
-    const auto& audio = settings_.audio;
-    if (!audio) return std::nullopt;
+std::optional<QString> MovieWriter::openAudioEncoder(Encoder& encoder, const MovieWriterSettings::Audio& format) {
+    const auto* audio = &format;
     if (audio->sampleRate <= 0 || audio->channels <= 0 || audio->channels > 64) {
         return QStringLiteral("The audio format is invalid.");
     }
@@ -561,9 +679,13 @@ std::optional<QString> MovieWriter::openAudioEncoder(Encoder& encoder) {
     if (!choice.codec) return QStringLiteral("The audio encoder is not available.");
     encoder.audioFrame = av_frame_alloc();
     if (!encoder.audioFrame) return failure(notOpened, AVERROR(ENOMEM));
-    const int result = openAudioWithLayout(encoder, choice.codec, choice.sampleFormat);
+    const int result = openAudioWithLayout(encoder, choice.codec, choice.sampleFormat, *audio);
     if (result < 0) return failure(notOpened, result);
     auto* a = encoder.audio;
+    // The encoder's own delay (AAC's priming) is taken from the first sound,
+    // not added before it: the track's first packet then stands at zero, the
+    // muxer moves neither track, and each sample plays at its capture time.
+    encoder.audioSamplesOut = encoder.audioPlaced = std::max(0, a->initial_padding);
     encoder.audioStream = avformat_new_stream(encoder.format, nullptr);
     if (!encoder.audioStream) return notStarted(AVERROR(ENOMEM));
     encoder.audioStream->time_base = a->time_base;
@@ -578,8 +700,8 @@ std::optional<QString> MovieWriter::openAudioEncoder(Encoder& encoder) {
     return std::nullopt;
 }
 
-int MovieWriter::openAudioWithLayout(Encoder& encoder, const AVCodec* codec, int sampleFormat) {
-    const auto& audio = *settings_.audio;
+int MovieWriter::openAudioWithLayout(Encoder& encoder, const AVCodec* codec, int sampleFormat,
+                                     const MovieWriterSettings::Audio& audio) {
     const auto open = [&](const AVChannelLayout& layout) {
         avcodec_free_context(&encoder.audio);
         encoder.audio = avcodec_alloc_context3(codec);
@@ -635,22 +757,69 @@ std::optional<QString> MovieWriter::writeHeader(Encoder& encoder) const {
     return std::nullopt;
 }
 
+std::optional<QString> MovieWriter::finishHeader(Encoder& encoder) {
+    if (encoder.headerWritten) return std::nullopt;
+    if (auto error = writeHeader(encoder)) return error;
+    const int result = encoder.writeHeld();
+    if (result < 0) return avError(result);
+    return std::nullopt;
+}
+
 MovieWriter::Queued MovieWriter::enqueue(Item item, bool video) {
+    const bool control = item.kind == Item::Kind::audioFormat || item.kind == Item::Kind::noAudio;
     {
         std::lock_guard lock(queueLock_);
-        if (finishing_) return Queued::finished;
-        if (video && queuedVideo_ >= settings_.videoQueueDepth) return Queued::full;
-        if (!video && queuedAudio_ >= settings_.audioQueueDepth) return Queued::full;
-        (video ? queuedVideo_ : queuedAudio_) += 1;
+        if (finishing_ || (video && videoClosed_)) return Queued::finished;
+        if (!control) {
+            if (video && queuedVideo_ >= settings_.videoQueueDepth) return Queued::full;
+            if (!video && queuedAudio_ >= settings_.audioQueueDepth) return Queued::full;
+            (video ? queuedVideo_ : queuedAudio_) += 1;
+        }
         queue_.push_back(std::move(item));
     }
     queueSignal_.notify_one();
     return Queued::queued;
 }
 
+void MovieWriter::giveUpAudio(const char* reason) {
+    audioSettled_ = true;
+    audio_.reset();
+    hasAudio_.store(false);
+    Log::audioNotRecorded(reason);
+    Item item;
+    item.kind = Item::Kind::noAudio;
+    enqueue(std::move(item), false);
+}
+
+void MovieWriter::settleAudioFormat(const AudioStreamBasicDescription& format) {
+    auto audio = *settings_.audio;
+    audio.formatFromFirstBuffer = false;
+    audio.sampleRate = static_cast<int>(std::lround(format.sampleRate));
+    audio.channels = static_cast<int>(format.channelsPerFrame);
+    if (audio.pcmBits == 0) {
+        const bool isFloat = format.formatFlags & AudioStreamBasicDescription::isFloat;
+        audio.pcmBits = isFloat && format.bitsPerChannel == 32 ? 32 : format.bitsPerChannel >= 24 ? 24 : 16;
+    }
+    if (audio.sampleRate <= 0 || audio.channels <= 0 || audio.channels > 64) {
+        giveUpAudio("the audio format is invalid");
+        return;
+    }
+    if (audio.codec == RecordingAudioCodec::aac && audio.channels > 8) {
+        giveUpAudio("AAC takes at most 8 channels");
+        return;
+    }
+    audioSettled_ = true;
+    audio_ = audio;
+    Item item;
+    item.kind = Item::Kind::audioFormat;
+    item.format = audio;
+    enqueue(std::move(item), false);
+}
+
 std::optional<MovieWriterAppendError> MovieWriter::appendVideo(const PixelBufferRef& frame,
                                                                const MediaTime& presentationTime) {
-    if (!startNanoseconds_) return std::nullopt;
+    const auto start = timelineStart();
+    if (!start) return std::nullopt;
     if (!frame) return MovieWriterAppendError::invalidBufferCount;
     if (frame->width() != settings_.width || frame->height() != settings_.height ||
         frame->format() != settings_.pixelFormat) {
@@ -661,7 +830,7 @@ std::optional<MovieWriterAppendError> MovieWriter::appendVideo(const PixelBuffer
         recordRejectedFrame(MovieWriterAppendError::invalidPresentationTimestamp);
         return MovieWriterAppendError::invalidPresentationTimestamp;
     }
-    const std::int64_t pts = *ns - *startNanoseconds_;
+    const std::int64_t pts = *ns - *start;
     // A frame captured before the start belongs to no recording.
     if (pts < 0) return std::nullopt;
     const std::int64_t ticks = av_rescale_q(pts, kNanoseconds, kVideoTimeBase);
@@ -669,18 +838,21 @@ std::optional<MovieWriterAppendError> MovieWriter::appendVideo(const PixelBuffer
         recordRejectedFrame(MovieWriterAppendError::nonIncreasingPresentationTimestamp);
         return MovieWriterAppendError::nonIncreasingPresentationTimestamp;
     }
+    // A file waiting for its first sound does not wait for ever.
+    if (!audioSettled_ && pts >= std::chrono::nanoseconds(settings_.audioFormatWait).count()) {
+        giveUpAudio("no audio arrived after the start");
+    }
     if (!lastVideoPts_ && ticks > 0) {
         // Fragments carry no track offset: a late first frame is also shown
         // from the start, so that it and every later frame keep their time
         // against the audio.
         Item lead;
-        lead.isVideo = true;
         lead.frame = frame;
         lead.videoPts = 0;
         if (enqueue(std::move(lead), true) != Queued::queued) return MovieWriterAppendError::encoderBusy;
+        lastVideoPts_ = 0;
     }
     Item item;
-    item.isVideo = true;
     item.frame = frame;
     item.videoPts = ticks;
     switch (enqueue(std::move(item), true)) {
@@ -690,6 +862,11 @@ std::optional<MovieWriterAppendError> MovieWriter::appendVideo(const PixelBuffer
     }
     lastVideoPts_ = ticks;
     consecutiveRejected_ = 0;
+    {
+        std::lock_guard lock(queueLock_);
+        queuedVideoEnd_ = ticks + av_rescale_q(1, AVRational{settings_.frameRateDenominator, settings_.frameRateNumerator},
+                                               kVideoTimeBase);
+    }
     return std::nullopt;
 }
 
@@ -750,38 +927,66 @@ std::optional<std::vector<float>> interleavedFloat(const AudioSampleBuffer& buff
 
 } // namespace
 
+namespace {
+// Capture times within this of where the sound would go next are taken as
+// continuous: the clock's jitter is never written as a click or a gap.
+constexpr double kAudioPlacementTolerance = 0.02;
+} // namespace
+
 std::optional<MovieWriterAppendError> MovieWriter::appendAudio(const AudioSampleBufferRef& buffer,
-                                                               std::optional<double> extraOffset) {
-    if (!startNanoseconds_ || !settings_.audio) return std::nullopt;
+                                                               std::optional<double> extraOffset,
+                                                               std::optional<MediaTime> arrival) {
+    const auto start = timelineStart();
+    if (!start || !settings_.audio) return std::nullopt;
     if (!buffer || !buffer->format) return MovieWriterAppendError::invalidMediaType;
     if (buffer->timing.empty()) return MovieWriterAppendError::invalidBufferCount;
     const auto& format = *buffer->format;
-    const auto& audio = *settings_.audio;
+    if (!audioSettled_) settleAudioFormat(format);
+    if (!audio_) return std::nullopt; // the file has no audio track
+    const auto& audio = *audio_;
     if (format.channelsPerFrame != static_cast<std::uint32_t>(audio.channels) ||
         !(std::fabs(format.sampleRate - audio.sampleRate) < 0.5)) {
         return MovieWriterAppendError::formatMismatch;
     }
     auto samples = interleavedFloat(*buffer, format);
     if (!samples) return MovieWriterAppendError::formatMismatch;
-    std::int64_t first = 0;
-    if (!nextAudioSample_) {
-        const auto ns = hostNanoseconds(buffer->timing.front().presentationTimeStamp);
-        if (!ns) return MovieWriterAppendError::invalidPresentationTimestamp;
-        double offsetSeconds = extraOffset && std::isfinite(*extraOffset) ? *extraOffset : 0.0;
-        const double since = static_cast<double>(*ns - *startNanoseconds_) / 1e9 + offsetSeconds;
-        first = std::llround(since * audio.sampleRate);
-        // Samples before the start belong to no recording: cut them off.
-        if (first < 0) {
-            const std::int64_t skip = -first;
-            if (skip >= buffer->sampleCount) return std::nullopt;
-            samples->erase(samples->begin(), samples->begin() + skip * audio.channels);
-            first = 0;
+    auto ns = hostNanoseconds(buffer->timing.front().presentationTimeStamp);
+    if (!ns) return MovieWriterAppendError::invalidPresentationTimestamp;
+    if (const auto arrived = arrival ? hostNanoseconds(*arrival) : std::nullopt) {
+        const std::int64_t length =
+            static_cast<std::int64_t>(samples->size() / static_cast<std::size_t>(audio.channels)) * 1'000'000'000 /
+            audio.sampleRate;
+        *ns = std::min(*ns, *arrived - length);
+    }
+    // Placed by its capture time on the file's time line.
+    const double offsetSeconds = extraOffset && std::isfinite(*extraOffset) ? *extraOffset : 0.0;
+    const double since = static_cast<double>(*ns - *start) / 1e9 + offsetSeconds;
+    std::int64_t first = std::llround(since * audio.sampleRate);
+    if (nextAudioSample_) {
+        const std::int64_t tolerance = std::llround(kAudioPlacementTolerance * audio.sampleRate);
+        // Continuous sound follows on without a seam; a later time leaves a
+        // gap the writer fills with silence; sound overlapping what is
+        // already written (a burst) keeps only what is new.
+        if (std::llabs(first - *nextAudioSample_) <= tolerance) {
+            first = *nextAudioSample_;
+        } else if (first < *nextAudioSample_) {
+            const std::int64_t overlap = *nextAudioSample_ - first;
+            const std::int64_t have = static_cast<std::int64_t>(samples->size()) / audio.channels;
+            if (overlap >= have) return std::nullopt;
+            samples->erase(samples->begin(), samples->begin() + overlap * audio.channels);
+            first = *nextAudioSample_;
         }
-    } else {
-        first = *nextAudioSample_;
+    }
+    // Samples before the start belong to no recording: cut them off.
+    if (first < 0) {
+        const std::int64_t skip = -first;
+        if (skip >= static_cast<std::int64_t>(samples->size()) / audio.channels) return std::nullopt;
+        samples->erase(samples->begin(), samples->begin() + skip * audio.channels);
+        first = 0;
     }
     const auto count = static_cast<std::int64_t>(samples->size() / static_cast<std::size_t>(audio.channels));
     Item item;
+    item.kind = Item::Kind::audio;
     item.audio = std::move(*samples);
     item.audioStart = first;
     switch (enqueue(std::move(item), false)) {
@@ -789,12 +994,12 @@ std::optional<MovieWriterAppendError> MovieWriter::appendAudio(const AudioSample
     case Queued::finished: return std::nullopt;
     case Queued::full: droppedAudio_.fetch_add(1); return MovieWriterAppendError::encoderBusy;
     }
-    // The audio track counts its own samples from its first one: no gaps, no drift.
     nextAudioSample_ = first + count;
-    if (audioLayout_.repaired && !didLogAttachedLayout_) {
-        didLogAttachedLayout_ = true;
-        Log::recordingInfo(fmt::format("Attached channel layout {} for {} channel audio (input had no channel layout)",
-                                       channelLayoutText(audioLayout_.tag), audio.channels));
+    {
+        // The stop waits for the sound to reach the end of the last frame.
+        std::lock_guard lock(queueLock_);
+        queuedAudioEnd_ = av_rescale_q(*nextAudioSample_, AVRational{1, audio.sampleRate}, kVideoTimeBase);
+        if (videoClosed_ && queuedAudioEnd_ >= queuedVideoEnd_) tailSignal_.notify_all();
     }
     return std::nullopt;
 }
@@ -832,11 +1037,22 @@ void MovieWriter::run() {
             if (queue_.empty()) break;
             item = std::move(queue_.front());
             queue_.pop_front();
-            (item.isVideo ? queuedVideo_ : queuedAudio_) -= 1;
+            if (item.kind == Item::Kind::video) queuedVideo_ -= 1;
+            if (item.kind == Item::Kind::audio) queuedAudio_ -= 1;
         }
         if (workerError_) continue; // the file has failed; drain and drop
         int result = 0;
-        if (item.isVideo) {
+        if (item.kind == Item::Kind::audioFormat || item.kind == Item::Kind::noAudio) {
+            std::optional<QString> error;
+            if (item.format) error = openAudioEncoder(e, *item.format);
+            if (!error) error = finishHeader(e);
+            if (error) {
+                workerError_ = *error;
+                reportFailure(*workerError_);
+            }
+            continue;
+        }
+        if (item.isVideo()) {
             const PixelBuffer& pb = *item.frame;
             AVFrame* frame = e.videoFrame;
             av_frame_unref(frame);
@@ -877,28 +1093,12 @@ void MovieWriter::run() {
                 if (result >= 0) writtenVideo_.fetch_add(1);
             }
             av_frame_unref(frame);
+            if (result >= 0 && e.audio) {
+                e.videoEndSample = av_rescale_q(item.videoPts + e.frameTicks, kVideoTimeBase, e.audio->time_base);
+                result = e.drainAudio(false);
+            }
         } else if (e.audio) {
-            const int channels = e.audio->ch_layout.nb_channels;
-            if (!e.audioFirstSample) {
-                // Silence up to the first sound, for the same reason as the lead frame.
-                e.audioFirstSample = 0;
-                if (item.audioStart > 0) {
-                    std::vector<float> silence(static_cast<std::size_t>(item.audioStart) * channels, 0.0f);
-                    item.audio.insert(item.audio.begin(), silence.begin(), silence.end());
-                }
-            }
-            const int count = static_cast<int>(item.audio.size() / static_cast<std::size_t>(channels));
-            std::uint8_t** converted = nullptr;
-            int lines = 0;
-            result = av_samples_alloc_array_and_samples(&converted, &lines, channels, count, e.audio->sample_fmt, 0);
-            if (result >= 0) {
-                const auto* in = reinterpret_cast<const std::uint8_t*>(item.audio.data());
-                result = swr_convert(e.resampler, converted, count, &in, count);
-                if (result >= 0) result = av_audio_fifo_write(e.fifo, reinterpret_cast<void**>(converted), result);
-                av_freep(&converted[0]);
-                av_freep(&converted);
-                if (result >= 0) result = e.drainAudio(false);
-            }
+            result = writeAudio(e, item);
         }
         if (result < 0) {
             workerError_ = avError(result);
@@ -907,16 +1107,54 @@ void MovieWriter::run() {
     }
 }
 
+int MovieWriter::writeAudio(Encoder& e, Item& item) {
+    const int channels = e.audio->ch_layout.nb_channels;
+    // Silence up to the first sound (for the same reason as the lead frame) and in a gap of it.
+    int result = e.placeSilence(item.audioStart);
+    if (result < 0) return result;
+    std::size_t skip = 0;
+    if (item.audioStart < e.audioPlaced) skip = static_cast<std::size_t>(e.audioPlaced - item.audioStart);
+    const int count = static_cast<int>(item.audio.size() / static_cast<std::size_t>(channels)) - static_cast<int>(skip);
+    if (count <= 0) return 0;
+    std::uint8_t** converted = nullptr;
+    int lines = 0;
+    result = av_samples_alloc_array_and_samples(&converted, &lines, channels, count, e.audio->sample_fmt, 0);
+    if (result < 0) return result;
+    const auto* in = reinterpret_cast<const std::uint8_t*>(item.audio.data() + skip * channels);
+    result = swr_convert(e.resampler, converted, count, &in, count);
+    if (result >= 0) {
+        const int converted_count = result;
+        result = av_audio_fifo_write(e.fifo, reinterpret_cast<void**>(converted), converted_count);
+        if (result >= 0) e.audioPlaced += converted_count;
+    }
+    av_freep(&converted[0]);
+    av_freep(&converted);
+    if (result >= 0) result = e.drainAudio(false);
+    if (result >= 0 && audioLayout_.repaired && !didLogAttachedLayout_) {
+        didLogAttachedLayout_ = true;
+        Log::recordingInfo(fmt::format("Attached channel layout {} for {} channel audio (input had no channel layout)",
+                                       channelLayoutText(audioLayout_.tag), channels));
+    }
+    return result;
+}
+
 MovieWriter::StopOutcome MovieWriter::stopRecording() {
     if (!encoder_) return {path_, QStringLiteral("The writer never started.")};
     {
-        std::lock_guard lock(queueLock_);
+        std::unique_lock lock(queueLock_);
+        videoClosed_ = true;
+        if (hasAudio_.load()) {
+            tailSignal_.wait_for(lock, settings_.audioTailWait,
+                                 [this] { return queuedAudioEnd_ >= queuedVideoEnd_ || finishing_; });
+        }
         finishing_ = true;
     }
     queueSignal_.notify_all();
     if (thread_.joinable()) thread_.join();
     Encoder& e = *encoder_;
     std::optional<QString> error = workerError_;
+    // Stopped before the first sound came: the file has no audio track.
+    if (!error && !e.headerWritten) error = finishHeader(e);
     if (!error) {
         int result = e.drainAudio(true);
         if (result >= 0 && e.audio) result = e.encode(e.audio, e.audioStream, nullptr);
@@ -930,7 +1168,7 @@ MovieWriter::StopOutcome MovieWriter::stopRecording() {
     // A failed write before the first whole fragment (a full disk, as after
     // the restart that follows one) leaves only the header: the file would
     // play nothing, so it goes.
-    const bool empty = error && wholeEnd <= e.headerEnd;
+    const bool empty = error && (!e.headerWritten || wholeEnd <= e.headerEnd);
     encoder_.reset();
     if (empty) {
         if (fd_ >= 0) ::close(fd_);

@@ -31,8 +31,13 @@ struct MovieWriterSettings {
         RecordingAudioCodec codec = RecordingAudioCodec::aac;
         int sampleRate = 48000;
         int channels = 2;
-        // Bits of a PCM sample in the file: 16, 24 or 32 (float).
+        // Bits of a PCM sample in the file: 16, 24 or 32 (float); 0 takes those of the first buffer.
         int pcmBits = 16;
+        // No audio had arrived when the file started: the rate and channel
+        // count are those of the first buffer, and the file's header waits
+        // for it (the video is held meanwhile) for at most audioFormatWait
+        // of video, after which the file has no audio track.
+        bool formatFromFirstBuffer = false;
     };
     RecordingVideoCodec videoCodec = RecordingVideoCodec::h264;
     RecordingQuality quality = RecordingQuality::high;
@@ -50,11 +55,14 @@ struct MovieWriterSettings {
     QString description;
     // The picture's image orientation code (1-8), written as the track's display transform.
     std::int32_t orientation = 1;
-    // Fragments are cut at most this often, so that a killed process leaves a readable file.
-    std::chrono::microseconds fragmentInterval{1'000'000};
+    // Fragments are cut at least this often, so that a killed process leaves
+    // a readable file that lacks little more than this and what the encoder holds.
+    std::chrono::microseconds fragmentInterval{250'000};
     // Frames waiting for the encoder; a frame beyond this is dropped, never waited for.
     int videoQueueDepth = 8;
     int audioQueueDepth = 256;
+    std::chrono::milliseconds audioFormatWait{1000};
+    std::chrono::milliseconds audioTailWait{300};
     // ---- Audio channel layout ----
     // The operator's "Audio channel layout": audio of more than two channels
     // without a layout is tagged with one.
@@ -63,6 +71,12 @@ struct MovieWriterSettings {
 
 // The pixel format the intake must deliver for a codec.
 PixelFormat writerPixelFormat(RecordingVideoCodec codec);
+
+// What the H.264 encoder holds back, from the keyframe interval (whole
+// frames a second): its look-ahead and its frame threads. A killed process
+// loses what they hold, so they are sized in time, not by the machine.
+int h264LookAheadFrames(int keyInterval);
+int h264FrameThreads(int keyInterval);
 
 // ---- Audio channel layout ----
 // Core Audio channel layout tags, as the file's audio track is tagged.
@@ -123,8 +137,12 @@ MediaTime hostClockNow();
 // handed over from the capture queue, encoded on the writer's own thread and
 // muxed into a fragmented QuickTime file. Both tracks run on the host clock
 // with one offset, the start time, so that audio and video stay together
-// however late the first frame of either arrives. Append calls come from one
-// thread at a time (the capture queue); start and stop from the owner.
+// however late the first frame of either arrives: each audio buffer is
+// placed by its capture time, a gap in the sound is filled with silence and
+// sound that overlaps what was already written (a burst) is dropped. Append
+// calls come from one thread at a time (the capture queue), and may begin
+// before start(): they wait in the queue while the encoders open. Start and
+// stop come from the owner.
 class MovieWriter : public std::enable_shared_from_this<MovieWriter> {
 public:
     using FailureHandler = std::function<void(const QString& error)>;
@@ -139,16 +157,22 @@ public:
     std::optional<QString> start(MediaTime startTime, FailureHandler failureHandler);
 
     std::optional<MovieWriterAppendError> appendVideo(const PixelBufferRef& frame, const MediaTime& presentationTime);
-    // extraOffset: the operator's audio delay in seconds, added to the audio times.
+    // extraOffset: the operator's audio delay in seconds, added to the audio
+    // times. arrival: when a live source's buffer came (host clock); sound is
+    // never captured after it arrives, so a source whose times run ahead of
+    // the clock (it delivers faster than real time) is placed as ending then.
     std::optional<MovieWriterAppendError> appendAudio(const AudioSampleBufferRef& buffer,
-                                                      std::optional<double> extraOffset);
+                                                      std::optional<double> extraOffset,
+                                                      std::optional<MediaTime> arrival = std::nullopt);
     // Counts a frame refused for its time; the 30th in a row reports a failure.
     void recordRejectedFrame(std::optional<MovieWriterAppendError> error = std::nullopt);
 
     // From now on no failure is reported (the stop has begun).
     void disableFailureReports();
-    // Drains what is queued, finishes the file and closes it. Blocks; never
-    // call it on the main thread or the capture queue.
+    // Takes no more video, waits a moment (at most audioTailWait) for the
+    // sound of the last frames, which comes later than the picture, drains
+    // what is queued, finishes the file and closes it. Blocks; never call it
+    // on the main thread or the capture queue.
     struct StopOutcome {
         QString path;
         std::optional<QString> error;
@@ -159,7 +183,8 @@ public:
 
     const QString& path() const { return path_; }
     const MovieWriterSettings& settings() const { return settings_; }
-    bool hasAudioTrack() const { return settings_.audio.has_value(); }
+    // False once a file waiting for its audio format gave up on it.
+    bool hasAudioTrack() const { return hasAudio_.load(); }
     std::optional<std::chrono::steady_clock::time_point> startedAt() const { return startedAt_; }
     std::int64_t droppedVideoFrames() const { return droppedVideo_.load(); }
     std::int64_t droppedAudioBuffers() const { return droppedAudio_.load(); }
@@ -169,11 +194,15 @@ public:
 private:
     struct Encoder;
     struct Item {
+        enum class Kind { video, audio, audioFormat, noAudio };
+        Kind kind = Kind::video;
         PixelBufferRef frame;
-        std::int64_t videoPts = 0; // nanoseconds since the start
+        std::int64_t videoPts = 0; // 90 kHz ticks since the start
         std::vector<float> audio;  // interleaved samples
         std::int64_t audioStart = 0; // sample index of the first sample
-        bool isVideo = false;
+        // audioFormat: the format the first buffer brought.
+        std::optional<MovieWriterSettings::Audio> format;
+        bool isVideo() const { return kind == Kind::video; }
     };
 
     MovieWriter(CreatedFile file, MovieWriterSettings settings);
@@ -182,12 +211,20 @@ private:
     std::optional<QString> openMuxer(Encoder& encoder) const;
     std::optional<QString> openVideoEncoder(Encoder& encoder) const;
     // Sets audioLayout_ to the layout the track was opened with.
-    std::optional<QString> openAudioEncoder(Encoder& encoder);
+    std::optional<QString> openAudioEncoder(Encoder& encoder, const MovieWriterSettings::Audio& audio);
     // Opens the codec with the chosen layout tag, untagged when that fails;
     // FFmpeg's result.
-    int openAudioWithLayout(Encoder& encoder, const AVCodec* codec, int sampleFormat);
+    int openAudioWithLayout(Encoder& encoder, const AVCodec* codec, int sampleFormat,
+                            const MovieWriterSettings::Audio& audio);
     std::optional<QString> writeHeader(Encoder& encoder) const;
+    // Writes the header once the audio track is settled, then the video held for it.
+    std::optional<QString> finishHeader(Encoder& encoder);
+    int writeAudio(Encoder& encoder, Item& item);
     void run();
+    std::optional<std::int64_t> timelineStart() const;
+    // Capture queue: settles the audio format from the first buffer.
+    void settleAudioFormat(const AudioStreamBasicDescription& format);
+    void giveUpAudio(const char* reason);
     void reportFailure(const QString& error);
     enum class Queued { queued, full, finished };
     Queued enqueue(Item item, bool video);
@@ -196,12 +233,18 @@ private:
     const QString path_;
     int fd_ = -1;
     std::unique_ptr<Encoder> encoder_;
-    std::optional<std::int64_t> startNanoseconds_;
+    // The time line's start on the host clock; kNotStarted before start().
+    static constexpr std::int64_t kNotStarted = INT64_MIN;
+    std::atomic<std::int64_t> startNanoseconds_{kNotStarted};
     std::optional<std::chrono::steady_clock::time_point> startedAt_;
+    std::atomic<bool> hasAudio_;
 
     // Capture-queue side.
     std::optional<std::int64_t> lastVideoPts_;
     std::optional<std::int64_t> nextAudioSample_;
+    // The audio format buffers are checked against; none until a waiting file settled it.
+    std::optional<MovieWriterSettings::Audio> audio_;
+    bool audioSettled_ = false;
     std::int64_t consecutiveRejected_ = 0;
 
     std::mutex failureLock_;
@@ -214,6 +257,12 @@ private:
     int queuedVideo_ = 0;
     int queuedAudio_ = 0;
     bool finishing_ = false;
+    // The stop has begun: no more video; the sound catches up with it.
+    bool videoClosed_ = false;
+    // Where the queued picture and sound end, 90 kHz ticks.
+    std::int64_t queuedVideoEnd_ = 0;
+    std::int64_t queuedAudioEnd_ = 0;
+    std::condition_variable tailSignal_;
     std::thread thread_;
     std::optional<QString> workerError_;
 
@@ -222,7 +271,7 @@ private:
     std::atomic<std::int64_t> writtenVideo_{0};
 
     // ---- Audio channel layout ----
-    // The layout the audio track was opened with; the capture queue logs a
+    // The layout the audio track was opened with; the writer's thread logs a
     // repaired one once, with the first audio it takes.
     AudioChannelLayoutChoice audioLayout_;
     bool didLogAttachedLayout_ = false;

@@ -251,14 +251,14 @@ AudioSampleBufferRef RecordingAudioSteps::renderAudioForWriter(const AudioSample
 
 std::optional<MovieWriterAppendError>
 RecordingAudioSteps::appendAudioToWriter(const std::shared_ptr<MovieWriter>& writer, const AudioSampleBufferRef& buffer,
-                                         std::optional<double> offset) {
+                                         std::optional<double> offset, std::optional<MediaTime> arrival) {
     if (!writer) return std::nullopt;
     // The error is forgotten when a new writer is installed.
     if (recorderErrorWriter_.lock() != writer) {
         recorderError_.reset();
         recorderErrorWriter_ = writer;
     }
-    const auto error = writer->appendAudio(buffer, offset);
+    const auto error = writer->appendAudio(buffer, offset, arrival);
     if (!error) return std::nullopt;
     // A full encoder queue drops the buffer and is counted, not a fault of the file.
     if (*error == MovieWriterAppendError::encoderBusy) return error;

@@ -68,7 +68,8 @@ public:
     // writer takes over.
     std::optional<MovieWriterAppendError> appendAudioToWriter(const std::shared_ptr<MovieWriter>& writer,
                                                               const AudioSampleBufferRef& buffer,
-                                                              std::optional<double> offset);
+                                                              std::optional<double> offset,
+                                                              std::optional<MediaTime> arrival = std::nullopt);
     void publishAudioLevels(const std::vector<AudioChannelReport>& levels, std::int64_t generation);
     std::optional<MovieWriterAppendError> recorderError() const { return recorderError_; }
 

@@ -54,6 +54,11 @@ std::shared_ptr<MovieWriter> RecordingIntake::clearMovieWriter() {
     return std::exchange(writer_, nullptr);
 }
 
+void RecordingIntake::clearMovieWriter(const std::shared_ptr<MovieWriter>& writer) {
+    std::lock_guard lock(writerLock_);
+    if (writer_ == writer) writer_.reset();
+}
+
 std::shared_ptr<MovieWriter> RecordingIntake::movieWriter() const {
     std::lock_guard lock(writerLock_);
     return writer_;
@@ -265,6 +270,8 @@ void RecordingIntake::processAudioBuffer(const AudioSampleBufferRef& buffer) {
         userOffset = state_->state.userAudioOffset;
     }
     if (switching) return;
+    // The sources hand each buffer over as it comes: this is when it arrived.
+    const MediaTime arrival = hostClockNow();
     const auto& format = *buffer->format;
     bool same = false;
     {
@@ -302,7 +309,7 @@ void RecordingIntake::processAudioBuffer(const AudioSampleBufferRef& buffer) {
         const auto levels = audioSteps_->audioChannelLevels(*buffer, format, rendering);
         const auto writer = movieWriter();
         if (const auto mapped = audioSteps_->renderAudioForWriter(buffer, rendering, writer.get())) {
-            const auto error = audioSteps_->appendAudioToWriter(writer, mapped, userOffset);
+            const auto error = audioSteps_->appendAudioToWriter(writer, mapped, userOffset, arrival);
             if (error && *error == MovieWriterAppendError::formatMismatch && !formatChangeReported_ &&
                 events_.inputFormatChanged) {
                 // The audio changed under a running file: stop in order rather than write it wrongly.
@@ -315,7 +322,7 @@ void RecordingIntake::processAudioBuffer(const AudioSampleBufferRef& buffer) {
     }
     const auto writer = movieWriter();
     if (!writer) return;
-    if (const auto error = writer->appendAudio(buffer, userOffset)) {
+    if (const auto error = writer->appendAudio(buffer, userOffset, arrival)) {
         if (*error == MovieWriterAppendError::formatMismatch && !formatChangeReported_ && events_.inputFormatChanged) {
             // The audio changed under a running file: stop in order rather than write it wrongly.
             formatChangeReported_ = true;

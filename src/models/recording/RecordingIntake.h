@@ -88,6 +88,8 @@ public:
     // Writer hand-over, any thread.
     void installMovieWriter(std::shared_ptr<MovieWriter> writer);
     std::shared_ptr<MovieWriter> clearMovieWriter();
+    // Lets go of the writer only if it is still the installed one.
+    void clearMovieWriter(const std::shared_ptr<MovieWriter>& writer);
     std::shared_ptr<MovieWriter> movieWriter() const;
 
     // Widget layers: any thread, applied on videoCaptureQueue() in call order.

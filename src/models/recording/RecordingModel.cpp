@@ -382,14 +382,15 @@ void RecordingModel::stopRecordingNow(const RecordingStopReason& reason, std::fu
     }
     setRecordButtonState(RecordButtonState::stopping);
     Log::recordingFinalizing(view_->recordingTimer().displayText().toStdString());
-    // No failure is reported from here on, and the capture side lets go of
-    // the writer before the file is finished.
+    // No failure is reported from here on. The capture side keeps the writer
+    // while it finishes, so that the sound of the last frames, which comes
+    // later than the picture, still reaches the file; then it lets go.
     writer->disableFailureReports();
-    intake_->clearMovieWriter();
     std::weak_ptr<int> alive = alive_;
     SerialQueue::named(QueueLabels::movieWriter)
-        ->async([this, alive, writer, reason, done = std::move(done)]() mutable {
+        ->async([this, alive, writer, intake = intake_, reason, done = std::move(done)]() mutable {
             const auto outcome = writer->stopRecording();
+            intake->clearMovieWriter(writer);
             postToMain(alive, [this, writer, reason, outcome, done = std::move(done)]() mutable {
                 finishRecording(writer, reason, outcome, std::move(done));
             });

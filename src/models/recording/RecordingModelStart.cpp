@@ -145,7 +145,23 @@ std::optional<MovieWriterSettings> RecordingModel::writerSettings(RecordActionSo
     if (!recordsAudio()) return settings;
     // Rate and channel count are those of the audio as it arrives.
     const auto audio = intake_->audioInput();
-    if (!audio || audio->channels == 0 || !(audio->sampleRate > 0)) return settings;
+    if (!audio || audio->channels == 0 || !(audio->sampleRate > 0)) {
+        // No sound has arrived yet (a start right after the devices came
+        // up): the file takes the format of the first buffer.
+        std::optional<BitDepth> bitDepth;
+        if (const auto sources = startSources_.lock()) bitDepth = sources->activeAudioCaptureDeviceBitDepth();
+        MovieWriterSettings::Audio a;
+        a.codec = recordingAudioCodec();
+        a.pcmBits = bitDepth ? pcmBits(*bitDepth) : 0;
+        a.formatFromFirstBuffer = true;
+        settings.assignAudioChannelLayout = recording_.assignAudioChannelLayout;
+        settings.audio = a;
+        std::optional<std::string> depthLabel;
+        if (a.codec == RecordingAudioCodec::linearPCM && bitDepth) depthLabel = bitDepth->label().toStdString();
+        Log::audioRecordingConfigured(a.codec == RecordingAudioCodec::linearPCM ? "Linear PCM" : "AAC", depthLabel,
+                                      recording_.assignAudioChannelLayout);
+        return settings;
+    }
     // The track holds the channels the channel settings record.
     const std::int64_t recordedChannels = audioSteps_->recordedChannelCount(audio->channels);
     if (recordedChannels <= 0) return settings;
@@ -206,11 +222,15 @@ void RecordingModel::startMovieWriter(std::int32_t orientation, const QString& u
     auto writer = MovieWriter::make(*file, *settings);
     std::weak_ptr<MovieWriter> weakWriter = writer;
     QPointer<RecordingModel> guard(this);
+    // Handed to the capture side first: the frames that come while the
+    // encoders open wait in the writer's queue rather than being lost.
+    intake_->installMovieWriter(writer);
     const auto failed = writer->start(hostClockNow(), [guard, weakWriter](const QString& error) {
         const auto locked = weakWriter.lock();
         if (guard && locked) guard->handleWriterFailure(error, locked);
     });
     if (failed) {
+        intake_->clearMovieWriter();
         writer.reset();
         // The file holds no frame yet: only the file this start created goes.
         QFile::remove(path);
@@ -229,7 +249,6 @@ void RecordingModel::startMovieWriter(std::int32_t orientation, const QString& u
     movieWriter_ = writer;
     intakeDropsAtStart_ = intake_->droppedFrames();
     reportedDropsThisRecording_ = false;
-    intake_->installMovieWriter(writer);
     startHeartbeat();
     RecordingEvent event;
     event.kind = RecordingEvent::Kind::recordingStarted;

@@ -14,6 +14,7 @@
 #include "models/recording/RecordingIntake.h"
 #include "models/recording/RecordingModel.h"
 #include "models/recording/RecordingTexts.h"
+#include "models/recording/RecordingViewModel.h"
 #include "platform/ProcessMemory.h"
 
 #include <QStandardPaths>
@@ -350,9 +351,25 @@ QString Storage::healthText(const HealthInputs& inputs, std::optional<std::int64
 }
 
 Storage::HealthInputs Storage::defaultHealthInputs() const {
-    // The frame analyzer and the recording screen's devices belong to the
-    // engine; until it supplies them the line shows no video and no devices.
-    return {};
+    // What the engine takes in now: the measured rate while frames arrive,
+    // the picture's size, and the devices the recording screen shows.
+    HealthInputs inputs;
+    RecordingModel* model = recordingModel_.data();
+    if (!model) return inputs;
+    const RecordingIntake& intake = model->intake();
+    // The intake notes every frame's arrival, whether or not the analyzer does.
+    inputs.tracksFrameArrival = true;
+    inputs.framesPerSecond = model->frameAnalyzer().framesPerSecond();
+    if (const std::int64_t arrival = intake.lastFrameArrival(); arrival > 0) {
+        inputs.lastFrameDate =
+            std::chrono::steady_clock::time_point(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                std::chrono::nanoseconds(arrival)));
+    }
+    if (const auto size = intake.frameSize()) inputs.resolution = QSize(size->first, size->second);
+    const RecordingViewModel& view = model->view();
+    if (const auto& video = view.activeVideoCaptureDevice()) inputs.videoDevice = video->name;
+    if (const auto& audio = view.activeAudioCaptureDevice()) inputs.audioDevice = audio->name;
+    return inputs;
 }
 
 void Storage::logHealth() {

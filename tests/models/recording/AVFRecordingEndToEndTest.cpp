@@ -3,12 +3,18 @@
 #include "models/capture/AVFModel.h"
 #include "models/recording/CaptureSourceEngine.h"
 #include "models/recording/RecordingIntake.h"
+#include "models/layout/composition/Resolution.h"
+#include "models/recording/RecordingFrameAnalyzer.h"
 #include "models/recording/RecordingModel.h"
+#include "models/recording/RecordingViewModel.h"
+#include "models/recording/Storage.h"
 
 #include "foundation/SerialQueue.h"
 #include "platform/SyntheticCamera.h"
+#include "support/CheckedBuild.h"
 #include "support/ChildProcess.h"
 #include "support/Fixtures.h"
+#include "support/LogLines.h"
 #include "support/TestSoundServer.h"
 
 #include <brellow/CaptureSession.h>
@@ -17,7 +23,14 @@
 
 #include <QDir>
 
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <optional>
 #include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace kestrin {
 namespace {
@@ -97,6 +110,230 @@ TEST_F(AVFRecordingEndToEndTest, AStartAndStopThroughTheSourceWritesAFileWithPic
     }
     EXPECT_TRUE(video);
     EXPECT_TRUE(audio);
+}
+
+} // namespace
+} // namespace kestrin
+
+namespace kestrin {
+namespace {
+
+std::vector<double> packetTimes(const QString& path, const char* streams) {
+    const auto result = test::runProgram({"ffprobe", "-v", "error", "-select_streams", streams, "-show_entries",
+                                          "packet=pts_time", "-of", "csv=p=0", path.toStdString()});
+    std::vector<double> times;
+    for (const auto& line : QByteArray::fromStdString(result.output).split('\n')) {
+        if (!line.trimmed().isEmpty()) times.push_back(line.trimmed().toDouble());
+    }
+    std::sort(times.begin(), times.end());
+    return times;
+}
+
+struct Tracks {
+    std::optional<double> video;
+    std::optional<double> audio;
+    std::optional<double> audioStart;
+};
+
+Tracks tracks(const QString& path) {
+    const auto result =
+        test::runProgram({"ffprobe", "-v", "error", "-show_streams", "-of", "json", path.toStdString()}, 60s);
+    const auto info = nlohmann::json::parse(result.output, nullptr, false);
+    Tracks found;
+    if (!info.is_object() || !info.contains("streams")) return found;
+    const auto seconds = [](const nlohmann::json& s, const char* key) {
+        return QByteArray::fromStdString(s.value(key, "0")).toDouble();
+    };
+    for (const auto& s : info["streams"]) {
+        if (s.value("codec_type", "") == "video") found.video = seconds(s, "duration");
+        if (s.value("codec_type", "") == "audio") {
+            found.audio = seconds(s, "duration");
+            found.audioStart = seconds(s, "start_time");
+        }
+    }
+    return found;
+}
+
+// The synthetic camera at 720p and a pipe source fed on a clock of the
+// test's own: how the source delivers (in step with the clock, in bursts,
+// faster than it) is the feeder's choice.
+class PipeSourceRecordingTest : public AVFRecordingEndToEndTest {
+protected:
+    static constexpr const char* source = "kestrin_48k_1ch";
+    // 720p opens the encoder slowly enough to show frames lost at the start;
+    // the checked builds encode far slower and take a smaller picture.
+    static constexpr int width = test::checkedBuild ? 640 : 1280;
+    static constexpr int height = test::checkedBuild ? 360 : 720;
+
+    void SetUp() override {
+        AVFRecordingEndToEndTest::SetUp();
+        const std::string graph = "testsrc2=size=" + std::to_string(width) + "x" + std::to_string(height) +
+                                  ":rate=30,format=nv12";
+        setenv(SyntheticCamera::environmentVariable, graph.c_str(), 1);
+    }
+
+    struct Feed {
+        std::chrono::milliseconds chunk;  // sound written at once
+        std::chrono::milliseconds period; // how often
+    };
+
+    // Records for the given time; startBeforeSound starts as soon as the
+    // picture is there, before the feeder writes anything. The file's path,
+    // empty when a step did not come.
+    QString record(Feed feed, std::chrono::milliseconds length, bool startBeforeSound,
+                   const std::function<void(RecordingModel&)>& whileRecording = {}) {
+        RecordingModel model;
+        auto engine = std::make_shared<CaptureSourceEngine>(model);
+        AVFModel::Environment environment;
+        environment.catalog = std::make_shared<SystemCaptureDeviceCatalog>();
+        environment.makeCamera = [] { return std::make_shared<brellow::CaptureSession>(); };
+        environment.rates = std::make_shared<SoundServerDeviceRates>();
+        environment.captureQueue = videoCaptureQueue();
+        auto capture = AVFModel::make(std::move(environment));
+        engine->setSource(capture);
+        capture->setRecordingModel(engine);
+        engine->setVideoFormat({{width, height}, std::nullopt});
+        engine->selectAudioCaptureDevice({CaptureFramework::avFoundation, source, false, {}});
+        capture->start();
+        QString path;
+        std::atomic<bool> feeding{false};
+        std::atomic<bool> stop{false};
+        std::thread feeder([&] {
+            const int fd = ::open(test::TestSoundServer::fifo(source).c_str(), O_WRONLY | O_CLOEXEC);
+            if (fd < 0) return;
+            const auto chunk = test::TestSoundServer::tone(2, 1, 48000, feed.chunk.count() / 1000.0, {0.5});
+            while (!feeding && !stop) std::this_thread::sleep_for(1ms);
+            auto next = std::chrono::steady_clock::now();
+            while (!stop) {
+                if (::write(fd, chunk.data(), chunk.size()) < 0) break;
+                next += feed.period;
+                std::this_thread::sleep_until(next);
+            }
+            ::close(fd);
+        });
+        const auto run = [&] {
+            if (!test::spinUntil([&] { return capture->hasActiveAudioDevice(); }, 2s)) return;
+            if (!test::spinUntil([&] { return model.intake().hasCompositedFrame(); }, 5s)) return;
+            if (startBeforeSound) {
+                if (model.intake().audioInput()) return; // the sound came first: nothing to test
+                model.toggleRecording(RecordActionSource::user);
+                feeding = true;
+            } else {
+                feeding = true;
+                if (!test::spinUntil([&] { return model.intake().audioInput().has_value(); }, 5s)) return;
+                // A second of sound before the start, as on a running show.
+                test::spinFor(1s);
+                model.toggleRecording(RecordActionSource::user);
+            }
+            if (!test::spinUntil([&] { return model.recordButtonState() == RecordButtonState::started; })) return;
+            test::spinFor(length);
+            if (whileRecording) whileRecording(model);
+            model.toggleRecording(RecordActionSource::user);
+            if (test::spinUntil([&] { return model.recordButtonState() == RecordButtonState::stopped; }, 20s))
+                path = model.lastRecordingPath();
+        };
+        run();
+        stop = true;
+        feeding = true;
+        feeder.join();
+        capture->stop();
+        capture->deselectVideoDevice();
+        capture->deselectAudioDevice();
+        videoCaptureQueue()->sync([] {});
+        return path;
+    }
+};
+
+constexpr double kFrame = 1.0 / 30;
+// How far the two tracks' ends may part: one frame; the checked builds may
+// drop the last frames or sound for want of speed.
+constexpr double kEndsApart = test::checkedBuild ? 0.5 : kFrame;
+
+// The frames that come while the encoders open are kept, and the sound's
+// encoder delay moves no track: the second frame follows the first by at
+// most one frame time. Sound in step with the clock ends with the picture.
+TEST_F(PipeSourceRecordingTest, AMovieHasNoGapAfterItsFirstFrameAndItsTracksEndTogether) {
+    ASSERT_FALSE(test::TestSoundServer::directory().empty()) << "the test sound server is not running";
+    const QString path = record({10ms, 10ms}, 2s, false);
+    ASSERT_FALSE(path.isEmpty());
+    const auto times = packetTimes(path, "v");
+    ASSERT_GE(times.size(), 30u);
+    // The first frame also stands at the start, until the one after it.
+    EXPECT_EQ(times[0], 0.0);
+    EXPECT_LE(times[1] - times[0], kFrame + 0.002);
+    // The checked builds encode far slower and may drop frames on the way.
+    if (!test::checkedBuild) {
+        for (std::size_t i = 2; i < times.size(); ++i) EXPECT_NEAR(times[i] - times[i - 1], kFrame, 0.002) << i;
+    }
+    const auto found = tracks(path);
+    ASSERT_TRUE(found.video && found.audio);
+    EXPECT_NEAR(*found.audio, *found.video, kEndsApart);
+}
+
+// The sound device delivers its first buffer a while after the picture: a
+// recording started in between has its audio track, from its start.
+TEST_F(PipeSourceRecordingTest, ARecordingStartedBeforeTheFirstSoundHasAudioFromItsStart) {
+    ASSERT_FALSE(test::TestSoundServer::directory().empty()) << "the test sound server is not running";
+    const QString path = record({10ms, 10ms}, 2s, true);
+    ASSERT_FALSE(path.isEmpty());
+    const auto found = tracks(path);
+    ASSERT_TRUE(found.video);
+    ASSERT_TRUE(found.audio) << "no audio track";
+    EXPECT_NEAR(*found.audioStart, 0.0, 0.001);
+    EXPECT_NEAR(*found.audio, *found.video, kEndsApart);
+}
+
+// Sound that comes in bursts, or faster than the clock, is placed by its
+// capture time: the track never runs longer than the picture.
+TEST_F(PipeSourceRecordingTest, ABurstySourceNeverLengthensTheTrack) {
+    ASSERT_FALSE(test::TestSoundServer::directory().empty()) << "the test sound server is not running";
+    struct Case {
+        const char* name;
+        Feed feed;
+    };
+    const Case cases[] = {
+        {"a second at a time", {1000ms, 1000ms}},
+        {"twice as fast as the clock", {20ms, 10ms}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = record(c.feed, 3s, false);
+        ASSERT_FALSE(path.isEmpty());
+        const auto found = tracks(path);
+        ASSERT_TRUE(found.video && found.audio);
+        EXPECT_LE(*found.audio, *found.video + kEndsApart);
+        EXPECT_NEAR(*found.audioStart, 0.0, 0.001);
+    }
+}
+
+// The support log's health line, while a recording runs, names the rate,
+// the picture and the devices being recorded.
+TEST_F(PipeSourceRecordingTest, TheHealthLineNamesWhatIsRecording) {
+    ASSERT_FALSE(test::TestSoundServer::directory().empty()) << "the test sound server is not running";
+    std::optional<std::string> line;
+    std::string camera, microphone, resolution;
+    const QString path = record({10ms, 10ms}, 1s, false, [&](RecordingModel& model) {
+        auto storage = Storage::make();
+        storage->setRecordingModel(&model);
+        // The model's start runs the analyzer in the application; this rig feeds the model without it.
+        model.frameAnalyzer().start();
+        if (!test::spinUntil([&] { return model.frameAnalyzer().framesPerSecond() > 0; }, 5s)) return;
+        if (const auto& video = model.view().activeVideoCaptureDevice()) camera = video->name.toStdString();
+        if (const auto& audio = model.view().activeAudioCaptureDevice()) microphone = audio->name.toStdString();
+        resolution = Resolution::displayName(width, height).toStdString();
+        storage->logHealth();
+        for (const auto& l : test::appLines())
+            if (l.find("[Recording] Health: ") != std::string::npos) line = l;
+    });
+    ASSERT_FALSE(path.isEmpty());
+    ASSERT_TRUE(line) << "no health line";
+    ASSERT_FALSE(camera.empty());
+    ASSERT_FALSE(microphone.empty());
+    EXPECT_EQ(line->find("Health: 0.00 fps"), std::string::npos) << *line;
+    EXPECT_NE(line->find(" fps, " + resolution + ", video: " + camera + ", audio: " + microphone + ", memory: "),
+              std::string::npos)
+        << *line;
+    EXPECT_NE(line->find(", recording: yes"), std::string::npos) << *line;
 }
 
 } // namespace

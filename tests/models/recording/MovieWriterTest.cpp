@@ -16,7 +16,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <sstream>
+#include <thread>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -523,6 +525,137 @@ TEST_F(MovieWriterTest, WritesProfileDescriptionAndOrientation) {
         }
         EXPECT_EQ(rotation, c.rotation);
         QFile::remove(outcome.path);
+    }
+}
+
+} // namespace
+} // namespace kestrin
+
+namespace kestrin {
+namespace {
+
+// A file started before any sound arrived takes the format of the first
+// buffer and has its audio from the start; one that never hears any has no
+// audio track and keeps its picture.
+TEST_F(MovieWriterTest, AFileStartedBeforeTheFirstSoundTakesItsFormat) {
+    struct Case {
+        const char* name;
+        RecordingAudioCodec codec;
+        bool sound;
+    };
+    const Case cases[] = {
+        {"AAC", RecordingAudioCodec::aac, true},
+        {"PCM", RecordingAudioCodec::linearPCM, true},
+        {"no sound at all", RecordingAudioCodec::aac, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto settings = small(RecordingVideoCodec::h264);
+        MovieWriterSettings::Audio audio;
+        audio.codec = c.codec;
+        audio.pcmBits = 0;
+        audio.formatFromFirstBuffer = true;
+        settings.audio = audio;
+        const auto movie = writer(settings, QString::fromLatin1(c.name));
+        ASSERT_TRUE(movie);
+        const auto start = hostClockNow();
+        ASSERT_EQ(movie->start(start, [](const QString&) {}), std::nullopt);
+        const auto picture = TestCaptureSource::frame(320, 240, settings.pixelFormat, {120, 100, 160});
+        std::int64_t sample = 0;
+        for (int i = 0; i < 60; ++i) {
+            ASSERT_EQ(movie->appendVideo(picture, TestCaptureSource::at(start.value, i / 30.0)), std::nullopt);
+            // The sound comes a third of a second late, stamped from then on.
+            for (; c.sound && sample < (i + 1) * 1600; sample += 480) {
+                if (sample < 16000) continue;
+                ASSERT_EQ(movie->appendAudio(TestCaptureSource::audio(480, 2, 48000,
+                                                                      TestCaptureSource::at(start.value, sample / 48000.0),
+                                                                      1000, sample),
+                                             std::nullopt),
+                          std::nullopt);
+            }
+            if (i % 4 == 3) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        const auto outcome = movie->stopRecording();
+        ASSERT_EQ(outcome.error, std::nullopt) << outcome.error->toStdString();
+        EXPECT_EQ(movie->hasAudioTrack(), c.sound);
+        const auto info = probe(outcome.path);
+        const auto* video = stream(info, "video");
+        ASSERT_TRUE(video) << "ffprobe cannot read " << outcome.path.toStdString();
+        EXPECT_NEAR(number(*video, "duration"), 2.0, 1.0 / 30);
+        const auto* track = stream(info, "audio");
+        if (!c.sound) {
+            EXPECT_FALSE(track);
+            continue;
+        }
+        ASSERT_TRUE(track);
+        EXPECT_EQ((*track)["sample_rate"], "48000");
+        EXPECT_EQ((*track)["channels"], 2);
+        EXPECT_NEAR(number(*track, "start_time"), 0.0, 0.001);
+        EXPECT_NEAR(number(*track, "duration"), number(*video, "duration"), 1.0 / 30);
+    }
+}
+
+} // namespace
+} // namespace kestrin
+
+namespace kestrin {
+namespace {
+
+// Sound is placed by its capture time: sound delivered twice (a burst that
+// overlaps what came before) is written once, a gap is silence and shifts
+// nothing after it, and a clock's jitter leaves no seam. Either way the
+// track ends with the picture.
+TEST_F(MovieWriterTest, AudioIsPlacedByItsCaptureTime) {
+    struct Case {
+        const char* name;
+        RecordingAudioCodec codec;
+        // The capture time of each 10 ms buffer, from its index; none skips it.
+        std::function<std::vector<double>(int index)> times;
+    };
+    const auto steady = [](int i) { return std::vector<double>{i / 100.0}; };
+    const Case cases[] = {
+        {"in step with the clock", RecordingAudioCodec::linearPCM, steady},
+        {"every buffer twice", RecordingAudioCodec::linearPCM,
+         [](int i) { return std::vector<double>{i / 100.0, i / 100.0}; }},
+        {"a burst that runs ahead of the clock", RecordingAudioCodec::aac,
+         [](int i) {
+             return i % 50 < 25 ? std::vector<double>{i / 100.0, i / 100.0 + 0.005} : std::vector<double>{i / 100.0};
+         }},
+        {"half a second missing", RecordingAudioCodec::linearPCM,
+         [](int i) { return i >= 80 && i < 130 ? std::vector<double>{} : std::vector<double>{i / 100.0}; }},
+        {"jitter of 5 ms", RecordingAudioCodec::aac,
+         [](int i) { return std::vector<double>{i / 100.0 + (i % 2 ? 0.005 : -0.004)}; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto settings = small(RecordingVideoCodec::proRes422Proxy);
+        settings.audio = MovieWriterSettings::Audio{c.codec, 48000, 1, 16};
+        const auto movie = writer(settings, QString::fromLatin1(c.name));
+        ASSERT_TRUE(movie);
+        const auto start = hostClockNow();
+        ASSERT_EQ(movie->start(start, [](const QString&) {}), std::nullopt);
+        const auto picture = TestCaptureSource::frame(320, 240, settings.pixelFormat, {120, 100, 160});
+        int buffer = 0;
+        for (int frame = 0; frame < 60; ++frame) {
+            ASSERT_EQ(movie->appendVideo(picture, TestCaptureSource::at(start.value, frame / 30.0)), std::nullopt);
+            for (; buffer * 3 < (frame + 1) * 10; ++buffer) {
+                for (const double at : c.times(buffer)) {
+                    const auto sound = TestCaptureSource::audio(480, 1, 48000, TestCaptureSource::at(start.value, at),
+                                                                1000, buffer * 480);
+                    ASSERT_EQ(movie->appendAudio(sound, std::nullopt), std::nullopt);
+                }
+            }
+            if (frame % 4 == 3) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        const auto outcome = movie->stopRecording();
+        ASSERT_EQ(outcome.error, std::nullopt);
+        const auto info = probe(outcome.path);
+        const auto* video = stream(info, "video");
+        const auto* audio = stream(info, "audio");
+        ASSERT_TRUE(video && audio);
+        EXPECT_NEAR(number(*video, "duration"), 2.0, 0.001);
+        EXPECT_NEAR(number(*audio, "duration"), 2.0, c.codec == RecordingAudioCodec::aac ? 1024 / 48000.0 : 0.001);
+        EXPECT_NEAR(number(*audio, "start_time"), 0.0, 0.001);
     }
 }
 

@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <thread>
 
@@ -205,14 +206,18 @@ TEST_F(RecordingEndToEndTest, CrashChildRecordsUntilKilled) {
     if (report.isEmpty()) GTEST_SKIP() << "runs only as the child of KillDuringARecordingLeavesAReadableFile";
     RecordingModel model;
     model.setActiveVideoFrameRate(std::pair{30, 1});
-    LiveInputs inputs(model, kGraph);
+    // 1080p holds as many frames in the encoder as a show's camera; the
+    // checked builds could not encode it in time.
+    LiveInputs inputs(model, test::checkedBuild ? kGraph : "testsrc2=size=1920x1080:rate=30");
     ASSERT_TRUE(inputs.started());
-    ASSERT_TRUE(test::spinUntil([&] { return model.intake().hasCompositedFrame(); }));
+    ASSERT_TRUE(test::spinUntil([&] { return model.intake().hasCompositedFrame() && model.intake().audioInput(); }));
+    // The operator's command, on the host clock the parent kills by.
+    const std::int64_t command = hostClockNow().value;
     model.toggleRecording(RecordActionSource::user);
     ASSERT_TRUE(test::spinUntil([&] { return model.recordButtonState() == RecordButtonState::started; }));
     {
         std::ofstream out(report.toStdString());
-        out << model.movieWriter()->path().toStdString() << "\n";
+        out << command << "\n" << model.movieWriter()->path().toStdString() << "\n";
     }
     test::spinFor(120s);
 }
@@ -234,15 +239,20 @@ TEST_F(RecordingEndToEndTest, KillDuringARecordingLeavesAReadableFile) {
     ASSERT_EQ(posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), envp.data()), 0);
 
     QString path;
+    std::int64_t command = 0;
     const bool reported = test::spinUntil(
         [&] {
             QFile file(report);
             if (!file.open(QIODevice::ReadOnly)) return false;
-            path = QString::fromUtf8(file.readAll()).trimmed();
+            const auto lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            if (lines.size() < 2) return false;
+            command = lines[0].toLongLong();
+            path = lines[1].trimmed();
             return !path.isEmpty();
         },
         30s);
     if (reported) std::this_thread::sleep_for(20s);
+    const std::int64_t killed = hostClockNow().value;
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
@@ -252,10 +262,23 @@ TEST_F(RecordingEndToEndTest, KillDuringARecordingLeavesAReadableFile) {
     const auto info = probe(path);
     const auto* video = stream(info, "video");
     ASSERT_TRUE(video) << "ffprobe cannot read " << path.toStdString();
-    // All but the fragment being written and the encoder's look-ahead survive.
-    const double duration = QByteArray::fromStdString(info["format"].value("duration", "0")).toDouble();
-    EXPECT_GE(duration, 18.0);
+    // All but the last second from the operator's command survives: the
+    // fragment being written and what the encoders hold.
+    const double recorded = static_cast<double>(killed - command) / 1e9;
+    const auto times = videoPacketTimes(path);
+    ASSERT_FALSE(times.empty());
+    const double lost = recorded - (times.back() + 1.0 / 30);
+    std::printf("recorded %.2f s until the kill, the file keeps %.2f s of picture: %.2f s lost\n", recorded,
+                times.back() + 1.0 / 30, lost);
+    // The checked builds encode far slower than the camera.
+    EXPECT_LE(lost, test::checkedBuild ? 5.0 : 1.0);
+    const auto* audio = stream(info, "audio");
+    ASSERT_TRUE(audio);
     EXPECT_GE(QByteArray::fromStdString((*video)["nb_read_frames"].get<std::string>()).toInt(), 18 * 30 * 9 / 10);
+    // Decoding it to where the kill cut it meets nothing worse than the cut-off fragment.
+    const auto decoded = test::runProgram(
+        {"sh", "-c", "ffmpeg -nostdin -v error -i '" + path.toStdString() + "' -f null - >/dev/null 2>&1; echo $?"}, 60s);
+    EXPECT_EQ(QByteArray::fromStdString(decoded.output).trimmed(), "0");
 }
 
 } // namespace

@@ -1,0 +1,265 @@
+// What a killed recording keeps, and what the writer costs for it: the
+// synthetic camera and a paced tone through the whole engine, at 1080p30,
+// 1080p60 and 2160p30. Each scenario runs three children of this program:
+// one that only takes the camera in (no recording), one that records and
+// stops normally, and one that records until it is killed (SIGKILL). The
+// writer's CPU is the recording child's minus the idle one's; the loss is
+// the time from the operator's command to the kill minus the picture the
+// killed file keeps. Prints one line per scenario.
+//
+// bench_RecordingCrashLossBench [seconds per child, default 20]
+// Takes about three times that per scenario in wall time; CI builds this
+// program but never runs it.
+#include "foundation/SerialQueue.h"
+#include "models/capture/SyntheticCameraCapture.h"
+#include "models/recording/MovieWriter.h"
+#include "models/recording/RecordingIntake.h"
+#include "models/recording/RecordingModel.h"
+
+#include <fmt/format.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <numbers>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using namespace kestrin;
+using namespace std::chrono_literals;
+
+void spin(std::chrono::milliseconds duration) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < duration.count()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(2ms);
+    }
+}
+
+bool spinUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeout.count()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(2ms);
+    }
+    return true;
+}
+
+// A 1 kHz tone in 10 ms buffers stamped on the host clock.
+class Tone {
+public:
+    explicit Tone(RecordingModel& model) : model_(model), thread_([this] { run(); }) {}
+    ~Tone() {
+        stop_ = true;
+        thread_.join();
+    }
+
+private:
+    void run() {
+        std::int64_t sample = 0;
+        auto next = std::chrono::steady_clock::now();
+        while (!stop_) {
+            auto buffer = std::make_shared<AudioSampleBuffer>();
+            AudioStreamBasicDescription format;
+            format.sampleRate = 48000;
+            format.channelsPerFrame = 1;
+            format.bitsPerChannel = 16;
+            format.bytesPerFrame = 2;
+            format.formatFlags = AudioStreamBasicDescription::isSignedInteger | AudioStreamBasicDescription::isPacked;
+            buffer->format = format;
+            buffer->sampleCount = 480;
+            std::vector<std::byte> data(960);
+            for (int i = 0; i < 480; ++i) {
+                const auto value =
+                    static_cast<std::int16_t>(8000 * std::sin(2 * std::numbers::pi * 1000 * (sample + i) / 48000.0));
+                std::memcpy(data.data() + 2 * i, &value, 2);
+            }
+            buffer->buffers.push_back(std::move(data));
+            buffer->channelsPerBuffer.push_back(1);
+            buffer->timing.push_back({MediaTime{480, 48000}, hostClockNow(), MediaTime{}});
+            sample += 480;
+            videoCaptureQueue()->async([&model = model_, b = AudioSampleBufferRef(buffer)] { model.processAudioBuffer(b); });
+            next += 10ms;
+            std::this_thread::sleep_until(next);
+        }
+    }
+
+    RecordingModel& model_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// Child side: idle, record or kill, as the parent asks.
+int child(int width, int height, int rate, int seconds, const std::string& mode) {
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    QDir(home.path()).mkpath(QStringLiteral("Desktop"));
+    RecordingModel model;
+    model.setActiveVideoFrameRate(std::pair{rate, 1});
+    SyntheticCameraCapture camera(fmt::format("testsrc2=size={}x{}:rate={}", width, height, rate), true);
+    camera.start([&model](VideoSampleBufferRef sample) {
+        videoCaptureQueue()->async([&model, sample] { model.processSampleBuffer(sample); });
+    });
+    Tone tone(model);
+    if (!spinUntil([&] { return model.intake().hasCompositedFrame() && model.intake().audioInput(); }, 10s)) return 1;
+    if (mode == "idle") {
+        spin(std::chrono::seconds(seconds));
+    } else {
+        const std::int64_t command = hostClockNow().value;
+        model.toggleRecording(RecordActionSource::user);
+        if (!spinUntil([&] { return model.recordButtonState() == RecordButtonState::started; }, 10s)) return 1;
+        if (mode == "kill") {
+            std::printf("%lld %s\n", static_cast<long long>(command), model.movieWriter()->path().toUtf8().constData());
+            std::fflush(stdout);
+            spin(std::chrono::seconds(seconds * 10));
+        }
+        const auto writer = model.movieWriter();
+        spin(std::chrono::seconds(seconds));
+        model.toggleRecording(RecordActionSource::user);
+        spinUntil([&] { return model.recordButtonState() == RecordButtonState::stopped; }, 120s);
+        std::printf("%lld %lld\n", static_cast<long long>(writer ? writer->writtenVideoFrames() : 0),
+                    static_cast<long long>((writer ? writer->droppedVideoFrames() : 0) + model.intake().droppedFrames()));
+    }
+    camera.stop();
+    videoCaptureQueue()->sync([] {});
+    return 0;
+}
+
+struct Child {
+    pid_t pid = -1;
+    int out = -1;
+};
+
+Child spawn(const std::vector<std::string>& args) {
+    std::vector<std::string> copy = args;
+    std::vector<char*> argv;
+    for (auto& arg : copy) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    Child c;
+    const int spawned = posix_spawnp(&c.pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (spawned != 0) {
+        close(fds[0]);
+        return {};
+    }
+    c.out = fds[0];
+    return c;
+}
+
+std::string readLine(int fd) {
+    std::string line;
+    char ch;
+    while (read(fd, &ch, 1) == 1 && ch != '\n') line.push_back(ch);
+    return line;
+}
+
+double finish(Child& c, bool kill) {
+    if (kill) ::kill(c.pid, SIGKILL);
+    int status = 0;
+    rusage usage{};
+    wait4(c.pid, &status, 0, &usage);
+    close(c.out);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+std::string output(const std::vector<std::string>& args) {
+    Child c = spawn(args);
+    if (c.pid < 0) return {};
+    std::string text;
+    char buffer[65536];
+    for (ssize_t n; (n = read(c.out, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+    finish(c, false);
+    return text;
+}
+
+double lastPictureEnd(const std::string& path, int rate) {
+    std::istringstream lines(output({"ffprobe", "-v", "error", "-select_streams", "v", "-show_entries",
+                                     "packet=pts_time", "-of", "csv=p=0", path}));
+    double last = 0;
+    for (std::string line; std::getline(lines, line);) last = std::max(last, std::atof(line.c_str()));
+    return last + 1.0 / rate;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc == 7 && std::strcmp(argv[1], "--child") == 0) {
+        QCoreApplication app(argc, argv);
+        return child(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), argv[6]);
+    }
+    const int seconds = argc > 1 ? std::max(3, std::atoi(argv[1])) : 20;
+    const std::string self = "/proc/self/exe";
+    struct Scenario {
+        const char* name;
+        int width, height, rate;
+    };
+    const Scenario scenarios[] = {{"1080p30", 1920, 1080, 30}, {"1080p60", 1920, 1080, 60}, {"2160p30", 3840, 2160, 30}};
+    for (const auto& s : scenarios) {
+        const auto args = [&](const char* mode) {
+            return std::vector<std::string>{self, "--child", std::to_string(s.width), std::to_string(s.height),
+                                            std::to_string(s.rate), std::to_string(seconds), mode};
+        };
+        Child idle = spawn(args("idle"));
+        const double idleCpu = finish(idle, false);
+        Child record = spawn(args("record"));
+        std::istringstream counts(readLine(record.out));
+        long long written = 0, dropped = 0;
+        counts >> written >> dropped;
+        const double recordCpu = finish(record, false);
+
+        Child killed = spawn(args("kill"));
+        std::istringstream started(readLine(killed.out));
+        long long command = 0;
+        std::string path;
+        started >> command;
+        std::getline(started >> std::ws, path);
+        std::this_thread::sleep_for(std::chrono::seconds(seconds));
+        const std::int64_t at = hostClockNow().value;
+        finish(killed, true);
+        const double recorded = static_cast<double>(at - command) / 1e9;
+        const double kept = path.empty() ? 0 : lastPictureEnd(path, s.rate);
+        const double writerCpu = recordCpu - idleCpu;
+        fmt::print("{:>8}: writer CPU {:.1f} s over {} s ({:.2f} cores, {:.2f} ms per frame); {} frames written, "
+                   "{} dropped; killed after {:.2f} s from the command, the file keeps {:.2f} s: {:.2f} s lost\n",
+                   s.name, writerCpu, seconds, writerCpu / seconds,
+                   1000.0 * writerCpu / std::max<long long>(written, 1), written, dropped, recorded, kept,
+                   recorded - kept);
+        // The killed child left its home behind.
+        if (!path.empty()) {
+            QDir home = QFileInfo(QString::fromStdString(path)).dir();
+            if (home.cdUp()) home.removeRecursively();
+        }
+    }
+    return 0;
+}
