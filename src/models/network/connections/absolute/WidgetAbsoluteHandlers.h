@@ -32,6 +32,7 @@ public:
 // refreshed, before the cue data itself.
 class WidgetAbsoluteElapsedHandler : public WidgetAbsoluteCueHandler {
 public:
+    using WidgetAbsoluteCueHandler::update;
     virtual void update(const AbsoluteCueProvider& cue, const std::optional<AbsoluteCueTransition>& previousTransition) = 0;
 };
 
