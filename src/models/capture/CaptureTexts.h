@@ -16,7 +16,6 @@
     X(TEXT,    eventMessageCaptureAudioFormatChanged,             "EVENT_MESSAGE_CAPTURE_AUDIO_FORMAT_CHANGED") \
     X(TEXT,    eventMessageCaptureAudioFormatChangeFailed,        "EVENT_MESSAGE_CAPTURE_AUDIO_FORMAT_CHANGE_FAILED") \
     X(TEXT,    captureFrameworkInfoNavigationTitle,               "CAPTURE_FRAMEWORK_INFO_NAVIGATION_TITLE") \
-    X(TEXT,    captureFrameworkBlackmagicConnectionUnknownPlaceholder, "CAPTURE_FRAMEWORK_BLACKMAGIC_CONNECTION_UNKNOWN_PLACEHOLDER") \
     X(INT,     audioChannelNumberHelp,                            "AUDIO_CHANNEL_NUMBER_HELP") \
     X(INT,     audioChannelNumberNotRecordedHelp,                 "AUDIO_CHANNEL_NUMBER_NOT_RECORDED_HELP") \
     X(INT,     audioPreviewChannelNameDefault,                    "AUDIO_PREVIEW_CHANNEL_NAME_DEFAULT") \

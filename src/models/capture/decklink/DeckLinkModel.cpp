@@ -2,7 +2,7 @@
 
 #include "foundation/SerialQueue.h"
 #include "models/capture/CaptureLog.h"
-#include "models/capture/CaptureTexts.h"
+#include "foundation/LocalizedStringResource.h"
 #include "models/capture/PixelBuffer.h"
 
 #include <QVariant>
@@ -888,7 +888,7 @@ std::optional<QString> DeckLinkModel::audioConnectionDisplayName(const Device& d
     const auto audio = device.captureActiveAudioConnection();
     if (!audio) return std::nullopt;
     if (*audio != decklink::audioConnectionEmbedded) return audio;
-    return device.captureActiveVideoConnection().value_or(Texts::captureFrameworkBlackmagicConnectionUnknownPlaceholder()) +
+    return device.captureActiveVideoConnection().value_or(localized("CAPTURE_FRAMEWORK_BLACKMAGIC_CONNECTION_UNKNOWN_PLACEHOLDER")) +
            embeddedAudioSuffix();
 }
 
