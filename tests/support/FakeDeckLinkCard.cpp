@@ -135,8 +135,10 @@ void FakeDeckLinkCard::sendFrame(std::int64_t frameIndex, std::optional<decklink
     if (!queue) return;
     const std::int32_t width = mode ? mode->width : 1280;
     const std::int32_t height = mode ? mode->height : 720;
-    const std::int64_t duration = mode ? mode->frameDurationValue.value_or(1001) : 1001;
-    const std::int32_t timescale = mode ? mode->frameDurationTimescale.value_or(30000) : 30000;
+    // A mode without a usable rate still shows pictures, timed as 29.97.
+    const bool timed = mode && mode->frameDurationValue.value_or(0) > 0 && mode->frameDurationTimescale.value_or(0) > 0;
+    const std::int64_t duration = timed ? *mode->frameDurationValue : 1001;
+    const std::int32_t timescale = timed ? *mode->frameDurationTimescale : 30000;
     queue->async([self = shared_from_this(), width, height, duration, timescale, frameIndex, timecode] {
         std::vector<std::uint8_t> pixels(std::size_t(width) * 2 * std::size_t(height), 0x80);
         decklink::VideoFrame frame;
