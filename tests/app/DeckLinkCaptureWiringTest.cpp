@@ -114,6 +114,14 @@ TEST_F(DeckLinkCaptureWiringTest, AStoredCardIsAppliedRecordedFromAndItsLossRepo
                                                                            model->intake().audioInput().has_value(); },
                                 10s));
 
+    // The operator picks the embedded audio of the HDMI connector: both connections follow.
+    settings.setAudioCaptureDevice(AudioCaptureDevice{CaptureFramework::blackmagic, QStringLiteral("42"), true,
+                                                      {QStringLiteral("HDMI (Embedded)"), 2}});
+    EXPECT_TRUE(test::spinUntil([&] { return posted(coordinator, "EVENT_MESSAGE_CAPTURE_AUDIO_CONNECTION_SWITCHED"); }, 5s));
+    EXPECT_EQ(card->captureActiveVideoConnection(), QStringLiteral("HDMI"));
+    EXPECT_EQ(card->captureActiveAudioConnection(), QStringLiteral("Embedded"));
+    EXPECT_EQ(model->audioCaptureDevice().options.connection, QStringLiteral("HDMI (Embedded)"));
+
     model->performStartStop(RecordingStopReason::action(RecordActionSource::user));
     ASSERT_TRUE(test::spinUntil([&] { deliver(); test::spinFor(10ms); return model->stateSnapshot().recording; }, 10s));
     for (int i = 0; i < 30; ++i) {
