@@ -11,12 +11,15 @@
 #include "models/recording/RecordingModel.h"
 #include "models/recording/RecordingViewModel.h"
 
+#include "support/ChildProcess.h"
 #include "support/FakeDeckLinkCard.h"
 #include "support/Fixtures.h"
 #include "support/LogLines.h"
 
 #include <QDir>
 #include <QStandardPaths>
+
+#include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 
@@ -27,6 +30,17 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::FakeDeckLinkCard;
+
+// The kinds of the movie's streams as ffprobe reads them ("video", "audio").
+std::vector<std::string> streamKinds(const QString& path) {
+    const auto result = test::runProgram({"ffprobe", "-v", "error", "-show_streams", "-of", "json", path.toStdString()});
+    std::vector<std::string> kinds;
+    if (result.exitCode != 0) return kinds;
+    const auto json = nlohmann::json::parse(result.output, nullptr, false);
+    if (!json.is_object() || !json.contains("streams")) return kinds;
+    for (const auto& stream : json["streams"]) kinds.push_back(stream.value("codec_type", std::string()));
+    return kinds;
+}
 
 class GrantedAccess : public MediaAccess {
 public:
@@ -114,14 +128,13 @@ TEST_F(DeckLinkCaptureWiringTest, AStoredCardIsAppliedRecordedFromAndItsLossRepo
                                                                            model->intake().audioInput().has_value(); },
                                 10s));
 
-    // The operator picks the embedded audio of the HDMI connector: both connections follow.
-    settings.setAudioCaptureDevice(AudioCaptureDevice{CaptureFramework::blackmagic, QStringLiteral("42"), true,
-                                                      {QStringLiteral("HDMI (Embedded)"), 2}});
-    EXPECT_TRUE(test::spinUntil([&] { return posted(coordinator, "EVENT_MESSAGE_CAPTURE_AUDIO_CONNECTION_SWITCHED"); }, 5s));
-    EXPECT_EQ(card->captureActiveVideoConnection(), QStringLiteral("HDMI"));
-    EXPECT_EQ(card->captureActiveAudioConnection(), QStringLiteral("Embedded"));
-    EXPECT_EQ(model->audioCaptureDevice().options.connection, QStringLiteral("HDMI (Embedded)"));
-
+    // The card's sound is taken in and found recordable.
+    ASSERT_TRUE(test::spinUntil([&] {
+        deliver();
+        test::spinFor(10ms);
+        return !model->stateSnapshot().audioSwitching &&
+               model->intake().audioFormatSupport().value == AudioFormatSupport::Case::supported;
+    }, 10s));
     model->performStartStop(RecordingStopReason::action(RecordActionSource::user));
     ASSERT_TRUE(test::spinUntil([&] { deliver(); test::spinFor(10ms); return model->stateSnapshot().recording; }, 10s));
     for (int i = 0; i < 30; ++i) {
@@ -136,6 +149,8 @@ TEST_F(DeckLinkCaptureWiringTest, AStoredCardIsAppliedRecordedFromAndItsLossRepo
     const auto movies = desktop.entryInfoList({QStringLiteral("*.mov")}, QDir::Files);
     ASSERT_EQ(movies.size(), 1);
     EXPECT_GT(movies.front().size(), 0);
+    const auto kinds = streamKinds(movies.front().absoluteFilePath());
+    EXPECT_EQ(std::count(kinds.begin(), kinds.end(), "video"), 1) << "the card's pictures are recorded";
     EXPECT_TRUE(test::spinUntil([&] {
         const auto& events = coordinator.eventStore()->events();
         return std::any_of(events.begin(), events.end(), [](const AppEvent& event) {
@@ -145,6 +160,15 @@ TEST_F(DeckLinkCaptureWiringTest, AStoredCardIsAppliedRecordedFromAndItsLossRepo
     // Frames pass again once the drop is handled.
     const auto before = model->intake().emittedFrames();
     EXPECT_TRUE(test::spinUntil([&] { deliver(); test::spinFor(10ms); return model->intake().emittedFrames() > before; }, 5s));
+
+    // The operator picks the embedded audio of the HDMI connector: both connections follow.
+    settings.setAudioCaptureDevice(AudioCaptureDevice{CaptureFramework::blackmagic, QStringLiteral("42"), true,
+                                                      {QStringLiteral("HDMI (Embedded)"), 2}});
+    EXPECT_TRUE(test::spinUntil([&] { return posted(coordinator, "EVENT_MESSAGE_CAPTURE_AUDIO_CONNECTION_SWITCHED"); }, 5s));
+    EXPECT_EQ(card->captureActiveVideoConnection(), QStringLiteral("HDMI"));
+    EXPECT_EQ(card->captureActiveAudioConnection(), QStringLiteral("Embedded"));
+    EXPECT_EQ(model->audioCaptureDevice().options.connection, QStringLiteral("HDMI (Embedded)"));
+
 
     // The card is unplugged: the operator hears of it.
     api->browser->unplug(card);

@@ -178,7 +178,8 @@ void FakeDeckLinkCard::sendAudio(std::int64_t firstSample, std::int64_t frames, 
         packet.channels = channels;
         packet.frameCount = frames;
         packet.samples = samples.data();
-        packet.timeValue = 48000 * 30 + firstSample;
+        // The same host clock as the frames: sample 0 falls on frame 0.
+        packet.timeValue = static_cast<std::int64_t>(rate * 1000 * 1001 / 30000) + firstSample;
         packet.timeScale = static_cast<std::int32_t>(rate);
         packet.timecode = timecode;
         std::shared_ptr<decklink::AudioDelegate> delegate;
