@@ -58,10 +58,13 @@ AppCoordinator::~AppCoordinator() {
     if (recordingModel_) {
         recordingModel_->setFrameworkModel(CaptureFramework::avFoundation, nullptr);
         recordingModel_->setFrameworkModel(CaptureFramework::ndi, nullptr);
+        recordingModel_->setFrameworkModel(CaptureFramework::blackmagic, nullptr);
     }
     // ---- End of device and format application ----
     ndiModel_.reset();
     ndiSourceEngine_.reset();
+    deckLinkModel_.reset();
+    deckLinkSourceEngine_.reset();
     avfModel_.reset();
     captureSourceEngine_.reset();
     // The widget handlers go before the document and the network they read.

@@ -26,6 +26,11 @@ class DocumentActionsControl;
 class CompositionModel;
 class DeviceManager;
 class NDIModel;
+class DeckLinkModel;
+class DeckLinkSourceEngine;
+namespace decklink {
+class DeckLinkApi;
+}
 class SACNOutputService;
 class AVFModel;
 class CaptureSourceEngine;
@@ -192,6 +197,11 @@ public:
     // The NDI capture source; none when no NDI runtime is installed or it
     // does not initialise.
     NDIModel* ndiModel() const { return ndiModel_.get(); }
+    // The capture-card source; it lists no card when none can be reached.
+    DeckLinkModel* deckLinkModel() const { return deckLinkModel_.get(); }
+    // The card interface the coordinators made from now on reach; none
+    // means the platform's.
+    static void useDeckLinkApi(std::shared_ptr<decklink::DeckLinkApi> api);
     // The cameras and sound-server inputs, and the engine's side of them.
     AVFModel* avfModel() const { return avfModel_.get(); }
     CaptureSourceEngine* captureSourceEngine() const { return captureSourceEngine_.get(); }
@@ -320,11 +330,14 @@ private:
     ActionsTargets actionsTargets_;
     std::shared_ptr<NDIModel> ndiModel_;
     void wireCaptureSource();
+    void wireDeckLinkSource();
     void followRecordingForCapture();
     std::shared_ptr<AVFModel> avfModel_;
     std::shared_ptr<CaptureSourceEngine> captureSourceEngine_;
     // The NDI source's side of the engine: its senders, selections and samples.
     std::shared_ptr<CaptureSourceEngine> ndiSourceEngine_;
+    std::shared_ptr<DeckLinkModel> deckLinkModel_;
+    std::shared_ptr<DeckLinkSourceEngine> deckLinkSourceEngine_;
     bool captureSourceRunning_ = false;
     // ---- Recording start inputs ----
     // What the recording model reads for its pre-record checks and its writer start.

@@ -2,6 +2,9 @@
 // composition model over its layer sink, the actions adaptors, and the
 // camera, microphone and NDI sources.
 #include "app/AppCoordinator.h"
+#include "foundation/MainQueue.h"
+#include "foundation/QueueLabels.h"
+#include "foundation/SerialQueue.h"
 
 #include "app/ApplicationActionsControl.h"
 #include "app/CompositionModelControl.h"
@@ -13,6 +16,7 @@
 #include "app/RecordingSettingsDocumentAdapter.h"
 #include "models/capture/CaptureLog.h"
 #include "models/capture/V4L2CameraControls.h"
+#include "models/capture/decklink/DeckLinkModel.h"
 #include "models/capture/ndi/NDIModel.h"
 #include "models/device/DeviceSettings.h"
 #include "models/device/PermissionsModel.h"
@@ -21,6 +25,7 @@
 #include "models/layout/composition/CompositionWidgetFeeds.h"
 #include "models/network/NetworkModel.h"
 #include "models/recording/CaptureSourceEngine.h"
+#include "models/recording/DeckLinkSourceEngine.h"
 #include "models/recording/RecordingIntake.h"
 #include "models/recording/RecordingModel.h"
 #include "models/recording/RecordingViewModel.h"
@@ -199,6 +204,38 @@ void AppCoordinator::makeNDIModel() {
 }
 
 // ============================================================================
+// Capture-card source
+// ============================================================================
+
+namespace {
+std::shared_ptr<decklink::DeckLinkApi>& deckLinkApiForNewCoordinators() {
+    static std::shared_ptr<decklink::DeckLinkApi> api;
+    return api;
+}
+} // namespace
+
+void AppCoordinator::useDeckLinkApi(std::shared_ptr<decklink::DeckLinkApi> api) {
+    deckLinkApiForNewCoordinators() = std::move(api);
+}
+
+void AppCoordinator::wireDeckLinkSource() {
+    auto access = std::make_shared<DeviceMediaAccess>();
+    DeckLinkModel::Environment environment;
+    environment.api = deckLinkApiForNewCoordinators() ? deckLinkApiForNewCoordinators() : decklink::DeckLinkApi::platform();
+    environment.captureQueue = videoCaptureQueue();
+    environment.timecodeQueue = SerialQueue::named(QueueLabels::ltcConnectionHandler);
+    environment.accessAuthorized = [access] {
+        return access->authorizationStatus(MediaAccess::Media::video) == MediaAccess::authorized &&
+               access->authorizationStatus(MediaAccess::Media::audio) == MediaAccess::authorized;
+    };
+    environment.postToMain = [](std::function<void()> work) { postToMain(std::move(work)); };
+    deckLinkModel_ = DeckLinkModel::make(std::move(environment));
+    deckLinkSourceEngine_ = std::make_shared<DeckLinkSourceEngine>(*recordingModel_);
+    deckLinkModel_->setRecordingModel(deckLinkSourceEngine_);
+    recordingModel_->setFrameworkModel(CaptureFramework::blackmagic, deckLinkModel_.get());
+}
+
+// ============================================================================
 // Camera and microphone source
 // ============================================================================
 
@@ -221,6 +258,7 @@ void AppCoordinator::wireCaptureSource() {
     // ---- Device and format application: the frameworks the recording model applies devices through ----
     recordingModel_->setFrameworkModel(CaptureFramework::avFoundation, avfModel_.get());
     recordingModel_->setFrameworkModel(CaptureFramework::ndi, ndiModel_.get());
+    wireDeckLinkSource();
     {
         QPointer<RecordingModel> model(recordingModel_.get());
         recordingModel_->setCameraControls(
@@ -242,7 +280,13 @@ void AppCoordinator::followRecordingForCapture() {
     if (wanted) {
         avfModel_->start();
         if (ndiModel_) ndiModel_->start();
+        if (deckLinkModel_) deckLinkModel_->start();
         return;
+    }
+    if (deckLinkModel_) {
+        deckLinkModel_->stop();
+        deckLinkModel_->deselectVideoDevice();
+        deckLinkModel_->stopAudioCapture();
     }
     if (ndiModel_) {
         ndiModel_->stop();

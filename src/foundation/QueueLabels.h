@@ -52,6 +52,7 @@ inline constexpr const char* dateTimeHeartbeat = "app.kestrinhq.Kestrin.DateTime
 
 // ---- recording ----
 inline constexpr const char* videoCapture = "app.kestrinhq.Kestrin.videoCapture";
+inline constexpr const char* ltcConnectionHandler = "app.kestrinhq.Kestrin.LTCConnectionHandler";
 inline constexpr const char* movieWriter = "app.kestrinhq.Kestrin.movieWriter";
 inline constexpr const char* recordingHeartbeat = "app.kestrinhq.Kestrin.recordingHeartbeat";
 inline constexpr const char* storageHeartbeat = "app.kestrinhq.Kestrin.storageHeartbeat";

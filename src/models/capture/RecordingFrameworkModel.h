@@ -189,6 +189,18 @@ public:
     virtual void acknowledgeFormatChange() = 0;
 };
 
+// Sources whose audio inputs also feed timecode readers (capture cards):
+// another connection or channel count for a device those readers use,
+// whether or not it is the recording's audio device.
+class RecordingFrameworkTimecode {
+public:
+    virtual ~RecordingFrameworkTimecode() = default;
+    virtual std::optional<CaptureDeviceConnectionError>
+    updateTimecodeAudioConnection(const RecordingFrameworkDevice& device, const QString& connection) = 0;
+    virtual std::optional<CaptureDeviceChannelsError> updateTimecodeAudioChannels(const RecordingFrameworkDevice& device,
+                                                                                  int channels) = 0;
+};
+
 class RecordingFrameworkExposure {
 public:
     virtual ~RecordingFrameworkExposure() = default;

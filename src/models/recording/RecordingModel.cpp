@@ -659,7 +659,23 @@ void RecordingModel::observeAudioChannelCount(std::optional<std::int64_t> count,
 // The device and format application and the camera-control relay live in
 // RecordingModelVideoApplication.cpp and RecordingModelAudioApplication.cpp.
 
-// The connection of the same audio device is not followed from here yet.
-void RecordingModel::changeAudioCaptureDevice(const QString&) {}
+// Another connection of the same audio device (a card's embedded or separate input).
+void RecordingModel::changeAudioCaptureDevice(const QString& connection) {
+    auto* connections = capability<RecordingFrameworkConnection>(frameworkModel(audioCaptureDevice_.framework));
+    if (!connections) return;
+    if (const auto error = connections->updateAudioConnection(connection)) {
+        // The stored choice goes back to what the device still uses.
+        if (*error == CaptureDeviceConnectionError::failedToChangeConnection && deviceSettings_ &&
+            deviceSettings_->audioCaptureDevice() != audioCaptureDevice_) {
+            deviceSettings_->setAudioCaptureDevice(audioCaptureDevice_);
+        }
+        return;
+    }
+    const AudioCaptureDevice applied{audioCaptureDevice_.framework, audioCaptureDevice_.uniqueId, true,
+                                     {connection, audioCaptureDevice_.options.channelsPerFrame}};
+    storeAudioCaptureDevice(applied);
+    reportActiveAudioCaptureDevice(applied);
+    if (deviceSettings_ && deviceSettings_->audioCaptureDevice() != applied) deviceSettings_->setAudioCaptureDevice(applied);
+}
 
 } // namespace kestrin

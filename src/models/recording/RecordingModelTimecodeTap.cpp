@@ -2,6 +2,7 @@
 // carrying of a shared device's options through it.
 #include "models/recording/RecordingModel.h"
 
+#include "models/capture/RecordingFrameworkModel.h"
 #include "models/network/ConnectionHandler.h"
 
 #include <algorithm>
@@ -81,9 +82,19 @@ void RecordingModel::updateAudioTimecodeObservers(const AudioCaptureDevice& devi
 }
 
 // Only a framework that changes audio connections and timecode channels on
-// the card (DeckLink) carries these changes; none is present here, so both
-// end where the framework lacks that support.
-void RecordingModel::changeTimecodeAudioDevice(const AudioCaptureDevice&, const QString&) {}
-void RecordingModel::changeTimecodeAudioDeviceOptions(const AudioCaptureDevice&, int) {}
+// the card carries these changes; for the others they end here.
+void RecordingModel::changeTimecodeAudioDevice(const AudioCaptureDevice& device, const QString& connection) {
+    RecordingFrameworkModel* model = frameworkModel(device.framework);
+    auto* timecode = capability<RecordingFrameworkTimecode>(model);
+    if (!timecode) return;
+    if (const auto found = model->discoveredAudioDevice(device)) timecode->updateTimecodeAudioConnection(*found, connection);
+}
+void RecordingModel::changeTimecodeAudioDeviceOptions(const AudioCaptureDevice& device, int channelsPerFrame) {
+    RecordingFrameworkModel* model = frameworkModel(device.framework);
+    auto* timecode = capability<RecordingFrameworkTimecode>(model);
+    if (!timecode) return;
+    if (const auto found = model->discoveredAudioDevice(device))
+        timecode->updateTimecodeAudioChannels(*found, channelsPerFrame);
+}
 
 } // namespace kestrin

@@ -1,0 +1,184 @@
+// The capture-card source in the running application: with the platform's
+// interface no card is listed and no card group appears; with a fake card the
+// stored choice is applied, its frames and audio reach a recording, and a
+// lost signal and an unplugged card reach the operator.
+#include "app/AppCoordinator.h"
+#include "foundation/EventStore.h"
+#include "models/capture/decklink/DeckLinkModel.h"
+#include "models/device/DeviceSettings.h"
+#include "models/device/PermissionsModel.h"
+#include "models/recording/RecordingIntake.h"
+#include "models/recording/RecordingModel.h"
+#include "models/recording/RecordingViewModel.h"
+
+#include "support/ChildProcess.h"
+#include "support/FakeDeckLinkCard.h"
+#include "support/Fixtures.h"
+#include "support/LogLines.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace kestrin {
+namespace {
+
+using namespace std::chrono_literals;
+using test::FakeDeckLinkCard;
+
+// The kinds of the movie's streams as ffprobe reads them ("video", "audio").
+std::vector<std::string> streamKinds(const QString& path) {
+    const auto result = test::runProgram({"ffprobe", "-v", "error", "-show_streams", "-of", "json", path.toStdString()});
+    std::vector<std::string> kinds;
+    if (result.exitCode != 0) return kinds;
+    const auto json = nlohmann::json::parse(result.output, nullptr, false);
+    if (!json.is_object() || !json.contains("streams")) return kinds;
+    for (const auto& stream : json["streams"]) kinds.push_back(stream.value("codec_type", std::string()));
+    return kinds;
+}
+
+class GrantedAccess : public MediaAccess {
+public:
+    int authorizationStatus(Media) override { return authorized; }
+    void requestAccess(Media, std::function<void(bool)> answer) override { answer(true); }
+};
+
+class DeckLinkCaptureWiringTest : public test::DesktopHomeTest {
+protected:
+    void TearDown() override {
+        AppCoordinator::useDeckLinkApi(nullptr);
+        DesktopHomeTest::TearDown();
+    }
+    static bool posted(AppCoordinator& coordinator, const char* key) {
+        const auto& events = coordinator.eventStore()->events();
+        return std::any_of(events.begin(), events.end(),
+                           [&](const AppEvent& event) { return event.message.key == key; });
+    }
+};
+
+TEST_F(DeckLinkCaptureWiringTest, WithoutAReachableCardNoneIsListedAndNoGroupIsShown) {
+    DeviceSettings settings;
+    AppCoordinator coordinator;
+    coordinator.setPermissionsModel(std::make_unique<PermissionsModel>(std::make_shared<GrantedAccess>()));
+    coordinator.setDeviceSettings(&settings);
+    coordinator.start(false);
+    ASSERT_NE(coordinator.deckLinkModel(), nullptr);
+    test::spinFor(200ms);
+    auto& view = coordinator.recordingModel()->view();
+    EXPECT_TRUE(std::none_of(view.videoCaptureDevicesList().begin(), view.videoCaptureDevicesList().end(),
+                             [](const auto& d) { return d.device.framework == CaptureFramework::blackmagic; }));
+    EXPECT_TRUE(std::none_of(view.audioCaptureDevicesList().begin(), view.audioCaptureDevicesList().end(),
+                             [](const auto& d) { return d.device.framework == CaptureFramework::blackmagic; }));
+    EXPECT_TRUE(coordinator.deckLinkModel()->videoCaptureDevices().empty());
+    coordinator.stop(true);
+    const auto lines = test::appLines();
+    EXPECT_LE(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.find("DeckLink capture not available") != std::string::npos; }),
+              1);
+    EXPECT_TRUE(std::none_of(lines.begin(), lines.end(),
+                             [](const std::string& l) { return l.find("DeckLink") != std::string::npos && l.find("Error") != std::string::npos; }));
+}
+
+TEST_F(DeckLinkCaptureWiringTest, AStoredCardIsAppliedRecordedFromAndItsLossReported) {
+    auto api = std::make_shared<test::FakeDeckLinkApi>();
+    auto card = std::make_shared<FakeDeckLinkCard>(42, QStringLiteral("Stage left"));
+    card->videoModes = {FakeDeckLinkCard::mode(1280, 720, "2vuy", 1001, 30000, QStringLiteral("720p29.97"))};
+    card->audioFormats = {FakeDeckLinkCard::audio(48000, 32, 2)};
+    card->channelCounts = {2};
+    api->browser->plug(card);
+    AppCoordinator::useDeckLinkApi(api);
+
+    const VideoCaptureDevice video{CaptureFramework::blackmagic, QStringLiteral("42"), true, {QStringLiteral("SDI")}};
+    const AudioCaptureDevice audio{CaptureFramework::blackmagic, QStringLiteral("42"), true,
+                                   {QStringLiteral("SDI (Embedded)"), 2}};
+    DeviceSettings settings;
+    settings.setVideoCaptureDevice(video);
+    settings.setAudioCaptureDevice(audio);
+    AppCoordinator coordinator;
+    coordinator.setPermissionsModel(std::make_unique<PermissionsModel>(std::make_shared<GrantedAccess>()));
+    coordinator.setDeviceSettings(&settings);
+    coordinator.start(false);
+    auto* model = coordinator.recordingModel();
+
+    const auto listed = [&] {
+        const auto& devices = model->view().videoCaptureDevicesList();
+        return std::any_of(devices.begin(), devices.end(), [&](const DiscoveredVideoDevice& d) {
+            return d.device.framework == CaptureFramework::blackmagic && d.device.uniqueId == video.uniqueId;
+        });
+    };
+    ASSERT_TRUE(test::spinUntil(listed, 10s));
+    ASSERT_TRUE(test::spinUntil([&] { return model->videoCaptureDevice().framework == CaptureFramework::blackmagic &&
+                                             model->audioCaptureDevice().framework == CaptureFramework::blackmagic; },
+                                10s));
+    EXPECT_TRUE(test::spinUntil([&] { return posted(coordinator, "EVENT_MESSAGE_CAPTURE_VIDEO_SWITCHED"); }, 5s));
+
+    // The card delivers pictures and sound; no camera runs here.
+    std::int64_t frame = 0;
+    const auto deliver = [&] {
+        card->sendFrame(frame, decklink::Timecode{10, 0, 0, int(frame % 30), false});
+        card->sendAudio(frame * 1600, 1600, 2);
+        ++frame;
+    };
+    EXPECT_TRUE(test::spinUntil([&] { deliver(); test::spinFor(10ms); return model->intake().hasCompositedFrame() &&
+                                                                           model->intake().audioInput().has_value(); },
+                                10s));
+
+    // The card's sound is taken in and found recordable.
+    ASSERT_TRUE(test::spinUntil([&] {
+        deliver();
+        test::spinFor(10ms);
+        return !model->stateSnapshot().audioSwitching &&
+               model->intake().audioFormatSupport().value == AudioFormatSupport::Case::supported;
+    }, 10s));
+    model->performStartStop(RecordingStopReason::action(RecordActionSource::user));
+    ASSERT_TRUE(test::spinUntil([&] { deliver(); test::spinFor(10ms); return model->stateSnapshot().recording; }, 10s));
+    for (int i = 0; i < 30; ++i) {
+        deliver();
+        test::spinFor(33ms);
+    }
+
+    // A lost signal: the card drops a frame, the recording stops and the operator is told.
+    card->dropFrame();
+    EXPECT_TRUE(test::spinUntil([&] { return !model->stateSnapshot().recording; }, 10s));
+    const QDir desktop(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
+    const auto movies = desktop.entryInfoList({QStringLiteral("*.mov")}, QDir::Files);
+    ASSERT_EQ(movies.size(), 1);
+    EXPECT_GT(movies.front().size(), 0);
+    const auto kinds = streamKinds(movies.front().absoluteFilePath());
+    EXPECT_EQ(std::count(kinds.begin(), kinds.end(), "video"), 1) << "the card's pictures are recorded";
+    EXPECT_TRUE(test::spinUntil([&] {
+        const auto& events = coordinator.eventStore()->events();
+        return std::any_of(events.begin(), events.end(), [](const AppEvent& event) {
+            return event.message.key.find("DROPPED_FRAME") != std::string::npos;
+        });
+    }, 5s));
+    // Frames pass again once the drop is handled.
+    const auto before = model->intake().emittedFrames();
+    EXPECT_TRUE(test::spinUntil([&] { deliver(); test::spinFor(10ms); return model->intake().emittedFrames() > before; }, 5s));
+
+    // The operator picks the embedded audio of the HDMI connector: both connections follow.
+    settings.setAudioCaptureDevice(AudioCaptureDevice{CaptureFramework::blackmagic, QStringLiteral("42"), true,
+                                                      {QStringLiteral("HDMI (Embedded)"), 2}});
+    EXPECT_TRUE(test::spinUntil([&] { return posted(coordinator, "EVENT_MESSAGE_CAPTURE_AUDIO_CONNECTION_SWITCHED"); }, 5s));
+    EXPECT_EQ(card->captureActiveVideoConnection(), QStringLiteral("HDMI"));
+    EXPECT_EQ(card->captureActiveAudioConnection(), QStringLiteral("Embedded"));
+    EXPECT_EQ(model->audioCaptureDevice().options.connection, QStringLiteral("HDMI (Embedded)"));
+
+
+    // The card is unplugged: the operator hears of it.
+    api->browser->unplug(card);
+    EXPECT_TRUE(test::spinUntil([&] { return posted(coordinator, "EVENT_MESSAGE_CAPTURE_VIDEO_REMOVED"); }, 5s));
+    EXPECT_EQ(coordinator.deckLinkModel()->videoDevice(), nullptr);
+
+    coordinator.stop(true);
+    EXPECT_EQ(settings.videoCaptureDevice(), video);
+    test::spinFor(50ms);
+}
+
+} // namespace
+} // namespace kestrin

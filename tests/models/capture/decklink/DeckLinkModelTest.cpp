@@ -1,0 +1,505 @@
+// The capture-card source over the fake card: discovery of inputs and
+// formats, device, connection and format choices, the frame gate with dropped
+// frames and input format changes, timecode audio, and unplugged cards.
+#include "models/capture/decklink/DeckLinkModel.h"
+
+#include "foundation/MainQueue.h"
+#include "foundation/SerialQueue.h"
+#include "support/FakeDeckLinkCard.h"
+#include "support/Fixtures.h"
+#include "support/LogLines.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+
+namespace kestrin {
+namespace {
+
+using namespace std::chrono_literals;
+using test::FakeDeckLinkCard;
+
+// Records what the source asks of the engine.
+class EngineDouble : public DeckLinkRecordingEngine {
+public:
+    void processVideoSampleBuffer(const VideoSampleBufferRef& buffer) override {
+        if (buffer) frames.fetch_add(1);
+    }
+    void processAudioSampleBuffer(const AudioSampleBufferRef& buffer) override {
+        if (!buffer) return;
+        audioBuffers.fetch_add(1);
+        const std::lock_guard lock(mutex);
+        order.push_back("intake");
+    }
+    void reportCaptureEvent(const CaptureEvent& event) override {
+        const std::lock_guard lock(mutex);
+        events.push_back(event);
+    }
+    void updateVideoCaptureDevices(CaptureFramework, std::vector<DiscoveredVideoDevice> devices) override {
+        ++videoPublications;
+        videoDevices = std::move(devices);
+    }
+    void updateAudioCaptureDevices(CaptureFramework, std::vector<DiscoveredAudioDevice> devices) override {
+        ++audioPublications;
+        audioDevices = std::move(devices);
+    }
+    void setActiveVideoCaptureDevice(const VideoCaptureDevice& device) override { activeVideo = device; }
+    void setActiveAudioCaptureDevice(const AudioCaptureDevice& device) override { activeAudio = device; }
+    std::optional<VideoCaptureDevice> videoCaptureDevice() const override { return videoSelection; }
+    std::optional<AudioCaptureDevice> audioCaptureDevice() const override { return audioSelection; }
+    void applyVideoCaptureDevice(bool, bool) override { ++videoReapplications; }
+    void applyAudioCaptureDevice(bool, bool) override { ++audioReapplications; }
+    void markPreviewSourceLost() override { calls.push_back("markPreviewSourceLost"); }
+    bool isRecording() const override { return recording; }
+    std::optional<QString> stopRecordingAutomatically() override {
+        calls.push_back("stopRecordingAutomatically");
+        return std::nullopt;
+    }
+    void reportRecordingStopFailed(const QString&) override {}
+    void resetAudioPreview() override { calls.push_back("resetAudioPreview"); }
+    void resetAudioFormatSupport() override {}
+    void handleDroppedFrame() override { ++droppedFrameHandlings; }
+    void handleVideoFormatChange(const VideoFormat& format) override { formatChanges.push_back(format); }
+
+    std::vector<CaptureEvent> eventsOf(CaptureEvent::Kind kind) {
+        const std::lock_guard lock(mutex);
+        std::vector<CaptureEvent> found;
+        std::copy_if(events.begin(), events.end(), std::back_inserter(found),
+                     [&](const CaptureEvent& e) { return e.kind == kind; });
+        return found;
+    }
+
+    std::atomic<int> frames{0};
+    std::atomic<int> audioBuffers{0};
+    std::mutex mutex;
+    std::vector<std::string> order;
+    std::vector<CaptureEvent> events;
+    int videoPublications = 0;
+    int audioPublications = 0;
+    std::vector<DiscoveredVideoDevice> videoDevices;
+    std::vector<DiscoveredAudioDevice> audioDevices;
+    std::optional<VideoCaptureDevice> activeVideo;
+    std::optional<AudioCaptureDevice> activeAudio;
+    std::optional<VideoCaptureDevice> videoSelection;
+    std::optional<AudioCaptureDevice> audioSelection;
+    int videoReapplications = 0;
+    int audioReapplications = 0;
+    std::vector<std::string> calls;
+    bool recording = false;
+    int droppedFrameHandlings = 0;
+    std::vector<VideoFormat> formatChanges;
+};
+
+class TimecodeReaderDouble : public DeckLinkTimecodeReader {
+public:
+    explicit TimecodeReaderDouble(EngineDouble& engine) : engine_(engine) {}
+    void receiveAudio(const AudioSampleBufferRef& buffer, const std::optional<decklink::Timecode>& timecode) override {
+        const std::lock_guard lock(engine_.mutex);
+        engine_.order.push_back("timecode");
+        if (buffer && timecode) timecodes.push_back(*timecode);
+    }
+    std::vector<decklink::Timecode> timecodes;
+
+private:
+    EngineDouble& engine_;
+};
+
+std::shared_ptr<FakeDeckLinkCard> makeCard(std::int32_t id, const QString& name) {
+    auto card = std::make_shared<FakeDeckLinkCard>(id, name);
+    card->videoModes = {
+        FakeDeckLinkCard::mode(1920, 1080, "v210", 1001, 30000, QStringLiteral("1080p29.97 10-bit")),
+        FakeDeckLinkCard::mode(1920, 1080, "2vuy", 1001, 30000, QStringLiteral("1080p29.97")),
+        FakeDeckLinkCard::mode(1280, 720, "2vuy", 1, 60, QStringLiteral("720p60")),
+        FakeDeckLinkCard::mode(1280, 720, "2vuy", 0, 60),    // no usable duration
+        FakeDeckLinkCard::mode(3840, 2160, "xxxx", 1, 25), // a subtype nobody records
+    };
+    card->audioFormats = {
+        FakeDeckLinkCard::audio(48000, 16, 2), FakeDeckLinkCard::audio(96000, 16, 2), FakeDeckLinkCard::audio(48000, 24, 2),
+        FakeDeckLinkCard::audio(96000, 24, 2), FakeDeckLinkCard::audio(48000, 24, 8), FakeDeckLinkCard::audio(96000, 24, 8),
+    };
+    return card;
+}
+
+class DeckLinkModelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DeckLinkModel::Environment environment;
+        environment.api = api;
+        environment.captureQueue = captureQueue;
+        environment.timecodeQueue = timecodeQueue;
+        environment.accessAuthorized = [this] { return accessGranted; };
+        environment.postToMain = [](std::function<void()> work) { postToMain(std::move(work)); };
+        model = DeckLinkModel::make(std::move(environment));
+        model->setRecordingModel(engine);
+    }
+    void TearDown() override {
+        captureQueue->sync([] {});
+        timecodeQueue->sync([] {});
+        test::spinFor(10ms);
+    }
+    // Plugs the card and waits for the refresh it starts.
+    void plugAndWait(const std::shared_ptr<FakeDeckLinkCard>& card) {
+        const int before = engine->videoPublications + engine->audioPublications;
+        api->browser->plug(card);
+        ASSERT_TRUE(test::spinUntil([&] { return engine->videoPublications + engine->audioPublications > before; }, 5s));
+    }
+    RecordingFrameworkDevice device(const std::shared_ptr<FakeDeckLinkCard>& card) { return model->frameworkDevice(card); }
+    void drain() { captureQueue->sync([] {}); }
+
+    std::shared_ptr<test::FakeDeckLinkApi> api = std::make_shared<test::FakeDeckLinkApi>();
+    std::shared_ptr<SerialQueue> captureQueue = SerialQueue::make("test.decklink.capture");
+    std::shared_ptr<SerialQueue> timecodeQueue = SerialQueue::make("test.decklink.timecode");
+    bool accessGranted = true;
+    std::shared_ptr<EngineDouble> engine = std::make_shared<EngineDouble>();
+    std::shared_ptr<DeckLinkModel> model;
+};
+
+TEST_F(DeckLinkModelTest, DiscoveryListsTheCardsInputsAndUsableFormats) {
+    model->start();
+    auto card = makeCard(42, QStringLiteral("Card One"));
+    plugAndWait(card);
+
+    ASSERT_EQ(model->videoCaptureDevices().size(), 1u);
+    const auto& video = model->videoCaptureDevices().front().formats;
+    // The mode without a duration and the unknown subtype are not listed.
+    ASSERT_EQ(video.size(), 3u);
+    const auto preferred = [&](const decklink::VideoFormatRef& format) {
+        return std::find_if(video.begin(), video.end(), [&](const auto& f) { return f.format == format; })->isPreferred;
+    };
+    EXPECT_FALSE(preferred(card->videoModes[0])) << "v210 is listed but 2vuy comes first";
+    EXPECT_TRUE(preferred(card->videoModes[1]));
+    EXPECT_TRUE(preferred(card->videoModes[2]));
+    EXPECT_EQ(video.front().frameRateRanges.front().minDuration, (MediaTime{1001, 30000}));
+
+    ASSERT_EQ(engine->videoDevices.size(), 1u);
+    EXPECT_EQ(engine->videoDevices.front().device.uniqueId, QStringLiteral("42"));
+    EXPECT_EQ(engine->videoDevices.front().device.framework, CaptureFramework::blackmagic);
+    EXPECT_EQ(engine->videoDevices.front().name, QStringLiteral("Card One"));
+
+    // Audio: the deepest formats first; per channel count AAC marks 48 kHz, PCM 96 kHz.
+    const auto& audio = model->audioCaptureDevices().front().formats;
+    ASSERT_EQ(audio.size(), 6u);
+    EXPECT_EQ(audio.front().bitDepth.depth, 24);
+    const auto codecs = [&](double rate, std::int64_t depth, std::uint32_t channels) {
+        for (const auto& f : audio) {
+            if (f.sampleRate.rawValue == rate && f.bitDepth.depth == depth && f.audioChannels == channels)
+                return f.isPreferredForCodecs;
+        }
+        return std::set<RecordingAudioCodec>{};
+    };
+    EXPECT_EQ(codecs(48000, 24, 2), std::set{RecordingAudioCodec::aac});
+    EXPECT_EQ(codecs(96000, 24, 2), std::set{RecordingAudioCodec::linearPCM});
+    EXPECT_EQ(codecs(48000, 24, 8), std::set{RecordingAudioCodec::aac});
+    EXPECT_TRUE(codecs(48000, 16, 2).empty());
+    ASSERT_EQ(engine->audioDevices.size(), 1u);
+    // Embedded audio is offered once per video connector.
+    EXPECT_EQ(engine->audioDevices.front().connections,
+              (QStringList{QStringLiteral("AES/EBU"), QStringLiteral("SDI (Embedded)"), QStringLiteral("HDMI (Embedded)")}));
+
+    // A refresh with the same cards changes nothing and publishes nothing.
+    const int published = engine->videoPublications;
+    model->refreshCaptureDevices(false);
+    EXPECT_EQ(engine->videoPublications, published);
+}
+
+TEST_F(DeckLinkModelTest, WithoutCameraAndMicrophoneAccessNoCardIsListed) {
+    accessGranted = false;
+    api->browser->plug(makeCard(1, QStringLiteral("Card")));
+    model->start();
+    model->refreshCaptureDevices(true);
+    EXPECT_FALSE(api->browser->started());
+    EXPECT_TRUE(model->videoCaptureDevices().empty());
+    EXPECT_EQ(engine->videoPublications, 0);
+}
+
+TEST(DeckLinkPlatform, ThePlatformReachesNoCardAndSaysSoOnce) {
+    const auto api = decklink::DeckLinkApi::platform();
+    EXPECT_EQ(api->makeBrowser(decklink::ioDirectionCapture), nullptr);
+    DeckLinkModel::Environment environment;
+    environment.api = api;
+    environment.accessAuthorized = [] { return true; };
+    environment.postToMain = [](std::function<void()> work) { postToMain(std::move(work)); };
+    auto model = DeckLinkModel::make(std::move(environment));
+    auto engine = std::make_shared<EngineDouble>();
+    model->setRecordingModel(engine);
+    model->start();
+    model->refreshCaptureDevices(true);
+    EXPECT_FALSE(model->available());
+    EXPECT_TRUE(model->videoCaptureDevices().empty());
+    EXPECT_EQ(engine->videoPublications + engine->audioPublications, 0) << "an empty card group would be shown";
+    const auto lines = test::appLines();
+    const auto said = std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find("DeckLink capture not available") != std::string::npos;
+    });
+    EXPECT_EQ(said, 1);
+}
+
+TEST_F(DeckLinkModelTest, SelectingACardAppliesTheFormatAndStartsCapture) {
+    model->start();
+    auto card = makeCard(7, QStringLiteral("Card"));
+    plugAndWait(card);
+    const FrameRate rate{{MediaTime{1001, 30000}, MediaTime{1001, 30000}, {}}, MediaTime{1001, 30000}, MediaTime{1001, 30000}};
+    const auto result = model->updateVideoDevice(device(card), VideoFormat{{1920, 1080}, rate}, false);
+    const auto* update = std::get_if<CaptureVideoDeviceUpdate>(&result);
+    ASSERT_TRUE(update);
+    EXPECT_EQ(card->captureActiveVideoFormatDescription(), card->videoModes[1]);
+    EXPECT_EQ(update->connection, QStringLiteral("SDI"));
+    EXPECT_TRUE(card->captureActive());
+    EXPECT_EQ(engine->eventsOf(CaptureEvent::Kind::cameraSwitched).size(), 1u);
+    // The same card again is nothing to do; a size the card lacks falls back to 1280 x 720.
+    EXPECT_EQ(std::get<CaptureDeviceError>(model->updateVideoDevice(device(card), VideoFormat{{1920, 1080}, rate}, false)),
+              CaptureDeviceError::deviceAlreadySelected);
+    const auto fallback = model->updateVideoDevice(device(card), VideoFormat{{640, 480}, std::nullopt}, true);
+    ASSERT_TRUE(std::get_if<CaptureVideoDeviceUpdate>(&fallback));
+    EXPECT_EQ(card->captureActiveVideoFormatDescription(), card->videoModes[2]);
+    // A card that is not listed fails and reports it.
+    auto absent = makeCard(99, QStringLiteral("Gone"));
+    EXPECT_EQ(std::get<CaptureDeviceError>(model->updateVideoDevice(device(absent), VideoFormat{}, false)),
+              CaptureDeviceError::failedToChangeDevice);
+    EXPECT_EQ(engine->eventsOf(CaptureEvent::Kind::cameraSwitchFailed).size(), 1u);
+}
+
+TEST_F(DeckLinkModelTest, FormatChangesMatchTheCardsModesAndRestartCapture) {
+    model->start();
+    auto card = makeCard(7, QStringLiteral("Card"));
+    plugAndWait(card);
+    ASSERT_TRUE(std::holds_alternative<CaptureVideoDeviceUpdate>(model->updateVideoDevice(device(card), VideoFormat{{1920, 1080}, {}}, false)));
+    const int starts = card->startCount();
+
+    const auto changed = model->applyVideoFormat(VideoFormat{{1280, 720}, std::nullopt});
+    const auto* update = std::get_if<CaptureVideoFormatUpdate>(&changed);
+    ASSERT_TRUE(update);
+    EXPECT_EQ(card->captureActiveVideoFormatDescription(), card->videoModes[2]);
+    ASSERT_TRUE(update->frameRate);
+    EXPECT_EQ(update->frameRate->minDuration, (MediaTime{1, 60}));
+    EXPECT_GT(card->startCount(), starts);
+
+    // Asking again restarts capture and says it was already so.
+    const auto again = model->applyVideoFormat(VideoFormat{{1280, 720}, std::nullopt});
+    const auto* error = std::get_if<VideoCaptureDeviceFormatError>(&again);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, VideoCaptureDeviceFormatError::Code::formatAlreadySelected);
+    EXPECT_TRUE(card->captureActive());
+
+    // A refused format leaves the card capturing in its previous one.
+    card->refuseFormat = true;
+    const auto refused = model->applyVideoFormat(VideoFormat{{1920, 1080}, std::nullopt});
+    ASSERT_TRUE(std::get_if<VideoCaptureDeviceFormatError>(&refused));
+    EXPECT_EQ(std::get<VideoCaptureDeviceFormatError>(refused).code, VideoCaptureDeviceFormatError::Code::failedToChangeFormat);
+    EXPECT_TRUE(card->captureActive());
+    EXPECT_EQ(model->videoDevice(), card);
+    EXPECT_EQ(card->captureActiveVideoFormatDescription(), card->videoModes[2]);
+}
+
+TEST_F(DeckLinkModelTest, AudioFormatAndChannelChangesKeepWhatWasNotAskedFor) {
+    model->start();
+    auto card = makeCard(7, QStringLiteral("Card"));
+    plugAndWait(card);
+    AudioDeviceRequest request;
+    request.format = AudioFormat{SampleRate{96000}, BitDepth{24, false}};
+    request.options = AudioCaptureDeviceOptions{QStringLiteral("HDMI (Embedded)"), 2};
+    const auto result = model->updateAudioDevice(device(card), request, false);
+    const auto* update = std::get_if<CaptureAudioDeviceUpdate>(&result);
+    ASSERT_TRUE(update);
+    EXPECT_EQ(card->captureActiveAudioFormatDescription(), card->audioFormats[3]);
+    ASSERT_TRUE(update->options);
+    EXPECT_EQ(update->options->connection, QStringLiteral("SDI (Embedded)")) << "only the audio part is set here";
+    EXPECT_EQ(update->options->channelsPerFrame, 2);
+
+    // Eight channels at the same rate and depth.
+    EXPECT_EQ(model->updateAudioChannels(AudioCaptureDeviceOptions{QString(), 8}, false), std::nullopt);
+    EXPECT_EQ(card->captureActiveAudioFormatDescription(), card->audioFormats[5]);
+    EXPECT_EQ(model->updateAudioChannels(AudioCaptureDeviceOptions{QString(), 8}, false),
+              CaptureDeviceChannelsError::channelsAlreadySelected);
+    EXPECT_EQ(model->updateAudioChannels(AudioCaptureDeviceOptions{QString(), 6}, false),
+              CaptureDeviceChannelsError::failedToChangeChannels);
+    EXPECT_TRUE(card->captureActive());
+
+    // Without a depth the rate is not used: the codec's preferred format with the channels.
+    const auto aac = model->applyAudioFormat(std::nullopt, 96000.0, RecordingAudioCodec::aac);
+    ASSERT_TRUE(std::get_if<CaptureAudioFormatUpdate>(&aac));
+    EXPECT_EQ(card->captureActiveAudioFormatDescription(), card->audioFormats[4]);
+}
+
+TEST_F(DeckLinkModelTest, ConnectionChoicesSetTheCardAndReportIt) {
+    model->start();
+    auto card = makeCard(7, QStringLiteral("Card"));
+    plugAndWait(card);
+    ASSERT_TRUE(std::holds_alternative<CaptureVideoDeviceUpdate>(model->updateVideoDevice(device(card), VideoFormat{}, false)));
+    ASSERT_TRUE(std::holds_alternative<CaptureAudioDeviceUpdate>(model->updateAudioDevice(device(card), AudioDeviceRequest{}, false)));
+
+    // Video to HDMI: embedded audio follows it under its new name.
+    const auto video = model->selectVideoConnection(QStringLiteral("HDMI"));
+    const auto* change = std::get_if<VideoConnectionChange>(&video);
+    ASSERT_TRUE(change);
+    EXPECT_EQ(change->connection, QStringLiteral("HDMI"));
+    ASSERT_TRUE(change->audio);
+    EXPECT_EQ(change->audio->connection, QStringLiteral("HDMI (Embedded)"));
+    ASSERT_TRUE(engine->activeAudio);
+    EXPECT_EQ(engine->activeAudio->options.connection, QStringLiteral("HDMI (Embedded)"));
+    EXPECT_EQ(engine->eventsOf(CaptureEvent::Kind::cameraConnectionSwitched).size(), 1u);
+    EXPECT_EQ(model->updateVideoConnection(QStringLiteral("HDMI")), CaptureDeviceConnectionError::noDeviceSelected);
+
+    // The embedded audio of the SDI connector sets both connections.
+    EXPECT_EQ(model->updateAudioConnection(QStringLiteral("SDI (Embedded)")), std::nullopt);
+    EXPECT_EQ(card->captureActiveVideoConnection(), QStringLiteral("SDI"));
+    EXPECT_EQ(card->captureActiveAudioConnection(), QStringLiteral("Embedded"));
+    EXPECT_EQ(model->updateAudioConnection(QStringLiteral("SDI (Embedded)")), CaptureDeviceConnectionError::noDeviceSelected);
+    EXPECT_EQ(model->updateAudioConnection(QStringLiteral("AES/EBU")), std::nullopt);
+
+    // A card that refuses: the failure names the whole connection asked for.
+    card->refuseVideoConnection = true;
+    EXPECT_EQ(model->updateVideoConnection(QStringLiteral("HDMI")), CaptureDeviceConnectionError::failedToChangeConnection);
+    EXPECT_EQ(model->updateAudioConnection(QStringLiteral("HDMI (Embedded)")),
+              CaptureDeviceConnectionError::failedToChangeConnection);
+    const auto failed = engine->eventsOf(CaptureEvent::Kind::audioConnectionSwitchFailed);
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(failed.front().connection, QStringLiteral("HDMI (Embedded)"));
+}
+
+TEST(DeckLinkConnectionNames, EmbeddedAudioIsNamedAfterEachVideoConnector) {
+    struct Case {
+        QStringList audio;
+        QStringList video;
+        QStringList expected;
+    };
+    const std::vector<Case> cases = {
+        {{"Embedded", "AES/EBU", "Analog"}, {"SDI", "HDMI"}, {"AES/EBU", "Analog", "SDI (Embedded)", "HDMI (Embedded)"}},
+        {{"Embedded"}, {"SDI", "Component"}, {"SDI (Embedded)", "Component"}},
+        {{"AES/EBU"}, {"SDI"}, {"AES/EBU"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DeckLinkModel::audioConnectionNames(c.audio, c.video), c.expected);
+    EXPECT_EQ(DeckLinkModel::audioConnectionName(QStringLiteral("HDMI (Embedded) (Embedded)")),
+              (std::pair<QString, std::optional<QString>>{QStringLiteral("Embedded"), QStringLiteral("HDMI")}));
+    EXPECT_EQ(DeckLinkModel::audioConnectionName(QStringLiteral("AES/EBU")),
+              (std::pair<QString, std::optional<QString>>{QStringLiteral("AES/EBU"), std::nullopt}));
+}
+
+TEST_F(DeckLinkModelTest, ADroppedFrameClosesTheGateUntilTheEngineHasHandledIt) {
+    model->start();
+    auto card = makeCard(7, QStringLiteral("Card"));
+    plugAndWait(card);
+    ASSERT_TRUE(std::holds_alternative<CaptureVideoDeviceUpdate>(model->updateVideoDevice(device(card), VideoFormat{}, false)));
+    card->sendFrame(0);
+    drain();
+    EXPECT_EQ(engine->frames.load(), 1);
+
+    card->dropFrame();
+    card->dropFrame();
+    card->sendFrame(1);
+    drain();
+    ASSERT_TRUE(test::spinUntil([&] { return engine->droppedFrameHandlings > 0; }, 5s));
+    test::spinFor(20ms);
+    EXPECT_EQ(engine->droppedFrameHandlings, 1) << "one handling per closing of the gate";
+    EXPECT_EQ(engine->frames.load(), 1) << "frames wait while the drop is handled";
+
+    model->resumeAfterDroppedFrame();
+    card->sendFrame(2);
+    drain();
+    EXPECT_EQ(engine->frames.load(), 2);
+}
+
+TEST_F(DeckLinkModelTest, AnInputFormatChangeReachesTheEngineWithTheNewFormat) {
+    model->start();
+    auto card = makeCard(7, QStringLiteral("Card"));
+    plugAndWait(card);
+    ASSERT_TRUE(std::holds_alternative<CaptureVideoDeviceUpdate>(model->updateVideoDevice(device(card), VideoFormat{{1920, 1080}, {}}, false)));
+
+    // A signal without a readable rate opens the gate again at once.
+    card->changeInputFormat(FakeDeckLinkCard::mode(1920, 1080, "2vuy", 0, 0));
+    card->sendFrame(0);
+    drain();
+    EXPECT_EQ(engine->frames.load(), 1);
+
+    card->changeInputFormat(card->videoModes[2]);
+    card->sendFrame(1);
+    drain();
+    ASSERT_TRUE(test::spinUntil([&] { return !engine->formatChanges.empty(); }, 5s));
+    EXPECT_EQ(engine->frames.load(), 1);
+    const auto& format = engine->formatChanges.front();
+    EXPECT_EQ(format.resolution, (VideoDimensions{1280, 720}));
+    ASSERT_TRUE(format.frameRate);
+    EXPECT_EQ(format.frameRate->minDuration, (MediaTime{1, 60}));
+    model->acknowledgeFormatChange();
+    card->sendFrame(2);
+    drain();
+    EXPECT_EQ(engine->frames.load(), 2);
+}
+
+TEST_F(DeckLinkModelTest, AudioReachesTheIntakeThenTheTimecodeReadersWithItsTimecode) {
+    model->start();
+    auto card = makeCard(7, QStringLiteral("Card"));
+    auto timecodeOnly = makeCard(8, QStringLiteral("Timecode card"));
+    plugAndWait(card);
+    plugAndWait(timecodeOnly);
+    ASSERT_TRUE(std::holds_alternative<CaptureVideoDeviceUpdate>(model->updateVideoDevice(device(card), VideoFormat{}, false)));
+    ASSERT_TRUE(std::holds_alternative<CaptureAudioDeviceUpdate>(model->updateAudioDevice(device(card), AudioDeviceRequest{}, false)));
+    auto reader = std::make_shared<TimecodeReaderDouble>(*engine);
+    auto otherReader = std::make_shared<TimecodeReaderDouble>(*engine);
+    model->addTimecodeReader(device(card), reader);
+    model->addTimecodeReader(device(timecodeOnly), otherReader);
+
+    const decklink::Timecode at{10, 0, 0, 12, false};
+    card->sendAudio(0, 480, 2, at);
+    timecodeOnly->sendAudio(0, 480, 2, decklink::Timecode{1, 2, 3, 4, false});
+    drain();
+    timecodeQueue->sync([] {});
+    EXPECT_EQ(engine->audioBuffers.load(), 1) << "only the audio device records";
+    {
+        const std::lock_guard lock(engine->mutex);
+        ASSERT_GE(engine->order.size(), 2u);
+        EXPECT_EQ(engine->order.front(), "intake");
+    }
+    ASSERT_EQ(reader->timecodes.size(), 1u);
+    EXPECT_EQ(reader->timecodes.front(), at);
+    ASSERT_EQ(otherReader->timecodes.size(), 1u);
+
+    // With the gate closed nobody hears the audio.
+    card->dropFrame();
+    drain();
+    card->sendAudio(480, 480, 2, at);
+    drain();
+    timecodeQueue->sync([] {});
+    EXPECT_EQ(engine->audioBuffers.load(), 1);
+    EXPECT_EQ(reader->timecodes.size(), 1u);
+}
+
+TEST_F(DeckLinkModelTest, UnpluggingCardsReachesTheOperator) {
+    model->start();
+    auto card = makeCard(7, QStringLiteral("Card"));
+    auto timecodeOnly = makeCard(8, QStringLiteral("Timecode card"));
+    plugAndWait(card);
+    plugAndWait(timecodeOnly);
+    engine->videoSelection = VideoCaptureDevice{CaptureFramework::blackmagic, QStringLiteral("7"), true, {}};
+    engine->audioSelection = AudioCaptureDevice{CaptureFramework::blackmagic, QStringLiteral("7"), true, {}};
+    ASSERT_TRUE(std::holds_alternative<CaptureVideoDeviceUpdate>(model->updateVideoDevice(device(card), VideoFormat{}, false)));
+    ASSERT_TRUE(std::holds_alternative<CaptureAudioDeviceUpdate>(model->updateAudioDevice(device(card), AudioDeviceRequest{}, false)));
+    model->addTimecodeReader(device(timecodeOnly), std::make_shared<TimecodeReaderDouble>(*engine));
+    engine->recording = true;
+
+    api->browser->unplug(card);
+    ASSERT_TRUE(test::spinUntil([&] { return !engine->eventsOf(CaptureEvent::Kind::cameraRemoved).empty(); }, 5s));
+    const auto removed = engine->eventsOf(CaptureEvent::Kind::cameraRemoved).front();
+    EXPECT_EQ(removed.uniqueId, QStringLiteral("7"));
+    EXPECT_TRUE(removed.recording);
+    EXPECT_EQ(engine->eventsOf(CaptureEvent::Kind::audioDeviceRemoved).size(), 1u);
+    EXPECT_TRUE(test::spinUntil([&] {
+        return std::count(engine->calls.begin(), engine->calls.end(), "stopRecordingAutomatically") == 1;
+    }, 5s));
+    EXPECT_EQ(engine->calls.front(), "markPreviewSourceLost");
+    EXPECT_EQ(model->videoDevice(), nullptr);
+    EXPECT_EQ(model->audioDevice(), nullptr);
+    EXPECT_TRUE(model->videoCaptureDevices().size() == 1u);
+
+    api->browser->unplug(timecodeOnly);
+    ASSERT_TRUE(test::spinUntil([&] { return !engine->eventsOf(CaptureEvent::Kind::timecodeAudioDeviceRemoved).empty(); }, 5s));
+    EXPECT_FALSE(model->readsTimecode(timecodeOnly));
+
+    // Plugged back in, the engine applies its stored choice again.
+    api->browser->plug(card);
+    EXPECT_TRUE(test::spinUntil([&] { return engine->videoReapplications > 0 && engine->audioReapplications > 0; }, 5s));
+}
+
+} // namespace
+} // namespace kestrin
