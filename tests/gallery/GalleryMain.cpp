@@ -75,10 +75,11 @@ private:
     NetworkModel network_;
 };
 
-// Inside a scroll area a control may lie outside what is shown.
+// Inside a scroll area, or a view that pans and zooms its content, a control
+// may lie outside what is shown.
 bool insideScrollArea(const QWidget* widget, const QWidget* window) {
     for (auto* w = widget->parentWidget(); w && w != window; w = w->parentWidget()) {
-        if (qobject_cast<const QAbstractScrollArea*>(w)) return true;
+        if (qobject_cast<const QAbstractScrollArea*>(w) || w->property("kestrinPansContent").toBool()) return true;
     }
     return false;
 }

@@ -72,6 +72,8 @@ CompositionView::CompositionView(CameraViewContainer* camera, SceneViewModel& sc
                                  QWidget* parent)
     : QWidget(parent), scene_(scene), state_(state), camera_(camera) {
     setObjectName("compositionView");
+    // Zoomed in, the picture and the widgets reach past the view, which pans over them.
+    setProperty("kestrinPansContent", true);
     setFocusPolicy(Qt::ClickFocus);
     camera_->setParent(this);
     camera_->show();

@@ -33,6 +33,7 @@
 
 #include <QApplication>
 #include <QGridLayout>
+#include <QScrollArea>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -167,10 +168,16 @@ void MainView::buildOnboarding() {
     auto* permissions = coordinator_.permissionsModel();
     if (!device || !permissions) return;
     // The pages in a frame of their own size, centred in the window.
-    onboardingFace_ = new QWidget(this);
-    onboardingFace_->setObjectName("onboardingFace");
-    auto* grid = new QGridLayout(onboardingFace_);
-    onboarding_ = new OnboardingHomeView(*permissions, *device, scene_, onboardingFace_);
+    // A window smaller than the onboarding frame scrolls over it.
+    auto* face = new QScrollArea(this);
+    face->setObjectName("onboardingFace");
+    face->setWidgetResizable(true);
+    face->setFrameShape(QFrame::NoFrame);
+    onboardingFace_ = face;
+    auto* centre = new QWidget(face);
+    auto* grid = new QGridLayout(centre);
+    face->setWidget(centre);
+    onboarding_ = new OnboardingHomeView(*permissions, *device, scene_, centre);
     onboarding_->setFixedSize(640, 500);
     grid->addWidget(onboarding_, 0, 0, Qt::AlignCenter);
     static_cast<QVBoxLayout*>(layout())->addWidget(onboardingFace_, 1);
