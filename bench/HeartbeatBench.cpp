@@ -84,7 +84,7 @@ Result run(bool clocks, std::chrono::seconds duration) {
     for (int i = 0; i < 20; ++i) widgets.push_back(std::make_shared<Probe>(clocks));
     Composition composition(nullptr, QSizeF(1920, 1080), widgets, {}, {});
     Composition* active = &composition;
-    auto model = std::make_shared<CompositionModel>(nullptr, nullptr,
+    auto model = CompositionModel::make(nullptr, nullptr,
                                                     CompositionModelHooks{[&] { return active; }, {}, {}, {}});
     ticks = 0;
     model->start();

@@ -162,7 +162,7 @@ void AppCoordinator::makeCompositionModel() {
     hooks.setRunning = [self](bool running) {
         if (self) self->setModelRunning(ModelsRunning::composition, running);
     };
-    compositionModel_ = std::make_shared<CompositionModel>(recordingModel_->compositionLayerSink(),
+    compositionModel_ = CompositionModel::make(recordingModel_->compositionLayerSink(),
                                                            portableSettings_.get(), std::move(hooks));
     compositionControl_ = std::make_unique<CompositionModelControl>(compositionModel_);
     // ---- Connection widget feeds ----

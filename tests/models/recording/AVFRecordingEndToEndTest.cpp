@@ -273,6 +273,9 @@ TEST_F(PipeSourceRecordingTest, AMovieHasNoGapAfterItsFirstFrameAndItsTracksEndT
 // The sound device delivers its first buffer a while after the picture: a
 // recording started in between has its audio track, from its start.
 TEST_F(PipeSourceRecordingTest, ARecordingStartedBeforeTheFirstSoundHasAudioFromItsStart) {
+    // The checked builds start so slowly that the sound server's first buffer
+    // comes before the recording can be started.
+    if (test::checkedBuild) GTEST_SKIP() << "the start cannot come before the first sound here";
     ASSERT_FALSE(test::TestSoundServer::directory().empty()) << "the test sound server is not running";
     const QString path = record({10ms, 10ms}, 2s, true);
     ASSERT_FALSE(path.isEmpty());

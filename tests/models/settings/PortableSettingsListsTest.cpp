@@ -24,7 +24,7 @@ protected:
     void SetUp() override {
         EventStore::install(&events);
         document = PortableSettings::makeDefault();
-        model = std::make_shared<CompositionModel>(nullptr, document.get());
+        model = CompositionModel::make(nullptr, document.get());
         document->setCompositionModel(model);
         document->setSaveHandler([this] { ++saves; });
     }

@@ -146,7 +146,7 @@ public:
 
 TEST(PortableSettingsShowInfo, NameAndNumberEditsRefreshTheShowInfoWidgetsOnceQuiet) {
     auto document = PortableSettings::makeDefault();
-    auto model = std::make_shared<CompositionModel>(nullptr, document.get());
+    auto model = CompositionModel::make(nullptr, document.get());
     document->setCompositionModel(model);
     const auto active = document->compositions().front();
     document->activateComposition(active->id(), std::nullopt);

@@ -53,7 +53,7 @@ protected:
         TempFolder::SetUp();
         document = PortableSettings::makeDefault();
         document->setDeviceSettings(&device);
-        model = std::make_shared<CompositionModel>(nullptr, document.get());
+        model = CompositionModel::make(nullptr, document.get());
         document->setCompositionModel(model);
         // The 1080p starter: Eos elapsed, Eos cue, date and time.
         composition = document->compositions().at(1);

@@ -50,6 +50,18 @@ CompositionModel::CompositionModel(std::shared_ptr<CompositionLayerSink> sink, C
     });
 }
 
+std::shared_ptr<CompositionModel> CompositionModel::make(std::shared_ptr<CompositionLayerSink> sink,
+                                                         ConnectionDocument* connections, CompositionModelHooks hooks) {
+    return std::shared_ptr<CompositionModel>(new CompositionModel(std::move(sink), connections, std::move(hooks)),
+                                             [](CompositionModel* model) {
+                                                 if (isMainThread()) {
+                                                     delete model;
+                                                     return;
+                                                 }
+                                                 postToMain([model] { delete model; });
+                                             });
+}
+
 CompositionModel::~CompositionModel() {
     heartbeat_->stop();
     QObject::disconnect(orderConnection_);

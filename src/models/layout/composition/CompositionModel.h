@@ -58,6 +58,11 @@ public:
     CompositionModel(std::shared_ptr<CompositionLayerSink> sink, ConnectionDocument* connections,
                      CompositionModelHooks hooks = {});
     ~CompositionModel() override;
+    // The model as every owner holds it: the widget handlers lock it from
+    // their queue, and whichever owner lets go last, the model ends on the
+    // main thread, where its guarded pointers and connections live.
+    static std::shared_ptr<CompositionModel> make(std::shared_ptr<CompositionLayerSink> sink,
+                                                  ConnectionDocument* connections, CompositionModelHooks hooks = {});
 
     // The first start builds the set of the active composition (if any) and
     // has static images reloaded; every start starts the heartbeat and

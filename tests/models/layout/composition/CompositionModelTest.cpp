@@ -55,7 +55,7 @@ struct Model {
     int reloads = 0;
     std::vector<bool> running;
     std::vector<std::set<QUuid>> refreshed;
-    std::shared_ptr<CompositionModel> model = std::make_shared<CompositionModel>(
+    std::shared_ptr<CompositionModel> model = CompositionModel::make(
         sink, &document,
         CompositionModelHooks{[this] { return active; }, [this] { ++reloads; },
                               [this](const std::set<QUuid>& ids) { refreshed.push_back(ids); },

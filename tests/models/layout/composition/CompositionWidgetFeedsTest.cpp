@@ -29,7 +29,7 @@ TEST(CompositionWidgetFeeds, ConnectionsReachTheFedHandlersBoundToThem) {
     Composition composition(nullptr, QSizeF(1920, 1080), {cue, elapsed, offCue, elsewhere, plain}, {}, {});
 
     FakeConnectionDocument document;
-    auto model = std::make_shared<CompositionModel>(std::make_shared<LayerSinkProbe>(), &document);
+    auto model = CompositionModel::make(std::make_shared<LayerSinkProbe>(), &document);
     CompositionWidgetFeeds feeds;
     EXPECT_EQ(feeds.queue(), widgetHandlerQueue());
     widgetHandlerQueue()->sync([&] { EXPECT_TRUE(feeds.feeds(console).empty()); });

@@ -111,7 +111,7 @@ TEST(WidgetTextImage, OverflowImageIsAsLargeAsTheTextButNeverBeyondTwiceTheFrame
 struct Live {
     std::shared_ptr<LayerSinkProbe> sink = std::make_shared<LayerSinkProbe>();
     FakeConnectionDocument document;
-    std::shared_ptr<CompositionModel> model = std::make_shared<CompositionModel>(sink, &document);
+    std::shared_ptr<CompositionModel> model = CompositionModel::make(sink, &document);
     std::shared_ptr<TestTextWidget> widget;
     Resolution resolution{1920, 1080};
     // The model gives layer slots to the widgets of a composition.

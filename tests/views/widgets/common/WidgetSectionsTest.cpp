@@ -73,7 +73,7 @@ protected:
         TempFolder::SetUp();
         document = PortableSettings::makeDefault();
         document->setDeviceSettings(&device);
-        model = std::make_shared<CompositionModel>(sink, document.get());
+        model = CompositionModel::make(sink, document.get());
         document->setCompositionModel(model);
         composition = document->compositions().front();
         document->activateComposition(composition->id(), std::nullopt);
