@@ -130,13 +130,36 @@ TEST_F(MIDIConnectionJackTest, TimecodeIsKeptAndForwardedOnlyWhileObserved) {
     }
     connection->setTimecodeActionsObserved(true);
     handler->pushSettings(*connection);
+    // The settings land on the handler's queue; frames sent before that are
+    // not forwarded, so the position is sent until one is.
+    ASSERT_TRUE(spinUntil(
+        [&, next = std::chrono::steady_clock::now()]() mutable {
+            if (std::chrono::steady_clock::now() >= next) {
+                peer.send(MIDITestPeer::fullFrame(1, 2, 3, 4, 3));
+                next += 200ms;
+            }
+            std::lock_guard lock(mutex);
+            return !timecodes.empty();
+        },
+        10s));
     // The same position again is forwarded too: the actions judge running time.
+    std::size_t before = 0;
+    {
+        std::lock_guard lock(mutex);
+        before = timecodes.size();
+    }
     peer.send(MIDITestPeer::fullFrame(1, 2, 3, 4, 3));
     peer.send(MIDITestPeer::fullFrame(1, 2, 3, 5, 3));
     ASSERT_TRUE(spinUntil([&] {
         std::lock_guard lock(mutex);
-        return timecodes.size() == 2;
-    }, 2s));
+        return !timecodes.empty() && timecodes.back().f == 5;
+    }, 10s));
+    {
+        std::lock_guard lock(mutex);
+        // A probe still on its way may come first; the two sent last arrive in order.
+        ASSERT_GE(timecodes.size(), before + 2);
+        EXPECT_EQ(timecodes[timecodes.size() - 2].f, 4);
+    }
     EXPECT_EQ(handler->timecode()->f, 5);
 }
 
