@@ -95,10 +95,24 @@ TEST_F(RecordingAudioCodecWiringTest, AACMovesAHighRateMicrophoneToARateItTakesR
     ASSERT_TRUE(test::TestSoundServer::feed(
         "kestrin_96k_8ch", test::TestSoundServer::tone(4, 8, 96000, 2, std::vector<double>(8, 0.5))));
     auto& intake = model->intake();
-    ASSERT_TRUE(test::spinUntil([&] { return intake.hasCompositedFrame() && intake.audioInput(); }, 10s));
+    // The start refuses without the preview's picture, which a loaded
+    // machine posts to the main thread some time after the intake has it.
+    ASSERT_TRUE(test::spinUntil(
+        [&] { return intake.hasCompositedFrame() && intake.audioInput() && model->previewImage(); }, 10s));
     EXPECT_EQ(intake.audioInput()->sampleRate, 48000);
+    const auto reportedKinds = [&] {
+        std::string kinds;
+        for (const auto& event : reported) {
+            kinds += std::to_string(static_cast<int>(event.kind));
+            if (event.reason) kinds += " " + event.reason->key;
+            if (!event.error.isEmpty()) kinds += " " + event.error.toStdString();
+            kinds += "; ";
+        }
+        return kinds;
+    };
     model->toggleRecording(RecordActionSource::user);
-    ASSERT_TRUE(test::spinUntil([&] { return model->recordButtonState() == RecordButtonState::started; }, 10s));
+    ASSERT_TRUE(test::spinUntil([&] { return model->recordButtonState() == RecordButtonState::started; }, 10s))
+        << "reported: " << reportedKinds();
     test::spinFor(500ms);
     model->toggleRecording(RecordActionSource::user);
     ASSERT_TRUE(test::spinUntil([&] { return model->recordButtonState() == RecordButtonState::stopped; }, 20s));
