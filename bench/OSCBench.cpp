@@ -1,5 +1,6 @@
 // OSC decode throughput on typical console traffic, ours against liblo's
-// lo_message_deserialise on the same bytes; and how late held bundles are
+// lo_message_deserialise on the same bytes, in like-for-like pairs (the
+// owning decodes; each decoder reading every value); and how late held bundles are
 // released against their time tags, and what holding them costs in CPU,
 // beside a plain timed wait.
 #include "models/network/osc/OSCBundleCapableHandler.h"
@@ -18,6 +19,7 @@
 #include <thread>
 #include <mutex>
 #include <random>
+#include <string_view>
 
 namespace {
 
@@ -88,6 +90,61 @@ void BM_DecodeLiblo(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(messages.size()));
 }
 BENCHMARK(BM_DecodeLiblo);
+
+// The like-for-like pair: each decoder reads every value by its type tag, so
+// both byte-swap every number and find every string.
+void BM_DecodeKestrinViewReadAll(benchmark::State& state) {
+    const auto messages = consoleMessages();
+    for (auto _ : state) {
+        for (const auto& bytes : messages) {
+            const auto packet = viewOSCPacket(bytes);
+            if (!packet || packet->isBundle()) continue;
+            const auto message = packet->message();
+            benchmark::DoNotOptimize(message.addressPattern().data());
+            for (const auto argument : message) {
+                switch (argument.typeTag()) {
+                case 'i': benchmark::DoNotOptimize(argument.asInt32()); break;
+                case 'f': benchmark::DoNotOptimize(argument.asFloat32()); break;
+                case 'd': benchmark::DoNotOptimize(argument.asFloat64()); break;
+                case 'h': benchmark::DoNotOptimize(argument.asInt64()); break;
+                case 's':
+                case 'S': benchmark::DoNotOptimize(argument.asString()); break;
+                default: benchmark::DoNotOptimize(argument.bytes().data());
+                }
+            }
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(messages.size()));
+}
+BENCHMARK(BM_DecodeKestrinViewReadAll);
+
+void BM_DecodeLibloReadAll(benchmark::State& state) {
+    auto messages = consoleMessages();
+    for (auto _ : state) {
+        for (auto& bytes : messages) {
+            int result = 0;
+            lo_message message = lo_message_deserialise(bytes.data(), bytes.size(), &result);
+            if (!message) continue;
+            const char* types = lo_message_get_types(message);
+            lo_arg** argv = lo_message_get_argv(message);
+            const int count = lo_message_get_argc(message);
+            for (int i = 0; i < count; ++i) {
+                switch (types[i]) {
+                case 'i': benchmark::DoNotOptimize(argv[i]->i); break;
+                case 'f': benchmark::DoNotOptimize(argv[i]->f); break;
+                case 'd': benchmark::DoNotOptimize(argv[i]->d); break;
+                case 'h': benchmark::DoNotOptimize(argv[i]->h); break;
+                case 's':
+                case 'S': benchmark::DoNotOptimize(std::string_view(&argv[i]->s)); break;
+                default: benchmark::DoNotOptimize(argv[i]);
+                }
+            }
+            lo_message_free(message);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(messages.size()));
+}
+BENCHMARK(BM_DecodeLibloReadAll);
 
 // Records how late each bundle message reaches the handler's own queue, where
 // a connection acts on it, and how late the processor released it.
