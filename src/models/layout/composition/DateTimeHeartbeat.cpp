@@ -1,6 +1,7 @@
 #include "models/layout/composition/DateTimeHeartbeat.h"
 
 #include "foundation/QueueLabels.h"
+#include "models/layout/widgets/WidgetHandler.h"
 
 namespace kestrin {
 
@@ -10,7 +11,7 @@ std::shared_ptr<DateTimeHeartbeat> DateTimeHeartbeat::make(std::chrono::nanoseco
 
 DateTimeHeartbeat::DateTimeHeartbeat(std::chrono::nanoseconds interval)
     : interval_(interval.count() > 0 ? interval : std::chrono::milliseconds(10)),
-      queue_(SerialQueue::make(QueueLabels::dateTimeHeartbeat)) {}
+      queue_(SerialQueue::sharingThreads(QueueLabels::dateTimeHeartbeat, *widgetHandlerQueue())) {}
 
 DateTimeHeartbeat::~DateTimeHeartbeat() {
     std::lock_guard lock(mutex_);

@@ -9,7 +9,9 @@
 namespace kestrin {
 
 std::shared_ptr<SerialQueue> widgetHandlerQueue() {
-    static const auto queue = SerialQueue::named(QueueLabels::widgetHandler);
+    // A thread of its own: the widget clock shares it (100 ticks a second),
+    // so a tick and the redraw it causes wake one thread, not two of the pool.
+    static const auto queue = SerialQueue::named(QueueLabels::widgetHandler, SerialQueue::Kind::ownThread);
     return queue;
 }
 
