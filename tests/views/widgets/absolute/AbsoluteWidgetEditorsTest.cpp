@@ -273,6 +273,12 @@ TEST_F(AbsoluteWidgetEditorsTest, AMixedSelectionMarksEachRowAndOneEditSetsEvery
     QTest::keyClicks(label, "C");
     EXPECT_EQ(std::pair(cues[0]->customLabel(), cues[1]->customLabel()), std::pair(QString("C"), QString("C")));
 
+    // A composed and a decomposed accent are the same label.
+    cues[0]->setCustomLabel(QStringLiteral("Caf\u00E9"));
+    cues[1]->setCustomLabel(QStringLiteral("Cafe\u0301"));
+    EXPECT_TRUE(test::spinUntil(
+        [&] { return editor->customLabelRow()->label()->text() == text("WIDGET_COMMON_CUSTOM_LABEL_LABEL"); }, 2s));
+
     type(editor->playbacksRow(), "8");
     for (const auto& cue : cues) {
         EXPECT_EQ(cue->playbacks(), Playbacks{8});
