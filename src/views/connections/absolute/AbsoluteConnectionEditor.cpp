@@ -26,7 +26,9 @@ AbsoluteConnectionEditor::AbsoluteConnectionEditor(NetworkModel& networkModel, A
 
     network_ = new FormSection(QString(), this);
     network_->setObjectName(QStringLiteral("networkSection"));
-    interface_ = makeConnectionInterfaceRow(networkModel, connection);
+    interface_ = makeConnectionInterfaceRow(networkModel, connection, [connection = connection_] {
+        return connection ? connection->interfaceLabel() : QString();
+    });
     network_->addRow(interface_);
     // Only the handler moves the dot from red to green, after the
     // connection's pause has handed it the settings.
