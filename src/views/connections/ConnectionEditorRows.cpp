@@ -215,10 +215,12 @@ ConnectionEnabledSection::ConnectionEnabledSection(ConnectionBase& connection, Q
 
 // ---- Transport ----
 
-NetworkInterfaceRow* makeConnectionInterfaceRow(NetworkModel& networkModel, ConnectionBase& connection) {
+NetworkInterfaceRow* makeConnectionInterfaceRow(NetworkModel& networkModel, ConnectionBase& connection,
+                                                std::function<QString()> displayName) {
     auto binding = bindConnection<QString>(connection, [](ConnectionBase& c) { return c.interface(); },
                                            [](ConnectionBase& c, const QString& name) { c.setInterface(name); });
-    auto* row = new NetworkInterfaceRow(networkModel, binding, [binding] { return interfaceLabel(binding.get()); });
+    if (!displayName) displayName = [binding] { return interfaceLabel(binding.get()); };
+    auto* row = new NetworkInterfaceRow(networkModel, binding, std::move(displayName));
     row->setObjectName(QStringLiteral("interfaceRow"));
     row->refreshOn(&connection, &ConnectionBase::settingsChanged);
     return row;

@@ -164,8 +164,11 @@ private:
     ConnectionEditorInfo info_;
 };
 
-// The interface a connection binds to, through the kit's row.
-NetworkInterfaceRow* makeConnectionInterfaceRow(NetworkModel& networkModel, ConnectionBase& connection);
+// The interface a connection binds to, through the kit's row. displayName
+// is the button's text (a family's interfaceLabel); none: the chosen name,
+// or the common default-interface text.
+NetworkInterfaceRow* makeConnectionInterfaceRow(NetworkModel& networkModel, ConnectionBase& connection,
+                                                std::function<QString()> displayName = {});
 
 // Why a host text cannot be dialled; none when it can (or is empty).
 std::optional<LocalizedStringResource> hostRefusal(const QString& text);

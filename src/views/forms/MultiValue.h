@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -106,7 +107,13 @@ bool isMixedInAny(const Range& sources, Projections&&... projections) {
 
 template <class T>
 bool MultiBinding<T>::isMixed() const {
-    return kestrin::isMixed([](const T& value) -> const T& { return value; }, values());
+    if constexpr (std::is_same_v<T, QString>) {
+        // Texts that read the same (a composed or a decomposed accent) agree.
+        return kestrin::isMixed([](const QString& value) { return value.normalized(QString::NormalizationForm_C); },
+                                values());
+    } else {
+        return kestrin::isMixed([](const T& value) -> const T& { return value; }, values());
+    }
 }
 
 // The mark a row label carries while its values differ: a space and an em dash.

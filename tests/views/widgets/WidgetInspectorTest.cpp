@@ -356,6 +356,47 @@ TEST_F(WidgetInspectorTest, SizeFieldsKeepTheAspectRatioWhileLocked) {
     EXPECT_EQ(cue->placement().size(), QSizeF(10, 150.5));
 }
 
+TEST_F(WidgetInspectorTest, LockedSizeRefusesATypedSideWhoseOtherSideWouldLeaveItsRange) {
+    // In the 1920 x 1080 composition a side lies between 10 and its
+    // composition side; a refused widget keeps its size, the others take it.
+    const auto cue = ofKind(WidgetKind::eosCue);
+    const auto clock = ofKind(WidgetKind::dateTime);
+    struct Case {
+        const char* name;
+        QSizeF cueSize, clockSize;
+        Field field;
+        const char* typed;
+        QSizeF cueAfter, clockAfter;
+        const char* widthText; // the fields afterwards: empty while the widgets differ
+        const char* heightText;
+    };
+    const std::vector<Case> cases{
+        {"height under 10", {200, 100}, {200, 100}, Field::width, "5", {200, 100}, {200, 100}, "200", "100"},
+        {"width past 1920", {200, 100}, {200, 100}, Field::height, "1000", {200, 100}, {200, 100}, "200", "100"},
+        {"height past 1080", {200, 100}, {200, 100}, Field::width, "*12", {200, 100}, {200, 100}, "200", "100"},
+        {"width under 10", {200, 100}, {200, 100}, Field::height, "-96", {200, 100}, {200, 100}, "200", "100"},
+        {"only one fits", {200, 100}, {100, 100}, Field::width, "15", {200, 100}, {15, 15}, "", ""},
+        {"both fit", {200, 100}, {100, 100}, Field::height, "50", {100, 50}, {50, 50}, "", "50"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        cue->placement().setLocation({0, 0});
+        clock->placement().setLocation({0, 200});
+        cue->placement().setSize(c.cueSize);
+        clock->placement().setSize(c.clockSize);
+        settle();
+        auto* editor = show(std::make_unique<WidgetPlacementEditor>(WidgetSelection{cue, clock}));
+        ASSERT_TRUE(editor->aspectRatioIsLocked());
+        commitTyped(editor, c.field, QString::fromLatin1(c.typed));
+        EXPECT_EQ(cue->placement().size(), c.cueAfter);
+        EXPECT_EQ(clock->placement().size(), c.clockAfter);
+        EXPECT_EQ(editor->field(Field::width)->text(), QString::fromLatin1(c.widthText));
+        EXPECT_EQ(editor->field(Field::height)->text(), QString::fromLatin1(c.heightText));
+        const bool refused = c.cueAfter == c.cueSize && c.clockAfter == c.clockSize;
+        EXPECT_EQ(device.needsSave(), !refused) << "a refused entry writes nothing";
+    }
+}
+
 TEST_F(WidgetInspectorTest, PlacementEditorIsCompactBelowFourHundredPoints) {
     const auto cue = ofKind(WidgetKind::eosCue);
     auto* editor = show(std::make_unique<WidgetPlacementEditor>(WidgetSelection{cue}));

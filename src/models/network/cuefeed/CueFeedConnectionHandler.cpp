@@ -134,6 +134,8 @@ void CueFeedConnectionHandler::start() {
 
 void CueFeedConnectionHandler::stop() {
     udpServer_->close();
+    // The closed socket left the group; the join dot must not stay green.
+    if (const auto connection = typedConnection()) connection->setMulticastReady(false);
     // A flood that ended since the last summary still gets its line.
     queue_->async([weak = self_] {
         const auto self = weak.lock();

@@ -55,12 +55,27 @@ WidgetConfigurationSection::WidgetConfigurationSection(Pattern pattern, QWidget*
                 reportPending_ = true;
                 QTimer::singleShot(0, this, [this] {
                     reportPending_ = false;
-                    reportWidgetEdits(pattern_.widgets);
+                    reportChanged();
                 });
             });
         }
     }
     refresh();
+}
+
+void WidgetConfigurationSection::rememberStored() {
+    stored_.clear();
+    for (const auto& widget : pattern_.widgets) stored_.push_back(widget ? widget->encode() : nlohmann::ordered_json());
+}
+
+void WidgetConfigurationSection::reportChanged() {
+    WidgetSelection changed;
+    for (std::size_t i = 0; i < pattern_.widgets.size(); ++i) {
+        const auto& widget = pattern_.widgets[i];
+        if (widget && (i >= stored_.size() || widget->encode() != stored_[i])) changed.push_back(widget);
+    }
+    reportWidgetEdits(changed);
+    rememberStored();
 }
 
 void WidgetConfigurationSection::addFamilyRow(FormRow* row) {
@@ -69,7 +84,7 @@ void WidgetConfigurationSection::addFamilyRow(FormRow* row) {
 }
 
 void WidgetConfigurationSection::didEdit() {
-    reportWidgetEdits(pattern_.widgets);
+    reportChanged();
     scheduleRefresh();
 }
 
@@ -127,6 +142,9 @@ void WidgetConfigurationSection::refresh() {
     placeCustomStyle(allCustom());
     customLabel_->refresh();
     for (auto* row : familyRows_) row->refresh();
+    // A change made elsewhere is that change's own to report; a custom
+    // piece edit waiting for its report is not.
+    if (!reportPending_) rememberStored();
 }
 
 } // namespace kestrin

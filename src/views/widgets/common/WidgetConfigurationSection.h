@@ -82,8 +82,9 @@ public:
     // A family row, after the custom label and the rows added before it;
     // refreshed with the section. The section owns it.
     void addFamilyRow(FormRow* row);
-    // Every edit of a row ends here: the widgets report at once, and the
-    // section shows the new values.
+    // Every edit of a row ends here: the widgets it changed report at once
+    // (one that kept its value reports nothing, so its live handler is left
+    // alone), and the section shows the new values.
     void didEdit();
     void refresh();
     void scheduleRefresh();
@@ -100,6 +101,8 @@ public:
 
 private:
     bool allCustom() const;
+    void rememberStored();
+    void reportChanged();
     void placeCustomStyle(bool visible);
 
     Pattern pattern_;
@@ -110,6 +113,8 @@ private:
     WidgetCustomStyleView* customStyle_ = nullptr;
     FormLabeledMultiTextView* customLabel_;
     std::vector<FormRow*> familyRows_;
+    // Each widget's stored form when last reported or shown, in order.
+    std::vector<nlohmann::ordered_json> stored_;
     std::optional<HorizontalSizeClass> sizeClass_;
     bool refreshPending_ = false;
     bool reportPending_ = false;

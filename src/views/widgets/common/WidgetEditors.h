@@ -4,6 +4,7 @@
 #include "models/layout/widgets/WidgetKind.h"
 
 #include <functional>
+#include <memory>
 
 class QWidget;
 
@@ -22,6 +23,26 @@ struct Registration {
 };
 
 const Maker* maker(WidgetKind kind);
+
+// The proxy a kind's editor is made with: those of the widgets that are of
+// class W, in selection order.
+template <class W>
+WidgetEditorProxy<W> proxyOver(const WidgetSelection& widgets) {
+    WidgetEditorProxy<W> proxy;
+    for (const auto& widget : widgets) {
+        if (auto ofClass = std::dynamic_pointer_cast<W>(widget)) proxy.sources.push_back(std::move(ofClass));
+    }
+    return proxy;
+}
+
+// Registers Editor, made from a proxy over W, as the editor of W's kind.
+template <class Editor, class W>
+struct EditorRegistration : Registration {
+    EditorRegistration()
+        : Registration(W::staticKind, [](WidgetInspectorContext&, const WidgetSelection& widgets, QWidget* parent) -> QWidget* {
+              return new Editor(proxyOver<W>(widgets), parent);
+          }) {}
+};
 } // namespace WidgetEditors
 
 // The editor of the kind over those of the widgets that are of it (the

@@ -77,26 +77,8 @@ EosElapsedWidgetEditor::EosElapsedWidgetEditor(WidgetEditorProxy<EosElapsedWidge
 // ---- Registration ----
 
 namespace {
-
-template <class W>
-WidgetEditorProxy<W> proxyOver(const WidgetSelection& widgets) {
-    WidgetEditorProxy<W> proxy;
-    for (const auto& widget : widgets) {
-        if (auto ofClass = std::dynamic_pointer_cast<W>(widget)) proxy.sources.push_back(std::move(ofClass));
-    }
-    return proxy;
-}
-
-const WidgetEditors::Registration cueEditor(
-    WidgetKind::eosCue, [](WidgetInspectorContext&, const WidgetSelection& widgets, QWidget* parent) -> QWidget* {
-        return new EosCueWidgetEditor(proxyOver<EosCueWidget>(widgets), parent);
-    });
-
-const WidgetEditors::Registration elapsedEditor(
-    WidgetKind::eosElapsed, [](WidgetInspectorContext&, const WidgetSelection& widgets, QWidget* parent) -> QWidget* {
-        return new EosElapsedWidgetEditor(proxyOver<EosElapsedWidget>(widgets), parent);
-    });
-
+const WidgetEditors::EditorRegistration<EosCueWidgetEditor, EosCueWidget> cueEditor;
+const WidgetEditors::EditorRegistration<EosElapsedWidgetEditor, EosElapsedWidget> elapsedEditor;
 } // namespace
 
 } // namespace kestrin
