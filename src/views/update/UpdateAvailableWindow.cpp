@@ -8,7 +8,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTextDocumentFragment>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace kestrin {
@@ -18,9 +18,12 @@ QString text(const char* key) { return LocalizedStringResource::plain(key).resol
 } // namespace
 
 QString UpdateAvailableWindow::plainNotes(const QString& notes) {
-    // Parsed, never rendered: the feed's markup cannot reach a rich-text view.
-    const QString plain = Qt::mightBeRichText(notes) ? QTextDocumentFragment::fromHtml(notes).toPlainText() : notes;
-    return plain.trimmed();
+    // Parsed, never rendered: the feed's markup cannot reach a rich-text
+    // view, and lists and headings keep their marks as text.
+    if (!Qt::mightBeRichText(notes)) return notes.trimmed();
+    QTextDocument document;
+    document.setHtml(notes);
+    return document.toMarkdown(QTextDocument::MarkdownNoHTML).trimmed();
 }
 
 UpdateAvailableWindow::UpdateAvailableWindow(AppcastItem item, const QString& runningVersion, QWidget* parent)
