@@ -60,7 +60,10 @@ std::optional<QUrl> UpdaterModel::feedURL(UpdaterSettings::Channel channel) cons
     case UpdaterSettings::Channel::featureBeta: host = hosts_.featureBeta; break;
     }
     host = host.trimmed();
-    if (host.isEmpty()) return std::nullopt;
+    // The setting itself must name a host: "https://" would otherwise
+    // become a feed on the host "changelog.xml".
+    const QUrl base(host, QUrl::StrictMode);
+    if (host.isEmpty() || !base.isValid() || base.host().isEmpty()) return std::nullopt;
     if (!host.endsWith('/')) host += '/';
     const QUrl url(host + QStringLiteral("changelog.xml"), QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty() || (url.scheme() != "https" && url.scheme() != "http")) {
