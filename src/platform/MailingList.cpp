@@ -80,7 +80,14 @@ void MailingList::subscribe(const QString& email, std::function<void(bool)> done
     request.setTransferTimeout(static_cast<int>(timeout_.count()));
     // The key goes to the service's own host only.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-    QNetworkReply* reply = network_->post(request, body(email));
+    QByteArray payload;
+    try {
+        payload = body(email);
+    } catch (const std::exception& error) {
+        Log::mailError(fmt::format("Mailing list subscription failed: {}", Log::escaped(error.what())));
+        return finish(false);
+    }
+    QNetworkReply* reply = network_->post(request, payload);
     const std::string shown = masked(email);
     connect(reply, &QNetworkReply::finished, this, [reply, shown, done = std::move(done)] {
         reply->deleteLater();

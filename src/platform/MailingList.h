@@ -43,7 +43,8 @@ public:
 
     // The service's endpoint; none when the host does not make one.
     std::optional<QUrl> endpoint() const;
-    // The request body for the address, compact JSON.
+    // The request body for the address, compact JSON; throws when the JSON
+    // writer refuses a text.
     QByteArray body(const QString& email) const;
 
     // Sends the sign-up for the address as typed, when it is an e-mail

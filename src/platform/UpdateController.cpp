@@ -278,8 +278,11 @@ void UpdateController::finished(CheckKind kind) {
     if (update && kind == CheckKind::background && update->version == skippedVersion_) update.reset();
     offered_ = update;
     if (kind == CheckKind::information) {
+        // A probe shows nothing; what it found is in offeredUpdate().
         Log::updaterInfo(update ? "Update information: a newer version is available"
                                 : "Update information: no newer version");
+        Q_EMIT informationFound(update.has_value());
+        return;
     }
     if (update) {
         Log::updaterInfo(fmt::format("Found an update to {} ({})", Log::escaped(update->displayVersion.toStdString()),

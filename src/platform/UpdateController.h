@@ -119,9 +119,12 @@ public:
 Q_SIGNALS:
     void canCheckForUpdatesChanged(bool canCheck);
     void automaticallyDownloadsUpdatesChanged(bool value);
-    // A check found the update (userInitiated: the operator asked).
+    // A user or background check found the update (userInitiated: the
+    // operator asked).
     void updateFound(const kestrin::AppcastItem& item, bool userInitiated);
     void updateNotFound(bool userInitiated);
+    // A probe for update information ended; nothing is shown for it.
+    void informationFound(bool updateAvailable);
     void checkFailed(const kestrin::UpdateController::Failure& failure, bool userInitiated);
 
 private:

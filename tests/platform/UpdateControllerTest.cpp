@@ -149,6 +149,24 @@ TEST_F(UpdateControllerTest, RefusedOrFeedlessChecksFetchNothing) {
     }
 }
 
+TEST_F(UpdateControllerTest, AProbeOnlyReadsTheFeedAndShowsNothing) {
+    auto controller = make();
+    ASSERT_TRUE(controller->start());
+    delegate.feed = feed("newer");
+    std::optional<bool> available;
+    int shown = 0;
+    QObject::connect(controller.get(), &UpdateController::informationFound, controller.get(),
+                     [&available](bool value) { available = value; });
+    QObject::connect(controller.get(), &UpdateController::updateFound, controller.get(), [&shown] { ++shown; });
+    controller->checkForUpdateInformation();
+    ASSERT_TRUE(test::spinUntil([&] { return available.has_value(); }));
+    EXPECT_TRUE(*available);
+    EXPECT_EQ(shown, 0);
+    ASSERT_TRUE(controller->offeredUpdate());
+    EXPECT_EQ(controller->offeredUpdate()->version, "413");
+    EXPECT_EQ(delegate.asked, std::vector<Kind>{Kind::information});
+}
+
 TEST_F(UpdateControllerTest, NothingChecksBeforeStartOrWithoutARunningVersion) {
     auto unknown = make(QString());
     QString error;
