@@ -193,6 +193,18 @@ TEST_F(UpdaterViewsTest, TheMenusCheckSaysWhenThereIsNoUpdateOrWhyTheCheckFailed
     EXPECT_EQ(window.findChild<UpdateAvailableWindow*>(), nullptr);
 }
 
+TEST_F(UpdaterViewsTest, WithoutAnUpdaterTheMenuHasNoCheckAndThePageCannotCheck) {
+    coordinator->setUpdaterModel(nullptr);
+    MainWindow window(*coordinator, *scene, *commands);
+    EXPECT_EQ(window.menuBar()->findChild<QAction*>("checkForUpdatesAction"), nullptr);
+    EXPECT_NE(window.menuBar()->findChild<QAction*>("aboutAction"), nullptr);
+    UpdaterEditor editor(settings, coordinator.get());
+    EXPECT_FALSE(editor.checkButton()->isEnabled());
+    // The choices still edit and save without an updater to apply them to.
+    QTest::keyClick(editor.methodPicker(), Qt::Key_Down);
+    EXPECT_EQ(settings.updater().method(), Method::downloadInstall);
+}
+
 TEST_F(UpdaterViewsTest, TheMenusCheckIsDisabledDuringARecording) {
     MainWindow window(*coordinator, *scene, *commands);
     window.show();
