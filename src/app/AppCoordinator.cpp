@@ -21,6 +21,8 @@
 #include "models/recording/RecordingModel.h"
 #include "models/recording/RecordingViewModel.h"
 #include "models/settings/ActionsSettingsTarget.h"
+#include "models/settings/UpdaterModel.h"
+#include "platform/MailingList.h"
 #include "platform/Logind.h"
 
 namespace kestrin {
@@ -48,12 +50,16 @@ AppCoordinator::AppCoordinator(QObject* parent)
     wireActionsSettings();
     wireRecording();
     setPermissionsModel(std::make_unique<PermissionsModel>());
+    mailingList_ = std::make_unique<MailingList>();
+    setUpdaterModel(std::make_unique<UpdaterModel>());
     makeNDIModel();
     wireCaptureSource();
     wireConnectionLimits();
 }
 
 AppCoordinator::~AppCoordinator() {
+    // Its questions read the models below; a check in flight is dropped.
+    updaterModel_.reset();
     // ---- Device and format application: no framework is reached once it is gone ----
     if (recordingModel_) {
         recordingModel_->setFrameworkModel(CaptureFramework::avFoundation, nullptr);

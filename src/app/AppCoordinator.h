@@ -51,6 +51,8 @@ class RecordingModel;
 class RecordingSettingsDocument;
 class ScreenSaverInhibitor;
 class TimecodeActionsProcessor;
+class UpdaterModel;
+class MailingList;
 
 // The one place where the application's models are made and wired: it owns
 // them for the life of the process and connects each model's narrow
@@ -223,6 +225,17 @@ public:
     // hold come from. The coordinator does not own them.
     void setPowerServices(PowerServices services);
 
+    // ---- Updates and the mailing list ----
+    // The updater, made and started with the coordinator.
+    UpdaterModel* updaterModel() const { return updaterModel_.get(); }
+    // Replaces the updater (tests give it their own feeds and state file) and
+    // starts it.
+    void setUpdaterModel(std::unique_ptr<UpdaterModel> model);
+    // The optional sign-up of onboarding: sent when the text is an e-mail
+    // address and the service is set; the outcome is only logged.
+    void subscribeToMailingList(const QString& email);
+    MailingList* mailingList() const { return mailingList_.get(); }
+
     // ---- Build ----
     BuildChannel buildChannel() const { return buildChannel_; }
     std::optional<QString> buildDateString() const { return buildDateString_; }
@@ -296,6 +309,8 @@ private:
     void wireRecording();
     void makeNDIModel();
     void wireConnectionLimits();
+    // The device settings' update choices, pushed into the updater.
+    void applyUpdaterSettings();
     void stopServicesForTermination();
     // The network model's run began or ended.
     void networkRunningChanged();
@@ -354,6 +369,8 @@ private:
     std::unique_ptr<RecordingSettingsDocument> recordingDocument_;
     std::unique_ptr<NetworkModel> networkModel_;
     std::unique_ptr<PermissionsModel> permissionsModel_;
+    std::unique_ptr<UpdaterModel> updaterModel_;
+    std::unique_ptr<MailingList> mailingList_;
 
     ApplicationHooks hooks_;
     Timing timing_;

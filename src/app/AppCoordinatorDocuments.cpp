@@ -15,7 +15,11 @@ DeviceSettings* AppCoordinator::deviceSettings() const { return deviceSettings_.
 void AppCoordinator::loadDeviceSettings() { setDeviceSettings(&DeviceSettings::shared()); }
 
 void AppCoordinator::setDeviceSettings(DeviceSettings* settings) {
+    if (deviceSettings_) disconnect(deviceSettings_, &DeviceSettings::updaterSettingsApplied, this, nullptr);
     deviceSettings_ = settings;
+    if (settings) {
+        connect(settings, &DeviceSettings::updaterSettingsApplied, this, &AppCoordinator::applyUpdaterSettings);
+    }
     portableSettings_->setDeviceSettings(settings);
     if (!settings) {
         return;

@@ -152,7 +152,15 @@ std::unique_ptr<DeviceSettings> DeviceSettings::decode(const stored::Json& json,
         s->estaCID_ = QUuid::createUuid();
     }
     if (const auto* value = stored::find(json, "updater")) {
-        s->updater_ = UpdaterSettings::decode(*value);
+        // An update choice this build cannot read (a newer build's, say)
+        // costs only the update choices, never the rest of this computer's
+        // settings.
+        try {
+            s->updater_ = UpdaterSettings::decode(*value);
+        } catch (const StoredValueError& error) {
+            Log::updaterSettingsUnreadable(error.what());
+            s->updater_ = std::make_unique<UpdaterSettings>();
+        }
     } else {
         s->updater_ = std::make_unique<UpdaterSettings>();
     }
@@ -557,7 +565,10 @@ void DeviceSettings::applyChosenDirectory(FileArchive::Location location, const 
     setArchive(location, FileArchive::local(folder));
 }
 
-void DeviceSettings::applyUpdaterSettings() { scheduleSave(); }
+void DeviceSettings::applyUpdaterSettings() {
+    scheduleSave();
+    Q_EMIT updaterSettingsApplied();
+}
 
 LocalizedStringResource DeviceSettings::audioOffsetAdvisory() const {
     if (audioOffset_ == 0) {

@@ -162,6 +162,7 @@ public:
     // Steps 3-6 of choosing, for a folder already chosen.
     void applyChosenDirectory(FileArchive::Location location, const QUrl& folder);
 
+    // Saves soon and tells whoever applies the update settings.
     void applyUpdaterSettings();
     LocalizedStringResource audioOffsetAdvisory() const;
 
@@ -185,6 +186,8 @@ Q_SIGNALS:
     void audioOffsetChanged();
     void estaCIDChanged();
     void updaterChanged();
+    // An update setting changed; the coordinator pushes it into the updater.
+    void updaterSettingsApplied();
 
 private:
     struct Decoding {};

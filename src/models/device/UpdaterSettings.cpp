@@ -73,6 +73,14 @@ int UpdaterSettings::seconds(Interval interval) {
     return 0;
 }
 
+void UpdaterSettings::followAutomaticDownloads(bool downloads) {
+    if (downloads) {
+        setMethod(Method::downloadInstall);
+    } else if (method_ != Method::manual) {
+        setMethod(Method::check);
+    }
+}
+
 void UpdaterSettings::setMethod(Method value) {
     if (method_ == value) {
         return;

@@ -46,6 +46,11 @@ public:
     // Seconds between automatic checks.
     static int seconds(Interval interval);
 
+    // The update service's own automatic-download switch changed: true makes
+    // the method download and install, false turns that back to checking
+    // only and leaves off as it is.
+    void followAutomaticDownloads(bool downloads);
+
 Q_SIGNALS:
     void methodChanged();
     void intervalChanged();

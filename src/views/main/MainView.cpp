@@ -179,6 +179,10 @@ void MainView::buildOnboarding() {
     face->setWidget(centre);
     onboarding_ = new OnboardingHomeView(*permissions, *device, scene_, centre);
     onboarding_->setFixedSize(640, 500);
+    onboarding_->setMailingListSignUp(
+        [coordinator = QPointer<AppCoordinator>(&coordinator_)](const QString& email) {
+            if (coordinator) coordinator->subscribeToMailingList(email);
+        });
     grid->addWidget(onboarding_, 0, 0, Qt::AlignCenter);
     static_cast<QVBoxLayout*>(layout())->addWidget(onboardingFace_, 1);
     connect(device, &DeviceSettings::onboardingChanged, this, &MainView::refreshOnboarding);

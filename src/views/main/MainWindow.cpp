@@ -13,6 +13,7 @@
 #include "views/settings/SettingsHome.h"
 #include "views/support/SupportHome.h"
 #include "views/about/AboutWindow.h"
+#include "views/update/UpdaterCommands.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -61,6 +62,8 @@ MainWindow::MainWindow(AppCoordinator& coordinator, SceneViewModel& scene, Setti
         about_->setObjectName("aboutAction");
         about_->setMenuRole(QAction::AboutRole);
         connect(about_, &QAction::triggered, this, &MainWindow::openAboutWindow);
+        // After About, while the coordinator holds an updater.
+        new UpdaterCommands(coordinator_, *supportMenu, this);
     }
 
     followImport(commands);

@@ -172,7 +172,11 @@ OnboardingPermissionsPage::OnboardingPermissionsPage(PermissionsModel& permissio
     continue_->setText(text("COMMON_CONTINUE_BUTTON_TITLE"));
     addContinue(layout, continue_);
     connect(continue_, &QPushButton::clicked, this, [this] {
-        if (canContinue()) Q_EMIT continued();
+        if (!canContinue()) return;
+        // The sign-up is optional: only an address is sent, exactly as
+        // typed, and the flow never waits for it.
+        if (signUp_ && mailingList_->valid()) signUp_(mailingList_->email());
+        Q_EMIT continued();
     });
     connect(&settings, &DeviceSettings::onboardingChanged, this, &OnboardingPermissionsPage::refreshContinue);
     // The items see a click or an answer first (they connected first).
@@ -223,6 +227,11 @@ void OnboardingHomeView::setProgress(OnboardingProgress progress) {
     Q_EMIT progressChanged();
 }
 
+void OnboardingHomeView::setMailingListSignUp(OnboardingPermissionsPage::MailingListSignUp signUp) {
+    signUp_ = std::move(signUp);
+    if (auto* page = permissionsPage()) page->setMailingListSignUp(signUp_);
+}
+
 OnboardingWelcomePage* OnboardingHomeView::welcomePage() const { return qobject_cast<OnboardingWelcomePage*>(page_); }
 
 OnboardingPermissionsPage* OnboardingHomeView::permissionsPage() const {
@@ -252,6 +261,7 @@ void OnboardingHomeView::rebuild() {
     }
     case OnboardingProgress::permissions: {
         auto* page = new OnboardingPermissionsPage(*permissions_, *settings_, scene_, this);
+        page->setMailingListSignUp(signUp_);
         connect(page, &OnboardingPermissionsPage::continued, this, &OnboardingHomeView::finish);
         page_ = page;
         break;

@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include <functional>
+
 class QLabel;
 class QStackedLayout;
 
@@ -65,8 +67,13 @@ private:
 class OnboardingPermissionsPage : public QWidget {
     Q_OBJECT
 public:
+    // The optional mailing-list sign-up, given the address as typed; it is
+    // started and not waited for.
+    using MailingListSignUp = std::function<void(const QString& email)>;
+
     OnboardingPermissionsPage(PermissionsModel& permissions, DeviceSettings& settings, SceneViewModel& scene,
                               QWidget* parent = nullptr);
+    void setMailingListSignUp(MailingListSignUp signUp) { signUp_ = std::move(signUp); }
     OnboardingContinueButton* continueButton() const { return continue_; }
     OnboardingCaptureItem* videoItem() const { return video_; }
     OnboardingCaptureItem* audioItem() const { return audio_; }
@@ -90,6 +97,7 @@ private:
     OnboardingEulaView* eula_ = nullptr;
     OnboardingMailingListView* mailingList_ = nullptr;
     OnboardingContinueButton* continue_ = nullptr;
+    MailingListSignUp signUp_;
 };
 
 // The onboarding pages under one switch, by the progress: the first-launch or
@@ -102,6 +110,8 @@ public:
 
     OnboardingHomeView(PermissionsModel& permissions, DeviceSettings& settings, SceneViewModel& scene,
                    QWidget* parent = nullptr);
+    // Handed to every permissions page the home makes.
+    void setMailingListSignUp(OnboardingPermissionsPage::MailingListSignUp signUp);
 
     OnboardingProgress progress() const { return progress_; }
     void setProgress(OnboardingProgress progress);
@@ -128,6 +138,7 @@ private:
     QPointer<DeviceSettings> settings_;
     SceneViewModel& scene_;
     OnboardingProgress progress_ = OnboardingProgress::none;
+    OnboardingPermissionsPage::MailingListSignUp signUp_;
     QStackedLayout* stack_ = nullptr;
     QWidget* page_ = nullptr;
 };

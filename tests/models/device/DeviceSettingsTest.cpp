@@ -329,9 +329,6 @@ TEST_F(DeviceSettingsTest, StoredFormRoundTripsAndReadsOptionalKeys) {
     EXPECT_EQ(keysOf(encoded)[4], "portableSettingsDirectory");
     EXPECT_EQ(DeviceSettings::decode(encoded)->encode(), encoded);
 
-    auto badUpdater = validFile();
-    badUpdater["updater"]["interval"] = 0;
-    EXPECT_THROW(DeviceSettings::decode(badUpdater), StoredValueError);
     auto boolBuild = validFile();
     boolBuild["previousBuild"] = true;
     EXPECT_THROW(DeviceSettings::decode(boolBuild), StoredValueError);

@@ -1,4 +1,5 @@
 #include "views/settings/general/SettingsGeneral.h"
+#include "views/update/UpdaterEditor.h"
 
 #include "app/AppCoordinator.h"
 #include "app/ui/SceneViewModel.h"
@@ -265,8 +266,8 @@ SettingsGeneralDetail::SettingsGeneralDetail(SceneViewModel& scene, PortableSett
     show_ = new SettingsGeneralShow(document, stack_);
     device_ = new SettingsGeneralDevice(document, stack_);
     sACNStatus_ = new SettingsGeneralSACNStatus(document, networkModel, stack_);
-    // The updater's editor belongs to the updater; until it registers, this
-    // item shows an empty form.
+    // The updater's editor is set by the page's maker; until then this item
+    // shows an empty form.
     updates_ = new QWidget(stack_);
     updates_->setObjectName("settingsGeneralAutomaticUpdates");
     for (QWidget* page : {static_cast<QWidget*>(none_), static_cast<QWidget*>(show_),
@@ -277,6 +278,16 @@ SettingsGeneralDetail::SettingsGeneralDetail(SceneViewModel& scene, PortableSett
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setMinimumWidth(stack_->minimumSizeHint().width() + scroll->verticalScrollBar()->sizeHint().width());
     connect(&scene_, &SceneViewModel::settingsGeneralItemChanged, this, &SettingsGeneralDetail::showItem);
+    showItem();
+}
+
+void SettingsGeneralDetail::setAutomaticUpdatesEditor(QWidget* editor) {
+    if (!editor || editor == updates_) return;
+    const int index = stack_->indexOf(updates_);
+    stack_->insertWidget(index, editor);
+    stack_->removeWidget(updates_);
+    updates_->deleteLater();
+    updates_ = editor;
     showItem();
 }
 
@@ -291,9 +302,12 @@ void SettingsGeneralDetail::showItem() {
 namespace {
 const SettingsPages::Registration registration(SettingsRootItem::general, [](SettingsContext& context,
                                                                             QWidget* parent) {
-    return SettingsPageViews{new SettingsGeneral(context.scene, parent),
-                             new SettingsGeneralDetail(context.scene, context.portableSettings,
-                                                       context.coordinator.networkModel(), parent)};
+    auto* detail = new SettingsGeneralDetail(context.scene, context.portableSettings,
+                                             context.coordinator.networkModel(), parent);
+    if (context.deviceSettings) {
+        detail->setAutomaticUpdatesEditor(new UpdaterEditor(*context.deviceSettings, &context.coordinator));
+    }
+    return SettingsPageViews{new SettingsGeneral(context.scene, parent), detail};
 });
 } // namespace
 

@@ -113,6 +113,10 @@ public:
     SettingsGeneralShow* showEditor() const { return show_; }
     SettingsGeneralDevice* deviceEditor() const { return device_; }
     SettingsGeneralSACNStatus* sACNStatusEditor() const { return sACNStatus_; }
+    // The automatic-updates item's editor; it takes the place of the empty
+    // form the item shows without one.
+    QWidget* automaticUpdatesEditor() const { return updates_; }
+    void setAutomaticUpdatesEditor(QWidget* editor);
 
 private:
     void showItem();

@@ -1,0 +1,112 @@
+#include "platform/MailingList.h"
+
+#include "foundation/EmailAddress.h"
+#include "foundation/LogText.h"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+namespace kestrin {
+
+// The sign-up's own category; its lines name the service's outcome only.
+namespace Log {
+void mailInfo(std::string_view message);
+void mailError(std::string_view message);
+} // namespace Log
+KESTRIN_LOG_CATEGORY(mailInfo, logger, info, "[Mail] ")
+KESTRIN_LOG_CATEGORY(mailError, logger, error, "[Mail] ")
+
+MailingList::Settings MailingList::Settings::configured() {
+    return {qEnvironmentVariable("KESTRIN_MAILING_LIST_HOST"), qgetenv("KESTRIN_MAILING_LIST_KEY"),
+            qEnvironmentVariable("KESTRIN_MAILING_LIST_ID")};
+}
+
+MailingList::MailingList(Settings settings, QObject* parent)
+    : QObject(parent), settings_(std::move(settings)), network_(new QNetworkAccessManager(this)) {}
+
+std::optional<QUrl> MailingList::endpoint() const {
+    QString host = settings_.host.trimmed();
+    while (host.endsWith('/')) host.chop(1);
+    if (host.isEmpty()) return std::nullopt;
+    const QUrl url(host + QString::fromLatin1(contactsPath), QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty() || (url.scheme() != "https" && url.scheme() != "http")) {
+        return std::nullopt;
+    }
+    return url;
+}
+
+QByteArray MailingList::body(const QString& email) const {
+    // Built by the JSON writer, never by joining texts: the address is the
+    // operator's free text.
+    nlohmann::json lists = nlohmann::json::object();
+    lists[settings_.listId.toStdString()] = true;
+    const nlohmann::json json = {{"email", email.toStdString()}, {"source", source}, {"mailingLists", lists}};
+    return QByteArray::fromStdString(json.dump());
+}
+
+std::string MailingList::masked(const QString& email) {
+    const QString trimmed = email.trimmed();
+    const auto at = trimmed.lastIndexOf('@');
+    if (at <= 0) return "…";
+    return Log::escaped((trimmed.left(1) + QStringLiteral("…") + trimmed.mid(at)).toStdString(), 128);
+}
+
+void MailingList::subscribe(const QString& email, std::function<void(bool)> done) {
+    const auto finish = [&done](bool sent) {
+        if (done) done(sent);
+    };
+    if (!isValidEmailAddress(email)) {
+        Log::mailError("Mailing list subscription failed: not an e-mail address");
+        return finish(false);
+    }
+    const auto url = endpoint();
+    if (!url || settings_.listId.trimmed().isEmpty()) {
+        Log::mailError("Mailing list subscription failed: no mailing-list service is set");
+        return finish(false);
+    }
+    // A key that is not UTF-8 cannot go into a header: there is no key.
+    const QString key = QString::fromUtf8(settings_.serviceKey);
+    if (settings_.serviceKey.isEmpty() || key.toUtf8() != settings_.serviceKey) {
+        Log::mailError("API key unavailable");
+        return finish(false);
+    }
+    QNetworkRequest request(*url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+    request.setRawHeader("Authorization", "Bearer " + settings_.serviceKey);
+    request.setTransferTimeout(static_cast<int>(timeout_.count()));
+    // The key goes to the service's own host only.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    QByteArray payload;
+    try {
+        payload = body(email);
+    } catch (const std::exception& error) {
+        Log::mailError(fmt::format("Mailing list subscription failed: {}", Log::escaped(error.what())));
+        return finish(false);
+    }
+    QNetworkReply* reply = network_->post(request, payload);
+    const std::string shown = masked(email);
+    connect(reply, &QNetworkReply::finished, this, [reply, shown, done = std::move(done)] {
+        reply->deleteLater();
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (status.isValid()) {
+            const int code = status.toInt();
+            if (code >= 200 && code <= 299) {
+                Log::mailInfo(fmt::format("Successfully subscribed {} to mailing list (source: {})", shown, source));
+            } else {
+                Log::mailError(fmt::format("Mailing list API returned status {}", code));
+            }
+        } else if (reply->error() != QNetworkReply::NoError) {
+            Log::mailError(fmt::format("Mailing list subscription failed: {}",
+                                       Log::escaped(reply->errorString().toStdString())));
+        } else {
+            Log::mailError("Mailing list API returned status -1");
+        }
+        if (done) done(true);
+    });
+}
+
+} // namespace kestrin

@@ -1,0 +1,162 @@
+// The coordinator's updater and mailing-list sign-up: an update setting
+// changed in the device settings reaches the update service, which reads the
+// selected channel's feed; checks are refused while the coordinator records
+// or onboards; the service's own download switch reaches the setting; a
+// sign-up reaches the configured service with the address, and nothing is
+// sent without a service or an address.
+#include "app/AppCoordinator.h"
+#include "models/device/DeviceSettings.h"
+#include "models/device/PermissionsModel.h"
+#include "models/device/UpdaterSettings.h"
+#include "models/recording/RecordingModel.h"
+#include "models/settings/UpdaterModel.h"
+#include "platform/MailingList.h"
+
+#include "support/AppcastServer.h"
+#include "support/Fixtures.h"
+#include "support/LogLines.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonDocument>
+
+namespace kestrin {
+namespace {
+
+using Channel = UpdaterSettings::Channel;
+using Method = UpdaterSettings::Method;
+
+class DeniedAccess : public MediaAccess {
+public:
+    int authorizationStatus(Media) override { return denied; }
+    void requestAccess(Media, std::function<void(bool)> answer) override { answer(false); }
+};
+
+class UpdaterWiringTest : public test::TempFolder {
+protected:
+    void SetUp() override {
+        test::TempFolder::SetUp();
+        ASSERT_TRUE(server.started());
+        coordinator.setUpdaterModel(std::make_unique<UpdaterModel>(
+            UpdaterModel::FeedHosts{server.base("same"), server.base("newer"), server.base("malformed")},
+            folder() / "Updater.json", QStringLiteral("412")));
+        coordinator.setDeviceSettings(&settings);
+    }
+
+    UpdateController& controller() { return *coordinator.updaterModel()->controller(); }
+
+    test::AppcastServer server;
+    AppCoordinator coordinator;
+    DeviceSettings settings;
+};
+
+TEST_F(UpdaterWiringTest, AChannelPickedInTheSettingsReadsThatChannelsFeedAndOffersItsRelease) {
+    ASSERT_TRUE(controller().started());
+    std::optional<AppcastItem> offered;
+    QObject::connect(&controller(), &UpdateController::updateFound, &coordinator,
+                     [&offered](const AppcastItem& item, bool) { offered = item; });
+    settings.updater().setChannel(Channel::patchBeta);
+    ASSERT_TRUE(test::spinUntil([&] { return offered.has_value(); }));
+    EXPECT_EQ(offered->version, "413");
+    EXPECT_EQ(controller().feedURL(), QUrl(server.base("newer") + "/changelog.xml"));
+
+    // The same channel again changes nothing and checks nothing.
+    settings.updater().setChannel(Channel::patchBeta);
+    EXPECT_FALSE(controller().checking());
+    // Another setting keeps the feed, so no check either.
+    settings.updater().setMethod(Method::manual);
+    EXPECT_FALSE(controller().checking());
+    EXPECT_FALSE(controller().automaticallyChecksForUpdates());
+    EXPECT_EQ(controller().updateCheckInterval(), 0);
+}
+
+TEST_F(UpdaterWiringTest, ChecksAreRefusedWhileTheCoordinatorRecordsOrOnboards) {
+    std::vector<UpdateController::Failure> failures;
+    QObject::connect(&controller(), &UpdateController::checkFailed, &coordinator,
+                     [&failures](const UpdateController::Failure& f, bool) { failures.push_back(f); });
+    coordinator.recordingModel()->modifyState([](RecordingModelState& s) { s.recording = true; });
+    coordinator.updaterModel()->checkForUpdates();
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].error, UpdateController::Error::refused);
+    EXPECT_EQ(failures[0].detail, "Recording in progress");
+    coordinator.recordingModel()->modifyState([](RecordingModelState& s) { s.recording = false; });
+
+    coordinator.setPermissionsModel(std::make_unique<PermissionsModel>(std::make_shared<DeniedAccess>()));
+    ASSERT_TRUE(coordinator.permissionsModel()->needsOnboarding());
+    controller().checkForUpdatesInBackground();
+    ASSERT_EQ(failures.size(), 2u);
+    EXPECT_EQ(failures[1].detail, "Onboarding in progress");
+    EXPECT_TRUE(test::lastLineEndingWith(
+        test::appLines(), "[Updater] A request to check for updates in the background was refused while onboarding"));
+    EXPECT_FALSE(controller().feedURL());
+}
+
+TEST_F(UpdaterWiringTest, TheServicesDownloadSwitchReachesTheStoredMethod) {
+    settings.updater().setMethod(Method::manual);
+    controller().setAutomaticallyDownloadsUpdates(true);
+    EXPECT_EQ(settings.updater().method(), Method::downloadInstall);
+    // The method's own apply turned automatic checks back on.
+    EXPECT_TRUE(controller().automaticallyChecksForUpdates());
+    controller().setAutomaticallyDownloadsUpdates(false);
+    EXPECT_EQ(settings.updater().method(), Method::check);
+}
+
+TEST_F(UpdaterWiringTest, SignUpReachesTheConfiguredServiceWithTheAddressOnly) {
+    auto& list = *coordinator.mailingList();
+    // Without a service, or with what is not an address, nothing is sent.
+    list.setSettings({});
+    coordinator.subscribeToMailingList(QStringLiteral("operator@example.org"));
+    list.setSettings({server.base(""), "key-0123456789abcdef0123456789ab", QStringLiteral("list-0123456789abcdefghijk")});
+    for (const char* notAnAddress : {"", "operator", "write to operator@example.org please", "a@b@c"}) {
+        coordinator.subscribeToMailingList(QString::fromUtf8(notAnAddress));
+    }
+    coordinator.subscribeToMailingList(QStringLiteral("operator@example.org"));
+
+    // The first request the server sees is the valid one.
+    const QJsonObject post = server.nextPost();
+    ASSERT_FALSE(post.isEmpty());
+    EXPECT_EQ(post["path"].toString(), "/api/v1/contacts/create");
+    EXPECT_EQ(post["authorization"].toString(), "Bearer key-0123456789abcdef0123456789ab");
+    EXPECT_EQ(post["contentType"].toString(), "application/json");
+    const QJsonObject body = QJsonDocument::fromJson(post["body"].toString().toUtf8()).object();
+    EXPECT_EQ(body.size(), 3);
+    EXPECT_EQ(body["email"].toString(), "operator@example.org");
+    EXPECT_EQ(body["source"].toString(), "Kestrin");
+    EXPECT_EQ(body["mailingLists"].toObject(), QJsonObject({{"list-0123456789abcdefghijk", true}}));
+    ASSERT_TRUE(test::spinUntil([] {
+        return test::lastLineEndingWith(test::appLines(),
+                                        "[Mail] Successfully subscribed o…@example.org to mailing list (source: Kestrin)")
+            .has_value();
+    }));
+    // The address never reaches the log in full, the key never at all.
+    for (const auto& line : test::appLines()) {
+        EXPECT_EQ(line.find("operator@example.org"), std::string::npos) << line;
+        EXPECT_EQ(line.find("key-0123456789"), std::string::npos) << line;
+    }
+}
+
+TEST_F(UpdaterWiringTest, SignUpOutcomesAreOnlyLogged) {
+    MailingList list({server.base("reject"), "key", QStringLiteral("list")});
+    bool done = false;
+    list.subscribe(QStringLiteral("operator@example.org"), [&done](bool sent) { done = sent; });
+    ASSERT_FALSE(server.nextPost().isEmpty());
+    ASSERT_TRUE(test::spinUntil([&] { return done; }));
+    EXPECT_TRUE(test::lastLineEndingWith(test::appLines(), "[Mail] Mailing list API returned status 400"));
+
+    // Nobody listens on the port a closed server had.
+    MailingList unreachable({QStringLiteral("http://127.0.0.1:9"), "key", QStringLiteral("list")});
+    done = false;
+    unreachable.subscribe(QStringLiteral("operator@example.org"), [&done](bool sent) { done = sent; });
+    ASSERT_TRUE(test::spinUntil([&] { return done; }));
+    const auto lines = test::appLines();
+    EXPECT_NE(lines.back().find("[Mail] Mailing list subscription failed: "), std::string::npos) << lines.back();
+
+    MailingList keyless({server.base(""), QByteArray("\xff\xfe", 2), QStringLiteral("list")});
+    done = true;
+    keyless.subscribe(QStringLiteral("operator@example.org"), [&done](bool sent) { done = sent; });
+    EXPECT_FALSE(done);
+    EXPECT_TRUE(test::lastLineEndingWith(test::appLines(), "[Mail] API key unavailable"));
+}
+
+} // namespace
+} // namespace kestrin
