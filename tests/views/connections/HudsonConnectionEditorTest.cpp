@@ -50,6 +50,8 @@ protected:
         scene = std::make_unique<SceneViewModel>(folder() / "DeviceNavigation.dat", nullptr);
         hudson = std::dynamic_pointer_cast<HudsonConnection>(document->addConnection(ConnectionKind::hudson));
         ASSERT_TRUE(hudson);
+        // Off until a test turns it on, as a new connection of the settings screen.
+        hudson->setEnabled(false);
         settle();
         edits = std::make_unique<QSignalSpy>(hudson.get(), &ConnectionBase::settingsChanged);
     }
@@ -103,14 +105,14 @@ TEST_F(HudsonConnectionEditorTest, TogglesReachTheRunningHandlerAndTheJoinDotFol
     settle();
     open();
     const auto& boxes = editor->cueObservationSection()->toggles();
-    QTest::mouseClick(boxes[0], Qt::LeftButton); // loaded on
-    QTest::mouseClick(boxes[2], Qt::LeftButton); // stopped off
+    boxes[0]->click(); // loaded on
+    boxes[2]->click(); // stopped off
     EXPECT_EQ(hudson->observeStates(), (std::set<State>{State::loaded, State::running, State::completed}));
     // All off is allowed.
     for (auto* box : boxes)
-        if (box->isChecked()) QTest::mouseClick(box, Qt::LeftButton);
+        if (box->isChecked()) box->click();
     EXPECT_TRUE(hudson->observeStates().empty());
-    QTest::mouseClick(boxes[1], Qt::LeftButton); // running on
+    boxes[1]->click(); // running on
     ASSERT_TRUE(handler());
     EXPECT_TRUE(spinUntil([&] { return handler()->state().observedCueStates == std::set<State>{State::running}; }, 5s));
 
