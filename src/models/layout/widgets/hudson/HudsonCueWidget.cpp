@@ -1,9 +1,12 @@
 #include "models/layout/widgets/hudson/HudsonCueWidget.h"
 
 #include "foundation/LocalizedStringResource.h"
+#include "foundation/Log.h"
 #include "models/layout/widgets/LegacyOverlay.h"
 #include "models/layout/widgets/WidgetKindRegistry.h"
 #include "models/layout/widgets/hudson/HudsonCueWidgetHandler.h"
+
+#include <fmt/format.h>
 
 namespace kestrin {
 
@@ -116,8 +119,16 @@ std::shared_ptr<HudsonCueWidget> HudsonCueWidget::legacy(const LegacyWidget& leg
     // over by number; its hold-to-run pieces have no counterpart and are left out.
     const auto& family = hudsonCueCustomComponents();
     std::vector<std::int64_t> pieces;
-    for (const auto raw : legacy.customStyleComponents)
-        if (family.component(raw)) pieces.push_back(raw);
+    std::size_t dropped = 0;
+    for (const auto raw : legacy.customStyleComponents) {
+        if (family.component(raw))
+            pieces.push_back(raw);
+        else
+            ++dropped;
+    }
+    if (dropped > 0)
+        Log::compositionInfo(fmt::format("Left {} hold-to-run pieces out of the converted automation-cue widget {}",
+                                         dropped, legacy.id.toString(QUuid::WithoutBraces).toUpper().toStdString()));
     if (pieces.empty()) pieces = defaultPieces;
     auto observe = WidgetHudsonObservePlaybacks::single;
     QString playback = QStringLiteral("1");
