@@ -6,6 +6,7 @@
 // and leaves both widgets as they were.
 #include "app/AppCoordinator.h"
 #include "foundation/LocalizedStringResource.h"
+#include "foundation/SupportRoot.h"
 #include "models/layout/composition/Composition.h"
 #include "models/layout/composition/CompositionModel.h"
 #include "models/layout/widgets/hudson/HudsonCueWidget.h"
@@ -125,7 +126,24 @@ double meanDifference(const QImage& frame, const CompositionLayer& layer, const 
     return count ? total / count : 1e9;
 }
 
-class HudsonCueEndToEndTest : public test::DesktopHomeTest {};
+class HudsonCueEndToEndTest : public test::DesktopHomeTest {
+protected:
+    // A show saved by another test would come back with its compositions;
+    // none is left for the next one either.
+    static void emptySupportRoot() {
+        const auto root = supportRootDirectory();
+        std::filesystem::create_directories(root);
+        for (const auto& entry : std::filesystem::directory_iterator(root)) std::filesystem::remove_all(entry.path());
+    }
+    void SetUp() override {
+        DesktopHomeTest::SetUp();
+        emptySupportRoot();
+    }
+    void TearDown() override {
+        emptySupportRoot();
+        DesktopHomeTest::TearDown();
+    }
+};
 
 TEST_F(HudsonCueEndToEndTest, ACueFromTheControllerIsBurntIntoTheMovieAndHostileDatagramsChangeNothing) {
     AppCoordinator coordinator;
@@ -155,6 +173,7 @@ TEST_F(HudsonCueEndToEndTest, ACueFromTheControllerIsBurntIntoTheMovieAndHostile
     elapsed->setComposition(composition.get());
     composition->setWidgets({widget, elapsed});
     composition->setWidgetsZOrder({widget->id(), elapsed->id()});
+    document->activateComposition(composition->id(), std::nullopt);
 
     auto& recording = *coordinator.recordingModel();
     test::PacedCaptureSource source(recording, width, height, true);
