@@ -359,7 +359,7 @@ TEST_F(LegacyConversion, EachOverlayBecomesThreeCompositionsOfTodaysWidgets) {
         const Json cue = widgetOf(stored, "hudsonCue", "33333333-3333-4333-8333-333333333333");
         ASSERT_FALSE(cue.is_null());
         EXPECT_EQ(cue["fontSizeValue"], 36);
-        EXPECT_EQ(cue["underline"], true);
+        EXPECT_EQ(cue["textUnderline"], true);
         EXPECT_EQ(cue["location"], Json::array({std::min(1210 * s, W - 320 * s), std::min(710 * s, H - 160 * s)}));
 
         // The image keeps its bottom-right alignment within the old box.

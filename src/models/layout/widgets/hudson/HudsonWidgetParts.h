@@ -1,0 +1,47 @@
+#pragma once
+
+#include "models/layout/widgets/CueListTextWidget.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace kestrin {
+
+// Which playbacks a Hudson widget follows; the raw value is stored.
+enum class WidgetHudsonObservePlaybacks : int { all = 1, single = 2 };
+const std::vector<WidgetHudsonObservePlaybacks>& allObservePlaybacks();
+QString label(WidgetHudsonObservePlaybacks observe);
+// The stored "observePlaybacks": 1 or 2; StoredValueError for anything else.
+WidgetHudsonObservePlaybacks decodeObservePlaybacks(const nlohmann::ordered_json& object);
+// The stored "playback", as typed.
+QString decodePlaybackName(const nlohmann::ordered_json& object);
+
+// The pieces of a Hudson cue widget's custom style; the raw value is stored.
+enum class HudsonCueCustomComponent : std::int64_t {
+    playbackTitle = 1, cueTitle = 2, qTitle = 3, playbackNumber = 4, cueNumber = 5, cueLabel = 6, cueState = 7,
+    customLabel = 8,
+    delimiterHyphen = 101, delimiterPeriod = 102, delimiterColon = 103, delimiterSpace = 104, delimiterSlash = 105,
+};
+const WidgetComponentFamily& hudsonCueCustomComponents();
+
+// The pieces of a Hudson elapsed widget's custom style; the previous-cue
+// title is 52, the playback number 3.
+enum class HudsonElapsedCustomComponent : std::int64_t {
+    playbackTitle = 1, elapsedTitle = 2, previousTitle = 52, playbackNumber = 3, ssff = 4, mmss = 5, mmssff = 6,
+    hhmmss = 7, hhmmssff = 8, customLabel = 9,
+    delimiterHyphen = 101, delimiterPeriod = 102, delimiterColon = 103, delimiterSpace = 104, delimiterSlash = 105,
+};
+const WidgetComponentFamily& hudsonElapsedCustomComponents();
+
+// What a Hudson widget's handler is given of its widget.
+struct HudsonHandlerSettings {
+    CueListWidgetHandlerSettings text;
+    // The playback followed; none for the latest of every playback.
+    std::optional<QString> playback;
+};
+
+} // namespace kestrin

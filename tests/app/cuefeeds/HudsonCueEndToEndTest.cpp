@@ -1,0 +1,263 @@
+// The whole road of one Hudson cue: a sender written from the controller's
+// datagram tables multicasts cue 5 out of v0, the coordinator's Hudson
+// handler reads it, the Hudson cue widget draws it and the recording engine
+// burns it into the movie, which ffmpeg decodes; the elapsed widget counts
+// from the cue's start. A flood of hostile datagrams in between is dropped
+// and leaves both widgets as they were.
+#include "app/AppCoordinator.h"
+#include "foundation/LocalizedStringResource.h"
+#include "foundation/SupportRoot.h"
+#include "models/layout/composition/Composition.h"
+#include "models/layout/composition/CompositionModel.h"
+#include "models/layout/widgets/hudson/HudsonCueWidget.h"
+#include "models/layout/widgets/hudson/HudsonCueWidgetHandler.h"
+#include "models/layout/widgets/hudson/HudsonElapsedWidget.h"
+#include "models/layout/widgets/hudson/HudsonElapsedWidgetHandler.h"
+#include "models/network/ConnectionWidgetFeeds.h"
+#include "models/network/NetworkModel.h"
+#include "models/network/connections/hudson/HudsonConnectionHandler.h"
+#include "models/recording/RecordingIntake.h"
+#include "models/recording/RecordingModel.h"
+#include "models/settings/PortableSettings.h"
+
+#include "models/layout/LayoutTestSupport.h"
+#include "support/ChildProcess.h"
+#include "support/Fixtures.h"
+#include "support/MulticastSender.h"
+#include "support/PacedCaptureSource.h"
+#include "support/Sockets.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include <cmath>
+
+namespace kestrin {
+namespace {
+
+using namespace std::chrono_literals;
+using test::spinFor;
+using test::spinUntil;
+
+// Small enough that Qt converts the photo's image on one thread: its
+// conversion threads hand memory over through locks the race checker cannot see.
+constexpr int width = 320;
+constexpr int height = 180;
+
+// The composition side of a widget handler rendered on its own, for the reference picture.
+class ReferenceHost : public WidgetHandlerHost {
+public:
+    std::shared_ptr<test::LayerSinkProbe> sink = std::make_shared<test::LayerSinkProbe>();
+    bool isInstalled(const WidgetHandler&) const override { return true; }
+    std::shared_ptr<CompositionLayerSink> layerSink() const override { return sink; }
+    WidgetHandlerConnectionCondition connectionCondition(const QUuid&) const override {
+        return WidgetHandlerConnectionCondition::available(ConnectionStatus::connected());
+    }
+};
+
+// The layer a handler of this widget hands over for the cue (the waiting
+// text without one), drawn without the application.
+std::shared_ptr<const CompositionLayer> referenceLayer(HudsonCueWidget& widget,
+                                                       const std::optional<HudsonCueProvider>& cue) {
+    auto host = std::make_shared<ReferenceHost>();
+    host->sink->setCompositionHandlerOffsets({{widget.id(), 0}}, false);
+    auto handler = widget.makeHandler(widget.data(), Resolution(width, height), host);
+    widgetHandlerQueue()->sync([&] { handler->refreshConnectionCondition(); });
+    EXPECT_TRUE(spinUntil([&] {
+        test::drainWidgetQueue();
+        return !host->sink->entries().empty();
+    }));
+    auto* hudson = dynamic_cast<WidgetHudsonCueHandler*>(handler.get());
+    EXPECT_TRUE(hudson);
+    if (!hudson) return nullptr;
+    if (cue) {
+        const auto before = host->sink->entries().size();
+        widgetHandlerQueue()->sync([&] { hudson->update(*cue); });
+        EXPECT_TRUE(spinUntil([&] {
+            test::drainWidgetQueue();
+            return host->sink->entries().size() > before;
+        }));
+    }
+    const auto entries = host->sink->entries();
+    return entries.empty() ? nullptr : entries.back().layer;
+}
+
+// The last frame of the movie as RGB, decoded by ffmpeg.
+QImage lastFrame(const QString& movie, const QString& folder) {
+    const QString out = folder + QStringLiteral("/last.rgb");
+    const auto result = test::runProgram({"ffmpeg", "-nostdin", "-v", "error", "-sseof", "-0.4", "-i",
+                                          movie.toStdString(), "-frames:v", "1", "-f", "rawvideo", "-pix_fmt",
+                                          "rgb24", "-y", out.toStdString()},
+                                         60s);
+    QFile file(out);
+    if (result.exitCode != 0 || !file.open(QIODevice::ReadOnly)) return {};
+    const QByteArray bytes = file.readAll();
+    if (bytes.size() != width * height * 3) return {};
+    return QImage(reinterpret_cast<const uchar*>(bytes.constData()), width, height, width * 3, QImage::Format_RGB888)
+        .copy();
+}
+
+// Mean difference per channel over the region between the decoded frame and
+// the layer composited over the frame's own background (the background alone
+// outside the layer).
+double meanDifference(const QImage& frame, const CompositionLayer& layer, const QRect& region) {
+    const QRect rect = layer.frame.toRect();
+    const QColor background = frame.pixelColor(width - 4, height - 4);
+    double total = 0;
+    int count = 0;
+    for (int y = region.top(); y <= region.bottom(); ++y) {
+        for (int x = region.left(); x <= region.right(); ++x) {
+            double expected[3] = {double(background.red()), double(background.green()), double(background.blue())};
+            if (rect.contains(x, y)) {
+                const QRgb p = layer.image.pixel(x - rect.x(), y - rect.y()); // premultiplied components
+                const double a = qAlpha(p) / 255.0;
+                expected[0] = qRed(p) + expected[0] * (1 - a);
+                expected[1] = qGreen(p) + expected[1] * (1 - a);
+                expected[2] = qBlue(p) + expected[2] * (1 - a);
+            }
+            const QColor got = frame.pixelColor(x, y);
+            total += std::abs(got.red() - expected[0]) + std::abs(got.green() - expected[1]) +
+                     std::abs(got.blue() - expected[2]);
+            count += 3;
+        }
+    }
+    return count ? total / count : 1e9;
+}
+
+class HudsonCueEndToEndTest : public test::DesktopHomeTest {
+protected:
+    // A show saved by another test would come back with its compositions;
+    // none is left for the next one either.
+    static void emptySupportRoot() {
+        const auto root = supportRootDirectory();
+        std::filesystem::create_directories(root);
+        for (const auto& entry : std::filesystem::directory_iterator(root)) std::filesystem::remove_all(entry.path());
+    }
+    void SetUp() override {
+        DesktopHomeTest::SetUp();
+        emptySupportRoot();
+    }
+    void TearDown() override {
+        emptySupportRoot();
+        DesktopHomeTest::TearDown();
+    }
+};
+
+TEST_F(HudsonCueEndToEndTest, ACueFromTheControllerIsBurntIntoTheMovieAndHostileDatagramsChangeNothing) {
+    AppCoordinator coordinator;
+    auto* network = coordinator.networkModel();
+    auto hudson = std::dynamic_pointer_cast<HudsonConnection>(
+        coordinator.portableSettings()->addConnection(ConnectionKind::hudson));
+    ASSERT_TRUE(hudson);
+    const auto port = test::freeUdpPort();
+    ASSERT_TRUE(hudson->setPort(port));
+    hudson->setInterface(QStringLiteral("v0"));
+    hudson->setEnabled(true);
+    ASSERT_EQ(network->handlers(ConnectionKind::hudson).size(), 1u);
+    const auto handler =
+        std::dynamic_pointer_cast<HudsonConnectionHandler>(network->handlers(ConnectionKind::hudson).front());
+    ASSERT_TRUE(handler);
+
+    auto* document = coordinator.portableSettings();
+    const auto composition = document->composition(document->addComposition(Resolution(width, height)));
+    ASSERT_TRUE(composition);
+    auto widget = HudsonCueWidget::make(true, QPointF(10, 10), QSizeF(280, 60), WidgetAlignment::topLeading, true);
+    widget->connection()->setConnectionId(hudson->id());
+    widget->setStyle(HudsonCueWidget::Style::cueNumberLabel);
+    widget->setComposition(composition.get());
+    auto elapsed = HudsonElapsedWidget::make(true, QPointF(10, 80), QSizeF(280, 30), WidgetAlignment::topLeading, true);
+    elapsed->connection()->setConnectionId(hudson->id());
+    elapsed->setObservePlaybacks(WidgetHudsonObservePlaybacks::all);
+    elapsed->setComposition(composition.get());
+    composition->setWidgets({widget, elapsed});
+    composition->setWidgetsZOrder({widget->id(), elapsed->id()});
+    document->activateComposition(composition->id(), std::nullopt);
+
+    auto& recording = *coordinator.recordingModel();
+    test::PacedCaptureSource source(recording, width, height, true);
+    ASSERT_TRUE(spinUntil([&] { return recording.intake().hasCompositedFrame() && recording.snapshotImage(); }, 10s));
+
+    coordinator.compositionModel()->start();
+    handler->start();
+    ASSERT_TRUE(spinUntil([&] { return hudson->info().status() == ConnectionStatus::listening(); }));
+    ASSERT_TRUE(hudson->multicastReady());
+
+    recording.toggleRecording(RecordActionSource::user);
+    ASSERT_TRUE(spinUntil([&] { return recording.recordButtonState() == RecordButtonState::started; }));
+    spinFor(500ms);
+    test::MulticastSender sender("192.0.2.1");
+    const std::string datagram =
+        R"({"hudsonScenic":"HS 2","playback":{"1":{"cue":5,"state":"Running","label":"Open"},)"
+        R"("2":{"cue":9,"state":"Loaded","label":"Next"}}})";
+    // Sent again until taken; repeats of the same datagram change nothing.
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            sender.send("236.11.11.11", port, datagram);
+            return !handler->state().tracking.cues.empty();
+        },
+        10s));
+
+    const auto feeds = network->service<ConnectionWidgetFeeds>();
+    ASSERT_TRUE(feeds);
+    const auto shown = [&] {
+        std::pair<QString, QString> texts;
+        feeds->queue()->sync([&] {
+            for (const auto& feed : feeds->feeds(hudson->id())) {
+                if (auto h = std::dynamic_pointer_cast<HudsonCueWidgetHandler>(feed)) texts.first = h->text();
+                if (auto h = std::dynamic_pointer_cast<HudsonElapsedWidgetHandler>(feed)) texts.second = h->text();
+            }
+        });
+        return texts;
+    };
+    const QString cueText = localized("WIDGET_HUDSON_COMPONENT_FULL_CUE_TITLE") + QStringLiteral(" 5.0 Open");
+    ASSERT_TRUE(spinUntil([&] { return shown().first == cueText; })) << shown().first.toStdString();
+    // The elapsed widget counts from the cue's start on the heartbeat.
+    const QString title = localized("WIDGET_COMMON_COMPONENT_FULL_ELAPSED_TITLE") + QStringLiteral(": ");
+    QString firstTime;
+    EXPECT_TRUE(spinUntil([&] {
+        const auto text = shown().second;
+        if (!text.startsWith(title)) return false;
+        if (firstTime.isEmpty()) firstTime = text;
+        return text != firstTime;
+    })) << firstTime.toStdString() << " / " << shown().second.toStdString();
+
+    // Hostile datagrams: dropped, counted, and the widgets keep their last good state.
+    const std::string hostile[] = {
+        R"({"hudsonScenic":"HS","playback":{"1":{"cue":"6","state":"Running","label":"Wrong"}}})",
+        R"({"hudsonScenic":"HS","playback":{"1":)" + std::string(100, '[') + "]}}",
+        R"({"hudsonScenic":"HS","pad":")" + std::string(40000, 'x') + R"(","playback":{}})",
+        "not json at all",
+    };
+    for (int i = 0; i < 400; ++i) sender.send("236.11.11.11", port, hostile[i % 4]);
+    EXPECT_TRUE(spinUntil([&] { return handler->refusedDatagramCount() >= 40; }, 10s));
+    spinFor(300ms);
+    EXPECT_EQ(shown().first, cueText);
+    EXPECT_TRUE(shown().second.startsWith(title));
+
+    spinFor(1500ms);
+    recording.toggleRecording(RecordActionSource::user);
+    ASSERT_TRUE(spinUntil([&] { return recording.recordButtonState() == RecordButtonState::stopped; }, 30s));
+    handler->stop();
+    coordinator.compositionModel()->stop();
+
+    const QImage frame = lastFrame(recording.lastRecordingPath(), home_);
+    ASSERT_FALSE(frame.isNull()) << "ffmpeg cannot decode " << recording.lastRecordingPath().toStdString();
+    const auto tracking = handler->state().tracking;
+    ASSERT_TRUE(tracking.latestCue);
+    const auto cue = HudsonCueTracking::cueFor(tracking.cues, tracking.latestCue, widget->playback());
+    ASSERT_TRUE(cue);
+    EXPECT_EQ(cue->number, QStringLiteral("5.0"));
+    const auto drawn = referenceLayer(*widget, *cue);
+    const auto waiting = referenceLayer(*widget, std::nullopt);
+    ASSERT_TRUE(drawn && waiting);
+    const QRect region = drawn->frame.toRect().united(waiting->frame.toRect()).intersected(frame.rect());
+    const double toCue = meanDifference(frame, *drawn, region);
+    const double toWaiting = meanDifference(frame, *waiting, region);
+    EXPECT_LT(toCue, 6.0) << "the widget's rectangle differs from the reference rendering of cue 5";
+    EXPECT_LT(toCue * 2, toWaiting) << "the frame matches the waiting text as well as cue 5";
+}
+
+} // namespace
+} // namespace kestrin

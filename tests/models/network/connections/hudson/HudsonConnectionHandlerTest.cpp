@@ -1,0 +1,272 @@
+// The Hudson connection handler against a sender written from the datagram
+// tables, inside the test namespace: the group joined on the chosen
+// interface, the merged playback table and the cues each widget is given,
+// the refresh of the elapsed histories, the observed states pushed from the
+// settings, and hostile datagrams at flood rate.
+#include "models/network/connections/hudson/HudsonConnectionHandler.h"
+
+#include "foundation/EventStore.h"
+#include "models/network/NetworkModel.h"
+#include "models/network/connections/hudson/WidgetHudsonHandlers.h"
+#include "support/FakeEosWidgetFeeds.h"
+#include "support/Fixtures.h"
+#include "support/LogLines.h"
+#include "support/MulticastSender.h"
+#include "support/Sockets.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <mutex>
+#include <thread>
+
+namespace kestrin {
+namespace {
+
+using namespace std::chrono_literals;
+using test::spinFor;
+using test::spinUntil;
+using State = HudsonCue::State;
+
+constexpr const char* group = "236.11.11.11";
+
+// A datagram as the controller sends it: playback name, cue, state text, label.
+std::string datagram(const std::vector<std::tuple<std::string, double, std::string, std::string>>& playbacks,
+                     const std::string& scenic = "HS 2") {
+    nlohmann::ordered_json json;
+    json["hudsonScenic"] = scenic;
+    json["playback"] = nlohmann::ordered_json::object();
+    for (const auto& [name, cue, state, label] : playbacks)
+        json["playback"][name] = {{"cue", cue}, {"state", state}, {"label", label}};
+    return json.dump();
+}
+
+// Notes what it is given; any thread reads.
+template <class Base>
+class FakeWidget : public Base {
+public:
+    explicit FakeWidget(std::optional<QString> playback) : playback_(std::move(playback)) {}
+    std::optional<QString> playback() const override { return playback_; }
+    void update(const HudsonCueProvider& cue) override {
+        std::lock_guard lock(mutex_);
+        cues_.push_back(cue);
+    }
+    std::vector<HudsonCueProvider> cues() const {
+        std::lock_guard lock(mutex_);
+        return cues_;
+    }
+    std::vector<QString> numbers() const {
+        std::vector<QString> out;
+        for (const auto& cue : cues()) out.push_back(cue.playback + u':' + cue.number);
+        return out;
+    }
+
+protected:
+    const std::optional<QString> playback_;
+    mutable std::mutex mutex_;
+    std::vector<HudsonCueProvider> cues_;
+};
+
+class FakeElapsedWidget : public FakeWidget<WidgetHudsonElapsedHandler> {
+public:
+    using FakeWidget::FakeWidget;
+    void setElapsedHistory(const HudsonElapsedHistory& history) override {
+        std::lock_guard lock(mutex_);
+        histories_.push_back(history);
+    }
+    std::vector<HudsonElapsedHistory> histories() const {
+        std::lock_guard lock(mutex_);
+        return histories_;
+    }
+
+private:
+    std::vector<HudsonElapsedHistory> histories_;
+};
+
+using FakeCueWidget = FakeWidget<WidgetHudsonCueHandler>;
+
+std::vector<std::string> linesSince(std::size_t before, const std::string& containing) {
+    const auto lines = test::appLines();
+    std::vector<std::string> out;
+    for (std::size_t i = before; i < lines.size(); ++i)
+        if (lines[i].find(containing) != std::string::npos) out.push_back(lines[i]);
+    return out;
+}
+
+class HudsonHandlerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EventStore::install(&events);
+        port = test::freeUdpPort();
+        connection = makeHudsonConnection();
+        connection->info().setName(QStringLiteral("Scenery"));
+        connection->setInterface(QStringLiteral("v0"));
+        ASSERT_TRUE(connection->setPort(port));
+        connection->setEnabled(true);
+        feeds->add(connection->id(), latestCue);
+        feeds->add(connection->id(), playback2Cue);
+        feeds->add(connection->id(), latestElapsed);
+        feeds->add(connection->id(), playback1Elapsed);
+        feeds->add(QUuid::createUuid(), otherConnection);
+        linesBefore = test::appLines().size();
+    }
+    void TearDown() override {
+        if (handler) handler->stop();
+        model.setHandlers(ConnectionKind::hudson, {});
+        handler.reset();
+        spinFor(50ms);
+        EventStore::install(nullptr);
+    }
+
+    void startHandler() {
+        handler = HudsonConnectionHandler::make(connection, &model, feeds);
+        model.setHandlers(ConnectionKind::hudson, {handler});
+        handler->start();
+    }
+    // Sent again until the latest-cue widget has this many updates.
+    bool sendUntilSeen(const std::string& text, std::size_t updates) {
+        return spinUntil([&] {
+            sender.send(group, port, text);
+            return latestCue->cues().size() >= updates;
+        }, 3000ms);
+    }
+    void drainFeeds() {
+        HudsonConnectionHandler::queue()->sync([] {});
+        feeds->queue()->sync([] {});
+    }
+
+    EventStore events;
+    NetworkModel model;
+    std::shared_ptr<test::FakeEosWidgetFeeds> feeds = std::make_shared<test::FakeEosWidgetFeeds>();
+    std::shared_ptr<FakeCueWidget> latestCue = std::make_shared<FakeCueWidget>(std::nullopt);
+    std::shared_ptr<FakeCueWidget> playback2Cue = std::make_shared<FakeCueWidget>(QStringLiteral("2"));
+    std::shared_ptr<FakeElapsedWidget> latestElapsed = std::make_shared<FakeElapsedWidget>(std::nullopt);
+    std::shared_ptr<FakeElapsedWidget> playback1Elapsed = std::make_shared<FakeElapsedWidget>(QStringLiteral("1"));
+    std::shared_ptr<FakeCueWidget> otherConnection = std::make_shared<FakeCueWidget>(std::nullopt);
+    test::MulticastSender sender{"192.0.2.1"}; // v0
+    std::shared_ptr<HudsonConnection> connection;
+    std::shared_ptr<HudsonConnectionHandler> handler;
+    std::uint16_t port = 0;
+    std::size_t linesBefore = 0;
+};
+
+TEST_F(HudsonHandlerTest, CuesFromTheGroupReachEachWidgetByItsPlayback) {
+    startHandler();
+    EXPECT_EQ(connection->info().status(), ConnectionStatus::listening());
+    EXPECT_TRUE(connection->multicastReady());
+    EXPECT_EQ(handler->udpServer().joinedMulticastGroups(), (std::set<std::string>{group}));
+    EXPECT_EQ(linesSince(linesBefore, "[Network] Listening for Hudson using UDP for connection listening").size(), 1u);
+
+    ASSERT_TRUE(sendUntilSeen(datagram({{"1", 5, "Running", "Open"}, {"2", 3, "Loaded", "Pre"}}), 1));
+    drainFeeds();
+    EXPECT_EQ(latestCue->numbers(), std::vector<QString>{"1:5.0"});
+    // Loaded is not observed: the widget of playback 2 is not called.
+    EXPECT_TRUE(playback2Cue->cues().empty());
+    EXPECT_EQ(playback1Elapsed->numbers(), std::vector<QString>{"1:5.0"});
+    EXPECT_TRUE(otherConnection->cues().empty());
+
+    // Repeats change nothing; a datagram of playback 2 alone keeps playback 1.
+    for (int i = 0; i < 5; ++i) sender.send(group, port, datagram({{"1", 5, "Running", "Open"}}));
+    ASSERT_TRUE(sendUntilSeen(datagram({{"2", 4, "Running", "Go"}}), 2));
+    drainFeeds();
+    EXPECT_EQ(latestCue->numbers(), (std::vector<QString>{"1:5.0", "2:4.0"}));
+    EXPECT_EQ(playback2Cue->numbers(), std::vector<QString>{"2:4.0"});
+    const auto state = handler->state();
+    ASSERT_TRUE(state.info);
+    EXPECT_EQ(state.info->playback.playbacks.size(), 2u);
+    EXPECT_EQ(state.info->playback.find(QStringLiteral("1"))->label, QStringLiteral("Open"));
+    // Only the controller's name changes: the pass runs again with the same cues.
+    ASSERT_TRUE(sendUntilSeen(datagram({{"2", 4, "Running", "Go"}}, "HS 3"), 3));
+    EXPECT_EQ(handler->refusedDatagramCount(), 0u);
+}
+
+TEST_F(HudsonHandlerTest, TheRefreshRestoresElapsedHistoriesAndObservedStatesComeFromTheSettings) {
+    startHandler();
+    ASSERT_TRUE(sendUntilSeen(datagram({{"1", 1, "Running", "A"}}), 1));
+    ASSERT_TRUE(sendUntilSeen(datagram({{"1", 2, "Completed", "B"}}), 2));
+    drainFeeds();
+    const auto before = playback1Elapsed->cues().size();
+
+    HudsonConnectionHandler::queue()->async([h = handler] { h->refreshWidgets(); });
+    ASSERT_TRUE(spinUntil([&] { return playback1Elapsed->cues().size() > before; }));
+    ASSERT_EQ(playback1Elapsed->histories().size(), 1u);
+    const auto history = playback1Elapsed->histories().front();
+    EXPECT_EQ(history.lastPlayback, QStringLiteral("1"));
+    ASSERT_TRUE(history.previousTime);
+    EXPECT_GT(*history.previousTime, 0.0);
+    EXPECT_EQ(history.previousPlayback, QStringLiteral("1"));
+    // The redelivered cue carries the start the history names.
+    EXPECT_EQ(playback1Elapsed->cues().back().received, history.lastCue);
+    ASSERT_EQ(latestElapsed->histories().size(), 1u);
+
+    // Loaded becomes observed through the settings road: the widgets are refreshed.
+    connection->setObserveStateLoaded(true);
+    connection->setObserveStateCompleted(false);
+    const auto cuesBefore = latestCue->cues().size();
+    model.applyConnectionSettings(connection);
+    ASSERT_TRUE(spinUntil([&] { return handler->state().observedCueStates.count(State::loaded) == 1; }));
+    ASSERT_TRUE(spinUntil([&] { return latestCue->cues().size() > cuesBefore; }));
+    drainFeeds();
+    // Completed is no longer observed: the cue list is empty, the latest cue stays.
+    EXPECT_TRUE(handler->state().tracking.cues.empty());
+    EXPECT_EQ(latestCue->cues().back().number, QStringLiteral("2.0"));
+    // The same set again refreshes nothing.
+    const auto afterRefresh = latestCue->cues().size();
+    handler->setObservedCueStates(connection->observeStates());
+    drainFeeds();
+    EXPECT_EQ(latestCue->cues().size(), afterRefresh);
+}
+
+TEST_F(HudsonHandlerTest, AFloodOfHostileDatagramsLeavesTheLastGoodCuesAndFewLines) {
+    startHandler();
+    ASSERT_TRUE(sendUntilSeen(datagram({{"1", 5, "Running", "Open"}}), 1));
+    drainFeeds();
+    const auto good = handler->state();
+
+    const std::string hostile[] = {
+        R"({"hudsonScenic":"HS","playback":{"1":{"cue":)",                                            // not JSON
+        R"({"hudsonScenic":"HS","playback":{"1":{"cue":"6","state":"Running","label":"Wrong"}}})",   // wrong type
+        R"({"hudsonScenic":"HS","playback":{"1":)" + std::string(100, '[') + "]}}",                    // deep
+        R"({"hudsonScenic":"HS","pad":")" + std::string(40000, 'x') + R"(","playback":{}})",           // oversized
+    };
+    constexpr int total = 10000;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < total; ++i) {
+        ASSERT_TRUE(sender.send(group, port, hostile[i % 4]));
+        if (i % 100 == 99) std::this_thread::sleep_until(start + (i + 1) * 100us);
+    }
+    // The kernel may drop some when the socket buffer fills; every one that arrives is counted.
+    std::uint64_t seen = 0;
+    ASSERT_TRUE(spinUntil([&] {
+        const auto now = handler->refusedDatagramCount();
+        if (now == total) return true;
+        if (now == seen && now > 0) {
+            spinFor(300ms);
+            return handler->refusedDatagramCount() == now;
+        }
+        seen = now;
+        return false;
+    }, 20s));
+    const auto refused = handler->refusedDatagramCount();
+    EXPECT_GE(refused, static_cast<std::uint64_t>(total / 10));
+    const auto after = handler->state();
+    EXPECT_EQ(after.info, good.info);
+    EXPECT_EQ(after.tracking.cues, good.tracking.cues);
+    drainFeeds();
+    EXPECT_EQ(latestCue->cues().size(), 1u);
+
+    handler->stop();
+    HudsonConnectionHandler::queue()->sync([] {});
+    EXPECT_EQ(linesSince(linesBefore, "Dropped a datagram of Hudson from 192.0.2.1").size(), 4u);
+    const auto summaries = linesSince(linesBefore, " more datagrams of Hudson dropped (");
+    EXPECT_LE(summaries.size(), 8u);
+    std::uint64_t summarised = 0;
+    for (const auto& line : summaries) {
+        const auto tail = line.substr(line.find("> ") + 2);
+        summarised += std::stoull(tail.substr(tail.find("] ") + 2));
+    }
+    EXPECT_EQ(summarised + 4, refused);
+}
+
+} // namespace
+} // namespace kestrin
