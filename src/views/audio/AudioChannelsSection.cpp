@@ -1,0 +1,285 @@
+#include "views/audio/AudioChannelsSection.h"
+
+#include "app/ui/SceneViewModel.h"
+#include "foundation/AppSymbol.h"
+#include "foundation/Formatters.h"
+#include "foundation/LocalizedStringResource.h"
+#include "models/device/DeviceSettings.h"
+#include "models/device/DeviceTexts.h"
+#include "views/audio/AudioMeters.h"
+#include "views/audio/AudioViewStyle.h"
+#include "views/forms/FormRow.h"
+#include "views/main/ConnectionStatusStyle.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace kestrin {
+
+using namespace AudioViewStyle;
+
+namespace {
+
+// The window's background laid over the meters, taking no clicks.
+class MetersOverlay : public QWidget {
+public:
+    explicit MetersOverlay(QWidget* parent) : QWidget(parent) {
+        setObjectName("audioMetersOverlay");
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    double opacity = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (opacity <= 0) return;
+        QPainter painter(this);
+        painter.fillRect(rect(), withOpacity(palette().color(QPalette::Window), opacity));
+    }
+};
+
+} // namespace
+
+AudioChannelsSection::AudioChannelsSection(AudioChannelEditor::Context context, QWidget* parent)
+    : QWidget(parent), context_(context) {
+    setObjectName("audioChannelsSection");
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+
+    pickerHolder_ = new QWidget(this);
+    auto* picker = new QHBoxLayout(pickerHolder_);
+    picker->setContentsMargins(0, 0, 0, 0);
+    picker->setSpacing(0);
+    mode_ = new QButtonGroup(this);
+    for (const auto m : {AudioChannelDisplayMode::view, AudioChannelDisplayMode::edit}) {
+        auto* segment = new QPushButton(label(m), pickerHolder_);
+        segment->setCheckable(true);
+        segment->setAccessibleDescription(localized("AUDIO_CHANNELS_MODE_LABEL"));
+        mode_->addButton(segment, int(m));
+        picker->addWidget(segment);
+    }
+    picker->addStretch(1);
+    row_ = new AdaptiveLabeledContent(localized("SETTINGS_RECORDING_AUDIO_CHANNELS_LABEL"), pickerHolder_, this);
+    column->addWidget(row_);
+
+    metersHolder_ = new QWidget(this);
+    auto* metersLayout = new QVBoxLayout(metersHolder_);
+    metersLayout->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(metersHolder_);
+
+    below_ = new QVBoxLayout();
+    below_->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(below_);
+
+    connect(mode_, &QButtonGroup::idClicked, this, [this](int id) {
+        context_.scene.setAudioChannelDisplayMode(static_cast<AudioChannelDisplayMode>(id));
+    });
+    connect(&context_.scene, &SceneViewModel::audioChannelDisplayModeChanged, this, &AudioChannelsSection::redraw);
+    connect(&context_.preview, &AudioPreview::channelsChanged, this, &AudioChannelsSection::redraw);
+    qApp->installEventFilter(this);
+    redraw();
+}
+
+double AudioChannelsSection::overlayOpacity() const {
+    return overlay_ ? static_cast<MetersOverlay*>(overlay_)->opacity : 0;
+}
+
+void AudioChannelsSection::redrawNow() {
+    redraw();
+    if (meters_) meters_->redrawNow();
+    if (editor_) editor_->redrawNow();
+}
+
+void AudioChannelsSection::redraw() {
+    // The count is read on every redraw: another input switches the layout at once.
+    const bool many = context_.preview.channels().size() >= manyChannels;
+    const auto mode = context_.scene.audioChannelDisplayMode();
+    pickerHolder_->setVisible(many);
+    {
+        const QSignalBlocker blocker(mode_);
+        if (auto* button = mode_->button(int(mode))) button->setChecked(true);
+    }
+    if (many && !meters_) {
+        meters_ = new AudioMeters(context_.scene, context_.preview, context_.deviceSettings, metersHolder_);
+        metersHolder_->layout()->addWidget(meters_);
+        overlay_ = new MetersOverlay(meters_);
+        meters_->installEventFilter(this);
+    } else if (!many && meters_) {
+        delete meters_;
+        meters_ = nullptr;
+        overlay_ = nullptr;
+    }
+    metersHolder_->setVisible(many);
+    if (overlay_) {
+        auto* overlay = static_cast<MetersOverlay*>(overlay_);
+        overlay->opacity = mode == AudioChannelDisplayMode::edit ? 0.5 : 0;
+        overlay->setGeometry(meters_->rect());
+        overlay->raise();
+        overlay->update();
+    }
+    const bool showsEditor = !many || mode == AudioChannelDisplayMode::edit;
+    const bool showsDivider = many && showsEditor;
+    if (showsEditor && !editor_) {
+        // Each showing starts with no width measured and no drag.
+        editor_ = new AudioChannelEditor(context_, this);
+        below_->addWidget(editor_);
+    } else if (!showsEditor && editor_) {
+        delete editor_;
+        editor_ = nullptr;
+    }
+    if (showsDivider && !divider_) {
+        divider_ = new QFrame(this);
+        divider_->setFrameShape(QFrame::HLine);
+        divider_->setFrameShadow(QFrame::Sunken);
+        below_->insertWidget(0, divider_);
+    } else if (!showsDivider && divider_) {
+        delete divider_;
+        divider_ = nullptr;
+    }
+}
+
+void AudioChannelsSection::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    followModifiers();
+    if (window() != watchedWindow_) {
+        if (watchedWindow_) watchedWindow_->removeEventFilter(this);
+        watchedWindow_ = window();
+        watchedWindow_->installEventFilter(this);
+    }
+}
+
+void AudioChannelsSection::followModifiers() {
+    const auto held = QGuiApplication::queryKeyboardModifiers() & (Qt::ShiftModifier | Qt::ControlModifier);
+    auto* selection = context_.scene.audioChannelSelection();
+    if (selection->modifiers() != held) selection->setModifiers(held);
+}
+
+bool AudioChannelsSection::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Shift || key == Qt::Key_Control) && isVisible()) {
+            // The event's modifiers are those before the key; the key itself decides.
+            auto held = static_cast<QKeyEvent*>(event)->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier);
+            const auto flag = key == Qt::Key_Shift ? Qt::ShiftModifier : Qt::ControlModifier;
+            held.setFlag(flag, event->type() == QEvent::KeyPress);
+            auto* selection = context_.scene.audioChannelSelection();
+            if (selection->modifiers() != held) selection->setModifiers(held);
+        }
+        break;
+    }
+    case QEvent::WindowDeactivate:
+        if (watched == watchedWindow_) {
+            auto* selection = context_.scene.audioChannelSelection();
+            if (selection->modifiers() != Qt::KeyboardModifiers()) selection->setModifiers({});
+        }
+        break;
+    case QEvent::Resize:
+        if (meters_ && overlay_ && watched == meters_) overlay_->setGeometry(meters_->rect());
+        break;
+    default: break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- Delay correction ----
+
+AudioDelayCorrection::AudioDelayCorrection(DeviceSettings& settings, QWidget* parent)
+    : FormRow(localized("AUDIO_DELAY_CORRECTION_LABEL"), parent), settings_(settings) {
+    setObjectName("audioDelayCorrection");
+    auto* content = new QWidget(this);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* line = new QHBoxLayout();
+    line->setContentsMargins(0, 0, 0, 0);
+    const auto& formatter = NumberFormatter::audioDelayCorrection();
+    auto* minimum = new QLabel(Texts::audioDelayCorrectionSliderValuesLabel(formatter.format(-range)).resolved(), content);
+    auto* maximum = new QLabel(Texts::audioDelayCorrectionSliderValuesLabel(formatter.format(range)).resolved(), content);
+    slider_ = new QSlider(Qt::Horizontal, content);
+    slider_->setObjectName("audioOffsetSlider");
+    slider_->setRange(sliderPosition(-range), sliderPosition(range));
+    slider_->setAccessibleName(localized("AUDIO_DELAY_CORRECTION_OFFSET_LABEL"));
+    reset_ = new QToolButton(content);
+    reset_->setObjectName("audioOffsetReset");
+    reset_->setAutoRaise(true);
+    reset_->setIcon(QIcon(ConnectionStatusStyle::symbol(AppSymbol::commonReset, accent(palette()), QSize(14, 14))));
+    reset_->setAccessibleName(localized("AUDIO_DELAY_CORRECTION_OFFSET_LABEL"));
+    field_ = new QLineEdit(content);
+    field_->setObjectName("audioOffsetField");
+    field_->setAlignment(Qt::AlignRight);
+    field_->setFixedWidth(50);
+    field_->setPlaceholderText(localized("AUDIO_DELAY_CORRECTION_PLACEHOLDER"));
+    field_->setAccessibleName(localized("AUDIO_DELAY_CORRECTION_OFFSET_LABEL"));
+    auto* units = new QLabel(localized("AUDIO_DELAY_CORRECTION_OFFSET_UNITS"), content);
+    for (auto* label : {minimum, maximum, units}) label->setTextFormat(Qt::PlainText);
+    line->addWidget(minimum);
+    line->addWidget(slider_, 1);
+    line->addWidget(maximum);
+    line->addWidget(reset_);
+    auto* group = new QHBoxLayout();
+    group->setSpacing(4);
+    group->addWidget(field_);
+    group->addWidget(units);
+    line->addLayout(group);
+    column->addLayout(line);
+    advisory_ = new QLabel(content);
+    advisory_->setObjectName("audioOffsetAdvisory");
+    advisory_->setTextFormat(Qt::PlainText);
+    advisory_->setWordWrap(true);
+    QFont caption = advisory_->font();
+    caption.setPointSizeF(caption.pointSizeF() * 0.85);
+    advisory_->setFont(caption);
+    setTextColor(*advisory_, secondary(palette()));
+    column->addWidget(advisory_);
+    setContent(content);
+
+    // Only the operator's moves reach the settings: refresh() sets the
+    // slider with its signals blocked.
+    connect(slider_, &QSlider::valueChanged, this, [this](int position) { settings_.setAudioOffset(position / 1000.0); });
+    connect(reset_, &QToolButton::clicked, this, [this] {
+        if (settings_.audioOffset() != 0) settings_.setAudioOffset(0);
+    });
+    connect(field_, &QLineEdit::editingFinished, this, &AudioDelayCorrection::commitField);
+    connect(&settings_, &DeviceSettings::audioOffsetChanged, this, &AudioDelayCorrection::refresh);
+    refresh();
+}
+
+int AudioDelayCorrection::sliderPosition(double seconds) {
+    return int(std::lround(std::clamp(seconds, -range, range) * 1000));
+}
+
+void AudioDelayCorrection::commitField() {
+    if (!field_->isModified()) return;
+    field_->setModified(false);
+    // Text the formatter refuses (a word, or beyond three seconds) changes nothing.
+    if (const auto value = NumberFormatter::audioDelayCorrection().parse(field_->text())) {
+        settings_.setAudioOffset(*value);
+    }
+    refresh();
+}
+
+void AudioDelayCorrection::refresh() {
+    const double offset = settings_.audioOffset();
+    {
+        const QSignalBlocker blocker(slider_);
+        slider_->setValue(sliderPosition(offset));
+    }
+    if (!field_->hasFocus() || !field_->isModified())
+        field_->setText(NumberFormatter::audioDelayCorrection().format(offset));
+    advisory_->setText(settings_.audioOffsetAdvisory().resolved());
+}
+
+} // namespace kestrin
