@@ -38,6 +38,17 @@ void miniFont(QWidget& widget) {
     widget.setFont(font);
 }
 
+// Three short lines, the reorder handle.
+QPixmap handleSymbol(const QColor& color, int size) {
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(color, 1.5, Qt::SolidLine, Qt::RoundCap));
+    for (const double y : {0.3, 0.5, 0.7}) painter.drawLine(QPointF(size * 0.15, size * y), QPointF(size * 0.85, size * y));
+    return pixmap;
+}
+
 void paintCard(QPainter& painter, const QRectF& rect, const QColor& fill, const QColor& stroke) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF inner = rect.adjusted(borderWidth / 2, borderWidth / 2, -borderWidth / 2, -borderWidth / 2);
@@ -218,9 +229,7 @@ void AudioChannelEditorTile::refresh() {
     name_->setPlaceholderText(Texts::audioPreviewChannelNameDefault(c.id() + 1).resolved());
     name_->setEnabled(c.enabled() && options_.canEditChannels);
     badge_->setVisible(!c.usedForTimecode().empty());
-    handle_->setPixmap(ConnectionStatusStyle::symbol(
-        AppSymbol::commonReorderHandle,
-        options_.canRearrangeChannels ? secondary(palette()) : tertiary(palette()), QSize(14, 14)));
+    handle_->setPixmap(handleSymbol(options_.canRearrangeChannels ? secondary(palette()) : tertiary(palette()), 14));
     handle_->setEnabled(options_.canRearrangeChannels);
     {
         const QSignalBlocker blocker(enabled_);
