@@ -225,7 +225,11 @@ void AudioChannelEditorTile::refresh() {
     setFixedWidth(int(std::lround(options_.width)));
     number_->setText(c.numberLabel(options_.showsRecordedPosition));
     setTextColor(*number_, secondary(palette()));
-    if (name_->text() != c.name()) name_->setText(c.name());
+    if (name_->text() != c.name()) {
+        name_->setText(c.name());
+        // A long name shows its beginning.
+        if (!name_->hasFocus()) name_->setCursorPosition(0);
+    }
     name_->setPlaceholderText(Texts::audioPreviewChannelNameDefault(c.id() + 1).resolved());
     name_->setEnabled(c.enabled() && options_.canEditChannels);
     badge_->setVisible(!c.usedForTimecode().empty());
