@@ -27,12 +27,6 @@ enum class AudioChannelFilter {
 };
 QString label(AudioChannelFilter filter);
 
-// The identity of one tile: its channel.
-struct AudioChannelTileID {
-    int channel = 0;
-    friend bool operator==(const AudioChannelTileID&, const AudioChannelTileID&) = default;
-};
-
 // One dragged tile; its data is the channel id as decimal text.
 struct AudioChannelDrag {
     int id = 0;

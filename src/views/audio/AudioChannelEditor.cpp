@@ -503,10 +503,11 @@ bool AudioChannelEditor::eventFilter(QObject* watched, QEvent* event) {
         return true;
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
+        auto* source = qobject_cast<QWidget*>(drop->source());
         double x = 0;
         const auto cell = cellAt(drop->position().toPoint(), x);
         hoveredCell_.reset();
-        if (cell && dropDelegate(*cell).performDrop(x)) {
+        if (source && isAncestorOf(source) && cell && dropDelegate(*cell).performDrop(x)) {
             drop->acceptProposedAction();
         } else {
             pointerGap_.reset();

@@ -19,6 +19,9 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QDragEnterEvent>
+#include <QApplication>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -263,6 +266,24 @@ TEST_F(AudioChannelViewsTest, DraggedChannelsDropAtTheGapAndADropThatChangesNoth
     // With the preview's engine gone nothing is stored, and the drop says so.
     fixture_->preview().setRecordingModel(nullptr);
     EXPECT_FALSE(editor->moveChannels({1}, AudioChannelGap::before(0)));
+}
+
+TEST_F(AudioChannelViewsTest, ADropFromOutsideTheEditorIsRefusedWhateverItCarries) {
+    make(4);
+    auto* editor = this->editor(800);
+    ASSERT_TRUE(editor->dragItems({2}));
+    // Another application's drop: no source here, a channel id as its text.
+    QMimeData data;
+    data.setText(QStringLiteral("2"));
+    const QPoint over(10, 10);
+    QDragEnterEvent enter(over, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(editor->grid(), &enter);
+    EXPECT_FALSE(enter.isAccepted());
+    QDropEvent drop(QPointF(over), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(editor->grid(), &drop);
+    EXPECT_FALSE(drop.isAccepted());
+    EXPECT_EQ(order(), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(fixture_->orderWrites, 0);
 }
 
 TEST_F(AudioChannelViewsTest, WhileRecordingTheRecordedSetIsLockedButVolumesAndSelectionStay) {
