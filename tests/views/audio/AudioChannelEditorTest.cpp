@@ -204,6 +204,7 @@ TEST_F(AudioChannelViewsTest, ATileAloneShowsItsChannelAndWritesOnlyWhatTheOpera
     EXPECT_EQ(tile.volumeSlider()->value(), 250);
     EXPECT_EQ(tile.nameField()->text(), QStringLiteral("Choir"));
     EXPECT_EQ(fixture_->levelWrites, levels);
+    QTest::keyClick(tile.nameField(), Qt::Key_End);
     QTest::keyClicks(tile.nameField(), QStringLiteral("s"));
     EXPECT_EQ(fixture_->channels()[1].name, QStringLiteral("Choirs"));
     EXPECT_EQ(fixture_->nameWrites, names + 1);
