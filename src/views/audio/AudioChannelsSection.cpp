@@ -117,7 +117,9 @@ void AudioChannelsSection::redraw() {
         overlay_ = new MetersOverlay(meters_);
         meters_->installEventFilter(this);
     } else if (!many && meters_) {
-        delete meters_;
+        // Later: a meter's click may be what led here.
+        meters_->hide();
+        meters_->deleteLater();
         meters_ = nullptr;
         overlay_ = nullptr;
     }
@@ -136,7 +138,8 @@ void AudioChannelsSection::redraw() {
         editor_ = new AudioChannelEditor(context_, this);
         below_->addWidget(editor_);
     } else if (!showsEditor && editor_) {
-        delete editor_;
+        editor_->hide();
+        editor_->deleteLater();
         editor_ = nullptr;
     }
     if (showsDivider && !divider_) {

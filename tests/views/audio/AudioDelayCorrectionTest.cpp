@@ -4,6 +4,8 @@
 #include "models/device/DeviceSettings.h"
 #include "views/audio/AudioChannelsSection.h"
 
+#include "support/Fixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -15,7 +17,10 @@
 namespace kestrin {
 namespace {
 
-TEST(AudioDelayCorrectionTest, TypedValuesInRangeAreStoredAndOthersChangeNothing) {
+// The settings' debounced save lands in a support root emptied around each case.
+class AudioDelayCorrectionTest : public test::SupportRootTest {};
+
+TEST_F(AudioDelayCorrectionTest, TypedValuesInRangeAreStoredAndOthersChangeNothing) {
     DeviceSettings settings;
     AudioDelayCorrection delay(settings);
     delay.show();
@@ -45,7 +50,7 @@ TEST(AudioDelayCorrectionTest, TypedValuesInRangeAreStoredAndOthersChangeNothing
     EXPECT_NE(delay.advisory()->text(), LocalizedStringResource::plain("AUDIO_DELAY_CORRECTION_NONE_ADVISORY").resolved());
 }
 
-TEST(AudioDelayCorrectionTest, TheSliderAndResetEditAndOutsideChangesAreOnlyShown) {
+TEST_F(AudioDelayCorrectionTest, TheSliderAndResetEditAndOutsideChangesAreOnlyShown) {
     DeviceSettings settings;
     AudioDelayCorrection delay(settings);
     delay.show();
