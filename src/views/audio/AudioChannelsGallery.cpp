@@ -8,6 +8,7 @@
 #include "models/recording/RecordingViewModel.h"
 #include "views/audio/AudioChannelsFixture.h"
 #include "views/audio/AudioChannelsSection.h"
+#include "views/audio/AudioMeters.h"
 #include "views/gallery/GalleryRegistry.h"
 
 #include <QTemporaryDir>
@@ -115,7 +116,7 @@ const GalleryRegistration channelEditor{GalleryScreen{
 const GalleryRegistration channelsSection{GalleryScreen{
     QStringLiteral("audio-channels-section"),
     {QStringLiteral("eight"), QStringLiteral("sixteen-meters"), QStringLiteral("sixteen-edit"),
-     QStringLiteral("delay-correction")},
+     QStringLiteral("delay-correction"), QStringLiteral("sidebar-meters")},
     [](GalleryContext& gallery, const QString& state) -> std::unique_ptr<QWidget> {
         const bool many = state.startsWith(QStringLiteral("sixteen"));
         auto window = std::make_unique<GalleryAudioWindow>(many ? 16 : 8);
@@ -129,6 +130,19 @@ const GalleryRegistration channelsSection{GalleryScreen{
         }
         fixture.rebuild();
         if (state == QStringLiteral("sixteen-edit")) window->scene.setAudioChannelDisplayMode(AudioChannelDisplayMode::edit);
+        if (state == QStringLiteral("sidebar-meters")) {
+            // The main window's sidebar column, expanded, two channels not recorded.
+            fixture.channels()[2].isEnabled = false;
+            fixture.channels()[5].isEnabled = false;
+            fixture.setAudioChannelOrder({1, 0, 2, 3, 4, 5, 6, 7});
+            fixture.rebuild();
+            window->scene.setIsMainViewSidebarAudioSectionExpanded(true);
+            auto* sidebar = new SidebarAudioMeters(fixture.preview(), nullptr, window->scene, window.get());
+            sidebar->setFixedWidth(184);
+            window->layout()->addWidget(sidebar);
+            qobject_cast<QVBoxLayout*>(window->layout())->addStretch(1);
+            return window;
+        }
         if (state == QStringLiteral("delay-correction")) {
             if (auto* device = gallery.coordinator().deviceSettings()) {
                 const double before = device->audioOffset();

@@ -3,9 +3,9 @@
 #include "app/ui/SceneViewModel.h"
 #include "foundation/AppSymbol.h"
 #include "foundation/LocalizedStringResource.h"
-#include "models/recording/RecordingModel.h"
 #include "views/audio/AudioChannelsSupport.h"
 #include "views/audio/AudioViewStyle.h"
+#include "views/capture/CaptureDeviceLists.h"
 #include "views/main/AudioMeterBar.h"
 #include "views/main/ConnectionStatusStyle.h"
 #include "views/main/MainSidebarSection.h"
@@ -226,14 +226,14 @@ void SidebarAudioMeter::refresh() {
                                     : QStringLiteral("-"));
 }
 
-SidebarAudioMeters::SidebarAudioMeters(RecordingModel& model, SceneViewModel& scene, QWidget* parent)
-    : QWidget(parent), scene_(scene), preview_(&model.audioPreview()) {
+SidebarAudioMeters::SidebarAudioMeters(AudioPreview& preview, DeviceSettings* settings, SceneViewModel& scene,
+                                       QWidget* parent)
+    : QWidget(parent), scene_(scene), preview_(&preview) {
     setObjectName("sidebarAudioMeters");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* icon = new QLabel;
-    icon->setPixmap(ConnectionStatusStyle::symbol(AppSymbol::recordingAudio, ConnectionStatusStyle::secondary(),
-                                                  QSize(16, 16)));
+    icon->setPixmap(recordingSymbol(AppSymbol::recordingAudio, ConnectionStatusStyle::secondary(), QSize(16, 16)));
     section_ = new MainSidebarSection(localized("MAIN_VIEW_SIDEBAR_AUDIO_SECTION_TITLE"), icon, true, this);
     section_->setContent(new QWidget);
     layout->addWidget(section_);
@@ -242,8 +242,8 @@ SidebarAudioMeters::SidebarAudioMeters(RecordingModel& model, SceneViewModel& sc
     connect(&scene, &SceneViewModel::isMainViewSidebarAudioSectionExpandedChanged, this,
             [this] { section_->setExpanded(scene_.isMainViewSidebarAudioSectionExpanded()); });
     redraw_ = new AudioChannels::RedrawScheduler(this, [this] { rebuild(); });
-    redraw_->follow(model.audioPreview());
-    AudioChannels::onStoredChannelSettingsChanged(model.deviceSettings(), redraw_, [this] { redraw_->schedule(); });
+    redraw_->follow(preview);
+    AudioChannels::onStoredChannelSettingsChanged(settings, redraw_, [this] { redraw_->schedule(); });
     rebuild();
 }
 

@@ -16,7 +16,6 @@ namespace kestrin {
 class AudioMeterBar;
 class DeviceSettings;
 class MainSidebarSection;
-class RecordingModel;
 class SceneViewModel;
 namespace AudioChannels {
 class RedrawScheduler;
@@ -113,7 +112,8 @@ private:
 class SidebarAudioMeters : public QWidget {
     Q_OBJECT
 public:
-    SidebarAudioMeters(RecordingModel& model, SceneViewModel& scene, QWidget* parent = nullptr);
+    // settings: tells of order changes; may be none.
+    SidebarAudioMeters(AudioPreview& preview, DeviceSettings* settings, SceneViewModel& scene, QWidget* parent = nullptr);
     MainSidebarSection* section() const { return section_; }
     const std::vector<SidebarAudioMeter*>& meters() const { return meters_; }
     void redrawNow();

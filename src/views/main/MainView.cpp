@@ -388,7 +388,8 @@ QWidget* MainView::buildSidebar() {
         connect(&view, &RecordingViewModel::videoCaptureDevicesListChanged, summary, lists);
         connect(&view, &RecordingViewModel::audioCaptureDevicesListChanged, summary, lists);
         lists();
-        sidebar->setAudioMeters(new SidebarAudioMeters(*recording, scene_, sidebar));
+        sidebar->setAudioMeters(
+            new SidebarAudioMeters(recording->audioPreview(), recording->deviceSettings(), scene_, sidebar));
     }
     return sidebar;
 }
