@@ -2,7 +2,7 @@
 
 #include "app/ui/AudioChannelSelection.h"
 #include "models/capture/AudioPreview.h"
-#include "views/audio/AudioChannelTile.h"
+#include "views/audio/AudioChannelEditorTile.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -9,6 +9,8 @@
 #include "views/audio/AudioChannelsFixture.h"
 #include "views/audio/AudioChannelsSection.h"
 #include "views/audio/AudioMeters.h"
+#include "views/audio/SidebarAudioMeters.h"
+#include "views/audio/AudioDelayCorrection.h"
 #include "views/gallery/GalleryRegistry.h"
 
 #include <QTemporaryDir>

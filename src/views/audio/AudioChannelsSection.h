@@ -1,7 +1,6 @@
 #pragma once
 
 #include "views/audio/AudioChannelEditor.h"
-#include "views/forms/FormRow.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -13,6 +12,7 @@ class QVBoxLayout;
 namespace kestrin {
 
 class AudioMeters;
+class FormRow;
 
 // The channels of the current input on the recording settings page: the
 // editor; or, for nine channels and more, the meters with a switch between
@@ -53,33 +53,6 @@ private:
     QFrame* divider_ = nullptr;
     AudioChannelEditor* editor_ = nullptr;
     QPointer<QWidget> watchedWindow_;
-};
-
-// The per-computer audio offset: a slider, a reset button and a number field
-// from -3 to 3 seconds, with the sentence that explains the value. Main thread.
-class AudioDelayCorrection : public FormRow {
-    Q_OBJECT
-public:
-    static constexpr double range = 3;
-
-    explicit AudioDelayCorrection(DeviceSettings& settings, QWidget* parent = nullptr);
-
-    class QSlider* slider() const { return slider_; }
-    class QLineEdit* field() const { return field_; }
-    class QToolButton* resetButton() const { return reset_; }
-    class QLabel* advisory() const { return advisory_; }
-    // The slider's steps are milliseconds.
-    static int sliderPosition(double seconds);
-
-private:
-    void refresh();
-    void commitField();
-
-    DeviceSettings& settings_;
-    QSlider* slider_;
-    QToolButton* reset_;
-    QLineEdit* field_;
-    QLabel* advisory_;
 };
 
 } // namespace kestrin

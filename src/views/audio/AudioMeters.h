@@ -15,7 +15,6 @@ namespace kestrin {
 
 class AudioMeterBar;
 class DeviceSettings;
-class MainSidebarSection;
 class SceneViewModel;
 namespace AudioChannels {
 class RedrawScheduler;
@@ -91,40 +90,6 @@ private:
     const AudioPreview::ChannelList* builtFrom_ = nullptr;
     std::vector<AudioMeterCell*> cells_;
     int columns_ = 1;
-};
-
-// One compact meter of the sidebar: the recorded track number and a thin bar.
-class SidebarAudioMeter : public QWidget {
-    Q_OBJECT
-public:
-    explicit SidebarAudioMeter(std::shared_ptr<AudioPreviewChannel> channel, QWidget* parent = nullptr);
-    QLabel* trackLabel() const { return track_; }
-    void refresh();
-
-private:
-    std::shared_ptr<AudioPreviewChannel> channel_;
-    QLabel* track_;
-};
-
-// The sidebar's audio section: one compact meter per recorded channel, in
-// recording order; gone while no channel is recorded. Its expansion lives in
-// the scene model. Main thread.
-class SidebarAudioMeters : public QWidget {
-    Q_OBJECT
-public:
-    // settings: tells of order changes; may be none.
-    SidebarAudioMeters(AudioPreview& preview, DeviceSettings* settings, SceneViewModel& scene, QWidget* parent = nullptr);
-    MainSidebarSection* section() const { return section_; }
-    const std::vector<SidebarAudioMeter*>& meters() const { return meters_; }
-    void redrawNow();
-
-private:
-    void rebuild();
-    SceneViewModel& scene_;
-    QPointer<AudioPreview> preview_;
-    MainSidebarSection* section_;
-    AudioChannels::RedrawScheduler* redraw_;
-    std::vector<SidebarAudioMeter*> meters_;
 };
 
 } // namespace kestrin

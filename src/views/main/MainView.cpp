@@ -22,7 +22,7 @@
 #include "views/main/CaptureActiveDeviceSummary.h"
 #include "views/main/MainInspector.h"
 #include "views/main/MainSidebar.h"
-#include "views/audio/AudioMeters.h"
+#include "views/audio/SidebarAudioMeters.h"
 #include "views/main/RecordButton.h"
 #include "views/main/SnapshotButton.h"
 #include "views/onboarding/OnboardingHome.h"

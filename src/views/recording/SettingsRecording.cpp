@@ -13,6 +13,7 @@
 #include "models/recording/RecordingViewModel.h"
 #include "models/settings/PortableSettings.h"
 #include "views/audio/AudioChannelsSection.h"
+#include "views/audio/AudioDelayCorrection.h"
 #include "views/capture/CaptureDeviceEditors.h"
 #include "views/forms/FormRow.h"
 #include "views/forms/Stepper.h"

@@ -8,6 +8,7 @@
 #include "models/recording/RecordingViewModel.h"
 #include "models/settings/PortableSettings.h"
 #include "views/audio/AudioChannelsSection.h"
+#include "views/audio/AudioDelayCorrection.h"
 #include "views/recording/SettingsRecording.h"
 
 #include "support/Fixtures.h"

@@ -11,6 +11,7 @@
 #include "models/settings/PortableSettings.h"
 #include "platform/SyntheticCamera.h"
 #include "views/audio/AudioChannelsSection.h"
+#include "views/audio/AudioDelayCorrection.h"
 #include "views/audio/AudioMeters.h"
 #include "views/main/AudioMeterBar.h"
 #include "views/recording/SettingsRecording.h"

@@ -2,7 +2,7 @@
 // the slider, the reset, refusals, and outside changes shown without being
 // written back.
 #include "models/device/DeviceSettings.h"
-#include "views/audio/AudioChannelsSection.h"
+#include "views/audio/AudioDelayCorrection.h"
 
 #include "support/Fixtures.h"
 

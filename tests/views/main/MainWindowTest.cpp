@@ -30,7 +30,7 @@
 #include "views/main/RecordButton.h"
 #include "views/main/CameraViewContainer.h"
 #include "views/main/AudioMeterBar.h"
-#include "views/audio/AudioMeters.h"
+#include "views/audio/SidebarAudioMeters.h"
 #include "models/capture/AudioPreview.h"
 
 #include "support/ChildProcess.h"

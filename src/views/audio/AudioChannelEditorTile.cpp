@@ -1,4 +1,4 @@
-#include "views/audio/AudioChannelTile.h"
+#include "views/audio/AudioChannelEditorTile.h"
 
 #include "foundation/AppSymbol.h"
 #include "foundation/LocalizedStringResource.h"
