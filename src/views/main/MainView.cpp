@@ -22,7 +22,7 @@
 #include "views/main/CaptureActiveDeviceSummary.h"
 #include "views/main/MainInspector.h"
 #include "views/main/MainSidebar.h"
-#include "views/main/AudioMeterBar.h"
+#include "views/audio/SidebarAudioMeters.h"
 #include "views/main/RecordButton.h"
 #include "views/main/SnapshotButton.h"
 #include "views/onboarding/OnboardingHome.h"
@@ -392,35 +392,10 @@ QWidget* MainView::buildSidebar() {
         connect(&view, &RecordingViewModel::videoCaptureDevicesListChanged, summary, lists);
         connect(&view, &RecordingViewModel::audioCaptureDevicesListChanged, summary, lists);
         lists();
-        sidebar->setAudioMeters(buildAudioMeters(recording->audioPreview(), sidebar));
+        sidebar->setAudioMeters(
+            new SidebarAudioMeters(recording->audioPreview(), recording->deviceSettings(), scene_, sidebar));
     }
     return sidebar;
-}
-
-QWidget* MainView::buildAudioMeters(AudioPreview& preview, QWidget* parent) {
-    // One bar per delivered channel, in the operator's order; rebuilt when
-    // the channels change, never per level.
-    auto* meters = new QWidget(parent);
-    meters->setObjectName("audioMeters");
-    auto* layout = new QVBoxLayout(meters);
-    layout->setContentsMargins(0, 2, 0, 2);
-    layout->setSpacing(3);
-    QPointer<AudioPreview> source(&preview);
-    const auto rebuild = [meters, layout, source] {
-        while (auto* item = layout->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
-        if (!source) return;
-        for (const auto& channel : source->orderedChannels()) {
-            auto* bar = new AudioMeterBar(channel.get(), Qt::Horizontal, 2.0, true, meters);
-            bar->setFixedHeight(6);
-            layout->addWidget(bar);
-        }
-    };
-    connect(&preview, &AudioPreview::channelsChanged, meters, rebuild);
-    rebuild();
-    return meters;
 }
 
 QWidget* MainView::buildInspector() {

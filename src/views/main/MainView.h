@@ -81,7 +81,6 @@ private:
     void buildToolBar();
     QWidget* buildDetailStack();
     QWidget* buildSidebar();
-    QWidget* buildAudioMeters(AudioPreview& preview, QWidget* parent);
     QWidget* buildInspector();
     void previewImageChanged();
     void connectionsChanged();

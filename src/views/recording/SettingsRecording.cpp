@@ -12,6 +12,8 @@
 #include "models/recording/RecordingTexts.h"
 #include "models/recording/RecordingViewModel.h"
 #include "models/settings/PortableSettings.h"
+#include "views/audio/AudioChannelsSection.h"
+#include "views/audio/AudioDelayCorrection.h"
 #include "views/capture/CaptureDeviceEditors.h"
 #include "views/forms/FormRow.h"
 #include "views/forms/Stepper.h"
@@ -171,7 +173,8 @@ void SettingsRecordingGeneral::refresh() {
 // ---- Audio section ----
 
 SettingsRecordingAudioCapture::SettingsRecordingAudioCapture(RecordingModel& model, PortableSettings& document,
-                                                             DeviceSettings& device, QWidget* parent)
+                                                             DeviceSettings& device, SceneViewModel& scene,
+                                                             QScrollArea* scroll, QWidget* parent)
     : QWidget(parent), model_(model), document_(document) {
     setObjectName("settingsRecordingAudioCapture");
     auto* layout = new QVBoxLayout(this);
@@ -218,6 +221,9 @@ SettingsRecordingAudioCapture::SettingsRecordingAudioCapture(RecordingModel& mod
     depthRow_ = new AdaptiveLabeledContent(text("SETTINGS_RECORDING_BIT_DEPTH_LABEL"), depth);
     form->addRow(depthRow_);
 
+    channels_ = new AudioChannelsSection({scene, model.view(), model.audioPreview(), &device, scroll}, this);
+    form->addWidget(channels_);
+
     layout_ = new SwitchButton(this);
     layout_->setObjectName("assignChannelLayoutSwitch");
     layout_->setCheckable(true);
@@ -225,6 +231,8 @@ SettingsRecordingAudioCapture::SettingsRecordingAudioCapture(RecordingModel& mod
     form->addRow(new CaptionedRow(text("SETTINGS_RECORDING_ASSIGN_AUDIO_CHANNEL_LAYOUT_LABEL"),
                                   LocalizedStringResource::plain("SETTINGS_RECORDING_ASSIGN_AUDIO_CHANNEL_LAYOUT_INFO"),
                                   true, layout_));
+    delay_ = new AudioDelayCorrection(device);
+    form->addRow(delay_);
     layout->addWidget(form);
 
     progress_ = new QLabel(text("SETTINGS_RECORDING_CHANGES_IN_PROGRESS_INFO"), this);
@@ -270,6 +278,7 @@ SettingsRecordingAudioCapture::SettingsRecordingAudioCapture(RecordingModel& mod
                         &RecordingViewModel::audioSelectedBitDepthChanged}) {
         connect(&view, signal, this, &SettingsRecordingAudioCapture::refresh);
     }
+    connect(&view, &RecordingViewModel::recordingButtonStateChanged, this, &SettingsRecordingAudioCapture::refresh);
     connect(&document_, &PortableSettings::recordingChanged, this, &SettingsRecordingAudioCapture::refresh);
     refresh();
 }
@@ -318,6 +327,10 @@ void SettingsRecordingAudioCapture::refresh() {
     device_->setEnabled(!busy && !editing_);
     rateRow_->setEnabled(!busy);
     depthRow_->setEnabled(!busy);
+    channels_->setEnabled(!busy && !editing_);
+    // A shift changed mid-file could send the sound's times backwards: the
+    // delay takes effect at a start, so it is held while a recording is busy.
+    delay_->setEnabled(!busy && !editing_ && view.recordingButtonState() == RecordButtonState::stopped);
     progress_->setVisible(view.audioChangesInProgress());
     const QString marker = recording.audioFormat ? QStringLiteral("*") : QString();
     const auto& active = view.activeAudioCaptureDevice();
@@ -389,7 +402,8 @@ void SettingsRecordingAudioCapture::refresh() {
 // ---- Capture sub-page ----
 
 SettingsRecordingCaptureDevices::SettingsRecordingCaptureDevices(RecordingModel& model, PortableSettings& document,
-                                                                 DeviceSettings& device, QWidget* parent)
+                                                                 DeviceSettings& device, SceneViewModel& scene,
+                                                                 QScrollArea* scroll, QWidget* parent)
     : QWidget(parent) {
     setObjectName("settingsRecordingCaptureDevices");
     auto* layout = new QVBoxLayout(this);
@@ -397,7 +411,7 @@ SettingsRecordingCaptureDevices::SettingsRecordingCaptureDevices(RecordingModel&
     layout->setSpacing(18);
     video_ = new SettingsRecordingVideoCapture(model.view(), device, document, &model.frameAnalyzer(), this);
     layout->addWidget(video_);
-    audio_ = new SettingsRecordingAudioCapture(model, document, device, this);
+    audio_ = new SettingsRecordingAudioCapture(model, document, device, scene, scroll, this);
     layout->addWidget(audio_);
     layout->addStretch(1);
 }
@@ -466,7 +480,7 @@ void SettingsRecordingDetail::showItem() {
     } else if (*item == SettingsRecordingItem::general) {
         page = new SettingsRecordingGeneral(scene_, document_);
     } else if (*item == SettingsRecordingItem::capture && model_ && device_) {
-        page = new SettingsRecordingCaptureDevices(*model_, document_, *device_);
+        page = new SettingsRecordingCaptureDevices(*model_, document_, *device_, scene_, scroll_);
     } else if (*item == SettingsRecordingItem::output) {
         auto* output = new SettingsRecordingOutput(document_, model_, device_);
         if (filePicker_) output->setFilePicker(filePicker_);

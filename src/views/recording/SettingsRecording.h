@@ -19,6 +19,8 @@ class QScrollArea;
 
 namespace kestrin {
 
+class AudioChannelsSection;
+class AudioDelayCorrection;
 class CaptionedRow;
 class FormRow;
 class DeviceSettings;
@@ -72,12 +74,14 @@ private:
 
 // The audio section of the capture page: the audio source, its sample rate
 // and bit depth (edited on the view model's working selection and applied
-// together), and whether recordings name their channel layout.
+// together), its channels with their meters, whether recordings name their
+// channel layout, and the audio delay correction.
 class SettingsRecordingAudioCapture : public QWidget {
     Q_OBJECT
 public:
+    // scroll: the page's scroll area, which brings a revealed channel into view.
     SettingsRecordingAudioCapture(RecordingModel& model, PortableSettings& document, DeviceSettings& device,
-                                  QWidget* parent = nullptr);
+                                  SceneViewModel& scene, QScrollArea* scroll, QWidget* parent = nullptr);
     bool isEditing() const { return editing_; }
     RecordingAudioCaptureDeviceEditor* deviceEditor() const { return device_; }
     QLabel* sampleRateValue() const { return rateValue_; }
@@ -86,6 +90,8 @@ public:
     QComboBox* bitDepthPicker() const { return depthPicker_; }
     QLabel* bitDepthCaption() const { return depthCaption_; }
     SwitchButton* channelLayoutSwitch() const { return layout_; }
+    AudioChannelsSection* channelsSection() const { return channels_; }
+    AudioDelayCorrection* delayCorrection() const { return delay_; }
     QLabel* progressInfo() const { return progress_; }
     QPushButton* editButton() const { return edit_; }
     QPushButton* cancelButton() const { return cancel_; }
@@ -117,6 +123,8 @@ private:
     std::vector<SampleRate> rates_;
     std::vector<BitDepth> depths_;
     SwitchButton* layout_;
+    AudioChannelsSection* channels_;
+    AudioDelayCorrection* delay_;
     QLabel* progress_;
     QPushButton* cancel_;
     QPushButton* reset_;
@@ -128,7 +136,7 @@ class SettingsRecordingCaptureDevices : public QWidget {
     Q_OBJECT
 public:
     SettingsRecordingCaptureDevices(RecordingModel& model, PortableSettings& document, DeviceSettings& device,
-                                    QWidget* parent = nullptr);
+                                    SceneViewModel& scene, QScrollArea* scroll, QWidget* parent = nullptr);
     SettingsRecordingVideoCapture* videoSection() const { return video_; }
     SettingsRecordingAudioCapture* audioSection() const { return audio_; }
 

@@ -30,6 +30,7 @@
 #include "views/main/RecordButton.h"
 #include "views/main/CameraViewContainer.h"
 #include "views/main/AudioMeterBar.h"
+#include "views/audio/SidebarAudioMeters.h"
 #include "models/capture/AudioPreview.h"
 
 #include "support/ChildProcess.h"
@@ -191,13 +192,33 @@ TEST_F(MainWindowTest, TheSnapshotButtonWritesAJPEGOfThePicture) {
     EXPECT_EQ(still.size(), QSize(320, 180));
 }
 
-TEST_F(MainWindowTest, TheSidebarShowsOneMeterPerChannelOfTheSound) {
+TEST_F(MainWindowTest, TheSidebarShowsOneMeterPerRecordedChannelOfTheSound) {
     source_ = std::make_unique<test::PacedCaptureSource>(model(), 320, 180, true);
-    auto* meters = window_->findChild<QWidget*>("audioMeters");
+    auto* meters = window_->findChild<SidebarAudioMeters*>();
     ASSERT_NE(meters, nullptr);
-    ASSERT_TRUE(test::spinUntil([&] { return !meters->findChildren<AudioMeterBar*>().isEmpty(); }, 5000ms));
-    EXPECT_EQ(meters->findChildren<AudioMeterBar*>().size(),
-              static_cast<qsizetype>(model().audioPreview().orderedChannels().size()));
+    const auto recorded = [&] {
+        qsizetype count = 0;
+        for (const auto& channel : model().audioPreview().orderedChannels()) count += channel->enabled() ? 1 : 0;
+        return count;
+    };
+    // The recorded positions come with the reports after the first.
+    ASSERT_TRUE(test::spinUntil(
+        [&] {
+            const auto ordered = model().audioPreview().orderedChannels();
+            return recorded() > 0 && ordered.front()->outputIndex() && !meters->findChildren<AudioMeterBar*>().isEmpty();
+        },
+        5000ms));
+    meters->redrawNow();
+    EXPECT_EQ(meters->findChildren<AudioMeterBar*>().size(), recorded());
+    EXPECT_TRUE(meters->isVisibleTo(window_.get()));
+    ASSERT_FALSE(meters->meters().empty());
+    EXPECT_EQ(meters->meters().front()->trackLabel()->text(), QStringLiteral("01"));
+
+    // A channel that is not recorded has no row; with none recorded the section goes.
+    for (const auto& channel : model().audioPreview().channels()) channel->setEnabled(false);
+    meters->redrawNow();
+    EXPECT_TRUE(meters->findChildren<AudioMeterBar*>().isEmpty());
+    EXPECT_FALSE(meters->isVisibleTo(window_.get()));
 }
 
 TEST_F(MainWindowTest, TheSpaceBarRecordsNothingWhileTheInspectorIsShown) {

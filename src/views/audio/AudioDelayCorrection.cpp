@@ -1,0 +1,111 @@
+#include "views/audio/AudioDelayCorrection.h"
+
+#include "foundation/AppSymbol.h"
+#include "foundation/Formatters.h"
+#include "foundation/LocalizedStringResource.h"
+#include "models/device/DeviceSettings.h"
+#include "models/device/DeviceTexts.h"
+#include "views/audio/AudioViewStyle.h"
+#include "views/main/ConnectionStatusStyle.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kestrin {
+
+using namespace AudioViewStyle;
+
+AudioDelayCorrection::AudioDelayCorrection(DeviceSettings& settings, QWidget* parent)
+    : FormRow(localized("AUDIO_DELAY_CORRECTION_LABEL"), parent), settings_(settings) {
+    setObjectName("audioDelayCorrection");
+    auto* content = new QWidget(this);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* line = new QHBoxLayout();
+    line->setContentsMargins(0, 0, 0, 0);
+    const auto& formatter = NumberFormatter::audioDelayCorrection();
+    auto* minimum = new QLabel(Texts::audioDelayCorrectionSliderValuesLabel(formatter.format(-range)).resolved(), content);
+    auto* maximum = new QLabel(Texts::audioDelayCorrectionSliderValuesLabel(formatter.format(range)).resolved(), content);
+    slider_ = new QSlider(Qt::Horizontal, content);
+    slider_->setObjectName("audioOffsetSlider");
+    slider_->setRange(sliderPosition(-range), sliderPosition(range));
+    slider_->setAccessibleName(localized("AUDIO_DELAY_CORRECTION_OFFSET_LABEL"));
+    reset_ = new QToolButton(content);
+    reset_->setObjectName("audioOffsetReset");
+    reset_->setAutoRaise(true);
+    reset_->setIcon(QIcon(ConnectionStatusStyle::symbol(AppSymbol::commonReset, accent(palette()), QSize(14, 14))));
+    reset_->setAccessibleName(localized("AUDIO_DELAY_CORRECTION_OFFSET_LABEL"));
+    field_ = new QLineEdit(content);
+    field_->setObjectName("audioOffsetField");
+    field_->setAlignment(Qt::AlignRight);
+    field_->setFixedWidth(50);
+    field_->setPlaceholderText(localized("AUDIO_DELAY_CORRECTION_PLACEHOLDER"));
+    field_->setAccessibleName(localized("AUDIO_DELAY_CORRECTION_OFFSET_LABEL"));
+    auto* units = new QLabel(localized("AUDIO_DELAY_CORRECTION_OFFSET_UNITS"), content);
+    for (auto* label : {minimum, maximum, units}) label->setTextFormat(Qt::PlainText);
+    line->addWidget(minimum);
+    line->addWidget(slider_, 1);
+    line->addWidget(maximum);
+    line->addWidget(reset_);
+    auto* group = new QHBoxLayout();
+    group->setSpacing(4);
+    group->addWidget(field_);
+    group->addWidget(units);
+    line->addLayout(group);
+    column->addLayout(line);
+    advisory_ = new QLabel(content);
+    advisory_->setObjectName("audioOffsetAdvisory");
+    advisory_->setTextFormat(Qt::PlainText);
+    advisory_->setWordWrap(true);
+    QFont caption = advisory_->font();
+    caption.setPointSizeF(caption.pointSizeF() * 0.85);
+    advisory_->setFont(caption);
+    setTextColor(*advisory_, secondary(palette()));
+    column->addWidget(advisory_);
+    setContent(content);
+
+    // Only the operator's moves reach the settings: refresh() sets the
+    // slider with its signals blocked.
+    connect(slider_, &QSlider::valueChanged, this, [this](int position) { settings_.setAudioOffset(position / 1000.0); });
+    connect(reset_, &QToolButton::clicked, this, [this] {
+        if (settings_.audioOffset() != 0) settings_.setAudioOffset(0);
+    });
+    connect(field_, &QLineEdit::editingFinished, this, &AudioDelayCorrection::commitField);
+    connect(&settings_, &DeviceSettings::audioOffsetChanged, this, &AudioDelayCorrection::refresh);
+    refresh();
+}
+
+int AudioDelayCorrection::sliderPosition(double seconds) {
+    return int(std::lround(std::clamp(seconds, -range, range) * 1000));
+}
+
+void AudioDelayCorrection::commitField() {
+    if (!field_->isModified()) return;
+    field_->setModified(false);
+    // Text the formatter refuses (a word, or beyond three seconds) changes nothing.
+    if (const auto value = NumberFormatter::audioDelayCorrection().parse(field_->text())) {
+        settings_.setAudioOffset(*value);
+    }
+    refresh();
+}
+
+void AudioDelayCorrection::refresh() {
+    const double offset = settings_.audioOffset();
+    {
+        const QSignalBlocker blocker(slider_);
+        slider_->setValue(sliderPosition(offset));
+    }
+    if (!field_->hasFocus() || !field_->isModified())
+        field_->setText(NumberFormatter::audioDelayCorrection().format(offset));
+    advisory_->setText(settings_.audioOffsetAdvisory().resolved());
+}
+
+} // namespace kestrin

@@ -1,0 +1,455 @@
+// The audio channel tiles, editor, meters and channels section over an input
+// held in memory: grid geometry as tables of worked values, linked volume
+// drags, drags and drops that store a new order, and what is refused while a
+// recording runs or a filter is set.
+#include "app/ui/SceneViewModel.h"
+#include "models/recording/RecordingModelState.h"
+#include "models/recording/RecordingViewModel.h"
+#include "views/audio/AudioChannelEditor.h"
+#include "views/audio/AudioChannelsFixture.h"
+#include "views/audio/AudioChannelsSection.h"
+#include "views/audio/AudioMeters.h"
+#include "views/main/AudioMeterBar.h"
+
+#include "support/Fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QDragEnterEvent>
+#include <QApplication>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSlider>
+#include <QTest>
+#include <QToolButton>
+
+#include <cmath>
+
+namespace kestrin {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Counts what reaches the stored settings, so that a value written back
+// without an edit is seen.
+class CountingFixture : public AudioChannelsFixture {
+public:
+    using AudioChannelsFixture::AudioChannelsFixture;
+    int levelWrites = 0;
+    int nameWrites = 0;
+    int orderWrites = 0;
+    void setAudioChannelLevel(std::int64_t index, float volume) override {
+        ++levelWrites;
+        AudioChannelsFixture::setAudioChannelLevel(index, volume);
+    }
+    std::optional<QString> setAudioChannelName(const QString& name, std::int64_t index) override {
+        ++nameWrites;
+        return AudioChannelsFixture::setAudioChannelName(name, index);
+    }
+    void setAudioChannelOrder(const std::vector<int>& order) override {
+        ++orderWrites;
+        AudioChannelsFixture::setAudioChannelOrder(order);
+    }
+};
+
+class AudioChannelViewsTest : public test::TempFolder {
+protected:
+    void make(int channels) {
+        fixture_ = std::make_unique<CountingFixture>(channels);
+        scene_ = std::make_unique<SceneViewModel>(folder() / "navigation.json", nullptr);
+        view_ = std::make_unique<RecordingViewModel>(RecordingModelConfig{});
+    }
+    void TearDown() override {
+        window_.reset();
+        view_.reset();
+        scene_.reset();
+        fixture_.reset();
+        TempFolder::TearDown();
+    }
+    AudioChannelEditor::Context context(QScrollArea* scroll = nullptr) {
+        return {*scene_, *view_, fixture_->preview(), nullptr, scroll};
+    }
+    AudioChannelEditor* editor(double width) {
+        window_ = std::make_unique<QWidget>();
+        auto* editor = new AudioChannelEditor(context(), window_.get());
+        editor->setFixedWidth(int(width));
+        window_->show();
+        editor->redrawNow();
+        return editor;
+    }
+    AudioPreviewChannel& channel(int id) { return *fixture_->preview().channels()[std::size_t(id)]; }
+    std::vector<int> order() const { return fixture_->audioChannelOrder(); }
+
+    std::unique_ptr<CountingFixture> fixture_;
+    std::unique_ptr<SceneViewModel> scene_;
+    std::unique_ptr<RecordingViewModel> view_;
+    std::unique_ptr<QWidget> window_;
+};
+
+TEST(AudioChannelEditorGeometryTest, ColumnsAndTileWidthFollowTheWidth) {
+    struct Case {
+        double width;
+        std::size_t visible;
+        int columns;
+        double tile;
+    };
+    const Case cases[] = {{0, 16, 1, 165},     {684, 16, 4, 165},   {683.4, 16, 3, 200}, {800, 16, 4, 194},
+                          {900, 16, 5, 173.6}, {1100, 16, 6, 176.67}, {1200, 3, 3, 200}, {1200, 0, 1, 200},
+                          {300, 16, 1, 200}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " for " << c.visible);
+        const int columns = AudioChannelEditor::columnCount(c.width, c.visible);
+        EXPECT_EQ(columns, c.columns);
+        EXPECT_NEAR(AudioChannelEditor::tileWidth(c.width, columns), c.tile, 0.01);
+    }
+}
+
+TEST(AudioChannelEditorGeometryTest, NeighboursOfTheGapGiveWayAndTheBoxStandsBetweenThem) {
+    const std::vector<int> ids{0, 1, 2, 3, 4, 5, 6, 7};
+    using Inset = AudioChannelEditor::Inset;
+    using Box = AudioChannelEditor::DropBox;
+    constexpr auto leading = HorizontalEdge::leading;
+    constexpr auto trailing = HorizontalEdge::trailing;
+    struct Case {
+        const char* what;
+        std::optional<AudioChannelGap> gap;
+        std::vector<std::pair<std::size_t, Inset>> insets; // all others give way nowhere
+        std::optional<Box> box;
+    };
+    const std::vector<Case> cases{
+        {"no gap", std::nullopt, {}, std::nullopt},
+        {"inside a row", AudioChannelGap::before(3), {{2, {leading, 37}}, {3, {trailing, 37}}}, Box{3, leading, -37}},
+        {"before the first of a row", AudioChannelGap::before(4), {{4, {trailing, 74}}}, Box{4, leading, 0}},
+        {"before the very first", AudioChannelGap::before(0), {{0, {trailing, 74}}}, Box{0, leading, 0}},
+        {"at the end", AudioChannelGap::end(), {{7, {leading, 74}}}, Box{7, trailing, 0}},
+        {"before a channel not shown", AudioChannelGap::before(9), {}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            SCOPED_TRACE(i);
+            std::optional<Inset> expected;
+            for (const auto& [index, inset] : c.insets) {
+                if (index == i) expected = inset;
+            }
+            EXPECT_EQ(AudioChannelEditor::gapInset(i, ids, c.gap, 4), expected);
+        }
+        EXPECT_EQ(AudioChannelEditor::dropBox(ids, c.gap, 4), c.box);
+    }
+    EXPECT_EQ(AudioChannelDropIndicator::destinationText({0, 0}), QStringLiteral("→ 1"));
+    EXPECT_EQ(AudioChannelDropIndicator::destinationText({3, 5}), QStringLiteral("→ 4–6"));
+}
+
+TEST_F(AudioChannelViewsTest, ALinkedVolumeDragKeepsTheOffsetsAndLeavesDisabledChannelsAlone) {
+    make(4);
+    const float start[] = {1.0f, 2.8f, 0.2f, 0.5f};
+    for (int i = 0; i < 4; ++i) fixture_->channels()[std::size_t(i)].level = start[i];
+    fixture_->channels()[3].isEnabled = false;
+    fixture_->rebuild();
+    AudioChannelEditorTile::Options options;
+    options.linked = {fixture_->preview().channels()[1], fixture_->preview().channels()[2],
+                      fixture_->preview().channels()[3]};
+    AudioChannelEditorTile tile(fixture_->preview().channels()[0], options);
+    EXPECT_EQ(fixture_->levelWrites, 0) << "showing the tile writes no volume";
+
+    tile.beginVolumeDrag();
+    EXPECT_TRUE(channel(1).volumeChangeInProgress());
+    EXPECT_FALSE(channel(3).volumeChangeInProgress());
+    tile.editVolume(1.5);
+    EXPECT_FLOAT_EQ(channel(0).volume(), 1.5f);
+    EXPECT_FLOAT_EQ(channel(1).volume(), 3.0f) << "held by the clamp";
+    EXPECT_FLOAT_EQ(channel(2).volume(), 0.7f);
+    EXPECT_FLOAT_EQ(channel(3).volume(), 0.5f) << "a disabled channel keeps its volume";
+    tile.editVolume(1.0);
+    EXPECT_FLOAT_EQ(channel(1).volume(), 2.8f) << "back to its own level when the drag comes back";
+    EXPECT_FLOAT_EQ(channel(2).volume(), 0.2f);
+    tile.endVolumeDrag();
+    EXPECT_FALSE(channel(1).volumeChangeInProgress());
+    EXPECT_FLOAT_EQ(fixture_->channels()[2].level, 0.2f) << "the volumes reach the stored settings";
+
+    tile.resetVolume();
+    for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(channel(i).volume(), 1.0f) << i;
+    EXPECT_FLOAT_EQ(channel(3).volume(), 0.5f);
+
+    tile.setEnabledForRecording(false);
+    for (int i = 0; i < 4; ++i) EXPECT_FALSE(channel(i).enabled()) << i;
+    EXPECT_FALSE(fixture_->channels()[0].isEnabled);
+    tile.enabledBox()->click();
+    EXPECT_TRUE(fixture_->channels()[3].isEnabled) << "a disabled linked channel follows the checkbox";
+}
+
+TEST_F(AudioChannelViewsTest, ATileAloneShowsItsChannelAndWritesOnlyWhatTheOperatorEdits) {
+    make(2);
+    AudioChannelEditorTile tile(fixture_->preview().channels()[1], {});
+    tile.show();
+    EXPECT_EQ(tile.volumeText()->text(), QStringLiteral("1.0"));
+    tile.volumeSlider()->setValue(AudioChannelEditorTile::positionOfVolume(1.5));
+    EXPECT_DOUBLE_EQ(channel(1).volumeSliderValue(), 1.5);
+    EXPECT_EQ(tile.volumeText()->text(), QStringLiteral("1.5"));
+    tile.volumeSlider()->setValue(0);
+    EXPECT_DOUBLE_EQ(channel(1).volumeSliderValue(), 3);
+    EXPECT_EQ(tile.volumeText()->text(), QStringLiteral("0.0"));
+
+    // Outside changes are shown, and nothing goes back.
+    const int levels = fixture_->levelWrites;
+    channel(1).setVolume(2.5f);
+    channel(1).setName(QStringLiteral("Choir"));
+    const int names = fixture_->nameWrites;
+    EXPECT_EQ(tile.volumeSlider()->value(), 250);
+    EXPECT_EQ(tile.nameField()->text(), QStringLiteral("Choir"));
+    EXPECT_EQ(fixture_->levelWrites, levels);
+    QTest::keyClick(tile.nameField(), Qt::Key_End);
+    QTest::keyClicks(tile.nameField(), QStringLiteral("s"));
+    EXPECT_EQ(fixture_->channels()[1].name, QStringLiteral("Choirs"));
+    EXPECT_EQ(fixture_->nameWrites, names + 1);
+    tile.nameField()->clear();
+    channel(1).setName(QString());
+    EXPECT_EQ(tile.nameField()->placeholderText(), QStringLiteral("Channel 2"));
+
+    channel(1).setEnabled(false);
+    EXPECT_FALSE(tile.nameField()->isEnabled());
+    EXPECT_FALSE(tile.volumeSlider()->isEnabled());
+    EXPECT_FALSE(tile.resetButton()->isEnabled());
+    EXPECT_TRUE(tile.enabledBox()->isEnabled());
+}
+
+TEST_F(AudioChannelViewsTest, DraggedChannelsDropAtTheGapAndADropThatChangesNothingIsRefused) {
+    make(6);
+    auto* editor = this->editor(800);
+    ASSERT_EQ(editor->columns(), 4);
+    scene_->audioChannelSelection()->selectAll({1, 4});
+    editor->redrawNow();
+    struct Case {
+        const char* what;
+        std::vector<int> dragged;
+        std::size_t cell;
+        double x;
+        std::optional<QString> destination; // none: no box, no drop
+        std::vector<int> order;
+    };
+    const std::vector<Case> cases{
+        {"the selection onto the left half of the first tile", {1, 4}, 0, 10, QStringLiteral("→ 1–2"),
+         {1, 4, 0, 2, 3, 5}},
+        {"the same onto the right half of the last tile", {1, 4}, 5, 190, QStringLiteral("→ 5–6"), {0, 2, 3, 5, 1, 4}},
+        {"one channel before its follower", {2}, 3, 10, std::nullopt, {0, 1, 2, 3, 4, 5}},
+        {"one channel after its leader", {2}, 1, 190, std::nullopt, {0, 1, 2, 3, 4, 5}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fixture_->setAudioChannelOrder({0, 1, 2, 3, 4, 5});
+        editor->redrawNow();
+        ASSERT_TRUE(editor->dragItems(c.dragged));
+        for (const int id : c.dragged) {
+            ASSERT_NE(editor->placeholder(id), nullptr);
+            EXPECT_TRUE(editor->placeholder(id)->isMoving());
+        }
+        auto delegate = editor->dropDelegate(c.cell);
+        delegate.dropEntered(c.x);
+        editor->redrawNow();
+        EXPECT_EQ(editor->dropIndicator()->isVisibleTo(window_.get()), c.destination.has_value());
+        if (c.destination) {
+            EXPECT_EQ(editor->dropIndicator()->destinationLabel()->text(), *c.destination);
+            EXPECT_EQ(editor->dropIndicator()->countLabel()->text(), QStringLiteral("2 channels"));
+        }
+        EXPECT_EQ(editor->dropDelegate(c.cell).performDrop(c.x), c.destination.has_value());
+        editor->dragSessionEnded();
+        EXPECT_EQ(order(), c.order);
+        EXPECT_TRUE(editor->draggedChannels().empty());
+        EXPECT_EQ(editor->placeholder(c.dragged.front()), nullptr) << "the tiles are back after the drag";
+    }
+
+    // With the preview's engine gone nothing is stored, and the drop says so.
+    fixture_->preview().setRecordingModel(nullptr);
+    EXPECT_FALSE(editor->moveChannels({1}, AudioChannelGap::before(0)));
+}
+
+TEST_F(AudioChannelViewsTest, ADropFromOutsideTheEditorIsRefusedWhateverItCarries) {
+    make(4);
+    auto* editor = this->editor(800);
+    ASSERT_TRUE(editor->dragItems({2}));
+    // Another application's drop: no source here, a channel id as its text.
+    QMimeData data;
+    data.setText(QStringLiteral("2"));
+    const QPoint over(10, 10);
+    QDragEnterEvent enter(over, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(editor->grid(), &enter);
+    EXPECT_FALSE(enter.isAccepted());
+    QDropEvent drop(QPointF(over), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(editor->grid(), &drop);
+    EXPECT_FALSE(drop.isAccepted());
+    EXPECT_EQ(order(), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(fixture_->orderWrites, 0);
+}
+
+TEST_F(AudioChannelViewsTest, WhileRecordingTheRecordedSetIsLockedButVolumesAndSelectionStay) {
+    make(6);
+    channel(2).setVolume(2.0f);
+    fixture_->setAudioChannelOrder({1, 0, 2, 3, 4, 5});
+    auto* editor = this->editor(800);
+    scene_->audioChannelSelection()->selectAll({2, 3});
+    view_->setRecordingButtonState(RecordButtonState::started);
+    editor->redrawNow();
+    EXPECT_FALSE(editor->enableButton()->isEnabled());
+    EXPECT_FALSE(editor->disableButton()->isEnabled());
+    EXPECT_FALSE(editor->resetOrderButton()->isEnabled());
+    EXPECT_TRUE(editor->resetVolumeButton()->isEnabled());
+    EXPECT_FALSE(editor->dragItems({2}));
+    EXPECT_FALSE(editor->tile(2)->enabledBox()->isEnabled());
+    EXPECT_FALSE(editor->tile(2)->nameField()->isEnabled());
+    editor->resetVolumeButton()->click();
+    EXPECT_FLOAT_EQ(channel(2).volume(), 1.0f);
+    QTest::mouseClick(editor->tile(5), Qt::LeftButton, Qt::ControlModifier, QPoint(5, 5));
+    EXPECT_EQ(scene_->audioChannelSelection()->ids(), (std::set<int>{2, 3, 5}));
+
+    view_->setRecordingButtonState(RecordButtonState::stopped);
+    editor->redrawNow();
+    ASSERT_TRUE(editor->resetOrderButton()->isEnabled());
+    editor->resetOrderButton()->click();
+    EXPECT_EQ(order(), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    editor->redrawNow();
+    EXPECT_FALSE(editor->resetOrderButton()->isEnabled()) << "the order is the natural one";
+}
+
+TEST_F(AudioChannelViewsTest, AFilterShowsItsChannelsCountsOnlyThemAndStopsDragging) {
+    make(8);
+    for (const int id : {1, 3, 5}) channel(id).setEnabled(false);
+    auto* editor = this->editor(800);
+    scene_->audioChannelSelection()->selectAll({1, 6});
+    scene_->setAudioChannelFilter(AudioChannelFilter::disabled);
+    editor->redrawNow();
+    EXPECT_EQ(editor->visibleIds(), (std::vector<int>{1, 3, 5}));
+    EXPECT_EQ(editor->selectionCount()->text(), QStringLiteral("1 channels selected"));
+    EXPECT_TRUE(editor->deselectAllButton()->isEnabled());
+    EXPECT_FALSE(editor->dragItems({1}));
+    EXPECT_FALSE(editor->tile(3)->dragHandle()->isEnabled());
+    EXPECT_FALSE(editor->resetVolumeButton()->isEnabled()) << "only disabled channels are selected";
+    editor->enableButton()->click();
+    EXPECT_TRUE(channel(1).enabled());
+    EXPECT_TRUE(fixture_->channels()[1].isEnabled);
+    EXPECT_TRUE(channel(6).enabled());
+    editor->redrawNow();
+    EXPECT_EQ(editor->visibleIds(), (std::vector<int>{3, 5}));
+    editor->filterPicker()->button(int(AudioChannelFilter::all))->click();
+    EXPECT_EQ(scene_->audioChannelFilter(), AudioChannelFilter::all);
+    editor->redrawNow();
+    EXPECT_TRUE(editor->tile(3)->dragHandle()->isEnabled());
+}
+
+TEST_F(AudioChannelViewsTest, MetersSelectWithRevealAndTheEditorScrollsTheTileIntoView) {
+    make(16);
+    fixture_->setAudioChannelOrder({1, 0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15});
+    channel(9).setEnabled(false);
+    fixture_->setTimecodeChannel(3);
+    auto scroll = std::make_unique<QScrollArea>();
+    scroll->setWidgetResizable(true);
+    scroll->resize(820, 300);
+    auto* section = new AudioChannelsSection(context(scroll.get()));
+    scroll->setWidget(section);
+    scene_->setAudioChannelDisplayMode(AudioChannelDisplayMode::edit);
+    scroll->show();
+    section->redrawNow();
+    ASSERT_NE(section->meters(), nullptr);
+    ASSERT_NE(section->editor(), nullptr);
+    auto* meters = section->meters();
+    meters->redrawNow();
+    ASSERT_EQ(meters->cells().size(), 16u);
+    EXPECT_EQ(meters->cells()[0]->numberLabel()->text(), QStringLiteral("02"));
+    EXPECT_TRUE(meters->cells()[0]->trackLabel()->isVisibleTo(meters->cells()[0]));
+    EXPECT_EQ(meters->cells()[0]->trackLabel()->text(), QStringLiteral("↓01"));
+    EXPECT_EQ(meters->cells()[9]->trackLabel()->text(), QStringLiteral("↓-"));
+    EXPECT_TRUE(meters->cells()[3]->numberLabel()->font().italic()) << "the timecode channel";
+    EXPECT_EQ(meters->cells()[3]->accessibleDescription(), QStringLiteral("LTC"));
+
+    QTest::mouseClick(meters->cells()[15], Qt::LeftButton);
+    EXPECT_EQ(scene_->audioChannelSelection()->ids(), (std::set<int>{15}));
+    EXPECT_EQ(scene_->audioChannelSelection()->channelToReveal(), 15);
+    auto* tile = section->editor()->tile(15);
+    ASSERT_NE(tile, nullptr);
+    EXPECT_GT(scroll->verticalScrollBar()->value(), 0);
+    const QPoint top = tile->mapTo(scroll->viewport(), QPoint(0, 0));
+    EXPECT_GE(top.y(), 0);
+    EXPECT_LE(top.y() + tile->height(), scroll->viewport()->height());
+
+    QTest::mouseClick(meters->cells()[13], Qt::LeftButton, Qt::ShiftModifier);
+    meters->redrawNow();
+    EXPECT_EQ(scene_->audioChannelSelection()->ids(), (std::set<int>{13, 14, 15}));
+    EXPECT_TRUE(meters->cells()[14]->isSelected());
+    // A click on a tile selects without scrolling.
+    scroll->verticalScrollBar()->setValue(0);
+    QTest::mouseClick(section->editor()->tile(14), Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+    EXPECT_EQ(scene_->audioChannelSelection()->channelToReveal(), std::nullopt);
+}
+
+TEST_F(AudioChannelViewsTest, TheSectionShowsMetersOnlyForNineChannelsOrMore) {
+    struct Case {
+        int channels;
+        AudioChannelDisplayMode mode;
+        bool picker;
+        bool meters;
+        bool editor;
+        double overlay;
+    };
+    const Case cases[] = {
+        {8, AudioChannelDisplayMode::view, false, false, true, 0},
+        {8, AudioChannelDisplayMode::edit, false, false, true, 0},
+        {9, AudioChannelDisplayMode::view, true, true, false, 0},
+        {9, AudioChannelDisplayMode::edit, true, true, true, 0.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.channels << " channels, mode " << int(c.mode));
+        make(c.channels);
+        scene_->setAudioChannelDisplayMode(c.mode);
+        AudioChannelsSection section(context());
+        section.show();
+        EXPECT_EQ(section.modePicker()->buttons().front()->isVisibleTo(&section), c.picker);
+        EXPECT_EQ(section.meters() != nullptr, c.meters);
+        EXPECT_EQ(section.editor() != nullptr, c.editor);
+        EXPECT_EQ(section.divider() != nullptr, c.meters && c.editor);
+        EXPECT_EQ(section.overlayOpacity(), c.overlay);
+    }
+
+    // A new input of two channels shows the editor although the mode is still view.
+    make(12);
+    AudioChannelsSection section(context());
+    section.show();
+    ASSERT_EQ(section.editor(), nullptr);
+    section.modePicker()->button(int(AudioChannelDisplayMode::edit))->click();
+    EXPECT_EQ(scene_->audioChannelDisplayMode(), AudioChannelDisplayMode::edit);
+    EXPECT_NE(section.editor(), nullptr);
+    section.modePicker()->button(int(AudioChannelDisplayMode::view))->click();
+    EXPECT_EQ(section.editor(), nullptr);
+    fixture_->channels().resize(2);
+    fixture_->rebuild();
+    EXPECT_NE(section.editor(), nullptr);
+    EXPECT_EQ(section.meters(), nullptr);
+}
+
+TEST_F(AudioChannelViewsTest, TheSectionKeepsTheSelectionToldOfShiftAndCommand) {
+    make(4);
+    QWidget window;
+    auto* section = new AudioChannelsSection(context(), &window);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* selection = scene_->audioChannelSelection();
+    QTest::keyPress(&window, Qt::Key_Shift);
+    EXPECT_EQ(selection->modifiers(), Qt::KeyboardModifiers(Qt::ShiftModifier));
+    QTest::keyPress(&window, Qt::Key_Control, Qt::ShiftModifier);
+    EXPECT_EQ(selection->modifiers(), Qt::ShiftModifier | Qt::ControlModifier);
+    // The window goes to the background with the keys held.
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QApplication::sendEvent(&window, &deactivate);
+    EXPECT_EQ(selection->modifiers(), Qt::KeyboardModifiers());
+    QTest::keyPress(&window, Qt::Key_Control);
+    EXPECT_EQ(selection->modifiers(), Qt::KeyboardModifiers(Qt::ControlModifier));
+    (void)section;
+}
+
+} // namespace
+} // namespace kestrin

@@ -1,0 +1,332 @@
+// The audio channel views of the running application, over the test sound
+// server: two channels swapped in the settings page's channel editor and a
+// delay typed into its delay correction reach the recorded movie, and the
+// meters of a sixteen-channel source follow a tone fed on each channel in turn.
+#include "app/AppCoordinator.h"
+#include "app/ui/SceneViewModel.h"
+#include "models/device/DeviceSettings.h"
+#include "models/device/PermissionsModel.h"
+#include "models/recording/RecordingIntake.h"
+#include "models/recording/RecordingModel.h"
+#include "models/settings/PortableSettings.h"
+#include "platform/SyntheticCamera.h"
+#include "views/audio/AudioChannelsSection.h"
+#include "views/audio/AudioDelayCorrection.h"
+#include "views/audio/AudioMeters.h"
+#include "views/main/AudioMeterBar.h"
+#include "views/recording/SettingsRecording.h"
+#include "views/settings/SettingsHome.h"
+
+#include "support/ChildProcess.h"
+#include "support/Fixtures.h"
+#include "support/TestSoundServer.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTest>
+
+#include <atomic>
+#include <cmath>
+#include <functional>
+#include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace kestrin {
+namespace {
+
+using namespace std::chrono_literals;
+
+class GrantedAccess : public MediaAccess {
+public:
+    int authorizationStatus(Media) override { return authorized; }
+    void requestAccess(Media, std::function<void(bool)> answer) override { answer(true); }
+};
+
+// Feeds a pipe source in real time, 10 ms at a time, from one open
+// descriptor, so that the sound's time line runs on without a break.
+class PacedFeed {
+public:
+    // sample(frame, channel): the value from -1 to 1.
+    using Sample = std::function<double(std::int64_t frame, int channel)>;
+    PacedFeed(const std::string& source, int channels, int rate, Sample sample)
+        : channels_(channels), rate_(rate), sample_(std::move(sample)) {
+        fd_ = ::open(test::TestSoundServer::fifo(source).c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd_ >= 0) thread_ = std::thread([this] { run(); });
+    }
+    ~PacedFeed() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        if (fd_ >= 0) ::close(fd_);
+    }
+    bool isOpen() const { return fd_ >= 0; }
+
+private:
+    void run() {
+        const int chunk = rate_ / 100;
+        std::int64_t frame = 0;
+        auto due = std::chrono::steady_clock::now();
+        std::vector<std::int16_t> samples(std::size_t(chunk * channels_));
+        while (!stop_) {
+            for (int f = 0; f < chunk; ++f) {
+                for (int c = 0; c < channels_; ++c) {
+                    const double v = std::clamp(sample_(frame + f, c), -1.0, 1.0);
+                    samples[std::size_t(f * channels_ + c)] = std::int16_t(std::lround(v * 32767));
+                }
+            }
+            const auto* bytes = reinterpret_cast<const char*>(samples.data());
+            std::size_t left = samples.size() * sizeof(std::int16_t);
+            while (left > 0 && !stop_) {
+                const ssize_t n = ::write(fd_, bytes, left);
+                if (n <= 0) return;
+                bytes += n;
+                left -= std::size_t(n);
+            }
+            frame += chunk;
+            due += 10ms;
+            std::this_thread::sleep_until(due);
+        }
+    }
+    int fd_ = -1;
+    int channels_;
+    int rate_;
+    Sample sample_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+class AudioChannelsRecordingTest : public test::DesktopHomeTest {
+protected:
+    void SetUp() override {
+        DesktopHomeTest::SetUp();
+        // Ten pictures a second: a shift of the sound against them is
+        // measured within one picture's 100 ms.
+        setenv(SyntheticCamera::environmentVariable, "testsrc2=size=320x240:rate=10,format=nv12", 1);
+        ASSERT_FALSE(test::TestSoundServer::directory().empty()) << "the test sound server is not running";
+    }
+    void TearDown() override {
+        window_.reset();
+        scene_.reset();
+        if (coordinator_) {
+            coordinator_->stop(true);
+            test::spinFor(50ms);
+            coordinator_.reset();
+        }
+        unsetenv(SyntheticCamera::environmentVariable);
+        DesktopHomeTest::TearDown();
+    }
+    void start(const QString& source) {
+        settings_.setAudioCaptureDevice({CaptureFramework::avFoundation, source, false, {}});
+        settings_.setAudioOffset(0);
+        coordinator_ = std::make_unique<AppCoordinator>();
+        coordinator_->setPermissionsModel(std::make_unique<PermissionsModel>(std::make_shared<GrantedAccess>()));
+        coordinator_->setDeviceSettings(&settings_);
+        auto* document = coordinator_->portableSettings();
+        Recording recording = document->recording();
+        recording.audioCodec = RecordingAudioCodec::linearPCM;
+        recording.audioFormat.reset();
+        document->setRecording(recording);
+        coordinator_->start(false);
+        model_ = coordinator_->recordingModel();
+        model_->setStartupDelay(20ms);
+        ASSERT_TRUE(test::spinUntil(
+            [&] { return model_->audioCaptureDevice().uniqueId == source && !model_->stateSnapshot().audioSwitching; },
+            10s));
+        // The operator's way there: the recording settings' capture page.
+        scene_ = std::make_unique<SceneViewModel>(folder() / "navigation.json", nullptr);
+        window_ = std::make_unique<SettingsHome>(*coordinator_, *scene_);
+        scene_->setSettingsSidebarItem(SettingsRootItem::recording);
+        scene_->setSettingsRecordingItem(SettingsRecordingItem::capture);
+        window_->resize(1100, 800);
+        window_->show();
+    }
+    SettingsRecordingAudioCapture* audioSection() const {
+        auto* detail = qobject_cast<SettingsRecordingDetail*>(window_->pageViews(SettingsRootItem::recording).detail);
+        auto* page = detail ? detail->capturePage() : nullptr;
+        return page ? page->audioSection() : nullptr;
+    }
+    QString record() {
+        auto& intake = model_->intake();
+        if (!test::spinUntil([&] { return intake.hasCompositedFrame() && intake.audioInput() && model_->previewImage(); },
+                             10s))
+            return {};
+        model_->toggleRecording(RecordActionSource::user);
+        if (!test::spinUntil([&] { return model_->recordButtonState() == RecordButtonState::started; }, 10s)) return {};
+        test::spinFor(2500ms);
+        model_->toggleRecording(RecordActionSource::user);
+        if (!test::spinUntil([&] { return model_->recordButtonState() == RecordButtonState::stopped; }, 20s)) return {};
+        return model_->lastRecordingPath();
+    }
+
+    DeviceSettings settings_;
+    std::unique_ptr<AppCoordinator> coordinator_;
+    RecordingModel* model_ = nullptr;
+    std::unique_ptr<SceneViewModel> scene_;
+    std::unique_ptr<SettingsHome> window_;
+};
+
+// The movie as ffprobe and ffmpeg read it: the pictures' times and each
+// sound track's clicks (samples above half scale, one time per click).
+struct Movie {
+    std::vector<double> pictures;
+    double audioStart = 0;
+    int rate = 0;
+    std::vector<std::vector<double>> clicks;
+};
+
+std::vector<double> numbers(const std::string& text) {
+    std::vector<double> list;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const auto end = text.find('\n', at);
+        const auto line = QString::fromStdString(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        bool ok = false;
+        const double value = line.trimmed().toDouble(&ok);
+        if (ok) list.push_back(value);
+        if (end == std::string::npos) break;
+        at = end + 1;
+    }
+    return list;
+}
+
+Movie read(const QString& path, int channels) {
+    Movie movie;
+    const auto file = path.toStdString();
+    movie.pictures = numbers(test::runProgram({"ffprobe", "-v", "error", "-select_streams", "v", "-show_entries",
+                                               "packet=pts_time", "-of", "csv=p=0", file})
+                                 .output);
+    std::sort(movie.pictures.begin(), movie.pictures.end());
+    const auto audio = numbers(test::runProgram({"ffprobe", "-v", "error", "-select_streams", "a", "-show_entries",
+                                                 "stream=sample_rate,start_time", "-of", "default=nw=1:nk=1", file})
+                                   .output);
+    if (audio.size() < 2) return movie;
+    movie.rate = int(audio[0]);
+    movie.audioStart = audio[1];
+    const auto raw = test::runProgram({"ffmpeg", "-v", "error", "-i", file, "-map", "0:a:0", "-f", "f32le", "-"}).output;
+    const auto* samples = reinterpret_cast<const float*>(raw.data());
+    const std::size_t frames = raw.size() / sizeof(float) / std::size_t(channels);
+    movie.clicks.resize(std::size_t(channels));
+    for (int c = 0; c < channels; ++c) {
+        std::int64_t last = -1000000;
+        for (std::size_t f = 0; f < frames; ++f) {
+            if (std::fabs(samples[f * std::size_t(channels) + std::size_t(c)]) < 0.5f) continue;
+            if (std::int64_t(f) - last > movie.rate / 10)
+                movie.clicks[std::size_t(c)].push_back(movie.audioStart + double(f) / movie.rate);
+            last = std::int64_t(f);
+        }
+    }
+    return movie;
+}
+
+// Where a time falls between two pictures: 0 to 0.1 s past the last one.
+double phase(const Movie& movie, double time) {
+    // The first picture may be the lead copy placed at the start; the others
+    // keep their capture times.
+    const double picture = movie.pictures.size() > 1 ? movie.pictures[1] : 0;
+    const double p = std::fmod(time - picture, 0.1);
+    return p < 0 ? p + 0.1 : p;
+}
+
+TEST_F(AudioChannelsRecordingTest, SwappedChannelsAndADelayTypedInTheSettingsReachTheMovie) {
+    // The source's first channel clicks on every whole second, its second
+    // channel a quarter of a second later.
+    constexpr int rate = 44100;
+    const auto click = [](std::int64_t frame, int channel) {
+        const std::int64_t at = frame - (channel == 0 ? 0 : rate / 4);
+        return at >= 0 && at % rate < 2 ? 0.9 : 0.0;
+    };
+    start(QStringLiteral("kestrin_44k_2ch"));
+    PacedFeed feed("kestrin_44k_2ch", 2, rate, click);
+    ASSERT_TRUE(feed.isOpen());
+    ASSERT_TRUE(test::spinUntil([&] { return audioSection() && audioSection()->channelsSection()->editor(); }, 5s));
+    auto* section = audioSection()->channelsSection();
+    auto* editor = section->editor();
+    ASSERT_TRUE(test::spinUntil([&] { return model_->audioPreview().channels().size() == 2; }, 10s));
+    editor->redrawNow();
+    ASSERT_NE(editor->tile(1), nullptr);
+
+    // Channel 2 dragged in front of channel 1.
+    ASSERT_TRUE(editor->dragItems({1}));
+    EXPECT_TRUE(editor->dropDelegate(0).performDrop(5));
+    editor->dragSessionEnded();
+    EXPECT_EQ(model_->audioChannelOrder(), (std::vector<int>{1, 0}));
+    ASSERT_TRUE(test::spinUntil([&] { return model_->audioPreview().channels()[1]->outputIndex() == 0; }, 5s));
+
+    const QString undelayed = record();
+    ASSERT_FALSE(undelayed.isEmpty());
+
+    auto* field = audioSection()->delayCorrection()->field();
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("0.04"));
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_DOUBLE_EQ(settings_.audioOffset(), 0.04);
+    const QString delayed = record();
+    ASSERT_FALSE(delayed.isEmpty());
+
+    const Movie before = read(undelayed, 2);
+    const Movie after = read(delayed, 2);
+    for (const Movie* movie : {&before, &after}) {
+        ASSERT_EQ(movie->rate, rate);
+        ASSERT_GE(movie->pictures.size(), 10u);
+        ASSERT_EQ(movie->clicks.size(), 2u);
+        ASSERT_FALSE(movie->clicks[0].empty());
+        ASSERT_FALSE(movie->clicks[1].empty());
+        // Track 2 carries the source's first channel: its clicks come a
+        // quarter of a second before those of track 1.
+        const double lead = std::fmod(movie->clicks[0].front() - movie->clicks[1].front() + 10, 1.0);
+        EXPECT_NEAR(lead, 0.25, 0.0005) << "track 1 should hold the source's second channel";
+    }
+    // The same clicks against the same pictures, 40 ms later.
+    const double shift = std::fmod(phase(after, after.clicks[1].front()) - phase(before, before.clicks[1].front()) + 0.1,
+                                   0.1);
+    EXPECT_NEAR(shift, 0.040, 0.001);
+}
+
+TEST_F(AudioChannelsRecordingTest, TheMetersOfSixteenChannelsFollowAToneOnEachInTurn) {
+    const auto module = test::TestSoundServer::loadPipeSource("kestrin_48k_16ch", "s16le", 48000, 16);
+    ASSERT_TRUE(module);
+    struct Unload {
+        int module;
+        ~Unload() { test::TestSoundServer::unloadModule(module); }
+    } unload{*module};
+    std::atomic<int> active{-1};
+    start(QStringLiteral("kestrin_48k_16ch"));
+    PacedFeed feed("kestrin_48k_16ch", 16, 48000, [&](std::int64_t frame, int channel) {
+        return channel == active.load() ? 0.5 * std::sin(2 * 3.141592653589793 * 1000.0 * double(frame) / 48000) : 0;
+    });
+    ASSERT_TRUE(feed.isOpen());
+    ASSERT_TRUE(test::spinUntil([&] { return model_->audioPreview().channels().size() == 16; }, 10s));
+    ASSERT_TRUE(test::spinUntil([&] { return audioSection() && audioSection()->channelsSection()->meters(); }, 5s));
+    auto* meters = audioSection()->channelsSection()->meters();
+    meters->redrawNow();
+    ASSERT_EQ(meters->cells().size(), 16u);
+    const auto level = [&](int cell) { return AudioMeterBar::snapshot(&meters->cells()[std::size_t(cell)]->channel()).current; };
+    for (int channel = 0; channel < 16; ++channel) {
+        SCOPED_TRACE(channel);
+        active = channel;
+        // A tone at half scale reads about -9 dB (RMS) or -6 dB (peak); silence well below -50 dB.
+        EXPECT_TRUE(test::spinUntil(
+            [&] {
+                if (!(level(channel) > -15)) return false;
+                for (int other = 0; other < 16; ++other) {
+                    if (other != channel && !(level(other) < -40)) return false;
+                }
+                return true;
+            },
+            5s))
+            << "the meter reads " << level(channel);
+        // The bar itself shows it: green at its foot while the others stay empty.
+        auto* bar = meters->cells()[std::size_t(channel)]->bar();
+        const QImage picture = bar->grab().toImage();
+        const QColor foot = picture.pixelColor(picture.width() / 2, picture.height() - 3);
+        EXPECT_GT(foot.green(), 150) << "the bar of the sounding channel is drawn";
+        EXPECT_LT(foot.red(), 150);
+    }
+}
+
+} // namespace
+} // namespace kestrin
