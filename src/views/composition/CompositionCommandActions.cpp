@@ -42,7 +42,7 @@ ArrangeActions::ArrangeActions(SceneViewModel& scene, PortableSettings* settings
                              const char* name, auto run) {
         auto* action = new QAction(arrangeIcon(symbol), title.resolved(), this);
         action->setObjectName(name);
-        action->setShortcut(AppShortcuts::keySequence(shortcut));
+        AppShortcuts::apply(*action, shortcut);
         action->setShortcutContext(Qt::WindowShortcut);
         connect(action, &QAction::triggered, this, [this, run] {
             // The selection as it is now, the composition active now.
@@ -107,7 +107,7 @@ LayoutModeAction::LayoutModeAction(SceneViewModel& scene, PortableSettings* sett
     setObjectName("layoutModeAction");
     setText(localized("COMPOSITION_EDIT_LAYOUT_TOGGLE_BUTTON_TITLE"));
     setCheckable(true);
-    setShortcut(AppShortcuts::keySequence(AppShortcut::editLayout));
+    AppShortcuts::apply(*this, AppShortcut::editLayout);
     setShortcutContext(Qt::WindowShortcut);
     connect(this, &QAction::triggered, this, [this](bool checked) { scene_.setIsLayoutVisible(checked); });
     connect(&scene_, &SceneViewModel::isLayoutVisibleChanged, this, &LayoutModeAction::refresh);
