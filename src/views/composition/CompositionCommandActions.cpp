@@ -9,6 +9,7 @@
 #include "models/settings/PortableSettings.h"
 #include "views/composition/CompositionSymbols.h"
 #include "views/main/RecordControlsMenu.h"
+#include "views/widgets/common/WidgetInspector.h"
 
 #include <QMenu>
 #include <QMenuBar>
@@ -47,7 +48,11 @@ ArrangeActions::ArrangeActions(SceneViewModel& scene, PortableSettings* settings
         connect(action, &QAction::triggered, this, [this, run] {
             // The selection as it is now, the composition active now.
             Composition* composition = settings_ ? settings_->activeComposition() : nullptr;
-            if (composition) run(*composition, scene_.selectedLayoutWidgetIds());
+            if (!composition) return;
+            const auto ids = scene_.selectedLayoutWidgetIds();
+            run(*composition, ids);
+            // Moved widgets reach the picture now, not with their debounced report.
+            reportWidgetEdits(composition->widgets(ids));
         });
         return action;
     };
