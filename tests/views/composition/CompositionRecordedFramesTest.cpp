@@ -227,12 +227,18 @@ protected:
         const QString movie = model->lastRecordingPath();
         auto frames = decodedFrames(movie, home_);
         EXPECT_GT(frames.size(), 8u) << "ffmpeg cannot decode " << movie.toStdString();
-        if (!frames.empty()) frames.back().save(QStringLiteral("/tmp/canvas-frames/last-%1.png").arg(++movies));
         auto* toggle = window->findChild<QToolButton*>("layoutModeButton");
         EXPECT_TRUE(test::spinUntil([&] { return toggle->isEnabled(); }, 5s));
         QTest::mouseClick(toggle, Qt::LeftButton);
         EXPECT_TRUE(test::spinUntil([&] { return layer()->isVisible() && layer()->modifier() > 0; }, 5s));
         return frames;
+    }
+    // Once the composited picture shows an inspector edit, a recording; how
+    // soon an edit reaches the picture is the benchmark's business.
+    std::vector<QImage> recordOnceShown(const Step& step) {
+        EXPECT_TRUE(test::spinUntil([&] { return step.shows(previewPicture()); }, 3s))
+            << "the composited picture never shows: " << step.name;
+        return record();
     }
     // The engine's composited picture as the preview has it, at the decoded size.
     QImage previewPicture() const {
@@ -255,7 +261,6 @@ protected:
     std::unique_ptr<SceneViewModel> scene;
     std::unique_ptr<SettingsDocumentCommands> commands;
     std::unique_ptr<MainWindow> window;
-    int movies = 0;
 };
 
 // Every picture of a recording made after a change shows it; the one made
@@ -329,14 +334,14 @@ TEST_F(CompositionRecordedFramesTest, InspectorAndCanvasEditsOfTheEosCueWidgetSh
         picker->panel()->close();
         ASSERT_TRUE(isGreen(cue->textColor()->textBackgroundColor().toQColor().rgb()));
     }
-    const auto green = record();
     // On the leading side of the box, at its bottom.
-    expectEveryFrameShows(green, first, {"a green fill behind the text", [start, greenOf](const QImage& f) {
-                                             const Band b = greenOf(f);
-                                             return b.count > bandPixels && near(b.bounds.left(), start.left()) &&
-                                                    near(b.bounds.bottom(), start.bottom()) &&
-                                                    b.bounds.right() < start.right();
-                                         }});
+    const Step filled{"a green fill behind the text", [start, greenOf](const QImage& f) {
+                          const Band b = greenOf(f);
+                          return b.count > bandPixels && near(b.bounds.left(), start.left()) &&
+                                 near(b.bounds.bottom(), start.bottom()) && b.bounds.right() < start.right();
+                      }};
+    const auto green = recordOnceShown(filled);
+    expectEveryFrameShows(green, first, filled);
 
     // Alignment: from the leading to the trailing side, in the format section.
     ASSERT_TRUE(editable());
@@ -353,12 +358,9 @@ TEST_F(CompositionRecordedFramesTest, InspectorAndCanvasEditsOfTheEosCueWidgetSh
             return b.count > bandPixels && near(b.bounds.right(), right);
         };
     };
-    // An alignment edit reaches the live handler with the widget's debounced
-    // report (0.2 s later), not at once as the other sections' edits do: the
-    // recording starts once the composited picture shows it.
-    ASSERT_TRUE(test::spinUntil([&] { return endsAt(start.right())(previewPicture()); }, 3s));
-    const auto trailing = record();
-    expectEveryFrameShows(trailing, green, {"the text on the trailing side", endsAt(start.right())});
+    const Step onTheTrailingSide{"the text on the trailing side", endsAt(start.right())};
+    const auto trailing = recordOnceShown(onTheTrailingSide);
+    expectEveryFrameShows(trailing, green, onTheTrailingSide);
 
     // Size: 200 wider, typed as an expression in the placement editor.
     ASSERT_TRUE(editable());
@@ -376,8 +378,9 @@ TEST_F(CompositionRecordedFramesTest, InspectorAndCanvasEditsOfTheEosCueWidgetSh
         ASSERT_EQ(cue->placement().size(), start.size() + QSizeF(200, 0));
     }
     const QRectF wider = frameOf(*cue);
-    const auto grown = record();
-    expectEveryFrameShows(grown, trailing, {"200 pixels wider", endsAt(wider.right())});
+    const Step widened{"200 pixels wider", endsAt(wider.right())};
+    const auto grown = recordOnceShown(widened);
+    expectEveryFrameShows(grown, trailing, widened);
 
     // Font size: half as large again, typed in the font size field.
     ASSERT_TRUE(editable());
@@ -393,12 +396,13 @@ TEST_F(CompositionRecordedFramesTest, InspectorAndCanvasEditsOfTheEosCueWidgetSh
         QTest::keyClick(field, Qt::Key_Return);
         ASSERT_EQ(cue->textFormat()->fontSize().rawValue, size * 1.5);
     }
-    const auto larger = record();
-    expectEveryFrameShows(larger, grown, {"a larger font", [greenOf, lineHeight, wider](const QImage& f) {
-                                              const Band b = greenOf(f);
-                                              return b.count > bandPixels && near(b.bounds.right(), wider.right()) &&
-                                                     b.bounds.height() > lineHeight * 1.3;
-                                          }});
+    const Step largerFont{"a larger font", [greenOf, lineHeight, wider](const QImage& f) {
+                              const Band b = greenOf(f);
+                              return b.count > bandPixels && near(b.bounds.right(), wider.right()) &&
+                                     b.bounds.height() > lineHeight * 1.3;
+                          }};
+    const auto larger = recordOnceShown(largerFont);
+    expectEveryFrameShows(larger, grown, largerFont);
 
     // Canvas: dragged 100 pixels right with the mouse (Shift: whole pixels).
     drag(onCanvas(wider.center()), canvasLength({100, 0}), Qt::ShiftModifier);
@@ -446,6 +450,9 @@ TEST_F(CompositionRecordedFramesTest, InspectorAndCanvasEditsOfTheEosCueWidgetSh
     // The clock sent backwards with its key: the cue covers it now.
     QTest::mouseClick(layer(), Qt::LeftButton, {}, onCanvas(clockLine.center()));
     ASSERT_EQ(scene->selectedLayoutWidgetIds(), (std::set<QUuid>{clock->id()})) << "the top one takes the click";
+    // The colour panel took the focus once; the key goes to the main window.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     QTest::keyClick(window.get(), Qt::Key_BracketLeft, Qt::ControlModifier);
     const auto& order = composition->widgetsZOrder();
     ASSERT_LT(std::find(order.begin(), order.end(), clock->id()), std::find(order.begin(), order.end(), cue->id()));
