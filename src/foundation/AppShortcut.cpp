@@ -1,5 +1,7 @@
 #include "foundation/AppShortcut.h"
 
+#include <QAction>
+
 namespace kestrin::AppShortcuts {
 
 namespace {
@@ -46,6 +48,7 @@ constexpr std::array<Entry, appShortcutCount> table{{
     {S::cancel, Qt::Key_Escape, AppShortcuts::none},
     {S::defaultAction, Qt::Key_Return, AppShortcuts::none},
     {S::quit, Qt::Key_Q, cmd},
+    {S::none, Qt::Key_unknown, AppShortcuts::none},
 }};
 
 static_assert([] {
@@ -60,12 +63,18 @@ const Entry& entry(AppShortcut shortcut) { return table.at(static_cast<std::size
 
 QKeySequence keySequence(AppShortcut shortcut) {
     const Entry& e = entry(shortcut);
+    if (e.key == Qt::Key_unknown) return {};
     Qt::KeyboardModifiers modifiers;
     if (e.modifiers & command) modifiers |= Qt::ControlModifier;
     if (e.modifiers & option) modifiers |= Qt::AltModifier;
     if (e.modifiers & control) modifiers |= Qt::MetaModifier;
     if (e.modifiers & shift) modifiers |= Qt::ShiftModifier;
     return QKeySequence(QKeyCombination(modifiers, e.key));
+}
+
+void apply(QAction& command, AppShortcut shortcut) {
+    if (shortcut == AppShortcut::none) return;
+    command.setShortcut(keySequence(shortcut));
 }
 
 } // namespace kestrin::AppShortcuts

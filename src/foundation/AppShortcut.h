@@ -3,6 +3,8 @@
 #include <QKeySequence>
 #include <QString>
 
+class QAction;
+
 #include <array>
 
 namespace kestrin {
@@ -48,9 +50,11 @@ enum class AppShortcut {
     cancel,
     defaultAction,
     quit,
+    // A command offered without keys.
+    none,
 };
 
-inline constexpr int appShortcutCount = static_cast<int>(AppShortcut::quit) + 1;
+inline constexpr int appShortcutCount = static_cast<int>(AppShortcut::none) + 1;
 
 namespace AppShortcuts {
 
@@ -66,8 +70,10 @@ struct Entry {
 };
 
 const Entry& entry(AppShortcut shortcut);
-// The key as the desktop types it.
+// The key as the desktop types it; empty for none.
 QKeySequence keySequence(AppShortcut shortcut);
+// Gives the command its keys; none leaves the command as it is.
+void apply(QAction& command, AppShortcut shortcut);
 
 } // namespace AppShortcuts
 

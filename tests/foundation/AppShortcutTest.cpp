@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+
 #include <map>
 
 namespace kestrin {
@@ -15,6 +17,10 @@ TEST(AppShortcut, EveryCaseHasKeysOfItsOwn) {
         const auto shortcut = static_cast<AppShortcut>(index);
         EXPECT_EQ(static_cast<int>(AppShortcuts::entry(shortcut).shortcut), index);
         const QString keys = AppShortcuts::keySequence(shortcut).toString(QKeySequence::PortableText);
+        if (shortcut == AppShortcut::none) {
+            EXPECT_TRUE(keys.isEmpty()) << keys.toStdString();
+            continue;
+        }
         EXPECT_FALSE(keys.isEmpty()) << index;
         const auto [it, added] = seen.emplace(keys, index);
         EXPECT_TRUE(added) << keys.toStdString() << " for " << index << " and " << it->second;
@@ -30,6 +36,28 @@ TEST(AppShortcut, PairsDifferOnlyByTheirModifier) {
     EXPECT_EQ(keySequence(AppShortcut::distributeHorizontally), QKeySequence("Meta+Ctrl+Shift+H"));
     EXPECT_EQ(keySequence(AppShortcut::quit), QKeySequence("Ctrl+Q"));
     EXPECT_EQ(keySequence(AppShortcut::cancel), QKeySequence(Qt::Key_Escape));
+}
+
+// Applied to a command: escape and return come alone, the others with their
+// modifiers, and none leaves whatever keys the command already had.
+TEST(AppShortcut, ApplyingGivesTheKeysOrLeavesTheCommandAsItIs) {
+    const struct {
+        AppShortcut shortcut;
+        QKeySequence before;
+        QKeySequence after;
+    } cases[] = {
+        {AppShortcut::cancel, {}, QKeySequence(Qt::Key_Escape)},
+        {AppShortcut::defaultAction, {}, QKeySequence(Qt::Key_Return)},
+        {AppShortcut::editLayout, {}, QKeySequence("Ctrl+L")},
+        {AppShortcut::none, {}, {}},
+        {AppShortcut::none, QKeySequence("Ctrl+K"), QKeySequence("Ctrl+K")},
+    };
+    for (const auto& c : cases) {
+        QAction command;
+        command.setShortcut(c.before);
+        AppShortcuts::apply(command, c.shortcut);
+        EXPECT_EQ(command.shortcut(), c.after) << static_cast<int>(c.shortcut);
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "models/settings/PortableSettings.h"
 #include "views/composition/CompositionSymbols.h"
 #include "views/main/RecordControlsMenu.h"
+#include "views/widgets/common/WidgetInspector.h"
 
 #include <QMenu>
 #include <QMenuBar>
@@ -42,12 +43,16 @@ ArrangeActions::ArrangeActions(SceneViewModel& scene, PortableSettings* settings
                              const char* name, auto run) {
         auto* action = new QAction(arrangeIcon(symbol), title.resolved(), this);
         action->setObjectName(name);
-        action->setShortcut(AppShortcuts::keySequence(shortcut));
+        AppShortcuts::apply(*action, shortcut);
         action->setShortcutContext(Qt::WindowShortcut);
         connect(action, &QAction::triggered, this, [this, run] {
             // The selection as it is now, the composition active now.
             Composition* composition = settings_ ? settings_->activeComposition() : nullptr;
-            if (composition) run(*composition, scene_.selectedLayoutWidgetIds());
+            if (!composition) return;
+            const auto ids = scene_.selectedLayoutWidgetIds();
+            run(*composition, ids);
+            // Moved widgets reach the picture now, not with their debounced report.
+            reportWidgetEdits(composition->widgets(ids));
         });
         return action;
     };
@@ -107,7 +112,7 @@ LayoutModeAction::LayoutModeAction(SceneViewModel& scene, PortableSettings* sett
     setObjectName("layoutModeAction");
     setText(localized("COMPOSITION_EDIT_LAYOUT_TOGGLE_BUTTON_TITLE"));
     setCheckable(true);
-    setShortcut(AppShortcuts::keySequence(AppShortcut::editLayout));
+    AppShortcuts::apply(*this, AppShortcut::editLayout);
     setShortcutContext(Qt::WindowShortcut);
     connect(this, &QAction::triggered, this, [this](bool checked) { scene_.setIsLayoutVisible(checked); });
     connect(&scene_, &SceneViewModel::isLayoutVisibleChanged, this, &LayoutModeAction::refresh);

@@ -7,6 +7,7 @@
 #include "views/composition/CompositionGridView.h"
 #include "views/composition/WidgetResizeHandle.h"
 #include "views/composition/WidgetView.h"
+#include "views/widgets/common/WidgetInspector.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -439,6 +440,7 @@ void WidgetsLayout::moveEnd() {
     startLocation_.reset();
     setTargetsOpacity(0);
     endMoving();
+    reportSelection();
 }
 
 void WidgetsLayout::resizeStep(QPointF t, Qt::KeyboardModifiers modifiers) {
@@ -477,6 +479,18 @@ void WidgetsLayout::resizeEnd() {
     for (auto* p : selectedPlacements()) p->endResize();
     setTargetsOpacity(0);
     endMoving();
+    reportSelection();
+}
+
+void WidgetsLayout::reportSelection() {
+    if (!composition_) return;
+    // A finished gesture is one edit: the picture follows it now, not after
+    // the placements' debounced report.
+    WidgetSelection moved;
+    for (const auto& widget : composition_->widgets()) {
+        if (isSelected(widget->id())) moved.push_back(widget);
+    }
+    reportWidgetEdits(moved);
 }
 
 void WidgetsLayout::setTargetsOpacity(double opacity) {
@@ -497,6 +511,7 @@ void WidgetsLayout::nudgeSelection(double dx, double dy) {
         location.setY(std::min(std::max(location.y(), y0), y1));
         p->setLocation(location);
     }
+    reportSelection();
 }
 
 } // namespace kestrin

@@ -25,29 +25,27 @@ MainMenus::MainMenus(QMenuBar& menuBar, SettingsDocumentCommands& commands, Reco
     : QObject(parent), recording_(recording), support_(std::move(support)) {
     QMenu* file = menuBar.addMenu(text("COMMANDS_MENU_FILE_TITLE"));
     file->setObjectName("fileMenu");
-    const auto item = [&](QMenu* menu, const char* name, const char* key, const QKeySequence& shortcut,
-                          const char* icon) {
+    const auto item = [&](QMenu* menu, const char* name, const char* key, AppShortcut shortcut, const char* icon) {
         auto* action = menu->addAction(QIcon::fromTheme(icon), text(key));
         action->setObjectName(name);
-        if (!shortcut.isEmpty()) action->setShortcut(shortcut);
+        AppShortcuts::apply(*action, shortcut);
         // Menus work from every window of the application.
         action->setShortcutContext(Qt::ApplicationShortcut);
         return action;
     };
-    using AppShortcuts::keySequence;
-    new_ = item(file, "newAction", "COMMANDS_MENU_NEW_BUTTON_TITLE", keySequence(AppShortcut::new_), "document-new");
-    open_ = item(file, "openAction", "COMMANDS_MENU_OPEN_BUTTON_TITLE", keySequence(AppShortcut::open),
+    new_ = item(file, "newAction", "COMMANDS_MENU_NEW_BUTTON_TITLE", AppShortcut::new_, "document-new");
+    open_ = item(file, "openAction", "COMMANDS_MENU_OPEN_BUTTON_TITLE", AppShortcut::open,
                  "document-open");
     file->addSeparator();
-    save_ = item(file, "saveAction", "COMMANDS_MENU_SAVE_BUTTON_TITLE", keySequence(AppShortcut::save),
+    save_ = item(file, "saveAction", "COMMANDS_MENU_SAVE_BUTTON_TITLE", AppShortcut::save,
                  "document-save");
-    saveAs_ = item(file, "saveAsAction", "COMMANDS_MENU_SAVE_AS_BUTTON_TITLE", keySequence(AppShortcut::saveAs),
+    saveAs_ = item(file, "saveAsAction", "COMMANDS_MENU_SAVE_AS_BUTTON_TITLE", AppShortcut::saveAs,
                    "document-save-as");
     file->addSeparator();
-    settings_ = item(file, "settingsAction", "COMMANDS_MENU_SETTINGS_BUTTON_TITLE", keySequence(AppShortcut::settings),
+    settings_ = item(file, "settingsAction", "COMMANDS_MENU_SETTINGS_BUTTON_TITLE", AppShortcut::settings,
                      "preferences-system");
     file->addSeparator();
-    quit_ = item(file, "quitAction", "COMMANDS_MENU_QUIT_BUTTON_TITLE", keySequence(AppShortcut::quit),
+    quit_ = item(file, "quitAction", "COMMANDS_MENU_QUIT_BUTTON_TITLE", AppShortcut::quit,
                  "application-exit");
     quit_->setMenuRole(QAction::QuitRole);
     connect(new_, &QAction::triggered, &commands, &SettingsDocumentCommands::newSettings);
@@ -57,13 +55,13 @@ MainMenus::MainMenus(QMenuBar& menuBar, SettingsDocumentCommands& commands, Reco
 
     QMenu* help = menuBar.addMenu(text("COMMANDS_MENU_SUPPORT_BUTTON_TITLE"));
     help->setObjectName("supportMenu");
-    exportLogs_ = item(help, "exportLogsAction", "COMMANDS_MENU_EXPORT_LOGS_BUTTON_TITLE", {}, "document-export");
+    exportLogs_ = item(help, "exportLogsAction", "COMMANDS_MENU_EXPORT_LOGS_BUTTON_TITLE", AppShortcut::none, "document-export");
     connect(exportLogs_, &QAction::triggered, this, [this] {
         if (support_.openSupportWindow) support_.openSupportWindow();
     });
     const QUrl mail = supportEmailURL(support_.emailAddress);
     if (mail.isValid()) {
-        contact_ = item(help, "contactAction", "COMMANDS_MENU_CONTACT_BUTTON_TITLE", {}, "mail-message-new");
+        contact_ = item(help, "contactAction", "COMMANDS_MENU_CONTACT_BUTTON_TITLE", AppShortcut::none, "mail-message-new");
         connect(contact_, &QAction::triggered, this, [mail] { QDesktopServices::openUrl(mail); });
     } else {
         // No usable address: the address itself, as text that does nothing.

@@ -3,6 +3,7 @@
 // shares its selection with the scene view model, the pane follows that
 // selection with a fresh editor, and the row and toolbar commands act on
 // the selection or the clicked row.
+#include "views/composition/CompositionToolbarButtons.h"
 #include "views/settings/widgets/SettingsWidgets.h"
 #include "views/settings/widgets/SettingsWidgetsDetail.h"
 

@@ -2,7 +2,6 @@
 
 #include "app/ui/SceneViewModel.h"
 #include "foundation/LocalizedStringResource.h"
-#include "models/actions/ActionsTexts.h"
 #include "models/layout/LayoutLog.h"
 #include "models/layout/LayoutTexts.h"
 #include "models/layout/composition/Composition.h"
@@ -12,6 +11,7 @@
 #include "views/composition/CompositionPicker.h"
 #include "views/composition/CompositionResolutionView.h"
 #include "views/composition/CompositionSectionHeader.h"
+#include "views/composition/CompositionToolbarButtons.h"
 #include "views/forms/FormRow.h"
 #include "views/forms/FormStyle.h"
 #include "views/forms/MultiTextField.h"
@@ -382,17 +382,9 @@ SettingsCompositionsDetailEditor::SettingsCompositionsDetailEditor(SceneViewMode
                             oscIdFormatter.minimum(), oscIdFormatter.maximum(), oscIdFormatter, options);
     oscId_->field()->lineEdit()->setObjectName("compositionOscIdField");
     actions->addRow(oscId_);
-    jump_ = new QPushButton(
-        FormStyle::buttonText(Texts::commonActionsJumpButtonTitle(text("COMMON_SETTINGS_ACTIONS_TITLE")).resolved()),
-        this);
-    jump_->setObjectName("compositionActionsJumpButton");
-    connect(jump_, &QPushButton::clicked, this, [this] { scene_.showSettingsActionsItem(SettingsActionsItem::osc()); });
-    auto* jumpBox = new QWidget(this);
-    auto* jumpLayout = new QHBoxLayout(jumpBox);
-    jumpLayout->setContentsMargins(0, 0, 0, 0);
-    jumpLayout->addWidget(jump_);
-    jumpLayout->addStretch(1);
-    actions->addRow(new AdaptiveLabeledContent(text("COMMON_ACTIONS_JUMP_BUTTON_LABEL"), jumpBox));
+    jumpRow_ = new CompositionActionsJumpButton(scene_, this);
+    jump_ = jumpRow_->buttons().front();
+    actions->addRow(jumpRow_);
     layout->addWidget(actions);
     layout->addStretch(1);
 

@@ -25,6 +25,7 @@ namespace kestrin {
 class AddCompositionButton;
 class CaptionedRow;
 class Composition;
+class CompositionActionsJumpButton;
 class CompositionResolutionView;
 class FormRow;
 class MultiTextField;
@@ -135,6 +136,7 @@ private:
     QPushButton* activate_;
     CompositionResolutionView* resolution_;
     StepperRow* oscId_;
+    CompositionActionsJumpButton* jumpRow_;
     QPushButton* jump_;
 };
 

@@ -1,6 +1,7 @@
 #include "views/settings/widgets/SettingsWidgets.h"
 
 #include "views/composition/CompositionPicker.h"
+#include "views/composition/CompositionToolbarButtons.h"
 
 #include "app/ui/SceneViewModel.h"
 #include "foundation/LocalizedStrings.h"
@@ -320,39 +321,10 @@ SettingsWidgets::SettingsWidgets(SceneViewModel& scene, PortableSettings& settin
     toolbar_->addWidget(sortAscending_);
     toolbar_->addWidget(sortDescending_);
 
-    addWidget_ = barButton(QStringLiteral("addWidgetButton"), symbolIcon(AppSymbol::commonAdd, this),
-                           localized("WIDGET_COMMON_LIST_ADD_WIDGET_BUTTON_HELP"), this);
-    addWidget_->setPopupMode(QToolButton::InstantPopup);
-    auto* menu = new QMenu(addWidget_);
-    menu->setObjectName(QStringLiteral("addWidgetMenu"));
-    auto addKind = [this](QMenu* into, const AddWidgetMenuItem& node) {
-        const WidgetKind kind = *node.kind;
-        into->addAction(FormStyle::buttonText(node.title), this, [this, kind] {
-            auto* composition = settings_.activeComposition();
-            if (!composition) return;
-            std::vector<std::shared_ptr<Connection>> connections;
-            for (const auto& entry : settings_.connections()) {
-                if (entry.connection) connections.push_back(entry.connection);
-            }
-            if (auto added = composition->addWidget(kind, connections)) {
-                scene_.setSettingsWidgetsItems({SettingsWidgetsItem::widget(added->id())});
-            }
-        });
-    };
-    for (const auto& category : AddWidgetMenuItem::makeMenu()) {
-        menu->addSection(FormStyle::buttonText(category.title));
-        for (const auto& child : category.items) {
-            if (child.kind) {
-                addKind(menu, child);
-                continue;
-            }
-            auto* sub = menu->addMenu(FormStyle::buttonText(child.title));
-            for (const auto& leaf : child.items) {
-                if (leaf.kind) addKind(sub, leaf);
-            }
-        }
-    }
-    addWidget_->setMenu(menu);
+    // The page's add menu puts new widgets into the composition it lists.
+    addWidget_ = new AddWidgetButton(scene_, settings_, settings_.activeComposition(), this);
+    addWidget_->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    addWidget_->setToolTip(localized("WIDGET_COMMON_LIST_ADD_WIDGET_BUTTON_HELP"));
     toolbar_->addWidget(addWidget_);
 
     column->addLayout(toolbar_);
@@ -371,9 +343,10 @@ SettingsWidgets::SettingsWidgets(SceneViewModel& scene, PortableSettings& settin
 void SettingsWidgets::redrawToolbar() {
     const bool busy = list_->busy();
     const bool composition = settings_.activeComposition() != nullptr;
+    addWidget_->setComposition(settings_.activeComposition());
     layoutMode_->setChecked(scene_.isLayoutVisible());
     layoutMode_->setEnabled(!busy);
-    for (auto* button : {sortAscending_, sortDescending_, addWidget_}) {
+    for (QToolButton* button : {sortAscending_, sortDescending_, static_cast<QToolButton*>(addWidget_)}) {
         button->setVisible(composition);
         button->setEnabled(!busy);
     }

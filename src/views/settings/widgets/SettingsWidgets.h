@@ -16,6 +16,7 @@ class QToolButton;
 
 namespace kestrin {
 
+class AddWidgetButton;
 class Composition;
 class PortableSettings;
 class RecordingModel;
@@ -85,7 +86,7 @@ public:
     QToolButton* layoutModeButton() const { return layoutMode_; }
     QToolButton* sortAscendingButton() const { return sortAscending_; }
     QToolButton* sortDescendingButton() const { return sortDescending_; }
-    QToolButton* addWidgetButton() const { return addWidget_; }
+    AddWidgetButton* addWidgetButton() const { return addWidget_; }
     // Where the composition picker goes, after the layout-mode toggle.
     QHBoxLayout* toolbar() const { return toolbar_; }
 
@@ -99,7 +100,7 @@ private:
     QToolButton* layoutMode_;
     QToolButton* sortAscending_;
     QToolButton* sortDescending_;
-    QToolButton* addWidget_;
+    AddWidgetButton* addWidget_;
     SettingsWidgetsList* list_;
 };
 
