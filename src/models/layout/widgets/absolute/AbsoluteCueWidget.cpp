@@ -71,7 +71,7 @@ QString AbsoluteCueWidget::subtitle(Style style) {
 }
 
 AbsoluteCueWidget::AbsoluteCueWidget(Parts parts, Style style, QString customLabel, std::vector<std::int64_t> playbacks)
-    : CueListTextWidget(std::move(parts), std::move(customLabel), 0), style_(style), playbacks_(std::move(playbacks)),
+    : CueStyledTextWidget(std::move(parts), static_cast<int>(style), std::move(customLabel), 0), playbacks_(std::move(playbacks)),
       playbacksString_(playbacksText(playbacks_)) {
     linkParts();
 }
@@ -87,7 +87,7 @@ std::shared_ptr<AbsoluteCueWidget> AbsoluteCueWidget::duplicating(Widget& source
                                                                   std::optional<QSizeF> scale) {
     auto* from = dynamic_cast<AbsoluteCueWidget*>(&source);
     if (!from) return nullptr;
-    auto copy = std::make_shared<AbsoluteCueWidget>(duplicateParts(*from, enabled, scale), from->style_,
+    auto copy = std::make_shared<AbsoluteCueWidget>(duplicateParts(*from, enabled, scale), from->style(),
                                                     from->customLabel(), from->playbacks_);
     copy->playbacksString_ = from->playbacksString_;
     return copy;
@@ -103,9 +103,8 @@ std::shared_ptr<AbsoluteCueWidget> AbsoluteCueWidget::decode(const nlohmann::ord
                                                              const WidgetMigrationIds& ids,
                                                              std::optional<ResolutionPreset> preset) {
     auto parts = decodeParts(object, staticKind, ids, preset, absoluteCueCustomComponents());
-    const Style style =
-        styleFromStored(stored::toInteger(stored::require(object, "style"), "style", INT64_MIN, INT64_MAX));
-    QString label = QString::fromStdString(stored::toString(stored::require(object, "customLabel"), "customLabel"));
+    const Style style = styleFromStored(decodeStyleRaw(object));
+    QString label = decodeCustomLabel(object);
     return std::make_shared<AbsoluteCueWidget>(std::move(parts), style, std::move(label), decodePlaybacks(object));
 }
 
@@ -114,27 +113,14 @@ std::shared_ptr<AbsoluteCueWidget> AbsoluteCueWidget::legacy(const LegacyWidget&
 nlohmann::ordered_json AbsoluteCueWidget::encode() const {
     auto object = nlohmann::ordered_json::object();
     encodeParts(object);
-    object["style"] = static_cast<int>(style_);
-    object["customLabel"] = customLabel().toStdString();
+    encodeStyle(object);
     object["playbacks"] = playbacks_;
     return object;
 }
 
 std::optional<QString> AbsoluteCueWidget::makeFormatterText() const {
-    if (const auto* row = styleTable().row(style_)) return compose(*row, true);
+    if (const auto* row = styleTable().row(style())) return compose(*row, true);
     return styleParts().formatterText();
-}
-
-void AbsoluteCueWidget::refreshListSubtitle() {
-    common().setListSubtitle(style_ == Style::custom ? styleParts().subtitle() : subtitle(style_));
-}
-
-void AbsoluteCueWidget::setStyle(Style style) {
-    if (style == style_) return;
-    style_ = style;
-    refreshListSubtitle();
-    Q_EMIT styleChanged();
-    propertyDidChange();
 }
 
 void AbsoluteCueWidget::setPlaybacks(const std::vector<std::int64_t>& playbacks) {

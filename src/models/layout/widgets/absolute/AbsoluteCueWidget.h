@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/layout/widgets/CueStyledTextWidget.h"
 #include "models/layout/widgets/absolute/AbsoluteWidgetParts.h"
 
 #include <cstdint>
@@ -13,7 +14,7 @@ namespace kestrin {
 // observes, in a preset layout or the operator's own pieces. Its live
 // handler is AbsoluteCueWidgetHandler. Main thread. The cue-list member of
 // its base is not used: the widget follows playbacks, not a list.
-class AbsoluteCueWidget : public CueListTextWidget {
+class AbsoluteCueWidget : public CueStyledTextWidget {
     Q_OBJECT
 public:
     enum class Style : int {
@@ -43,11 +44,10 @@ public:
     std::shared_ptr<WidgetHandler> makeHandler(const WidgetData& data, const Resolution& resolution,
                                                std::weak_ptr<WidgetHandlerHost> composition) override;
     WidgetReconfiguration makeReconfiguration(const WidgetData& data, const Resolution& resolution) override;
-    void refreshListSubtitle() override;
     std::optional<QString> makeFormatterText() const override;
 
-    Style style() const noexcept { return style_; }
-    void setStyle(Style style);
+    Style style() const noexcept { return static_cast<Style>(styleRaw()); }
+    void setStyle(Style style) { setStyleRaw(static_cast<int>(style)); }
     const std::vector<std::int64_t>& playbacks() const noexcept { return playbacks_; }
     void setPlaybacks(const std::vector<std::int64_t>& playbacks);
     // The text as typed; its numbers become the playbacks.
@@ -59,10 +59,12 @@ public:
 Q_SIGNALS:
     void playbacksChanged();
 
+protected:
+    QString presetSubtitle() const override { return subtitle(style()); }
+
 private:
     AbsoluteCueHandlerSettings settingsFor(const WidgetData& data);
 
-    Style style_;
     std::vector<std::int64_t> playbacks_;
     QString playbacksString_;
 };

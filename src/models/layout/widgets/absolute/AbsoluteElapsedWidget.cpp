@@ -59,12 +59,6 @@ const WidgetStyleTable<Style, StyleRow>& styleTable() {
     return table;
 }
 
-QString titleText(bool previous) {
-    return localized(previous ? "WIDGET_COMMON_COMPONENT_FULL_PREVIOUS_ELAPSED_TITLE"
-                              : "WIDGET_COMMON_COMPONENT_FULL_ELAPSED_TITLE") +
-           QStringLiteral(": ");
-}
-
 WidgetKindEntry entry() {
     auto e = WidgetKindEntry::of<AbsoluteElapsedWidget>(QSizeF(480, 240), &absoluteElapsedCustomComponents());
     e.legacy = nullptr;
@@ -83,12 +77,14 @@ Style AbsoluteElapsedWidget::styleFromStored(std::int64_t raw) noexcept {
 QString AbsoluteElapsedWidget::subtitle(Style style, bool previous) {
     const auto* row = styleTable().row(style);
     if (!row) return localized("WIDGET_COMMON_STYLE_CUSTOM");
-    return titleText(previous) + localized(row->formatLabel);
+    return elapsedTitleText(previous) + localized(row->formatLabel);
 }
 
 AbsoluteElapsedWidget::AbsoluteElapsedWidget(Parts parts, Style style, QString customLabel, bool previous,
                                              std::vector<std::int64_t> playbacks)
-    : CueListTextWidget(std::move(parts), std::move(customLabel), 0), style_(style), previous_(previous),
+    : CueElapsedTextWidget(std::move(parts), static_cast<int>(style), std::move(customLabel), previous, 0,
+                           {static_cast<std::int64_t>(ElapsedComponent::elapsedTitle),
+                            static_cast<std::int64_t>(ElapsedComponent::previousTitle)}),
       playbacks_(std::move(playbacks)), playbacksString_(playbacksText(playbacks_)) {
     linkParts();
 }
@@ -106,8 +102,8 @@ std::shared_ptr<AbsoluteElapsedWidget> AbsoluteElapsedWidget::duplicating(Widget
                                                                           std::optional<QSizeF> scale) {
     auto* from = dynamic_cast<AbsoluteElapsedWidget*>(&source);
     if (!from) return nullptr;
-    auto copy = std::make_shared<AbsoluteElapsedWidget>(duplicateParts(*from, enabled, scale), from->style_,
-                                                        from->customLabel(), from->previous_, from->playbacks_);
+    auto copy = std::make_shared<AbsoluteElapsedWidget>(duplicateParts(*from, enabled, scale), from->style(),
+                                                        from->customLabel(), from->previous(), from->playbacks_);
     copy->playbacksString_ = from->playbacksString_;
     return copy;
 }
@@ -122,10 +118,9 @@ std::shared_ptr<AbsoluteElapsedWidget> AbsoluteElapsedWidget::decode(const nlohm
                                                                      const WidgetMigrationIds& ids,
                                                                      std::optional<ResolutionPreset> preset) {
     auto parts = decodeParts(object, staticKind, ids, preset, absoluteElapsedCustomComponents());
-    const Style style =
-        styleFromStored(stored::toInteger(stored::require(object, "style"), "style", INT64_MIN, INT64_MAX));
-    QString label = QString::fromStdString(stored::toString(stored::require(object, "customLabel"), "customLabel"));
-    const bool previous = stored::toBool(stored::require(object, "previous"), "previous");
+    const Style style = styleFromStored(decodeStyleRaw(object));
+    QString label = decodeCustomLabel(object);
+    const bool previous = decodePrevious(object);
     return std::make_shared<AbsoluteElapsedWidget>(std::move(parts), style, std::move(label), previous,
                                                    decodePlaybacks(object));
 }
@@ -137,41 +132,15 @@ std::shared_ptr<AbsoluteElapsedWidget> AbsoluteElapsedWidget::legacy(const Legac
 nlohmann::ordered_json AbsoluteElapsedWidget::encode() const {
     auto object = nlohmann::ordered_json::object();
     encodeParts(object);
-    object["style"] = static_cast<int>(style_);
-    object["customLabel"] = customLabel().toStdString();
-    object["previous"] = previous_;
+    encodeElapsed(object);
     object["playbacks"] = playbacks_;
     return object;
 }
 
 std::optional<QString> AbsoluteElapsedWidget::makeFormatterText() const {
-    if (const auto* row = styleTable().row(style_))
-        return titleText(previous_) + formatterToken(static_cast<std::int64_t>(row->format));
+    if (const auto* row = styleTable().row(style()))
+        return elapsedTitleText(previous()) + formatterToken(static_cast<std::int64_t>(row->format));
     return styleParts().formatterText();
-}
-
-void AbsoluteElapsedWidget::refreshListSubtitle() {
-    common().setListSubtitle(style_ == Style::custom ? styleParts().subtitle() : subtitle(style_, previous_));
-}
-
-void AbsoluteElapsedWidget::setStyle(Style style) {
-    if (style == style_) return;
-    style_ = style;
-    refreshListSubtitle();
-    Q_EMIT styleChanged();
-    propertyDidChange();
-}
-
-void AbsoluteElapsedWidget::setPrevious(bool previous) {
-    if (previous == previous_) return;
-    previous_ = previous;
-    // The custom pieces follow the mode; the part reports its own change.
-    const auto from = static_cast<std::int64_t>(previous ? ElapsedComponent::elapsedTitle : ElapsedComponent::previousTitle);
-    const auto to = static_cast<std::int64_t>(previous ? ElapsedComponent::previousTitle : ElapsedComponent::elapsedTitle);
-    customStyle()->replaceComponent(from, to);
-    refreshListSubtitle();
-    Q_EMIT previousChanged();
-    propertyDidChange();
 }
 
 void AbsoluteElapsedWidget::setPlaybacks(const std::vector<std::int64_t>& playbacks) {
@@ -188,7 +157,7 @@ void AbsoluteElapsedWidget::setPlaybacksString(const QString& text) {
 }
 
 AbsoluteElapsedHandlerSettings AbsoluteElapsedWidget::settingsFor(const WidgetData& data) {
-    return {{handlerSettings(data), playbacks_}, previous_};
+    return {{handlerSettings(data), playbacks_}, previous()};
 }
 
 std::shared_ptr<WidgetHandler> AbsoluteElapsedWidget::makeHandler(const WidgetData& data, const Resolution& resolution,

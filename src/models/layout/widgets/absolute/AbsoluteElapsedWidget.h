@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/layout/widgets/CueElapsedTextWidget.h"
 #include "models/layout/widgets/absolute/AbsoluteWidgetParts.h"
 
 #include <cstdint>
@@ -26,7 +27,7 @@ struct AbsoluteElapsedHandlerSettings {
 // with previous how long the cue before it ran. Its live handler is
 // AbsoluteElapsedWidgetHandler. Main thread. The cue-list member of its base
 // is not used.
-class AbsoluteElapsedWidget : public CueListTextWidget {
+class AbsoluteElapsedWidget : public CueElapsedTextWidget {
     Q_OBJECT
 public:
     enum class Style : int { elapsedssff = 1, elapsedmmssff = 2, elapsedhhmmssff = 3, custom = 9999 };
@@ -51,14 +52,10 @@ public:
     std::shared_ptr<WidgetHandler> makeHandler(const WidgetData& data, const Resolution& resolution,
                                                std::weak_ptr<WidgetHandlerHost> composition) override;
     WidgetReconfiguration makeReconfiguration(const WidgetData& data, const Resolution& resolution) override;
-    void refreshListSubtitle() override;
     std::optional<QString> makeFormatterText() const override;
 
-    Style style() const noexcept { return style_; }
-    void setStyle(Style style);
-    bool previous() const noexcept { return previous_; }
-    // Also swaps the elapsed and previous titles among the custom pieces.
-    void setPrevious(bool previous);
+    Style style() const noexcept { return static_cast<Style>(styleRaw()); }
+    void setStyle(Style style) { setStyleRaw(static_cast<int>(style)); }
     const std::vector<std::int64_t>& playbacks() const noexcept { return playbacks_; }
     void setPlaybacks(const std::vector<std::int64_t>& playbacks);
     const QString& playbacksString() const noexcept { return playbacksString_; }
@@ -68,14 +65,14 @@ public:
                           std::vector<std::int64_t> playbacks);
 
 Q_SIGNALS:
-    void previousChanged();
     void playbacksChanged();
+
+protected:
+    QString presetSubtitle() const override { return subtitle(style(), previous()); }
 
 private:
     AbsoluteElapsedHandlerSettings settingsFor(const WidgetData& data);
 
-    Style style_;
-    bool previous_;
     std::vector<std::int64_t> playbacks_;
     QString playbacksString_;
 };

@@ -81,7 +81,7 @@ QString AbsoluteIOWidget::subtitle(Style style) {
 }
 
 AbsoluteIOWidget::AbsoluteIOWidget(Parts parts, Style style, QString customLabel, std::vector<QString> names)
-    : CueListTextWidget(std::move(parts), std::move(customLabel), 0), style_(style), names_(std::move(names)),
+    : CueStyledTextWidget(std::move(parts), static_cast<int>(style), std::move(customLabel), 0), names_(std::move(names)),
       namesString_(namesText(names_)) {
     linkParts();
 }
@@ -97,7 +97,7 @@ std::shared_ptr<AbsoluteIOWidget> AbsoluteIOWidget::duplicating(Widget& source, 
                                                                 std::optional<QSizeF> scale) {
     auto* from = dynamic_cast<AbsoluteIOWidget*>(&source);
     if (!from) return nullptr;
-    auto copy = std::make_shared<AbsoluteIOWidget>(duplicateParts(*from, enabled, scale), from->style_,
+    auto copy = std::make_shared<AbsoluteIOWidget>(duplicateParts(*from, enabled, scale), from->style(),
                                                    from->customLabel(), from->names_);
     copy->namesString_ = from->namesString_;
     return copy;
@@ -113,8 +113,7 @@ std::shared_ptr<AbsoluteIOWidget> AbsoluteIOWidget::decode(const nlohmann::order
                                                            const WidgetMigrationIds& ids,
                                                            std::optional<ResolutionPreset> preset) {
     auto parts = decodeParts(object, staticKind, ids, preset, absoluteIOCustomComponents());
-    const Style style =
-        styleFromStored(stored::toInteger(stored::require(object, "style"), "style", INT64_MIN, INT64_MAX));
+    const Style style = styleFromStored(decodeStyleRaw(object));
     QString label;
     if (const auto* l = stored::find(object, "customLabel", true))
         label = QString::fromStdString(stored::toString(*l, "customLabel"));
@@ -131,8 +130,7 @@ std::shared_ptr<AbsoluteIOWidget> AbsoluteIOWidget::legacy(const LegacyWidget&, 
 nlohmann::ordered_json AbsoluteIOWidget::encode() const {
     auto object = nlohmann::ordered_json::object();
     encodeParts(object);
-    object["style"] = static_cast<int>(style_);
-    object["customLabel"] = customLabel().toStdString();
+    encodeStyle(object);
     auto names = nlohmann::ordered_json::array();
     for (const auto& n : names_) names.push_back(n.toStdString());
     object["ioVariableNames"] = std::move(names);
@@ -140,24 +138,12 @@ nlohmann::ordered_json AbsoluteIOWidget::encode() const {
 }
 
 std::optional<QString> AbsoluteIOWidget::makeFormatterText() const {
-    switch (style_) {
+    switch (style()) {
     case Style::nameEnabled: return QStringLiteral("%03: %04");
     case Style::enabled: return QStringLiteral("%04");
     case Style::custom: break;
     }
     return styleParts().formatterText();
-}
-
-void AbsoluteIOWidget::refreshListSubtitle() {
-    common().setListSubtitle(style_ == Style::custom ? styleParts().subtitle() : subtitle(style_));
-}
-
-void AbsoluteIOWidget::setStyle(Style style) {
-    if (style == style_) return;
-    style_ = style;
-    refreshListSubtitle();
-    Q_EMIT styleChanged();
-    propertyDidChange();
 }
 
 void AbsoluteIOWidget::setIOVariableNames(const std::vector<QString>& names) {

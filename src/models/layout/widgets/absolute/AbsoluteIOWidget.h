@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/layout/widgets/CueListTextWidget.h"
+#include "models/layout/widgets/CueStyledTextWidget.h"
 
 #include <QString>
 
@@ -30,7 +30,7 @@ struct AbsoluteIOHandlerSettings {
 // The state of named input/output variables of an Absolute controller,
 // one entry per watched name. Its live handler is AbsoluteIOWidgetHandler.
 // Main thread. The cue-list member of its base is not used.
-class AbsoluteIOWidget : public CueListTextWidget {
+class AbsoluteIOWidget : public CueStyledTextWidget {
     Q_OBJECT
 public:
     enum class Style : int { nameEnabled = 1, enabled = 2, custom = 9999 };
@@ -55,11 +55,10 @@ public:
     std::shared_ptr<WidgetHandler> makeHandler(const WidgetData& data, const Resolution& resolution,
                                                std::weak_ptr<WidgetHandlerHost> composition) override;
     WidgetReconfiguration makeReconfiguration(const WidgetData& data, const Resolution& resolution) override;
-    void refreshListSubtitle() override;
     std::optional<QString> makeFormatterText() const override;
 
-    Style style() const noexcept { return style_; }
-    void setStyle(Style style);
+    Style style() const noexcept { return static_cast<Style>(styleRaw()); }
+    void setStyle(Style style) { setStyleRaw(static_cast<int>(style)); }
     const std::vector<QString>& ioVariableNames() const noexcept { return names_; }
     void setIOVariableNames(const std::vector<QString>& names);
     const QString& ioVariableNamesString() const noexcept { return namesString_; }
@@ -70,10 +69,12 @@ public:
 Q_SIGNALS:
     void ioVariableNamesChanged();
 
+protected:
+    QString presetSubtitle() const override { return subtitle(style()); }
+
 private:
     AbsoluteIOHandlerSettings settingsFor(const WidgetData& data);
 
-    Style style_;
     std::vector<QString> names_;
     QString namesString_;
 };

@@ -106,7 +106,7 @@ QString EosCueWidget::subtitle(Style style) {
 }
 
 EosCueWidget::EosCueWidget(Parts parts, Style style, QString customLabel, std::int64_t cueList)
-    : CueListTextWidget(std::move(parts), std::move(customLabel), cueList), style_(style) {
+    : CueStyledTextWidget(std::move(parts), static_cast<int>(style), std::move(customLabel), cueList) {
     linkParts();
 }
 
@@ -120,7 +120,7 @@ std::shared_ptr<EosCueWidget> EosCueWidget::make(bool enabled, std::optional<QPo
 std::shared_ptr<EosCueWidget> EosCueWidget::duplicating(Widget& source, bool enabled, std::optional<QSizeF> scale) {
     auto* from = dynamic_cast<EosCueWidget*>(&source);
     if (!from) return nullptr;
-    return std::make_shared<EosCueWidget>(duplicateParts(*from, enabled, scale), from->style_, from->customLabel(),
+    return std::make_shared<EosCueWidget>(duplicateParts(*from, enabled, scale), from->style(), from->customLabel(),
                                           from->cueList());
 }
 
@@ -132,7 +132,8 @@ std::shared_ptr<EosCueWidget> EosCueWidget::converting(Widget& source) {
 std::shared_ptr<EosCueWidget> EosCueWidget::decode(const nlohmann::ordered_json& object, const WidgetMigrationIds& ids,
                                                    std::optional<ResolutionPreset> preset) {
     auto parts = decodeParts(object, staticKind, ids, preset, eosCueCustomComponents());
-    const Style style = styleFromStored(stored::toInteger(stored::require(object, "style"), "style", INT64_MIN, INT64_MAX));
+    const Style style = styleFromStored(decodeStyleRaw(object));
+    // Older documents may lack the label.
     QString label;
     if (const auto* l = stored::find(object, "customLabel")) label = QString::fromStdString(stored::toString(*l, "customLabel"));
     const auto cueList = stored::toInteger(stored::require(object, "cueList"), "cueList", INT64_MIN, INT64_MAX);
@@ -148,29 +149,15 @@ std::shared_ptr<EosCueWidget> EosCueWidget::legacy(const LegacyWidget& legacy, R
 nlohmann::ordered_json EosCueWidget::encode() const {
     auto object = nlohmann::ordered_json::object();
     encodeParts(object);
-    object["style"] = static_cast<int>(style_);
-    object["customLabel"] = customLabel().toStdString();
+    encodeStyle(object);
     object["cueList"] = cueList();
     return object;
 }
 
 std::optional<QString> EosCueWidget::makeFormatterText() const {
-    if (const auto* row = rowOf(style_)) return compose(*row, true);
+    if (const auto* row = rowOf(style())) return compose(*row, true);
     return customFormatterText(static_cast<std::int64_t>(CueComponent::listNumber));
 }
-
-void EosCueWidget::refreshListSubtitle() {
-    common().setListSubtitle(style_ == Style::custom ? styleParts().subtitle() : subtitle(style_));
-}
-
-void EosCueWidget::setStyle(Style style) {
-    if (style == style_) return;
-    style_ = style;
-    refreshListSubtitle();
-    Q_EMIT styleChanged();
-    propertyDidChange();
-}
-
 
 std::shared_ptr<WidgetHandler> EosCueWidget::makeHandler(const WidgetData& data, const Resolution& resolution,
                                                          std::weak_ptr<WidgetHandlerHost> composition) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/layout/widgets/CueListTextWidget.h"
+#include "models/layout/widgets/CueStyledTextWidget.h"
 
 #include <cstdint>
 #include <optional>
@@ -20,7 +20,7 @@ const WidgetComponentFamily& eosCueCustomComponents();
 // The active cue of one Eos cue list burnt into the picture: number, label,
 // progress and note in a preset layout or the operator's own pieces. Its
 // live handler is EosCueWidgetHandler. Main thread.
-class EosCueWidget : public CueListTextWidget {
+class EosCueWidget : public CueStyledTextWidget {
     Q_OBJECT
 public:
     enum class Style : int {
@@ -49,16 +49,15 @@ public:
     std::shared_ptr<WidgetHandler> makeHandler(const WidgetData& data, const Resolution& resolution,
                                                std::weak_ptr<WidgetHandlerHost> composition) override;
     WidgetReconfiguration makeReconfiguration(const WidgetData& data, const Resolution& resolution) override;
-    void refreshListSubtitle() override;
     std::optional<QString> makeFormatterText() const override;
 
-    Style style() const noexcept { return style_; }
-    void setStyle(Style style);
+    Style style() const noexcept { return static_cast<Style>(styleRaw()); }
+    void setStyle(Style style) { setStyleRaw(static_cast<int>(style)); }
 
     EosCueWidget(Parts parts, Style style, QString customLabel, std::int64_t cueList);
 
-private:
-    Style style_;
+protected:
+    QString presetSubtitle() const override { return subtitle(style()); }
 };
 
 } // namespace kestrin

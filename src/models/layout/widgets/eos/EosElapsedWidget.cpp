@@ -68,13 +68,6 @@ const WidgetStyleTable<Style, StyleRow>& styleTable() {
 
 const StyleRow* rowOf(Style style) { return styleTable().row(style); }
 
-// "Elapsed: " or "Previous Elapsed: ".
-QString titleText(bool previous) {
-    return localized(previous ? "WIDGET_COMMON_COMPONENT_FULL_PREVIOUS_ELAPSED_TITLE"
-                              : "WIDGET_COMMON_COMPONENT_FULL_ELAPSED_TITLE") +
-           QStringLiteral(": ");
-}
-
 Style legacyStyle(LegacyWidgetStyle style) {
     switch (style) {
     case LegacyWidgetStyle::styleB: return Style::elapsedmmssff;
@@ -106,11 +99,13 @@ QString EosElapsedWidget::subtitle(Style style, bool previous) {
     if (!row) return localized("WIDGET_COMMON_STYLE_CUSTOM");
     QString out;
     if (row->withList) out = localized("WIDGET_EOS_COMPONENT_FULL_LIST_NUMBER") + u' ';
-    return out + titleText(previous) + localized(row->formatLabel);
+    return out + elapsedTitleText(previous) + localized(row->formatLabel);
 }
 
 EosElapsedWidget::EosElapsedWidget(Parts parts, Style style, QString customLabel, bool previous, std::int64_t cueList)
-    : CueListTextWidget(std::move(parts), std::move(customLabel), cueList), style_(style), previous_(previous) {
+    : CueElapsedTextWidget(std::move(parts), static_cast<int>(style), std::move(customLabel), previous, cueList,
+                           {static_cast<std::int64_t>(ElapsedComponent::elapsedTitle),
+                            static_cast<std::int64_t>(ElapsedComponent::previousTitle)}) {
     linkParts();
 }
 
@@ -125,8 +120,8 @@ std::shared_ptr<EosElapsedWidget> EosElapsedWidget::duplicating(Widget& source, 
                                                                 std::optional<QSizeF> scale) {
     auto* from = dynamic_cast<EosElapsedWidget*>(&source);
     if (!from) return nullptr;
-    return std::make_shared<EosElapsedWidget>(duplicateParts(*from, enabled, scale), from->style_,
-                                              from->customLabel(), from->previous_, from->cueList());
+    return std::make_shared<EosElapsedWidget>(duplicateParts(*from, enabled, scale), from->style(),
+                                              from->customLabel(), from->previous(), from->cueList());
 }
 
 std::shared_ptr<EosElapsedWidget> EosElapsedWidget::converting(Widget& source) {
@@ -139,9 +134,9 @@ std::shared_ptr<EosElapsedWidget> EosElapsedWidget::decode(const nlohmann::order
                                                            const WidgetMigrationIds& ids,
                                                            std::optional<ResolutionPreset> preset) {
     auto parts = decodeParts(object, staticKind, ids, preset, eosElapsedCustomComponents());
-    const Style style = styleFromStored(stored::toInteger(stored::require(object, "style"), "style", INT64_MIN, INT64_MAX));
-    QString label = QString::fromStdString(stored::toString(stored::require(object, "customLabel"), "customLabel"));
-    const bool previous = stored::toBool(stored::require(object, "previous"), "previous");
+    const Style style = styleFromStored(decodeStyleRaw(object));
+    QString label = decodeCustomLabel(object);
+    const bool previous = decodePrevious(object);
     const auto cueList = stored::toInteger(stored::require(object, "cueList"), "cueList", INT64_MIN, INT64_MAX);
     return std::make_shared<EosElapsedWidget>(std::move(parts), style, std::move(label), previous, cueList);
 }
@@ -156,53 +151,20 @@ std::shared_ptr<EosElapsedWidget> EosElapsedWidget::legacy(const LegacyWidget& l
 nlohmann::ordered_json EosElapsedWidget::encode() const {
     auto object = nlohmann::ordered_json::object();
     encodeParts(object);
-    object["style"] = static_cast<int>(style_);
-    object["customLabel"] = customLabel().toStdString();
-    object["previous"] = previous_;
+    encodeElapsed(object);
     object["cueList"] = cueList();
     return object;
 }
 
 std::optional<QString> EosElapsedWidget::makeFormatterText() const {
-    if (const auto* row = rowOf(style_)) {
+    if (const auto* row = rowOf(style())) {
         QString out;
         if (row->withList) {
             out = localized("WIDGET_EOS_COMPONENT_FULL_LIST_TITLE") + u' ' + QString::number(cueList()) + u' ';
         }
-        return out + titleText(previous_) + formatterToken(static_cast<std::int64_t>(row->format));
+        return out + elapsedTitleText(previous()) + formatterToken(static_cast<std::int64_t>(row->format));
     }
     return customFormatterText(static_cast<std::int64_t>(ElapsedComponent::listNumber));
-}
-
-void EosElapsedWidget::refreshListSubtitle() {
-    common().setListSubtitle(style_ == Style::custom ? styleParts().subtitle() : subtitle(style_, previous_));
-}
-
-void EosElapsedWidget::setStyle(Style style) {
-    if (style == style_) return;
-    style_ = style;
-    refreshListSubtitle();
-    Q_EMIT styleChanged();
-    propertyDidChange();
-}
-
-void EosElapsedWidget::setPrevious(bool previous) {
-    if (previous == previous_) return;
-    previous_ = previous;
-    // The custom pieces follow the mode; the part reports its own change.
-    const auto from = static_cast<std::int64_t>(previous ? ElapsedComponent::elapsedTitle : ElapsedComponent::previousTitle);
-    const auto to = static_cast<std::int64_t>(previous ? ElapsedComponent::previousTitle : ElapsedComponent::elapsedTitle);
-    customStyle()->replaceComponent(from, to);
-    refreshListSubtitle();
-    Q_EMIT previousChanged();
-    propertyDidChange();
-}
-
-
-CueListWidgetHandlerSettings EosElapsedWidget::elapsedHandlerSettings(const WidgetData& data) {
-    auto settings = handlerSettings(data);
-    settings.previous = previous();
-    return settings;
 }
 
 std::shared_ptr<WidgetHandler> EosElapsedWidget::makeHandler(const WidgetData& data, const Resolution& resolution,

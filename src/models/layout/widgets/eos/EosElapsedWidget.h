@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/layout/widgets/CueListTextWidget.h"
+#include "models/layout/widgets/CueElapsedTextWidget.h"
 
 #include <cstdint>
 #include <optional>
@@ -21,7 +21,7 @@ const WidgetComponentFamily& eosElapsedCustomComponents();
 // How long the active cue of one Eos cue list has been running, or with
 // previous how long the cue before it ran. Its live handler is
 // EosElapsedWidgetHandler. Main thread.
-class EosElapsedWidget : public CueListTextWidget {
+class EosElapsedWidget : public CueElapsedTextWidget {
     Q_OBJECT
 public:
     enum class Style : int {
@@ -51,24 +51,15 @@ public:
     std::shared_ptr<WidgetHandler> makeHandler(const WidgetData& data, const Resolution& resolution,
                                                std::weak_ptr<WidgetHandlerHost> composition) override;
     WidgetReconfiguration makeReconfiguration(const WidgetData& data, const Resolution& resolution) override;
-    void refreshListSubtitle() override;
     std::optional<QString> makeFormatterText() const override;
 
-    Style style() const noexcept { return style_; }
-    void setStyle(Style style);
-    bool previous() const noexcept { return previous_; }
-    // Also swaps the elapsed and previous titles among the custom pieces.
-    void setPrevious(bool previous);
+    Style style() const noexcept { return static_cast<Style>(styleRaw()); }
+    void setStyle(Style style) { setStyleRaw(static_cast<int>(style)); }
 
     EosElapsedWidget(Parts parts, Style style, QString customLabel, bool previous, std::int64_t cueList);
 
-Q_SIGNALS:
-    void previousChanged();
-
-private:
-    CueListWidgetHandlerSettings elapsedHandlerSettings(const WidgetData& data);
-    Style style_;
-    bool previous_;
+protected:
+    QString presetSubtitle() const override { return subtitle(style(), previous()); }
 };
 
 } // namespace kestrin

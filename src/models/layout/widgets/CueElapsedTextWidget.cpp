@@ -1,0 +1,46 @@
+#include "models/layout/widgets/CueElapsedTextWidget.h"
+
+#include "foundation/LocalizedStringResource.h"
+#include "foundation/StoredJson.h"
+
+namespace kestrin {
+
+CueElapsedTextWidget::CueElapsedTextWidget(Parts parts, int style, QString customLabel, bool previous,
+                                           std::int64_t cueList, ElapsedTitlePieces titles)
+    : CueStyledTextWidget(std::move(parts), style, std::move(customLabel), cueList), previous_(previous),
+      titles_(titles) {}
+
+QString CueElapsedTextWidget::elapsedTitleText(bool previous) {
+    return localized(previous ? "WIDGET_COMMON_COMPONENT_FULL_PREVIOUS_ELAPSED_TITLE"
+                              : "WIDGET_COMMON_COMPONENT_FULL_ELAPSED_TITLE") +
+           QStringLiteral(": ");
+}
+
+void CueElapsedTextWidget::setPrevious(bool previous) {
+    if (previous == previous_) return;
+    previous_ = previous;
+    // The custom pieces follow the mode; the part reports its own change.
+    const auto from = previous ? titles_.elapsed : titles_.previous;
+    const auto to = previous ? titles_.previous : titles_.elapsed;
+    customStyle()->replaceComponent(from, to);
+    refreshListSubtitle();
+    Q_EMIT previousChanged();
+    propertyDidChange();
+}
+
+void CueElapsedTextWidget::encodeElapsed(nlohmann::ordered_json& object) const {
+    encodeStyle(object);
+    object["previous"] = previous_;
+}
+
+bool CueElapsedTextWidget::decodePrevious(const nlohmann::ordered_json& object) {
+    return stored::toBool(stored::require(object, "previous"), "previous");
+}
+
+CueListWidgetHandlerSettings CueElapsedTextWidget::elapsedHandlerSettings(const WidgetData& data) {
+    auto settings = handlerSettings(data);
+    settings.previous = previous_;
+    return settings;
+}
+
+} // namespace kestrin

@@ -1,0 +1,35 @@
+#include "models/layout/widgets/CueStyledTextWidget.h"
+
+#include "foundation/StoredJson.h"
+
+namespace kestrin {
+
+CueStyledTextWidget::CueStyledTextWidget(Parts parts, int style, QString customLabel, std::int64_t cueList)
+    : CueListTextWidget(std::move(parts), std::move(customLabel), cueList), style_(style) {}
+
+void CueStyledTextWidget::refreshListSubtitle() {
+    common().setListSubtitle(isCustomStyle() ? styleParts().subtitle() : presetSubtitle());
+}
+
+void CueStyledTextWidget::setStyleRaw(int style) {
+    if (style == style_) return;
+    style_ = style;
+    refreshListSubtitle();
+    Q_EMIT styleChanged();
+    propertyDidChange();
+}
+
+void CueStyledTextWidget::encodeStyle(nlohmann::ordered_json& object) const {
+    object["style"] = style_;
+    object["customLabel"] = customLabel().toStdString();
+}
+
+std::int64_t CueStyledTextWidget::decodeStyleRaw(const nlohmann::ordered_json& object) {
+    return stored::toInteger(stored::require(object, "style"), "style", INT64_MIN, INT64_MAX);
+}
+
+QString CueStyledTextWidget::decodeCustomLabel(const nlohmann::ordered_json& object) {
+    return QString::fromStdString(stored::toString(stored::require(object, "customLabel"), "customLabel"));
+}
+
+} // namespace kestrin
