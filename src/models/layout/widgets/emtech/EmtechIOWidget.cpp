@@ -1,11 +1,8 @@
 #include "models/layout/widgets/emtech/EmtechIOWidget.h"
 
 #include "foundation/LocalizedStringResource.h"
-#include "foundation/StoredJson.h"
 #include "models/layout/widgets/WidgetKindRegistry.h"
 #include "models/layout/widgets/emtech/EmtechIOWidgetHandler.h"
-
-#include <algorithm>
 
 namespace kestrin {
 
@@ -28,26 +25,11 @@ const WidgetComponentFamily& emtechIOCustomComponents() {
     return family;
 }
 
-std::vector<QString> parseEmtechAxisNames(const QString& text) {
-    std::vector<QString> names;
-    for (const auto& piece : text.split(u',')) {
-        QString name = piece.trimmed();
-        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
-    }
-    return names;
-}
-
 namespace {
 
 using Style = EmtechIOWidget::Style;
 
 const std::vector<std::int64_t> defaultPieces{3, 103, 104, 4};
-
-QString namesText(const std::vector<QString>& names) {
-    QStringList list;
-    for (const auto& n : names) list << n;
-    return list.join(u',');
-}
 
 WidgetKindEntry entry() {
     auto e = WidgetKindEntry::of<EmtechIOWidget>(QSizeF(480, 240), &emtechIOCustomComponents());
@@ -63,26 +45,14 @@ const std::vector<Style>& EmtechIOWidget::allStyles() {
     return styles;
 }
 
-Style EmtechIOWidget::styleFromStored(std::int64_t raw) noexcept {
-    if (raw == 2) return Style::enabled;
-    if (raw == 9999) return Style::custom;
-    return Style::nameEnabled;
-}
+Style EmtechIOWidget::styleFromStored(std::int64_t raw) noexcept { return Style(ioStyleFromStored(raw)); }
 
 QString EmtechIOWidget::subtitle(Style style) {
-    switch (style) {
-    case Style::nameEnabled:
-        return localized("WIDGET_EMTECH_COMPONENT_FULL_NAME") + QStringLiteral(": ") +
-               localized("WIDGET_EMTECH_COMPONENT_FULL_ENABLED");
-    case Style::enabled: return localized("WIDGET_EMTECH_COMPONENT_FULL_ENABLED");
-    case Style::custom: break;
-    }
-    return localized("WIDGET_COMMON_STYLE_CUSTOM");
+    return ioSubtitle(static_cast<int>(style), "WIDGET_EMTECH_COMPONENT_FULL_NAME", "WIDGET_EMTECH_COMPONENT_FULL_ENABLED");
 }
 
 EmtechIOWidget::EmtechIOWidget(Parts parts, Style style, QString customLabel, std::vector<QString> names)
-    : CueStyledTextWidget(std::move(parts), static_cast<int>(style), std::move(customLabel), 0),
-      names_(std::move(names)), namesString_(namesText(names_)) {
+    : CueIOTextWidget(std::move(parts), static_cast<int>(style), std::move(customLabel), std::move(names)) {
     linkParts();
 }
 
@@ -98,8 +68,8 @@ std::shared_ptr<EmtechIOWidget> EmtechIOWidget::duplicating(Widget& source, bool
     auto* from = dynamic_cast<EmtechIOWidget*>(&source);
     if (!from) return nullptr;
     auto copy = std::make_shared<EmtechIOWidget>(duplicateParts(*from, enabled, scale), from->style(),
-                                                 from->customLabel(), from->names_);
-    copy->namesString_ = from->namesString_;
+                                                 from->customLabel(), from->ioVariableNames());
+    copy->copyNamesText(*from);
     return copy;
 }
 
@@ -114,12 +84,7 @@ std::shared_ptr<EmtechIOWidget> EmtechIOWidget::decode(const nlohmann::ordered_j
     auto parts = decodeParts(object, staticKind, ids, preset, emtechIOCustomComponents());
     const Style style = styleFromStored(decodeStyleRaw(object));
     QString label = decodeCustomLabel(object);
-    std::vector<QString> names;
-    for (const auto& value : stored::toArray(stored::require(object, "ioVariableNames"), "ioVariableNames")) {
-        QString name = QString::fromStdString(stored::toString(value, "ioVariableNames"));
-        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
-    }
-    return std::make_shared<EmtechIOWidget>(std::move(parts), style, std::move(label), std::move(names));
+    return std::make_shared<EmtechIOWidget>(std::move(parts), style, std::move(label), decodeNames(object));
 }
 
 std::shared_ptr<EmtechIOWidget> EmtechIOWidget::legacy(const LegacyWidget&, ResolutionPreset) { return nullptr; }
@@ -128,35 +93,11 @@ nlohmann::ordered_json EmtechIOWidget::encode() const {
     auto object = nlohmann::ordered_json::object();
     encodeParts(object);
     encodeStyle(object);
-    auto names = nlohmann::ordered_json::array();
-    for (const auto& n : names_) names.push_back(n.toStdString());
-    object["ioVariableNames"] = std::move(names);
+    encodeNames(object);
     return object;
 }
 
-std::optional<QString> EmtechIOWidget::makeFormatterText() const {
-    switch (style()) {
-    case Style::nameEnabled: return QStringLiteral("%03: %04");
-    case Style::enabled: return QStringLiteral("%04");
-    case Style::custom: break;
-    }
-    return styleParts().formatterText();
-}
-
-void EmtechIOWidget::setIOVariableNames(const std::vector<QString>& names) {
-    if (names == names_) return;
-    names_ = names;
-    Q_EMIT ioVariableNamesChanged();
-    propertyDidChange();
-}
-
-void EmtechIOWidget::setIOVariableNamesString(const QString& text) {
-    if (text == namesString_) return;
-    namesString_ = text;
-    setIOVariableNames(parseEmtechAxisNames(text));
-}
-
-EmtechIOHandlerSettings EmtechIOWidget::settingsFor(const WidgetData& data) { return {handlerSettings(data), names_}; }
+EmtechIOHandlerSettings EmtechIOWidget::settingsFor(const WidgetData& data) { return {handlerSettings(data), ioVariableNames()}; }
 
 std::shared_ptr<WidgetHandler> EmtechIOWidget::makeHandler(const WidgetData& data, const Resolution& resolution,
                                                            std::weak_ptr<WidgetHandlerHost> composition) {

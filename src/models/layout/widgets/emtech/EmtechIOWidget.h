@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/layout/widgets/CueStyledTextWidget.h"
+#include "models/layout/widgets/CueIOTextWidget.h"
 
 #include <QString>
 
@@ -17,10 +17,6 @@ enum class EmtechIOCustomComponent : std::int64_t {
 };
 const WidgetComponentFamily& emtechIOCustomComponents();
 
-// The axis names as the operator types them: split at commas, each piece
-// trimmed, a name seen again dropped (an empty text is one empty name).
-std::vector<QString> parseEmtechAxisNames(const QString& text);
-
 // What an Emtech input/output widget's handler is given of its widget.
 struct EmtechIOHandlerSettings {
     CueListWidgetHandlerSettings text;
@@ -30,7 +26,7 @@ struct EmtechIOHandlerSettings {
 // Whether named axes of an Emtech controller are enabled, one entry per
 // watched name. Its live handler is EmtechIOWidgetHandler. Main thread. The
 // cue-list member of its base is not used.
-class EmtechIOWidget : public CueStyledTextWidget {
+class EmtechIOWidget : public CueIOTextWidget {
     Q_OBJECT
 public:
     enum class Style : int { nameEnabled = 1, enabled = 2, custom = 9999 };
@@ -55,29 +51,17 @@ public:
     std::shared_ptr<WidgetHandler> makeHandler(const WidgetData& data, const Resolution& resolution,
                                                std::weak_ptr<WidgetHandlerHost> composition) override;
     WidgetReconfiguration makeReconfiguration(const WidgetData& data, const Resolution& resolution) override;
-    std::optional<QString> makeFormatterText() const override;
 
     Style style() const noexcept { return static_cast<Style>(styleRaw()); }
     void setStyle(Style style) { setStyleRaw(static_cast<int>(style)); }
-    const std::vector<QString>& ioVariableNames() const noexcept { return names_; }
-    void setIOVariableNames(const std::vector<QString>& names);
-    // The text as typed; its names become ioVariableNames.
-    const QString& ioVariableNamesString() const noexcept { return namesString_; }
-    void setIOVariableNamesString(const QString& text);
 
     EmtechIOWidget(Parts parts, Style style, QString customLabel, std::vector<QString> names);
-
-Q_SIGNALS:
-    void ioVariableNamesChanged();
 
 protected:
     QString presetSubtitle() const override { return subtitle(style()); }
 
 private:
     EmtechIOHandlerSettings settingsFor(const WidgetData& data);
-
-    std::vector<QString> names_;
-    QString namesString_;
 };
 
 } // namespace kestrin

@@ -43,22 +43,11 @@ const QString& EmtechIOWidgetHandler::unknownText() {
 }
 
 QString EmtechIOWidgetHandler::textFor(const EmtechAxes& axes) const {
-    QStringList entries;
-    for (const auto& name : names_) {
-        const auto found = axes.constFind(name);
-        const QString& state = found == axes.constEnd() ? unknownText()
-                               : found->enabled         ? enabledText()
-                                                        : disabledText();
-        entries << formatter_.compiled().fillWith([&](int number) -> std::optional<QString> {
-            switch (static_cast<EmtechIOCustomComponent>(number)) {
-            case EmtechIOCustomComponent::name: return boundedConsoleText(name);
-            case EmtechIOCustomComponent::enabled: return state;
-            case EmtechIOCustomComponent::customLabel: return formatter_.formatterCustomLabel();
-            default: return std::nullopt;
-            }
-        });
-    }
-    return WidgetHandlerTextFormatter::shown(entries.join(QStringLiteral(", ")));
+    return WidgetHandlerTextFormatter::shown(
+        ioVariablesText(formatter_.compiled(), names_, formatter_.formatterCustomLabel(), [&](const QString& name) {
+            const auto found = axes.constFind(name);
+            return found == axes.constEnd() ? unknownText() : found->enabled ? enabledText() : disabledText();
+        }));
 }
 
 void EmtechIOWidgetHandler::update(const EmtechAxes& axes) { showData(textFor(axes)); }
