@@ -31,6 +31,14 @@ void EmtechElapsedWidgetHandler::apply(const EmtechElapsedHandlerSettings& setti
     configureText(text.data, resolution, text.alignable, text.format, text.colors, text.connection);
     formatter_.setFormatterText(text.format.formatterText.value_or(QString()));
     formatter_.setFormatterCustomLabel(text.format.customLabel);
+    // Another player's times would be burnt in as this one's: a changed
+    // choice starts empty until the connection's refresh seeds it.
+    if (settings.cue.emtech != emtech_) {
+        lastCue_.reset();
+        lastPlaybackNumber_.reset();
+        previousTime_.reset();
+        previousPlaybackNumber_.reset();
+    }
     emtech_ = settings.cue.emtech;
     previous_ = settings.previous;
 }

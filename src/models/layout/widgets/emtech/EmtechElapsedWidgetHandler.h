@@ -27,7 +27,8 @@ public:
 
     EmtechElapsedWidgetHandler(const EmtechElapsedHandlerSettings& settings, const Resolution& resolution,
                                std::weak_ptr<WidgetHandlerHost> composition);
-    // Takes the widget's settings again and shows the waiting text; the times stay.
+    // Takes the widget's settings again and shows the waiting text; the times
+    // stay unless the widget now follows other players.
     void configure(const EmtechElapsedHandlerSettings& settings, const Resolution& resolution);
 
     WidgetEmtechCueData emtechData() const override { return emtech_; }
