@@ -4,6 +4,7 @@
 #include "models/layout/LayoutTestSupport.h"
 
 #include "foundation/LocalizedStringResource.h"
+#include "models/layout/composition/Composition.h"
 #include "models/layout/widgets/emtech/EmtechCueWidget.h"
 #include "models/layout/widgets/emtech/EmtechCueWidgetHandler.h"
 #include "models/layout/widgets/emtech/EmtechElapsedWidget.h"
@@ -121,6 +122,23 @@ TEST(EmtechWidgets, StoredFormsReadBackFallBackAndRefuse) {
     const auto ioJson = io->encode();
     EXPECT_EQ(ioJson.at("ioVariableNames"), nlohmann::ordered_json::array({"Lift", "Fly", ""}));
     EXPECT_EQ(EmtechIOWidget::decode(ioJson, {}, std::nullopt)->ioVariableNames(), io->ioVariableNames());
+}
+
+TEST(EmtechWidgets, ACompositionStoresEachKindUnderItsKeyAndReadsItBack) {
+    auto cue = newWidget<EmtechCueWidget>();
+    cue->setPlayback(3);
+    auto elapsed = newWidget<EmtechElapsedWidget>();
+    elapsed->setPrevious(true);
+    auto io = newWidget<EmtechIOWidget>();
+    io->setIOVariableNamesString(QStringLiteral("Lift"));
+    Composition composition(nullptr, QSizeF(1920, 1080), {cue, elapsed, io}, {1, 2, 3}, {});
+    const auto stored = composition.encode();
+    EXPECT_EQ(stored.at("emtechCue").size(), 1u);
+    EXPECT_EQ(stored.at("emtechElapsed").size(), 1u);
+    EXPECT_EQ(stored.at("emtechIO").size(), 1u);
+    const auto read = Composition::decode(stored, std::nullopt, nullptr);
+    ASSERT_EQ(read->widgets().size(), 3u);
+    EXPECT_EQ(read->encode().dump(), stored.dump());
 }
 
 class FakeHost : public WidgetHandlerHost {
