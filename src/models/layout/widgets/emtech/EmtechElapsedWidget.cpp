@@ -1,6 +1,5 @@
 #include "models/layout/widgets/emtech/EmtechElapsedWidget.h"
 
-#include "foundation/LocalizedStringResource.h"
 #include "models/layout/widgets/WidgetKindRegistry.h"
 #include "models/layout/widgets/emtech/EmtechElapsedWidgetHandler.h"
 
@@ -44,22 +43,6 @@ using Style = EmtechElapsedWidget::Style;
 
 const std::vector<std::int64_t> defaultPieces{2, 103, 104, 4};
 
-struct StyleRow {
-    Style style;
-    ElapsedComponent format;
-    const char* formatLabel;
-};
-
-const WidgetStyleTable<Style, StyleRow>& styleTable() {
-    using C = ElapsedComponent;
-    static const WidgetStyleTable<Style, StyleRow> table({
-        {Style::elapsedssff, C::ssff, "WIDGET_COMMON_COMPONENT_FULL_TIME_FORMAT_SSFF"},
-        {Style::elapsedmmssff, C::mmssff, "WIDGET_COMMON_COMPONENT_FULL_TIME_FORMAT_MMSSFF"},
-        {Style::elapsedhhmmssff, C::hhmmssff, "WIDGET_COMMON_COMPONENT_FULL_TIME_FORMAT_HHMMSSFF"},
-    });
-    return table;
-}
-
 WidgetKindEntry entry() {
     auto e = WidgetKindEntry::of<EmtechElapsedWidget>(QSizeF(480, 240), &emtechElapsedCustomComponents());
     e.legacy = nullptr;
@@ -69,16 +52,16 @@ const WidgetKindRegistry::Registration registration(entry());
 
 } // namespace
 
-const std::vector<Style>& EmtechElapsedWidget::allStyles() { return styleTable().styles(); }
-
-Style EmtechElapsedWidget::styleFromStored(std::int64_t raw) noexcept {
-    return styleTable().fromStored(raw, Style::elapsedssff);
+const std::vector<Style>& EmtechElapsedWidget::allStyles() {
+    static const std::vector<Style> styles{Style::elapsedssff, Style::elapsedmmssff, Style::elapsedhhmmssff,
+                                           Style::custom};
+    return styles;
 }
 
+Style EmtechElapsedWidget::styleFromStored(std::int64_t raw) noexcept { return Style(timeStyleFromStored(raw)); }
+
 QString EmtechElapsedWidget::subtitle(Style style, bool previous) {
-    const auto* row = styleTable().row(style);
-    if (!row) return localized("WIDGET_COMMON_STYLE_CUSTOM");
-    return elapsedTitleText(previous) + localized(row->formatLabel);
+    return timeStyleSubtitle(static_cast<int>(style), previous);
 }
 
 EmtechElapsedWidget::EmtechElapsedWidget(Parts parts, Style style, QString customLabel, bool previous,
@@ -135,9 +118,8 @@ nlohmann::ordered_json EmtechElapsedWidget::encode() const {
 }
 
 std::optional<QString> EmtechElapsedWidget::makeFormatterText() const {
-    if (const auto* row = styleTable().row(style()))
-        return elapsedTitleText(previous()) + formatterToken(static_cast<std::int64_t>(row->format));
-    return styleParts().formatterText();
+    using C = ElapsedComponent;
+    return timeStyleFormatterText({std::int64_t(C::ssff), std::int64_t(C::mmssff), std::int64_t(C::hhmmssff)});
 }
 
 void EmtechElapsedWidget::setObservePlaybacks(WidgetEmtechObservePlaybacks observe) {
