@@ -16,6 +16,37 @@ QString CueElapsedTextWidget::elapsedTitleText(bool previous) {
            QStringLiteral(": ");
 }
 
+namespace {
+const char* formatLabel(int style) {
+    switch (style) {
+    case 1: return "WIDGET_COMMON_COMPONENT_FULL_TIME_FORMAT_SSFF";
+    case 2: return "WIDGET_COMMON_COMPONENT_FULL_TIME_FORMAT_MMSSFF";
+    case 3: return "WIDGET_COMMON_COMPONENT_FULL_TIME_FORMAT_HHMMSSFF";
+    default: return nullptr;
+    }
+}
+} // namespace
+
+int CueElapsedTextWidget::timeStyleFromStored(std::int64_t raw) noexcept {
+    if (raw == 2 || raw == 3 || raw == customStyleRaw) return static_cast<int>(raw);
+    return 1;
+}
+
+QString CueElapsedTextWidget::timeStyleSubtitle(int style, bool previous) {
+    const char* label = formatLabel(style);
+    if (!label) return localized("WIDGET_COMMON_STYLE_CUSTOM");
+    return elapsedTitleText(previous) + localized(label);
+}
+
+std::optional<QString> CueElapsedTextWidget::timeStyleFormatterText(const TimePieces& pieces) const {
+    switch (styleRaw()) {
+    case 1: return elapsedTitleText(previous_) + formatterToken(pieces.ssff);
+    case 2: return elapsedTitleText(previous_) + formatterToken(pieces.mmssff);
+    case 3: return elapsedTitleText(previous_) + formatterToken(pieces.hhmmssff);
+    default: return styleParts().formatterText();
+    }
+}
+
 void CueElapsedTextWidget::setPrevious(bool previous) {
     if (previous == previous_) return;
     previous_ = previous;

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 namespace kestrin {
 
@@ -29,6 +30,12 @@ public:
     // "Elapsed: " or "Previous Elapsed: ".
     static QString elapsedTitleText(bool previous);
 
+    // The time styles of the cue feeds' elapsed widgets, by raw value: 1
+    // seconds, 2 minutes, 3 hours, each with hundredths; custom is 9999.
+    static int timeStyleFromStored(std::int64_t raw) noexcept;
+    // The title in the previous or elapsed wording, ": ", the format's name.
+    static QString timeStyleSubtitle(int style, bool previous);
+
 Q_SIGNALS:
     void previousChanged();
 
@@ -40,6 +47,15 @@ protected:
     void encodeElapsed(nlohmann::ordered_json& object) const;
     // The required "previous".
     static bool decodePrevious(const nlohmann::ordered_json& object);
+    // The raw values of a family's three hundredths formats.
+    struct TimePieces {
+        std::int64_t ssff;
+        std::int64_t mmssff;
+        std::int64_t hhmmssff;
+    };
+    // A time style's template (the title and the format's token), or the
+    // custom style's.
+    std::optional<QString> timeStyleFormatterText(const TimePieces& pieces) const;
     // The shared handler settings with the widget's mode.
     CueListWidgetHandlerSettings elapsedHandlerSettings(const WidgetData& data);
 

@@ -1,5 +1,6 @@
 #include "models/layout/widgets/CueStyledTextWidget.h"
 
+#include "foundation/LocalizedStringResource.h"
 #include "foundation/StoredJson.h"
 
 namespace kestrin {
@@ -30,6 +31,17 @@ std::int64_t CueStyledTextWidget::decodeStyleRaw(const nlohmann::ordered_json& o
 
 QString CueStyledTextWidget::decodeCustomLabel(const nlohmann::ordered_json& object) {
     return QString::fromStdString(stored::toString(stored::require(object, "customLabel"), "customLabel"));
+}
+
+QString CueStyledTextWidget::composePreset(const WidgetComponentFamily& family, const char* titleKey,
+                                           bool spaceAfterTitle, const std::vector<std::int64_t>& pieces, bool tokens) {
+    QString out = localized(titleKey);
+    if (spaceAfterTitle) out += u' ';
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (i > 0) out += u' ';
+        out += tokens ? formatterToken(pieces[i]) : family.component(pieces[i])->label().resolved();
+    }
+    return out;
 }
 
 } // namespace kestrin

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <vector>
 
 namespace kestrin {
 
@@ -21,6 +22,12 @@ public:
 
     // The custom style's subtitle for custom, else the family's preset subtitle.
     void refreshListSubtitle() override;
+
+    // A preset cue style: the localized title (a blank after it unless it
+    // runs into the number, as "Q12"), then each data piece's token
+    // (template) or full label (subtitle), separated by one blank.
+    static QString composePreset(const WidgetComponentFamily& family, const char* titleKey, bool spaceAfterTitle,
+                                 const std::vector<std::int64_t>& pieces, bool tokens);
 
 protected:
     CueStyledTextWidget(Parts parts, int style, QString customLabel, std::int64_t cueList);

@@ -36,18 +36,10 @@ const WidgetStyleTable<Style, StyleRow>& styleTable() {
     return table;
 }
 
-// The title, then each piece's token (template) or full label (subtitle),
-// separated by one blank.
 QString compose(const StyleRow& row, bool tokens) {
-    QString out = localized(row.title);
-    if (row.spaceAfterTitle) out += u' ';
-    const auto& family = absoluteCueCustomComponents();
-    for (std::size_t i = 0; i < row.data.size(); ++i) {
-        if (i > 0) out += u' ';
-        const auto raw = static_cast<std::int64_t>(row.data[i]);
-        out += tokens ? formatterToken(raw) : family.component(raw)->label().resolved();
-    }
-    return out;
+    std::vector<std::int64_t> pieces;
+    for (const auto piece : row.data) pieces.push_back(static_cast<std::int64_t>(piece));
+    return CueStyledTextWidget::composePreset(absoluteCueCustomComponents(), row.title, row.spaceAfterTitle, pieces, tokens);
 }
 
 WidgetKindEntry entry() {

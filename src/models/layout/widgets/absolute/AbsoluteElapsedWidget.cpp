@@ -1,6 +1,5 @@
 #include "models/layout/widgets/absolute/AbsoluteElapsedWidget.h"
 
-#include "foundation/LocalizedStringResource.h"
 #include "foundation/StoredJson.h"
 #include "models/layout/widgets/WidgetKindRegistry.h"
 #include "models/layout/widgets/absolute/AbsoluteElapsedWidgetHandler.h"
@@ -43,22 +42,6 @@ using Style = AbsoluteElapsedWidget::Style;
 const std::vector<std::int64_t> defaultPieces{1, 103, 104, 2};
 const std::vector<std::int64_t> defaultPlaybacks{1, 2, 3, 4};
 
-struct StyleRow {
-    Style style;
-    ElapsedComponent format;
-    const char* formatLabel;
-};
-
-const WidgetStyleTable<Style, StyleRow>& styleTable() {
-    using C = ElapsedComponent;
-    static const WidgetStyleTable<Style, StyleRow> table({
-        {Style::elapsedssff, C::ssff, "WIDGET_COMMON_COMPONENT_FULL_TIME_FORMAT_SSFF"},
-        {Style::elapsedmmssff, C::mmssff, "WIDGET_COMMON_COMPONENT_FULL_TIME_FORMAT_MMSSFF"},
-        {Style::elapsedhhmmssff, C::hhmmssff, "WIDGET_COMMON_COMPONENT_FULL_TIME_FORMAT_HHMMSSFF"},
-    });
-    return table;
-}
-
 WidgetKindEntry entry() {
     auto e = WidgetKindEntry::of<AbsoluteElapsedWidget>(QSizeF(480, 240), &absoluteElapsedCustomComponents());
     e.legacy = nullptr;
@@ -68,16 +51,16 @@ const WidgetKindRegistry::Registration registration(entry());
 
 } // namespace
 
-const std::vector<Style>& AbsoluteElapsedWidget::allStyles() { return styleTable().styles(); }
-
-Style AbsoluteElapsedWidget::styleFromStored(std::int64_t raw) noexcept {
-    return styleTable().fromStored(raw, Style::elapsedssff);
+const std::vector<Style>& AbsoluteElapsedWidget::allStyles() {
+    static const std::vector<Style> styles{Style::elapsedssff, Style::elapsedmmssff, Style::elapsedhhmmssff,
+                                           Style::custom};
+    return styles;
 }
 
+Style AbsoluteElapsedWidget::styleFromStored(std::int64_t raw) noexcept { return Style(timeStyleFromStored(raw)); }
+
 QString AbsoluteElapsedWidget::subtitle(Style style, bool previous) {
-    const auto* row = styleTable().row(style);
-    if (!row) return localized("WIDGET_COMMON_STYLE_CUSTOM");
-    return elapsedTitleText(previous) + localized(row->formatLabel);
+    return timeStyleSubtitle(static_cast<int>(style), previous);
 }
 
 AbsoluteElapsedWidget::AbsoluteElapsedWidget(Parts parts, Style style, QString customLabel, bool previous,
@@ -138,9 +121,8 @@ nlohmann::ordered_json AbsoluteElapsedWidget::encode() const {
 }
 
 std::optional<QString> AbsoluteElapsedWidget::makeFormatterText() const {
-    if (const auto* row = styleTable().row(style()))
-        return elapsedTitleText(previous()) + formatterToken(static_cast<std::int64_t>(row->format));
-    return styleParts().formatterText();
+    using C = ElapsedComponent;
+    return timeStyleFormatterText({std::int64_t(C::ssff), std::int64_t(C::mmssff), std::int64_t(C::hhmmssff)});
 }
 
 void AbsoluteElapsedWidget::setPlaybacks(const std::vector<std::int64_t>& playbacks) {

@@ -5,8 +5,6 @@
 #include "models/layout/widgets/WidgetKindRegistry.h"
 #include "models/layout/widgets/absolute/AbsoluteIOWidgetHandler.h"
 
-#include <algorithm>
-
 namespace kestrin {
 
 const WidgetComponentFamily& absoluteIOCustomComponents() {
@@ -28,26 +26,11 @@ const WidgetComponentFamily& absoluteIOCustomComponents() {
     return family;
 }
 
-std::vector<QString> parseIOVariableNames(const QString& text) {
-    std::vector<QString> names;
-    for (const auto& piece : text.split(u',')) {
-        QString name = piece.trimmed();
-        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
-    }
-    return names;
-}
-
 namespace {
 
 using Style = AbsoluteIOWidget::Style;
 
 const std::vector<std::int64_t> defaultPieces{3, 103, 104, 4};
-
-QString namesText(const std::vector<QString>& names) {
-    QStringList list;
-    for (const auto& n : names) list << n;
-    return list.join(u',');
-}
 
 WidgetKindEntry entry() {
     auto e = WidgetKindEntry::of<AbsoluteIOWidget>(QSizeF(480, 240), &absoluteIOCustomComponents());
@@ -63,26 +46,15 @@ const std::vector<Style>& AbsoluteIOWidget::allStyles() {
     return styles;
 }
 
-Style AbsoluteIOWidget::styleFromStored(std::int64_t raw) noexcept {
-    if (raw == 2) return Style::enabled;
-    if (raw == 9999) return Style::custom;
-    return Style::nameEnabled;
-}
+Style AbsoluteIOWidget::styleFromStored(std::int64_t raw) noexcept { return Style(ioStyleFromStored(raw)); }
 
 QString AbsoluteIOWidget::subtitle(Style style) {
-    switch (style) {
-    case Style::nameEnabled:
-        return localized("WIDGET_ABSOLUTE_COMPONENT_FULL_NAME") + QStringLiteral(": ") +
-               localized("WIDGET_ABSOLUTE_COMPONENT_FULL_ENABLED");
-    case Style::enabled: return localized("WIDGET_ABSOLUTE_COMPONENT_FULL_ENABLED");
-    case Style::custom: break;
-    }
-    return localized("WIDGET_COMMON_STYLE_CUSTOM");
+    return ioSubtitle(static_cast<int>(style), "WIDGET_ABSOLUTE_COMPONENT_FULL_NAME",
+                      "WIDGET_ABSOLUTE_COMPONENT_FULL_ENABLED");
 }
 
 AbsoluteIOWidget::AbsoluteIOWidget(Parts parts, Style style, QString customLabel, std::vector<QString> names)
-    : CueStyledTextWidget(std::move(parts), static_cast<int>(style), std::move(customLabel), 0), names_(std::move(names)),
-      namesString_(namesText(names_)) {
+    : CueIOTextWidget(std::move(parts), static_cast<int>(style), std::move(customLabel), std::move(names)) {
     linkParts();
 }
 
@@ -98,8 +70,8 @@ std::shared_ptr<AbsoluteIOWidget> AbsoluteIOWidget::duplicating(Widget& source, 
     auto* from = dynamic_cast<AbsoluteIOWidget*>(&source);
     if (!from) return nullptr;
     auto copy = std::make_shared<AbsoluteIOWidget>(duplicateParts(*from, enabled, scale), from->style(),
-                                                   from->customLabel(), from->names_);
-    copy->namesString_ = from->namesString_;
+                                                   from->customLabel(), from->ioVariableNames());
+    copy->copyNamesText(*from);
     return copy;
 }
 
@@ -117,12 +89,7 @@ std::shared_ptr<AbsoluteIOWidget> AbsoluteIOWidget::decode(const nlohmann::order
     QString label;
     if (const auto* l = stored::find(object, "customLabel", true))
         label = QString::fromStdString(stored::toString(*l, "customLabel"));
-    std::vector<QString> names;
-    for (const auto& value : stored::toArray(stored::require(object, "ioVariableNames"), "ioVariableNames")) {
-        QString name = QString::fromStdString(stored::toString(value, "ioVariableNames"));
-        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
-    }
-    return std::make_shared<AbsoluteIOWidget>(std::move(parts), style, std::move(label), std::move(names));
+    return std::make_shared<AbsoluteIOWidget>(std::move(parts), style, std::move(label), decodeNames(object));
 }
 
 std::shared_ptr<AbsoluteIOWidget> AbsoluteIOWidget::legacy(const LegacyWidget&, ResolutionPreset) { return nullptr; }
@@ -131,36 +98,12 @@ nlohmann::ordered_json AbsoluteIOWidget::encode() const {
     auto object = nlohmann::ordered_json::object();
     encodeParts(object);
     encodeStyle(object);
-    auto names = nlohmann::ordered_json::array();
-    for (const auto& n : names_) names.push_back(n.toStdString());
-    object["ioVariableNames"] = std::move(names);
+    encodeNames(object);
     return object;
 }
 
-std::optional<QString> AbsoluteIOWidget::makeFormatterText() const {
-    switch (style()) {
-    case Style::nameEnabled: return QStringLiteral("%03: %04");
-    case Style::enabled: return QStringLiteral("%04");
-    case Style::custom: break;
-    }
-    return styleParts().formatterText();
-}
-
-void AbsoluteIOWidget::setIOVariableNames(const std::vector<QString>& names) {
-    if (names == names_) return;
-    names_ = names;
-    Q_EMIT ioVariableNamesChanged();
-    propertyDidChange();
-}
-
-void AbsoluteIOWidget::setIOVariableNamesString(const QString& text) {
-    if (text == namesString_) return;
-    namesString_ = text;
-    setIOVariableNames(parseIOVariableNames(text));
-}
-
 AbsoluteIOHandlerSettings AbsoluteIOWidget::settingsFor(const WidgetData& data) {
-    return {handlerSettings(data), names_};
+    return {handlerSettings(data), ioVariableNames()};
 }
 
 std::shared_ptr<WidgetHandler> AbsoluteIOWidget::makeHandler(const WidgetData& data, const Resolution& resolution,

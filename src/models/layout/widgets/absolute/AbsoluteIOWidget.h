@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/layout/widgets/CueStyledTextWidget.h"
+#include "models/layout/widgets/CueIOTextWidget.h"
 
 #include <QString>
 
@@ -17,10 +17,6 @@ enum class AbsoluteIOCustomComponent : std::int64_t {
 };
 const WidgetComponentFamily& absoluteIOCustomComponents();
 
-// The watched names as the operator types them: split at commas, each piece
-// trimmed, a name seen again dropped (an empty text is one empty name).
-std::vector<QString> parseIOVariableNames(const QString& text);
-
 // What an Absolute I/O widget's handler is given of its widget.
 struct AbsoluteIOHandlerSettings {
     CueListWidgetHandlerSettings text;
@@ -30,7 +26,7 @@ struct AbsoluteIOHandlerSettings {
 // The state of named input/output variables of an Absolute controller,
 // one entry per watched name. Its live handler is AbsoluteIOWidgetHandler.
 // Main thread. The cue-list member of its base is not used.
-class AbsoluteIOWidget : public CueStyledTextWidget {
+class AbsoluteIOWidget : public CueIOTextWidget {
     Q_OBJECT
 public:
     enum class Style : int { nameEnabled = 1, enabled = 2, custom = 9999 };
@@ -55,28 +51,17 @@ public:
     std::shared_ptr<WidgetHandler> makeHandler(const WidgetData& data, const Resolution& resolution,
                                                std::weak_ptr<WidgetHandlerHost> composition) override;
     WidgetReconfiguration makeReconfiguration(const WidgetData& data, const Resolution& resolution) override;
-    std::optional<QString> makeFormatterText() const override;
 
     Style style() const noexcept { return static_cast<Style>(styleRaw()); }
     void setStyle(Style style) { setStyleRaw(static_cast<int>(style)); }
-    const std::vector<QString>& ioVariableNames() const noexcept { return names_; }
-    void setIOVariableNames(const std::vector<QString>& names);
-    const QString& ioVariableNamesString() const noexcept { return namesString_; }
-    void setIOVariableNamesString(const QString& text);
 
     AbsoluteIOWidget(Parts parts, Style style, QString customLabel, std::vector<QString> names);
-
-Q_SIGNALS:
-    void ioVariableNamesChanged();
 
 protected:
     QString presetSubtitle() const override { return subtitle(style()); }
 
 private:
     AbsoluteIOHandlerSettings settingsFor(const WidgetData& data);
-
-    std::vector<QString> names_;
-    QString namesString_;
 };
 
 } // namespace kestrin

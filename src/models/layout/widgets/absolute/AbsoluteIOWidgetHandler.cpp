@@ -45,22 +45,11 @@ const QString& AbsoluteIOWidgetHandler::unknownText() {
 }
 
 QString AbsoluteIOWidgetHandler::textFor(const AbsoluteIOVariables& ioVariables) const {
-    QStringList entries;
-    for (const auto& name : names_) {
-        const auto found = ioVariables.constFind(name);
-        const QString& state = found == ioVariables.constEnd() ? unknownText()
-                               : found->enabled                ? enabledText()
-                                                               : disabledText();
-        entries << formatter_.compiled().fillWith([&](int number) -> std::optional<QString> {
-            switch (static_cast<AbsoluteIOCustomComponent>(number)) {
-            case AbsoluteIOCustomComponent::name: return boundedFeedText(name);
-            case AbsoluteIOCustomComponent::enabled: return state;
-            case AbsoluteIOCustomComponent::customLabel: return formatter_.formatterCustomLabel();
-            default: return std::nullopt;
-            }
-        });
-    }
-    return WidgetHandlerTextFormatter::shown(entries.join(QStringLiteral(", ")));
+    return WidgetHandlerTextFormatter::shown(ioVariablesText(
+        formatter_.compiled(), names_, formatter_.formatterCustomLabel(), [&](const QString& name) {
+            const auto found = ioVariables.constFind(name);
+            return found == ioVariables.constEnd() ? unknownText() : found->enabled ? enabledText() : disabledText();
+        }));
 }
 
 void AbsoluteIOWidgetHandler::update(const AbsoluteIOVariables& ioVariables) { showData(textFor(ioVariables)); }

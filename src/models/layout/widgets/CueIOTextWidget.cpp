@@ -1,0 +1,100 @@
+#include "models/layout/widgets/CueIOTextWidget.h"
+
+#include "foundation/LocalizedStringResource.h"
+#include "foundation/StoredJson.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+namespace kestrin {
+
+namespace {
+QString namesText(const std::vector<QString>& names) {
+    QStringList list;
+    for (const auto& n : names) list << n;
+    return list.join(u',');
+}
+} // namespace
+
+std::vector<QString> parseIOVariableNames(const QString& text) {
+    std::vector<QString> names;
+    for (const auto& piece : text.split(u',')) {
+        QString name = piece.trimmed();
+        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
+    }
+    return names;
+}
+
+QString ioVariablesText(const WidgetTextTemplate& compiled, const std::vector<QString>& names,
+                        const QString& customLabel, const std::function<QString(const QString& name)>& state) {
+    QStringList entries;
+    for (const auto& name : names) {
+        const QString shownState = state(name);
+        entries << compiled.fillWith([&](int number) -> std::optional<QString> {
+            switch (number) {
+            case 3: return boundedConsoleText(name);
+            case 4: return shownState;
+            case 5: return customLabel;
+            default: return std::nullopt;
+            }
+        });
+    }
+    return entries.join(QStringLiteral(", "));
+}
+
+CueIOTextWidget::CueIOTextWidget(Parts parts, int style, QString customLabel, std::vector<QString> names)
+    : CueStyledTextWidget(std::move(parts), style, std::move(customLabel), 0), names_(std::move(names)),
+      namesString_(namesText(names_)) {}
+
+std::optional<QString> CueIOTextWidget::makeFormatterText() const {
+    switch (styleRaw()) {
+    case nameEnabledStyle: return QStringLiteral("%03: %04");
+    case enabledStyle: return QStringLiteral("%04");
+    default: return styleParts().formatterText();
+    }
+}
+
+void CueIOTextWidget::setIOVariableNames(const std::vector<QString>& names) {
+    if (names == names_) return;
+    names_ = names;
+    Q_EMIT ioVariableNamesChanged();
+    propertyDidChange();
+}
+
+void CueIOTextWidget::setIOVariableNamesString(const QString& text) {
+    if (text == namesString_) return;
+    namesString_ = text;
+    setIOVariableNames(parseIOVariableNames(text));
+}
+
+void CueIOTextWidget::encodeNames(nlohmann::ordered_json& object) const {
+    auto names = nlohmann::ordered_json::array();
+    for (const auto& n : names_) names.push_back(n.toStdString());
+    object["ioVariableNames"] = std::move(names);
+}
+
+std::vector<QString> CueIOTextWidget::decodeNames(const nlohmann::ordered_json& object) {
+    std::vector<QString> names;
+    for (const auto& value : stored::toArray(stored::require(object, "ioVariableNames"), "ioVariableNames")) {
+        QString name = QString::fromStdString(stored::toString(value, "ioVariableNames"));
+        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
+    }
+    return names;
+}
+
+int CueIOTextWidget::ioStyleFromStored(std::int64_t raw) noexcept {
+    if (raw == enabledStyle) return enabledStyle;
+    if (raw == customStyleRaw) return customStyleRaw;
+    return nameEnabledStyle;
+}
+
+QString CueIOTextWidget::ioSubtitle(int style, const char* nameKey, const char* enabledKey) {
+    switch (style) {
+    case nameEnabledStyle: return localized(nameKey) + QStringLiteral(": ") + localized(enabledKey);
+    case enabledStyle: return localized(enabledKey);
+    default: return localized("WIDGET_COMMON_STYLE_CUSTOM");
+    }
+}
+
+} // namespace kestrin

@@ -1,0 +1,153 @@
+// The whole road of one Emtech cue: a sender written from the controller's
+// datagram tables multicasts player 1's cue out of v0, the coordinator's
+// Emtech handler reads it, the Emtech cue widget draws it and the recording
+// engine burns it into the movie, which ffmpeg decodes. The elapsed and
+// input/output widgets follow from the same datagram.
+#include "app/AppCoordinator.h"
+#include "models/layout/composition/Composition.h"
+#include "models/layout/composition/CompositionModel.h"
+#include "models/layout/widgets/emtech/EmtechCueWidget.h"
+#include "models/layout/widgets/emtech/EmtechElapsedWidget.h"
+#include "models/layout/widgets/emtech/EmtechElapsedWidgetHandler.h"
+#include "models/layout/widgets/emtech/EmtechIOWidget.h"
+#include "models/layout/widgets/emtech/EmtechIOWidgetHandler.h"
+#include "models/network/ConnectionWidgetFeeds.h"
+#include "models/network/NetworkModel.h"
+#include "models/network/connections/emtech/EmtechConnectionHandler.h"
+#include "models/recording/RecordingIntake.h"
+#include "models/recording/RecordingModel.h"
+#include "models/settings/PortableSettings.h"
+
+#include "CueFeedFrames.h"
+#include "foundation/LocalizedStringResource.h"
+#include "support/Fixtures.h"
+#include "support/MulticastSender.h"
+#include "support/PacedCaptureSource.h"
+#include "support/Sockets.h"
+
+#include <gtest/gtest.h>
+
+namespace kestrin {
+namespace {
+
+using namespace std::chrono_literals;
+using test::spinFor;
+using test::spinUntil;
+
+// Small enough that Qt converts the photo's image on one thread: its
+// conversion threads hand memory over through locks the race checker cannot see.
+constexpr int width = 320;
+constexpr int height = 180;
+
+template <class H>
+QString shownBy(ConnectionWidgetFeeds& feeds, const QUuid& connection) {
+    QString shown;
+    feeds.queue()->sync([&] {
+        for (const auto& feed : feeds.feeds(connection))
+            if (auto h = std::dynamic_pointer_cast<H>(feed)) shown = h->text();
+    });
+    return shown;
+}
+
+class EmtechCueEndToEndTest : public test::DesktopHomeTest {};
+
+TEST_F(EmtechCueEndToEndTest, APlayersCueFromTheControllerIsBurntIntoTheMovie) {
+    AppCoordinator coordinator;
+    auto* network = coordinator.networkModel();
+    auto emtech = std::dynamic_pointer_cast<EmtechConnection>(
+        coordinator.portableSettings()->addConnection(ConnectionKind::emtech));
+    ASSERT_TRUE(emtech);
+    const auto port = test::freeUdpPort();
+    ASSERT_TRUE(emtech->setPort(port));
+    emtech->setInterface(QStringLiteral("v0"));
+    emtech->setEnabled(true);
+    ASSERT_EQ(network->handlers(ConnectionKind::emtech).size(), 1u);
+    const auto handler =
+        std::dynamic_pointer_cast<EmtechConnectionHandler>(network->handlers(ConnectionKind::emtech).front());
+    ASSERT_TRUE(handler);
+
+    auto* document = coordinator.portableSettings();
+    const auto composition = document->composition(document->addComposition(Resolution(width, height)));
+    ASSERT_TRUE(composition);
+    auto widget = EmtechCueWidget::make(true, QPointF(10, 10), QSizeF(280, 40), WidgetAlignment::topLeading, true);
+    widget->connection()->setConnectionId(emtech->id());
+    widget->setStyle(EmtechCueWidget::Style::cueNumberLabelStatus);
+    widget->setComposition(composition.get());
+    auto elapsed = EmtechElapsedWidget::make(true, QPointF(10, 60), QSizeF(280, 30), WidgetAlignment::topLeading, true);
+    elapsed->connection()->setConnectionId(emtech->id());
+    elapsed->setComposition(composition.get());
+    auto io = EmtechIOWidget::make(true, QPointF(10, 100), QSizeF(280, 60), WidgetAlignment::topLeading, true);
+    io->connection()->setConnectionId(emtech->id());
+    io->setIOVariableNamesString(QStringLiteral("Lift, Trap"));
+    io->setComposition(composition.get());
+    composition->setWidgets({widget, elapsed, io});
+    composition->setWidgetsZOrder({widget->id(), elapsed->id(), io->id()});
+
+    auto& recording = *coordinator.recordingModel();
+    test::PacedCaptureSource source(recording, width, height, true);
+    ASSERT_TRUE(spinUntil([&] { return recording.intake().hasCompositedFrame() && recording.snapshotImage(); }, 10s));
+    // The camera's resolution picks the first composition of its size, which
+    // may be one a show saved by an earlier test brought along.
+    document->activateComposition(composition->id(), std::nullopt);
+
+    // The composition model's heartbeat drives the elapsed widget.
+    coordinator.compositionModel()->start();
+    handler->start();
+    ASSERT_TRUE(spinUntil([&] { return emtech->info().status() == ConnectionStatus::listening(); }));
+    ASSERT_TRUE(emtech->multicastReady());
+
+    recording.toggleRecording(RecordActionSource::user);
+    ASSERT_TRUE(spinUntil([&] { return recording.recordButtonState() == RecordButtonState::started; }));
+    spinFor(500ms);
+    test::MulticastSender sender("192.0.2.1");
+    const std::string datagram =
+        R"({"empireTechnicalFabricationConsole":"ETFC","playbacks":[{"ID":2,"cue":"9","label":"Low","active":false},)"
+        R"({"ID":1,"cue":"5","label":"Open","active":true}],"axes":[{"name":"Lift","enabled":true}]})";
+    // Sent again until taken; repeats of the same datagram change nothing.
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            sender.send("236.15.15.15", port, datagram);
+            return handler->records().info.has_value();
+        },
+        10s));
+    const auto feeds = network->service<ConnectionWidgetFeeds>();
+    ASSERT_TRUE(feeds);
+    const QString ioText = QStringLiteral("Lift: ") + EmtechIOWidgetHandler::enabledText() + QStringLiteral(", Trap: ") +
+                           EmtechIOWidgetHandler::unknownText();
+    EXPECT_TRUE(spinUntil([&] { return shownBy<EmtechIOWidgetHandler>(*feeds, emtech->id()) == ioText; }));
+    // The elapsed widget counts from the cue's arrival on the heartbeat.
+    const QString title = localized("WIDGET_COMMON_COMPONENT_FULL_ELAPSED_TITLE") + QStringLiteral(": ");
+    QString firstTime;
+    QString elapsedText;
+    EXPECT_TRUE(spinUntil([&] {
+        elapsedText = shownBy<EmtechElapsedWidgetHandler>(*feeds, emtech->id());
+        if (!elapsedText.startsWith(title)) return false;
+        if (firstTime.isEmpty()) firstTime = elapsedText;
+        return elapsedText != firstTime;
+    })) << firstTime.toStdString() << " / " << elapsedText.toStdString();
+    spinFor(1500ms);
+    recording.toggleRecording(RecordActionSource::user);
+    ASSERT_TRUE(spinUntil([&] { return recording.recordButtonState() == RecordButtonState::stopped; }, 30s));
+    handler->stop();
+    coordinator.compositionModel()->stop();
+
+    const QImage frame = test::lastMovieFrame(recording.lastRecordingPath(), home_, width, height);
+    ASSERT_FALSE(frame.isNull()) << "ffmpeg cannot decode " << recording.lastRecordingPath().toStdString();
+    const auto records = handler->records();
+    ASSERT_EQ(records.cues.size(), 2u);
+    const auto cue = records.cues.front(); // player 1: active comes first
+    EXPECT_EQ(cue.number, QStringLiteral("5"));
+    const auto shown = test::referenceLayer(*widget, Resolution(width, height), [&](WidgetHandler& h) {
+        dynamic_cast<WidgetEmtechCueHandler&>(h).update(cue);
+    });
+    const auto waiting = test::referenceLayer(*widget, Resolution(width, height));
+    ASSERT_TRUE(shown && waiting);
+    const QRect region = shown->frame.toRect().united(waiting->frame.toRect()).intersected(frame.rect());
+    const double toCue = test::meanLayerDifference(frame, *shown, region);
+    const double toWaiting = test::meanLayerDifference(frame, *waiting, region);
+    EXPECT_LT(toCue, 6.0) << "the widget's rectangle differs from the reference rendering of cue 5";
+    EXPECT_LT(toCue * 2, toWaiting) << "the frame matches the waiting text as well as cue 5";
+}
+
+} // namespace
+} // namespace kestrin
