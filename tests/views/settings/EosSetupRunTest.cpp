@@ -8,15 +8,10 @@
 // the show and the connection's editor are as they were, and it connects
 // again. Under a private X server when there is one; the run then
 // goes in a child of this program on that display.
-#include "app/AppCoordinator.h"
-#include "app/ui/SceneViewModel.h"
-#include "app/ui/SettingsDocumentCommands.h"
-#include "models/device/DeviceSettings.h"
 #include "models/network/ConnectionInfo.h"
 #include "models/network/ConnectionStatus.h"
 #include "models/network/connections/eos/EosConnection.h"
 #include "models/network/cuephoto/CuePhotoCueListTrigger.h"
-#include "app/ModelControl.h"
 #include "models/recording/RecordingModel.h"
 #include "models/network/NetworkModel.h"
 #include "models/settings/PortableSettings.h"
@@ -37,12 +32,9 @@
 #include "views/settings/connections/ConnectionsMenus.h"
 #include "views/settings/connections/SettingsConnections.h"
 
-#include "foundation/SupportRoot.h"
-#include "support/ChildProcess.h"
+#include "views/ApplicationRun.h"
 #include "support/EosConsolePeer.h"
 #include "support/Fixtures.h"
-#include "support/ScriptedFilePicker.h"
-#include "support/VirtualDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -53,14 +45,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QStackedWidget>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 
 namespace kestrin {
 namespace {
@@ -72,61 +60,6 @@ using Action = CuePhotoCueListTrigger::Action;
 
 constexpr auto linkTimeout = 20s;
 
-// The application as the program puts it together, and quits it.
-struct RunningApplication {
-    RunningApplication() {
-        coordinator.loadDeviceSettings();
-        // Past the introduction: the window opens on its working face.
-        coordinator.deviceSettings()->setOnboarding(DeviceSettings::Onboarding{0});
-        AppCoordinator::ApplicationHooks hooks;
-        commands.installHooks(hooks);
-        coordinator.setApplicationHooks(std::move(hooks));
-        window = std::make_unique<MainWindow>(coordinator, scene, commands);
-        window->show();
-        coordinator.start(true);
-    }
-    ~RunningApplication() {
-        if (window) quit();
-    }
-    // The program's quit steps, in its order.
-    void quit() {
-        scene.saveNavigationState();
-        coordinator.stop(true);
-        if (auto* recording = coordinator.recordingControl()) recording->stopCapture();
-        coordinator.portableSettings()->saveNow();
-        DeviceSettings::shared().flush();
-        coordinator.networkModel()->stop(true);
-        window.reset();
-        test::spinFor(20ms);
-    }
-    PortableSettings& document() const { return *coordinator.portableSettings(); }
-
-    AppCoordinator coordinator;
-    SceneViewModel scene;
-    ScriptedFilePicker picker;
-    SettingsDocumentCommands commands{coordinator, picker};
-    std::unique_ptr<MainWindow> window;
-};
-
-// The settings window from the main window's menu, on its connections page.
-SettingsHome* openConnectionsPage(MainWindow& window) {
-    QTest::keyClick(&window, Qt::Key_Comma, Qt::ControlModifier);
-    if (!spinUntil([&] { return window.settingsWindow() && window.settingsWindow()->isVisible(); })) return nullptr;
-    SettingsHome* settings = window.settingsWindow();
-    if (!QTest::qWaitForWindowExposed(settings)) return nullptr;
-    const auto row = std::find(SettingsItems::allRootItems.begin(), SettingsItems::allRootItems.end(),
-                               SettingsRootItem::connections) -
-                     SettingsItems::allRootItems.begin();
-    QListWidget& sidebar = *settings->sidebar();
-    QTest::mouseClick(sidebar.viewport(), Qt::LeftButton, {}, sidebar.visualItemRect(sidebar.item(int(row))).center());
-    if (!spinUntil([&] {
-            return settings->contentColumn()->currentWidget() ==
-                   settings->pageViews(SettingsRootItem::connections).content;
-        }))
-        return nullptr;
-    return settings;
-}
-
 SettingsConnections& connectionsList(SettingsHome& settings) {
     return *qobject_cast<SettingsConnections*>(settings.pageViews(SettingsRootItem::connections).content);
 }
@@ -136,28 +69,6 @@ SettingsConnectionsDetail& connectionsDetail(SettingsHome& settings) {
 EosConnectionEditor* eosEditor(SettingsHome& settings) {
     auto* editor = connectionsDetail(settings).editor();
     return editor ? qobject_cast<EosConnectionEditor*>(editor->form()) : nullptr;
-}
-
-// A click on the button opens its menu in a loop of its own; the item is
-// clicked from inside that loop, once the menu shows.
-bool chooseFromMenu(QToolButton& button, QMenu& menu, QAction& item) {
-    bool chosen = false;
-    QTimer poll;
-    poll.setInterval(20);
-    QObject::connect(&poll, &QTimer::timeout, &menu, [&] {
-        if (chosen || !menu.isVisible()) return;
-        chosen = true;
-        QTest::mouseClick(&menu, Qt::LeftButton, {}, menu.actionGeometry(&item).center());
-    });
-    poll.start();
-    QTest::mouseClick(&button, Qt::LeftButton);
-    return spinUntil([&] { return chosen && !menu.isVisible(); });
-}
-
-void retype(QLineEdit& field, const QString& text) {
-    field.setFocus();
-    field.selectAll();
-    QTest::keyClicks(&field, text);
 }
 
 // The row of the list that shows the connection, by its stored order.
@@ -223,40 +134,16 @@ class EosSetupRunTest : public test::DesktopHomeTest {
 protected:
     void SetUp() override {
         DesktopHomeTest::SetUp();
-        // A show saved by another test would bring its connections along.
-        const auto root = supportRootDirectory();
-        std::filesystem::create_directories(root);
-        for (const auto& entry : std::filesystem::directory_iterator(root)) std::filesystem::remove_all(entry.path());
+        test::emptySupportRoot();
     }
     void TearDown() override {
         unsetenv(SyntheticCamera::environmentVariable);
         DesktopHomeTest::TearDown();
     }
-
-    // Under an X server of its own when one can be started: this program
-    // again, on that display, running only this test.
-    static bool runOnVirtualDisplay() {
-        if (QGuiApplication::platformName() != QLatin1String("offscreen")) return false;
-        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) return false;
-        test::VirtualDisplay display;
-        EXPECT_TRUE(display.ready()) << "Xvfb did not start";
-        if (!display.ready()) return true;
-        QTemporaryDir support;
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        const std::string name = std::string(info->test_suite_name()) + "." + info->name();
-        const auto result = test::runProgram(
-            {"env", "DISPLAY=" + display.name(), "KESTRIN_SUPPORT_DIRECTORY=" + support.path().toStdString(),
-             QCoreApplication::applicationFilePath().toStdString(), "--gtest_filter=" + name, "-platform", "xcb"},
-            110s);
-        EXPECT_EQ(result.exitCode, 0) << result.output;
-        // A filter that ran nothing passes too: the run must have been this test.
-        EXPECT_NE(result.output.find("[       OK ] " + name), std::string::npos) << result.output;
-        return true;
-    }
 };
 
 TEST_F(EosSetupRunTest, AnEosConsoleAddedInTheSettingsConnectsTakesCuePhotosByItsTriggersAndIsThereAfterARestart) {
-    if (runOnVirtualDisplay()) return;
+    if (test::ranOnVirtualDisplay()) return;
     setenv(SyntheticCamera::environmentVariable, "testsrc2=size=320x180:rate=30,format=nv12", 1);
     const std::string address = EosConsolePeer::uniqueLoopbackAddress();
     EosConsolePeer peer(address, EosConnection::mainPort(EosConnection::Method::tcpRfrEmulation),
@@ -267,11 +154,9 @@ TEST_F(EosSetupRunTest, AnEosConsoleAddedInTheSettingsConnectsTakesCuePhotosByIt
     QUuid id;
     stored::Json saved;
     {
-        RunningApplication app;
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window.get()));
-        app.window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(app.window.get()));
-        SettingsHome* settings = openConnectionsPage(*app.window);
+        test::RunningApplication app;
+        ASSERT_TRUE(app.shown());
+        SettingsHome* settings = test::openSettingsPage(*app.window, SettingsRootItem::connections);
         ASSERT_NE(settings, nullptr);
 
         // The add menu's Eos item.
@@ -279,7 +164,7 @@ TEST_F(EosSetupRunTest, AnEosConsoleAddedInTheSettingsConnectsTakesCuePhotosByIt
         QAction* eosItem = add.addMenu()->action(ConnectionKind::eos);
         ASSERT_NE(eosItem, nullptr);
         const auto before = app.document().connections().size();
-        ASSERT_TRUE(chooseFromMenu(add, *add.addMenu(), *eosItem));
+        ASSERT_TRUE(test::chooseFromMenu(add, *add.addMenu(), *eosItem));
         ASSERT_EQ(app.document().connections().size(), before + 1);
         const auto eos = std::dynamic_pointer_cast<EosConnection>(app.document().connections().back().connection);
         ASSERT_TRUE(eos);
@@ -289,7 +174,7 @@ TEST_F(EosSetupRunTest, AnEosConsoleAddedInTheSettingsConnectsTakesCuePhotosByIt
         EXPECT_TRUE(editor.enabledSection()->enabledRow()->toggle()->isChecked());
 
         // The console's address, typed in; the running handler follows it.
-        retype(*editor.hostRow()->field()->lineEdit(), QString::fromStdString(address));
+        test::retype(*editor.hostRow()->field()->lineEdit(), QString::fromStdString(address));
         EXPECT_EQ(eos->hostname(), QString::fromStdString(address));
         ASSERT_TRUE(connectToPeer(peer, eos->info())) << plainText(eos->info().status());
         EXPECT_TRUE(spinUntil([&] { return shownConnected(*settings, *app.window, app.document(), id); }, 5s))
@@ -328,10 +213,8 @@ TEST_F(EosSetupRunTest, AnEosConsoleAddedInTheSettingsConnectsTakesCuePhotosByIt
         << "the quit left the console's link open";
 
     // Started again from the same support folder.
-    RunningApplication app;
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window.get()));
-    app.window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(app.window.get()));
+    test::RunningApplication app;
+    ASSERT_TRUE(app.shown());
     EXPECT_EQ(app.document().encode(), saved) << "the show read back differs from the one written at quit";
     const auto eos = std::dynamic_pointer_cast<EosConnection>(app.document().connection(id));
     ASSERT_TRUE(eos);
@@ -339,7 +222,7 @@ TEST_F(EosSetupRunTest, AnEosConsoleAddedInTheSettingsConnectsTakesCuePhotosByIt
     EXPECT_TRUE(eos->enabled());
     EXPECT_TRUE(eos->cuePhotoEnabled());
     // Its editor shows the edits.
-    SettingsHome* reopened = openConnectionsPage(*app.window);
+    SettingsHome* reopened = test::openSettingsPage(*app.window, SettingsRootItem::connections);
     ASSERT_NE(reopened, nullptr);
     SettingsHome& settings = *reopened;
     QListWidget& rows = *connectionsList(settings).list();
