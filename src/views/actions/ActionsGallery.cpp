@@ -6,7 +6,9 @@
 #include "models/actions/MIDIActionsConnection.h"
 #include "models/actions/OSCActionsConnection.h"
 #include "models/settings/PortableSettings.h"
+#include "app/ui/MainInspectorPage.h"
 #include "views/actions/SettingsActions.h"
+#include "views/actions/TimecodeActionsEditor.h"
 #include "views/gallery/GalleryRegistry.h"
 
 #include <QHBoxLayout>
@@ -28,12 +30,21 @@ public:
         document_.setActionsConnections(sources_);
         document_.setActions(actions_);
     }
-    void build(GalleryContext& context) {
+    void build(GalleryContext& context, const QString& state) {
         auto* row = new QHBoxLayout(this);
         auto* list = new SettingsActions(context.scene(), document_, context.coordinator().recordingModel(), this);
         list->setFixedWidth(260);
         row->addWidget(list);
-        row->addWidget(new SettingsActionsDetail(context.scene(), document_, &context.networkModel(), this), 1);
+        auto* detail = new SettingsActionsDetail(context.scene(), document_, &context.networkModel(), this);
+        row->addWidget(detail, 1);
+        // The compact layout of the timecode actions, and one range's page in it.
+        if (state.startsWith(QLatin1String("timecode-compact"))) {
+            if (auto* timecode = detail->findChild<TimecodeActionsEditor*>()) {
+                timecode->setHorizontalSizeClass(HorizontalSizeClass::compact);
+                if (state == QLatin1String("timecode-compact-range") && timecode->rangeLinks().size() > 1)
+                    timecode->rangeLinks()[1]->click();
+            }
+        }
     }
 
 private:
@@ -48,7 +59,8 @@ private:
 const std::vector<QString> states{
     QStringLiteral("empty"),        QStringLiteral("sources"),     QStringLiteral("osc-source"),
     QStringLiteral("osc-source-tcp"), QStringLiteral("midi-source"), QStringLiteral("osc-actions"),
-    QStringLiteral("midi-actions"), QStringLiteral("timecode-actions"),
+    QStringLiteral("midi-actions"), QStringLiteral("timecode-actions"), QStringLiteral("timecode-compact"),
+    QStringLiteral("timecode-compact-range"),
 };
 
 void prepare(GalleryContext& context, const QString& state) {
@@ -80,7 +92,8 @@ void prepare(GalleryContext& context, const QString& state) {
         actions.midiMaps[1].command = MSCCommand::stop;
         actions.midiMaps[1].capturing = true;
     }
-    if (state == QStringLiteral("timecode-actions")) {
+    const bool timecode = state.startsWith(QLatin1String("timecode-"));
+    if (timecode) {
         actions.timecodeEnabled = true;
         actions.timecodeStop = TimecodeStop::stop;
         actions.timecodeStartDelay = 2500;
@@ -100,7 +113,7 @@ void prepare(GalleryContext& context, const QString& state) {
         items = {SettingsActionsItem::connection(sources[1]->id())};
     if (state == QStringLiteral("osc-actions")) items = {SettingsActionsItem::osc()};
     if (state == QStringLiteral("midi-actions")) items = {SettingsActionsItem::midi()};
-    if (state == QStringLiteral("timecode-actions")) items = {SettingsActionsItem::timecode()};
+    if (timecode) items = {SettingsActionsItem::timecode()};
     scene.setSettingsActionsItems(items);
 }
 
@@ -110,7 +123,7 @@ const GalleryRegistration actionsPage{GalleryScreen{
     [](GalleryContext& context, const QString& state) -> std::unique_ptr<QWidget> {
         auto page = std::make_unique<GalleryActionsPage>(context);
         prepare(context, state);
-        page->build(context);
+        page->build(context, state);
         return page;
     },
     QSize(1100, 720),
