@@ -7,11 +7,13 @@
 #include "models/actions/OSCActionsConnection.h"
 #include "models/settings/PortableSettings.h"
 #include "app/ui/MainInspectorPage.h"
+#include "views/actions/OSCActionsEditor.h"
 #include "views/actions/SettingsActions.h"
 #include "views/actions/TimecodeActionsEditor.h"
 #include "views/gallery/GalleryRegistry.h"
 
 #include <QHBoxLayout>
+#include <QPushButton>
 
 namespace kestrin {
 namespace {
@@ -37,7 +39,14 @@ public:
         row->addWidget(list);
         auto* detail = new SettingsActionsDetail(context.scene(), document_, &context.networkModel(), this);
         row->addWidget(detail, 1);
-        // The compact layout of the timecode actions, and one range's page in it.
+        // The compact layouts: the OSC actions and their reference page, the
+        // timecode actions and one range's page.
+        if (state.startsWith(QLatin1String("osc-actions-compact"))) {
+            if (auto* osc = detail->findChild<OSCActionsEditor*>()) {
+                osc->setHorizontalSizeClass(HorizontalSizeClass::compact);
+                if (state == QLatin1String("osc-actions-compact-reference")) osc->referenceLink()->click();
+            }
+        }
         if (state.startsWith(QLatin1String("timecode-compact"))) {
             if (auto* timecode = detail->findChild<TimecodeActionsEditor*>()) {
                 timecode->setHorizontalSizeClass(HorizontalSizeClass::compact);
@@ -60,7 +69,8 @@ const std::vector<QString> states{
     QStringLiteral("empty"),        QStringLiteral("sources"),     QStringLiteral("osc-source"),
     QStringLiteral("osc-source-tcp"), QStringLiteral("midi-source"), QStringLiteral("osc-actions"),
     QStringLiteral("midi-actions"), QStringLiteral("timecode-actions"), QStringLiteral("timecode-compact"),
-    QStringLiteral("timecode-compact-range"),
+    QStringLiteral("timecode-compact-range"), QStringLiteral("osc-actions-compact"),
+    QStringLiteral("osc-actions-compact-reference"),
 };
 
 void prepare(GalleryContext& context, const QString& state) {
@@ -82,7 +92,8 @@ void prepare(GalleryContext& context, const QString& state) {
     }
     document.setActionsConnections(sources);
     ActionsSettings actions = document.actions();
-    if (state == QStringLiteral("osc-actions")) {
+    const bool oscActions = state.startsWith(QLatin1String("osc-actions"));
+    if (oscActions) {
         actions.useOSCActionsId = true;
         actions.oscActionsId = 12;
     }
@@ -111,7 +122,7 @@ void prepare(GalleryContext& context, const QString& state) {
         items = {SettingsActionsItem::connection(sources[0]->id())};
     if (state == QStringLiteral("midi-source") && sources.size() == 2)
         items = {SettingsActionsItem::connection(sources[1]->id())};
-    if (state == QStringLiteral("osc-actions")) items = {SettingsActionsItem::osc()};
+    if (oscActions) items = {SettingsActionsItem::osc()};
     if (state == QStringLiteral("midi-actions")) items = {SettingsActionsItem::midi()};
     if (timecode) items = {SettingsActionsItem::timecode()};
     scene.setSettingsActionsItems(items);
