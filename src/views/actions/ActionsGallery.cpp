@@ -7,6 +7,7 @@
 #include "models/actions/OSCActionsConnection.h"
 #include "models/settings/PortableSettings.h"
 #include "app/ui/MainInspectorPage.h"
+#include "views/actions/MIDIActionsEditor.h"
 #include "views/actions/OSCActionsEditor.h"
 #include "views/actions/SettingsActions.h"
 #include "views/actions/TimecodeActionsEditor.h"
@@ -41,6 +42,9 @@ public:
         row->addWidget(detail, 1);
         // The compact layouts: the OSC actions and their reference page, the
         // timecode actions and one range's page.
+        if (state == QLatin1String("midi-actions-compact")) {
+            if (auto* midi = detail->findChild<MIDIActionsEditor*>()) midi->setHorizontalSizeClass(HorizontalSizeClass::compact);
+        }
         if (state.startsWith(QLatin1String("osc-actions-compact"))) {
             if (auto* osc = detail->findChild<OSCActionsEditor*>()) {
                 osc->setHorizontalSizeClass(HorizontalSizeClass::compact);
@@ -70,7 +74,7 @@ const std::vector<QString> states{
     QStringLiteral("osc-source-tcp"), QStringLiteral("midi-source"), QStringLiteral("osc-actions"),
     QStringLiteral("midi-actions"), QStringLiteral("timecode-actions"), QStringLiteral("timecode-compact"),
     QStringLiteral("timecode-compact-range"), QStringLiteral("osc-actions-compact"),
-    QStringLiteral("osc-actions-compact-reference"),
+    QStringLiteral("osc-actions-compact-reference"), QStringLiteral("midi-actions-compact"),
 };
 
 void prepare(GalleryContext& context, const QString& state) {
@@ -97,7 +101,8 @@ void prepare(GalleryContext& context, const QString& state) {
         actions.useOSCActionsId = true;
         actions.oscActionsId = 12;
     }
-    if (state == QStringLiteral("midi-actions")) {
+    const bool midiActions = state.startsWith(QLatin1String("midi-actions"));
+    if (midiActions) {
         actions.midiMaps[0].command = MSCCommand::go;
         actions.midiMaps[0].dataString = QStringLiteral("312e35");
         actions.midiMaps[1].command = MSCCommand::stop;
@@ -123,7 +128,7 @@ void prepare(GalleryContext& context, const QString& state) {
     if (state == QStringLiteral("midi-source") && sources.size() == 2)
         items = {SettingsActionsItem::connection(sources[1]->id())};
     if (oscActions) items = {SettingsActionsItem::osc()};
-    if (state == QStringLiteral("midi-actions")) items = {SettingsActionsItem::midi()};
+    if (midiActions) items = {SettingsActionsItem::midi()};
     if (timecode) items = {SettingsActionsItem::timecode()};
     scene.setSettingsActionsItems(items);
 }
