@@ -2,7 +2,8 @@
 // model moves rows (a drop inside the list) or takes dropped item data. The
 // document follows, the stored show keeps the new order, the rows
 // follow the document, and nothing moves while a recording runs or for data
-// that names no connection of the show.
+// that names no connection of the show. A pointer drag under an X server
+// ends the same way.
 #include "app/AppCoordinator.h"
 #include "app/ui/SceneViewModel.h"
 #include "app/ui/SettingsDocumentCommands.h"
@@ -18,16 +19,22 @@
 #include "views/settings/connections/ConnectionsListItem.h"
 #include "views/settings/connections/SettingsConnections.h"
 
+#include "support/ChildProcess.h"
 #include "support/Fixtures.h"
+#include "views/ApplicationRun.h"
 #include "support/ScriptedFilePicker.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QMimeData>
+#include <QStandardPaths>
 #include <QTest>
 
+#include <atomic>
 #include <memory>
+#include <string>
+#include <thread>
 
 namespace kestrin {
 namespace {
@@ -185,6 +192,47 @@ TEST_F(ConnectionsReorderTest, WhileRecordingAMoveIsUndoneAndTheDocumentKeepsIts
     EXPECT_TRUE(list_->list()->dragEnabled());
     model().moveRows(QModelIndex(), 0, 1, QModelIndex(), 4);
     EXPECT_TRUE(test::spinUntil([&] { return documentNames() == Names{"B", "C", "D", "A"}; }));
+}
+
+// A person's drag under an X server: the pointer (moved through the server's
+// test extension) takes the first row below the last; Qt's own drag and drop
+// ends the gesture in the list's model, and the document follows.
+TEST_F(ConnectionsReorderTest, APointerDragUnderAnXServerDropsTheRowBelowTheLast) {
+    if (test::ranOnVirtualDisplay()) return;
+    if (QGuiApplication::platformName() != QLatin1String("xcb") ||
+        QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        GTEST_SKIP() << "no X server or no xdotool to move its pointer";
+    settings_->raise();
+    settings_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(settings_));
+    QListWidget& rows = *list_->list();
+    const QPoint from = rows.viewport()->mapToGlobal(rows.visualItemRect(rows.item(0)).center());
+    const QRect last = rows.visualItemRect(rows.item(3));
+    const QPoint to = rows.viewport()->mapToGlobal(QPoint(last.center().x(), last.bottom() - 2));
+    const auto at = [](const QPoint& p) { return std::vector<std::string>{"mousemove", std::to_string(p.x()), std::to_string(p.y())}; };
+    // The gesture, paced as a hand moves: press, a few steps, release.
+    std::vector<std::string> gesture{"xdotool"};
+    const auto add = [&](std::vector<std::string> part) { gesture.insert(gesture.end(), part.begin(), part.end()); };
+    add(at(from));
+    add({"mousedown", "1"});
+    for (int step = 1; step <= 8; ++step) {
+        add({"sleep", "0.05"});
+        add(at(from + (to - from) * step / 8));
+    }
+    add({"sleep", "0.2", "mouseup", "1"});
+    std::atomic<int> exitCode{-1};
+    std::atomic<bool> ended{false};
+    std::thread hand([&] {
+        exitCode = test::runProgram(gesture, 20s).exitCode;
+        ended = true;
+    });
+    const bool moved = test::spinUntil([&] { return documentNames() == Names{"B", "C", "D", "A"}; }, 15s);
+    test::spinUntil([&] { return ended.load(); }, 20s);
+    hand.join();
+    ASSERT_EQ(exitCode.load(), 0) << "xdotool failed";
+    EXPECT_TRUE(moved) << documentNames()[0].toStdString();
+    EXPECT_TRUE(test::spinUntil([&] { return rowNames() == Names{"B", "C", "D", "A"}; }));
+    EXPECT_TRUE(storedNamesAre({"B", "C", "D", "A"}));
 }
 
 } // namespace
