@@ -170,6 +170,7 @@ const char* systemName(AppSymbol role) {
 
 QString freedesktopIconName(AppSymbol role) {
     switch (role) {
+    case AppSymbol::actionsTimecodeRanges: return QStringLiteral("appointment-soon");
     case AppSymbol::commonAbout: return QStringLiteral("help-about");
     case AppSymbol::commonAdd: return QStringLiteral("list-add");
     case AppSymbol::commonAlignLeft: return QStringLiteral("format-justify-left");

@@ -6,10 +6,15 @@
 #include "models/actions/MIDIActionsConnection.h"
 #include "models/actions/OSCActionsConnection.h"
 #include "models/settings/PortableSettings.h"
+#include "app/ui/MainInspectorPage.h"
+#include "views/actions/MIDIActionsEditor.h"
+#include "views/actions/OSCActionsEditor.h"
 #include "views/actions/SettingsActions.h"
+#include "views/actions/TimecodeActionsEditor.h"
 #include "views/gallery/GalleryRegistry.h"
 
 #include <QHBoxLayout>
+#include <QPushButton>
 
 namespace kestrin {
 namespace {
@@ -28,12 +33,31 @@ public:
         document_.setActionsConnections(sources_);
         document_.setActions(actions_);
     }
-    void build(GalleryContext& context) {
+    void build(GalleryContext& context, const QString& state) {
         auto* row = new QHBoxLayout(this);
         auto* list = new SettingsActions(context.scene(), document_, context.coordinator().recordingModel(), this);
         list->setFixedWidth(260);
         row->addWidget(list);
-        row->addWidget(new SettingsActionsDetail(context.scene(), document_, &context.networkModel(), this), 1);
+        auto* detail = new SettingsActionsDetail(context.scene(), document_, &context.networkModel(), this);
+        row->addWidget(detail, 1);
+        // The compact layouts: the OSC actions and their reference page, the
+        // timecode actions and one range's page.
+        if (state == QLatin1String("midi-actions-compact")) {
+            if (auto* midi = detail->findChild<MIDIActionsEditor*>()) midi->setHorizontalSizeClass(HorizontalSizeClass::compact);
+        }
+        if (state.startsWith(QLatin1String("osc-actions-compact"))) {
+            if (auto* osc = detail->findChild<OSCActionsEditor*>()) {
+                osc->setHorizontalSizeClass(HorizontalSizeClass::compact);
+                if (state == QLatin1String("osc-actions-compact-reference")) osc->referenceLink()->click();
+            }
+        }
+        if (state.startsWith(QLatin1String("timecode-compact"))) {
+            if (auto* timecode = detail->findChild<TimecodeActionsEditor*>()) {
+                timecode->setHorizontalSizeClass(HorizontalSizeClass::compact);
+                if (state == QLatin1String("timecode-compact-range") && timecode->rangeLinks().size() > 1)
+                    timecode->rangeLinks()[1]->click();
+            }
+        }
     }
 
 private:
@@ -48,7 +72,9 @@ private:
 const std::vector<QString> states{
     QStringLiteral("empty"),        QStringLiteral("sources"),     QStringLiteral("osc-source"),
     QStringLiteral("osc-source-tcp"), QStringLiteral("midi-source"), QStringLiteral("osc-actions"),
-    QStringLiteral("midi-actions"), QStringLiteral("timecode-actions"),
+    QStringLiteral("midi-actions"), QStringLiteral("timecode-actions"), QStringLiteral("timecode-compact"),
+    QStringLiteral("timecode-compact-range"), QStringLiteral("osc-actions-compact"),
+    QStringLiteral("osc-actions-compact-reference"), QStringLiteral("midi-actions-compact"),
 };
 
 void prepare(GalleryContext& context, const QString& state) {
@@ -70,17 +96,20 @@ void prepare(GalleryContext& context, const QString& state) {
     }
     document.setActionsConnections(sources);
     ActionsSettings actions = document.actions();
-    if (state == QStringLiteral("osc-actions")) {
+    const bool oscActions = state.startsWith(QLatin1String("osc-actions"));
+    if (oscActions) {
         actions.useOSCActionsId = true;
         actions.oscActionsId = 12;
     }
-    if (state == QStringLiteral("midi-actions")) {
+    const bool midiActions = state.startsWith(QLatin1String("midi-actions"));
+    if (midiActions) {
         actions.midiMaps[0].command = MSCCommand::go;
         actions.midiMaps[0].dataString = QStringLiteral("312e35");
         actions.midiMaps[1].command = MSCCommand::stop;
         actions.midiMaps[1].capturing = true;
     }
-    if (state == QStringLiteral("timecode-actions")) {
+    const bool timecode = state.startsWith(QLatin1String("timecode-"));
+    if (timecode) {
         actions.timecodeEnabled = true;
         actions.timecodeStop = TimecodeStop::stop;
         actions.timecodeStartDelay = 2500;
@@ -98,9 +127,9 @@ void prepare(GalleryContext& context, const QString& state) {
         items = {SettingsActionsItem::connection(sources[0]->id())};
     if (state == QStringLiteral("midi-source") && sources.size() == 2)
         items = {SettingsActionsItem::connection(sources[1]->id())};
-    if (state == QStringLiteral("osc-actions")) items = {SettingsActionsItem::osc()};
-    if (state == QStringLiteral("midi-actions")) items = {SettingsActionsItem::midi()};
-    if (state == QStringLiteral("timecode-actions")) items = {SettingsActionsItem::timecode()};
+    if (oscActions) items = {SettingsActionsItem::osc()};
+    if (midiActions) items = {SettingsActionsItem::midi()};
+    if (timecode) items = {SettingsActionsItem::timecode()};
     scene.setSettingsActionsItems(items);
 }
 
@@ -110,7 +139,7 @@ const GalleryRegistration actionsPage{GalleryScreen{
     [](GalleryContext& context, const QString& state) -> std::unique_ptr<QWidget> {
         auto page = std::make_unique<GalleryActionsPage>(context);
         prepare(context, state);
-        page->build(context);
+        page->build(context, state);
         return page;
     },
     QSize(1100, 720),

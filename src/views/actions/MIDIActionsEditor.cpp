@@ -3,6 +3,7 @@
 #include "foundation/LocalizedStringResource.h"
 #include "models/network/connections/midi/MSCCommand.h"
 #include "models/settings/PortableSettings.h"
+#include "app/ui/MainInspectorPage.h"
 #include "views/forms/FormRow.h"
 
 #include <QComboBox>
@@ -38,12 +39,19 @@ QFont monospaced(QFont font) {
 } // namespace
 
 MIDIActionsEditorMapMSCEvent::MIDIActionsEditorMapMSCEvent(PortableSettings& document, ActionsTarget target,
-                                                           QWidget* parent)
+                                                           QWidget* parent, bool compact)
     : QWidget(parent), document_(document), target_(target),
-      capturingText_(localized("ACTIONS_COMMON_MIDI_LIST_CAPTURE_ACTIVE_PLACEHOLDER")) {
+      capturingText_(localized("ACTIONS_COMMON_MIDI_LIST_CAPTURE_ACTIVE_PLACEHOLDER")), compact_(compact) {
     setObjectName("midiActionsEvent");
-    auto* row = new QHBoxLayout(this);
+    QBoxLayout* row = compact ? static_cast<QBoxLayout*>(new QVBoxLayout(this)) : new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
+    // Side by side, or each under its own label.
+    const auto place = [&](const char* label, QWidget* control) {
+        if (compact)
+            row->addWidget(new AdaptiveLabeledContent(localized(label), control));
+        else
+            row->addWidget(control);
+    };
     command_ = new QComboBox(this);
     command_->setObjectName("midiActionsCommandPicker");
     command_->setAccessibleName(localized("ACTIONS_COMMON_MIDI_LIST_COMMAND_LABEL"));
@@ -58,7 +66,7 @@ MIDIActionsEditorMapMSCEvent::MIDIActionsEditorMapMSCEvent(PortableSettings& doc
             if (auto* map = mapIn(a, target_)) map->command = command;
         });
     });
-    row->addWidget(command_);
+    place("ACTIONS_COMMON_MIDI_LIST_COMMAND_LABEL", command_);
 
     auto* data = new QWidget(this);
     auto* dataRow = new QHBoxLayout(data);
@@ -71,7 +79,10 @@ MIDIActionsEditorMapMSCEvent::MIDIActionsEditorMapMSCEvent(PortableSettings& doc
     data_->setFont(monospaced(data_->font()));
     data_->setPlaceholderText(localized("ACTIONS_COMMON_MIDI_LIST_DATA_PLACEHOLDER"));
     data_->setAccessibleName(localized("ACTIONS_COMMON_MIDI_LIST_DATA_LABEL"));
-    data_->setFixedWidth(160);
+    if (compact)
+        data_->setMaximumWidth(160);
+    else
+        data_->setFixedWidth(160);
     // Kept exactly as typed; the processor reads the bytes.
     connect(data_, &QLineEdit::textEdited, this, [this](const QString& text) {
         document_.editActions([&](ActionsSettings& a) {
@@ -80,18 +91,21 @@ MIDIActionsEditorMapMSCEvent::MIDIActionsEditorMapMSCEvent(PortableSettings& doc
     });
     dataRow->addWidget(prefix);
     dataRow->addWidget(data_);
-    row->addWidget(data);
+    if (compact) dataRow->addStretch(1);
+    place("ACTIONS_COMMON_MIDI_LIST_DATA_LABEL", data);
 
     capture_ = new QPushButton(this);
     capture_->setObjectName("midiActionsCaptureButton");
     capture_->setMinimumWidth(60);
+    // At its own width, at the row's leading edge.
+    if (compact) capture_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     connect(capture_, &QPushButton::clicked, this, [this] {
         document_.editActions([&](ActionsSettings& a) {
             if (auto* map = mapIn(a, target_)) map->capturing = !map->capturing;
         });
     });
-    row->addWidget(capture_);
-    row->addStretch(1);
+    place("ACTIONS_COMMON_MIDI_LIST_CAPTURE_LABEL", capture_);
+    if (!compact) row->addStretch(1);
     connect(&document_, &PortableSettings::actionsChanged, this, &MIDIActionsEditorMapMSCEvent::refresh);
     refresh();
 }
@@ -110,20 +124,47 @@ void MIDIActionsEditorMapMSCEvent::refresh() {
     data_->setEnabled(!map->capturing && !none);
     capture_->setEnabled(!none);
     capture_->setText(localized(map->capturing ? "ACTIONS_COMMON_MIDI_LIST_CAPTURE_STOP_BUTTON_TITLE"
+                                : compact_     ? "ACTIONS_COMMON_MIDI_LIST_CAPTURE_START_BUTTON_TITLE"
                                                : "ACTIONS_COMMON_MIDI_LIST_CAPTURE_BUTTON_TITLE"));
 }
 
-MIDIActionsEditor::MIDIActionsEditor(PortableSettings& document, QWidget* parent) : QWidget(parent) {
+MIDIActionsEditor::MIDIActionsEditor(PortableSettings& document, QWidget* parent)
+    : QWidget(parent), document_(document) {
     setObjectName("midiActionsEditor");
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* section = new FormSection(QString(), this);
-    for (const auto& map : document.actions().midiMaps) {
-        auto* event = new MIDIActionsEditorMapMSCEvent(document, map.target);
-        section->addRow(new AdaptiveLabeledContent(localized(labelKey(map.target)), event));
-        events_.push_back(event);
+    layout_ = new QVBoxLayout(this);
+    layout_->setContentsMargins(0, 0, 0, 0);
+    build();
+}
+
+void MIDIActionsEditor::setHorizontalSizeClass(std::optional<HorizontalSizeClass> sizeClass) {
+    const bool compact = sizeClass == HorizontalSizeClass::compact;
+    if (compact == compact_) return;
+    compact_ = compact;
+    build();
+}
+
+void MIDIActionsEditor::build() {
+    for (auto* section : sections_) {
+        layout_->removeWidget(section);
+        section->deleteLater();
     }
-    layout->addWidget(section);
+    sections_.clear();
+    events_.clear();
+    if (!compact_) sections_.push_back(new FormSection(QString(), this));
+    for (const auto& map : document_.actions().midiMaps) {
+        const QString label = localized(labelKey(map.target));
+        if (compact_) {
+            sections_.push_back(new FormSection(label, this));
+            auto* event = new MIDIActionsEditorMapMSCEvent(document_, map.target, nullptr, true);
+            sections_.back()->addWidget(event);
+            events_.push_back(event);
+        } else {
+            auto* event = new MIDIActionsEditorMapMSCEvent(document_, map.target);
+            sections_.front()->addRow(new AdaptiveLabeledContent(label, event));
+            events_.push_back(event);
+        }
+    }
+    for (auto* section : sections_) layout_->addWidget(section);
 }
 
 } // namespace kestrin

@@ -3,12 +3,15 @@
 #include "foundation/LocalizedStringResource.h"
 #include "models/actions/ActionsTexts.h"
 #include "models/settings/PortableSettings.h"
+#include "app/ui/MainInspectorPage.h"
+#include "views/connections/ConnectionEditorPages.h"
 #include "views/forms/FormRow.h"
 #include "views/forms/StepperRow.h"
 
 #include <QGridLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace kestrin {
@@ -113,9 +116,15 @@ void OSCActionsInfo::refresh() {
 
 OSCActionsEditor::OSCActionsEditor(PortableSettings& document, QWidget* parent) : QWidget(parent), document_(document) {
     setObjectName("oscActionsEditor");
-    auto* layout = new QVBoxLayout(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    // The form, under the page the compact layout opens over it.
+    auto* form = new QWidget;
+    auto* layout = new QVBoxLayout(form);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* section = new FormSection(QString(), this);
+    pages_ = new ConnectionEditorPages(form, this);
+    outer->addWidget(pages_);
+    auto* section = new FormSection(QString(), form);
     StepperRow::Options options;
     options.keyboardHint = KeyboardHint::numberPad;
     options.toggleValue = Binding<bool>{[this] { return document_.actions().useOSCActionsId; },
@@ -133,10 +142,28 @@ OSCActionsEditor::OSCActionsEditor(PortableSettings& document, QWidget* parent) 
     idRow_->setObjectName("oscActionsIdRow");
     section->addRow(idRow_);
     layout->addWidget(section);
-    info_ = new OSCActionsInfo(document_, this);
+    info_ = new OSCActionsInfo(document_, form);
     layout->addWidget(info_);
+    link_ = new QPushButton(localized("ACTIONS_COMMON_OSC_ACTIONS_INFO_BUTTON_TITLE") + QStringLiteral("  \u203A"), form);
+    link_->setObjectName("oscActionsInfoLink");
+    link_->setFlat(true);
+    link_->setStyleSheet(QStringLiteral("text-align: left; padding: 4px 6px;"));
+    link_->setVisible(false);
+    layout->addWidget(link_);
+    connect(link_, &QPushButton::clicked, this, [this] {
+        auto* page = new FormSection(QString());
+        page->addWidget(new OSCActionsInfo(document_, page));
+        pages_->push(localized("ACTIONS_COMMON_OSC_ACTIONS_INFO_NAVIGATION_TITLE"), page);
+    });
     connect(&document_, &PortableSettings::actionsChanged, this, &OSCActionsEditor::refresh);
     refresh();
+}
+
+void OSCActionsEditor::setHorizontalSizeClass(std::optional<HorizontalSizeClass> sizeClass) {
+    const bool compact = sizeClass == HorizontalSizeClass::compact;
+    while (pages_->topPage()) pages_->pop();
+    info_->setVisible(!compact);
+    link_->setVisible(compact);
 }
 
 void OSCActionsEditor::refresh() {

@@ -9,10 +9,13 @@
 #include <vector>
 
 class QGridLayout;
+class QPushButton;
 
 namespace kestrin {
 
+class ConnectionEditorPages;
 class PortableSettings;
+enum class HorizontalSizeClass;
 class StepperRow;
 
 // One cell of the OSC method reference: its text verbatim, a heading in the
@@ -51,21 +54,30 @@ private:
 };
 
 // The OSC page of the actions: the actions id with its switch, then the
-// method reference. Main thread.
+// method reference: in place, or in the compact layout behind a link that
+// opens it as a page of its own. Main thread.
 class OSCActionsEditor : public QWidget {
     Q_OBJECT
 public:
     explicit OSCActionsEditor(PortableSettings& document, QWidget* parent = nullptr);
 
+    // Compact: the reference behind its link; any other class, none included, in place.
+    void setHorizontalSizeClass(std::optional<HorizontalSizeClass> sizeClass);
     StepperRow* idRow() const { return idRow_; }
+    // The reference in place; hidden in the compact layout.
     OSCActionsInfo* reference() const { return info_; }
+    // The compact layout's link to the reference page; hidden otherwise.
+    QPushButton* referenceLink() const { return link_; }
+    ConnectionEditorPages* pages() const { return pages_; }
 
 private:
     void refresh();
 
     PortableSettings& document_;
+    ConnectionEditorPages* pages_;
     StepperRow* idRow_;
     OSCActionsInfo* info_;
+    QPushButton* link_;
 };
 
 } // namespace kestrin

@@ -9,6 +9,8 @@
 #include "models/settings/PortableSettings.h"
 #include "views/actions/ActionsFormParts.h"
 #include "views/actions/ActionsListItems.h"
+#include "app/ui/MainInspectorPage.h"
+#include "views/connections/ConnectionEditorPages.h"
 #include "views/forms/FormRow.h"
 #include "views/forms/Stepper.h"
 #include "views/forms/StepperRow.h"
@@ -18,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -79,53 +82,76 @@ private:
 
 // ---- Range row ----
 
-TimecodeActionsEditorRange::TimecodeActionsEditorRange(PortableSettings& document, const QUuid& id, QWidget* parent)
+TimecodeActionsEditorRange::TimecodeActionsEditorRange(PortableSettings& document, const QUuid& id, QWidget* parent,
+                                                       Layout layout)
     : QWidget(parent), document_(document), id_(id) {
-    setObjectName("timecodeActionsRange");
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    auto* symbol = new QLabel(this);
-    symbol->setPixmap(actionsKindImage(ActionsKind::timecode, palette().color(QPalette::WindowText)));
-    row->addWidget(symbol);
+    setObjectName(layout == Layout::page ? "timecodeActionsRangePage" : "timecodeActionsRange");
+    const bool page = layout == Layout::page;
+    QHBoxLayout* row = nullptr;
+    FormSection* rows = nullptr;
+    if (page) {
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        rows = new FormSection(QString(), this);
+        column->addWidget(rows);
+        column->addStretch(1);
+    } else {
+        row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        auto* symbol = new QLabel(this);
+        symbol->setPixmap(actionsKindImage(ActionsKind::timecode, palette().color(QPalette::WindowText)));
+        row->addWidget(symbol);
+    }
+    // A labelled row of the page, or a label beside the field in the row.
+    const auto place = [&](const char* title, QLineEdit* field) {
+        if (page)
+            rows->addRow(new AdaptiveLabeledContent(localized(title), field));
+        else
+            row->addWidget(labelled(localized(title), field, this));
+    };
 
     label_ = new QLineEdit(this);
     label_->setObjectName("timecodeRangeLabelField");
     label_->setPlaceholderText(localized("ACTIONS_COMMON_TIMECODE_ACTIONS_RANGE_LABEL_PLACEHOLDER"));
-    label_->setFixedWidth(140);
+    if (!page) label_->setFixedWidth(140);
     connect(label_, &QLineEdit::textEdited, this, [this](const QString& text) {
         document_.editActions([&](ActionsSettings& a) {
             if (auto* range = rangeIn(a, id_)) range->label = text;
         });
     });
-    row->addWidget(labelled(localized("ACTIONS_COMMON_TIMECODE_ACTIONS_RANGE_LABEL_LABEL"), label_, this));
+    place("ACTIONS_COMMON_TIMECODE_ACTIONS_RANGE_LABEL_LABEL", label_);
 
     for (const bool isStart : {true, false}) {
         auto* field = new CommittingLineEdit([this, isStart] { commit(isStart); }, this);
         field->setObjectName(isStart ? "timecodeRangeStartField" : "timecodeRangeEndField");
         field->setPlaceholderText(QStringLiteral("00:00:00"));
         field->setFont(monospaced(field->font()));
-        field->setFixedWidth(100);
+        if (!page) field->setFixedWidth(100);
         connect(field, &QLineEdit::textEdited, this, [this, isStart](const QString& text) {
             document_.editActions([&](ActionsSettings& a) {
                 if (auto* range = rangeIn(a, id_)) (isStart ? range->start : range->end) = text;
             });
         });
-        row->addWidget(labelled(localized(isStart ? "ACTIONS_COMMON_TIMECODE_ACTIONS_RANGE_START_LABEL"
-                                                  : "ACTIONS_COMMON_TIMECODE_ACTIONS_RANGE_END_LABEL"),
-                                field, this));
+        place(isStart ? "ACTIONS_COMMON_TIMECODE_ACTIONS_RANGE_START_LABEL" : "ACTIONS_COMMON_TIMECODE_ACTIONS_RANGE_END_LABEL",
+              field);
         (isStart ? start_ : end_) = field;
     }
 
-    delete_ = new QToolButton(this);
-    delete_->setObjectName("timecodeRangeDelete");
-    delete_->setIcon(QIcon(ConnectionStatusStyle::symbol(AppSymbol::commonRemove,
-                                                         palette().color(QPalette::ButtonText), QSize(14, 14))));
-    connect(delete_, &QToolButton::clicked, this, [this] {
-        const QUuid id = id_;
-        document_.editActions([id](ActionsSettings& a) { a.removeTimecodeRange(id); });
-    });
-    row->addWidget(delete_);
-    row->addStretch(1);
+    if (page) {
+        // The list's rows are refreshed by the editor; a page follows the range itself.
+        connect(&document_, &PortableSettings::actionsChanged, this, &TimecodeActionsEditorRange::refresh);
+    } else {
+        delete_ = new QToolButton(this);
+        delete_->setObjectName("timecodeRangeDelete");
+        delete_->setIcon(QIcon(ConnectionStatusStyle::symbol(AppSymbol::commonRemove,
+                                                             palette().color(QPalette::ButtonText), QSize(14, 14))));
+        connect(delete_, &QToolButton::clicked, this, [this] {
+            const QUuid id = id_;
+            document_.editActions([id](ActionsSettings& a) { a.removeTimecodeRange(id); });
+        });
+        row->addWidget(delete_);
+        row->addStretch(1);
+    }
     refresh();
 }
 
@@ -156,6 +182,47 @@ void TimecodeActionsEditorRange::refresh() {
     end_->setPalette(palette);
 }
 
+// ---- Compact range row ----
+
+TimecodeActionsEditorRangeLink::TimecodeActionsEditorRangeLink(PortableSettings& document, const QUuid& id,
+                                                               QWidget* parent)
+    : QPushButton(parent), document_(document), id_(id) {
+    setObjectName("timecodeRangeLink");
+    setFlat(true);
+    setFont(monospaced(font()));
+    setStyleSheet(QStringLiteral("text-align: left; padding: 4px 6px;"));
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QMenu* menu = makeMenu(this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(mapToGlobal(at));
+    });
+    refresh();
+}
+
+QMenu* TimecodeActionsEditorRangeLink::makeMenu(QWidget* parent) {
+    auto* menu = new QMenu(parent);
+    QAction* remove = menu->addAction(localized("COMMON_DELETE_BUTTON_TITLE"));
+    remove->setObjectName("timecodeRangeDeleteAction");
+    connect(remove, &QAction::triggered, this, [document = &document_, id = id_] {
+        // By the row's offset now, as a swipe hands it over.
+        const auto& ranges = document->actions().timecodeRanges;
+        for (std::size_t i = 0; i < ranges.size(); ++i) {
+            if (ranges[i].id != id) continue;
+            document->editActions([i](ActionsSettings& a) { a.removeTimecodeRanges({i}); });
+            return;
+        }
+    });
+    return menu;
+}
+
+void TimecodeActionsEditorRangeLink::refresh() {
+    const auto* range = rangeIn(document_.actions(), id_);
+    if (!range) return;
+    const QString shown = range->start + QStringLiteral(" - ") + range->end;
+    if (text() != shown) setText(shown);
+}
+
 // ---- Editor ----
 
 namespace {
@@ -166,8 +233,14 @@ const IntegerFormatter stopSecondsFormatter(1, 10);
 TimecodeActionsEditor::TimecodeActionsEditor(PortableSettings& document, QWidget* parent)
     : QWidget(parent), document_(document) {
     setObjectName("timecodeActionsEditor");
-    auto* layout = new QVBoxLayout(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    // The form, under the pages the compact layout opens over it.
+    auto* form = new QWidget;
+    auto* layout = new QVBoxLayout(form);
     layout->setContentsMargins(0, 0, 0, 0);
+    pages_ = new ConnectionEditorPages(form, this);
+    outer->addWidget(pages_);
     const auto edit = [this](const std::function<void(ActionsSettings&)>& change) { document_.editActions(change); };
 
     auto* behaviour = new FormSection(QString(), this);
@@ -210,33 +283,39 @@ TimecodeActionsEditor::TimecodeActionsEditor(PortableSettings& document, QWidget
     behaviour->addRow(stopDelay_);
     layout->addWidget(behaviour);
 
-    // Ranges: the add button sits in the header.
-    auto* rangesHeader = new QHBoxLayout;
-    auto* rangesTitle = new QLabel(localized("ACTIONS_COMMON_TIMECODE_ACTIONS_RANGES_SECTION_TITLE"), this);
+    // Ranges: the add button sits in the header, or first in the section when compact.
+    rangesHeader_ = new QHBoxLayout;
+    rangesSymbol_ = new QLabel(form);
+    rangesSymbol_->setObjectName("timecodeRangesSymbol");
+    rangesSymbol_->setPixmap(ConnectionStatusStyle::symbol(AppSymbol::actionsTimecodeRanges,
+                                                          palette().color(QPalette::WindowText), QSize(14, 14)));
+    rangesSymbol_->setVisible(false);
+    rangesHeader_->addWidget(rangesSymbol_);
+    auto* rangesTitle = new QLabel(localized("ACTIONS_COMMON_TIMECODE_ACTIONS_RANGES_SECTION_TITLE"), form);
     QFont bold = rangesTitle->font();
     bold.setBold(true);
     rangesTitle->setFont(bold);
-    rangesHeader->addWidget(rangesTitle);
-    rangesHeader->addStretch(1);
-    addRange_ = new QPushButton(localized("ACTIONS_COMMON_TIMECODE_ACTIONS_ADD_RANGE_BUTTON_TITLE"), this);
+    rangesHeader_->addWidget(rangesTitle);
+    rangesHeader_->addStretch(1);
+    addRange_ = new QPushButton(localized("ACTIONS_COMMON_TIMECODE_ACTIONS_ADD_RANGE_BUTTON_TITLE"), form);
     addRange_->setObjectName("timecodeAddRangeButton");
     addRange_->setIcon(QIcon(ConnectionStatusStyle::symbol(AppSymbol::commonAdd, palette().color(QPalette::ButtonText),
                                                            QSize(14, 14))));
     connect(addRange_, &QPushButton::clicked, this, [edit] { edit([](ActionsSettings& a) { a.addTimecodeRange(); }); });
-    rangesHeader->addWidget(addRange_);
+    rangesHeader_->addWidget(addRange_);
     layout->addSpacing(8);
-    layout->addLayout(rangesHeader);
+    layout->addLayout(rangesHeader_);
     rangesLayout_ = new QVBoxLayout;
-    rangesNone_ = new QLabel(localized("ACTIONS_COMMON_TIMECODE_ACTIONS_RANGES_NONE_INFO"), this);
+    rangesNone_ = new QLabel(localized("ACTIONS_COMMON_TIMECODE_ACTIONS_RANGES_NONE_INFO"), form);
     rangesNone_->setObjectName("timecodeRangesNone");
     rangesNone_->setWordWrap(true);
     rangesLayout_->addWidget(rangesNone_);
     layout->addLayout(rangesLayout_);
 
-    connections_ = new FormSection(localized("ACTIONS_COMMON_TIMECODE_ACTIONS_CONNECTIONS_SECTION_TITLE"), this);
+    connections_ = new FormSection(localized("ACTIONS_COMMON_TIMECODE_ACTIONS_CONNECTIONS_SECTION_TITLE"), form);
     layout->addSpacing(8);
     layout->addWidget(connections_);
-    sources_ = new FormSection(localized("ACTIONS_COMMON_TIMECODE_ACTIONS_SOURCES_SECTION_TITLE"), this);
+    sources_ = new FormSection(localized("ACTIONS_COMMON_TIMECODE_ACTIONS_SOURCES_SECTION_TITLE"), form);
     layout->addWidget(sources_);
 
     connect(&document_, &PortableSettings::actionsChanged, this, &TimecodeActionsEditor::refresh);
@@ -263,20 +342,53 @@ void TimecodeActionsEditor::refresh() {
     rebuildRanges();
 }
 
+void TimecodeActionsEditor::setHorizontalSizeClass(std::optional<HorizontalSizeClass> sizeClass) {
+    const bool compact = sizeClass == HorizontalSizeClass::compact;
+    if (compact == compact_) return;
+    compact_ = compact;
+    // The add button moves between the header's end and the section's first row.
+    if (compact_) {
+        rangesHeader_->removeWidget(addRange_);
+        rangesLayout_->insertWidget(0, addRange_, 0, Qt::AlignLeft);
+    } else {
+        rangesLayout_->removeWidget(addRange_);
+        rangesHeader_->addWidget(addRange_);
+    }
+    rangesSymbol_->setVisible(compact_);
+    pages_->setCurrentIndex(0);
+    while (pages_->topPage()) pages_->pop();
+    shownRangeIds_.clear();
+    rebuildRanges();
+}
+
 void TimecodeActionsEditor::rebuildRanges() {
     std::vector<QUuid> ids;
     for (const auto& range : document_.actions().timecodeRanges) ids.push_back(range.id);
     if (ids == shownRangeIds_) {
         for (auto* row : ranges_) row->refresh();
+        for (auto* link : rangeLinks_) link->refresh();
         return;
     }
     shownRangeIds_ = ids;
     for (auto* row : ranges_) row->deleteLater();
     ranges_.clear();
+    for (auto* link : rangeLinks_) link->deleteLater();
+    rangeLinks_.clear();
     for (const auto& id : ids) {
-        auto* row = new TimecodeActionsEditorRange(document_, id, this);
-        rangesLayout_->addWidget(row);
-        ranges_.push_back(row);
+        if (compact_) {
+            auto* link = new TimecodeActionsEditorRangeLink(document_, id, this);
+            connect(link, &QPushButton::clicked, this, [this, id] {
+                pages_->push(localized("ACTIONS_COMMON_TIMECODE_ACTIONS_RANGE_EDITOR_NAVIGATION_TITLE"),
+                             new TimecodeActionsEditorRange(document_, id, nullptr,
+                                                            TimecodeActionsEditorRange::Layout::page));
+            });
+            rangesLayout_->addWidget(link);
+            rangeLinks_.push_back(link);
+        } else {
+            auto* row = new TimecodeActionsEditorRange(document_, id, this);
+            rangesLayout_->addWidget(row);
+            ranges_.push_back(row);
+        }
     }
     rangesNone_->setVisible(ids.empty());
 }
@@ -319,12 +431,14 @@ void TimecodeActionsEditor::rebuildSources() {
         for (FormRow* row : section->rows()) row->hide();
     }
     // A section has no remove: rebuild both from scratch.
-    auto* layout = static_cast<QVBoxLayout*>(this->layout());
+    // They sit in the form, under the pages.
+    QWidget* form = connections_->parentWidget();
+    auto* layout = static_cast<QVBoxLayout*>(form->layout());
     const int connectionsAt = layout->indexOf(connections_);
     connections_->deleteLater();
     sources_->deleteLater();
-    connections_ = new FormSection(localized("ACTIONS_COMMON_TIMECODE_ACTIONS_CONNECTIONS_SECTION_TITLE"), this);
-    sources_ = new FormSection(localized("ACTIONS_COMMON_TIMECODE_ACTIONS_SOURCES_SECTION_TITLE"), this);
+    connections_ = new FormSection(localized("ACTIONS_COMMON_TIMECODE_ACTIONS_CONNECTIONS_SECTION_TITLE"), form);
+    sources_ = new FormSection(localized("ACTIONS_COMMON_TIMECODE_ACTIONS_SOURCES_SECTION_TITLE"), form);
     layout->insertWidget(connectionsAt, connections_);
     layout->insertWidget(connectionsAt + 1, sources_);
     connectionSwitches_.clear();

@@ -17,7 +17,9 @@
 #include "views/settings/connections/ConnectionsListItem.h"
 #include "views/settings/connections/ConnectionsMenus.h"
 
+#include <QDataStream>
 #include <QDropEvent>
+#include <QMimeData>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -96,24 +98,43 @@ void ConnectionsListView::dropEvent(QDropEvent* event) {
         event->ignore();
         return;
     }
-    const QModelIndex at = indexAt(event->position().toPoint());
-    std::size_t to = static_cast<std::size_t>(count());
-    if (at.isValid()) {
-        switch (dropIndicatorPosition()) {
-        case QAbstractItemView::AboveItem:
-        case QAbstractItemView::OnItem: to = static_cast<std::size_t>(at.row()); break;
-        case QAbstractItemView::BelowItem: to = static_cast<std::size_t>(at.row()) + 1; break;
-        case QAbstractItemView::OnViewport: break;
-        }
+    QListWidget::dropEvent(event);
+}
+
+std::vector<QUuid> ConnectionsListView::rowIds() const {
+    std::vector<QUuid> ids;
+    for (int i = 0; i < count(); ++i) ids.push_back(item(i)->data(Qt::UserRole).toUuid());
+    return ids;
+}
+
+bool ConnectionsListView::dropMimeData(int index, const QMimeData* data, Qt::DropAction) {
+    const QString format = QStringLiteral("application/x-qabstractitemmodeldatalist");
+    if (!data || !data->hasFormat(format)) return false;
+    const std::vector<QUuid> shown = rowIds();
+    QByteArray bytes = data->data(format);
+    QDataStream stream(&bytes, QIODevice::ReadOnly);
+    std::set<QUuid> dropped;
+    while (!stream.atEnd()) {
+        int row = 0;
+        int column = 0;
+        QMap<int, QVariant> roles;
+        stream >> row >> column >> roles;
+        if (stream.status() != QDataStream::Ok) return false;
+        const QUuid id = roles.value(Qt::UserRole).toUuid();
+        if (std::find(shown.begin(), shown.end(), id) != shown.end()) dropped.insert(id);
     }
-    std::vector<std::size_t> offsets;
-    for (const QModelIndex& index : selectionModel()->selectedRows())
-        offsets.push_back(static_cast<std::size_t>(index.row()));
-    std::sort(offsets.begin(), offsets.end());
-    // The document moves the connections and the list follows it.
-    event->setDropAction(Qt::IgnoreAction);
-    event->accept();
-    if (!offsets.empty()) Q_EMIT rowsDropped(offsets, to);
+    if (dropped.empty()) return false;
+    const QUuid before = index >= 0 && index < count() ? shown[static_cast<std::size_t>(index)] : QUuid();
+    // Before one of themselves: they stay where they are.
+    if (dropped.count(before)) return false;
+    // The dropped rows keep their order among themselves.
+    std::vector<QUuid> order;
+    std::vector<QUuid> moving;
+    for (const auto& id : shown) (dropped.count(id) ? moving : order).push_back(id);
+    const auto at = before.isNull() ? order.end() : std::find(order.begin(), order.end(), before);
+    order.insert(at, moving.begin(), moving.end());
+    Q_EMIT orderDropped(order);
+    return false;
 }
 
 // ---- List ----
@@ -151,10 +172,21 @@ SettingsConnections::SettingsConnections(SceneViewModel& scene, PortableSettings
 
     connect(sortAscending_, &QToolButton::clicked, this, [this] { document_.sortConnectionsByName(true); });
     connect(sortDescending_, &QToolButton::clicked, this, [this] { document_.sortConnectionsByName(false); });
-    connect(list_, &ConnectionsListView::rowsDropped, this,
-            [this](const std::vector<std::size_t>& offsets, std::size_t to) {
-                if (!busy()) document_.moveConnections(offsets, to);
-            });
+    // Both wait for the drop to end: the list's model is still in the middle of it.
+    connect(list_, &ConnectionsListView::orderDropped, this, [this](const std::vector<QUuid>& order) {
+        QMetaObject::invokeMethod(this, [this, order] { applyOrder(order); }, Qt::QueuedConnection);
+    });
+    connect(list_->model(), &QAbstractItemModel::rowsMoved, this, [this] {
+        if (updating_ || orderPending_) return;
+        orderPending_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                orderPending_ = false;
+                applyOrder(list_->rowIds());
+            },
+            Qt::QueuedConnection);
+    });
     connect(list_, &QListWidget::itemSelectionChanged, this, [this] {
         if (updating_) return;
         std::set<SettingsConnectionsItem> items;
@@ -215,6 +247,28 @@ void SettingsConnections::rebuild() {
     list_->setUpdatesEnabled(true);
     updating_ = false;
     showSelection();
+}
+
+void SettingsConnections::applyOrder(const std::vector<QUuid>& order) {
+    const auto& entries = document_.connections();
+    std::vector<EquatableConnection> ordered;
+    std::vector<bool> taken(entries.size(), false);
+    for (const auto& id : order) {
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (taken[i] || !entries[i].connection || entries[i].id() != id) continue;
+            taken[i] = true;
+            ordered.push_back(entries[i]);
+            break;
+        }
+    }
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (!taken[i]) ordered.push_back(entries[i]);
+    if (!busy() && ordered != entries) {
+        document_.setConnections(std::move(ordered));
+        return;
+    }
+    shownRunningIds_.clear();
+    rebuild();
 }
 
 void SettingsConnections::showSelection() {

@@ -28,20 +28,28 @@ class RecordingModel;
 class SceneViewModel;
 struct SettingsContext;
 
-// The rows of the connections list. Dragging rows hands the move to whoever
-// owns the list; the rows themselves never move here.
+// The rows of the connections list. A drag inside the list ends as Qt's
+// item views end it: the model moves its rows, or takes the dragged rows'
+// data for a drop. Whoever owns the list makes the document follow; the
+// list never keeps an order of its own. Drops from elsewhere are refused.
 class ConnectionsListView : public QListWidget {
     Q_OBJECT
 public:
     explicit ConnectionsListView(QWidget* parent = nullptr);
 
+    // The connection ids of the rows, in row order.
+    std::vector<QUuid> rowIds() const;
+
 Q_SIGNALS:
-    // The rows at these offsets were dropped before the row at toOffset
-    // (the row count: after the last).
-    void rowsDropped(const std::vector<std::size_t>& offsets, std::size_t toOffset);
+    // Dropped row data asks for this order of connection ids.
+    void orderDropped(const std::vector<QUuid>& order);
 
 protected:
     void dropEvent(QDropEvent* event) override;
+    // Reads the dropped rows' ids (ids the list does not show are ignored)
+    // and asks for the order with them before the row at index (after the
+    // last for -1 or the row count). Never inserts: the answer is false.
+    bool dropMimeData(int index, const QMimeData* data, Qt::DropAction action) override;
 };
 
 // The connections page's list: every connection of the show in the document's
@@ -68,6 +76,10 @@ public:
 
 private:
     void rebuild();
+    // The document takes the order (ids it does not hold are skipped, those
+    // missing keep their place after the rest); while busy, or when the order
+    // is the document's, the rows show the document's order again.
+    void applyOrder(const std::vector<QUuid>& order);
     void showSelection();
     void updateEnabled();
     bool busy() const;
@@ -85,6 +97,8 @@ private:
     // The running ids of the rows shown, in order.
     std::vector<QUuid> shownRunningIds_;
     bool updating_ = false;
+    // A move of the list's rows waits for the end of the drop that made it.
+    bool orderPending_ = false;
 };
 
 // The found Eos consoles under an Eos connection's form, each with a button

@@ -1,0 +1,239 @@
+// Reordering the connections page's list the way a drag ends: the list's
+// model moves rows (a drop inside the list) or takes dropped item data. The
+// document follows, the stored show keeps the new order, the rows
+// follow the document, and nothing moves while a recording runs or for data
+// that names no connection of the show. A pointer drag under an X server
+// ends the same way.
+#include "app/AppCoordinator.h"
+#include "app/ui/SceneViewModel.h"
+#include "app/ui/SettingsDocumentCommands.h"
+#include "models/device/DeviceSettings.h"
+#include "models/network/Connection.h"
+#include "models/network/ConnectionInfo.h"
+#include "models/recording/RecordingModel.h"
+#include "models/recording/RecordingViewModel.h"
+#include "models/settings/PortableSettings.h"
+#include "views/main/MainMenus.h"
+#include "views/main/MainWindow.h"
+#include "views/settings/SettingsHome.h"
+#include "views/settings/connections/ConnectionsListItem.h"
+#include "views/settings/connections/SettingsConnections.h"
+
+#include "support/ChildProcess.h"
+#include "support/Fixtures.h"
+#include "views/ApplicationRun.h"
+#include "support/ScriptedFilePicker.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMimeData>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace kestrin {
+namespace {
+
+using namespace std::chrono_literals;
+using Names = std::vector<QString>;
+
+class ConnectionsReorderTest : public test::DesktopHomeTest {
+protected:
+    void SetUp() override {
+        DesktopHomeTest::SetUp();
+        coordinator_ = std::make_unique<AppCoordinator>();
+        coordinator_->loadDeviceSettings();
+        coordinator_->deviceSettings()->setOnboarding(DeviceSettings::Onboarding{0});
+        scene_ = std::make_unique<SceneViewModel>(folder() / "DeviceNavigation.dat", nullptr);
+        commands_ = std::make_unique<SettingsDocumentCommands>(*coordinator_, picker_);
+        window_ = std::make_unique<MainWindow>(*coordinator_, *scene_, *commands_);
+        window_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+        // The new show's own connection goes, so the list holds only these.
+        document().setConnections({});
+        for (const char* name : {"A", "B", "C", "D"}) {
+            auto made = document().addConnection(ConnectionKind::customOSC);
+            ASSERT_TRUE(made);
+            made->info().setName(QString::fromLatin1(name));
+        }
+        ASSERT_TRUE(storedNamesAre({"A", "B", "C", "D"}));
+        scene_->setSettingsSidebarItem(SettingsRootItem::connections);
+        window_->menus()->settingsAction()->trigger();
+        settings_ = window_->settingsWindow();
+        ASSERT_NE(settings_, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(settings_));
+        list_ = qobject_cast<SettingsConnections*>(settings_->pageViews(SettingsRootItem::connections).content);
+        ASSERT_NE(list_, nullptr);
+    }
+    void TearDown() override {
+        window_.reset();
+        commands_.reset();
+        scene_.reset();
+        coordinator_->stop(true);
+        test::spinFor(20ms);
+        coordinator_.reset();
+        DesktopHomeTest::TearDown();
+    }
+
+    PortableSettings& document() const { return *coordinator_->portableSettings(); }
+    QAbstractItemModel& model() const { return *list_->list()->model(); }
+
+    Names documentNames() const {
+        Names names;
+        for (const auto& entry : document().connections()) names.push_back(entry.connection->info().name());
+        return names;
+    }
+    Names rowNames() const {
+        Names names;
+        for (int i = 0; i < list_->list()->count(); ++i)
+            if (auto* row = list_->rowItem(i)) names.push_back(row->name());
+        return names;
+    }
+    // The show as the next start reads it.
+    bool storedNamesAre(const Names& expected) const {
+        return test::spinUntil(
+            [&] {
+                const auto saved = PortableSettings::loadShared(document().supportDirectory());
+                if (!saved) return false;
+                Names names;
+                for (const auto& entry : saved->connections()) names.push_back(entry.connection->info().name());
+                return names == expected;
+            },
+            5s);
+    }
+    // A drop's item data, as the list's model encodes the rows.
+    std::unique_ptr<QMimeData> dragged(std::initializer_list<int> rows) const {
+        QModelIndexList indexes;
+        for (const int row : rows) indexes.push_back(model().index(row, 0));
+        return std::unique_ptr<QMimeData>(model().mimeData(indexes));
+    }
+
+    std::unique_ptr<AppCoordinator> coordinator_;
+    std::unique_ptr<SceneViewModel> scene_;
+    ScriptedFilePicker picker_;
+    std::unique_ptr<SettingsDocumentCommands> commands_;
+    std::unique_ptr<MainWindow> window_;
+    SettingsHome* settings_ = nullptr;
+    SettingsConnections* list_ = nullptr;
+};
+
+TEST_F(ConnectionsReorderTest, RowsMovedInTheListsModelReorderTheDocumentAndTheStoredShow) {
+    struct Case {
+        const char* what;
+        int from;
+        int count;
+        int to; // the row the moved rows go before; the row count for the end
+        Names expected;
+    };
+    // Each from the order the one before left.
+    const std::vector<Case> cases{
+        {"first to the end", 0, 1, 4, {"B", "C", "D", "A"}},
+        {"last to the top", 3, 1, 0, {"A", "B", "C", "D"}},
+        {"two down past one", 0, 2, 3, {"C", "A", "B", "D"}},
+        {"two up to the top", 2, 2, 0, {"B", "D", "C", "A"}},
+        {"one down by one", 1, 1, 3, {"B", "C", "D", "A"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(model().moveRows(QModelIndex(), c.from, c.count, QModelIndex(), c.to));
+        EXPECT_TRUE(test::spinUntil([&] { return documentNames() == c.expected; }));
+        EXPECT_TRUE(test::spinUntil([&] { return rowNames() == c.expected; }));
+        EXPECT_TRUE(storedNamesAre(c.expected));
+    }
+}
+
+TEST_F(ConnectionsReorderTest, DroppedRowDataMovesThoseConnectionsAndNothingElse) {
+    // Rows 2 and 3 dropped before row 0, then row 0 dropped at the end.
+    auto first = dragged({3, 2});
+    ASSERT_TRUE(first);
+    model().dropMimeData(first.get(), Qt::MoveAction, 0, 0, QModelIndex());
+    EXPECT_TRUE(test::spinUntil([&] { return documentNames() == Names{"C", "D", "A", "B"}; }));
+    EXPECT_TRUE(test::spinUntil([&] { return rowNames() == Names{"C", "D", "A", "B"}; }));
+    EXPECT_TRUE(storedNamesAre({"C", "D", "A", "B"}));
+    auto second = dragged({0});
+    model().dropMimeData(second.get(), Qt::MoveAction, -1, -1, QModelIndex());
+    EXPECT_TRUE(test::spinUntil([&] { return documentNames() == Names{"D", "A", "B", "C"}; }));
+    EXPECT_TRUE(storedNamesAre({"D", "A", "B", "C"}));
+    // Never a copy: the show holds each connection once.
+    EXPECT_EQ(list_->list()->count(), 4);
+
+    // Data naming no connection of the show (another program's, a removed
+    // connection's) and data of no kind the list reads move nothing.
+    auto foreign = dragged({1});
+    document().removeConnections({document().connections()[1].id()});
+    ASSERT_TRUE(test::spinUntil([&] { return documentNames() == Names{"D", "B", "C"}; }));
+    model().dropMimeData(foreign.get(), Qt::MoveAction, 0, 0, QModelIndex());
+    QMimeData text;
+    text.setText(QStringLiteral("A"));
+    model().dropMimeData(&text, Qt::MoveAction, 0, 0, QModelIndex());
+    // A move after them lands on the order they left: the one before them.
+    model().moveRows(QModelIndex(), 0, 1, QModelIndex(), 3);
+    EXPECT_TRUE(test::spinUntil([&] { return documentNames() == Names{"B", "C", "D"}; })) << documentNames().size();
+    EXPECT_TRUE(test::spinUntil([&] { return rowNames() == Names{"B", "C", "D"}; }));
+    EXPECT_TRUE(storedNamesAre({"B", "C", "D"}));
+}
+
+TEST_F(ConnectionsReorderTest, WhileRecordingAMoveIsUndoneAndTheDocumentKeepsItsOrder) {
+    auto& view = coordinator_->recordingModel()->view();
+    view.setRecordingButtonState(RecordButtonState::started);
+    EXPECT_FALSE(list_->list()->dragEnabled());
+    model().moveRows(QModelIndex(), 0, 1, QModelIndex(), 4);
+    auto data = dragged({3});
+    model().dropMimeData(data.get(), Qt::MoveAction, 0, 0, QModelIndex());
+    EXPECT_TRUE(test::spinUntil([&] { return rowNames() == Names{"A", "B", "C", "D"}; }));
+    EXPECT_EQ(documentNames(), (Names{"A", "B", "C", "D"}));
+
+    view.setRecordingButtonState(RecordButtonState::stopped);
+    EXPECT_TRUE(list_->list()->dragEnabled());
+    model().moveRows(QModelIndex(), 0, 1, QModelIndex(), 4);
+    EXPECT_TRUE(test::spinUntil([&] { return documentNames() == Names{"B", "C", "D", "A"}; }));
+}
+
+// A person's drag under an X server: the pointer (moved through the server's
+// test extension) takes the first row below the last; Qt's own drag and drop
+// ends the gesture in the list's model, and the document follows.
+TEST_F(ConnectionsReorderTest, APointerDragUnderAnXServerDropsTheRowBelowTheLast) {
+    if (test::ranOnVirtualDisplay()) return;
+    if (QGuiApplication::platformName() != QLatin1String("xcb") ||
+        QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        GTEST_SKIP() << "no X server or no xdotool to move its pointer";
+    settings_->raise();
+    settings_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(settings_));
+    QListWidget& rows = *list_->list();
+    const QPoint from = rows.viewport()->mapToGlobal(rows.visualItemRect(rows.item(0)).center());
+    const QRect last = rows.visualItemRect(rows.item(3));
+    const QPoint to = rows.viewport()->mapToGlobal(QPoint(last.center().x(), last.bottom() - 2));
+    const auto at = [](const QPoint& p) { return std::vector<std::string>{"mousemove", std::to_string(p.x()), std::to_string(p.y())}; };
+    // The gesture, paced as a hand moves: press, a few steps, release.
+    std::vector<std::string> gesture{"xdotool"};
+    const auto add = [&](std::vector<std::string> part) { gesture.insert(gesture.end(), part.begin(), part.end()); };
+    add(at(from));
+    add({"mousedown", "1"});
+    for (int step = 1; step <= 8; ++step) {
+        add({"sleep", "0.05"});
+        add(at(from + (to - from) * step / 8));
+    }
+    add({"sleep", "0.2", "mouseup", "1"});
+    std::atomic<int> exitCode{-1};
+    std::atomic<bool> ended{false};
+    std::thread hand([&] {
+        exitCode = test::runProgram(gesture, 20s).exitCode;
+        ended = true;
+    });
+    const bool moved = test::spinUntil([&] { return documentNames() == Names{"B", "C", "D", "A"}; }, 15s);
+    test::spinUntil([&] { return ended.load(); }, 20s);
+    hand.join();
+    ASSERT_EQ(exitCode.load(), 0) << "xdotool failed";
+    EXPECT_TRUE(moved) << documentNames()[0].toStdString();
+    EXPECT_TRUE(test::spinUntil([&] { return rowNames() == Names{"B", "C", "D", "A"}; }));
+    EXPECT_TRUE(storedNamesAre({"B", "C", "D", "A"}));
+}
+
+} // namespace
+} // namespace kestrin
