@@ -226,7 +226,15 @@ void MainView::place(QWidget* column, QWidget* content) {
 }
 
 void MainView::setSidebar(QWidget* sidebar) {
-    place(sidebarColumn_, sidebar);
+    // A show with many connections is taller than a small window: the
+    // sidebar scrolls rather than squeezing its rows.
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName("sidebarScroll");
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(sidebar);
+    place(sidebarColumn_, scroll);
 }
 
 void MainView::setPreview(QWidget* preview) {
