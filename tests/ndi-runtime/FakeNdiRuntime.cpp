@@ -4,20 +4,21 @@
 //
 // Clocked: after fakeNdiRuntimeUseClock() the sender plays a live source on
 // the steady clock: 320x180 BGRA frames at 30 fps, each sent at the end of
-// its period together with that period's 1600 samples of audio. Its clock
-// starts one and a half frames before a frame-sync's first video pull, so that
-// frames arrive half-way between the pulls of a receiver at the same rate and
-// a pull a little late or early still takes the frame it is due. The frame-sync hands out the latest frame whole and
-// the audio as one continuous run that starts with the latest frame's audio.
+// its period together with that period's 1600 samples of audio. The
+// frame-sync hands out the latest frame whole, and the audio as one
+// continuous run that starts with the audio of the latest frame at its first
+// pull.
+// The sender's clock starts one and a half frames before a frame-sync's first
+// pull, so that frames arrive half-way between the pulls of a receiver at the
+// same rate: a pull a little late or early still takes the frame it is due.
 // The picture is black and the sound silent, except for a flash asked for
 // with fakeNdiRuntimeFlashAfter(): three white frames, and a click of 48 loud
-// samples at the first white frame's first sample.
+// samples from the first white frame's first sample.
 #include "platform/NdiApi.h"
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cmath>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -35,7 +36,7 @@ struct FakeFrameSync {
     FakeReceiver* receiver;
     std::vector<std::uint8_t> pixels;
     std::vector<float> samples;
-    std::optional<std::chrono::steady_clock::time_point> origin; // set by the first video pull
+    std::optional<std::chrono::steady_clock::time_point> origin; // set by the first pull
     std::int64_t nextSample = -1; // the audio run's next sample; none before the first pull
 };
 const SourceRecord senders[] = {{"Runtime sender (1)", "192.0.2.5:5961"}};
