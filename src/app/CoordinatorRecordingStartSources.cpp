@@ -15,7 +15,11 @@
 namespace kestrin {
 
 bool CoordinatorRecordingStartSources::sourceHasAudioDevice() const {
-    const auto* source = coordinator_.avfModel();
+    // The framework of the applied audio device: an NDI sender's or a card's
+    // sound is recorded as the microphone's is.
+    const auto* model = coordinator_.recordingModel();
+    if (!model) return false;
+    const auto* source = model->frameworkModel(model->audioCaptureDevice().framework);
     return source && source->hasActiveAudioDevice();
 }
 

@@ -952,12 +952,10 @@ std::optional<MovieWriterAppendError> MovieWriter::appendAudio(const AudioSample
     if (!samples) return MovieWriterAppendError::formatMismatch;
     auto ns = hostNanoseconds(buffer->timing.front().presentationTimeStamp);
     if (!ns) return MovieWriterAppendError::invalidPresentationTimestamp;
-    if (const auto arrived = arrival ? hostNanoseconds(*arrival) : std::nullopt) {
-        const std::int64_t length =
-            static_cast<std::int64_t>(samples->size() / static_cast<std::size_t>(audio.channels)) * 1'000'000'000 /
-            audio.sampleRate;
-        *ns = std::min(*ns, *arrived - length);
-    }
+    // Not its end: a source that stamps a buffer with the instant it hands it
+    // over, picture and sound alike (a frame-sync pull), would otherwise have
+    // its sound moved a buffer ahead of its picture.
+    if (const auto arrived = arrival ? hostNanoseconds(*arrival) : std::nullopt) *ns = std::min(*ns, *arrived);
     // Placed by its capture time on the file's time line.
     const double offsetSeconds = extraOffset && std::isfinite(*extraOffset) ? *extraOffset : 0.0;
     const double since = static_cast<double>(*ns - *start) / 1e9 + offsetSeconds;

@@ -160,7 +160,8 @@ public:
     // extraOffset: the operator's audio delay in seconds, added to the audio
     // times. arrival: when a live source's buffer came (host clock); sound is
     // never captured after it arrives, so a source whose times run ahead of
-    // the clock (it delivers faster than real time) is placed as ending then.
+    // the clock (it delivers faster than real time) is placed as starting no
+    // later than then.
     std::optional<MovieWriterAppendError> appendAudio(const AudioSampleBufferRef& buffer,
                                                       std::optional<double> extraOffset,
                                                       std::optional<MediaTime> arrival = std::nullopt);

@@ -119,6 +119,7 @@ public:
     void addCaptureSource(RecordingFrameworkModel* source);
     // Settling wait of start(); shorter in tests.
     void setStartupDelay(std::chrono::milliseconds delay) { startupDelay_ = delay; }
+    std::chrono::milliseconds startupDelay() const { return startupDelay_; }
 
     // ---- The intake: sources call these on videoCaptureQueue() ----
     void processVideoFrame(const PixelBufferRef& frame, const MediaTime& presentationTime);
