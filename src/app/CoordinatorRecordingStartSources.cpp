@@ -15,7 +15,11 @@
 namespace kestrin {
 
 bool CoordinatorRecordingStartSources::sourceHasAudioDevice() const {
-    const auto* source = coordinator_.avfModel();
+    // The source of the selected audio device answers: a card or an NDI
+    // sender has sound of its own, whatever the camera source has.
+    const auto* model = coordinator_.recordingModel();
+    const RecordingFrameworkModel* source =
+        model ? model->frameworkModel(model->audioCaptureDevice().framework) : coordinator_.avfModel();
     return source && source->hasActiveAudioDevice();
 }
 
