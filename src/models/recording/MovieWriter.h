@@ -63,6 +63,10 @@ struct MovieWriterSettings {
     int audioQueueDepth = 256;
     std::chrono::milliseconds audioFormatWait{1000};
     std::chrono::milliseconds audioTailWait{300};
+    // A stop finishes the file within this, however far the encoder is
+    // behind: what is still queued or held in the encoder then is dropped
+    // and counted, and the file ends on the last frame written.
+    std::chrono::milliseconds stopDeadline{1000};
     // ---- Audio channel layout ----
     // The operator's "Audio channel layout": audio of more than two channels
     // without a layout is tagged with one.
@@ -186,7 +190,18 @@ public:
     // False once a file waiting for its audio format gave up on it.
     bool hasAudioTrack() const { return hasAudio_.load(); }
     std::optional<std::chrono::steady_clock::time_point> startedAt() const { return startedAt_; }
+    // Every frame that did not reach the file: refused for a full queue, or
+    // still queued or in the encoder when the stop's deadline came.
     std::int64_t droppedVideoFrames() const { return droppedVideo_.load(); }
+    // Of those, the frames the stop's deadline cut off.
+    std::int64_t droppedAtStopFrames() const { return droppedAtStop_.load(); }
+    // How far behind the encoder is: how long the frame it last took had
+    // waited for it since it was handed over, in nanoseconds; and the
+    // longest such wait of the file. 0 before the first frame.
+    std::int64_t encoderLagNanoseconds() const { return encoderLag_.load(); }
+    std::int64_t maxEncoderLagNanoseconds() const { return maxEncoderLag_.load(); }
+    // The most frames that waited for the encoder at once.
+    int peakQueuedVideoFrames() const { return peakQueuedVideo_.load(); }
     std::int64_t droppedAudioBuffers() const { return droppedAudio_.load(); }
     std::int64_t writtenVideoFrames() const { return writtenVideo_.load(); }
     std::int64_t consecutiveRejectedFrames() const { return consecutiveRejected_; }
@@ -198,6 +213,7 @@ private:
         Kind kind = Kind::video;
         PixelBufferRef frame;
         std::int64_t videoPts = 0; // 90 kHz ticks since the start
+        std::chrono::steady_clock::time_point handedOver;
         std::vector<float> audio;  // interleaved samples
         std::int64_t audioStart = 0; // sample index of the first sample
         // audioFormat: the format the first buffer brought.
@@ -269,6 +285,13 @@ private:
     std::atomic<std::int64_t> droppedVideo_{0};
     std::atomic<std::int64_t> droppedAudio_{0};
     std::atomic<std::int64_t> writtenVideo_{0};
+    std::atomic<std::int64_t> droppedAtStop_{0};
+    std::atomic<std::int64_t> encoderLag_{0};
+    std::atomic<std::int64_t> maxEncoderLag_{0};
+    std::atomic<int> peakQueuedVideo_{0};
+    // Set by the stop: from then on the writer's thread drops the frames it
+    // could not encode in time. Guarded by queueLock_.
+    std::optional<std::chrono::steady_clock::time_point> encodeUntil_;
 
     // ---- Audio channel layout ----
     // The layout the audio track was opened with; the writer's thread logs a
