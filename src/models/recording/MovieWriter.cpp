@@ -122,7 +122,13 @@ std::optional<std::array<std::int32_t, 9>> displayMatrix(std::int32_t orientatio
 
 int h264LookAheadFrames(int keyInterval) { return std::max(1, (keyInterval + 1) / 3); }
 
-int h264FrameThreads(int keyInterval) { return std::clamp((keyInterval + 2) / 4, 4, 16); }
+int h264FrameThreads(int keyInterval) { return std::clamp((keyInterval + 2) / 4, 4, 8); }
+
+const char* h264Preset(std::int32_t width, std::int32_t height, double framesPerSecond) {
+    constexpr double fullHD60 = 1920.0 * 1080.0 * 60.0;
+    const double pixelRate = double(width) * double(height) * framesPerSecond;
+    return pixelRate > fullHD60 * 1.01 ? "superfast" : "veryfast";
+}
 
 PixelFormat writerPixelFormat(RecordingVideoCodec codec) {
     switch (codec) {
@@ -510,7 +516,10 @@ AVDictionary* videoEncoderOptions(const MovieWriterSettings& settings, AVCodecCo
     switch (settings.videoCodec) {
     case RecordingVideoCodec::h264:
         v.pix_fmt = input == AV_PIX_FMT_NV12 ? AV_PIX_FMT_NV12 : AV_PIX_FMT_YUV420P;
-        av_dict_set(&options, "preset", "veryfast", 0);
+        av_dict_set(&options, "preset",
+                    h264Preset(settings.width, settings.height,
+                               double(settings.frameRateNumerator) / double(settings.frameRateDenominator)),
+                    0);
         av_dict_set(&options, "profile", "high", 0);
         if (settings.averageBitRate) {
             v.bit_rate = *settings.averageBitRate;
@@ -518,8 +527,8 @@ AVDictionary* videoEncoderOptions(const MovieWriterSettings& settings, AVCodecCo
             av_dict_set_int(&options, "crf", crf(settings.quality), 0);
         }
         // What the encoder holds back is lost when the process is killed: a
-        // third of a second of look-ahead, and frame threads for a quarter
-        // of a second of frames (each thread holds one).
+        // third of a second of look-ahead, and frame threads for at most a
+        // quarter of a second of frames (each thread holds one).
         av_dict_set_int(&options, "rc-lookahead", h264LookAheadFrames(keyInterval), 0);
         av_dict_set_int(&options, "threads", h264FrameThreads(keyInterval), 0);
         break;

@@ -79,8 +79,14 @@ PixelFormat writerPixelFormat(RecordingVideoCodec codec);
 // What the H.264 encoder holds back, from the keyframe interval (whole
 // frames a second): its look-ahead and its frame threads. A killed process
 // loses what they hold, so they are sized in time, not by the machine.
+// Frame threads beyond eight gain nothing on the eight cores a recording
+// machine is sized for and only hold more frames back.
 int h264LookAheadFrames(int keyInterval);
 int h264FrameThreads(int keyInterval);
+// The x264 preset that keeps up in real time on eight cores: "veryfast" up
+// to 1080p60's picture rate, "superfast" above it (2160p30 takes twice that
+// rate), which costs a quarter less per frame.
+const char* h264Preset(std::int32_t width, std::int32_t height, double framesPerSecond);
 
 // ---- Audio channel layout ----
 // Core Audio channel layout tags, as the file's audio track is tagged.

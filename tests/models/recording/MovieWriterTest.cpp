@@ -665,6 +665,45 @@ TEST_F(MovieWriterTest, AudioIsPlacedByItsCaptureTime) {
     }
 }
 
+// The H.264 encoder's settings as it writes them into the stream: a lighter
+// preset above 1080p60's picture rate, and never more than eight frame threads.
+TEST_F(MovieWriterTest, TheH264PresetAndThreadsFollowThePictureRate) {
+    struct Case {
+        int width, height, rate;
+        const char* subme; // x264's sub-pixel effort: 2 is veryfast's, 1 superfast's
+        const char* threads;
+    };
+    const Case cases[] = {
+        {1920, 1080, 60, "subme=2", "threads=8"},
+        {1920, 1080, 25, "subme=2", "threads=6"},
+        {3840, 2160, 30, "subme=1", "threads=8"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(fmt::format("{}x{} at {}", c.width, c.height, c.rate));
+        auto settings = small(RecordingVideoCodec::h264);
+        settings.width = c.width;
+        settings.height = c.height;
+        settings.frameRateNumerator = c.rate;
+        settings.averageBitRate = 8'000'000;
+        const auto movie = writer(settings, QString::number(c.height) + QString::number(c.rate));
+        ASSERT_TRUE(movie);
+        const auto start = hostClockNow();
+        ASSERT_EQ(movie->start(start, [](const QString&) {}), std::nullopt);
+        const auto picture = TestCaptureSource::frame(c.width, c.height, settings.pixelFormat, {120, 100, 160});
+        for (int i = 0; i < 3; ++i) ASSERT_EQ(movie->appendVideo(picture, TestCaptureSource::at(start.value, i / double(c.rate))), std::nullopt);
+        const auto outcome = movie->stopRecording();
+        ASSERT_EQ(outcome.error, std::nullopt);
+        QFile file(outcome.path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        const int options = bytes.indexOf("x264 - core");
+        ASSERT_GE(options, 0);
+        const QByteArray text = bytes.mid(options, 2000);
+        EXPECT_TRUE(text.contains(c.subme)) << text.toStdString();
+        EXPECT_TRUE(text.contains(QByteArray(" ") + c.threads + " ")) << text.toStdString();
+    }
+}
+
 // An encoder slower than the camera: 1080p60 of noise handed over far
 // faster than real time. The queue never holds more than its depth, the frames it cannot take
 // are dropped and counted, the stop ends the file within about its deadline
