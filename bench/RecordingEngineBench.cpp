@@ -173,9 +173,10 @@ double engineRun(const Scenario& scenario, int seconds, const QString& folder) {
     const std::int64_t written = writer ? writer->writtenVideoFrames() : 0;
     const std::int64_t dropped = (writer ? writer->droppedVideoFrames() : 0) + model.intake().droppedFrames() +
                                  camera.droppedFrameCount();
-    fmt::print("engine  {:>8}: {} of {} frames written, {} dropped; CPU {:.1f} s for {:.1f} s "
-               "({:.2f} cores, {:.1f} ms per frame)\n",
-               scenario.name, written, expected, dropped, cpu, elapsed, cpu / elapsed,
+    fmt::print("engine  {:>8}: {} of {} frames written, {} dropped ({} by the writer, {} by the renderer, {} by the "
+               "camera); CPU {:.1f} s for {:.1f} s ({:.2f} cores, {:.1f} ms per frame)\n",
+               scenario.name, written, expected, dropped, writer ? writer->droppedVideoFrames() : 0,
+               model.intake().droppedFrames(), camera.droppedFrameCount(), cpu, elapsed, cpu / elapsed,
                1000.0 * cpu / std::max<std::int64_t>(written, 1));
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);

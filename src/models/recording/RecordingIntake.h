@@ -65,7 +65,8 @@ struct RecordingIntakeEvents {
 // on the queue.
 class RecordingIntake : public CompositionLayerSink, public std::enable_shared_from_this<RecordingIntake> {
 public:
-    static constexpr int maxFramesInRender = 6;
+    // A little more than 100 ms at 60 fps: a compositor stalled that long costs no frame.
+    static constexpr int maxFramesInRender = 8;
     // The preview follows every composited frame up to the display's 60 Hz,
     // with room for frames that arrive or finish early: a limit of one camera
     // period would drop the preview of every frame that comes a little early,
