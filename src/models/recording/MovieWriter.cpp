@@ -877,7 +877,11 @@ std::optional<MovieWriterAppendError> MovieWriter::appendVideo(const PixelBuffer
         lead.frame = frame;
         lead.videoPts = 0;
         lead.handedOver = std::chrono::steady_clock::now();
-        if (enqueue(std::move(lead), true) != Queued::queued) return MovieWriterAppendError::encoderBusy;
+        switch (enqueue(std::move(lead), true)) {
+        case Queued::queued: break;
+        case Queued::finished: return std::nullopt;
+        case Queued::full: droppedVideo_.fetch_add(1); return MovieWriterAppendError::encoderBusy;
+        }
         lastVideoPts_ = 0;
     }
     Item item;

@@ -119,6 +119,7 @@ public:
     // A composited frame was made and, when it had a picture, handed to the main thread's preview.
     bool hasCompositedFrame() const { return hasCompositedFrame_->load(); }
 
+    // Frames the intake itself dropped (too many in render, a failed render); the writer counts its own.
     std::int64_t droppedFrames() const { return droppedFrames_.load(); }
     // Frames that left the renderer in order (recorded or not); any thread.
     std::uint64_t emittedFrames() const { return emittedFrames_.load(); }
