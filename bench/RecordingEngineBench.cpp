@@ -9,9 +9,10 @@
 // each reference; then the audio against video offset in a written file of
 // a flash-and-beep source.
 //
-// bench_RecordingEngineBench [seconds per run, default 60]
-// A full run takes several minutes of wall time: CI builds this program but
-// never runs it; give a few seconds for a quick look.
+// bench_RecordingEngineBench [--seconds N] [--scenario 1080p60|2160p30]
+// N seconds per run, 60 by default (a bare number is taken as N too). A full
+// run takes several minutes of wall time: CI builds this program but never
+// runs it; give a few seconds for a quick look.
 #include "foundation/SerialQueue.h"
 #include "models/capture/SyntheticCameraCapture.h"
 #include "models/recording/MovieWriter.h"
@@ -31,6 +32,7 @@
 #include <sys/wait.h>
 
 #include <atomic>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -156,9 +158,14 @@ double engineRun(const Scenario& scenario, int seconds, const QString& folder) {
     spinUntil([&] { return model.recordButtonState() == RecordButtonState::started; }, 10s);
     const auto writer = model.movieWriter();
     spin(std::chrono::seconds(seconds));
+    const double cpuAtStop = cpuSeconds(RUSAGE_SELF);
+    QElapsedTimer stopping;
+    stopping.start();
     model.toggleRecording(RecordActionSource::user);
     spinUntil([&] { return model.recordButtonState() == RecordButtonState::stopped; }, 120s);
+    const double stopSeconds = stopping.elapsed() / 1000.0;
     const double cpu = cpuSeconds(RUSAGE_SELF) - cpuBefore;
+    const double cpuAfterStop = cpuSeconds(RUSAGE_SELF) - cpuAtStop;
     const double elapsed = wall.elapsed() / 1000.0;
     camera.stop();
     videoCaptureQueue()->sync([] {});
@@ -166,10 +173,18 @@ double engineRun(const Scenario& scenario, int seconds, const QString& folder) {
     const std::int64_t written = writer ? writer->writtenVideoFrames() : 0;
     const std::int64_t dropped = (writer ? writer->droppedVideoFrames() : 0) + model.intake().droppedFrames() +
                                  camera.droppedFrameCount();
-    fmt::print("engine  {:>8}: {} of {} frames written, {} dropped; CPU {:.1f} s for {:.1f} s "
-               "({:.2f} cores, {:.1f} ms per frame)\n",
-               scenario.name, written, expected, dropped, cpu, elapsed, cpu / elapsed,
+    fmt::print("engine  {:>8}: {} of {} frames written, {} dropped ({} by the writer, {} by the renderer, {} by the "
+               "camera); CPU {:.1f} s for {:.1f} s ({:.2f} cores, {:.1f} ms per frame)\n",
+               scenario.name, written, expected, dropped, writer ? writer->droppedVideoFrames() : 0,
+               model.intake().droppedFrames(), camera.droppedFrameCount(), cpu, elapsed, cpu / elapsed,
                1000.0 * cpu / std::max<std::int64_t>(written, 1));
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    fmt::print("engine  {:>8}: stop took {:.2f} s and {:.1f} s of CPU, {} frames cut at the stop; frames waited "
+               "at most {} ms for the encoder, at most {} queued; peak resident {} MB\n",
+               scenario.name, stopSeconds, cpuAfterStop, writer ? writer->droppedAtStopFrames() : 0,
+               writer ? writer->maxEncoderLagNanoseconds() / 1'000'000 : 0,
+               writer ? writer->peakQueuedVideoFrames() : 0, usage.ru_maxrss / 1024);
     return cpu;
 }
 
@@ -198,7 +213,8 @@ double ffmpegRun(const Scenario& scenario, int seconds, const QString& folder, b
     QElapsedTimer wall;
     wall.start();
     run({"ffmpeg", "-v", "error", "-y", "-filter_complex_threads", "4", "-filter_complex", graph, "-map", "[paced]",
-         "-t", std::to_string(seconds), "-c:v", "libx264", "-preset", "veryfast", "-profile:v", "high", "-b:v",
+         "-t", std::to_string(seconds), "-c:v", "libx264", "-preset",
+         h264Preset(scenario.width, scenario.height, scenario.rate), "-profile:v", "high", "-b:v",
          std::to_string(bitRate.value_or(0)), "-g", std::to_string(key), "-bf", "0", "-rc-lookahead",
          std::to_string(h264LookAheadFrames(key)), "-threads", std::to_string(h264FrameThreads(key)), "-pix_fmt", "nv12",
          "-movflags", "+frag_keyframe+empty_moov+default_base_moof", "-frag_duration",
@@ -328,12 +344,29 @@ void avOffsetRun(int seconds, const QString& folder) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Each figure shows as it is measured.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication app(argc, argv);
-    const int seconds = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 60;
+    int seconds = 60;
+    std::string only;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--seconds" && i + 1 < argc) {
+            seconds = std::max(1, QByteArray(argv[++i]).toInt());
+        } else if (arg == "--scenario" && i + 1 < argc) {
+            only = argv[++i];
+        } else if (!arg.empty() && std::isdigit(static_cast<unsigned char>(arg[0]))) {
+            seconds = std::max(1, QByteArray::fromStdString(arg).toInt());
+        } else {
+            fmt::print(stderr, "usage: {} [--seconds N] [--scenario 1080p60|2160p30]\n", argv[0]);
+            return 2;
+        }
+    }
     QTemporaryDir folder;
     const Scenario scenarios[] = {{"1080p60", 1920, 1080, 60}, {"2160p30", 3840, 2160, 30}};
     for (const auto& scenario : scenarios) {
+        if (!only.empty() && only != scenario.name) continue;
         Costs costs;
         costs.engine = engineRun(scenario, seconds, folder.path());
         costs.overlays = ffmpegRun(scenario, seconds, folder.path(), true);

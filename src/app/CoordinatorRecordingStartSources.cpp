@@ -15,11 +15,11 @@
 namespace kestrin {
 
 bool CoordinatorRecordingStartSources::sourceHasAudioDevice() const {
-    // The framework of the applied audio device: an NDI sender's or a card's
-    // sound is recorded as the microphone's is.
+    // The source of the selected audio device answers: a card or an NDI
+    // sender has sound of its own, whatever the camera source has.
     const auto* model = coordinator_.recordingModel();
-    if (!model) return false;
-    const auto* source = model->frameworkModel(model->audioCaptureDevice().framework);
+    const RecordingFrameworkModel* source =
+        model ? model->frameworkModel(model->audioCaptureDevice().framework) : coordinator_.avfModel();
     return source && source->hasActiveAudioDevice();
 }
 

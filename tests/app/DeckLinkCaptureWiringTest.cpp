@@ -24,6 +24,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <string>
 
 namespace kestrin {
 namespace {
@@ -31,15 +33,18 @@ namespace {
 using namespace std::chrono_literals;
 using test::FakeDeckLinkCard;
 
-// The kinds of the movie's streams as ffprobe reads them ("video", "audio").
-std::vector<std::string> streamKinds(const QString& path) {
-    const auto result = test::runProgram({"ffprobe", "-v", "error", "-show_streams", "-of", "json", path.toStdString()});
-    std::vector<std::string> kinds;
-    if (result.exitCode != 0) return kinds;
+// The packets of each kind of stream in the movie, as ffprobe reads them ("video", "audio").
+std::map<std::string, int> packetsByKind(const QString& path) {
+    const auto result = test::runProgram(
+        {"ffprobe", "-v", "error", "-count_packets", "-show_streams", "-of", "json", path.toStdString()});
+    std::map<std::string, int> packets;
+    if (result.exitCode != 0) return packets;
     const auto json = nlohmann::json::parse(result.output, nullptr, false);
-    if (!json.is_object() || !json.contains("streams")) return kinds;
-    for (const auto& stream : json["streams"]) kinds.push_back(stream.value("codec_type", std::string()));
-    return kinds;
+    if (!json.is_object() || !json.contains("streams")) return packets;
+    for (const auto& stream : json["streams"]) {
+        packets[stream.value("codec_type", std::string())] += std::stoi(stream.value("nb_read_packets", "0"));
+    }
+    return packets;
 }
 
 class GrantedAccess : public MediaAccess {
@@ -149,8 +154,9 @@ TEST_F(DeckLinkCaptureWiringTest, AStoredCardIsAppliedRecordedFromAndItsLossRepo
     const auto movies = desktop.entryInfoList({QStringLiteral("*.mov")}, QDir::Files);
     ASSERT_EQ(movies.size(), 1);
     EXPECT_GT(movies.front().size(), 0);
-    const auto kinds = streamKinds(movies.front().absoluteFilePath());
-    EXPECT_EQ(std::count(kinds.begin(), kinds.end(), "video"), 1) << "the card's pictures are recorded";
+    const auto packets = packetsByKind(movies.front().absoluteFilePath());
+    EXPECT_GT(packets.count("video") ? packets.at("video") : 0, 0) << "the card's pictures are recorded";
+    EXPECT_GT(packets.count("audio") ? packets.at("audio") : 0, 0) << "the card's sound is recorded";
     EXPECT_TRUE(test::spinUntil([&] {
         const auto& events = coordinator.eventStore()->events();
         return std::any_of(events.begin(), events.end(), [](const AppEvent& event) {

@@ -2,6 +2,8 @@
 
 #include "foundation/SerialQueue.h"
 
+#include <time.h>
+
 #include <algorithm>
 
 namespace kestrin::test {
@@ -124,6 +126,17 @@ int FakeDeckLinkCard::stopCount() const {
     return stops_;
 }
 
+namespace {
+
+// The host clock (CLOCK_MONOTONIC) now, in ticks of the given timescale.
+std::int64_t hostTicksNow(std::int64_t timescale) {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * timescale + static_cast<std::int64_t>(now.tv_nsec) * timescale / 1'000'000'000;
+}
+
+} // namespace
+
 void FakeDeckLinkCard::sendFrame(std::int64_t frameIndex, std::optional<decklink::Timecode> timecode) {
     std::shared_ptr<SerialQueue> queue;
     decklink::VideoFormatRef mode;
@@ -141,13 +154,13 @@ void FakeDeckLinkCard::sendFrame(std::int64_t frameIndex, std::optional<decklink
     const std::int32_t timescale = timed ? *mode->frameDurationTimescale : 30000;
     queue->async([self = shared_from_this(), width, height, duration, timescale, frameIndex, timecode] {
         std::vector<std::uint8_t> pixels(std::size_t(width) * 2 * std::size_t(height), 0x80);
+        pixels[1] = static_cast<std::uint8_t>(frameIndex); // the first luma sample counts the frames
         decklink::VideoFrame frame;
         frame.width = width;
         frame.height = height;
         frame.data = pixels.data();
         frame.rowBytes = std::int64_t(width) * 2;
-        // The host clock in the frame's timescale, counting from an arbitrary start.
-        frame.timeValue = (1000 + frameIndex) * duration;
+        frame.timeValue = hostTicksNow(timescale);
         frame.timeScale = timescale;
         frame.durationValue = duration;
         frame.timecode = timecode;
@@ -172,14 +185,14 @@ void FakeDeckLinkCard::sendAudio(std::int64_t firstSample, std::int64_t frames, 
     if (!queue) return;
     queue->async([self = shared_from_this(), firstSample, frames, channels, rate, timecode] {
         std::vector<std::int32_t> samples(std::size_t(frames) * channels);
-        for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = std::int32_t((i % 64) << 24);
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            samples[i] = std::int32_t(((std::size_t(firstSample) + i / channels) % 64) << 24);
         decklink::AudioPacket packet;
         packet.sampleRate = rate;
         packet.channels = channels;
         packet.frameCount = frames;
         packet.samples = samples.data();
-        // The same host clock as the frames: sample 0 falls on frame 0.
-        packet.timeValue = static_cast<std::int64_t>(rate * 1000 * 1001 / 30000) + firstSample;
+        packet.timeValue = hostTicksNow(static_cast<std::int64_t>(rate)) - frames;
         packet.timeScale = static_cast<std::int32_t>(rate);
         packet.timecode = timecode;
         std::shared_ptr<decklink::AudioDelegate> delegate;

@@ -33,6 +33,10 @@ public:
     bool refuseStart = false;
 
     // Delivers on the delegate's queue; nothing while capture is stopped.
+    // Stamped on the host clock when delivered, as a card stamps what it has
+    // just captured (sound: its first sample, a packet's length earlier); the
+    // frame index and first sample number say which part of the signal the
+    // picture and the samples carry.
     void sendFrame(std::int64_t frameIndex, std::optional<decklink::Timecode> timecode = {});
     void sendAudio(std::int64_t firstSample, std::int64_t frames, std::uint32_t channels,
                    std::optional<decklink::Timecode> timecode = {});

@@ -122,7 +122,13 @@ std::optional<std::array<std::int32_t, 9>> displayMatrix(std::int32_t orientatio
 
 int h264LookAheadFrames(int keyInterval) { return std::max(1, (keyInterval + 1) / 3); }
 
-int h264FrameThreads(int keyInterval) { return std::clamp((keyInterval + 2) / 4, 4, 16); }
+int h264FrameThreads(int keyInterval) { return std::clamp((keyInterval + 2) / 4, 4, 8); }
+
+const char* h264Preset(std::int32_t width, std::int32_t height, double framesPerSecond) {
+    constexpr double fullHD60 = 1920.0 * 1080.0 * 60.0;
+    const double pixelRate = double(width) * double(height) * framesPerSecond;
+    return pixelRate > fullHD60 * 1.01 ? "superfast" : "veryfast";
+}
 
 PixelFormat writerPixelFormat(RecordingVideoCodec codec) {
     switch (codec) {
@@ -287,6 +293,11 @@ struct MovieWriter::Encoder {
     // Where the video written so far ends, in audio samples; none before the first frame.
     std::optional<std::int64_t> videoEndSample;
     std::int64_t frameTicks = 3000;
+    // Frames handed to the video encoder; its packets that reached the file
+    // are counted in writtenVideo, and where the last of them ends (90 kHz ticks).
+    std::int64_t sentVideo = 0;
+    std::atomic<std::int64_t>* writtenVideo = nullptr;
+    std::int64_t writtenVideoEnd = 0;
     bool headerWritten = false;
     // Encoded video waiting for the header (the audio format is not known
     // yet), in the encoder's time base.
@@ -328,11 +339,16 @@ struct MovieWriter::Encoder {
         delete fdSlot;
     }
 
-    // Sends one frame (or the end, for null) and writes what comes out.
-    int encode(AVCodecContext* codec, AVStream* stream, AVFrame* frame) {
+    // Sends one frame (or the end, for null) and writes what comes out; with
+    // a time limit, stops taking packets once it has passed (the encoder then
+    // still holds the frames it had not given back).
+    int encode(AVCodecContext* codec, AVStream* stream, AVFrame* frame,
+               std::optional<std::chrono::steady_clock::time_point> until = std::nullopt) {
         int result = avcodec_send_frame(codec, frame);
         if (result < 0) return result;
+        if (frame && codec == video) ++sentVideo;
         for (;;) {
+            if (until && std::chrono::steady_clock::now() >= *until) return 0;
             result = avcodec_receive_packet(codec, packet);
             if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return 0;
             if (result < 0) return result;
@@ -351,11 +367,17 @@ struct MovieWriter::Encoder {
     // Writes the packet in `packet` (in the codec's time base).
     int writeEncoded(AVCodecContext* codec, AVStream* stream) {
         // The last frame shows for a frame's time too: the track lasts until it has.
-        if (codec == video && packet->duration <= 0) packet->duration = frameTicks;
+        const bool isVideo = codec == video;
+        if (isVideo && packet->duration <= 0) packet->duration = frameTicks;
+        const std::int64_t end = packet->pts + packet->duration;
         av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
         packet->stream_index = stream->index;
         const int result = av_interleaved_write_frame(format, packet);
         if (result < 0) return result;
+        if (isVideo) {
+            writtenVideoEnd = std::max(writtenVideoEnd, end);
+            if (writtenVideo) writtenVideo->fetch_add(1);
+        }
         // Into the kernel at once: a killed process keeps every fragment written so far.
         avio_flush(format->pb);
         if (format->pb->error) return format->pb->error;
@@ -494,7 +516,10 @@ AVDictionary* videoEncoderOptions(const MovieWriterSettings& settings, AVCodecCo
     switch (settings.videoCodec) {
     case RecordingVideoCodec::h264:
         v.pix_fmt = input == AV_PIX_FMT_NV12 ? AV_PIX_FMT_NV12 : AV_PIX_FMT_YUV420P;
-        av_dict_set(&options, "preset", "veryfast", 0);
+        av_dict_set(&options, "preset",
+                    h264Preset(settings.width, settings.height,
+                               double(settings.frameRateNumerator) / double(settings.frameRateDenominator)),
+                    0);
         av_dict_set(&options, "profile", "high", 0);
         if (settings.averageBitRate) {
             v.bit_rate = *settings.averageBitRate;
@@ -502,8 +527,8 @@ AVDictionary* videoEncoderOptions(const MovieWriterSettings& settings, AVCodecCo
             av_dict_set_int(&options, "crf", crf(settings.quality), 0);
         }
         // What the encoder holds back is lost when the process is killed: a
-        // third of a second of look-ahead, and frame threads for a quarter
-        // of a second of frames (each thread holds one).
+        // third of a second of look-ahead, and frame threads for at most a
+        // quarter of a second of frames (each thread holds one).
         av_dict_set_int(&options, "rc-lookahead", h264LookAheadFrames(keyInterval), 0);
         av_dict_set_int(&options, "threads", h264FrameThreads(keyInterval), 0);
         break;
@@ -591,6 +616,7 @@ std::optional<QString> MovieWriter::start(MediaTime startTime, FailureHandler fa
         std::lock_guard lock(failureLock_);
         failureHandler_ = std::move(failureHandler);
     }
+    encoder->writtenVideo = &writtenVideo_;
     encoder_ = std::move(encoder);
     startedAt_ = std::chrono::steady_clock::now();
     thread_ = std::thread([this] { run(); });
@@ -774,6 +800,7 @@ MovieWriter::Queued MovieWriter::enqueue(Item item, bool video) {
             if (video && queuedVideo_ >= settings_.videoQueueDepth) return Queued::full;
             if (!video && queuedAudio_ >= settings_.audioQueueDepth) return Queued::full;
             (video ? queuedVideo_ : queuedAudio_) += 1;
+            if (video && queuedVideo_ > peakQueuedVideo_.load()) peakQueuedVideo_.store(queuedVideo_);
         }
         queue_.push_back(std::move(item));
     }
@@ -849,12 +876,18 @@ std::optional<MovieWriterAppendError> MovieWriter::appendVideo(const PixelBuffer
         Item lead;
         lead.frame = frame;
         lead.videoPts = 0;
-        if (enqueue(std::move(lead), true) != Queued::queued) return MovieWriterAppendError::encoderBusy;
+        lead.handedOver = std::chrono::steady_clock::now();
+        switch (enqueue(std::move(lead), true)) {
+        case Queued::queued: break;
+        case Queued::finished: return std::nullopt;
+        case Queued::full: droppedVideo_.fetch_add(1); return MovieWriterAppendError::encoderBusy;
+        }
         lastVideoPts_ = 0;
     }
     Item item;
     item.frame = frame;
     item.videoPts = ticks;
+    item.handedOver = std::chrono::steady_clock::now();
     switch (enqueue(std::move(item), true)) {
     case Queued::queued: break;
     case Queued::finished: return std::nullopt; // the stop has begun: the file takes nothing more
@@ -1029,6 +1062,7 @@ void MovieWriter::run() {
     Encoder& e = *encoder_;
     for (;;) {
         Item item;
+        bool late = false;
         {
             std::unique_lock lock(queueLock_);
             queueSignal_.wait(lock, [this] { return finishing_ || !queue_.empty(); });
@@ -1037,8 +1071,22 @@ void MovieWriter::run() {
             queue_.pop_front();
             if (item.kind == Item::Kind::video) queuedVideo_ -= 1;
             if (item.kind == Item::Kind::audio) queuedAudio_ -= 1;
+            late = item.isVideo() && encodeUntil_ && std::chrono::steady_clock::now() >= *encodeUntil_;
         }
         if (workerError_) continue; // the file has failed; drain and drop
+        if (late) {
+            // The stop does not wait for an encoder that is behind: the file ends without these.
+            droppedAtStop_.fetch_add(1);
+            droppedVideo_.fetch_add(1);
+            continue;
+        }
+        if (item.isVideo()) {
+            const std::int64_t lag =
+                std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - item.handedOver)
+                    .count();
+            encoderLag_.store(lag);
+            if (lag > maxEncoderLag_.load()) maxEncoderLag_.store(lag);
+        }
         int result = 0;
         if (item.kind == Item::Kind::audioFormat || item.kind == Item::Kind::noAudio) {
             std::optional<QString> error;
@@ -1088,7 +1136,6 @@ void MovieWriter::run() {
             if (result >= 0) {
                 frame->pts = item.videoPts;
                 result = e.encode(e.video, e.videoStream, frame);
-                if (result >= 0) writtenVideo_.fetch_add(1);
             }
             av_frame_unref(frame);
             if (result >= 0 && e.audio) {
@@ -1138,9 +1185,13 @@ int MovieWriter::writeAudio(Encoder& e, Item& item) {
 
 MovieWriter::StopOutcome MovieWriter::stopRecording() {
     if (!encoder_) return {path_, QStringLiteral("The writer never started.")};
+    // Encoding ends at three quarters of the deadline; the rest is for the
+    // file's end and its flush to the disk.
+    const auto encodeUntil = std::chrono::steady_clock::now() + settings_.stopDeadline * 3 / 4;
     {
         std::unique_lock lock(queueLock_);
         videoClosed_ = true;
+        encodeUntil_ = encodeUntil;
         if (hasAudio_.load()) {
             tailSignal_.wait_for(lock, settings_.audioTailWait,
                                  [this] { return queuedAudioEnd_ >= queuedVideoEnd_ || finishing_; });
@@ -1154,9 +1205,17 @@ MovieWriter::StopOutcome MovieWriter::stopRecording() {
     // Stopped before the first sound came: the file has no audio track.
     if (!error && !e.headerWritten) error = finishHeader(e);
     if (!error) {
-        int result = e.drainAudio(true);
+        // The frames the encoder still holds, as far as the deadline lets it give them back.
+        int result = e.encode(e.video, e.videoStream, nullptr, encodeUntil);
+        const std::int64_t unwritten = e.sentVideo - writtenVideo_.load();
+        if (unwritten > 0) {
+            droppedAtStop_.fetch_add(unwritten);
+            droppedVideo_.fetch_add(unwritten);
+            // The sound ends where the written picture does.
+            if (e.audio) e.videoEndSample = av_rescale_q(e.writtenVideoEnd, kVideoTimeBase, e.audio->time_base);
+        }
+        if (result >= 0) result = e.drainAudio(true);
         if (result >= 0 && e.audio) result = e.encode(e.audio, e.audioStream, nullptr);
-        if (result >= 0) result = e.encode(e.video, e.videoStream, nullptr);
         if (result >= 0) result = av_write_trailer(e.format);
         if (result >= 0) avio_flush(e.format->pb);
         if (result >= 0 && e.format->pb->error) result = e.format->pb->error;

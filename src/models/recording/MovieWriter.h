@@ -63,6 +63,10 @@ struct MovieWriterSettings {
     int audioQueueDepth = 256;
     std::chrono::milliseconds audioFormatWait{1000};
     std::chrono::milliseconds audioTailWait{300};
+    // A stop finishes the file within this, however far the encoder is
+    // behind: what is still queued or held in the encoder then is dropped
+    // and counted, and the file ends on the last frame written.
+    std::chrono::milliseconds stopDeadline{1000};
     // ---- Audio channel layout ----
     // The operator's "Audio channel layout": audio of more than two channels
     // without a layout is tagged with one.
@@ -75,8 +79,14 @@ PixelFormat writerPixelFormat(RecordingVideoCodec codec);
 // What the H.264 encoder holds back, from the keyframe interval (whole
 // frames a second): its look-ahead and its frame threads. A killed process
 // loses what they hold, so they are sized in time, not by the machine.
+// Frame threads beyond eight gain nothing on the eight cores a recording
+// machine is sized for and only hold more frames back.
 int h264LookAheadFrames(int keyInterval);
 int h264FrameThreads(int keyInterval);
+// The x264 preset that keeps up in real time on eight cores: "veryfast" up
+// to 1080p60's picture rate, "superfast" above it (2160p30 takes twice that
+// rate), which costs a quarter less per frame.
+const char* h264Preset(std::int32_t width, std::int32_t height, double framesPerSecond);
 
 // ---- Audio channel layout ----
 // Core Audio channel layout tags, as the file's audio track is tagged.
@@ -187,7 +197,18 @@ public:
     // False once a file waiting for its audio format gave up on it.
     bool hasAudioTrack() const { return hasAudio_.load(); }
     std::optional<std::chrono::steady_clock::time_point> startedAt() const { return startedAt_; }
+    // Every frame that did not reach the file: refused for a full queue, or
+    // still queued or in the encoder when the stop's deadline came.
     std::int64_t droppedVideoFrames() const { return droppedVideo_.load(); }
+    // Of those, the frames the stop's deadline cut off.
+    std::int64_t droppedAtStopFrames() const { return droppedAtStop_.load(); }
+    // How far behind the encoder is: how long the frame it last took had
+    // waited for it since it was handed over, in nanoseconds; and the
+    // longest such wait of the file. 0 before the first frame.
+    std::int64_t encoderLagNanoseconds() const { return encoderLag_.load(); }
+    std::int64_t maxEncoderLagNanoseconds() const { return maxEncoderLag_.load(); }
+    // The most frames that waited for the encoder at once.
+    int peakQueuedVideoFrames() const { return peakQueuedVideo_.load(); }
     std::int64_t droppedAudioBuffers() const { return droppedAudio_.load(); }
     std::int64_t writtenVideoFrames() const { return writtenVideo_.load(); }
     std::int64_t consecutiveRejectedFrames() const { return consecutiveRejected_; }
@@ -199,6 +220,7 @@ private:
         Kind kind = Kind::video;
         PixelBufferRef frame;
         std::int64_t videoPts = 0; // 90 kHz ticks since the start
+        std::chrono::steady_clock::time_point handedOver;
         std::vector<float> audio;  // interleaved samples
         std::int64_t audioStart = 0; // sample index of the first sample
         // audioFormat: the format the first buffer brought.
@@ -270,6 +292,13 @@ private:
     std::atomic<std::int64_t> droppedVideo_{0};
     std::atomic<std::int64_t> droppedAudio_{0};
     std::atomic<std::int64_t> writtenVideo_{0};
+    std::atomic<std::int64_t> droppedAtStop_{0};
+    std::atomic<std::int64_t> encoderLag_{0};
+    std::atomic<std::int64_t> maxEncoderLag_{0};
+    std::atomic<int> peakQueuedVideo_{0};
+    // Set by the stop: from then on the writer's thread drops the frames it
+    // could not encode in time. Guarded by queueLock_.
+    std::optional<std::chrono::steady_clock::time_point> encodeUntil_;
 
     // ---- Audio channel layout ----
     // The layout the audio track was opened with; the writer's thread logs a

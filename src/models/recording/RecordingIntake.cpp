@@ -207,8 +207,8 @@ void RecordingIntake::emitInOrder() {
         if (!done.output) continue;
         if (const auto writer = movieWriter()) {
             if (const auto error = writer->appendVideo(done.output->pixelBuffer, done.presentationTime)) {
+                // A frame the encoder had no room for is the writer's to count.
                 reportAppendError(*error);
-                if (*error == MovieWriterAppendError::encoderBusy) droppedFrames_.fetch_add(1);
                 continue;
             }
             lastAppendError_.reset();

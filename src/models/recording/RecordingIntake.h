@@ -65,7 +65,8 @@ struct RecordingIntakeEvents {
 // on the queue.
 class RecordingIntake : public CompositionLayerSink, public std::enable_shared_from_this<RecordingIntake> {
 public:
-    static constexpr int maxFramesInRender = 6;
+    // A little more than 100 ms at 60 fps: a compositor stalled that long costs no frame.
+    static constexpr int maxFramesInRender = 8;
     // The preview follows every composited frame up to the display's 60 Hz,
     // with room for frames that arrive or finish early: a limit of one camera
     // period would drop the preview of every frame that comes a little early,
@@ -118,6 +119,7 @@ public:
     // A composited frame was made and, when it had a picture, handed to the main thread's preview.
     bool hasCompositedFrame() const { return hasCompositedFrame_->load(); }
 
+    // Frames the intake itself dropped (too many in render, a failed render); the writer counts its own.
     std::int64_t droppedFrames() const { return droppedFrames_.load(); }
     // Frames that left the renderer in order (recorded or not); any thread.
     std::uint64_t emittedFrames() const { return emittedFrames_.load(); }

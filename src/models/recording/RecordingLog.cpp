@@ -94,6 +94,14 @@ void Log::framesDropping(std::int64_t count) {
 void Log::framesDropped(std::int64_t count) {
     recordingError(fmt::format("{} frames were dropped because the engine could not keep up", count));
 }
+void Log::encoderBehind(std::int64_t milliseconds, std::int64_t mostMilliseconds) {
+    recordingError(fmt::format("Frames wait {} ms for the encoder (at most {} ms in this recording)", milliseconds,
+                               mostMilliseconds));
+}
+void Log::framesCutAtStop(std::int64_t count) {
+    recordingError(fmt::format("{} frames still waiting for the encoder were left out to finish the file in time",
+                               count));
+}
 void Log::audioAppendFailed(std::optional<std::string_view> error) {
     recordingError(fmt::format("Appending an audio sample buffer failed due to error {}",
                                e(error, "no error description")));

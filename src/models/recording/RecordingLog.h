@@ -51,6 +51,9 @@ void videoAppendFailed(std::optional<std::string_view> error);
 // Frames the engine could not take in time: so far while recording, and the total at the stop.
 void framesDropping(std::int64_t count);
 void framesDropped(std::int64_t count);
+// How long frames wait for the encoder now, and the longest wait of the recording.
+void encoderBehind(std::int64_t milliseconds, std::int64_t mostMilliseconds);
+void framesCutAtStop(std::int64_t count);
 void audioAppendFailed(std::optional<std::string_view> error);
 void channelLayoutAttached(std::string_view layoutName, std::uint32_t channelCount);
 

@@ -415,7 +415,11 @@ void RecordingModel::finishRecording(const std::shared_ptr<MovieWriter>& writer,
     reportRecordingEvent(outcome.error ? RecordingEvent::stopFailed(*outcome.error, reason)
                                        : RecordingEvent::stopped(reason));
     // After the stop's own event, so that the window's status ends on the loss.
-    if (dropped > 0) reportRecordingEvent(RecordingEvent::framesDropped(dropped));
+    if (dropped > 0) {
+        if (writer->droppedAtStopFrames() > 0) Log::framesCutAtStop(writer->droppedAtStopFrames());
+        Log::encoderBehind(writer->encoderLagNanoseconds() / 1'000'000, writer->maxEncoderLagNanoseconds() / 1'000'000);
+        reportRecordingEvent(RecordingEvent::framesDropped(dropped));
+    }
     // The next file may take another codec.
     intake_->setOutputPixelFormat(writerPixelFormat(recording_.videoCodec));
     // A channel map changed during the recording takes effect now.
@@ -580,6 +584,8 @@ void RecordingModel::startHeartbeat() {
             if (!reportedDropsThisRecording_) {
                 if (const std::int64_t dropped = droppedFramesThisRecording(*movieWriter_); dropped > 0) {
                     reportedDropsThisRecording_ = true;
+                    Log::encoderBehind(movieWriter_->encoderLagNanoseconds() / 1'000'000,
+                                       movieWriter_->maxEncoderLagNanoseconds() / 1'000'000);
                     reportRecordingEvent(RecordingEvent::framesDropping(dropped));
                 }
             }

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kestrin {
@@ -141,6 +142,11 @@ std::optional<MovieWriterSettings> RecordingModel::writerSettings(RecordActionSo
     }
     settings.frameRateNumerator = rate.first;
     settings.frameRateDenominator = rate.second;
+    // A fifth of a second of frames may wait for the encoder, so that a busy
+    // machine's short stall costs no frame; the renderer's pool still has
+    // room for them and the frames in render.
+    settings.videoQueueDepth =
+        std::clamp(static_cast<int>(std::ceil(0.2 * rate.first / rate.second)), settings.videoQueueDepth, 12);
 
     if (!recordsAudio()) return settings;
     // Rate and channel count are those of the audio as it arrives.

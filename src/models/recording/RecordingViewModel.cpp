@@ -175,27 +175,40 @@ void RecordingViewModel::clearStatusMessage() {
 
 // ---- Changes in progress ----
 
-void RecordingViewModel::markVideoChangesInProgress() { setVideoChangesInProgress(true); }
-void RecordingViewModel::markAudioChangesInProgress() { setAudioChangesInProgress(true); }
+// Every change that begins or finishes takes a new number; a finish lowers
+// the flag only when no other change came after it, so that the timer of an
+// earlier change never lowers the flag of a newer one early.
+void RecordingViewModel::markVideoChangesInProgress() {
+    ++videoChangesGeneration_;
+    setVideoChangesInProgress(true);
+}
+void RecordingViewModel::markAudioChangesInProgress() {
+    ++audioChangesGeneration_;
+    setAudioChangesInProgress(true);
+}
 
 void RecordingViewModel::beginVideoChanges() {
+    ++videoChangesGeneration_;
     if (!videoChangesInProgress_) animated(kChangesAnimation, [this] { markVideoChangesInProgress(); });
 }
 
 void RecordingViewModel::beginAudioChanges() {
+    ++audioChangesGeneration_;
     if (!audioChangesInProgress_) animated(kChangesAnimation, [this] { markAudioChangesInProgress(); });
 }
 
 void RecordingViewModel::finishVideoChanges(std::function<void()> done) {
-    afterDelay(kFinishChangesDelay, [this, done = std::move(done)] {
-        setVideoChangesInProgress(false);
+    const std::uint64_t generation = ++videoChangesGeneration_;
+    afterDelay(kFinishChangesDelay, [this, generation, done = std::move(done)] {
+        if (generation == videoChangesGeneration_) setVideoChangesInProgress(false);
         if (done) done();
     });
 }
 
 void RecordingViewModel::finishAudioChanges(std::function<void()> done) {
-    afterDelay(kFinishChangesDelay, [this, done = std::move(done)] {
-        setAudioChangesInProgress(false);
+    const std::uint64_t generation = ++audioChangesGeneration_;
+    afterDelay(kFinishChangesDelay, [this, generation, done = std::move(done)] {
+        if (generation == audioChangesGeneration_) setAudioChangesInProgress(false);
         if (done) done();
     });
 }

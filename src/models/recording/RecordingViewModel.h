@@ -125,7 +125,8 @@ public:
     // Raise the flag with the screen's ease-in when it is not raised yet.
     void beginVideoChanges();
     void beginAudioChanges();
-    // Clear the flag 300 ms from now; done runs afterwards.
+    // Clear the flag 300 ms from now unless another change begins or
+    // finishes meanwhile; done runs afterwards either way.
     void finishVideoChanges(std::function<void()> done = {});
     void finishAudioChanges(std::function<void()> done = {});
 
@@ -215,6 +216,7 @@ private:
     std::optional<LocalizedStringResource> statusMessage_;
     Debouncer statusDebouncer_;
     bool videoChangesInProgress_ = false;
+    std::uint64_t videoChangesGeneration_ = 0;
     std::vector<DiscoveredVideoDevice> videoCaptureDevicesList_;
     VideoCaptureDevice videoCaptureDevice_;
     std::optional<DiscoveredVideoDevice> activeVideoCaptureDevice_;
@@ -225,6 +227,7 @@ private:
     std::int64_t videoSelectedNumerator_ = 1;
     std::int64_t videoSelectedDenominator_ = 1;
     bool audioChangesInProgress_ = false;
+    std::uint64_t audioChangesGeneration_ = 0;
     std::vector<DiscoveredAudioDevice> audioCaptureDevicesList_;
     ChannelCounts observedAudioChannelCounts_;
     bool didObserveAudioChannels_ = false;

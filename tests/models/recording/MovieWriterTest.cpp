@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -93,6 +94,8 @@ protected:
         // The tests feed faster than a camera; the encoder may not drop for it.
         settings.videoQueueDepth = 1000;
         settings.audioQueueDepth = 1000;
+        // Nor may the stop cut off what such a feed left queued.
+        settings.stopDeadline = std::chrono::seconds(60);
         return settings;
     }
 
@@ -378,6 +381,9 @@ TEST(MovieWriterChannelLayout, ChoosesTheTagOfTheCountAndNamesIt) {
 TEST_F(MovieWriterTest, AudioOfAnotherFormatIsNeverWritten) {
     auto settings = small(RecordingVideoCodec::h264);
     settings.audio = MovieWriterSettings::Audio{RecordingAudioCodec::aac, 48000, 2, 16};
+    // Shorter than the application's second, so that on a machine of any
+    // speed the stop cuts into what the encoder has not done yet.
+    settings.stopDeadline = std::chrono::milliseconds(300);
     const auto movie = writer(settings);
     ASSERT_TRUE(movie);
     const auto start = hostClockNow();
@@ -657,6 +663,124 @@ TEST_F(MovieWriterTest, AudioIsPlacedByItsCaptureTime) {
         EXPECT_NEAR(number(*audio, "duration"), 2.0, c.codec == RecordingAudioCodec::aac ? 1024 / 48000.0 : 0.001);
         EXPECT_NEAR(number(*audio, "start_time"), 0.0, 0.001);
     }
+}
+
+// The H.264 encoder's settings as it writes them into the stream: a lighter
+// preset above 1080p60's picture rate, and never more than eight frame threads.
+TEST_F(MovieWriterTest, TheH264PresetAndThreadsFollowThePictureRate) {
+    struct Case {
+        int width, height, rate;
+        const char* subme; // x264's sub-pixel effort: 2 is veryfast's, 1 superfast's
+        const char* threads;
+    };
+    const Case cases[] = {
+        {1920, 1080, 60, "subme=2", "threads=8"},
+        {1920, 1080, 25, "subme=2", "threads=6"},
+        {3840, 2160, 30, "subme=1", "threads=8"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(fmt::format("{}x{} at {}", c.width, c.height, c.rate));
+        auto settings = small(RecordingVideoCodec::h264);
+        settings.width = c.width;
+        settings.height = c.height;
+        settings.frameRateNumerator = c.rate;
+        settings.averageBitRate = 8'000'000;
+        const auto movie = writer(settings, QString::number(c.height) + QString::number(c.rate));
+        ASSERT_TRUE(movie);
+        const auto start = hostClockNow();
+        ASSERT_EQ(movie->start(start, [](const QString&) {}), std::nullopt);
+        const auto picture = TestCaptureSource::frame(c.width, c.height, settings.pixelFormat, {120, 100, 160});
+        for (int i = 0; i < 3; ++i) ASSERT_EQ(movie->appendVideo(picture, TestCaptureSource::at(start.value, i / double(c.rate))), std::nullopt);
+        const auto outcome = movie->stopRecording();
+        ASSERT_EQ(outcome.error, std::nullopt);
+        QFile file(outcome.path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        const int options = bytes.indexOf("x264 - core");
+        ASSERT_GE(options, 0);
+        const QByteArray text = bytes.mid(options, 2000);
+        EXPECT_TRUE(text.contains(c.subme)) << text.toStdString();
+        EXPECT_TRUE(text.contains(QByteArray(" ") + c.threads + " ")) << text.toStdString();
+    }
+}
+
+// An encoder slower than the camera: 1080p60 of noise handed over far
+// faster than real time. The queue never holds more than its depth, the frames it cannot take
+// are dropped and counted, the stop ends the file within about its deadline
+// and the file plays up to its last written frame.
+TEST_F(MovieWriterTest, ASlowEncoderIsNeverWaitedFor) {
+    MovieWriterSettings settings;
+    settings.width = 1920;
+    settings.height = 1080;
+    settings.frameRateNumerator = 60;
+    settings.averageBitRate = 20'800'000;
+    settings.audio = MovieWriterSettings::Audio{RecordingAudioCodec::aac, 48000, 2, 16};
+    // Shorter than the application's second, so that on a machine of any
+    // speed the stop cuts into what the encoder has not done yet.
+    settings.stopDeadline = std::chrono::milliseconds(300);
+    const auto movie = writer(settings);
+    ASSERT_TRUE(movie);
+    // Two pictures of noise in turn: nothing the encoder can skip.
+    std::vector<PixelBufferRef> pictures;
+    std::uint32_t seed = 12345;
+    for (int n = 0; n < 2; ++n) {
+        std::shared_ptr<PixelBuffer> picture = PixelBuffer::make(settings.width, settings.height, PixelFormat::nv12);
+        ASSERT_TRUE(picture);
+        for (int p = 0; p < picture->planeCount(); ++p) {
+            const auto& plane = picture->plane(p);
+            for (std::int64_t i = 0; i < plane.stride * plane.rows; ++i) {
+                seed = seed * 1664525u + 1013904223u;
+                plane.data[i] = static_cast<std::uint8_t>(seed >> 24);
+            }
+        }
+        pictures.push_back(picture);
+    }
+    const auto start = hostClockNow();
+    ASSERT_EQ(movie->start(start, [](const QString&) {}), std::nullopt);
+    // A second at the camera's pace, then three seconds' worth at once.
+    constexpr int paced = 60;
+    constexpr int frames = 240;
+    int refused = 0;
+    const auto begun = std::chrono::steady_clock::now();
+    for (int i = 0; i < frames; ++i) {
+        if (i < paced) std::this_thread::sleep_until(begun + std::chrono::microseconds(i * 1'000'000 / 60));
+        const auto error = movie->appendVideo(pictures[static_cast<std::size_t>(i % 2)],
+                                              TestCaptureSource::at(start.value, i / 60.0));
+        if (error) {
+            EXPECT_EQ(*error, MovieWriterAppendError::encoderBusy);
+            ++refused;
+        }
+    }
+    for (std::int64_t sample = 0; sample < 4 * 48000; sample += 1024) {
+        movie->appendAudio(TestCaptureSource::audio(1024, 2, 48000,
+                                                    TestCaptureSource::at(start.value, sample / 48000.0), 1000, sample),
+                           std::nullopt);
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_LE(movie->peakQueuedVideoFrames(), settings.videoQueueDepth);
+    EXPECT_GT(movie->encoderLagNanoseconds(), 0);
+
+    QElapsedTimer clock;
+    clock.start();
+    const auto outcome = movie->stopRecording();
+    const auto stopped = clock.elapsed();
+    ASSERT_EQ(outcome.error, std::nullopt) << outcome.error->toStdString();
+    // About the deadline: the frames in the encoder's hands and the file's
+    // end come on top of the encoding it cuts off.
+    EXPECT_LT(stopped, 1000) << "the stop waited for the encoder";
+    EXPECT_GT(movie->droppedAtStopFrames(), 0);
+    // Every frame handed over was written or counted as dropped.
+    EXPECT_EQ(movie->writtenVideoFrames() + movie->droppedVideoFrames(), frames);
+    EXPECT_GE(movie->droppedVideoFrames(), refused + movie->droppedAtStopFrames());
+    EXPECT_GT(movie->writtenVideoFrames(), 0);
+
+    // Plays: every packet written decodes.
+    const auto decoded = test::runProgram({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v",
+                                           "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0",
+                                           outcome.path.toStdString()});
+    ASSERT_EQ(decoded.exitCode, 0);
+    EXPECT_EQ(QByteArray::fromStdString(decoded.output).trimmed().toLongLong(), movie->writtenVideoFrames());
+    EXPECT_FALSE(packetTimes(outcome.path, "a").empty());
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "models/recording/RecordingIntake.h"
+#include "models/recording/MovieWriter.h"
 
 #include "foundation/SerialQueue.h"
 #include "support/Fixtures.h"
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QTemporaryDir>
 
 #include <cstring>
 #include <thread>
@@ -139,6 +141,34 @@ TEST_F(RecordingIntakeTest, AStalledMainThreadHoldsOnlyTheLatestPreview) {
     sendFrame(frames);
     ASSERT_TRUE(test::spinUntil([&] { return previews_.size() == 2; }, 2000ms));
     EXPECT_GT(swatchColour(previews_.back()).red(), 180);
+}
+
+// A frame the writer could not take is the writer's drop alone: the
+// recording's count (the writer's plus the renderer's) has it once.
+TEST_F(RecordingIntakeTest, AFrameTheWriterRefusesIsCountedOnce) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    auto file = createUniqueFile(folder.path(), QStringLiteral("Take"), QStringLiteral("mov"));
+    ASSERT_TRUE(file);
+    MovieWriterSettings settings;
+    settings.width = width;
+    settings.height = height;
+    // No room at all: every frame is refused as the encoder being busy.
+    settings.videoQueueDepth = 0;
+    const auto writer = MovieWriter::make(*file, settings);
+    ASSERT_EQ(writer->start(hostClockNow(), [](const QString&) {}), std::nullopt);
+    intake_->installMovieWriter(writer);
+    constexpr int frames = 5;
+    for (int i = 0; i < frames; ++i) {
+        const auto emitted = intake_->emittedFrames();
+        auto frame = greyFrame();
+        videoCaptureQueue()->async([intake = intake_, frame] { intake->processVideoFrame(frame, hostClockNow()); });
+        ASSERT_TRUE(test::spinUntil([&] { return intake_->emittedFrames() > emitted; }, 2000ms));
+    }
+    intake_->clearMovieWriter();
+    EXPECT_EQ(writer->droppedVideoFrames(), frames);
+    EXPECT_EQ(intake_->droppedFrames(), 0) << "the writer's refusals were counted again by the intake";
+    writer->stopRecording();
 }
 
 } // namespace

@@ -222,16 +222,20 @@ struct ProgressSide {
     void (RecordingViewModel::*mark)();
     void (RecordingViewModel::*finish)(std::function<void()>);
     void (RecordingViewModel::*signal)();
+    void (RecordingViewModel::*begin)();
+};
+
+const ProgressSide progressSides[] = {
+    {"video", &RecordingViewModel::videoChangesInProgress, &RecordingViewModel::markVideoChangesInProgress,
+     &RecordingViewModel::finishVideoChanges, &RecordingViewModel::videoChangesInProgressChanged,
+     &RecordingViewModel::beginVideoChanges},
+    {"audio", &RecordingViewModel::audioChangesInProgress, &RecordingViewModel::markAudioChangesInProgress,
+     &RecordingViewModel::finishAudioChanges, &RecordingViewModel::audioChangesInProgressChanged,
+     &RecordingViewModel::beginAudioChanges},
 };
 
 TEST_F(RecordingViewModelTest, FinishingChangesClearsTheFlag300MillisecondsLater) {
-    const ProgressSide sides[] = {
-        {"video", &RecordingViewModel::videoChangesInProgress, &RecordingViewModel::markVideoChangesInProgress,
-         &RecordingViewModel::finishVideoChanges, &RecordingViewModel::videoChangesInProgressChanged},
-        {"audio", &RecordingViewModel::audioChangesInProgress, &RecordingViewModel::markAudioChangesInProgress,
-         &RecordingViewModel::finishAudioChanges, &RecordingViewModel::audioChangesInProgressChanged},
-    };
-    for (const auto& side : sides) {
+    for (const auto& side : progressSides) {
         SCOPED_TRACE(side.name);
         auto& notices = watch(side.signal);
         bool done = false;
@@ -252,6 +256,28 @@ TEST_F(RecordingViewModelTest, FinishingChangesClearsTheFlag300MillisecondsLater
         EXPECT_GE(clock.elapsed(), 295);
         EXPECT_FALSE(((*view_).*side.flag)());
         EXPECT_EQ(notices.count, 2);
+    }
+}
+
+TEST_F(RecordingViewModelTest, AnEarlierChangesFinishLeavesTheFlagOfANewerChangeRaised) {
+    for (const auto& side : progressSides) {
+        SCOPED_TRACE(side.name);
+        ((*view_).*side.mark)();
+        bool firstDone = false;
+        ((*view_).*side.finish)([&] { firstDone = true; });
+        test::spinFor(100ms);
+        // A newer change begins while the first one's timer runs; the flag is still up.
+        ((*view_).*side.begin)();
+        ASSERT_TRUE(test::spinUntil([&] { return firstDone; }, 2000ms));
+        EXPECT_TRUE(((*view_).*side.flag)()) << "the earlier timer lowered the newer change's flag";
+
+        bool secondDone = false;
+        QElapsedTimer clock;
+        clock.start();
+        ((*view_).*side.finish)([&] { secondDone = true; });
+        ASSERT_TRUE(test::spinUntil([&] { return secondDone; }, 2000ms));
+        EXPECT_GE(clock.elapsed(), 295);
+        EXPECT_FALSE(((*view_).*side.flag)());
     }
 }
 
