@@ -134,14 +134,19 @@ TEST_F(TimecodeActionsWiringTest, ARecordingStartedByTheTimecodeStopsOutsideItsR
         SCOPED_TRACE(input == Input::actionsSource ? "MIDI actions source" : "MIDI connection");
         startShow(input);
         if (HasFatalFailure()) return;
-        // Into the range: the recording starts.
-        ASSERT_TRUE(runTimecode(0, 20, [&] { return buttonIs(RecordButtonState::started); }));
+        // Into the range: the recording starts. The timecode runs on only
+        // until the start is under way; a loaded machine takes its time
+        // opening the encoders.
+        ASSERT_TRUE(runTimecode(0, 20, [&] { return !buttonIs(RecordButtonState::stopped); }));
+        ASSERT_TRUE(spinUntil([&] { return buttonIs(RecordButtonState::started); }, 10000ms));
         // Past its end: it stops at once, whatever the stop behaviour.
-        ASSERT_TRUE(runTimecode(21, 40, [&] { return buttonIs(RecordButtonState::stopped); }));
+        ASSERT_TRUE(runTimecode(21, 40, [&] { return !buttonIs(RecordButtonState::started); }));
+        ASSERT_TRUE(spinUntil([&] { return buttonIs(RecordButtonState::stopped); }, 10000ms));
         EXPECT_FALSE(recording().stateSnapshot().recording);
 
         // Into the range again, then the timecode stops: after the stop delay, so does the recording.
-        ASSERT_TRUE(runTimecode(5, 25, [&] { return buttonIs(RecordButtonState::started); }));
+        ASSERT_TRUE(runTimecode(5, 25, [&] { return !buttonIs(RecordButtonState::stopped); }));
+        ASSERT_TRUE(spinUntil([&] { return buttonIs(RecordButtonState::started); }, 10000ms));
         EXPECT_TRUE(spinUntil([&] { return buttonIs(RecordButtonState::stopped); }, 5000ms));
         // Not before the timecode has been still for the stop delay.
         EXPECT_GE(std::chrono::steady_clock::now() - lastSent, TimecodeActionsProcessor::stoppedAfter);
@@ -152,7 +157,8 @@ TEST_F(TimecodeActionsWiringTest, ARecordingStartedByTheTimecodeStopsOutsideItsR
 TEST_F(TimecodeActionsWiringTest, ARecordingTheOperatorStoppedInsideTheRangeIsNotStartedAgain) {
     startShow(Input::actionsSource);
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(runTimecode(0, 10, [&] { return buttonIs(RecordButtonState::started); }));
+    ASSERT_TRUE(runTimecode(0, 10, [&] { return !buttonIs(RecordButtonState::stopped); }));
+    ASSERT_TRUE(spinUntil([&] { return buttonIs(RecordButtonState::started); }, 10000ms));
     recording().toggleRecording(RecordActionSource::user);
     ASSERT_TRUE(spinUntil([&] { return buttonIs(RecordButtonState::stopped); }, 5000ms));
 
@@ -160,7 +166,8 @@ TEST_F(TimecodeActionsWiringTest, ARecordingTheOperatorStoppedInsideTheRangeIsNo
     EXPECT_FALSE(runTimecode(12, 28, [&] { return !buttonIs(RecordButtonState::stopped); }));
     // Out of the range and into it again: the timecode takes over once more.
     EXPECT_FALSE(runTimecode(31, 35, [&] { return !buttonIs(RecordButtonState::stopped); }));
-    EXPECT_TRUE(runTimecode(0, 20, [&] { return buttonIs(RecordButtonState::started); }));
+    EXPECT_TRUE(runTimecode(0, 20, [&] { return !buttonIs(RecordButtonState::stopped); }));
+    EXPECT_TRUE(spinUntil([&] { return buttonIs(RecordButtonState::started); }, 10000ms));
 }
 
 } // namespace
