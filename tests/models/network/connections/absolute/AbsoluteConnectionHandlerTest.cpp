@@ -10,6 +10,7 @@
 #include "support/Fixtures.h"
 #include "support/LogLines.h"
 #include "support/MulticastSender.h"
+#include "support/RecordedUpdates.h"
 #include "support/Sockets.h"
 
 #include <asio/io_context.hpp>
@@ -20,7 +21,6 @@
 
 #include <algorithm>
 #include <map>
-#include <mutex>
 
 namespace kestrin {
 namespace {
@@ -53,61 +53,39 @@ class FakeCueWidget : public WidgetAbsoluteElapsedHandler {
 public:
     explicit FakeCueWidget(std::vector<std::int64_t> observed) : observed_(std::move(observed)) {}
     std::vector<std::int64_t> observedPlaybacks() const override { return observed_; }
-    void update(const AbsoluteCueProvider& cue) override {
-        std::lock_guard lock(mutex_);
-        cues_.push_back(cue);
-    }
+    void update(const AbsoluteCueProvider& cue) override { cues_.add(cue); }
     void update(const AbsoluteCueProvider& cue, const std::optional<AbsoluteCueTransition>& transition) override {
-        std::lock_guard lock(mutex_);
-        transitions_.emplace_back(cue, transition);
+        transitions_.add({cue, transition});
     }
-    std::vector<AbsoluteCueProvider> cues() const {
-        std::lock_guard lock(mutex_);
-        return cues_;
-    }
+    std::vector<AbsoluteCueProvider> cues() const { return cues_.all(); }
     std::vector<QString> numbers() const {
         std::vector<QString> out;
         for (const auto& cue : cues()) out.push_back(cue.currentCueNumber);
         return out;
     }
     std::vector<std::pair<AbsoluteCueProvider, std::optional<AbsoluteCueTransition>>> transitions() const {
-        std::lock_guard lock(mutex_);
-        return transitions_;
+        return transitions_.all();
     }
 
 private:
     const std::vector<std::int64_t> observed_;
-    mutable std::mutex mutex_;
-    std::vector<AbsoluteCueProvider> cues_;
-    std::vector<std::pair<AbsoluteCueProvider, std::optional<AbsoluteCueTransition>>> transitions_;
+    test::RecordedUpdates<AbsoluteCueProvider> cues_;
+    test::RecordedUpdates<std::pair<AbsoluteCueProvider, std::optional<AbsoluteCueTransition>>> transitions_;
 };
 
 class FakeIOWidget : public WidgetAbsoluteIOHandler {
 public:
     explicit FakeIOWidget(std::vector<QString> names) : names_(std::move(names)) {}
     std::vector<QString> observedVariableNames() const override { return names_; }
-    void update(const AbsoluteIOVariables& variables) override {
-        std::lock_guard lock(mutex_);
-        updates_.push_back(variables);
-    }
-    std::vector<AbsoluteIOVariables> updates() const {
-        std::lock_guard lock(mutex_);
-        return updates_;
-    }
+    void update(const AbsoluteIOVariables& variables) override { updates_.add(variables); }
+    std::vector<AbsoluteIOVariables> updates() const { return updates_.all(); }
 
 private:
     const std::vector<QString> names_;
-    mutable std::mutex mutex_;
-    std::vector<AbsoluteIOVariables> updates_;
+    test::RecordedUpdates<AbsoluteIOVariables> updates_;
 };
 
-std::vector<std::string> linesSince(std::size_t before, const std::string& containing) {
-    const auto lines = test::appLines();
-    std::vector<std::string> out;
-    for (std::size_t i = before; i < lines.size(); ++i)
-        if (lines[i].find(containing) != std::string::npos) out.push_back(lines[i]);
-    return out;
-}
+using test::appLinesSince;
 
 class AbsoluteHandlerTest : public ::testing::Test {
 protected:
@@ -170,7 +148,7 @@ TEST_F(AbsoluteHandlerTest, ACueSentToTheGroupReachesTheWidgetsBoundToTheConnect
     EXPECT_TRUE(connection->multicastReady());
     EXPECT_EQ(handler->udpServer().joinedMulticastGroups(), (std::set<std::string>{"236.14.14.14"}));
     ASSERT_TRUE(spinUntil([&] { return eventKeys() == std::vector<std::string>{"EVENT_MESSAGE_CONNECTION_CONNECTED"}; }));
-    const auto listening = linesSince(linesBefore, "[Network] Listening for Absolute using UDP for connection listening (" +
+    const auto listening = appLinesSince(linesBefore, "[Network] Listening for Absolute using UDP for connection listening (" +
                                                        connection->id().toString(QUuid::WithoutBraces).toUpper().toStdString() + ")");
     EXPECT_EQ(listening.size(), 1u);
 
@@ -273,7 +251,7 @@ TEST_F(AbsoluteHandlerTest, ABindFailureIsReportedOnce) {
     ASSERT_TRUE(spinUntil([&] { return !eventKeys().empty(); }));
     spinFor(50ms);
     EXPECT_EQ(eventKeys(), std::vector<std::string>{"EVENT_MESSAGE_CONNECTION_DISCONNECTED_ERROR"});
-    EXPECT_EQ(linesSince(linesBefore, "[Network] Disconnected from Absolute with error").size(), 1u);
+    EXPECT_EQ(appLinesSince(linesBefore, "[Network] Disconnected from Absolute with error").size(), 1u);
 
     // Disabling a connection that listens closes it without a line or an event.
     holder.close();
@@ -285,7 +263,7 @@ TEST_F(AbsoluteHandlerTest, ABindFailureIsReportedOnce) {
     EXPECT_EQ(connection->info().status(), ConnectionStatus::disabled());
     EXPECT_FALSE(handler->udpServer().isListening());
     spinFor(100ms);
-    EXPECT_TRUE(linesSince(linesNow, "Absolute").empty());
+    EXPECT_TRUE(appLinesSince(linesNow, "Absolute").empty());
     EXPECT_EQ(eventKeys().size(), 2u);
 }
 
@@ -334,9 +312,9 @@ TEST_F(AbsoluteHandlerTest, AFloodOfHostileDatagramsLeavesTheLastGoodCueAndFewLi
     // One line in full per kind and host; the stop summarises the repeats.
     handler->stop();
     AbsoluteConnectionHandler::queue()->sync([] {});
-    const auto full = linesSince(linesBefore, "Dropped a datagram of Absolute from 192.0.2.1");
+    const auto full = appLinesSince(linesBefore, "Dropped a datagram of Absolute from 192.0.2.1");
     EXPECT_EQ(full.size(), 4u);
-    const auto summaries = linesSince(linesBefore, " more datagrams of Absolute dropped (");
+    const auto summaries = appLinesSince(linesBefore, " more datagrams of Absolute dropped (");
     EXPECT_LE(summaries.size(), 8u);
     std::uint64_t summarised = 0;
     for (const auto& line : summaries) {

@@ -10,12 +10,12 @@
 #include "support/Fixtures.h"
 #include "support/LogLines.h"
 #include "support/MulticastSender.h"
+#include "support/RecordedUpdates.h"
 #include "support/Sockets.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <mutex>
 #include <thread>
 
 namespace kestrin {
@@ -48,30 +48,17 @@ class FakeCueWidget : public WidgetEmtechElapsedHandler {
 public:
     FakeCueWidget(WidgetEmtechCueData data, bool elapsed) : data_(data), elapsed_(elapsed) {}
     WidgetEmtechCueData emtechData() const override { return data_; }
-    void update(const EmtechCue& cue) override {
-        std::lock_guard lock(mutex_);
-        cues_.push_back(cue.number.toStdString() + "@" + std::to_string(cue.playback));
-    }
-    void seed(const EmtechElapsedSeed& seed) override {
-        std::lock_guard lock(mutex_);
-        seeds_.push_back(seed);
-    }
-    std::vector<std::string> cues() const {
-        std::lock_guard lock(mutex_);
-        return cues_;
-    }
-    std::vector<EmtechElapsedSeed> seeds() const {
-        std::lock_guard lock(mutex_);
-        return seeds_;
-    }
+    void update(const EmtechCue& cue) override { cues_.add(cue.number.toStdString() + "@" + std::to_string(cue.playback)); }
+    void seed(const EmtechElapsedSeed& seed) override { seeds_.add(seed); }
+    std::vector<std::string> cues() const { return cues_.all(); }
+    std::vector<EmtechElapsedSeed> seeds() const { return seeds_.all(); }
     bool elapsed() const { return elapsed_; }
 
 private:
     const WidgetEmtechCueData data_;
     const bool elapsed_;
-    mutable std::mutex mutex_;
-    std::vector<std::string> cues_;
-    std::vector<EmtechElapsedSeed> seeds_;
+    test::RecordedUpdates<std::string> cues_;
+    test::RecordedUpdates<EmtechElapsedSeed> seeds_;
 };
 
 // A cue widget proper: not an elapsed one, so it is fed the cue list.
@@ -79,47 +66,27 @@ class FakePlainCueWidget : public WidgetEmtechCueHandler {
 public:
     explicit FakePlainCueWidget(WidgetEmtechCueData data) : data_(data) {}
     WidgetEmtechCueData emtechData() const override { return data_; }
-    void update(const EmtechCue& cue) override {
-        std::lock_guard lock(mutex_);
-        cues_.push_back(cue.number.toStdString() + "@" + std::to_string(cue.playback));
-    }
-    std::vector<std::string> cues() const {
-        std::lock_guard lock(mutex_);
-        return cues_;
-    }
+    void update(const EmtechCue& cue) override { cues_.add(cue.number.toStdString() + "@" + std::to_string(cue.playback)); }
+    std::vector<std::string> cues() const { return cues_.all(); }
 
 private:
     const WidgetEmtechCueData data_;
-    mutable std::mutex mutex_;
-    std::vector<std::string> cues_;
+    test::RecordedUpdates<std::string> cues_;
 };
 
 class FakeIOWidget : public WidgetEmtechIOHandler {
 public:
     explicit FakeIOWidget(std::vector<QString> names) : names_(std::move(names)) {}
     std::vector<QString> observedAxisNames() const override { return names_; }
-    void update(const EmtechAxes& axes) override {
-        std::lock_guard lock(mutex_);
-        updates_.push_back(axes);
-    }
-    std::vector<EmtechAxes> updates() const {
-        std::lock_guard lock(mutex_);
-        return updates_;
-    }
+    void update(const EmtechAxes& axes) override { updates_.add(axes); }
+    std::vector<EmtechAxes> updates() const { return updates_.all(); }
 
 private:
     const std::vector<QString> names_;
-    mutable std::mutex mutex_;
-    std::vector<EmtechAxes> updates_;
+    test::RecordedUpdates<EmtechAxes> updates_;
 };
 
-std::vector<std::string> linesSince(std::size_t before, const std::string& containing) {
-    const auto lines = test::appLines();
-    std::vector<std::string> out;
-    for (std::size_t i = before; i < lines.size(); ++i)
-        if (lines[i].find(containing) != std::string::npos) out.push_back(lines[i]);
-    return out;
-}
+using test::appLinesSince;
 
 using Observe = WidgetEmtechObservePlaybacks;
 
@@ -179,7 +146,7 @@ TEST_F(EmtechHandlerTest, APlayersCueReachesTheWidgetsThatFollowIt) {
     startHandler();
     EXPECT_EQ(connection->info().status(), ConnectionStatus::listening());
     EXPECT_EQ(handler->udpServer().joinedMulticastGroups(), (std::set<std::string>{"236.15.15.15"}));
-    ASSERT_EQ(linesSince(linesBefore, "[Network] Listening for Emtech using UDP").size(), 1u);
+    ASSERT_EQ(appLinesSince(linesBefore, "[Network] Listening for Emtech using UDP").size(), 1u);
 
     const auto first = datagram({{3, "7", true}, {2, "4", false}}, {{"Lift", true}});
     ASSERT_TRUE(sendUntil(first, [&] { return !allPlayers->cues().empty() && !ioWidget->updates().empty(); }));
@@ -262,8 +229,8 @@ TEST_F(EmtechHandlerTest, AFloodOfHostileDatagramsLeavesTheLastGoodStateAndFewLi
 
     handler->stop();
     EmtechConnectionHandler::queue()->sync([] {});
-    EXPECT_EQ(linesSince(linesBefore, "Dropped a datagram of Emtech from 192.0.2.1").size(), 4u);
-    const auto summaries = linesSince(linesBefore, " more datagrams of Emtech dropped (");
+    EXPECT_EQ(appLinesSince(linesBefore, "Dropped a datagram of Emtech from 192.0.2.1").size(), 4u);
+    const auto summaries = appLinesSince(linesBefore, " more datagrams of Emtech dropped (");
     EXPECT_LE(summaries.size(), 8u);
     std::uint64_t summarised = 0;
     for (const auto& line : summaries) {

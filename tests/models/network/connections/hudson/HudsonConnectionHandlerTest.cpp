@@ -12,12 +12,12 @@
 #include "support/Fixtures.h"
 #include "support/LogLines.h"
 #include "support/MulticastSender.h"
+#include "support/RecordedUpdates.h"
 #include "support/Sockets.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <mutex>
 #include <thread>
 
 namespace kestrin {
@@ -47,14 +47,8 @@ class FakeWidget : public Base {
 public:
     explicit FakeWidget(std::optional<QString> playback) : playback_(std::move(playback)) {}
     std::optional<QString> playback() const override { return playback_; }
-    void update(const HudsonCueProvider& cue) override {
-        std::lock_guard lock(mutex_);
-        cues_.push_back(cue);
-    }
-    std::vector<HudsonCueProvider> cues() const {
-        std::lock_guard lock(mutex_);
-        return cues_;
-    }
+    void update(const HudsonCueProvider& cue) override { cues_.add(cue); }
+    std::vector<HudsonCueProvider> cues() const { return cues_.all(); }
     std::vector<QString> numbers() const {
         std::vector<QString> out;
         for (const auto& cue : cues()) out.push_back(cue.playback + u':' + cue.number);
@@ -63,35 +57,22 @@ public:
 
 protected:
     const std::optional<QString> playback_;
-    mutable std::mutex mutex_;
-    std::vector<HudsonCueProvider> cues_;
+    test::RecordedUpdates<HudsonCueProvider> cues_;
 };
 
 class FakeElapsedWidget : public FakeWidget<WidgetHudsonElapsedHandler> {
 public:
     using FakeWidget::FakeWidget;
-    void setElapsedHistory(const HudsonElapsedHistory& history) override {
-        std::lock_guard lock(mutex_);
-        histories_.push_back(history);
-    }
-    std::vector<HudsonElapsedHistory> histories() const {
-        std::lock_guard lock(mutex_);
-        return histories_;
-    }
+    void setElapsedHistory(const HudsonElapsedHistory& history) override { histories_.add(history); }
+    std::vector<HudsonElapsedHistory> histories() const { return histories_.all(); }
 
 private:
-    std::vector<HudsonElapsedHistory> histories_;
+    test::RecordedUpdates<HudsonElapsedHistory> histories_;
 };
 
 using FakeCueWidget = FakeWidget<WidgetHudsonCueHandler>;
 
-std::vector<std::string> linesSince(std::size_t before, const std::string& containing) {
-    const auto lines = test::appLines();
-    std::vector<std::string> out;
-    for (std::size_t i = before; i < lines.size(); ++i)
-        if (lines[i].find(containing) != std::string::npos) out.push_back(lines[i]);
-    return out;
-}
+using test::appLinesSince;
 
 class HudsonHandlerTest : public ::testing::Test {
 protected:
@@ -155,7 +136,7 @@ TEST_F(HudsonHandlerTest, CuesFromTheGroupReachEachWidgetByItsPlayback) {
     EXPECT_EQ(connection->info().status(), ConnectionStatus::listening());
     EXPECT_TRUE(connection->multicastReady());
     EXPECT_EQ(handler->udpServer().joinedMulticastGroups(), (std::set<std::string>{group}));
-    EXPECT_EQ(linesSince(linesBefore, "[Network] Listening for Hudson using UDP for connection listening").size(), 1u);
+    EXPECT_EQ(appLinesSince(linesBefore, "[Network] Listening for Hudson using UDP for connection listening").size(), 1u);
 
     ASSERT_TRUE(sendUntilSeen(datagram({{"1", 5, "Running", "Open"}, {"2", 3, "Loaded", "Pre"}}), 1));
     drainFeeds();
@@ -257,8 +238,8 @@ TEST_F(HudsonHandlerTest, AFloodOfHostileDatagramsLeavesTheLastGoodCuesAndFewLin
 
     handler->stop();
     HudsonConnectionHandler::queue()->sync([] {});
-    EXPECT_EQ(linesSince(linesBefore, "Dropped a datagram of Hudson from 192.0.2.1").size(), 4u);
-    const auto summaries = linesSince(linesBefore, " more datagrams of Hudson dropped (");
+    EXPECT_EQ(appLinesSince(linesBefore, "Dropped a datagram of Hudson from 192.0.2.1").size(), 4u);
+    const auto summaries = appLinesSince(linesBefore, " more datagrams of Hudson dropped (");
     EXPECT_LE(summaries.size(), 8u);
     std::uint64_t summarised = 0;
     for (const auto& line : summaries) {
