@@ -106,23 +106,13 @@ TEST_F(AbsoluteCueEndToEndTest, ACueFromTheControllerIsBurntIntoTheMovie) {
     ASSERT_TRUE(feeds);
     const QString ioText = QStringLiteral("House: ") + AbsoluteIOWidgetHandler::enabledText() +
                            QStringLiteral(", Stage: ") + AbsoluteIOWidgetHandler::unknownText();
-    EXPECT_TRUE(spinUntil([&] {
-        QString shown;
-        feeds->queue()->sync([&] {
-            for (const auto& feed : feeds->feeds(absolute->id()))
-                if (auto h = std::dynamic_pointer_cast<AbsoluteIOWidgetHandler>(feed)) shown = h->text();
-        });
-        return shown == ioText;
-    }));
+    EXPECT_TRUE(spinUntil([&] { return test::feedText<AbsoluteIOWidgetHandler>(*feeds, absolute->id()) == ioText; }));
     // The elapsed widget counts from the playback's start on the heartbeat.
     const QString title = localized("WIDGET_COMMON_COMPONENT_FULL_ELAPSED_TITLE") + QStringLiteral(": ");
     QString firstTime;
     QString elapsedText;
     EXPECT_TRUE(spinUntil([&] {
-        feeds->queue()->sync([&] {
-            for (const auto& feed : feeds->feeds(absolute->id()))
-                if (auto h = std::dynamic_pointer_cast<AbsoluteElapsedWidgetHandler>(feed)) elapsedText = h->text();
-        });
+        elapsedText = test::feedText<AbsoluteElapsedWidgetHandler>(*feeds, absolute->id());
         if (!elapsedText.startsWith(title)) return false;
         if (firstTime.isEmpty()) firstTime = elapsedText;
         return elapsedText != firstTime;
@@ -143,11 +133,7 @@ TEST_F(AbsoluteCueEndToEndTest, ACueFromTheControllerIsBurntIntoTheMovie) {
     });
     const auto waiting = test::referenceLayer(*widget, Resolution(width, height));
     ASSERT_TRUE(shown && waiting);
-    const QRect region = shown->frame.toRect().united(waiting->frame.toRect()).intersected(frame.rect());
-    const double toCue = test::meanLayerDifference(frame, *shown, region);
-    const double toWaiting = test::meanLayerDifference(frame, *waiting, region);
-    EXPECT_LT(toCue, 6.0) << "the widget's rectangle differs from the reference rendering of cue 5";
-    EXPECT_LT(toCue * 2, toWaiting) << "the frame matches the waiting text as well as cue 5";
+    test::expectFrameShowsCue(frame, *shown, *waiting, "5");
 }
 
 } // namespace

@@ -33,7 +33,6 @@
 
 #include <QDir>
 
-#include <cmath>
 
 namespace kestrin {
 namespace {
@@ -123,14 +122,8 @@ TEST_F(HudsonCueEndToEndTest, ACueFromTheControllerIsBurntIntoTheMovieAndHostile
     const auto feeds = network->service<ConnectionWidgetFeeds>();
     ASSERT_TRUE(feeds);
     const auto shown = [&] {
-        std::pair<QString, QString> texts;
-        feeds->queue()->sync([&] {
-            for (const auto& feed : feeds->feeds(hudson->id())) {
-                if (auto h = std::dynamic_pointer_cast<HudsonCueWidgetHandler>(feed)) texts.first = h->text();
-                if (auto h = std::dynamic_pointer_cast<HudsonElapsedWidgetHandler>(feed)) texts.second = h->text();
-            }
-        });
-        return texts;
+        return std::pair{test::feedText<HudsonCueWidgetHandler>(*feeds, hudson->id()),
+                         test::feedText<HudsonElapsedWidgetHandler>(*feeds, hudson->id())};
     };
     const QString cueText = localized("WIDGET_HUDSON_COMPONENT_FULL_CUE_TITLE") + QStringLiteral(" 5.0 Open");
     ASSERT_TRUE(spinUntil([&] { return shown().first == cueText; })) << shown().first.toStdString();
@@ -175,11 +168,7 @@ TEST_F(HudsonCueEndToEndTest, ACueFromTheControllerIsBurntIntoTheMovieAndHostile
     });
     const auto waiting = test::referenceLayer(*widget, Resolution(width, height));
     ASSERT_TRUE(drawn && waiting);
-    const QRect region = drawn->frame.toRect().united(waiting->frame.toRect()).intersected(frame.rect());
-    const double toCue = test::meanLayerDifference(frame, *drawn, region);
-    const double toWaiting = test::meanLayerDifference(frame, *waiting, region);
-    EXPECT_LT(toCue, 6.0) << "the widget's rectangle differs from the reference rendering of cue 5";
-    EXPECT_LT(toCue * 2, toWaiting) << "the frame matches the waiting text as well as cue 5";
+    test::expectFrameShowsCue(frame, *drawn, *waiting, "5");
 }
 
 } // namespace
