@@ -96,7 +96,9 @@ const GalleryRegistration cueEditor{GalleryScreen{
 
 const GalleryRegistration elapsedEditor{GalleryScreen{
     QStringLiteral("absolute-elapsed-widget-editor"), states,
-    [](GalleryContext&, const QString& state) { return widgetEditorSheet<AbsoluteElapsedWidgetEditor>(elapsedWidgets(state)); },
+    [](GalleryContext&, const QString& state) {
+        return widgetEditorSheet<AbsoluteElapsedWidgetEditor>(elapsedWidgets(state));
+    },
     {}}};
 
 const GalleryRegistration ioEditor{GalleryScreen{

@@ -82,7 +82,9 @@ const GalleryRegistration cueEditor{GalleryScreen{
 
 const GalleryRegistration elapsedEditor{GalleryScreen{
     QStringLiteral("eos-elapsed-widget-editor"), states,
-    [](GalleryContext&, const QString& state) { return widgetEditorSheet<EosElapsedWidgetEditor>(elapsedWidgets(state)); },
+    [](GalleryContext&, const QString& state) {
+        return widgetEditorSheet<EosElapsedWidgetEditor>(elapsedWidgets(state));
+    },
     {}}};
 
 } // namespace

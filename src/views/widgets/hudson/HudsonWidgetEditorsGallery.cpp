@@ -74,7 +74,9 @@ const GalleryRegistration cueEditor{GalleryScreen{
 
 const GalleryRegistration elapsedEditor{GalleryScreen{
     QStringLiteral("hudson-elapsed-widget-editor"), states,
-    [](GalleryContext&, const QString& state) { return widgetEditorSheet<HudsonElapsedWidgetEditor>(elapsedWidgets(state)); },
+    [](GalleryContext&, const QString& state) {
+        return widgetEditorSheet<HudsonElapsedWidgetEditor>(elapsedWidgets(state));
+    },
     {}}};
 
 } // namespace

@@ -148,8 +148,9 @@ TEST_F(AbsoluteHandlerTest, ACueSentToTheGroupReachesTheWidgetsBoundToTheConnect
     EXPECT_TRUE(connection->multicastReady());
     EXPECT_EQ(handler->udpServer().joinedMulticastGroups(), (std::set<std::string>{"236.14.14.14"}));
     ASSERT_TRUE(spinUntil([&] { return eventKeys() == std::vector<std::string>{"EVENT_MESSAGE_CONNECTION_CONNECTED"}; }));
-    const auto listening = appLinesSince(linesBefore, "[Network] Listening for Absolute using UDP for connection listening (" +
-                                                       connection->id().toString(QUuid::WithoutBraces).toUpper().toStdString() + ")");
+    const auto listening =
+        appLinesSince(linesBefore, "[Network] Listening for Absolute using UDP for connection listening (" +
+                                       connection->id().toString(QUuid::WithoutBraces).toUpper().toStdString() + ")");
     EXPECT_EQ(listening.size(), 1u);
 
     ASSERT_TRUE(sendUntilSeen(datagram("5", "Open", {{"1", "running"}, {"3", "stopped"}}, {{{"A", true}, {"B", false}}}), 1));
@@ -273,32 +274,16 @@ TEST_F(AbsoluteHandlerTest, AFloodOfHostileDatagramsLeavesTheLastGoodCueAndFewLi
     ASSERT_TRUE(spinUntil([&] { return ioWidget->updates().size() == 1; }));
     const auto good = handler->state();
 
-    const std::string hostile[] = {
+    const std::vector<std::string> hostile = {
         "{\"absoluteMotionControl\":",                                                          // not JSON
         R"({"absoluteMotionControl":"x","currentCue":{"number":6,"label":"Wrong"}})",           // wrong type
         R"({"absoluteMotionControl":"x","currentCue":)" + std::string(100, '[') + "]",           // deep
         R"({"absoluteMotionControl":"x","pad":")" + std::string(40000, 'x') + "\"}",             // oversized
     };
-    // 10,000 datagrams in about a second, paced so that the socket buffer holds them.
     constexpr int total = 10000;
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < total; ++i) {
-        ASSERT_TRUE(sender.send("236.14.14.14", port, hostile[i % 4]));
-        if (i % 100 == 99) std::this_thread::sleep_until(start + (i + 1) * 100us);
-    }
-    // The kernel may drop some when the socket buffer fills on a loaded
-    // machine; every one that arrives is counted.
-    std::uint64_t seen = 0;
-    ASSERT_TRUE(spinUntil([&] {
-        const auto now = handler->refusedDatagramCount();
-        if (now == total) return true;
-        if (now == seen && now > 0) {
-            spinFor(300ms);
-            return handler->refusedDatagramCount() == now;
-        }
-        seen = now;
-        return false;
-    }, 20s));
+    ASSERT_TRUE(sender.flood("236.14.14.14", port, hostile, total));
+    // Every datagram that arrives is counted.
+    ASSERT_TRUE(test::countSettles([&] { return handler->refusedDatagramCount(); }, total));
     const auto refused = handler->refusedDatagramCount();
     EXPECT_GE(refused, static_cast<std::uint64_t>(total / 10));
     EXPECT_LE(refused, static_cast<std::uint64_t>(total));

@@ -16,7 +16,6 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <thread>
 
 namespace kestrin {
 namespace {
@@ -43,12 +42,15 @@ std::string datagram(const std::vector<Player>& players, const std::vector<std::
     return json.dump();
 }
 
+// A cue as the fakes note it: number@player.
+std::string noted(const EmtechCue& cue) { return cue.number.toStdString() + "@" + std::to_string(cue.playback); }
+
 // Notes every cue and seed it is given; any thread.
 class FakeCueWidget : public WidgetEmtechElapsedHandler {
 public:
     FakeCueWidget(WidgetEmtechCueData data, bool elapsed) : data_(data), elapsed_(elapsed) {}
     WidgetEmtechCueData emtechData() const override { return data_; }
-    void update(const EmtechCue& cue) override { cues_.add(cue.number.toStdString() + "@" + std::to_string(cue.playback)); }
+    void update(const EmtechCue& cue) override { cues_.add(noted(cue)); }
     void seed(const EmtechElapsedSeed& seed) override { seeds_.add(seed); }
     std::vector<std::string> cues() const { return cues_.all(); }
     std::vector<EmtechElapsedSeed> seeds() const { return seeds_.all(); }
@@ -66,7 +68,7 @@ class FakePlainCueWidget : public WidgetEmtechCueHandler {
 public:
     explicit FakePlainCueWidget(WidgetEmtechCueData data) : data_(data) {}
     WidgetEmtechCueData emtechData() const override { return data_; }
-    void update(const EmtechCue& cue) override { cues_.add(cue.number.toStdString() + "@" + std::to_string(cue.playback)); }
+    void update(const EmtechCue& cue) override { cues_.add(noted(cue)); }
     std::vector<std::string> cues() const { return cues_.all(); }
 
 private:
@@ -194,30 +196,16 @@ TEST_F(EmtechHandlerTest, AFloodOfHostileDatagramsLeavesTheLastGoodStateAndFewLi
     spinFor(50ms);
     const auto good = handler->records();
 
-    const std::string hostile[] = {
+    const std::vector<std::string> hostile = {
         R"({"empireTechnicalFabricationConsole":)",                                                   // not JSON
         R"({"empireTechnicalFabricationConsole":"x","playbacks":[{"ID":"1","cue":"6","label":"","active":true}],"axes":[]})", // wrong type
         R"({"empireTechnicalFabricationConsole":"x","playbacks":)" + std::string(100, '[') + "]",          // deep
         R"({"empireTechnicalFabricationConsole":"x","pad":")" + std::string(40000, 'x') + "\"}",            // oversized
     };
     constexpr int total = 10000;
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < total; ++i) {
-        ASSERT_TRUE(sender.send("236.15.15.15", port, hostile[i % 4]));
-        if (i % 100 == 99) std::this_thread::sleep_until(start + (i + 1) * 100us);
-    }
-    // The kernel may drop some when the socket buffer fills; every one that arrives is counted.
-    std::uint64_t seen = 0;
-    ASSERT_TRUE(spinUntil([&] {
-        const auto now = handler->refusedDatagramCount();
-        if (now == total) return true;
-        if (now == seen && now > 0) {
-            spinFor(300ms);
-            return handler->refusedDatagramCount() == now;
-        }
-        seen = now;
-        return false;
-    }, 20s));
+    ASSERT_TRUE(sender.flood("236.15.15.15", port, hostile, total));
+    // Every datagram that arrives is counted.
+    ASSERT_TRUE(test::countSettles([&] { return handler->refusedDatagramCount(); }, total));
     const auto refused = handler->refusedDatagramCount();
     EXPECT_GE(refused, static_cast<std::uint64_t>(total / 10));
     const auto after = handler->records();

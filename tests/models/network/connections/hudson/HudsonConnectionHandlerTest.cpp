@@ -18,7 +18,6 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <thread>
 
 namespace kestrin {
 namespace {
@@ -136,7 +135,8 @@ TEST_F(HudsonHandlerTest, CuesFromTheGroupReachEachWidgetByItsPlayback) {
     EXPECT_EQ(connection->info().status(), ConnectionStatus::listening());
     EXPECT_TRUE(connection->multicastReady());
     EXPECT_EQ(handler->udpServer().joinedMulticastGroups(), (std::set<std::string>{group}));
-    EXPECT_EQ(appLinesSince(linesBefore, "[Network] Listening for Hudson using UDP for connection listening").size(), 1u);
+    EXPECT_EQ(
+        appLinesSince(linesBefore, "[Network] Listening for Hudson using UDP for connection listening").size(), 1u);
 
     ASSERT_TRUE(sendUntilSeen(datagram({{"1", 5, "Running", "Open"}, {"2", 3, "Loaded", "Pre"}}), 1));
     drainFeeds();
@@ -204,30 +204,16 @@ TEST_F(HudsonHandlerTest, AFloodOfHostileDatagramsLeavesTheLastGoodCuesAndFewLin
     drainFeeds();
     const auto good = handler->state();
 
-    const std::string hostile[] = {
+    const std::vector<std::string> hostile = {
         R"({"hudsonScenic":"HS","playback":{"1":{"cue":)",                                            // not JSON
         R"({"hudsonScenic":"HS","playback":{"1":{"cue":"6","state":"Running","label":"Wrong"}}})",   // wrong type
         R"({"hudsonScenic":"HS","playback":{"1":)" + std::string(100, '[') + "]}}",                    // deep
         R"({"hudsonScenic":"HS","pad":")" + std::string(40000, 'x') + R"(","playback":{}})",           // oversized
     };
     constexpr int total = 10000;
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < total; ++i) {
-        ASSERT_TRUE(sender.send(group, port, hostile[i % 4]));
-        if (i % 100 == 99) std::this_thread::sleep_until(start + (i + 1) * 100us);
-    }
-    // The kernel may drop some when the socket buffer fills; every one that arrives is counted.
-    std::uint64_t seen = 0;
-    ASSERT_TRUE(spinUntil([&] {
-        const auto now = handler->refusedDatagramCount();
-        if (now == total) return true;
-        if (now == seen && now > 0) {
-            spinFor(300ms);
-            return handler->refusedDatagramCount() == now;
-        }
-        seen = now;
-        return false;
-    }, 20s));
+    ASSERT_TRUE(sender.flood(group, port, hostile, total));
+    // Every datagram that arrives is counted.
+    ASSERT_TRUE(test::countSettles([&] { return handler->refusedDatagramCount(); }, total));
     const auto refused = handler->refusedDatagramCount();
     EXPECT_GE(refused, static_cast<std::uint64_t>(total / 10));
     const auto after = handler->state();
