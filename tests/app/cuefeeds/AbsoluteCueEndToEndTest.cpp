@@ -18,6 +18,7 @@
 #include "models/settings/PortableSettings.h"
 
 #include "CueFeedFrames.h"
+#include "CueFeedShow.h"
 #include "support/Fixtures.h"
 #include "support/MulticastSender.h"
 #include "support/PacedCaptureSource.h"
@@ -44,17 +45,13 @@ class AbsoluteCueEndToEndTest : public test::DesktopHomeTest {};
 TEST_F(AbsoluteCueEndToEndTest, ACueFromTheControllerIsBurntIntoTheMovie) {
     AppCoordinator coordinator;
     auto* network = coordinator.networkModel();
-    auto absolute = std::dynamic_pointer_cast<AbsoluteConnection>(
-        coordinator.portableSettings()->addConnection(ConnectionKind::absolute));
-    ASSERT_TRUE(absolute);
-    const auto port = test::freeUdpPort();
-    ASSERT_TRUE(absolute->setPort(port));
-    absolute->setInterface(QStringLiteral("v0"));
-    absolute->setEnabled(true);
-    ASSERT_EQ(network->handlers(ConnectionKind::absolute).size(), 1u);
-    const auto handler =
-        std::dynamic_pointer_cast<AbsoluteConnectionHandler>(network->handlers(ConnectionKind::absolute).front());
-    ASSERT_TRUE(handler);
+    const auto feed =
+        test::addCueFeedOnV0<AbsoluteConnection, AbsoluteConnectionHandler>(coordinator, ConnectionKind::absolute);
+    ASSERT_TRUE(feed.connection);
+    ASSERT_TRUE(feed.handler);
+    const auto absolute = feed.connection;
+    const auto handler = feed.handler;
+    const auto port = feed.port;
 
     auto widget = AbsoluteCueWidget::make(true, QPointF(10, 10), QSizeF(280, 60), WidgetAlignment::topLeading, true);
     widget->connection()->setConnectionId(absolute->id());

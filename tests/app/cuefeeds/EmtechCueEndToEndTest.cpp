@@ -19,6 +19,7 @@
 #include "models/settings/PortableSettings.h"
 
 #include "CueFeedFrames.h"
+#include "CueFeedShow.h"
 #include "foundation/LocalizedStringResource.h"
 #include "support/Fixtures.h"
 #include "support/MulticastSender.h"
@@ -44,17 +45,13 @@ class EmtechCueEndToEndTest : public test::DesktopHomeTest {};
 TEST_F(EmtechCueEndToEndTest, APlayersCueFromTheControllerIsBurntIntoTheMovie) {
     AppCoordinator coordinator;
     auto* network = coordinator.networkModel();
-    auto emtech = std::dynamic_pointer_cast<EmtechConnection>(
-        coordinator.portableSettings()->addConnection(ConnectionKind::emtech));
-    ASSERT_TRUE(emtech);
-    const auto port = test::freeUdpPort();
-    ASSERT_TRUE(emtech->setPort(port));
-    emtech->setInterface(QStringLiteral("v0"));
-    emtech->setEnabled(true);
-    ASSERT_EQ(network->handlers(ConnectionKind::emtech).size(), 1u);
-    const auto handler =
-        std::dynamic_pointer_cast<EmtechConnectionHandler>(network->handlers(ConnectionKind::emtech).front());
-    ASSERT_TRUE(handler);
+    const auto feed =
+        test::addCueFeedOnV0<EmtechConnection, EmtechConnectionHandler>(coordinator, ConnectionKind::emtech);
+    ASSERT_TRUE(feed.connection);
+    ASSERT_TRUE(feed.handler);
+    const auto emtech = feed.connection;
+    const auto handler = feed.handler;
+    const auto port = feed.port;
 
     auto* document = coordinator.portableSettings();
     const auto composition = document->composition(document->addComposition(Resolution(width, height)));

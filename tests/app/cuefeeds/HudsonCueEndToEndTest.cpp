@@ -28,6 +28,7 @@
 #include "support/Sockets.h"
 
 #include "CueFeedFrames.h"
+#include "CueFeedShow.h"
 
 #include <gtest/gtest.h>
 
@@ -68,17 +69,13 @@ protected:
 TEST_F(HudsonCueEndToEndTest, ACueFromTheControllerIsBurntIntoTheMovieAndHostileDatagramsChangeNothing) {
     AppCoordinator coordinator;
     auto* network = coordinator.networkModel();
-    auto hudson = std::dynamic_pointer_cast<HudsonConnection>(
-        coordinator.portableSettings()->addConnection(ConnectionKind::hudson));
-    ASSERT_TRUE(hudson);
-    const auto port = test::freeUdpPort();
-    ASSERT_TRUE(hudson->setPort(port));
-    hudson->setInterface(QStringLiteral("v0"));
-    hudson->setEnabled(true);
-    ASSERT_EQ(network->handlers(ConnectionKind::hudson).size(), 1u);
-    const auto handler =
-        std::dynamic_pointer_cast<HudsonConnectionHandler>(network->handlers(ConnectionKind::hudson).front());
-    ASSERT_TRUE(handler);
+    const auto feed =
+        test::addCueFeedOnV0<HudsonConnection, HudsonConnectionHandler>(coordinator, ConnectionKind::hudson);
+    ASSERT_TRUE(feed.connection);
+    ASSERT_TRUE(feed.handler);
+    const auto hudson = feed.connection;
+    const auto handler = feed.handler;
+    const auto port = feed.port;
 
     auto* document = coordinator.portableSettings();
     const auto composition = document->composition(document->addComposition(Resolution(width, height)));
