@@ -6,6 +6,7 @@
 
 #include "foundation/EventStore.h"
 #include "models/network/NetworkModel.h"
+#include "support/CueFeedHandlerFixture.h"
 #include "support/FakeEosWidgetFeeds.h"
 #include "support/Fixtures.h"
 #include "support/LogLines.h"
@@ -87,34 +88,19 @@ private:
 
 using test::appLinesSince;
 
-class AbsoluteHandlerTest : public ::testing::Test {
+class AbsoluteHandlerTest
+    : public test::CueFeedHandlerFixture<AbsoluteConnection, AbsoluteConnectionHandler, ConnectionKind::absolute> {
 protected:
     void SetUp() override {
-        EventStore::install(&events);
-        port = test::freeUdpPort();
-        connection = makeAbsoluteConnection();
-        connection->info().setName(QStringLiteral("Show control"));
-        connection->setInterface(QStringLiteral("v0"));
-        ASSERT_TRUE(connection->setPort(port));
-        connection->setEnabled(true);
+        auto made = makeAbsoluteConnection();
+        made->info().setName(QStringLiteral("Show control"));
+        setUpConnection(std::move(made));
+        if (HasFatalFailure()) return;
         feeds->add(connection->id(), cueWidget);
         feeds->add(connection->id(), quietWidget);
         feeds->add(connection->id(), ioWidget);
         feeds->add(QUuid::createUuid(), otherConnectionWidget);
         linesBefore = test::appLines().size();
-    }
-    void TearDown() override {
-        if (handler) handler->stop();
-        model.setHandlers(ConnectionKind::absolute, {});
-        handler.reset();
-        spinFor(50ms);
-        EventStore::install(nullptr);
-    }
-
-    void startHandler() {
-        handler = AbsoluteConnectionHandler::make(connection, &model, feeds);
-        model.setHandlers(ConnectionKind::absolute, {handler});
-        handler->start();
     }
     std::vector<std::string> eventKeys() {
         std::vector<std::string> keys;
@@ -128,18 +114,10 @@ protected:
         }, 3000ms);
     }
 
-    EventStore events;
-    NetworkModel model;
-    std::shared_ptr<test::FakeEosWidgetFeeds> feeds = std::make_shared<test::FakeEosWidgetFeeds>();
     std::shared_ptr<FakeCueWidget> cueWidget = std::make_shared<FakeCueWidget>(std::vector<std::int64_t>{1, 2});
     std::shared_ptr<FakeCueWidget> quietWidget = std::make_shared<FakeCueWidget>(std::vector<std::int64_t>{9});
     std::shared_ptr<FakeCueWidget> otherConnectionWidget = std::make_shared<FakeCueWidget>(std::vector<std::int64_t>{1});
     std::shared_ptr<FakeIOWidget> ioWidget = std::make_shared<FakeIOWidget>(std::vector<QString>{QStringLiteral("A")});
-    test::MulticastSender sender{"192.0.2.1"}; // v0
-    std::shared_ptr<AbsoluteConnection> connection;
-    std::shared_ptr<AbsoluteConnectionHandler> handler;
-    std::uint16_t port = 0;
-    std::size_t linesBefore = 0;
 };
 
 TEST_F(AbsoluteHandlerTest, ACueSentToTheGroupReachesTheWidgetsBoundToTheConnection) {

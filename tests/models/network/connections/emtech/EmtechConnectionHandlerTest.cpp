@@ -6,6 +6,7 @@
 
 #include "foundation/EventStore.h"
 #include "models/network/NetworkModel.h"
+#include "support/CueFeedHandlerFixture.h"
 #include "support/FakeEosWidgetFeeds.h"
 #include "support/Fixtures.h"
 #include "support/LogLines.h"
@@ -92,33 +93,19 @@ using test::appLinesSince;
 
 using Observe = WidgetEmtechObservePlaybacks;
 
-class EmtechHandlerTest : public ::testing::Test {
+class EmtechHandlerTest
+    : public test::CueFeedHandlerFixture<EmtechConnection, EmtechConnectionHandler, ConnectionKind::emtech> {
 protected:
     void SetUp() override {
-        EventStore::install(&events);
-        port = test::freeUdpPort();
-        connection = makeEmtechConnection();
-        connection->setInterface(QStringLiteral("v0"));
-        ASSERT_TRUE(connection->setPort(port));
-        connection->setEnabled(true);
+        auto made = makeEmtechConnection();
+        setUpConnection(std::move(made));
+        if (HasFatalFailure()) return;
         for (auto widget : {player2, allPlayers, player5}) feeds->add(connection->id(), widget);
         feeds->add(connection->id(), elapsed2);
         feeds->add(connection->id(), ioWidget);
         feeds->add(connection->id(), quietIO);
         feeds->add(QUuid::createUuid(), otherConnection);
         linesBefore = test::appLines().size();
-    }
-    void TearDown() override {
-        if (handler) handler->stop();
-        model.setHandlers(ConnectionKind::emtech, {});
-        handler.reset();
-        spinFor(50ms);
-        EventStore::install(nullptr);
-    }
-    void startHandler() {
-        handler = EmtechConnectionHandler::make(connection, &model, feeds);
-        model.setHandlers(ConnectionKind::emtech, {handler});
-        handler->start();
     }
     bool sendUntil(const std::string& text, const std::function<bool()>& done) {
         return spinUntil([&] {
@@ -127,9 +114,6 @@ protected:
         }, 3000ms);
     }
 
-    EventStore events;
-    NetworkModel model;
-    std::shared_ptr<test::FakeEosWidgetFeeds> feeds = std::make_shared<test::FakeEosWidgetFeeds>();
     std::shared_ptr<FakePlainCueWidget> player2 = std::make_shared<FakePlainCueWidget>(WidgetEmtechCueData{Observe::playback, 2});
     std::shared_ptr<FakePlainCueWidget> allPlayers = std::make_shared<FakePlainCueWidget>(WidgetEmtechCueData{Observe::all, 2});
     std::shared_ptr<FakePlainCueWidget> player5 = std::make_shared<FakePlainCueWidget>(WidgetEmtechCueData{Observe::playback, 5});
@@ -137,11 +121,6 @@ protected:
     std::shared_ptr<FakeCueWidget> elapsed2 = std::make_shared<FakeCueWidget>(WidgetEmtechCueData{Observe::playback, 2}, true);
     std::shared_ptr<FakeIOWidget> ioWidget = std::make_shared<FakeIOWidget>(std::vector<QString>{QStringLiteral("Lift")});
     std::shared_ptr<FakeIOWidget> quietIO = std::make_shared<FakeIOWidget>(std::vector<QString>{QStringLiteral("Nowhere")});
-    test::MulticastSender sender{"192.0.2.1"}; // v0
-    std::shared_ptr<EmtechConnection> connection;
-    std::shared_ptr<EmtechConnectionHandler> handler;
-    std::uint16_t port = 0;
-    std::size_t linesBefore = 0;
 };
 
 TEST_F(EmtechHandlerTest, APlayersCueReachesTheWidgetsThatFollowIt) {

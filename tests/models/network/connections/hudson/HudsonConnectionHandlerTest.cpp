@@ -8,6 +8,7 @@
 #include "foundation/EventStore.h"
 #include "models/network/NetworkModel.h"
 #include "models/network/connections/hudson/WidgetHudsonHandlers.h"
+#include "support/CueFeedHandlerFixture.h"
 #include "support/FakeEosWidgetFeeds.h"
 #include "support/Fixtures.h"
 #include "support/LogLines.h"
@@ -73,35 +74,20 @@ using FakeCueWidget = FakeWidget<WidgetHudsonCueHandler>;
 
 using test::appLinesSince;
 
-class HudsonHandlerTest : public ::testing::Test {
+class HudsonHandlerTest
+    : public test::CueFeedHandlerFixture<HudsonConnection, HudsonConnectionHandler, ConnectionKind::hudson> {
 protected:
     void SetUp() override {
-        EventStore::install(&events);
-        port = test::freeUdpPort();
-        connection = makeHudsonConnection();
-        connection->info().setName(QStringLiteral("Scenery"));
-        connection->setInterface(QStringLiteral("v0"));
-        ASSERT_TRUE(connection->setPort(port));
-        connection->setEnabled(true);
+        auto made = makeHudsonConnection();
+        made->info().setName(QStringLiteral("Scenery"));
+        setUpConnection(std::move(made));
+        if (HasFatalFailure()) return;
         feeds->add(connection->id(), latestCue);
         feeds->add(connection->id(), playback2Cue);
         feeds->add(connection->id(), latestElapsed);
         feeds->add(connection->id(), playback1Elapsed);
         feeds->add(QUuid::createUuid(), otherConnection);
         linesBefore = test::appLines().size();
-    }
-    void TearDown() override {
-        if (handler) handler->stop();
-        model.setHandlers(ConnectionKind::hudson, {});
-        handler.reset();
-        spinFor(50ms);
-        EventStore::install(nullptr);
-    }
-
-    void startHandler() {
-        handler = HudsonConnectionHandler::make(connection, &model, feeds);
-        model.setHandlers(ConnectionKind::hudson, {handler});
-        handler->start();
     }
     // Sent again until the latest-cue widget has this many updates.
     bool sendUntilSeen(const std::string& text, std::size_t updates) {
@@ -115,19 +101,11 @@ protected:
         feeds->queue()->sync([] {});
     }
 
-    EventStore events;
-    NetworkModel model;
-    std::shared_ptr<test::FakeEosWidgetFeeds> feeds = std::make_shared<test::FakeEosWidgetFeeds>();
     std::shared_ptr<FakeCueWidget> latestCue = std::make_shared<FakeCueWidget>(std::nullopt);
     std::shared_ptr<FakeCueWidget> playback2Cue = std::make_shared<FakeCueWidget>(QStringLiteral("2"));
     std::shared_ptr<FakeElapsedWidget> latestElapsed = std::make_shared<FakeElapsedWidget>(std::nullopt);
     std::shared_ptr<FakeElapsedWidget> playback1Elapsed = std::make_shared<FakeElapsedWidget>(QStringLiteral("1"));
     std::shared_ptr<FakeCueWidget> otherConnection = std::make_shared<FakeCueWidget>(std::nullopt);
-    test::MulticastSender sender{"192.0.2.1"}; // v0
-    std::shared_ptr<HudsonConnection> connection;
-    std::shared_ptr<HudsonConnectionHandler> handler;
-    std::uint16_t port = 0;
-    std::size_t linesBefore = 0;
 };
 
 TEST_F(HudsonHandlerTest, CuesFromTheGroupReachEachWidgetByItsPlayback) {
