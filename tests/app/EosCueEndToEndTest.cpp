@@ -14,6 +14,7 @@
 #include "models/recording/RecordingModel.h"
 #include "models/settings/PortableSettings.h"
 
+#include "cuefeeds/CueFeedFrames.h"
 #include "models/layout/LayoutTestSupport.h"
 #include "support/ChildProcess.h"
 #include "support/EosConsolePeer.h"
@@ -24,9 +25,7 @@
 #include <nlohmann/json.hpp>
 
 #include <QDir>
-#include <QFile>
 
-#include <cmath>
 
 namespace kestrin {
 namespace {
@@ -40,82 +39,6 @@ using test::spinUntil;
 // conversion threads hand memory over through locks the race checker cannot see.
 constexpr int width = 320;
 constexpr int height = 180;
-
-// The composition side of a widget handler rendered on its own, for the reference picture.
-class ReferenceHost : public WidgetHandlerHost {
-public:
-    std::shared_ptr<test::LayerSinkProbe> sink = std::make_shared<test::LayerSinkProbe>();
-    bool isInstalled(const WidgetHandler&) const override { return true; }
-    std::shared_ptr<CompositionLayerSink> layerSink() const override { return sink; }
-    WidgetHandlerConnectionCondition connectionCondition(const QUuid&) const override {
-        return WidgetHandlerConnectionCondition::available(ConnectionStatus::connected());
-    }
-};
-
-// The layer a handler of this widget hands over for the cue, drawn without the application.
-std::shared_ptr<const CompositionLayer> referenceLayer(EosCueWidget& widget, const std::optional<EosCue>& cue) {
-    auto host = std::make_shared<ReferenceHost>();
-    host->sink->setCompositionHandlerOffsets({{widget.id(), 0}}, false);
-    auto handler = widget.makeHandler(widget.data(), Resolution(width, height), host);
-    widgetHandlerQueue()->sync([&] { handler->refreshConnectionCondition(); });
-    EXPECT_TRUE(spinUntil([&] {
-        test::drainWidgetQueue();
-        return !host->sink->entries().empty();
-    }));
-    auto* eos = dynamic_cast<WidgetEosCueHandler*>(handler.get());
-    EXPECT_TRUE(eos);
-    if (!eos) return nullptr;
-    const auto before = host->sink->entries().size();
-    widgetHandlerQueue()->sync([&] { eos->update(cue, {}); });
-    EXPECT_TRUE(spinUntil([&] {
-        test::drainWidgetQueue();
-        return host->sink->entries().size() > before;
-    }));
-    const auto entries = host->sink->entries();
-    return entries.empty() ? nullptr : entries.back().layer;
-}
-
-// The last frame of the movie as RGB, decoded by ffmpeg.
-QImage lastFrame(const QString& movie, const QString& folder) {
-    const QString out = folder + QStringLiteral("/last.rgb");
-    const auto result = test::runProgram({"ffmpeg", "-nostdin", "-v", "error", "-sseof", "-0.4", "-i",
-                                          movie.toStdString(), "-frames:v", "1", "-f", "rawvideo", "-pix_fmt",
-                                          "rgb24", "-y", out.toStdString()},
-                                         60s);
-    QFile file(out);
-    if (result.exitCode != 0 || !file.open(QIODevice::ReadOnly)) return {};
-    const QByteArray bytes = file.readAll();
-    if (bytes.size() != width * height * 3) return {};
-    return QImage(reinterpret_cast<const uchar*>(bytes.constData()), width, height, width * 3, QImage::Format_RGB888)
-        .copy();
-}
-
-// Mean difference per channel over the region between the decoded frame and
-// the layer composited over the frame's own background (the background alone
-// outside the layer).
-double meanDifference(const QImage& frame, const CompositionLayer& layer, const QRect& region) {
-    const QRect rect = layer.frame.toRect();
-    const QColor background = frame.pixelColor(width - 4, height - 4);
-    double total = 0;
-    int count = 0;
-    for (int y = region.top(); y <= region.bottom(); ++y) {
-        for (int x = region.left(); x <= region.right(); ++x) {
-            double expected[3] = {double(background.red()), double(background.green()), double(background.blue())};
-            if (rect.contains(x, y)) {
-                const QRgb p = layer.image.pixel(x - rect.x(), y - rect.y()); // premultiplied components
-                const double a = qAlpha(p) / 255.0;
-                expected[0] = qRed(p) + expected[0] * (1 - a);
-                expected[1] = qGreen(p) + expected[1] * (1 - a);
-                expected[2] = qBlue(p) + expected[2] * (1 - a);
-            }
-            const QColor got = frame.pixelColor(x, y);
-            total += std::abs(got.red() - expected[0]) + std::abs(got.green() - expected[1]) +
-                     std::abs(got.blue() - expected[2]);
-            count += 3;
-        }
-    }
-    return count ? total / count : 1e9;
-}
 
 class EosCueEndToEndTest : public test::DesktopHomeTest {};
 
@@ -182,7 +105,7 @@ TEST_F(EosCueEndToEndTest, ACueFromTheConsoleIsBurntIntoTheMovieAndPhotographed)
     handler->stop();
 
     // The movie's last frames show the widget as it draws cue 12, not its waiting text.
-    const QImage frame = lastFrame(recording.lastRecordingPath(), home_);
+    const QImage frame = test::lastMovieFrame(recording.lastRecordingPath(), home_, width, height);
     ASSERT_FALSE(frame.isNull()) << "ffmpeg cannot decode " << recording.lastRecordingPath().toStdString();
     EosCue cue;
     cue.number = QStringLiteral("12");
@@ -191,14 +114,14 @@ TEST_F(EosCueEndToEndTest, ACueFromTheConsoleIsBurntIntoTheMovieAndPhotographed)
     cue.duration = 5000;
     cue.timeRemaining = 2500;
     cue.received = QDateTime::currentDateTime();
-    const auto shown = referenceLayer(*widget, cue);
-    const auto waiting = referenceLayer(*widget, std::nullopt);
+    const auto shown = test::referenceLayer(*widget, Resolution(width, height), [&](WidgetHandler& h) {
+        dynamic_cast<WidgetEosCueHandler&>(h).update(cue, {});
+    });
+    const auto waiting = test::referenceLayer(*widget, Resolution(width, height), [](WidgetHandler& h) {
+        dynamic_cast<WidgetEosCueHandler&>(h).update(std::nullopt, {});
+    });
     ASSERT_TRUE(shown && waiting);
-    const QRect region = shown->frame.toRect().united(waiting->frame.toRect()).intersected(frame.rect());
-    const double toCue = meanDifference(frame, *shown, region);
-    const double toWaiting = meanDifference(frame, *waiting, region);
-    EXPECT_LT(toCue, 6.0) << "the widget's rectangle differs from the reference rendering of cue 12";
-    EXPECT_LT(toCue * 2, toWaiting) << "the frame matches the waiting text as well as cue 12";
+    test::expectFrameShowsCue(frame, *shown, *waiting, "12");
 
     // The photo carries the cue.
     const auto photos = QDir(desktop).entryList({QStringLiteral("*.jpg")}, QDir::Files);

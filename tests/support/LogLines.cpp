@@ -38,4 +38,12 @@ void expectLoggedMessages(const std::vector<LogMessageCase>& cases) {
     }
 }
 
+std::vector<std::string> appLinesSince(std::size_t before, const std::string& containing) {
+    const auto lines = appLines();
+    std::vector<std::string> out;
+    for (std::size_t i = before; i < lines.size(); ++i)
+        if (lines[i].find(containing) != std::string::npos) out.push_back(lines[i]);
+    return out;
+}
+
 } // namespace kestrin::test

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -11,6 +12,8 @@ namespace kestrin::test {
 std::vector<std::string> linesOf(const std::filesystem::path& path);
 // The application log's lines, once every line logged so far is in the file.
 std::vector<std::string> appLines();
+// The application lines from index before on that hold the text.
+std::vector<std::string> appLinesSince(std::size_t before, const std::string& containing);
 // The last of the lines that ends with the text.
 std::optional<std::string> lastLineEndingWith(const std::vector<std::string>& lines, const std::string& tail);
 

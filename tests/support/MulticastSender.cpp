@@ -1,11 +1,15 @@
 #include "support/MulticastSender.h"
 
+#include "support/Fixtures.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 namespace kestrin::test {
 
@@ -32,6 +36,34 @@ bool MulticastSender::send(const std::string& to, std::uint16_t port, const std:
     if (::inet_pton(AF_INET, to.c_str(), &target.sin_addr) != 1) return false;
     return ::sendto(fd_, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&target), sizeof target) ==
            static_cast<ssize_t>(bytes.size());
+}
+
+bool MulticastSender::flood(const std::string& to, std::uint16_t port, const std::vector<std::string>& datagrams,
+                            int total) {
+    using namespace std::chrono_literals;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < total; ++i) {
+        if (!send(to, port, datagrams[std::size_t(i) % datagrams.size()])) return false;
+        if (i % 100 == 99) std::this_thread::sleep_until(start + (i + 1) * 100us);
+    }
+    return true;
+}
+
+bool countSettles(const std::function<std::uint64_t()>& count, std::uint64_t total) {
+    using namespace std::chrono_literals;
+    std::uint64_t seen = 0;
+    return spinUntil(
+        [&] {
+            const auto now = count();
+            if (now == total) return true;
+            if (now == seen && now > 0) {
+                spinFor(300ms);
+                return count() == now;
+            }
+            seen = now;
+            return false;
+        },
+        20s);
 }
 
 } // namespace kestrin::test

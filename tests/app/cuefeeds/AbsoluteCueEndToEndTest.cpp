@@ -18,6 +18,7 @@
 #include "models/settings/PortableSettings.h"
 
 #include "CueFeedFrames.h"
+#include "CueFeedShow.h"
 #include "support/Fixtures.h"
 #include "support/MulticastSender.h"
 #include "support/PacedCaptureSource.h"
@@ -44,17 +45,13 @@ class AbsoluteCueEndToEndTest : public test::DesktopHomeTest {};
 TEST_F(AbsoluteCueEndToEndTest, ACueFromTheControllerIsBurntIntoTheMovie) {
     AppCoordinator coordinator;
     auto* network = coordinator.networkModel();
-    auto absolute = std::dynamic_pointer_cast<AbsoluteConnection>(
-        coordinator.portableSettings()->addConnection(ConnectionKind::absolute));
-    ASSERT_TRUE(absolute);
-    const auto port = test::freeUdpPort();
-    ASSERT_TRUE(absolute->setPort(port));
-    absolute->setInterface(QStringLiteral("v0"));
-    absolute->setEnabled(true);
-    ASSERT_EQ(network->handlers(ConnectionKind::absolute).size(), 1u);
-    const auto handler =
-        std::dynamic_pointer_cast<AbsoluteConnectionHandler>(network->handlers(ConnectionKind::absolute).front());
-    ASSERT_TRUE(handler);
+    const auto feed =
+        test::addCueFeedOnV0<AbsoluteConnection, AbsoluteConnectionHandler>(coordinator, ConnectionKind::absolute);
+    ASSERT_TRUE(feed.connection);
+    ASSERT_TRUE(feed.handler);
+    const auto absolute = feed.connection;
+    const auto handler = feed.handler;
+    const auto port = feed.port;
 
     auto widget = AbsoluteCueWidget::make(true, QPointF(10, 10), QSizeF(280, 60), WidgetAlignment::topLeading, true);
     widget->connection()->setConnectionId(absolute->id());
@@ -106,23 +103,13 @@ TEST_F(AbsoluteCueEndToEndTest, ACueFromTheControllerIsBurntIntoTheMovie) {
     ASSERT_TRUE(feeds);
     const QString ioText = QStringLiteral("House: ") + AbsoluteIOWidgetHandler::enabledText() +
                            QStringLiteral(", Stage: ") + AbsoluteIOWidgetHandler::unknownText();
-    EXPECT_TRUE(spinUntil([&] {
-        QString shown;
-        feeds->queue()->sync([&] {
-            for (const auto& feed : feeds->feeds(absolute->id()))
-                if (auto h = std::dynamic_pointer_cast<AbsoluteIOWidgetHandler>(feed)) shown = h->text();
-        });
-        return shown == ioText;
-    }));
+    EXPECT_TRUE(spinUntil([&] { return test::feedText<AbsoluteIOWidgetHandler>(*feeds, absolute->id()) == ioText; }));
     // The elapsed widget counts from the playback's start on the heartbeat.
     const QString title = localized("WIDGET_COMMON_COMPONENT_FULL_ELAPSED_TITLE") + QStringLiteral(": ");
     QString firstTime;
     QString elapsedText;
     EXPECT_TRUE(spinUntil([&] {
-        feeds->queue()->sync([&] {
-            for (const auto& feed : feeds->feeds(absolute->id()))
-                if (auto h = std::dynamic_pointer_cast<AbsoluteElapsedWidgetHandler>(feed)) elapsedText = h->text();
-        });
+        elapsedText = test::feedText<AbsoluteElapsedWidgetHandler>(*feeds, absolute->id());
         if (!elapsedText.startsWith(title)) return false;
         if (firstTime.isEmpty()) firstTime = elapsedText;
         return elapsedText != firstTime;
@@ -143,11 +130,7 @@ TEST_F(AbsoluteCueEndToEndTest, ACueFromTheControllerIsBurntIntoTheMovie) {
     });
     const auto waiting = test::referenceLayer(*widget, Resolution(width, height));
     ASSERT_TRUE(shown && waiting);
-    const QRect region = shown->frame.toRect().united(waiting->frame.toRect()).intersected(frame.rect());
-    const double toCue = test::meanLayerDifference(frame, *shown, region);
-    const double toWaiting = test::meanLayerDifference(frame, *waiting, region);
-    EXPECT_LT(toCue, 6.0) << "the widget's rectangle differs from the reference rendering of cue 5";
-    EXPECT_LT(toCue * 2, toWaiting) << "the frame matches the waiting text as well as cue 5";
+    test::expectFrameShowsCue(frame, *shown, *waiting, "5");
 }
 
 } // namespace

@@ -88,4 +88,13 @@ double meanLayerDifference(const QImage& frame, const CompositionLayer& layer, c
     return count ? total / count : 1e9;
 }
 
+void expectFrameShowsCue(const QImage& frame, const CompositionLayer& shown, const CompositionLayer& waiting,
+                         const std::string& cue) {
+    const QRect region = shown.frame.toRect().united(waiting.frame.toRect()).intersected(frame.rect());
+    const double toCue = meanLayerDifference(frame, shown, region);
+    const double toWaiting = meanLayerDifference(frame, waiting, region);
+    EXPECT_LT(toCue, 6.0) << "the widget's rectangle differs from the reference rendering of cue " << cue;
+    EXPECT_LT(toCue * 2, toWaiting) << "the frame matches the waiting text as well as cue " << cue;
+}
+
 } // namespace kestrin::test

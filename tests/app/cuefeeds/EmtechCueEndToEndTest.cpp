@@ -19,6 +19,7 @@
 #include "models/settings/PortableSettings.h"
 
 #include "CueFeedFrames.h"
+#include "CueFeedShow.h"
 #include "foundation/LocalizedStringResource.h"
 #include "support/Fixtures.h"
 #include "support/MulticastSender.h"
@@ -39,32 +40,18 @@ using test::spinUntil;
 constexpr int width = 320;
 constexpr int height = 180;
 
-template <class H>
-QString shownBy(ConnectionWidgetFeeds& feeds, const QUuid& connection) {
-    QString shown;
-    feeds.queue()->sync([&] {
-        for (const auto& feed : feeds.feeds(connection))
-            if (auto h = std::dynamic_pointer_cast<H>(feed)) shown = h->text();
-    });
-    return shown;
-}
-
 class EmtechCueEndToEndTest : public test::DesktopHomeTest {};
 
 TEST_F(EmtechCueEndToEndTest, APlayersCueFromTheControllerIsBurntIntoTheMovie) {
     AppCoordinator coordinator;
     auto* network = coordinator.networkModel();
-    auto emtech = std::dynamic_pointer_cast<EmtechConnection>(
-        coordinator.portableSettings()->addConnection(ConnectionKind::emtech));
-    ASSERT_TRUE(emtech);
-    const auto port = test::freeUdpPort();
-    ASSERT_TRUE(emtech->setPort(port));
-    emtech->setInterface(QStringLiteral("v0"));
-    emtech->setEnabled(true);
-    ASSERT_EQ(network->handlers(ConnectionKind::emtech).size(), 1u);
-    const auto handler =
-        std::dynamic_pointer_cast<EmtechConnectionHandler>(network->handlers(ConnectionKind::emtech).front());
-    ASSERT_TRUE(handler);
+    const auto feed =
+        test::addCueFeedOnV0<EmtechConnection, EmtechConnectionHandler>(coordinator, ConnectionKind::emtech);
+    ASSERT_TRUE(feed.connection);
+    ASSERT_TRUE(feed.handler);
+    const auto emtech = feed.connection;
+    const auto handler = feed.handler;
+    const auto port = feed.port;
 
     auto* document = coordinator.portableSettings();
     const auto composition = document->composition(document->addComposition(Resolution(width, height)));
@@ -114,13 +101,13 @@ TEST_F(EmtechCueEndToEndTest, APlayersCueFromTheControllerIsBurntIntoTheMovie) {
     ASSERT_TRUE(feeds);
     const QString ioText = QStringLiteral("Lift: ") + EmtechIOWidgetHandler::enabledText() + QStringLiteral(", Trap: ") +
                            EmtechIOWidgetHandler::unknownText();
-    EXPECT_TRUE(spinUntil([&] { return shownBy<EmtechIOWidgetHandler>(*feeds, emtech->id()) == ioText; }));
+    EXPECT_TRUE(spinUntil([&] { return test::feedText<EmtechIOWidgetHandler>(*feeds, emtech->id()) == ioText; }));
     // The elapsed widget counts from the cue's arrival on the heartbeat.
     const QString title = localized("WIDGET_COMMON_COMPONENT_FULL_ELAPSED_TITLE") + QStringLiteral(": ");
     QString firstTime;
     QString elapsedText;
     EXPECT_TRUE(spinUntil([&] {
-        elapsedText = shownBy<EmtechElapsedWidgetHandler>(*feeds, emtech->id());
+        elapsedText = test::feedText<EmtechElapsedWidgetHandler>(*feeds, emtech->id());
         if (!elapsedText.startsWith(title)) return false;
         if (firstTime.isEmpty()) firstTime = elapsedText;
         return elapsedText != firstTime;
@@ -142,11 +129,7 @@ TEST_F(EmtechCueEndToEndTest, APlayersCueFromTheControllerIsBurntIntoTheMovie) {
     });
     const auto waiting = test::referenceLayer(*widget, Resolution(width, height));
     ASSERT_TRUE(shown && waiting);
-    const QRect region = shown->frame.toRect().united(waiting->frame.toRect()).intersected(frame.rect());
-    const double toCue = test::meanLayerDifference(frame, *shown, region);
-    const double toWaiting = test::meanLayerDifference(frame, *waiting, region);
-    EXPECT_LT(toCue, 6.0) << "the widget's rectangle differs from the reference rendering of cue 5";
-    EXPECT_LT(toCue * 2, toWaiting) << "the frame matches the waiting text as well as cue 5";
+    test::expectFrameShowsCue(frame, *shown, *waiting, "5");
 }
 
 } // namespace

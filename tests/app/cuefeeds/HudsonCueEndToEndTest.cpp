@@ -27,12 +27,13 @@
 #include "support/PacedCaptureSource.h"
 #include "support/Sockets.h"
 
+#include "CueFeedFrames.h"
+#include "CueFeedShow.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QFile>
 
-#include <cmath>
 
 namespace kestrin {
 namespace {
@@ -45,86 +46,6 @@ using test::spinUntil;
 // conversion threads hand memory over through locks the race checker cannot see.
 constexpr int width = 320;
 constexpr int height = 180;
-
-// The composition side of a widget handler rendered on its own, for the reference picture.
-class ReferenceHost : public WidgetHandlerHost {
-public:
-    std::shared_ptr<test::LayerSinkProbe> sink = std::make_shared<test::LayerSinkProbe>();
-    bool isInstalled(const WidgetHandler&) const override { return true; }
-    std::shared_ptr<CompositionLayerSink> layerSink() const override { return sink; }
-    WidgetHandlerConnectionCondition connectionCondition(const QUuid&) const override {
-        return WidgetHandlerConnectionCondition::available(ConnectionStatus::connected());
-    }
-};
-
-// The layer a handler of this widget hands over for the cue (the waiting
-// text without one), drawn without the application.
-std::shared_ptr<const CompositionLayer> referenceLayer(HudsonCueWidget& widget,
-                                                       const std::optional<HudsonCueProvider>& cue) {
-    auto host = std::make_shared<ReferenceHost>();
-    host->sink->setCompositionHandlerOffsets({{widget.id(), 0}}, false);
-    auto handler = widget.makeHandler(widget.data(), Resolution(width, height), host);
-    widgetHandlerQueue()->sync([&] { handler->refreshConnectionCondition(); });
-    EXPECT_TRUE(spinUntil([&] {
-        test::drainWidgetQueue();
-        return !host->sink->entries().empty();
-    }));
-    auto* hudson = dynamic_cast<WidgetHudsonCueHandler*>(handler.get());
-    EXPECT_TRUE(hudson);
-    if (!hudson) return nullptr;
-    if (cue) {
-        const auto before = host->sink->entries().size();
-        widgetHandlerQueue()->sync([&] { hudson->update(*cue); });
-        EXPECT_TRUE(spinUntil([&] {
-            test::drainWidgetQueue();
-            return host->sink->entries().size() > before;
-        }));
-    }
-    const auto entries = host->sink->entries();
-    return entries.empty() ? nullptr : entries.back().layer;
-}
-
-// The last frame of the movie as RGB, decoded by ffmpeg.
-QImage lastFrame(const QString& movie, const QString& folder) {
-    const QString out = folder + QStringLiteral("/last.rgb");
-    const auto result = test::runProgram({"ffmpeg", "-nostdin", "-v", "error", "-sseof", "-0.4", "-i",
-                                          movie.toStdString(), "-frames:v", "1", "-f", "rawvideo", "-pix_fmt",
-                                          "rgb24", "-y", out.toStdString()},
-                                         60s);
-    QFile file(out);
-    if (result.exitCode != 0 || !file.open(QIODevice::ReadOnly)) return {};
-    const QByteArray bytes = file.readAll();
-    if (bytes.size() != width * height * 3) return {};
-    return QImage(reinterpret_cast<const uchar*>(bytes.constData()), width, height, width * 3, QImage::Format_RGB888)
-        .copy();
-}
-
-// Mean difference per channel over the region between the decoded frame and
-// the layer composited over the frame's own background (the background alone
-// outside the layer).
-double meanDifference(const QImage& frame, const CompositionLayer& layer, const QRect& region) {
-    const QRect rect = layer.frame.toRect();
-    const QColor background = frame.pixelColor(width - 4, height - 4);
-    double total = 0;
-    int count = 0;
-    for (int y = region.top(); y <= region.bottom(); ++y) {
-        for (int x = region.left(); x <= region.right(); ++x) {
-            double expected[3] = {double(background.red()), double(background.green()), double(background.blue())};
-            if (rect.contains(x, y)) {
-                const QRgb p = layer.image.pixel(x - rect.x(), y - rect.y()); // premultiplied components
-                const double a = qAlpha(p) / 255.0;
-                expected[0] = qRed(p) + expected[0] * (1 - a);
-                expected[1] = qGreen(p) + expected[1] * (1 - a);
-                expected[2] = qBlue(p) + expected[2] * (1 - a);
-            }
-            const QColor got = frame.pixelColor(x, y);
-            total += std::abs(got.red() - expected[0]) + std::abs(got.green() - expected[1]) +
-                     std::abs(got.blue() - expected[2]);
-            count += 3;
-        }
-    }
-    return count ? total / count : 1e9;
-}
 
 class HudsonCueEndToEndTest : public test::DesktopHomeTest {
 protected:
@@ -148,17 +69,13 @@ protected:
 TEST_F(HudsonCueEndToEndTest, ACueFromTheControllerIsBurntIntoTheMovieAndHostileDatagramsChangeNothing) {
     AppCoordinator coordinator;
     auto* network = coordinator.networkModel();
-    auto hudson = std::dynamic_pointer_cast<HudsonConnection>(
-        coordinator.portableSettings()->addConnection(ConnectionKind::hudson));
-    ASSERT_TRUE(hudson);
-    const auto port = test::freeUdpPort();
-    ASSERT_TRUE(hudson->setPort(port));
-    hudson->setInterface(QStringLiteral("v0"));
-    hudson->setEnabled(true);
-    ASSERT_EQ(network->handlers(ConnectionKind::hudson).size(), 1u);
-    const auto handler =
-        std::dynamic_pointer_cast<HudsonConnectionHandler>(network->handlers(ConnectionKind::hudson).front());
-    ASSERT_TRUE(handler);
+    const auto feed =
+        test::addCueFeedOnV0<HudsonConnection, HudsonConnectionHandler>(coordinator, ConnectionKind::hudson);
+    ASSERT_TRUE(feed.connection);
+    ASSERT_TRUE(feed.handler);
+    const auto hudson = feed.connection;
+    const auto handler = feed.handler;
+    const auto port = feed.port;
 
     auto* document = coordinator.portableSettings();
     const auto composition = document->composition(document->addComposition(Resolution(width, height)));
@@ -202,14 +119,8 @@ TEST_F(HudsonCueEndToEndTest, ACueFromTheControllerIsBurntIntoTheMovieAndHostile
     const auto feeds = network->service<ConnectionWidgetFeeds>();
     ASSERT_TRUE(feeds);
     const auto shown = [&] {
-        std::pair<QString, QString> texts;
-        feeds->queue()->sync([&] {
-            for (const auto& feed : feeds->feeds(hudson->id())) {
-                if (auto h = std::dynamic_pointer_cast<HudsonCueWidgetHandler>(feed)) texts.first = h->text();
-                if (auto h = std::dynamic_pointer_cast<HudsonElapsedWidgetHandler>(feed)) texts.second = h->text();
-            }
-        });
-        return texts;
+        return std::pair{test::feedText<HudsonCueWidgetHandler>(*feeds, hudson->id()),
+                         test::feedText<HudsonElapsedWidgetHandler>(*feeds, hudson->id())};
     };
     const QString cueText = localized("WIDGET_HUDSON_COMPONENT_FULL_CUE_TITLE") + QStringLiteral(" 5.0 Open");
     ASSERT_TRUE(spinUntil([&] { return shown().first == cueText; })) << shown().first.toStdString();
@@ -242,21 +153,19 @@ TEST_F(HudsonCueEndToEndTest, ACueFromTheControllerIsBurntIntoTheMovieAndHostile
     handler->stop();
     coordinator.compositionModel()->stop();
 
-    const QImage frame = lastFrame(recording.lastRecordingPath(), home_);
+    const QImage frame = test::lastMovieFrame(recording.lastRecordingPath(), home_, width, height);
     ASSERT_FALSE(frame.isNull()) << "ffmpeg cannot decode " << recording.lastRecordingPath().toStdString();
     const auto tracking = handler->state().tracking;
     ASSERT_TRUE(tracking.latestCue);
     const auto cue = HudsonCueTracking::cueFor(tracking.cues, tracking.latestCue, widget->playback());
     ASSERT_TRUE(cue);
     EXPECT_EQ(cue->number, QStringLiteral("5.0"));
-    const auto drawn = referenceLayer(*widget, *cue);
-    const auto waiting = referenceLayer(*widget, std::nullopt);
+    const auto drawn = test::referenceLayer(*widget, Resolution(width, height), [&](WidgetHandler& h) {
+        dynamic_cast<WidgetHudsonCueHandler&>(h).update(*cue);
+    });
+    const auto waiting = test::referenceLayer(*widget, Resolution(width, height));
     ASSERT_TRUE(drawn && waiting);
-    const QRect region = drawn->frame.toRect().united(waiting->frame.toRect()).intersected(frame.rect());
-    const double toCue = meanDifference(frame, *drawn, region);
-    const double toWaiting = meanDifference(frame, *waiting, region);
-    EXPECT_LT(toCue, 6.0) << "the widget's rectangle differs from the reference rendering of cue 5";
-    EXPECT_LT(toCue * 2, toWaiting) << "the frame matches the waiting text as well as cue 5";
+    test::expectFrameShowsCue(frame, *drawn, *waiting, "5");
 }
 
 } // namespace

@@ -141,6 +141,15 @@ protected:
     void encodeParts(nlohmann::ordered_json& object) const;
     // A property changed: the settings document hears of it after the debounce.
     void propertyDidChange() { notifyChangeDebounced(); }
+    // Sets a member of a widget of class W: on a change, announces it through
+    // W's signal and then to the settings document.
+    template <class W, class T>
+    void changeProperty(T& member, const T& value, void (W::*changed)()) {
+        if (value == member) return;
+        member = value;
+        Q_EMIT(static_cast<W*>(this)->*changed)();
+        propertyDidChange();
+    }
 
     const WidgetCustomStyleCommon& styleParts() const { return *parts_.customStyle; }
     // The custom style's template with the list number filled in: it is

@@ -1,11 +1,8 @@
 // The Absolute widget editors in the gallery: over one widget, over a mixed
 // selection of two, over two custom-styled ones, and with long texts.
 #include "views/gallery/GalleryRegistry.h"
+#include "views/widgets/common/WidgetEditorSheet.h"
 #include "views/widgets/absolute/AbsoluteWidgetEditors.h"
-
-#include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace kestrin {
 namespace {
@@ -16,46 +13,13 @@ const std::vector<QString> states{QStringLiteral("single"), QStringLiteral("mixe
 const QString longLabel = QStringLiteral(
     "Front of house follow spot operator position two — stage left balcony, second rail, behind the truss");
 
-// A column holding the editor and keeping its widgets alive.
-template <class W>
-class EditorSheet : public QWidget {
-public:
-    explicit EditorSheet(std::vector<std::shared_ptr<W>> widgets, QWidget* editor) : widgets_(std::move(widgets)) {
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(8, 8, 8, 8);
-        layout->addWidget(editor);
-        layout->addStretch(1);
-    }
-    QSize sizeHint() const override {
-        const int height = hasHeightForWidth() ? heightForWidth(420) : QWidget::sizeHint().height();
-        return {420, std::max(height, QWidget::sizeHint().height())};
-    }
-
-private:
-    std::vector<std::shared_ptr<W>> widgets_;
-};
-
-template <class W>
-std::shared_ptr<W> made() {
-    return W::make(true, QPointF(40, 40), QSizeF(480, 120), WidgetAlignment::center, true);
-}
-
-template <class W>
-void setPieces(const std::vector<std::shared_ptr<W>>& widgets, const WidgetComponentFamily& family,
-               const std::vector<std::int64_t>& pieces) {
-    for (const auto& widget : widgets) {
-        widget->setStyle(W::Style::custom);
-        widget->customStyle()->replaceComponents(WidgetCustomComponentWrapper::wrapAll(family, pieces));
-    }
-}
-
 std::vector<std::shared_ptr<AbsoluteCueWidget>> cueWidgets(const QString& state) {
     using C = AbsoluteCueCustomComponent;
-    auto first = made<AbsoluteCueWidget>();
+    auto first = sheetWidget<AbsoluteCueWidget>();
     first->setStyle(AbsoluteCueWidget::Style::currentCueNumberLabelPlaybacks);
     first->setCustomLabel(QStringLiteral("Stage"));
     if (state == QLatin1String("single")) return {first};
-    auto second = made<AbsoluteCueWidget>();
+    auto second = sheetWidget<AbsoluteCueWidget>();
     if (state == QLatin1String("mixed")) {
         second->setStyle(AbsoluteCueWidget::Style::currentQNumberPlaybacks);
         second->setCustomLabel(QStringLiteral("Pit"));
@@ -63,7 +27,7 @@ std::vector<std::shared_ptr<AbsoluteCueWidget>> cueWidgets(const QString& state)
         return {first, second};
     }
     if (state == QLatin1String("custom")) {
-        setPieces<AbsoluteCueWidget>({first, second}, absoluteCueCustomComponents(),
+        setCustomPieces<AbsoluteCueWidget>({first, second}, absoluteCueCustomComponents(),
                                      {std::int64_t(C::cueTitle), std::int64_t(C::delimiterSpace),
                                       std::int64_t(C::currentCueNumber), std::int64_t(C::delimiterHyphen),
                                       std::int64_t(C::pendingCueNumber)});
@@ -77,10 +41,10 @@ std::vector<std::shared_ptr<AbsoluteCueWidget>> cueWidgets(const QString& state)
 
 std::vector<std::shared_ptr<AbsoluteElapsedWidget>> elapsedWidgets(const QString& state) {
     using C = AbsoluteElapsedCustomComponent;
-    auto first = made<AbsoluteElapsedWidget>();
+    auto first = sheetWidget<AbsoluteElapsedWidget>();
     first->setStyle(AbsoluteElapsedWidget::Style::elapsedmmssff);
     if (state == QLatin1String("single")) return {first};
-    auto second = made<AbsoluteElapsedWidget>();
+    auto second = sheetWidget<AbsoluteElapsedWidget>();
     if (state == QLatin1String("mixed")) {
         second->setPrevious(true);
         second->setStyle(AbsoluteElapsedWidget::Style::elapsedssff);
@@ -88,7 +52,7 @@ std::vector<std::shared_ptr<AbsoluteElapsedWidget>> elapsedWidgets(const QString
         return {first, second};
     }
     if (state == QLatin1String("custom")) {
-        setPieces<AbsoluteElapsedWidget>({first, second}, absoluteElapsedCustomComponents(),
+        setCustomPieces<AbsoluteElapsedWidget>({first, second}, absoluteElapsedCustomComponents(),
                                          {std::int64_t(C::elapsedTitle), std::int64_t(C::delimiterColon),
                                           std::int64_t(C::delimiterSpace), std::int64_t(C::hhmmssff)});
         for (const auto& widget : {first, second}) widget->setPrevious(true);
@@ -103,10 +67,10 @@ std::vector<std::shared_ptr<AbsoluteElapsedWidget>> elapsedWidgets(const QString
 
 std::vector<std::shared_ptr<AbsoluteIOWidget>> ioWidgets(const QString& state) {
     using C = AbsoluteIOCustomComponent;
-    auto first = made<AbsoluteIOWidget>();
+    auto first = sheetWidget<AbsoluteIOWidget>();
     first->setIOVariableNamesString(QStringLiteral("Door, Lift"));
     if (state == QLatin1String("single")) return {first};
-    auto second = made<AbsoluteIOWidget>();
+    auto second = sheetWidget<AbsoluteIOWidget>();
     if (state == QLatin1String("mixed")) {
         second->setStyle(AbsoluteIOWidget::Style::enabled);
         second->setIOVariableNamesString(QStringLiteral("Trap"));
@@ -114,7 +78,7 @@ std::vector<std::shared_ptr<AbsoluteIOWidget>> ioWidgets(const QString& state) {
         return {first, second};
     }
     if (state == QLatin1String("custom")) {
-        setPieces<AbsoluteIOWidget>({first, second}, absoluteIOCustomComponents(),
+        setCustomPieces<AbsoluteIOWidget>({first, second}, absoluteIOCustomComponents(),
                                     {std::int64_t(C::name), std::int64_t(C::delimiterColon),
                                      std::int64_t(C::delimiterSpace), std::int64_t(C::enabled)});
         return {first, second};
@@ -125,25 +89,21 @@ std::vector<std::shared_ptr<AbsoluteIOWidget>> ioWidgets(const QString& state) {
     return {first};
 }
 
-template <class Editor, class W>
-std::unique_ptr<QWidget> sheet(std::vector<std::shared_ptr<W>> widgets) {
-    auto* editor = new Editor(WidgetEditorProxy<W>{widgets});
-    return std::make_unique<EditorSheet<W>>(std::move(widgets), editor);
-}
-
 const GalleryRegistration cueEditor{GalleryScreen{
     QStringLiteral("absolute-cue-widget-editor"), states,
-    [](GalleryContext&, const QString& state) { return sheet<AbsoluteCueWidgetEditor>(cueWidgets(state)); },
+    [](GalleryContext&, const QString& state) { return widgetEditorSheet<AbsoluteCueWidgetEditor>(cueWidgets(state)); },
     {}}};
 
 const GalleryRegistration elapsedEditor{GalleryScreen{
     QStringLiteral("absolute-elapsed-widget-editor"), states,
-    [](GalleryContext&, const QString& state) { return sheet<AbsoluteElapsedWidgetEditor>(elapsedWidgets(state)); },
+    [](GalleryContext&, const QString& state) {
+        return widgetEditorSheet<AbsoluteElapsedWidgetEditor>(elapsedWidgets(state));
+    },
     {}}};
 
 const GalleryRegistration ioEditor{GalleryScreen{
     QStringLiteral("absolute-io-widget-editor"), states,
-    [](GalleryContext&, const QString& state) { return sheet<AbsoluteIOWidgetEditor>(ioWidgets(state)); },
+    [](GalleryContext&, const QString& state) { return widgetEditorSheet<AbsoluteIOWidgetEditor>(ioWidgets(state)); },
     {}}};
 
 } // namespace

@@ -136,31 +136,9 @@ EmtechIOWidgetEditor::EmtechIOWidgetEditor(WidgetEditorProxy<EmtechIOWidget> pro
 // ---- Registration ----
 
 namespace {
-
-template <class W>
-WidgetEditorProxy<W> proxyOver(const WidgetSelection& widgets) {
-    WidgetEditorProxy<W> proxy;
-    for (const auto& widget : widgets) {
-        if (auto ofClass = std::dynamic_pointer_cast<W>(widget)) proxy.sources.push_back(std::move(ofClass));
-    }
-    return proxy;
-}
-
-const WidgetEditors::Registration cueEditor(
-    WidgetKind::emtechCue, [](WidgetInspectorContext&, const WidgetSelection& widgets, QWidget* parent) -> QWidget* {
-        return new EmtechCueWidgetEditor(proxyOver<EmtechCueWidget>(widgets), parent);
-    });
-
-const WidgetEditors::Registration elapsedEditor(
-    WidgetKind::emtechElapsed, [](WidgetInspectorContext&, const WidgetSelection& widgets, QWidget* parent) -> QWidget* {
-        return new EmtechElapsedWidgetEditor(proxyOver<EmtechElapsedWidget>(widgets), parent);
-    });
-
-const WidgetEditors::Registration ioEditor(
-    WidgetKind::emtechIO, [](WidgetInspectorContext&, const WidgetSelection& widgets, QWidget* parent) -> QWidget* {
-        return new EmtechIOWidgetEditor(proxyOver<EmtechIOWidget>(widgets), parent);
-    });
-
+const WidgetEditors::EditorRegistration<EmtechCueWidgetEditor, EmtechCueWidget> cueEditor;
+const WidgetEditors::EditorRegistration<EmtechElapsedWidgetEditor, EmtechElapsedWidget> elapsedEditor;
+const WidgetEditors::EditorRegistration<EmtechIOWidgetEditor, EmtechIOWidget> ioEditor;
 } // namespace
 
 } // namespace kestrin

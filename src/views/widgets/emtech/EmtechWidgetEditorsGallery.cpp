@@ -1,11 +1,8 @@
 // The Emtech widget editors in the gallery: over one widget, over a mixed
 // selection of two, with long texts, and with custom styles.
 #include "views/gallery/GalleryRegistry.h"
+#include "views/widgets/common/WidgetEditorSheet.h"
 #include "views/widgets/emtech/EmtechWidgetEditors.h"
-
-#include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace kestrin {
 namespace {
@@ -16,47 +13,12 @@ const std::vector<QString> states{QStringLiteral("single"), QStringLiteral("mixe
 const QString longLabel = QStringLiteral(
     "Upstage flying rig operator position two — fly floor stage left, second rail, behind the counterweights");
 
-// A column holding the editor and keeping its widgets alive.
-template <class W>
-class EditorSheet : public QWidget {
-public:
-    EditorSheet(std::vector<std::shared_ptr<W>> widgets,
-                std::function<QWidget*(const std::vector<std::shared_ptr<W>>&)> make)
-        : widgets_(std::move(widgets)) {
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(8, 8, 8, 8);
-        layout->addWidget(make(widgets_));
-        layout->addStretch(1);
-    }
-    QSize sizeHint() const override {
-        const int height = hasHeightForWidth() ? heightForWidth(420) : QWidget::sizeHint().height();
-        return {420, std::max(height, QWidget::sizeHint().height())};
-    }
-
-private:
-    std::vector<std::shared_ptr<W>> widgets_;
-};
-
-template <class W>
-std::shared_ptr<W> made() {
-    return W::make(true, QPointF(40, 40), QSizeF(480, 120), WidgetAlignment::center, true);
-}
-
-template <class W>
-void customPieces(const std::vector<std::shared_ptr<W>>& widgets, const WidgetComponentFamily& family,
-                  const std::vector<std::int64_t>& pieces) {
-    for (const auto& widget : widgets) {
-        widget->setStyle(W::Style::custom);
-        widget->customStyle()->replaceComponents(WidgetCustomComponentWrapper::wrapAll(family, pieces));
-    }
-}
-
 std::vector<std::shared_ptr<EmtechCueWidget>> cueWidgets(const QString& state) {
-    auto first = made<EmtechCueWidget>();
+    auto first = sheetWidget<EmtechCueWidget>();
     first->setStyle(EmtechCueWidget::Style::cueNumberLabelStatus);
     first->setCustomLabel(QStringLiteral("Fly floor"));
     if (state == QLatin1String("single")) return {first};
-    auto second = made<EmtechCueWidget>();
+    auto second = sheetWidget<EmtechCueWidget>();
     if (state == QLatin1String("mixed")) {
         second->setStyle(EmtechCueWidget::Style::qNumberStatus);
         second->setObservePlaybacks(WidgetEmtechObservePlaybacks::all);
@@ -65,7 +27,7 @@ std::vector<std::shared_ptr<EmtechCueWidget>> cueWidgets(const QString& state) {
     }
     if (state == QLatin1String("custom")) {
         using C = EmtechCueCustomComponent;
-        customPieces<EmtechCueWidget>({first, second}, emtechCueCustomComponents(),
+        setCustomPieces<EmtechCueWidget>({first, second}, emtechCueCustomComponents(),
                                       {std::int64_t(C::playerTitle), std::int64_t(C::delimiterSpace),
                                        std::int64_t(C::player), std::int64_t(C::delimiterHyphen),
                                        std::int64_t(C::cueNumber), std::int64_t(C::delimiterSpace),
@@ -80,10 +42,10 @@ std::vector<std::shared_ptr<EmtechCueWidget>> cueWidgets(const QString& state) {
 }
 
 std::vector<std::shared_ptr<EmtechElapsedWidget>> elapsedWidgets(const QString& state) {
-    auto first = made<EmtechElapsedWidget>();
+    auto first = sheetWidget<EmtechElapsedWidget>();
     first->setStyle(EmtechElapsedWidget::Style::elapsedmmssff);
     if (state == QLatin1String("single")) return {first};
-    auto second = made<EmtechElapsedWidget>();
+    auto second = sheetWidget<EmtechElapsedWidget>();
     if (state == QLatin1String("mixed")) {
         second->setPrevious(true);
         second->setPlayback(4);
@@ -91,7 +53,7 @@ std::vector<std::shared_ptr<EmtechElapsedWidget>> elapsedWidgets(const QString& 
     }
     if (state == QLatin1String("custom")) {
         using C = EmtechElapsedCustomComponent;
-        customPieces<EmtechElapsedWidget>({first, second}, emtechElapsedCustomComponents(),
+        setCustomPieces<EmtechElapsedWidget>({first, second}, emtechElapsedCustomComponents(),
                                           {std::int64_t(C::playerTitle), std::int64_t(C::player),
                                            std::int64_t(C::delimiterSpace), std::int64_t(C::elapsedTitle),
                                            std::int64_t(C::delimiterColon), std::int64_t(C::hhmmssff)});
@@ -105,10 +67,10 @@ std::vector<std::shared_ptr<EmtechElapsedWidget>> elapsedWidgets(const QString& 
 }
 
 std::vector<std::shared_ptr<EmtechIOWidget>> ioWidgets(const QString& state) {
-    auto first = made<EmtechIOWidget>();
+    auto first = sheetWidget<EmtechIOWidget>();
     first->setIOVariableNamesString(QStringLiteral("Lift 1,Lift 2"));
     if (state == QLatin1String("single")) return {first};
-    auto second = made<EmtechIOWidget>();
+    auto second = sheetWidget<EmtechIOWidget>();
     if (state == QLatin1String("mixed")) {
         second->setStyle(EmtechIOWidget::Style::enabled);
         second->setIOVariableNamesString(QStringLiteral("Trap"));
@@ -116,7 +78,7 @@ std::vector<std::shared_ptr<EmtechIOWidget>> ioWidgets(const QString& state) {
     }
     if (state == QLatin1String("custom")) {
         using C = EmtechIOCustomComponent;
-        customPieces<EmtechIOWidget>({first, second}, emtechIOCustomComponents(),
+        setCustomPieces<EmtechIOWidget>({first, second}, emtechIOCustomComponents(),
                                      {std::int64_t(C::nameTitle), std::int64_t(C::delimiterSpace),
                                       std::int64_t(C::name), std::int64_t(C::delimiterSlash),
                                       std::int64_t(C::enabled)});
@@ -131,11 +93,8 @@ std::vector<std::shared_ptr<EmtechIOWidget>> ioWidgets(const QString& state) {
 template <class W, class Editor>
 GalleryScreen screen(const char* name, std::vector<std::shared_ptr<W>> (*widgets)(const QString&)) {
     return GalleryScreen{QString::fromLatin1(name), states,
-                         [widgets](GalleryContext&, const QString& state) -> std::unique_ptr<QWidget> {
-                             return std::make_unique<EditorSheet<W>>(
-                                 widgets(state), [](const std::vector<std::shared_ptr<W>>& selected) {
-                                     return new Editor(WidgetEditorProxy<W>{selected});
-                                 });
+                         [widgets](GalleryContext&, const QString& state) {
+                             return widgetEditorSheet<Editor>(widgets(state));
                          },
                          {}};
 }

@@ -1,11 +1,8 @@
 // The Eos widget editors in the gallery: over one widget, over a mixed
 // selection of two, and with long texts.
 #include "views/gallery/GalleryRegistry.h"
+#include "views/widgets/common/WidgetEditorSheet.h"
 #include "views/widgets/eos/EosWidgetEditors.h"
-
-#include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace kestrin {
 namespace {
@@ -16,37 +13,12 @@ const std::vector<QString> states{QStringLiteral("single"), QStringLiteral("mixe
 const QString longLabel = QStringLiteral(
     "Front of house follow spot operator position two — stage left balcony, second rail, behind the truss");
 
-// A column holding the editor and keeping its widgets alive.
-template <class W>
-class EditorSheet : public QWidget {
-public:
-    EditorSheet(std::vector<std::shared_ptr<W>> widgets, std::function<QWidget*(const std::vector<std::shared_ptr<W>>&)> make)
-        : widgets_(std::move(widgets)) {
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(8, 8, 8, 8);
-        layout->addWidget(make(widgets_));
-        layout->addStretch(1);
-    }
-    QSize sizeHint() const override {
-        const int height = hasHeightForWidth() ? heightForWidth(420) : QWidget::sizeHint().height();
-        return {420, std::max(height, QWidget::sizeHint().height())};
-    }
-
-private:
-    std::vector<std::shared_ptr<W>> widgets_;
-};
-
-template <class W>
-std::shared_ptr<W> made() {
-    return W::make(true, QPointF(40, 40), QSizeF(480, 120), WidgetAlignment::center, true);
-}
-
 std::vector<std::shared_ptr<EosCueWidget>> cueWidgets(const QString& state) {
-    auto first = made<EosCueWidget>();
+    auto first = sheetWidget<EosCueWidget>();
     first->setStyle(EosCueWidget::Style::cueNumberLabel);
     first->setCustomLabel(QStringLiteral("Stage"));
     if (state == QLatin1String("single")) return {first};
-    auto second = made<EosCueWidget>();
+    auto second = sheetWidget<EosCueWidget>();
     if (state == QLatin1String("mixed")) {
         second->setStyle(EosCueWidget::Style::note);
         second->setCustomLabel(QStringLiteral("Pit"));
@@ -72,10 +44,10 @@ std::vector<std::shared_ptr<EosCueWidget>> cueWidgets(const QString& state) {
 }
 
 std::vector<std::shared_ptr<EosElapsedWidget>> elapsedWidgets(const QString& state) {
-    auto first = made<EosElapsedWidget>();
+    auto first = sheetWidget<EosElapsedWidget>();
     first->setStyle(EosElapsedWidget::Style::listElapsedmmssff);
     if (state == QLatin1String("single")) return {first};
-    auto second = made<EosElapsedWidget>();
+    auto second = sheetWidget<EosElapsedWidget>();
     if (state == QLatin1String("mixed")) {
         second->setPrevious(true);
         second->setStyle(EosElapsedWidget::Style::elapsedssff);
@@ -105,21 +77,13 @@ std::vector<std::shared_ptr<EosElapsedWidget>> elapsedWidgets(const QString& sta
 
 const GalleryRegistration cueEditor{GalleryScreen{
     QStringLiteral("eos-cue-widget-editor"), states,
-    [](GalleryContext&, const QString& state) -> std::unique_ptr<QWidget> {
-        return std::make_unique<EditorSheet<EosCueWidget>>(
-            cueWidgets(state), [](const std::vector<std::shared_ptr<EosCueWidget>>& widgets) {
-                return new EosCueWidgetEditor(WidgetEditorProxy<EosCueWidget>{widgets});
-            });
-    },
+    [](GalleryContext&, const QString& state) { return widgetEditorSheet<EosCueWidgetEditor>(cueWidgets(state)); },
     {}}};
 
 const GalleryRegistration elapsedEditor{GalleryScreen{
     QStringLiteral("eos-elapsed-widget-editor"), states,
-    [](GalleryContext&, const QString& state) -> std::unique_ptr<QWidget> {
-        return std::make_unique<EditorSheet<EosElapsedWidget>>(
-            elapsedWidgets(state), [](const std::vector<std::shared_ptr<EosElapsedWidget>>& widgets) {
-                return new EosElapsedWidgetEditor(WidgetEditorProxy<EosElapsedWidget>{widgets});
-            });
+    [](GalleryContext&, const QString& state) {
+        return widgetEditorSheet<EosElapsedWidgetEditor>(elapsedWidgets(state));
     },
     {}}};
 

@@ -134,27 +134,8 @@ HudsonElapsedWidgetEditor::HudsonElapsedWidgetEditor(WidgetEditorProxy<HudsonEla
 // ---- Registration ----
 
 namespace {
-
-template <class W>
-WidgetEditorProxy<W> proxyOver(const WidgetSelection& widgets) {
-    WidgetEditorProxy<W> proxy;
-    for (const auto& widget : widgets) {
-        if (auto ofClass = std::dynamic_pointer_cast<W>(widget)) proxy.sources.push_back(std::move(ofClass));
-    }
-    return proxy;
-}
-
-const WidgetEditors::Registration cueEditor(
-    WidgetKind::hudsonCue, [](WidgetInspectorContext&, const WidgetSelection& widgets, QWidget* parent) -> QWidget* {
-        return new HudsonCueWidgetEditor(proxyOver<HudsonCueWidget>(widgets), parent);
-    });
-
-const WidgetEditors::Registration elapsedEditor(
-    WidgetKind::hudsonElapsed,
-    [](WidgetInspectorContext&, const WidgetSelection& widgets, QWidget* parent) -> QWidget* {
-        return new HudsonElapsedWidgetEditor(proxyOver<HudsonElapsedWidget>(widgets), parent);
-    });
-
+const WidgetEditors::EditorRegistration<HudsonCueWidgetEditor, HudsonCueWidget> cueEditor;
+const WidgetEditors::EditorRegistration<HudsonElapsedWidgetEditor, HudsonElapsedWidget> elapsedEditor;
 } // namespace
 
 } // namespace kestrin

@@ -1,11 +1,8 @@
 // The Hudson widget editors in the gallery: over one widget, over a mixed
 // selection of two, with long texts, and with a custom style.
 #include "views/gallery/GalleryRegistry.h"
+#include "views/widgets/common/WidgetEditorSheet.h"
 #include "views/widgets/hudson/HudsonWidgetEditors.h"
-
-#include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace kestrin {
 namespace {
@@ -16,47 +13,12 @@ const std::vector<QString> states{QStringLiteral("single"), QStringLiteral("mixe
 const QString longLabel = QStringLiteral(
     "Revolve and fly system automation, upstage wagon three — stage right, second gallery, behind the cyclorama");
 
-// A column holding the editor and keeping its widgets alive.
-template <class W>
-class EditorSheet : public QWidget {
-public:
-    EditorSheet(std::vector<std::shared_ptr<W>> widgets,
-                std::function<QWidget*(const std::vector<std::shared_ptr<W>>&)> make)
-        : widgets_(std::move(widgets)) {
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(8, 8, 8, 8);
-        layout->addWidget(make(widgets_));
-        layout->addStretch(1);
-    }
-    QSize sizeHint() const override {
-        const int height = hasHeightForWidth() ? heightForWidth(420) : QWidget::sizeHint().height();
-        return {420, std::max(height, QWidget::sizeHint().height())};
-    }
-
-private:
-    std::vector<std::shared_ptr<W>> widgets_;
-};
-
-template <class W>
-std::shared_ptr<W> made() {
-    return W::make(true, QPointF(40, 40), QSizeF(480, 120), WidgetAlignment::center, true);
-}
-
-template <class W>
-void customPieces(const std::vector<std::shared_ptr<W>>& widgets, const WidgetComponentFamily& family,
-                  const std::vector<std::int64_t>& pieces) {
-    for (const auto& widget : widgets) {
-        widget->setStyle(W::Style::custom);
-        widget->customStyle()->replaceComponents(WidgetCustomComponentWrapper::wrapAll(family, pieces));
-    }
-}
-
 std::vector<std::shared_ptr<HudsonCueWidget>> cueWidgets(const QString& state) {
     using C = HudsonCueCustomComponent;
-    auto first = made<HudsonCueWidget>();
+    auto first = sheetWidget<HudsonCueWidget>();
     first->setStyle(HudsonCueWidget::Style::cueNumberLabel);
     if (state == QLatin1String("single")) return {first};
-    auto second = made<HudsonCueWidget>();
+    auto second = sheetWidget<HudsonCueWidget>();
     if (state == QLatin1String("mixed")) {
         second->setStyle(HudsonCueWidget::Style::state);
         second->setObservePlaybacks(WidgetHudsonObservePlaybacks::all);
@@ -65,7 +27,7 @@ std::vector<std::shared_ptr<HudsonCueWidget>> cueWidgets(const QString& state) {
     }
     if (state == QLatin1String("custom")) {
         second->setPlayback(QStringLiteral("2"));
-        customPieces<HudsonCueWidget>({first, second}, hudsonCueCustomComponents(),
+        setCustomPieces<HudsonCueWidget>({first, second}, hudsonCueCustomComponents(),
                                       {std::int64_t(C::playbackTitle), std::int64_t(C::delimiterSpace),
                                        std::int64_t(C::playbackNumber), std::int64_t(C::delimiterColon),
                                        std::int64_t(C::delimiterSpace), std::int64_t(C::qTitle),
@@ -81,17 +43,17 @@ std::vector<std::shared_ptr<HudsonCueWidget>> cueWidgets(const QString& state) {
 
 std::vector<std::shared_ptr<HudsonElapsedWidget>> elapsedWidgets(const QString& state) {
     using C = HudsonElapsedCustomComponent;
-    auto first = made<HudsonElapsedWidget>();
+    auto first = sheetWidget<HudsonElapsedWidget>();
     first->setStyle(HudsonElapsedWidget::Style::playbackElapsedmmssff);
     if (state == QLatin1String("single")) return {first};
-    auto second = made<HudsonElapsedWidget>();
+    auto second = sheetWidget<HudsonElapsedWidget>();
     if (state == QLatin1String("mixed")) {
         second->setPrevious(true);
         second->setPlayback(QStringLiteral("2"));
         return {first, second};
     }
     if (state == QLatin1String("custom")) {
-        customPieces<HudsonElapsedWidget>({first, second}, hudsonElapsedCustomComponents(),
+        setCustomPieces<HudsonElapsedWidget>({first, second}, hudsonElapsedCustomComponents(),
                                           {std::int64_t(C::playbackTitle), std::int64_t(C::playbackNumber),
                                            std::int64_t(C::delimiterSpace), std::int64_t(C::elapsedTitle),
                                            std::int64_t(C::delimiterColon), std::int64_t(C::hhmmssff)});
@@ -107,21 +69,13 @@ std::vector<std::shared_ptr<HudsonElapsedWidget>> elapsedWidgets(const QString& 
 
 const GalleryRegistration cueEditor{GalleryScreen{
     QStringLiteral("hudson-cue-widget-editor"), states,
-    [](GalleryContext&, const QString& state) -> std::unique_ptr<QWidget> {
-        return std::make_unique<EditorSheet<HudsonCueWidget>>(
-            cueWidgets(state), [](const std::vector<std::shared_ptr<HudsonCueWidget>>& widgets) {
-                return new HudsonCueWidgetEditor(WidgetEditorProxy<HudsonCueWidget>{widgets});
-            });
-    },
+    [](GalleryContext&, const QString& state) { return widgetEditorSheet<HudsonCueWidgetEditor>(cueWidgets(state)); },
     {}}};
 
 const GalleryRegistration elapsedEditor{GalleryScreen{
     QStringLiteral("hudson-elapsed-widget-editor"), states,
-    [](GalleryContext&, const QString& state) -> std::unique_ptr<QWidget> {
-        return std::make_unique<EditorSheet<HudsonElapsedWidget>>(
-            elapsedWidgets(state), [](const std::vector<std::shared_ptr<HudsonElapsedWidget>>& widgets) {
-                return new HudsonElapsedWidgetEditor(WidgetEditorProxy<HudsonElapsedWidget>{widgets});
-            });
+    [](GalleryContext&, const QString& state) {
+        return widgetEditorSheet<HudsonElapsedWidgetEditor>(elapsedWidgets(state));
     },
     {}}};
 

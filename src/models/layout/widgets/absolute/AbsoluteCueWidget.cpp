@@ -116,10 +116,7 @@ std::optional<QString> AbsoluteCueWidget::makeFormatterText() const {
 }
 
 void AbsoluteCueWidget::setPlaybacks(const std::vector<std::int64_t>& playbacks) {
-    if (playbacks == playbacks_) return;
-    playbacks_ = playbacks;
-    Q_EMIT playbacksChanged();
-    propertyDidChange();
+    changeProperty(playbacks_, playbacks, &AbsoluteCueWidget::playbacksChanged);
 }
 
 void AbsoluteCueWidget::setPlaybacksString(const QString& text) {

@@ -126,10 +126,7 @@ std::optional<QString> AbsoluteElapsedWidget::makeFormatterText() const {
 }
 
 void AbsoluteElapsedWidget::setPlaybacks(const std::vector<std::int64_t>& playbacks) {
-    if (playbacks == playbacks_) return;
-    playbacks_ = playbacks;
-    Q_EMIT playbacksChanged();
-    propertyDidChange();
+    changeProperty(playbacks_, playbacks, &AbsoluteElapsedWidget::playbacksChanged);
 }
 
 void AbsoluteElapsedWidget::setPlaybacksString(const QString& text) {

@@ -109,17 +109,11 @@ std::optional<QString> EmtechCueWidget::makeFormatterText() const {
 }
 
 void EmtechCueWidget::setObservePlaybacks(WidgetEmtechObservePlaybacks observe) {
-    if (observe == emtech_.observePlaybacks) return;
-    emtech_.observePlaybacks = observe;
-    Q_EMIT observePlaybacksChanged();
-    propertyDidChange();
+    changeProperty(emtech_.observePlaybacks, observe, &EmtechCueWidget::observePlaybacksChanged);
 }
 
 void EmtechCueWidget::setPlayback(std::int64_t playback) {
-    if (playback == emtech_.playback) return;
-    emtech_.playback = playback;
-    Q_EMIT playbackChanged();
-    propertyDidChange();
+    changeProperty(emtech_.playback, playback, &EmtechCueWidget::playbackChanged);
 }
 
 EmtechCueHandlerSettings EmtechCueWidget::settingsFor(const WidgetData& data) { return {handlerSettings(data), emtech_}; }

@@ -123,17 +123,11 @@ std::optional<QString> EmtechElapsedWidget::makeFormatterText() const {
 }
 
 void EmtechElapsedWidget::setObservePlaybacks(WidgetEmtechObservePlaybacks observe) {
-    if (observe == emtech_.observePlaybacks) return;
-    emtech_.observePlaybacks = observe;
-    Q_EMIT observePlaybacksChanged();
-    propertyDidChange();
+    changeProperty(emtech_.observePlaybacks, observe, &EmtechElapsedWidget::observePlaybacksChanged);
 }
 
 void EmtechElapsedWidget::setPlayback(std::int64_t playback) {
-    if (playback == emtech_.playback) return;
-    emtech_.playback = playback;
-    Q_EMIT playbackChanged();
-    propertyDidChange();
+    changeProperty(emtech_.playback, playback, &EmtechElapsedWidget::playbackChanged);
 }
 
 EmtechElapsedHandlerSettings EmtechElapsedWidget::settingsFor(const WidgetData& data) {

@@ -160,17 +160,11 @@ std::optional<QString> HudsonCueWidget::makeFormatterText() const {
 }
 
 void HudsonCueWidget::setObservePlaybacks(WidgetHudsonObservePlaybacks observe) {
-    if (observe == observePlaybacks_) return;
-    observePlaybacks_ = observe;
-    Q_EMIT observePlaybacksChanged();
-    propertyDidChange();
+    changeProperty(observePlaybacks_, observe, &HudsonCueWidget::observePlaybacksChanged);
 }
 
 void HudsonCueWidget::setPlayback(const QString& playback) {
-    if (playback == playback_) return;
-    playback_ = playback;
-    Q_EMIT playbackChanged();
-    propertyDidChange();
+    changeProperty(playback_, playback, &HudsonCueWidget::playbackChanged);
 }
 
 HudsonHandlerSettings HudsonCueWidget::settingsFor(const WidgetData& data) {

@@ -126,17 +126,11 @@ std::optional<QString> HudsonElapsedWidget::makeFormatterText() const {
 }
 
 void HudsonElapsedWidget::setObservePlaybacks(WidgetHudsonObservePlaybacks observe) {
-    if (observe == observePlaybacks_) return;
-    observePlaybacks_ = observe;
-    Q_EMIT observePlaybacksChanged();
-    propertyDidChange();
+    changeProperty(observePlaybacks_, observe, &HudsonElapsedWidget::observePlaybacksChanged);
 }
 
 void HudsonElapsedWidget::setPlayback(const QString& playback) {
-    if (playback == playback_) return;
-    playback_ = playback;
-    Q_EMIT playbackChanged();
-    propertyDidChange();
+    changeProperty(playback_, playback, &HudsonElapsedWidget::playbackChanged);
 }
 
 HudsonElapsedHandlerSettings HudsonElapsedWidget::settingsFor(const WidgetData& data) {

@@ -6,10 +6,12 @@
 
 #include "foundation/EventStore.h"
 #include "models/network/NetworkModel.h"
+#include "support/CueFeedHandlerFixture.h"
 #include "support/FakeEosWidgetFeeds.h"
 #include "support/Fixtures.h"
 #include "support/LogLines.h"
 #include "support/MulticastSender.h"
+#include "support/RecordedUpdates.h"
 #include "support/Sockets.h"
 
 #include <asio/io_context.hpp>
@@ -20,7 +22,6 @@
 
 #include <algorithm>
 #include <map>
-#include <mutex>
 
 namespace kestrin {
 namespace {
@@ -53,90 +54,53 @@ class FakeCueWidget : public WidgetAbsoluteElapsedHandler {
 public:
     explicit FakeCueWidget(std::vector<std::int64_t> observed) : observed_(std::move(observed)) {}
     std::vector<std::int64_t> observedPlaybacks() const override { return observed_; }
-    void update(const AbsoluteCueProvider& cue) override {
-        std::lock_guard lock(mutex_);
-        cues_.push_back(cue);
-    }
+    void update(const AbsoluteCueProvider& cue) override { cues_.add(cue); }
     void update(const AbsoluteCueProvider& cue, const std::optional<AbsoluteCueTransition>& transition) override {
-        std::lock_guard lock(mutex_);
-        transitions_.emplace_back(cue, transition);
+        transitions_.add({cue, transition});
     }
-    std::vector<AbsoluteCueProvider> cues() const {
-        std::lock_guard lock(mutex_);
-        return cues_;
-    }
+    std::vector<AbsoluteCueProvider> cues() const { return cues_.all(); }
     std::vector<QString> numbers() const {
         std::vector<QString> out;
         for (const auto& cue : cues()) out.push_back(cue.currentCueNumber);
         return out;
     }
     std::vector<std::pair<AbsoluteCueProvider, std::optional<AbsoluteCueTransition>>> transitions() const {
-        std::lock_guard lock(mutex_);
-        return transitions_;
+        return transitions_.all();
     }
 
 private:
     const std::vector<std::int64_t> observed_;
-    mutable std::mutex mutex_;
-    std::vector<AbsoluteCueProvider> cues_;
-    std::vector<std::pair<AbsoluteCueProvider, std::optional<AbsoluteCueTransition>>> transitions_;
+    test::RecordedUpdates<AbsoluteCueProvider> cues_;
+    test::RecordedUpdates<std::pair<AbsoluteCueProvider, std::optional<AbsoluteCueTransition>>> transitions_;
 };
 
 class FakeIOWidget : public WidgetAbsoluteIOHandler {
 public:
     explicit FakeIOWidget(std::vector<QString> names) : names_(std::move(names)) {}
     std::vector<QString> observedVariableNames() const override { return names_; }
-    void update(const AbsoluteIOVariables& variables) override {
-        std::lock_guard lock(mutex_);
-        updates_.push_back(variables);
-    }
-    std::vector<AbsoluteIOVariables> updates() const {
-        std::lock_guard lock(mutex_);
-        return updates_;
-    }
+    void update(const AbsoluteIOVariables& variables) override { updates_.add(variables); }
+    std::vector<AbsoluteIOVariables> updates() const { return updates_.all(); }
 
 private:
     const std::vector<QString> names_;
-    mutable std::mutex mutex_;
-    std::vector<AbsoluteIOVariables> updates_;
+    test::RecordedUpdates<AbsoluteIOVariables> updates_;
 };
 
-std::vector<std::string> linesSince(std::size_t before, const std::string& containing) {
-    const auto lines = test::appLines();
-    std::vector<std::string> out;
-    for (std::size_t i = before; i < lines.size(); ++i)
-        if (lines[i].find(containing) != std::string::npos) out.push_back(lines[i]);
-    return out;
-}
+using test::appLinesSince;
 
-class AbsoluteHandlerTest : public ::testing::Test {
+class AbsoluteHandlerTest
+    : public test::CueFeedHandlerFixture<AbsoluteConnection, AbsoluteConnectionHandler, ConnectionKind::absolute> {
 protected:
     void SetUp() override {
-        EventStore::install(&events);
-        port = test::freeUdpPort();
-        connection = makeAbsoluteConnection();
-        connection->info().setName(QStringLiteral("Show control"));
-        connection->setInterface(QStringLiteral("v0"));
-        ASSERT_TRUE(connection->setPort(port));
-        connection->setEnabled(true);
+        auto made = makeAbsoluteConnection();
+        made->info().setName(QStringLiteral("Show control"));
+        setUpConnection(std::move(made));
+        if (HasFatalFailure()) return;
         feeds->add(connection->id(), cueWidget);
         feeds->add(connection->id(), quietWidget);
         feeds->add(connection->id(), ioWidget);
         feeds->add(QUuid::createUuid(), otherConnectionWidget);
         linesBefore = test::appLines().size();
-    }
-    void TearDown() override {
-        if (handler) handler->stop();
-        model.setHandlers(ConnectionKind::absolute, {});
-        handler.reset();
-        spinFor(50ms);
-        EventStore::install(nullptr);
-    }
-
-    void startHandler() {
-        handler = AbsoluteConnectionHandler::make(connection, &model, feeds);
-        model.setHandlers(ConnectionKind::absolute, {handler});
-        handler->start();
     }
     std::vector<std::string> eventKeys() {
         std::vector<std::string> keys;
@@ -150,18 +114,10 @@ protected:
         }, 3000ms);
     }
 
-    EventStore events;
-    NetworkModel model;
-    std::shared_ptr<test::FakeEosWidgetFeeds> feeds = std::make_shared<test::FakeEosWidgetFeeds>();
     std::shared_ptr<FakeCueWidget> cueWidget = std::make_shared<FakeCueWidget>(std::vector<std::int64_t>{1, 2});
     std::shared_ptr<FakeCueWidget> quietWidget = std::make_shared<FakeCueWidget>(std::vector<std::int64_t>{9});
     std::shared_ptr<FakeCueWidget> otherConnectionWidget = std::make_shared<FakeCueWidget>(std::vector<std::int64_t>{1});
     std::shared_ptr<FakeIOWidget> ioWidget = std::make_shared<FakeIOWidget>(std::vector<QString>{QStringLiteral("A")});
-    test::MulticastSender sender{"192.0.2.1"}; // v0
-    std::shared_ptr<AbsoluteConnection> connection;
-    std::shared_ptr<AbsoluteConnectionHandler> handler;
-    std::uint16_t port = 0;
-    std::size_t linesBefore = 0;
 };
 
 TEST_F(AbsoluteHandlerTest, ACueSentToTheGroupReachesTheWidgetsBoundToTheConnection) {
@@ -170,8 +126,9 @@ TEST_F(AbsoluteHandlerTest, ACueSentToTheGroupReachesTheWidgetsBoundToTheConnect
     EXPECT_TRUE(connection->multicastReady());
     EXPECT_EQ(handler->udpServer().joinedMulticastGroups(), (std::set<std::string>{"236.14.14.14"}));
     ASSERT_TRUE(spinUntil([&] { return eventKeys() == std::vector<std::string>{"EVENT_MESSAGE_CONNECTION_CONNECTED"}; }));
-    const auto listening = linesSince(linesBefore, "[Network] Listening for Absolute using UDP for connection listening (" +
-                                                       connection->id().toString(QUuid::WithoutBraces).toUpper().toStdString() + ")");
+    const auto listening =
+        appLinesSince(linesBefore, "[Network] Listening for Absolute using UDP for connection listening (" +
+                                       connection->id().toString(QUuid::WithoutBraces).toUpper().toStdString() + ")");
     EXPECT_EQ(listening.size(), 1u);
 
     ASSERT_TRUE(sendUntilSeen(datagram("5", "Open", {{"1", "running"}, {"3", "stopped"}}, {{{"A", true}, {"B", false}}}), 1));
@@ -273,7 +230,7 @@ TEST_F(AbsoluteHandlerTest, ABindFailureIsReportedOnce) {
     ASSERT_TRUE(spinUntil([&] { return !eventKeys().empty(); }));
     spinFor(50ms);
     EXPECT_EQ(eventKeys(), std::vector<std::string>{"EVENT_MESSAGE_CONNECTION_DISCONNECTED_ERROR"});
-    EXPECT_EQ(linesSince(linesBefore, "[Network] Disconnected from Absolute with error").size(), 1u);
+    EXPECT_EQ(appLinesSince(linesBefore, "[Network] Disconnected from Absolute with error").size(), 1u);
 
     // Disabling a connection that listens closes it without a line or an event.
     holder.close();
@@ -285,7 +242,7 @@ TEST_F(AbsoluteHandlerTest, ABindFailureIsReportedOnce) {
     EXPECT_EQ(connection->info().status(), ConnectionStatus::disabled());
     EXPECT_FALSE(handler->udpServer().isListening());
     spinFor(100ms);
-    EXPECT_TRUE(linesSince(linesNow, "Absolute").empty());
+    EXPECT_TRUE(appLinesSince(linesNow, "Absolute").empty());
     EXPECT_EQ(eventKeys().size(), 2u);
 }
 
@@ -295,32 +252,16 @@ TEST_F(AbsoluteHandlerTest, AFloodOfHostileDatagramsLeavesTheLastGoodCueAndFewLi
     ASSERT_TRUE(spinUntil([&] { return ioWidget->updates().size() == 1; }));
     const auto good = handler->state();
 
-    const std::string hostile[] = {
+    const std::vector<std::string> hostile = {
         "{\"absoluteMotionControl\":",                                                          // not JSON
         R"({"absoluteMotionControl":"x","currentCue":{"number":6,"label":"Wrong"}})",           // wrong type
         R"({"absoluteMotionControl":"x","currentCue":)" + std::string(100, '[') + "]",           // deep
         R"({"absoluteMotionControl":"x","pad":")" + std::string(40000, 'x') + "\"}",             // oversized
     };
-    // 10,000 datagrams in about a second, paced so that the socket buffer holds them.
     constexpr int total = 10000;
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < total; ++i) {
-        ASSERT_TRUE(sender.send("236.14.14.14", port, hostile[i % 4]));
-        if (i % 100 == 99) std::this_thread::sleep_until(start + (i + 1) * 100us);
-    }
-    // The kernel may drop some when the socket buffer fills on a loaded
-    // machine; every one that arrives is counted.
-    std::uint64_t seen = 0;
-    ASSERT_TRUE(spinUntil([&] {
-        const auto now = handler->refusedDatagramCount();
-        if (now == total) return true;
-        if (now == seen && now > 0) {
-            spinFor(300ms);
-            return handler->refusedDatagramCount() == now;
-        }
-        seen = now;
-        return false;
-    }, 20s));
+    ASSERT_TRUE(sender.flood("236.14.14.14", port, hostile, total));
+    // Every datagram that arrives is counted.
+    ASSERT_TRUE(test::countSettles([&] { return handler->refusedDatagramCount(); }, total));
     const auto refused = handler->refusedDatagramCount();
     EXPECT_GE(refused, static_cast<std::uint64_t>(total / 10));
     EXPECT_LE(refused, static_cast<std::uint64_t>(total));
@@ -334,9 +275,9 @@ TEST_F(AbsoluteHandlerTest, AFloodOfHostileDatagramsLeavesTheLastGoodCueAndFewLi
     // One line in full per kind and host; the stop summarises the repeats.
     handler->stop();
     AbsoluteConnectionHandler::queue()->sync([] {});
-    const auto full = linesSince(linesBefore, "Dropped a datagram of Absolute from 192.0.2.1");
+    const auto full = appLinesSince(linesBefore, "Dropped a datagram of Absolute from 192.0.2.1");
     EXPECT_EQ(full.size(), 4u);
-    const auto summaries = linesSince(linesBefore, " more datagrams of Absolute dropped (");
+    const auto summaries = appLinesSince(linesBefore, " more datagrams of Absolute dropped (");
     EXPECT_LE(summaries.size(), 8u);
     std::uint64_t summarised = 0;
     for (const auto& line : summaries) {

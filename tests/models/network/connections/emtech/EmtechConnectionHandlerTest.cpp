@@ -6,17 +6,17 @@
 
 #include "foundation/EventStore.h"
 #include "models/network/NetworkModel.h"
+#include "support/CueFeedHandlerFixture.h"
 #include "support/FakeEosWidgetFeeds.h"
 #include "support/Fixtures.h"
 #include "support/LogLines.h"
 #include "support/MulticastSender.h"
+#include "support/RecordedUpdates.h"
 #include "support/Sockets.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <mutex>
-#include <thread>
 
 namespace kestrin {
 namespace {
@@ -43,35 +43,25 @@ std::string datagram(const std::vector<Player>& players, const std::vector<std::
     return json.dump();
 }
 
+// A cue as the fakes note it: number@player.
+std::string noted(const EmtechCue& cue) { return cue.number.toStdString() + "@" + std::to_string(cue.playback); }
+
 // Notes every cue and seed it is given; any thread.
 class FakeCueWidget : public WidgetEmtechElapsedHandler {
 public:
     FakeCueWidget(WidgetEmtechCueData data, bool elapsed) : data_(data), elapsed_(elapsed) {}
     WidgetEmtechCueData emtechData() const override { return data_; }
-    void update(const EmtechCue& cue) override {
-        std::lock_guard lock(mutex_);
-        cues_.push_back(cue.number.toStdString() + "@" + std::to_string(cue.playback));
-    }
-    void seed(const EmtechElapsedSeed& seed) override {
-        std::lock_guard lock(mutex_);
-        seeds_.push_back(seed);
-    }
-    std::vector<std::string> cues() const {
-        std::lock_guard lock(mutex_);
-        return cues_;
-    }
-    std::vector<EmtechElapsedSeed> seeds() const {
-        std::lock_guard lock(mutex_);
-        return seeds_;
-    }
+    void update(const EmtechCue& cue) override { cues_.add(noted(cue)); }
+    void seed(const EmtechElapsedSeed& seed) override { seeds_.add(seed); }
+    std::vector<std::string> cues() const { return cues_.all(); }
+    std::vector<EmtechElapsedSeed> seeds() const { return seeds_.all(); }
     bool elapsed() const { return elapsed_; }
 
 private:
     const WidgetEmtechCueData data_;
     const bool elapsed_;
-    mutable std::mutex mutex_;
-    std::vector<std::string> cues_;
-    std::vector<EmtechElapsedSeed> seeds_;
+    test::RecordedUpdates<std::string> cues_;
+    test::RecordedUpdates<EmtechElapsedSeed> seeds_;
 };
 
 // A cue widget proper: not an elapsed one, so it is fed the cue list.
@@ -79,77 +69,43 @@ class FakePlainCueWidget : public WidgetEmtechCueHandler {
 public:
     explicit FakePlainCueWidget(WidgetEmtechCueData data) : data_(data) {}
     WidgetEmtechCueData emtechData() const override { return data_; }
-    void update(const EmtechCue& cue) override {
-        std::lock_guard lock(mutex_);
-        cues_.push_back(cue.number.toStdString() + "@" + std::to_string(cue.playback));
-    }
-    std::vector<std::string> cues() const {
-        std::lock_guard lock(mutex_);
-        return cues_;
-    }
+    void update(const EmtechCue& cue) override { cues_.add(noted(cue)); }
+    std::vector<std::string> cues() const { return cues_.all(); }
 
 private:
     const WidgetEmtechCueData data_;
-    mutable std::mutex mutex_;
-    std::vector<std::string> cues_;
+    test::RecordedUpdates<std::string> cues_;
 };
 
 class FakeIOWidget : public WidgetEmtechIOHandler {
 public:
     explicit FakeIOWidget(std::vector<QString> names) : names_(std::move(names)) {}
     std::vector<QString> observedAxisNames() const override { return names_; }
-    void update(const EmtechAxes& axes) override {
-        std::lock_guard lock(mutex_);
-        updates_.push_back(axes);
-    }
-    std::vector<EmtechAxes> updates() const {
-        std::lock_guard lock(mutex_);
-        return updates_;
-    }
+    void update(const EmtechAxes& axes) override { updates_.add(axes); }
+    std::vector<EmtechAxes> updates() const { return updates_.all(); }
 
 private:
     const std::vector<QString> names_;
-    mutable std::mutex mutex_;
-    std::vector<EmtechAxes> updates_;
+    test::RecordedUpdates<EmtechAxes> updates_;
 };
 
-std::vector<std::string> linesSince(std::size_t before, const std::string& containing) {
-    const auto lines = test::appLines();
-    std::vector<std::string> out;
-    for (std::size_t i = before; i < lines.size(); ++i)
-        if (lines[i].find(containing) != std::string::npos) out.push_back(lines[i]);
-    return out;
-}
+using test::appLinesSince;
 
 using Observe = WidgetEmtechObservePlaybacks;
 
-class EmtechHandlerTest : public ::testing::Test {
+class EmtechHandlerTest
+    : public test::CueFeedHandlerFixture<EmtechConnection, EmtechConnectionHandler, ConnectionKind::emtech> {
 protected:
     void SetUp() override {
-        EventStore::install(&events);
-        port = test::freeUdpPort();
-        connection = makeEmtechConnection();
-        connection->setInterface(QStringLiteral("v0"));
-        ASSERT_TRUE(connection->setPort(port));
-        connection->setEnabled(true);
+        auto made = makeEmtechConnection();
+        setUpConnection(std::move(made));
+        if (HasFatalFailure()) return;
         for (auto widget : {player2, allPlayers, player5}) feeds->add(connection->id(), widget);
         feeds->add(connection->id(), elapsed2);
         feeds->add(connection->id(), ioWidget);
         feeds->add(connection->id(), quietIO);
         feeds->add(QUuid::createUuid(), otherConnection);
         linesBefore = test::appLines().size();
-    }
-    void TearDown() override {
-        if (handler) handler->stop();
-        model.setHandlers(ConnectionKind::emtech, {});
-        handler.reset();
-        spinFor(50ms);
-        EventStore::install(nullptr);
-    }
-    void startHandler() {
-        handler = EmtechConnectionHandler::make(connection, &model, feeds);
-        model.setHandlers(ConnectionKind::emtech, {handler});
-        handler->start();
     }
     bool sendUntil(const std::string& text, const std::function<bool()>& done) {
         return spinUntil([&] {
@@ -158,9 +114,6 @@ protected:
         }, 3000ms);
     }
 
-    EventStore events;
-    NetworkModel model;
-    std::shared_ptr<test::FakeEosWidgetFeeds> feeds = std::make_shared<test::FakeEosWidgetFeeds>();
     std::shared_ptr<FakePlainCueWidget> player2 = std::make_shared<FakePlainCueWidget>(WidgetEmtechCueData{Observe::playback, 2});
     std::shared_ptr<FakePlainCueWidget> allPlayers = std::make_shared<FakePlainCueWidget>(WidgetEmtechCueData{Observe::all, 2});
     std::shared_ptr<FakePlainCueWidget> player5 = std::make_shared<FakePlainCueWidget>(WidgetEmtechCueData{Observe::playback, 5});
@@ -168,18 +121,13 @@ protected:
     std::shared_ptr<FakeCueWidget> elapsed2 = std::make_shared<FakeCueWidget>(WidgetEmtechCueData{Observe::playback, 2}, true);
     std::shared_ptr<FakeIOWidget> ioWidget = std::make_shared<FakeIOWidget>(std::vector<QString>{QStringLiteral("Lift")});
     std::shared_ptr<FakeIOWidget> quietIO = std::make_shared<FakeIOWidget>(std::vector<QString>{QStringLiteral("Nowhere")});
-    test::MulticastSender sender{"192.0.2.1"}; // v0
-    std::shared_ptr<EmtechConnection> connection;
-    std::shared_ptr<EmtechConnectionHandler> handler;
-    std::uint16_t port = 0;
-    std::size_t linesBefore = 0;
 };
 
 TEST_F(EmtechHandlerTest, APlayersCueReachesTheWidgetsThatFollowIt) {
     startHandler();
     EXPECT_EQ(connection->info().status(), ConnectionStatus::listening());
     EXPECT_EQ(handler->udpServer().joinedMulticastGroups(), (std::set<std::string>{"236.15.15.15"}));
-    ASSERT_EQ(linesSince(linesBefore, "[Network] Listening for Emtech using UDP").size(), 1u);
+    ASSERT_EQ(appLinesSince(linesBefore, "[Network] Listening for Emtech using UDP").size(), 1u);
 
     const auto first = datagram({{3, "7", true}, {2, "4", false}}, {{"Lift", true}});
     ASSERT_TRUE(sendUntil(first, [&] { return !allPlayers->cues().empty() && !ioWidget->updates().empty(); }));
@@ -227,30 +175,16 @@ TEST_F(EmtechHandlerTest, AFloodOfHostileDatagramsLeavesTheLastGoodStateAndFewLi
     spinFor(50ms);
     const auto good = handler->records();
 
-    const std::string hostile[] = {
+    const std::vector<std::string> hostile = {
         R"({"empireTechnicalFabricationConsole":)",                                                   // not JSON
         R"({"empireTechnicalFabricationConsole":"x","playbacks":[{"ID":"1","cue":"6","label":"","active":true}],"axes":[]})", // wrong type
         R"({"empireTechnicalFabricationConsole":"x","playbacks":)" + std::string(100, '[') + "]",          // deep
         R"({"empireTechnicalFabricationConsole":"x","pad":")" + std::string(40000, 'x') + "\"}",            // oversized
     };
     constexpr int total = 10000;
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < total; ++i) {
-        ASSERT_TRUE(sender.send("236.15.15.15", port, hostile[i % 4]));
-        if (i % 100 == 99) std::this_thread::sleep_until(start + (i + 1) * 100us);
-    }
-    // The kernel may drop some when the socket buffer fills; every one that arrives is counted.
-    std::uint64_t seen = 0;
-    ASSERT_TRUE(spinUntil([&] {
-        const auto now = handler->refusedDatagramCount();
-        if (now == total) return true;
-        if (now == seen && now > 0) {
-            spinFor(300ms);
-            return handler->refusedDatagramCount() == now;
-        }
-        seen = now;
-        return false;
-    }, 20s));
+    ASSERT_TRUE(sender.flood("236.15.15.15", port, hostile, total));
+    // Every datagram that arrives is counted.
+    ASSERT_TRUE(test::countSettles([&] { return handler->refusedDatagramCount(); }, total));
     const auto refused = handler->refusedDatagramCount();
     EXPECT_GE(refused, static_cast<std::uint64_t>(total / 10));
     const auto after = handler->records();
@@ -262,8 +196,8 @@ TEST_F(EmtechHandlerTest, AFloodOfHostileDatagramsLeavesTheLastGoodStateAndFewLi
 
     handler->stop();
     EmtechConnectionHandler::queue()->sync([] {});
-    EXPECT_EQ(linesSince(linesBefore, "Dropped a datagram of Emtech from 192.0.2.1").size(), 4u);
-    const auto summaries = linesSince(linesBefore, " more datagrams of Emtech dropped (");
+    EXPECT_EQ(appLinesSince(linesBefore, "Dropped a datagram of Emtech from 192.0.2.1").size(), 4u);
+    const auto summaries = appLinesSince(linesBefore, " more datagrams of Emtech dropped (");
     EXPECT_LE(summaries.size(), 8u);
     std::uint64_t summarised = 0;
     for (const auto& line : summaries) {

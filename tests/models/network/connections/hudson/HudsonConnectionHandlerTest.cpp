@@ -8,17 +8,17 @@
 #include "foundation/EventStore.h"
 #include "models/network/NetworkModel.h"
 #include "models/network/connections/hudson/WidgetHudsonHandlers.h"
+#include "support/CueFeedHandlerFixture.h"
 #include "support/FakeEosWidgetFeeds.h"
 #include "support/Fixtures.h"
 #include "support/LogLines.h"
 #include "support/MulticastSender.h"
+#include "support/RecordedUpdates.h"
 #include "support/Sockets.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <mutex>
-#include <thread>
 
 namespace kestrin {
 namespace {
@@ -47,14 +47,8 @@ class FakeWidget : public Base {
 public:
     explicit FakeWidget(std::optional<QString> playback) : playback_(std::move(playback)) {}
     std::optional<QString> playback() const override { return playback_; }
-    void update(const HudsonCueProvider& cue) override {
-        std::lock_guard lock(mutex_);
-        cues_.push_back(cue);
-    }
-    std::vector<HudsonCueProvider> cues() const {
-        std::lock_guard lock(mutex_);
-        return cues_;
-    }
+    void update(const HudsonCueProvider& cue) override { cues_.add(cue); }
+    std::vector<HudsonCueProvider> cues() const { return cues_.all(); }
     std::vector<QString> numbers() const {
         std::vector<QString> out;
         for (const auto& cue : cues()) out.push_back(cue.playback + u':' + cue.number);
@@ -63,65 +57,37 @@ public:
 
 protected:
     const std::optional<QString> playback_;
-    mutable std::mutex mutex_;
-    std::vector<HudsonCueProvider> cues_;
+    test::RecordedUpdates<HudsonCueProvider> cues_;
 };
 
 class FakeElapsedWidget : public FakeWidget<WidgetHudsonElapsedHandler> {
 public:
     using FakeWidget::FakeWidget;
-    void setElapsedHistory(const HudsonElapsedHistory& history) override {
-        std::lock_guard lock(mutex_);
-        histories_.push_back(history);
-    }
-    std::vector<HudsonElapsedHistory> histories() const {
-        std::lock_guard lock(mutex_);
-        return histories_;
-    }
+    void setElapsedHistory(const HudsonElapsedHistory& history) override { histories_.add(history); }
+    std::vector<HudsonElapsedHistory> histories() const { return histories_.all(); }
 
 private:
-    std::vector<HudsonElapsedHistory> histories_;
+    test::RecordedUpdates<HudsonElapsedHistory> histories_;
 };
 
 using FakeCueWidget = FakeWidget<WidgetHudsonCueHandler>;
 
-std::vector<std::string> linesSince(std::size_t before, const std::string& containing) {
-    const auto lines = test::appLines();
-    std::vector<std::string> out;
-    for (std::size_t i = before; i < lines.size(); ++i)
-        if (lines[i].find(containing) != std::string::npos) out.push_back(lines[i]);
-    return out;
-}
+using test::appLinesSince;
 
-class HudsonHandlerTest : public ::testing::Test {
+class HudsonHandlerTest
+    : public test::CueFeedHandlerFixture<HudsonConnection, HudsonConnectionHandler, ConnectionKind::hudson> {
 protected:
     void SetUp() override {
-        EventStore::install(&events);
-        port = test::freeUdpPort();
-        connection = makeHudsonConnection();
-        connection->info().setName(QStringLiteral("Scenery"));
-        connection->setInterface(QStringLiteral("v0"));
-        ASSERT_TRUE(connection->setPort(port));
-        connection->setEnabled(true);
+        auto made = makeHudsonConnection();
+        made->info().setName(QStringLiteral("Scenery"));
+        setUpConnection(std::move(made));
+        if (HasFatalFailure()) return;
         feeds->add(connection->id(), latestCue);
         feeds->add(connection->id(), playback2Cue);
         feeds->add(connection->id(), latestElapsed);
         feeds->add(connection->id(), playback1Elapsed);
         feeds->add(QUuid::createUuid(), otherConnection);
         linesBefore = test::appLines().size();
-    }
-    void TearDown() override {
-        if (handler) handler->stop();
-        model.setHandlers(ConnectionKind::hudson, {});
-        handler.reset();
-        spinFor(50ms);
-        EventStore::install(nullptr);
-    }
-
-    void startHandler() {
-        handler = HudsonConnectionHandler::make(connection, &model, feeds);
-        model.setHandlers(ConnectionKind::hudson, {handler});
-        handler->start();
     }
     // Sent again until the latest-cue widget has this many updates.
     bool sendUntilSeen(const std::string& text, std::size_t updates) {
@@ -135,19 +101,11 @@ protected:
         feeds->queue()->sync([] {});
     }
 
-    EventStore events;
-    NetworkModel model;
-    std::shared_ptr<test::FakeEosWidgetFeeds> feeds = std::make_shared<test::FakeEosWidgetFeeds>();
     std::shared_ptr<FakeCueWidget> latestCue = std::make_shared<FakeCueWidget>(std::nullopt);
     std::shared_ptr<FakeCueWidget> playback2Cue = std::make_shared<FakeCueWidget>(QStringLiteral("2"));
     std::shared_ptr<FakeElapsedWidget> latestElapsed = std::make_shared<FakeElapsedWidget>(std::nullopt);
     std::shared_ptr<FakeElapsedWidget> playback1Elapsed = std::make_shared<FakeElapsedWidget>(QStringLiteral("1"));
     std::shared_ptr<FakeCueWidget> otherConnection = std::make_shared<FakeCueWidget>(std::nullopt);
-    test::MulticastSender sender{"192.0.2.1"}; // v0
-    std::shared_ptr<HudsonConnection> connection;
-    std::shared_ptr<HudsonConnectionHandler> handler;
-    std::uint16_t port = 0;
-    std::size_t linesBefore = 0;
 };
 
 TEST_F(HudsonHandlerTest, CuesFromTheGroupReachEachWidgetByItsPlayback) {
@@ -155,7 +113,8 @@ TEST_F(HudsonHandlerTest, CuesFromTheGroupReachEachWidgetByItsPlayback) {
     EXPECT_EQ(connection->info().status(), ConnectionStatus::listening());
     EXPECT_TRUE(connection->multicastReady());
     EXPECT_EQ(handler->udpServer().joinedMulticastGroups(), (std::set<std::string>{group}));
-    EXPECT_EQ(linesSince(linesBefore, "[Network] Listening for Hudson using UDP for connection listening").size(), 1u);
+    EXPECT_EQ(
+        appLinesSince(linesBefore, "[Network] Listening for Hudson using UDP for connection listening").size(), 1u);
 
     ASSERT_TRUE(sendUntilSeen(datagram({{"1", 5, "Running", "Open"}, {"2", 3, "Loaded", "Pre"}}), 1));
     drainFeeds();
@@ -223,30 +182,16 @@ TEST_F(HudsonHandlerTest, AFloodOfHostileDatagramsLeavesTheLastGoodCuesAndFewLin
     drainFeeds();
     const auto good = handler->state();
 
-    const std::string hostile[] = {
+    const std::vector<std::string> hostile = {
         R"({"hudsonScenic":"HS","playback":{"1":{"cue":)",                                            // not JSON
         R"({"hudsonScenic":"HS","playback":{"1":{"cue":"6","state":"Running","label":"Wrong"}}})",   // wrong type
         R"({"hudsonScenic":"HS","playback":{"1":)" + std::string(100, '[') + "]}}",                    // deep
         R"({"hudsonScenic":"HS","pad":")" + std::string(40000, 'x') + R"(","playback":{}})",           // oversized
     };
     constexpr int total = 10000;
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < total; ++i) {
-        ASSERT_TRUE(sender.send(group, port, hostile[i % 4]));
-        if (i % 100 == 99) std::this_thread::sleep_until(start + (i + 1) * 100us);
-    }
-    // The kernel may drop some when the socket buffer fills; every one that arrives is counted.
-    std::uint64_t seen = 0;
-    ASSERT_TRUE(spinUntil([&] {
-        const auto now = handler->refusedDatagramCount();
-        if (now == total) return true;
-        if (now == seen && now > 0) {
-            spinFor(300ms);
-            return handler->refusedDatagramCount() == now;
-        }
-        seen = now;
-        return false;
-    }, 20s));
+    ASSERT_TRUE(sender.flood(group, port, hostile, total));
+    // Every datagram that arrives is counted.
+    ASSERT_TRUE(test::countSettles([&] { return handler->refusedDatagramCount(); }, total));
     const auto refused = handler->refusedDatagramCount();
     EXPECT_GE(refused, static_cast<std::uint64_t>(total / 10));
     const auto after = handler->state();
@@ -257,8 +202,8 @@ TEST_F(HudsonHandlerTest, AFloodOfHostileDatagramsLeavesTheLastGoodCuesAndFewLin
 
     handler->stop();
     HudsonConnectionHandler::queue()->sync([] {});
-    EXPECT_EQ(linesSince(linesBefore, "Dropped a datagram of Hudson from 192.0.2.1").size(), 4u);
-    const auto summaries = linesSince(linesBefore, " more datagrams of Hudson dropped (");
+    EXPECT_EQ(appLinesSince(linesBefore, "Dropped a datagram of Hudson from 192.0.2.1").size(), 4u);
+    const auto summaries = appLinesSince(linesBefore, " more datagrams of Hudson dropped (");
     EXPECT_LE(summaries.size(), 8u);
     std::uint64_t summarised = 0;
     for (const auto& line : summaries) {

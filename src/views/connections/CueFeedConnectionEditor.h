@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+class QVBoxLayout;
+
+namespace kestrin {
+
+class ConnectionEnabledSection;
+class ConnectionMulticastRow;
+class ConnectionPortRow;
+class CueFeedConnection;
+class FormSection;
+class NetworkInterfaceRow;
+class NetworkModel;
+
+// The settings every multicast cue feed shares: enabled, status and name;
+// then the interface, the multicast group with its join dot and the port. A
+// family adds its own sections below. Every row writes straight into the
+// connection on an operator edit only and follows its changes, the dot also
+// the handler's join reports; the connection debounces, applies and saves.
+// Main thread.
+class CueFeedConnectionEditor : public QWidget {
+    Q_OBJECT
+public:
+    ConnectionEnabledSection* enabledSection() const { return enabled_; }
+    FormSection* networkSection() const { return network_; }
+    NetworkInterfaceRow* interfaceRow() const { return interface_; }
+    ConnectionMulticastRow* multicastRow() const { return multicast_; }
+    ConnectionPortRow* portRow() const { return port_; }
+
+protected:
+    // interfaceName names the chosen interface; empty, the common wording.
+    CueFeedConnectionEditor(NetworkModel& networkModel, CueFeedConnection& connection, const QString& objectName,
+                            std::function<QString()> interfaceName, QWidget* parent);
+
+    // Adds a family's section below the others; all labels line up.
+    void addSection(FormSection* section);
+
+private:
+    void alignLabels();
+
+    QVBoxLayout* layout_;
+    std::vector<FormSection*> sections_;
+    ConnectionEnabledSection* enabled_;
+    FormSection* network_;
+    NetworkInterfaceRow* interface_;
+    ConnectionMulticastRow* multicast_;
+    ConnectionPortRow* port_;
+};
+
+} // namespace kestrin

@@ -1,0 +1,60 @@
+#pragma once
+
+// The fixture the cue-feed handler tests share: an event store, a network
+// model, fake widget feeds and a sender out of v0, with one connection of
+// class C enabled on v0 at a free port and its handler H made on demand.
+
+#include "foundation/EventStore.h"
+#include "models/network/NetworkModel.h"
+#include "support/FakeEosWidgetFeeds.h"
+#include "support/Fixtures.h"
+#include "support/MulticastSender.h"
+#include "support/Sockets.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+
+namespace kestrin::test {
+
+template <class C, class H, ConnectionKind kind>
+class CueFeedHandlerFixture : public ::testing::Test {
+protected:
+    // Installs the event store and enables the connection on v0 at a free
+    // port; the family's SetUp then adds its widgets to feeds.
+    void setUpConnection(std::shared_ptr<C> made) {
+        EventStore::install(&events);
+        port = freeUdpPort();
+        connection = std::move(made);
+        connection->setInterface(QStringLiteral("v0"));
+        ASSERT_TRUE(connection->setPort(port));
+        connection->setEnabled(true);
+    }
+    void TearDown() override {
+        using namespace std::chrono_literals;
+        if (handler) handler->stop();
+        model.setHandlers(kind, {});
+        handler.reset();
+        spinFor(50ms);
+        EventStore::install(nullptr);
+    }
+
+    void startHandler() {
+        handler = H::make(connection, &model, feeds);
+        model.setHandlers(kind, {handler});
+        handler->start();
+    }
+
+    EventStore events;
+    NetworkModel model;
+    std::shared_ptr<FakeEosWidgetFeeds> feeds = std::make_shared<FakeEosWidgetFeeds>();
+    MulticastSender sender{"192.0.2.1"}; // v0
+    std::shared_ptr<C> connection;
+    std::shared_ptr<H> handler;
+    std::uint16_t port = 0;
+    std::size_t linesBefore = 0;
+};
+
+} // namespace kestrin::test
