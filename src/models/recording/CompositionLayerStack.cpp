@@ -97,14 +97,14 @@ CompositionLayerStack::converted(std::int32_t width, std::int32_t height, PixelF
     if (convertedFor_.width != width || convertedFor_.height != height || convertedFor_.format != format) {
         convertedCache_.clear();
     }
-    std::unordered_map<const CompositionLayer*, std::shared_ptr<const PixelBufferLayer>> cache;
+    std::unordered_map<const CompositionLayer*, CachedLayer> cache;
     converted_.clear();
     for (const auto& entry : entries_) {
         const CompositionLayer* source = entry.layer.get();
         if (!source || source->image.isNull()) continue;
         std::shared_ptr<const PixelBufferLayer> layer;
         if (const auto hit = convertedCache_.find(source); hit != convertedCache_.end()) {
-            layer = hit->second;
+            layer = hit->second.converted;
         } else {
             const QRectF& frame = source->frame;
             const auto x = static_cast<std::int32_t>(std::lround(frame.x()));
@@ -121,7 +121,7 @@ CompositionLayerStack::converted(std::int32_t width, std::int32_t height, PixelF
             layer = PixelBufferLayer::make(image, visible.x(), visible.y(), format);
         }
         if (!layer) continue;
-        cache.emplace(source, layer);
+        cache.emplace(source, CachedLayer{entry.layer, layer});
         converted_.push_back(layer);
     }
     convertedCache_ = std::move(cache);

@@ -71,8 +71,15 @@ private:
         PixelFormat format = PixelFormat::bgra;
     } convertedFor_;
     std::vector<std::shared_ptr<const PixelBufferLayer>> converted_;
-    // Converted layers by the source layer, so a change of one layer converts only that one.
-    std::unordered_map<const CompositionLayer*, std::shared_ptr<const PixelBufferLayer>> convertedCache_;
+    // Converted layers by the source layer, so a change of one layer converts
+    // only that one. Each entry keeps its source alive: a freed source's
+    // address could be reused by another widget's new layer, which would then
+    // be drawn as the old one.
+    struct CachedLayer {
+        std::shared_ptr<const CompositionLayer> source;
+        std::shared_ptr<const PixelBufferLayer> converted;
+    };
+    std::unordered_map<const CompositionLayer*, CachedLayer> convertedCache_;
 };
 
 } // namespace kestrin

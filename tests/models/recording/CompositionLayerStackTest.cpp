@@ -114,5 +114,28 @@ TEST_F(CompositionLayerStackTest, ConvertedLayersAreClippedToTheFrameAndRebuiltO
     EXPECT_EQ(stack.converted(64, 16, PixelFormat::nv12)[0]->format(), PixelFormat::nv12);
 }
 
+// A widget's new layer may be made where another's freed one was; each layer
+// is still drawn as itself, at its own place, however the memory is reused.
+TEST_F(CompositionLayerStackTest, ALayerMadeWhereAFreedOneWasIsConvertedAfresh) {
+    stack.setHandlerOffsets({{a, 0}, {b, 40}});
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        const int x = 2 * round;
+        stack.updateLayer(a, layer(x, 4));
+        stack.updateLayer(b, layer(x + 30, 6));
+        ASSERT_EQ(stack.converted(200, 16, PixelFormat::bgra).size(), 2u);
+        // The first is replaced (its old layer freed at once), then a new
+        // layer of the same size is made for the second.
+        stack.updateLayer(a, layer(x + 1, 4));
+        stack.updateLayer(b, layer(x + 31, 6));
+        const auto& drawn = stack.converted(200, 16, PixelFormat::bgra);
+        ASSERT_EQ(drawn.size(), 2u);
+        EXPECT_EQ(drawn[0]->x(), x + 1);
+        EXPECT_EQ(drawn[0]->width(), 4);
+        EXPECT_EQ(drawn[1]->x(), x + 31);
+        EXPECT_EQ(drawn[1]->width(), 6);
+    }
+}
+
 } // namespace
 } // namespace kestrin

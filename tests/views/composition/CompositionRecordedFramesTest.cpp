@@ -36,6 +36,8 @@
 #include "views/widgets/common/WidgetPlacementEditor.h"
 #include "views/widgets/common/WidgetSectionControls.h"
 
+#include "views/ApplicationRun.h"
+
 #include "support/ChildProcess.h"
 #include "support/Fixtures.h"
 #include "support/ScriptedFilePicker.h"
@@ -154,6 +156,9 @@ class CompositionRecordedFramesTest : public test::DesktopHomeTest {
 protected:
     void SetUp() override {
         DesktopHomeTest::SetUp();
+        // The starter show: one saved by an earlier test in this process would
+        // come back with its widgets moved and restyled.
+        test::emptySupportRoot();
         setenv(SyntheticCamera::environmentVariable,
                "color=c=0x303030:size=1280x720:rate=30,format=nv12", 1);
         coordinator = std::make_unique<AppCoordinator>();
@@ -178,6 +183,7 @@ protected:
         if (coordinator) coordinator->stop(true);
         test::spinFor(50ms);
         coordinator.reset();
+        test::emptySupportRoot();
         unsetenv(SyntheticCamera::environmentVariable);
         DesktopHomeTest::TearDown();
     }

@@ -9,6 +9,9 @@
 #include "views/widgets/common/WidgetColorSection.h"
 #include "views/widgets/common/WidgetFormatSection.h"
 #include "views/widgets/common/WidgetGeneralSection.h"
+#include "views/widgets/common/WidgetInspectorSections.h"
+#include "views/widgets/common/WidgetAlignmentSelector.h"
+#include "views/widgets/common/WidgetSectionControls.h"
 #include "views/widgets/common/WidgetPlacementEditor.h"
 
 #include "app/ui/SceneViewModel.h"
@@ -334,9 +337,91 @@ TEST_F(WidgetInspectorTest, PlacementCommitsOnlyChangedTextsOnLeavingAndFollowsO
     // Going away commits what was typed and not yet committed.
     auto* width = editor->field(Field::width);
     const QSizeF size = cue->placement().size();
-    width->setText("*2");
+    width->setFocus();
+    width->selectAll();
+    QTest::keyClicks(width, "*2");
     shown->hide();
     EXPECT_EQ(cue->placement().size().width(), std::min(1920.0, size.width() * 2));
+}
+
+TEST_F(WidgetInspectorTest, PlacementGoingAwayInTheTurnOfAnOutsideMoveKeepsTheMove) {
+    // A canvas drag lands and the editor hides (a recording starts) before
+    // the editor's refresh of its texts has run.
+    struct Case {
+        const char* name;
+        bool typedElsewhere; // the operator typed into another field first
+    };
+    for (const Case c : {Case{"nothing typed", false}, Case{"another field typed", true}}) {
+        SCOPED_TRACE(c.name);
+        const auto cue = ofKind(WidgetKind::eosCue);
+        cue->placement().setLocation({12, 40});
+        cue->placement().setSize({300, 60});
+        settle();
+        auto* editor = show(std::make_unique<WidgetPlacementEditor>(WidgetSelection{cue}));
+        shown->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(shown.get()));
+        if (c.typedElsewhere) {
+            auto* height = editor->field(Field::height);
+            height->setFocus();
+            height->selectAll();
+            QTest::keyClicks(height, "80");
+        }
+        cue->placement().setLocation({30, 25});
+        shown->hide();
+        EXPECT_EQ(cue->placement().location(), QPointF(30, 25));
+        EXPECT_EQ(cue->placement().size().height(), c.typedElsewhere ? 80 : 60);
+        shown.reset();
+    }
+}
+
+TEST_F(WidgetInspectorTest, AlignmentAndWrappingEditsReachTheLiveHandlerAtOnce) {
+    const auto cue = ofKind(WidgetKind::eosCue);
+    const auto elapsed = ofKind(WidgetKind::eosElapsed);
+    ASSERT_TRUE(cue && elapsed);
+    // What the live handler of the widget draws with, read on its queue.
+    auto liveAlignable = [&](const Widget& widget) {
+        std::promise<std::optional<WidgetAlignableData>> read;
+        widgetHandlerQueue()->async([&] {
+            const auto handler = std::dynamic_pointer_cast<WidgetTextHandler>(model->handler(widget.id()));
+            read.set_value(handler ? handler->alignable() : std::nullopt);
+        });
+        return read.get_future().get();
+    };
+    cue->alignable()->setAlignment(WidgetAlignment::topLeading);
+    elapsed->alignable()->setAlignment(WidgetAlignment::topLeading);
+    settle();
+    WidgetSelection both{cue, elapsed};
+    QWidget* made = nullptr;
+    for (const auto& maker : widgetInspectorSections())
+        if (std::string_view(maker.name) == "format") made = maker.make(*context, both, nullptr);
+    ASSERT_TRUE(made);
+    auto* section = show(std::unique_ptr<WidgetFormatSection>(qobject_cast<WidgetFormatSection*>(made)));
+    ASSERT_TRUE(section && section->alignmentSelector() && section->wrappingPicker());
+
+    // Read before the interaction pause is over: no event loop turn in between.
+    QTest::mouseClick(section->alignmentSelector()->cell(WidgetAlignment::bottomTrailing), Qt::LeftButton);
+    for (const auto& widget : both) {
+        const auto live = liveAlignable(*widget);
+        ASSERT_TRUE(live);
+        EXPECT_EQ(live->alignment, WidgetAlignment::bottomTrailing);
+    }
+    EXPECT_TRUE(device.needsSave());
+
+    device.setNeedsSave(false);
+    const auto before = cue->alignable()->wrapping();
+    auto* picker = section->wrappingPicker();
+    for (int index = 0; index < picker->count() && cue->alignable()->wrapping() == before; ++index) {
+        picker->setCurrentIndex(index);
+        Q_EMIT picker->activated(index);
+    }
+    const auto chosen = cue->alignable()->wrapping();
+    ASSERT_NE(chosen, before);
+    for (const auto& widget : both) {
+        const auto live = liveAlignable(*widget);
+        ASSERT_TRUE(live);
+        EXPECT_EQ(live->wrapping, chosen);
+    }
+    EXPECT_TRUE(device.needsSave());
 }
 
 TEST_F(WidgetInspectorTest, SizeFieldsKeepTheAspectRatioWhileLocked) {

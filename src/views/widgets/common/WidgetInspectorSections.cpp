@@ -36,6 +36,18 @@ const std::vector<WidgetInspectorSectionMaker>& widgetInspectorSections() {
                       std::vector<std::shared_ptr<WidgetTextFormatSource>>{}))
                  QObject::connect(source.get(), &WidgetTextFormatSource::textFormatChanged, section,
                                   [widgets] { reportWidgetEdits(widgets); });
+             // Alignment and wrapping reach the picture as soon as the font does.
+             if (proxy->alignableSources()) {
+                 for (const auto& widget : widgets) {
+                     auto* alignable = widget->alignable();
+                     const std::weak_ptr<Widget> weak = widget;
+                     const auto report = [weak] {
+                         if (auto edited = weak.lock()) reportWidgetEdits({edited});
+                     };
+                     QObject::connect(alignable, &WidgetAlignableCommon::alignmentChanged, section, report);
+                     QObject::connect(alignable, &WidgetAlignableCommon::wrappingChanged, section, report);
+                 }
+             }
              return presentOnly(section);
          }},
         {"colour",

@@ -105,12 +105,12 @@ WidgetPlacementEditor::WidgetPlacementEditor(WidgetSelection widgets, QWidget* p
         steppers_[i] = stepper;
         fieldRows_[i] = row;
     }
-    // Leaving a field with a changed text commits it; merely passing
+    // Leaving a field the operator typed in commits it; merely passing
     // through writes nothing.
     focusLink_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
         const auto left = fieldOf(old);
         if (!left || fieldOf(now) == left) return;
-        if (field(*left)->text() != fieldText(*left)) commit(*left);
+        if (field(*left)->isModified()) commit(*left);
     });
 
     lock_->setObjectName(QStringLiteral("aspectRatioLock"));
@@ -231,6 +231,8 @@ void WidgetPlacementEditor::followWidgets() {
 
 void WidgetPlacementEditor::commit(Field f) {
     const QString text = field(f)->text();
+    // Committed: until the operator types again the field only shows the value.
+    field(f)->setModified(false);
     // The empty text gives every widget its own value: nothing to write.
     bool changed = false;
     if (!text.trimmed().isEmpty()) {
@@ -250,8 +252,10 @@ void WidgetPlacementEditor::commit(Field f) {
 }
 
 void WidgetPlacementEditor::commitChangedTexts() {
+    // Only what the operator typed: a text that merely lags behind a move made
+    // elsewhere (its refresh is still queued) would undo that move.
     for (const Field f : allFields) {
-        if (field(f)->text() != fieldText(f)) commit(f);
+        if (field(f)->isModified()) commit(f);
     }
 }
 
