@@ -265,7 +265,12 @@ TEST_F(RecordingSetupRunTest, AFormatCodecNameChannelOrderAndDelayChosenInTheSet
             return std::any_of(entries.begin(), entries.end(),
                                [](const auto& e) { return e.value && e.value->width() == 1920 && e.value->height() == 1080; });
         },
-        15s));
+        15s))
+        << [&] {
+               std::string texts = resolution.valueLabel()->text().toStdString() + " |";
+               for (const auto& e : resolution.entries()) texts += " " + e.text.toStdString();
+               return texts + " | " + model.videoCaptureDevice().uniqueId.toStdString();
+           }();
     const auto& entries = resolution.entries();
     const int hd = int(std::find_if(entries.begin(), entries.end(),
                                     [](const auto& e) { return e.value && e.value->width() == 1920 && e.value->height() == 1080; }) -
