@@ -6,7 +6,7 @@
 // The record button makes two movies (without and with the delay), read
 // back with ffprobe and ffmpeg: their size, rate, codec and name, the two
 // channels in swapped order, and the clicks of the source 40 ms later against
-// the pictures once the delay is in.
+// the camera's pictures once the delay is in.
 #include "models/device/DeviceSettings.h"
 #include "models/recording/RecordingIntake.h"
 #include "models/recording/RecordingModel.h"
@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QAbstractItemView>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -39,6 +40,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <iostream>
 #include <cmath>
 #include <thread>
 
@@ -101,6 +103,18 @@ private:
     std::thread thread_;
 };
 
+// The camera: each picture shows its number within the camera's second (0
+// to 24) as five black or white bars, lowest bit on the left, so that every
+// picture tells when its second started, pictures dropped on a busy machine
+// or not.
+std::string cameraGraph() {
+    std::string graph = "color=c=black:size=1920x1080:rate=25";
+    for (int bit = 0; bit < 5; ++bit)
+        graph += ",drawbox=x=" + std::to_string(bit * 384) + ":y=0:w=384:h=1080:c=white:t=fill:enable='mod(floor(mod(n\\,25)/" +
+                 std::to_string(1 << bit) + ")\\,2)'";
+    return graph + ",format=nv12";
+}
+
 std::vector<double> numbers(const std::string& text) {
     std::vector<double> list;
     for (const auto& line : QString::fromStdString(text).split(QLatin1Char('\n'))) {
@@ -116,9 +130,11 @@ struct Movie {
     std::string videoStream; // codec_name,width,height,r_frame_rate
     int channels = 0;
     int rate = 0;
-    // The pictures' times, and those of the bright ones (one a second).
+    // The pictures' times, and the time of the start of a second of the
+    // camera's as the pictures' brightness tells it.
     std::vector<double> pictures;
-    std::vector<double> flashes;
+    std::optional<double> secondStart;
+    double startSpread = 0; // between the pictures' own readings
     // Each track's clicks (samples above half scale, one time per click).
     std::vector<std::vector<double>> clicks;
 };
@@ -139,12 +155,28 @@ Movie read(const QString& path) {
                                                "packet=pts_time", "-of", "csv=p=0", file})
                                  .output);
     std::sort(movie.pictures.begin(), movie.pictures.end());
-    // Every picture in presentation order, shrunk to one grey sample.
+    // Every picture in presentation order, shrunk to its five bars.
     const auto grey = test::runProgram({"ffmpeg", "-v", "error", "-i", file, "-map", "0:v:0", "-fps_mode", "passthrough",
-                                        "-vf", "scale=1:1,format=gray", "-f", "rawvideo", "-"})
+                                        "-vf", "scale=5:1,format=gray", "-f", "rawvideo", "-"})
                           .output;
-    for (std::size_t i = 0; i < std::min(grey.size(), movie.pictures.size()); ++i)
-        if (std::uint8_t(grey[i]) > 128) movie.flashes.push_back(movie.pictures[i]);
+    // The first picture may be a lead copy placed at the start.
+    std::vector<double> starts;
+    for (std::size_t i = 1; i < std::min(grey.size() / 5, movie.pictures.size()); ++i) {
+        int frame = 0;
+        for (int bit = 0; bit < 5; ++bit)
+            if (std::uint8_t(grey[i * 5 + std::size_t(bit)]) > 128) frame |= 1 << bit;
+        starts.push_back(movie.pictures[i] - double(frame) / 25);
+    }
+    if (!starts.empty()) {
+        // Each second has its own start: they are compared a whole number of
+        // seconds apart.
+        std::vector<double> offsets;
+        for (const double start : starts) offsets.push_back(std::fmod(start - starts.front() + 100.5, 1.0) - 0.5);
+        const auto [low, high] = std::minmax_element(offsets.begin(), offsets.end());
+        movie.startSpread = *high - *low;
+        std::nth_element(offsets.begin(), offsets.begin() + std::ptrdiff_t(offsets.size() / 2), offsets.end());
+        movie.secondStart = starts.front() + offsets[offsets.size() / 2];
+    }
     if (audio.size() < 3) return movie;
     movie.rate = int(audio[0]);
     movie.channels = int(audio[1]);
@@ -166,12 +198,10 @@ Movie read(const QString& path) {
     return movie;
 }
 
-// Where a click falls after the bright picture of its second: both repeat
-// once a second, so this holds from one movie to the next.
+// Where a click falls in the camera's second: both repeat once a second, so
+// this holds from one movie to the next.
 double afterFlash(const Movie& movie, double click) {
-    // The first picture may be a lead copy placed at the start.
-    const double flash = movie.flashes.size() > 1 ? movie.flashes[1] : movie.flashes.front();
-    const double p = std::fmod(click - flash, 1.0);
+    const double p = std::fmod(click - *movie.secondStart, 1.0);
     return p < 0 ? p + 1.0 : p;
 }
 
@@ -205,15 +235,17 @@ bool openRecordingItem(SettingsHome& settings, SettingsRecordingItem item) {
     });
 }
 
-// The picker's popup opened with a click and the entry clicked in it.
+// The picker's list opened with a click, the entry reached with the arrow
+// keys and taken with Return.
 bool pick(QComboBox& picker, int index) {
-    if (picker.currentIndex() == index) return true;
+    if (index < 0 || index >= picker.count()) return false;
     QTest::mouseClick(&picker, Qt::LeftButton);
-    auto* view = picker.view();
-    if (!spinUntil([&] { return view->isVisible(); })) return false;
-    const QRect rect = view->visualRect(picker.model()->index(index, 0));
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
-    return spinUntil([&] { return picker.currentIndex() == index && !view->isVisible(); });
+    QAbstractItemView* list = picker.view();
+    if (!spinUntil([&] { return list->isVisible(); })) return false;
+    for (int tries = 0; tries < picker.count() && list->currentIndex().row() != index; ++tries)
+        QTest::keyClick(list, list->currentIndex().row() < index ? Qt::Key_Down : Qt::Key_Up);
+    QTest::keyClick(list, Qt::Key_Return);
+    return spinUntil([&] { return !list->isVisible(); }) && picker.currentIndex() == index;
 }
 
 QString record(test::RunningApplication& app, RecordButton& button, std::chrono::milliseconds length) {
@@ -232,10 +264,7 @@ QString record(test::RunningApplication& app, RecordButton& button, std::chrono:
 TEST_F(RecordingSetupRunTest, AFormatCodecNameChannelOrderAndDelayChosenInTheSettingsReachTheMovie) {
     if (test::ranOnVirtualDisplay(std::chrono::seconds(240))) return;
     ASSERT_FALSE(test::TestSoundServer::directory().empty()) << "the test sound server is not running";
-    // Black pictures with a white one at the start of every second.
-    setenv(SyntheticCamera::environmentVariable,
-           "color=c=black:size=1920x1080:rate=25,drawbox=c=white:t=fill:enable='lt(mod(t\\,1)\\,0.02)',format=nv12",
-           1);
+    setenv(SyntheticCamera::environmentVariable, cameraGraph().c_str(), 1);
     const QString show = QStringLiteral("Opening Night");
     test::RunningApplication app([&](AppCoordinator& coordinator) {
         coordinator.deviceSettings()->setAudioCaptureDevice(
@@ -243,6 +272,8 @@ TEST_F(RecordingSetupRunTest, AFormatCodecNameChannelOrderAndDelayChosenInTheSet
         coordinator.deviceSettings()->setAudioOffset(0);
         Recording recording = coordinator.portableSettings()->recording();
         recording.showName = show;
+        // The show was last recorded from another camera.
+        recording.resolution = {1280, 720};
         coordinator.portableSettings()->setRecording(recording);
     });
     ASSERT_TRUE(app.shown());
@@ -261,6 +292,8 @@ TEST_F(RecordingSetupRunTest, AFormatCodecNameChannelOrderAndDelayChosenInTheSet
     SettingsRecordingResolution& resolution = *capture.videoSection()->resolutionRow();
     ASSERT_TRUE(spinUntil(
         [&] {
+            // Not while the camera starts.
+            if (!resolution.picker()->isEnabled()) return false;
             const auto& entries = resolution.entries();
             return std::any_of(entries.begin(), entries.end(),
                                [](const auto& e) { return e.value && e.value->width() == 1920 && e.value->height() == 1080; });
@@ -275,9 +308,12 @@ TEST_F(RecordingSetupRunTest, AFormatCodecNameChannelOrderAndDelayChosenInTheSet
     const int hd = int(std::find_if(entries.begin(), entries.end(),
                                     [](const auto& e) { return e.value && e.value->width() == 1920 && e.value->height() == 1080; }) -
                        entries.begin());
-    ASSERT_TRUE(pick(*resolution.picker(), hd));
+    ASSERT_TRUE(pick(*resolution.picker(), hd))
+        << "entry " << hd << " of " << resolution.picker()->count() << ", at " << resolution.picker()->currentIndex()
+        << (resolution.picker()->isEnabled() ? "" : ", disabled") << (resolution.picker()->isVisible() ? "" : ", hidden");
     EXPECT_TRUE(spinUntil([&] { return capture.videoSection()->frameRateRow()->valueLabel()->text().contains(QStringLiteral("25")); }, 10s))
         << capture.videoSection()->frameRateRow()->valueLabel()->text().toStdString();
+    EXPECT_EQ(app.document().recording().resolution, (VideoDimensions{1920, 1080}));
 
     // Channel 2 dragged by its handle in front of channel 1.
     SettingsRecordingAudioCapture& audio = *capture.audioSection();
@@ -288,22 +324,28 @@ TEST_F(RecordingSetupRunTest, AFormatCodecNameChannelOrderAndDelayChosenInTheSet
     QWidget* grid = editor.grid();
     QWidget* handle = editor.tile(1)->dragHandle();
     const QPoint target = grid->mapTo(grid->window(), editor.tile(0)->geometry().topLeft() + QPoint(4, editor.tile(0)->height() / 2));
-    // The platform drag runs a loop of its own: the pointer moves and lets
-    // go from inside it.
+    // The platform drag runs a loop of its own: the pointer moves over the
+    // first tile from inside it, and lets go once the drop place shows.
     QTimer steps;
     steps.setInterval(50);
     int step = 0;
+    bool released = false;
     QObject::connect(&steps, &QTimer::timeout, grid, [&] {
         QWindow* window = grid->window()->windowHandle();
-        if (step < 4) QTest::mouseMove(window, target + QPoint(step * 2, 0));
-        else if (step == 4) QTest::mouseRelease(window, Qt::LeftButton, {}, target + QPoint(6, 0));
-        ++step;
+        if (released || ++step > 200) return;
+        if (editor.dropIndicator()->isVisible()) {
+            QTest::mouseRelease(window, Qt::LeftButton, {}, target + QPoint(step % 4, 0));
+            released = true;
+        } else {
+            QTest::mouseMove(window, target + QPoint(step % 4, 0));
+        }
     });
     QTest::mousePress(handle, Qt::LeftButton, {}, handle->rect().center());
     steps.start();
     QTest::mouseMove(handle, handle->rect().center() + QPoint(QApplication::startDragDistance() + 4, 0));
-    ASSERT_TRUE(spinUntil([&] { return step > 5; }, 10s));
+    ASSERT_TRUE(spinUntil([&] { return released || step > 200; }, 20s));
     steps.stop();
+    ASSERT_TRUE(released) << "the drop place did not show over the first tile";
     ASSERT_TRUE(spinUntil([&] { return model.audioChannelOrder() == std::vector<int>{1, 0}; }, 5s))
         << "the drop did not put channel 2 first";
 
@@ -353,7 +395,9 @@ TEST_F(RecordingSetupRunTest, AFormatCodecNameChannelOrderAndDelayChosenInTheSet
         EXPECT_EQ(movie->videoStream, "prores,1920,1080,25/1");
         ASSERT_EQ(movie->channels, 2);
         ASSERT_EQ(movie->rate, soundRate);
-        ASSERT_GE(movie->flashes.size(), 2u);
+        ASSERT_TRUE(movie->secondStart) << "no pictures";
+        // Every picture tells the same start, within a fraction of a picture.
+        EXPECT_LT(movie->startSpread, 0.02);
         ASSERT_EQ(movie->clicks.size(), 2u);
         ASSERT_FALSE(movie->clicks[0].empty());
         ASSERT_FALSE(movie->clicks[1].empty());
@@ -367,6 +411,9 @@ TEST_F(RecordingSetupRunTest, AFormatCodecNameChannelOrderAndDelayChosenInTheSet
         std::fmod(afterFlash(after, after.clicks[1].front()) - afterFlash(before, before.clicks[1].front()) + 1.5, 1.0) -
         0.5;
     EXPECT_NEAR(shift, 0.040, 0.001);
+    std::cout << "second starts " << before.secondStart.value_or(-1) << " and " << after.secondStart.value_or(-1)
+              << "; clicks " << before.clicks[1].front() << " and " << after.clicks[1].front() << "\n";
+    std::cout << "the clicks moved " << shift * 1000 << " ms against the pictures\n";
     app.quit();
 }
 
