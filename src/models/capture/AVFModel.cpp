@@ -313,9 +313,14 @@ void AVFModel::publishVideoDevices(AVFRecordingEngine& engine,
         entry.device = {CaptureFramework::avFoundation, device->uniqueID, false, {}};
         entry.name = device->localizedName;
         std::vector<VideoDimensions> sizes;
-        for (const auto& format : formats)
+        std::vector<VideoDeviceFormat> offered;
+        for (const auto& format : formats) {
             if (std::find(sizes.begin(), sizes.end(), format.resolution) == sizes.end()) sizes.push_back(format.resolution);
+            offered.push_back({format.resolution, format.frameRateRanges, format.isPreferred});
+        }
         entry.resolutions = std::move(sizes);
+        // Without the formats the settings cannot offer the sizes and rates to pick.
+        entry.formats = std::move(offered);
         published.push_back(std::move(entry));
         devices.push_back({device, std::move(formats)});
     }

@@ -132,9 +132,15 @@ TEST_F(AVFModelTest, TheSyntheticCameraIsListedWithItsFormatAndThePreferredOneIs
     EXPECT_EQ(camera->formats[0].resolution, (VideoDimensions{640, 360}));
     EXPECT_EQ(fourCharCodeText(camera->formats[0].format.mediaSubtype), "'420v'");
     EXPECT_TRUE(camera->formats[0].isPreferred);
-    const bool published = std::any_of(engine->videoDevices().begin(), engine->videoDevices().end(),
-                                       [](const auto& d) { return d.device.uniqueId == SyntheticCamera::uniqueId; });
-    EXPECT_TRUE(published);
+    const auto published = std::find_if(engine->videoDevices().begin(), engine->videoDevices().end(),
+                                        [](const auto& d) { return d.device.uniqueId == SyntheticCamera::uniqueId; });
+    ASSERT_NE(published, engine->videoDevices().end());
+    // Published with its sizes and formats: the settings offer what they list.
+    EXPECT_EQ(published->resolutions, (std::vector<VideoDimensions>{{640, 360}}));
+    ASSERT_TRUE(published->formats);
+    ASSERT_EQ(published->formats->size(), 1u);
+    EXPECT_EQ(published->formats->front().resolution, (VideoDimensions{640, 360}));
+    EXPECT_EQ(published->frameRateRanges({640, 360}), camera->formats[0].frameRateRanges);
 
     // The refresh took the first camera for the empty selection.
     ASSERT_TRUE(engine->videoCaptureDevice());
