@@ -10,7 +10,16 @@ namespace kestrin::test {
 namespace {
 
 const char* const script = R"PY(
-import http.server, json, sys, time
+import http.server, json, os, sys, threading, time
+
+# Never holds the test's error output open, and ends with the test.
+os.dup2(os.open(os.devnull, os.O_WRONLY), 2)
+parent = os.getppid()
+def watch():
+    while os.getppid() == parent:
+        time.sleep(0.5)
+    os._exit(0)
+threading.Thread(target=watch, daemon=True).start()
 
 NS = "https://kestrinhq.app/xml-namespaces/update"
 

@@ -109,7 +109,8 @@ TEST_F(RecordingModelTest, RecordsCompositedLayersWithSoundAndStopsCleanly) {
     const QUuid red = QUuid::createUuid(), blue = QUuid::createUuid();
     auto sink = model_->compositionLayerSink();
     sink->setCompositionHandlerOffsets({{red, 0}, {blue, 40}}, false);
-    int completions = 0;
+    // Completions come back on the widget handlers' queue.
+    std::atomic<int> completions{0};
     sink->updateCompositionLayer(solidLayer(QRectF(32, 32, 64, 48), Qt::red), red, [&completions] { ++completions; });
     // Blue is stacked above red and covers its right half.
     sink->updateCompositionLayer(solidLayer(QRectF(64, 32, 64, 48), Qt::blue), blue, {});
@@ -129,7 +130,7 @@ TEST_F(RecordingModelTest, RecordsCompositedLayersWithSoundAndStopsCleanly) {
     ASSERT_TRUE(waitForButton(RecordButtonState::stopped));
     EXPECT_FALSE(model_->stateSnapshot().recording);
     EXPECT_TRUE(model_->recordingTimerText().isEmpty());
-    EXPECT_EQ(completions, 1); // the unknown handler's layer was dropped without a completion
+    EXPECT_EQ(completions.load(), 1); // the unknown handler's layer was dropped without a completion
     EXPECT_TRUE(hasEvent(RecordingEvent::Kind::recordingStarted));
     EXPECT_TRUE(hasEvent(RecordingEvent::Kind::recordingStopped));
 
