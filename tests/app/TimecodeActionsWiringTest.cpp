@@ -82,7 +82,7 @@ protected:
         actions.timecodeStopDelay = 1000;
         TimecodeActionsRange range;
         range.startTimecode = {1, 0, 0};
-        range.endTimecode = {1, 1, 0};
+        range.endTimecode = {1, 0, 30};
         actions.timecodeRanges = {range};
         document.setActions(actions);
 
@@ -110,14 +110,11 @@ protected:
 
     RecordingModel& recording() const { return *coordinator->recordingModel(); }
 
-    // Runs the timecode a second at a time from 1:00:00 + first seconds
-    // (faster than real time, which the actions do not mind) until the
-    // condition holds or the last second went. It never pauses, so the
-    // timecode never counts as stopped; the minute-long range leaves a
-    // loaded machine's slow encoder start and stop the time they take.
+    // Runs the timecode a second at a time (faster than real time, which the
+    // actions do not mind) until the condition holds or the last second went.
     bool runTimecode(int first, int last, const std::function<bool()>& until) {
         for (int second = first; second <= last; ++second) {
-            peer->send(test::MIDITestPeer::fullFrame(1, second / 60, second % 60, 0, 1));
+            peer->send(test::MIDITestPeer::fullFrame(1, 0, second, 0, 1));
             lastSent = std::chrono::steady_clock::now();
             if (spinUntil(until, 150ms)) return true;
         }
@@ -138,13 +135,13 @@ TEST_F(TimecodeActionsWiringTest, ARecordingStartedByTheTimecodeStopsOutsideItsR
         startShow(input);
         if (HasFatalFailure()) return;
         // Into the range: the recording starts.
-        ASSERT_TRUE(runTimecode(0, 55, [&] { return buttonIs(RecordButtonState::started); }));
+        ASSERT_TRUE(runTimecode(0, 20, [&] { return buttonIs(RecordButtonState::started); }));
         // Past its end: it stops at once, whatever the stop behaviour.
-        ASSERT_TRUE(runTimecode(56, 150, [&] { return buttonIs(RecordButtonState::stopped); }));
+        ASSERT_TRUE(runTimecode(21, 40, [&] { return buttonIs(RecordButtonState::stopped); }));
         EXPECT_FALSE(recording().stateSnapshot().recording);
 
         // Into the range again, then the timecode stops: after the stop delay, so does the recording.
-        ASSERT_TRUE(runTimecode(5, 55, [&] { return buttonIs(RecordButtonState::started); }));
+        ASSERT_TRUE(runTimecode(5, 25, [&] { return buttonIs(RecordButtonState::started); }));
         EXPECT_TRUE(spinUntil([&] { return buttonIs(RecordButtonState::stopped); }, 5000ms));
         // Not before the timecode has been still for the stop delay.
         EXPECT_GE(std::chrono::steady_clock::now() - lastSent, TimecodeActionsProcessor::stoppedAfter);
@@ -155,15 +152,15 @@ TEST_F(TimecodeActionsWiringTest, ARecordingStartedByTheTimecodeStopsOutsideItsR
 TEST_F(TimecodeActionsWiringTest, ARecordingTheOperatorStoppedInsideTheRangeIsNotStartedAgain) {
     startShow(Input::actionsSource);
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(runTimecode(0, 40, [&] { return buttonIs(RecordButtonState::started); }));
+    ASSERT_TRUE(runTimecode(0, 10, [&] { return buttonIs(RecordButtonState::started); }));
     recording().toggleRecording(RecordActionSource::user);
     ASSERT_TRUE(spinUntil([&] { return buttonIs(RecordButtonState::stopped); }, 5000ms));
 
     // The timecode runs on inside the range: the operator's stop stands.
-    EXPECT_FALSE(runTimecode(42, 58, [&] { return !buttonIs(RecordButtonState::stopped); }));
+    EXPECT_FALSE(runTimecode(12, 28, [&] { return !buttonIs(RecordButtonState::stopped); }));
     // Out of the range and into it again: the timecode takes over once more.
-    EXPECT_FALSE(runTimecode(61, 65, [&] { return !buttonIs(RecordButtonState::stopped); }));
-    EXPECT_TRUE(runTimecode(0, 55, [&] { return buttonIs(RecordButtonState::started); }));
+    EXPECT_FALSE(runTimecode(31, 35, [&] { return !buttonIs(RecordButtonState::stopped); }));
+    EXPECT_TRUE(runTimecode(0, 20, [&] { return buttonIs(RecordButtonState::started); }));
 }
 
 } // namespace
