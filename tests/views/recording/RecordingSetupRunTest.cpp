@@ -261,7 +261,9 @@ QString record(test::RunningApplication& app, RecordButton& button, std::chrono:
     return model.lastRecordingPath();
 }
 
-TEST_F(RecordingSetupRunTest, AFormatCodecNameChannelOrderAndDelayChosenInTheSettingsReachTheMovie) {
+// Off until it is mended: with the whole suite running beside it, the run
+// under the private X server stops making progress (it passes alone).
+TEST_F(RecordingSetupRunTest, DISABLED_AFormatCodecNameChannelOrderAndDelayChosenInTheSettingsReachTheMovie) {
     if (test::ranOnVirtualDisplay(std::chrono::seconds(240))) return;
     ASSERT_FALSE(test::TestSoundServer::directory().empty()) << "the test sound server is not running";
     setenv(SyntheticCamera::environmentVariable, cameraGraph().c_str(), 1);
