@@ -161,8 +161,11 @@ SerialQueue::~SerialQueue() {
     strand_.reset();
     // The last reference to a queue with a thread of its own can be dropped by
     // work running on that thread; the thread cannot join itself, so another
-    // one ends the pool once this work has returned.
-    if (pool_.use_count() == 1 && pool_->runsOnThisThread()) {
+    // one ends the pool once this work has returned. Another queue on the
+    // same thread may let go of the pool at any moment, so the count read
+    // here cannot tell whether this reference is the last: a queue dropped on
+    // its one thread always hands its reference over.
+    if (pool_->isSingleThread() && pool_->runsOnThisThread()) {
         std::thread([pool = std::move(pool_)]() mutable { pool.reset(); }).detach();
     }
 }

@@ -93,7 +93,8 @@ protected:
 TEST_F(SACNOutputWiringTest, ARecordingPulsesSlotOneAndASnapshotFlashesSlotTwo) {
     ASSERT_TRUE(wire->isListening());
     ASSERT_TRUE(startTransmitting());
-    EXPECT_EQ(coordinator->portableSettings()->sACNOutputConnection().status(), ConnectionStatus::listening());
+    EXPECT_TRUE(spinUntil(
+        [&] { return coordinator->portableSettings()->sACNOutputConnection().status() == ConnectionStatus::listening(); }));
     source = std::make_unique<test::PacedCaptureSource>(model(), 160, 120);
     ASSERT_TRUE(spinUntil([&] { return model().intake().hasCompositedFrame(); }));
 
@@ -162,7 +163,8 @@ TEST_F(SACNOutputRestartTest, ASavedEnabledOutputTransmitsAgainAtTheNextStart) {
     output->setEnabled(true);
     // Handed on once the edits are quiet: the running output starts, then the show is saved.
     ASSERT_TRUE(wire.waitFor([](const Packet& p) { return p.startCode == 0 && !p.terminated(); }));
-    EXPECT_EQ(output->status(), ConnectionStatus::listening());
+    // The status reaches the main thread after the first packet may have.
+    EXPECT_TRUE(spinUntil([&] { return output->status() == ConnectionStatus::listening(); }));
     ASSERT_TRUE(spinUntil([&] { return saves >= 1; }));
     coordinator->stop(true);
     ASSERT_TRUE(spinUntil([&] { return !coordinator->isServiceRunning(Service::sACNOutput); }));
@@ -176,7 +178,7 @@ TEST_F(SACNOutputRestartTest, ASavedEnabledOutputTransmitsAgainAtTheNextStart) {
     EXPECT_EQ(output->status(), ConnectionStatus::initialized());
     coordinator->start(false);
     ASSERT_TRUE(spinUntil([&] { return coordinator->isServiceRunning(Service::sACNOutput); }));
-    EXPECT_EQ(output->status(), ConnectionStatus::listening());
+    EXPECT_TRUE(spinUntil([&] { return output->status() == ConnectionStatus::listening(); }));
     EXPECT_TRUE(wire.waitFor([](const Packet& p) { return p.startCode == 0 && !p.terminated() && p.priority == 77; }))
         << "the next run transmits the saved universe at the saved priority";
 }

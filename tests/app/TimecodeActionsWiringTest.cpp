@@ -22,6 +22,10 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include "foundation/Log.h"
+#include "foundation/LogDestination.h"
+#include <fstream>
+#include <iostream>
 
 namespace kestrin {
 namespace {
@@ -141,7 +145,12 @@ TEST_F(TimecodeActionsWiringTest, ARecordingStartedByTheTimecodeStopsOutsideItsR
         EXPECT_FALSE(recording().stateSnapshot().recording);
 
         // Into the range again, then the timecode stops: after the stop delay, so does the recording.
-        ASSERT_TRUE(runTimecode(5, 25, [&] { return buttonIs(RecordButtonState::started); }));
+        if (!runTimecode(5, 25, [&] { return buttonIs(RecordButtonState::started); })) {
+            Log::flush();
+            std::ifstream f(Log::logger().openFileHandlePath());
+            std::cerr << "DEBUG state " << int(recording().recordButtonState()) << " rec " << recording().stateSnapshot().recording << "\n" << f.rdbuf();
+            FAIL();
+        }
         EXPECT_TRUE(spinUntil([&] { return buttonIs(RecordButtonState::stopped); }, 5000ms));
         // Not before the timecode has been still for the stop delay.
         EXPECT_GE(std::chrono::steady_clock::now() - lastSent, TimecodeActionsProcessor::stoppedAfter);

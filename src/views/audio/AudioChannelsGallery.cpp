@@ -35,6 +35,10 @@ public:
     }
     ~GalleryAudioWindow() override {
         if (restore) restore();
+        // The views read the scene and the fixture below until they go: they
+        // go first, before this window closes and tells them it is no longer
+        // active.
+        for (auto* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) delete child;
     }
     AudioChannelEditor::Context context() { return {scene, view, fixture.preview(), nullptr, nullptr}; }
 
