@@ -211,7 +211,7 @@ TEST_F(CompositionSwitchWiringTest, TheApplicationsOwnSwitchForTheCameraSizeLeav
     coordinator->start(true);
     ASSERT_TRUE(spinUntil([&] { return coordinator->isModelRunning(Model::recording); }, 10000ms));
     // A camera of another size than the show's last one.
-    source = std::make_unique<test::PacedCaptureSource>(model(), 1920, 1080);
+    source = std::make_unique<test::PacedCaptureSource>(model(), 1920, 1080, /*withAudio=*/false);
     ASSERT_TRUE(spinUntil([&] { return document->activeCompositionId() == defaultOf1080(); }, 10000ms));
     ASSERT_TRUE(spinUntil([&] { return document->recording().resolution == VideoDimensions{1920, 1080}; }));
     EXPECT_FALSE(deviceSettings.needsSave());

@@ -88,7 +88,7 @@ struct Rig {
     }
     RecordingModel& model() const { return *coordinator->recordingModel(); }
     bool feed() {
-        source = std::make_unique<test::PacedCaptureSource>(model(), 160, 120);
+        source = std::make_unique<test::PacedCaptureSource>(model(), 160, 120, /*withAudio=*/false);
         return spinUntil([this] { return model().intake().hasCompositedFrame(); });
     }
     bool waitForButton(RecordButtonState state) {
@@ -349,7 +349,7 @@ TEST_F(RecordingWiringTest, TheCaptureSizeActivatesItsDefaultCompositionAlsoForA
     ASSERT_FALSE(defaultOf720().isNull()) << "a new show has a default composition for 720p";
     rig.coordinator->start(true);
     ASSERT_TRUE(spinUntil([&] { return rig.coordinator->isModelRunning(Model::recording); }));
-    rig.source = std::make_unique<test::PacedCaptureSource>(rig.model(), 1280, 720);
+    rig.source = std::make_unique<test::PacedCaptureSource>(rig.model(), 1280, 720, /*withAudio=*/false);
     ASSERT_TRUE(spinUntil([&] { return document->activeCompositionId() == defaultOf720(); }));
 
     // The operator picks another; a new document takes its own default of

@@ -95,7 +95,7 @@ TEST_F(SACNOutputWiringTest, ARecordingPulsesSlotOneAndASnapshotFlashesSlotTwo) 
     ASSERT_TRUE(startTransmitting());
     EXPECT_TRUE(spinUntil(
         [&] { return coordinator->portableSettings()->sACNOutputConnection().status() == ConnectionStatus::listening(); }));
-    source = std::make_unique<test::PacedCaptureSource>(model(), 160, 120);
+    source = std::make_unique<test::PacedCaptureSource>(model(), 160, 120, /*withAudio=*/false);
     ASSERT_TRUE(spinUntil([&] { return model().intake().hasCompositedFrame(); }));
 
     model().toggleRecording(RecordActionSource::user);

@@ -22,10 +22,6 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
-#include "foundation/Log.h"
-#include "foundation/LogDestination.h"
-#include <fstream>
-#include <iostream>
 
 namespace kestrin {
 namespace {
@@ -96,7 +92,7 @@ protected:
         ASSERT_TRUE(spinUntil(
             [&] { return coordinator->timecodeActionsProcessor().settings() == actions.makeTimecodeActionsSettings(); },
             2000ms));
-        frames = std::make_unique<test::PacedCaptureSource>(model, 160, 120);
+        frames = std::make_unique<test::PacedCaptureSource>(model, 160, 120, /*withAudio=*/false);
         ASSERT_TRUE(spinUntil([&] { return model.intake().hasCompositedFrame(); }));
         ASSERT_TRUE(peer->connect(port)) << "no JACK server (scripts/test-services starts one)";
     }
@@ -145,12 +141,7 @@ TEST_F(TimecodeActionsWiringTest, ARecordingStartedByTheTimecodeStopsOutsideItsR
         EXPECT_FALSE(recording().stateSnapshot().recording);
 
         // Into the range again, then the timecode stops: after the stop delay, so does the recording.
-        if (!runTimecode(5, 25, [&] { return buttonIs(RecordButtonState::started); })) {
-            Log::flush();
-            std::ifstream f(Log::logger().openFileHandlePath());
-            std::cerr << "DEBUG state " << int(recording().recordButtonState()) << " rec " << recording().stateSnapshot().recording << "\n" << f.rdbuf();
-            FAIL();
-        }
+        ASSERT_TRUE(runTimecode(5, 25, [&] { return buttonIs(RecordButtonState::started); }));
         EXPECT_TRUE(spinUntil([&] { return buttonIs(RecordButtonState::stopped); }, 5000ms));
         // Not before the timecode has been still for the stop delay.
         EXPECT_GE(std::chrono::steady_clock::now() - lastSent, TimecodeActionsProcessor::stoppedAfter);

@@ -13,7 +13,9 @@ namespace kestrin::test {
 
 // Feeds pictures and sound at 30 fps in real time through the capture queue,
 // stamped on the host clock, as a camera and microphone would. Stop it
-// (destroy it) before the model goes.
+// (destroy it) before the model goes. Beside a coordinator, which records
+// from the sound server's own source, feed no sound: two sources of two
+// formats would end a recording at the first buffer of the other format.
 class PacedCaptureSource {
 public:
     PacedCaptureSource(RecordingModel& model, std::int32_t width, std::int32_t height, bool withAudio = true,
