@@ -270,6 +270,22 @@ void BM_HeldBundleLateness(benchmark::State& state) {
     std::mt19937 random(7);
     std::vector<double> released;
     std::vector<double> handled;
+    // Until the processor has seen its timer wake a few times it waits out
+    // the longest final stretch: once in a processor's life, so reported on
+    // its own and left out of the rounds.
+    {
+        constexpr std::size_t first = 16;
+        probe->expect(first);
+        const double before = processCpuMs();
+        const auto now = std::chrono::system_clock::now();
+        for (std::size_t i = 0; i < first; ++i) {
+            const auto tag = OSCTimeTag::fromTimePoint(now + std::chrono::milliseconds(5 * (i + 1)));
+            probe->bundleProcessor().process(
+                OSCBundle{tag, {OSCMessage{"/go", {OSCArguments::int64(static_cast<std::int64_t>(tag.raw()))}}}});
+        }
+        probe->waitFor(first);
+        if (!state.range(1)) state.counters["first_bundles_cpu_ms"] = processCpuMs() - before;
+    }
     double cpu = 0;
     std::size_t bundles = 0;
     for (auto _ : state) {

@@ -797,7 +797,10 @@ MovieWriter::Queued MovieWriter::enqueue(Item item, bool video) {
         std::lock_guard lock(queueLock_);
         if (finishing_ || (video && videoClosed_)) return Queued::finished;
         if (!control) {
-            if (video && queuedVideo_ >= settings_.videoQueueDepth) return Queued::full;
+            const int depth = item.videoPts < kVideoTimeBase.den
+                                  ? std::max(settings_.videoQueueDepth, settings_.videoQueueDepthAtStart)
+                                  : settings_.videoQueueDepth;
+            if (video && queuedVideo_ >= depth) return Queued::full;
             if (!video && queuedAudio_ >= settings_.audioQueueDepth) return Queued::full;
             (video ? queuedVideo_ : queuedAudio_) += 1;
             if (video && queuedVideo_ > peakQueuedVideo_.load()) peakQueuedVideo_.store(queuedVideo_);

@@ -60,6 +60,10 @@ struct MovieWriterSettings {
     std::chrono::microseconds fragmentInterval{250'000};
     // Frames waiting for the encoder; a frame beyond this is dropped, never waited for.
     int videoQueueDepth = 8;
+    // In the file's first second the encoder's threads are still filling
+    // their pipeline and take frames more slowly than the camera gives them:
+    // as many may wait then (never fewer than videoQueueDepth).
+    int videoQueueDepthAtStart = 8;
     int audioQueueDepth = 256;
     std::chrono::milliseconds audioFormatWait{1000};
     std::chrono::milliseconds audioTailWait{300};

@@ -5,6 +5,7 @@
 #include "models/recording/RecordingAudioSteps.h"
 
 #include "foundation/Formatters.h"
+#include "models/capture/PixelBufferPoolBackedImageRenderer.h"
 #include "models/recording/RecordingFrameAnalyzer.h"
 #include "models/recording/RecordingIntake.h"
 #include "models/recording/RecordingLog.h"
@@ -147,6 +148,12 @@ std::optional<MovieWriterSettings> RecordingModel::writerSettings(RecordActionSo
     // room for them and the frames in render.
     settings.videoQueueDepth =
         std::clamp(static_cast<int>(std::ceil(0.2 * rate.first / rate.second)), settings.videoQueueDepth, 12);
+    // In the file's first second, while the encoder's threads fill up, half a
+    // second of frames may wait, as far as the pool leaves room beside the
+    // frames in render.
+    settings.videoQueueDepthAtStart =
+        std::clamp(static_cast<int>(std::ceil(0.5 * rate.first / rate.second)), settings.videoQueueDepth,
+                   PixelBufferPoolBackedImageRenderer::allocationThreshold - 6);
 
     if (!recordsAudio()) return settings;
     // Rate and channel count are those of the audio as it arrives.

@@ -704,6 +704,25 @@ TEST_F(MovieWriterTest, TheH264PresetAndThreadsFollowThePictureRate) {
     }
 }
 
+// Two pictures of noise to hand over in turn: nothing the encoder can skip.
+std::vector<PixelBufferRef> noisePictures(std::int32_t width, std::int32_t height) {
+    std::vector<PixelBufferRef> pictures;
+    std::uint32_t seed = 12345;
+    for (int n = 0; n < 2; ++n) {
+        std::shared_ptr<PixelBuffer> picture = PixelBuffer::make(width, height, PixelFormat::nv12);
+        if (!picture) return {};
+        for (int p = 0; p < picture->planeCount(); ++p) {
+            const auto& plane = picture->plane(p);
+            for (std::int64_t i = 0; i < plane.stride * plane.rows; ++i) {
+                seed = seed * 1664525u + 1013904223u;
+                plane.data[i] = static_cast<std::uint8_t>(seed >> 24);
+            }
+        }
+        pictures.push_back(picture);
+    }
+    return pictures;
+}
+
 // An encoder slower than the camera: 1080p60 of noise handed over far
 // faster than real time. The queue never holds more than its depth, the frames it cannot take
 // are dropped and counted, the stop ends the file within about its deadline
@@ -720,21 +739,8 @@ TEST_F(MovieWriterTest, ASlowEncoderIsNeverWaitedFor) {
     settings.stopDeadline = std::chrono::milliseconds(300);
     const auto movie = writer(settings);
     ASSERT_TRUE(movie);
-    // Two pictures of noise in turn: nothing the encoder can skip.
-    std::vector<PixelBufferRef> pictures;
-    std::uint32_t seed = 12345;
-    for (int n = 0; n < 2; ++n) {
-        std::shared_ptr<PixelBuffer> picture = PixelBuffer::make(settings.width, settings.height, PixelFormat::nv12);
-        ASSERT_TRUE(picture);
-        for (int p = 0; p < picture->planeCount(); ++p) {
-            const auto& plane = picture->plane(p);
-            for (std::int64_t i = 0; i < plane.stride * plane.rows; ++i) {
-                seed = seed * 1664525u + 1013904223u;
-                plane.data[i] = static_cast<std::uint8_t>(seed >> 24);
-            }
-        }
-        pictures.push_back(picture);
-    }
+    const auto pictures = noisePictures(settings.width, settings.height);
+    ASSERT_EQ(pictures.size(), 2u);
     const auto start = hostClockNow();
     ASSERT_EQ(movie->start(start, [](const QString&) {}), std::nullopt);
     // A second at the camera's pace, then three seconds' worth at once.
@@ -781,6 +787,47 @@ TEST_F(MovieWriterTest, ASlowEncoderIsNeverWaitedFor) {
     ASSERT_EQ(decoded.exitCode, 0);
     EXPECT_EQ(QByteArray::fromStdString(decoded.output).trimmed().toLongLong(), movie->writtenVideoFrames());
     EXPECT_FALSE(packetTimes(outcome.path, "a").empty());
+}
+
+// The encoder's first second, while its threads fill up: more frames may
+// wait for it then than later. Bursts of 1080p noise, each handed over far
+// faster than the encoder takes them, in the first second and in the next.
+TEST_F(MovieWriterTest, MoreFramesWaitInTheFirstSecondThanLater) {
+    MovieWriterSettings settings;
+    settings.width = 1920;
+    settings.height = 1080;
+    settings.frameRateNumerator = 60;
+    settings.averageBitRate = 20'800'000;
+    settings.videoQueueDepth = 2;
+    settings.videoQueueDepthAtStart = 10;
+    const auto movie = writer(settings);
+    ASSERT_TRUE(movie);
+    const auto pictures = noisePictures(settings.width, settings.height);
+    ASSERT_EQ(pictures.size(), 2u);
+    const auto start = hostClockNow();
+    ASSERT_EQ(movie->start(start, [](const QString&) {}), std::nullopt);
+    // Frames handed over at once at the times from..from + 30/60 s; how many the writer took.
+    auto burst = [&](double from) {
+        int taken = 0;
+        for (int i = 0; i < 30; ++i) {
+            if (!movie->appendVideo(pictures[static_cast<std::size_t>(i % 2)],
+                                    TestCaptureSource::at(start.value, from + i / 60.0)))
+                ++taken;
+        }
+        return taken;
+    };
+    const int first = burst(0.0);
+    EXPECT_GT(movie->peakQueuedVideoFrames(), settings.videoQueueDepth);
+    EXPECT_LE(movie->peakQueuedVideoFrames(), settings.videoQueueDepthAtStart);
+    EXPECT_GE(first, settings.videoQueueDepthAtStart);
+    // Once the encoder has taken them (it holds a second's look-ahead of its
+    // own, so they are not written yet), a burst past the first second finds
+    // the usual depth.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const int later = burst(1.0);
+    EXPECT_LE(later, settings.videoQueueDepth + 2) << "the encoder takes a frame or two while the burst lasts";
+    EXPECT_GE(later, settings.videoQueueDepth);
+    EXPECT_EQ(movie->stopRecording().error, std::nullopt);
 }
 
 } // namespace

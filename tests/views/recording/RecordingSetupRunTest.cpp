@@ -44,7 +44,10 @@
 #include <cmath>
 #include <thread>
 
+#include <cerrno>
+
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 namespace kestrin {
@@ -54,15 +57,33 @@ using namespace std::chrono_literals;
 using test::spinUntil;
 
 constexpr int soundRate = 44100;
-constexpr auto source = "kestrin_44k_2ch";
+
+// A pipe source of the run's own, so that no other test's sound is mixed
+// into the clicks.
+class OwnSource {
+public:
+    OwnSource() : name_("kestrin_setup_run_" + std::to_string(::getpid())) {
+        module_ = test::TestSoundServer::loadPipeSource(name_, "s16le", soundRate, 2);
+    }
+    ~OwnSource() {
+        if (module_) test::TestSoundServer::unloadModule(*module_);
+    }
+    bool loaded() const { return module_.has_value(); }
+    const std::string& name() const { return name_; }
+
+private:
+    std::string name_;
+    std::optional<int> module_;
+};
 
 // Writes the pipe source in real time, 10 ms at a time, from one open
 // descriptor: the source's first channel clicks on every whole second of
-// its time line, its second channel a quarter of a second later.
+// its time line, its second channel a quarter of a second later. A source
+// that stops reading never holds up the end of the test.
 class ClickFeed {
 public:
-    ClickFeed() {
-        fd_ = ::open(test::TestSoundServer::fifo(source).c_str(), O_WRONLY | O_CLOEXEC);
+    explicit ClickFeed(const std::string& source) {
+        fd_ = ::open(test::TestSoundServer::fifo(source).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd_ >= 0) thread_ = std::thread([this] { run(); });
     }
     ~ClickFeed() {
@@ -88,7 +109,10 @@ private:
             const auto* bytes = reinterpret_cast<const char*>(samples.data());
             std::size_t left = samples.size() * sizeof(std::int16_t);
             while (left > 0 && !stop_) {
+                pollfd ready{fd_, POLLOUT, 0};
+                if (::poll(&ready, 1, 100) <= 0) continue;
                 const ssize_t n = ::write(fd_, bytes, left);
+                if (n < 0 && errno == EAGAIN) continue;
                 if (n <= 0) return;
                 bytes += n;
                 left -= std::size_t(n);
@@ -261,16 +285,16 @@ QString record(test::RunningApplication& app, RecordButton& button, std::chrono:
     return model.lastRecordingPath();
 }
 
-// Off until it is mended: with the whole suite running beside it, the run
-// under the private X server stops making progress (it passes alone).
-TEST_F(RecordingSetupRunTest, DISABLED_AFormatCodecNameChannelOrderAndDelayChosenInTheSettingsReachTheMovie) {
+TEST_F(RecordingSetupRunTest, AFormatCodecNameChannelOrderAndDelayChosenInTheSettingsReachTheMovie) {
     if (test::ranOnVirtualDisplay(std::chrono::seconds(240))) return;
     ASSERT_FALSE(test::TestSoundServer::directory().empty()) << "the test sound server is not running";
+    OwnSource source;
+    ASSERT_TRUE(source.loaded()) << "the sound server did not load a pipe source";
     setenv(SyntheticCamera::environmentVariable, cameraGraph().c_str(), 1);
     const QString show = QStringLiteral("Opening Night");
     test::RunningApplication app([&](AppCoordinator& coordinator) {
         coordinator.deviceSettings()->setAudioCaptureDevice(
-            {CaptureFramework::avFoundation, QString::fromLatin1(source), false, {}});
+            {CaptureFramework::avFoundation, QString::fromStdString(source.name()), false, {}});
         coordinator.deviceSettings()->setAudioOffset(0);
         Recording recording = coordinator.portableSettings()->recording();
         recording.showName = show;
@@ -279,7 +303,7 @@ TEST_F(RecordingSetupRunTest, DISABLED_AFormatCodecNameChannelOrderAndDelayChose
         coordinator.portableSettings()->setRecording(recording);
     });
     ASSERT_TRUE(app.shown());
-    ClickFeed feed;
+    ClickFeed feed(source.name());
     ASSERT_TRUE(feed.isOpen());
     RecordingModel& model = *app.coordinator.recordingModel();
     model.setStartupDelay(20ms);
@@ -332,12 +356,16 @@ TEST_F(RecordingSetupRunTest, DISABLED_AFormatCodecNameChannelOrderAndDelayChose
     steps.setInterval(50);
     int step = 0;
     bool released = false;
+    bool gaveUp = false;
     QObject::connect(&steps, &QTimer::timeout, grid, [&] {
         QWindow* window = grid->window()->windowHandle();
-        if (released || ++step > 200) return;
-        if (editor.dropIndicator()->isVisible()) {
+        if (released || gaveUp) return;
+        // The drag's loop ends only with the button's release: it is let go
+        // at the last step even where the drop place never showed.
+        const bool dropShows = editor.dropIndicator()->isVisible();
+        if (dropShows || ++step > 200) {
             QTest::mouseRelease(window, Qt::LeftButton, {}, target + QPoint(step % 4, 0));
-            released = true;
+            (dropShows ? released : gaveUp) = true;
         } else {
             QTest::mouseMove(window, target + QPoint(step % 4, 0));
         }
@@ -345,7 +373,7 @@ TEST_F(RecordingSetupRunTest, DISABLED_AFormatCodecNameChannelOrderAndDelayChose
     QTest::mousePress(handle, Qt::LeftButton, {}, handle->rect().center());
     steps.start();
     QTest::mouseMove(handle, handle->rect().center() + QPoint(QApplication::startDragDistance() + 4, 0));
-    ASSERT_TRUE(spinUntil([&] { return released || step > 200; }, 20s));
+    ASSERT_TRUE(spinUntil([&] { return released || gaveUp; }, 20s));
     steps.stop();
     ASSERT_TRUE(released) << "the drop place did not show over the first tile";
     ASSERT_TRUE(spinUntil([&] { return model.audioChannelOrder() == std::vector<int>{1, 0}; }, 5s))
