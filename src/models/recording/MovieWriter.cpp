@@ -296,6 +296,8 @@ struct MovieWriter::Encoder {
     // Frames handed to the video encoder; its packets that reached the file
     // are counted in writtenVideo, and where the last of them ends (90 kHz ticks).
     std::int64_t sentVideo = 0;
+    // Packets the video encoder has given back.
+    std::int64_t receivedVideo = 0;
     std::atomic<std::int64_t>* writtenVideo = nullptr;
     std::int64_t writtenVideoEnd = 0;
     bool headerWritten = false;
@@ -352,6 +354,7 @@ struct MovieWriter::Encoder {
             result = avcodec_receive_packet(codec, packet);
             if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return 0;
             if (result < 0) return result;
+            if (codec == video) ++receivedVideo;
             if (!headerWritten) {
                 AVPacket* copy = av_packet_clone(packet);
                 av_packet_unref(packet);
@@ -797,9 +800,9 @@ MovieWriter::Queued MovieWriter::enqueue(Item item, bool video) {
         std::lock_guard lock(queueLock_);
         if (finishing_ || (video && videoClosed_)) return Queued::finished;
         if (!control) {
-            const int depth = item.videoPts < kVideoTimeBase.den
-                                  ? std::max(settings_.videoQueueDepth, settings_.videoQueueDepthAtStart)
-                                  : settings_.videoQueueDepth;
+            const bool starting = !caughtUp_.load() && item.videoPts < 3 * kVideoTimeBase.den;
+            const int depth = starting ? std::max(settings_.videoQueueDepth, settings_.videoQueueDepthAtStart)
+                                       : settings_.videoQueueDepth;
             if (video && queuedVideo_ >= depth) return Queued::full;
             if (!video && queuedAudio_ >= settings_.audioQueueDepth) return Queued::full;
             (video ? queuedVideo_ : queuedAudio_) += 1;
@@ -1141,6 +1144,11 @@ void MovieWriter::run() {
                 result = e.encode(e.video, e.videoStream, frame);
             }
             av_frame_unref(frame);
+            // Caught up: the encoder gives pictures back and nothing waits for it.
+            if (!caughtUp_.load() && e.receivedVideo > 0) {
+                std::lock_guard lock(queueLock_);
+                if (queuedVideo_ == 0) caughtUp_.store(true);
+            }
             if (result >= 0 && e.audio) {
                 e.videoEndSample = av_rescale_q(item.videoPts + e.frameTicks, kVideoTimeBase, e.audio->time_base);
                 result = e.drainAudio(false);

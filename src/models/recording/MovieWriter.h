@@ -60,9 +60,11 @@ struct MovieWriterSettings {
     std::chrono::microseconds fragmentInterval{250'000};
     // Frames waiting for the encoder; a frame beyond this is dropped, never waited for.
     int videoQueueDepth = 8;
-    // In the file's first second the encoder's threads are still filling
-    // their pipeline and take frames more slowly than the camera gives them:
-    // as many may wait then (never fewer than videoQueueDepth).
+    // At first the encoder's threads are still filling their pipeline and
+    // take frames more slowly than the camera gives them: until the encoder
+    // has caught up once (it gives pictures back and none wait), within the
+    // file's first three seconds, as many may wait (never fewer than
+    // videoQueueDepth).
     int videoQueueDepthAtStart = 8;
     int audioQueueDepth = 256;
     std::chrono::milliseconds audioFormatWait{1000};
@@ -300,6 +302,7 @@ private:
     std::atomic<std::int64_t> encoderLag_{0};
     std::atomic<std::int64_t> maxEncoderLag_{0};
     std::atomic<int> peakQueuedVideo_{0};
+    std::atomic<bool> caughtUp_{false};
     // Set by the stop: from then on the writer's thread drops the frames it
     // could not encode in time. Guarded by queueLock_.
     std::optional<std::chrono::steady_clock::time_point> encodeUntil_;

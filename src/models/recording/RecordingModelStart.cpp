@@ -148,12 +148,11 @@ std::optional<MovieWriterSettings> RecordingModel::writerSettings(RecordActionSo
     // room for them and the frames in render.
     settings.videoQueueDepth =
         std::clamp(static_cast<int>(std::ceil(0.2 * rate.first / rate.second)), settings.videoQueueDepth, 12);
-    // In the file's first second, while the encoder's threads fill up, half a
-    // second of frames may wait, as far as the pool leaves room beside the
-    // frames in render.
+    // Until the encoder has caught up after its start, as many frames may
+    // wait as the pool leaves room for beside the frames in render and the
+    // preview's.
     settings.videoQueueDepthAtStart =
-        std::clamp(static_cast<int>(std::ceil(0.5 * rate.first / rate.second)), settings.videoQueueDepth,
-                   PixelBufferPoolBackedImageRenderer::allocationThreshold - 6);
+        std::max(settings.videoQueueDepth, PixelBufferPoolBackedImageRenderer::allocationThreshold - 6);
 
     if (!recordsAudio()) return settings;
     // Rate and channel count are those of the audio as it arrives.

@@ -789,10 +789,10 @@ TEST_F(MovieWriterTest, ASlowEncoderIsNeverWaitedFor) {
     EXPECT_FALSE(packetTimes(outcome.path, "a").empty());
 }
 
-// The encoder's first second, while its threads fill up: more frames may
-// wait for it then than later. Bursts of 1080p noise, each handed over far
-// faster than the encoder takes them, in the first second and in the next.
-TEST_F(MovieWriterTest, MoreFramesWaitInTheFirstSecondThanLater) {
+// While the encoder's threads fill up after the start, more frames may wait
+// for it than later. Bursts of 1080p noise, each handed over far faster than
+// the encoder takes them: at the start, and past the first three seconds.
+TEST_F(MovieWriterTest, MoreFramesWaitAtTheStartThanLater) {
     MovieWriterSettings settings;
     settings.width = 1920;
     settings.height = 1080;
@@ -820,11 +820,10 @@ TEST_F(MovieWriterTest, MoreFramesWaitInTheFirstSecondThanLater) {
     EXPECT_GT(movie->peakQueuedVideoFrames(), settings.videoQueueDepth);
     EXPECT_LE(movie->peakQueuedVideoFrames(), settings.videoQueueDepthAtStart);
     EXPECT_GE(first, settings.videoQueueDepthAtStart);
-    // Once the encoder has taken them (it holds a second's look-ahead of its
-    // own, so they are not written yet), a burst past the first second finds
-    // the usual depth.
+    // Once the encoder has taken them, a burst past the first three seconds
+    // finds the usual depth.
     std::this_thread::sleep_for(std::chrono::seconds(3));
-    const int later = burst(1.0);
+    const int later = burst(3.0);
     EXPECT_LE(later, settings.videoQueueDepth + 2) << "the encoder takes a frame or two while the burst lasts";
     EXPECT_GE(later, settings.videoQueueDepth);
     EXPECT_EQ(movie->stopRecording().error, std::nullopt);
