@@ -39,6 +39,21 @@ constexpr int kRejectedFrameLimit = 30;
 constexpr AVRational kNanoseconds{1, 1'000'000'000};
 constexpr AVRational kVideoTimeBase{1, 90'000};
 
+// The picture in memory of its own, laid out as the pool lays it out.
+PixelBufferRef ownCopy(const PixelBuffer& from) {
+    std::shared_ptr<PixelBuffer> copy = PixelBuffer::make(from.width(), from.height(), from.format());
+    if (!copy) return nullptr;
+    for (int p = 0; p < from.planeCount() && p < copy->planeCount(); ++p) {
+        const auto& source = from.plane(p);
+        const auto& target = copy->plane(p);
+        for (std::int64_t row = 0; row < std::min(source.rows, target.rows); ++row) {
+            std::memcpy(target.data + row * target.stride, source.data + row * source.stride,
+                        static_cast<std::size_t>(std::min(source.rowBytes, target.rowBytes)));
+        }
+    }
+    return copy;
+}
+
 QString avError(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(code, text, sizeof text);
@@ -794,6 +809,11 @@ std::optional<QString> MovieWriter::finishHeader(Encoder& encoder) {
     return std::nullopt;
 }
 
+int MovieWriter::queuedVideoFrames() const {
+    std::lock_guard lock(queueLock_);
+    return queuedVideo_;
+}
+
 MovieWriter::Queued MovieWriter::enqueue(Item item, bool video) {
     const bool control = item.kind == Item::Kind::audioFormat || item.kind == Item::Kind::noAudio;
     {
@@ -892,6 +912,11 @@ std::optional<MovieWriterAppendError> MovieWriter::appendVideo(const PixelBuffer
     }
     Item item;
     item.frame = frame;
+    // Beyond the usual depth while the encoder starts, a frame waits in a
+    // copy of its own: the renderer's pool has room for the usual depth only.
+    if (!caughtUp_.load() && ticks < 3 * kVideoTimeBase.den && queuedVideoFrames() >= settings_.videoQueueDepth) {
+        if (auto copy = ownCopy(*frame)) item.frame = std::move(copy);
+    }
     item.videoPts = ticks;
     item.handedOver = std::chrono::steady_clock::now();
     switch (enqueue(std::move(item), true)) {

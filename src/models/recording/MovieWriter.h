@@ -64,7 +64,8 @@ struct MovieWriterSettings {
     // take frames more slowly than the camera gives them: until the encoder
     // has caught up once (it gives pictures back and none wait), within the
     // file's first three seconds, as many may wait (never fewer than
-    // videoQueueDepth).
+    // videoQueueDepth); those beyond videoQueueDepth wait in copies, so that
+    // the renderer's pool does not run dry.
     int videoQueueDepthAtStart = 8;
     int audioQueueDepth = 256;
     std::chrono::milliseconds audioFormatWait{1000};
@@ -257,6 +258,7 @@ private:
     void reportFailure(const QString& error);
     enum class Queued { queued, full, finished };
     Queued enqueue(Item item, bool video);
+    int queuedVideoFrames() const;
 
     const MovieWriterSettings settings_;
     const QString path_;
@@ -280,7 +282,7 @@ private:
     bool canReportFailure_ = true;
     FailureHandler failureHandler_;
 
-    std::mutex queueLock_;
+    mutable std::mutex queueLock_;
     std::condition_variable queueSignal_;
     std::deque<Item> queue_;
     int queuedVideo_ = 0;

@@ -5,7 +5,6 @@
 #include "models/recording/RecordingAudioSteps.h"
 
 #include "foundation/Formatters.h"
-#include "models/capture/PixelBufferPoolBackedImageRenderer.h"
 #include "models/recording/RecordingFrameAnalyzer.h"
 #include "models/recording/RecordingIntake.h"
 #include "models/recording/RecordingLog.h"
@@ -148,11 +147,9 @@ std::optional<MovieWriterSettings> RecordingModel::writerSettings(RecordActionSo
     // room for them and the frames in render.
     settings.videoQueueDepth =
         std::clamp(static_cast<int>(std::ceil(0.2 * rate.first / rate.second)), settings.videoQueueDepth, 12);
-    // Until the encoder has caught up after its start, as many frames may
-    // wait as the pool leaves room for beside the frames in render and the
-    // preview's.
+    // Until the encoder has caught up after its start, a second of frames.
     settings.videoQueueDepthAtStart =
-        std::max(settings.videoQueueDepth, PixelBufferPoolBackedImageRenderer::allocationThreshold - 6);
+        std::max(settings.videoQueueDepth, static_cast<int>(std::ceil(1.0 * rate.first / rate.second)));
 
     if (!recordsAudio()) return settings;
     // Rate and channel count are those of the audio as it arrives.
