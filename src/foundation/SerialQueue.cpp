@@ -159,13 +159,13 @@ SerialQueue::SerialQueue(std::string label, std::shared_ptr<SerialQueuePool> poo
 
 SerialQueue::~SerialQueue() {
     strand_.reset();
-    // The last reference to a queue with a thread of its own can be dropped by
-    // work running on that thread; the thread cannot join itself, so another
-    // one ends the pool once this work has returned. Another queue on the
-    // same thread may let go of the pool at any moment, so the count read
-    // here cannot tell whether this reference is the last: a queue dropped on
-    // its one thread always hands its reference over.
-    if (pool_->isSingleThread() && pool_->runsOnThisThread()) {
+    // The last reference to a pool can be dropped by work running on one of
+    // its threads; a thread cannot join itself, so another one ends the pool
+    // once this work has returned. Another queue of the same pool may let go
+    // of it at any moment (the shared pool's own reference goes at exit), so
+    // the count read here cannot tell whether this reference is the last: a
+    // queue dropped on a thread of its pool always hands its reference over.
+    if (pool_->runsOnThisThread()) {
         std::thread([pool = std::move(pool_)]() mutable { pool.reset(); }).detach();
     }
 }

@@ -73,4 +73,12 @@ bool TestSoundServer::unloadModule(int module) {
     return runProgram({"pactl", "unload-module", std::to_string(module)}).exitCode == 0;
 }
 
+OwnPipeSource::OwnPipeSource(const std::string& prefix, const std::string& format, std::uint32_t rate, int channels)
+    : name_(prefix + "_" + std::to_string(::getpid())),
+      module_(TestSoundServer::loadPipeSource(name_, format, rate, channels)) {}
+
+OwnPipeSource::~OwnPipeSource() {
+    if (module_) TestSoundServer::unloadModule(*module_);
+}
+
 } // namespace kestrin::test

@@ -27,4 +27,21 @@ struct TestSoundServer {
     static bool unloadModule(int module);
 };
 
+// A pipe source of a test's own, loaded for the test's length, so that no
+// other test's sound, written into a shared source at the same time, is
+// mixed into what the test listens for.
+class OwnPipeSource {
+public:
+    OwnPipeSource(const std::string& prefix, const std::string& format, std::uint32_t rate, int channels);
+    ~OwnPipeSource();
+    OwnPipeSource(const OwnPipeSource&) = delete;
+    OwnPipeSource& operator=(const OwnPipeSource&) = delete;
+    bool loaded() const { return module_.has_value(); }
+    const std::string& name() const { return name_; }
+
+private:
+    std::string name_;
+    std::optional<int> module_;
+};
+
 } // namespace kestrin::test

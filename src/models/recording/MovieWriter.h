@@ -66,7 +66,7 @@ struct MovieWriterSettings {
     // file's first three seconds, as many may wait (never fewer than
     // videoQueueDepth); those beyond videoQueueDepth wait in copies, so that
     // the renderer's pool does not run dry.
-    int videoQueueDepthAtStart = 8;
+    int videoQueueDepthAtStart = 0;
     int audioQueueDepth = 256;
     std::chrono::milliseconds audioFormatWait{1000};
     std::chrono::milliseconds audioTailWait{300};

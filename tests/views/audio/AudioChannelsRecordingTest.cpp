@@ -238,8 +238,10 @@ TEST_F(AudioChannelsRecordingTest, SwappedChannelsAndADelayTypedInTheSettingsRea
         const std::int64_t at = frame - (channel == 0 ? 0 : rate / 4);
         return at >= 0 && at % rate < 2 ? 0.9 : 0.0;
     };
-    start(QStringLiteral("kestrin_44k_2ch"));
-    PacedFeed feed("kestrin_44k_2ch", 2, rate, click);
+    test::OwnPipeSource source("kestrin_channels_run", "s16le", rate, 2);
+    ASSERT_TRUE(source.loaded()) << "the sound server did not load a pipe source";
+    start(QString::fromStdString(source.name()));
+    PacedFeed feed(source.name(), 2, rate, click);
     ASSERT_TRUE(feed.isOpen());
     ASSERT_TRUE(test::spinUntil([&] { return audioSection() && audioSection()->channelsSection()->editor(); }, 5s));
     auto* section = audioSection()->channelsSection();

@@ -58,24 +58,6 @@ using test::spinUntil;
 
 constexpr int soundRate = 44100;
 
-// A pipe source of the run's own, so that no other test's sound is mixed
-// into the clicks.
-class OwnSource {
-public:
-    OwnSource() : name_("kestrin_setup_run_" + std::to_string(::getpid())) {
-        module_ = test::TestSoundServer::loadPipeSource(name_, "s16le", soundRate, 2);
-    }
-    ~OwnSource() {
-        if (module_) test::TestSoundServer::unloadModule(*module_);
-    }
-    bool loaded() const { return module_.has_value(); }
-    const std::string& name() const { return name_; }
-
-private:
-    std::string name_;
-    std::optional<int> module_;
-};
-
 // Writes the pipe source in real time, 10 ms at a time, from one open
 // descriptor: the source's first channel clicks on every whole second of
 // its time line, its second channel a quarter of a second later. A source
@@ -288,14 +270,16 @@ QString record(test::RunningApplication& app, RecordButton& button, std::chrono:
 TEST_F(RecordingSetupRunTest, AFormatCodecNameChannelOrderAndDelayChosenInTheSettingsReachTheMovie) {
     if (test::ranOnVirtualDisplay(std::chrono::seconds(240))) return;
     ASSERT_FALSE(test::TestSoundServer::directory().empty()) << "the test sound server is not running";
-    OwnSource source;
+    test::OwnPipeSource source("kestrin_setup_run", "s16le", soundRate, 2);
     ASSERT_TRUE(source.loaded()) << "the sound server did not load a pipe source";
     setenv(SyntheticCamera::environmentVariable, cameraGraph().c_str(), 1);
     const QString show = QStringLiteral("Opening Night");
+    // This computer's microphone, as the last run of the program left it:
+    // the recording model reads it when it is made.
+    DeviceSettings::shared().setAudioCaptureDevice(
+        {CaptureFramework::avFoundation, QString::fromStdString(source.name()), false, {}});
+    DeviceSettings::shared().setAudioOffset(0);
     test::RunningApplication app([&](AppCoordinator& coordinator) {
-        coordinator.deviceSettings()->setAudioCaptureDevice(
-            {CaptureFramework::avFoundation, QString::fromStdString(source.name()), false, {}});
-        coordinator.deviceSettings()->setAudioOffset(0);
         Recording recording = coordinator.portableSettings()->recording();
         recording.showName = show;
         // The show was last recorded from another camera.
@@ -343,7 +327,9 @@ TEST_F(RecordingSetupRunTest, AFormatCodecNameChannelOrderAndDelayChosenInTheSet
 
     // Channel 2 dragged by its handle in front of channel 1.
     SettingsRecordingAudioCapture& audio = *capture.audioSection();
-    ASSERT_TRUE(spinUntil([&] { return model.audioPreview().channels().size() == 2; }, 15s));
+    ASSERT_TRUE(spinUntil([&] { return model.audioPreview().channels().size() == 2; }, 15s))
+        << "recording from " << model.audioCaptureDevice().uniqueId.toStdString() << ", "
+        << (model.intake().audioInput() ? "sound arrives" : "no sound");
     AudioChannelEditor& editor = *audio.channelsSection()->editor();
     editor.redrawNow();
     ASSERT_TRUE(editor.tile(0) && editor.tile(1));
@@ -444,6 +430,12 @@ TEST_F(RecordingSetupRunTest, AFormatCodecNameChannelOrderAndDelayChosenInTheSet
     std::cout << "second starts " << before.secondStart.value_or(-1) << " and " << after.secondStart.value_or(-1)
               << "; clicks " << before.clicks[1].front() << " and " << after.clicks[1].front() << "\n";
     std::cout << "the clicks moved " << shift * 1000 << " ms against the pictures\n";
+    for (const auto* movie : {&before, &after}) {
+        double gap = 0;
+        for (std::size_t i = 2; i < movie->pictures.size(); ++i)
+            gap = std::max(gap, movie->pictures[i] - movie->pictures[i - 1]);
+        std::cout << movie->pictures.size() << " pictures, the longest gap between two " << gap * 1000 << " ms\n";
+    }
     app.quit();
 }
 
