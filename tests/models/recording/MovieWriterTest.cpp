@@ -704,6 +704,16 @@ TEST_F(MovieWriterTest, TheH264PresetAndThreadsFollowThePictureRate) {
     }
 }
 
+// H.264 1080p60 at the application's bit rate for it.
+MovieWriterSettings fullHD60() {
+    MovieWriterSettings settings;
+    settings.width = 1920;
+    settings.height = 1080;
+    settings.frameRateNumerator = 60;
+    settings.averageBitRate = 20'800'000;
+    return settings;
+}
+
 // Two pictures of noise to hand over in turn: nothing the encoder can skip.
 std::vector<PixelBufferRef> noisePictures(std::int32_t width, std::int32_t height) {
     std::vector<PixelBufferRef> pictures;
@@ -728,11 +738,7 @@ std::vector<PixelBufferRef> noisePictures(std::int32_t width, std::int32_t heigh
 // are dropped and counted, the stop ends the file within about its deadline
 // and the file plays up to its last written frame.
 TEST_F(MovieWriterTest, ASlowEncoderIsNeverWaitedFor) {
-    MovieWriterSettings settings;
-    settings.width = 1920;
-    settings.height = 1080;
-    settings.frameRateNumerator = 60;
-    settings.averageBitRate = 20'800'000;
+    MovieWriterSettings settings = fullHD60();
     settings.audio = MovieWriterSettings::Audio{RecordingAudioCodec::aac, 48000, 2, 16};
     // Shorter than the application's second, so that on a machine of any
     // speed the stop cuts into what the encoder has not done yet.
@@ -793,11 +799,7 @@ TEST_F(MovieWriterTest, ASlowEncoderIsNeverWaitedFor) {
 // for it than later. Bursts of 1080p noise, each handed over far faster than
 // the encoder takes them: at the start, and past the first three seconds.
 TEST_F(MovieWriterTest, MoreFramesWaitAtTheStartThanLater) {
-    MovieWriterSettings settings;
-    settings.width = 1920;
-    settings.height = 1080;
-    settings.frameRateNumerator = 60;
-    settings.averageBitRate = 20'800'000;
+    MovieWriterSettings settings = fullHD60();
     settings.videoQueueDepth = 2;
     settings.videoQueueDepthAtStart = 10;
     const auto movie = writer(settings);
