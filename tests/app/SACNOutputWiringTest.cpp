@@ -119,6 +119,12 @@ TEST_F(SACNOutputWiringTest, AQuitEndsOnlyAfterTheOutputHasEndedItsStream) {
     ASSERT_TRUE(wire->isListening());
     ASSERT_TRUE(startTransmitting());
     ASSERT_EQ(coordinator->activeServices(), unsigned(Service::sACNOutput));
+    // The set-up's edits reach the running output once they are quiet, on a
+    // slow build after it started, and may end and begin its stream again:
+    // only the stream that runs from then on is counted.
+    spinFor(2 * SACNOutputConnection::changeInterval);
+    wire->clear();
+    ASSERT_TRUE(wire->waitFor([](const Packet& p) { return p.startCode == 0 && !p.terminated(); }));
 
     coordinator->quit();
     EXPECT_EQ(terminations, 0) << "the output was still transmitting";
