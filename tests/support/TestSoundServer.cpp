@@ -2,12 +2,16 @@
 
 #include "support/ChildProcess.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 namespace kestrin::test {
@@ -79,6 +83,47 @@ OwnPipeSource::OwnPipeSource(const std::string& prefix, const std::string& forma
 
 OwnPipeSource::~OwnPipeSource() {
     if (module_) TestSoundServer::unloadModule(*module_);
+}
+
+PacedPipeFeed::PacedPipeFeed(const std::string& source, int channels, int rate, Sample sample)
+    : channels_(channels), rate_(rate), sample_(std::move(sample)) {
+    fd_ = ::open(TestSoundServer::fifo(source).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd_ >= 0) thread_ = std::thread([this] { run(); });
+}
+
+PacedPipeFeed::~PacedPipeFeed() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void PacedPipeFeed::run() {
+    const int chunk = rate_ / 100;
+    std::int64_t frame = 0;
+    auto due = std::chrono::steady_clock::now();
+    std::vector<std::int16_t> samples(std::size_t(chunk * channels_));
+    while (!stop_) {
+        for (int f = 0; f < chunk; ++f) {
+            for (int c = 0; c < channels_; ++c) {
+                const double v = std::clamp(sample_(frame + f, c), -1.0, 1.0);
+                samples[std::size_t(f * channels_ + c)] = std::int16_t(std::lround(v * 32767));
+            }
+        }
+        const auto* bytes = reinterpret_cast<const char*>(samples.data());
+        std::size_t left = samples.size() * sizeof(std::int16_t);
+        while (left > 0 && !stop_) {
+            pollfd ready{fd_, POLLOUT, 0};
+            if (::poll(&ready, 1, 100) <= 0) continue;
+            const ssize_t n = ::write(fd_, bytes, left);
+            if (n < 0 && errno == EAGAIN) continue;
+            if (n <= 0) return;
+            bytes += n;
+            left -= std::size_t(n);
+        }
+        frame += chunk;
+        due += std::chrono::milliseconds(10);
+        std::this_thread::sleep_until(due);
+    }
 }
 
 } // namespace kestrin::test

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace kestrin::test {
@@ -42,6 +45,29 @@ public:
 private:
     std::string name_;
     std::optional<int> module_;
+};
+
+// Feeds a pipe source 16-bit samples in real time, 10 ms at a time, from one
+// open descriptor, so that the sound's time line runs on without a break. A
+// source that stops reading never holds up the end of the test.
+class PacedPipeFeed {
+public:
+    // sample(frame, channel): the value from -1 to 1.
+    using Sample = std::function<double(std::int64_t frame, int channel)>;
+    PacedPipeFeed(const std::string& source, int channels, int rate, Sample sample);
+    ~PacedPipeFeed();
+    PacedPipeFeed(const PacedPipeFeed&) = delete;
+    PacedPipeFeed& operator=(const PacedPipeFeed&) = delete;
+    bool isOpen() const { return fd_ >= 0; }
+
+private:
+    void run();
+    int fd_ = -1;
+    int channels_;
+    int rate_;
+    Sample sample_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
 };
 
 } // namespace kestrin::test

@@ -11,6 +11,7 @@
 #include "models/device/DeviceSettings.h"
 #include "models/network/NetworkModel.h"
 #include "models/settings/PortableSettings.h"
+#include "platform/SyntheticCamera.h"
 #include "views/main/MainWindow.h"
 #include "views/settings/SettingsHome.h"
 
@@ -34,6 +35,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -96,6 +98,20 @@ inline void emptySupportRoot() {
     std::filesystem::create_directories(root);
     for (const auto& entry : std::filesystem::directory_iterator(root)) std::filesystem::remove_all(entry.path());
 }
+
+// A run of the whole application from an empty support folder, with the
+// synthetic camera's graph, which a test may set, cleared afterwards.
+class ApplicationRunTest : public DesktopHomeTest {
+protected:
+    void SetUp() override {
+        DesktopHomeTest::SetUp();
+        emptySupportRoot();
+    }
+    void TearDown() override {
+        unsetenv(SyntheticCamera::environmentVariable);
+        DesktopHomeTest::TearDown();
+    }
+};
 
 // Under an X server of its own when one can be started: this program again
 // on that display, from a support folder of its own, running only the

@@ -809,6 +809,10 @@ std::optional<QString> MovieWriter::finishHeader(Encoder& encoder) {
     return std::nullopt;
 }
 
+bool MovieWriter::startingUp(std::int64_t videoPts) const {
+    return !caughtUp_.load() && videoPts < 3 * kVideoTimeBase.den;
+}
+
 int MovieWriter::queuedVideoFrames() const {
     std::lock_guard lock(queueLock_);
     return queuedVideo_;
@@ -820,9 +824,9 @@ MovieWriter::Queued MovieWriter::enqueue(Item item, bool video) {
         std::lock_guard lock(queueLock_);
         if (finishing_ || (video && videoClosed_)) return Queued::finished;
         if (!control) {
-            const bool starting = !caughtUp_.load() && item.videoPts < 3 * kVideoTimeBase.den;
-            const int depth = starting ? std::max(settings_.videoQueueDepth, settings_.videoQueueDepthAtStart)
-                                       : settings_.videoQueueDepth;
+            const int depth = startingUp(item.videoPts)
+                                  ? std::max(settings_.videoQueueDepth, settings_.videoQueueDepthAtStart)
+                                  : settings_.videoQueueDepth;
             if (video && queuedVideo_ >= depth) return Queued::full;
             if (!video && queuedAudio_ >= settings_.audioQueueDepth) return Queued::full;
             (video ? queuedVideo_ : queuedAudio_) += 1;
@@ -914,7 +918,7 @@ std::optional<MovieWriterAppendError> MovieWriter::appendVideo(const PixelBuffer
     item.frame = frame;
     // Beyond the usual depth while the encoder starts, a frame waits in a
     // copy of its own: the renderer's pool has room for the usual depth only.
-    if (!caughtUp_.load() && ticks < 3 * kVideoTimeBase.den && queuedVideoFrames() >= settings_.videoQueueDepth) {
+    if (startingUp(ticks) && queuedVideoFrames() >= settings_.videoQueueDepth) {
         if (auto copy = ownCopy(*frame)) item.frame = std::move(copy);
     }
     item.videoPts = ticks;
@@ -1054,7 +1058,7 @@ std::optional<MovieWriterAppendError> MovieWriter::appendAudio(const AudioSample
     switch (enqueue(std::move(item), false)) {
     case Queued::queued: break;
     case Queued::finished: return std::nullopt;
-    case Queued::full: droppedAudio_.fetch_add(1); return MovieWriterAppendError::encoderBusy;
+    case Queued::full: return MovieWriterAppendError::encoderBusy;
     }
     nextAudioSample_ = first + count;
     {

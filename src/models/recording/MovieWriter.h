@@ -216,9 +216,7 @@ public:
     std::int64_t maxEncoderLagNanoseconds() const { return maxEncoderLag_.load(); }
     // The most frames that waited for the encoder at once.
     int peakQueuedVideoFrames() const { return peakQueuedVideo_.load(); }
-    std::int64_t droppedAudioBuffers() const { return droppedAudio_.load(); }
     std::int64_t writtenVideoFrames() const { return writtenVideo_.load(); }
-    std::int64_t consecutiveRejectedFrames() const { return consecutiveRejected_; }
 
 private:
     struct Encoder;
@@ -259,6 +257,9 @@ private:
     enum class Queued { queued, full, finished };
     Queued enqueue(Item item, bool video);
     int queuedVideoFrames() const;
+    // The encoder has not yet caught up after its start, and the frame at
+    // this time (90 kHz ticks) lies within the file's first three seconds.
+    bool startingUp(std::int64_t videoPts) const;
 
     const MovieWriterSettings settings_;
     const QString path_;
@@ -298,7 +299,6 @@ private:
     std::optional<QString> workerError_;
 
     std::atomic<std::int64_t> droppedVideo_{0};
-    std::atomic<std::int64_t> droppedAudio_{0};
     std::atomic<std::int64_t> writtenVideo_{0};
     std::atomic<std::int64_t> droppedAtStop_{0};
     std::atomic<std::int64_t> encoderLag_{0};

@@ -44,17 +44,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int framesPerSecond = 25;
 constexpr int rateCode = 1; // 25 frames per second
 
-class TimecodeRunTest : public test::DesktopHomeTest {
-protected:
-    void SetUp() override {
-        DesktopHomeTest::SetUp();
-        test::emptySupportRoot();
-    }
-    void TearDown() override {
-        unsetenv(SyntheticCamera::environmentVariable);
-        DesktopHomeTest::TearDown();
-    }
-};
+class TimecodeRunTest : public test::ApplicationRunTest {};
 
 // The page's editor for the item, once it shows.
 template <class Editor>

@@ -30,10 +30,6 @@
 #include <atomic>
 #include <cmath>
 #include <functional>
-#include <thread>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace kestrin {
 namespace {
@@ -44,58 +40,6 @@ class GrantedAccess : public MediaAccess {
 public:
     int authorizationStatus(Media) override { return authorized; }
     void requestAccess(Media, std::function<void(bool)> answer) override { answer(true); }
-};
-
-// Feeds a pipe source in real time, 10 ms at a time, from one open
-// descriptor, so that the sound's time line runs on without a break.
-class PacedFeed {
-public:
-    // sample(frame, channel): the value from -1 to 1.
-    using Sample = std::function<double(std::int64_t frame, int channel)>;
-    PacedFeed(const std::string& source, int channels, int rate, Sample sample)
-        : channels_(channels), rate_(rate), sample_(std::move(sample)) {
-        fd_ = ::open(test::TestSoundServer::fifo(source).c_str(), O_WRONLY | O_CLOEXEC);
-        if (fd_ >= 0) thread_ = std::thread([this] { run(); });
-    }
-    ~PacedFeed() {
-        stop_ = true;
-        if (thread_.joinable()) thread_.join();
-        if (fd_ >= 0) ::close(fd_);
-    }
-    bool isOpen() const { return fd_ >= 0; }
-
-private:
-    void run() {
-        const int chunk = rate_ / 100;
-        std::int64_t frame = 0;
-        auto due = std::chrono::steady_clock::now();
-        std::vector<std::int16_t> samples(std::size_t(chunk * channels_));
-        while (!stop_) {
-            for (int f = 0; f < chunk; ++f) {
-                for (int c = 0; c < channels_; ++c) {
-                    const double v = std::clamp(sample_(frame + f, c), -1.0, 1.0);
-                    samples[std::size_t(f * channels_ + c)] = std::int16_t(std::lround(v * 32767));
-                }
-            }
-            const auto* bytes = reinterpret_cast<const char*>(samples.data());
-            std::size_t left = samples.size() * sizeof(std::int16_t);
-            while (left > 0 && !stop_) {
-                const ssize_t n = ::write(fd_, bytes, left);
-                if (n <= 0) return;
-                bytes += n;
-                left -= std::size_t(n);
-            }
-            frame += chunk;
-            due += 10ms;
-            std::this_thread::sleep_until(due);
-        }
-    }
-    int fd_ = -1;
-    int channels_;
-    int rate_;
-    Sample sample_;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
 };
 
 class AudioChannelsRecordingTest : public test::DesktopHomeTest {
@@ -241,7 +185,7 @@ TEST_F(AudioChannelsRecordingTest, SwappedChannelsAndADelayTypedInTheSettingsRea
     test::OwnPipeSource source("kestrin_channels_run", "s16le", rate, 2);
     ASSERT_TRUE(source.loaded()) << "the sound server did not load a pipe source";
     start(QString::fromStdString(source.name()));
-    PacedFeed feed(source.name(), 2, rate, click);
+    test::PacedPipeFeed feed(source.name(), 2, rate, click);
     ASSERT_TRUE(feed.isOpen());
     ASSERT_TRUE(test::spinUntil([&] { return audioSection() && audioSection()->channelsSection()->editor(); }, 5s));
     auto* section = audioSection()->channelsSection();
@@ -297,7 +241,7 @@ TEST_F(AudioChannelsRecordingTest, TheMetersOfSixteenChannelsFollowAToneOnEachIn
     } unload{*module};
     std::atomic<int> active{-1};
     start(QStringLiteral("kestrin_48k_16ch"));
-    PacedFeed feed("kestrin_48k_16ch", 16, 48000, [&](std::int64_t frame, int channel) {
+    test::PacedPipeFeed feed("kestrin_48k_16ch", 16, 48000, [&](std::int64_t frame, int channel) {
         return channel == active.load() ? 0.5 * std::sin(2 * 3.141592653589793 * 1000.0 * double(frame) / 48000) : 0;
     });
     ASSERT_TRUE(feed.isOpen());

@@ -39,16 +39,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
-#include <atomic>
 #include <iostream>
 #include <cmath>
-#include <thread>
-
-#include <cerrno>
-
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
 
 namespace kestrin {
 namespace {
@@ -58,56 +50,12 @@ using test::spinUntil;
 
 constexpr int soundRate = 44100;
 
-// Writes the pipe source in real time, 10 ms at a time, from one open
-// descriptor: the source's first channel clicks on every whole second of
-// its time line, its second channel a quarter of a second later. A source
-// that stops reading never holds up the end of the test.
-class ClickFeed {
-public:
-    explicit ClickFeed(const std::string& source) {
-        fd_ = ::open(test::TestSoundServer::fifo(source).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd_ >= 0) thread_ = std::thread([this] { run(); });
-    }
-    ~ClickFeed() {
-        stop_ = true;
-        if (thread_.joinable()) thread_.join();
-        if (fd_ >= 0) ::close(fd_);
-    }
-    bool isOpen() const { return fd_ >= 0; }
-
-private:
-    void run() {
-        constexpr int chunk = soundRate / 100;
-        std::int64_t frame = 0;
-        auto due = std::chrono::steady_clock::now();
-        std::vector<std::int16_t> samples(std::size_t(chunk * 2));
-        while (!stop_) {
-            for (int f = 0; f < chunk; ++f) {
-                for (int c = 0; c < 2; ++c) {
-                    const std::int64_t at = frame + f - (c == 0 ? 0 : soundRate / 4);
-                    samples[std::size_t(f * 2 + c)] = at >= 0 && at % soundRate < 2 ? 29490 : 0;
-                }
-            }
-            const auto* bytes = reinterpret_cast<const char*>(samples.data());
-            std::size_t left = samples.size() * sizeof(std::int16_t);
-            while (left > 0 && !stop_) {
-                pollfd ready{fd_, POLLOUT, 0};
-                if (::poll(&ready, 1, 100) <= 0) continue;
-                const ssize_t n = ::write(fd_, bytes, left);
-                if (n < 0 && errno == EAGAIN) continue;
-                if (n <= 0) return;
-                bytes += n;
-                left -= std::size_t(n);
-            }
-            frame += chunk;
-            due += 10ms;
-            std::this_thread::sleep_until(due);
-        }
-    }
-    int fd_ = -1;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
+// The source's first channel clicks on every whole second of its time
+// line, its second channel a quarter of a second later.
+double click(std::int64_t frame, int channel) {
+    const std::int64_t at = frame - (channel == 0 ? 0 : soundRate / 4);
+    return at >= 0 && at % soundRate < 2 ? 0.9 : 0.0;
+}
 
 // The camera: each picture shows its number within the camera's second (0
 // to 24) as five black or white bars, lowest bit on the left, so that every
@@ -211,17 +159,7 @@ double afterFlash(const Movie& movie, double click) {
     return p < 0 ? p + 1.0 : p;
 }
 
-class RecordingSetupRunTest : public test::DesktopHomeTest {
-protected:
-    void SetUp() override {
-        DesktopHomeTest::SetUp();
-        test::emptySupportRoot();
-    }
-    void TearDown() override {
-        unsetenv(SyntheticCamera::environmentVariable);
-        DesktopHomeTest::TearDown();
-    }
-};
+class RecordingSetupRunTest : public test::ApplicationRunTest {};
 
 SettingsRecordingDetail& recordingDetail(SettingsHome& settings) {
     return *qobject_cast<SettingsRecordingDetail*>(settings.pageViews(SettingsRootItem::recording).detail);
@@ -287,7 +225,7 @@ TEST_F(RecordingSetupRunTest, AFormatCodecNameChannelOrderAndDelayChosenInTheSet
         coordinator.portableSettings()->setRecording(recording);
     });
     ASSERT_TRUE(app.shown());
-    ClickFeed feed(source.name());
+    test::PacedPipeFeed feed(source.name(), 2, soundRate, click);
     ASSERT_TRUE(feed.isOpen());
     RecordingModel& model = *app.coordinator.recordingModel();
     model.setStartupDelay(20ms);

@@ -130,17 +130,7 @@ bool hasPhoto(const QString& folder, const QString& cue, Action action) {
     return std::any_of(names.begin(), names.end(), [&](const QString& name) { return name.contains(part); });
 }
 
-class EosSetupRunTest : public test::DesktopHomeTest {
-protected:
-    void SetUp() override {
-        DesktopHomeTest::SetUp();
-        test::emptySupportRoot();
-    }
-    void TearDown() override {
-        unsetenv(SyntheticCamera::environmentVariable);
-        DesktopHomeTest::TearDown();
-    }
-};
+class EosSetupRunTest : public test::ApplicationRunTest {};
 
 TEST_F(EosSetupRunTest, AnEosConsoleAddedInTheSettingsConnectsTakesCuePhotosByItsTriggersAndIsThereAfterARestart) {
     if (test::ranOnVirtualDisplay()) return;
