@@ -19,6 +19,7 @@
 
 #include "support/ChildProcess.h"
 #include "support/Fixtures.h"
+#include "support/MovieSound.h"
 #include "support/TestSoundServer.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +36,7 @@ namespace kestrin {
 namespace {
 
 using namespace std::chrono_literals;
+using test::numbersPerLine;
 
 class GrantedAccess : public MediaAccess {
 public:
@@ -121,47 +123,20 @@ struct Movie {
     std::vector<std::vector<double>> clicks;
 };
 
-std::vector<double> numbers(const std::string& text) {
-    std::vector<double> list;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const auto end = text.find('\n', at);
-        const auto line = QString::fromStdString(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
-        bool ok = false;
-        const double value = line.trimmed().toDouble(&ok);
-        if (ok) list.push_back(value);
-        if (end == std::string::npos) break;
-        at = end + 1;
-    }
-    return list;
-}
-
 Movie read(const QString& path, int channels) {
     Movie movie;
     const auto file = path.toStdString();
-    movie.pictures = numbers(test::runProgram({"ffprobe", "-v", "error", "-select_streams", "v", "-show_entries",
+    movie.pictures = numbersPerLine(test::runProgram({"ffprobe", "-v", "error", "-select_streams", "v", "-show_entries",
                                                "packet=pts_time", "-of", "csv=p=0", file})
                                  .output);
     std::sort(movie.pictures.begin(), movie.pictures.end());
-    const auto audio = numbers(test::runProgram({"ffprobe", "-v", "error", "-select_streams", "a", "-show_entries",
+    const auto audio = numbersPerLine(test::runProgram({"ffprobe", "-v", "error", "-select_streams", "a", "-show_entries",
                                                  "stream=sample_rate,start_time", "-of", "default=nw=1:nk=1", file})
                                    .output);
     if (audio.size() < 2) return movie;
     movie.rate = int(audio[0]);
     movie.audioStart = audio[1];
-    const auto raw = test::runProgram({"ffmpeg", "-v", "error", "-i", file, "-map", "0:a:0", "-f", "f32le", "-"}).output;
-    const auto* samples = reinterpret_cast<const float*>(raw.data());
-    const std::size_t frames = raw.size() / sizeof(float) / std::size_t(channels);
-    movie.clicks.resize(std::size_t(channels));
-    for (int c = 0; c < channels; ++c) {
-        std::int64_t last = -1000000;
-        for (std::size_t f = 0; f < frames; ++f) {
-            if (std::fabs(samples[f * std::size_t(channels) + std::size_t(c)]) < 0.5f) continue;
-            if (std::int64_t(f) - last > movie.rate / 10)
-                movie.clicks[std::size_t(c)].push_back(movie.audioStart + double(f) / movie.rate);
-            last = std::int64_t(f);
-        }
-    }
+    movie.clicks = test::clickTimes(file, channels, movie.rate, movie.audioStart);
     return movie;
 }
 

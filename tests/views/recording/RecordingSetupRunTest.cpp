@@ -27,6 +27,7 @@
 #include "views/ApplicationRun.h"
 #include "support/ChildProcess.h"
 #include "support/Fixtures.h"
+#include "support/MovieSound.h"
 #include "support/TestSoundServer.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +47,7 @@ namespace kestrin {
 namespace {
 
 using namespace std::chrono_literals;
+using test::numbersPerLine;
 using test::spinUntil;
 
 constexpr int soundRate = 44100;
@@ -67,16 +69,6 @@ std::string cameraGraph() {
         graph += ",drawbox=x=" + std::to_string(bit * 384) + ":y=0:w=384:h=1080:c=white:t=fill:enable='mod(floor(mod(n\\,25)/" +
                  std::to_string(1 << bit) + ")\\,2)'";
     return graph + ",format=nv12";
-}
-
-std::vector<double> numbers(const std::string& text) {
-    std::vector<double> list;
-    for (const auto& line : QString::fromStdString(text).split(QLatin1Char('\n'))) {
-        bool ok = false;
-        const double value = line.trimmed().toDouble(&ok);
-        if (ok) list.push_back(value);
-    }
-    return list;
 }
 
 // The movie as ffprobe and ffmpeg read it.
@@ -102,10 +94,10 @@ Movie read(const QString& path) {
                                                    .output)
                             .trimmed()
                             .toStdString();
-    const auto audio = numbers(test::runProgram({"ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries",
+    const auto audio = numbersPerLine(test::runProgram({"ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries",
                                                  "stream=channels,sample_rate,start_time", "-of", "default=nw=1:nk=1", file})
                                    .output);
-    movie.pictures = numbers(test::runProgram({"ffprobe", "-v", "error", "-select_streams", "v", "-show_entries",
+    movie.pictures = numbersPerLine(test::runProgram({"ffprobe", "-v", "error", "-select_streams", "v", "-show_entries",
                                                "packet=pts_time", "-of", "csv=p=0", file})
                                  .output);
     std::sort(movie.pictures.begin(), movie.pictures.end());
@@ -134,21 +126,7 @@ Movie read(const QString& path) {
     if (audio.size() < 3) return movie;
     movie.rate = int(audio[0]);
     movie.channels = int(audio[1]);
-    const double audioStart = audio[2];
-    const auto raw = test::runProgram({"ffmpeg", "-v", "error", "-i", file, "-map", "0:a:0", "-f", "f32le", "-"}).output;
-    const auto* samples = reinterpret_cast<const float*>(raw.data());
-    const int channels = std::max(movie.channels, 1);
-    const std::size_t frames = raw.size() / sizeof(float) / std::size_t(channels);
-    movie.clicks.resize(std::size_t(channels));
-    for (int c = 0; c < channels; ++c) {
-        std::int64_t last = -1000000;
-        for (std::size_t f = 0; f < frames; ++f) {
-            if (std::fabs(samples[f * std::size_t(channels) + std::size_t(c)]) < 0.5f) continue;
-            if (std::int64_t(f) - last > movie.rate / 10)
-                movie.clicks[std::size_t(c)].push_back(audioStart + double(f) / movie.rate);
-            last = std::int64_t(f);
-        }
-    }
+    movie.clicks = test::clickTimes(file, movie.channels, movie.rate, audio[2]);
     return movie;
 }
 
