@@ -164,8 +164,17 @@ TEST_F(MIDIConnectionJackTest, TimecodeIsKeptAndForwardedOnlyWhileObserved) {
 }
 
 TEST_F(MIDIConnectionJackTest, AStartForgetsTheTimecodeBeforeIt) {
-    peer.send(MIDITestPeer::fullFrame(1, 2, 3, 4, 3));
-    ASSERT_TRUE(spinUntil([&] { return handler->timecode().has_value(); }, 2s));
+    // Sent until it is in: a loaded machine may let the first send go before
+    // the JACK connection is made.
+    ASSERT_TRUE(spinUntil(
+        [&, next = std::chrono::steady_clock::now()]() mutable {
+            if (std::chrono::steady_clock::now() >= next) {
+                peer.send(MIDITestPeer::fullFrame(1, 2, 3, 4, 3));
+                next += 200ms;
+            }
+            return handler->timecode().has_value();
+        },
+        10s));
     handler->start();
     EXPECT_FALSE(handler->timecode().has_value());
     EXPECT_EQ(connection->info().status(), ConnectionStatus::listening());
