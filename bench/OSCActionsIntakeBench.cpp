@@ -2,11 +2,15 @@
 // datagrams sent at a steady rate through the real UDPServer, the OSC actions
 // handler and its processor, side by side with a bare blocking recvfrom +
 // liblo decode thread; then a malformed flood through the same handler (CPU
-// and log growth). The intake runs twice: bursts handed to the processor in
-// one post, and one post per message. Run inside a network namespace:
+// and log growth). The intake runs three times: console traffic; traffic
+// under the processor's root, each burst handed over in one post; and the
+// same with one post per message. Run inside a network namespace:
 //   bench_OSCActionsIntakeBench [rate per second] [seconds] [flood seconds] [parts]
-// parts: 1 the bare loop only, 2 the burst intake only (for tracing one of
-// them); otherwise all.
+// parts: 1 the bare loop only, 2 the intake of console traffic only, 3 the
+// intake of traffic under the processor's root only (for tracing one of
+// them); otherwise all. Console traffic is not for the processor and is
+// never copied out of its datagram; traffic under the root is copied and
+// handed over, and matches no command.
 #include "BenchSupport.h"
 #include "foundation/Log.h"
 #include "foundation/LogDestination.h"
@@ -29,6 +33,9 @@
 
 #include <atomic>
 #include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <optional>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -101,15 +108,51 @@ Counters switches() {
     return {usage.ru_nvcsw, usage.ru_nivcsw};
 }
 
-// Console-like traffic: the address changes every message, so the repeat
-// filter passes all of them.
-std::vector<std::vector<std::uint8_t>> traffic() {
+// What an actions port is sent. The address changes every message, so the
+// repeat filter passes all of them.
+enum class Traffic {
+    console,  // a console's own traffic: not for the processor, never copied
+    underRoot // under the processor's root, copied and handed over, matching no command
+};
+
+std::vector<std::vector<std::uint8_t>> traffic(Traffic kind) {
     std::vector<std::vector<std::uint8_t>> out;
     for (int i = 0; i < 64; ++i) {
-        out.push_back(encodeOSCPacket(OSCMessage{fmt::format("/eos/out/event/cue/1/{}/fire", i),
-                                                 {OSCArguments::int32(i), OSCArguments::string("Act 1 open")}}));
+        const auto address = kind == Traffic::console ? fmt::format("/eos/out/event/cue/1/{}/fire", i)
+                                                      : fmt::format("/kestrin/cue/1/{}/fire", i);
+        out.push_back(encodeOSCPacket(OSCMessage{address, {OSCArguments::int32(i), OSCArguments::string("Act 1 open")}}));
     }
     return out;
+}
+
+// The kernel's view of a UDP socket on loopback: what waits in its queue and
+// what it dropped.
+struct SocketQueue {
+    std::uint64_t waiting = 0;
+    std::uint64_t drops = 0;
+};
+
+std::optional<SocketQueue> socketQueue(std::uint16_t port) {
+    std::FILE* file = std::fopen("/proc/net/udp", "r");
+    if (!file) return std::nullopt;
+    char line[512];
+    std::optional<SocketQueue> found;
+    const std::string local = fmt::format(":{:04X}", port);
+    while (std::fgets(line, sizeof line, file)) {
+        unsigned slot = 0, localAddress = 0, localPort = 0, remoteAddress = 0, remotePort = 0, state = 0;
+        unsigned long tx = 0, rx = 0, drops = 0;
+        char rest[256] = {};
+        if (std::sscanf(line, " %u: %X:%X %X:%X %X %lX:%lX %255[^\n]", &slot, &localAddress, &localPort, &remoteAddress,
+                        &remotePort, &state, &tx, &rx, rest) < 9 ||
+            localPort != port)
+            continue;
+        // The drop count is the last field of the line.
+        const char* last = std::strrchr(rest, ' ');
+        drops = std::strtoul(last ? last + 1 : rest, nullptr, 10);
+        found = SocketQueue{rx, drops};
+    }
+    std::fclose(file);
+    return found;
 }
 
 struct Sent {
@@ -198,7 +241,7 @@ Result runBare(int rate, int seconds) {
             }
         }
     });
-    const auto datagrams = traffic();
+    const auto datagrams = traffic(Traffic::console);
     const auto switchesBefore = switches();
     const double cpuBefore = processCPUSeconds();
     const auto allocationsBefore = allocations.load();
@@ -241,22 +284,34 @@ struct Intake {
     std::uint16_t port() const { return handler->udpServer()->boundPort().value_or(0); }
 };
 
-Result runIntake(int rate, int seconds, bool onePostEach = false) {
+// Console traffic never reaches the processor: what the intake took is what
+// the kernel handed over, the socket's drops aside, once its queue is empty.
+Result runIntake(int rate, int seconds, Traffic kind, bool onePostEach = false) {
     Intake intake(onePostEach);
-    const auto datagrams = traffic();
+    const auto datagrams = traffic(kind);
+    const auto port = intake.port();
+    const auto dropsBefore = socketQueue(port).value_or(SocketQueue{}).drops;
     const auto switchesBefore = switches();
     const double cpuBefore = processCPUSeconds();
     const auto allocationsBefore = allocations.load();
-    const auto sent = send(intake.port(), rate, seconds, datagrams);
+    const auto sent = send(port, rate, seconds, datagrams);
+    auto received = [&]() -> std::uint64_t {
+        if (kind == Traffic::underRoot) return intake.processor.receivedCount();
+        const auto queue = socketQueue(port);
+        if (!queue || queue->waiting > 0) return 0;
+        return sent.count - std::min(sent.count, queue->drops - dropsBefore);
+    };
     const auto deadline = Clock::now() + std::chrono::seconds(2);
-    while (intake.processor.receivedCount() < sent.count && Clock::now() < deadline) {
+    while (received() < sent.count && Clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(300) - std::chrono::milliseconds(10));
     const double cpu = processCPUSeconds() - cpuBefore - sent.cpuSeconds;
     const auto allocated = allocations.load() - allocationsBefore;
     const auto switchesAfter = switches();
-    return {onePostEach ? "same, one post each" : "UDPServer + processor", sent.count, intake.processor.receivedCount(), cpu, allocated,
+    const char* name = kind == Traffic::console ? "UDPServer + processor"
+                                                : (onePostEach ? "same, one post each" : "same, under the root");
+    return {name, sent.count, received(), cpu, allocated,
             {switchesAfter.voluntary - switchesBefore.voluntary, switchesAfter.involuntary - switchesBefore.involuntary}};
 }
 
@@ -298,24 +353,27 @@ int main(int argc, char** argv) {
     const int floodSeconds = argument(argc, argv, 3, 30);
     const int parts = argument(argc, argv, 4, 0);
     fmt::print("{} datagrams/s for {} s on loopback, malformed flood for {} s\n", rate, seconds, floodSeconds);
-    if (parts == 1 || parts == 2) {
-        print(parts == 1 ? runBare(rate, seconds) : runIntake(rate, seconds));
+    if (parts == 1 || parts == 2 || parts == 3) {
+        print(parts == 1 ? runBare(rate, seconds) : runIntake(rate, seconds, parts == 2 ? Traffic::console : Traffic::underRoot));
         std::error_code ec;
         std::filesystem::remove_all(folder, ec);
         return 0;
     }
     const auto bare = runBare(rate, seconds);
     print(bare);
-    const auto intake = runIntake(rate, seconds);
+    const auto intake = runIntake(rate, seconds, Traffic::console);
     print(intake);
-    const auto single = runIntake(rate, seconds, /*onePostEach=*/true);
+    const auto underRoot = runIntake(rate, seconds, Traffic::underRoot);
+    print(underRoot);
+    const auto single = runIntake(rate, seconds, Traffic::underRoot, /*onePostEach=*/true);
     print(single);
     auto ratio = [&](const Result& r) {
         return (r.cpuSeconds / static_cast<double>(r.received)) / (bare.cpuSeconds / static_cast<double>(bare.received));
     };
-    if (bare.received > 0 && intake.received > 0 && single.received > 0) {
-        fmt::print("CPU per message against the bare loop: intake {:.2f}x, one post each {:.2f}x\n", ratio(intake),
-                   ratio(single));
+    if (bare.received > 0 && intake.received > 0 && underRoot.received > 0 && single.received > 0) {
+        fmt::print("CPU per message against the bare loop: console traffic {:.2f}x, under the root {:.2f}x, "
+                   "under the root one post each {:.2f}x\n",
+                   ratio(intake), ratio(underRoot), ratio(single));
     }
     if (floodSeconds > 0) runFlood(rate, floodSeconds, intake.cpuSeconds / seconds);
     std::error_code ec;

@@ -263,13 +263,14 @@ bool OSCActionsConnectionHandler::passesRepeatFilter(std::string_view address) {
 }
 
 void OSCActionsConnectionHandler::handleOSCMessage(const OSCMessage& message) {
-    if (passesRepeatFilter(message.address) && sink_) sink_(message);
+    if (passesRepeatFilter(message.address) && sink_ && sink_.takes(message.address)) sink_(message);
 }
 
-// A dropped repeat is never copied out of its datagram; a passed message is
-// copied once and moved to the processor.
+// A dropped repeat, or a message the sink does not take, is never copied out
+// of its datagram; a passed message is copied once and moved to the processor.
 void OSCActionsConnectionHandler::handleOSCMessageView(const OSCMessageView& message) {
-    if (passesRepeatFilter(message.addressPattern()) && sink_) burst_.push_back(message.toMessage());
+    const auto address = message.addressPattern();
+    if (passesRepeatFilter(address) && sink_ && sink_.takes(address)) burst_.push_back(message.toMessage());
 }
 
 // The burst goes over in one hand-off: the processor's queue takes it in one
@@ -289,7 +290,8 @@ void OSCActionsConnectionHandler::handleBundleMessages(std::vector<OSCMessage> m
         auto self = weak.lock();
         if (!self) return;
         for (auto& message : messages) {
-            if (self->passesRepeatFilter(message.address) && self->sink_) self->burst_.push_back(std::move(message));
+            if (self->passesRepeatFilter(message.address) && self->sink_ && self->sink_.takes(message.address))
+                self->burst_.push_back(std::move(message));
         }
         self->transportDidFinishBurst();
     });

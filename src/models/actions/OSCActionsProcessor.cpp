@@ -97,19 +97,29 @@ void logOnMain(std::string line) {
 
 } // namespace
 
-std::optional<std::string> OSCActionsProcessor::commandAddress(std::string_view address,
-                                                              std::optional<std::int64_t> actionsId) {
-    const std::string_view rootText(root);
-    if (address.substr(0, rootText.size()) != rootText) return std::nullopt;
+namespace {
+
+// The address after the root and the actions id, pointing into `address`.
+std::optional<std::string_view> commandPath(std::string_view address, std::optional<std::int64_t> actionsId) {
+    const std::string_view rootText(OSCActionsProcessor::root);
+    if (!address.starts_with(rootText)) return std::nullopt;
     std::string_view rest = address.substr(rootText.size());
-    if (!actionsId) return std::string(rest);
+    if (!actionsId) return rest;
     // "/<id>" first, read as a signed decimal.
     if (rest.empty() || rest.front() != '/') return std::nullopt;
     const auto end = rest.find('/', 1);
     const auto component = rest.substr(1, end == std::string_view::npos ? std::string_view::npos : end - 1);
     const auto id = signedDecimal(component);
     if (!id || *id != *actionsId) return std::nullopt;
-    return std::string(rest.substr(component.size() + 1));
+    return rest.substr(component.size() + 1);
+}
+
+} // namespace
+
+std::optional<std::string> OSCActionsProcessor::commandAddress(std::string_view address,
+                                                              std::optional<std::int64_t> actionsId) {
+    const auto path = commandPath(address, actionsId);
+    return path ? std::optional<std::string>(*path) : std::nullopt;
 }
 
 namespace {
@@ -235,9 +245,14 @@ const std::array<Command, 12> commandTable{{
      }},
 }};
 
-const Command* findCommand(std::string_view path) {
-    for (const auto& command : commandTable)
-        if (path == command.path) return &command;
+// The command whose path is "/<group>/<name>".
+const Command* findCommand(std::string_view group, std::string_view name) {
+    for (const auto& command : commandTable) {
+        const std::string_view path(command.path);
+        if (path.size() == group.size() + name.size() + 2 && path[0] == '/' && path.substr(1, group.size()) == group &&
+            path[group.size() + 1] == '/' && path.substr(group.size() + 2) == name)
+            return &command;
+    }
     return nullptr;
 }
 
@@ -335,6 +350,7 @@ OSCActionsProcessor::Sink OSCActionsProcessor::sink() const { return sink(OSCAct
 
 OSCActionsProcessor::Sink OSCActionsProcessor::sink(OSCActionsOrigin origin) const {
     Sink sink;
+    sink.underRootOnly_ = true;
     sink.one_ = [queue = queue_, weak = std::weak_ptr<State>(state_), origin](OSCMessage message) {
         queue->async([weak, origin, message = std::move(message)] {
             auto state = weak.lock();
@@ -372,21 +388,25 @@ OSCActionsProcessor::Sink OSCActionsProcessor::sink(OSCActionsOrigin origin) con
 void OSCActionsProcessor::State::handle(const OSCMessage& message, const OSCActionsOrigin& origin,
                                         const Settings& settings) {
     const ActionsTargets& current = settings.targets;
-    const auto address = commandAddress(message.address, settings.actionsId);
+    const auto address = commandPath(message.address, settings.actionsId);
     if (!address) return;
 
-    // Measured from the last accepted message of the source, monotonic.
+    // Measured from the last accepted message of the source, monotonic. The
+    // record keeps its storage from message to message.
     const auto now = std::chrono::steady_clock::now();
-    if (auto last = lastAccepted.find(origin.source);
-        last != lastAccepted.end() && last->second.first == *address && now - last->second.second <= repeatWindow) {
-        return;
+    auto last = lastAccepted.find(origin.source);
+    if (last == lastAccepted.end()) {
+        last = lastAccepted.emplace(origin.source, std::pair{std::string(*address), now}).first;
+    } else {
+        if (last->second.first == *address && now - last->second.second <= repeatWindow) return;
+        last->second.first.assign(*address);
+        last->second.second = now;
     }
-    lastAccepted[origin.source] = {*address, now};
 
     const auto parts = twoComponents(*address);
     if (!parts) return;
     const auto [group, name] = *parts;
-    const auto* command = findCommand(fmt::format("/{}/{}", group, name));
+    const auto* command = findCommand(group, name);
     if (!command) return;
     if (!command->argumentType && firstIsFloatZero(message)) return;
     command->perform(message, origin, current);

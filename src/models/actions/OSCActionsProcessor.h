@@ -86,6 +86,9 @@ public:
     // after the processor is gone (the messages are dropped then). A sink of
     // the processor hands a burst over in one post; one made from a function
     // of a single message (a test's recorder) calls it for each in order.
+    // Ask takes() before copying a message out of its datagram: a sink of the
+    // processor takes only addresses under the root, since acceptance drops
+    // every other one first and leaves nothing changed by it.
     class Sink {
     public:
         Sink() = default;
@@ -95,10 +98,12 @@ public:
 
         void operator()(OSCMessage message) const { one_(std::move(message)); }
         void burst(std::vector<OSCMessage> messages) const;
+        bool takes(std::string_view address) const { return !underRootOnly_ || address.starts_with(root); }
         explicit operator bool() const { return static_cast<bool>(one_); }
 
     private:
         friend class OSCActionsProcessor;
+        bool underRootOnly_ = false;
         std::function<void(OSCMessage)> one_;
         std::function<void(std::vector<OSCMessage>)> burst_;
     };

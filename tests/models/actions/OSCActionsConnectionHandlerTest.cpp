@@ -180,7 +180,8 @@ TEST_F(OSCActionsHandlerTest, BundlesWaitForTheirTimeUnlessTheConnectionIgnoresT
 // go by the bundle processor and over as bursts of their own. Every message
 // acts once: the lone ones in datagram order, a bundle's in bundle order.
 // The addresses alternate with a carriage return (the same command), so no
-// message is a repeat of the one before, whatever the merged order.
+// message is a repeat of the one before, whatever the merged order. A
+// console's own traffic among them, lone or bundled, is not handed over.
 TEST_F(OSCActionsHandlerTest, ABurstMixingBundlesAndMessagesActsOnEveryMessageInOrder) {
     auto targets = test::ActionsTargetsDouble::make();
     processor.setTargets(targets->targets(targets));
@@ -198,8 +199,11 @@ TEST_F(OSCActionsHandlerTest, ABurstMixingBundlesAndMessagesActsOnEveryMessageIn
                 const std::string address = bundled % 2 ? "/kestrin/shownumber/set\r" : "/kestrin/shownumber/set";
                 elements.emplace_back(OSCMessage{address, {OSCArguments::int32(10 + bundled)}});
                 numbers.push_back("setShowNumber(" + std::to_string(10 + bundled) + ")");
+                if (k == 1) elements.emplace_back(OSCMessage{"/eos/out/active/cue/" + std::to_string(i), {}});
             }
             datagrams.push_back(encodeOSCPacket(OSCBundle{OSCTimeTag::immediate(), std::move(elements)}));
+        } else if (i % 4 == 1 && i % 3 == 0) {
+            datagrams.push_back(encodeOSCPacket(OSCMessage{"/eos/out/event/cue/1/" + std::to_string(i) + "/fire", {}}));
         } else {
             const std::string address = lone % 2 ? "/kestrin/showname/set\r" : "/kestrin/showname/set";
             const std::string name = "Lone" + std::to_string(lone++);

@@ -279,6 +279,20 @@ TEST(OSCActionsProcessorBurstTest, ABurstHasTheEffectsOfItsMessagesOneByOne) {
     const OSCActionsProcessor::Sink recorder = [&](OSCMessage message) { taken.push_back(message.address); };
     recorder.burst({messages.begin(), messages.begin() + 3});
     EXPECT_EQ(taken, (std::vector<std::string>{"/kestrin/record/start", "/kestrin/record/start", "/kestrin/showname/set"}));
+
+    // What a handler may leave in its datagram: the processor's sink takes
+    // what acceptance reads past the root test, a recorder takes everything.
+    OSCActionsProcessor processor;
+    const auto sink = processor.sink();
+    const std::pair<const char*, bool> addresses[] = {
+        {"/kestrin/record/start", true}, {"/kestrin", true}, {"/kestrinx/record/start", true},
+        {"/kestri", false},              {"/eos/out/event/cue/1/2/fire", false}, {"", false},
+        {"/Kestrin/record/start", false},
+    };
+    for (const auto& [address, takes] : addresses) {
+        EXPECT_EQ(sink.takes(address), takes) << address;
+        EXPECT_TRUE(recorder.takes(address)) << address;
+    }
 }
 
 TEST_F(OSCActionsProcessorTest, WithoutTargetsCommandsDoNothingAndLineBreaksAreRemoved) {

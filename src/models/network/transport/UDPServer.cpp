@@ -244,7 +244,7 @@ struct UDPServer::Impl : std::enable_shared_from_this<UDPServer::Impl> {
             }
             // The delegate may close or restart the server in the middle of a
             // batch: the rest of it belongs to a socket it no longer has.
-            for (int i = 0; i < count && usable(socket); ++i, ++delivered) deliver(*socket, static_cast<std::size_t>(i));
+            delivered += deliver(socket, static_cast<std::size_t>(count));
             if (static_cast<std::size_t>(count) < Socket::batch) break; // the socket is empty
             taken += Socket::batch;
         }
@@ -279,10 +279,18 @@ struct UDPServer::Impl : std::enable_shared_from_this<UDPServer::Impl> {
         closed(error);
     }
 
-    void deliver(Socket& socket, std::size_t slot) {
+    // Hands a batch over, the owner and the delegate taken once for it; the
+    // delegate may close, restart or destroy the server at any datagram.
+    // How many were handed over.
+    std::size_t deliver(const std::shared_ptr<Socket>& socket, std::size_t count) {
         std::lock_guard lock(ownerMutex);
-        if (!owner) return;
-        if (auto target = delegate.lock()) target->didReceive(*owner, socket.datagram(slot), socket.senders[slot]);
+        if (!owner) return 0;
+        const auto target = delegate.lock();
+        if (!target) return 0;
+        std::size_t slot = 0;
+        for (; slot < count && owner && usable(socket); ++slot)
+            target->didReceive(*owner, socket->datagram(slot), socket->senders[slot]);
+        return slot;
     }
 
     void finishBurst() {
