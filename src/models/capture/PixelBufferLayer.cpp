@@ -3,7 +3,6 @@
 #include <libyuv/planar_functions.h>
 
 #include <algorithm>
-#include <cstring>
 
 namespace kestrin {
 
@@ -90,9 +89,10 @@ std::shared_ptr<const PixelBufferLayer> PixelBufferLayer::make(const std::uint8_
         plane.rowBytes = std::int64_t{width} * 4;
         plane.rows = height;
         plane.bytesPerPixel = 4;
-        plane.values.resize(static_cast<std::size_t>(plane.rowBytes * height));
+        // Appended row by row: the plane is written once, never cleared first.
+        plane.values.reserve(static_cast<std::size_t>(plane.rowBytes * height));
         for (std::int64_t row = 0; row < height; ++row) {
-            std::memcpy(plane.values.data() + row * plane.rowBytes, pixel(row, 0), static_cast<std::size_t>(plane.rowBytes));
+            plane.values.insert(plane.values.end(), pixel(row, 0), pixel(row, 0) + plane.rowBytes);
         }
         layer->planes_.push_back(std::move(plane));
         return layer;

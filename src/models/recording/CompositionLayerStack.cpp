@@ -117,7 +117,9 @@ CompositionLayerStack::converted(std::int32_t width, std::int32_t height, PixelF
             // Nothing reaches outside the frame.
             const QRect visible = QRect(x, y, image.width(), image.height()).intersected(QRect(0, 0, width, height));
             if (visible.isEmpty()) continue;
-            image = image.copy(visible.translated(-x, -y)).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            // Cut only when part of it is outside: the layer copies its pixels in any case.
+            if (visible.size() != image.size()) image = image.copy(visible.translated(-x, -y));
+            image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
             layer = PixelBufferLayer::make(image, visible.x(), visible.y(), format);
         }
         if (!layer) continue;
