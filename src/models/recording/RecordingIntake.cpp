@@ -107,6 +107,7 @@ void RecordingIntake::processVideoFrame(const PixelBufferRef& frame, const Media
     lastFrameArrival_.store(std::chrono::duration_cast<std::chrono::nanoseconds>(
                                 std::chrono::steady_clock::now().time_since_epoch())
                                 .count());
+    applyLayerOperations(std::nullopt);
     if (switching) {
         // The picture of the source being left is not shown any longer; once per switch.
         if (!previewClearedForSwitch_ && events_.previewCleared) post(events_.previewCleared);
@@ -338,56 +339,85 @@ void RecordingIntake::processAudioBuffer(const AudioSampleBufferRef& buffer) {
     }
 }
 
+void RecordingIntake::layerOperation(std::function<void(CompositionLayerStack&)> operation, bool promptly) {
+    if (!promptly) {
+        const auto arrival = lastFrameArrival_.load();
+        promptly = arrival == 0 || std::chrono::steady_clock::now() - std::chrono::steady_clock::time_point(
+                                                                            std::chrono::nanoseconds(arrival)) >=
+                                       framesComingInterval;
+    }
+    std::uint64_t number = 0;
+    {
+        std::lock_guard lock(layerOperationsLock_);
+        number = nextLayerOperation_++;
+        layerOperations_.push_back({number, promptly, std::move(operation)});
+    }
+    if (!promptly) return;
+    queue_->async([weak = weak_from_this(), number] {
+        if (const auto self = weak.lock()) self->applyLayerOperations(number);
+    });
+}
+
+void RecordingIntake::applyLayerOperations(std::optional<std::uint64_t> last) {
+    std::vector<LayerOperation> due;
+    {
+        std::lock_guard lock(layerOperationsLock_);
+        while (!layerOperations_.empty()) {
+            const auto& next = layerOperations_.front();
+            if (last ? next.number > *last : next.hasTurn) break;
+            due.push_back(std::move(layerOperations_.front()));
+            layerOperations_.pop_front();
+        }
+    }
+    for (auto& operation : due) operation.apply(layers_);
+}
+
 void RecordingIntake::updateCompositionLayer(std::shared_ptr<const CompositionLayer> layer, const QUuid& handlerId,
                                              std::function<void()> completion) {
-    queue_->async([weak = weak_from_this(), layer = std::move(layer), handlerId, completion = std::move(completion)] {
-        const auto self = weak.lock();
-        if (!self) return;
-        if (self->layers_.updateLayer(handlerId, layer) && completion) widgetHandlerQueue()->async(completion);
-    });
+    const bool promptly = static_cast<bool>(completion);
+    layerOperation(
+        [layer = std::move(layer), handlerId, completion = std::move(completion)](CompositionLayerStack& layers) {
+            if (layers.updateLayer(handlerId, layer) && completion) widgetHandlerQueue()->async(completion);
+        },
+        promptly);
 }
 
 void RecordingIntake::updateCompositionLayers(
     std::optional<std::set<std::uint16_t>> removing,
     std::vector<std::pair<std::uint16_t, std::shared_ptr<const CompositionLayer>>> layers, const QUuid& handlerId,
     std::function<void()> completion) {
-    queue_->async([weak = weak_from_this(), removing = std::move(removing), layers = std::move(layers), handlerId,
-                   completion = std::move(completion)] {
-        const auto self = weak.lock();
-        if (!self) return;
-        if (self->layers_.updateLayers(handlerId, removing, layers) && completion) {
-            widgetHandlerQueue()->async(completion);
-        }
-    });
+    const bool promptly = static_cast<bool>(completion);
+    layerOperation(
+        [removing = std::move(removing), layers = std::move(layers), handlerId,
+         completion = std::move(completion)](CompositionLayerStack& stack) {
+            if (stack.updateLayers(handlerId, removing, layers) && completion) widgetHandlerQueue()->async(completion);
+        },
+        promptly);
 }
 
 void RecordingIntake::removeCompositionLayers(const std::vector<QUuid>& handlerIds) {
-    queue_->async([weak = weak_from_this(), handlerIds] {
-        if (const auto self = weak.lock()) {
-            for (const auto& id : handlerIds) self->layers_.removeLayers(id);
-        }
-    });
+    layerOperation(
+        [handlerIds](CompositionLayerStack& layers) {
+            for (const auto& id : handlerIds) layers.removeLayers(id);
+        },
+        true);
 }
 
 void RecordingIntake::removeAllCompositionLayers() {
-    queue_->async([weak = weak_from_this()] {
-        if (const auto self = weak.lock()) self->layers_.removeLayers(std::nullopt);
-    });
+    layerOperation([](CompositionLayerStack& layers) { layers.removeLayers(std::nullopt); }, true);
 }
 
 void RecordingIntake::removeCompositionLayers(std::optional<QUuid> handlerId,
                                               std::optional<std::set<std::uint16_t>> subLayers) {
-    queue_->async([weak = weak_from_this(), handlerId, subLayers = std::move(subLayers)] {
-        if (const auto self = weak.lock()) self->layers_.removeLayers(handlerId, subLayers);
-    });
+    layerOperation([handlerId, subLayers = std::move(subLayers)](
+                       CompositionLayerStack& layers) { layers.removeLayers(handlerId, subLayers); },
+                   true);
 }
 
 // The layers always stand in key order, asked for or not: after a widget is
 // removed no new key would come to sort a moved layer into its place.
 void RecordingIntake::setCompositionHandlerOffsets(const CompositionHandlerOffsets& offsets, bool) {
-    queue_->async([weak = weak_from_this(), offsets] {
-        if (const auto self = weak.lock()) self->layers_.setHandlerOffsets(offsets);
-    });
+    layerOperation([offsets](CompositionLayerStack& layers) { layers.setHandlerOffsets(offsets); }, true);
 }
 
 } // namespace kestrin

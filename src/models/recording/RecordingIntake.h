@@ -18,7 +18,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <deque>
 #include <mutex>
+#include <vector>
 #include <optional>
 #include <set>
 
@@ -94,6 +96,12 @@ public:
     std::shared_ptr<MovieWriter> movieWriter() const;
 
     // Widget layers: any thread, applied on videoCaptureQueue() in call order.
+    // While frames come in, a layer update without a completion waits for
+    // the next frame to be taken in, which applies it before it is
+    // composited: a widget redrawn between frames wakes no thread. Everything
+    // else, and every update while no frames come, takes a turn of the queue
+    // of its own, as a frame does, so a frame taken in before it keeps the
+    // layers as they were.
     void updateCompositionLayer(std::shared_ptr<const CompositionLayer> layer, const QUuid& handlerId,
                                 std::function<void()> completion) override;
     void setCompositionHandlerOffsets(const CompositionHandlerOffsets& offsets, bool sortLayers) override;
@@ -103,8 +111,11 @@ public:
                                  std::vector<std::pair<std::uint16_t, std::shared_ptr<const CompositionLayer>>> layers,
                                  const QUuid& handlerId, std::function<void()> completion);
     void removeCompositionLayers(std::optional<QUuid> handlerId, std::optional<std::set<std::uint16_t>> subLayers);
-    // The stack itself: on videoCaptureQueue() only.
+    // The stack itself: on videoCaptureQueue() only. Layer updates waiting
+    // for the next frame are not in it yet.
     const CompositionLayerStack& layerStack() const { return layers_; }
+    // Frames closer together than this count as coming in.
+    static constexpr std::chrono::milliseconds framesComingInterval{100};
 
     // The audio format last taken in, for the next writer; any thread.
     struct AudioInput {
@@ -158,6 +169,13 @@ private:
     template <class F>
     void post(F&& work);
     std::shared_ptr<PixelBufferPoolBackedImageRenderer> rendererFor(PixelFormat format);
+    // Queues a layer operation in call order: promptly, or while no frames
+    // come in, a turn of the queue applies it, otherwise the next frame does.
+    void layerOperation(std::function<void(CompositionLayerStack&)> operation, bool promptly);
+    // On videoCaptureQueue(): the queued operations in order, up to and
+    // including the one numbered `last`, or (none) up to the first that
+    // has a turn of its own.
+    void applyLayerOperations(std::optional<std::uint64_t> last);
 
     const std::shared_ptr<RecordingSharedState> state_;
     const std::shared_ptr<RecordingFrameAnalyzer> analyzer_;
@@ -169,6 +187,15 @@ private:
 
     mutable std::mutex writerLock_;
     std::shared_ptr<MovieWriter> writer_;
+
+    struct LayerOperation {
+        std::uint64_t number;
+        bool hasTurn;
+        std::function<void(CompositionLayerStack&)> apply;
+    };
+    std::mutex layerOperationsLock_;
+    std::deque<LayerOperation> layerOperations_;
+    std::uint64_t nextLayerOperation_ = 0;
 
     // videoCaptureQueue() only.
     CompositionLayerStack layers_;

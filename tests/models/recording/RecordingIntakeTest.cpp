@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <cstring>
 #include <thread>
 
@@ -112,6 +113,43 @@ TEST_F(RecordingIntakeTest, AFrameTakenInBeforeALayerChangeKeepsTheOldPicture) {
     EXPECT_GT(swatchColour(previews_[0]).red(), 180);
     EXPECT_GT(swatchColour(previews_[1]).blue(), 180);
     EXPECT_LT(swatchColour(previews_[1]).red(), 80);
+}
+
+// While frames come in, a redraw without a completion waits for the next
+// frame instead of taking a turn of the capture queue; one with a completion,
+// or any while frames have stopped, is in the stack at once.
+TEST_F(RecordingIntakeTest, ARedrawBetweenFramesWaitsForTheNextFrameUnlessItHasACompletion) {
+    const auto swatchLayer = [&]() -> std::shared_ptr<const CompositionLayer> {
+        std::shared_ptr<const CompositionLayer> found;
+        videoCaptureQueue()->sync([&] {
+            for (const auto& entry : intake_->layerStack().entries()) found = entry.layer;
+        });
+        return found;
+    };
+    const auto red = solidLayer(Qt::red);
+    intake_->updateCompositionLayer(red, widget_, {});
+    EXPECT_EQ(swatchLayer(), red) << "before any frame: at once";
+    sendFrame(0);
+    ASSERT_TRUE(test::spinUntil([&] { return !previews_.empty(); }, 2000ms));
+
+    const auto blue = solidLayer(Qt::blue);
+    intake_->updateCompositionLayer(blue, widget_, {});
+    EXPECT_EQ(swatchLayer(), red) << "frames come in: it waits";
+    test::spinFor(20ms); // the preview follows at most at the display rate
+    sendFrame(1);
+    ASSERT_TRUE(test::spinUntil([&] { return previews_.size() >= 2; }, 2000ms));
+    EXPECT_EQ(swatchLayer(), blue);
+    EXPECT_GT(swatchColour(previews_.back()).blue(), 180);
+
+    std::atomic<bool> completed{false};
+    const auto green = solidLayer(Qt::green);
+    intake_->updateCompositionLayer(green, widget_, [&] { completed = true; });
+    EXPECT_EQ(swatchLayer(), green) << "a completion is waited for: at once";
+    EXPECT_TRUE(test::spinUntil([&] { return completed.load(); }, 2000ms));
+
+    test::spinFor(RecordingIntake::framesComingInterval + 20ms);
+    intake_->updateCompositionLayer(red, widget_, {});
+    EXPECT_EQ(swatchLayer(), red) << "frames have stopped: at once";
 }
 
 // A stalled main thread: frames keep flowing, the preview waits in one slot,
