@@ -329,17 +329,10 @@ void PulseRecordStream::deliver(const void* data, std::size_t bytes, std::size_t
     // buffer's last frame is that long before now.
     const std::int64_t after = static_cast<std::int64_t>(bytesAfter / frameSize) * 1000000000 / format_.rate;
     const std::int64_t captured = now - after - length;
-    std::int64_t start = anchor_ + framesSinceAnchor_ * 1000000000 / format_.rate;
-    // First buffer, or frames were lost (the host clock ran ahead): anchor
-    // again on the capture time. Moving forward only keeps the times rising;
-    // the count of a source that delivers faster than the clock runs ahead
-    // of it, and the recording places such sound no later than it arrives.
-    if (anchor_ == 0 || captured - start > 20000000) {
-        anchor_ = captured;
-        framesSinceAnchor_ = 0;
-        start = anchor_;
-    }
-    framesSinceAnchor_ += frames;
+    // The count of a source that delivers faster than the clock runs ahead
+    // of it; the recording places such sound no later than it arrives.
+    if (!timeline_) timeline_.emplace(format_.rate);
+    const std::int64_t start = timeline_->place(frames, captured);
     if (onData_)
         onData_(data, static_cast<std::size_t>(frames) * frameSize, start);
 }

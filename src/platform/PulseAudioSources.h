@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/CaptureTimeline.h"
 #include "platform/PulseAudioStreamFormat.h"
 
 #include <cstddef>
@@ -109,10 +110,8 @@ private:
     PulseAudioServer::DataHandler onData_;
     PulseAudioServer::EndHandler onEnd_;
     bool ended_ = false;
-    // Times follow the sample count from an anchor taken at the first buffer,
-    // moved forward when the host clock runs more than a little ahead.
-    std::int64_t anchor_ = 0;
-    std::int64_t framesSinceAnchor_ = 0;
+    // Times follow the sample count; made with the stream's format.
+    std::optional<CaptureTimeline> timeline_;
 };
 
 } // namespace kestrin
