@@ -1,5 +1,6 @@
 #include "models/recording/MovieWriter.h"
 
+#include "support/CheckedBuild.h"
 #include "support/ChildProcess.h"
 #include "support/Fixtures.h"
 #include "support/LogLines.h"
@@ -819,7 +820,11 @@ TEST_F(MovieWriterTest, MoreFramesWaitAtTheStartThanLater) {
         return taken;
     };
     const int first = burst(0.0);
-    EXPECT_GT(movie->peakQueuedVideoFrames(), settings.videoQueueDepth);
+    // The checked builds hand frames over slower than the unchecked encoder
+    // takes them, which may then catch up at once: nothing has to wait.
+    if (!test::checkedBuild) {
+        EXPECT_GT(movie->peakQueuedVideoFrames(), settings.videoQueueDepth);
+    }
     EXPECT_LE(movie->peakQueuedVideoFrames(), settings.videoQueueDepthAtStart);
     EXPECT_GE(first, settings.videoQueueDepthAtStart);
     // Once the encoder has taken them, a burst past the first three seconds
