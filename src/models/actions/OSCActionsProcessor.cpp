@@ -334,10 +334,6 @@ void OSCActionsProcessor::receive(OSCMessage message, OSCActionsOrigin origin) {
     sink(std::move(origin))(std::move(message));
 }
 
-void OSCActionsProcessor::receiveBurst(std::vector<OSCMessage> messages, OSCActionsOrigin origin) {
-    sink(std::move(origin)).burst(std::move(messages));
-}
-
 void OSCActionsProcessor::Sink::burst(std::vector<OSCMessage> messages) const {
     if (burst_) {
         burst_(std::move(messages));

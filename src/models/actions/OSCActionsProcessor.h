@@ -78,9 +78,6 @@ public:
 
     // Takes one received message over on the processor's queue; any thread.
     void receive(OSCMessage message, OSCActionsOrigin origin = {});
-    // Takes a burst over in one turn of the queue: the messages are handled
-    // in order, with the same effects as one receive each; any thread.
-    void receiveBurst(std::vector<OSCMessage> messages, OSCActionsOrigin origin = {});
 
     // What handlers hand their messages to: safe to call from any thread, and
     // after the processor is gone (the messages are dropped then). A sink of

@@ -1,5 +1,7 @@
 #include "models/capture/PixelBuffer.h"
 
+#include <cstring>
+
 namespace kestrin {
 
 namespace {
@@ -51,6 +53,15 @@ std::unique_ptr<PixelBuffer> PixelBuffer::make(std::int32_t width, std::int32_t 
         next += stride * shape.rows;
     }
     return buffer;
+}
+
+std::unique_ptr<PixelBuffer> PixelBuffer::copy() const {
+    auto copy = make(width_, height_, format_);
+    if (!copy) return nullptr;
+    // The same size and format: the planes are laid out alike.
+    for (std::size_t p = 0; p < planes_.size(); ++p)
+        std::memcpy(copy->planes_[p].data, planes_[p].data, static_cast<std::size_t>(planes_[p].stride * planes_[p].rows));
+    return copy;
 }
 
 PixelBufferPool::PixelBufferPool(std::int32_t width, std::int32_t height, PixelFormat format, int minimumBufferCount)

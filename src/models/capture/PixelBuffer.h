@@ -29,6 +29,8 @@ public:
     // None when the size is not positive, beyond 16384 on a side, or odd
     // where the format subsamples chroma.
     static std::unique_ptr<PixelBuffer> make(std::int32_t width, std::int32_t height, PixelFormat format);
+    // The same picture in memory of its own, outside any pool.
+    std::unique_ptr<PixelBuffer> copy() const;
 
     std::int32_t width() const { return width_; }
     std::int32_t height() const { return height_; }

@@ -39,21 +39,6 @@ constexpr int kRejectedFrameLimit = 30;
 constexpr AVRational kNanoseconds{1, 1'000'000'000};
 constexpr AVRational kVideoTimeBase{1, 90'000};
 
-// The picture in memory of its own, laid out as the pool lays it out.
-PixelBufferRef ownCopy(const PixelBuffer& from) {
-    std::shared_ptr<PixelBuffer> copy = PixelBuffer::make(from.width(), from.height(), from.format());
-    if (!copy) return nullptr;
-    for (int p = 0; p < from.planeCount() && p < copy->planeCount(); ++p) {
-        const auto& source = from.plane(p);
-        const auto& target = copy->plane(p);
-        for (std::int64_t row = 0; row < std::min(source.rows, target.rows); ++row) {
-            std::memcpy(target.data + row * target.stride, source.data + row * source.stride,
-                        static_cast<std::size_t>(std::min(source.rowBytes, target.rowBytes)));
-        }
-    }
-    return copy;
-}
-
 QString avError(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(code, text, sizeof text);
@@ -919,7 +904,7 @@ std::optional<MovieWriterAppendError> MovieWriter::appendVideo(const PixelBuffer
     // Beyond the usual depth while the encoder starts, a frame waits in a
     // copy of its own: the renderer's pool has room for the usual depth only.
     if (startingUp(ticks) && queuedVideoFrames() >= settings_.videoQueueDepth) {
-        if (auto copy = ownCopy(*frame)) item.frame = std::move(copy);
+        if (auto copy = frame->copy()) item.frame = std::move(copy);
     }
     item.videoPts = ticks;
     item.handedOver = std::chrono::steady_clock::now();

@@ -15,14 +15,14 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
-#include <deque>
 #include <mutex>
-#include <vector>
 #include <optional>
 #include <set>
+#include <vector>
 
 namespace kestrin {
 

@@ -255,14 +255,14 @@ TEST(OSCActionsProcessorBurstTest, ABurstHasTheEffectsOfItsMessagesOneByOne) {
         OSCActionsProcessor processor;
         processor.setTargets(targets->targets(targets));
         const OSCActionsOrigin desk{QUuid::createUuid(), nullptr};
-        processor.receiveBurst({}, desk); // nothing to take: no effect
+        processor.sink(desk).burst({}); // nothing to take: no effect
         std::size_t at = 0;
         for (const auto size : c.bursts) {
             ASSERT_LE(at + size, messages.size());
             if (size == 1 && c.loneByReceive)
                 processor.receive(messages[at], desk);
             else
-                processor.receiveBurst({messages.begin() + at, messages.begin() + at + size}, desk);
+                processor.sink(desk).burst({messages.begin() + at, messages.begin() + at + size});
             at += size;
         }
         ASSERT_EQ(at, messages.size());

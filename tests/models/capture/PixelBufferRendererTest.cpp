@@ -17,6 +17,33 @@ namespace {
 using namespace std::chrono_literals;
 using Renderer = PixelBufferPoolBackedImageRenderer;
 
+// A copy holds the same picture in storage of its own, for every layout.
+TEST(PixelBuffer, ACopyHoldsTheSamePictureInItsOwnMemory) {
+    for (auto format : {PixelFormat::bgra, PixelFormat::nv12, PixelFormat::i420, PixelFormat::yuv422p10}) {
+        SCOPED_TRACE(static_cast<int>(format));
+        const auto original = PixelBuffer::make(6, 4, format);
+        ASSERT_TRUE(original);
+        for (int p = 0; p < original->planeCount(); ++p) {
+            const auto& plane = original->plane(p);
+            for (std::int64_t row = 0; row < plane.rows; ++row)
+                for (std::int64_t i = 0; i < plane.rowBytes; ++i)
+                    plane.data[row * plane.stride + i] = static_cast<std::uint8_t>(p * 64 + row * 8 + i);
+        }
+        const auto copy = original->copy();
+        ASSERT_TRUE(copy);
+        ASSERT_EQ(copy->planeCount(), original->planeCount());
+        for (int p = 0; p < original->planeCount(); ++p) {
+            const auto& from = original->plane(p);
+            const auto& to = copy->plane(p);
+            EXPECT_NE(to.data, from.data);
+            for (std::int64_t row = 0; row < from.rows; ++row)
+                EXPECT_EQ(std::memcmp(to.data + row * to.stride, from.data + row * from.stride,
+                                      static_cast<std::size_t>(from.rowBytes)),
+                          0);
+        }
+    }
+}
+
 TEST(PixelBufferPool, ReusesBuffersAndRefusesBeyondTheThreshold) {
     for (const auto& [w, h, format] : {std::tuple{0, 10, PixelFormat::bgra}, std::tuple{10, -1, PixelFormat::bgra},
                                        std::tuple{16385, 10, PixelFormat::bgra}, std::tuple{11, 10, PixelFormat::nv12},
