@@ -187,6 +187,16 @@ TEST_F(ActionsScreenTest, ATimecodeRangeTypedOnThePageReachesTheProcessor) {
     QTest::mouseClick(range->deleteButton(), Qt::LeftButton);
     EXPECT_TRUE(document().actions().timecodeRanges.empty());
     EXPECT_TRUE(test::spinUntil([&] { return editor->ranges().empty(); }));
+
+    // The delays' captions count seconds in the singular and the plural.
+    auto actions = document().actions();
+    actions.timecodeStartDelay = 1000;
+    actions.timecodeStop = TimecodeStop::stop;
+    actions.timecodeStopDelay = 2000;
+    document().setActions(actions);
+    EXPECT_EQ(editor->startDelayRow()->captionLabel()->text(),
+              QStringLiteral("Recording starts 1 second after timecode enters a range."));
+    EXPECT_EQ(editor->stopRow()->captionLabel()->text(), QStringLiteral("Recording stops 2 seconds after timecode stops."));
 }
 
 } // namespace
