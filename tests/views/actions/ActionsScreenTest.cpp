@@ -18,6 +18,7 @@
 #include "views/forms/FormRow.h"
 #include "views/forms/MultiValueTextField.h"
 #include "views/forms/Stepper.h"
+#include "views/forms/StepperRow.h"
 
 #include "support/Fixtures.h"
 #include "support/PacedCaptureSource.h"
@@ -26,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
