@@ -30,26 +30,6 @@ QString zeroPadded(int width, std::int64_t value) {
 
 namespace {
 
-// Parts of a non-negative finite duration; every part is bounded by its
-// modulus, so the truncations below never leave the integer range.
-struct DurationParts {
-    std::int64_t hours = 0;
-    std::int64_t minutes = 0;
-    std::int64_t seconds = 0;
-    std::int64_t hundredths = 0;
-};
-
-DurationParts partsOf(double x) {
-    DurationParts parts;
-    parts.hours = static_cast<std::int64_t>(std::fmod(x / 3600.0, 3600.0));
-    parts.minutes = static_cast<std::int64_t>(std::fmod(x / 60.0, 60.0));
-    parts.seconds = static_cast<std::int64_t>(std::fmod(x, 60.0));
-    const double scaled = x * 100.0;
-    // Beyond about 1.8e306 s the scaled value overflows; no hundredths are left there.
-    parts.hundredths = std::isfinite(scaled) ? static_cast<std::int64_t>(std::fmod(scaled, 100.0)) : 0;
-    return parts;
-}
-
 // The padded parts joined by their separators; a negative duration puts one
 // minus before the first part, which counts toward that part's width.
 QString joined(bool negative, std::initializer_list<std::int64_t> parts, std::initializer_list<const char*> separators) {
@@ -79,11 +59,25 @@ QString joined(bool negative, std::initializer_list<std::int64_t> parts, std::in
 
 namespace TimeInterval {
 
+Parts parts(double x) {
+    // Every part is bounded by its modulus, so the truncations never leave the
+    // integer range.
+    if (!std::isfinite(x)) return {};
+    Parts p;
+    p.hours = static_cast<std::int64_t>(std::fmod(x / 3600.0, 3600.0));
+    p.minutes = static_cast<std::int64_t>(std::fmod(x / 60.0, 60.0));
+    p.seconds = static_cast<std::int64_t>(std::fmod(x, 60.0));
+    const double scaled = x * 100.0;
+    // Beyond about 1.8e306 s the scaled value overflows; no hundredths are left there.
+    p.hundredths = std::isfinite(scaled) ? static_cast<std::int64_t>(std::fmod(scaled, 100.0)) : 0;
+    return p;
+}
+
 QString secondsHundredthsText(double seconds) {
     if (!std::isfinite(seconds)) {
         return QStringLiteral("--.--");
     }
-    const auto p = partsOf(std::fabs(seconds));
+    const auto p = parts(std::fabs(seconds));
     return joined(seconds < 0, {p.hours * 3600 + p.minutes * 60 + p.seconds, p.hundredths}, {"."});
 }
 
@@ -91,7 +85,7 @@ QString minutesSecondsText(double seconds) {
     if (!std::isfinite(seconds)) {
         return QStringLiteral("--:--");
     }
-    const auto p = partsOf(std::fabs(seconds));
+    const auto p = parts(std::fabs(seconds));
     return joined(seconds < 0, {p.hours * 60 + p.minutes, p.seconds}, {":"});
 }
 
@@ -99,7 +93,7 @@ QString minutesSecondsHundredthsText(double seconds) {
     if (!std::isfinite(seconds)) {
         return QStringLiteral("--:--.--");
     }
-    const auto p = partsOf(std::fabs(seconds));
+    const auto p = parts(std::fabs(seconds));
     return joined(seconds < 0, {p.hours * 60 + p.minutes, p.seconds, p.hundredths}, {":", "."});
 }
 
@@ -107,7 +101,7 @@ QString hoursMinutesSecondsText(double seconds) {
     if (!std::isfinite(seconds)) {
         return QStringLiteral("--:--:--");
     }
-    const auto p = partsOf(std::fabs(seconds));
+    const auto p = parts(std::fabs(seconds));
     return joined(seconds < 0, {p.hours, p.minutes, p.seconds}, {":", ":"});
 }
 
@@ -115,7 +109,7 @@ QString hoursMinutesSecondsHundredthsText(double seconds) {
     if (!std::isfinite(seconds)) {
         return QStringLiteral("--:--:--.--");
     }
-    const auto p = partsOf(std::fabs(seconds));
+    const auto p = parts(std::fabs(seconds));
     return joined(seconds < 0, {p.hours, p.minutes, p.seconds, p.hundredths}, {":", ":", "."});
 }
 

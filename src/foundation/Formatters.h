@@ -19,6 +19,19 @@ QString zeroPadded(int width, std::int64_t value);
 // leading minus followed by the parts of its absolute value ("-1:05"). A
 // duration that is not finite gives the form with dashes ("--:--").
 namespace TimeInterval {
+// The parts of a finite duration, each computed in floating point and cut
+// towards zero: hours fmod(x / 3600, 3600), minutes of the hour fmod(x / 60, 60),
+// seconds of the minute fmod(x, 60), hundredths fmod(x * 100, 100). The
+// hundredths are those of the double x * 100, so 0.29 s (28.999... hundredths)
+// has 28. A negative duration gives negative parts.
+struct Parts {
+    std::int64_t hours = 0;
+    std::int64_t minutes = 0;
+    std::int64_t seconds = 0;
+    std::int64_t hundredths = 0;
+};
+Parts parts(double seconds);
+
 QString secondsHundredthsText(double seconds);              // SS.hh
 QString minutesSecondsText(double seconds);                 // MM:SS
 QString minutesSecondsHundredthsText(double seconds);       // MM:SS.hh

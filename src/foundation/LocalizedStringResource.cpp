@@ -40,7 +40,7 @@ QString resolve(const LocalizedStringResource& resource) {
     const auto& table = applicationTable();
     const auto found = table.find(resource.key);
     if (found != table.end()) {
-        return formatLocalized(found->second, resource.arguments);
+        return formatLocalized(found->second.format(resource.arguments), resource.arguments);
     }
     // A plain key has no placeholders to fall back on; its key is more useful
     // to the operator than an empty line.
@@ -100,6 +100,45 @@ QString formatLocalized(const QString& format, const std::vector<LocalizedString
     return out;
 }
 
+const QString& LocalizableText::format(const std::vector<LocalizedStringResource::Argument>& arguments) const {
+    if (!one) return other;
+    const std::int64_t* count = nullptr;
+    if (countArgument > 0) {
+        if (countArgument <= arguments.size()) count = std::get_if<std::int64_t>(&arguments[countArgument - 1]);
+    } else {
+        for (const auto& argument : arguments) {
+            if ((count = std::get_if<std::int64_t>(&argument))) break;
+        }
+    }
+    return count && *count == 1 ? *one : other;
+}
+
+namespace {
+
+// A table value: a text, or plural forms with at least "other"; none for
+// anything else.
+std::optional<LocalizableText> textOf(const nlohmann::json& value) {
+    if (value.is_string()) return LocalizableText(QString::fromStdString(value.get<std::string>()));
+    if (!value.is_object()) return std::nullopt;
+    const auto other = value.find("other");
+    if (other == value.end() || !other->is_string()) return std::nullopt;
+    LocalizableText text(QString::fromStdString(other->get<std::string>()));
+    for (auto it = value.begin(); it != value.end(); ++it) {
+        if (it.key() == "other") continue;
+        if (it.key() == "one" && it->is_string()) {
+            text.one = QString::fromStdString(it->get<std::string>());
+        } else if (it.key() == "argument" && it->is_number_unsigned() && it->get<std::uint64_t>() >= 1 &&
+                   it->get<std::uint64_t>() <= 9) {
+            text.countArgument = it->get<std::size_t>();
+        } else {
+            return std::nullopt;
+        }
+    }
+    return text;
+}
+
+} // namespace
+
 LocalizableTable loadLocalizableTable(const QString& folder) {
     LocalizableTable table;
     std::unordered_map<std::string, QString> origin;
@@ -141,13 +180,13 @@ LocalizableTable loadLocalizableTable(const QString& folder) {
                                  << name << "; only the last one is read";
         }
         for (auto it = parsed.begin(); it != parsed.end(); ++it) {
-            if (!it.value().is_string()) {
+            auto text = textOf(it.value());
+            if (!text) {
                 qWarning().noquote() << "Localizable key" << QString::fromStdString(it.key()) << "in" << name
-                                     << "is not a text; skipped";
+                                     << "is neither a text nor plural forms; skipped";
                 continue;
             }
-            const auto [where, inserted] =
-                table.try_emplace(it.key(), QString::fromStdString(it.value().get<std::string>()));
+            const auto [where, inserted] = table.try_emplace(it.key(), std::move(*text));
             if (inserted) {
                 origin.emplace(it.key(), name);
             } else {

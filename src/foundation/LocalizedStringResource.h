@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <variant>
@@ -41,10 +42,27 @@ struct LocalizedStringResource {
 // refers to but that was not given becomes empty text.
 QString formatLocalized(const QString& format, const std::vector<LocalizedStringResource::Argument>& arguments);
 
-// Every *.json (one flat object, key -> format) of a folder merged into one
-// table, files in name order. A key seen again keeps its first text and is
-// reported; unreadable files and non-text values are reported and skipped.
-using LocalizableTable = std::unordered_map<std::string, QString>;
+// The text of one key. A text that counts something may give its singular
+// apart: in the table it is an object {"one": ..., "other": ...}, and
+// "argument" (1-based) names the count when it is not the first integer.
+// The table holds English, so a count of exactly 1 takes "one".
+struct LocalizableText {
+    QString other;                 // the text, for every count but one
+    std::optional<QString> one;    // the form for a count of one
+    std::size_t countArgument = 0; // 1-based; 0: the first integer argument
+
+    LocalizableText() = default;
+    explicit LocalizableText(QString text) : other(std::move(text)) {}
+    // The form that fits the arguments.
+    const QString& format(const std::vector<LocalizedStringResource::Argument>& arguments) const;
+    friend bool operator==(const LocalizableText&, const LocalizableText&) = default;
+};
+
+// Every *.json (one flat object, key -> format or plural forms) of a folder
+// merged into one table, files in name order. A key seen again keeps its
+// first text and is reported; unreadable files and values that are neither a
+// text nor plural forms with "other" are reported and skipped.
+using LocalizableTable = std::unordered_map<std::string, LocalizableText>;
 LocalizableTable loadLocalizableTable(const QString& folder);
 
 // The text of a key without arguments, in the current locale.

@@ -169,15 +169,44 @@ TEST_F(LocalizableTableFiles, MergesFilesKeepsFirstOfDuplicatesAndReportsProblem
     write("d.json", R"({"NUMBER": 5, "FINE_D": "d"})");
     write("e.json", R"({"TWICE": "one", "TWICE": "two"})");
     write("f.json", R"(["not", "an", "object"])");
+    write("g.json", R"({"COUNTED": {"one": "%lld file", "other": "%lld files"},
+                        "SECOND_COUNTS": {"argument": 2, "one": "%1$lld of %2$lld file", "other": "%1$lld of %2$lld files"},
+                        "NO_OTHER": {"one": "x"}, "STRAY_FORM": {"few": "x", "other": "y"},
+                        "BAD_ARGUMENT": {"argument": 0, "other": "y"}})");
     write("notes.txt", R"({"IGNORED": "x"})");
 
     WarningCapture warnings;
     const auto table = loadLocalizableTable(QString::fromStdString(folder().string()));
 
-    EXPECT_EQ(table.at("SHARED"), "from a");
-    EXPECT_EQ(table.at("ONLY_A"), "a");
-    EXPECT_EQ(table.at("ONLY_B"), "b");
-    EXPECT_EQ(table.at("FINE_D"), "d");
+    EXPECT_EQ(table.at("SHARED").other, "from a");
+    EXPECT_EQ(table.at("ONLY_A").other, "a");
+    EXPECT_EQ(table.at("ONLY_B").other, "b");
+    EXPECT_EQ(table.at("FINE_D").other, "d");
+    EXPECT_FALSE(table.at("FINE_D").one);
+    // Plural forms: the count picks the form, by default the first integer.
+    struct Counted {
+        const char* key;
+        Args arguments;
+        QString expected;
+    };
+    for (const auto& c : std::vector<Counted>{
+             {"COUNTED", {std::int64_t{1}}, "1 file"},
+             {"COUNTED", {std::int64_t{0}}, "0 files"},
+             {"COUNTED", {std::int64_t{2}}, "2 files"},
+             {"COUNTED", {std::int64_t{-1}}, "-1 files"},
+             {"COUNTED", {QString("1")}, "1 files"}, // only an integer counts
+             {"COUNTED", {}, " files"},
+             {"SECOND_COUNTS", {std::int64_t{3}, std::int64_t{1}}, "3 of 1 file"},
+             {"SECOND_COUNTS", {std::int64_t{1}, std::int64_t{3}}, "1 of 3 files"},
+             {"SECOND_COUNTS", {std::int64_t{1}}, "1 of  files"},
+         }) {
+        ASSERT_TRUE(table.count(c.key)) << c.key;
+        EXPECT_EQ(formatLocalized(table.at(c.key).format(c.arguments), c.arguments), c.expected) << c.key;
+    }
+    for (const char* refused : {"NO_OTHER", "STRAY_FORM", "BAD_ARGUMENT"}) {
+        EXPECT_EQ(table.count(refused), 0u) << refused;
+        EXPECT_TRUE(warnings.any({refused, "g.json"})) << refused;
+    }
     EXPECT_EQ(table.count("NUMBER"), 0u);
     EXPECT_EQ(table.count("BROKEN"), 0u);
     EXPECT_EQ(table.count("IGNORED"), 0u);

@@ -125,10 +125,13 @@ QStringList clipped(QWidget& window) {
     return faults;
 }
 
-// A picture is drawn when more than a sliver of it differs from its most
-// common colour.
+// A picture is drawn when it is big enough to show a control and more than a
+// sliver of it differs from its most common colour.
 std::optional<QString> blank(const QImage& image) {
-    if (image.isNull() || image.width() < 8 || image.height() < 8) return QStringLiteral("no picture");
+    constexpr int smallest = 16; // a line of text with its margins
+    if (image.isNull()) return QStringLiteral("no picture");
+    if (image.width() < smallest || image.height() < smallest)
+        return QStringLiteral("a tiny picture (%1x%2)").arg(image.width()).arg(image.height());
     std::map<QRgb, qint64> counts;
     const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
     for (int y = 0; y < rgb.height(); ++y) {
@@ -171,14 +174,25 @@ int draw(const std::vector<GalleryScreen>& screens, const QString& directory, co
             if (!widget->grab().save(file)) faults << QStringLiteral("%1: cannot write %2").arg(name, file);
             // Read back what was written, as a reviewer would see it.
             if (auto problem = blank(QImage(file))) faults << QStringLiteral("%1: %2").arg(name, *problem);
-            QSize minimum = widget->minimumSizeHint().expandedTo(widget->minimumSize()).expandedTo(QSize(1, 1));
+            // A widget without a minimum size hint (a menu) is never shown
+            // smaller than its size hint.
+            const QSize hint = widget->minimumSizeHint();
+            QSize minimum =
+                (hint.isValid() ? hint : widget->sizeHint()).expandedTo(widget->minimumSize()).expandedTo(QSize(1, 1));
             // Wrapping texts need more height at the narrowest width.
             if (auto* layout = widget->layout(); layout && layout->hasHeightForWidth())
                 minimum.setHeight(std::max(minimum.height(), layout->totalHeightForWidth(minimum.width())));
             widget->resize(minimum);
             settle();
-            // Kept for a reviewer beside the full-size picture.
-            widget->grab().save(QDir(directory).filePath(QStringLiteral("minimum/") + name + QStringLiteral(".png")));
+            // Kept for a reviewer beside the full-size picture, and checked as it.
+            const QString minimumFile = QDir(directory).filePath(QStringLiteral("minimum/") + name + QStringLiteral(".png"));
+            if (!widget->grab().save(minimumFile)) faults << QStringLiteral("%1: cannot write %2").arg(name, minimumFile);
+            if (auto problem = blank(QImage(minimumFile)))
+                faults << QStringLiteral("%1 at its minimum size (%2x%3): %4")
+                              .arg(name)
+                              .arg(minimum.width())
+                              .arg(minimum.height())
+                              .arg(*problem);
             for (const auto& fault : clipped(*widget))
                 faults << QStringLiteral("%1 at %2x%3: %4").arg(name).arg(minimum.width()).arg(minimum.height()).arg(fault);
             std::printf("%s\n", qPrintable(file));
@@ -211,8 +225,16 @@ public:
     }
 };
 
-// The check itself over screens with known faults: a blank one and a
-// clipped one must be named, a sound one must not.
+// Drawn well at its size, but it lets itself shrink to almost nothing.
+class Shrinking : public QLabel {
+public:
+    Shrinking() : QLabel(QStringLiteral("Drawn at full size")) {}
+    QSize minimumSizeHint() const override { return {2, 2}; }
+};
+
+// The check itself over screens with known faults: a blank one, a clipped
+// one and one that is tiny at its minimum size must be named, a sound one
+// must not.
 int checkFindsFaults(const QString& directory) {
     std::vector<GalleryScreen> screens{
         {QStringLiteral("blank"), {QStringLiteral("plain")},
@@ -220,6 +242,9 @@ int checkFindsFaults(const QString& directory) {
         {QStringLiteral("clipped"), {QStringLiteral("narrow")},
          [](GalleryContext&, const QString&) -> std::unique_ptr<QWidget> { return std::make_unique<Overflowing>(); },
          QSize(500, 60)},
+        {QStringLiteral("shrinking"), {QStringLiteral("tiny")},
+         [](GalleryContext&, const QString&) -> std::unique_ptr<QWidget> { return std::make_unique<Shrinking>(); },
+         QSize(200, 60)},
         {QStringLiteral("sound"), {QStringLiteral("label")},
          [](GalleryContext&, const QString&) -> std::unique_ptr<QWidget> {
              auto widget = std::make_unique<QWidget>();
@@ -239,6 +264,8 @@ int checkFindsFaults(const QString& directory) {
     for (const auto& [prefix, expected] : std::vector<std::pair<QString, bool>>{
              {QStringLiteral("blank-plain: blank"), true},
              {QStringLiteral("clipped-narrow at"), true},
+             {QStringLiteral("shrinking-tiny at its minimum size (2x2): a tiny picture"), true},
+             {QStringLiteral("shrinking-tiny: "), false},
              {QStringLiteral("sound-"), false}}) {
         if (named(prefix) != expected) {
             std::fprintf(stderr, "gallery check: %s was %s\n", qPrintable(prefix), expected ? "missed" : "reported");

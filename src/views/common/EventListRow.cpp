@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 namespace kestrin {
@@ -35,6 +36,37 @@ QColor colourOf(AppEventSeverity severity) {
     case AppEventSeverity::error: return ConnectionStatusStyle::red();
     }
     return ConnectionStatusStyle::secondary();
+}
+
+// The text laid out at the width in no more than the given lines, the last
+// line cut with an ellipsis when the rest does not fit on it.
+QString elidedToLines(const QString& text, const QFont& font, int width, int lines) {
+    if (width <= 0) return text;
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList shown;
+    int lastStart = 0;
+    bool fits = true;
+    layout.beginLayout();
+    for (int n = 0;; ++n) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(width);
+        if (n == lines - 1) {
+            lastStart = line.textStart();
+            fits = !layout.createLine().isValid();
+            break;
+        }
+        shown << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    if (fits) return text;
+    // Line breaks of the rest become spaces: the last line is one line.
+    const QString rest = text.mid(lastStart).simplified();
+    shown << QFontMetrics(font).elidedText(rest, Qt::ElideRight, width);
+    return shown.join(QLatin1Char('\n'));
 }
 
 } // namespace
@@ -86,11 +118,16 @@ void EventRow::setExpanded(bool expanded) {
 }
 
 void EventRow::applyExpansion() {
+    const QString full = event_.message.resolved();
     if (expanded_) {
         message_->setMaximumHeight(QWIDGETSIZE_MAX);
+        if (message_->text() != full) message_->setText(full);
     } else {
-        // Two lines of the message's font; the rest is cut off.
+        // Two lines of the message's font, the second ending in an ellipsis
+        // when the message goes on.
         message_->setMaximumHeight(QFontMetrics(message_->font()).lineSpacing() * collapsedLines);
+        const QString shown = elidedToLines(full, message_->font(), message_->contentsRect().width(), collapsedLines);
+        if (message_->text() != shown) message_->setText(shown);
     }
     updateGeometry();
 }

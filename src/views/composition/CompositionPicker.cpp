@@ -6,6 +6,7 @@
 #include "models/layout/composition/Composition.h"
 #include "models/recording/RecordingModel.h"
 #include "models/settings/PortableSettings.h"
+#include "views/forms/ElidingComboBox.h"
 #include "views/forms/FormStyle.h"
 #include "views/main/ConnectionStatusStyle.h"
 
@@ -93,7 +94,8 @@ CompositionPicker::CompositionPicker(PortableSettings& document, std::optional<Q
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
     label_ = FormStyle::plainLabel(phrase("COMPOSITION_ACTIVE_LABEL"), this);
-    combo_ = new QComboBox(this);
+    // Narrowed with its window, the name ends in an ellipsis rather than mid-word.
+    combo_ = new ElidingComboBox(this);
     combo_->setObjectName("compositionPickerBox");
     combo_->setAccessibleName(phrase("COMPOSITION_ACTIVE_LABEL"));
     combo_->setSizeAdjustPolicy(QComboBox::AdjustToContents);

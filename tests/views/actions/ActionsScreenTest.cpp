@@ -18,6 +18,7 @@
 #include "views/forms/FormRow.h"
 #include "views/forms/MultiValueTextField.h"
 #include "views/forms/Stepper.h"
+#include "views/forms/StepperRow.h"
 
 #include "support/Fixtures.h"
 #include "support/PacedCaptureSource.h"
@@ -26,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -187,6 +189,16 @@ TEST_F(ActionsScreenTest, ATimecodeRangeTypedOnThePageReachesTheProcessor) {
     QTest::mouseClick(range->deleteButton(), Qt::LeftButton);
     EXPECT_TRUE(document().actions().timecodeRanges.empty());
     EXPECT_TRUE(test::spinUntil([&] { return editor->ranges().empty(); }));
+
+    // The delays' captions count seconds in the singular and the plural.
+    auto actions = document().actions();
+    actions.timecodeStartDelay = 1000;
+    actions.timecodeStop = TimecodeStop::stop;
+    actions.timecodeStopDelay = 2000;
+    document().setActions(actions);
+    EXPECT_EQ(editor->startDelayRow()->captionLabel()->text(),
+              QStringLiteral("Recording starts 1 second after timecode enters a range."));
+    EXPECT_EQ(editor->stopRow()->captionLabel()->text(), QStringLiteral("Recording stops 2 seconds after timecode stops."));
 }
 
 } // namespace

@@ -324,7 +324,7 @@ TEST_F(AudioChannelViewsTest, AFilterShowsItsChannelsCountsOnlyThemAndStopsDragg
     scene_->setAudioChannelFilter(AudioChannelFilter::disabled);
     editor->redrawNow();
     EXPECT_EQ(editor->visibleIds(), (std::vector<int>{1, 3, 5}));
-    EXPECT_EQ(editor->selectionCount()->text(), QStringLiteral("1 channels selected"));
+    EXPECT_EQ(editor->selectionCount()->text(), QStringLiteral("1 channel selected"));
     EXPECT_TRUE(editor->deselectAllButton()->isEnabled());
     EXPECT_FALSE(editor->dragItems({1}));
     EXPECT_FALSE(editor->tile(3)->dragHandle()->isEnabled());

@@ -98,11 +98,18 @@ TEST_F(EventListTest, OneRowIsExpandedAtATime) {
     const int lineHeight = QFontMetrics(message->font()).lineSpacing();
     QApplication::processEvents();
     EXPECT_LE(message->height(), 2 * lineHeight);
+    // Collapsed, the second line ends in an ellipsis; each line fits the label.
+    const QStringList lines = message->text().split(u'\n');
+    ASSERT_EQ(lines.size(), 2) << message->text().toStdString();
+    EXPECT_TRUE(lines[1].endsWith(QChar(0x2026))) << lines[1].toStdString();
+    for (const auto& line : lines) EXPECT_LE(message->fontMetrics().horizontalAdvance(line), message->width());
+    EXPECT_EQ(messageOf(rows[0]), QStringLiteral("short"));
 
     QTest::mouseClick(longRow, Qt::LeftButton);
     EXPECT_TRUE(longRow->isExpanded());
     QApplication::processEvents();
     EXPECT_GT(message->height(), 3 * lineHeight);
+    EXPECT_EQ(message->text(), longText);
     QTest::mouseClick(rows[0], Qt::LeftButton);
     EXPECT_TRUE(rows[0]->isExpanded());
     EXPECT_FALSE(longRow->isExpanded());

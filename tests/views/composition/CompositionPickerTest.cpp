@@ -9,6 +9,7 @@
 #include "models/layout/composition/Composition.h"
 #include "models/settings/PortableSettings.h"
 #include "views/composition/CompositionPicker.h"
+#include "views/forms/ElidingComboBox.h"
 #include "models/device/DeviceSettings.h"
 #include "views/main/MainWindow.h"
 
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QTest>
 
@@ -91,6 +93,26 @@ TEST_F(CompositionPickerTest, RowsAreNoneADividerAndTheCompositionsToldApartByLe
     second->setName("Lobby");
     EXPECT_EQ(rows().mid(2, 2), (QStringList{"Stage (" + hd + ")", "Lobby (" + hd + ")"}));
     (void)first;
+}
+
+TEST_F(CompositionPickerTest, ANarrowPickerEndsTheNameInAnEllipsis) {
+    const auto stage = add(1920, 1080, "Main stage with a long name");
+    document.activateComposition(stage->id(), std::nullopt);
+    picker = std::make_unique<CompositionPicker>(document);
+    auto* box = qobject_cast<ElidingComboBox*>(picker->comboBox());
+    ASSERT_NE(box, nullptr);
+    picker->show();
+    const QString full = box->currentText();
+    picker->resize(picker->sizeHint());
+    QApplication::processEvents();
+    EXPECT_EQ(box->shownText(), full);
+    picker->resize(picker->minimumSizeHint());
+    QApplication::processEvents();
+    ASSERT_LT(box->width(), box->fontMetrics().horizontalAdvance(full));
+    const QString shown = box->shownText();
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(full.startsWith(shown.chopped(1))) << shown.toStdString();
+    EXPECT_EQ(box->currentText(), full); // only the drawing is shortened
 }
 
 TEST_F(CompositionPickerTest, TheOperatorsChoiceActivatesAndAnOutsideChangeMovesThePickerOnly) {

@@ -318,7 +318,12 @@ TEST_F(SettingsConnectionsTest, RowMenuDeletesOnlyThroughTheWindowsAlertAndTarge
     menuAction(*outside, "rowDeleteAction")->trigger();
     ASSERT_TRUE(scene_->settingsViewAlert().has_value());
     EXPECT_EQ(scene_->settingsViewAlert()->ids, (std::vector<QUuid>{d->id()}));
-    press(waitForAlert(settings), "alertCancelButton");
+    QMessageBox* one = waitForAlert(settings);
+    ASSERT_NE(one, nullptr);
+    // One connection is counted in the singular.
+    EXPECT_EQ(one->text(), QStringLiteral("Delete 1 connection?"));
+    EXPECT_EQ(one->informativeText(), QStringLiteral("The selected connection will be deleted. This cannot be undone."));
+    press(one, "alertCancelButton");
     EXPECT_EQ(document().connections().size(), 4u);
 
     // Opened on a selected row: the whole selection, in list order.
@@ -328,7 +333,10 @@ TEST_F(SettingsConnectionsTest, RowMenuDeletesOnlyThroughTheWindowsAlertAndTarge
     EXPECT_EQ(scene_->settingsViewAlert()->kind, SettingsViewAlert::Case::deleteConnections);
     EXPECT_EQ(scene_->settingsViewAlert()->ids, (std::vector<QUuid>{a->id(), b->id(), c->id()}));
     EXPECT_EQ(document().connections().size(), 4u);
-    press(waitForAlert(settings), "alertPrimaryButton");
+    QMessageBox* three = waitForAlert(settings);
+    ASSERT_NE(three, nullptr);
+    EXPECT_EQ(three->text(), QStringLiteral("Delete 3 connections?"));
+    press(three, "alertPrimaryButton");
     ASSERT_EQ(document().connections().size(), 1u);
     EXPECT_EQ(document().connections()[0].id(), d->id());
     EXPECT_EQ(rowNames(list), (std::vector<QString>{"D"}));

@@ -1,7 +1,7 @@
 #include "models/layout/templates/WidgetTextTemplate.h"
 
-#include <cmath>
-#include <cstdlib>
+#include "foundation/Formatters.h"
+
 
 namespace kestrin {
 
@@ -50,63 +50,20 @@ QString fillTemplate(const WidgetTextTemplate& compiled, const std::vector<std::
     });
 }
 
-namespace {
-// A minus sign, then zeros up to two characters with the sign, then the digits.
-void pad2(QString& out, long long value) {
-    if (value < 0) {
-        out.append(u'-');
-        out.append(QString::number(-value));
-        return;
-    }
-    if (value < 10) out.append(u'0');
-    out.append(QString::number(value));
-}
-} // namespace
-
 QString elapsedText(double seconds, ElapsedFormat format) {
-    // Beyond this the parts stop meaning anything; a non-finite value shows as zero.
-    constexpr double limit = 1e12;
-    if (!std::isfinite(seconds)) seconds = 0;
-    seconds = std::fmax(-limit, std::fmin(limit, seconds));
-    const long long micros = std::llround(seconds * 1e6);
-    const long long hundredths = micros / 10000;
-    const long long f = hundredths % 100;
-    const long long totalSeconds = hundredths / 100;
-    const long long s = totalSeconds % 60;
-    const long long m = (totalSeconds / 60) % 60;
-    const long long h = (totalSeconds / 3600) % 3600;
-    QString out;
-    out.reserve(12);
+    // Each part keeps its own sign and is padded on its own.
+    const auto p = TimeInterval::parts(seconds);
+    const auto pad2 = [](std::int64_t value) { return zeroPadded(2, value); };
+    const QString hundredths = QStringLiteral(".") + pad2(p.hundredths);
     switch (format) {
-    case ElapsedFormat::ssff:
-        pad2(out, h * 3600 + m * 60 + s);
-        out.append(u'.');
-        pad2(out, f);
-        break;
-    case ElapsedFormat::mmss:
-    case ElapsedFormat::mmssff:
-        pad2(out, h * 60 + m);
-        out.append(u':');
-        pad2(out, s);
-        if (format == ElapsedFormat::mmssff) {
-            out.append(u'.');
-            pad2(out, f);
-        }
-        break;
-    case ElapsedFormat::hhmmss:
+    case ElapsedFormat::ssff: return pad2(p.hours * 3600 + p.minutes * 60 + p.seconds) + hundredths;
+    case ElapsedFormat::mmss: return pad2(p.hours * 60 + p.minutes) + u':' + pad2(p.seconds);
+    case ElapsedFormat::mmssff: return pad2(p.hours * 60 + p.minutes) + u':' + pad2(p.seconds) + hundredths;
+    case ElapsedFormat::hhmmss: return pad2(p.hours) + u':' + pad2(p.minutes) + u':' + pad2(p.seconds);
     case ElapsedFormat::hhmmssff:
-        pad2(out, h);
-        out.append(u':');
-        pad2(out, m);
-        out.append(u':');
-        pad2(out, s);
-        if (format == ElapsedFormat::hhmmssff) {
-            out.append(u'.');
-            pad2(out, f);
-        }
-        break;
+        return pad2(p.hours) + u':' + pad2(p.minutes) + u':' + pad2(p.seconds) + hundredths;
     }
-    return out;
+    return {};
 }
 
 WidgetTemplateTokens ElapsedTemplateFamily::tokens() const {

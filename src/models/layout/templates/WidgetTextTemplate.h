@@ -26,7 +26,7 @@ private:
 
 // A text widget's template, cut once into literal runs and the tokens of its
 // family, so that every update only joins pieces. A token of the family whose
-// value is missing gives empty text, never the raw token.
+// value is missing stays as written.
 class WidgetTextTemplate {
 public:
     WidgetTextTemplate() = default;
@@ -35,7 +35,7 @@ public:
     const QString& text() const noexcept { return text_; }
     bool hasTokens() const noexcept { return !pieces_.empty(); }
 
-    // The value of a token number; none gives empty text.
+    // The value of a token number; none keeps the token as written.
     using Values = std::function<std::optional<QString>(int number)>;
     QString fill(const Values& values) const;
 
@@ -47,8 +47,11 @@ public:
         result.reserve(text_.size() + 16);
         qsizetype from = 0;
         for (const auto& piece : pieces_) {
+            // Without a value the token's own three characters stay.
+            const std::optional<QString> value = values(piece.number);
+            if (!value) continue;
             result.append(QStringView(text_).mid(from, piece.position - from));
-            if (std::optional<QString> value = values(piece.number)) result.append(*value);
+            result.append(*value);
             from = piece.position + 3;
         }
         result.append(QStringView(text_).mid(from));
@@ -67,9 +70,10 @@ private:
 // Fills the template against a table of texts by token number.
 QString fillTemplate(const WidgetTextTemplate& compiled, const std::vector<std::pair<int, QString>>& table);
 
-// The five forms of an elapsed duration. Every part is cut towards zero;
-// hundredths are taken from the duration counted in whole microseconds, so
-// 0.29 s shows "00.29" and 59.999 s "59.99".
+// The five forms of an elapsed duration, from the shared duration parts: every
+// part is cut towards zero, the hundredths from the double seconds x 100, so
+// 59.999 s shows "59.99" and 0.29 s "00.28". A negative part keeps its own
+// minus; a duration that is not finite shows as zero.
 enum class ElapsedFormat { ssff, mmss, mmssff, hhmmss, hhmmssff };
 QString elapsedText(double seconds, ElapsedFormat format);
 
@@ -82,7 +86,7 @@ struct ElapsedTemplateFamily {
     std::vector<int> extras; // in the order the caller passes their texts
 
     WidgetTemplateTokens tokens() const;
-    // extras[i] gets extraTexts[i]; a missing one gives empty text.
+    // extras[i] gets extraTexts[i]; a missing one leaves its token as written.
     QString fill(const WidgetTextTemplate& compiled, double elapsed, const QString& customLabelText,
                  const std::vector<QString>& extraTexts = {}) const;
 

@@ -29,8 +29,9 @@ TEST(WidgetTextTemplate, TokensAreExactlyPercentAndTwoAsciiDigits) {
         {"%023", "V3"},
         {"%99", "%99"},   // no component of the family
         {"%01", "%01"},   // a title stays as written
-        {"%03", ""},      // a component without a value gives nothing, never "%03"
-        {"[%03]", "[]"},
+        {"%03", "%03"},   // a component without a value keeps its token
+        {"[%03]%02", "[%03]V"},
+        {"%03%02%03", "%03V%03"},
         {"%07", "50%02"}, // an inserted value is never scanned again
         {QString::fromUtf8("%\xEF\xBC\x90\xEF\xBC\x92"), QString::fromUtf8("%\xEF\xBC\x90\xEF\xBC\x92")}, // full-width digits
         {QString::fromUtf8("Zeit \xC3\xA4 %02 \xF0\x9F\x8E\xAC"), QString::fromUtf8("Zeit \xC3\xA4 V \xF0\x9F\x8E\xAC")},
@@ -45,7 +46,7 @@ TEST(WidgetTextTemplate, ATemplateWithoutTokensIsHandedBackUnchanged) {
     const QString filled = compiled.fill([](int) -> std::optional<QString> { return QStringLiteral("x"); });
     EXPECT_EQ(filled, QStringLiteral("Elapsed"));
     EXPECT_EQ(filled.constData(), compiled.text().constData()); // not copied
-    EXPECT_EQ(fillTemplate(WidgetTextTemplate("%01 - %02", {1, 2}), {{1, "Show"}}), QStringLiteral("Show - "));
+    EXPECT_EQ(fillTemplate(WidgetTextTemplate("%01 - %02", {1, 2}), {{1, "Show"}}), QStringLiteral("Show - %02")); // 02 is not in the table
 }
 
 TEST(WidgetHandlerTextFormatter, ANewTextIsCompiledAgainAndAnEmptyFillShowsASpace) {
@@ -74,8 +75,15 @@ TEST(ElapsedText, PartsAreCutTowardsZero) {
     const std::vector<Case> cases{
         {3725.5, F::ssff, "3725.50"},   {3725.5, F::mmss, "62:05"},       {3725.5, F::mmssff, "62:05.50"},
         {3725.5, F::hhmmss, "01:02:05"}, {3725.5, F::hhmmssff, "01:02:05.50"},
-        {0.29, F::ssff, "00.29"}, // hundredths counted whole, not cut from 28.999...
-        {59.999, F::ssff, "59.99"},     {0, F::hhmmssff, "00:00:00.00"},  {-5.5, F::ssff, "-5.-50"},
+        // Hundredths are cut from the double seconds x 100: 0.29 x 100 and
+        // 2.3 x 100 lie just below 29 and 230.
+        {0.29, F::ssff, "00.28"},       {0.289, F::ssff, "00.28"},        {2.3, F::ssff, "02.29"},
+        {2.3, F::hhmmssff, "00:00:02.29"}, {0.5, F::mmssff, "00:00.50"},  {75.4, F::ssff, "75.40"},
+        {75.4, F::mmss, "01:15"},       {75.4, F::mmssff, "01:15.40"},    {75.4, F::hhmmss, "00:01:15"},
+        {75.4, F::hhmmssff, "00:01:15.40"}, {75.5, F::ssff, "75.50"},
+        {59.99, F::mmss, "00:59"},      {60.0, F::mmss, "01:00"},         {3599.5, F::hhmmss, "00:59:59"},
+        {59.999, F::ssff, "59.99"},     {59.999, F::mmssff, "00:59.99"},  {3600, F::mmss, "60:00"},
+        {0, F::hhmmssff, "00:00:00.00"}, {0, F::ssff, "00.00"},           {-5.5, F::ssff, "-5.-50"},
         {-65, F::mmss, "-1:-5"},        {NAN, F::ssff, "00.00"},          {INFINITY, F::mmss, "00:00"},
         {360000, F::hhmmss, "100:00:00"},
     };
@@ -99,7 +107,7 @@ TEST(ElapsedTemplateFamily, EachFamilyFillsItsOwnNumbers) {
         {"sts", ElapsedTemplateFamily::sts(), "%09 %02 %08", {"4"}, "4 3725.50 %08"},
         {"ma2", ElapsedTemplateFamily::ma2(), "%05.%04 %10 %11", {"12", "3"}, "3.12 01:02:05.50 L"},
         {"ma3", ElapsedTemplateFamily::ma3(), "%11/%03 %07", {"2", "101"}, "2/101 01:02:05"},
-        {"missing extra", ElapsedTemplateFamily::ma2(), "[%04]", {}, "[]"},
+        {"missing extra", ElapsedTemplateFamily::ma2(), "[%04]", {}, "[%04]"},
     };
     for (const auto& c : cases) {
         const WidgetTextTemplate compiled(c.text, c.tokens.tokens());

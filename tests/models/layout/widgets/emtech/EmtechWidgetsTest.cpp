@@ -250,6 +250,9 @@ TEST(EmtechElapsedWidgetHandler, CountsTheRunningCueAndShowsThePreviousOne) {
     running.onQueue([&] { running.handler->update(cue(2, "5", "", State::active, Time{100s})); });
     now = Time{100s} + 289ms;
     EXPECT_EQ(tick(running), elapsedTitle + "00.28"); // hundredths truncate
+    // 0.29 s too: its hundredths are cut from 0.29 x 100, just below 29.
+    now = Time{100s} + 290ms;
+    EXPECT_EQ(tick(running), elapsedTitle + "00.28");
     // The same cue again changes nothing.
     running.onQueue([&] { running.handler->update(cue(2, "5", "", State::active, Time{100s})); });
     EXPECT_FALSE(running.handler->previousTime());
