@@ -1251,10 +1251,17 @@ MovieWriter::StopOutcome MovieWriter::stopRecording() {
         if (result < 0) error = avError(result);
     }
     const std::int64_t wholeEnd = e.wholeEnd;
+    // A file without a picture (the source had stopped before the start and
+    // none came, or the encoder gave none back in time) is no recording.
+    const bool noPicture = writtenVideo_.load() == 0;
+    if (noPicture && !error) {
+        error = e.sentVideo == 0 ? QStringLiteral("No video frame arrived during the recording; the empty file was removed.")
+                                 : QStringLiteral("No video frame was encoded in time; the empty file was removed.");
+    }
     // A failed write before the first whole fragment (a full disk, as after
     // the restart that follows one) leaves only the header: the file would
     // play nothing, so it goes.
-    const bool empty = error && (!e.headerWritten || wholeEnd <= e.headerEnd);
+    const bool empty = noPicture || (error && (!e.headerWritten || wholeEnd <= e.headerEnd));
     encoder_.reset();
     if (empty) {
         if (fd_ >= 0) ::close(fd_);

@@ -195,7 +195,8 @@ public:
     struct StopOutcome {
         QString path;
         std::optional<QString> error;
-        // A failed write left no whole fragment: the file was removed.
+        // The file held no picture, or a failed write left no whole
+        // fragment: it was removed, and error says why.
         bool removed = false;
     };
     StopOutcome stopRecording();

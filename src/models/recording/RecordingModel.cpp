@@ -424,7 +424,8 @@ void RecordingModel::finishRecording(const std::shared_ptr<MovieWriter>& writer,
     intake_->setOutputPixelFormat(writerPixelFormat(recording_.videoCodec));
     // A channel map changed during the recording takes effect now.
     rebuildAudioChannelRendering();
-    if (!outcome.path.isEmpty()) {
+    // Only a file that was finished is looked at for its sound.
+    if (!outcome.error && !outcome.removed) {
         SerialQueue::named(QueueLabels::movieWriter)
             ->async([path = outcome.path, expected = writer->hasAudioTrack()] { inspectRecordedAudio(path, expected); });
     }

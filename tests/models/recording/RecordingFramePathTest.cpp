@@ -135,9 +135,14 @@ protected:
             },
             5s);
     }
+    // Returns once the running file has taken a picture: a file without one is not kept.
     void startRecording() {
         model_->toggleRecording(RecordActionSource::user);
         ASSERT_TRUE(waitForButton(RecordButtonState::started));
+        ASSERT_TRUE(test::spinUntil([&] {
+            const auto writer = model_->movieWriter();
+            return writer && writer->peakQueuedVideoFrames() > 0;
+        }, 5s));
     }
     QString stopRecording() {
         model_->toggleRecording(RecordActionSource::user);
