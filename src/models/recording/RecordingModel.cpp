@@ -164,15 +164,19 @@ void RecordingModel::addCaptureSource(RecordingFrameworkModel* source) {
 void RecordingModel::start() {
     switch (status_) {
     case Status::initializing:
+        // Under way; after a stop during the wait it is wanted again (a wake
+        // right after a sleep), and the settling start goes on.
+        startGeneration_ = stopGeneration_;
+        return;
     case Status::deinitializing: return;
     case Status::initialized: startCapture(); return;
     case Status::uninitialized: break;
     }
     status_ = Status::initializing;
     Q_EMIT statusChanged();
-    const std::uint64_t generation = stopGeneration_;
-    QTimer::singleShot(startupDelay_, this, [this, generation] {
-        if (generation != stopGeneration_) {
+    startGeneration_ = stopGeneration_;
+    QTimer::singleShot(startupDelay_, this, [this] {
+        if (startGeneration_ != stopGeneration_) {
             // A stop came while capture was settling: it stays down.
             status_ = Status::uninitialized;
             Q_EMIT statusChanged();

@@ -341,6 +341,15 @@ TEST_F(RecordingModelTest, LifecycleHonoursAStopWhileSettling) {
     EXPECT_EQ(model_->status(), RecordingModel::Status::uninitialized);
     EXPECT_FALSE(model_->isRunning());
 
+    // Asked for again within the wait (a sleep, then a wake): it comes up.
+    model_->start();
+    model_->stop();
+    model_->start();
+    ASSERT_TRUE(test::spinUntil([&] { return model_->status() == RecordingModel::Status::initialized; }, 5s));
+    EXPECT_TRUE(model_->isRunning());
+    model_->stopCapture();
+    ASSERT_EQ(model_->status(), RecordingModel::Status::uninitialized);
+
     model_->start();
     ASSERT_TRUE(test::spinUntil([&] { return model_->status() == RecordingModel::Status::initialized; }, 5s));
     EXPECT_TRUE(model_->isRunning());
