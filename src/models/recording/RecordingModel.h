@@ -234,6 +234,7 @@ public:
                           std::optional<RecordingAudioCodec> codec);
     void audioDeviceSampleRateDidChange(double sampleRate);
     void applyDefaultAudioFormat(std::optional<RecordingAudioCodec> codec);
+    // Ends one audio switch; the intake takes audio again once none is under way.
     void endAudioSwitching();
     // For the capture queue: run once per delivered camera frame; at most 15
     // times a second it has the main thread read the camera's live values and
@@ -500,9 +501,10 @@ private:
     std::optional<BitDepth> activeAudioBitDepth_;
     bool didObserveAudioChannels_ = false;
     bool didLogUnavailableAudioChannels_ = false;
-    // Each audio switch takes a number; only the latest one's end clears the
-    // flag, so an earlier end never cuts a later switch short.
-    std::uint64_t audioSwitchGeneration_ = 0;
+    // Audio switches begun and not yet ended: the flag falls with the last
+    // one, so an earlier end never cuts a later switch short.
+    int audioSwitchesUnderWay_ = 0;
+    void beginAudioSwitching();
     // Shared with the intake and the steps queued on videoCaptureQueue(),
     // which may run after the model is gone.
     std::shared_ptr<CaptureOrientations> orientations_ = std::make_shared<CaptureOrientations>();

@@ -509,11 +509,37 @@ TEST_F(RecordingModelApplicationTest, AnEarlierAudioSwitchEndingNeverCutsALaterO
     EXPECT_TRUE(test::spinUntil([&] { return !model_->stateSnapshot().audioSwitching; }));
 }
 
+// A switch that ends at once while a device's first buffers are still held
+// back leaves them held back until the hold is over.
+TEST_F(RecordingModelApplicationTest, ASwitchEndingDuringADevicesHoldLeavesTheHoldInPlace) {
+    struct Case {
+        const char* name;
+        AudioCaptureDevice device;
+        std::function<void(RecordingModel&)> second;
+    };
+    const std::vector<Case> cases = {
+        {"a format applied (the chosen one cleared after the device)", microphone("mic1"),
+         [](RecordingModel& m) { m.applyAudioFormat(std::nullopt, std::nullopt, std::nullopt); }},
+        {"a device that is not there", microphone("cam2"),
+         [](RecordingModel& m) { m.applyAudioCaptureDevice(audioSender("gone"), false, false); }},
+    };
+    model_->setAudioSwitchHold(200ms);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        model_->applyAudioCaptureDevice(c.device, false, false);
+        ASSERT_TRUE(model_->stateSnapshot().audioSwitching);
+        c.second(*model_);
+        EXPECT_TRUE(model_->stateSnapshot().audioSwitching) << "the device's hold was cut short";
+        EXPECT_TRUE(test::spinUntil([&] { return !model_->stateSnapshot().audioSwitching; }));
+    }
+}
+
 // ---- Audio format ----
 
 TEST_F(RecordingModelApplicationTest, AudioFormatIsAskedForOnlyWhenItDiffersFromTheActiveOne) {
     cameras_.appliedAudio = AudioFormat{SampleRate{48000}, BitDepth{24, false}};
     model_->applyAudioCaptureDevice(microphone("mic1"), false, false);
+    ASSERT_TRUE(test::spinUntil([&] { return !model_->stateSnapshot().audioSwitching; }));
     takeLog();
     EXPECT_FALSE(model_->applyAudioFormat(AudioFormat{SampleRate{48000}, BitDepth{24, false}}, std::nullopt, std::nullopt));
     EXPECT_TRUE(takeLog().empty());
