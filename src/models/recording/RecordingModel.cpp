@@ -674,7 +674,8 @@ void RecordingModel::observeAudioChannelCount(std::optional<std::int64_t> count,
 void RecordingModel::changeAudioCaptureDevice(const QString& connection) {
     auto* connections = capability<RecordingFrameworkConnection>(frameworkModel(audioCaptureDevice_.framework));
     if (!connections) return;
-    if (const auto error = connections->updateAudioConnection(connection)) {
+    const auto result = connections->updateAudioConnection(connection);
+    if (const auto* error = std::get_if<CaptureDeviceConnectionError>(&result)) {
         // The stored choice goes back to what the device still uses.
         if (*error == CaptureDeviceConnectionError::failedToChangeConnection && deviceSettings_ &&
             deviceSettings_->audioCaptureDevice() != audioCaptureDevice_) {
@@ -682,11 +683,26 @@ void RecordingModel::changeAudioCaptureDevice(const QString& connection) {
         }
         return;
     }
+    const auto& update = std::get<CaptureAudioConnectionUpdate>(result);
+    // The input's own channel count comes with it.
+    const AudioConnectionState audio =
+        update.audio.value_or(AudioConnectionState{connection, audioCaptureDevice_.options.channelsPerFrame});
     const AudioCaptureDevice applied{audioCaptureDevice_.framework, audioCaptureDevice_.uniqueId, true,
-                                     {connection, audioCaptureDevice_.options.channelsPerFrame}};
+                                     {audio.connection, audio.channelsPerFrame}};
     storeAudioCaptureDevice(applied);
     reportActiveAudioCaptureDevice(applied);
     if (deviceSettings_ && deviceSettings_->audioCaptureDevice() != applied) deviceSettings_->setAudioCaptureDevice(applied);
+    // Embedded audio moved the same card's video connector too.
+    if (update.videoConnection) {
+        const VideoCaptureDevice video{videoCaptureDevice_.framework, videoCaptureDevice_.uniqueId, true,
+                                       {*update.videoConnection}};
+        storeVideoCaptureDevice(video);
+        if (deviceSettings_ && deviceSettings_->videoCaptureDevice() != video) deviceSettings_->setVideoCaptureDevice(video);
+    }
+    if (update.timecode) {
+        updateAudioTimecodeObservers(AudioCaptureDevice{audioCaptureDevice_.framework, audioCaptureDevice_.uniqueId, true,
+                                                        {update.timecode->connection, update.timecode->channelsPerFrame}});
+    }
 }
 
 } // namespace kestrin

@@ -217,17 +217,25 @@ void RecordingModel::changeAudioCaptureDeviceOptions(int channelsPerFrame) {
     beginAudioSwitching();
     modifyState([](RecordingModelState& state) { state.didAnalyzeAudio = false; });
     const AudioCaptureDeviceOptions options{audioCaptureDevice_.options.connection, channelsPerFrame};
-    if (const auto error = channels->updateAudioChannels(options, false)) {
+    const auto result = channels->updateAudioChannels(options, false);
+    if (const auto* error = std::get_if<CaptureDeviceChannelsError>(&result)) {
         if (*error == CaptureDeviceChannelsError::failedToChangeChannels && deviceSettings_ &&
             deviceSettings_->audioCaptureDevice() != audioCaptureDevice_) {
             deviceSettings_->setAudioCaptureDevice(audioCaptureDevice_);
         }
     } else {
-        const AudioCaptureDevice applied{audioCaptureDevice_.framework, audioCaptureDevice_.uniqueId, true, options};
+        // What the device took, which is not always what was asked for.
+        const auto& update = std::get<CaptureAudioChannelsUpdate>(result);
+        const AudioCaptureDevice applied{audioCaptureDevice_.framework, audioCaptureDevice_.uniqueId, true,
+                                         {update.audio.connection, update.audio.channelsPerFrame}};
         storeAudioCaptureDevice(applied);
         reportActiveAudioCaptureDevice(applied);
         if (deviceSettings_ && deviceSettings_->audioCaptureDevice() != applied) {
             deviceSettings_->setAudioCaptureDevice(applied);
+        }
+        if (update.timecode) {
+            updateAudioTimecodeObservers(AudioCaptureDevice{applied.framework, applied.uniqueId, true,
+                                                            {update.timecode->connection, update.timecode->channelsPerFrame}});
         }
     }
     QTimer::singleShot(audioSwitchHold_, this, [this] { endAudioSwitching(); });

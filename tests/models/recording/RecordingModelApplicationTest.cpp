@@ -289,6 +289,69 @@ TEST_F(RecordingModelApplicationTest, ConnectionChangesOfTheSameCard) {
     settings_->setCaptureControl(nullptr);
 }
 
+// A card's inputs hang together: a new video connector renames its embedded
+// audio, embedded audio moves the video connector, and the readers of the
+// card's timecode audio follow each change. The model and the stored choices
+// take what the card answers, not what was asked.
+TEST_F(RecordingModelApplicationTest, ConnectionAndChannelChangesCarryWhatElseMovedOnTheCard) {
+    const QString card = QStringLiteral("7");
+    const auto video = [&](const char* connection) {
+        return VideoCaptureDevice{CaptureFramework::blackmagic, card, true, {connection}};
+    };
+    const auto audio = [&](const char* connection, int channels) {
+        return AudioCaptureDevice{CaptureFramework::blackmagic, card, true, {connection, channels}};
+    };
+    cards_.appliedConnection = QStringLiteral("SDI");
+    cards_.activeVideo = QStringLiteral("SDI");
+    model_->applyVideoCaptureDevice({CaptureFramework::blackmagic, card, false, {}}, false, false);
+    model_->applyAudioCaptureDevice({CaptureFramework::blackmagic, card, false, {}}, false, false);
+    ASSERT_EQ(model_->audioCaptureDevice().uniqueId, card);
+    // An LTC reader of the card's audio.
+    model_->registerAudioTimecodeObserver({nullptr, audio("SDI (Embedded)", 2), 1});
+    settings_->setAudioCaptureDevice(model_->audioCaptureDevice());
+    settings_->setVideoCaptureDevice(model_->videoCaptureDevice());
+    settings_->setCaptureControl(model_.get());
+    const auto observed = [&] { return model_->audioTimecodeObservers().front().device; };
+
+    // Video to HDMI: the embedded audio is now HDMI's, with its eight channels.
+    cards_.audioAfterChange = AudioConnectionState{QStringLiteral("HDMI (Embedded)"), 8};
+    cards_.timecodeAfterChange = AudioConnectionState{QStringLiteral("HDMI (Embedded)"), 8};
+    settings_->setVideoCaptureDevice(video("HDMI"));
+    EXPECT_EQ(model_->videoCaptureDevice(), video("HDMI"));
+    EXPECT_EQ(model_->audioCaptureDevice(), audio("HDMI (Embedded)", 8));
+    EXPECT_EQ(settings_->audioCaptureDevice(), audio("HDMI (Embedded)", 8));
+    EXPECT_EQ(observed(), audio("HDMI (Embedded)", 8));
+
+    // Audio from the separate input: its own channel count comes with it.
+    cards_.audioAfterChange = AudioConnectionState{QStringLiteral("AES/EBU"), 4};
+    cards_.timecodeAfterChange = AudioConnectionState{QStringLiteral("AES/EBU"), 4};
+    settings_->setAudioCaptureDevice(audio("AES/EBU", 8));
+    EXPECT_EQ(model_->audioCaptureDevice(), audio("AES/EBU", 4));
+    EXPECT_EQ(settings_->audioCaptureDevice(), audio("AES/EBU", 4));
+    EXPECT_EQ(observed(), audio("AES/EBU", 4));
+    EXPECT_EQ(model_->videoCaptureDevice(), video("HDMI"));
+
+    // SDI's embedded audio moves the card's video to SDI too.
+    cards_.audioAfterChange = AudioConnectionState{QStringLiteral("SDI (Embedded)"), 2};
+    cards_.videoAfterChange = QStringLiteral("SDI");
+    cards_.timecodeAfterChange.reset();
+    settings_->setAudioCaptureDevice(audio("SDI (Embedded)", 4));
+    EXPECT_EQ(model_->audioCaptureDevice(), audio("SDI (Embedded)", 2));
+    EXPECT_EQ(model_->videoCaptureDevice(), video("SDI"));
+    EXPECT_EQ(settings_->videoCaptureDevice(), video("SDI"));
+    EXPECT_EQ(observed(), audio("AES/EBU", 4)) << "no timecode state came back";
+
+    // Another channel count: the readers of the card's timecode audio follow.
+    cards_.audioAfterChange.reset();
+    cards_.timecodeAfterChange = AudioConnectionState{QStringLiteral("SDI (Embedded)"), 16};
+    takeLog();
+    settings_->setAudioCaptureDevice(audio("SDI (Embedded)", 16));
+    EXPECT_EQ(takeLog(), (std::vector<std::string>{"card.discoveredAudio(7)", "card.updateAudioChannels(16)"}));
+    EXPECT_EQ(model_->audioCaptureDevice(), audio("SDI (Embedded)", 16));
+    EXPECT_EQ(observed(), audio("SDI (Embedded)", 16));
+    settings_->setCaptureControl(nullptr);
+}
+
 // ---- Video format ----
 
 TEST_F(RecordingModelApplicationTest, VideoFormatApplicationOutcomes) {
