@@ -139,10 +139,7 @@ protected:
     void startRecording() {
         model_->toggleRecording(RecordActionSource::user);
         ASSERT_TRUE(waitForButton(RecordButtonState::started));
-        ASSERT_TRUE(test::spinUntil([&] {
-            const auto writer = model_->movieWriter();
-            return writer && writer->peakQueuedVideoFrames() > 0;
-        }, 5s));
+        ASSERT_TRUE(test::waitForRecordedPicture(*model_));
     }
     QString stopRecording() {
         model_->toggleRecording(RecordActionSource::user);
@@ -363,6 +360,7 @@ TEST_F(RecordingFramePathTest, EngineStopsRaiseTheirAlerts) {
                            {title, "RECORDING_ALERT_STOPPED_WRITER_FAILED_RESTARTED"}}));
     EXPECT_TRUE(model_->stateSnapshot().recording);
     EXPECT_NE(model_->movieWriter(), failed);
+    ASSERT_TRUE(test::waitForRecordedPicture(*model_));
     EXPECT_FALSE(stopRecording().isEmpty());
     model_->stop();
 }
