@@ -383,10 +383,9 @@ Q_SIGNALS:
     void audioCaptureDeviceChanged();
     void activeVideoCaptureFormatChanged();
     void activeAudioCaptureFormatChanged();
-    // A framework that reports its active device applied this one; a video
-    // change ended. The recording screen is told directly.
+    // A framework that reports its active device applied this one. The
+    // recording screen is told directly, also when a video change ends.
     void activeVideoCaptureDeviceReported(const kestrin::VideoCaptureDevice& device);
-    void videoChangesFinished();
     // On the main thread, after the change on videoCaptureQueue().
     void combinedPresentationOrientationChanged();
     void captureDeviceCaptureOrientationChanged();

@@ -111,7 +111,6 @@ VideoFormat RecordingModel::requestedVideoFormat() const {
 void RecordingModel::finishVideoChanges() {
     // The screen lowers its flag a moment after the change ended.
     if (view_->videoChangesInProgress()) view_->finishVideoChanges();
-    Q_EMIT videoChangesFinished();
 }
 
 void RecordingModel::reportActiveVideoCaptureDevice(const VideoCaptureDevice& device) {

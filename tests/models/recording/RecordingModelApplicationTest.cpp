@@ -12,6 +12,7 @@
 #include "models/device/DeviceSettings.h"
 #include "models/recording/RecordingIntake.h"
 #include "models/recording/RecordingSettingsStore.h"
+#include "models/recording/RecordingViewModel.h"
 #include "models/capture/V4L2CameraControls.h"
 #include "support/FakeCaptureFrameworks.h"
 #include "support/FakeV4L2Controls.h"
@@ -92,7 +93,6 @@ public:
         cameras_.present = {"cam1", "cam2", "mic1"};
         senders_.present = {"s1"};
         cards_.present = {"7"};
-        QObject::connect(model_.get(), &RecordingModel::videoChangesFinished, [this] { ++videoFinishes_; });
         QObject::connect(model_.get(), &RecordingModel::activeVideoCaptureDeviceReported,
                          [this](const VideoCaptureDevice& d) { reportedVideo_.push_back(d); });
         Recording recording;
@@ -124,7 +124,12 @@ public:
         ASSERT_EQ(model_->videoCaptureDevice(), camera("cam1"));
         takeLog();
         reportedVideo_.clear();
-        videoFinishes_ = 0;
+    }
+    // The screen shows a video change under way, as the scheduling of one does.
+    void beginVideoChanges() { model_->view().beginVideoChanges(); }
+    // The screen's flag falls a moment after the change ended, on every path.
+    bool videoChangesFinish() {
+        return test::spinUntil([&] { return !model_->view().videoChangesInProgress(); }, 3s);
     }
     // A frame of that size through the intake, so the active resolution is known.
     void deliverFrameSize(std::int32_t width, std::int32_t height) {
@@ -142,7 +147,6 @@ public:
     std::unique_ptr<DeviceSettings> settings_;
     std::unique_ptr<RecordingModel> model_;
     std::unique_ptr<FakeSettingsDocument> document_;
-    int videoFinishes_ = 0;
     std::vector<VideoCaptureDevice> reportedVideo_;
 };
 
@@ -213,8 +217,8 @@ TEST_F(RecordingModelApplicationTest, VideoDeviceApplicationOrderAndOutcomes) {
         model_->applyVideoCaptureDevice(camera("cam1"), true, true);
         ASSERT_EQ(model_->videoCaptureDevice(), camera("cam1"));
         takeLog();
-        videoFinishes_ = 0;
         if (c.script) c.script(*this);
+        beginVideoChanges();
 
         model_->applyVideoCaptureDevice(c.device, false, false);
 
@@ -224,7 +228,7 @@ TEST_F(RecordingModelApplicationTest, VideoDeviceApplicationOrderAndOutcomes) {
         EXPECT_EQ(document_->recording.resolution, c.recordingResolution);
         EXPECT_EQ(model_->recordingSettings().resolution, c.recordingResolution);
         EXPECT_FALSE(model_->stateSnapshot().videoSwitching);
-        EXPECT_EQ(videoFinishes_, 1);
+        EXPECT_TRUE(videoChangesFinish());
     }
 }
 
@@ -386,6 +390,7 @@ TEST_F(RecordingModelApplicationTest, VideoFormatApplicationOutcomes) {
         events_.clear();
         cameras_.videoFormatAnswer = c.answer;
         model_->modifyInternalState([](RecordingModelInternalState& s) { s.didAnalyzeVideo = true; });
+        beginVideoChanges();
 
         EXPECT_TRUE(model_->applyVideoFormat(asked));
 
@@ -393,13 +398,13 @@ TEST_F(RecordingModelApplicationTest, VideoFormatApplicationOutcomes) {
         EXPECT_EQ(model_->activeVideoCaptureFrameRate(), c.activeRate);
         EXPECT_EQ(document_->recording.resolution, c.recordingResolution);
         EXPECT_FALSE(model_->stateSnapshot().videoSwitching);
-        EXPECT_EQ(videoFinishes_, 1);
         const auto keys = eventKeys();
         if (c.event) {
             EXPECT_EQ(keys, std::vector<std::string>{*c.event});
         } else {
             EXPECT_TRUE(keys.empty());
         }
+        EXPECT_TRUE(videoChangesFinish());
     }
 }
 
