@@ -13,39 +13,30 @@
 // bench_MovieWriterCodecsBench [codec: prores422 (default), prores422lt, prores422proxy, h264, hevc]
 //   [seconds, default 10] [width, default 1920] [height, default 1080] [rate, default 30]
 // Run it on the cores a recording machine has: taskset -c 0-7 bench_MovieWriterCodecsBench
+#include "BenchPictures.h"
 #include "BenchSupport.h"
 #include "models/recording/MovieWriter.h"
 #include "models/recording/RecordingModel.h"
-#include "platform/SyntheticCamera.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <fmt/format.h>
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
-#include <mutex>
 #include <string_view>
 #include <thread>
 #include <vector>
 
 using kestrin::bench::argument;
+using kestrin::bench::processCPUSeconds;
 using namespace kestrin;
 using namespace std::chrono_literals;
 
 namespace {
-
-double processCPUSeconds() {
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
 
 struct Codec {
     const char* name;
@@ -93,24 +84,10 @@ PixelBufferRef converted(const SyntheticCameraFrame& frame, PixelFormat format) 
 }
 
 std::vector<PixelBufferRef> testPictures(int width, int height, int rate, PixelFormat format) {
-    std::vector<PixelBufferRef> pictures;
-    SyntheticCamera camera(fmt::format("testsrc2=size={}x{}:rate={},format=yuv420p", width, height, rate), false);
-    std::mutex mutex;
-    const std::size_t wanted = static_cast<std::size_t>(2 * rate);
-    camera.start([&](const SyntheticCameraFrame& frame) {
-        std::lock_guard lock(mutex);
-        if (pictures.size() >= wanted || frame.planeCount != 3) return;
-        if (auto picture = converted(frame, format)) pictures.push_back(std::move(picture));
-    });
-    for (int i = 0; i < 1000; ++i) {
-        {
-            std::lock_guard lock(mutex);
-            if (pictures.size() >= wanted) break;
-        }
-        std::this_thread::sleep_for(10ms);
-    }
-    camera.stop();
-    return pictures;
+    return bench::graphPictures(fmt::format("testsrc2=size={}x{}:rate={},format=yuv420p", width, height, rate),
+                                static_cast<std::size_t>(2 * rate), [format](const SyntheticCameraFrame& frame) {
+                                    return frame.planeCount == 3 ? converted(frame, format) : PixelBufferRef();
+                                });
 }
 
 // The writer as a recording of this codec, size and rate sets it up.
