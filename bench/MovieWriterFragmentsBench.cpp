@@ -6,10 +6,10 @@
 //
 // bench_MovieWriterFragmentsBench [seconds per recording, default 20] [rounds, default 2]
 //   [width, default 1920] [height, default 1080] [rate, default 30]
+#include "BenchPictures.h"
 #include "BenchSupport.h"
 #include "models/recording/MovieWriter.h"
 #include "models/recording/RecordingModel.h"
-#include "platform/SyntheticCamera.h"
 #include "support/TestCaptureSource.h"
 
 #include <QCoreApplication>
@@ -18,53 +18,33 @@
 
 #include <fmt/format.h>
 
-#include <sys/resource.h>
-
 #include <chrono>
 #include <cstring>
 #include <thread>
 #include <vector>
 
 using kestrin::bench::argument;
+using kestrin::bench::processCPUSeconds;
 using namespace kestrin;
 using namespace std::chrono_literals;
 
 namespace {
 
-double processCPUSeconds() {
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
 std::vector<PixelBufferRef> testPictures(int width, int height, int rate) {
-    std::vector<PixelBufferRef> pictures;
-    SyntheticCamera camera(fmt::format("testsrc2=size={}x{}:rate={},format=nv12", width, height, rate), false);
-    std::mutex mutex;
-    const std::size_t wanted = static_cast<std::size_t>(2 * rate);
-    camera.start([&](const SyntheticCameraFrame& frame) {
-        std::lock_guard lock(mutex);
-        if (pictures.size() >= wanted || frame.planeCount != 2) return;
-        std::shared_ptr<PixelBuffer> copy = PixelBuffer::make(frame.width, frame.height, PixelFormat::nv12);
-        for (int p = 0; p < 2; ++p) {
-            const auto& to = copy->plane(p);
-            const auto& from = frame.planes[p];
-            for (std::int64_t row = 0; row < std::min(to.rows, from.rows); ++row)
-                std::memcpy(to.data + row * to.stride, from.data + row * from.stride,
-                            static_cast<std::size_t>(std::min(to.rowBytes, from.rowBytes)));
-        }
-        pictures.push_back(std::move(copy));
-    });
-    for (int i = 0; i < 500; ++i) {
-        {
-            std::lock_guard lock(mutex);
-            if (pictures.size() >= wanted) break;
-        }
-        std::this_thread::sleep_for(10ms);
-    }
-    camera.stop();
-    return pictures;
+    return bench::graphPictures(fmt::format("testsrc2=size={}x{}:rate={},format=nv12", width, height, rate),
+                                static_cast<std::size_t>(2 * rate), [](const SyntheticCameraFrame& frame) {
+                                    if (frame.planeCount != 2) return PixelBufferRef();
+                                    std::shared_ptr<PixelBuffer> copy =
+                                        PixelBuffer::make(frame.width, frame.height, PixelFormat::nv12);
+                                    for (int p = 0; p < 2; ++p) {
+                                        const auto& to = copy->plane(p);
+                                        const auto& from = frame.planes[p];
+                                        for (std::int64_t row = 0; row < std::min(to.rows, from.rows); ++row)
+                                            std::memcpy(to.data + row * to.stride, from.data + row * from.stride,
+                                                        static_cast<std::size_t>(std::min(to.rowBytes, from.rowBytes)));
+                                    }
+                                    return PixelBufferRef(std::move(copy));
+                                });
 }
 
 struct Outcome {

@@ -44,6 +44,7 @@
 #include <vector>
 
 using kestrin::bench::argument;
+using kestrin::bench::processCPUSeconds;
 using namespace kestrin;
 using Clock = std::chrono::steady_clock;
 
@@ -88,13 +89,6 @@ double threadCPUSeconds() {
     timespec t{};
     ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-double processCPUSeconds() {
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 struct Counters {

@@ -174,6 +174,10 @@ TEST_F(DeckLinkCaptureWiringTest, AStoredCardIsAppliedRecordedFromAndItsLossRepo
     EXPECT_EQ(card->captureActiveVideoConnection(), QStringLiteral("HDMI"));
     EXPECT_EQ(card->captureActiveAudioConnection(), QStringLiteral("Embedded"));
     EXPECT_EQ(model->audioCaptureDevice().options.connection, QStringLiteral("HDMI (Embedded)"));
+    // The card's video moved with its embedded audio, and the stored choice with it.
+    const VideoCaptureDevice hdmi{CaptureFramework::blackmagic, QStringLiteral("42"), true, {QStringLiteral("HDMI")}};
+    EXPECT_EQ(model->videoCaptureDevice(), hdmi);
+    EXPECT_EQ(settings.videoCaptureDevice(), hdmi);
 
 
     // The card is unplugged: the operator hears of it.
@@ -182,7 +186,7 @@ TEST_F(DeckLinkCaptureWiringTest, AStoredCardIsAppliedRecordedFromAndItsLossRepo
     EXPECT_EQ(coordinator.deckLinkModel()->videoDevice(), nullptr);
 
     coordinator.stop(true);
-    EXPECT_EQ(settings.videoCaptureDevice(), video);
+    EXPECT_EQ(settings.videoCaptureDevice(), hdmi);
     test::spinFor(50ms);
 }
 

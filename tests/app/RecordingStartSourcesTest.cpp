@@ -49,6 +49,8 @@ TEST_F(RecordingStartSourcesTest, TheCoordinatorsBatteryDecidesTheLowBatteryChec
     coordinator.deviceManager()->setIsCharging(true);
     model.toggleRecording(RecordActionSource::user);
     ASSERT_TRUE(test::spinUntil([&] { return model.recordButtonState() == RecordButtonState::started; }));
+    // A file is kept once it holds a picture.
+    ASSERT_TRUE(test::waitForRecordedPicture(model));
     model.toggleRecording(RecordActionSource::user);
     ASSERT_TRUE(test::spinUntil([&] { return model.recordButtonState() == RecordButtonState::stopped; }));
     EXPECT_EQ(desktop.entryList({QStringLiteral("*.mov")}, QDir::Files).size(), 1);

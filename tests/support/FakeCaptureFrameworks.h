@@ -103,27 +103,63 @@ public:
     void applyZoom(const QString& deviceId) override { log_.push_back("camera.applyZoom(" + deviceId.toStdString() + ")"); }
 };
 
-// Like network senders: no formats, channel counts.
+// Like network senders: no formats, channel counts (always taken as asked).
 class FakeSenders : public FakeFramework, public RecordingFrameworkChannels {
 public:
     explicit FakeSenders(std::vector<std::string>& log) : FakeFramework("sender", log, false) {}
     std::optional<CaptureDeviceChannelsError> channelsError;
-    std::optional<CaptureDeviceChannelsError> updateAudioChannels(const AudioCaptureDeviceOptions& options, bool) override {
+    CaptureResult<CaptureAudioChannelsUpdate, CaptureDeviceChannelsError>
+    updateAudioChannels(const AudioCaptureDeviceOptions& options, bool) override {
         log_.push_back("sender.updateAudioChannels(" + std::to_string(options.channelsPerFrame) + ")");
-        return channelsError;
+        if (channelsError) return *channelsError;
+        return CaptureAudioChannelsUpdate{{}, AudioConnectionState{QString(), options.channelsPerFrame}, std::nullopt};
     }
 };
 
-// Like a capture card: connections.
-class FakeCards : public FakeFramework, public RecordingFrameworkConnection {
+// Like a capture card: connections and channel counts. The card answers
+// with what it took, which the test scripts: the state of its audio input
+// and of its timecode input after the change.
+class FakeCards : public FakeFramework, public RecordingFrameworkConnection, public RecordingFrameworkChannels {
 public:
     explicit FakeCards(std::vector<std::string>& log) : FakeFramework("card", log, false) {}
     std::optional<CaptureDeviceConnectionError> connectionError;
-    std::optional<CaptureDeviceConnectionError> updateVideoConnection(const QString& connection) override {
-        log_.push_back("card.updateVideoConnection(" + connection.toStdString() + ")");
-        return connectionError;
+    std::optional<CaptureDeviceChannelsError> channelsError;
+    std::optional<AudioConnectionState> audioAfterChange;
+    std::optional<QString> videoAfterChange;
+    std::optional<AudioConnectionState> timecodeAfterChange;
+    RecordingFrameworkDevice card() const {
+        return present.empty() ? RecordingFrameworkDevice{} : lookUp(*present.begin()).value_or(RecordingFrameworkDevice{});
     }
-    std::optional<CaptureDeviceConnectionError> updateAudioConnection(const QString&) override { return connectionError; }
+    // The connections in use; asking for one of them again changes nothing, as on a card.
+    std::optional<QString> activeVideo;
+    std::optional<QString> activeAudio;
+    CaptureResult<CaptureVideoConnectionUpdate, CaptureDeviceConnectionError>
+    updateVideoConnection(const QString& connection) override {
+        log_.push_back("card.updateVideoConnection(" + connection.toStdString() + ")");
+        if (connectionError) return *connectionError;
+        if (activeVideo == connection) return CaptureDeviceConnectionError::noDeviceSelected;
+        activeVideo = connection;
+        if (audioAfterChange) activeAudio = audioAfterChange->connection;
+        return CaptureVideoConnectionUpdate{card(), connection, audioAfterChange, timecodeAfterChange};
+    }
+    CaptureResult<CaptureAudioConnectionUpdate, CaptureDeviceConnectionError>
+    updateAudioConnection(const QString& connection) override {
+        log_.push_back("card.updateAudioConnection(" + connection.toStdString() + ")");
+        if (connectionError) return *connectionError;
+        if (activeAudio == connection) return CaptureDeviceConnectionError::noDeviceSelected;
+        activeAudio = connection;
+        if (videoAfterChange) activeVideo = *videoAfterChange;
+        return CaptureAudioConnectionUpdate{card(), audioAfterChange, videoAfterChange, timecodeAfterChange};
+    }
+    CaptureResult<CaptureAudioChannelsUpdate, CaptureDeviceChannelsError>
+    updateAudioChannels(const AudioCaptureDeviceOptions& options, bool) override {
+        log_.push_back("card.updateAudioChannels(" + std::to_string(options.channelsPerFrame) + ")");
+        if (channelsError) return *channelsError;
+        return CaptureAudioChannelsUpdate{card(),
+                                          audioAfterChange.value_or(AudioConnectionState{options.connection,
+                                                                                         options.channelsPerFrame}),
+                                          timecodeAfterChange};
+    }
 };
 
 } // namespace kestrin::test

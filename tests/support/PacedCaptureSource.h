@@ -3,6 +3,7 @@
 #include "foundation/SerialQueue.h"
 #include "models/recording/RecordingIntake.h"
 #include "models/recording/RecordingModel.h"
+#include "support/Fixtures.h"
 #include "support/TestCaptureSource.h"
 
 #include <atomic>
@@ -70,5 +71,16 @@ private:
     std::atomic<bool> delivering_{true};
     std::thread thread_;
 };
+
+// Spins until the running recording's file has taken a picture: a file
+// stopped without one is not kept. False when none came in time.
+inline bool waitForRecordedPicture(RecordingModel& model, std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+    return spinUntil(
+        [&] {
+            const auto writer = model.movieWriter();
+            return writer && writer->peakQueuedVideoFrames() > 0;
+        },
+        timeout);
+}
 
 } // namespace kestrin::test

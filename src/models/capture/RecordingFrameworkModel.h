@@ -76,6 +76,34 @@ struct CaptureAudioFormatUpdate {
     RecordingFrameworkDevice device;
     AudioFormat format;
 };
+// An audio input of a device as a connection or channel change left it: its
+// display name (an embedded input names its video connection) and channels.
+struct AudioConnectionState {
+    QString connection;
+    int channelsPerFrame = 0;
+    friend bool operator==(const AudioConnectionState&, const AudioConnectionState&) = default;
+};
+// A change of the selected device's connection or channel count also moves
+// whatever else reads the same device: its audio when it is the audio device
+// too, its video when it is the video device too, and the input its
+// timecode readers use.
+struct CaptureVideoConnectionUpdate {
+    RecordingFrameworkDevice device;
+    QString connection; // the video connection now active
+    std::optional<AudioConnectionState> audio;
+    std::optional<AudioConnectionState> timecode;
+};
+struct CaptureAudioConnectionUpdate {
+    RecordingFrameworkDevice device;
+    std::optional<AudioConnectionState> audio;
+    std::optional<QString> videoConnection;
+    std::optional<AudioConnectionState> timecode;
+};
+struct CaptureAudioChannelsUpdate {
+    RecordingFrameworkDevice device;
+    AudioConnectionState audio;
+    std::optional<AudioConnectionState> timecode;
+};
 
 // Either the success record or the error, never both.
 template <typename Value, typename Error>
@@ -166,15 +194,17 @@ class RecordingFrameworkChannels {
 public:
     virtual ~RecordingFrameworkChannels() = default;
     // New options for the audio device in use, without switching device.
-    virtual std::optional<CaptureDeviceChannelsError> updateAudioChannels(const AudioCaptureDeviceOptions& options,
-                                                                          bool force) = 0;
+    virtual CaptureResult<CaptureAudioChannelsUpdate, CaptureDeviceChannelsError>
+    updateAudioChannels(const AudioCaptureDeviceOptions& options, bool force) = 0;
 };
 
 class RecordingFrameworkConnection {
 public:
     virtual ~RecordingFrameworkConnection() = default;
-    virtual std::optional<CaptureDeviceConnectionError> updateVideoConnection(const QString& connection) = 0;
-    virtual std::optional<CaptureDeviceConnectionError> updateAudioConnection(const QString& connection) = 0;
+    virtual CaptureResult<CaptureVideoConnectionUpdate, CaptureDeviceConnectionError>
+    updateVideoConnection(const QString& connection) = 0;
+    virtual CaptureResult<CaptureAudioConnectionUpdate, CaptureDeviceConnectionError>
+    updateAudioConnection(const QString& connection) = 0;
 };
 
 class RecordingFrameworkDroppedFrame {

@@ -122,7 +122,7 @@ std::optional<std::array<std::int32_t, 9>> displayMatrix(std::int32_t orientatio
 
 int h264LookAheadFrames(int keyInterval) { return std::max(1, (keyInterval + 1) / 3); }
 
-int h264FrameThreads(int keyInterval) { return std::clamp((keyInterval + 2) / 4, 4, 8); }
+int encoderFrameThreads(int keyInterval) { return std::clamp((keyInterval + 2) / 4, 4, 8); }
 
 const char* h264Preset(std::int32_t width, std::int32_t height, double framesPerSecond) {
     constexpr double fullHD60 = 1920.0 * 1080.0 * 60.0;
@@ -533,7 +533,6 @@ AVDictionary* videoEncoderOptions(const MovieWriterSettings& settings, AVCodecCo
         // third of a second of look-ahead, and frame threads for at most a
         // quarter of a second of frames (each thread holds one).
         av_dict_set_int(&options, "rc-lookahead", h264LookAheadFrames(keyInterval), 0);
-        av_dict_set_int(&options, "threads", h264FrameThreads(keyInterval), 0);
         break;
     case RecordingVideoCodec::hevc: {
         v.pix_fmt = AV_PIX_FMT_YUV420P;
@@ -563,6 +562,11 @@ AVDictionary* videoEncoderOptions(const MovieWriterSettings& settings, AVCodecCo
         av_dict_set(&options, "vendor", "apl0", 0);
         break;
     }
+    // Without it an encoder runs on one thread (FFmpeg's default), which keeps
+    // up with 1080p in none of the codecs: frame threads, as many as a quarter
+    // of a second of frames (each holds one, and a killed process loses them).
+    // x265 takes the count as its frame threads; its own pool does the rest.
+    av_dict_set_int(&options, "threads", encoderFrameThreads(keyInterval), 0);
     return options;
 }
 
@@ -1247,10 +1251,17 @@ MovieWriter::StopOutcome MovieWriter::stopRecording() {
         if (result < 0) error = avError(result);
     }
     const std::int64_t wholeEnd = e.wholeEnd;
+    // A file without a picture (the source had stopped before the start and
+    // none came, or the encoder gave none back in time) is no recording.
+    const bool noPicture = writtenVideo_.load() == 0;
+    if (noPicture && !error) {
+        error = e.sentVideo == 0 ? QStringLiteral("No video frame arrived during the recording; the empty file was removed.")
+                                 : QStringLiteral("No video frame was encoded in time; the empty file was removed.");
+    }
     // A failed write before the first whole fragment (a full disk, as after
     // the restart that follows one) leaves only the header: the file would
     // play nothing, so it goes.
-    const bool empty = error && (!e.headerWritten || wholeEnd <= e.headerEnd);
+    const bool empty = noPicture || (error && (!e.headerWritten || wholeEnd <= e.headerEnd));
     encoder_.reset();
     if (empty) {
         if (fd_ >= 0) ::close(fd_);

@@ -83,13 +83,14 @@ struct MovieWriterSettings {
 // The pixel format the intake must deliver for a codec.
 PixelFormat writerPixelFormat(RecordingVideoCodec codec);
 
-// What the H.264 encoder holds back, from the keyframe interval (whole
-// frames a second): its look-ahead and its frame threads. A killed process
-// loses what they hold, so they are sized in time, not by the machine.
-// Frame threads beyond eight gain nothing on the eight cores a recording
-// machine is sized for and only hold more frames back.
+// What the video encoders hold back, from the keyframe interval (whole
+// frames a second): H.264's look-ahead, and the frame threads of every
+// video encoder (H.264, HEVC and ProRes alike; each holds one frame). A
+// killed process loses what they hold, so they are sized in time, not by
+// the machine. Frame threads beyond eight gain nothing on the eight cores a
+// recording machine is sized for and only hold more frames back.
 int h264LookAheadFrames(int keyInterval);
-int h264FrameThreads(int keyInterval);
+int encoderFrameThreads(int keyInterval);
 // The x264 preset that keeps up in real time on eight cores: "veryfast" up
 // to 1080p60's picture rate, "superfast" above it (2160p30 takes twice that
 // rate), which costs a quarter less per frame.
@@ -194,7 +195,8 @@ public:
     struct StopOutcome {
         QString path;
         std::optional<QString> error;
-        // A failed write left no whole fragment: the file was removed.
+        // The file held no picture, or a failed write left no whole
+        // fragment: it was removed, and error says why.
         bool removed = false;
     };
     StopOutcome stopRecording();

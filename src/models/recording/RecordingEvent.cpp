@@ -4,11 +4,11 @@ namespace kestrin {
 
 QString label(RecordActionSource source) {
     switch (source) {
-    case RecordActionSource::automatic: return QStringLiteral("Auto");
-    case RecordActionSource::user: return QStringLiteral("User");
-    case RecordActionSource::oscActions: return QStringLiteral("OSC");
-    case RecordActionSource::midiActions: return QStringLiteral("MIDI");
-    case RecordActionSource::timecodeActions: return QStringLiteral("Timecode");
+    case RecordActionSource::automatic: return localized("RECORD_ACTION_SOURCE_AUTO");
+    case RecordActionSource::user: return localized("RECORD_ACTION_SOURCE_USER");
+    case RecordActionSource::oscActions: return localized("RECORD_ACTION_SOURCE_OSC");
+    case RecordActionSource::midiActions: return localized("RECORD_ACTION_SOURCE_MIDI");
+    case RecordActionSource::timecodeActions: return localized("RECORD_ACTION_SOURCE_TIMECODE");
     }
     return {};
 }

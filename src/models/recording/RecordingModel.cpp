@@ -164,15 +164,19 @@ void RecordingModel::addCaptureSource(RecordingFrameworkModel* source) {
 void RecordingModel::start() {
     switch (status_) {
     case Status::initializing:
+        // Under way; after a stop during the wait it is wanted again (a wake
+        // right after a sleep), and the settling start goes on.
+        startGeneration_ = stopGeneration_;
+        return;
     case Status::deinitializing: return;
     case Status::initialized: startCapture(); return;
     case Status::uninitialized: break;
     }
     status_ = Status::initializing;
     Q_EMIT statusChanged();
-    const std::uint64_t generation = stopGeneration_;
-    QTimer::singleShot(startupDelay_, this, [this, generation] {
-        if (generation != stopGeneration_) {
+    startGeneration_ = stopGeneration_;
+    QTimer::singleShot(startupDelay_, this, [this] {
+        if (startGeneration_ != stopGeneration_) {
             // A stop came while capture was settling: it stays down.
             status_ = Status::uninitialized;
             Q_EMIT statusChanged();
@@ -424,7 +428,8 @@ void RecordingModel::finishRecording(const std::shared_ptr<MovieWriter>& writer,
     intake_->setOutputPixelFormat(writerPixelFormat(recording_.videoCodec));
     // A channel map changed during the recording takes effect now.
     rebuildAudioChannelRendering();
-    if (!outcome.path.isEmpty()) {
+    // Only a file that was finished is looked at for its sound.
+    if (!outcome.error && !outcome.removed) {
         SerialQueue::named(QueueLabels::movieWriter)
             ->async([path = outcome.path, expected = writer->hasAudioTrack()] { inspectRecordedAudio(path, expected); });
     }
@@ -669,7 +674,8 @@ void RecordingModel::observeAudioChannelCount(std::optional<std::int64_t> count,
 void RecordingModel::changeAudioCaptureDevice(const QString& connection) {
     auto* connections = capability<RecordingFrameworkConnection>(frameworkModel(audioCaptureDevice_.framework));
     if (!connections) return;
-    if (const auto error = connections->updateAudioConnection(connection)) {
+    const auto result = connections->updateAudioConnection(connection);
+    if (const auto* error = std::get_if<CaptureDeviceConnectionError>(&result)) {
         // The stored choice goes back to what the device still uses.
         if (*error == CaptureDeviceConnectionError::failedToChangeConnection && deviceSettings_ &&
             deviceSettings_->audioCaptureDevice() != audioCaptureDevice_) {
@@ -677,11 +683,26 @@ void RecordingModel::changeAudioCaptureDevice(const QString& connection) {
         }
         return;
     }
+    const auto& update = std::get<CaptureAudioConnectionUpdate>(result);
+    // The input's own channel count comes with it.
+    const AudioConnectionState audio =
+        update.audio.value_or(AudioConnectionState{connection, audioCaptureDevice_.options.channelsPerFrame});
     const AudioCaptureDevice applied{audioCaptureDevice_.framework, audioCaptureDevice_.uniqueId, true,
-                                     {connection, audioCaptureDevice_.options.channelsPerFrame}};
+                                     {audio.connection, audio.channelsPerFrame}};
     storeAudioCaptureDevice(applied);
     reportActiveAudioCaptureDevice(applied);
     if (deviceSettings_ && deviceSettings_->audioCaptureDevice() != applied) deviceSettings_->setAudioCaptureDevice(applied);
+    // Embedded audio moved the same card's video connector too.
+    if (update.videoConnection) {
+        const VideoCaptureDevice video{videoCaptureDevice_.framework, videoCaptureDevice_.uniqueId, true,
+                                       {*update.videoConnection}};
+        storeVideoCaptureDevice(video);
+        if (deviceSettings_ && deviceSettings_->videoCaptureDevice() != video) deviceSettings_->setVideoCaptureDevice(video);
+    }
+    if (update.timecode) {
+        updateAudioTimecodeObservers(AudioCaptureDevice{audioCaptureDevice_.framework, audioCaptureDevice_.uniqueId, true,
+                                                        {update.timecode->connection, update.timecode->channelsPerFrame}});
+    }
 }
 
 } // namespace kestrin

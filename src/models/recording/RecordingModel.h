@@ -234,6 +234,7 @@ public:
                           std::optional<RecordingAudioCodec> codec);
     void audioDeviceSampleRateDidChange(double sampleRate);
     void applyDefaultAudioFormat(std::optional<RecordingAudioCodec> codec);
+    // Ends one audio switch; the intake takes audio again once none is under way.
     void endAudioSwitching();
     // For the capture queue: run once per delivered camera frame; at most 15
     // times a second it has the main thread read the camera's live values and
@@ -382,10 +383,9 @@ Q_SIGNALS:
     void audioCaptureDeviceChanged();
     void activeVideoCaptureFormatChanged();
     void activeAudioCaptureFormatChanged();
-    // A framework that reports its active device applied this one; a video
-    // change ended. The recording screen is told directly.
+    // A framework that reports its active device applied this one. The
+    // recording screen is told directly, also when a video change ends.
     void activeVideoCaptureDeviceReported(const kestrin::VideoCaptureDevice& device);
-    void videoChangesFinished();
     // On the main thread, after the change on videoCaptureQueue().
     void combinedPresentationOrientationChanged();
     void captureDeviceCaptureOrientationChanged();
@@ -423,8 +423,10 @@ private:
     std::shared_ptr<RecordingIntake> intake_;
 
     Status status_ = Status::uninitialized;
-    // Bumped by stop(), so that a start still settling knows it was called off.
+    // Bumped by stop(), so that a start still settling knows it was called
+    // off; a start during the wait takes the new value and so asks again.
     std::uint64_t stopGeneration_ = 0;
+    std::uint64_t startGeneration_ = 0;
     bool running_ = false;
     std::chrono::milliseconds startupDelay_{1000};
     std::vector<RecordingFrameworkModel*> sources_;
@@ -498,9 +500,10 @@ private:
     std::optional<BitDepth> activeAudioBitDepth_;
     bool didObserveAudioChannels_ = false;
     bool didLogUnavailableAudioChannels_ = false;
-    // Each audio switch takes a number; only the latest one's end clears the
-    // flag, so an earlier end never cuts a later switch short.
-    std::uint64_t audioSwitchGeneration_ = 0;
+    // Audio switches begun and not yet ended: the flag falls with the last
+    // one, so an earlier end never cuts a later switch short.
+    int audioSwitchesUnderWay_ = 0;
+    void beginAudioSwitching();
     // Shared with the intake and the steps queued on videoCaptureQueue(),
     // which may run after the model is gone.
     std::shared_ptr<CaptureOrientations> orientations_ = std::make_shared<CaptureOrientations>();

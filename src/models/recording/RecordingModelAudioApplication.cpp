@@ -74,7 +74,7 @@ void RecordingModel::scheduleAudioCaptureDeviceChange(const AudioCaptureDevice& 
 
 void RecordingModel::applyAudioCaptureDevice(const AudioCaptureDevice& device, bool frameworkForce, bool force) {
     if (sameDevice(device, audioCaptureDevice_) && !force) return finishAudioChanges();
-    modifyState([](RecordingModelState& state) { state.audioSwitching = true; });
+    beginAudioSwitching();
     modifyState([](RecordingModelState& state) { state.didAnalyzeAudio = false; });
     resetAudioObservations();
     // Nothing seen of the old device is shown or trusted for the new one.
@@ -89,7 +89,7 @@ void RecordingModel::applyAudioCaptureDevice(const AudioCaptureDevice& device, b
         if (deviceSettings_ && !sameDevice(deviceSettings_->audioCaptureDevice(), audioCaptureDevice_)) {
             deviceSettings_->setAudioCaptureDevice(audioCaptureDevice_);
         }
-        modifyState([](RecordingModelState& state) { state.audioSwitching = false; });
+        endAudioSwitching();
         return finishAudioChanges();
     }
     if (device.framework != audioCaptureDevice_.framework) {
@@ -133,14 +133,20 @@ void RecordingModel::applyAudioCaptureDevice(const AudioCaptureDevice& device, b
     // The new device's stored channel choices, whatever the answer.
     rebuildAudioChannelRendering();
     // The first buffers of the new device are still held back for a moment.
-    const std::uint64_t generation = ++audioSwitchGeneration_;
-    QTimer::singleShot(audioSwitchHold_, this, [this, generation] {
-        if (generation == audioSwitchGeneration_) endAudioSwitching();
-    });
+    QTimer::singleShot(audioSwitchHold_, this, [this] { endAudioSwitching(); });
     finishAudioChanges();
 }
 
+void RecordingModel::beginAudioSwitching() {
+    ++audioSwitchesUnderWay_;
+    modifyState([](RecordingModelState& state) { state.audioSwitching = true; });
+}
+
 void RecordingModel::endAudioSwitching() {
+    // A switch that ends while another is still under way (a format applied
+    // during a device's hold, a second device chosen) leaves the flag up.
+    if (audioSwitchesUnderWay_ > 0) --audioSwitchesUnderWay_;
+    if (audioSwitchesUnderWay_ > 0) return;
     modifyState([](RecordingModelState& state) { state.audioSwitching = false; });
 }
 
@@ -151,10 +157,10 @@ bool RecordingModel::applyAudioFormat(const std::optional<AudioFormat>& format, 
         finishAudioChanges();
         return false;
     }
-    modifyState([](RecordingModelState& state) { state.audioSwitching = true; });
+    beginAudioSwitching();
     auto* formats = capability<RecordingFrameworkFormat>(frameworkModel(audioCaptureDevice_.framework));
     if (!formats) {
-        modifyState([](RecordingModelState& state) { state.audioSwitching = false; });
+        endAudioSwitching();
         finishAudioChanges();
         return false;
     }
@@ -187,7 +193,7 @@ bool RecordingModel::applyAudioFormat(const std::optional<AudioFormat>& format, 
         }
         }
     }
-    modifyState([](RecordingModelState& state) { state.audioSwitching = false; });
+    endAudioSwitching();
     finishAudioChanges();
     return true;
 }
@@ -208,26 +214,31 @@ void RecordingModel::changeAudioCaptureDeviceOptions(int channelsPerFrame) {
     if (!model || !model->discoveredAudioDevice(audioCaptureDevice_)) return;
     auto* channels = capability<RecordingFrameworkChannels>(model);
     if (!channels) return;
-    modifyState([](RecordingModelState& state) { state.audioSwitching = true; });
+    beginAudioSwitching();
     modifyState([](RecordingModelState& state) { state.didAnalyzeAudio = false; });
     const AudioCaptureDeviceOptions options{audioCaptureDevice_.options.connection, channelsPerFrame};
-    if (const auto error = channels->updateAudioChannels(options, false)) {
+    const auto result = channels->updateAudioChannels(options, false);
+    if (const auto* error = std::get_if<CaptureDeviceChannelsError>(&result)) {
         if (*error == CaptureDeviceChannelsError::failedToChangeChannels && deviceSettings_ &&
             deviceSettings_->audioCaptureDevice() != audioCaptureDevice_) {
             deviceSettings_->setAudioCaptureDevice(audioCaptureDevice_);
         }
     } else {
-        const AudioCaptureDevice applied{audioCaptureDevice_.framework, audioCaptureDevice_.uniqueId, true, options};
+        // What the device took, which is not always what was asked for.
+        const auto& update = std::get<CaptureAudioChannelsUpdate>(result);
+        const AudioCaptureDevice applied{audioCaptureDevice_.framework, audioCaptureDevice_.uniqueId, true,
+                                         {update.audio.connection, update.audio.channelsPerFrame}};
         storeAudioCaptureDevice(applied);
         reportActiveAudioCaptureDevice(applied);
         if (deviceSettings_ && deviceSettings_->audioCaptureDevice() != applied) {
             deviceSettings_->setAudioCaptureDevice(applied);
         }
+        if (update.timecode) {
+            updateAudioTimecodeObservers(AudioCaptureDevice{applied.framework, applied.uniqueId, true,
+                                                            {update.timecode->connection, update.timecode->channelsPerFrame}});
+        }
     }
-    const std::uint64_t generation = ++audioSwitchGeneration_;
-    QTimer::singleShot(audioSwitchHold_, this, [this, generation] {
-        if (generation == audioSwitchGeneration_) endAudioSwitching();
-    });
+    QTimer::singleShot(audioSwitchHold_, this, [this] { endAudioSwitching(); });
 }
 
 } // namespace kestrin

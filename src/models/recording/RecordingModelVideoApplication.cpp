@@ -111,7 +111,6 @@ VideoFormat RecordingModel::requestedVideoFormat() const {
 void RecordingModel::finishVideoChanges() {
     // The screen lowers its flag a moment after the change ended.
     if (view_->videoChangesInProgress()) view_->finishVideoChanges();
-    Q_EMIT videoChangesFinished();
 }
 
 void RecordingModel::reportActiveVideoCaptureDevice(const VideoCaptureDevice& device) {
@@ -269,7 +268,8 @@ void RecordingModel::adoptVideoFormat(const VideoFormat& applied, const std::opt
 void RecordingModel::changeVideoCaptureDevice(const QString& connection) {
     auto* connections = capability<RecordingFrameworkConnection>(frameworkModel(videoCaptureDevice_.framework));
     if (!connections) return;
-    if (const auto error = connections->updateVideoConnection(connection)) {
+    const auto result = connections->updateVideoConnection(connection);
+    if (const auto* error = std::get_if<CaptureDeviceConnectionError>(&result)) {
         // The stored choice goes back to what the device still uses.
         if (*error == CaptureDeviceConnectionError::failedToChangeConnection && deviceSettings_ &&
             deviceSettings_->videoCaptureDevice() != videoCaptureDevice_) {
@@ -277,10 +277,24 @@ void RecordingModel::changeVideoCaptureDevice(const QString& connection) {
         }
         return;
     }
-    VideoCaptureDevice applied{videoCaptureDevice_.framework, videoCaptureDevice_.uniqueId, true, {connection}};
+    const auto& update = std::get<CaptureVideoConnectionUpdate>(result);
+    const VideoCaptureDevice applied{videoCaptureDevice_.framework, videoCaptureDevice_.uniqueId, true,
+                                     {update.connection}};
     reportActiveVideoCaptureDevice(applied);
     storeVideoCaptureDevice(applied);
     if (deviceSettings_ && deviceSettings_->videoCaptureDevice() != applied) deviceSettings_->setVideoCaptureDevice(applied);
+    // The same card's embedded audio is renamed after the new connector and
+    // may bring another channel count.
+    if (update.audio) {
+        const AudioCaptureDevice audio{audioCaptureDevice_.framework, audioCaptureDevice_.uniqueId, true,
+                                       {update.audio->connection, update.audio->channelsPerFrame}};
+        storeAudioCaptureDevice(audio);
+        if (deviceSettings_ && deviceSettings_->audioCaptureDevice() != audio) deviceSettings_->setAudioCaptureDevice(audio);
+    }
+    if (update.timecode) {
+        updateAudioTimecodeObservers(AudioCaptureDevice{videoCaptureDevice_.framework, uniqueIdOf(update.device), true,
+                                                        {update.timecode->connection, update.timecode->channelsPerFrame}});
+    }
 }
 
 void RecordingModel::scheduleVideoCaptureDeviceChange(const VideoCaptureDevice& device) {

@@ -242,7 +242,11 @@ TEST_F(MovieWriterTest, StartRefusesWhatItCannotWriteWithItsReason) {
     ASSERT_TRUE(movie);
     ASSERT_EQ(movie->start(hostClockNow(), [](const QString&) {}), std::nullopt);
     EXPECT_EQ(movie->start(hostClockNow(), [](const QString&) {}), QStringLiteral("The writer has already started."));
-    EXPECT_EQ(movie->stopRecording().error, std::nullopt);
+    // Stopped before any picture came: no movie is left behind.
+    const auto outcome = movie->stopRecording();
+    EXPECT_EQ(outcome.error, QStringLiteral("No video frame arrived during the recording; the empty file was removed."));
+    EXPECT_TRUE(outcome.removed);
+    EXPECT_FALSE(QFileInfo::exists(outcome.path));
 }
 
 TEST_F(MovieWriterTest, RefusesFramesThatDoNotFitTheFile) {

@@ -277,6 +277,8 @@ TEST_F(PreRecordChecksModelTest, ASetUpThatPassesStartsAndWithoutTheCoordinatorO
     model_->setRecordingSettings(recording);
     model_->toggleRecording(RecordActionSource::user);
     ASSERT_TRUE(test::spinUntil([&] { return model_->recordButtonState() == RecordButtonState::started; }));
+    // Kept once it holds a picture.
+    ASSERT_TRUE(test::waitForRecordedPicture(*model_));
     model_->toggleRecording(RecordActionSource::user);
     ASSERT_TRUE(test::spinUntil([&] { return model_->recordButtonState() == RecordButtonState::stopped; }));
     EXPECT_EQ(files().size(), 1);
@@ -290,6 +292,8 @@ TEST_F(PreRecordChecksModelTest, ASetUpThatPassesStartsAndWithoutTheCoordinatorO
     sources_.reset();
     model_->toggleRecording(RecordActionSource::user);
     ASSERT_TRUE(test::spinUntil([&] { return model_->recordButtonState() == RecordButtonState::started; }));
+    // Kept once it holds a picture.
+    ASSERT_TRUE(test::waitForRecordedPicture(*model_));
     model_->toggleRecording(RecordActionSource::user);
     ASSERT_TRUE(test::spinUntil([&] { return model_->recordButtonState() == RecordButtonState::stopped; }));
     EXPECT_EQ(files().size(), 2);

@@ -135,9 +135,11 @@ protected:
             },
             5s);
     }
+    // Returns once the running file has taken a picture: a file without one is not kept.
     void startRecording() {
         model_->toggleRecording(RecordActionSource::user);
         ASSERT_TRUE(waitForButton(RecordButtonState::started));
+        ASSERT_TRUE(test::waitForRecordedPicture(*model_));
     }
     QString stopRecording() {
         model_->toggleRecording(RecordActionSource::user);
@@ -358,6 +360,7 @@ TEST_F(RecordingFramePathTest, EngineStopsRaiseTheirAlerts) {
                            {title, "RECORDING_ALERT_STOPPED_WRITER_FAILED_RESTARTED"}}));
     EXPECT_TRUE(model_->stateSnapshot().recording);
     EXPECT_NE(model_->movieWriter(), failed);
+    ASSERT_TRUE(test::waitForRecordedPicture(*model_));
     EXPECT_FALSE(stopRecording().isEmpty());
     model_->stop();
 }

@@ -12,6 +12,7 @@
 #include "models/device/DeviceSettings.h"
 #include "models/recording/RecordingIntake.h"
 #include "models/recording/RecordingSettingsStore.h"
+#include "models/recording/RecordingViewModel.h"
 #include "models/capture/V4L2CameraControls.h"
 #include "support/FakeCaptureFrameworks.h"
 #include "support/FakeV4L2Controls.h"
@@ -92,7 +93,6 @@ public:
         cameras_.present = {"cam1", "cam2", "mic1"};
         senders_.present = {"s1"};
         cards_.present = {"7"};
-        QObject::connect(model_.get(), &RecordingModel::videoChangesFinished, [this] { ++videoFinishes_; });
         QObject::connect(model_.get(), &RecordingModel::activeVideoCaptureDeviceReported,
                          [this](const VideoCaptureDevice& d) { reportedVideo_.push_back(d); });
         Recording recording;
@@ -124,7 +124,12 @@ public:
         ASSERT_EQ(model_->videoCaptureDevice(), camera("cam1"));
         takeLog();
         reportedVideo_.clear();
-        videoFinishes_ = 0;
+    }
+    // The screen shows a video change under way, as the scheduling of one does.
+    void beginVideoChanges() { model_->view().beginVideoChanges(); }
+    // The screen's flag falls a moment after the change ended, on every path.
+    bool videoChangesFinish() {
+        return test::spinUntil([&] { return !model_->view().videoChangesInProgress(); }, 3s);
     }
     // A frame of that size through the intake, so the active resolution is known.
     void deliverFrameSize(std::int32_t width, std::int32_t height) {
@@ -142,7 +147,6 @@ public:
     std::unique_ptr<DeviceSettings> settings_;
     std::unique_ptr<RecordingModel> model_;
     std::unique_ptr<FakeSettingsDocument> document_;
-    int videoFinishes_ = 0;
     std::vector<VideoCaptureDevice> reportedVideo_;
 };
 
@@ -213,8 +217,8 @@ TEST_F(RecordingModelApplicationTest, VideoDeviceApplicationOrderAndOutcomes) {
         model_->applyVideoCaptureDevice(camera("cam1"), true, true);
         ASSERT_EQ(model_->videoCaptureDevice(), camera("cam1"));
         takeLog();
-        videoFinishes_ = 0;
         if (c.script) c.script(*this);
+        beginVideoChanges();
 
         model_->applyVideoCaptureDevice(c.device, false, false);
 
@@ -224,7 +228,7 @@ TEST_F(RecordingModelApplicationTest, VideoDeviceApplicationOrderAndOutcomes) {
         EXPECT_EQ(document_->recording.resolution, c.recordingResolution);
         EXPECT_EQ(model_->recordingSettings().resolution, c.recordingResolution);
         EXPECT_FALSE(model_->stateSnapshot().videoSwitching);
-        EXPECT_EQ(videoFinishes_, 1);
+        EXPECT_TRUE(videoChangesFinish());
     }
 }
 
@@ -289,6 +293,69 @@ TEST_F(RecordingModelApplicationTest, ConnectionChangesOfTheSameCard) {
     settings_->setCaptureControl(nullptr);
 }
 
+// A card's inputs hang together: a new video connector renames its embedded
+// audio, embedded audio moves the video connector, and the readers of the
+// card's timecode audio follow each change. The model and the stored choices
+// take what the card answers, not what was asked.
+TEST_F(RecordingModelApplicationTest, ConnectionAndChannelChangesCarryWhatElseMovedOnTheCard) {
+    const QString card = QStringLiteral("7");
+    const auto video = [&](const char* connection) {
+        return VideoCaptureDevice{CaptureFramework::blackmagic, card, true, {connection}};
+    };
+    const auto audio = [&](const char* connection, int channels) {
+        return AudioCaptureDevice{CaptureFramework::blackmagic, card, true, {connection, channels}};
+    };
+    cards_.appliedConnection = QStringLiteral("SDI");
+    cards_.activeVideo = QStringLiteral("SDI");
+    model_->applyVideoCaptureDevice({CaptureFramework::blackmagic, card, false, {}}, false, false);
+    model_->applyAudioCaptureDevice({CaptureFramework::blackmagic, card, false, {}}, false, false);
+    ASSERT_EQ(model_->audioCaptureDevice().uniqueId, card);
+    // An LTC reader of the card's audio.
+    model_->registerAudioTimecodeObserver({nullptr, audio("SDI (Embedded)", 2), 1});
+    settings_->setAudioCaptureDevice(model_->audioCaptureDevice());
+    settings_->setVideoCaptureDevice(model_->videoCaptureDevice());
+    settings_->setCaptureControl(model_.get());
+    const auto observed = [&] { return model_->audioTimecodeObservers().front().device; };
+
+    // Video to HDMI: the embedded audio is now HDMI's, with its eight channels.
+    cards_.audioAfterChange = AudioConnectionState{QStringLiteral("HDMI (Embedded)"), 8};
+    cards_.timecodeAfterChange = AudioConnectionState{QStringLiteral("HDMI (Embedded)"), 8};
+    settings_->setVideoCaptureDevice(video("HDMI"));
+    EXPECT_EQ(model_->videoCaptureDevice(), video("HDMI"));
+    EXPECT_EQ(model_->audioCaptureDevice(), audio("HDMI (Embedded)", 8));
+    EXPECT_EQ(settings_->audioCaptureDevice(), audio("HDMI (Embedded)", 8));
+    EXPECT_EQ(observed(), audio("HDMI (Embedded)", 8));
+
+    // Audio from the separate input: its own channel count comes with it.
+    cards_.audioAfterChange = AudioConnectionState{QStringLiteral("AES/EBU"), 4};
+    cards_.timecodeAfterChange = AudioConnectionState{QStringLiteral("AES/EBU"), 4};
+    settings_->setAudioCaptureDevice(audio("AES/EBU", 8));
+    EXPECT_EQ(model_->audioCaptureDevice(), audio("AES/EBU", 4));
+    EXPECT_EQ(settings_->audioCaptureDevice(), audio("AES/EBU", 4));
+    EXPECT_EQ(observed(), audio("AES/EBU", 4));
+    EXPECT_EQ(model_->videoCaptureDevice(), video("HDMI"));
+
+    // SDI's embedded audio moves the card's video to SDI too.
+    cards_.audioAfterChange = AudioConnectionState{QStringLiteral("SDI (Embedded)"), 2};
+    cards_.videoAfterChange = QStringLiteral("SDI");
+    cards_.timecodeAfterChange.reset();
+    settings_->setAudioCaptureDevice(audio("SDI (Embedded)", 4));
+    EXPECT_EQ(model_->audioCaptureDevice(), audio("SDI (Embedded)", 2));
+    EXPECT_EQ(model_->videoCaptureDevice(), video("SDI"));
+    EXPECT_EQ(settings_->videoCaptureDevice(), video("SDI"));
+    EXPECT_EQ(observed(), audio("AES/EBU", 4)) << "no timecode state came back";
+
+    // Another channel count: the readers of the card's timecode audio follow.
+    cards_.audioAfterChange.reset();
+    cards_.timecodeAfterChange = AudioConnectionState{QStringLiteral("SDI (Embedded)"), 16};
+    takeLog();
+    settings_->setAudioCaptureDevice(audio("SDI (Embedded)", 16));
+    EXPECT_EQ(takeLog(), (std::vector<std::string>{"card.discoveredAudio(7)", "card.updateAudioChannels(16)"}));
+    EXPECT_EQ(model_->audioCaptureDevice(), audio("SDI (Embedded)", 16));
+    EXPECT_EQ(observed(), audio("SDI (Embedded)", 16));
+    settings_->setCaptureControl(nullptr);
+}
+
 // ---- Video format ----
 
 TEST_F(RecordingModelApplicationTest, VideoFormatApplicationOutcomes) {
@@ -323,6 +390,7 @@ TEST_F(RecordingModelApplicationTest, VideoFormatApplicationOutcomes) {
         events_.clear();
         cameras_.videoFormatAnswer = c.answer;
         model_->modifyInternalState([](RecordingModelInternalState& s) { s.didAnalyzeVideo = true; });
+        beginVideoChanges();
 
         EXPECT_TRUE(model_->applyVideoFormat(asked));
 
@@ -330,13 +398,13 @@ TEST_F(RecordingModelApplicationTest, VideoFormatApplicationOutcomes) {
         EXPECT_EQ(model_->activeVideoCaptureFrameRate(), c.activeRate);
         EXPECT_EQ(document_->recording.resolution, c.recordingResolution);
         EXPECT_FALSE(model_->stateSnapshot().videoSwitching);
-        EXPECT_EQ(videoFinishes_, 1);
         const auto keys = eventKeys();
         if (c.event) {
             EXPECT_EQ(keys, std::vector<std::string>{*c.event});
         } else {
             EXPECT_TRUE(keys.empty());
         }
+        EXPECT_TRUE(videoChangesFinish());
     }
 }
 
@@ -509,11 +577,37 @@ TEST_F(RecordingModelApplicationTest, AnEarlierAudioSwitchEndingNeverCutsALaterO
     EXPECT_TRUE(test::spinUntil([&] { return !model_->stateSnapshot().audioSwitching; }));
 }
 
+// A switch that ends at once while a device's first buffers are still held
+// back leaves them held back until the hold is over.
+TEST_F(RecordingModelApplicationTest, ASwitchEndingDuringADevicesHoldLeavesTheHoldInPlace) {
+    struct Case {
+        const char* name;
+        AudioCaptureDevice device;
+        std::function<void(RecordingModel&)> second;
+    };
+    const std::vector<Case> cases = {
+        {"a format applied (the chosen one cleared after the device)", microphone("mic1"),
+         [](RecordingModel& m) { m.applyAudioFormat(std::nullopt, std::nullopt, std::nullopt); }},
+        {"a device that is not there", microphone("cam2"),
+         [](RecordingModel& m) { m.applyAudioCaptureDevice(audioSender("gone"), false, false); }},
+    };
+    model_->setAudioSwitchHold(200ms);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        model_->applyAudioCaptureDevice(c.device, false, false);
+        ASSERT_TRUE(model_->stateSnapshot().audioSwitching);
+        c.second(*model_);
+        EXPECT_TRUE(model_->stateSnapshot().audioSwitching) << "the device's hold was cut short";
+        EXPECT_TRUE(test::spinUntil([&] { return !model_->stateSnapshot().audioSwitching; }));
+    }
+}
+
 // ---- Audio format ----
 
 TEST_F(RecordingModelApplicationTest, AudioFormatIsAskedForOnlyWhenItDiffersFromTheActiveOne) {
     cameras_.appliedAudio = AudioFormat{SampleRate{48000}, BitDepth{24, false}};
     model_->applyAudioCaptureDevice(microphone("mic1"), false, false);
+    ASSERT_TRUE(test::spinUntil([&] { return !model_->stateSnapshot().audioSwitching; }));
     takeLog();
     EXPECT_FALSE(model_->applyAudioFormat(AudioFormat{SampleRate{48000}, BitDepth{24, false}}, std::nullopt, std::nullopt));
     EXPECT_TRUE(takeLog().empty());

@@ -258,6 +258,8 @@ TEST_F(RecordingModelTest, AWriterFailureSoonAfterTheStartStopsWithoutRestart) {
     ASSERT_TRUE(waitForFrames());
     model_->toggleRecording(RecordActionSource::user);
     ASSERT_TRUE(waitForButton(RecordButtonState::started));
+    // Some frames reach the file, so that its stop itself succeeds.
+    test::spinFor(300ms);
     const auto writer = model_->movieWriter();
     ASSERT_TRUE(writer);
     model_->handleWriterFailure(QStringLiteral("disk gone"), writer);
@@ -286,7 +288,47 @@ TEST_F(RecordingModelTest, AStopRightAfterTheStartIsHonoured) {
     EXPECT_FALSE(model_->stateSnapshot().recording);
     EXPECT_EQ(model_->intake().movieWriter(), nullptr);
     EXPECT_EQ(std::count(events_.begin(), events_.end(), RecordingEvent::Kind::recordingStarted), 1);
-    EXPECT_TRUE(QFileInfo(model_->lastRecordingPath()).isFile());
+    // The stop reached the writer: the file was finished (or, when no frame
+    // had come yet, removed and the stop reported as failed).
+    EXPECT_EQ(std::count(events_.begin(), events_.end(), RecordingEvent::Kind::recordingStopped) +
+                  std::count(events_.begin(), events_.end(), RecordingEvent::Kind::recordingStopFailed),
+              1);
+}
+
+// The source stopped a moment before the start, too soon for the preview to
+// show it lost: the recording runs without a frame. It leaves no movie, and
+// the operator is told why.
+TEST_F(RecordingModelTest, ARecordingThatReceivedNoFrameLeavesNoFile) {
+    std::vector<RecordingEvent> reported;
+    QObject::connect(model_.get(), &RecordingModel::recordingEventReported,
+                     [&reported](const RecordingEvent& event) { reported.push_back(event); });
+    test::PacedCaptureSource source(*model_, 160, 120);
+    ASSERT_TRUE(waitForFrames());
+    ASSERT_TRUE(test::spinUntil([&] { return model_->previewImage().has_value(); }));
+    source.setDelivering(false);
+    test::spinFor(100ms);
+    model_->toggleRecording(RecordActionSource::user);
+    ASSERT_TRUE(waitForButton(RecordButtonState::started));
+    test::spinFor(300ms);
+    model_->toggleRecording(RecordActionSource::user);
+    ASSERT_TRUE(waitForButton(RecordButtonState::stopped));
+
+    EXPECT_TRUE(QDir(desktop()).entryList(QDir::Files | QDir::Hidden).isEmpty())
+        << QDir(desktop()).entryList(QDir::Files).join(u' ').toStdString();
+    EXPECT_TRUE(model_->lastRecordingPath().isEmpty());
+    EXPECT_FALSE(hasEvent(RecordingEvent::Kind::recordingStopped));
+    const auto failed = std::find_if(reported.begin(), reported.end(), [](const RecordingEvent& event) {
+        return event.kind == RecordingEvent::Kind::recordingStopFailed;
+    });
+    ASSERT_NE(failed, reported.end());
+    EXPECT_EQ(failed->error, QStringLiteral("No video frame arrived during the recording; the empty file was removed."));
+    EXPECT_EQ(failed->source, RecordActionSource::user);
+    // The recording screen shows it.
+    EXPECT_TRUE(test::spinUntil([&] {
+        const auto& shown = model_->view().statusMessage();
+        return shown && shown->key == "EVENT_MESSAGE_RECORDING_STOP_FAILED";
+    }));
+    EXPECT_FALSE(model_->stateSnapshot().recording);
 }
 
 TEST_F(RecordingModelTest, LifecycleHonoursAStopWhileSettling) {
@@ -298,6 +340,15 @@ TEST_F(RecordingModelTest, LifecycleHonoursAStopWhileSettling) {
     test::spinFor(150ms);
     EXPECT_EQ(model_->status(), RecordingModel::Status::uninitialized);
     EXPECT_FALSE(model_->isRunning());
+
+    // Asked for again within the wait (a sleep, then a wake): it comes up.
+    model_->start();
+    model_->stop();
+    model_->start();
+    ASSERT_TRUE(test::spinUntil([&] { return model_->status() == RecordingModel::Status::initialized; }, 5s));
+    EXPECT_TRUE(model_->isRunning());
+    model_->stopCapture();
+    ASSERT_EQ(model_->status(), RecordingModel::Status::uninitialized);
 
     model_->start();
     ASSERT_TRUE(test::spinUntil([&] { return model_->status() == RecordingModel::Status::initialized; }, 5s));

@@ -237,12 +237,12 @@ protected:
         view().setVideoSelectedResolution(Resolution(1920, 1080));
     }
 
-    // Stores the source and waits until the recording model has switched to it.
+    // Stores the source and waits until the recording model has switched to
+    // it: the screen shows the change under way until it has ended.
     void select(const VideoCaptureDevice& source) {
         if (device().videoCaptureDevice() == source) return;
-        QSignalSpy finished(&model(), &RecordingModel::videoChangesFinished);
         device().setVideoCaptureDevice(source);
-        ASSERT_TRUE(test::spinUntil([&] { return finished.count() > 0; }, 3000ms));
+        ASSERT_TRUE(test::spinUntil([&] { return view().videoChangesInProgress(); }, 3000ms));
         ASSERT_TRUE(test::spinUntil([&] { return !view().videoChangesInProgress(); }, 3000ms));
     }
 

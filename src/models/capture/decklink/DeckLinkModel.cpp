@@ -858,14 +858,25 @@ DeckLinkModel::applyTimecodeAudioChannels(int channels, const RecordingFramework
                                timecodeState(card, name, count).value_or(TimecodeConnectionState{{}, name, count})};
 }
 
-std::optional<CaptureDeviceChannelsError> DeckLinkModel::updateAudioChannels(const AudioCaptureDeviceOptions& options,
-                                                                             bool) {
+namespace {
+
+std::optional<AudioConnectionState> timecodeOptions(const std::optional<TimecodeConnectionState>& timecode) {
+    if (!timecode) return std::nullopt;
+    return AudioConnectionState{timecode->connection, timecode->channelsPerFrame};
+}
+
+} // namespace
+
+CaptureResult<CaptureAudioChannelsUpdate, CaptureDeviceChannelsError>
+DeckLinkModel::updateAudioChannels(const AudioCaptureDeviceOptions& options, bool) {
     if (!audioDevice_) return CaptureDeviceChannelsError::noDeviceSelected;
     const int channels = captureChannelCount(options, *audioDevice_);
     const auto result = applyAudioChannels(channels, frameworkDevice(audioDevice_));
     if (const auto* error = std::get_if<CaptureDeviceChannelsError>(&result)) return *error;
+    const auto& change = std::get<AudioChannelsChange>(result);
     audioOptions_ = AudioCaptureDeviceOptions{options.connection, channels};
-    return std::nullopt;
+    return CaptureAudioChannelsUpdate{change.device, change.audio.value_or(AudioConnectionState{options.connection, channels}),
+                                      timecodeOptions(change.timecode)};
 }
 
 std::optional<CaptureDeviceChannelsError> DeckLinkModel::updateTimecodeAudioChannels(const RecordingFrameworkDevice& device,
@@ -1048,17 +1059,22 @@ DeckLinkModel::applyAudioConnection(const QString& connection, const RecordingFr
                                  timecodeState(card, name, channels).value_or(TimecodeConnectionState{{}, name, channels})};
 }
 
-std::optional<CaptureDeviceConnectionError> DeckLinkModel::updateVideoConnection(const QString& connection) {
+CaptureResult<CaptureVideoConnectionUpdate, CaptureDeviceConnectionError>
+DeckLinkModel::updateVideoConnection(const QString& connection) {
     const auto result = selectVideoConnection(connection);
     if (const auto* error = std::get_if<CaptureDeviceConnectionError>(&result)) return *error;
-    return std::nullopt;
+    const auto& change = std::get<VideoConnectionChange>(result);
+    return CaptureVideoConnectionUpdate{change.device, change.connection, change.audio, timecodeOptions(change.timecode)};
 }
 
-std::optional<CaptureDeviceConnectionError> DeckLinkModel::updateAudioConnection(const QString& connection) {
+CaptureResult<CaptureAudioConnectionUpdate, CaptureDeviceConnectionError>
+DeckLinkModel::updateAudioConnection(const QString& connection) {
     const auto result = selectAudioConnection(connection);
     if (const auto* error = std::get_if<CaptureDeviceConnectionError>(&result)) return *error;
     if (audioOptions_) audioOptions_->connection = connection;
-    return std::nullopt;
+    const auto& change = std::get<AudioConnectionChange>(result);
+    return CaptureAudioConnectionUpdate{change.device, change.audio, change.videoConnection,
+                                        timecodeOptions(change.timecode)};
 }
 
 std::optional<CaptureDeviceConnectionError>

@@ -57,11 +57,6 @@ struct DiscoveredDeckLinkAudioDevice {
 };
 
 // Connection states the connection and channel operations report.
-struct AudioConnectionState {
-    QString connection;
-    int channelsPerFrame = 0;
-    friend bool operator==(const AudioConnectionState&, const AudioConnectionState&) = default;
-};
 struct TimecodeConnectionState {
     DeckLinkTimecodeReaders handlers;
     QString connection;
@@ -177,14 +172,16 @@ public:
                      const std::optional<AudioCaptureDeviceOptions>& options, std::optional<RecordingAudioCodec> codec);
 
     // RecordingFrameworkChannels
-    std::optional<CaptureDeviceChannelsError> updateAudioChannels(const AudioCaptureDeviceOptions& options,
-                                                                  bool force) override;
+    CaptureResult<CaptureAudioChannelsUpdate, CaptureDeviceChannelsError>
+    updateAudioChannels(const AudioCaptureDeviceOptions& options, bool force) override;
     CaptureResult<AudioChannelsChange, CaptureDeviceChannelsError> applyAudioChannels(int channels,
                                                                                       const RecordingFrameworkDevice& device);
 
     // RecordingFrameworkConnection
-    std::optional<CaptureDeviceConnectionError> updateVideoConnection(const QString& connection) override;
-    std::optional<CaptureDeviceConnectionError> updateAudioConnection(const QString& connection) override;
+    CaptureResult<CaptureVideoConnectionUpdate, CaptureDeviceConnectionError>
+    updateVideoConnection(const QString& connection) override;
+    CaptureResult<CaptureAudioConnectionUpdate, CaptureDeviceConnectionError>
+    updateAudioConnection(const QString& connection) override;
     CaptureResult<VideoConnectionChange, CaptureDeviceConnectionError> selectVideoConnection(const QString& connection);
     CaptureResult<AudioConnectionChange, CaptureDeviceConnectionError> selectAudioConnection(const QString& connection);
 

@@ -242,11 +242,12 @@ void NDIModel::deselectAudioDevice() {
     audioSourceOptions_.reset();
 }
 
-std::optional<CaptureDeviceChannelsError> NDIModel::updateAudioChannels(const AudioCaptureDeviceOptions& options,
-                                                                        bool) {
+CaptureResult<CaptureAudioChannelsUpdate, CaptureDeviceChannelsError>
+NDIModel::updateAudioChannels(const AudioCaptureDeviceOptions& options, bool) {
     if (videoReceiver_) videoReceiver_->setAudioChannelCount(options.channelsPerFrame);
     if (audioReceiver_) audioReceiver_->setAudioChannelCount(options.channelsPerFrame);
-    return std::nullopt;
+    return CaptureAudioChannelsUpdate{RecordingFrameworkDevice{audioSource_.value_or(NDISource{})},
+                                      AudioConnectionState{QString(), options.channelsPerFrame}, std::nullopt};
 }
 
 // ---- Device records ----

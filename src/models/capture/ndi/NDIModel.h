@@ -76,10 +76,11 @@ public:
     void deselectVideoDevice() override;
     void deselectAudioDevice() override;
 
-    // RecordingFrameworkChannels: the count goes to whichever receivers exist;
-    // the stored audio options stay as they are.
-    std::optional<CaptureDeviceChannelsError> updateAudioChannels(const AudioCaptureDeviceOptions& options,
-                                                                  bool force) override;
+    // RecordingFrameworkChannels: the count goes to whichever receivers exist
+    // and always succeeds (no connection, no timecode input); the stored
+    // audio options stay as they are.
+    CaptureResult<CaptureAudioChannelsUpdate, CaptureDeviceChannelsError>
+    updateAudioChannels(const AudioCaptureDeviceOptions& options, bool force) override;
 
     // The published device records, built from the visible senders.
     std::vector<DiscoveredVideoDevice> videoDevices() const;

@@ -20,6 +20,13 @@ namespace {
 using namespace std::chrono_literals;
 using test::FakeDeckLinkCard;
 
+// The error of a contract answer; none for a success.
+template <typename Value, typename Error>
+std::optional<Error> errorOf(const CaptureResult<Value, Error>& result) {
+    if (const auto* error = std::get_if<Error>(&result)) return *error;
+    return std::nullopt;
+}
+
 // Records what the source asks of the engine.
 class EngineDouble : public DeckLinkRecordingEngine {
 public:
@@ -307,12 +314,16 @@ TEST_F(DeckLinkModelTest, AudioFormatAndChannelChangesKeepWhatWasNotAskedFor) {
     EXPECT_EQ(update->options->connection, QStringLiteral("SDI (Embedded)")) << "only the audio part is set here";
     EXPECT_EQ(update->options->channelsPerFrame, 2);
 
-    // Eight channels at the same rate and depth.
-    EXPECT_EQ(model->updateAudioChannels(AudioCaptureDeviceOptions{QString(), 8}, false), std::nullopt);
+    // Eight channels at the same rate and depth; the answer names the input and its count.
+    const auto eight = model->updateAudioChannels(AudioCaptureDeviceOptions{QString(), 8}, false);
+    const auto* channels = std::get_if<CaptureAudioChannelsUpdate>(&eight);
+    ASSERT_TRUE(channels);
+    EXPECT_EQ(channels->audio, (AudioConnectionState{QStringLiteral("SDI (Embedded)"), 8}));
+    EXPECT_FALSE(channels->timecode);
     EXPECT_EQ(card->captureActiveAudioFormatDescription(), card->audioFormats[5]);
-    EXPECT_EQ(model->updateAudioChannels(AudioCaptureDeviceOptions{QString(), 8}, false),
+    EXPECT_EQ(errorOf(model->updateAudioChannels(AudioCaptureDeviceOptions{QString(), 8}, false)),
               CaptureDeviceChannelsError::channelsAlreadySelected);
-    EXPECT_EQ(model->updateAudioChannels(AudioCaptureDeviceOptions{QString(), 6}, false),
+    EXPECT_EQ(errorOf(model->updateAudioChannels(AudioCaptureDeviceOptions{QString(), 6}, false)),
               CaptureDeviceChannelsError::failedToChangeChannels);
     EXPECT_TRUE(card->captureActive());
 
@@ -339,19 +350,27 @@ TEST_F(DeckLinkModelTest, ConnectionChoicesSetTheCardAndReportIt) {
     ASSERT_TRUE(engine->activeAudio);
     EXPECT_EQ(engine->activeAudio->options.connection, QStringLiteral("HDMI (Embedded)"));
     EXPECT_EQ(engine->eventsOf(CaptureEvent::Kind::cameraConnectionSwitched).size(), 1u);
-    EXPECT_EQ(model->updateVideoConnection(QStringLiteral("HDMI")), CaptureDeviceConnectionError::noDeviceSelected);
+    EXPECT_EQ(errorOf(model->updateVideoConnection(QStringLiteral("HDMI"))), CaptureDeviceConnectionError::noDeviceSelected);
 
-    // The embedded audio of the SDI connector sets both connections.
-    EXPECT_EQ(model->updateAudioConnection(QStringLiteral("SDI (Embedded)")), std::nullopt);
+    // The embedded audio of the SDI connector sets both connections, and the
+    // answer carries the video connection it moved.
+    const auto embedded = model->updateAudioConnection(QStringLiteral("SDI (Embedded)"));
+    const auto* audioChange = std::get_if<CaptureAudioConnectionUpdate>(&embedded);
+    ASSERT_TRUE(audioChange);
+    ASSERT_TRUE(audioChange->audio);
+    EXPECT_EQ(audioChange->audio->connection, QStringLiteral("SDI (Embedded)"));
+    EXPECT_EQ(audioChange->videoConnection, std::optional<QString>(QStringLiteral("SDI")));
     EXPECT_EQ(card->captureActiveVideoConnection(), QStringLiteral("SDI"));
     EXPECT_EQ(card->captureActiveAudioConnection(), QStringLiteral("Embedded"));
-    EXPECT_EQ(model->updateAudioConnection(QStringLiteral("SDI (Embedded)")), CaptureDeviceConnectionError::noDeviceSelected);
-    EXPECT_EQ(model->updateAudioConnection(QStringLiteral("AES/EBU")), std::nullopt);
+    EXPECT_EQ(errorOf(model->updateAudioConnection(QStringLiteral("SDI (Embedded)"))),
+              CaptureDeviceConnectionError::noDeviceSelected);
+    EXPECT_EQ(errorOf(model->updateAudioConnection(QStringLiteral("AES/EBU"))), std::nullopt);
 
     // A card that refuses: the failure names the whole connection asked for.
     card->refuseVideoConnection = true;
-    EXPECT_EQ(model->updateVideoConnection(QStringLiteral("HDMI")), CaptureDeviceConnectionError::failedToChangeConnection);
-    EXPECT_EQ(model->updateAudioConnection(QStringLiteral("HDMI (Embedded)")),
+    EXPECT_EQ(errorOf(model->updateVideoConnection(QStringLiteral("HDMI"))),
+              CaptureDeviceConnectionError::failedToChangeConnection);
+    EXPECT_EQ(errorOf(model->updateAudioConnection(QStringLiteral("HDMI (Embedded)"))),
               CaptureDeviceConnectionError::failedToChangeConnection);
     const auto failed = engine->eventsOf(CaptureEvent::Kind::audioConnectionSwitchFailed);
     ASSERT_EQ(failed.size(), 1u);

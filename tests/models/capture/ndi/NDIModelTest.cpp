@@ -414,12 +414,19 @@ TEST_F(NDIModelTest, StoppedSharedReceiverComesBackCarryingTheAudio) {
 }
 
 TEST_F(NDIModelTest, ChannelUpdatesReachWhicheverReceiversExist) {
-    EXPECT_FALSE(model->updateAudioChannels({QString(), 4}, false));
+    EXPECT_FALSE(errorOf(model->updateAudioChannels({QString(), 4}, false)));
     EXPECT_EQ(api->liveReceivers(), 0);
 
     model->updateVideoDevice(ndiDevice("A"), {}, false);
     model->updateAudioDevice(ndiDevice("B"), channels(2), false);
-    EXPECT_FALSE(model->updateAudioChannels({QString(), 8}, false));
+    // Always a success for the audio sender, with the count and no connection or timecode input.
+    const auto answer = model->updateAudioChannels({QStringLiteral("ignored"), 8}, false);
+    const auto* update = std::get_if<CaptureAudioChannelsUpdate>(&answer);
+    ASSERT_TRUE(update);
+    ASSERT_TRUE(update->device.ndi());
+    EXPECT_EQ(update->device.ndi()->uniqueId, model->audioSource()->uniqueId);
+    EXPECT_EQ(update->audio, (AudioConnectionState{QString(), 8}));
+    EXPECT_FALSE(update->timecode);
     EXPECT_EQ(model->videoReceiver()->audioChannelCount(), 8);
     EXPECT_EQ(model->audioReceiver()->audioChannelCount(), 8);
     // The stored options stay: a receiver rebuilt later takes them again.
