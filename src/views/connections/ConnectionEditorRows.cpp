@@ -247,7 +247,12 @@ ConnectionHostRow::ConnectionHostRow(ConnectionBase& connection, const QString& 
             [](ConnectionBase& c, const QString& host) { c.setHostname(host); })),
         prompt);
     field_->setObjectName(QStringLiteral("hostField"));
-    field_->setValidator(hostRefusal);
+    // What any host field refuses, then what this family cannot use.
+    field_->setValidator(
+        [weak = QPointer<ConnectionBase>(&connection)](const QString& host) -> std::optional<LocalizedStringResource> {
+            if (auto refusal = hostRefusal(host)) return refusal;
+            return weak ? weak->hostnameRefusal(host) : std::nullopt;
+        });
     setContent(field_);
     refreshOn(&connection, &ConnectionBase::settingsChanged);
 }
