@@ -60,6 +60,9 @@ QColor color(IndicatorState::Tone tone) {
 IndicatorState multicastJoinIndicator(bool enabled, bool multicastReady, const QString& hostname) {
     using Tone = IndicatorState::Tone;
     if (!enabled) return {Tone::secondary, LocalizedStringResource::plain("CONNECTION_COMMON_MULTICAST_JOIN_DISABLED_HELP")};
+    // The help names the group; without one there is nothing to name.
+    if (hostname.trimmed().isEmpty())
+        return {Tone::red, LocalizedStringResource::plain("CONNECTION_COMMON_MULTICAST_JOIN_NO_GROUP_HELP")};
     if (multicastReady) return {Tone::green, Texts::connectionCommonMulticastJoinSuccessHelp(hostname)};
     return {Tone::red, Texts::connectionCommonMulticastJoinFailedHelp(hostname)};
 }
