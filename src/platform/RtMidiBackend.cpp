@@ -2,11 +2,37 @@
 
 #include <RtMidi.h>
 
+#include <map>
 #include <mutex>
+#include <set>
 
 namespace kestrin {
 
 namespace {
+
+// An output as the system lists it now, with the id the list gives it.
+struct NamedPort {
+    unsigned index;
+    std::string name;
+    std::int32_t id;
+};
+
+// The outputs in the system's order; a port without a name (gone between the
+// count and the ask) is left out.
+std::vector<NamedPort> namedPorts(RtMidiIn& in) {
+    std::vector<NamedPort> ports;
+    std::vector<std::string> names;
+    const unsigned count = in.getPortCount();
+    for (unsigned i = 0; i < count; ++i) {
+        std::string name = in.getPortName(i);
+        if (name.empty()) continue;
+        names.push_back(name);
+        ports.push_back({i, std::move(name), 0});
+    }
+    const auto ids = RtMidiBackend::uniqueIdsFor(names);
+    for (std::size_t i = 0; i < ports.size(); ++i) ports[i].id = ids[i];
+    return ports;
+}
 
 RtMidi::Api rtApi(RtMidiBackend::Api api) {
     return api == RtMidiBackend::Api::jack ? RtMidi::UNIX_JACK : RtMidi::LINUX_ALSA;
@@ -89,6 +115,24 @@ std::int32_t RtMidiBackend::uniqueIdFor(const std::string& name) {
     return id == 0 ? 1 : id;
 }
 
+std::vector<std::int32_t> RtMidiBackend::uniqueIdsFor(const std::vector<std::string>& names) {
+    std::vector<std::int32_t> ids;
+    ids.reserve(names.size());
+    std::map<std::string, int> seen;
+    std::set<std::int32_t> taken;
+    const auto derived = [](const std::string& name, int n) { return uniqueIdFor(name + "#" + std::to_string(n)); };
+    for (const auto& name : names) {
+        // The second "USB MIDI" is "USB MIDI#2", a third "USB MIDI#3"; an id
+        // an earlier output already holds moves on to the next count.
+        const int count = ++seen[name];
+        std::int32_t id = count == 1 ? uniqueIdFor(name) : derived(name, count);
+        for (int n = count + 1; taken.contains(id); ++n) id = derived(name, n);
+        taken.insert(id);
+        ids.push_back(id);
+    }
+    return ids;
+}
+
 std::optional<std::string> RtMidiBackend::start() {
     std::lock_guard lock(impl_->mutex);
     if (impl_->scanner) return std::nullopt;
@@ -114,12 +158,7 @@ std::vector<RtMidiBackend::Endpoint> RtMidiBackend::outputEndpoints() const {
     std::lock_guard lock(impl_->mutex);
     std::vector<Endpoint> endpoints;
     if (!impl_->scanner) return endpoints;
-    const unsigned count = impl_->scanner->getPortCount();
-    for (unsigned i = 0; i < count; ++i) {
-        const std::string name = impl_->scanner->getPortName(i);
-        if (name.empty()) continue;
-        endpoints.push_back({uniqueIdFor(name), name});
-    }
+    for (auto& port : namedPorts(*impl_->scanner)) endpoints.push_back({port.id, std::move(port.name)});
     return endpoints;
 }
 
@@ -168,17 +207,18 @@ std::unique_ptr<RtMidiBackend::Input> RtMidiBackend::openVirtualInput(const std:
                      });
 }
 
-std::unique_ptr<RtMidiBackend::Input> RtMidiBackend::connectInput(const std::string& endpointName, Receiver receiver,
+std::unique_ptr<RtMidiBackend::Input> RtMidiBackend::connectInput(std::int32_t endpointId, Receiver receiver,
                                                                   std::string& error) {
     return openInput(rtApi(api_), clientName_, std::move(receiver), error,
                      [&](RtMidiIn& in) -> std::optional<std::string> {
-                         const unsigned count = in.getPortCount();
-                         for (unsigned i = 0; i < count; ++i) {
-                             if (in.getPortName(i) != endpointName) continue;
-                             in.openPort(i, clientName_ + " Input");
+                         // By the ids the list gives, so that of two outputs
+                         // of one name the chosen one is opened.
+                         for (const auto& port : namedPorts(in)) {
+                             if (port.id != endpointId) continue;
+                             in.openPort(port.index, clientName_ + " Input");
                              return std::nullopt;
                          }
-                         return "no MIDI output named " + endpointName;
+                         return "no MIDI output with the id " + std::to_string(endpointId);
                      });
 }
 

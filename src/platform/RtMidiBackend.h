@@ -24,7 +24,8 @@ public:
     // Another program's or device's MIDI output, which an input can connect to.
     struct Endpoint {
         // Derived from the name (Linux MIDI has no persistent unique ids), so
-        // that it stays the same across restarts while the name does.
+        // that it stays the same across restarts while the name does; see
+        // uniqueIdsFor for outputs that share a name.
         std::int32_t uniqueId = 0;
         std::string name;
         friend bool operator==(const Endpoint&, const Endpoint&) = default;
@@ -54,11 +55,17 @@ public:
 
     // A virtual input other programs send to, named so.
     std::unique_ptr<Input> openVirtualInput(const std::string& name, Receiver receiver, std::string& error);
-    // An input connected to the output of that name.
-    std::unique_ptr<Input> connectInput(const std::string& endpointName, Receiver receiver, std::string& error);
+    // An input connected to the output of that unique id.
+    std::unique_ptr<Input> connectInput(std::int32_t endpointId, Receiver receiver, std::string& error);
 
     // FNV-1a of the name, as a signed 32-bit value; never 0 (0 means none).
     static std::int32_t uniqueIdFor(const std::string& name);
+    // The ids of outputs listed in this order, all distinct: the first
+    // output of a name takes uniqueIdFor(name), so an output alone with its
+    // name keeps the id a show stored for it; each later output of the same
+    // name (two devices of one model), and any id already taken, is
+    // derived again from the name and its count until it is free.
+    static std::vector<std::int32_t> uniqueIdsFor(const std::vector<std::string>& names);
 
 private:
     struct Impl;

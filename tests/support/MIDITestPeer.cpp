@@ -37,6 +37,8 @@ bool MIDITestPeer::connect(const std::string& port, std::chrono::milliseconds ti
     return false;
 }
 
+void MIDITestPeer::offer(const std::string& port) { out_->openVirtualPort(port); }
+
 void MIDITestPeer::send(const std::vector<std::uint8_t>& message) { out_->sendMessage(&message); }
 
 std::vector<std::uint8_t> MIDITestPeer::showControl(std::uint8_t device, std::uint8_t command, const std::string& cue,

@@ -22,6 +22,9 @@ public:
 
     // Waits up to the timeout for a port whose name ends with ":" + port.
     bool connect(const std::string& port, std::chrono::milliseconds timeout = std::chrono::seconds(3));
+    // Or an output of its own, named so, that the application's inputs can
+    // connect to; send() then goes to whoever connected.
+    void offer(const std::string& port);
     void send(const std::vector<std::uint8_t>& message);
 
     // F0 7F <device> 02 <format> <command> <cue> F7.

@@ -5,6 +5,7 @@
 #include "models/actions/TimecodeActionsProcessor.h"
 #include "models/network/NetworkModel.h"
 #include "models/network/connections/midi/MIDIActionsInputs.h"
+#include "models/network/connections/midi/MIDIOutputEndpoints.h"
 #include "models/network/connections/midi/MIDIServiceLive.h"
 
 namespace kestrin {
@@ -22,7 +23,14 @@ void wireMIDI(const std::shared_ptr<FamilyWiringContext>& context) {
     network.provide(std::move(inputs));
     // The ALSA sequencer; without one the service logs that it cannot start.
     // The MIDI actions sources take it from the network model too.
-    network.provide<MIDIService>(MIDIServiceLive::make(RtMidiBackend::Api::alsa));
+    auto service = MIDIServiceLive::make(RtMidiBackend::Api::alsa);
+    // The outputs it finds, for the screens that offer them.
+    auto endpoints = std::make_shared<MIDIOutputEndpoints>();
+    service->setEndpointsChanged([weak = std::weak_ptr<MIDIServiceLive>(service), endpoints] {
+        if (const auto live = weak.lock()) endpoints->setEndpoints(live->midiOutputEndpoints());
+    });
+    network.provide(std::move(endpoints));
+    network.provide<MIDIService>(std::move(service));
 }
 
 const FamilyWiringRegistration registration("midi", wireMIDI);

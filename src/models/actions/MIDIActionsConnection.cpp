@@ -5,7 +5,6 @@
 #include "models/network/ConnectionFields.h"
 #include "models/network/ConnectionHandlerFactory.h"
 #include "models/network/ConnectionStatus.h"
-#include "platform/RtMidiBackend.h"
 
 namespace kestrin {
 
@@ -37,10 +36,10 @@ std::shared_ptr<ActionsConnection> MIDIActionsConnection::duplicate() const {
 }
 
 void MIDIActionsConnection::setMethod(Method method) { assign(method_, method); }
-void MIDIActionsConnection::setOutputEndpoint(const QString& endpoint) {
-    const std::int32_t identifier = endpoint.isEmpty() ? 0 : RtMidiBackend::uniqueIdFor(endpoint.toStdString());
-    if (endpoint == outputEndpoint_ && identifier == midiOutputIdentifier_) return;
-    outputEndpoint_ = endpoint;
+void MIDIActionsConnection::setOutputEndpoint(std::int32_t identifier, const QString& name) {
+    const QString kept = identifier == 0 ? QString() : name;
+    if (kept == outputEndpoint_ && identifier == midiOutputIdentifier_) return;
+    outputEndpoint_ = kept;
     midiOutputIdentifier_ = identifier;
     notifySettingsChanged();
 }

@@ -46,13 +46,12 @@ public:
     // Each setter stores a changed value and hands the edit to the document.
     Method method() const { return method_; }
     void setMethod(Method method);
-    // The output endpoint the input connects to (method midiInputConnection);
-    // empty: none chosen. Choosing one also sets its identifier.
+    // The output the input connects to (method midiInputConnection): its
+    // unique id (0: none chosen) and its name, shown while it is missing.
     QString outputEndpoint() const { return outputEndpoint_; }
-    void setOutputEndpoint(const QString& endpoint);
-    // The chosen output's unique id, derived from its name (Linux MIDI has no
-    // persistent ids); 0: none chosen.
     std::int32_t midiOutputIdentifier() const { return midiOutputIdentifier_; }
+    // Id 0 chooses none, whatever the name.
+    void setOutputEndpoint(std::int32_t identifier, const QString& name);
     // The id our virtual input was last given (method midiInput), kept with
     // the show; a duplicate starts without one.
     std::optional<std::int32_t> midiInputIdentifier() const { return midiInputIdentifier_; }

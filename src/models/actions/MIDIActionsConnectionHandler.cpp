@@ -102,7 +102,7 @@ std::optional<std::string> MIDIActionsConnectionHandler::addInput(MIDIActionsCon
     if (!service_ || !service_->isStarted()) return localized("MIDI_ACTIONS_SERVICE_UNAVAILABLE_ERROR").toStdString();
     if (method == Method::midiInputConnection) {
         if (connection.midiOutputIdentifier() == 0) return std::nullopt;
-        if (!service_->hasOutputEndpoint(connection.outputEndpoint()))
+        if (!service_->hasOutputEndpoint(connection.midiOutputIdentifier()))
             return localized("MIDI_ACTIONS_OUTPUT_NOT_FOUND_ERROR").toStdString();
     }
     MIDIService::Receiver receiver = [weak = weak_from_this()](std::span<const std::uint8_t> message) {
@@ -113,10 +113,10 @@ std::optional<std::string> MIDIActionsConnectionHandler::addInput(MIDIActionsCon
     const QString name = destinationName(connection.info().name());
     const auto error = method == Method::midiInput
                            ? service_->addManagedInput(inputTag(), name, std::move(receiver))
-                           : service_->addManagedInputConnection(inputTag(), connection.outputEndpoint(),
+                           : service_->addManagedInputConnection(inputTag(), connection.midiOutputIdentifier(),
                                                                  std::move(receiver));
     if (error) return error;
-    registration_ = Registration{method, name, connection.outputEndpoint()};
+    registration_ = Registration{method, name, connection.midiOutputIdentifier()};
     // The virtual input's id goes with the show; a changed one is saved.
     if (method == Method::midiInput) connection.setMidiInputIdentifier(RtMidiBackend::uniqueIdFor(name.toStdString()));
     return std::nullopt;
@@ -182,7 +182,7 @@ bool MIDIActionsConnectionHandler::isStartRequired() {
     if (connection->method() == Method::midiInput) return !registered(Method::midiInput);
     if (!registered(Method::midiInputConnection)) return true;
     return connection->midiOutputIdentifier() != 0 &&
-           !(service_ && service_->hasOutputEndpoint(connection->outputEndpoint()));
+           !(service_ && service_->hasOutputEndpoint(connection->midiOutputIdentifier()));
 }
 
 bool MIDIActionsConnectionHandler::isRestartRequired() {
@@ -191,7 +191,7 @@ bool MIDIActionsConnectionHandler::isRestartRequired() {
     const Method method = connection->method();
     if (!registered(method) || !registration_ || registration_->method != method) return true;
     if (method == Method::midiInput) return registration_->name != destinationName(connection->info().name());
-    return registration_->outputEndpoint != connection->outputEndpoint();
+    return registration_->outputIdentifier != connection->midiOutputIdentifier();
 }
 
 void MIDIActionsConnectionHandler::restart() {

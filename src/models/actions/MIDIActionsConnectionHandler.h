@@ -95,7 +95,7 @@ private:
     struct Registration {
         MIDIActionsConnection::Method method;
         QString name; // the virtual input's
-        QString outputEndpoint;
+        std::int32_t outputIdentifier = 0;
     };
 
     MIDIActionsConnectionHandler(const std::shared_ptr<MIDIActionsConnection>& connection, NetworkModel* model,

@@ -27,6 +27,11 @@ std::optional<std::string> advertisedOSCVersion(const OSCTransportSettings& sett
     return settings.streamFraming == OSCStreamFraming::slip ? "1.1" : "1.0";
 }
 
+// Each server's lines name its own transport.
+Log::OSCActionsServer serverKind(const OSCConnectionTransport& t) {
+    return t.tcpServer() ? Log::OSCActionsServer::tcp : Log::OSCActionsServer::udp;
+}
+
 std::string endpointText(const asio::ip::tcp::endpoint& peer) {
     return peer.address().to_string() + ":" + std::to_string(peer.port());
 }
@@ -200,7 +205,8 @@ void OSCActionsConnectionHandler::stop() {
     if (discoveryService_) discoveryService_->stop();
     auto t = transport();
     if (!t) return;
-    if (t->udpServer() && t->isRunning()) Log::oscActionsListeningStopped(connectionName(), connectionId_);
+    if ((t->udpServer() || t->tcpServer()) && t->isRunning())
+        Log::oscActionsListeningStopped(serverKind(*t), connectionName(), connectionId_);
     stopTransport();
     // A server taken away in the middle of a burst does not end it: what it
     // delivered so far still goes on.
@@ -218,7 +224,7 @@ void OSCActionsConnectionHandler::transportDidStartListening(const OSCConnection
         at.discovery->start(at.name, t.boundPort().value_or(static_cast<std::uint16_t>(t.settings().port)), actionsId_,
                             advertisedOSCVersion(t.settings()), at.interfaceName);
     }
-    if (t.udpServer()) Log::oscActionsListening(at.name, connectionId_);
+    if (t.udpServer() || t.tcpServer()) Log::oscActionsListening(serverKind(t), at.name, connectionId_);
     if (networkModel_)
         postEvent(AppEventSeverity::info, AppEventCategory::actions,
                   Texts::eventMessageConnectionConnected(QString::fromStdString(at.name)));
@@ -227,13 +233,15 @@ void OSCActionsConnectionHandler::transportDidStartListening(const OSCConnection
 // Posted before the base's status for the same failure, so the status read
 // there is the one before it.
 void OSCActionsConnectionHandler::reportServerFailure(const std::string& error) {
-    postToMain(connection_, [weak = connection_, error, name = connectionName(), id = connectionId_,
+    const auto t = transport();
+    const auto server = t ? serverKind(*t) : Log::OSCActionsServer::udp;
+    postToMain(connection_, [weak = connection_, error, server, name = connectionName(), id = connectionId_,
                              notify = networkModel_ != nullptr] {
         auto connection = weak.lock();
         if (!connection) return;
         // Every revival retries; the operator hears of the same failure once.
         if (connection->info().status() == ConnectionStatus::disconnected(QString::fromStdString(error))) return;
-        Log::oscActionsListeningStopped(name, id, error);
+        Log::oscActionsListeningStopped(server, name, id, error);
         // A disabled source gets the line, not the event.
         if (!notify || !connection->enabled()) return;
         postEvent(AppEventSeverity::warning, AppEventCategory::actions,

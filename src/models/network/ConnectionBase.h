@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/Debouncer.h"
+#include "foundation/LocalizedStringResource.h"
 #include "foundation/StoredJson.h"
 #include "models/network/ConnectionInfo.h"
 
@@ -11,6 +12,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 namespace kestrin {
 
@@ -56,9 +58,21 @@ public:
     // The host interface to bind to; empty means the system's choice.
     QString interface() const { return interface_; }
     void setInterface(const QString& interface) { assign(interface_, interface); }
-    // The remote host or multicast group, as the family uses it.
+    // The remote host or multicast group, as the family uses it. A host the
+    // family refuses is not stored (false).
     QString hostname() const { return hostname_; }
-    void setHostname(const QString& hostname) { assign(hostname_, hostname); }
+    bool setHostname(const QString& hostname) {
+        if (hostnameRefusal(hostname)) return false;
+        assign(hostname_, hostname);
+        return true;
+    }
+    // Why the family cannot use that host; none when it can. An editor's
+    // host field says it beside the field, and a handler given a refused
+    // stored host does not start, with this as its reason.
+    virtual std::optional<LocalizedStringResource> hostnameRefusal(const QString& hostname) const {
+        (void)hostname;
+        return std::nullopt;
+    }
 
     Debouncer& interactionDebouncer() final { return debouncer_; }
 

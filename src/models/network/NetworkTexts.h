@@ -22,6 +22,7 @@
     X(TEXT_TEXT, eventMessageConnectionClientDisconnected,           "EVENT_MESSAGE_CONNECTION_CLIENT_DISCONNECTED") \
     X(TEXT_TEXT, eventMessageConnectionConnectedErrors,              "EVENT_MESSAGE_CONNECTION_CONNECTED_ERRORS") \
     X(TEXT_TEXT, connectionMa3OscPrefixValidInfo,                    "CONNECTION_MA3_OSC_PREFIX_VALID_INFO") \
+    X(INT,       connectionCommonPortOutOfRangeError,                "CONNECTION_COMMON_PORT_OUT_OF_RANGE_ERROR") \
     X(INT,       connectionCommonListDeleteSomeAlertTitle,           "CONNECTION_COMMON_LIST_DELETE_SOME_ALERT_TITLE") \
     X(INT,       connectionCommonListDeleteSomeAlertMessage,         "CONNECTION_COMMON_LIST_DELETE_SOME_ALERT_MESSAGE") \
     X(INT,       connectionCommonCuePhotoTriggerNavigationViewTitle, "CONNECTION_COMMON_CUE_PHOTO_TRIGGER_NAVIGATION_VIEW_TITLE") \

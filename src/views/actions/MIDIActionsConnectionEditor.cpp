@@ -3,14 +3,14 @@
 #include "foundation/LocalizedStringResource.h"
 #include "models/actions/MIDIActionsConnection.h"
 #include "models/network/NetworkModel.h"
-#include "models/network/connections/midi/MIDIServiceLive.h"
+#include "models/network/connections/midi/MIDIOutputEndpoints.h"
 #include "models/network/connections/midi/MSCDeviceID.h"
-#include "models/network/services/MIDIService.h"
 #include "views/actions/ActionsFormParts.h"
 #include "views/actions/ActionsListItems.h"
 #include "views/forms/FormRow.h"
 #include "views/forms/Stepper.h"
 
+#include <QAbstractItemView>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -32,8 +32,18 @@ MIDIActionsConnectionDeviceEditor::MIDIActionsConnectionDeviceEditor(std::shared
         const QString name = itemData(index, nameRole).toString();
         // The missing entry keeps the stored device.
         if (itemData(index).toInt() == source->midiOutputIdentifier()) return;
-        source->setOutputEndpoint(name);
+        source->setOutputEndpoint(itemData(index).toInt(), name);
     });
+    if (networkModel_) {
+        if (const auto endpoints = networkModel_->service<MIDIOutputEndpoints>()) {
+            endpoints_ = endpoints;
+            // The list follows the computer's devices; an open list is left
+            // as it is until it opens again.
+            connect(endpoints.get(), &MIDIOutputEndpoints::endpointsChanged, this, [this] {
+                if (!view()->isVisible()) rebuild();
+            });
+        }
+    }
     rebuild();
 }
 
@@ -46,9 +56,7 @@ void MIDIActionsConnectionDeviceEditor::rebuild() {
     auto source = connection_.lock();
     if (!source) return;
     std::vector<RtMidiBackend::Endpoint> endpoints;
-    if (networkModel_)
-        if (auto live = std::dynamic_pointer_cast<MIDIServiceLive>(networkModel_->service<MIDIService>()))
-            endpoints = live->midiOutputEndpoints();
+    if (const auto list = endpoints_.lock()) endpoints = list->endpoints();
     const QSignalBlocker blocker(this);
     clear();
     addItem(localized("CONNECTION_COMMON_MIDI_DEVICE_UNASSIGNED_LABEL"), 0);

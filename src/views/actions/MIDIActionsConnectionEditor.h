@@ -11,12 +11,15 @@ namespace kestrin {
 class ActionsConnectionEditorInfo;
 class FormRow;
 class MIDIActionsConnection;
+class MIDIOutputEndpoints;
 class NetworkModel;
 class SwitchButton;
 
 // The MIDI device a MIDI actions source connects to: unassigned, the stored
 // device marked missing while it is absent, then the computer's MIDI
-// outputs. The list is read again each time it opens. Main thread.
+// outputs, each by its own id (two of one name are two entries). The list
+// follows the outputs the MIDI service finds, and is read again each time it
+// opens. Main thread.
 class MIDIActionsConnectionDeviceEditor : public QComboBox {
     Q_OBJECT
 public:
@@ -28,6 +31,7 @@ public:
 private:
     std::weak_ptr<MIDIActionsConnection> connection_;
     QPointer<NetworkModel> networkModel_;
+    std::weak_ptr<MIDIOutputEndpoints> endpoints_;
 };
 
 // The settings form of one MIDI actions source: enabled, status and name;

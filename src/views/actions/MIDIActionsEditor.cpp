@@ -14,6 +14,8 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace kestrin {
 
 namespace {
@@ -96,7 +98,16 @@ MIDIActionsEditorMapMSCEvent::MIDIActionsEditorMapMSCEvent(PortableSettings& doc
 
     capture_ = new QPushButton(this);
     capture_->setObjectName("midiActionsCaptureButton");
-    capture_->setMinimumWidth(60);
+    // At least 60 and as wide as its widest title: a squeezed row never
+    // clips it, and the column stays put when the title changes.
+    int captureWidth = 60;
+    for (const char* title : {compact ? "ACTIONS_COMMON_MIDI_LIST_CAPTURE_START_BUTTON_TITLE"
+                                      : "ACTIONS_COMMON_MIDI_LIST_CAPTURE_BUTTON_TITLE",
+                              "ACTIONS_COMMON_MIDI_LIST_CAPTURE_STOP_BUTTON_TITLE"}) {
+        capture_->setText(localized(title));
+        captureWidth = std::max(captureWidth, capture_->sizeHint().width());
+    }
+    capture_->setMinimumWidth(captureWidth);
     // At its own width, at the row's leading edge.
     if (compact) capture_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     connect(capture_, &QPushButton::clicked, this, [this] {

@@ -25,6 +25,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace kestrin {
 
 namespace {
@@ -395,14 +397,15 @@ void TimecodeActionsEditor::rebuildRanges() {
 
 namespace {
 // The row of one timecode source: its kind picture, its name and its switch.
+// It follows the source: a rename, a change of status (the picture greys
+// while disabled) and a switch turned elsewhere show at once.
 SwitchButton* addSourceRow(FormSection& section, ConnectionBase& object, TimecodeActionsConnection& timecode,
-                           const QPixmap& image) {
+                           std::function<QPixmap(bool disabled)> image) {
     auto* label = new QWidget;
     auto* row = new QHBoxLayout(label);
     row->setContentsMargins(0, 0, 0, 0);
     auto* icon = new QLabel(label);
-    icon->setPixmap(image);
-    auto* name = new QLabel(object.info().name(), label);
+    auto* name = new QLabel(label);
     name->setTextFormat(Qt::PlainText);
     row->addWidget(icon);
     row->addWidget(name, 1);
@@ -412,8 +415,26 @@ SwitchButton* addSourceRow(FormSection& section, ConnectionBase& object, Timecod
         // Written only while the object is still there.
         if (auto alive = weak.lock()) target->setTimecodeActionsObserved(on);
     });
-    ActionsFormParts::showValue(*toggle, timecode.timecodeActionsObserved());
-    toggle->setAccessibleName(object.info().name());
+    const auto showName = [weak, name, toggle] {
+        const auto alive = weak.lock();
+        if (!alive) return;
+        name->setText(alive->info().name());
+        toggle->setAccessibleName(alive->info().name());
+    };
+    const auto showStatus = [weak, icon, image = std::move(image)] {
+        const auto alive = weak.lock();
+        if (!alive) return;
+        icon->setPixmap(image(alive->info().status().statusCase() == ConnectionStatus::Case::disabled));
+    };
+    const auto showSwitch = [weak, target, toggle] {
+        if (weak.lock()) ActionsFormParts::showValue(*toggle, target->timecodeActionsObserved());
+    };
+    showName();
+    showStatus();
+    showSwitch();
+    QObject::connect(&object.info(), &ConnectionInfo::nameChanged, label, showName);
+    QObject::connect(&object.info(), &ConnectionInfo::statusChanged, label, showStatus);
+    QObject::connect(&object, &ConnectionBase::settingsChanged, toggle, showSwitch);
     auto* line = new QWidget;
     auto* lineLayout = new QHBoxLayout(line);
     lineLayout->setContentsMargins(0, 0, 0, 0);
@@ -447,19 +468,19 @@ void TimecodeActionsEditor::rebuildSources() {
     for (const auto& element : document_.connections()) {
         auto* timecode = dynamic_cast<TimecodeActionsConnection*>(element.connection.get());
         if (!timecode) continue;
-        const bool disabled = element.connection->info().status().statusCase() == ConnectionStatus::Case::disabled;
-        const QPixmap image = ConnectionStatusStyle::kindImage(element.connection->kind(),
-                                                              disabled ? ConnectionStatusStyle::secondary() : tint,
-                                                              QSize(40, 20));
-        connectionSwitches_.push_back(addSourceRow(*connections_, *element.connection, *timecode, image));
+        const auto kind = element.connection->kind();
+        connectionSwitches_.push_back(addSourceRow(*connections_, *element.connection, *timecode, [kind, tint](bool disabled) {
+            return ConnectionStatusStyle::kindImage(kind, disabled ? ConnectionStatusStyle::secondary() : tint,
+                                                    QSize(40, 20));
+        }));
     }
     for (const auto& source : document_.actionsConnections()) {
         auto* timecode = dynamic_cast<TimecodeActionsConnection*>(source.get());
         if (!timecode) continue;
-        const bool disabled = source->info().status().statusCase() == ConnectionStatus::Case::disabled;
-        sourceSwitches_.push_back(addSourceRow(
-            *sources_, *source, *timecode,
-            actionsConnectionKindImage(source->kind(), disabled ? ConnectionStatusStyle::secondary() : tint)));
+        const auto kind = source->kind();
+        sourceSwitches_.push_back(addSourceRow(*sources_, *source, *timecode, [kind, tint](bool disabled) {
+            return actionsConnectionKindImage(kind, disabled ? ConnectionStatusStyle::secondary() : tint);
+        }));
     }
     connectionsNone_ = nullptr;
     sourcesNone_ = nullptr;

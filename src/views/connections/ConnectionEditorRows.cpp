@@ -60,6 +60,9 @@ QColor color(IndicatorState::Tone tone) {
 IndicatorState multicastJoinIndicator(bool enabled, bool multicastReady, const QString& hostname) {
     using Tone = IndicatorState::Tone;
     if (!enabled) return {Tone::secondary, LocalizedStringResource::plain("CONNECTION_COMMON_MULTICAST_JOIN_DISABLED_HELP")};
+    // The help names the group; without one there is nothing to name.
+    if (hostname.trimmed().isEmpty())
+        return {Tone::red, LocalizedStringResource::plain("CONNECTION_COMMON_MULTICAST_JOIN_NO_GROUP_HELP")};
     if (multicastReady) return {Tone::green, Texts::connectionCommonMulticastJoinSuccessHelp(hostname)};
     return {Tone::red, Texts::connectionCommonMulticastJoinFailedHelp(hostname)};
 }
@@ -247,7 +250,12 @@ ConnectionHostRow::ConnectionHostRow(ConnectionBase& connection, const QString& 
             [](ConnectionBase& c, const QString& host) { c.setHostname(host); })),
         prompt);
     field_->setObjectName(QStringLiteral("hostField"));
-    field_->setValidator(hostRefusal);
+    // What any host field refuses, then what this family cannot use.
+    field_->setValidator(
+        [weak = QPointer<ConnectionBase>(&connection)](const QString& host) -> std::optional<LocalizedStringResource> {
+            if (auto refusal = hostRefusal(host)) return refusal;
+            return weak ? weak->hostnameRefusal(host) : std::nullopt;
+        });
     setContent(field_);
     refreshOn(&connection, &ConnectionBase::settingsChanged);
 }

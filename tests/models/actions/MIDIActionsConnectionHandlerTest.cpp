@@ -24,12 +24,16 @@ using Method = MIDIActionsConnection::Method;
 using test::spinFor;
 using test::spinUntil;
 
+// The id of the one output the tests choose.
+const std::int32_t deskOut = RtMidiBackend::uniqueIdFor("Desk Out");
+
 // Records the inputs handlers register, can refuse them, lose them, or
 // deliver a message to one.
 class FakeMIDIService : public MIDIService {
 public:
     struct Input {
-        QString nameOrEndpoint;
+        QString name;              // a virtual input's
+        std::int32_t endpoint = 0; // the output a connection takes
         Receiver receiver;
     };
 
@@ -46,7 +50,7 @@ public:
         std::lock_guard lock(mutex_);
         return connections_.contains(tag);
     }
-    bool hasOutputEndpoint(const QString& endpoint) const override {
+    bool hasOutputEndpoint(std::int32_t endpoint) const override {
         std::lock_guard lock(mutex_);
         return outputs_.contains(endpoint);
     }
@@ -54,15 +58,15 @@ public:
         std::lock_guard lock(mutex_);
         ++adds_;
         if (refusal_) return refusal_;
-        inputs_[tag] = {name, std::move(r)};
+        inputs_[tag] = {name, 0, std::move(r)};
         return std::nullopt;
     }
-    std::optional<std::string> addManagedInputConnection(const QString& tag, const QString& endpoint,
+    std::optional<std::string> addManagedInputConnection(const QString& tag, std::int32_t endpoint,
                                                          Receiver r) override {
         std::lock_guard lock(mutex_);
         ++adds_;
         if (refusal_) return refusal_;
-        connections_[tag] = {endpoint, std::move(r)};
+        connections_[tag] = {QString(), endpoint, std::move(r)};
         return std::nullopt;
     }
     void removeManagedInput(const QString& tag) override {
@@ -78,7 +82,7 @@ public:
         std::lock_guard lock(mutex_);
         refusal_ = std::move(error);
     }
-    void setOutputPresent(const QString& endpoint, bool present) {
+    void setOutputPresent(std::int32_t endpoint, bool present) {
         std::lock_guard lock(mutex_);
         if (present)
             outputs_.insert(endpoint);
@@ -117,7 +121,7 @@ private:
     std::shared_ptr<SerialQueue> queue_ = SerialQueue::make(heartbeatQueueLabel);
     std::map<QString, Input> inputs_;
     std::map<QString, Input> connections_;
-    std::set<QString> outputs_;
+    std::set<std::int32_t> outputs_;
     std::optional<std::string> refusal_;
     int adds_ = 0;
 };
@@ -139,11 +143,11 @@ protected:
     }
 
     std::shared_ptr<MIDIActionsConnection> addSource(bool enabled, Method method = Method::midiInput,
-                                                    QString endpoint = {}) {
+                                                    std::int32_t endpoint = 0) {
         auto c = makeMIDIActionsConnection();
         c->setEnabled(enabled);
         c->setMethod(method);
-        c->setOutputEndpoint(endpoint);
+        c->setOutputEndpoint(endpoint, QStringLiteral("Desk Out"));
         auto list = document->actionsConnections();
         list.push_back(c);
         document->setActionsConnections(list);
@@ -183,7 +187,7 @@ TEST_F(MIDIActionsTest, StartGivesEachSourceOneHandlerAndOnlyTheEnabledOneAnInpu
     // One virtual input, named after the source, under the handler's tag.
     EXPECT_EQ(midi->inputCount(), 1u);
     ASSERT_TRUE(midi->input(handler(0)->inputTag()));
-    EXPECT_EQ(midi->input(handler(0)->inputTag())->nameOrEndpoint, "Console Actions");
+    EXPECT_EQ(midi->input(handler(0)->inputTag())->name, "Console Actions");
 
     // A second start registers nothing twice.
     model->start();
@@ -220,12 +224,12 @@ TEST_F(MIDIActionsTest, ANewSourceIsDisabledAndWaitsForAnOutput) {
     EXPECT_EQ(events("EVENT_MESSAGE_CONNECTION_CONNECTED"), 0);
 
     // Choosing an output connects it.
-    midi->setOutputPresent("Desk Out", true);
-    c->setOutputEndpoint("Desk Out");
+    midi->setOutputPresent(deskOut, true);
+    c->setOutputEndpoint(deskOut, QStringLiteral("Desk Out"));
     model->applyConnectionSettings(c);
     EXPECT_EQ(c->info().status(), ConnectionStatus::listening());
     ASSERT_TRUE(midi->input(handler()->inputTag()));
-    EXPECT_EQ(midi->input(handler()->inputTag())->nameOrEndpoint, "Desk Out");
+    EXPECT_EQ(midi->input(handler()->inputTag())->endpoint, deskOut);
 }
 
 // A show stored before it had MIDI actions sources gets one new source,
@@ -263,11 +267,11 @@ TEST_F(MIDIActionsTest, AShowStoredWithoutMIDIActionsSourcesPublishesNoInput) {
 
 TEST_F(MIDIActionsTest, StopAndRemovalTakeTheInputOutOfTheService) {
     auto a = addSource(true);
-    auto b = addSource(true, Method::midiInputConnection, "Desk Out");
-    midi->setOutputPresent("Desk Out", true);
+    auto b = addSource(true, Method::midiInputConnection, deskOut);
+    midi->setOutputPresent(deskOut, true);
     model->start();
     ASSERT_EQ(midi->inputCount(), 2u);
-    EXPECT_EQ(midi->input(handler(1)->inputTag())->nameOrEndpoint, "Desk Out");
+    EXPECT_EQ(midi->input(handler(1)->inputTag())->endpoint, deskOut);
 
     int changes = 0;
     QObject::connect(model, qOverload<ActionsConnectionKind>(&NetworkModel::handlersChanged),
@@ -289,12 +293,12 @@ TEST_F(MIDIActionsTest, ARefusedInputIsShownAndReportedOnceUntilItIsAccepted) {
     for (auto method : {Method::midiInput, Method::midiInputConnection}) {
         SCOPED_TRACE(static_cast<int>(method));
         coordinator->eventStore()->clear();
-        midi->setOutputPresent("Out", true);
+        midi->setOutputPresent(deskOut, true);
         midi->refuseWith("port busy");
         auto c = makeMIDIActionsConnection();
         c->setEnabled(true);
         c->setMethod(method);
-        c->setOutputEndpoint("Out");
+        c->setOutputEndpoint(deskOut, QStringLiteral("Out"));
         auto h = MIDIActionsConnectionHandler::make(c, model, midi);
         EXPECT_EQ(c->info().status(), ConnectionStatus::initialized());
 
@@ -332,7 +336,7 @@ TEST_F(MIDIActionsTest, WithoutAMIDIServiceTheSourceShowsTheError) {
 
 TEST_F(MIDIActionsTest, RevivalReAddsALostInputAndWaitsForAMissingOutput) {
     auto virtualSource = addSource(true);
-    auto wired = addSource(true, Method::midiInputConnection, "Desk Out");
+    auto wired = addSource(true, Method::midiInputConnection, deskOut);
     auto off = addSource(false);
     model->start();
     EXPECT_EQ(virtualSource->info().status(), ConnectionStatus::listening());
@@ -346,7 +350,7 @@ TEST_F(MIDIActionsTest, RevivalReAddsALostInputAndWaitsForAMissingOutput) {
     EXPECT_FALSE(midi->input(handler(1)->inputTag()));
     EXPECT_EQ(wired->info().status(), missing);
 
-    midi->setOutputPresent("Desk Out", true);
+    midi->setOutputPresent(deskOut, true);
     model->reviveHandlers();
     ASSERT_TRUE(midi->input(handler(1)->inputTag()));
     EXPECT_EQ(wired->info().status(), ConnectionStatus::listening());
@@ -378,13 +382,13 @@ TEST_F(MIDIActionsTest, SettingsReachTheHandlerWithoutARestartAndChangesOfInputD
     c->info().setName("Stage Manager");
     EXPECT_TRUE(h->isRestartRequired());
     model->applyConnectionSettings(c);
-    EXPECT_EQ(midi->input(h->inputTag())->nameOrEndpoint, "Stage Manager Actions");
+    EXPECT_EQ(midi->input(h->inputTag())->name, "Stage Manager Actions");
     EXPECT_FALSE(h->isRestartRequired());
 
     // A new method moves the input from the virtual one to a connection.
-    midi->setOutputPresent("Desk Out", true);
+    midi->setOutputPresent(deskOut, true);
     c->setMethod(Method::midiInputConnection);
-    c->setOutputEndpoint("Desk Out");
+    c->setOutputEndpoint(deskOut, QStringLiteral("Desk Out"));
     model->applyConnectionSettings(c);
     EXPECT_FALSE(midi->hasManagedInput(h->inputTag()));
     EXPECT_TRUE(midi->hasManagedInputConnection(h->inputTag()));
@@ -394,6 +398,28 @@ TEST_F(MIDIActionsTest, SettingsReachTheHandlerWithoutARestartAndChangesOfInputD
     model->applyConnectionSettings(c);
     EXPECT_EQ(c->info().status(), ConnectionStatus::disabled());
     EXPECT_EQ(midi->inputCount(), 0u);
+}
+
+// Two devices of one model list under one name and two ids: the input takes
+// the one chosen, and choosing the other moves it.
+TEST_F(MIDIActionsTest, TheInputTakesTheChosenOutputOfTwoWithOneName) {
+    const auto ids = RtMidiBackend::uniqueIdsFor({"USB MIDI", "USB MIDI"});
+    ASSERT_NE(ids[0], ids[1]);
+    for (const auto id : ids) midi->setOutputPresent(id, true);
+    auto c = addSource(true, Method::midiInputConnection);
+    c->setOutputEndpoint(ids[1], QStringLiteral("USB MIDI"));
+    model->start();
+    ASSERT_TRUE(midi->input(handler()->inputTag()));
+    EXPECT_EQ(midi->input(handler()->inputTag())->endpoint, ids[1]);
+    EXPECT_FALSE(handler()->isRestartRequired());
+
+    c->setOutputEndpoint(ids[0], QStringLiteral("USB MIDI"));
+    EXPECT_TRUE(handler()->isRestartRequired());
+    model->applyConnectionSettings(c);
+    EXPECT_EQ(midi->input(handler()->inputTag())->endpoint, ids[0]);
+    // The other one gone changes nothing for this input.
+    midi->setOutputPresent(ids[1], false);
+    EXPECT_FALSE(handler()->isStartRequired());
 }
 
 TEST_F(MIDIActionsTest, TheVirtualInputsIdIsKeptWithTheShow) {

@@ -284,6 +284,52 @@ TEST_F(OSCActionsHandlerTest, ReconnectingClientsAreLoggedOnceThenSummarised) {
     handler.reset();
 }
 
+// Each server's listening lines name its own transport.
+TEST_F(OSCActionsHandlerTest, ServerLinesNameTheServersTransport) {
+    struct Case {
+        Method method;
+        std::uint16_t port;
+        const char* transport;
+    };
+    const Case cases[] = {{Method::udp, 39117, "UDP"}, {Method::tcpServer, 39118, "TCP"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.transport);
+        build(c.method, c.port);
+        connection->info().setName("Desk");
+        const std::string tail = std::string(" for connection Desk (") +
+                                 connection->id().toString(QUuid::WithoutBraces).toUpper().toStdString() + ")";
+        const auto before = test::appLines().size();
+        startAndWaitListening();
+        handler->stop();
+        ASSERT_TRUE(spinUntil([&] { return !handler->isListening(); }, 2s));
+        const auto listening = test::appLinesSince(before, "Listening for OSC actions using ");
+        ASSERT_EQ(listening.size(), 1u);
+        EXPECT_TRUE(listening[0].ends_with(std::string("Listening for OSC actions using ") + c.transport + tail))
+            << listening[0];
+        const auto stopped = test::appLinesSince(before, "Stopped listening for OSC actions using ");
+        ASSERT_EQ(stopped.size(), 1u);
+        EXPECT_TRUE(stopped[0].ends_with(std::string("Stopped listening for OSC actions using ") + c.transport + tail))
+            << stopped[0];
+        handler.reset();
+    }
+
+    // A TCP server whose port is taken says so with its own transport too.
+    asio::io_context io;
+    asio::ip::tcp::acceptor taken(io, {asio::ip::tcp::v4(), 39119});
+    build(Method::tcpServer, 39119);
+    const auto before = test::appLines().size();
+    handler->start();
+    ASSERT_TRUE(spinUntil([&] {
+        return connection->info().status().statusCase() == ConnectionStatus::Case::disconnected;
+    }, 2s));
+    ASSERT_TRUE(spinUntil([&] { return !test::appLinesSince(before, "Stopped listening for OSC actions").empty(); },
+                          2s));
+    const auto failed = test::appLinesSince(before, "Stopped listening for OSC actions");
+    EXPECT_NE(failed[0].find("Stopped listening for OSC actions using TCP for connection "), std::string::npos)
+        << failed[0];
+    EXPECT_NE(failed[0].find(") with error "), std::string::npos) << failed[0];
+}
+
 TEST_F(OSCActionsHandlerTest, TCPClientDialsItsHostAndReadsFrames) {
     asio::io_context io;
     asio::ip::tcp::acceptor console(io, {loopback, 0});

@@ -7,6 +7,8 @@
 
 #include "foundation/EventStore.h"
 #include "models/layout/composition/Composition.h"
+#include "models/network/Connection.h"
+#include "models/network/ConnectionTypeRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -181,6 +183,47 @@ TEST_F(PortableSettingsLoad, ShowOfANewerFormatIsRefusedNotDowngraded) {
     files.writeVersion("89771D84-7E18-459E-BCE7-496C0895022C", "999.0.0");
     SettingsFolder::write(files.settings(), sealed);
     EXPECT_EQ(load()->id(), show->id());
+}
+
+// A port no socket takes stops that connection, not the show: the file is
+// read, nothing is set aside and the port is written back as it was.
+TEST_F(PortableSettingsLoad, ACueFeedPortNoSocketTakesKeepsTheShow) {
+    files.writeCurrentVersion();
+    auto show = storedShow(QStringLiteral("Ports"));
+    auto json = show->encode();
+    const auto others = json["connections"].size();
+    const struct {
+        const char* list;
+        const char* id;
+        std::int64_t port;
+        ConnectionKind kind;
+    } stored[] = {
+        {"absoluteConnections", "0A1B2C3D-0000-4000-8000-0000000000F1", 0, ConnectionKind::absolute},
+        {"emtechConnections", "0A1B2C3D-0000-4000-8000-0000000000F2", 65536, ConnectionKind::emtech},
+        {"hudsonConnections", "0A1B2C3D-0000-4000-8000-0000000000F3", 70000, ConnectionKind::hudson},
+    };
+    for (const auto& s : stored) {
+        const auto type = ConnectionTypeRegistry::type(s.kind);
+        ASSERT_TRUE(type);
+        auto connection = type->encode(*type->make());
+        connection["id"] = s.id;
+        connection["enabled"] = true;
+        connection["port"] = s.port;
+        json[s.list] = stored::Json::array({connection});
+        json["connections"].push_back(s.id);
+    }
+    SettingsFolder::write(files.settings(), json.dump());
+
+    auto document = load();
+    EXPECT_EQ(document->id(), show->id());
+    EXPECT_TRUE(files.namesStartingWith(files.portable(), "PortableSettings.dat.unreadable-").empty());
+    ASSERT_EQ(document->connections().size(), others + std::size(stored));
+    const auto written = document->encode();
+    for (const auto& s : stored) {
+        SCOPED_TRACE(s.list);
+        ASSERT_EQ(written.at(s.list).size(), 1u);
+        EXPECT_EQ(written.at(s.list).at(0).at("port"), s.port);
+    }
 }
 
 TEST_F(PortableSettingsLoad, PlainOlderShowIsReadAndCopiedAsideBeforeTheFirstSealedSave) {

@@ -5,6 +5,8 @@
 #include "models/actions/ActionsTexts.h"
 #include "models/actions/MIDIActionsConnection.h"
 #include "models/actions/OSCActionsConnection.h"
+#include "models/network/NetworkModel.h"
+#include "models/network/connections/midi/MIDIOutputEndpoints.h"
 #include "models/settings/PortableSettings.h"
 #include "views/actions/ActionsButtons.h"
 #include "views/actions/ActionsListItems.h"
@@ -103,7 +105,7 @@ TEST(MIDIActionsConnectionEditorTest, DevicePickerAndDeviceIds) {
     EXPECT_EQ(editor.devicePicker()->findText(localized("CONNECTION_COMMON_MIDI_DEVICE_MISSING_LABEL")), -1);
     // A stored device that is not there is shown as missing, selected, after
     // the first divider.
-    source->setOutputEndpoint(QStringLiteral("Desk Out"));
+    source->setOutputEndpoint(RtMidiBackend::uniqueIdFor("Desk Out"), QStringLiteral("Desk Out"));
     test::spinFor(std::chrono::milliseconds(10));
     EXPECT_EQ(editor.devicePicker()->currentIndex(), 2);
     EXPECT_EQ(editor.devicePicker()->currentText(), localized("CONNECTION_COMMON_MIDI_DEVICE_MISSING_LABEL"));
@@ -120,6 +122,38 @@ TEST(MIDIActionsConnectionEditorTest, DevicePickerAndDeviceIds) {
     EXPECT_EQ(editor.deviceIdPicker()->findData(0x7F), -1);
     chooseIndex(*editor.deviceIdPicker(), editor.deviceIdPicker()->findData(112));
     EXPECT_EQ(source->msc().deviceId, 112);
+}
+
+// The picker lists the outputs the MIDI service found, each by its own id,
+// and follows them as they come and go.
+TEST(MIDIActionsConnectionEditorTest, TheDevicesFollowTheServiceAndTwoOfOneNameAreTwo) {
+    NetworkModel network;
+    auto outputs = std::make_shared<MIDIOutputEndpoints>();
+    network.provide(outputs);
+    const auto ids = RtMidiBackend::uniqueIdsFor({"USB MIDI", "USB MIDI"});
+    const auto source = makeMIDIActionsConnection();
+    MIDIActionsConnectionEditor editor(source, &network);
+    editor.show();
+    auto& picker = *editor.devicePicker();
+    // Unassigned and its divider only.
+    EXPECT_EQ(picker.count(), 2);
+
+    outputs->setEndpoints({{ids[0], "USB MIDI"}, {ids[1], "USB MIDI"}});
+    ASSERT_EQ(picker.count(), 4);
+    const int second = picker.findData(ids[1]);
+    ASSERT_GE(second, 0);
+    EXPECT_NE(picker.findData(ids[0]), second);
+    EXPECT_EQ(picker.itemText(second), "USB MIDI");
+    chooseIndex(picker, second);
+    EXPECT_EQ(source->midiOutputIdentifier(), ids[1]);
+    EXPECT_EQ(source->outputEndpoint(), "USB MIDI");
+    EXPECT_EQ(picker.currentIndex(), second);
+
+    // The chosen one unplugged: shown as missing, still chosen.
+    outputs->setEndpoints({{ids[0], "USB MIDI"}});
+    EXPECT_EQ(picker.currentText(), localized("CONNECTION_COMMON_MIDI_DEVICE_MISSING_LABEL"));
+    EXPECT_EQ(picker.currentData().toInt(), ids[1]);
+    EXPECT_EQ(source->midiOutputIdentifier(), ids[1]);
 }
 
 TEST(MIDIActionsEditorTest, ANoneCommandLocksTheDataAndCaptureLocksThePicker) {

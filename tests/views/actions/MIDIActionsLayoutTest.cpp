@@ -83,5 +83,44 @@ TEST(MIDIActionsLayoutTest, TheCompactLayoutHasASectionPerTargetWithItsControlsI
     EXPECT_EQ(editor.events()[0]->dataField()->text(), QStringLiteral("01 02"));
 }
 
+// The button's title is never cut: at an ordinary width the row gives way
+// elsewhere, in either layout and with either title.
+TEST(MIDIActionsLayoutTest, TheCaptureButtonShowsItsWholeTitleAtOrdinaryWidths) {
+    test::emptySupportRoot();
+    AppCoordinator coordinator;
+    PortableSettings& document = *coordinator.portableSettings();
+    document.editActions([](ActionsSettings& a) {
+        for (auto& map : a.midiMaps) map.command = MSCCommand::go;
+    });
+    const auto needs = [](const QString& title) {
+        QPushButton probe(title);
+        return probe.sizeHint().width();
+    };
+    for (const auto sizeClass : {std::optional<HorizontalSizeClass>(), std::optional(HorizontalSizeClass::compact)}) {
+        for (const int width : {520, 700}) {
+            SCOPED_TRACE(width);
+            MIDIActionsEditor editor(document);
+            editor.setHorizontalSizeClass(sizeClass);
+            editor.resize(width, 900);
+            editor.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+            for (int capturing = 0; capturing < 2; ++capturing) {
+                document.editActions([&](ActionsSettings& a) {
+                    for (auto& map : a.midiMaps) map.capturing = capturing == 1;
+                });
+                QCoreApplication::processEvents();
+                for (const auto* event : editor.events()) {
+                    const auto* button = event->captureButton();
+                    EXPECT_GE(button->width(), needs(button->text())) << button->text().toStdString();
+                    EXPECT_GE(button->width(), 60);
+                }
+            }
+            document.editActions([](ActionsSettings& a) {
+                for (auto& map : a.midiMaps) map.capturing = false;
+            });
+        }
+    }
+}
+
 } // namespace
 } // namespace kestrin

@@ -298,6 +298,10 @@ TEST_F(CompositionRecordedFramesTest, InspectorAndCanvasEditsOfTheEosCueWidgetSh
     auto cue = ofKind(*composition, WidgetKind::eosCue);
     auto clock = ofKind(*composition, WidgetKind::dateTime);
     ASSERT_TRUE(cue && clock) << "the starter widgets";
+    // Unassigned, the cue shows a placeholder wider than the clock's line,
+    // which the drawing order below needs; the starter connection's own
+    // ("Disabled") is narrower.
+    cue->unassignConnection();
     // The clock gets a red fill from the show, so the drawing order shows.
     ASSERT_TRUE(clock->textColor());
     WidgetTextColorSource clockColors(clock);

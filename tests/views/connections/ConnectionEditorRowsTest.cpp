@@ -206,6 +206,19 @@ TEST(ConnectionEditorIndicatorsTest, MulticastJoinIndicatorTable) {
     for (const auto& c : cases) {
         EXPECT_EQ(multicastJoinIndicator(c.enabled, c.ready, group), c.expected) << c.enabled << c.ready;
     }
+    // The help names the group joined or not joined; without a group it
+    // says that none is given instead of naming an empty one.
+    EXPECT_EQ(multicastJoinIndicator(true, false, group).help.resolved(),
+              QStringLiteral("Could not join the multicast group 239.1.2.3."));
+    EXPECT_EQ(multicastJoinIndicator(true, true, group).help.resolved(),
+              QStringLiteral("Joined the multicast group 239.1.2.3."));
+    for (const QString& empty : {QString(), QStringLiteral(" ")}) {
+        const auto state = multicastJoinIndicator(true, false, empty);
+        EXPECT_EQ(state.tone, Tone::red);
+        EXPECT_EQ(state.help, LocalizedStringResource::plain("CONNECTION_COMMON_MULTICAST_JOIN_NO_GROUP_HELP"));
+    }
+    EXPECT_EQ(multicastJoinIndicator(false, false, QString()).help,
+              LocalizedStringResource::plain("CONNECTION_COMMON_MULTICAST_JOIN_DISABLED_HELP"));
 }
 
 TEST(ConnectionEditorIndicatorsTest, ControlStatusIndicatorTable) {

@@ -52,7 +52,7 @@ void WidgetTextHandler::configureText(const WidgetData& data, const Resolution& 
 void WidgetTextHandler::storeCondition(const WidgetHandlerConnectionCondition& condition) {
     condition_ = condition;
     if (!condition_.letsDataThrough()) {
-        text_ = condition_.placeholderText();
+        text_ = placeholderText(condition_);
     } else if (lastData_) {
         // Data that met the placeholder is shown as soon as the connection allows it.
         text_ = *lastData_;
@@ -79,7 +79,7 @@ void WidgetTextHandler::refreshConnectionCondition() {
 void WidgetTextHandler::showData(QString text, std::function<void()> completion) {
     if (text.isEmpty()) text = QStringLiteral(" ");
     lastData_ = text;
-    if (connection_ && !condition_.letsDataThrough()) text = condition_.placeholderText();
+    if (connection_ && !condition_.letsDataThrough()) text = placeholderText(condition_);
     if (text == text_) return;
     text_ = std::move(text);
     render(std::move(completion));

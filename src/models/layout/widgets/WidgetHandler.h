@@ -111,6 +111,11 @@ protected:
     // After a new connection condition is stored and before it is drawn: a
     // handler that sets its text itself, not through showData, sets it here.
     virtual void conditionDidChange() {}
+    // What stands in place of the data while the condition holds it back;
+    // the condition's own placeholder unless a family says otherwise.
+    virtual QString placeholderText(const WidgetHandlerConnectionCondition& condition) const {
+        return condition.placeholderText();
+    }
 
 private:
     WidgetTextAttributes attributes_;

@@ -18,7 +18,7 @@ QString errorText(const std::exception& error) {
 }
 
 std::uint16_t socketPort(std::int64_t port) {
-    // Refused when read and edited; kept out of the cast all the same.
+    // Refused when edited, kept as stored when read: never cast.
     return port >= CueFeedConnection::minimumPort && port <= CueFeedConnection::maximumPort
                ? static_cast<std::uint16_t>(port)
                : 0;
@@ -100,7 +100,7 @@ void CueFeedConnectionHandler::start() {
     }
     std::optional<QString> failure;
     if (socketPort(connection->port()) == 0) {
-        failure = QStringLiteral("The port %1 is out of range.").arg(connection->port());
+        failure = Texts::connectionCommonPortOutOfRangeError(connection->port()).resolved();
     } else {
         try {
             // On every interface: a socket bound to one address gets no

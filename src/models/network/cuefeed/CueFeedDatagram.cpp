@@ -20,6 +20,10 @@ stored::Json parse(std::span<const std::uint8_t> bytes) {
     if (bytes.size() > maxBytes)
         throw RefusedError(Refusal::oversized, fmt::format("{} bytes, at most {} are read", bytes.size(), maxBytes));
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    // The parser takes a NUL for the end of its input, so a JSON text with a
+    // NUL and anything after it would pass; a NUL belongs to no JSON text.
+    if (const auto nul = text.find('\0'); nul != std::string_view::npos)
+        throw RefusedError(Refusal::notJSON, fmt::format("The data is not valid JSON: a NUL byte at offset {}", nul));
     try {
         return storedfile::parseJson(text, limits);
     } catch (const StoredFileUnreadable& error) {

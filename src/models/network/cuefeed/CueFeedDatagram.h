@@ -36,7 +36,9 @@ private:
     Refusal refusal_;
 };
 
-// The parsed document; throws RefusedError (oversized, tooDeep, notJSON).
+// The parsed document: one datagram holds exactly one JSON text, so
+// anything around it (a NUL, a second text) is notJSON. Throws RefusedError
+// (oversized, tooDeep, notJSON).
 stored::Json parse(std::span<const std::uint8_t> bytes);
 
 } // namespace CueFeedDatagram

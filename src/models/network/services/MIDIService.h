@@ -47,15 +47,16 @@ public:
     // Registers a virtual input named so under the tag; the error text when
     // the MIDI layer refuses it.
     virtual std::optional<std::string> addManagedInput(const QString& tag, const QString& name, Receiver receiver) = 0;
-    // Registers an input connected to another device's output under the tag.
-    virtual std::optional<std::string> addManagedInputConnection(const QString& tag, const QString& outputEndpoint,
+    // Registers an input connected to another device's output, named by its
+    // unique id, under the tag.
+    virtual std::optional<std::string> addManagedInputConnection(const QString& tag, std::int32_t outputEndpoint,
                                                                  Receiver receiver) = 0;
     // Both do nothing when no entry has the tag.
     virtual void removeManagedInput(const QString& tag) = 0;
     virtual void removeManagedInputConnection(const QString& tag) = 0;
     virtual bool hasManagedInputConnection(const QString& tag) const = 0;
-    // Whether another device's output of that identity is present now.
-    virtual bool hasOutputEndpoint(const QString& outputEndpoint) const = 0;
+    // Whether another device's output of that unique id is present now.
+    virtual bool hasOutputEndpoint(std::int32_t outputEndpoint) const = 0;
 };
 
 } // namespace kestrin

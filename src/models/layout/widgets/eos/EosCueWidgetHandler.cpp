@@ -13,6 +13,11 @@ const WidgetTemplateTokens& cueTokens() {
 }
 } // namespace
 
+QString eosPlaceholderText(const WidgetHandlerConnectionCondition& condition) {
+    if (!condition.status()) return condition.placeholderText();
+    return condition.status()->label().title.resolved();
+}
+
 EosCueWidgetHandler::EosCueWidgetHandler(const CueListWidgetHandlerSettings& settings, const Resolution& resolution,
                                          std::weak_ptr<WidgetHandlerHost> composition)
     : WidgetTextHandler(settings.data, resolution, std::move(composition)), formatter_(cueTokens()) {
@@ -60,12 +65,16 @@ QString EosCueWidgetHandler::fillTemplate(const EosCue& cue) const {
 QString EosCueWidgetHandler::textFor(const std::optional<EosCue>& cue) const {
     const auto& condition = connectionCondition();
     switch (cueListConditionClass(condition)) {
-    case CueListConditionClass::placeholder: return condition.placeholderText();
+    case CueListConditionClass::placeholder: return placeholderText(condition);
     case CueListConditionClass::noConnection: return noConnectionWarning();
     case CueListConditionClass::data: break;
     }
     if (!cue) return noActiveWarning();
     return WidgetHandlerTextFormatter::shown(fillTemplate(*cue));
+}
+
+QString EosCueWidgetHandler::placeholderText(const WidgetHandlerConnectionCondition& condition) const {
+    return eosPlaceholderText(condition);
 }
 
 void EosCueWidgetHandler::conditionDidChange() {

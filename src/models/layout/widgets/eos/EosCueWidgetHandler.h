@@ -13,6 +13,10 @@
 
 namespace kestrin {
 
+// What an Eos widget shows in place of its data: the unassigned text, or the
+// bare label of the connection's status ("Disabled").
+QString eosPlaceholderText(const WidgetHandlerConnectionCondition& condition);
+
 // The live renderer of one Eos cue widget: fills the widget's template from
 // the active cue of its list and hands a new layer over only when the text
 // changed. Widget handler queue after construction.
@@ -43,6 +47,7 @@ public:
 
 protected:
     void conditionDidChange() override;
+    QString placeholderText(const WidgetHandlerConnectionCondition& condition) const override;
 
 private:
     void apply(const CueListWidgetHandlerSettings& settings, const Resolution& resolution);

@@ -1,6 +1,7 @@
 #include "models/layout/widgets/eos/EosElapsedWidgetHandler.h"
 
 #include "foundation/LocalizedStringResource.h"
+#include "models/layout/widgets/eos/EosCueWidgetHandler.h"
 
 #include <algorithm>
 
@@ -67,11 +68,15 @@ void EosElapsedWidgetHandler::show(QString text) {
 QString EosElapsedWidgetHandler::previousText() const {
     const auto& condition = connectionCondition();
     switch (cueListConditionClass(condition)) {
-    case CueListConditionClass::placeholder: return condition.placeholderText();
+    case CueListConditionClass::placeholder: return placeholderText(condition);
     case CueListConditionClass::noConnection: return noConnectionWarning();
     case CueListConditionClass::data: break;
     }
     return previousTime_ ? fillTemplate(*previousTime_) : noPreviousWarning();
+}
+
+QString EosElapsedWidgetHandler::placeholderText(const WidgetHandlerConnectionCondition& condition) const {
+    return eosPlaceholderText(condition);
 }
 
 // The running mode follows the condition at its next tick.
@@ -104,7 +109,7 @@ void EosElapsedWidgetHandler::tick(std::chrono::system_clock::time_point date) {
     if (previous_) return;
     const auto& condition = connectionCondition();
     switch (cueListConditionClass(condition)) {
-    case CueListConditionClass::placeholder: show(condition.placeholderText()); break;
+    case CueListConditionClass::placeholder: show(placeholderText(condition)); break;
     case CueListConditionClass::noConnection: show(noConnectionWarning()); break;
     case CueListConditionClass::data: show(lastCue_ ? fillTemplate(secondsSince(*lastCue_, date)) : noActiveWarning()); break;
     }

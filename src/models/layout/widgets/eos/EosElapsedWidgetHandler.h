@@ -52,6 +52,7 @@ public:
 
 protected:
     void conditionDidChange() override;
+    QString placeholderText(const WidgetHandlerConnectionCondition& condition) const override;
 
 private:
     void apply(const CueListWidgetHandlerSettings& settings, const Resolution& resolution);

@@ -31,7 +31,8 @@ AbsoluteConnection::AbsoluteConnection()
 const ConnectionFields<AbsoluteConnection>& AbsoluteConnection::fields() {
     using C = AbsoluteConnection;
     static const ConnectionFields<C> description{
-        requiredField<C, std::int64_t>("port", &C::port_, fieldcodecs::integer(minimumPort, maximumPort)),
+        // Kept as stored: a port no socket takes stops only this connection.
+        requiredField<C, std::int64_t>("port", &C::port_, fieldcodecs::integer()),
     };
     return description;
 }

@@ -72,7 +72,8 @@ void EmtechConnection::setObserveStateInactive(bool on) {
 const ConnectionFields<EmtechConnection>& EmtechConnection::fields() {
     using C = EmtechConnection;
     static const ConnectionFields<C> description{
-        requiredField<C, std::int64_t>("port", &C::port_, fieldcodecs::integer(minimumPort, maximumPort)),
+        // Kept as stored: a port no socket takes stops only this connection.
+        requiredField<C, std::int64_t>("port", &C::port_, fieldcodecs::integer()),
         requiredField<C, EmtechObservedStates>("observeStates", &C::observeStates_, observedStatesCodec()),
     };
     return description;

@@ -50,8 +50,8 @@ public:
     // The stored object: "id", "name", "enabled", "interface", "hostname",
     // "port", "observeStates".
     stored::Json encode() const;
-    // Throws StoredValueError when a key is missing or mistyped, or the port
-    // is outside 1 to 65535; unknown states are skipped.
+    // Throws StoredValueError when a key is missing or mistyped; a port
+    // outside 1 to 65535 is kept as stored (the handler will not start); unknown states are skipped.
     static std::shared_ptr<EmtechConnection> decode(const stored::Json& json);
     // A disabled copy with a fresh id, the same name and settings.
     static std::shared_ptr<EmtechConnection> duplicate(const EmtechConnection& other);

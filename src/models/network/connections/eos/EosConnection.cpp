@@ -64,6 +64,11 @@ std::shared_ptr<EosConnection> EosConnection::adopt(EosConnection* raw) {
 
 std::shared_ptr<EosConnection> makeEosConnection() { return EosConnection::adopt(new EosConnection()); }
 
+std::optional<LocalizedStringResource> EosConnection::hostnameRefusal(const QString& hostname) const {
+    if (hostname.trimmed().isEmpty()) return LocalizedStringResource::plain("CONNECTION_EOS_HOST_EMPTY_ERROR");
+    return std::nullopt;
+}
+
 void EosConnection::setCueListsString(const QString& text) {
     if (text == cueListsString_) return;
     cueListsString_ = text;

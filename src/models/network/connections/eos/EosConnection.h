@@ -37,6 +37,8 @@ public:
 
     EosConnection();
     ConnectionKind kind() const override { return ConnectionKind::eos; }
+    // Both links dial the host: without one there is nothing to dial.
+    std::optional<LocalizedStringResource> hostnameRefusal(const QString& hostname) const override;
 
     // Each setter stores a changed value and hands the edit to the document.
     Method method() const { return method_; }

@@ -210,6 +210,18 @@ void EosConnectionHandler::start() {
         connection->info().setControlStatus(ConnectionStatus::disabled());
         return;
     }
+    // A stored show may hold a host that was never one: nothing is dialled
+    // (an empty host would reach this computer), and the reason is told once.
+    if (const auto refusal = connection->hostnameRefusal(connection->hostname())) {
+        const QString reason = refusal->resolved();
+        const auto status = ConnectionStatus::disconnected(reason);
+        auto& info = connection->info();
+        if (info.status() == status) return;
+        info.setStatus(status);
+        info.setControlStatus(status);
+        reportStatus(false, reason, false, true);
+        return;
+    }
     // Attempts never fail at once here: a failure arrives as a disconnect.
     connectLink(Link::main);
     restartKeepAlive();

@@ -74,7 +74,8 @@ void HudsonConnection::setObserves(State state, bool on) {
 const ConnectionFields<HudsonConnection>& HudsonConnection::fields() {
     using C = HudsonConnection;
     static const ConnectionFields<C> description{
-        requiredField<C, std::int64_t>("port", &C::port_, fieldcodecs::integer(minimumPort, maximumPort)),
+        // Kept as stored: a port no socket takes stops only this connection.
+        requiredField<C, std::int64_t>("port", &C::port_, fieldcodecs::integer()),
         requiredField<C, std::set<State>>("observeStates", &C::observeStates_, stateSet()),
     };
     return description;

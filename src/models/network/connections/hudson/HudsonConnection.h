@@ -48,8 +48,8 @@ public:
     // The stored object: "id", "name", "enabled", "interface", "hostname",
     // "port", "observeStates" (state numbers; others are dropped, repeats collapse).
     stored::Json encode() const;
-    // Throws StoredValueError when a key is missing or mistyped, or the port
-    // is outside 1 to 65535.
+    // Throws StoredValueError when a key is missing or mistyped; a port
+    // outside 1 to 65535 is kept as stored (the handler will not start).
     static std::shared_ptr<HudsonConnection> decode(const stored::Json& json);
     // A disabled copy with a fresh id, the same name and settings.
     static std::shared_ptr<HudsonConnection> duplicate(const HudsonConnection& other);

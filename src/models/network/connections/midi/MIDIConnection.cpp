@@ -5,7 +5,6 @@
 #include "models/network/ConnectionHandlerFactory.h"
 #include "models/network/ConnectionTypeRegistry.h"
 #include "models/network/connections/midi/MIDIConnectionHandler.h"
-#include "platform/RtMidiBackend.h"
 
 namespace kestrin {
 
@@ -70,10 +69,10 @@ MIDIConnection::MIDIConnection() : Connection(localized("CONNECTION_MIDI_TITLE")
 }
 
 void MIDIConnection::setMethod(Method method) { assign(method_, method); }
-void MIDIConnection::setOutputEndpoint(const QString& endpoint) {
-    const std::int32_t identifier = endpoint.isEmpty() ? 0 : RtMidiBackend::uniqueIdFor(endpoint.toStdString());
-    if (endpoint == outputEndpoint_ && identifier == midiOutputIdentifier_) return;
-    outputEndpoint_ = endpoint;
+void MIDIConnection::setOutputEndpoint(std::int32_t identifier, const QString& name) {
+    const QString kept = identifier == 0 ? QString() : name;
+    if (kept == outputEndpoint_ && identifier == midiOutputIdentifier_) return;
+    outputEndpoint_ = kept;
     midiOutputIdentifier_ = identifier;
     notifySettingsChanged();
 }

@@ -53,14 +53,14 @@ public:
     // Each setter stores a changed value and hands the edit to the document.
     Method method() const { return method_; }
     void setMethod(Method method);
-    // The output's name (method midiInputConnection); empty: none chosen.
-    // Choosing one also sets its identifier.
+    // The chosen output (method midiInputConnection): its unique id, which
+    // the input connects to (0: none chosen), and its name, shown while it
+    // is missing. An id read without a name (a show from elsewhere) is kept
+    // and written back, and names no output present.
     QString outputEndpoint() const { return outputEndpoint_; }
-    void setOutputEndpoint(const QString& endpoint);
-    // The chosen output's unique id, derived from its name (Linux MIDI has no
-    // persistent ids); 0: none chosen. One read without a name (a show from
-    // elsewhere) is kept and written back, and names no output present.
     std::int32_t midiOutputIdentifier() const { return midiOutputIdentifier_; }
+    // Id 0 chooses none, whatever the name.
+    void setOutputEndpoint(std::int32_t identifier, const QString& name);
     // The id our virtual input was last given (method midiInput), kept with
     // the show; a duplicate starts without one.
     std::optional<std::int32_t> midiInputIdentifier() const { return midiInputIdentifier_; }

@@ -63,7 +63,7 @@ bool MIDIConnectionHandler::isStopRequired() {
 bool MIDIConnectionHandler::isStartRequired() {
     auto connection = typedConnection();
     if (!connection || !connection->enabled() || !service_ || hasInput()) return false;
-    return connection->method() == Method::midiInput || service_->hasOutputEndpoint(connection->outputEndpoint());
+    return connection->method() == Method::midiInput || service_->hasOutputEndpoint(connection->midiOutputIdentifier());
 }
 
 bool MIDIConnectionHandler::isRestartRequired() {
@@ -73,7 +73,7 @@ bool MIDIConnectionHandler::isRestartRequired() {
     if (!registration_) return connection->enabled();
     if (registration_->method != connection->method()) return true;
     if (registration_->method == Method::midiInput) return registration_->name != connection->info().name();
-    return registration_->outputEndpoint != connection->outputEndpoint();
+    return registration_->outputIdentifier != connection->midiOutputIdentifier();
 }
 
 void MIDIConnectionHandler::restart() {
@@ -92,8 +92,7 @@ void MIDIConnectionHandler::start() {
     queue()->async([weak = weak_from_this()] {
         if (auto handler = weak.lock()) handler->tracker_->receiveFullFrame(std::nullopt);
     });
-    const Registration settings{connection->method(), connection->outputEndpoint(), connection->info().name(),
-                                connection->midiOutputIdentifier()};
+    const Registration settings{connection->method(), connection->info().name(), connection->midiOutputIdentifier()};
     if (!hasInput()) {
         const auto error = registerInput(settings);
         std::optional<ConnectionStatus> failed;
@@ -139,7 +138,7 @@ std::optional<std::string> MIDIConnectionHandler::registerInput(const Registrati
     if (settings.method == Method::midiInputConnection) {
         // No output chosen yet: nothing to connect, and no error.
         if (settings.outputIdentifier == 0) return std::nullopt;
-        if (!service_->hasOutputEndpoint(settings.outputEndpoint))
+        if (!service_->hasOutputEndpoint(settings.outputIdentifier))
             return localized("COMMON_MIDI_SERVICE_DEVICE_MISSING").toStdString();
     }
     MIDIService::Receiver receiver = [weak = weak_from_this()](std::span<const std::uint8_t> message) {
@@ -150,7 +149,7 @@ std::optional<std::string> MIDIConnectionHandler::registerInput(const Registrati
     const QString tag = midiInputTag(*this);
     const auto error = settings.method == Method::midiInput
                            ? service_->addManagedInput(tag, settings.name, std::move(receiver))
-                           : service_->addManagedInputConnection(tag, settings.outputEndpoint, std::move(receiver));
+                           : service_->addManagedInputConnection(tag, settings.outputIdentifier, std::move(receiver));
     if (error) return error;
     std::lock_guard lock(mutex_);
     registration_ = settings;

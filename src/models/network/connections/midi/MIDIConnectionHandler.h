@@ -54,7 +54,6 @@ public:
 private:
     struct Registration {
         MIDIConnection::Method method;
-        QString outputEndpoint;
         QString name;
         std::int32_t outputIdentifier = 0; // 0: no output chosen
     };

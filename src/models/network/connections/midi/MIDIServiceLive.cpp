@@ -111,12 +111,11 @@ std::optional<std::string> MIDIServiceLive::addManagedInput(const QString& tag, 
     return std::nullopt;
 }
 
-std::optional<std::string> MIDIServiceLive::addManagedInputConnection(const QString& tag,
-                                                                      const QString& outputEndpoint,
+std::optional<std::string> MIDIServiceLive::addManagedInputConnection(const QString& tag, std::int32_t outputEndpoint,
                                                                       Receiver receiver) {
     if (!isStarted()) return std::string("The MIDI service is not started");
     std::string error;
-    auto input = backend_.connectInput(outputEndpoint.toStdString(), std::move(receiver), error);
+    auto input = backend_.connectInput(outputEndpoint, std::move(receiver), error);
     if (!input) return error;
     std::lock_guard lock(mutex_);
     connections_[tag] = std::move(input);
@@ -144,10 +143,10 @@ void MIDIServiceLive::removeManagedInputConnection(const QString& tag) {
     }
 }
 
-bool MIDIServiceLive::hasOutputEndpoint(const QString& outputEndpoint) const {
-    const std::string name = outputEndpoint.toStdString();
+bool MIDIServiceLive::hasOutputEndpoint(std::int32_t outputEndpoint) const {
     const auto endpoints = backend_.outputEndpoints();
-    return std::any_of(endpoints.begin(), endpoints.end(), [&](const auto& e) { return e.name == name; });
+    return std::any_of(endpoints.begin(), endpoints.end(),
+                       [&](const auto& e) { return e.uniqueId == outputEndpoint; });
 }
 
 } // namespace kestrin

@@ -36,12 +36,12 @@ public:
     bool hasManagedInput(const QString& tag) const override;
     bool hasManagedInputConnection(const QString& tag) const override;
     std::optional<std::string> addManagedInput(const QString& tag, const QString& name, Receiver receiver) override;
-    std::optional<std::string> addManagedInputConnection(const QString& tag, const QString& outputEndpoint,
+    std::optional<std::string> addManagedInputConnection(const QString& tag, std::int32_t outputEndpoint,
                                                          Receiver receiver) override;
     void removeManagedInput(const QString& tag) override;
     void removeManagedInputConnection(const QString& tag) override;
     // Read from the MIDI system at the call, not from the cached list.
-    bool hasOutputEndpoint(const QString& outputEndpoint) const override;
+    bool hasOutputEndpoint(std::int32_t outputEndpoint) const override;
 
     // The outputs as the last heartbeat saw them; replaced only when the
     // sequence of unique ids changed (a rename alone keeps the old entry).

@@ -138,12 +138,12 @@ TEST(EosCueWidgetHandler, EachConnectionConditionHasItsText) {
     EXPECT_EQ(f.text(), localized("CONNECTION_COMMON_CONDITION_UNASSIGNED"));
     EXPECT_TRUE(f.update(cue));
     EXPECT_EQ(f.text(), localized("CONNECTION_COMMON_CONDITION_UNASSIGNED"));
-    const auto disabled = Condition::available(ConnectionStatus::disabled());
-    f.apply(disabled);
-    EXPECT_EQ(f.text(), disabled.placeholderText());
-    EXPECT_NE(f.text().indexOf(localized("CONNECTION_COMMON_STATUS_DISABLED_LABEL")), -1);
+    // Disabled: the status's own label, with nothing around it.
+    const QString disabledLabel = localized("CONNECTION_COMMON_STATUS_DISABLED_LABEL");
+    f.apply(Condition::available(ConnectionStatus::disabled()));
+    EXPECT_EQ(f.text(), disabledLabel);
     f.update(cue);
-    EXPECT_EQ(f.text(), disabled.placeholderText());
+    EXPECT_EQ(f.text(), disabledLabel);
     for (const auto& [name, status] : notConnected()) {
         f.apply(Condition::available(status));
         f.update(cue);
@@ -340,7 +340,7 @@ TEST(EosWidgetHandlers, AConditionChangeAloneReplacesTheShownCueOrTime) {
         f.apply(lost);
         EXPECT_EQ(f.text(), EosCueWidgetHandler::noConnectionWarning());
         f.apply(disabled);
-        EXPECT_EQ(f.text(), disabled.placeholderText());
+        EXPECT_EQ(f.text(), localized("CONNECTION_COMMON_STATUS_DISABLED_LABEL"));
         f.apply(connected);
         EXPECT_EQ(f.text(), QStringLiteral("Cue 12"));
     }
@@ -393,11 +393,11 @@ TEST(EosElapsedWidgetHandler, ConditionsReplaceTheTime) {
         EXPECT_EQ(f.text(), EosElapsedWidgetHandler::noConnectionWarning()) << name;
     }
     // Disabled shows its label as soon as it is applied, before any tick.
-    const auto disabled = Condition::available(ConnectionStatus::disabled());
-    f.apply(disabled);
-    EXPECT_EQ(f.text(), disabled.placeholderText());
+    const QString disabledLabel = localized("CONNECTION_COMMON_STATUS_DISABLED_LABEL");
+    f.apply(Condition::available(ConnectionStatus::disabled()));
+    EXPECT_EQ(f.text(), disabledLabel);
     f.onQueue([&] { f.handler->tick(pointOf(start, 2)); });
-    EXPECT_EQ(f.text(), disabled.placeholderText());
+    EXPECT_EQ(f.text(), disabledLabel);
     f.apply(Condition::unassigned());
     EXPECT_EQ(f.text(), localized("CONNECTION_COMMON_CONDITION_UNASSIGNED"));
     f.apply(Condition::available(ConnectionStatus::connected()));

@@ -6,6 +6,7 @@
 
 #include "foundation/EventStore.h"
 #include "models/network/NetworkModel.h"
+#include "models/network/NetworkTexts.h"
 #include "support/CueFeedHandlerFixture.h"
 #include "support/FakeEosWidgetFeeds.h"
 #include "support/Fixtures.h"
@@ -244,6 +245,35 @@ TEST_F(AbsoluteHandlerTest, ABindFailureIsReportedOnce) {
     spinFor(100ms);
     EXPECT_TRUE(appLinesSince(linesNow, "Absolute").empty());
     EXPECT_EQ(eventKeys().size(), 2u);
+}
+
+// A show may hold a port no socket takes: that connection alone does not
+// start, says why once, and binds nothing.
+TEST_F(AbsoluteHandlerTest, AStoredPortNoSocketTakesStopsOnlyThisConnectionWithItsReason) {
+    for (const std::int64_t stored : {0LL, 70000LL}) {
+        SCOPED_TRACE(stored);
+        auto json = connection->encode();
+        json["port"] = stored;
+        connection = AbsoluteConnection::decode(json);
+        const auto lines = test::appLines().size();
+        const auto eventsBefore = eventKeys().size();
+        startHandler();
+        const auto status = connection->info().status();
+        ASSERT_EQ(status.statusCase(), Case::disconnected);
+        EXPECT_EQ(status.error(), Texts::connectionCommonPortOutOfRangeError(stored).resolved());
+        EXPECT_FALSE(handler->udpServer().isListening());
+        // The heartbeat's retries repeat neither the line nor the event.
+        handler->revive();
+        handler->restart();
+        ASSERT_TRUE(spinUntil([&] { return eventKeys().size() > eventsBefore; }));
+        spinFor(50ms);
+        EXPECT_EQ(eventKeys().size(), eventsBefore + 1);
+        EXPECT_EQ(eventKeys().front(), "EVENT_MESSAGE_CONNECTION_DISCONNECTED_ERROR");
+        EXPECT_EQ(appLinesSince(lines, "[Network] Disconnected from Absolute with error").size(), 1u);
+        handler->stop();
+        model.setHandlers(ConnectionKind::absolute, {});
+        handler.reset();
+    }
 }
 
 TEST_F(AbsoluteHandlerTest, AFloodOfHostileDatagramsLeavesTheLastGoodCueAndFewLines) {

@@ -25,15 +25,14 @@ TEST(AbsoluteConnection, ANewConnectionListensToTheControllersDefaultGroup) {
     EXPECT_EQ(connection->info().status(), ConnectionStatus::disabled());
 }
 
-TEST(AbsoluteConnection, TheStoredFormHasSixKeysAndRefusesPortsNoSocketTakes) {
+TEST(AbsoluteConnection, TheStoredFormHasSixKeysAndKeepsPortsNoSocketTakes) {
     const auto connection = AbsoluteConnection::decode(storedForm());
     EXPECT_EQ(connection->info().status(), ConnectionStatus::initialized());
     EXPECT_EQ(connection->port(), 54600);
     EXPECT_EQ(connection->encode().dump(), storedForm().dump());
 
     const std::pair<const char*, stored::Json> refused[] = {
-        {"port", stored::Json()}, {"port", 0}, {"port", 65536}, {"port", 70000}, {"port", 3.5}, {"port", "54548"},
-        {"enabled", "true"},      {"hostname", 7},
+        {"port", stored::Json()}, {"port", 3.5}, {"port", "54548"}, {"enabled", "true"}, {"hostname", 7},
     };
     for (const auto& [key, value] : refused) {
         auto json = storedForm();
@@ -44,7 +43,17 @@ TEST(AbsoluteConnection, TheStoredFormHasSixKeysAndRefusesPortsNoSocketTakes) {
         EXPECT_THROW(AbsoluteConnection::decode(json), StoredValueError) << key << " " << value.dump();
     }
 
-    // Editing refuses them too, and changes nothing.
+    // A port no socket takes is read and written back as it is: the handler
+    // refuses to start on it, the rest of the show is not lost over it.
+    for (const std::int64_t port : {0LL, 65536LL, 70000LL, -1LL}) {
+        auto json = storedForm();
+        json["port"] = port;
+        const auto kept = AbsoluteConnection::decode(json);
+        EXPECT_EQ(kept->port(), port);
+        EXPECT_EQ(kept->encode().dump(), json.dump());
+    }
+
+    // Editing refuses them, and changes nothing.
     const auto edited = makeAbsoluteConnection();
     EXPECT_FALSE(edited->setPort(70000));
     EXPECT_FALSE(edited->setPort(0));

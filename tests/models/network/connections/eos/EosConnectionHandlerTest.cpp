@@ -5,6 +5,7 @@
 
 #include "EosTestSupport.h"
 #include "foundation/EventStore.h"
+#include "foundation/LocalizedStringResource.h"
 #include "models/network/NetworkModel.h"
 #include "support/EosConsolePeer.h"
 #include "support/FakeEosWidgetFeeds.h"
@@ -287,6 +288,29 @@ TEST_F(EosHandlerTest, ALostConsoleIsReportedOnceAndTheHeartbeatBringsItBack) {
     connectBoth();
     ASSERT_TRUE(spinUntil([&] { return subscribed("/eos/cuelist/1001/config/1/0/0"); }));
     EXPECT_EQ(eventKeys(), std::vector<std::string>{"EVENT_MESSAGE_CONNECTION_CONNECTED"});
+}
+
+// An empty host read from a show is not dialled (it would reach this
+// computer): both links show the reason, told once however often the
+// heartbeat tries.
+TEST_F(EosHandlerTest, AStoredEmptyHostIsNotDialledAndSaysWhyOnce) {
+    auto json = connection->encode();
+    json["hostname"] = "";
+    connection = EosConnection::decode(json);
+    connection->setPortableSettings(&document);
+    makeHandler();
+    const auto lines = test::appLines().size();
+    const auto reason = localized("CONNECTION_EOS_HOST_EMPTY_ERROR");
+    handler->start();
+    EXPECT_EQ(connection->info().status(), ConnectionStatus::disconnected(reason));
+    EXPECT_EQ(connection->info().controlStatus(), ConnectionStatus::disconnected(reason));
+    for (int i = 0; i < 3; ++i) handler->revive();
+    handler->restart();
+    spinFor(300ms);
+    EXPECT_EQ(eventKeys(), std::vector<std::string>{"EVENT_MESSAGE_CONNECTION_DISCONNECTED_ERROR"});
+    EXPECT_EQ(test::appLinesSince(lines, "Disconnected from Eos with error " + reason.toStdString()).size(), 1u);
+    EXPECT_TRUE(test::appLinesSince(lines, "Connected to Eos").empty());
+    EXPECT_EQ(connection->info().status(), ConnectionStatus::disconnected(reason));
 }
 
 TEST_F(EosHandlerTest, AControlsDropAloneIsNotRevivedButARestartBringsItBack) {

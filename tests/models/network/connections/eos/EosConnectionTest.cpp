@@ -86,6 +86,30 @@ TEST(EosConnection, EditsReachTheDocumentOnceAfterTheQuietTime) {
     EXPECT_EQ(document.applied, 1);
 }
 
+// Both links dial the host: a host that is empty (or only blanks) is
+// refused with the reason the editor shows, and nothing changes.
+TEST(EosConnection, AnEmptyHostIsRefusedWithItsReason) {
+    CountingDocument document;
+    const auto connection = makeEosConnection();
+    connection->setPortableSettings(&document);
+    for (const QString& host : {QString(), QStringLiteral("  ")}) {
+        const auto refusal = connection->hostnameRefusal(host);
+        ASSERT_TRUE(refusal) << host.toStdString();
+        EXPECT_EQ(refusal->key, "CONNECTION_EOS_HOST_EMPTY_ERROR");
+        EXPECT_FALSE(connection->setHostname(host));
+        EXPECT_EQ(connection->hostname(), QString::fromLatin1(EosConnection::defaultHostname));
+    }
+    EXPECT_FALSE(connection->hostnameRefusal(QStringLiteral("console.local")));
+    EXPECT_TRUE(connection->setHostname(QStringLiteral("console.local")));
+    test::spinFor(ConnectionBase::interactionInterval + 200ms);
+    EXPECT_EQ(document.applied, 1);
+
+    // A show that holds one keeps it as it was; the handler will not dial it.
+    auto json = makeEosConnection()->encode();
+    json["hostname"] = "";
+    EXPECT_EQ(EosConnection::decode(json)->hostname(), QString());
+}
+
 TEST(EosConnection, ATriggerEditAsksTheDocumentForASaveAloneAtOnce) {
     const auto connection = makeEosConnection();
     const auto trigger = connection->cuePhotoTrigger(1);

@@ -41,7 +41,7 @@ TEST(HudsonConnection, TheStoredStatesAreASetOfKnownNumbers) {
     // Every key is required and typed; nothing is defaulted.
     const std::pair<const char*, stored::Json> refused[] = {
         {"observeStates", stored::Json()}, {"observeStates", 1}, {"observeStates", {"1"}}, {"observeStates", {1.5}},
-        {"port", stored::Json()},          {"port", 0},          {"hostname", 7},         {"enabled", "true"},
+        {"port", stored::Json()},          {"port", 3.5},        {"hostname", 7},         {"enabled", "true"},
     };
     for (const auto& [key, value] : refused) {
         auto json = storedForm();

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
 
 namespace kestrin {
 namespace {
@@ -216,6 +217,51 @@ TEST(MIDIConnectionStatus, AnInputThatCannotBeAddedIsReportedOnceHoweverOftenItI
     handler->stop();
 }
 
+// An input connection opens the output of the chosen id, found in the list
+// the service's heartbeat made, and hears what that output sends.
+TEST(MIDIConnectionJack, AnInputConnectionOpensTheOutputOfItsId) {
+    auto service = MIDIServiceLive::make(RtMidiBackend::Api::jack, 200ms);
+    service->start();
+    ASSERT_TRUE(service->isStarted()) << "no JACK server (scripts/test-services starts one)";
+    MIDITestPeer peer;
+    const std::string port = "Desk Out " + std::to_string(::getpid());
+    peer.offer(port);
+    std::optional<RtMidiBackend::Endpoint> offered;
+    ASSERT_TRUE(spinUntil([&] {
+        for (const auto& e : service->midiOutputEndpoints())
+            if (e.name.ends_with(":" + port)) offered = e;
+        return offered.has_value();
+    }, 3s));
+    EXPECT_TRUE(service->hasOutputEndpoint(offered->uniqueId));
+
+    auto connection = makeMIDIConnection();
+    connection->setMethod(MIDIConnection::Method::midiInputConnection);
+    connection->setOutputEndpoint(offered->uniqueId, QString::fromStdString(offered->name));
+    connection->setEnabled(true);
+    std::mutex mutex;
+    std::size_t heard = 0;
+    MIDIActionsInputs inputs;
+    inputs.showControl = [&](const MIDIShowControl&) {
+        std::lock_guard lock(mutex);
+        ++heard;
+    };
+    auto handler = MIDIConnectionHandler::make(connection, nullptr, service, inputs);
+    handler->start();
+    ASSERT_EQ(connection->info().status(), ConnectionStatus::listening());
+    EXPECT_FALSE(handler->isRestartRequired());
+    // JACK carries the connection from one of its next cycles on.
+    EXPECT_TRUE(spinUntil(
+        [&] {
+            peer.send(MIDITestPeer::showControl(0x7F, 0x01, "5"));
+            return spinUntil([&] {
+                std::lock_guard lock(mutex);
+                return heard > 0;
+            }, 300ms);
+        },
+        6s));
+    handler->stop();
+}
+
 TEST(MIDIConnectionFilter, PassesAsTheDeviceFormatAndCommandSay) {
     struct Case {
         MIDIConnectionMSC filter;
@@ -244,7 +290,7 @@ TEST(MIDIConnectionSettings, ADuplicateIsDisabledWithTheSameSettings) {
     auto original = makeMIDIConnection();
     original->info().setName("Desk");
     original->setEnabled(true);
-    original->setOutputEndpoint("desk:out");
+    original->setOutputEndpoint(RtMidiBackend::uniqueIdFor("desk:out"), "desk:out");
     original->setTimecodeActionsObserved(true);
     auto copy = makeMIDIConnection();
     copy->copySettings(*original);

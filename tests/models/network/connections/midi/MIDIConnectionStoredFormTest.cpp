@@ -158,13 +158,17 @@ TEST(MIDIConnectionStoredForm, ACopyIsDisabledAndGetsAVirtualInputOfItsOwn) {
     EXPECT_EQ(ConnectionTypeRegistry::duplicate(*other), nullptr);
 }
 
-TEST(MIDIConnectionStoredForm, ChoosingAnOutputSetsItsIdentifier) {
+TEST(MIDIConnectionStoredForm, AChosenOutputIsWrittenWithItsIdAndNameAndNoneWithNeither) {
     const auto connection = makeMIDIConnection();
-    connection->setOutputEndpoint(QStringLiteral("desk:out"));
-    EXPECT_EQ(connection->midiOutputIdentifier(), RtMidiBackend::uniqueIdFor("desk:out"));
-    EXPECT_NE(connection->midiOutputIdentifier(), 0);
-    connection->setOutputEndpoint(QString());
-    EXPECT_EQ(connection->midiOutputIdentifier(), 0);
+    // The second of two outputs of one name: its own id, the shared name.
+    const auto second = RtMidiBackend::uniqueIdsFor({"desk:out", "desk:out"})[1];
+    connection->setOutputEndpoint(second, QStringLiteral("desk:out"));
+    EXPECT_EQ(connection->encode().at("midiOutputIdentifier"), second);
+    EXPECT_EQ(connection->encode().at("midiOutputName"), "desk:out");
+    EXPECT_EQ(MIDIConnection::decode(connection->encode())->midiOutputIdentifier(), second);
+    connection->setOutputEndpoint(0, QStringLiteral("desk:out"));
+    EXPECT_EQ(connection->encode().at("midiOutputIdentifier"), 0);
+    EXPECT_EQ(connection->outputEndpoint(), QString());
 }
 
 TEST(MIDIConnectionStoredForm, EditsReachTheDocumentOnceQuietAndEqualValuesNever) {
