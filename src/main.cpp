@@ -6,6 +6,7 @@
 #include "foundation/Log.h"
 #include "foundation/MainQueue.h"
 #include "foundation/QtMessageLog.h"
+#include "foundation/SerialQueue.h"
 #include "models/device/DeviceManager.h"
 #include "models/device/DeviceSettings.h"
 #include "models/network/Connection.h"
@@ -73,21 +74,10 @@ void waitForWithdrawnAdvertisements(std::chrono::milliseconds limit) {
     }
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+// Everything that lives while the application runs, made and ended inside
+// the life of the application object.
+int run(QApplication& app) {
     using kestrin::AppCoordinator;
-    // First, so that what Qt reports while it starts is in the log as well.
-    kestrin::QtMessageLog::install();
-    QApplication app(argc, argv);
-    kestrin::attachMainQueue();
-    QApplication::setApplicationName("Kestrin");
-    QApplication::setOrganizationDomain("kestrinhq.app");
-    QApplication::setDesktopFileName("kestrin");
-    // Closing windows never ends the program by itself: quitting goes
-    // through the coordinator, which waits for running services.
-    QApplication::setQuitOnLastWindowClosed(false);
-
     // ---- Coordinator and crash reporting, before any window ----
     AppCoordinator coordinator;
     kestrin::Monitoring monitoring(AppCoordinator::releaseName(kestrin::BundleInfo::running(), coordinator.buildChannel()),
@@ -119,20 +109,13 @@ int main(int argc, char** argv) {
     kestrin::ScreenSaverInhibitor screenSaver(QDBusConnection::sessionBus(), "Kestrin");
     coordinator.setPowerServices({&logind, &screenSaver});
 
-    {
-        // The show document has no stored recording settings yet, so no show name.
-        std::vector<kestrin::ConnectionKind> kinds;
-        for (const auto& entry : coordinator.portableSettings()->connections()) {
-            if (entry.connection) kinds.push_back(entry.connection->kind());
-        }
-        kestrin::Log::settingsLoaded("", kinds);
-    }
-
     // ---- Main window ----
     kestrin::MainMenus::Support support;
     // The support address is a setting of the environment until the
     // settings screens hold it.
     support.emailAddress = qEnvironmentVariable("KESTRIN_SUPPORT_EMAIL");
+    // The product's web site, where the help page is, unless it is set apart.
+    if (qEnvironmentVariableIsSet("KESTRIN_WEB_HOST")) support.webHost = qEnvironmentVariable("KESTRIN_WEB_HOST");
     // Every window carries Kestrin's icon.
     QApplication::setWindowIcon(kestrin::MainWindow::applicationIcon());
     // The window keeps its close and minimise buttons: closing it is a
@@ -147,9 +130,6 @@ int main(int argc, char** argv) {
             settings && !settings->onboarding().contains(kestrin::DeviceSettings::Onboarding::firstLaunch);
         if (everyModelRuns || onboarded) coordinator.quit();
     });
-    kestrin::postEvent(kestrin::AppEventSeverity::info, kestrin::AppEventCategory::system,
-                       kestrin::LocalizedStringResource::plain("EVENT_MESSAGE_SYSTEM_LAUNCH"));
-
     // ---- Documents opened from outside: local files only ----
     for (const QString& argument : QApplication::arguments().mid(1)) {
         const QFileInfo file(argument);
@@ -166,7 +146,6 @@ int main(int argc, char** argv) {
         // Held from launch when the show keeps the display awake always.
         coordinator.updateDisplaySleepAssertion();
     });
-    coordinator.recordingModel()->storage()->startHeartbeat();
     const int code = QApplication::exec();
 
     // ---- Quit steps ----
@@ -182,6 +161,27 @@ int main(int argc, char** argv) {
     // Handlers go now, each withdrawing its advertisement.
     coordinator.networkModel()->stop(true);
     waitForWithdrawnAdvertisements(std::chrono::seconds(2));
+    return code;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // First, so that what Qt reports while it starts is in the log as well.
+    kestrin::QtMessageLog::install();
+    QApplication app(argc, argv);
+    kestrin::attachMainQueue();
+    QApplication::setApplicationName("Kestrin");
+    QApplication::setApplicationVersion(kestrin::BundleInfo::running().shortVersion.value_or(QString()));
+    QApplication::setOrganizationDomain("kestrinhq.app");
+    QApplication::setDesktopFileName("kestrin");
+    // Closing windows never ends the program by itself: quitting goes
+    // through the coordinator, which waits for running services.
+    QApplication::setQuitOnLastWindowClosed(false);
+    const int code = run(app);
+    // The queues' threads end while the application object, and the data
+    // Qt keeps for each thread, still exist.
+    kestrin::SerialQueue::endAllThreads();
     kestrin::Log::flush();
     return code;
 }

@@ -15,6 +15,8 @@
 #include "models/actions/OSCActionsProcessor.h"
 #include "models/actions/TimecodeActionsProcessor.h"
 #include "models/device/DeviceManager.h"
+#include "models/capture/CaptureDeviceCatalog.h"
+#include "models/device/CaptureDeviceAccess.h"
 #include "models/device/DeviceSettings.h"
 #include "models/device/PermissionsModel.h"
 #include "models/network/NetworkModel.h"
@@ -49,7 +51,9 @@ AppCoordinator::AppCoordinator(QObject* parent)
             &AppCoordinator::updateDisplaySleepAssertion);
     wireActionsSettings();
     wireRecording();
-    setPermissionsModel(std::make_unique<PermissionsModel>());
+    // One device list for the capture and for the access the onboarding shows.
+    captureCatalog_ = std::make_shared<SystemCaptureDeviceCatalog>();
+    setPermissionsModel(std::make_unique<PermissionsModel>(std::make_shared<CaptureDeviceAccess>(captureCatalog_)));
     mailingList_ = std::make_unique<MailingList>();
     setUpdaterModel(std::make_unique<UpdaterModel>());
     makeNDIModel();
@@ -124,13 +128,13 @@ void AppCoordinator::setModelRunning(ModelsRunning model, bool running) {
 void AppCoordinator::start(bool launching) {
     Log::systemInfo("[Lifecycle] Resuming from background");
     if (permissionsModel_) {
-        // A camera or microphone that cannot be opened never holds back the
-        // network, the widgets or the recorder: the show is still recorded
-        // with what there is, and the main window says what is missing.
+        // Access is missing only where a device is there and refused (a
+        // computer without a camera or microphone is not held back): the
+        // models wait until the onboarding has it granted.
         permissionsModel_->refreshPermissions();
         if (permissionsModel_->needsOnboarding()) {
-            Log::permissionsMissing(permissionsModel_->videoPermission() == MediaAccess::authorized,
-                                    permissionsModel_->audioPermission() == MediaAccess::authorized);
+            Log::waitingForPermissions();
+            return;
         }
     }
     // One activity at a time: a start while one is held keeps it.

@@ -34,6 +34,7 @@ class DeckLinkApi;
 class SACNOutputService;
 class AVFModel;
 class CaptureSourceEngine;
+class CaptureDeviceCatalog;
 class DeviceSettings;
 class LogindInhibitor;
 class Logind;
@@ -368,6 +369,8 @@ private:
     // ---- Recording screen ----
     std::unique_ptr<RecordingSettingsDocument> recordingDocument_;
     std::unique_ptr<NetworkModel> networkModel_;
+    // The cameras and sound-server inputs, for the capture and for the access.
+    std::shared_ptr<CaptureDeviceCatalog> captureCatalog_;
     std::unique_ptr<PermissionsModel> permissionsModel_;
     std::unique_ptr<UpdaterModel> updaterModel_;
     std::unique_ptr<MailingList> mailingList_;

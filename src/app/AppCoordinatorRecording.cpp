@@ -242,7 +242,7 @@ void AppCoordinator::wireDeckLinkSource() {
 void AppCoordinator::wireCaptureSource() {
     if (!recordingModel_) return;
     AVFModel::Environment environment;
-    environment.catalog = std::make_shared<SystemCaptureDeviceCatalog>();
+    environment.catalog = captureCatalog_;
     environment.makeCamera = [] { return std::make_shared<brellow::CaptureSession>(); };
     environment.rates = std::make_shared<SoundServerDeviceRates>();
     environment.captureQueue = videoCaptureQueue();

@@ -5,7 +5,7 @@
 // The coordinator's fixed log messages.
 namespace kestrin::Log {
 
-// Start goes on without the camera or the microphone that cannot be opened.
-void permissionsMissing(bool camera, bool microphone);
+// Start waits until camera and microphone access are granted.
+void waitingForPermissions();
 
 } // namespace kestrin::Log

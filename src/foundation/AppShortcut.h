@@ -58,8 +58,8 @@ inline constexpr int appShortcutCount = static_cast<int>(AppShortcut::none) + 1;
 
 namespace AppShortcuts {
 
-// The modifier keys of the desktop: command is Ctrl, option is Alt and
-// control is Meta (Qt's own mapping of the three).
+// The modifier keys a shortcut is described with: command, option, control
+// and shift.
 enum Modifier : unsigned { none = 0, command = 1, option = 2, control = 4, shift = 8 };
 
 struct Entry {
@@ -67,11 +67,16 @@ struct Entry {
     // A character ("w", ",", "]") or a named key (Qt::Key_Left, Qt::Key_Escape).
     Qt::Key key;
     unsigned modifiers;
+    // What the desktop types: command is Ctrl and option is Alt; the
+    // control chords take keys that GNOME and KDE leave to applications.
+    Qt::KeyboardModifiers desktopModifiers;
 };
 
 const Entry& entry(AppShortcut shortcut);
 // The key as the desktop types it; empty for none.
 QKeySequence keySequence(AppShortcut shortcut);
+// The keys as menus and tooltips show them ("Ctrl+D"); empty for none.
+QString shownKeys(AppShortcut shortcut);
 // Gives the command its keys; none leaves the command as it is.
 void apply(QAction& command, AppShortcut shortcut);
 

@@ -36,6 +36,29 @@ void logFailure(std::string_view label, std::exception_ptr failure) noexcept {
 }
 } // namespace
 
+class SerialQueuePool;
+
+namespace {
+// Every pool that may still have threads, so that the end of the program
+// can end them all; left to the process on purpose, since pools are let go
+// of until the very end.
+struct PoolRegistry {
+    std::mutex mutex;
+    std::vector<std::weak_ptr<SerialQueuePool>> pools;
+    bool threadsEnded = false;
+};
+PoolRegistry& poolRegistry() {
+    static auto* registry = new PoolRegistry;
+    return *registry;
+}
+// Work that reaches a queue once its threads are gone runs on the caller,
+// one piece at a time.
+std::recursive_mutex& endedWorkMutex() {
+    static auto* mutex = new std::recursive_mutex;
+    return *mutex;
+}
+} // namespace
+
 class SerialQueuePool {
 public:
     // With one thread, asio is told so: the thread that wakes from the socket
@@ -53,15 +76,32 @@ public:
     }
 
     // Never runs on one of the pool's own threads (see ~SerialQueue).
-    ~SerialQueuePool() {
+    ~SerialQueuePool() { endThreads(); }
+
+    // A pool made once the program has ended the queues' threads never
+    // starts any.
+    static std::shared_ptr<SerialQueuePool> make(unsigned threads) {
+        auto& registry = poolRegistry();
+        std::lock_guard lock(registry.mutex);
+        auto pool = std::make_shared<SerialQueuePool>(registry.threadsEnded ? 0u : threads);
+        if (registry.threadsEnded) pool->ended_.store(true);
+        std::erase_if(registry.pools, [](const auto& weak) { return weak.expired(); });
+        registry.pools.push_back(pool);
+        return pool;
+    }
+
+    // Stops the threads and waits for them; work not yet run never runs.
+    void endThreads() {
+        ended_.store(true);
         guard_.reset();
         context_.stop();
         for (auto& t : threads_) {
-            if (t.joinable()) {
+            if (t.joinable() && t.get_id() != std::this_thread::get_id()) {
                 t.join();
             }
         }
     }
+    bool threadsEnded() const noexcept { return ended_.load(); }
 
     bool runsOnThisThread() const noexcept {
         for (const auto& t : threads_) {
@@ -90,12 +130,12 @@ public:
     }
 
     static std::shared_ptr<SerialQueuePool> shared() {
-        static std::shared_ptr<SerialQueuePool> pool = std::make_shared<SerialQueuePool>(
-            std::clamp(std::thread::hardware_concurrency() / 2, 2u, 4u));
+        static std::shared_ptr<SerialQueuePool> pool = make(std::clamp(std::thread::hardware_concurrency() / 2, 2u, 4u));
         return pool;
     }
 
 private:
+    std::atomic<bool> ended_{false};
     asio::io_context context_;
     asio::executor_work_guard<asio::io_context::executor_type> guard_;
     const bool singleThread_;
@@ -171,7 +211,7 @@ SerialQueue::~SerialQueue() {
 }
 
 std::shared_ptr<SerialQueue> SerialQueue::make(std::string label, Kind kind) {
-    auto pool = kind == Kind::shared ? SerialQueuePool::shared() : std::make_shared<SerialQueuePool>(1);
+    auto pool = kind == Kind::shared ? SerialQueuePool::shared() : SerialQueuePool::make(1);
     return std::shared_ptr<SerialQueue>(new SerialQueue(std::move(label), std::move(pool)));
 }
 
@@ -209,6 +249,12 @@ void SerialQueue::async(std::function<void()> work) {
 
 void SerialQueue::sync(const std::function<void()>& work) {
     if (isCurrent()) {
+        work();
+        return;
+    }
+    if (pool_->threadsEnded()) {
+        std::lock_guard lock(endedWorkMutex());
+        Scope scope(this);
         work();
         return;
     }
@@ -273,5 +319,18 @@ bool SerialQueue::isCurrent() const noexcept { return currentQueue == this || (s
 const std::string* SerialQueue::currentLabel() noexcept { return currentQueue ? &currentQueue->label_ : nullptr; }
 
 SerialQueue* SerialQueue::current() noexcept { return currentQueue; }
+
+void SerialQueue::endAllThreads() {
+    std::vector<std::shared_ptr<SerialQueuePool>> pools;
+    {
+        auto& registry = poolRegistry();
+        std::lock_guard lock(registry.mutex);
+        registry.threadsEnded = true;
+        for (const auto& weak : registry.pools) {
+            if (auto pool = weak.lock()) pools.push_back(std::move(pool));
+        }
+    }
+    for (const auto& pool : pools) pool->endThreads();
+}
 
 } // namespace kestrin

@@ -75,6 +75,13 @@ public:
     std::shared_ptr<RepeatingTimer> scheduleRepeating(std::chrono::steady_clock::duration interval,
                                                       std::function<void()> work);
 
+    // For the end of the program, before the application object goes: ends
+    // the threads of every queue, so that none outlives the per-thread data
+    // Qt keeps for it (a thread that drew text holds a font cache of its
+    // own). Work not yet run is dropped; afterwards async work is dropped
+    // and sync work runs on the caller. Not to be called from a queue.
+    static void endAllThreads();
+
     bool isCurrent() const noexcept;
     // The label of the queue whose work runs on this thread, or nullptr.
     static const std::string* currentLabel() noexcept;

@@ -24,8 +24,18 @@ int tryOpen(const QString& path) {
 bool refusal(int error) { return error == EACCES || error == EPERM; }
 } // namespace
 
+QStringList DeviceMediaAccess::videoDevices() const {
+    return QDir(devFolder_).entryList({QStringLiteral("video*")}, QDir::System | QDir::Files, QDir::Name);
+}
+
+QStringList DeviceMediaAccess::captureDevices() const {
+    // ALSA capture PCMs are named pcmC<card>D<device>c.
+    return QDir(devFolder_ + QStringLiteral("/snd"))
+        .entryList({QStringLiteral("pcmC*D*c")}, QDir::System | QDir::Files, QDir::Name);
+}
+
 int DeviceMediaAccess::videoStatus() const {
-    const QStringList devices = QDir(devFolder_).entryList({QStringLiteral("video*")}, QDir::System | QDir::Files);
+    const QStringList devices = videoDevices();
     if (devices.isEmpty()) {
         return authorized;
     }
@@ -38,13 +48,16 @@ int DeviceMediaAccess::videoStatus() const {
 }
 
 int DeviceMediaAccess::audioStatus() const {
-    const QDir sound(devFolder_ + QStringLiteral("/snd"));
-    if (!sound.exists()) {
+    const QStringList captures = captureDevices();
+    if (captures.isEmpty()) {
         return authorized;
     }
-    // ALSA capture PCMs are named pcmC<card>D<device>c.
-    const QStringList captures = sound.entryList({QStringLiteral("pcmC*D*c")}, QDir::System | QDir::Files);
-    return captures.isEmpty() ? notDetermined : authorized;
+    for (const QString& name : captures) {
+        if (!refusal(tryOpen(devFolder_ + QStringLiteral("/snd/") + name))) {
+            return authorized;
+        }
+    }
+    return denied;
 }
 
 int DeviceMediaAccess::authorizationStatus(Media media) {
@@ -52,28 +65,28 @@ int DeviceMediaAccess::authorizationStatus(Media media) {
 }
 
 QString DeviceMediaAccess::describe(Media media) {
-    if (media == Media::video) {
-        const QStringList devices =
-            QDir(devFolder_).entryList({QStringLiteral("video*")}, QDir::System | QDir::Files, QDir::Name);
-        if (devices.isEmpty()) return QStringLiteral("No camera: there is no %1/video device.").arg(devFolder_);
-        QString refused;
-        for (const QString& name : devices) {
-            const QString path = devFolder_ + QLatin1Char('/') + name;
-            const int error = tryOpen(path);
-            if (!refusal(error)) return path;
-            if (refused.isEmpty()) refused = QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(error)));
-        }
-        return refused;
+    const bool video = media == Media::video;
+    const QString folder = video ? devFolder_ : devFolder_ + QStringLiteral("/snd");
+    const QStringList devices = video ? videoDevices() : captureDevices();
+    if (devices.isEmpty()) {
+        if (video) return QStringLiteral("No camera: there is no %1/video device.").arg(devFolder_);
+        if (!QDir(folder).exists()) return QStringLiteral("No sound card: there is no %1 folder.").arg(folder);
+        return QStringLiteral("No microphone: the sound cards have no capture device.");
     }
-    const QDir sound(devFolder_ + QStringLiteral("/snd"));
-    if (!sound.exists()) return QStringLiteral("No sound card: there is no %1 folder.").arg(sound.path());
-    const QStringList captures =
-        sound.entryList({QStringLiteral("pcmC*D*c")}, QDir::System | QDir::Files, QDir::Name);
-    if (captures.isEmpty()) return QStringLiteral("No microphone: the sound cards have no capture device.");
-    const QString path = sound.path() + QLatin1Char('/') + captures.front();
-    const int error = tryOpen(path);
-    if (refusal(error)) return QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(error)));
-    return path;
+    // The first that opens, else why the first is refused.
+    QString refused;
+    for (const QString& name : devices) {
+        const QString path = folder + QLatin1Char('/') + name;
+        const int error = tryOpen(path);
+        if (!refusal(error)) return path;
+        if (refused.isEmpty()) refused = QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(error)));
+    }
+    return refused;
+}
+
+MediaAccess::Look DeviceMediaAccess::look(Media media) {
+    const bool present = !(media == Media::video ? videoDevices() : captureDevices()).isEmpty();
+    return {authorizationStatus(media), describe(media), present};
 }
 
 void DeviceMediaAccess::requestAccess(Media media, std::function<void(bool granted)> answer) {

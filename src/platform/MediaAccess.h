@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -27,14 +28,23 @@ public:
     // Which device the status is about and, when it cannot be used, why
     // ("/dev/video0: Permission denied"); empty when there is nothing to say.
     virtual QString describe(Media) { return {}; }
+
+    // What a look at the media finds, all at once.
+    struct Look {
+        int status = notDetermined;
+        QString description;
+        // False when there is no such device at all.
+        bool hasDevice = true;
+    };
+    virtual Look look(Media media) { return {authorizationStatus(media), describe(media), true}; }
 };
 
 // The devices under a /dev folder: the camera is available when a video device
 // can be opened (a busy one counts; one refused for every video device means
 // denied), and when there is none at all, since then nothing is refused. The
-// microphone is available when ALSA lists a capture device, or when there is
-// no ALSA at all (no audio system installed, or audio through a sound server
-// only); ALSA without any capture device leaves it not determined.
+// microphone likewise with ALSA's capture devices: denied only when every one
+// is refused, available when one opens or there is none (no sound card, no
+// ALSA, or audio through a sound server only).
 class DeviceMediaAccess : public MediaAccess {
 public:
     explicit DeviceMediaAccess(QString devFolder = QStringLiteral("/dev")) : devFolder_(std::move(devFolder)) {}
@@ -42,8 +52,11 @@ public:
     // Looks again; the answer comes at once, as there is no prompt.
     void requestAccess(Media media, std::function<void(bool granted)> answer) override;
     QString describe(Media media) override;
+    Look look(Media media) override;
 
 private:
+    QStringList videoDevices() const;
+    QStringList captureDevices() const;
     int videoStatus() const;
     int audioStatus() const;
     QString devFolder_;

@@ -3,6 +3,7 @@
 #include "models/network/NetworkModel.h"
 #include "models/network/NetworkTexts.h"
 #include "support/Fixtures.h"
+#include "support/LogLines.h"
 
 #include <gtest/gtest.h>
 
@@ -74,45 +75,59 @@ namespace {
 
 class FixedAccess : public MediaAccess {
 public:
-    FixedAccess(int video, int audio) : video_(video), audio_(audio) {}
-    int authorizationStatus(Media media) override { return media == Media::video ? video_ : audio_; }
+    FixedAccess(int video, int audio) : video(video), audio(audio) {}
+    int authorizationStatus(Media media) override { return media == Media::video ? video : audio; }
     void requestAccess(Media media, std::function<void(bool)> answer) override {
         answer(authorizationStatus(media) == authorized);
     }
 
-private:
-    int video_;
-    int audio_;
+    int video;
+    int audio;
 };
 
 class AppCoordinatorStart : public test::DesktopHomeTest {};
 
-// A sound card without a capture device, a camera the user may not open, or
-// neither: the network, the widgets and the recorder all start all the same.
-TEST_F(AppCoordinatorStart, AMissingCameraOrMicrophoneKeepsNoModelFromStarting) {
+// A camera or a microphone that is refused keeps every model waiting; once
+// the onboarding has both granted, the models start.
+TEST_F(AppCoordinatorStart, MissingAccessKeepsTheModelsWaitingUntilTheOnboardingHasIt) {
     struct Case {
         const char* name;
         int video;
         int audio;
     };
     const Case cases[] = {
-        {"no capture device on the sound card", MediaAccess::authorized, MediaAccess::notDetermined},
         {"camera refused", MediaAccess::denied, MediaAccess::authorized},
-        {"both missing", MediaAccess::restricted, MediaAccess::denied},
+        {"microphone restricted", MediaAccess::authorized, MediaAccess::restricted},
+        {"both not determined", MediaAccess::notDetermined, MediaAccess::notDetermined},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         AppCoordinator coordinator;
-        coordinator.setPermissionsModel(std::make_unique<PermissionsModel>(std::make_shared<FixedAccess>(c.video, c.audio)));
+        auto access = std::make_shared<FixedAccess>(c.video, c.audio);
+        coordinator.setPermissionsModel(std::make_unique<PermissionsModel>(access));
+        const std::size_t before = test::appLines().size();
         coordinator.start(true);
-        // What the main window reads to say what is missing.
-        EXPECT_EQ(coordinator.permissionsModel()->videoPermission(), c.video);
-        EXPECT_EQ(coordinator.permissionsModel()->audioPermission(), c.audio);
-        EXPECT_TRUE(coordinator.permissionsModel()->needsOnboarding());
+        auto* permissions = coordinator.permissionsModel();
+        EXPECT_TRUE(permissions->needsOnboarding());
+        EXPECT_EQ(test::appLinesSince(before, "Waiting for camera and microphone permission before starting").size(),
+                  1u);
+        test::spinFor(std::chrono::milliseconds(300));
+        EXPECT_EQ(coordinator.status(), 0u);
+        EXPECT_FALSE(coordinator.networkModel()->isRunning());
+
+        // Continue without both: nothing changes.
+        OnboardingHome::OnboardingProgress progress = OnboardingHome::OnboardingProgress::permissions;
+        permissions->completeOnboardingStep(progress);
+        EXPECT_EQ(progress, OnboardingHome::OnboardingProgress::permissions);
+        // Granted, then continue: the models start.
+        access->video = access->audio = MediaAccess::authorized;
+        permissions->refreshPermissions();
+        permissions->completeOnboardingStep(progress);
+        EXPECT_EQ(progress, OnboardingHome::OnboardingProgress::none);
+        EXPECT_FALSE(permissions->needsOnboarding());
         EXPECT_TRUE(test::spinUntil([&] { return coordinator.status() == AppCoordinator::allModelsRunning; },
                                     std::chrono::seconds(10)))
             << "status " << coordinator.status();
-        EXPECT_TRUE(coordinator.networkModel()->isRunning());
         coordinator.stop(true);
         EXPECT_TRUE(test::spinUntil([&] { return coordinator.status() == 0; }));
     }

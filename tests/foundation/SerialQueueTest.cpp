@@ -10,6 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <fstream>
@@ -398,4 +404,53 @@ TEST(SerialQueue, LastReferenceDroppedByItsOwnWorkEndsTheQueueSafely) {
     // A pool destroyed under its own thread's feet crashes, or trips the
     // sanitizers, in the moments after the work returns.
     std::this_thread::sleep_for(20ms);
+}
+
+// The end of the program ends the threads of every queue, named or not, of
+// its own or shared, while the application object still exists; work that
+// comes later runs on the caller (sync) or not at all (async). A thread that
+// drew text outlives nothing of Qt's, so no per-thread data is left behind.
+TEST(SerialQueueDeathTest, EndingAllThreadsLeavesNoQueueThreadAndRunsLaterSyncWorkInline) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
+                if (message.contains(QLatin1String("QThreadStorage"))) std::_Exit(3);
+            });
+            const auto alive = [](pid_t tid) { return QFileInfo::exists(QStringLiteral("/proc/self/task/%1").arg(tid)); };
+            const auto drawText = [] {
+                QImage image(64, 16, QImage::Format_ARGB32_Premultiplied);
+                QPainter painter(&image);
+                painter.drawText(0, 12, QStringLiteral("text"));
+            };
+            auto own = SerialQueue::named("test.endAll.own", SerialQueue::Kind::ownThread);
+            auto shared = SerialQueue::make("test.endAll.shared");
+            pid_t ownThread = 0;
+            pid_t sharedThread = 0;
+            own->sync([&] {
+                ownThread = ::gettid();
+                drawText();
+            });
+            shared->sync([&] {
+                sharedThread = ::gettid();
+                drawText();
+            });
+            int failures = 0;
+            failures += !alive(ownThread) || !alive(sharedThread);
+            SerialQueue::endAllThreads();
+            failures += alive(ownThread) || alive(sharedThread);
+            bool inlineOnCaller = false;
+            own->sync([&] { inlineOnCaller = own->isCurrent() && ::gettid() == ::getpid(); });
+            failures += !inlineOnCaller;
+            std::atomic<bool> ranLater{false};
+            shared->async([&] { ranLater = true; });
+            auto late = SerialQueue::make("test.endAll.late", SerialQueue::Kind::ownThread);
+            bool lateInline = false;
+            late->sync([&] { lateInline = ::gettid() == ::getpid(); });
+            failures += !lateInline;
+            std::this_thread::sleep_for(50ms);
+            failures += ranLater.load();
+            std::exit(failures == 0 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -67,6 +68,20 @@ bool anyPixel(const QImage& image, const QRect& region, const std::function<bool
     return false;
 }
 
+// Where the main window is on the screen, as the X server's window tree
+// says ("Kestrin" with Kestrin's class, the first mapped one of a real size).
+QRect mainWindowGeometry(const test::VirtualDisplay& display) {
+    static const QRegularExpression line(QStringLiteral(R"("Kestrin": \("kestrin" "Kestrin"\)\s+(\d+)x(\d+)\+(-?\d+)\+(-?\d+))"));
+    auto match = line.globalMatch(QString::fromStdString(display.windows()));
+    while (match.hasNext()) {
+        const auto found = match.next();
+        const QRect geometry(found.captured(3).toInt(), found.captured(4).toInt(), found.captured(1).toInt(),
+                             found.captured(2).toInt());
+        if (geometry.width() > 100 && geometry.height() > 100) return geometry;
+    }
+    return {};
+}
+
 double probedDuration(const fs::path& movie) {
     const auto probe = test::runProgram({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of",
                                          "default=noprint_wrappers=1:nokey=1", movie.string()});
@@ -107,10 +122,17 @@ TEST(MainWindowScreens, IdleEventsPageAndRecording) {
         << display.windows();
     const auto port = static_cast<std::uint16_t>(OSCActionsConnection::defaultPort);
     ASSERT_TRUE(test::spinUntil([&] { return !test::udpPortFree(port); }, 60s));
+    // The window opens within the screen, which is smaller than it asks for.
+    QRect window;
+    ASSERT_TRUE(test::spinUntil([&] { return !(window = mainWindowGeometry(display)).isNull(); }, 20s))
+        << display.windows();
+    EXPECT_TRUE(QRect(0, 0, 1280, 800).contains(window)) << window.x() << "," << window.y() << " " << window.width()
+                                                         << "x" << window.height();
+    const QPoint origin = window.topLeft();
 
     // Idle: the synthetic camera's bars are in the picture (a red one and a
     // green one; the loading dots are blue).
-    const QRect picture(300, 150, 600, 400);
+    const QRect picture = QRect(300, 150, 600, 400).translated(origin);
     const auto hued = [](int from, int to) {
         return [from, to](const QColor& c) {
             return c.hsvSaturation() > 150 && c.value() > 120 && c.hsvHue() >= from && c.hsvHue() <= to;
@@ -125,11 +147,12 @@ TEST(MainWindowScreens, IdleEventsPageAndRecording) {
     EXPECT_TRUE(showsCamera(idle)) << "the camera's picture never showed";
 
     // The operator clicks the events page of the restored inspector: the
-    // third segment of its picker, at the top right of the 1280 x 720 window.
-    const auto click = test::runProgram({"env", "DISPLAY=" + display.name(), "xdotool", "mousemove", "1236", "72",
-                                         "click", "1"});
+    // third segment of its picker, at the top right of the window.
+    const QPoint segment(window.right() - 43, window.top() + 72);
+    const auto click = test::runProgram({"env", "DISPLAY=" + display.name(), "xdotool", "mousemove",
+                                         std::to_string(segment.x()), std::to_string(segment.y()), "click", "1"});
     EXPECT_EQ(click.exitCode, 0);
-    const QRect inspector(1030, 90, 240, 600);
+    const QRect inspector(window.right() - 249, window.top() + 90, 240, 600);
     const QImage events = screenWhen(
         display, "/tmp/kestrin-app-events.png",
         [&](const QImage& s) { return s.copy(inspector) != idle.copy(inspector); }, 20s);
@@ -151,10 +174,10 @@ TEST(MainWindowScreens, IdleEventsPageAndRecording) {
         60s));
     // The running time shows in red in the toolbar.
     const auto red = [](const QColor& c) { return c.red() > 200 && c.green() < 110 && c.blue() < 110; };
+    const QRect toolbar = QRect(0, 18, 400, 40).translated(origin);
     const QImage recording = screenWhen(
-        display, "/tmp/kestrin-app-recording.png", [&](const QImage& s) { return anyPixel(s, {0, 18, 400, 40}, red); },
-        20s);
-    EXPECT_TRUE(anyPixel(recording, {0, 18, 400, 40}, red)) << "no running time in the toolbar";
+        display, "/tmp/kestrin-app-recording.png", [&](const QImage& s) { return anyPixel(s, toolbar, red); }, 20s);
+    EXPECT_TRUE(anyPixel(recording, toolbar, red)) << "no running time in the toolbar";
     // Long enough to be a movie: its fragments already hold more than a second.
     EXPECT_TRUE(test::spinUntil([&] { return probedDuration(movie) > 1.0; }, 60s)) << probedDuration(movie);
     test::sendDatagram(port, encodeOSCPacket(OSCMessage{"/kestrin/record/stop", {}}));
@@ -166,6 +189,12 @@ TEST(MainWindowScreens, IdleEventsPageAndRecording) {
     // Quitting wrote the layout back.
     EXPECT_NE(test::readText(home / "Device" / "DeviceNavigation.dat").find("\"isMainViewInspectorPresented\":true"),
               std::string::npos);
+    // The widgets drew their text on the queues' threads; those threads
+    // ended before the application object, leaving no warning behind.
+    std::string logged;
+    for (const auto& entry : fs::directory_iterator(home / "Support" / "Logs")) logged += test::readText(entry.path());
+    EXPECT_NE(logged.find("[Lifecycle] Preparing to quit"), std::string::npos);
+    EXPECT_EQ(logged.find("QThreadStorage"), std::string::npos) << "a thread outlived the application";
 }
 
 } // namespace

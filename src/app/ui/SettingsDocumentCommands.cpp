@@ -1,5 +1,6 @@
 #include "app/ui/SettingsDocumentCommands.h"
 
+#include "foundation/ContentTypes.h"
 #include "foundation/Log.h"
 #include "foundation/MainQueue.h"
 #include "models/device/DeviceSettings.h"
@@ -57,9 +58,7 @@ void SettingsDocumentCommands::saveSettingsFile() {
 
 void SettingsDocumentCommands::saveSettingsFileAs() {
     if (recordingBusy()) return;
-    const auto* device = coordinator_.deviceSettings();
-    QString name = device ? device->portableSettingsName() : QString();
-    if (name.isEmpty()) name = QStringLiteral("Kestrin");
+    const QString name = proposedFileName();
     QPointer<SettingsDocumentCommands> self(this);
     Panels::settingsSaveFile(picker_, name, [self](PanelResult result) {
         const auto url = Panels::chosenURL(result);
@@ -68,6 +67,16 @@ void SettingsDocumentCommands::saveSettingsFileAs() {
         if (self->recordingBusy()) return;
         self->coordinator_.portableSettings()->exportSettingsFile(url->toLocalFile().toStdString(), true);
     });
+}
+
+QString SettingsDocumentCommands::proposedFileName() const {
+    // The show's own name; a slash would make it a folder.
+    QString show = coordinator_.portableSettings()->recording().showName.trimmed();
+    show.replace(QLatin1Char('/'), QLatin1Char('-'));
+    show.remove(QChar(0));
+    if (!show.isEmpty()) return show + QLatin1Char('.') + QString::fromLatin1(ContentTypes::settingsDocument().suffix);
+    const auto* device = coordinator_.deviceSettings();
+    return device ? device->portableSettingsName() : QString();
 }
 
 void SettingsDocumentCommands::chooseSettingsFile() {

@@ -31,6 +31,9 @@ public:
     // To the remembered document file; without one, as save as.
     void saveSettingsFile();
     void saveSettingsFileAs();
+    // The name save as proposes: the show's name as a document file, else
+    // the remembered file's name, else none.
+    QString proposedFileName() const;
 
     // What the coordinator's hooks run.
     void chooseSettingsFile();

@@ -59,18 +59,23 @@ void PermissionsModel::setNeedsOnboarding(bool value) {
     }
 }
 
-void PermissionsModel::setDeviceDescription(MediaAccess::Media media, const QString& text) {
-    QString& stored = media == MediaAccess::Media::video ? videoDeviceDescription_ : audioDeviceDescription_;
-    if (stored == text) return;
+void PermissionsModel::setDeviceDescription(MediaAccess::Media media, const QString& text, bool found) {
+    const bool video = media == MediaAccess::Media::video;
+    QString& stored = video ? videoDeviceDescription_ : audioDeviceDescription_;
+    bool& storedFound = video ? videoDeviceFound_ : audioDeviceFound_;
+    if (stored == text && storedFound == found) return;
     stored = text;
+    storedFound = found;
     Q_EMIT deviceDescriptionsChanged();
 }
 
 void PermissionsModel::refreshPermissions() {
-    setDeviceDescription(MediaAccess::Media::video, access_->describe(MediaAccess::Media::video));
-    setDeviceDescription(MediaAccess::Media::audio, access_->describe(MediaAccess::Media::audio));
-    setVideoPermission(access_->authorizationStatus(MediaAccess::Media::video));
-    setAudioPermission(access_->authorizationStatus(MediaAccess::Media::audio));
+    const auto video = access_->look(MediaAccess::Media::video);
+    const auto audio = access_->look(MediaAccess::Media::audio);
+    setDeviceDescription(MediaAccess::Media::video, video.description, video.hasDevice);
+    setDeviceDescription(MediaAccess::Media::audio, audio.description, audio.hasDevice);
+    setVideoPermission(video.status);
+    setAudioPermission(audio.status);
     const int photos = access_->photosAddOnlyStatus();
     if (photos != photosAddOnlyPermission_) {
         photosAddOnlyPermission_ = photos;
@@ -86,8 +91,9 @@ void PermissionsModel::request(MediaAccess::Media media) {
     std::shared_ptr<MediaAccess> access = access_;
     access_->requestAccess(media, [guard, self = this, access, media](bool granted) {
         postToMain(guard, [self, access, media, granted] {
-            const int status = granted ? MediaAccess::authorized : access->authorizationStatus(media);
-            self->setDeviceDescription(media, access->describe(media));
+            const auto looked = access->look(media);
+            const int status = granted ? MediaAccess::authorized : looked.status;
+            self->setDeviceDescription(media, looked.description, looked.hasDevice);
             if (media == MediaAccess::Media::video) {
                 self->setVideoPermission(status);
             } else {

@@ -48,6 +48,9 @@ public:
     // be used; empty when the platform says nothing.
     QString videoDeviceDescription() const { return videoDeviceDescription_; }
     QString audioDeviceDescription() const { return audioDeviceDescription_; }
+    // False when the last look found no such device at all.
+    bool videoDeviceFound() const { return videoDeviceFound_; }
+    bool audioDeviceFound() const { return audioDeviceFound_; }
 
     // Reads the statuses and decides whether onboarding is needed.
     void refreshPermissions();
@@ -69,6 +72,7 @@ Q_SIGNALS:
     void audioPermissionChanged();
     void audioPermissionResultChanged();
     void photosAddOnlyPermissionChanged();
+    // The descriptions, or whether the devices were found, changed.
     void deviceDescriptionsChanged();
     // A request's answer was stored, whether or not it changed anything.
     void requestAnswered(MediaAccess::Media media);
@@ -80,7 +84,7 @@ protected:
 private:
     void setNeedsOnboarding(bool value);
     void request(MediaAccess::Media media);
-    void setDeviceDescription(MediaAccess::Media media, const QString& text);
+    void setDeviceDescription(MediaAccess::Media media, const QString& text, bool found);
 
     std::shared_ptr<MediaAccess> access_;
     bool needsOnboarding_ = false;
@@ -92,6 +96,8 @@ private:
     PermissionResult photosAddOnlyPermissionResult_;
     QString videoDeviceDescription_;
     QString audioDeviceDescription_;
+    bool videoDeviceFound_ = true;
+    bool audioDeviceFound_ = true;
 };
 
 } // namespace kestrin

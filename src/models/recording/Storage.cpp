@@ -80,6 +80,8 @@ void Storage::startHeartbeat() {
     std::weak_ptr<Storage> weak = weak_from_this();
     heartbeatQueue_->async([weak] {
         if (auto self = weak.lock()) {
+            // A start while one runs restarts it: one heartbeat, never two.
+            self->cancelHeartbeat();
             self->heartbeat();
         }
     });

@@ -2,6 +2,7 @@
 
 #include "foundation/BundleInfo.h"
 #include "foundation/LocalizedStringResource.h"
+#include "views/common/WindowPlacement.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>
@@ -57,15 +58,19 @@ QString AboutWindow::versionText(const std::optional<QString>& shortVersion, con
 }
 
 QString AboutWindow::copyrightText(const QDate& today) {
-    return QStringLiteral("© %1 the Kestrin makers.\nAll rights reserved.").arg(today.year());
+    // Kestrin is free software: the second line says under which licence.
+    return QStringLiteral("© %1 the Kestrin makers.\nFree software under the GNU General Public License, version 3 or "
+                          "later, with no warranty.")
+        .arg(today.year());
 }
 
 AboutWindow::AboutWindow(AppCoordinator::BuildChannel channel, QWidget* parent,
                          const std::vector<Acknowledgement>& entries)
     : QWidget(parent, Qt::Window), entries_(entries) {
     setObjectName("about");
-    setWindowTitle(text("COMMON_APP_TITLE"));
+    setWindowTitle(text("WINDOW_ABOUT_TITLE"));
     setFixedSize(500, 360);
+    WindowPlacement::place(*this, size());
     auto* row = new QHBoxLayout(this);
     auto* icon = new QLabel(this);
     icon->setPixmap(QIcon(QStringLiteral(":/icons/kestrin.svg")).pixmap(110, 110));

@@ -1,5 +1,6 @@
 #include "views/actions/SettingsActions.h"
 
+#include "foundation/AppShortcut.h"
 #include "app/AppCoordinator.h"
 #include "app/ui/SceneViewModel.h"
 #include "app/ui/SettingsViewAlert.h"
@@ -254,7 +255,7 @@ SettingsActionsDetail::SettingsActionsDetail(SceneViewModel& scene, PortableSett
     duplicate_ = new QToolButton(this);
     duplicate_->setText(localized("COMMON_DUPLICATE_BUTTON_TITLE"));
     duplicate_->setObjectName("actionsDetailDuplicate");
-    duplicate_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+    duplicate_->setShortcut(AppShortcuts::keySequence(AppShortcut::duplicate));
     head->addWidget(delete_);
     head->addWidget(duplicate_);
     layout->addLayout(head);

@@ -6,10 +6,9 @@
 #include "foundation/MainQueue.h"
 #include "foundation/SupportRoot.h"
 #include "views/crash/CrashFeedbackView.h"
+#include "views/common/WindowPlacement.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace kestrin {
@@ -79,10 +78,7 @@ void Monitoring::showCrashFeedback(const QString& eventId, const std::filesystem
     connect(form, &CrashFeedbackView::sendingFailed, form, [form, location] { form->showSendingUnavailable(location); });
     connect(form, &CrashFeedbackView::finished, window, &QWidget::close);
     window->setFixedSize(CrashFeedbackView::width, CrashFeedbackView::height);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        window->move(area.center() - QPoint(CrashFeedbackView::width / 2, CrashFeedbackView::height / 2));
-    }
+    WindowPlacement::place(*window, window->size());
     window->installEventFilter(this);
     if (crashFeedbackWindow_) crashFeedbackWindow_->close();
     crashFeedbackWindow_ = window;

@@ -71,6 +71,18 @@ MainMenus::MainMenus(QMenuBar& menuBar, SettingsDocumentCommands& commands, Reco
         contact_->setEnabled(false);
     }
 
+    // The product's questions and answers, opened in the browser; no item
+    // when the address does not hold.
+    const QUrl faq = helpURL(support_.webHost);
+    if (faq.isValid()) {
+        QMenu* helpMenu = menuBar.addMenu(text("COMMANDS_MENU_HELP_TITLE"));
+        helpMenu->setObjectName("helpMenu");
+        help_ = helpMenu->addAction(QIcon::fromTheme(QStringLiteral("help-faq"), QIcon::fromTheme("help-contents")),
+                                    text("COMMANDS_MENU_EXTERNAL_HELP_BUTTON_TITLE"));
+        help_->setObjectName("helpAction");
+        connect(help_, &QAction::triggered, this, [faq] { QDesktopServices::openUrl(faq); });
+    }
+
     if (recording_) connect(recording_, &RecordingModel::recordButtonStateChanged, this, &MainMenus::updateEnabled);
     updateEnabled();
 }
@@ -79,6 +91,15 @@ QUrl MainMenus::supportEmailURL(const QString& address) {
     if (!isValidEmailAddress(address)) return {};
     return QUrl::fromEncoded("mailto:" + QUrl::toPercentEncoding(address.trimmed(), "@") +
                              "?subject=" + QUrl::toPercentEncoding("Kestrin Support Request"));
+}
+
+QUrl MainMenus::helpURL(const QString& webHost) {
+    QUrl url;
+    url.setScheme(QStringLiteral("https"));
+    url.setHost(webHost, QUrl::StrictMode);
+    url.setPath(QStringLiteral("/kestrin-faq"));
+    if (webHost.isEmpty() || url.host().isEmpty() || !url.isValid()) return {};
+    return url;
 }
 
 void MainMenus::updateEnabled() {

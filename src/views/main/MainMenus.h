@@ -14,8 +14,8 @@ namespace kestrin {
 class RecordingModel;
 class SettingsDocumentCommands;
 
-// The File menu's document items (New, Open, Save, Save As), Settings and Quit, and the Support
-// menu (Export Logs, Contact). Everything that opens, replaces or writes the
+// The File menu's document items (New, Open, Save, Save As), Settings and Quit, the Support
+// menu (Export Logs, Contact) and the Help menu's link to the product's questions and answers. Everything that opens, replaces or writes the
 // settings document, and the log export, is disabled while a recording is
 // starting, running or stopping. Main thread.
 class MainMenus : public QObject {
@@ -26,6 +26,8 @@ public:
         std::function<void()> openSupportWindow;
         // The support e-mail address (a setting); empty when none is set.
         QString emailAddress;
+        // The host of the product's web site, where the help page is.
+        QString webHost = QStringLiteral("kestrinhq.app");
     };
 
     MainMenus(QMenuBar& menuBar, SettingsDocumentCommands& commands, RecordingModel* recording, Support support,
@@ -42,10 +44,15 @@ public:
     QAction* quitAction() const { return quit_; }
     QAction* exportLogsAction() const { return exportLogs_; }
     QAction* contactAction() const { return contact_; }
+    // The Help menu's link to the product's questions and answers; none
+    // when the web host makes no address.
+    QAction* helpAction() const { return help_; }
 
     // The "mailto:" link for the address with the subject; invalid when the
     // address is not a plain e-mail address.
     static QUrl supportEmailURL(const QString& address);
+    // "https://<host>/kestrin-faq"; invalid when the host is not one.
+    static QUrl helpURL(const QString& webHost);
 
 private:
     void updateEnabled();
@@ -60,6 +67,7 @@ private:
     QAction* quit_ = nullptr;
     QAction* exportLogs_ = nullptr;
     QAction* contact_ = nullptr;
+    QAction* help_ = nullptr;
 };
 
 } // namespace kestrin

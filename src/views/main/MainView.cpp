@@ -186,6 +186,7 @@ void MainView::buildOnboarding() {
     grid->addWidget(onboarding_, 0, 0, Qt::AlignCenter);
     static_cast<QVBoxLayout*>(layout())->addWidget(onboardingFace_, 1);
     connect(device, &DeviceSettings::onboardingChanged, this, &MainView::refreshOnboarding);
+    connect(permissions, &PermissionsModel::needsOnboardingChanged, this, &MainView::refreshOnboarding);
     connect(onboarding_, &OnboardingHomeView::progressChanged, this, &MainView::refreshOnboarding);
     connect(&scene_, &SceneViewModel::mainViewSheetChanged, this, &MainView::presentSheet);
     refreshOnboarding();
@@ -195,8 +196,10 @@ bool MainView::isShowingOnboarding() const { return onboardingFace_ && onboardin
 
 void MainView::refreshOnboarding() {
     auto* device = coordinator_.deviceSettings();
-    if (!onboarding_ || !device) return;
-    const bool show = device->onboarding().rawValue != 0 ||
+    auto* permissions = coordinator_.permissionsModel();
+    if (!onboarding_ || !device || !permissions) return;
+    // Due steps, missing camera or microphone access, or a flow under way.
+    const bool show = device->onboarding().rawValue != 0 || permissions->needsOnboarding() ||
                       onboarding_->progress() != OnboardingHome::OnboardingProgress::none;
     toolBar_->setVisible(!show);
     splitter_->setVisible(!show);
@@ -247,6 +250,11 @@ void MainView::setInspector(QWidget* inspector) {
 
 void MainView::buildToolBar() {
     auto* recording = coordinator_.recordingModel();
+    const auto spacer = [this] {
+        auto* space = new QWidget(toolBar_);
+        space->setFixedWidth(12);
+        toolBar_->addWidget(space);
+    };
     auto* time = new RecordingTime(recording, RecordingTime::Style::toolbar, toolBar_);
     time->setObjectName("recordingTime");
     time->setContentsMargins(8, 0, 8, 0);
@@ -254,28 +262,24 @@ void MainView::buildToolBar() {
     // the time's red.
     time->setForegroundRole(QPalette::WindowText);
     toolBar_->addWidget(time);
-    // The active composition, chosen here as on the widgets page.
-    if (auto* settings = coordinator_.portableSettings())
-        toolBar_->addWidget(new CompositionPicker(*settings, std::nullopt, toolBar_));
+    spacer();
 
-    // The layout-mode switch, the same action as the Actions menu's.
+    // The layout-mode switch, the same action as the Actions menu's, then
+    // the active composition, chosen here as on the widgets page.
     auto* layoutModeButton = new QToolButton(toolBar_);
     layoutModeButton->setObjectName("layoutModeButton");
     layoutModeButton->setDefaultAction(layoutMode_);
     layoutModeButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
     layoutModeButton->setFocusPolicy(Qt::NoFocus);
     toolBar_->addWidget(layoutModeButton);
+    if (auto* settings = coordinator_.portableSettings())
+        toolBar_->addWidget(new CompositionPicker(*settings, std::nullopt, toolBar_));
 
     auto* stretch = new QWidget(toolBar_);
     stretch->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     toolBar_->addWidget(stretch);
 
-    recordButton_ = new RecordButton(recording, RecordButton::Style::toolbarToggle, std::nullopt, toolBar_);
-    recordButton_->setObjectName("recordButton");
-    // The space bar is the shortcut; the button must not take the key.
-    recordButton_->setFocusPolicy(Qt::NoFocus);
-    toolBar_->addWidget(recordButton_);
-    // A still of the picture as it is burnt in.
+    // A still of the picture as it is burnt in, then the record button.
     QPointer<RecordingModel> model(recording);
     auto* snapshot = new SnapshotButton(
         [model]() -> std::optional<RecordingError> {
@@ -286,7 +290,12 @@ void MainView::buildToolBar() {
     snapshot->setObjectName("snapshotButton");
     snapshot->setFocusPolicy(Qt::NoFocus);
     toolBar_->addWidget(snapshot);
-    toolBar_->addSeparator();
+    recordButton_ = new RecordButton(recording, RecordButton::Style::toolbarToggle, std::nullopt, toolBar_);
+    recordButton_->setObjectName("recordButton");
+    // The space bar is the shortcut; the button must not take the key.
+    recordButton_->setFocusPolicy(Qt::NoFocus);
+    toolBar_->addWidget(recordButton_);
+    spacer();
 
     // The inspector button: one change of the flag per press.
     inspectorButton_ = new QToolButton(toolBar_);
@@ -465,9 +474,9 @@ void MainView::refreshAccessNotice() {
     QStringList lines;
     if (permissions) {
         // A refused device says how to allow it; one that is not there says so.
-        const auto line = [](int status, const char* refused, const char* missing) -> QString {
-            if (status == MediaAccess::authorized) return {};
+        const auto line = [](int status, bool found, const char* refused, const char* missing) -> QString {
             if (status == MediaAccess::denied || status == MediaAccess::restricted) return text(refused);
+            if (status == MediaAccess::authorized && found) return {};
             return text(missing);
         };
         // Each followed by which device it is and why it cannot be used.
@@ -476,11 +485,11 @@ void MainView::refreshAccessNotice() {
             lines.push_back(entry);
             if (!device.isEmpty()) lines.push_back(device);
         };
-        add(line(permissions->videoPermission(), "ONBOARDING_PERMISSIONS_VIDEO_DENIED_WARNING",
-                 "MAIN_VIEW_SIDEBAR_CAMERA_MISSING_WARNING"),
+        add(line(permissions->videoPermission(), permissions->videoDeviceFound(),
+                 "ONBOARDING_PERMISSIONS_VIDEO_DENIED_WARNING", "MAIN_VIEW_SIDEBAR_CAMERA_MISSING_WARNING"),
             permissions->videoDeviceDescription());
-        add(line(permissions->audioPermission(), "ONBOARDING_PERMISSIONS_AUDIO_DENIED_WARNING",
-                 "MAIN_VIEW_SIDEBAR_MICROPHONE_MISSING_WARNING"),
+        add(line(permissions->audioPermission(), permissions->audioDeviceFound(),
+                 "ONBOARDING_PERMISSIONS_AUDIO_DENIED_WARNING", "MAIN_VIEW_SIDEBAR_MICROPHONE_MISSING_WARNING"),
             permissions->audioDeviceDescription());
     }
     accessNotice_->setText(lines.join('\n'));

@@ -6,7 +6,11 @@
 #include "app/ui/SceneViewModel.h"
 #include "app/ui/SettingsDocumentCommands.h"
 #include "foundation/LocalizedStringResource.h"
+#include "foundation/EventStore.h"
 #include "foundation/MainQueue.h"
+#include "models/network/Connection.h"
+#include "models/settings/PortableSettings.h"
+#include "models/settings/SettingsLog.h"
 #include "views/ViewsTexts.h"
 #include "views/main/MainFoundDevicesMenu.h"
 #include "views/main/MainView.h"
@@ -14,6 +18,7 @@
 #include "views/support/SupportHome.h"
 #include "views/about/AboutWindow.h"
 #include "views/update/UpdaterCommands.h"
+#include "views/common/WindowPlacement.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -41,7 +46,7 @@ MainWindow::MainWindow(AppCoordinator& coordinator, SceneViewModel& scene, Setti
                        MainMenus::Support support, QWidget* parent)
     : QMainWindow(parent), coordinator_(coordinator), scene_(scene), commands_(commands) {
     setObjectName("main");
-    setWindowTitle("Kestrin");
+    setWindowTitle(text("COMMON_APP_TITLE"));
     mainView_ = new MainView(coordinator_, scene_, this);
     setCentralWidget(mainView_);
     if (!support.openSupportWindow) support.openSupportWindow = [this] { openSupportWindow(); };
@@ -49,11 +54,17 @@ MainWindow::MainWindow(AppCoordinator& coordinator, SceneViewModel& scene, Setti
     new MainFoundDevicesMenu(*menuBar(), scene_, *coordinator_.portableSettings(), coordinator_.recordingModel(), this);
     installCompositionMenus(*menuBar(), *mainView_->arrangeActions(), *mainView_->layoutModeAction(),
                             coordinator_.recordingModel());
+    // Help comes last, where desktops put it.
+    if (auto* help = menuBar()->findChild<QMenu*>("helpMenu")) {
+        menuBar()->removeAction(help->menuAction());
+        menuBar()->addMenu(help);
+    }
     // Quit asks as closing does: at once when nothing runs, the quit alert
     // while a recording runs.
     connect(menus_->quitAction(), &QAction::triggered, &coordinator_, &AppCoordinator::requestTermination);
     setWindowIcon(applicationIcon());
-    resize(1280, 720);
+    // Within the screen it opens on, however small.
+    WindowPlacement::place(*this, {1280, 720});
     connect(menus_->settingsAction(), &QAction::triggered, this, &MainWindow::openSettingsWindow);
     connect(mainView_, &MainView::settingsRequested, this, &MainWindow::openSettingsWindow);
     if (auto* supportMenu = menuBar()->findChild<QMenu*>("supportMenu")) {
@@ -101,6 +112,16 @@ void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (restored_) return;
     restored_ = true;
+    // The launch report of the show, the launch event, then the layout.
+    if (const auto* settings = coordinator_.portableSettings()) {
+        std::vector<ConnectionKind> kinds;
+        for (const auto& entry : settings->connections()) {
+            if (entry.connection) kinds.push_back(entry.connection->kind());
+        }
+        Log::settingsLoaded(settings->recording().showName.toStdString(), kinds);
+    }
+    postEvent(AppEventSeverity::info, AppEventCategory::system,
+              LocalizedStringResource::plain("EVENT_MESSAGE_SYSTEM_LAUNCH"));
     scene_.restoreNavigationState();
 }
 

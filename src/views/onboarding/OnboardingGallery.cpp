@@ -34,14 +34,16 @@ public:
         if (state == QLatin1String("new-version")) {
             pending.rawValue = DeviceSettings::Onboarding::newVersion;
         } else if (state == QLatin1String("permissions-missing")) {
-            access->video = MediaAccess::denied;
+            // The camera refused; the microphone refused for every capture device.
+            access->video = access->audio = MediaAccess::denied;
             access->videoDevice = QStringLiteral("/dev/video0: Permission denied");
-            access->audioDevice = QStringLiteral("No microphone: the sound cards have no capture device.");
+            access->audioDevice = QStringLiteral("/dev/snd/pcmC0D0c: Permission denied");
             progress = OnboardingHome::OnboardingProgress::permissions;
         } else if (state == QLatin1String("permissions-ready")) {
             access->video = access->audio = MediaAccess::authorized;
-            access->videoDevice = QStringLiteral("/dev/video0");
-            access->audioDevice = QStringLiteral("/dev/snd/pcmC1D0c");
+            // As the device lists name them.
+            access->videoDevice = QStringLiteral("Synthetic camera");
+            access->audioDevice = QStringLiteral("Built-in Audio Analog Stereo, Line In and 1 more");
             pending.rawValue = 0;
             progress = OnboardingHome::OnboardingProgress::permissions;
         }

@@ -180,15 +180,15 @@ OnboardingPermissionsPage::OnboardingPermissionsPage(PermissionsModel& permissio
     });
     connect(&settings, &DeviceSettings::onboardingChanged, this, &OnboardingPermissionsPage::refreshContinue);
     // The items see a click or an answer first (they connected first).
-    connect(&permissions, &PermissionsModel::requestAnswered, this, &OnboardingPermissionsPage::refreshContinue);
-    connect(video_->button(), &QAbstractButton::clicked, this, &OnboardingPermissionsPage::refreshContinue);
-    connect(audio_->button(), &QAbstractButton::clicked, this, &OnboardingPermissionsPage::refreshContinue);
+    connect(&permissions, &PermissionsModel::videoPermissionChanged, this, &OnboardingPermissionsPage::refreshContinue);
+    connect(&permissions, &PermissionsModel::audioPermissionChanged, this, &OnboardingPermissionsPage::refreshContinue);
     refreshContinue();
 }
 
 bool OnboardingPermissionsPage::canContinue() const {
-    if (!settings_ || !OnboardingEulaView::accepted(*settings_)) return false;
-    return !video_->requestInProgress() && !audio_->requestInProgress();
+    if (!settings_ || !permissions_ || !OnboardingEulaView::accepted(*settings_)) return false;
+    return permissions_->videoPermission() == MediaAccess::authorized &&
+           permissions_->audioPermission() == MediaAccess::authorized;
 }
 
 void OnboardingPermissionsPage::refreshContinue() { continue_->setEnabled(canContinue()); }
@@ -274,10 +274,9 @@ void OnboardingHomeView::rebuild() {
 void OnboardingHomeView::finish() {
     if (!permissions_) return;
     OnboardingProgress progress = progress_;
+    // Closes the onboarding only when both accesses are granted.
     permissions_->completeOnboardingStep(progress);
-    // Without camera or microphone the models run all the same (they were
-    // started at launch); the main window says what is missing.
-    setProgress(OnboardingProgress::none);
+    setProgress(progress);
 }
 
 } // namespace kestrin

@@ -9,6 +9,7 @@
 #include "views/main/ResolutionContainer.h"
 #include "views/onboarding/OnboardingButton.h"
 #include "views/onboarding/OnboardingStyles.h"
+#include "views/common/WindowPlacement.h"
 
 #include <QFile>
 #include <QHBoxLayout>
@@ -266,7 +267,7 @@ OnboardingEulaSheet::OnboardingEulaSheet(QWidget* parent) : QDialog(parent) {
     body->setPlainText(shownText_);
     body->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     layout->addWidget(body, 1);
-    resize(560, 480);
+    WindowPlacement::place(*this, {560, 480});
 }
 
 } // namespace kestrin

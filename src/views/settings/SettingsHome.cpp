@@ -12,6 +12,7 @@
 #include "models/recording/RecordingViewModel.h"
 #include "models/settings/PortableSettings.h"
 #include "views/settings/SettingsBadge.h"
+#include "views/common/WindowPlacement.h"
 
 #include <QAction>
 #include <QMessageBox>
@@ -131,7 +132,7 @@ SettingsHome::SettingsHome(AppCoordinator& coordinator, SceneViewModel& scene, Q
     splitter->setStretchFactor(2, 2);
     splitter->setSizes({180, 280, 540});
     setCentralWidget(splitter);
-    resize(1000, 640);
+    WindowPlacement::place(*this, {1000, 640});
 
     // Delete raises the confirmation; a text field that has the focus keeps
     // the key for itself (it claims its editing keys first).

@@ -1,5 +1,6 @@
 #include "views/support/SupportHome.h"
 
+#include "foundation/AppShortcut.h"
 #include "app/AppCoordinator.h"
 #include "foundation/Formatters.h"
 #include "foundation/LocalizedStringResource.h"
@@ -9,6 +10,7 @@
 #include "models/settings/support/SupportBundle.h"
 #include "models/settings/support/SupportLogAnalysis.h"
 #include "views/ViewsTexts.h"
+#include "views/common/WindowPlacement.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -55,6 +57,7 @@ SupportHome::SupportHome(AppCoordinator& coordinator, FilePicker& picker, QWidge
     setObjectName("support");
     setWindowTitle(text("WINDOW_EXPORT_LOGS_TITLE"));
     setFixedSize(460, 600);
+    WindowPlacement::place(*this, size());
     support_ = new Support(this);
     logsFolder_ = supportRootDirectory() / "Support" / "Logs";
 
@@ -91,7 +94,7 @@ SupportHome::SupportHome(AppCoordinator& coordinator, FilePicker& picker, QWidge
     buttons->addWidget(cancel_);
     buttons->addWidget(export_);
     layout->addLayout(buttons);
-    auto* closeKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this);
+    auto* closeKey = new QShortcut(AppShortcuts::keySequence(AppShortcut::close), this);
     connect(closeKey, &QShortcut::activated, this, &QWidget::close);
     connect(cancel_, &QPushButton::clicked, this, &QWidget::close);
     connect(export_, &QPushButton::clicked, this, &SupportHome::startExport);

@@ -1,4 +1,6 @@
 #include "platform/MediaAccess.h"
+#include "models/capture/CaptureDeviceCatalog.h"
+#include "models/device/CaptureDeviceAccess.h"
 #include "models/device/PermissionsModel.h"
 
 #include "support/Fixtures.h"
@@ -191,19 +193,30 @@ protected:
 };
 
 TEST_F(DeviceMediaAccessTest, AccessFollowsTheDevicesThatExistAndOpen) {
+    DeviceMediaAccess access(QString::fromStdString(folder().string()));
     // Nothing to refuse: no camera and no ALSA.
     EXPECT_EQ(status(Media::video), MediaAccess::authorized);
     EXPECT_EQ(status(Media::audio), MediaAccess::authorized);
-    // ALSA with playback only: no microphone yet.
+    EXPECT_FALSE(access.look(Media::video).hasDevice);
+    // ALSA with playback only: no microphone, and nothing refused either.
     touch("snd/pcmC0D0p");
     touch("snd/controlC0");
-    EXPECT_EQ(status(Media::audio), MediaAccess::notDetermined);
+    EXPECT_EQ(status(Media::audio), MediaAccess::authorized);
+    EXPECT_FALSE(access.look(Media::audio).hasDevice);
     touch("snd/pcmC1D0c");
     EXPECT_EQ(status(Media::audio), MediaAccess::authorized);
+    EXPECT_TRUE(access.look(Media::audio).hasDevice);
     touch("video0");
     EXPECT_EQ(status(Media::video), MediaAccess::authorized);
+    EXPECT_TRUE(access.look(Media::video).hasDevice);
+    if (::geteuid() != 0) {
+        // Refused only when every device of the kind is.
+        QFile::setPermissions(QString::fromStdString((folder() / "snd/pcmC1D0c").string()), QFileDevice::Permissions{});
+        EXPECT_EQ(status(Media::audio), MediaAccess::denied);
+        touch("snd/pcmC2D0c");
+        EXPECT_EQ(status(Media::audio), MediaAccess::authorized);
+    }
 
-    DeviceMediaAccess access(QString::fromStdString(folder().string()));
     std::optional<bool> answer;
     access.requestAccess(Media::audio, [&](bool granted) { answer = granted; });
     EXPECT_EQ(answer, true);
@@ -225,6 +238,79 @@ TEST_F(DeviceMediaAccessTest, TheDescriptionNamesTheDeviceOrWhatIsMissing) {
         // Root opens anything; a plain user is refused a file without rights.
         QFile::setPermissions(video0, QFileDevice::Permissions{});
         EXPECT_EQ(access.describe(Media::video), video0 + ": " + QString::fromLocal8Bit(std::strerror(EACCES)));
+    }
+}
+
+// The lists the capture uses decide: a listed device works whatever the
+// device files say; without one the device files answer.
+class ListedDevices : public CaptureDeviceCatalog {
+public:
+    std::vector<QString> video, audio;
+    bool reached = true;
+    std::vector<std::shared_ptr<const CaptureDevice>> videoDevices() override { return make(video); }
+    std::vector<std::shared_ptr<const CaptureDevice>> audioDevices() override { return make(audio); }
+    bool reachedSoundServer() const override { return reached; }
+
+private:
+    static std::vector<std::shared_ptr<const CaptureDevice>> make(const std::vector<QString>& names) {
+        std::vector<std::shared_ptr<const CaptureDevice>> devices;
+        for (const auto& name : names) {
+            auto device = std::make_shared<CaptureDevice>();
+            device->localizedName = name;
+            device->uniqueID = name;
+            devices.push_back(device);
+        }
+        return devices;
+    }
+};
+
+class DeviceFiles : public MediaAccess {
+public:
+    int status = denied;
+    int authorizationStatus(Media) override { return status; }
+    void requestAccess(Media, std::function<void(bool)> answer) override { answer(status == authorized); }
+    QString describe(Media media) override { return media == Media::video ? "/dev/video0: refused" : "no sound card"; }
+    Look look(Media media) override { return {status, describe(media), false}; }
+};
+
+TEST(CaptureDeviceAccess, TheListedDevicesDecideAndAreNamed) {
+    const struct {
+        const char* name;
+        std::vector<QString> video, audio;
+        bool reached;
+        int files;
+        int videoStatus, audioStatus;
+        const char* videoText;
+        const char* audioText;
+        bool found;
+    } cases[] = {
+        {"synthetic camera and sound-server sources, no device files", {"Synthetic camera"}, {"Line In", "Mic", "Pipe"},
+         true, MediaAccess::denied, MediaAccess::authorized, MediaAccess::authorized, "Synthetic camera",
+         "Line In, Mic and 1 more", true},
+        {"nothing listed: the refused device files", {}, {}, true, MediaAccess::denied, MediaAccess::denied,
+         MediaAccess::denied, "/dev/video0: refused", "no sound card", false},
+        {"nothing listed, nothing refused", {}, {}, true, MediaAccess::authorized, MediaAccess::authorized,
+         MediaAccess::authorized, "/dev/video0: refused", "no sound card", false},
+        {"a sound server that did not answer lists nothing", {"Cam"}, {"Old source"}, false, MediaAccess::denied,
+         MediaAccess::authorized, MediaAccess::denied, "Cam", "no sound card", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto catalog = std::make_shared<ListedDevices>();
+        catalog->video = c.video;
+        catalog->audio = c.audio;
+        catalog->reached = c.reached;
+        auto files = std::make_shared<DeviceFiles>();
+        files->status = c.files;
+        CountingPermissionsModel model(std::make_shared<CaptureDeviceAccess>(catalog, files));
+        model.refreshPermissions();
+        EXPECT_EQ(model.videoPermission(), c.videoStatus);
+        EXPECT_EQ(model.audioPermission(), c.audioStatus);
+        EXPECT_EQ(model.videoDeviceDescription().toStdString(), c.videoText);
+        EXPECT_EQ(model.audioDeviceDescription().toStdString(), c.audioText);
+        EXPECT_EQ(model.videoDeviceFound(), c.found);
+        EXPECT_EQ(model.needsOnboarding(), c.videoStatus != MediaAccess::authorized ||
+                                               c.audioStatus != MediaAccess::authorized);
     }
 }
 

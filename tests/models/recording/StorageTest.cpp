@@ -215,6 +215,18 @@ TEST_F(StorageTest, HeartbeatMeasuresOffTheMainThreadUntilCancelled) {
     EXPECT_FALSE(measuredOnMain);
 }
 
+// Capture that starts again (a second start, a wake) keeps one heartbeat.
+TEST_F(StorageTest, ASecondStartKeepsOneHeartbeat) {
+    storage->setHeartbeatInterval(std::chrono::milliseconds(200));
+    storage->startHeartbeat();
+    storage->startHeartbeat();
+    ASSERT_TRUE(test::spinUntil([&] { return measurements() >= 2; }));
+    const auto first = measurements();
+    test::spinFor(std::chrono::milliseconds(1000));
+    // One beat every 200 ms is five in the second; two of them would be ten.
+    EXPECT_LE(measurements() - first, 6u);
+}
+
 TEST(StorageVolumeTest, FiguresMatchDfForTheFolderRecordingsGoTo) {
     // The chosen folder may sit on any mount; /dev/shm is a volume of its own.
     std::vector<QString> roots = {QDir::tempPath()};

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -38,6 +39,17 @@ TEST(AboutWindow, TheVersionLineFollowsTheBuildNumberAndChannel) {
             << c.build.value_or(QStringLiteral("none")).toStdString();
     }
     EXPECT_TRUE(AboutWindow::copyrightText(QDate(2026, 12, 31)).contains(QStringLiteral("2026")));
+}
+
+// Its title is a text of the table, and the notice names the free licence
+// Kestrin is under rather than reserving every right.
+TEST(AboutWindow, TheTitleIsResolvedAndTheNoticeNamesTheLicence) {
+    AboutWindow window(Channel::release(), nullptr, {});
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("About Kestrin"));
+    const QString notice = window.copyrightLabel()->text();
+    EXPECT_EQ(notice.count(QLatin1Char('\n')), 1) << "two lines";
+    EXPECT_TRUE(notice.contains(QStringLiteral("GNU General Public License, version 3 or later"))) << notice.toStdString();
+    EXPECT_FALSE(notice.contains(QStringLiteral("All rights reserved")));
 }
 
 TEST(Acknowledgements, TheBuildsListHoldsEachLinkedPackagesNoticeSortedByTitle) {

@@ -5,6 +5,7 @@
 #include "app/AppCoordinator.h"
 #include "app/ui/SceneViewModel.h"
 #include "app/ui/SettingsDocumentCommands.h"
+#include "foundation/EventStore.h"
 #include "foundation/LocalizedStringResource.h"
 #include "models/capture/CameraPreview.h"
 #include "models/device/DeviceSettings.h"
@@ -28,6 +29,7 @@
 #include "views/main/MainView.h"
 #include "views/main/MainWindow.h"
 #include "views/main/RecordButton.h"
+#include "views/onboarding/OnboardingHome.h"
 #include "views/main/CameraViewContainer.h"
 #include "views/main/AudioMeterBar.h"
 #include "views/audio/SidebarAudioMeters.h"
@@ -35,6 +37,7 @@
 
 #include "support/ChildProcess.h"
 #include "support/Fixtures.h"
+#include "support/LogLines.h"
 #include "support/PacedCaptureSource.h"
 #include "support/ScriptedFilePicker.h"
 
@@ -305,6 +308,31 @@ TEST_F(MainWindowTest, SaveAsWritesTheDocumentAndSaveWritesItAgainWithoutAsking)
     EXPECT_EQ(picker_.requests.size(), 1u) << "save writes to the remembered file";
 }
 
+// Save as proposes the show's name; without one, the remembered file's.
+TEST_F(MainWindowTest, SaveAsProposesTheShowsName) {
+    const struct {
+        const char* show;
+        const char* remembered;
+        const char* proposed;
+    } cases[] = {
+        {"Gala Night", "", "Gala Night.kestrin"},
+        {"AC/DC Live", "Old.kestrin", "AC-DC Live.kestrin"},
+        {"  ", "Old.kestrin", "Old.kestrin"},
+        {"", "", ""},
+    };
+    for (const auto& c : cases) {
+        Recording recording = coordinator_->portableSettings()->recording();
+        recording.showName = QString::fromUtf8(c.show);
+        coordinator_->portableSettings()->setRecording(recording);
+        coordinator_->deviceSettings()->setPortableSettingsName(QString::fromUtf8(c.remembered));
+        picker_.requests.clear();
+        picker_.responses.push_back(ScriptedFilePicker::cancel());
+        window_->menus()->saveAsAction()->trigger();
+        ASSERT_TRUE(test::spinUntil([&] { return !picker_.requests.empty(); })) << c.show;
+        EXPECT_EQ(picker_.requests[0].defaultName.toStdString(), c.proposed) << c.show;
+    }
+}
+
 TEST_F(MainWindowTest, SaveWithoutADocumentFileAsksForOneAndACancelWritesNothing) {
     window_->menus()->saveAction()->trigger();
     test::spinFor(100ms);
@@ -436,6 +464,28 @@ TEST_F(MainWindowTest, ClosingWhileRecordingAsksAndQuitsOnlyWhenConfirmed) {
     EXPECT_FALSE(model().lastRecordingPath().isEmpty());
 }
 
+// The first show logs the show's launch report under its name and posts
+// the launch event, once.
+TEST_F(MainWindowTest, TheFirstShowReportsTheShowByNameAndPostsTheLaunchOnce) {
+    Recording recording = coordinator_->portableSettings()->recording();
+    recording.showName = QStringLiteral("Gala Night");
+    coordinator_->portableSettings()->setRecording(recording);
+    const std::size_t before = test::appLines().size();
+    const auto launches = [&] {
+        return std::count_if(coordinator_->eventStore()->events().begin(), coordinator_->eventStore()->events().end(),
+                             [](const AppEvent& e) { return e.message.key == "EVENT_MESSAGE_SYSTEM_LAUNCH"; });
+    };
+    const auto already = launches();
+    MainWindow again(*coordinator_, *scene_, *commands_);
+    again.show();
+    again.hide();
+    again.show();
+    EXPECT_EQ(test::appLinesSince(before, "Loaded settings named: Gala Night").size(), 1u);
+    ASSERT_TRUE(test::spinUntil([&] { return launches() == already + 1; }));
+    test::spinFor(50ms);
+    EXPECT_EQ(launches(), already + 1);
+}
+
 TEST_F(MainWindowTest, NavigationStateComesBackWhenTheWindowFirstShows) {
     scene_->setIsMainViewInspectorPresented(true);
     scene_->setIsMainViewSidebarAudioSectionExpanded(true);
@@ -544,15 +594,24 @@ TEST_F(MainWindowTest, CaptureChangesCoverThePictureAndEndFadingOut) {
 
 class SwitchableAccess : public MediaAccess {
 public:
-    int video = MediaAccess::denied;
-    int audio = MediaAccess::notDetermined;
+    int video = MediaAccess::authorized;
+    int audio = MediaAccess::authorized;
+    bool camera = false;
+    bool microphone = true;
     int authorizationStatus(Media media) override { return media == Media::video ? video : audio; }
     void requestAccess(Media media, std::function<void(bool)> answer) override {
         answer(authorizationStatus(media) == authorized);
     }
+    Look look(Media media) override {
+        const bool video = media == Media::video;
+        return {authorizationStatus(media), video ? QStringLiteral("No camera: there is no /dev/video device.") : QString(),
+                video ? camera : microphone};
+    }
 };
 
-TEST_F(MainWindowTest, TheSidebarSaysWhichOfCameraAndMicrophoneCannotBeOpened) {
+// Nothing refused but no camera at all: the models run and the sidebar says
+// what recordings lack; a refused microphone brings the permissions page.
+TEST_F(MainWindowTest, TheSidebarSaysWhichOfCameraAndMicrophoneIsMissing) {
     auto access = std::make_shared<SwitchableAccess>();
     coordinator_->setPermissionsModel(std::make_unique<PermissionsModel>(access));
     MainWindow window(*coordinator_, *scene_, *commands_);
@@ -563,21 +622,26 @@ TEST_F(MainWindowTest, TheSidebarSaysWhichOfCameraAndMicrophoneCannotBeOpened) {
 
     coordinator_->start(false);
     EXPECT_TRUE(test::spinUntil([&] { return coordinator_->isModelRunning(AppCoordinator::ModelsRunning::network); }))
-        << "the models start all the same";
+        << "no camera holds nothing back";
+    EXPECT_FALSE(window.mainView()->isShowingOnboarding());
     EXPECT_TRUE(notice->isVisible());
     const QString shown = notice->text();
-    EXPECT_TRUE(shown.contains(LocalizedStringResource::plain("ONBOARDING_PERMISSIONS_VIDEO_DENIED_WARNING").resolved()))
+    EXPECT_TRUE(shown.contains(LocalizedStringResource::plain("MAIN_VIEW_SIDEBAR_CAMERA_MISSING_WARNING").resolved()))
         << shown.toStdString();
-    EXPECT_TRUE(shown.contains(LocalizedStringResource::plain("MAIN_VIEW_SIDEBAR_MICROPHONE_MISSING_WARNING").resolved()))
-        << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("No camera: there is no /dev/video device.")));
+    EXPECT_FALSE(shown.contains(LocalizedStringResource::plain("MAIN_VIEW_SIDEBAR_MICROPHONE_MISSING_WARNING").resolved()));
     // For a person to look at, once the sidebar has laid the lines out.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     window.grab().save(QStringLiteral("/tmp/kestrin-main-access-missing.png"));
 
-    access->video = MediaAccess::authorized;
-    access->audio = MediaAccess::authorized;
+    access->camera = true;
     coordinator_->permissionsModel()->refreshPermissions();
     EXPECT_FALSE(notice->isVisible());
+
+    access->audio = MediaAccess::denied;
+    coordinator_->permissionsModel()->refreshPermissions();
+    EXPECT_TRUE(window.mainView()->isShowingOnboarding());
+    EXPECT_EQ(window.mainView()->onboarding()->progress(), OnboardingHome::OnboardingProgress::permissions);
 }
 
 TEST_F(MainWindowTest, TheWindowCarriesKestrinsOwnIcon) {
@@ -587,6 +651,34 @@ TEST_F(MainWindowTest, TheWindowCarriesKestrinsOwnIcon) {
     const QImage own = QIcon(QStringLiteral(":/icons/kestrin.svg")).pixmap(64, 64).toImage();
     EXPECT_EQ(drawn.convertToFormat(QImage::Format_ARGB32), own.convertToFormat(QImage::Format_ARGB32))
         << "not Qt's generic icon";
+}
+
+// The help page is on the product's web host; a host that makes no
+// address leaves the Help menu out.
+TEST(MainMenusSupport, TheHelpItemOpensTheQuestionsPageOfTheWebHost) {
+    EXPECT_EQ(MainMenus::helpURL("kestrinhq.app").toString().toStdString(), "https://kestrinhq.app/kestrin-faq");
+    EXPECT_FALSE(MainMenus::helpURL("").isValid());
+    EXPECT_FALSE(MainMenus::helpURL("no host/with path").isValid());
+    for (const QString& host : {QStringLiteral("example.org"), QString()}) {
+        QMenuBar bar;
+        ScriptedFilePicker picker;
+        AppCoordinator coordinator;
+        SettingsDocumentCommands commands(coordinator, picker);
+        MainMenus::Support support;
+        support.webHost = host;
+        MainMenus menus(bar, commands, nullptr, support);
+        auto* menu = bar.findChild<QMenu*>("helpMenu");
+        if (host.isEmpty()) {
+            EXPECT_EQ(menu, nullptr);
+            EXPECT_EQ(menus.helpAction(), nullptr);
+            continue;
+        }
+        ASSERT_NE(menu, nullptr);
+        ASSERT_EQ(menu->actions().size(), 1);
+        EXPECT_EQ(menu->actions().front(), menus.helpAction());
+        EXPECT_TRUE(menus.helpAction()->isEnabled());
+        EXPECT_EQ(menus.helpAction()->text(), localized("COMMANDS_MENU_EXTERNAL_HELP_BUTTON_TITLE"));
+    }
 }
 
 TEST(MainMenusSupport, ContactNeedsAPlainAddress) {

@@ -278,13 +278,18 @@ TEST_F(OnboardingFlowTest, AFirstLaunchGoesThroughWelcomeAndPermissionsToTheEnd)
     EXPECT_FALSE(permissions.needsOnboarding());
 }
 
-TEST_F(OnboardingFlowTest, AMachineWithoutCameraOrMicrophoneStillFinishes) {
+// A refused camera keeps continue disabled, the agreement accepted or not;
+// once the camera can be opened, a click on its box finds it and the flow
+// ends with the models started.
+TEST_F(OnboardingFlowTest, ARefusedCameraHoldsTheFlowUntilItCanBeOpened) {
     DeviceSettings::Onboarding update{DeviceSettings::Onboarding::newVersion};
     settings.setOnboarding(update);
     access->video = MediaAccess::denied;
+    access->audio = MediaAccess::authorized;
     access->videoDevice = QStringLiteral("/dev/video0: Permission denied");
-    access->audioDevice = QStringLiteral("No microphone: the sound cards have no capture device.");
     permissions.refreshPermissions();
+    int starts = 0;
+    QObject::connect(&permissions, &PermissionsModel::startRequested, [&] { ++starts; });
     OnboardingHomeView home(permissions, settings, *scene);
     home.show();
     ASSERT_EQ(home.progress(), Progress::newVersion);
@@ -293,20 +298,26 @@ TEST_F(OnboardingFlowTest, AMachineWithoutCameraOrMicrophoneStillFinishes) {
     auto* page = home.permissionsPage();
     ASSERT_NE(page, nullptr);
     click(page->eulaItem()->button());
-    // While the microphone is being looked for, continue waits.
-    click(page->audioItem()->button());
-    EXPECT_FALSE(page->continueButton()->isEnabled());
+    EXPECT_FALSE(page->continueButton()->isEnabled()) << "no camera access yet";
+    click(page->continueButton());
+    EXPECT_EQ(home.progress(), Progress::permissions);
+    EXPECT_EQ(starts, 0);
+
+    // The operator adds the user to the video group; the next look finds it.
+    access->video = MediaAccess::authorized;
+    permissions.requestVideoPermission();
     ASSERT_TRUE(test::spinUntil([&] { return page->continueButton()->isEnabled(); }));
     click(page->continueButton());
     EXPECT_EQ(home.progress(), Progress::none);
-    EXPECT_TRUE(permissions.needsOnboarding()) << "the main window still says what is missing";
+    EXPECT_FALSE(permissions.needsOnboarding());
+    EXPECT_EQ(starts, 1);
 }
 
 // The whole first start: a fresh support folder, the real coordinator and
 // the main window, no camera and no microphone.
 class FirstStartTest : public test::SupportRootTest {};
 
-TEST_F(FirstStartTest, AFreshFolderShowsOnboardingOnceAndTheShowRunsWithoutDevices) {
+TEST_F(FirstStartTest, AFreshFolderShowsOnboardingOnceAndTheModelsWaitForIt) {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
     auto settings = DeviceSettings::load();
@@ -315,9 +326,11 @@ TEST_F(FirstStartTest, AFreshFolderShowsOnboardingOnceAndTheShowRunsWithoutDevic
     std::unique_ptr<DeviceSettings> again;
     AppCoordinator coordinator;
     coordinator.setDeviceSettings(settings.get());
+    // The camera is refused; there is no microphone at all, which holds
+    // nothing back.
     auto access = std::make_shared<ScriptedAccess>();
     access->video = MediaAccess::denied;
-    access->audio = MediaAccess::notDetermined;
+    access->audio = MediaAccess::authorized;
     coordinator.setPermissionsModel(std::make_unique<PermissionsModel>(access));
     SceneViewModel scene(std::filesystem::path(home.path().toStdString()) / "DeviceNavigation.dat", nullptr);
     ScriptedFilePicker picker;
@@ -329,10 +342,8 @@ TEST_F(FirstStartTest, AFreshFolderShowsOnboardingOnceAndTheShowRunsWithoutDevic
         auto* view = window.mainView();
         ASSERT_TRUE(view->isShowingOnboarding());
         ASSERT_EQ(view->onboarding()->progress(), Progress::firstLaunch);
-        EXPECT_TRUE(test::spinUntil([&] { return coordinator.isModelRunning(AppCoordinator::ModelsRunning::network) &&
-                                                 coordinator.isModelRunning(AppCoordinator::ModelsRunning::composition); },
-                                    10s))
-            << "onboarding holds back no model";
+        test::spinFor(300ms);
+        EXPECT_EQ(coordinator.status(), 0u) << "the models wait for camera access";
 
         click(view->onboarding()->welcomePage()->continueButton());
         auto* page = view->onboarding()->permissionsPage();
@@ -346,9 +357,14 @@ TEST_F(FirstStartTest, AFreshFolderShowsOnboardingOnceAndTheShowRunsWithoutDevic
         ASSERT_TRUE(test::spinUntil([&] { return !scene.mainViewSheet().has_value(); }));
 
         click(page->eulaItem()->button());
+        EXPECT_FALSE(page->continueButton()->isEnabled());
+        EXPECT_TRUE(view->isShowingOnboarding()) << "the agreement accepted, camera access still missing";
+        access->video = MediaAccess::authorized;
+        coordinator.permissionsModel()->requestVideoPermission();
+        ASSERT_TRUE(test::spinUntil([&] { return page->continueButton()->isEnabled(); }));
         click(page->continueButton());
-        EXPECT_FALSE(view->isShowingOnboarding()) << "the working face, without camera and microphone";
-        EXPECT_TRUE(coordinator.networkModel()->isRunning());
+        EXPECT_FALSE(view->isShowingOnboarding()) << "the working face";
+        EXPECT_TRUE(test::spinUntil([&] { return coordinator.networkModel()->isRunning(); }, 10s));
         settings->flush();
         coordinator.stop(true);
         EXPECT_TRUE(test::spinUntil([&] { return coordinator.status() == 0; }));
@@ -362,14 +378,13 @@ TEST_F(FirstStartTest, AFreshFolderShowsOnboardingOnceAndTheShowRunsWithoutDevic
     MainWindow window(coordinator, scene, commands);
     window.show();
     EXPECT_FALSE(window.mainView()->isShowingOnboarding());
+    // Access revoked later: the window shows the permissions page again.
+    access->video = MediaAccess::denied;
+    coordinator.permissionsModel()->refreshPermissions();
+    EXPECT_TRUE(window.mainView()->isShowingOnboarding());
+    EXPECT_EQ(window.mainView()->onboarding()->progress(), Progress::permissions);
     coordinator.setDeviceSettings(nullptr);
 }
-
-} // namespace
-} // namespace kestrin
-
-namespace kestrin {
-namespace {
 
 TEST(OnboardingMailingListView, TheCheckFollowsTheTypedAddressAndTakesNoClicks) {
     OnboardingMailingListView row;

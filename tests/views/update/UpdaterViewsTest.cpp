@@ -248,8 +248,16 @@ TEST_F(UpdaterViewsTest, ContinueSendsATypedAddressToTheMailingListOnce) {
     EXPECT_TRUE(server.nextPost(300ms).isEmpty()) << "one request";
 }
 
+// Camera and microphone can be opened.
+class GrantedAccess : public MediaAccess {
+public:
+    int authorizationStatus(Media) override { return authorized; }
+    void requestAccess(Media, std::function<void(bool)> answer) override { answer(true); }
+};
+
 TEST_F(UpdaterViewsTest, ContinueSendsNothingForAnEmptyOrRejectedText) {
-    PermissionsModel permissions;
+    PermissionsModel permissions(std::make_shared<GrantedAccess>());
+    permissions.refreshPermissions();
     for (const char* typed : {"", "operator", "operator@", "write operator@example.org"}) {
         SCOPED_TRACE(typed);
         settings.setOnboarding(DeviceSettings::Onboarding{0});

@@ -1,5 +1,6 @@
 #include "models/settings/support/SupportBundle.h"
 
+#include "foundation/BundleInfo.h"
 #include "foundation/EventStore.h"
 #include "foundation/Formatters.h"
 #include "foundation/SupportRoot.h"
@@ -8,7 +9,6 @@
 #include "models/settings/DocumentArchive.h"
 #include "models/settings/PortableSettings.h"
 
-#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QSaveFile>
@@ -55,8 +55,13 @@ QString redacted(const QString& value) {
 
 QString machineDescription() {
     QStringList lines;
-    lines << QStringLiteral("Application: %1 %2")
-                 .arg(QCoreApplication::applicationName(), QCoreApplication::applicationVersion());
+    // Which build support looks at: the version and the build number.
+    const BundleInfo& build = BundleInfo::running();
+    const QString unknown = QStringLiteral("unknown");
+    lines << QStringLiteral("Application: Kestrin %1 (build %2)")
+                 .arg(build.shortVersion.value_or(unknown), build.bundleVersion.value_or(unknown));
+    lines << QStringLiteral("Build channel: %1, built %2")
+                 .arg(build.buildChannel.value_or(unknown), build.buildDate.value_or(unknown));
     lines << QStringLiteral("System: %1 (kernel %2 %3, %4)")
                  .arg(QSysInfo::prettyProductName(), QSysInfo::kernelType(), QSysInfo::kernelVersion(),
                       QSysInfo::currentCpuArchitecture());

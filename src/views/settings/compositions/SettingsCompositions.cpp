@@ -1,5 +1,6 @@
 #include "views/settings/compositions/SettingsCompositions.h"
 
+#include "foundation/AppShortcut.h"
 #include "app/ui/SceneViewModel.h"
 #include "foundation/LocalizedStringResource.h"
 #include "models/layout/LayoutLog.h"
@@ -468,7 +469,7 @@ SettingsCompositionsDetail::SettingsCompositionsDetail(SceneViewModel& scene, Po
     duplicate_->setText(FormStyle::buttonText(text("COMMON_DUPLICATE_BUTTON_TITLE")));
     // Command-D from anywhere in the pane.
     auto* duplicateAction = new QAction(this);
-    duplicateAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+    AppShortcuts::apply(*duplicateAction, AppShortcut::duplicate);
     duplicateAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     connect(duplicateAction, &QAction::triggered, this, [this] {
         if (duplicate_->isEnabled()) duplicateSelected();

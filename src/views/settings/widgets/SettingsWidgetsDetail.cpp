@@ -1,5 +1,6 @@
 #include "views/settings/widgets/SettingsWidgetsDetail.h"
 
+#include "foundation/AppShortcut.h"
 #include "app/ui/SceneViewModel.h"
 #include "foundation/LocalizedStrings.h"
 #include "models/layout/LayoutTexts.h"
@@ -149,7 +150,7 @@ SettingsWidgetsDetail::SettingsWidgetsDetail(SceneViewModel& scene, PortableSett
     connect(delete_, &QToolButton::clicked, this, &SettingsWidgetsDetail::confirmDeleteSelection);
     duplicateAction_ = new QAction(this);
     duplicateAction_->setObjectName(QStringLiteral("widgetDetailDuplicateAction"));
-    duplicateAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+    AppShortcuts::apply(*duplicateAction_, AppShortcut::duplicate);
     duplicateAction_->setShortcutContext(Qt::WindowShortcut);
     connect(duplicateAction_, &QAction::triggered, this, &SettingsWidgetsDetail::duplicateSelection);
     addAction(duplicateAction_);

@@ -1,5 +1,6 @@
 // The support bundle written from fixture folders and read back by Python's
 // zipfile, and the log analysis over fixture log files.
+#include "foundation/BundleInfo.h"
 #include "foundation/EventStore.h"
 #include "models/settings/support/SupportBundle.h"
 #include "models/settings/support/SupportLogAnalysis.h"
@@ -113,6 +114,13 @@ TEST_F(SupportBundleTest, TheBundleHoldsTheLogsAndCopiesThatAreRemovedAfterwards
     }
     const std::string machine = zipped.substr(zipped.find("--") + 3);
     EXPECT_NE(machine.find("Processors:"), std::string::npos) << machine;
+    // The version and build of the running application, as the build wrote them.
+    const BundleInfo& build = BundleInfo::running();
+    ASSERT_TRUE(build.shortVersion && build.bundleVersion);
+    EXPECT_NE(machine.find(("Application: Kestrin " + *build.shortVersion + " (build " + *build.bundleVersion + ")\n")
+                               .toStdString()),
+              std::string::npos)
+        << machine;
     const std::string host = QSysInfo::machineHostName().toStdString();
     if (!host.empty()) {
         EXPECT_EQ(machine.find("Host: " + host), std::string::npos) << "the host name is a digest";
