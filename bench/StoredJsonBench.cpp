@@ -1,7 +1,8 @@
 // Reading a 16 MB stored document through the stored-form reader, against a
 // plain nlohmann::json parse of the same bytes: time, and the peak resident
 // memory the parse adds (counter "peak_MB"). A wide document within the limits
-// is read; one of empty strings is refused by the reader, read by the plain parse.
+// is read, and one of objects with thousands of keys (well under 500 ms here);
+// one of empty strings is refused by the reader, read by the plain parse.
 #include "foundation/StoredFile.h"
 
 #include <benchmark/benchmark.h>
@@ -27,6 +28,21 @@ const std::string& wideDocument() {
                              "\"template\":\"%cue_number% %cue_label% %cue_progress% %cue_time% %show_name%\","
                              "\"fade\":{}.25,\"id\":\"0A1B2C3D-{:04X}-4000-8000-{:012X}\",\"enabled\":true}}",
                              n ? "," : "", n, n % 10, n % 65536, n);
+        }
+        return t + "]";
+    }();
+    return text;
+}
+
+// A hundred objects of 4096 keys each, one key repeated: a reader that looks
+// keys up one by one takes time quadratic in the keys.
+const std::string& manyKeys() {
+    static const std::string text = [] {
+        std::string t = "[";
+        for (int object = 0; object < 100; ++object) {
+            t += object ? ",{" : "{";
+            for (int key = 0; key < 4096; ++key) t += fmt::format("{}\"k{}\":{}", key ? "," : "", key, key);
+            t += ",\"k7\":\"last\"}";
         }
         return t + "]";
     }();
@@ -90,6 +106,13 @@ void plainWide(benchmark::State& state) {
         benchmark::DoNotOptimize(json);
     });
 }
+void storedManyKeys(benchmark::State& state) {
+    measure(state, manyKeys(), [&state](const std::string& t) {
+        auto json = kestrin::storedfile::parseJson(t);
+        if (json.size() != 100) state.SkipWithError("the document was not read");
+        benchmark::DoNotOptimize(json);
+    });
+}
 void storedEmptyStrings(benchmark::State& state) {
     measure(state, emptyStrings(), [](const std::string& t) {
         try {
@@ -108,6 +131,7 @@ void plainEmptyStrings(benchmark::State& state) {
 
 BENCHMARK(storedWide)->Unit(benchmark::kMillisecond);
 BENCHMARK(plainWide)->Unit(benchmark::kMillisecond);
+BENCHMARK(storedManyKeys)->Unit(benchmark::kMillisecond);
 BENCHMARK(storedEmptyStrings)->Unit(benchmark::kMillisecond);
 BENCHMARK(plainEmptyStrings)->Unit(benchmark::kMillisecond);
 

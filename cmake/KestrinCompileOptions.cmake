@@ -16,3 +16,11 @@ if(KESTRIN_SANITIZE)
     add_compile_options(-fno-sanitize-recover=undefined)
   endif()
 endif()
+
+# lld links the large shared libraries with their debug information several
+# times faster than the default linker.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-fuse-ld=lld" KESTRIN_HAS_LLD)
+if(KESTRIN_HAS_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()

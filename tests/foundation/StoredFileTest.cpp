@@ -245,8 +245,9 @@ TEST(StoredJsonParse, AcceptsNestingUpToTheLimitAndLargeValidFilesWithinIt) {
     EXPECT_EQ(storedfile::parseJson(big)["a"].get<std::string>().size(), 8 * MB);
 }
 
-// Many wide objects within the limits: read in time linear in the keys.
-TEST(StoredJsonParse, ReadsWideObjectsInLinearTimeKeepingFirstPlaceAndLastValueOfARepeatedKey) {
+// Many wide objects within the limits (their read time is measured in
+// bench/StoredJsonBench.cpp).
+TEST(StoredJsonParse, ReadsWideObjectsKeepingFirstPlaceAndLastValueOfARepeatedKey) {
     std::string text = "[";
     for (int object = 0; object < 100; ++object) {
         text += object ? ",{" : "{";
@@ -254,12 +255,7 @@ TEST(StoredJsonParse, ReadsWideObjectsInLinearTimeKeepingFirstPlaceAndLastValueO
         text += ",\"k7\":\"last\"}";
     }
     text += "]";
-    const auto started = std::chrono::steady_clock::now();
     const auto parsed = storedfile::parseJson(text);
-    // The checked builds run many times slower with an allocator of their own; there the outcome alone counts.
-    if (!test::checkedBuild) {
-        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(500));
-    }
     ASSERT_EQ(parsed.size(), 100u);
     const auto& last = parsed.back();
     ASSERT_EQ(last.size(), 4096u);

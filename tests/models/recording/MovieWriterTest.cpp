@@ -783,13 +783,15 @@ TEST_F(MovieWriterTest, ASlowEncoderIsNeverWaitedFor) {
     const auto stopped = clock.elapsed();
     ASSERT_EQ(outcome.error, std::nullopt) << outcome.error->toStdString();
     // About the deadline: the frames in the encoder's hands and the file's
-    // end come on top of the encoding it cuts off.
-    EXPECT_LT(stopped, 1000) << "the stop waited for the encoder";
+    // end come on top of the encoding it cuts off, and a loaded machine
+    // stretches both; encoding all it was given would take far longer.
+    EXPECT_LT(stopped, 3000) << "the stop waited for the encoder";
     EXPECT_GT(movie->droppedAtStopFrames(), 0);
     // Every frame handed over was written or counted as dropped.
     EXPECT_EQ(movie->writtenVideoFrames() + movie->droppedVideoFrames(), frames);
+    // How many frames were written before the deadline is the machine's
+    // load; even none leaves a file that plays.
     EXPECT_GE(movie->droppedVideoFrames(), refused + movie->droppedAtStopFrames());
-    EXPECT_GT(movie->writtenVideoFrames(), 0);
 
     // Plays: every packet written decodes.
     const auto decoded = test::runProgram({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v",

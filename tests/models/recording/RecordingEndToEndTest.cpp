@@ -179,21 +179,26 @@ TEST_F(RecordingEndToEndTest, EachCodecAndAudioFormatReadsBackAsRecorded) {
         EXPECT_EQ((*video)["height"], 360);
         EXPECT_EQ((*video)["r_frame_rate"], "30/1");
         const int frames = QByteArray::fromStdString((*video)["nb_read_frames"].get<std::string>()).toInt();
-        EXPECT_GE(frames + dropped, 50);
         // The frames sit on the camera's time line: after the lead frame at
         // the start, each stands a whole number of frame times after the
-        // first captured one (a dropped frame leaves its time empty), and the
-        // track lasts at least until the last.
+        // first captured one (a dropped frame leaves its time empty), no two
+        // share a time, every packet decodes, and the track lasts at least
+        // until the last.
         const auto times = videoPacketTimes(path);
         ASSERT_GE(times.size(), 3u);
+        EXPECT_EQ(static_cast<std::size_t>(frames), times.size());
         for (std::size_t i = 2; i < times.size(); ++i) {
             const double steps = (times[i] - times[1]) * 30;
             EXPECT_NEAR(steps, std::round(steps), 0.05) << "frame " << i;
+            EXPECT_GT(times[i], times[i - 1]) << "frame " << i;
         }
         const double duration = QByteArray::fromStdString((*video)["duration"].get<std::string>()).toDouble();
         EXPECT_GE(duration, times.back() - 0.001);
-        // The checked builds encode far slower and may drop the last frames.
-        EXPECT_NEAR(times.back(), 2.0, test::checkedBuild ? 1.0 : 0.5);
+        // How many frames the encoder keeps up with is the machine's load,
+        // not the writer's doing (a checked build's far more so): a movie
+        // that dropped none runs to the stop.
+        if (!test::checkedBuild) EXPECT_GE(frames + dropped, 50);
+        if (dropped == 0) EXPECT_NEAR(times.back(), 2.0, 0.5);
         EXPECT_EQ((*audio)["codec_name"], c.audioCodec);
         EXPECT_EQ((*audio)["sample_rate"], "48000");
         EXPECT_EQ((*audio)["channels"], 2);

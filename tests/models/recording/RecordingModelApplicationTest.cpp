@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <set>
 #include <string>
@@ -79,6 +80,10 @@ class RecordingModelApplicationTest : public test::SupportRootTest {
 public:
     void SetUp() override {
         SupportRootTest::SetUp();
+        // The settings' own folder, as loading them at start makes it: their
+        // save half a second after a change (a slow checked build reaches it
+        // within a test) would otherwise fail and post an event of its own.
+        std::filesystem::create_directories(DeviceSettings::settingsFileURL().parent_path());
         EventStore::install(&events_);
         settings_ = std::make_unique<DeviceSettings>();
         model_ = std::make_unique<RecordingModel>();

@@ -1,0 +1,32 @@
+# Precompiled headers: the standard library, Qt and the heavy third-party
+# headers that most of Kestrin's sources include (cmake/pch/), compiled once
+# per target instead of once per source. KESTRIN_PCH=OFF turns them off (to
+# check that every file still includes what it uses).
+option(KESTRIN_PCH "Precompile the common headers" ON)
+
+# GCC 12 reports out-of-bounds and overlapping copies inside std::string's
+# inlined members that cannot happen, false reports of that release which it
+# hides as a system header's own unless the header was precompiled. The
+# sanitizer trees check bounds at run time.
+if(KESTRIN_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:-Wno-array-bounds;-Wno-stringop-overflow;-Wno-stringop-overread;-Wno-restrict>")
+endif()
+
+# kestrin_precompile(target [WIDGETS] [TESTS]): WIDGETS for targets that use
+# Qt Widgets, TESTS for test programs (GoogleTest).
+function(kestrin_precompile target)
+  if(NOT KESTRIN_PCH)
+    return()
+  endif()
+  cmake_parse_arguments(PCH "WIDGETS;TESTS" "" "" ${ARGN})
+  set(headers ${PROJECT_SOURCE_DIR}/cmake/pch/Core.h)
+  if(PCH_WIDGETS)
+    list(APPEND headers ${PROJECT_SOURCE_DIR}/cmake/pch/Widgets.h)
+  endif()
+  if(PCH_TESTS)
+    list(APPEND headers ${PROJECT_SOURCE_DIR}/cmake/pch/Tests.h)
+  endif()
+  list(TRANSFORM headers PREPEND "$<$<COMPILE_LANGUAGE:CXX>:")
+  list(TRANSFORM headers APPEND ">")
+  target_precompile_headers(${target} PRIVATE ${headers})
+endfunction()

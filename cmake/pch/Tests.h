@@ -1,0 +1,2 @@
+// GoogleTest for the test programs; see Core.h.
+#include <gtest/gtest.h>
