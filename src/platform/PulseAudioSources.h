@@ -63,9 +63,10 @@ public:
 
     // Records from the named source in the given format (the source's own
     // when none). The data handler gets interleaved frames with the host time
-    // (CLOCK_MONOTONIC nanoseconds) of their first frame; the end handler is
-    // called once when the stream ends without stop() (source gone, server
-    // gone), with the reason.
+    // (CLOCK_MONOTONIC nanoseconds) of their first frame, a few milliseconds
+    // after they came (the pieces of one hand-over are timed together); the
+    // end handler is called once when the stream ends without stop() (source
+    // gone, server gone), with the reason.
     using DataHandler = std::function<void(const void* data, std::size_t bytes, std::int64_t hostTimeNanoseconds)>;
     using EndHandler = std::function<void(const std::string& reason)>;
     std::variant<std::unique_ptr<PulseRecordStream>, std::string>
