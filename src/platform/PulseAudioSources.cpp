@@ -2,6 +2,7 @@
 
 #include <pulse/pulseaudio.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace kestrin {
@@ -279,6 +280,11 @@ void PulseRecordStream::stop() {
         return;
     LoopLock lock(loop_);
     ended_ = true;
+    if (flushEvent_) {
+        pa_threaded_mainloop_get_api(loop_)->time_free(flushEvent_);
+        flushEvent_ = nullptr;
+    }
+    gathered_.clear();
     pa_stream_set_state_callback(stream_, nullptr, nullptr);
     pa_stream_set_read_callback(stream_, nullptr, nullptr);
     pa_stream_disconnect(stream_);
@@ -292,6 +298,7 @@ void PulseRecordStream::stateChanged(pa_stream* stream, void* userdata) {
     auto* self = static_cast<PulseRecordStream*>(userdata);
     const pa_stream_state_t state = pa_stream_get_state(stream);
     if (!PA_STREAM_IS_GOOD(state) && !self->ended_) {
+        self->flush(); // captured before the end
         self->ended_ = true;
         const int error = pa_context_errno(pa_stream_get_context(stream));
         if (self->onEnd_)
@@ -307,34 +314,82 @@ void PulseRecordStream::readable(pa_stream* stream, std::size_t, void* userdata)
     for (;;) {
         const std::size_t readable = pa_stream_readable_size(stream);
         if (readable == 0 || readable == static_cast<std::size_t>(-1))
-            return;
+            break;
         if (pa_stream_peek(stream, &data, &bytes) < 0 || bytes == 0)
-            return;
-        // A hole (no data) is skipped; the next buffer's time shows the gap.
-        if (data)
-            self->deliver(data, bytes, readable > bytes ? readable - bytes : 0);
+            break;
+        if (data) {
+            self->gather(data, bytes, readable > bytes ? readable - bytes : 0);
+        } else {
+            // A hole (no data) is skipped; the next buffer's time shows the gap.
+            self->flush();
+        }
         pa_stream_drop(stream);
     }
+    self->flushLater();
 }
 
-void PulseRecordStream::deliver(const void* data, std::size_t bytes, std::size_t bytesAfter) {
+void PulseRecordStream::gather(const void* data, std::size_t bytes, std::size_t bytesAfter) {
+    const std::int64_t now = hostNow();
+    if (gathered_.empty())
+        gatheredFirstRead_ = now;
+    const auto* begin = static_cast<const std::uint8_t*>(data);
+    gathered_.insert(gathered_.end(), begin, begin + bytes);
+    gatheredPieces_.push_back(bytes);
+    gatheredLastRead_ = now;
+    gatheredBytesAfter_ = bytesAfter;
+}
+
+void PulseRecordStream::flushLater() {
+    if (gathered_.empty())
+        return;
+    const std::int64_t due = std::min(gatheredLastRead_ + kHandOverPause, gatheredFirstRead_ + kHandOverLength);
+    if (due <= hostNow()) {
+        flush();
+        return;
+    }
+    const auto usec = static_cast<pa_usec_t>(due / 1000);
+    pa_context* context = pa_stream_get_context(stream_);
+    if (flushEvent_) {
+        pa_context_rttime_restart(context, flushEvent_, usec);
+        return;
+    }
+    flushEvent_ = pa_context_rttime_new(
+        context, usec,
+        [](pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {
+            static_cast<PulseRecordStream*>(self)->flush();
+        },
+        this);
+    if (!flushEvent_)
+        flush();
+}
+
+void PulseRecordStream::flush() {
+    if (gathered_.empty())
+        return;
     pa_sample_spec spec{static_cast<pa_sample_format_t>(format_.format), format_.rate, format_.channels};
     const std::size_t frameSize = pa_frame_size(&spec);
-    if (frameSize == 0 || format_.rate == 0)
-        return;
-    const auto frames = static_cast<std::int64_t>(bytes / frameSize);
-    const std::int64_t now = hostNow();
-    const std::int64_t length = frames * 1000000000 / format_.rate;
-    // The sound still waiting behind this buffer was captured after it: the
-    // buffer's last frame is that long before now.
-    const std::int64_t after = static_cast<std::int64_t>(bytesAfter / frameSize) * 1000000000 / format_.rate;
-    const std::int64_t captured = now - after - length;
-    // The count of a source that delivers faster than the clock runs ahead
-    // of it; the recording places such sound no later than it arrives.
-    if (!timeline_) timeline_.emplace(format_.rate);
-    const std::int64_t start = timeline_->place(frames, captured);
-    if (onData_)
-        onData_(data, static_cast<std::size_t>(frames) * frameSize, start);
+    if (frameSize > 0 && format_.rate > 0) {
+        const auto frames = static_cast<std::int64_t>(gathered_.size() / frameSize);
+        const auto duration = [this](std::int64_t count) { return count * 1000000000 / format_.rate; };
+        // The sound still waiting behind the last piece was captured after
+        // it: the hand-over's last frame is that long before it was read.
+        const std::int64_t after = duration(static_cast<std::int64_t>(gatheredBytesAfter_ / frameSize));
+        const std::int64_t captured = gatheredLastRead_ - after - duration(frames);
+        if (!timeline_) timeline_.emplace(format_.rate);
+        const std::int64_t start = timeline_->place(frames, captured, gatheredLastRead_);
+        // Handed on in the pieces it came in, each at its place in the count.
+        std::size_t offset = 0;
+        for (const std::size_t piece : gatheredPieces_) {
+            const std::size_t first = offset / frameSize;
+            const std::size_t end = (offset + piece) / frameSize;
+            offset += piece;
+            if (onData_ && end > first)
+                onData_(gathered_.data() + first * frameSize, (end - first) * frameSize,
+                        start + duration(static_cast<std::int64_t>(first)));
+        }
+    }
+    gathered_.clear();
+    gatheredPieces_.clear();
 }
 
 } // namespace kestrin

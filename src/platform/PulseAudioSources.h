@@ -17,6 +17,7 @@
 struct pa_threaded_mainloop;
 struct pa_context;
 struct pa_stream;
+struct pa_time_event;
 
 namespace kestrin {
 
@@ -62,9 +63,10 @@ public:
 
     // Records from the named source in the given format (the source's own
     // when none). The data handler gets interleaved frames with the host time
-    // (CLOCK_MONOTONIC nanoseconds) of their first frame; the end handler is
-    // called once when the stream ends without stop() (source gone, server
-    // gone), with the reason.
+    // (CLOCK_MONOTONIC nanoseconds) of their first frame, a few milliseconds
+    // after they came (the pieces of one hand-over are timed together); the
+    // end handler is called once when the stream ends without stop() (source
+    // gone, server gone), with the reason.
     using DataHandler = std::function<void(const void* data, std::size_t bytes, std::int64_t hostTimeNanoseconds)>;
     using EndHandler = std::function<void(const std::string& reason)>;
     std::variant<std::unique_ptr<PulseRecordStream>, std::string>
@@ -100,8 +102,20 @@ private:
     PulseRecordStream() = default;
     static void readable(pa_stream* stream, std::size_t bytes, void* self);
     static void stateChanged(pa_stream* stream, void* self);
-    // bytesAfter: what the server holds behind this buffer, read next.
-    void deliver(const void* data, std::size_t bytes, std::size_t bytesAfter);
+    // The server hands a large block over in pieces, each read on its own a
+    // moment after the last; timed alone, each would count as captured just
+    // before it came. The pieces of one hand-over are gathered and timed
+    // together, from the capture of their first frame: a hand-over ends when
+    // no piece has come for kHandOverPause, or kHandOverLength after its first.
+    // Gathering pieces that came in step costs only latency: their last
+    // frame still dates the lot.
+    static constexpr std::int64_t kHandOverPause = 5'000'000;   // nanoseconds
+    static constexpr std::int64_t kHandOverLength = 50'000'000; // nanoseconds
+    // bytesAfter: what the client already holds behind this piece, read next.
+    void gather(const void* data, std::size_t bytes, std::size_t bytesAfter);
+    void flushLater();
+    // Times the hand-over gathered so far and hands it on.
+    void flush();
 
     pa_threaded_mainloop* loop_ = nullptr;
     pa_stream* stream_ = nullptr;
@@ -112,6 +126,14 @@ private:
     bool ended_ = false;
     // Times follow the sample count; made with the stream's format.
     std::optional<CaptureTimeline> timeline_;
+    // The hand-over being gathered: its bytes and pieces, when its first and
+    // last pieces were read (host clock), what the client held behind the last.
+    std::vector<std::uint8_t> gathered_;
+    std::vector<std::size_t> gatheredPieces_; // bytes of each piece, in order
+    std::int64_t gatheredFirstRead_ = 0;
+    std::int64_t gatheredLastRead_ = 0;
+    std::size_t gatheredBytesAfter_ = 0;
+    pa_time_event* flushEvent_ = nullptr;
 };
 
 } // namespace kestrin

@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <thread>
 #include <unistd.h>
 
 namespace kestrin {
@@ -117,6 +118,50 @@ TEST_F(PulseAudioSourcesTest, AToneWrittenIntoTheSourceArrivesAtItsLevelWithRisi
             const auto previous = received.buffers[i - 1];
             const std::int64_t previousEnd = previous.first + std::int64_t(previous.second / 2) * 1000000000 / 48000;
             EXPECT_GE(received.buffers[i].first, previousEnd - 1) << i;
+        }
+    }
+}
+
+// A source that hands its sound over in blocks (a network source, another
+// sound server): the server passes each block on in pieces, read one at a
+// time. The block is still timed from the capture of its first frame, a
+// block's length before it was written, and the times run on with the count.
+TEST_F(PulseAudioSourcesTest, ABlockHandedOverAtOnceIsTimedFromItsFirstFrame) {
+    test::OwnPipeSource source("kestrin_blocks", "s16le", 48000, 1);
+    ASSERT_TRUE(source.loaded());
+    for (const auto block : {std::chrono::milliseconds(10), std::chrono::milliseconds(100),
+                             std::chrono::milliseconds(250)}) {
+        SCOPED_TRACE(block.count());
+        Received received;
+        auto recorded = server.record(source.name(), std::nullopt, into(received), {});
+        ASSERT_TRUE(std::holds_alternative<std::unique_ptr<PulseRecordStream>>(recorded))
+            << std::get<std::string>(recorded);
+        auto stream = std::move(std::get<std::unique_ptr<PulseRecordStream>>(recorded));
+        const auto tone = TestSoundServer::tone(2, 1, 48000, std::chrono::duration<double>(block).count(), {0.5});
+        const int blocks = 4;
+        // Written on a clock of the test's own: a write held up is made up by the next.
+        const auto first = std::chrono::steady_clock::now();
+        std::chrono::steady_clock::time_point firstWritten;
+        for (int k = 0; k < blocks; ++k) {
+            std::this_thread::sleep_until(first + k * block);
+            ASSERT_TRUE(TestSoundServer::feed(source.name(), tone));
+            if (k == 0) firstWritten = std::chrono::steady_clock::now();
+        }
+        ASSERT_TRUE(received.waitForBytes(tone.size() * blocks));
+        stream->stop();
+
+        std::lock_guard guard(received.lock);
+        ASSERT_FALSE(received.buffers.empty());
+        // The block's last frame was captured while it was written.
+        const auto aBlockBefore = [&](std::chrono::steady_clock::time_point t) {
+            return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch() - block).count();
+        };
+        EXPECT_GE(received.buffers[0].first, aBlockBefore(first) - 1000000);
+        EXPECT_LE(received.buffers[0].first, aBlockBefore(firstWritten) + 20000000);
+        for (std::size_t i = 1; i < received.buffers.size(); ++i) {
+            const auto previous = received.buffers[i - 1];
+            const std::int64_t previousEnd = previous.first + std::int64_t(previous.second / 2) * 1000000000 / 48000;
+            EXPECT_NEAR(received.buffers[i].first, previousEnd, 1) << i;
         }
     }
 }

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <thread>
@@ -154,12 +155,14 @@ Tracks tracks(const QString& path) {
     return found;
 }
 
-// The synthetic camera at 720p and a pipe source fed on a clock of the
-// test's own: how the source delivers (in step with the clock, in bursts,
-// faster than it) is the feeder's choice.
+// The synthetic camera at 720p and a pipe source of the test's own, fed on a
+// clock of the test's own: how the source delivers (in step with the clock,
+// in bursts, faster than it, with a stall) is the feeder's choice. The sound
+// is a count, one step a sample, so that a sample lost or written twice shows
+// in the movie.
 class PipeSourceRecordingTest : public AVFRecordingEndToEndTest {
 protected:
-    static constexpr const char* source = "kestrin_48k_1ch";
+    static constexpr int rate = 48000;
     // 720p opens the encoder slowly enough to show frames lost at the start;
     // the checked builds encode far slower and take a smaller picture.
     static constexpr int width = test::checkedBuild ? 640 : 1280;
@@ -175,14 +178,31 @@ protected:
     struct Feed {
         std::chrono::milliseconds chunk;  // sound written at once
         std::chrono::milliseconds period; // how often
+        // Sound waiting in the fifo when the stream connects, read at once.
+        std::chrono::milliseconds backlog{0};
+        // After stallAfter of feeding, nothing is written for stall; then
+        // what is owed is written at once and the feed goes on in step.
+        std::chrono::milliseconds stallAfter{0};
+        std::chrono::milliseconds stall{0};
     };
+
+    // The sample the feed writes at frame f: never zero, so silence the
+    // writer puts in a gap shows apart from the sound.
+    static std::int16_t counted(std::int64_t frame) { return static_cast<std::int16_t>(1 + frame % 32000); }
 
     // Records for the given time; startBeforeSound starts as soon as the
     // picture is there, before the feeder writes anything. The file's path,
     // empty when a step did not come.
     QString record(Feed feed, std::chrono::milliseconds length, bool startBeforeSound,
-                   const std::function<void(RecordingModel&)>& whileRecording = {}) {
+                   const std::function<void(RecordingModel&)>& whileRecording = {},
+                   RecordingAudioCodec codec = RecordingAudioCodec::aac) {
+        test::OwnPipeSource own("kestrin_recorded", "s16le", rate, 1);
+        if (!own.loaded()) return {};
+        const std::string source = own.name();
         RecordingModel model;
+        Recording recording;
+        recording.audioCodec = codec;
+        model.setRecordingSettings(recording);
         auto engine = std::make_shared<CaptureSourceEngine>(model);
         AVFModel::Environment environment;
         environment.catalog = std::make_shared<SystemCaptureDeviceCatalog>();
@@ -193,23 +213,37 @@ protected:
         engine->setSource(capture);
         capture->setRecordingModel(engine);
         engine->setVideoFormat({{width, height}, std::nullopt});
-        engine->selectAudioCaptureDevice({CaptureFramework::avFoundation, source, false, {}});
+        engine->selectAudioCaptureDevice({CaptureFramework::avFoundation, QString::fromStdString(source), false, {}});
+        const int fd = ::open(test::TestSoundServer::fifo(source).c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0) return {};
+        std::int64_t frame = 0;
+        const auto write = [&](std::chrono::milliseconds sound) {
+            std::vector<std::int16_t> samples(static_cast<std::size_t>(sound.count() * rate / 1000));
+            for (auto& s : samples) s = counted(frame++);
+            return ::write(fd, samples.data(), samples.size() * sizeof(std::int16_t)) >= 0;
+        };
+        // Nothing reads the fifo until a stream records from the source.
+        if (feed.backlog.count() > 0) write(feed.backlog);
         capture->start();
         QString path;
         std::atomic<bool> feeding{false};
         std::atomic<bool> stop{false};
         std::thread feeder([&] {
-            const int fd = ::open(test::TestSoundServer::fifo(source).c_str(), O_WRONLY | O_CLOEXEC);
-            if (fd < 0) return;
-            const auto chunk = test::TestSoundServer::tone(2, 1, 48000, feed.chunk.count() / 1000.0, {0.5});
             while (!feeding && !stop) std::this_thread::sleep_for(1ms);
-            auto next = std::chrono::steady_clock::now();
+            const auto began = std::chrono::steady_clock::now();
+            auto next = began;
+            bool stalled = false;
             while (!stop) {
-                if (::write(fd, chunk.data(), chunk.size()) < 0) break;
+                if (!stalled && feed.stall.count() > 0 && next - began >= feed.stallAfter) {
+                    stalled = true;
+                    std::this_thread::sleep_for(feed.stall);
+                    if (!write(std::chrono::duration_cast<std::chrono::milliseconds>(feed.stall))) break;
+                    next += feed.stall;
+                }
+                if (!write(feed.chunk)) break;
                 next += feed.period;
                 std::this_thread::sleep_until(next);
             }
-            ::close(fd);
         });
         const auto run = [&] {
             if (!test::spinUntil([&] { return capture->hasActiveAudioDevice(); }, 2s)) return;
@@ -236,6 +270,7 @@ protected:
         stop = true;
         feeding = true;
         feeder.join();
+        ::close(fd);
         capture->stop();
         capture->deselectVideoDevice();
         capture->deselectAudioDevice();
@@ -306,6 +341,74 @@ TEST_F(PipeSourceRecordingTest, ABurstySourceNeverLengthensTheTrack) {
         ASSERT_TRUE(found.video && found.audio);
         EXPECT_LE(*found.audio, *found.video + kEndsApart);
         EXPECT_NEAR(*found.audioStart, 0.0, 0.001);
+    }
+}
+
+// What a movie's sound track holds of the counted feed.
+struct CountedSound {
+    std::size_t samples = 0;
+    std::size_t lead = 0;    // silence before the first sound
+    std::size_t silent = 0;  // silence between the first sound and the last
+    std::size_t breaks = 0;  // places where the count jumps: sound lost or written twice
+};
+
+CountedSound countedSound(const QString& path, std::int16_t (*counted)(std::int64_t)) {
+    const auto raw = test::runProgram({"ffmpeg", "-v", "error", "-i", path.toStdString(), "-map", "0:a:0", "-f",
+                                       "s16le", "-ac", "1", "-"},
+                                      60s)
+                         .output;
+    std::vector<std::int16_t> samples(raw.size() / sizeof(std::int16_t));
+    std::memcpy(samples.data(), raw.data(), samples.size() * sizeof(std::int16_t));
+    CountedSound found;
+    found.samples = samples.size();
+    const auto first = std::find_if(samples.begin(), samples.end(), [](std::int16_t s) { return s != 0; });
+    const auto last = std::find_if(samples.rbegin(), samples.rend(), [](std::int16_t s) { return s != 0; });
+    if (first == samples.end()) return found;
+    found.lead = static_cast<std::size_t>(first - samples.begin());
+    std::optional<std::int16_t> previous;
+    for (auto it = first; it != last.base(); ++it) {
+        if (*it == 0) {
+            ++found.silent;
+            continue;
+        }
+        // Value v is written at frame v - 1, so the next one is counted(v); the
+        // count goes on across a gap of silence only when nothing was lost in it.
+        if (previous && *it != counted(*previous)) ++found.breaks;
+        previous = *it;
+    }
+    return found;
+}
+
+// However large the blocks the source delivers, and through a burst when the
+// stream connects or a stall, every sample is written once, in order, without
+// silence between, and the sound lasts as long as the picture.
+TEST_F(PipeSourceRecordingTest, EverySampleIsWrittenOnceWhateverTheSourcesBlocks) {
+    ASSERT_FALSE(test::TestSoundServer::directory().empty()) << "the test sound server is not running";
+    struct Case {
+        const char* name;
+        Feed feed;
+    };
+    const Case cases[] = {
+        {"10 ms blocks", {10ms, 10ms}},
+        {"50 ms blocks", {50ms, 50ms}},
+        {"100 ms blocks", {100ms, 100ms}},
+        {"250 ms blocks", {250ms, 250ms}},
+        {"half a second waiting when the stream connects, then 100 ms blocks", {100ms, 100ms, 500ms}},
+        {"a stall of 300 ms", {10ms, 10ms, 0ms, 1500ms, 300ms}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = record(c.feed, 3s, false, {}, RecordingAudioCodec::linearPCM);
+        ASSERT_FALSE(path.isEmpty());
+        const auto found = tracks(path);
+        ASSERT_TRUE(found.video && found.audio);
+        const double block = std::chrono::duration<double>(c.feed.chunk).count();
+        EXPECT_NEAR(*found.audio, *found.video, block + kEndsApart);
+        const auto sound = countedSound(path, &PipeSourceRecordingTest::counted);
+        ASSERT_GT(sound.samples, 0u);
+        EXPECT_LE(sound.lead, static_cast<std::size_t>(block * rate));
+        EXPECT_EQ(sound.silent, 0u) << 100.0 * double(sound.silent) / double(sound.samples) << " % silent";
+        EXPECT_EQ(sound.breaks, 0u);
     }
 }
 

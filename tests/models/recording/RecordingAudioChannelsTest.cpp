@@ -581,14 +581,14 @@ TEST_F(RecordingAudioChannelsTest, AFourChannelPipeSourceIsRecordedAsMapped) {
     test::spinUntil(switchAnswered, 60s);
     EventStore::install(nullptr);
     const bool active = avf->hasActiveAudioDevice();
-    std::atomic<bool> feeding{active};
-    std::thread feeder([&] {
-        const auto second = test::TestSoundServer::tone(2, 4, 48000, 0.5, {kAmplitudes.begin(), kAmplitudes.end()});
-        for (int i = 0; i < 10 && feeding; ++i) test::TestSoundServer::feed(name, second);
-    });
-    const QString path = active ? recordOnce(*model, 1500ms) : QString();
-    feeding = false;
-    feeder.join();
+    QString path;
+    if (active) {
+        // In real time: sound written faster than that was captured before it came, before the recording.
+        test::PacedPipeFeed feed(name, 4, 48000, [](std::int64_t frame, int channel) {
+            return kAmplitudes[std::size_t(channel)] * std::sin(2 * std::numbers::pi * 1000.0 * double(frame) / 48000.0);
+        });
+        path = recordOnce(*model, 1500ms);
+    }
     avf->stop();
     avf->deselectVideoDevice();
     avf->deselectAudioDevice();
