@@ -449,6 +449,46 @@ TEST_F(MainWindowTest, NavigationStateComesBackWhenTheWindowFirstShows) {
     EXPECT_TRUE(again.mainView()->inspectorColumn()->isVisible());
 }
 
+TEST_F(MainWindowTest, DeletingTheActiveCompositionActivatesItsSuccessorOnce) {
+    auto& document = *coordinator_->portableSettings();
+    const Resolution size(1920, 1080);
+    const QUuid first = document.addComposition(size);
+    const QUuid second = document.addComposition(size);
+    document.setDefaultComposition(size, *document.composition(second));
+    document.activateComposition(first, CompositionChangeReason::userSelection);
+    test::spinFor(100ms);
+    int switches = 0;
+    QObject::connect(&document, &PortableSettings::activeCompositionIdChanged, [&] { ++switches; });
+    auto& events = *coordinator_->eventStore();
+    const auto compositionEvents = [&] {
+        std::vector<std::string> keys;
+        for (const auto& event : events.events())
+            if (event.category == AppEventCategory::composition) keys.push_back(event.message.key);
+        return keys;
+    };
+    struct Step {
+        const char* name;
+        QUuid removed;
+        QUuid activeAfter;
+        const char* eventKey;
+    };
+    const std::vector<Step> steps{
+        {"the default of its size follows", first, second, "EVENT_MESSAGE_COMPOSITION_ACTIVATED"},
+        {"no default of its size is left: none", second, PortableSettings::placeholderCompositionId(),
+         "EVENT_MESSAGE_COMPOSITION_DEACTIVATED"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        switches = 0;
+        events.clear();
+        document.removeCompositions({step.removed});
+        test::spinFor(200ms);
+        EXPECT_EQ(document.activeCompositionId(), step.activeAfter);
+        EXPECT_EQ(switches, 1);
+        EXPECT_EQ(compositionEvents(), std::vector<std::string>{step.eventKey});
+    }
+}
+
 TEST_F(MainWindowTest, TheActiveWindowMakesThePreviewTheActiveDisplay) {
     EXPECT_EQ(coordinator_->activeDisplay(), AppCoordinator::Display::preview);
     QWidget other;
