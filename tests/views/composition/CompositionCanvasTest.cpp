@@ -464,5 +464,38 @@ TEST_F(CompositionCanvasTest, TheZoomStripStepsAndTheEmptyCanvasDoubleClickZooms
     EXPECT_TRUE(scene->settingsWidgetsItems().empty());
 }
 
+TEST_F(CompositionCanvasTest, ADragOnTheEmptyCanvasIsNoClickWhetherOrNotItPans) {
+    const auto press = [&](QEvent::Type type, QPointF at) {
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, at, container->canvas()->mapToGlobal(at), button, held, {});
+        QApplication::sendEvent(container->canvas(), &event);
+    };
+    struct Case {
+        const char* name;
+        double zoom;
+        QPointF by;
+        bool clears;
+        bool pans;
+    };
+    const std::vector<Case> cases{
+        {"unzoomed: the drag does not pan", 1, {60, 0}, false, false},
+        {"zoomed: the drag pans", 2, {60, 0}, false, true},
+        {"a press that stays under the drag distance is a click", 1, {6, 0}, true, false},
+    };
+    const QPointF empty(950, 10);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        container->state().setZoom(c.zoom);
+        const CanvasTransform before = container->state().lastTransform();
+        scene->setSettingsWidgetsItems({SettingsWidgetsItem::widget(a->id())});
+        press(QEvent::MouseButtonPress, empty);
+        for (int i = 1; i <= 6; ++i) press(QEvent::MouseMove, empty - c.by * (i / 6.0));
+        press(QEvent::MouseButtonRelease, empty - c.by);
+        EXPECT_EQ(scene->settingsWidgetsItems().empty(), c.clears);
+        EXPECT_EQ(container->state().lastTransform() != before, c.pans);
+    }
+}
+
 } // namespace
 } // namespace kestrin
