@@ -343,6 +343,47 @@ TEST_F(CompositionCanvasTest, ResizeHandlesSnapTheDraggedEdgeAndKeepTheMinimumSi
     EXPECT_EQ(a->placement().location().x() + a->placement().size().width(), 840);
 }
 
+TEST_F(CompositionCanvasTest, ASnappedDropLandsWhereItsTargetShowedAlsoAtAnEdgeOffTheGrid) {
+    // 700 pixels high: the grid's last line lies past the bottom edge.
+    auto odd = document.composition(document.addComposition(Resolution(1000, 700)));
+    document.activateComposition(odd->id(), std::nullopt);
+    container->setComposition(odd.get());
+    ASSERT_TRUE(layer()->isVisible());
+    ASSERT_NE(std::fmod(700, snap()), 0);
+    auto widget = odd->addWidget(test::testKind);
+    auto& p = widget->placement();
+    p.setSize(QSizeF(250, 156));
+    p.setLocation(QPointF(100, 300));
+    scene->selectLayoutWidgets({widget->id()});
+    const auto targetBox = [&] {
+        const QSizeF size = p.targetSize().value_or(p.size());
+        return QRectF(*p.targetPosition() - QPointF(size.width() / 2, size.height() / 2), size);
+    };
+    const auto hold = [&](QPointF from, QPointF by) {
+        send(QEvent::MouseButtonPress, from);
+        for (int i = 1; i <= 8; ++i) send(QEvent::MouseMove, from + by * (i / 8.0));
+    };
+
+    // Moved down against the bottom edge.
+    const QPointF centre = p.position() * m();
+    hold(centre, QPointF(0, 2000));
+    ASSERT_TRUE(p.targetPosition());
+    const QRectF moved = targetBox();
+    EXPECT_EQ(moved.bottom(), 700) << "the target stays inside the composition";
+    send(QEvent::MouseButtonRelease, centre + QPointF(0, 2000));
+    EXPECT_EQ(QRectF(p.location(), p.size()), moved);
+
+    // The bottom edge pulled down past the composition's.
+    p.setLocation(QPointF(100, 300));
+    const QPointF bottomHandle = (p.location() + QPointF(p.size().width() / 2, p.size().height())) * m();
+    hold(bottomHandle, QPointF(0, 2000));
+    ASSERT_TRUE(p.targetPosition() && p.targetSize());
+    const QRectF resized = targetBox();
+    EXPECT_EQ(resized, QRectF(100, 300, 250, 400));
+    send(QEvent::MouseButtonRelease, bottomHandle + QPointF(0, 2000));
+    EXPECT_EQ(QRectF(p.location(), p.size()), resized);
+}
+
 TEST_F(CompositionCanvasTest, ShiftOnACornerKeepsTheAspectRatio) {
     scene->selectLayoutWidgets({a->id()});
     a->placement().setSize(QSizeF(200, 100));
