@@ -194,6 +194,7 @@ void CompositionView::paintEvent(QPaintEvent*) {
 void CompositionView::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || !isCanvasInteractive()) return event->ignore();
     pressPoint_ = event->position();
+    dragged_ = false;
     panning_ = false;
     setFocus(Qt::MouseFocusReason);
 }
@@ -201,8 +202,10 @@ void CompositionView::mousePressEvent(QMouseEvent* event) {
 void CompositionView::mouseMoveEvent(QMouseEvent* event) {
     if (!pressPoint_) return event->ignore();
     const QPointF translation = event->position() - *pressPoint_;
+    if (std::hypot(translation.x(), translation.y()) >= dragDistance) dragged_ = true;
+    // Unzoomed in combined mode the canvas does not pan, but a drag is still no tap.
     const bool allowed = !(mode_ == CompositionViewMode::combined && state_.lastTransform().isIdentity());
-    if (!panning_ && allowed && std::hypot(translation.x(), translation.y()) >= 10) panning_ = true;
+    if (!panning_ && allowed && dragged_) panning_ = true;
     if (!panning_) return;
     const CanvasTransform& now = state_.transform();
     state_.show(state_.lastTransform().translatedBy(translation.x() / now.scaleX(), translation.y() / now.scaleY()));
@@ -211,8 +214,9 @@ void CompositionView::mouseMoveEvent(QMouseEvent* event) {
 void CompositionView::mouseReleaseEvent(QMouseEvent*) {
     if (!pressPoint_) return;
     if (panning_) state_.settle();
-    else scene_.clearSettingsWidgetsItems();
+    else if (!dragged_) scene_.clearSettingsWidgetsItems();
     pressPoint_.reset();
+    dragged_ = false;
     panning_ = false;
 }
 

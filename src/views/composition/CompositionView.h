@@ -78,6 +78,8 @@ public:
     void setMode(CompositionViewMode mode);
     void setComposition(Composition* composition);
     bool isCanvasInteractive() const;
+    // How far, in points, the pointer goes before a press is a drag.
+    static constexpr double dragDistance = 10;
     WidgetsLayout* widgetsLayout() const { return layout_; }
     // Canvas points per composition pixel at zoom 1.
     double cameraViewRelativeSize() const { return relativeSize_; }
@@ -112,6 +114,8 @@ private:
     CanvasTransform scrollTransform_;
     // The empty-canvas press.
     std::optional<QPointF> pressPoint_;
+    // The pointer went the drag distance: no tap, whether or not it pans.
+    bool dragged_ = false;
     bool panning_ = false;
     // The pinch under way: its magnification so far and where it began.
     double pinch_ = 1;

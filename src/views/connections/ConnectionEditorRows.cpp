@@ -7,6 +7,7 @@
 #include "models/actions/ActionsTexts.h"
 #include "models/network/ConnectionInfo.h"
 #include "models/network/NetworkTexts.h"
+#include "views/forms/FormRowLayout.h"
 #include "views/forms/FormStyle.h"
 #include "views/forms/MultiTextField.h"
 #include "views/forms/MultiValueTextField.h"
@@ -16,7 +17,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>

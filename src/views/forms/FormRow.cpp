@@ -1,10 +1,10 @@
 #include "views/forms/FormRow.h"
 
 #include "views/forms/FormControl.h"
+#include "views/forms/FormRowLayout.h"
 #include "views/forms/FormStyle.h"
 
 #include <QEvent>
-#include <QGridLayout>
 #include <QLabel>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -12,29 +12,26 @@
 namespace kestrin {
 
 FormRow::FormRow(const QString& label, QWidget* parent)
-    : QWidget(parent), grid_(new QGridLayout(this)), label_(FormStyle::plainLabel(label, this)) {
+    : QWidget(parent), grid_(new FormRowLayout(this)), label_(FormStyle::plainLabel(label, this)) {
     label_->setObjectName(QStringLiteral("rowLabel"));
     label_->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     grid_->setContentsMargins(0, 2, 0, 2);
     grid_->setHorizontalSpacing(12);
     grid_->setVerticalSpacing(3);
-    grid_->addWidget(label_, 0, 0, Qt::AlignLeading | Qt::AlignVCenter);
-    grid_->setColumnStretch(1, 1);
+    grid_->setLabel(label_, Qt::AlignLeading | Qt::AlignVCenter);
 }
+
+bool FormRow::isStacked() const { return grid_->isStacked(); }
 
 void FormRow::setLabelText(const QString& text) {
     if (label_->text() != text) label_->setText(text);
 }
 
 void FormRow::setContent(QWidget* content) {
-    if (content_) {
-        grid_->removeWidget(content_);
-        content_->deleteLater();
-    }
+    if (content_) content_->deleteLater();
     content_ = content;
+    grid_->setContent(content_);
     if (content_) {
-        content_->setParent(this);
-        grid_->addWidget(content_, 0, 1);
         content_->show();
         // The row's label is the only one shown.
         if (auto* control = qobject_cast<FormControl*>(content_)) control->setTitleVisible(false);

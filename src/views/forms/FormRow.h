@@ -7,15 +7,18 @@
 #include <optional>
 #include <vector>
 
-class QGridLayout;
 class QLabel;
 class QVBoxLayout;
 
 namespace kestrin {
 
-// A labelled row: the label on the leading side, the content beside it. The
-// label is plain text. Rows redraw from their sources in refresh(), which a
-// source's change signal reaches through refreshOn (coalesced). Main thread.
+class FormRowLayout;
+
+// A labelled row: the label on the leading side, the content beside it, or
+// the content under the label while the row is too narrow for both side by
+// side (a narrow inspector). The label is plain text. Rows redraw from their
+// sources in refresh(), which a source's change signal reaches through
+// refreshOn (coalesced). Main thread.
 class FormRow : public QWidget {
     Q_OBJECT
 public:
@@ -32,12 +35,14 @@ public:
     void refreshOn(const Sender* sender, Signal signal) {
         connect(sender, signal, this, &FormRow::scheduleRefresh);
     }
+    // Whether the content stands under the label.
+    bool isStacked() const;
 
 protected:
-    QGridLayout* grid() const { return grid_; }
+    FormRowLayout* grid() const { return grid_; }
 
 private:
-    QGridLayout* grid_;
+    FormRowLayout* grid_;
     QLabel* label_;
     QWidget* content_ = nullptr;
     bool refreshPending_ = false;

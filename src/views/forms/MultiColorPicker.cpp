@@ -63,7 +63,9 @@ StoredColor MultiColorPicker::shownColor() const {
 void MultiColorPicker::refresh() {
     const StoredColor shown = shownColor();
     well_->setIcon(swatch(shown, well_->iconSize()));
-    if (panel_) {
+    if (panel_ && shown != fromPanel_) {
+        // A colour from elsewhere: the panel shows it.
+        fromPanel_.reset();
         const QSignalBlocker blocker(panel_);
         panel_->setCurrentColor(shown.toQColor());
     }
@@ -79,6 +81,7 @@ void MultiColorPicker::openPanel() {
         panel_->setWindowTitle(title_->text());
         {
             // Showing the current colour is no pick.
+            fromPanel_.reset();
             const QSignalBlocker blocker(panel_);
             panel_->setCurrentColor(shownColor().toQColor());
         }
@@ -91,6 +94,7 @@ void MultiColorPicker::openPanel() {
 void MultiColorPicker::picked(const QColor& color) {
     StoredColor chosen = StoredColor::fromQColor(color);
     if (!supportsOpacity_) chosen.opacity = 1;
+    fromPanel_ = chosen;
     color_.setAll(chosen);
     well_->setIcon(swatch(chosen, well_->iconSize()));
     Q_EMIT wrote();

@@ -6,6 +6,8 @@
 
 #include <QPointer>
 
+#include <optional>
+
 #include <QColorDialog>
 class QLabel;
 class QToolButton;
@@ -39,6 +41,9 @@ private:
 
     MultiBinding<StoredColor> color_;
     bool supportsOpacity_;
+    // The colour the panel last reported: while the sources hold it, the
+    // panel is not rewritten, so that a half-typed hex value stays as typed.
+    std::optional<StoredColor> fromPanel_;
     QLabel* title_;
     QToolButton* well_;
     QPointer<QColorDialog> panel_;

@@ -1,10 +1,10 @@
 #include "views/forms/MultiStepper.h"
 
+#include "views/forms/FormRowLayout.h"
 #include "views/forms/MultiValueTextField.h"
 #include "views/forms/Stepper.h"
 
 #include <QFontDatabase>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>

@@ -3,6 +3,7 @@
 #include "foundation/LocalizedStrings.h"
 #include "models/network/NetworkModel.h"
 #include "models/network/NetworkTexts.h"
+#include "views/forms/FormRowLayout.h"
 #include "views/forms/FormStyle.h"
 
 #include <QFrame>

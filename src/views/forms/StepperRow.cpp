@@ -1,11 +1,11 @@
 #include "views/forms/StepperRow.h"
 
+#include "views/forms/FormRowLayout.h"
 #include "views/forms/MultiStepper.h"
 #include "views/forms/MultiValueTextField.h"
 #include "views/forms/Stepper.h"
 
 #include <QFontDatabase>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>

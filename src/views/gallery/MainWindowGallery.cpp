@@ -1,8 +1,12 @@
 // The main window's screens in the gallery: the window idle over a new
-// document, and the inspector's events page in its states.
+// document, the window at a laptop's width inspecting widgets selected on
+// the canvas, and the inspector's events page in its states.
 #include "app/AppCoordinator.h"
+#include "app/ui/SceneViewModel.h"
 #include "foundation/EventStore.h"
 #include "models/device/DeviceSettings.h"
+#include "models/layout/composition/Composition.h"
+#include "models/layout/widgets/Widget.h"
 #include "models/network/ActionsConnection.h"
 #include "models/network/Connection.h"
 #include "models/network/ConnectionInfo.h"
@@ -101,6 +105,64 @@ const GalleryRegistration mainWindow{GalleryScreen{
         return std::make_unique<MainWindow>(context.coordinator(), context.scene(), context.commands());
     },
     QSize(1200, 760),
+}};
+
+// The window with its inspector on the widgets page, over the show's first
+// composition in layout mode: one widget selected, or every widget (values
+// that differ show as mixed). The shared interface state goes back as it was
+// when the window goes, for the screens drawn after it.
+class InspectingWindow : public MainWindow {
+public:
+    InspectingWindow(GalleryContext& context, const QString& state)
+        : MainWindow(context.coordinator(), context.scene(), context.commands()), context_(context), state_(state) {
+        // Its smallest picture is the one at a laptop's width too.
+        setMinimumSize(1280, 720);
+    }
+    ~InspectingWindow() override {
+        if (before_) {
+            context_.coordinator().portableSettings()->activateComposition(*before_, std::nullopt);
+        }
+        auto& scene = context_.scene();
+        scene.setSelectedLayoutWidgetIds({});
+        scene.setIsLayoutVisible(false);
+        scene.setIsMainViewInspectorPresented(false);
+        scene.setMainViewInspectorPage(MainInspectorPage::adjustments);
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        // After the window's own restoring of the saved navigation.
+        MainWindow::showEvent(event);
+        auto& document = *context_.coordinator().portableSettings();
+        if (document.compositions().empty()) return;
+        const auto& composition = document.compositions().front();
+        if (!before_) before_ = document.activeCompositionId();
+        document.activateComposition(composition->id(), std::nullopt);
+        std::set<QUuid> selected;
+        for (const auto& widget : composition->widgets()) {
+            if (state_ == QLatin1String("widgets") || widget->kind() == WidgetKind::eosCue) selected.insert(widget->id());
+        }
+        auto& scene = context_.scene();
+        scene.setIsLayoutVisible(true);
+        scene.setIsMainViewInspectorPresented(true);
+        scene.setMainViewInspectorPage(MainInspectorPage::widgets);
+        scene.setSelectedLayoutWidgetIds(selected);
+    }
+
+private:
+    GalleryContext& context_;
+    QString state_;
+    std::optional<QUuid> before_;
+};
+
+const GalleryRegistration inspectingWindow{GalleryScreen{
+    QStringLiteral("main-window-1280"),
+    {QStringLiteral("widget"), QStringLiteral("widgets")},
+    [](GalleryContext& context, const QString& state) -> std::unique_ptr<QWidget> {
+        if (auto* device = context.coordinator().deviceSettings()) device->setOnboarding(DeviceSettings::Onboarding{0});
+        return std::make_unique<InspectingWindow>(context, state);
+    },
+    QSize(1280, 800),
 }};
 
 const GalleryRegistration eventsPage{GalleryScreen{

@@ -514,15 +514,23 @@ void MainView::compositionsChanged() {
     auto* settings = coordinator_.portableSettings();
     std::vector<QUuid> ids;
     for (const auto& composition : settings->compositions()) ids.push_back(composition->id());
-    const std::vector<QUuid> old = std::exchange(compositionIds_, ids);
-    const QUuid active = settings->activeCompositionId();
+    std::vector<QUuid> old = std::exchange(compositionIds_, ids);
     scene_.selectSettingsCompositions(ids);
-    const bool wasThere = std::find(old.begin(), old.end(), active) != old.end();
-    const bool isThere = std::find(ids.begin(), ids.end(), active) != ids.end();
-    // The active composition was deleted: the placeholder takes its place.
-    if (wasThere && !isThere) {
-        settings->activateComposition(PortableSettings::placeholderCompositionId(), CompositionChangeReason::deleted);
-    }
+    // Looked at once the change is over: the document's own removal then has
+    // activated the default of the deleted composition's resolution, and the
+    // placeholder takes over only from a composition that is still gone.
+    QTimer::singleShot(0, this, [this, old = std::move(old)] {
+        auto* settings = coordinator_.portableSettings();
+        if (!settings) return;
+        const QUuid active = settings->activeCompositionId();
+        const auto& now = compositionIds_;
+        const bool wasThere = std::find(old.begin(), old.end(), active) != old.end();
+        const bool isThere = std::find(now.begin(), now.end(), active) != now.end();
+        if (wasThere && !isThere) {
+            settings->activateComposition(PortableSettings::placeholderCompositionId(),
+                                          CompositionChangeReason::deleted);
+        }
+    });
 }
 
 void MainView::activeCompositionChanged() {

@@ -343,6 +343,47 @@ TEST_F(CompositionCanvasTest, ResizeHandlesSnapTheDraggedEdgeAndKeepTheMinimumSi
     EXPECT_EQ(a->placement().location().x() + a->placement().size().width(), 840);
 }
 
+TEST_F(CompositionCanvasTest, ASnappedDropLandsWhereItsTargetShowedAlsoAtAnEdgeOffTheGrid) {
+    // 700 pixels high: the grid's last line lies past the bottom edge.
+    auto odd = document.composition(document.addComposition(Resolution(1000, 700)));
+    document.activateComposition(odd->id(), std::nullopt);
+    container->setComposition(odd.get());
+    ASSERT_TRUE(layer()->isVisible());
+    ASSERT_NE(std::fmod(700, snap()), 0);
+    auto widget = odd->addWidget(test::testKind);
+    auto& p = widget->placement();
+    p.setSize(QSizeF(250, 156));
+    p.setLocation(QPointF(100, 300));
+    scene->selectLayoutWidgets({widget->id()});
+    const auto targetBox = [&] {
+        const QSizeF size = p.targetSize().value_or(p.size());
+        return QRectF(*p.targetPosition() - QPointF(size.width() / 2, size.height() / 2), size);
+    };
+    const auto hold = [&](QPointF from, QPointF by) {
+        send(QEvent::MouseButtonPress, from);
+        for (int i = 1; i <= 8; ++i) send(QEvent::MouseMove, from + by * (i / 8.0));
+    };
+
+    // Moved down against the bottom edge.
+    const QPointF centre = p.position() * m();
+    hold(centre, QPointF(0, 2000));
+    ASSERT_TRUE(p.targetPosition());
+    const QRectF moved = targetBox();
+    EXPECT_EQ(moved.bottom(), 700) << "the target stays inside the composition";
+    send(QEvent::MouseButtonRelease, centre + QPointF(0, 2000));
+    EXPECT_EQ(QRectF(p.location(), p.size()), moved);
+
+    // The bottom edge pulled down past the composition's.
+    p.setLocation(QPointF(100, 300));
+    const QPointF bottomHandle = (p.location() + QPointF(p.size().width() / 2, p.size().height())) * m();
+    hold(bottomHandle, QPointF(0, 2000));
+    ASSERT_TRUE(p.targetPosition() && p.targetSize());
+    const QRectF resized = targetBox();
+    EXPECT_EQ(resized, QRectF(100, 300, 250, 400));
+    send(QEvent::MouseButtonRelease, bottomHandle + QPointF(0, 2000));
+    EXPECT_EQ(QRectF(p.location(), p.size()), resized);
+}
+
 TEST_F(CompositionCanvasTest, ShiftOnACornerKeepsTheAspectRatio) {
     scene->selectLayoutWidgets({a->id()});
     a->placement().setSize(QSizeF(200, 100));
@@ -462,6 +503,39 @@ TEST_F(CompositionCanvasTest, TheZoomStripStepsAndTheEmptyCanvasDoubleClickZooms
     scene->setSettingsWidgetsItems({SettingsWidgetsItem::widget(a->id())});
     QTest::mouseClick(container->canvas(), Qt::LeftButton, {}, QPoint(950, 10));
     EXPECT_TRUE(scene->settingsWidgetsItems().empty());
+}
+
+TEST_F(CompositionCanvasTest, ADragOnTheEmptyCanvasIsNoClickWhetherOrNotItPans) {
+    const auto press = [&](QEvent::Type type, QPointF at) {
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, at, container->canvas()->mapToGlobal(at), button, held, {});
+        QApplication::sendEvent(container->canvas(), &event);
+    };
+    struct Case {
+        const char* name;
+        double zoom;
+        QPointF by;
+        bool clears;
+        bool pans;
+    };
+    const std::vector<Case> cases{
+        {"unzoomed: the drag does not pan", 1, {60, 0}, false, false},
+        {"zoomed: the drag pans", 2, {60, 0}, false, true},
+        {"a press that stays under the drag distance is a click", 1, {6, 0}, true, false},
+    };
+    const QPointF empty(950, 10);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        container->state().setZoom(c.zoom);
+        const CanvasTransform before = container->state().lastTransform();
+        scene->setSettingsWidgetsItems({SettingsWidgetsItem::widget(a->id())});
+        press(QEvent::MouseButtonPress, empty);
+        for (int i = 1; i <= 6; ++i) press(QEvent::MouseMove, empty - c.by * (i / 6.0));
+        press(QEvent::MouseButtonRelease, empty - c.by);
+        EXPECT_EQ(scene->settingsWidgetsItems().empty(), c.clears);
+        EXPECT_EQ(container->state().lastTransform() != before, c.pans);
+    }
 }
 
 } // namespace

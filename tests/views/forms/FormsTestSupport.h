@@ -3,8 +3,12 @@
 #include "foundation/StoredColor.h"
 #include "views/forms/MultiValue.h"
 
+#include <QApplication>
 #include <QObject>
 #include <QString>
+#include <QWheelEvent>
+#include <QWidget>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <cstdint>
 #include <memory>
@@ -82,6 +86,16 @@ inline std::vector<std::int64_t> numbers(const FormItems& items) {
     std::vector<std::int64_t> result;
     for (const auto& item : items) result.push_back(item->number);
     return result;
+}
+
+// A turn of the mouse wheel over the widget, delivered as the window system
+// delivers one: the application hands it on to the parents while it is not taken.
+inline void turnWheel(QWidget* over, int delta) {
+    const QPointF at = QRectF(over->rect()).center();
+    QWheelEvent wheel(at, over->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&wheel);
+    QApplication::instance()->notify(over, &wheel);
 }
 
 inline int writes(const FormItems& items) {

@@ -12,11 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QColorDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <limits>
 
@@ -230,6 +232,54 @@ TEST(CaptionedRowTest, TheCaptionShowsOnlyWhenGivenAndTurnsRedWhenInvalid) {
     // A title from outside is shown as it is.
     CaptionedRow html("<b>Desk</b>", caption, true, new QLineEdit);
     EXPECT_EQ(html.label()->textFormat(), Qt::PlainText);
+}
+
+TEST(FormRowTest, TheContentGoesUnderTheLabelOnlyWhereBothDoNotFitSideBySide) {
+    const auto caption = LocalizedStringResource{"FORMS_TEST_CAPTION", "Used by the OSC actions.", {}};
+    auto* field = new QLineEdit;
+    field->setMinimumWidth(150);
+    QWidget host;
+    auto* column = new QVBoxLayout(&host);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* row = new CaptionedRow("Multicast group", caption, true, field);
+    column->addWidget(row);
+    column->addStretch(1);
+    host.show();
+    EXPECT_EQ(row->minimumSizeHint().width(), std::max(150, row->label()->minimumSizeHint().width()))
+        << "as narrow as its widest item";
+    struct Case {
+        const char* name;
+        int width;
+        Qt::LayoutDirection direction;
+        bool stacked;
+    };
+    const std::vector<Case> cases{
+        {"wide", 400, Qt::LeftToRight, false},
+        {"narrow", 160, Qt::LeftToRight, true},
+        {"wide, right to left", 400, Qt::RightToLeft, false},
+        {"narrow, right to left", 160, Qt::RightToLeft, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.setLayoutDirection(c.direction);
+        host.resize(c.width, 300);
+        QApplication::processEvents();
+        EXPECT_EQ(row->isStacked(), c.stacked);
+        const QRect label = row->label()->geometry();
+        const QRect content = field->geometry();
+        const QRect under = row->captionLabel()->geometry();
+        EXPECT_GE(content.left(), 0);
+        EXPECT_LE(content.right(), row->width() - 1) << "the field is never cut";
+        if (c.stacked) {
+            EXPECT_GT(content.top(), label.bottom());
+        } else if (c.direction == Qt::LeftToRight) {
+            EXPECT_GT(content.left(), label.right());
+        } else {
+            EXPECT_LT(content.right(), label.left());
+        }
+        EXPECT_GT(under.top(), content.bottom()) << "the caption stays under the content";
+        EXPECT_EQ(under.width(), row->width()) << "across the row";
+    }
 }
 
 FormItems itemsWithColours(std::initializer_list<StoredColor> colours) {

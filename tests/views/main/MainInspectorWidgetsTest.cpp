@@ -5,6 +5,7 @@
 #include "views/main/MainInspector.h"
 #include "views/main/MainInspectorWidgets.h"
 #include "views/settings/widgets/SettingsWidgetsDetail.h"
+#include "views/widgets/common/WidgetFormatSection.h"
 #include "views/widgets/common/WidgetGeneralSection.h"
 #include "views/widgets/common/WidgetPlacementEditor.h"
 
@@ -13,20 +14,32 @@
 #include "models/device/DeviceSettings.h"
 #include "models/layout/composition/Composition.h"
 #include "models/layout/widgets/Widget.h"
+#include "models/layout/widgets/WidgetParts.h"
 #include "models/recording/RecordingViewModel.h"
 #include "models/settings/PortableSettings.h"
 
 #include "support/Fixtures.h"
+#include "views/forms/FormsTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 namespace kestrin {
 namespace {
 
 using namespace std::chrono_literals;
+
+template <class T>
+T* ancestor(QWidget* widget) {
+    for (QWidget* w = widget; w; w = w->parentWidget())
+        if (auto* found = qobject_cast<T*>(w)) return found;
+    return nullptr;
+}
 
 class MainInspectorWidgetsTest : public test::TempFolder {
 protected:
@@ -97,6 +110,45 @@ TEST_F(MainInspectorWidgetsTest, ConvertingKeepsTheCanvasSelectionOnTheNewWidget
         auto* editor = inspector->widgetsView()->editor();
         return editor && editor->widgets() == WidgetSelection{converted};
     }, 2s));
+}
+
+TEST_F(MainInspectorWidgetsTest, TheWheelScrollsThePageOverADropDownUntilTheDropDownHasTheFocus) {
+    inspector->resize(360, 320);
+    inspector->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(inspector.get()));
+    std::shared_ptr<Widget> widget;
+    for (const auto& w : composition->widgets())
+        if (w->alignable()) widget = w;
+    ASSERT_NE(widget, nullptr);
+    scene->setSelectedLayoutWidgetIds({widget->id()});
+    auto* format = inspector->widgetsView()->editor()->findChild<WidgetFormatSection*>();
+    ASSERT_NE(format, nullptr);
+    QComboBox* wrapping = format->wrappingPicker();
+    ASSERT_NE(wrapping, nullptr);
+    auto* page = ancestor<QScrollArea>(wrapping);
+    ASSERT_NE(page, nullptr);
+    QScrollBar* bar = page->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the editor is taller than the inspector";
+    page->ensureWidgetVisible(wrapping);
+    const auto stored = widget->alignable()->wrapping();
+    const int shown = wrapping->currentIndex();
+    const int scrolled = bar->value();
+
+    // Over the drop-down, not clicked into: the page scrolls, the value stays.
+    test::turnWheel(wrapping, scrolled < bar->maximum() ? -120 : 120);
+    EXPECT_NE(bar->value(), scrolled);
+    EXPECT_EQ(wrapping->currentIndex(), shown);
+    EXPECT_EQ(widget->alignable()->wrapping(), stored);
+    EXPECT_FALSE(wrapping->hasFocus()) << "the wheel gives no focus";
+
+    // Clicked into, it takes the wheel.
+    wrapping->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(wrapping->hasFocus());
+    const int at = bar->value();
+    test::turnWheel(wrapping, shown > 0 ? 120 : -120);
+    EXPECT_NE(wrapping->currentIndex(), shown);
+    EXPECT_NE(widget->alignable()->wrapping(), stored);
+    EXPECT_EQ(bar->value(), at);
 }
 
 } // namespace

@@ -13,6 +13,8 @@
 #include "models/recording/RecordingModel.h"
 #include "models/recording/RecordingViewModel.h"
 #include "models/layout/LayoutLog.h"
+#include "models/layout/composition/Composition.h"
+#include "models/layout/widgets/Widget.h"
 #include "models/settings/PortableSettings.h"
 #include "models/device/PermissionsModel.h"
 #include "views/composition/CompositionView.h"
@@ -30,6 +32,7 @@
 #include "views/main/MainWindow.h"
 #include "views/main/RecordButton.h"
 #include "views/onboarding/OnboardingHome.h"
+#include "views/settings/widgets/SettingsWidgetsDetail.h"
 #include "views/main/CameraViewContainer.h"
 #include "views/main/AudioMeterBar.h"
 #include "views/audio/SidebarAudioMeters.h"
@@ -57,6 +60,7 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QTest>
 
@@ -497,6 +501,85 @@ TEST_F(MainWindowTest, NavigationStateComesBackWhenTheWindowFirstShows) {
     EXPECT_TRUE(next.isMainViewInspectorPresented());
     EXPECT_TRUE(next.isMainViewSidebarAudioSectionExpanded());
     EXPECT_TRUE(again.mainView()->inspectorColumn()->isVisible());
+}
+
+TEST_F(MainWindowTest, DeletingTheActiveCompositionActivatesItsSuccessorOnce) {
+    auto& document = *coordinator_->portableSettings();
+    const Resolution size(1920, 1080);
+    const QUuid first = document.addComposition(size);
+    const QUuid second = document.addComposition(size);
+    document.setDefaultComposition(size, *document.composition(second));
+    document.activateComposition(first, CompositionChangeReason::userSelection);
+    test::spinFor(100ms);
+    int switches = 0;
+    QObject::connect(&document, &PortableSettings::activeCompositionIdChanged, [&] { ++switches; });
+    auto& events = *coordinator_->eventStore();
+    const auto compositionEvents = [&] {
+        std::vector<std::string> keys;
+        for (const auto& event : events.events())
+            if (event.category == AppEventCategory::composition) keys.push_back(event.message.key);
+        return keys;
+    };
+    struct Step {
+        const char* name;
+        QUuid removed;
+        QUuid activeAfter;
+        const char* eventKey;
+    };
+    const std::vector<Step> steps{
+        {"the default of its size follows", first, second, "EVENT_MESSAGE_COMPOSITION_ACTIVATED"},
+        {"no default of its size is left: none", second, PortableSettings::placeholderCompositionId(),
+         "EVENT_MESSAGE_COMPOSITION_DEACTIVATED"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        switches = 0;
+        events.clear();
+        document.removeCompositions({step.removed});
+        test::spinFor(200ms);
+        EXPECT_EQ(document.activeCompositionId(), step.activeAfter);
+        EXPECT_EQ(switches, 1);
+        EXPECT_EQ(compositionEvents(), std::vector<std::string>{step.eventKey});
+    }
+}
+
+TEST_F(MainWindowTest, TheWidgetInspectorFitsAWindow1280PixelsWide) {
+    window_->resize(1280, 800);
+    auto& document = *coordinator_->portableSettings();
+    auto composition = document.composition(document.addComposition(Resolution(1280, 720)));
+    document.activateComposition(composition->id(), CompositionChangeReason::userSelection);
+    scene_->setIsLayoutVisible(true);
+    scene_->setIsMainViewInspectorPresented(true);
+    scene_->setMainViewInspectorPage(MainInspectorPage::widgets);
+    struct Case {
+        const char* name;
+        std::function<bool(const Widget&)> selected;
+    };
+    const std::vector<Case> cases{
+        {"the Eos cue widget", [](const Widget& w) { return w.kind() == WidgetKind::eosCue; }},
+        {"every widget, values mixed", [](const Widget&) { return true; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::set<QUuid> ids;
+        for (const auto& widget : composition->widgets())
+            if (c.selected(*widget)) ids.insert(widget->id());
+        scene_->setSelectedLayoutWidgetIds(ids);
+        test::spinFor(100ms);
+        auto* editor = window_->mainView()->findChild<SettingsWidgetsDetailEditor*>();
+        ASSERT_NE(editor, nullptr);
+        auto* page = qobject_cast<QScrollArea*>(editor->parentWidget()->parentWidget());
+        ASSERT_NE(page, nullptr);
+        const QRect shown = page->viewport()->rect();
+        EXPECT_LE(editor->width(), shown.width());
+        // Every control lies inside the column, none cut at its edge.
+        for (auto* control : editor->findChildren<QWidget*>()) {
+            if (!control->isVisibleTo(editor) || control->size().isEmpty()) continue;
+            const QRect at(control->mapTo(page->viewport(), QPoint(0, 0)), control->size());
+            EXPECT_GE(at.left(), shown.left()) << control->metaObject()->className() << " " << control->objectName().toStdString();
+            EXPECT_LE(at.right(), shown.right()) << control->metaObject()->className() << " " << control->objectName().toStdString();
+        }
+    }
 }
 
 TEST_F(MainWindowTest, TheActiveWindowMakesThePreviewTheActiveDisplay) {

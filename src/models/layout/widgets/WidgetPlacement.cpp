@@ -148,7 +148,15 @@ void WidgetPlacement::move(QPointF p, std::optional<double> snapInterval) {
         const double b = roundHalfAway((centre + half) / s) * s - half;
         return std::abs(centre - a) < std::abs(centre - b) ? a : b;
     };
-    setTargetPosition(QPointF(snap(p.x(), hw), snap(p.y(), hh)));
+    setTargetPosition(centreInside(QPointF(snap(p.x(), hw), snap(p.y(), hh)), size_));
+}
+
+QPointF WidgetPlacement::centreInside(QPointF centre, QSizeF size) const {
+    if (!compositionSize()) return centre;
+    const QPointF half(size.width() / 2, size.height() / 2);
+    const auto [x0, x1] = xRange(size.width());
+    const auto [y0, y1] = yRange(size.height());
+    return QPointF(clampSafe(centre.x() - half.x(), x0, x1), clampSafe(centre.y() - half.y(), y0, y1)) + half;
 }
 
 void WidgetPlacement::endInteraction() {
@@ -209,11 +217,16 @@ std::optional<QPointF> WidgetPlacement::resize(WidgetResizeDirection d, bool k, 
     QSizeF target(w, h);
     QPointF targetCentre = c;
     if (!k && s > 0) {
-        const double sw = right  ? roundHalfAway(newRight / s) * s - lx
-                          : left ? (lx + w0) - roundHalfAway(newLeft / s) * s
+        // A grid line past the composition's edge, or one that leaves less
+        // than the smallest side, is not where the edge can land.
+        const auto onGrid = [s](double edge, double lo, double hi) {
+            return clampSafe(roundHalfAway(edge / s) * s, lo, hi);
+        };
+        const double sw = right  ? onGrid(newRight, lx + minimumSide, W) - lx
+                          : left ? (lx + w0) - onGrid(newLeft, 0, lx + w0 - minimumSide)
                                  : w0;
-        const double sh = bottom ? roundHalfAway(newBottom / s) * s - ly
-                          : top  ? (ly + h0) - roundHalfAway(newTop / s) * s
+        const double sh = bottom ? onGrid(newBottom, ly + minimumSide, H) - ly
+                          : top  ? (ly + h0) - onGrid(newTop, 0, ly + h0 - minimumSide)
                                  : h0;
         target = QSizeF(sw, sh);
         targetCentre = centre(sw, sh);

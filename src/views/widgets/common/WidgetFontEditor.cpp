@@ -1,12 +1,12 @@
 #include "views/widgets/common/WidgetFontEditor.h"
 
 #include "models/layout/composition/WidgetFont.h"
+#include "views/forms/FlowLayout.h"
 #include "views/forms/FormRow.h"
 #include "views/forms/MultiValue.h"
 #include "views/widgets/common/WidgetFontSizeEditor.h"
 #include "views/widgets/common/WidgetSectionControls.h"
 
-#include <QHBoxLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -52,9 +52,8 @@ WidgetFontEditor::WidgetFontEditor(Sources sources, QWidget* parent)
 
     decorationRow_ = new FormRow(QString(), this);
     auto* toggles = new QWidget(decorationRow_);
-    auto* row = new QHBoxLayout(toggles);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
+    // The toggles continue on a second line in a narrow inspector.
+    auto* row = new FlowLayout(toggles, 10, 2);
     bold_ = new MixedCheckBox(localized("WIDGET_COMMON_DECORATION_BOLD_BUTTON_TITLE"), toggles);
     italic_ = new MixedCheckBox(localized("WIDGET_COMMON_DECORATION_ITALIC_BUTTON_TITLE"), toggles);
     underline_ = new MixedCheckBox(localized("WIDGET_COMMON_DECORATION_UNDERLINE_BUTTON_TITLE"), toggles);
@@ -68,7 +67,6 @@ WidgetFontEditor::WidgetFontEditor(Sources sources, QWidget* parent)
     font.setUnderline(true);
     underline_->setFont(font);
     for (auto* toggle : {bold_, italic_, underline_}) row->addWidget(toggle);
-    row->addStretch(1);
     decorationRow_->setContent(toggles);
     connect(bold_, &MixedCheckBox::chosen, this, [this](bool on) {
         for (const auto& source : sources_) source->setBold(on);

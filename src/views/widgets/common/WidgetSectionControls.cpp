@@ -10,6 +10,9 @@
 #include <QLabel>
 #include <QPainter>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QVBoxLayout>
 
 namespace kestrin {
@@ -48,6 +51,11 @@ void WidgetInspectorSection::addRow(QWidget* row) {
 FormSection* WidgetInspectorSection::form() {
     if (!form_) {
         form_ = new FormSection(QString(), this);
+        // The section already sets its rows in from the edges.
+        QMargins margins = form_->layout()->contentsMargins();
+        margins.setLeft(0);
+        margins.setRight(0);
+        form_->layout()->setContentsMargins(margins);
         addRow(form_);
     }
     return form_;
@@ -85,6 +93,33 @@ MixedPicker::MixedPicker(const QStringList& titles, const QString& accessibleNam
     setPlaceholderText(mixedPlaceholder());
     setSizeAdjustPolicy(QComboBox::AdjustToContents);
     connect(this, &QComboBox::activated, this, &MixedPicker::chosen);
+}
+
+QSize MixedPicker::minimumSizeHint() const {
+    QSize whole = QComboBox::minimumSizeHint();
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    const QFontMetrics metrics = fontMetrics();
+    const QSize few(metrics.horizontalAdvance(QLatin1Char('x')) * shortestShownCharacters, metrics.height());
+    const QSize narrow = style()->sizeFromContents(QStyle::CT_ComboBox, &option, few, this);
+    whole.setWidth(std::min(whole.width(), narrow.width()));
+    return whole;
+}
+
+void MixedPicker::paintEvent(QPaintEvent*) {
+    QStylePainter painter(this);
+    painter.setPen(palette().color(QPalette::Text));
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    if (currentIndex() < 0 && !placeholderText().isEmpty()) {
+        option.palette.setBrush(QPalette::ButtonText, option.palette.placeholderText());
+        option.currentText = placeholderText();
+    }
+    QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    if (!option.currentIcon.isNull()) field.setLeft(field.left() + option.iconSize.width() + 4);
+    option.currentText = fontMetrics().elidedText(option.currentText, Qt::ElideRight, std::max(0, field.width() - 2));
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }
 
 void MixedPicker::showChoice(std::optional<int> index) {

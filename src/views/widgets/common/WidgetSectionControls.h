@@ -55,6 +55,14 @@ public:
     // None: the mixed state.
     void showChoice(std::optional<int> index);
     bool showsMixed() const { return currentIndex() < 0; }
+    // As wide as its longest choice where there is room, but in a narrow
+    // inspector no wider than a few characters: the choice is then cut short.
+    QSize minimumSizeHint() const override;
+    static constexpr int shortestShownCharacters = 8;
+
+protected:
+    // A choice wider than the picker ends in an ellipsis.
+    void paintEvent(QPaintEvent* event) override;
 
 Q_SIGNALS:
     void chosen(int index);

@@ -420,6 +420,41 @@ TEST_F(WidgetSectionsTest, TheColourSectionShowsAndEditsTheSelectedWidgetsColour
     EXPECT_EQ(section.textColorRow()->label()->text(), text("WIDGET_TEXT_COLOR_LABEL"));
 }
 
+TEST_F(WidgetSectionsTest, AHexColourTypedIntoThePanelIsStoredAsTyped) {
+    const StoredColor before = cue->textColor()->textColor();
+    WidgetColorSection section(std::make_shared<WidgetColorProxy>(both()));
+    section.show();
+    auto* picker = section.textColorPicker();
+    QTest::mouseClick(picker->well(), Qt::LeftButton);
+    ASSERT_NE(picker->panel(), nullptr);
+    QLineEdit* hex = nullptr;
+    for (auto* edit : picker->panel()->findChildren<QLineEdit*>())
+        if (edit->text().startsWith(u'#')) hex = edit;
+    ASSERT_NE(hex, nullptr) << "the panel's hex field";
+    hex->setFocus();
+    hex->selectAll();
+    // Key by key, each write reaching the widgets and coming back before the
+    // next key: "#00f" is already a colour on the way.
+    for (const char key : std::string("#00ff00")) {
+        QTest::keyClick(hex, key);
+        settle();
+    }
+    EXPECT_EQ(hex->text(), QStringLiteral("#00ff00"));
+    for (const auto& w : both()) {
+        const StoredColor stored = w->textColor()->textColor();
+        EXPECT_EQ(stored.red, 0);
+        EXPECT_EQ(stored.green, 1);
+        EXPECT_EQ(stored.blue, 0);
+        EXPECT_NEAR(stored.opacity, before.opacity, 1e-6);
+    }
+    EXPECT_TRUE(documentChanged());
+    // A colour set elsewhere still shows in the open panel.
+    cue->textColor()->setTextColor(StoredColor{1, 0, 0, 1});
+    settle();
+    EXPECT_EQ(hex->text(), QStringLiteral("#ff0000"));
+    picker->panel()->close();
+}
+
 // ---- Elapsed-previous option ----
 
 TEST_F(WidgetSectionsTest, ThePreviousSwitchShowsAndSetsEveryElapsedWidget) {
