@@ -1,7 +1,8 @@
 #pragma once
 
 #include "foundation/StoredJson.h"
-#include "models/network/ConnectionBase.h"
+#include "models/network/Connection.h"
+#include "models/network/ConnectionTypeRegistry.h"
 
 #include <QString>
 
@@ -155,6 +156,32 @@ public:
         copy.copyCommonSettings(source);
         copy.enabled_ = false;
         for (const auto& field : fields_) field.copy(copy, source);
+    }
+
+    // The members one by one, for any connection (see StoredMember).
+    std::vector<StoredMember> storedMembers() const {
+        std::vector<StoredMember> members;
+        for (const auto& field : fields_) {
+            const std::string key = field.key;
+            members.push_back(
+                {key,
+                 [key, encode = field.encode](const Connection& connection) {
+                     const auto* typed = dynamic_cast<const C*>(&connection);
+                     if (!typed) return stored::Json();
+                     stored::Json object = stored::Json::object();
+                     encode(*typed, object);
+                     const auto* value = stored::find(object, key.c_str());
+                     return value ? *value : stored::Json();
+                 },
+                 [key, decode = field.decode](Connection& connection, const stored::Json& value) {
+                     auto* typed = dynamic_cast<C*>(&connection);
+                     if (!typed) throw StoredValueError("\"" + key + "\" is not a member of this connection");
+                     stored::Json object = stored::Json::object();
+                     object[key] = value;
+                     decode(*typed, object);
+                 }});
+        }
+        return members;
     }
 
 private:

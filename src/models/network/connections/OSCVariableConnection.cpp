@@ -99,11 +99,13 @@ std::shared_ptr<OSCVariableConnection<Family>> OSCVariableConnection<Family>::de
 
 template <class Family>
 ConnectionType OSCVariableConnection<Family>::connectionType() {
-    return ConnectionType{[] { return std::static_pointer_cast<Connection>(makeConnection<OSCVariableConnection>()); },
+    ConnectionType entry{[] { return std::static_pointer_cast<Connection>(makeConnection<OSCVariableConnection>()); },
                           [](const Connection& other) -> std::shared_ptr<Connection> {
                               auto* typed = dynamic_cast<const OSCVariableConnection*>(&other);
                               return typed ? typed->duplicate() : nullptr;
                           }};
+    entry.members = [] { return fields().storedMembers(); };
+    return entry;
 }
 
 template class OSCVariableConnection<CustomOSCFamily>;
