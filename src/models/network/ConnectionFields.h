@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -188,5 +189,26 @@ private:
     std::vector<ConnectionField<C>> fields_;
     CommonMembers common_;
 };
+
+// The type entry of a family whose settings class C has a static decode(json)
+// and fields(), and encode(): the stored form and its members come from
+// them; make and duplicate are the family's. fromFoundDevice is left unset.
+template <class C>
+ConnectionType describedConnectionType(std::function<std::shared_ptr<Connection>()> make,
+                                       std::function<std::shared_ptr<Connection>(const C&)> duplicate) {
+    ConnectionType entry;
+    entry.make = std::move(make);
+    entry.duplicate = [duplicate = std::move(duplicate)](const Connection& other) -> std::shared_ptr<Connection> {
+        const auto* typed = dynamic_cast<const C*>(&other);
+        return typed ? duplicate(*typed) : nullptr;
+    };
+    entry.decode = [](const stored::Json& json) -> std::shared_ptr<Connection> { return C::decode(json); };
+    entry.encode = [](const Connection& connection) {
+        const auto* typed = dynamic_cast<const C*>(&connection);
+        return typed ? typed->encode() : encodeCommonSettings(connection);
+    };
+    entry.members = [] { return C::fields().storedMembers(); };
+    return entry;
+}
 
 } // namespace kestrin
