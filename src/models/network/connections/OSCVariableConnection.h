@@ -10,6 +10,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
