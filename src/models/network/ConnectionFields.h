@@ -1,13 +1,15 @@
 #pragma once
 
 #include "foundation/StoredJson.h"
-#include "models/network/ConnectionBase.h"
+#include "models/network/Connection.h"
+#include "models/network/ConnectionTypeRegistry.h"
 
 #include <QString>
 
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -157,9 +159,56 @@ public:
         for (const auto& field : fields_) field.copy(copy, source);
     }
 
+    // The members one by one, for any connection (see StoredMember).
+    std::vector<StoredMember> storedMembers() const {
+        std::vector<StoredMember> members;
+        for (const auto& field : fields_) {
+            const std::string key = field.key;
+            members.push_back(
+                {key,
+                 [key, encode = field.encode](const Connection& connection) {
+                     const auto* typed = dynamic_cast<const C*>(&connection);
+                     if (!typed) return stored::Json();
+                     stored::Json object = stored::Json::object();
+                     encode(*typed, object);
+                     const auto* value = stored::find(object, key.c_str());
+                     return value ? *value : stored::Json();
+                 },
+                 [key, decode = field.decode](Connection& connection, const stored::Json& value) {
+                     auto* typed = dynamic_cast<C*>(&connection);
+                     if (!typed) throw StoredValueError("\"" + key + "\" is not a member of this connection");
+                     stored::Json object = stored::Json::object();
+                     object[key] = value;
+                     decode(*typed, object);
+                 }});
+        }
+        return members;
+    }
+
 private:
     std::vector<ConnectionField<C>> fields_;
     CommonMembers common_;
 };
+
+// The type entry of a family whose settings class C has a static decode(json)
+// and fields(), and encode(): the stored form and its members come from
+// them; make and duplicate are the family's. fromFoundDevice is left unset.
+template <class C>
+ConnectionType describedConnectionType(std::function<std::shared_ptr<Connection>()> make,
+                                       std::function<std::shared_ptr<Connection>(const C&)> duplicate) {
+    ConnectionType entry;
+    entry.make = std::move(make);
+    entry.duplicate = [duplicate = std::move(duplicate)](const Connection& other) -> std::shared_ptr<Connection> {
+        const auto* typed = dynamic_cast<const C*>(&other);
+        return typed ? duplicate(*typed) : nullptr;
+    };
+    entry.decode = [](const stored::Json& json) -> std::shared_ptr<Connection> { return C::decode(json); };
+    entry.encode = [](const Connection& connection) {
+        const auto* typed = dynamic_cast<const C*>(&connection);
+        return typed ? typed->encode() : encodeCommonSettings(connection);
+    };
+    entry.members = [] { return C::fields().storedMembers(); };
+    return entry;
+}
 
 } // namespace kestrin

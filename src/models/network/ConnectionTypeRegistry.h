@@ -6,12 +6,24 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace kestrin {
 
 class Connection;
 class FoundDevice;
+
+// One member a family's stored form describes beyond the common ones, by its
+// key: its stored value on a connection (null when unset, or when the
+// connection is not of the family's class), and how a stored value is read
+// into one as a document is read (StoredValueError when refused; nothing is
+// handed to the document).
+struct StoredMember {
+    std::string key;
+    std::function<stored::Json(const Connection&)> value;
+    std::function<void(Connection&, const stored::Json&)> read;
+};
 
 // How the settings document makes a connection of one kind: new with the
 // family's defaults, a copy of another of the same class, or from a device
@@ -27,6 +39,8 @@ struct ConnectionType {
     // A new, enabled connection to the found device; none for a device the
     // family does not know. Without it no found device becomes a connection.
     std::function<std::shared_ptr<Connection>(const FoundDevice&)> fromFoundDevice = {};
+    // The members the family's stored form describes, in their stored order.
+    std::function<std::vector<StoredMember>()> members = {};
 };
 
 // Kind to settings class. Each family adds its own entry (see

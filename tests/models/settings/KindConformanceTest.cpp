@@ -6,15 +6,23 @@
 // family is checked by registering.
 #include "models/settings/PortableSettings.h"
 
+#include "foundation/StoredFile.h"
 #include "models/layout/composition/Composition.h"
 #include "models/layout/widgets/WidgetKindRegistry.h"
 #include "models/network/Connection.h"
 #include "models/network/ConnectionTypeRegistry.h"
+#include "models/settings/StoredConnection.h"
 #include "support/FakeConnection.h"
+
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
+#include <limits>
 #include <string>
+#include <vector>
 
 namespace kestrin {
 namespace {
@@ -37,6 +45,114 @@ std::shared_ptr<Connection> editedConnection(ConnectionKind kind) {
     return connection;
 }
 
+// A saved show written and opened again: the document's text, parsed as a
+// show file is.
+std::unique_ptr<PortableSettings> savedAndOpened(const PortableSettings& document) {
+    return PortableSettings::decode(storedfile::parseJson(document.encode().dump()));
+}
+
+// Values a stored scalar may be moved to, nearest first.
+std::vector<Json> alternatives(const Json& value) {
+    std::vector<Json> out;
+    if (value.is_boolean()) {
+        out.push_back(!value.get<bool>());
+    } else if (value.is_number_integer()) {
+        const auto v = value.get<std::int64_t>();
+        if (v < std::numeric_limits<std::int64_t>::max()) out.push_back(v + 1);
+        if (v > std::numeric_limits<std::int64_t>::min()) out.push_back(v - 1);
+        for (const std::int64_t other : {1, 2, 0, 3})
+            if (other != v) out.push_back(other);
+    } else if (value.is_number_float()) {
+        const auto v = value.get<double>();
+        for (const double other : {v + 0.5, v / 2, 0.25, 0.75, v + 7})
+            if (other != v) out.push_back(other);
+    } else if (value.is_string()) {
+        const auto text = value.get<std::string>();
+        const QUuid id = QUuid::fromString(QString::fromStdString(text));
+        if (!id.isNull()) {
+            const QString fresh = QUuid::createUuid().toString(QUuid::WithoutBraces);
+            const bool upper = QString::fromStdString(text) == QString::fromStdString(text).toUpper();
+            out.push_back((upper ? fresh.toUpper() : fresh).toStdString());
+        }
+        out.push_back(text + " \u00e9 \"7\"");
+        out.push_back("7");
+    } else if (value.is_null()) {
+        out = {Json(1), Json(true), Json("7"), Json::array(), Json::object()};
+    }
+    return out;
+}
+
+// The value moved off where it is, part by part: each part takes the first
+// of its alternatives that `takes` accepts (the whole read back exactly as
+// written); a list whose elements cannot move alone loses or gains one.
+Json moved(const Json& value, const std::function<bool(const Json&)>& takes) {
+    if (value.is_object()) {
+        Json result = value;
+        for (const auto& [key, part] : value.items()) {
+            result[key] = moved(part, [&, key = key](const Json& candidate) {
+                Json trial = result;
+                trial[key] = candidate;
+                return takes(trial);
+            });
+        }
+        return result;
+    }
+    if (value.is_array()) {
+        Json result = value;
+        for (std::size_t i = 0; i < value.size(); ++i) {
+            result[i] = moved(value[i], [&, i](const Json& candidate) {
+                Json trial = result;
+                trial[i] = candidate;
+                return takes(trial);
+            });
+        }
+        if (result != value) return result;
+        std::vector<Json> trials;
+        if (!value.empty()) trials.push_back(Json(value.begin(), std::prev(value.end())));
+        for (const Json& element : {Json(0), Json(1), Json("7"), Json(true), Json::object()}) {
+            Json longer = value;
+            longer.push_back(element);
+            trials.push_back(std::move(longer));
+        }
+        for (const auto& trial : trials)
+            if (takes(trial)) return trial;
+        return value;
+    }
+    for (const auto& candidate : alternatives(value))
+        if (takes(candidate)) return candidate;
+    return value;
+}
+
+// A connection of the kind with every member its family describes moved off
+// its default, as the common settings are; the values it then holds, by key.
+std::pair<std::shared_ptr<Connection>, std::vector<std::pair<std::string, Json>>> everyMemberEdited(
+    ConnectionKind kind) {
+    auto connection = editedConnection(kind);
+    std::vector<std::pair<std::string, Json>> values;
+    const auto type = ConnectionTypeRegistry::type(kind);
+    if (!connection || !type || !type->members) {
+        ADD_FAILURE() << name(kind) << " describes no stored members";
+        return {connection, values};
+    }
+    for (const auto& member : type->members()) {
+        const Json initial = member.value(*connection);
+        const Json set = moved(initial, [&](const Json& candidate) {
+            try {
+                member.read(*connection, candidate);
+            } catch (const StoredValueError&) {
+                return false;
+            }
+            return member.value(*connection) == candidate;
+        });
+        member.read(*connection, set);
+        EXPECT_NE(set, initial) << '"' << member.key << "\" of " << name(kind)
+                                << " stays at its default: no other value reads back as written";
+        values.emplace_back(member.key, member.value(*connection));
+    }
+    connection->interactionDebouncer().cancel();
+    return {connection, values};
+}
+
 TEST(KindConformance, TheRegistriesHoldKinds) {
     EXPECT_FALSE(ConnectionTypeRegistry::registeredKinds().empty());
     EXPECT_FALSE(WidgetKindRegistry::shared().registeredKinds().empty());
@@ -53,9 +169,8 @@ TEST(KindConformance, EveryConnectionKindIsMadeOfItsKind) {
     }
 }
 
-// Through the document, as a show is saved and opened: a family with a form
-// of its own writes it, the others are kept as read. Either way the bytes
-// written again are the bytes read.
+// Through the document, as a show is saved and opened: the bytes written
+// again are the bytes read.
 TEST(KindConformance, EveryConnectionKindRoundTripsThroughTheDocumentByteForByte) {
     PortableSettings document;
     std::vector<EquatableConnection> connections;
@@ -77,12 +192,53 @@ TEST(KindConformance, EveryConnectionKindRoundTripsThroughTheDocumentByteForByte
     EXPECT_EQ(read->encode().dump(), written.dump());
 }
 
+// Every member a family describes, off its default, through a saved show:
+// a family whose form the document does not write or read loses them here.
+TEST(KindConformance, EveryDescribedMemberSurvivesASavedShow) {
+    PortableSettings document;
+    std::vector<EquatableConnection> connections;
+    std::vector<std::vector<std::pair<std::string, Json>>> values;
+    for (const auto kind : ConnectionTypeRegistry::registeredKinds()) {
+        auto [connection, members] = everyMemberEdited(kind);
+        ASSERT_TRUE(connection);
+        connections.push_back({connection});
+        values.push_back(std::move(members));
+    }
+    document.setConnections(connections);
+    const Json written = document.encode();
+    const auto read = savedAndOpened(document);
+    ASSERT_EQ(read->connections().size(), connections.size());
+    for (std::size_t i = 0; i < connections.size(); ++i) {
+        const auto& before = *connections[i].connection;
+        const auto& after = *read->connections()[i].connection;
+        const auto kind = before.kind();
+        SCOPED_TRACE(name(kind));
+        ASSERT_EQ(after.kind(), kind);
+        EXPECT_EQ(after.id(), before.id());
+        EXPECT_EQ(after.info().name().toStdString(), before.info().name().toStdString());
+        EXPECT_EQ(after.enabled(), before.enabled());
+        EXPECT_EQ(after.interface().toStdString(), before.interface().toStdString());
+        EXPECT_EQ(after.hostname().toStdString(), before.hostname().toStdString());
+        EXPECT_EQ(after.info().status(), ConnectionStatus::initialized()) << "read enabled";
+        const auto members = ConnectionTypeRegistry::type(kind)->members();
+        ASSERT_EQ(members.size(), values[i].size());
+        for (std::size_t m = 0; m < members.size(); ++m) {
+            EXPECT_EQ(members[m].value(after), values[i][m].second)
+                << '"' << members[m].key << "\" was saved as " << values[i][m].second.dump() << " and read back as "
+                << members[m].value(after).dump();
+        }
+    }
+    EXPECT_EQ(read->encode().dump(), written.dump());
+}
+
 TEST(KindConformance, AFamilyFormRoundTripsAndIgnoresMembersItDoesNotRead) {
     for (const auto kind : ConnectionTypeRegistry::registeredKinds()) {
         SCOPED_TRACE(name(kind));
         const auto type = ConnectionTypeRegistry::type(kind);
         ASSERT_TRUE(type);
-        if (!type->decode) continue; // kept as read: the next test
+        // Without a form of its own a registered kind would be kept as read,
+        // and what the operator set lost on save.
+        ASSERT_TRUE(type->decode);
         ASSERT_TRUE(type->encode);
         const auto connection = editedConnection(kind);
         const Json stored = type->encode(*connection);
@@ -112,24 +268,22 @@ TEST(KindConformance, AFamilyFormRoundTripsAndIgnoresMembersItDoesNotRead) {
     }
 }
 
-TEST(KindConformance, AConnectionKeptAsReadKeepsMembersItDoesNotRead) {
-    for (const auto kind : ConnectionTypeRegistry::registeredKinds()) {
+// A kind no family of this build reads is kept as it was stored, members
+// this build does not know and all.
+TEST(KindConformance, AConnectionOfAKindNoFamilyReadsIsKeptAsStored) {
+    const Json stored = Json::parse(R"({"id": "6F1C1D2E-3A4B-4C5D-8E6F-708192A3B4C5", "name": "Desk", "enabled": true,
+        "interface": "kx0", "hostname": "192.0.2.44", "port": 70000, "memberOfALaterVersion": {"kept": [1, null]}})");
+    for (const auto kind : allConnectionKinds()) {
+        if (ConnectionTypeRegistry::type(kind)) continue;
         SCOPED_TRACE(name(kind));
-        if (ConnectionTypeRegistry::type(kind)->decode) continue;
         PortableSettings document;
-        document.setConnections({{editedConnection(kind)}});
-        Json written = document.encode();
-        // The list of the kind is the one holding the connection.
+        document.setConnections({{StoredConnection::decode(kind, stored)}});
+        const Json written = document.encode();
         int lists = 0;
-        for (auto& [key, value] : written.items()) {
-            if (value.is_array() && value.size() == 1 && value.at(0).is_object() && value.at(0).contains("hostname")) {
-                value.at(0)["memberOfALaterVersion"] = Json::parse(R"({"kept": [1, null]})");
-                ++lists;
-            }
-        }
-        ASSERT_EQ(lists, 1);
-        const auto read = PortableSettings::decode(written);
-        EXPECT_EQ(read->encode().dump(), written.dump());
+        for (const auto& [key, value] : written.items())
+            if (value.is_array() && value.size() == 1 && value.at(0) == stored) ++lists;
+        EXPECT_EQ(lists, 1) << "the kind's own list holds the object as stored";
+        EXPECT_EQ(savedAndOpened(document)->encode().dump(), written.dump());
     }
 }
 
@@ -241,6 +395,59 @@ TEST(KindConformance, EveryWidgetKindRoundTripsInsideAComposition) {
     }
     const Json written = document->encode();
     EXPECT_EQ(PortableSettings::decode(written)->encode().dump(), written.dump());
+}
+
+// Every stored key of every widget kind, off its default, through a saved
+// show: a key the kind writes but does not read, or reads but loses inside
+// the document, shows here.
+TEST(KindConformance, EveryWidgetStoredKeySurvivesASavedShow) {
+    auto document = PortableSettings::makeDefault();
+    auto& composition = *document->compositions().front();
+    const auto& registry = WidgetKindRegistry::shared();
+    std::vector<std::shared_ptr<Widget>> widgets;
+    std::vector<Json> expected;
+    for (const auto kind : registry.registeredKinds()) {
+        SCOPED_TRACE(name(kind));
+        const Json initial = newWidget(*registry.entry(kind))->encode();
+        std::shared_ptr<Widget> last;
+        const Json set = moved(initial, [&](const Json& candidate) {
+            try {
+                last = registry.decode(kind, candidate, {}, std::nullopt);
+            } catch (const StoredValueError&) {
+                return false;
+            }
+            return last && last->encode() == candidate;
+        });
+        Json bound = set;
+        // The document unbinds a widget from a connection it does not hold:
+        // bound to one of its kind instead.
+        if (const auto connectionKind = kestrin::connectionKind(kind); connectionKind && bound.contains("connectionId")) {
+            const auto connection = document->addConnection(*connectionKind);
+            ASSERT_TRUE(connection);
+            bound["connectionId"] = connection->id().toString(QUuid::WithoutBraces).toUpper().toStdString();
+        }
+        for (const auto& [key, value] : initial.items()) {
+            EXPECT_NE(bound.at(key), value) << '"' << key << "\" stays at its default: no other value reads back as written";
+        }
+        const auto widget = registry.decode(kind, bound, {}, std::nullopt);
+        ASSERT_TRUE(widget);
+        EXPECT_EQ(widget->encode().dump(), bound.dump());
+        widgets.push_back(widget);
+        expected.push_back(bound);
+    }
+    composition.setWidgets(widgets);
+    const auto read = savedAndOpened(*document);
+    const auto& readWidgets = read->compositions().front()->widgets();
+    ASSERT_EQ(readWidgets.size(), widgets.size());
+    for (std::size_t i = 0; i < widgets.size(); ++i) {
+        SCOPED_TRACE(name(widgets[i]->kind()));
+        const Json after = readWidgets[i]->encode();
+        for (const auto& [key, value] : expected[i].items()) {
+            EXPECT_EQ(after.contains(key) ? after.at(key) : Json(), value)
+                << '"' << key << "\" was saved as " << value.dump() << " and read back otherwise";
+        }
+        EXPECT_EQ(after.dump(), expected[i].dump());
+    }
 }
 
 TEST(KindConformance, AWidgetDuplicateIsANewWidgetWithTheGivenSwitch) {

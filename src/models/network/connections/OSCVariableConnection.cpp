@@ -7,12 +7,39 @@
 
 namespace kestrin {
 
+namespace {
+// An object with none of the family's own keys, as a show saved while the
+// document kept only the common settings of these kinds holds.
+bool holdsOnlyCommonSettings(const stored::Json& json) {
+    if (!json.is_object()) return false;
+    for (const char* key : {"method", "streamFraming", "port", "variables", "ignoreBundleTimeTags"}) {
+        if (json.contains(key)) return false;
+    }
+    return true;
+}
+} // namespace
+
 template <class Family>
-OSCVariableConnection<Family>::OSCVariableConnection() : Connection(localized(Family::defaultNameKey)) {}
+OSCVariableConnection<Family>::OSCVariableConnection()
+    : Connection(localized(Family::titleKey)), variables_(defaultVariables()) {
+    // Before a shared owner holds it: defaults, not edits.
+    setEnabled(false);
+    setHostname(QString::fromLatin1(defaultHostname));
+}
+
+template <class Family>
+std::vector<OSCAddressVariable> OSCVariableConnection<Family>::defaultVariables() {
+    std::vector<OSCAddressVariable> variables;
+    for (std::size_t id = 0; id < variableCount; ++id)
+        variables.emplace_back(static_cast<std::int64_t>(id), Family::defaultAddress(id));
+    return variables;
+}
 
 template <class Family>
 void OSCVariableConnection<Family>::setMethod(Method method) {
+    if (method == method_) return;
     assign(method_, method);
+    if (method != Method::udp) setStreamFraming(OSCStreamFraming::slip);
 }
 template <class Family>
 void OSCVariableConnection<Family>::setPort(std::int64_t port) {
@@ -52,7 +79,8 @@ const ConnectionFields<OSCVariableConnection<Family>>& OSCVariableConnection<Fam
             [](const Method& m) { return stored::Json(static_cast<std::int64_t>(m) + 1); }, method.read};
         const auto framing = codecs::rawEnum<OSCStreamFraming>(
             [](std::int64_t raw) { return OSCStreamFramings::fromRaw(raw); }, "is not a framing");
-        // Only the addresses are stored; a variable's id is its place.
+        // Only the addresses are stored; a variable's id is its place. Always
+        // twenty are read, whatever the length of the stored list.
         const FieldCodec<std::vector<OSCAddressVariable>> variables{
             [](const std::vector<OSCAddressVariable>& list) {
                 stored::Json out = stored::Json::array();
@@ -60,9 +88,13 @@ const ConnectionFields<OSCVariableConnection<Family>>& OSCVariableConnection<Fam
                 return out;
             },
             [](const stored::Json& value, const char* key) {
+                const auto& list = stored::toArray(value, key);
                 std::vector<OSCAddressVariable> out;
-                for (const auto& item : stored::toArray(value, key))
-                    out.emplace_back(static_cast<std::int64_t>(out.size()), stored::toString(item, key));
+                for (std::size_t id = 0; id < variableCount; ++id) {
+                    out.emplace_back(static_cast<std::int64_t>(id), id < list.size()
+                                                                        ? stored::toString(list[id], key)
+                                                                        : std::string(Family::fillerAddress));
+                }
                 return out;
             }};
         return ConnectionFields<C>{
@@ -91,19 +123,28 @@ stored::Json OSCVariableConnection<Family>::encode() const {
 
 template <class Family>
 std::shared_ptr<OSCVariableConnection<Family>> OSCVariableConnection<Family>::decode(const stored::Json& json) {
+    // Read before anything links back to it: reading is no edit.
     auto connection = std::make_shared<OSCVariableConnection>();
-    fields().decode(*connection, json, "connection");
+    if (holdsOnlyCommonSettings(json)) {
+        // Saved before this form was kept: the settings it ran with were not
+        // stored, so it takes the defaults and stays off until enabled again.
+        stored::Json completed = json;
+        const stored::Json defaults = connection->encode();
+        for (const auto& field : fields().fields()) completed[field.key] = defaults.at(field.key);
+        completed["enabled"] = false;
+        fields().decode(*connection, completed, "connection");
+    } else {
+        fields().decode(*connection, json, "connection");
+    }
     connection->info().setConnection(std::weak_ptr<ConnectionBase>(connection));
     return connection;
 }
 
 template <class Family>
 ConnectionType OSCVariableConnection<Family>::connectionType() {
-    return ConnectionType{[] { return std::static_pointer_cast<Connection>(makeConnection<OSCVariableConnection>()); },
-                          [](const Connection& other) -> std::shared_ptr<Connection> {
-                              auto* typed = dynamic_cast<const OSCVariableConnection*>(&other);
-                              return typed ? typed->duplicate() : nullptr;
-                          }};
+    return describedConnectionType<OSCVariableConnection>(
+        [] { return makeConnection<OSCVariableConnection>(); },
+        [](const OSCVariableConnection& source) { return source.duplicate(); });
 }
 
 template class OSCVariableConnection<CustomOSCFamily>;

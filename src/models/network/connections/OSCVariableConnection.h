@@ -10,6 +10,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -19,17 +20,20 @@ namespace kestrin {
 template <class C>
 class ConnectionFields;
 
-// A plain OSC input whose received values land in a table of address
-// variables. The families differ only in what Family says: its kind, the key
-// of its default name, its handler queue's label and the value type of the
-// table. The bodies are instantiated once per family in the .cpp. Its
-// interface is the one a TCP server binds to (empty: every one); its host is
-// the server a TCP client connects to. Main thread, as every connection.
+// A plain OSC input whose received values land in a table of twenty address
+// variables. The families differ only in what Family says: its kind, its
+// title key, its default port and addresses, its handler queue's label and
+// the value type of the table. The bodies are instantiated once per family in
+// the .cpp. Its interface is the one a TCP server binds to (empty: every
+// one); its host is the server a TCP client connects to. A new connection is
+// switched off, so nothing listens until the operator enables it. Main
+// thread, as every connection.
 template <class Family>
 class OSCVariableConnection : public Connection, public OSCBundleCapable {
 public:
     using Method = OSCTransportMethod;
-    static constexpr std::int64_t defaultPort = 8000;
+    static constexpr std::size_t variableCount = 20;
+    static constexpr const char* defaultHostname = "10.0.0.1";
 
     OSCVariableConnection();
 
@@ -37,8 +41,11 @@ public:
 
     // Each setter stores a changed value and hands the edit to the document.
     Method method() const { return method_; }
+    // A change to a TCP method also frames the stream with SLIP; the framing
+    // may be changed back afterwards.
     void setMethod(Method method);
-    // Stored at full width; only 0 to 65535 can be served.
+    // Stored at full width; only 0 to 65535 can be served, so the handler
+    // refuses any other when it starts.
     std::int64_t port() const { return port_; }
     void setPort(std::int64_t port);
     OSCStreamFraming streamFraming() const { return streamFraming_; }
@@ -48,29 +55,35 @@ public:
     bool ignoreBundleTimeTags() const override { return ignoreBundleTimeTags_; }
     void setIgnoreBundleTimeTags(bool ignore) override;
 
+    // The twenty variables of a new connection, ids 0 to 19.
+    static std::vector<OSCAddressVariable> defaultVariables();
+
     OSCTransportSettings transportSettings() const;
     // A disabled copy: settings alike, fresh id and status record.
     std::shared_ptr<OSCVariableConnection> duplicate() const;
 
     // The stored form: the common keys, "method" (1 TCP client, 2 TCP
-    // server, 3 UDP), "streamFraming", "port", "variables" (the addresses in
-    // order) and "ignoreBundleTimeTags" (absent: true). The type entry does
-    // not read it yet: until the family's table of twenty variables is
-    // built, the document keeps a stored connection of these kinds as read.
+    // server, 3 UDP), "streamFraming" (0 length headers, 1 SLIP), "port",
+    // "variables" (the addresses in id order) and "ignoreBundleTimeTags"
+    // (absent: true). Reading rebuilds exactly twenty variables: missing ones
+    // take the family's filler address, those past the twentieth are
+    // dropped. Throws StoredValueError for a missing or mistyped key or a
+    // method or framing outside its cases.
     stored::Json encode() const;
     static std::shared_ptr<OSCVariableConnection> decode(const stored::Json& json);
 
     // The family's entry in the connection type registry.
     static ConnectionType connectionType();
 
-private:
+    // The stored members after the common ones, in their key order.
     static const ConnectionFields<OSCVariableConnection>& fields();
 
+private:
     Method method_ = Method::udp;
-    std::int64_t port_ = defaultPort;
-    OSCStreamFraming streamFraming_ = OSCStreamFraming::plh;
+    std::int64_t port_ = Family::defaultPort;
+    OSCStreamFraming streamFraming_ = OSCStreamFraming::slip;
     std::vector<OSCAddressVariable> variables_;
-    bool ignoreBundleTimeTags_ = false;
+    bool ignoreBundleTimeTags_ = true;
 };
 
 } // namespace kestrin

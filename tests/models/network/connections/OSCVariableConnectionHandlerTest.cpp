@@ -56,8 +56,9 @@ TYPED_TEST(OSCValueHandlerTest, RegisteredAndBuiltWithOneEntryPerVariable) {
     EXPECT_EQ(handler->addressVariableArguments().size(), 2u);
     for (const auto& [variable, value] : handler->addressVariableArguments()) EXPECT_EQ(value, typename H::Arguments{});
 
-    auto empty = makeConnection<C>();
-    EXPECT_TRUE(H::make(empty, nullptr)->addressVariableArguments().empty());
+    // A new connection's twenty variables, one entry each.
+    auto fresh = makeConnection<C>();
+    EXPECT_EQ(H::make(fresh, nullptr)->addressVariableArguments().size(), 20u);
 }
 
 TYPED_TEST(OSCValueHandlerTest, UDPIgnoresTheInterfaceAndTCPServerHonoursIt) {
@@ -69,6 +70,13 @@ TYPED_TEST(OSCValueHandlerTest, UDPIgnoresTheInterfaceAndTCPServerHonoursIt) {
     const std::uint16_t port = std::is_same_v<C, CustomOSCConnection> ? 39117 : 39118;
     connection->setPort(port);
     auto handler = H::make(connection, nullptr);
+    // New, it is off: starting it opens nothing.
+    handler->start();
+    EXPECT_EQ(connection->info().status(), ConnectionStatus::disabled());
+    EXPECT_FALSE(handler->isStartRequired());
+    EXPECT_TRUE(udpPortFree(port));
+    connection->setEnabled(true);
+    EXPECT_TRUE(handler->isStartRequired());
     handler->start();
     ASSERT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::listening(); }, 2s));
     sendDatagram(port, encodeOSCPacket(OSCMessage{"/value", {OSCArguments::int32(1)}}));

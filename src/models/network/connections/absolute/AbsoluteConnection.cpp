@@ -10,16 +10,8 @@ namespace kestrin {
 
 namespace {
 ConnectionType absoluteConnectionType() {
-    return {[]() -> std::shared_ptr<Connection> { return makeAbsoluteConnection(); },
-            [](const Connection& other) -> std::shared_ptr<Connection> {
-                const auto* absolute = dynamic_cast<const AbsoluteConnection*>(&other);
-                return absolute ? AbsoluteConnection::duplicate(*absolute) : nullptr;
-            },
-            [](const stored::Json& json) -> std::shared_ptr<Connection> { return AbsoluteConnection::decode(json); },
-            [](const Connection& connection) {
-                const auto* absolute = dynamic_cast<const AbsoluteConnection*>(&connection);
-                return absolute ? absolute->encode() : encodeCommonSettings(connection);
-            }};
+    return describedConnectionType<AbsoluteConnection>([] { return makeAbsoluteConnection(); },
+                                                        &AbsoluteConnection::duplicate);
 }
 const ConnectionTypeRegistration type(ConnectionKind::absolute, absoluteConnectionType());
 const ConnectionHandlerRegistration handlers(ConnectionKind::absolute, AbsoluteConnectionHandler::descriptor());

@@ -30,7 +30,7 @@ public:
     // A disabled copy with a fresh id, the same name and settings.
     static std::shared_ptr<AbsoluteConnection> duplicate(const AbsoluteConnection& other);
 
-private:
+    // The stored members after the common ones, in their key order.
     static const ConnectionFields<AbsoluteConnection>& fields();
 };
 

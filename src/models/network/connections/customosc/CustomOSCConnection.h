@@ -4,6 +4,8 @@
 #include "models/network/osc/OSCHelpers.h"
 #include "models/network/connections/OSCVariableConnection.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,8 +15,12 @@ namespace kestrin {
 // variables feed the custom OSC widgets.
 struct CustomOSCFamily {
     static constexpr ConnectionKind kind = ConnectionKind::customOSC;
-    static constexpr const char* defaultNameKey = "CONNECTION_CUSTOM_OSC_DEFAULT_NAME";
+    static constexpr const char* titleKey = "CONNECTION_CUSTOM_OSC_TITLE";
     static constexpr const char* queueLabel = QueueLabels::customOSCConnectionHandler;
+    static constexpr std::int64_t defaultPort = 5003;
+    // Every variable starts on it, and a stored list too short is filled with it.
+    static constexpr const char* fillerAddress = "/kestrin/address";
+    static std::string defaultAddress(std::size_t) { return fillerAddress; }
 
     struct Arguments {
         std::vector<OSCArgument> arguments;

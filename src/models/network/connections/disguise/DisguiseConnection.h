@@ -4,6 +4,10 @@
 #include "models/network/osc/OSCHelpers.h"
 #include "models/network/connections/OSCVariableConnection.h"
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 namespace kestrin {
@@ -12,8 +16,17 @@ namespace kestrin {
 // variables feed the disguise widgets.
 struct DisguiseFamily {
     static constexpr ConnectionKind kind = ConnectionKind::disguise;
-    static constexpr const char* defaultNameKey = "CONNECTION_DISGUISE_DEFAULT_NAME";
+    static constexpr const char* titleKey = "CONNECTION_DISGUISE_TITLE";
     static constexpr const char* queueLabel = QueueLabels::disguiseConnectionHandler;
+    static constexpr std::int64_t defaultPort = 5002;
+    // The show-control root; the variables past the named ones start on it,
+    // and a stored list too short is filled with it.
+    static constexpr const char* fillerAddress = "/d3/showcontrol";
+    static std::string defaultAddress(std::size_t id) {
+        static constexpr std::array<const char*, 6> named{
+            "trackposition", "trackname", "currentsectionname", "nextsectionname", "sectionhint", "bpm"};
+        return id < named.size() ? std::string(fillerAddress) + "/" + named[id] : std::string(fillerAddress);
+    }
 
     using Arguments = std::vector<OSCArgument>;
 };

@@ -10,16 +10,8 @@ namespace kestrin {
 
 namespace {
 ConnectionType emtechConnectionType() {
-    return {[]() -> std::shared_ptr<Connection> { return makeEmtechConnection(); },
-            [](const Connection& other) -> std::shared_ptr<Connection> {
-                const auto* emtech = dynamic_cast<const EmtechConnection*>(&other);
-                return emtech ? EmtechConnection::duplicate(*emtech) : nullptr;
-            },
-            [](const stored::Json& json) -> std::shared_ptr<Connection> { return EmtechConnection::decode(json); },
-            [](const Connection& connection) {
-                const auto* emtech = dynamic_cast<const EmtechConnection*>(&connection);
-                return emtech ? emtech->encode() : encodeCommonSettings(connection);
-            }};
+    return describedConnectionType<EmtechConnection>([] { return makeEmtechConnection(); },
+                                                      &EmtechConnection::duplicate);
 }
 const ConnectionTypeRegistration type(ConnectionKind::emtech, emtechConnectionType());
 const ConnectionHandlerRegistration handlers(ConnectionKind::emtech, EmtechConnectionHandler::descriptor());

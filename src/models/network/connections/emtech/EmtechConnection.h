@@ -56,9 +56,10 @@ public:
     // A disabled copy with a fresh id, the same name and settings.
     static std::shared_ptr<EmtechConnection> duplicate(const EmtechConnection& other);
 
-private:
+    // The stored members after the common ones, in their key order.
     static const ConnectionFields<EmtechConnection>& fields();
 
+private:
     EmtechObservedStates observeStates_;
 };
 

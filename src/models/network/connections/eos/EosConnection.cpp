@@ -16,22 +16,14 @@ namespace kestrin {
 namespace {
 
 ConnectionType eosConnectionType() {
-    return {[]() -> std::shared_ptr<Connection> { return makeEosConnection(); },
-            [](const Connection& other) -> std::shared_ptr<Connection> {
-                const auto* eos = dynamic_cast<const EosConnection*>(&other);
-                return eos ? EosConnection::duplicate(*eos) : nullptr;
-            },
-            // The document reads and writes the whole Eos form, so a reopened
-            // show keeps its method, cue lists and cue photo options.
-            [](const stored::Json& json) -> std::shared_ptr<Connection> { return EosConnection::decode(json); },
-            [](const Connection& connection) {
-                const auto* eos = dynamic_cast<const EosConnection*>(&connection);
-                return eos ? eos->encode() : encodeCommonSettings(connection);
-            },
-            [](const FoundDevice& device) -> std::shared_ptr<Connection> {
-                const auto* console = dynamic_cast<const EosDiscovery::Console*>(&device);
-                return console ? makeEosConnection(*console) : nullptr;
-            }};
+    // The document reads and writes the whole Eos form, so a reopened show
+    // keeps its method, cue lists and cue photo options.
+    auto entry = describedConnectionType<EosConnection>([] { return makeEosConnection(); }, &EosConnection::duplicate);
+    entry.fromFoundDevice = [](const FoundDevice& device) -> std::shared_ptr<Connection> {
+        const auto* console = dynamic_cast<const EosDiscovery::Console*>(&device);
+        return console ? makeEosConnection(*console) : nullptr;
+    };
+    return entry;
 }
 const ConnectionTypeRegistration type(ConnectionKind::eos, eosConnectionType());
 

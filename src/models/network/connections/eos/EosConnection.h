@@ -100,11 +100,12 @@ public:
     // A disabled copy with a fresh id, the same name and settings, and fresh triggers.
     static std::shared_ptr<EosConnection> duplicate(const EosConnection& other);
 
+    // The stored members after the common ones, in their key order.
+    static const ConnectionFields<EosConnection>& fields();
+
 private:
     friend std::shared_ptr<EosConnection> makeEosConnection();
     static std::shared_ptr<EosConnection> adopt(EosConnection* connection);
-    // The stored members after the common ones, in their key order.
-    static const ConnectionFields<EosConnection>& fields();
 
     Method method_ = Method::tcpRfrEmulation;
     OSCStreamFraming streamFraming_ = OSCStreamFraming::slip;

@@ -28,16 +28,8 @@ FieldCodec<std::set<HudsonCue::State>> stateSet() {
 }
 
 ConnectionType hudsonConnectionType() {
-    return {[]() -> std::shared_ptr<Connection> { return makeHudsonConnection(); },
-            [](const Connection& other) -> std::shared_ptr<Connection> {
-                const auto* hudson = dynamic_cast<const HudsonConnection*>(&other);
-                return hudson ? HudsonConnection::duplicate(*hudson) : nullptr;
-            },
-            [](const stored::Json& json) -> std::shared_ptr<Connection> { return HudsonConnection::decode(json); },
-            [](const Connection& connection) {
-                const auto* hudson = dynamic_cast<const HudsonConnection*>(&connection);
-                return hudson ? hudson->encode() : encodeCommonSettings(connection);
-            }};
+    return describedConnectionType<HudsonConnection>([] { return makeHudsonConnection(); },
+                                                      &HudsonConnection::duplicate);
 }
 const ConnectionTypeRegistration type(ConnectionKind::hudson, hudsonConnectionType());
 const ConnectionHandlerRegistration handlers(ConnectionKind::hudson, HudsonConnectionHandler::descriptor());

@@ -57,9 +57,11 @@ public:
 Q_SIGNALS:
     void observeStatesChanged();
 
-private:
+public:
+    // The stored members after the common ones, in their key order.
     static const ConnectionFields<HudsonConnection>& fields();
 
+private:
     std::set<State> observeStates_;
 };
 

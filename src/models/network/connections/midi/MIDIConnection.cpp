@@ -10,19 +10,12 @@ namespace kestrin {
 
 namespace {
 ConnectionType midiConnectionType() {
-    return {[]() -> std::shared_ptr<Connection> { return makeMIDIConnection(); },
-            [](const Connection& other) -> std::shared_ptr<Connection> {
-                const auto* midi = dynamic_cast<const MIDIConnection*>(&other);
-                if (!midi) return nullptr;
-                auto copy = makeMIDIConnection();
-                copy->copySettings(*midi);
-                return copy;
-            },
-            [](const stored::Json& json) -> std::shared_ptr<Connection> { return MIDIConnection::decode(json); },
-            [](const Connection& connection) {
-                const auto* midi = dynamic_cast<const MIDIConnection*>(&connection);
-                return midi ? midi->encode() : encodeCommonSettings(connection);
-            }};
+    return describedConnectionType<MIDIConnection>([] { return makeMIDIConnection(); },
+                                                    [](const MIDIConnection& source) {
+                                                        auto copy = makeMIDIConnection();
+                                                        copy->copySettings(source);
+                                                        return copy;
+                                                    });
 }
 const ConnectionTypeRegistration type(ConnectionKind::midi, midiConnectionType());
 const ConnectionHandlerRegistration handlers(ConnectionKind::midi, MIDIConnectionHandler::descriptor());

@@ -84,10 +84,10 @@ public:
     // or wrong one. The status is initialized or disabled by "enabled".
     static std::shared_ptr<MIDIConnection> decode(const stored::Json& json);
 
-private:
     // The stored members after the common ones, in their key order.
     static const ConnectionFields<MIDIConnection>& fields();
 
+private:
     Method method_ = Method::midiInputConnection;
     QString outputEndpoint_;
     std::int32_t midiOutputIdentifier_ = 0;
