@@ -197,8 +197,12 @@ TEST_F(RecordingEndToEndTest, EachCodecAndAudioFormatReadsBackAsRecorded) {
         // How many frames the encoder keeps up with is the machine's load,
         // not the writer's doing (a checked build's far more so): a movie
         // that dropped none runs to the stop.
-        if (!test::checkedBuild) EXPECT_GE(frames + dropped, 50);
-        if (dropped == 0) EXPECT_NEAR(times.back(), 2.0, 0.5);
+        if (!test::checkedBuild) {
+            EXPECT_GE(frames + dropped, 50);
+        }
+        if (dropped == 0) {
+            EXPECT_NEAR(times.back(), 2.0, 0.5);
+        }
         EXPECT_EQ((*audio)["codec_name"], c.audioCodec);
         EXPECT_EQ((*audio)["sample_rate"], "48000");
         EXPECT_EQ((*audio)["channels"], 2);
