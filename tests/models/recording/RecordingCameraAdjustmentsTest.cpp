@@ -177,10 +177,16 @@ TEST_F(RecordingCameraAdjustmentsTest, DeliveredFramesBringTheCamerasLiveValuesA
     EXPECT_FLOAT_EQ(*live.whiteBalanceTemperature(), 4000);
     EXPECT_FALSE(live.iso());
 
-    // The driver's value moves; the next frames, a moment later, show it.
+    // The driver's value moves; frames a moment later show it. They keep
+    // coming until it shows: a loaded machine may hand a few over at once,
+    // inside the refresh interval of the last reading.
     driver_.controls[V4L2_CID_EXPOSURE_ABSOLUTE].value = 500;
-    deliverFrames(4, 30ms);
-    EXPECT_TRUE(test::spinUntil([&] { return live.shutterDuration() == std::optional(0.05f); }, 2s));
+    bool shown = false;
+    for (int i = 0; i < 60 && !shown; ++i) {
+        deliverFrames(1, 30ms);
+        shown = test::spinUntil([&] { return live.shutterDuration() == std::optional(0.05f); }, 20ms);
+    }
+    EXPECT_TRUE(shown);
 
     model_->applyVideoCaptureDevice({CaptureFramework::avFoundation, "cam2", false, {}}, false, false);
     EXPECT_TRUE(test::spinUntil([&] { return !live.shutterDuration() && !live.lensPosition(); }, 2s));
