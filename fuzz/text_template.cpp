@@ -1,6 +1,6 @@
 // Templates, custom labels and peer texts are any UTF-8. Filling every token
-// with its own text must give the template back unchanged; filling with
-// nothing must only drop tokens. Variable patterns must cut into alternating
+// with its own text, or with nothing (a token without a value stays as
+// written), must give the template back unchanged. Variable patterns must cut into alternating
 // literal and reference parts whose indices stay in 0-based two-digit range.
 #include "models/layout/templates/WidgetTextTemplate.h"
 #include "models/layout/templates/WidgetVariable.h"
@@ -21,8 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return QStringLiteral("%") + QChar(u'0' + n / 10) + QChar(u'0' + n % 10);
     });
     if (same != text) std::abort();
-    const QString dropped = compiled.fill([](int) -> std::optional<QString> { return std::nullopt; });
-    if (dropped.size() > text.size() || (compiled.hasTokens() && dropped.size() == text.size())) std::abort();
+    const QString kept = compiled.fill([](int) -> std::optional<QString> { return std::nullopt; });
+    if (kept != text) std::abort();
 
     const auto parts = parsePattern(text);
     if (parts.empty() || parts.size() % 2 == 0) std::abort();
