@@ -83,6 +83,9 @@ void Storage::startHeartbeat() {
             // A start while one runs restarts it: one heartbeat, never two.
             self->cancelHeartbeat();
             self->heartbeat();
+            // This may be the last reference: the storage ends on the main
+            // thread, where its model pointer lives.
+            postToMain([self = std::move(self)] {});
         }
     });
 }
