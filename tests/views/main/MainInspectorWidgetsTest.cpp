@@ -14,7 +14,6 @@
 #include "models/device/DeviceSettings.h"
 #include "models/layout/composition/Composition.h"
 #include "models/layout/widgets/Widget.h"
-#include "models/layout/widgets/WidgetParts.h"
 #include "models/recording/RecordingViewModel.h"
 #include "models/settings/PortableSettings.h"
 
