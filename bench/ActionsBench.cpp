@@ -12,7 +12,7 @@
 #include "models/actions/OSCActionsConnectionHandler.h"
 #include "models/actions/OSCActionsProcessor.h"
 #include "models/network/connections/midi/MIDIServiceLive.h"
-#include "models/network/connections/midi/MIDITimecodeTracker.h"
+#include "models/network/midi/MIDITimecodeTracker.h"
 #include "models/network/osc/OSCPacket.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 // Any bytes as one received MIDI message: the show-control reader either
 // refuses them or gives a message whose fields come from inside the input.
-#include "models/network/connections/midi/MIDIMessages.h"
+#include "models/network/midi/MIDIMessages.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // Any bytes as a stream of MIDI messages of two or ten bytes into the
 // timecode tracker and the full-frame reader: reports come only from a piece
 // 3, a piece 7, a full frame or the stop timer, and each is consistent.
-#include "models/network/connections/midi/MIDIMessages.h"
-#include "models/network/connections/midi/MIDITimecodeTracker.h"
+#include "models/network/midi/MIDIMessages.h"
+#include "models/network/midi/MIDITimecodeTracker.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,7 +5,7 @@
 #include "models/actions/TimecodeActionsProcessor.h"
 #include "models/network/NetworkModel.h"
 #include "models/network/connections/midi/MIDIActionsInputs.h"
-#include "models/network/connections/midi/MIDIOutputEndpoints.h"
+#include "models/network/midi/MIDIOutputEndpoints.h"
 #include "models/network/connections/midi/MIDIServiceLive.h"
 
 namespace kestrin {

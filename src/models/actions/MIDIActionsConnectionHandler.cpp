@@ -6,7 +6,7 @@
 #include "models/actions/TimecodeActionsProcessor.h"
 #include "models/network/NetworkModel.h"
 #include "models/network/NetworkTexts.h"
-#include "models/network/connections/midi/MSCCommand.h"
+#include "models/network/midi/MSCCommand.h"
 #include "platform/RtMidiBackend.h"
 
 namespace kestrin {

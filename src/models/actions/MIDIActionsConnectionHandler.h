@@ -7,7 +7,7 @@
 #include "models/network/ConnectionHandlerFactory.h"
 #include "models/network/ConnectionStatus.h"
 #include "models/network/services/MIDIService.h"
-#include "models/network/connections/midi/MIDITimecodeTracker.h"
+#include "models/network/midi/MIDITimecodeTracker.h"
 
 #include <QString>
 #include <QUuid>

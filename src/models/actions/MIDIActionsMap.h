@@ -2,8 +2,8 @@
 
 #include "foundation/StoredJson.h"
 #include "models/actions/ActionsTarget.h"
-#include "models/network/connections/midi/MIDIMessages.h"
-#include "models/network/connections/midi/MSCCommand.h"
+#include "models/network/midi/MIDIMessages.h"
+#include "models/network/midi/MSCCommand.h"
 
 #include <QString>
 

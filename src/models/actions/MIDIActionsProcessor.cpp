@@ -2,7 +2,7 @@
 
 #include "foundation/MainQueue.h"
 #include "models/actions/ActionsLog.h"
-#include "models/network/connections/midi/MSCCommand.h"
+#include "models/network/midi/MSCCommand.h"
 
 namespace kestrin {
 

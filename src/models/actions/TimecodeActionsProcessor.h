@@ -4,7 +4,7 @@
 #include "foundation/SerialQueue.h"
 #include "models/actions/ActionsControl.h"
 #include "models/actions/ActionsSettings.h"
-#include "models/network/connections/midi/MIDIMessages.h"
+#include "models/network/midi/MIDIMessages.h"
 
 #include <chrono>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "views/actions/MIDIActionsEditor.h"
 
 #include "foundation/LocalizedStringResource.h"
-#include "models/network/connections/midi/MSCCommand.h"
+#include "models/network/midi/MSCCommand.h"
 #include "models/settings/PortableSettings.h"
 #include "app/ui/MainInspectorPage.h"
 #include "views/forms/FormRow.h"

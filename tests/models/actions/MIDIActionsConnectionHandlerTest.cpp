@@ -4,7 +4,7 @@
 #include "support/ActionsTargetsDouble.h"
 #include "foundation/EventStore.h"
 #include "foundation/LocalizedStringResource.h"
-#include "models/network/connections/midi/MSCCommand.h"
+#include "models/network/midi/MSCCommand.h"
 #include "models/network/services/MIDIService.h"
 #include "models/settings/PortableSettings.h"
 #include "platform/RtMidiBackend.h"

@@ -6,7 +6,7 @@
 #include "models/actions/MIDIActionsConnection.h"
 #include "models/actions/OSCActionsConnection.h"
 #include "models/network/NetworkModel.h"
-#include "models/network/connections/midi/MIDIOutputEndpoints.h"
+#include "models/network/midi/MIDIOutputEndpoints.h"
 #include "models/settings/PortableSettings.h"
 #include "views/actions/ActionsButtons.h"
 #include "views/actions/ActionsListItems.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/network/connections/midi/MIDIMessages.h"
+#include "models/network/midi/MIDIMessages.h"
 
 #include <functional>
 

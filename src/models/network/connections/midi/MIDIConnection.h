@@ -3,7 +3,7 @@
 #include "models/network/TimecodeActionsConnection.h"
 #include "foundation/StoredJson.h"
 #include "models/network/Connection.h"
-#include "models/network/connections/midi/MSCCommand.h"
+#include "models/network/midi/MSCCommand.h"
 
 #include <QString>
 

@@ -6,7 +6,7 @@
 #include "models/network/ConnectionStatus.h"
 #include "models/network/connections/midi/MIDIActionsInputs.h"
 #include "models/network/connections/midi/MIDIConnection.h"
-#include "models/network/connections/midi/MIDITimecodeTracker.h"
+#include "models/network/midi/MIDITimecodeTracker.h"
 #include "models/network/services/MIDIService.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/network/connections/midi/MSCCommand.h"
+#include "models/network/midi/MSCCommand.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "models/network/connections/midi/MIDITimecodeTracker.h"
+#include "models/network/midi/MIDITimecodeTracker.h"
 
 namespace kestrin {
 

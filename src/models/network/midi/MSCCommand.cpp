@@ -1,4 +1,4 @@
-#include "models/network/connections/midi/MSCCommand.h"
+#include "models/network/midi/MSCCommand.h"
 
 #include "foundation/LocalizedStringResource.h"
 

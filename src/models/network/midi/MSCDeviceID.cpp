@@ -1,4 +1,4 @@
-#include "models/network/connections/midi/MSCDeviceID.h"
+#include "models/network/midi/MSCDeviceID.h"
 
 #include "foundation/LocalizedStringResource.h"
 #include "foundation/LocalizedStrings.h"

@@ -2,10 +2,10 @@
 // their table, the command pickers, MSC times and the printed data.
 #include "foundation/LocalizedStringResource.h"
 #include "foundation/LocalizedStrings.h"
-#include "models/network/connections/midi/MIDIMessages.h"
-#include "models/network/connections/midi/MSCCommandFormat.h"
-#include "models/network/connections/midi/MSCDeviceID.h"
-#include "models/network/connections/midi/MSCShowControlText.h"
+#include "models/network/midi/MIDIMessages.h"
+#include "models/network/midi/MSCCommandFormat.h"
+#include "models/network/midi/MSCDeviceID.h"
+#include "models/network/midi/MSCShowControlText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "models/network/connections/midi/MSCCommandFormat.h"
+#include "models/network/midi/MSCCommandFormat.h"
 
 #include "foundation/LocalizedStringResource.h"
 

@@ -1,6 +1,6 @@
 // The quarter-frame assembler on its own queue with a clock of the test's:
 // when it reports, what, and what a stop or a full frame does.
-#include "models/network/connections/midi/MIDITimecodeTracker.h"
+#include "models/network/midi/MIDITimecodeTracker.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "models/network/connections/midi/MIDIMessages.h"
+#include "models/network/midi/MIDIMessages.h"
 
 namespace kestrin {
 

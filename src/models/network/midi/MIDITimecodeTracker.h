@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/SerialQueue.h"
-#include "models/network/connections/midi/MIDIMessages.h"
+#include "models/network/midi/MIDIMessages.h"
 
 #include <chrono>
 #include <cstdint>

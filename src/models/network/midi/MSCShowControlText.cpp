@@ -1,4 +1,4 @@
-#include "models/network/connections/midi/MSCShowControlText.h"
+#include "models/network/midi/MSCShowControlText.h"
 
 #include "foundation/LocalizedStringResource.h"
 

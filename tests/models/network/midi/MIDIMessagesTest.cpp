@@ -1,6 +1,6 @@
 // The MIDI readers: what they take from raw bytes, what they refuse, and that
 // every refusal of a message that is cut short or too long is counted.
-#include "models/network/connections/midi/MIDIMessages.h"
+#include "models/network/midi/MIDIMessages.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "models/network/connections/midi/MIDIOutputEndpoints.h"
+#include "models/network/midi/MIDIOutputEndpoints.h"
 
 namespace kestrin {
 
