@@ -2,7 +2,7 @@
 // refuses it as a whole or reads it, a cue provider made from it holds a
 // time for running playbacks only, and the states text names every playback
 // asked for.
-#include "models/network/connections/absolute/AbsoluteMessages.h"
+#include "families/absolute/model/AbsoluteMessages.h"
 #include "models/network/cuefeed/CueFeedDatagram.h"
 
 #include <cstddef>

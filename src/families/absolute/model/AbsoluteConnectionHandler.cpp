@@ -1,0 +1,133 @@
+#include "families/absolute/model/AbsoluteConnectionHandler.h"
+
+#include "models/network/NetworkModel.h"
+
+#include <algorithm>
+
+namespace kestrin {
+
+namespace {
+bool observesAny(const std::vector<std::int64_t>& observed, const AbsoluteCueProvider& cue) {
+    return std::any_of(observed.begin(), observed.end(), [&](std::int64_t n) { return cue.playback(n) != nullptr; });
+}
+bool observesAny(const std::vector<QString>& observed, const AbsoluteIOVariables& variables) {
+    return std::any_of(observed.begin(), observed.end(), [&](const QString& n) { return variables.contains(n); });
+}
+} // namespace
+
+const std::shared_ptr<SerialQueue>& AbsoluteConnectionHandler::queue() {
+    static const std::shared_ptr<SerialQueue> shared = SerialQueue::named(queueLabel);
+    return shared;
+}
+
+ConnectionKindDescriptor AbsoluteConnectionHandler::descriptor() {
+    auto kind = ConnectionKindDescriptor::forClass<AbsoluteConnection>(
+        [](const std::shared_ptr<AbsoluteConnection>& connection, NetworkModel& model, const HandlerContext&) {
+            return make(connection, &model, model.service<ConnectionWidgetFeeds>());
+        });
+    kind.queue = queue();
+    return kind;
+}
+
+std::shared_ptr<AbsoluteConnectionHandler> AbsoluteConnectionHandler::make(
+    const std::shared_ptr<AbsoluteConnection>& connection, NetworkModel* model,
+    std::shared_ptr<ConnectionWidgetFeeds> feeds) {
+    auto handler = std::make_shared<AbsoluteConnectionHandler>(connection, model, std::move(feeds));
+    handler->attach(handler);
+    return handler;
+}
+
+AbsoluteConnectionHandler::AbsoluteConnectionHandler(const std::shared_ptr<AbsoluteConnection>& connection,
+                                                     NetworkModel* model, std::shared_ptr<ConnectionWidgetFeeds> feeds)
+    : CueFeedConnectionHandler(connection, model, queue()), feeds_(std::move(feeds)) {}
+
+AbsoluteConnectionHandler::State AbsoluteConnectionHandler::state() const {
+    std::lock_guard lock(mutex_);
+    return state_;
+}
+
+void AbsoluteConnectionHandler::applyDatagram(const stored::Json& json) {
+    // Throws before anything is kept.
+    const auto info = AbsoluteMessages::decode(json);
+    {
+        std::lock_guard lock(mutex_);
+        if (state_.info == info) return;
+    }
+    applyInfo(info);
+}
+
+void AbsoluteConnectionHandler::applyInfo(const AbsoluteInfo& info) {
+    const auto now = std::chrono::steady_clock::now();
+    std::lock_guard lock(mutex_);
+    const auto& previous = state_.cue;
+    auto cue = AbsoluteCueProvider::make(info, previous ? &*previous : nullptr, now);
+    if (previous && previous->playbacksReceived != cue.playbacksReceived)
+        state_.previousTransition = AbsoluteCueTransition{*previous, now};
+    state_.cue = std::move(cue);
+    if (info.io) {
+        AbsoluteIOVariables variables;
+        for (const auto& variable : *info.io) variables.insert(variable.name, variable);
+        state_.io = std::move(variables);
+    } else {
+        state_.io.reset();
+    }
+    state_.info = info;
+    cuePending_ = true;
+    ioPending_ = true;
+}
+
+void AbsoluteConnectionHandler::finishBurst() { flushPushes(); }
+
+void AbsoluteConnectionHandler::flushPushes() {
+    if (!cuePending_ && !ioPending_) return;
+    const auto current = state();
+    if (cuePending_ && current.cue) pushCue(*current.cue);
+    if (ioPending_) pushIOVariables(current.io.value_or(AbsoluteIOVariables{}));
+    cuePending_ = false;
+    ioPending_ = false;
+}
+
+void AbsoluteConnectionHandler::refreshWidgets() {
+    const auto current = state();
+    if (current.cue) pushTransition(*current.cue, current.previousTransition);
+    if (current.info) {
+        applyInfo(*current.info);
+        flushPushes();
+    }
+}
+
+void AbsoluteConnectionHandler::pushCue(const AbsoluteCueProvider& cue) const {
+    const auto feeds = feeds_;
+    if (!feeds || !networkModel() || cue.playbacks.empty()) return;
+    feeds->queue()->async([feeds, connectionId = connectionId(), cue] {
+        for (const auto& feed : feeds->feeds(connectionId)) {
+            auto handler = std::dynamic_pointer_cast<WidgetAbsoluteCueHandler>(feed);
+            if (handler && observesAny(handler->observedPlaybacks(), cue)) handler->update(cue);
+        }
+    });
+}
+
+void AbsoluteConnectionHandler::pushIOVariables(const AbsoluteIOVariables& variables) const {
+    const auto feeds = feeds_;
+    if (!feeds || !networkModel() || variables.isEmpty()) return;
+    feeds->queue()->async([feeds, connectionId = connectionId(), variables] {
+        for (const auto& feed : feeds->feeds(connectionId)) {
+            auto handler = std::dynamic_pointer_cast<WidgetAbsoluteIOHandler>(feed);
+            if (handler && observesAny(handler->observedVariableNames(), variables)) handler->update(variables);
+        }
+    });
+}
+
+void AbsoluteConnectionHandler::pushTransition(const AbsoluteCueProvider& cue,
+                                               const std::optional<AbsoluteCueTransition>& transition) const {
+    const auto feeds = feeds_;
+    if (!feeds || !networkModel() || cue.playbacks.empty()) return;
+    feeds->queue()->async([feeds, connectionId = connectionId(), cue, transition] {
+        for (const auto& feed : feeds->feeds(connectionId)) {
+            auto handler = std::dynamic_pointer_cast<WidgetAbsoluteElapsedHandler>(feed);
+            if (handler && observesAny(handler->observedPlaybacks(), cue)) handler->update(cue, transition);
+        }
+    });
+}
+
+} // namespace kestrin

@@ -1,0 +1,160 @@
+#include "families/absolute/model/AbsoluteMessages.h"
+
+#include "foundation/LocalizedStringResource.h"
+#include "models/network/cuefeed/CueFeedDatagram.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace kestrin {
+
+namespace {
+
+// A member that must be present and not null.
+const stored::Json& required(const stored::Json& object, const char* key) {
+    const auto* value = stored::find(object, key, /*nullIsAbsent=*/true);
+    if (!value) throw StoredValueError("The key \"" + std::string(key) + "\" is missing.");
+    return *value;
+}
+
+QString text(const stored::Json& object, const char* key) {
+    return QString::fromStdString(stored::toString(required(object, key), key));
+}
+
+AbsolutePlayback decodePlaybacks(const stored::Json& value) {
+    AbsolutePlayback table;
+    for (const auto& [name, member] : stored::toObject(value, "playback").items()) {
+        // The value is read before the name: a skipped member must still be
+        // a playback object.
+        stored::toObject(member, "playback");
+        const auto state = stored::toString(required(member, "state"), "state");
+        const AbsolutePlaybackInfo info{AbsolutePlaybackInfo::stateFromText(state).value_or(
+            AbsolutePlaybackInfo::State::stopped)};
+        const auto number = AbsoluteMessages::playbackNumber(name);
+        if (!number) continue;
+        auto found = std::find_if(table.playbacks.begin(), table.playbacks.end(),
+                                  [&](const auto& entry) { return entry.first == *number; });
+        if (found != table.playbacks.end())
+            found->second = info;
+        else
+            table.playbacks.emplace_back(*number, info);
+    }
+    return table;
+}
+
+AbsoluteCue decodeCue(const stored::Json& value, const char* key) {
+    stored::toObject(value, key);
+    AbsoluteCue cue;
+    cue.number = text(value, "number");
+    cue.label = text(value, "label");
+    if (const auto* playback = stored::find(value, "playback", true)) cue.playback = decodePlaybacks(*playback);
+    return cue;
+}
+
+} // namespace
+
+std::optional<AbsolutePlaybackInfo::State> AbsolutePlaybackInfo::stateFromText(std::string_view text) {
+    if (text == "running" || text == "Running") return State::running;
+    if (text == "stopped" || text == "Stopped") return State::stopped;
+    return std::nullopt;
+}
+
+QString label(AbsolutePlaybackInfo::State state) {
+    return localized(state == AbsolutePlaybackInfo::State::running ? "WIDGET_ABSOLUTE_PLAYBACK_STATE_RUNNING_LABEL"
+                                                                   : "WIDGET_ABSOLUTE_PLAYBACK_STATE_STOPPED_LABEL");
+}
+
+const AbsolutePlaybackInfo* AbsolutePlayback::find(std::int64_t number) const {
+    for (const auto& [n, info] : playbacks)
+        if (n == number) return &info;
+    return nullptr;
+}
+
+AbsoluteCueProvider AbsoluteCueProvider::make(const AbsoluteInfo& info, const AbsoluteCueProvider* previous,
+                                              AbsoluteTime now) {
+    AbsoluteCueProvider provider;
+    const bool sameCue = previous && previous->currentCueNumber == info.currentCue.number;
+    if (info.currentCue.playback) provider.playbacks = info.currentCue.playback->playbacks;
+    for (const auto& [number, playback] : provider.playbacks) {
+        if (playback.state != AbsolutePlaybackInfo::State::running) continue;
+        const auto kept = sameCue ? previous->received(number) : std::nullopt;
+        provider.playbacksReceived.emplace_back(number, kept.value_or(now));
+    }
+    provider.currentCueNumber = info.currentCue.number;
+    provider.currentCueLabel = info.currentCue.label;
+    if (info.pendingCue) {
+        provider.pendingCueNumber = info.pendingCue->number;
+        provider.pendingCueLabel = info.pendingCue->label;
+    }
+    return provider;
+}
+
+const AbsolutePlaybackInfo* AbsoluteCueProvider::playback(std::int64_t number) const {
+    for (const auto& [n, info] : playbacks)
+        if (n == number) return &info;
+    return nullptr;
+}
+
+std::optional<AbsoluteTime> AbsoluteCueProvider::received(std::int64_t number) const {
+    for (const auto& [n, time] : playbacksReceived)
+        if (n == number) return time;
+    return std::nullopt;
+}
+
+QString AbsoluteCueProvider::playbackStatesText(const std::vector<std::int64_t>& numbers) const {
+    QStringList pieces;
+    for (const auto number : numbers) {
+        const auto* info = playback(number);
+        pieces << QString::number(number) + QStringLiteral(": ") +
+                      (info ? label(info->state) : QStringLiteral("Unknown"));
+    }
+    return pieces.join(QStringLiteral(", "));
+}
+
+namespace AbsoluteMessages {
+
+std::optional<std::int64_t> playbackNumber(std::string_view name) {
+    std::string_view digits = name;
+    const bool negative = !digits.empty() && digits.front() == '-';
+    if (!digits.empty() && (digits.front() == '+' || negative)) digits.remove_prefix(1);
+    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    // from_chars reads the minus sign itself, so the most negative value fits.
+    const std::string_view parsed = negative ? name : digits;
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(parsed.data(), parsed.data() + parsed.size(), value);
+    if (error != std::errc() || end != parsed.data() + parsed.size()) return std::nullopt;
+    return value;
+}
+
+AbsoluteInfo decode(const stored::Json& json) {
+    stored::toObject(json, "datagram");
+    AbsoluteInfo info;
+    info.absoluteMotionControl = text(json, "absoluteMotionControl");
+    info.currentCue = decodeCue(required(json, "currentCue"), "currentCue");
+    if (const auto* pending = stored::find(json, "pendingCue", true)) info.pendingCue = decodeCue(*pending, "pendingCue");
+    if (const auto* io = stored::find(json, "io", true)) {
+        std::vector<AbsoluteIOVariable> variables;
+        for (const auto& element : stored::toArray(*io, "io")) {
+            stored::toObject(element, "io");
+            variables.push_back({text(element, "name"), stored::toBool(required(element, "enabled"), "enabled")});
+        }
+        info.io = std::move(variables);
+    }
+    return info;
+}
+
+AbsoluteInfo decodeDatagram(std::span<const std::uint8_t> bytes) {
+    const auto json = CueFeedDatagram::parse(bytes);
+    try {
+        return decode(json);
+    } catch (const CueFeedDatagram::RefusedError&) {
+        throw;
+    } catch (const StoredValueError& error) {
+        throw CueFeedDatagram::RefusedError(CueFeedDatagram::Refusal::wrongShape, error.what());
+    }
+}
+
+} // namespace AbsoluteMessages
+
+} // namespace kestrin

@@ -1,0 +1,74 @@
+#include "families/absolute/widgets/AbsoluteWidgetParts.h"
+
+#include "foundation/StoredJson.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace kestrin {
+
+const WidgetComponentFamily& absoluteCueCustomComponents() {
+    static const WidgetComponentFamily family = [] {
+        using S = WidgetCustomComponent::Sort;
+        std::vector<WidgetCustomComponent> all{
+            {1, S::title, "WIDGET_ABSOLUTE_COMPONENT_FULL_CUE_TITLE", "WIDGET_ABSOLUTE_COMPONENT_BRIEF_CUE_TITLE",
+             "WIDGET_ABSOLUTE_COMPONENT_FULL_CUE_TITLE"},
+            {2, S::title, "WIDGET_ABSOLUTE_COMPONENT_FULL_Q_TITLE", "WIDGET_ABSOLUTE_COMPONENT_BRIEF_Q_TITLE",
+             "WIDGET_ABSOLUTE_COMPONENT_FULL_Q_TITLE"},
+            {3, S::data, "WIDGET_ABSOLUTE_COMPONENT_FULL_CURRENT_CUE_NUMBER",
+             "WIDGET_ABSOLUTE_COMPONENT_BRIEF_CURRENT_CUE_NUMBER", ""},
+            {4, S::data, "WIDGET_ABSOLUTE_COMPONENT_FULL_CURRENT_CUE_LABEL",
+             "WIDGET_ABSOLUTE_COMPONENT_BRIEF_CURRENT_CUE_LABEL", ""},
+            {5, S::data, "WIDGET_ABSOLUTE_COMPONENT_FULL_PLAYBACK_STATES",
+             "WIDGET_ABSOLUTE_COMPONENT_BRIEF_PLAYBACK_STATES", ""},
+            {6, S::data, "WIDGET_ABSOLUTE_COMPONENT_FULL_PENDING_CUE_NUMBER",
+             "WIDGET_ABSOLUTE_COMPONENT_BRIEF_PENDING_CUE_NUMBER", ""},
+            {7, S::data, "WIDGET_ABSOLUTE_COMPONENT_FULL_PENDING_CUE_LABEL",
+             "WIDGET_ABSOLUTE_COMPONENT_BRIEF_PENDING_CUE_LABEL", ""},
+            {8, S::customLabel, "WIDGET_COMMON_COMPONENT_FULL_CUSTOM_LABEL",
+             "WIDGET_COMMON_COMPONENT_BRIEF_CUSTOM_LABEL", ""},
+        };
+        for (auto& d : WidgetComponentFamily::delimiters()) all.push_back(std::move(d));
+        return WidgetComponentFamily("AbsoluteCueCustomComponent", std::move(all));
+    }();
+    return family;
+}
+
+std::vector<std::int64_t> parsePlaybacksText(const QString& text) {
+    std::vector<std::int64_t> out;
+    const std::string bytes = text.toStdString();
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        if (bytes[i] < '0' || bytes[i] > '9') {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < bytes.size() && bytes[end] >= '0' && bytes[end] <= '9') ++end;
+        std::int64_t value = 0;
+        const auto [stop, error] = std::from_chars(bytes.data() + i, bytes.data() + end, value);
+        (void)stop;
+        if (error == std::errc() && std::find(out.begin(), out.end(), value) == out.end()) out.push_back(value);
+        i = end;
+    }
+    return out;
+}
+
+QString playbacksText(const std::vector<std::int64_t>& playbacks) {
+    QStringList parts;
+    for (const auto n : playbacks) parts << QString::number(n);
+    return parts.join(u',');
+}
+
+std::vector<std::int64_t> decodePlaybacks(const nlohmann::ordered_json& object) {
+    std::vector<std::int64_t> out;
+    for (const auto& value : stored::toArray(stored::require(object, "playbacks"), "playbacks")) {
+        const auto n = stored::toInteger(value, "playbacks", INT64_MIN, INT64_MAX);
+        if (std::find(out.begin(), out.end(), n) != out.end())
+            throw StoredValueError("The value of \"playbacks\" holds a number twice.");
+        out.push_back(n);
+    }
+    return out;
+}
+
+} // namespace kestrin
