@@ -1,8 +1,8 @@
 // Any bytes as one datagram of an Emtech show controller: the reader refuses
 // it as a whole or reads it, and what it read is within the datagram's bounds;
 // the connection's records made from it hold only what it carried.
-#include "models/network/connections/emtech/EmtechCueRecords.h"
-#include "models/network/connections/emtech/EmtechMessages.h"
+#include "families/emtech/model/EmtechCueRecords.h"
+#include "families/emtech/model/EmtechMessages.h"
 #include "models/network/cuefeed/CueFeedDatagram.h"
 
 #include <cstddef>

@@ -1,7 +1,7 @@
 // What surrounds the one JSON text of a cue-feed datagram, for every family
 // that reads one: blanks are allowed, a NUL or a second text is not JSON.
 #include "families/absolute/model/AbsoluteMessages.h"
-#include "models/network/connections/emtech/EmtechMessages.h"
+#include "families/emtech/model/EmtechMessages.h"
 #include "models/network/connections/hudson/HudsonMessages.h"
 #include "models/network/cuefeed/CueFeedDatagram.h"
 
