@@ -2,7 +2,7 @@
 // it as a whole or reads it; merged into the table of the datagrams before
 // and tracked, every cue list holds each playback once, in cue order, and
 // only the states it is meant to hold.
-#include "models/network/connections/hudson/HudsonCueTracking.h"
+#include "families/hudson/model/HudsonCueTracking.h"
 #include "models/network/cuefeed/CueFeedDatagram.h"
 
 #include <cmath>

@@ -2,7 +2,7 @@
 // that reads one: blanks are allowed, a NUL or a second text is not JSON.
 #include "families/absolute/model/AbsoluteMessages.h"
 #include "families/emtech/model/EmtechMessages.h"
-#include "models/network/connections/hudson/HudsonMessages.h"
+#include "families/hudson/model/HudsonMessages.h"
 #include "models/network/cuefeed/CueFeedDatagram.h"
 
 #include <gtest/gtest.h>

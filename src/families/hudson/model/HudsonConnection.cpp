@@ -1,0 +1,95 @@
+#include "families/hudson/model/HudsonConnection.h"
+
+#include "foundation/LocalizedStringResource.h"
+#include "models/network/ConnectionFields.h"
+#include "models/network/ConnectionHandlerFactory.h"
+#include "models/network/ConnectionTypeRegistry.h"
+#include "families/hudson/model/HudsonConnectionHandler.h"
+
+namespace kestrin {
+
+namespace {
+
+FieldCodec<std::set<HudsonCue::State>> stateSet() {
+    return {[](const std::set<HudsonCue::State>& states) {
+                stored::Json out = stored::Json::array();
+                for (const auto state : states) out.push_back(static_cast<std::int64_t>(state));
+                return out;
+            },
+            [](const stored::Json& value, const char* key) {
+                std::set<HudsonCue::State> out;
+                for (const auto& item : stored::toArray(value, key)) {
+                    // A number of no state is dropped; a value that is no integer refuses the connection.
+                    if (const auto state = HudsonCue::stateFromRaw(stored::toInteger(item, key, INT64_MIN, INT64_MAX)))
+                        out.insert(*state);
+                }
+                return out;
+            }};
+}
+
+ConnectionType hudsonConnectionType() {
+    return describedConnectionType<HudsonConnection>([] { return makeHudsonConnection(); },
+                                                      &HudsonConnection::duplicate);
+}
+const ConnectionTypeRegistration type(ConnectionKind::hudson, hudsonConnectionType());
+const ConnectionHandlerRegistration handlers(ConnectionKind::hudson, HudsonConnectionHandler::descriptor());
+
+} // namespace
+
+const std::set<HudsonCue::State>& HudsonConnection::defaultObserveStates() {
+    static const std::set<State> states{State::running, State::stopped, State::completed};
+    return states;
+}
+
+HudsonConnection::HudsonConnection()
+    : CueFeedConnection(localized("CONNECTION_HUDSON_TITLE"), QString::fromLatin1(defaultHostname), defaultPort),
+      observeStates_(defaultObserveStates()) {}
+
+void HudsonConnection::setObserveStates(const std::set<State>& states) {
+    if (states == observeStates_) return;
+    observeStates_ = states;
+    Q_EMIT observeStatesChanged();
+}
+
+void HudsonConnection::setObserves(State state, bool on) {
+    if (observes(state) == on) return;
+    auto states = observeStates_;
+    if (on)
+        states.insert(state);
+    else
+        states.erase(state);
+    observeStates_ = std::move(states);
+    Q_EMIT observeStatesChanged();
+    notifySettingsChanged();
+}
+
+const ConnectionFields<HudsonConnection>& HudsonConnection::fields() {
+    using C = HudsonConnection;
+    static const ConnectionFields<C> description{
+        // Kept as stored: a port no socket takes stops only this connection.
+        requiredField<C, std::int64_t>("port", &C::port_, fieldcodecs::integer()),
+        requiredField<C, std::set<State>>("observeStates", &C::observeStates_, stateSet()),
+    };
+    return description;
+}
+
+stored::Json HudsonConnection::encode() const { return fields().encode(*this); }
+
+std::shared_ptr<HudsonConnection> HudsonConnection::decode(const stored::Json& json) {
+    // Read before anything links back to it: reading is no edit.
+    auto connection = std::make_shared<HudsonConnection>();
+    fields().decode(*connection, json, "hudsonConnections");
+    connection->info().setConnection(std::weak_ptr<ConnectionBase>(connection));
+    return connection;
+}
+
+std::shared_ptr<HudsonConnection> HudsonConnection::duplicate(const HudsonConnection& other) {
+    auto copy = std::make_shared<HudsonConnection>();
+    fields().copy(*copy, other);
+    copy->info().setConnection(std::weak_ptr<ConnectionBase>(copy));
+    return copy;
+}
+
+std::shared_ptr<HudsonConnection> makeHudsonConnection() { return makeConnection<HudsonConnection>(); }
+
+} // namespace kestrin

@@ -1,0 +1,144 @@
+#include "families/hudson/model/HudsonConnectionHandler.h"
+
+#include "models/network/NetworkModel.h"
+#include "families/hudson/model/HudsonMessages.h"
+#include "families/hudson/model/WidgetHudsonHandlers.h"
+
+#include <utility>
+#include <vector>
+
+namespace kestrin {
+
+const std::shared_ptr<SerialQueue>& HudsonConnectionHandler::queue() {
+    static const std::shared_ptr<SerialQueue> shared = SerialQueue::named(queueLabel);
+    return shared;
+}
+
+ConnectionKindDescriptor HudsonConnectionHandler::descriptor() {
+    auto kind = ConnectionKindDescriptor::forClass<HudsonConnection>(
+        [](const std::shared_ptr<HudsonConnection>& connection, NetworkModel& model, const HandlerContext&) {
+            return make(connection, &model, model.service<ConnectionWidgetFeeds>());
+        });
+    kind.queue = queue();
+    return kind;
+}
+
+std::shared_ptr<HudsonConnectionHandler> HudsonConnectionHandler::make(
+    const std::shared_ptr<HudsonConnection>& connection, NetworkModel* model,
+    std::shared_ptr<ConnectionWidgetFeeds> feeds) {
+    auto handler = std::make_shared<HudsonConnectionHandler>(connection, model, std::move(feeds));
+    handler->attach(handler);
+    handler->weakSelf_ = handler;
+    return handler;
+}
+
+HudsonConnectionHandler::HudsonConnectionHandler(const std::shared_ptr<HudsonConnection>& connection,
+                                                 NetworkModel* model, std::shared_ptr<ConnectionWidgetFeeds> feeds)
+    : CueFeedConnectionHandler(connection, model, queue()), feeds_(std::move(feeds)) {
+    if (connection) state_.observedCueStates = connection->observeStates();
+}
+
+HudsonConnectionHandler::State HudsonConnectionHandler::state() const {
+    std::lock_guard lock(mutex_);
+    return state_;
+}
+
+void HudsonConnectionHandler::pushSettings(const Connection& edited) {
+    CueFeedConnectionHandler::pushSettings(edited);
+    const auto connection = std::dynamic_pointer_cast<HudsonConnection>(this->connection());
+    if (connection && connection.get() == &edited) setObservedCueStates(connection->observeStates());
+}
+
+void HudsonConnectionHandler::setObservedCueStates(const std::set<HudsonCue::State>& states) {
+    queue()->async([weak = weakSelf_, states] {
+        const auto self = weak.lock();
+        if (!self) return;
+        {
+            std::lock_guard lock(self->mutex_);
+            if (self->state_.observedCueStates == states) return;
+            self->state_.observedCueStates = states;
+        }
+        self->refreshOnQueue();
+    });
+}
+
+void HudsonConnectionHandler::applyDatagram(const stored::Json& json) {
+    // Throws before anything is kept.
+    const auto decoded = HudsonMessages::decode(json);
+    HudsonPlayback merged;
+    {
+        std::lock_guard lock(mutex_);
+        if (state_.info) {
+            merged = state_.info->playback;
+            for (const auto& [name, cue] : decoded.playback.playbacks) merged.insert(name, cue);
+            if (state_.info->hudsonScenic == decoded.hudsonScenic && merged == state_.info->playback) return;
+        } else {
+            merged = decoded.playback;
+        }
+    }
+    track(merged);
+    std::lock_guard lock(mutex_);
+    state_.info = HudsonInfo{decoded.hudsonScenic, std::move(merged)};
+    cuesPending_ = true;
+}
+
+void HudsonConnectionHandler::track(const HudsonPlayback& table) {
+    const auto now = std::chrono::steady_clock::now();
+    std::lock_guard lock(mutex_);
+    state_.tracking.process(table, state_.observedCueStates, now);
+}
+
+void HudsonConnectionHandler::finishBurst() {
+    if (!cuesPending_) return;
+    cuesPending_ = false;
+    deliverCues(state().tracking);
+}
+
+void HudsonConnectionHandler::refreshWidgets() { refreshOnQueue(); }
+
+void HudsonConnectionHandler::refreshOnQueue() {
+    deliverHistories(state().tracking);
+    const auto info = state().info;
+    if (!info) return;
+    track(info->playback);
+    cuesPending_ = false;
+    deliverCues(state().tracking);
+}
+
+void HudsonConnectionHandler::deliverCues(const HudsonCueTracking& tracking) const {
+    const auto feeds = feeds_;
+    if (!feeds || !networkModel()) return;
+    feeds->queue()->async([feeds, connectionId = connectionId(), tracking] {
+        // Chosen first, called after: a handler's update never sees another's half-done.
+        std::vector<std::pair<std::shared_ptr<WidgetHudsonCueHandler>, HudsonCueProvider>> chosen;
+        for (const auto& feed : feeds->feeds(connectionId)) {
+            if (auto elapsed = std::dynamic_pointer_cast<WidgetHudsonElapsedHandler>(feed)) {
+                if (auto cue = HudsonCueTracking::cueFor(tracking.elapsedCues, tracking.latestElapsedCue,
+                                                         elapsed->playback()))
+                    chosen.emplace_back(elapsed, std::move(*cue));
+            } else if (auto handler = std::dynamic_pointer_cast<WidgetHudsonCueHandler>(feed)) {
+                if (auto cue = HudsonCueTracking::cueFor(tracking.cues, tracking.latestCue, handler->playback()))
+                    chosen.emplace_back(handler, std::move(*cue));
+            }
+        }
+        for (const auto& [handler, cue] : chosen) handler->update(cue);
+    });
+}
+
+void HudsonConnectionHandler::deliverHistories(const HudsonCueTracking& tracking) const {
+    const auto feeds = feeds_;
+    if (!feeds || !networkModel()) return;
+    auto histories = tracking.elapsedHistories();
+    if (histories.empty()) return;
+    feeds->queue()->async([feeds, connectionId = connectionId(), histories = std::move(histories)] {
+        for (const auto& feed : feeds->feeds(connectionId)) {
+            auto elapsed = std::dynamic_pointer_cast<WidgetHudsonElapsedHandler>(feed);
+            if (!elapsed) continue;
+            const auto followed = elapsed->playback();
+            for (const auto& [playback, history] : histories)
+                if (playback == followed) elapsed->setElapsedHistory(history);
+        }
+    });
+}
+
+} // namespace kestrin

@@ -1,0 +1,126 @@
+#include "families/hudson/model/HudsonMessages.h"
+
+#include "foundation/LocalizedStringResource.h"
+#include "models/network/cuefeed/CueFeedDatagram.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+
+namespace kestrin {
+
+namespace {
+
+// A member that must be present and not null.
+const stored::Json& required(const stored::Json& object, const char* key) {
+    const auto* value = stored::find(object, key, /*nullIsAbsent=*/true);
+    if (!value) throw StoredValueError("The key \"" + std::string(key) + "\" is missing.");
+    return *value;
+}
+
+QString text(const stored::Json& object, const char* key) {
+    return QString::fromStdString(stored::toString(required(object, key), key));
+}
+
+HudsonCue decodeCue(const stored::Json& value) {
+    stored::toObject(value, "playback");
+    HudsonCue cue;
+    cue.cue = stored::toDouble(required(value, "cue"), "cue");
+    cue.state = HudsonCue::stateFromText(stored::toString(required(value, "state"), "state"));
+    cue.label = text(value, "label");
+    return cue;
+}
+
+} // namespace
+
+const std::vector<HudsonCue::State>& HudsonCue::allStates() {
+    static const std::vector<State> all{State::running, State::stopped, State::completed, State::loaded};
+    return all;
+}
+
+HudsonCue::State HudsonCue::stateFromText(std::string_view text) noexcept {
+    if (text == "Running") return State::running;
+    if (text == "Completed") return State::completed;
+    if (text == "Loaded") return State::loaded;
+    return State::stopped;
+}
+
+std::optional<HudsonCue::State> HudsonCue::stateFromRaw(std::int64_t raw) noexcept {
+    if (raw < 0 || raw > 3) return std::nullopt;
+    return static_cast<State>(raw);
+}
+
+QString label(HudsonCue::State state) {
+    switch (state) {
+    case HudsonCue::State::running: return localized("WIDGET_HUDSON_CUE_STATE_RUNNING_LABEL");
+    case HudsonCue::State::stopped: return localized("WIDGET_HUDSON_CUE_STATE_STOPPED_LABEL");
+    case HudsonCue::State::completed: return localized("WIDGET_HUDSON_CUE_STATE_COMPLETED_LABEL");
+    case HudsonCue::State::loaded: return localized("WIDGET_HUDSON_CUE_STATE_LOADED_LABEL");
+    }
+    return localized("WIDGET_HUDSON_CUE_STATE_STOPPED_LABEL");
+}
+
+const HudsonCue* HudsonPlayback::find(const QString& name) const {
+    for (const auto& [n, cue] : playbacks)
+        if (n == name) return &cue;
+    return nullptr;
+}
+
+void HudsonPlayback::insert(const QString& name, const HudsonCue& cue) {
+    const auto found =
+        std::find_if(playbacks.begin(), playbacks.end(), [&](const auto& entry) { return entry.first == name; });
+    if (found != playbacks.end())
+        found->second = cue;
+    else
+        playbacks.emplace_back(name, cue);
+}
+
+double HudsonCueTransition::previousDuration() const {
+    return hudsonSecondsBetween(previousCue.received, transitionedAt);
+}
+
+double hudsonSecondsBetween(HudsonTime from, HudsonTime to) {
+    return static_cast<double>(std::chrono::duration_cast<std::chrono::microseconds>(to - from).count()) / 1e6;
+}
+
+namespace HudsonMessages {
+
+QString cueNumberText(double cue) {
+    std::array<char, 64> buffer{};
+    const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), cue);
+    if (error != std::errc()) return QStringLiteral("0.0");
+    std::string out(buffer.data(), end);
+    if (out.find_first_of(".e") != std::string::npos) {
+        // An exponent form gets its fraction before the exponent.
+        const auto exponent = out.find('e');
+        if (exponent != std::string::npos && out.find('.') == std::string::npos) out.insert(exponent, ".0");
+    } else {
+        out += ".0";
+    }
+    return QString::fromStdString(out);
+}
+
+HudsonInfo decode(const stored::Json& json) {
+    stored::toObject(json, "datagram");
+    HudsonInfo info;
+    info.hudsonScenic = text(json, "hudsonScenic");
+    const auto& table = stored::toObject(required(json, "playback"), "playback");
+    for (const auto& [name, member] : table.items())
+        info.playback.insert(QString::fromStdString(name), decodeCue(member));
+    return info;
+}
+
+HudsonInfo decodeDatagram(std::span<const std::uint8_t> bytes) {
+    const auto json = CueFeedDatagram::parse(bytes);
+    try {
+        return decode(json);
+    } catch (const CueFeedDatagram::RefusedError&) {
+        throw;
+    } catch (const StoredValueError& error) {
+        throw CueFeedDatagram::RefusedError(CueFeedDatagram::Refusal::wrongShape, error.what());
+    }
+}
+
+} // namespace HudsonMessages
+
+} // namespace kestrin

@@ -1,0 +1,49 @@
+#include "families/hudson/views/HudsonConnectionEditor.h"
+
+#include "app/AppCoordinator.h"
+#include "families/hudson/model/HudsonConnection.h"
+#include "views/connections/ConnectionEditorRows.h"
+#include "views/connections/ConnectionEditors.h"
+#include "views/settings/SettingsPages.h"
+
+namespace kestrin {
+
+namespace {
+QString text(const char* key) { return localized(key); }
+
+using Flag = bool (HudsonConnection::*)() const;
+using SetFlag = void (HudsonConnection::*)(bool);
+
+CueObservationToggle toggle(HudsonConnection& connection, const char* key, Flag get, SetFlag set) {
+    return {text(key), bindConnection<bool>(connection, [get](HudsonConnection& c) { return (c.*get)(); },
+                                            [set](HudsonConnection& c, bool on) { (c.*set)(on); })};
+}
+} // namespace
+
+HudsonConnectionEditor::HudsonConnectionEditor(HudsonConnection& connection, NetworkModel& networkModel,
+                                               QWidget* parent)
+    : CueFeedConnectionEditor(networkModel, connection, QStringLiteral("hudsonConnectionEditor"), {}, parent) {
+    cueObservation_ = new ConnectionCueObservationSection(
+        {toggle(connection, "CONNECTION_COMMON_CUE_OBSERVATION_LOAD_LABEL", &HudsonConnection::observeStateLoaded,
+                &HudsonConnection::setObserveStateLoaded),
+         toggle(connection, "CONNECTION_COMMON_CUE_OBSERVATION_RUNNING_LABEL", &HudsonConnection::observeStateRunning,
+                &HudsonConnection::setObserveStateRunning),
+         toggle(connection, "CONNECTION_COMMON_CUE_OBSERVATION_STOP_LABEL", &HudsonConnection::observeStateStopped,
+                &HudsonConnection::setObserveStateStopped),
+         toggle(connection, "CONNECTION_COMMON_CUE_OBSERVATION_COMPLETE_LABEL",
+                &HudsonConnection::observeStateCompleted, &HudsonConnection::setObserveStateCompleted)},
+        connection, this);
+    addSection(cueObservation_);
+}
+
+namespace {
+const ConnectionEditors::Registration registration(
+    ConnectionKind::hudson, [](SettingsContext& context, Connection& connection, QWidget* parent) -> QWidget* {
+        auto* hudson = dynamic_cast<HudsonConnection*>(&connection);
+        auto* network = context.coordinator.networkModel();
+        if (!hudson || !network) return nullptr;
+        return new HudsonConnectionEditor(*hudson, *network, parent);
+    });
+} // namespace
+
+} // namespace kestrin
