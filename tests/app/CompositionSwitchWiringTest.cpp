@@ -10,7 +10,7 @@
 #include "models/layout/composition/Composition.h"
 #include "models/layout/composition/CompositionModel.h"
 #include "models/layout/LayoutLog.h"
-#include "models/layout/widgets/datetime/DateTimeWidget.h"
+#include "families/datetime/widgets/DateTimeWidget.h"
 #include "models/recording/RecordingIntake.h"
 #include "models/recording/RecordingModel.h"
 #include "models/settings/PortableSettings.h"

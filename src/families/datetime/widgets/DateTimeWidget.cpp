@@ -1,10 +1,10 @@
-#include "models/layout/widgets/datetime/DateTimeWidget.h"
+#include "families/datetime/widgets/DateTimeWidget.h"
 
 #include "foundation/LocalizedStringResource.h"
 #include "foundation/StoredJson.h"
 #include "models/layout/widgets/LegacyOverlay.h"
 #include "models/layout/widgets/WidgetKindRegistry.h"
-#include "models/layout/widgets/datetime/DateTimeWidgetHandler.h"
+#include "families/datetime/widgets/DateTimeWidgetHandler.h"
 
 namespace kestrin {
 

@@ -1,4 +1,4 @@
-#include "models/layout/widgets/datetime/DateTimeWidgetHandler.h"
+#include "families/datetime/widgets/DateTimeWidgetHandler.h"
 
 namespace kestrin {
 

@@ -2,7 +2,7 @@
 
 #include "models/layout/composition/DateTimeHeartbeat.h"
 #include "models/layout/widgets/WidgetHandler.h"
-#include "models/layout/widgets/datetime/DateTimeFormatter.h"
+#include "families/datetime/widgets/DateTimeFormatter.h"
 
 #include <chrono>
 #include <optional>

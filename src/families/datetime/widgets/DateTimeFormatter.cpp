@@ -1,4 +1,4 @@
-#include "models/layout/widgets/datetime/DateTimeFormatter.h"
+#include "families/datetime/widgets/DateTimeFormatter.h"
 
 #include <ctime>
 

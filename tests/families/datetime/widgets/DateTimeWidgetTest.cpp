@@ -6,9 +6,9 @@
 #include "foundation/LocalizedStringResource.h"
 #include "foundation/StoredJson.h"
 #include "models/layout/widgets/LegacyOverlay.h"
-#include "models/layout/widgets/datetime/DateTimeFormatter.h"
-#include "models/layout/widgets/datetime/DateTimeWidget.h"
-#include "models/layout/widgets/datetime/DateTimeWidgetHandler.h"
+#include "families/datetime/widgets/DateTimeFormatter.h"
+#include "families/datetime/widgets/DateTimeWidget.h"
+#include "families/datetime/widgets/DateTimeWidgetHandler.h"
 #include "models/layout/widgets/eos/EosCueWidget.h"
 #include "support/Fixtures.h"
 
