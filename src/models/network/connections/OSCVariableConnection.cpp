@@ -2,7 +2,7 @@
 
 #include "foundation/LocalizedStringResource.h"
 #include "models/network/ConnectionFields.h"
-#include "models/network/connections/customosc/CustomOSCConnection.h"
+#include "families/customosc/model/CustomOSCConnection.h"
 #include "models/network/connections/disguise/DisguiseConnection.h"
 
 namespace kestrin {

@@ -2,7 +2,7 @@
 
 #include "foundation/LocalizedStringResource.h"
 #include "foundation/MainQueue.h"
-#include "models/network/connections/customosc/CustomOSCConnectionHandler.h"
+#include "families/customosc/model/CustomOSCConnectionHandler.h"
 #include "models/network/connections/disguise/DisguiseConnectionHandler.h"
 
 namespace kestrin {

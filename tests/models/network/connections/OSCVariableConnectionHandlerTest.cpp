@@ -4,8 +4,8 @@
 // Sockets on loopback inside the test namespace.
 #include "models/network/ConnectionHandlerFactory.h"
 #include "models/network/ConnectionTypeRegistry.h"
-#include "models/network/connections/customosc/CustomOSCConnection.h"
-#include "models/network/connections/customosc/CustomOSCConnectionHandler.h"
+#include "families/customosc/model/CustomOSCConnection.h"
+#include "families/customosc/model/CustomOSCConnectionHandler.h"
 #include "models/network/connections/disguise/DisguiseConnection.h"
 #include "models/network/connections/disguise/DisguiseConnectionHandler.h"
 #include "support/Fixtures.h"

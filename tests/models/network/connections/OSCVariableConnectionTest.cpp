@@ -1,6 +1,6 @@
 // The stored form of the plain OSC families, as their one field description
 // gives it, and their copies.
-#include "models/network/connections/customosc/CustomOSCConnection.h"
+#include "families/customosc/model/CustomOSCConnection.h"
 #include "models/network/connections/disguise/DisguiseConnection.h"
 
 #include "foundation/LocalizedStringResource.h"

@@ -1,8 +1,8 @@
-#include "models/network/connections/customosc/CustomOSCConnection.h"
+#include "families/customosc/model/CustomOSCConnection.h"
 
 #include "models/network/ConnectionHandlerFactory.h"
 #include "models/network/ConnectionTypeRegistry.h"
-#include "models/network/connections/customosc/CustomOSCConnectionHandler.h"
+#include "families/customosc/model/CustomOSCConnectionHandler.h"
 
 namespace kestrin {
 

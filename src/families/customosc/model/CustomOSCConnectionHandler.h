@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/network/connections/OSCVariableConnectionHandler.h"
-#include "models/network/connections/customosc/CustomOSCConnection.h"
+#include "families/customosc/model/CustomOSCConnection.h"
 
 namespace kestrin {
 
