@@ -5,7 +5,7 @@
 #include "models/network/ConnectionInfo.h"
 #include "models/network/NetworkModel.h"
 #include "models/network/NetworkTexts.h"
-#include "models/network/connections/disguise/DisguiseConnection.h"
+#include "families/disguise/model/DisguiseConnection.h"
 #include "views/actions/ActionsButtons.h"
 #include "views/connections/ConnectionEditorRows.h"
 #include "views/forms/MultiTextField.h"

@@ -3,7 +3,7 @@
 #include "foundation/LocalizedStringResource.h"
 #include "models/network/ConnectionFields.h"
 #include "families/customosc/model/CustomOSCConnection.h"
-#include "models/network/connections/disguise/DisguiseConnection.h"
+#include "families/disguise/model/DisguiseConnection.h"
 
 namespace kestrin {
 

@@ -3,7 +3,7 @@
 #include "foundation/LocalizedStringResource.h"
 #include "foundation/MainQueue.h"
 #include "families/customosc/model/CustomOSCConnectionHandler.h"
-#include "models/network/connections/disguise/DisguiseConnectionHandler.h"
+#include "families/disguise/model/DisguiseConnectionHandler.h"
 
 namespace kestrin {
 

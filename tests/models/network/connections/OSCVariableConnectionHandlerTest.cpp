@@ -6,8 +6,8 @@
 #include "models/network/ConnectionTypeRegistry.h"
 #include "families/customosc/model/CustomOSCConnection.h"
 #include "families/customosc/model/CustomOSCConnectionHandler.h"
-#include "models/network/connections/disguise/DisguiseConnection.h"
-#include "models/network/connections/disguise/DisguiseConnectionHandler.h"
+#include "families/disguise/model/DisguiseConnection.h"
+#include "families/disguise/model/DisguiseConnectionHandler.h"
 #include "support/Fixtures.h"
 #include "support/Sockets.h"
 

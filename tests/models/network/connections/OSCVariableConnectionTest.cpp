@@ -1,7 +1,7 @@
 // The stored form of the plain OSC families, as their one field description
 // gives it, and their copies.
 #include "families/customosc/model/CustomOSCConnection.h"
-#include "models/network/connections/disguise/DisguiseConnection.h"
+#include "families/disguise/model/DisguiseConnection.h"
 
 #include "foundation/LocalizedStringResource.h"
 #include "models/network/ConnectionTypeRegistry.h"

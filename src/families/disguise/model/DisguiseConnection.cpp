@@ -1,8 +1,8 @@
-#include "models/network/connections/disguise/DisguiseConnection.h"
+#include "families/disguise/model/DisguiseConnection.h"
 
 #include "models/network/ConnectionHandlerFactory.h"
 #include "models/network/ConnectionTypeRegistry.h"
-#include "models/network/connections/disguise/DisguiseConnectionHandler.h"
+#include "families/disguise/model/DisguiseConnectionHandler.h"
 
 namespace kestrin {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/network/connections/OSCVariableConnectionHandler.h"
-#include "models/network/connections/disguise/DisguiseConnection.h"
+#include "families/disguise/model/DisguiseConnection.h"
 
 namespace kestrin {
 
