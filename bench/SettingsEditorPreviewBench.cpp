@@ -23,7 +23,7 @@
 #include "platform/SyntheticCamera.h"
 #include "views/common/FileDialogPicker.h"
 #include "views/connections/ConnectionEditorRows.h"
-#include "views/connections/eos/EosConnectionEditor.h"
+#include "families/eos/views/EosConnectionEditor.h"
 #include "views/forms/MultiTextField.h"
 #include "views/main/CameraView.h"
 #include "views/main/MainMenus.h"

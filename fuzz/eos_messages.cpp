@@ -2,8 +2,8 @@
 // discovery reply: the readers refuse malformed packets or classify them,
 // every cue-list report moves the tracker only within the lists it observes,
 // and a reply's texts stay bounded.
-#include "models/network/connections/eos/EosDiscovery.h"
-#include "models/network/connections/eos/EosMessages.h"
+#include "families/eos/model/EosDiscovery.h"
+#include "families/eos/model/EosMessages.h"
 #include "models/network/osc/OSCPacket.h"
 #include "models/network/osc/OSCParseError.h"
 

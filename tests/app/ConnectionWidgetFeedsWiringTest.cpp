@@ -3,9 +3,9 @@
 #include "app/AppCoordinator.h"
 #include "models/layout/composition/Composition.h"
 #include "models/layout/composition/CompositionModel.h"
-#include "models/layout/widgets/eos/EosCueWidget.h"
+#include "families/eos/widgets/EosCueWidget.h"
 #include "models/network/NetworkModel.h"
-#include "models/network/connections/eos/WidgetEosCueHandler.h"
+#include "families/eos/model/WidgetEosCueHandler.h"
 #include "models/recording/RecordingModel.h"
 
 #include "models/layout/LayoutTestSupport.h"

@@ -3,7 +3,7 @@
 // the window in front.
 #include "app/AppCoordinator.h"
 #include "models/network/NetworkModel.h"
-#include "models/network/connections/eos/EosDiscoveryServiceLive.h"
+#include "families/eos/model/EosDiscoveryServiceLive.h"
 #include "models/recording/RecordingModel.h"
 #include "support/Fixtures.h"
 

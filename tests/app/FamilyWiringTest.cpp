@@ -5,7 +5,7 @@
 #include "app/FamilyWiring.h"
 #include "models/actions/OSCActionsProcessor.h"
 #include "models/network/NetworkModel.h"
-#include "models/network/connections/eos/EosConnectionServices.h"
+#include "families/eos/model/EosConnectionServices.h"
 #include "models/network/connections/midi/MIDIActionsInputs.h"
 #include "models/network/services/MIDIService.h"
 #include "models/recording/RecordingModel.h"

@@ -2,7 +2,7 @@
 
 #include "foundation/SerialQueue.h"
 #include "models/network/ConnectionWidgetFeeds.h"
-#include "models/network/connections/eos/WidgetEosCueHandler.h"
+#include "families/eos/model/WidgetEosCueHandler.h"
 
 #include <QUuid>
 

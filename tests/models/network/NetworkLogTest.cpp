@@ -2,7 +2,7 @@
 
 #include "models/network/ConnectionStatus.h"
 #include "models/network/NetworkInterface.h"
-#include "models/network/connections/eos/EosLog.h"
+#include "families/eos/model/EosLog.h"
 #include "models/network/connections/midi/MIDILog.h"
 #include "models/network/connections/otp/OTPLog.h"
 #include "support/LogLines.h"

@@ -4,7 +4,7 @@
 #include "models/actions/OSCActionsConnection.h"
 #include "models/layout/composition/Composition.h"
 #include "models/network/Connection.h"
-#include "models/network/connections/eos/EosConnection.h"
+#include "families/eos/model/EosConnection.h"
 
 #include <gtest/gtest.h>
 

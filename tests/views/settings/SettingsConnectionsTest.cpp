@@ -10,7 +10,7 @@
 #include "models/network/ConnectionInfo.h"
 #include "models/network/NetworkModel.h"
 #include "models/network/NetworkTexts.h"
-#include "models/network/connections/eos/EosDiscoveryServiceLive.h"
+#include "families/eos/model/EosDiscoveryServiceLive.h"
 #include "models/network/osc/OSCPacket.h"
 #include "models/recording/RecordingModel.h"
 #include "models/recording/RecordingViewModel.h"

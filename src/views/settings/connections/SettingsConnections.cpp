@@ -7,7 +7,7 @@
 #include "models/network/Connection.h"
 #include "models/network/NetworkModel.h"
 #include "models/network/NetworkTexts.h"
-#include "models/network/connections/eos/EosDiscoveryServiceLive.h"
+#include "families/eos/model/EosDiscoveryServiceLive.h"
 #include "models/recording/RecordingModel.h"
 #include "models/recording/RecordingViewModel.h"
 #include "models/settings/PortableSettings.h"

@@ -9,7 +9,7 @@
 #include "families/datetime/widgets/DateTimeFormatter.h"
 #include "families/datetime/widgets/DateTimeWidget.h"
 #include "families/datetime/widgets/DateTimeWidgetHandler.h"
-#include "models/layout/widgets/eos/EosCueWidget.h"
+#include "families/eos/widgets/EosCueWidget.h"
 #include "support/Fixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "../LayoutTestSupport.h"
 
 #include "models/layout/composition/CompositionWidgetFeeds.h"
-#include "models/layout/widgets/eos/EosCueWidget.h"
-#include "models/layout/widgets/eos/EosElapsedWidget.h"
-#include "models/network/connections/eos/WidgetEosCueHandler.h"
+#include "families/eos/widgets/EosCueWidget.h"
+#include "families/eos/widgets/EosElapsedWidget.h"
+#include "families/eos/model/WidgetEosCueHandler.h"
 #include "support/Fixtures.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // edits reach the document.
 #include "models/network/connections/midi/MIDIConnection.h"
 #include "models/network/ConnectionTypeRegistry.h"
-#include "models/network/connections/eos/EosTestSupport.h"
+#include "families/eos/model/EosTestSupport.h"
 #include "platform/RtMidiBackend.h"
 #include "support/FakeConnection.h"
 #include "support/Fixtures.h"
