@@ -11,7 +11,7 @@
 #include "models/actions/OSCActionsConnection.h"
 #include "models/actions/OSCActionsConnectionHandler.h"
 #include "models/actions/OSCActionsProcessor.h"
-#include "models/network/connections/midi/MIDIServiceLive.h"
+#include "families/midi/model/MIDIServiceLive.h"
 #include "models/network/midi/MIDITimecodeTracker.h"
 #include "models/network/osc/OSCPacket.h"
 

@@ -6,7 +6,7 @@
 #include "models/actions/OSCActionsProcessor.h"
 #include "models/network/NetworkModel.h"
 #include "families/eos/model/EosConnectionServices.h"
-#include "models/network/connections/midi/MIDIActionsInputs.h"
+#include "families/midi/model/MIDIActionsInputs.h"
 #include "models/network/services/MIDIService.h"
 #include "models/recording/RecordingModel.h"
 

@@ -4,7 +4,7 @@
 #include "models/actions/MIDIActionsConnectionHandler.h"
 #include "models/actions/MIDIActionsProcessor.h"
 #include "models/actions/TimecodeActionsProcessor.h"
-#include "models/network/connections/midi/MIDIServiceLive.h"
+#include "families/midi/model/MIDIServiceLive.h"
 #include "models/settings/ActionsSettingsTarget.h"
 #include "models/settings/PortableSettings.h"
 #include "support/ActionsTargetsDouble.h"

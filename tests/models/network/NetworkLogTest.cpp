@@ -3,7 +3,7 @@
 #include "models/network/ConnectionStatus.h"
 #include "models/network/NetworkInterface.h"
 #include "families/eos/model/EosLog.h"
-#include "models/network/connections/midi/MIDILog.h"
+#include "families/midi/model/MIDILog.h"
 #include "models/network/connections/otp/OTPLog.h"
 #include "support/LogLines.h"
 

@@ -12,8 +12,8 @@
 #include "models/layout/composition/CompositionModel.h"
 #include "models/layout/widgets/WidgetKindRegistry.h"
 #include "models/network/NetworkModel.h"
-#include "models/network/connections/midi/MIDIConnection.h"
-#include "models/network/connections/midi/MIDIServiceLive.h"
+#include "families/midi/model/MIDIConnection.h"
+#include "families/midi/model/MIDIServiceLive.h"
 
 #include <gtest/gtest.h>
 

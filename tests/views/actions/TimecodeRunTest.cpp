@@ -10,7 +10,7 @@
 #include "models/actions/MIDIActionsConnection.h"
 #include "models/actions/TimecodeActionsProcessor.h"
 #include "models/network/ActionsKind.h"
-#include "models/network/connections/midi/MIDIServiceLive.h"
+#include "families/midi/model/MIDIServiceLive.h"
 #include "models/recording/RecordingModel.h"
 #include "models/recording/RecordingViewModel.h"
 #include "platform/SyntheticCamera.h"

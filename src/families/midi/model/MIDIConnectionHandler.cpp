@@ -1,10 +1,10 @@
-#include "models/network/connections/midi/MIDIConnectionHandler.h"
+#include "families/midi/model/MIDIConnectionHandler.h"
 
 #include "foundation/EventStore.h"
 #include "foundation/MainQueue.h"
 #include "models/network/NetworkModel.h"
 #include "models/network/NetworkTexts.h"
-#include "models/network/connections/midi/MIDILog.h"
+#include "families/midi/model/MIDILog.h"
 #include "platform/RtMidiBackend.h"
 
 namespace kestrin {

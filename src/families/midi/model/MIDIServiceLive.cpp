@@ -1,7 +1,7 @@
-#include "models/network/connections/midi/MIDIServiceLive.h"
+#include "families/midi/model/MIDIServiceLive.h"
 
 #include "foundation/MainQueue.h"
-#include "models/network/connections/midi/MIDILog.h"
+#include "families/midi/model/MIDILog.h"
 
 #include <algorithm>
 

@@ -4,8 +4,8 @@
 #include "models/network/ConnectionHandler.h"
 #include "models/network/ConnectionHandlerFactory.h"
 #include "models/network/ConnectionStatus.h"
-#include "models/network/connections/midi/MIDIActionsInputs.h"
-#include "models/network/connections/midi/MIDIConnection.h"
+#include "families/midi/model/MIDIActionsInputs.h"
+#include "families/midi/model/MIDIConnection.h"
 #include "models/network/midi/MIDITimecodeTracker.h"
 #include "models/network/services/MIDIService.h"
 

@@ -1,6 +1,6 @@
 // A MIDI connection's stored form, its defaults and copies, and how its
 // edits reach the document.
-#include "models/network/connections/midi/MIDIConnection.h"
+#include "families/midi/model/MIDIConnection.h"
 #include "models/network/ConnectionTypeRegistry.h"
 #include "families/eos/model/EosTestSupport.h"
 #include "platform/RtMidiBackend.h"

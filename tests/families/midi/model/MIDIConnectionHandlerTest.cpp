@@ -2,8 +2,8 @@
 // input, its show-control filter and what reaches the actions.
 #include "foundation/EventStore.h"
 #include "foundation/LocalizedStringResource.h"
-#include "models/network/connections/midi/MIDIConnectionHandler.h"
-#include "models/network/connections/midi/MIDIServiceLive.h"
+#include "families/midi/model/MIDIConnectionHandler.h"
+#include "families/midi/model/MIDIServiceLive.h"
 #include "support/Fixtures.h"
 #include "support/MIDITestPeer.h"
 

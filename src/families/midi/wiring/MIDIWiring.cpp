@@ -4,9 +4,9 @@
 #include "models/actions/MIDIActionsProcessor.h"
 #include "models/actions/TimecodeActionsProcessor.h"
 #include "models/network/NetworkModel.h"
-#include "models/network/connections/midi/MIDIActionsInputs.h"
+#include "families/midi/model/MIDIActionsInputs.h"
 #include "models/network/midi/MIDIOutputEndpoints.h"
-#include "models/network/connections/midi/MIDIServiceLive.h"
+#include "families/midi/model/MIDIServiceLive.h"
 
 namespace kestrin {
 

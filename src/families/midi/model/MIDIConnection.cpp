@@ -1,10 +1,10 @@
-#include "models/network/connections/midi/MIDIConnection.h"
+#include "families/midi/model/MIDIConnection.h"
 
 #include "foundation/LocalizedStringResource.h"
 #include "models/network/ConnectionFields.h"
 #include "models/network/ConnectionHandlerFactory.h"
 #include "models/network/ConnectionTypeRegistry.h"
-#include "models/network/connections/midi/MIDIConnectionHandler.h"
+#include "families/midi/model/MIDIConnectionHandler.h"
 
 namespace kestrin {
 

@@ -1,5 +1,5 @@
 // The MIDI family's fixed log messages.
-#include "models/network/connections/midi/MIDILog.h"
+#include "families/midi/model/MIDILog.h"
 
 #include "foundation/LogText.h"
 #include "models/network/NetworkLog.h"
