@@ -7,11 +7,11 @@
 // resolved as the compiler does: next to the including file first, then from
 // the source root. A header made at configure time (a "<name>.in" under the
 // root) or by moc is allowed everywhere.
-// Family folders (each subfolder of network/connections, layout/widgets,
-// views/connections and views/widgets) never include each other: a file of
-// family f includes only what belongs to no family or to f itself, so that
-// layout/widgets/<f> may include network/connections/<f> (and an editor its
-// own family's models), but never another family's folder.
+// Each family lives in families/<family>/, one subfolder per layer it joins:
+// model/ takes the place of network/connections, widgets/ of layout, wiring/
+// of app and views/ of views, so a family's own subfolders follow the same
+// order. A family includes no other family, and no file outside families/
+// includes a family: shared code reaches families only through registries.
 //
 // usage: kestrin_layer_check <source-root>
 // Prints "<root>/<file>:<line>: <reason>" per fault, then a summary; exits 1
@@ -54,9 +54,56 @@ constexpr Area areas[] = {
     {"main.cpp", "main.cpp"},
 };
 
+constexpr std::string_view familiesRoot = "families/";
+
+// A family's subfolders and the shared area each one takes the place of.
+struct FamilyLayer {
+    std::string_view folder;
+    std::string_view area;
+};
+constexpr FamilyLayer familyLayers[] = {
+    {"model", "network/connections"},
+    {"widgets", "layout"},
+    {"wiring", "app"},
+    {"views", "views"},
+};
+
+struct Family {
+    std::string name;
+    std::string folder() const { return std::string(familiesRoot) + name; }
+};
+
+// The family a path below the root belongs to.
+std::optional<Family> familyOf(const std::string& relative) {
+    if (!relative.starts_with(familiesRoot)) return std::nullopt;
+    const auto rest = std::string_view(relative).substr(familiesRoot.size());
+    const auto slash = rest.find('/');
+    if (slash == std::string_view::npos) return std::nullopt;
+    return Family{std::string(rest.substr(0, slash))};
+}
+
+std::optional<std::size_t> areaNamed(std::string_view name) {
+    for (std::size_t i = 0; i < std::size(areas); ++i) {
+        if (areas[i].name == name) return i;
+    }
+    return std::nullopt;
+}
+
 // The area of a path below the root; the longest matching prefix wins, so
-// network/connections is not taken for network.
+// network/connections is not taken for network. A family's file has the area
+// of its layer subfolder.
 std::optional<std::size_t> areaOf(const std::string& relative) {
+    if (relative.starts_with(familiesRoot)) {
+        const auto family = familyOf(relative);
+        if (!family) return std::nullopt;
+        const auto rest = std::string_view(relative).substr(family->folder().size() + 1);
+        for (const auto& layer : familyLayers) {
+            if (rest.starts_with(layer.folder) && rest.size() > layer.folder.size() &&
+                rest[layer.folder.size()] == '/')
+                return areaNamed(layer.area);
+        }
+        return std::nullopt;
+    }
     std::optional<std::size_t> best;
     std::size_t bestLength = 0;
     for (std::size_t i = 0; i < std::size(areas); ++i) {
@@ -69,38 +116,6 @@ std::optional<std::size_t> areaOf(const std::string& relative) {
         }
     }
     return best;
-}
-
-// Folders whose subfolders are families, and subfolders there that the
-// families share.
-constexpr std::string_view familyRoots[] = {
-    "models/network/connections/",
-    "models/layout/widgets/",
-    "views/connections/",
-    "views/widgets/",
-};
-constexpr std::string_view sharedFolders[] = {"views/widgets/common/"};
-
-struct Family {
-    std::string_view root;
-    std::string name;
-    std::string folder() const { return std::string(root) + name; }
-};
-
-// The family a path below the root belongs to; none for a file that lies
-// directly in a family root or in a shared folder.
-std::optional<Family> familyOf(const std::string& relative) {
-    for (const auto shared : sharedFolders) {
-        if (relative.starts_with(shared)) return std::nullopt;
-    }
-    for (const auto root : familyRoots) {
-        if (!relative.starts_with(root)) continue;
-        const auto rest = std::string_view(relative).substr(root.size());
-        const auto slash = rest.find('/');
-        if (slash == std::string_view::npos) return std::nullopt;
-        return Family{root, std::string(rest.substr(0, slash))};
-    }
-    return std::nullopt;
 }
 
 struct Include {
@@ -189,7 +204,9 @@ int main(int argc, char** argv) {
             ++faults;
         };
         if (!from) {
-            report(includes.front().line, "the file lies in no layer; give its folder a place in the layer rule");
+            report(includes.front().line, relative.starts_with(familiesRoot)
+                                               ? "the file lies in no layer of its family; put it in model/, widgets/, wiring/ or views/"
+                                               : "the file lies in no layer; give its folder a place in the layer rule");
             continue;
         }
         for (const auto& include : includes) {
@@ -225,6 +242,9 @@ int main(int argc, char** argv) {
                     report(include.line, "\"" + include.target + "\" (family " + other->folder() +
                                              ") is a sibling of family " + family->folder());
                 }
+            } else if (const auto other = familyOf(*target)) {
+                report(include.line, "\"" + include.target + "\" (family " + other->folder() +
+                                         ") is included by shared code");
             }
         }
     }
