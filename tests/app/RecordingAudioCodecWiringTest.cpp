@@ -123,12 +123,30 @@ TEST_F(RecordingAudioCodecWiringTest, AACMovesAHighRateMicrophoneToARateItTakesR
     EXPECT_EQ(probedAudio(movie, "codec_name"), "aac");
     EXPECT_EQ(probedAudio(movie, "sample_rate"), "48000");
 
-    // 48 kHz suits linear PCM too: nothing is asked of the device.
-    recording.audioCodec = RecordingAudioCodec::linearPCM;
-    document->setRecording(recording);
-    test::spinFor(300ms);
-    EXPECT_TRUE(runsAt(48000));
-    EXPECT_EQ(formatEvents(), before + 1);
+    // 48 kHz suits linear PCM too: nothing is asked of the device. A sound
+    // source of another test coming or going makes the catalog re-apply the
+    // device's own format for the codec (96 kHz for linear PCM), as it should;
+    // a try that saw the catalog refreshed is made again from AAC.
+    auto* catalog = coordinator.avfModel();
+    ASSERT_NE(catalog, nullptr);
+    bool undisturbed = false;
+    for (int attempt = 0; attempt < 5 && !undisturbed; ++attempt) {
+        if (attempt > 0) {
+            recording.audioCodec = RecordingAudioCodec::aac;
+            document->setRecording(recording);
+            ASSERT_TRUE(test::spinUntil([&] { return runsAt(48000); }, 5s));
+        }
+        const auto refreshes = catalog->refreshCount();
+        const auto events = formatEvents();
+        recording.audioCodec = RecordingAudioCodec::linearPCM;
+        document->setRecording(recording);
+        test::spinFor(300ms);
+        if (catalog->refreshCount() != refreshes) continue;
+        undisturbed = true;
+        EXPECT_TRUE(runsAt(48000));
+        EXPECT_EQ(formatEvents(), events);
+    }
+    EXPECT_TRUE(undisturbed) << "the sound sources changed during every try";
     coordinator.stop(true);
     test::spinFor(50ms);
 }
