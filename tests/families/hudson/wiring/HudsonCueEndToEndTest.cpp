@@ -27,8 +27,8 @@
 #include "support/PacedCaptureSource.h"
 #include "support/Sockets.h"
 
-#include "CueFeedFrames.h"
-#include "CueFeedShow.h"
+#include "app/cuefeeds/CueFeedFrames.h"
+#include "app/cuefeeds/CueFeedShow.h"
 
 #include <gtest/gtest.h>
 

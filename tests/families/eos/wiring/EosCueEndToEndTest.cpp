@@ -14,7 +14,7 @@
 #include "models/recording/RecordingModel.h"
 #include "models/settings/PortableSettings.h"
 
-#include "cuefeeds/CueFeedFrames.h"
+#include "app/cuefeeds/CueFeedFrames.h"
 #include "models/layout/LayoutTestSupport.h"
 #include "support/ChildProcess.h"
 #include "support/EosConsolePeer.h"

@@ -1,32 +1,32 @@
-// The whole road of one Absolute cue: a sender written from the controller's
-// datagram tables multicasts cue 5 out of v0, the coordinator's Absolute
-// handler reads it, the Absolute cue widget draws it and the recording
-// engine burns it into the movie, which ffmpeg decodes.
+// The whole road of one Emtech cue: a sender written from the controller's
+// datagram tables multicasts player 1's cue out of v0, the coordinator's
+// Emtech handler reads it, the Emtech cue widget draws it and the recording
+// engine burns it into the movie, which ffmpeg decodes. The elapsed and
+// input/output widgets follow from the same datagram.
 #include "app/AppCoordinator.h"
 #include "models/layout/composition/Composition.h"
 #include "models/layout/composition/CompositionModel.h"
-#include "families/absolute/widgets/AbsoluteCueWidget.h"
-#include "families/absolute/widgets/AbsoluteElapsedWidget.h"
-#include "families/absolute/widgets/AbsoluteElapsedWidgetHandler.h"
-#include "families/absolute/widgets/AbsoluteIOWidget.h"
-#include "families/absolute/widgets/AbsoluteIOWidgetHandler.h"
+#include "families/emtech/widgets/EmtechCueWidget.h"
+#include "families/emtech/widgets/EmtechElapsedWidget.h"
+#include "families/emtech/widgets/EmtechElapsedWidgetHandler.h"
+#include "families/emtech/widgets/EmtechIOWidget.h"
+#include "families/emtech/widgets/EmtechIOWidgetHandler.h"
 #include "models/network/ConnectionWidgetFeeds.h"
 #include "models/network/NetworkModel.h"
-#include "families/absolute/model/AbsoluteConnectionHandler.h"
+#include "families/emtech/model/EmtechConnectionHandler.h"
 #include "models/recording/RecordingIntake.h"
 #include "models/recording/RecordingModel.h"
 #include "models/settings/PortableSettings.h"
 
-#include "CueFeedFrames.h"
-#include "CueFeedShow.h"
+#include "app/cuefeeds/CueFeedFrames.h"
+#include "app/cuefeeds/CueFeedShow.h"
+#include "foundation/LocalizedStringResource.h"
 #include "support/Fixtures.h"
 #include "support/MulticastSender.h"
 #include "support/PacedCaptureSource.h"
 #include "support/Sockets.h"
 
 #include <gtest/gtest.h>
-
-#include "foundation/LocalizedStringResource.h"
 
 namespace kestrin {
 namespace {
@@ -40,34 +40,33 @@ using test::spinUntil;
 constexpr int width = 320;
 constexpr int height = 180;
 
-class AbsoluteCueEndToEndTest : public test::DesktopHomeTest {};
+class EmtechCueEndToEndTest : public test::DesktopHomeTest {};
 
-TEST_F(AbsoluteCueEndToEndTest, ACueFromTheControllerIsBurntIntoTheMovie) {
+TEST_F(EmtechCueEndToEndTest, APlayersCueFromTheControllerIsBurntIntoTheMovie) {
     AppCoordinator coordinator;
     auto* network = coordinator.networkModel();
     const auto feed =
-        test::addCueFeedOnV0<AbsoluteConnection, AbsoluteConnectionHandler>(coordinator, ConnectionKind::absolute);
+        test::addCueFeedOnV0<EmtechConnection, EmtechConnectionHandler>(coordinator, ConnectionKind::emtech);
     ASSERT_TRUE(feed.connection);
     ASSERT_TRUE(feed.handler);
-    const auto absolute = feed.connection;
+    const auto emtech = feed.connection;
     const auto handler = feed.handler;
     const auto port = feed.port;
 
-    auto widget = AbsoluteCueWidget::make(true, QPointF(10, 10), QSizeF(280, 60), WidgetAlignment::topLeading, true);
-    widget->connection()->setConnectionId(absolute->id());
-    widget->setPlaybacksString(QStringLiteral("1"));
     auto* document = coordinator.portableSettings();
     const auto composition = document->composition(document->addComposition(Resolution(width, height)));
     ASSERT_TRUE(composition);
+    auto widget = EmtechCueWidget::make(true, QPointF(10, 10), QSizeF(280, 40), WidgetAlignment::topLeading, true);
+    widget->connection()->setConnectionId(emtech->id());
+    widget->setStyle(EmtechCueWidget::Style::cueNumberLabelStatus);
     widget->setComposition(composition.get());
-    auto io = AbsoluteIOWidget::make(true, QPointF(10, 100), QSizeF(280, 60), WidgetAlignment::topLeading, true);
-    io->connection()->setConnectionId(absolute->id());
-    io->setIOVariableNamesString(QStringLiteral("House, Stage"));
-    io->setComposition(composition.get());
-    auto elapsed = AbsoluteElapsedWidget::make(true, QPointF(10, 60), QSizeF(280, 30), WidgetAlignment::topLeading, true);
-    elapsed->connection()->setConnectionId(absolute->id());
-    elapsed->setPlaybacksString(QStringLiteral("1"));
+    auto elapsed = EmtechElapsedWidget::make(true, QPointF(10, 60), QSizeF(280, 30), WidgetAlignment::topLeading, true);
+    elapsed->connection()->setConnectionId(emtech->id());
     elapsed->setComposition(composition.get());
+    auto io = EmtechIOWidget::make(true, QPointF(10, 100), QSizeF(280, 60), WidgetAlignment::topLeading, true);
+    io->connection()->setConnectionId(emtech->id());
+    io->setIOVariableNamesString(QStringLiteral("Lift, Trap"));
+    io->setComposition(composition.get());
     composition->setWidgets({widget, elapsed, io});
     composition->setWidgetsZOrder({widget->id(), elapsed->id(), io->id()});
 
@@ -81,35 +80,34 @@ TEST_F(AbsoluteCueEndToEndTest, ACueFromTheControllerIsBurntIntoTheMovie) {
     // The composition model's heartbeat drives the elapsed widget.
     coordinator.compositionModel()->start();
     handler->start();
-    ASSERT_TRUE(spinUntil([&] { return absolute->info().status() == ConnectionStatus::listening(); }));
-    ASSERT_TRUE(absolute->multicastReady());
+    ASSERT_TRUE(spinUntil([&] { return emtech->info().status() == ConnectionStatus::listening(); }));
+    ASSERT_TRUE(emtech->multicastReady());
 
     recording.toggleRecording(RecordActionSource::user);
     ASSERT_TRUE(spinUntil([&] { return recording.recordButtonState() == RecordButtonState::started; }));
     spinFor(500ms);
     test::MulticastSender sender("192.0.2.1");
     const std::string datagram =
-        R"({"absoluteMotionControl":"AMC","currentCue":{"number":"5","label":"Open",)"
-        R"("playback":{"1":{"state":"running"}}},"io":[{"name":"House","enabled":true}]})";
+        R"({"empireTechnicalFabricationConsole":"ETFC","playbacks":[{"ID":2,"cue":"9","label":"Low","active":false},)"
+        R"({"ID":1,"cue":"5","label":"Open","active":true}],"axes":[{"name":"Lift","enabled":true}]})";
     // Sent again until taken; repeats of the same datagram change nothing.
     ASSERT_TRUE(spinUntil(
         [&] {
-            sender.send("236.14.14.14", port, datagram);
-            return handler->state().cue.has_value();
+            sender.send("236.15.15.15", port, datagram);
+            return handler->records().info.has_value();
         },
         10s));
-    // The I/O widget follows from the same datagram.
     const auto feeds = network->service<ConnectionWidgetFeeds>();
     ASSERT_TRUE(feeds);
-    const QString ioText = QStringLiteral("House: ") + AbsoluteIOWidgetHandler::enabledText() +
-                           QStringLiteral(", Stage: ") + AbsoluteIOWidgetHandler::unknownText();
-    EXPECT_TRUE(spinUntil([&] { return test::feedText<AbsoluteIOWidgetHandler>(*feeds, absolute->id()) == ioText; }));
-    // The elapsed widget counts from the playback's start on the heartbeat.
+    const QString ioText = QStringLiteral("Lift: ") + EmtechIOWidgetHandler::enabledText() + QStringLiteral(", Trap: ") +
+                           EmtechIOWidgetHandler::unknownText();
+    EXPECT_TRUE(spinUntil([&] { return test::feedText<EmtechIOWidgetHandler>(*feeds, emtech->id()) == ioText; }));
+    // The elapsed widget counts from the cue's arrival on the heartbeat.
     const QString title = localized("WIDGET_COMMON_COMPONENT_FULL_ELAPSED_TITLE") + QStringLiteral(": ");
     QString firstTime;
     QString elapsedText;
     EXPECT_TRUE(spinUntil([&] {
-        elapsedText = test::feedText<AbsoluteElapsedWidgetHandler>(*feeds, absolute->id());
+        elapsedText = test::feedText<EmtechElapsedWidgetHandler>(*feeds, emtech->id());
         if (!elapsedText.startsWith(title)) return false;
         if (firstTime.isEmpty()) firstTime = elapsedText;
         return elapsedText != firstTime;
@@ -122,11 +120,12 @@ TEST_F(AbsoluteCueEndToEndTest, ACueFromTheControllerIsBurntIntoTheMovie) {
 
     const QImage frame = test::lastMovieFrame(recording.lastRecordingPath(), home_, width, height);
     ASSERT_FALSE(frame.isNull()) << "ffmpeg cannot decode " << recording.lastRecordingPath().toStdString();
-    const auto cue = handler->state().cue;
-    ASSERT_TRUE(cue);
-    EXPECT_EQ(cue->currentCueNumber, QStringLiteral("5"));
+    const auto records = handler->records();
+    ASSERT_EQ(records.cues.size(), 2u);
+    const auto cue = records.cues.front(); // player 1: active comes first
+    EXPECT_EQ(cue.number, QStringLiteral("5"));
     const auto shown = test::referenceLayer(*widget, Resolution(width, height), [&](WidgetHandler& h) {
-        dynamic_cast<WidgetAbsoluteCueHandler&>(h).update(*cue);
+        dynamic_cast<WidgetEmtechCueHandler&>(h).update(cue);
     });
     const auto waiting = test::referenceLayer(*widget, Resolution(width, height));
     ASSERT_TRUE(shown && waiting);
