@@ -17,8 +17,8 @@ struct NetworkInterface;
 
 // The network area's fixed log messages: interfaces, OSC, the texts the MIDI
 // inputs share, and the lines of the families that have no folder of their
-// own yet (QLab, sACN, ...). A family with a folder keeps its lines there
-// (connections/midi/MIDILog.h, connections/eos/EosLog.h).
+// own yet (QLab, sACN, ...). A family with a home keeps its lines there
+// (families/midi/model/MIDILog.h, families/eos/model/EosLog.h).
 namespace kestrin::Log {
 
 void oscError(std::string_view message);

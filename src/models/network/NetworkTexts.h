@@ -2,8 +2,10 @@
 
 #include "foundation/LocalizedStrings.h"
 
-// Text accessors of connections: their events, common editors and the families'
-// own; English texts in resources/localizable/network.json.
+// Text accessors of connections: their events and common editors, and those
+// of the families that have no home of their own yet (a family with a home
+// keeps its texts there, e.g. families/eos/model/EosTexts.h); English texts
+// in resources/localizable/network.json.
 // clang-format off
 #define KESTRIN_NETWORK_TEXTS(X) \
     X(TEXT,      connectionCommonConditionAvailable,                 "CONNECTION_COMMON_CONDITION_AVAILABLE") \
@@ -25,14 +27,10 @@
     X(INT,       connectionCommonPortOutOfRangeError,                "CONNECTION_COMMON_PORT_OUT_OF_RANGE_ERROR") \
     X(INT,       connectionCommonListDeleteSomeAlertTitle,           "CONNECTION_COMMON_LIST_DELETE_SOME_ALERT_TITLE") \
     X(INT,       connectionCommonListDeleteSomeAlertMessage,         "CONNECTION_COMMON_LIST_DELETE_SOME_ALERT_MESSAGE") \
-    X(INT,       connectionCommonCuePhotoTriggerNavigationViewTitle, "CONNECTION_COMMON_CUE_PHOTO_TRIGGER_NAVIGATION_VIEW_TITLE") \
     X(INT,       connectionCuelightLightAddressLabel,                "CONNECTION_CUELIGHT_LIGHT_ADDRESS_LABEL") \
     X(INT,       connectionCuelightLightAddressPlaceholder,          "CONNECTION_CUELIGHT_LIGHT_ADDRESS_PLACEHOLDER") \
-    X(INT,       connectionCustomOscAddressLabel,                    "CONNECTION_CUSTOM_OSC_ADDRESS_LABEL") \
-    X(INT,       connectionDisguiseAddressLabel,                     "CONNECTION_DISGUISE_ADDRESS_LABEL") \
     X(INT,       connectionLtcAudioChannelCountInfo,                 "CONNECTION_LTC_AUDIO_CHANNEL_COUNT_INFO") \
     X(INT,       connectionLtcAudioGateSliderMaxLabel,               "CONNECTION_LTC_AUDIO_GATE_SLIDER_MAX_LABEL") \
-    X(INT,       connectionEosDiscoveredButtonTitle,                 "CONNECTION_EOS_DISCOVERED_BUTTON_TITLE") \
     X(INT,       connectionQlabDiscoveredButtonTitle,                "CONNECTION_QLAB_DISCOVERED_BUTTON_TITLE") \
     X(INT,       connectionCommonListDuplicateSomeButtonHelp,        "CONNECTION_COMMON_LIST_DUPLICATE_SOME_BUTTON_HELP") \
     X(INT,       connectionCommonListSelectedCountInfo,              "CONNECTION_COMMON_LIST_SELECTED_COUNT_INFO") \

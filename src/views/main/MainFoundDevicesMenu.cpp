@@ -20,7 +20,7 @@ MainFoundDevicesMenu::MainFoundDevicesMenu(QMenuBar& menuBar, SceneViewModel& sc
         menuBar.insertMenu(menus.back(), this);
     }
     // The new connection shows on the connections page when settings open.
-    connect(eosConsoles(), &EosConsolesMenu::connectionAdded, this,
+    connect(this, &DiscoveryMenu::connectionAdded, this,
             [&scene] { scene.setSettingsSidebarItem(SettingsRootItem::connections); });
     if (recording_)
         connect(recording_, &RecordingModel::recordButtonStateChanged, this, &MainFoundDevicesMenu::updateEnabled);

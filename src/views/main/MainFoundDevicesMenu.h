@@ -10,7 +10,7 @@ namespace kestrin {
 
 class RecordingModel;
 
-// The menu bar's found devices: the consoles the network's discovery heard,
+// The menu bar's found devices: the devices the families' discoveries found,
 // each added as a connection the way the settings window's add menu adds
 // one (made by the document, then selected on the connections page).
 // Disabled while a recording is starting, running or stopping. Main thread.

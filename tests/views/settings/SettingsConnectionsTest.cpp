@@ -11,6 +11,7 @@
 #include "models/network/NetworkModel.h"
 #include "models/network/NetworkTexts.h"
 #include "families/eos/model/EosDiscoveryServiceLive.h"
+#include "families/eos/views/EosConsolesMenu.h"
 #include "models/network/osc/OSCPacket.h"
 #include "models/recording/RecordingModel.h"
 #include "models/recording/RecordingViewModel.h"
@@ -443,7 +444,11 @@ TEST_F(SettingsConnectionsTest, AFoundConsoleFromTheMainWindowMenuBecomesASelect
     auto* found = window_->findChild<MainFoundDevicesMenu*>("foundDevicesMenu");
     ASSERT_NE(found, nullptr);
     EXPECT_TRUE(window_->menuBar()->actions().contains(found->menuAction()));
-    EosConsolesMenu& consoles = *found->eosConsoles();
+    // The family's submenu, which the found-devices menu holds by registration.
+    auto* consolesMenu = found->findChild<EosConsolesMenu*>("eosConsolesMenu");
+    ASSERT_NE(consolesMenu, nullptr);
+    EXPECT_TRUE(found->actions().contains(consolesMenu->menuAction()));
+    EosConsolesMenu& consoles = *consolesMenu;
     consoles.popup(window_->mapToGlobal(QPoint(20, 20)));
     QAction* item = nullptr;
     ASSERT_TRUE(test::spinUntil([&] { return (item = menuAction(consoles, "eosConsoleItem")) != nullptr; }));

@@ -3,7 +3,7 @@
 #include "foundation/LocalizedStringResource.h"
 #include "families/eos/model/EosConnection.h"
 #include "models/network/cuephoto/CuePhotoCueListTrigger.h"
-#include "models/network/NetworkTexts.h"
+#include "families/eos/model/EosTexts.h"
 #include "views/forms/FormStyle.h"
 #include "views/forms/Stepper.h"
 

@@ -23,8 +23,9 @@ class ConnectionFields;
 // A plain OSC input whose received values land in a table of twenty address
 // variables. The families differ only in what Family says: its kind, its
 // title key, its default port and addresses, its handler queue's label and
-// the value type of the table. The bodies are instantiated once per family in
-// the .cpp. Its interface is the one a TCP server binds to (empty: every
+// the value type of the table. The bodies are in
+// OSCVariableConnectionDefinitions.h, instantiated once in each family's own
+// source. Its interface is the one a TCP server binds to (empty: every
 // one); its host is the server a TCP client connects to. A new connection is
 // switched off, so nothing listens until the operator enables it. Main
 // thread, as every connection.

@@ -6,10 +6,9 @@
 #include "models/network/ConnectionCategory.h"
 #include "models/network/ConnectionTypeRegistry.h"
 #include "models/network/NetworkModel.h"
-#include "models/network/NetworkTexts.h"
-#include "families/eos/model/EosDiscoveryServiceLive.h"
 #include "models/settings/PortableSettings.h"
 #include "views/main/ConnectionStatusStyle.h"
+#include "views/settings/connections/FoundDevicesViews.h"
 
 #include <algorithm>
 
@@ -17,7 +16,6 @@ namespace kestrin {
 
 namespace {
 QString text(const char* key) { return LocalizedStringResource::plain(key).resolved(); }
-constexpr QSize kindImageSize(40, 20);
 
 void select(SceneViewModel& scene, const QUuid& id) {
     scene.setSettingsConnectionsItems({SettingsConnectionsItem::connection(id)});
@@ -47,8 +45,7 @@ void AddConnectionMenu::build() {
         if (offered.empty()) continue;
         addSection(kestrin::title(category).resolved());
         for (const ConnectionKind kind : offered) {
-            const QIcon icon(ConnectionStatusStyle::kindImage(kind, tint, kindImageSize));
-            QAction* item = addAction(icon, kestrin::title(kind).resolved());
+            QAction* item = addAction(connectionKindMenuIcon(kind, tint), kestrin::title(kind).resolved());
             item->setObjectName(QStringLiteral("addConnection_%1").arg(QString::fromUtf8(caseName(kind).data(),
                                                                                       caseName(kind).size())));
             item->setData(rawValue(kind));
@@ -80,79 +77,14 @@ std::optional<QUuid> AddConnectionMenu::add(ConnectionKind kind) {
     return connection->id();
 }
 
-// ---- Found Eos consoles ----
-
-EosConsolesMenu::EosConsolesMenu(SceneViewModel& scene, PortableSettings& document, QWidget* parent)
-    : QMenu(parent), scene_(scene), document_(document) {
-    setObjectName("eosConsolesMenu");
-    setIcon(QIcon(ConnectionStatusStyle::kindImage(ConnectionKind::eos, palette().color(QPalette::WindowText),
-                                                   kindImageSize)));
-    connect(this, &QMenu::aboutToShow, this, &EosConsolesMenu::bind);
-    connect(&document_, &PortableSettings::connectionsChanged, this, &EosConsolesMenu::build);
-    bind();
-}
-
-void EosConsolesMenu::bind() {
-    auto* network = document_.networkModel();
-    const auto service = network ? network->service<EosDiscoveryServiceLive>() : nullptr;
-    if (service != discovery_.lock()) {
-        if (const auto old = discovery_.lock()) disconnect(old.get(), nullptr, this, nullptr);
-        discovery_ = service;
-        if (service) {
-            connect(service.get(), &EosDiscoveryServiceLive::discoveredConsolesChanged, this, &EosConsolesMenu::build);
-            connect(service.get(), &EosDiscoveryServiceLive::consoleChanged, this, &EosConsolesMenu::build);
-        }
-    }
-    build();
-}
-
-void EosConsolesMenu::build() {
-    const auto service = discovery_.lock();
-    const std::vector<EosDiscovery::Console> none;
-    const auto& consoles = service ? service->discoveredConsoles() : none;
-    setTitle(Texts::connectionEosDiscoveredButtonTitle(static_cast<std::int64_t>(consoles.size())).resolved());
-    clear();
-    if (consoles.empty()) {
-        QAction* empty = addAction(text("CONNECTION_EOS_DISCOVERED_NONE"));
-        empty->setObjectName("eosConsolesNone");
-        empty->setEnabled(false);
-        return;
-    }
-    const bool allowed = document_.canAddConnection(ConnectionKind::eos);
-    for (const auto& console : consoles) {
-        // Console names and hosts come off the network; an action's text is
-        // never markup, and "&" must not become a shortcut.
-        QString label = console.name + QStringLiteral(" (") + console.host + QStringLiteral(")");
-        label.replace(QLatin1Char('&'), QStringLiteral("&&"));
-        QAction* item = addAction(label);
-        item->setObjectName("eosConsoleItem");
-        item->setData(console.id);
-        item->setEnabled(allowed);
-        const QUuid id = console.id;
-        connect(item, &QAction::triggered, this, [this, id] { add(id); });
-    }
-}
-
-std::optional<QUuid> EosConsolesMenu::add(const QUuid& consoleId) {
-    const auto service = discovery_.lock();
-    if (!service) return std::nullopt;
-    const auto& consoles = service->discoveredConsoles();
-    const auto found = std::find_if(consoles.begin(), consoles.end(), [&](const auto& c) { return c.id == consoleId; });
-    // Gone from the list meanwhile.
-    if (found == consoles.end()) return std::nullopt;
-    // A copy: adding the connection may change the list it is in.
-    const EosDiscovery::Console console = *found;
-    const auto id = document_.makeConnection(console);
-    if (!id) return std::nullopt;
-    select(scene_, *id);
-    Q_EMIT connectionAdded(*id);
-    return id;
-}
-
 DiscoveryMenu::DiscoveryMenu(SceneViewModel& scene, PortableSettings& document, QWidget* parent) : QMenu(parent) {
     setObjectName("discoveryMenu");
-    eos_ = new EosConsolesMenu(scene, document, this);
-    addMenu(eos_);
+    for (const auto& make : FoundDevicesViews::menuMakers()) {
+        FoundDevicesMenu* family = make(scene, document, this);
+        if (!family) continue;
+        addMenu(family);
+        connect(family, &FoundDevicesMenu::connectionAdded, this, &DiscoveryMenu::connectionAdded);
+    }
 }
 
 // ---- Toolbar buttons ----

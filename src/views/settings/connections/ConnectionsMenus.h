@@ -7,12 +7,10 @@
 #include <QToolButton>
 #include <QUuid>
 
-#include <memory>
 #include <optional>
 
 namespace kestrin {
 
-class EosDiscoveryServiceLive;
 class NetworkModel;
 class PortableSettings;
 class SceneViewModel;
@@ -39,40 +37,16 @@ private:
     PortableSettings& document_;
 };
 
-// The consoles the Eos discovery found, one item each ("name (host)"), or a
-// single disabled none text. Choosing a console adds a connection for it
-// through the document, as the add menu does, and selects it. Follows the
-// discovery while shown. Main thread.
-class EosConsolesMenu : public QMenu {
-    Q_OBJECT
-public:
-    EosConsolesMenu(SceneViewModel& scene, PortableSettings& document, QWidget* parent = nullptr);
-
-    // The found console of that id becomes a connection; its id, or none.
-    std::optional<QUuid> add(const QUuid& consoleId);
-
-Q_SIGNALS:
-    // A console became a connection, which is now selected.
-    void connectionAdded(const QUuid& id);
-
-private:
-    void bind();
-    void build();
-
-    SceneViewModel& scene_;
-    PortableSettings& document_;
-    std::weak_ptr<EosDiscoveryServiceLive> discovery_;
-};
-
-// The devices found on the network, per family that finds any. Main thread.
+// The devices found on the network: one submenu per family that registered
+// one, in the order of their kinds. Main thread.
 class DiscoveryMenu : public QMenu {
     Q_OBJECT
 public:
     DiscoveryMenu(SceneViewModel& scene, PortableSettings& document, QWidget* parent = nullptr);
-    EosConsolesMenu* eosConsoles() const { return eos_; }
 
-private:
-    EosConsolesMenu* eos_;
+Q_SIGNALS:
+    // A found device of any family became a connection, which is now selected.
+    void connectionAdded(const QUuid& id);
 };
 
 // The toolbar button of the found devices: their count and the discovery

@@ -22,7 +22,6 @@ class AddConnectionButton;
 class AddDiscoveredConnectionButton;
 class Connection;
 class ConnectionsListItem;
-class EosConnection;
 class PortableSettings;
 class RecordingModel;
 class SceneViewModel;
@@ -99,21 +98,6 @@ private:
     bool updating_ = false;
     // A move of the list's rows waits for the end of the drop that made it.
     bool orderPending_ = false;
-};
-
-// The found Eos consoles under an Eos connection's form, each with a button
-// that points the connection at it.
-class EosConsolesList : public QWidget {
-    Q_OBJECT
-public:
-    EosConsolesList(PortableSettings& document, EosConnection& connection, QWidget* parent = nullptr);
-
-private:
-    void build();
-
-    PortableSettings& document_;
-    QPointer<EosConnection> connection_;
-    QWidget* rows_;
 };
 
 // The editor of one connection, found by id in the document: the form its

@@ -16,7 +16,7 @@
 #include "families/eos/views/EosCuePhotoFileNameEditor.h"
 #include "families/eos/views/EosCuePhotoTriggers.h"
 #include "views/forms/MultiTextField.h"
-#include "models/network/NetworkTexts.h"
+#include "families/eos/model/EosTexts.h"
 #include "views/forms/Stepper.h"
 #include "views/settings/SettingsPages.h"
 

@@ -1,9 +1,12 @@
+#pragma once
+
+// The bodies of OSCVariableConnectionHandler. Only a family's own source
+// includes this, to instantiate them once for its Family:
+//   template class OSCVariableConnectionHandler<XFamily>;
 #include "models/network/connections/OSCVariableConnectionHandler.h"
 
 #include "foundation/LocalizedStringResource.h"
 #include "foundation/MainQueue.h"
-#include "families/customosc/model/CustomOSCConnectionHandler.h"
-#include "families/disguise/model/DisguiseConnectionHandler.h"
 
 namespace kestrin {
 
@@ -155,8 +158,5 @@ void OSCVariableConnectionHandler<Family>::handleOSCMessage(const OSCMessage& me
     std::lock_guard lock(mutex_);
     lastMessage_ = message;
 }
-
-template class OSCVariableConnectionHandler<CustomOSCFamily>;
-template class OSCVariableConnectionHandler<DisguiseFamily>;
 
 } // namespace kestrin

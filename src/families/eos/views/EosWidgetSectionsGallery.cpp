@@ -1,8 +1,9 @@
-// The shared widget inspector sections in the gallery: each over one widget,
-// over a mixed selection of two, and at the extremes of its values.
-#include "models/layout/widgets/WidgetEditorProxies.h"
+// The shared widget inspector sections in the gallery, drawn over Eos cue and
+// elapsed widgets: each over one widget, over a mixed selection of two, and
+// at the extremes of its values.
 #include "families/eos/widgets/EosCueWidget.h"
 #include "families/eos/widgets/EosElapsedWidget.h"
+#include "models/layout/widgets/WidgetEditorProxies.h"
 #include "views/gallery/GalleryRegistry.h"
 #include "views/widgets/common/WidgetColorSection.h"
 #include "views/widgets/common/WidgetCustomStyleView.h"

@@ -1,24 +1,26 @@
+#pragma once
+
+// The bodies of OSCVariableConnection. Only a family's own source includes
+// this, to instantiate them once for its Family:
+//   template class OSCVariableConnection<XFamily>;
 #include "models/network/connections/OSCVariableConnection.h"
 
 #include "foundation/LocalizedStringResource.h"
 #include "models/network/ConnectionFields.h"
-#include "families/customosc/model/CustomOSCConnection.h"
-#include "families/disguise/model/DisguiseConnection.h"
 
 namespace kestrin {
 
-namespace {
+namespace oscvariable {
 // An object with none of the family's own keys, as a show saved while the
 // document kept only the common settings of these kinds holds.
-bool holdsOnlyCommonSettings(const stored::Json& json) {
+inline bool holdsOnlyCommonSettings(const stored::Json& json) {
     if (!json.is_object()) return false;
     for (const char* key : {"method", "streamFraming", "port", "variables", "ignoreBundleTimeTags"}) {
         if (json.contains(key)) return false;
     }
     return true;
 }
-} // namespace
-
+} // namespace oscvariable
 template <class Family>
 OSCVariableConnection<Family>::OSCVariableConnection()
     : Connection(localized(Family::titleKey)), variables_(defaultVariables()) {
@@ -125,7 +127,7 @@ template <class Family>
 std::shared_ptr<OSCVariableConnection<Family>> OSCVariableConnection<Family>::decode(const stored::Json& json) {
     // Read before anything links back to it: reading is no edit.
     auto connection = std::make_shared<OSCVariableConnection>();
-    if (holdsOnlyCommonSettings(json)) {
+    if (oscvariable::holdsOnlyCommonSettings(json)) {
         // Saved before this form was kept: the settings it ran with were not
         // stored, so it takes the defaults and stays off until enabled again.
         stored::Json completed = json;
@@ -146,8 +148,5 @@ ConnectionType OSCVariableConnection<Family>::connectionType() {
         [] { return makeConnection<OSCVariableConnection>(); },
         [](const OSCVariableConnection& source) { return source.duplicate(); });
 }
-
-template class OSCVariableConnection<CustomOSCFamily>;
-template class OSCVariableConnection<DisguiseFamily>;
 
 } // namespace kestrin
