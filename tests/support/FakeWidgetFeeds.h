@@ -82,7 +82,7 @@ public:
 
 // The layout's side, reduced to a table of handlers per connection on a
 // queue of the test's own.
-class FakeEosWidgetFeeds : public ConnectionWidgetFeeds {
+class FakeWidgetFeeds : public ConnectionWidgetFeeds {
 public:
     std::shared_ptr<SerialQueue> queue() const override { return queue_; }
     std::vector<std::shared_ptr<ConnectionWidgetFeed>> feeds(const QUuid& connectionId) const override {
@@ -95,7 +95,7 @@ public:
     }
 
 private:
-    std::shared_ptr<SerialQueue> queue_ = SerialQueue::make("test.EosWidgetFeeds");
+    std::shared_ptr<SerialQueue> queue_ = SerialQueue::make("test.WidgetFeeds");
     std::map<QUuid, std::vector<std::shared_ptr<ConnectionWidgetFeed>>> feeds_;
 };
 
