@@ -4,6 +4,7 @@
 #include "families/eos/model/EosConnectionHandler.h"
 
 #include "EosTestSupport.h"
+#include "FakeEosCueHandlers.h"
 #include "foundation/EventStore.h"
 #include "foundation/LocalizedStringResource.h"
 #include "models/network/NetworkModel.h"
