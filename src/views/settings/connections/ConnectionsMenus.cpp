@@ -9,7 +9,7 @@
 #include "models/network/NetworkTexts.h"
 #include "families/eos/model/EosDiscoveryServiceLive.h"
 #include "models/settings/PortableSettings.h"
-#include "views/main/ConnectionStatusStyle.h"
+#include "views/common/ConnectionStatusStyle.h"
 
 #include <algorithm>
 
