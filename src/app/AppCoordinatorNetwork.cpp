@@ -10,6 +10,7 @@
 #include "models/actions/TimecodeActionsProcessor.h"
 #include "models/network/NetworkModel.h"
 #include "models/network/services/SACNOutputService.h"
+#include "models/recording/CaptureSourceEngine.h"
 #include "models/recording/RecordingModel.h"
 #include "models/settings/ActionsSettingsTarget.h"
 
@@ -55,6 +56,10 @@ public:
     }
     RecordingModel* recordingModel() const override {
         return coordinator_ ? coordinator_->recordingModel_.get() : nullptr;
+    }
+    std::vector<DiscoveredAudioDevice> captureAudioDevices() const override {
+        if (!coordinator_ || !coordinator_->captureSourceEngine_) return {};
+        return coordinator_->captureSourceEngine_->audioDevices();
     }
     bool isRecording() const override { return coordinator_ && coordinator_->isRecording(); }
     bool isSettingsInFront() const override {

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "models/capture/DiscoveredAudioDevice.h"
+
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace kestrin {
 
@@ -31,8 +34,11 @@ public:
     // As the application stands at the call.
     virtual bool isCoordinatorAlive() const = 0;
     virtual PortableSettings* portableSettings() const = 0;
-    // The current recording model (it may be replaced).
+    // The current recording model (it may be replaced); a reader of timecode
+    // in capture audio registers itself there.
     virtual RecordingModel* recordingModel() const = 0;
+    // The camera and microphone source's audio inputs as last listed.
+    virtual std::vector<DiscoveredAudioDevice> captureAudioDevices() const = 0;
     virtual bool isRecording() const = 0;
     // Whether the settings window, where the operator picks found devices, is in front.
     virtual bool isSettingsInFront() const = 0;

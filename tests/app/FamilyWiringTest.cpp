@@ -8,6 +8,7 @@
 #include "families/eos/model/EosConnectionServices.h"
 #include "families/midi/model/MIDIActionsInputs.h"
 #include "models/network/services/MIDIService.h"
+#include "models/recording/CaptureSourceEngine.h"
 #include "models/recording/RecordingModel.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +57,13 @@ TEST_F(FamilyWiringTest, EachFamilyIsWiredOnceWithAContextThatFollowsTheCoordina
     EXPECT_FALSE(context->isSettingsInFront());
     coordinator->setActiveDisplay(AppCoordinator::Display::settings);
     EXPECT_TRUE(context->isSettingsInFront());
+    // The camera and microphone source's audio inputs, as last listed.
+    ASSERT_NE(coordinator->captureSourceEngine(), nullptr);
+    coordinator->captureSourceEngine()->updateAudioCaptureDevices(
+        CaptureFramework::avFoundation, {DiscoveredAudioDevice::fromAvFoundation(QStringLiteral("pipe"), QStringLiteral("Pipe"), {})});
+    const auto inputs = context->captureAudioDevices();
+    ASSERT_EQ(inputs.size(), 1u);
+    EXPECT_EQ(inputs.front().device.uniqueId, QStringLiteral("pipe"));
     // A replaced recording model is the one a family reaches.
     coordinator->setRecordingModel(std::make_unique<RecordingModel>(coordinator->recordingModelConfig()));
     EXPECT_EQ(context->recordingModel(), coordinator->recordingModel());
@@ -65,6 +73,7 @@ TEST_F(FamilyWiringTest, EachFamilyIsWiredOnceWithAContextThatFollowsTheCoordina
     EXPECT_FALSE(context->isCoordinatorAlive());
     EXPECT_EQ(context->portableSettings(), nullptr);
     EXPECT_EQ(context->recordingModel(), nullptr);
+    EXPECT_TRUE(context->captureAudioDevices().empty());
     EXPECT_FALSE(context->isRecording());
     EXPECT_FALSE(context->isSettingsInFront());
 }

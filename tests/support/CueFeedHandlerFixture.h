@@ -6,7 +6,7 @@
 
 #include "foundation/EventStore.h"
 #include "models/network/NetworkModel.h"
-#include "support/FakeEosWidgetFeeds.h"
+#include "support/FakeWidgetFeeds.h"
 #include "support/Fixtures.h"
 #include "support/MulticastSender.h"
 #include "support/Sockets.h"
@@ -49,7 +49,7 @@ protected:
 
     EventStore events;
     NetworkModel model;
-    std::shared_ptr<FakeEosWidgetFeeds> feeds = std::make_shared<FakeEosWidgetFeeds>();
+    std::shared_ptr<FakeWidgetFeeds> feeds = std::make_shared<FakeWidgetFeeds>();
     MulticastSender sender{"192.0.2.1"}; // v0
     std::shared_ptr<C> connection;
     std::shared_ptr<H> handler;

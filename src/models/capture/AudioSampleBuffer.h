@@ -26,6 +26,16 @@ struct AudioSampleTiming {
     friend bool operator==(const AudioSampleTiming&, const AudioSampleTiming&) = default;
 };
 
+// The SMPTE timecode a source stamps on its audio (capture cards do).
+struct SampleTimecode {
+    int hours = 0;
+    int minutes = 0;
+    int seconds = 0;
+    int frames = 0;
+    bool dropFrame = false;
+    friend bool operator==(const SampleTimecode&, const SampleTimecode&) = default;
+};
+
 // One delivered run of audio samples with its format, shared read-only
 // between the intake, the meters and the writer once made.
 struct AudioSampleBuffer {
@@ -41,6 +51,8 @@ struct AudioSampleBuffer {
     // channel layout tag where it has one; sources that describe neither leave them empty.
     std::string formatName;
     std::optional<std::uint32_t> channelLayoutTag;
+    // The source's timecode of the first sample, when it gives one.
+    std::optional<SampleTimecode> timecode;
 
     // Views of the buffers; a buffer with no bytes has no data.
     AudioBufferList bufferList() const;

@@ -5,7 +5,7 @@
 #include "models/actions/ActionsTexts.h"
 #include "models/settings/PortableSettings.h"
 #include "views/actions/ActionsListItems.h"
-#include "views/main/ConnectionStatusStyle.h"
+#include "views/common/ConnectionStatusStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -3,7 +3,7 @@
 #include "foundation/LocalizedStringResource.h"
 #include "models/network/ActionsConnection.h"
 #include "models/network/ConnectionInfo.h"
-#include "views/main/ConnectionStatusStyle.h"
+#include "views/common/ConnectionStatusStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -19,7 +19,7 @@
 #include "views/actions/OSCActionsConnectionEditor.h"
 #include "views/actions/OSCActionsEditor.h"
 #include "views/actions/TimecodeActionsEditor.h"
-#include "views/main/ConnectionStatusStyle.h"
+#include "views/common/ConnectionStatusStyle.h"
 #include "views/settings/SettingsPages.h"
 
 #include <QLabel>

@@ -14,7 +14,7 @@
 #include "views/forms/FormRow.h"
 #include "views/forms/Stepper.h"
 #include "views/forms/StepperRow.h"
-#include "views/main/ConnectionStatusStyle.h"
+#include "views/common/ConnectionStatusStyle.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -7,7 +7,7 @@
 #include "models/recording/RecordingViewModel.h"
 #include "views/audio/AudioChannelsSupport.h"
 #include "views/audio/AudioViewStyle.h"
-#include "views/main/ConnectionStatusStyle.h"
+#include "views/common/ConnectionStatusStyle.h"
 
 #include <QButtonGroup>
 #include <QDrag>

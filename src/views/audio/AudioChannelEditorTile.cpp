@@ -5,7 +5,7 @@
 #include "models/capture/CaptureTexts.h"
 #include "views/audio/AudioViewStyle.h"
 #include "views/main/AudioMeterBar.h"
-#include "views/main/ConnectionStatusStyle.h"
+#include "views/common/ConnectionStatusStyle.h"
 
 #include <QApplication>
 #include <QCheckBox>

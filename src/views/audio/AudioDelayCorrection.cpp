@@ -6,7 +6,7 @@
 #include "models/device/DeviceSettings.h"
 #include "models/device/DeviceTexts.h"
 #include "views/audio/AudioViewStyle.h"
-#include "views/main/ConnectionStatusStyle.h"
+#include "views/common/ConnectionStatusStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

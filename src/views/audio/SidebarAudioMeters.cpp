@@ -7,7 +7,7 @@
 #include "views/audio/AudioViewStyle.h"
 #include "views/capture/CaptureDeviceLists.h"
 #include "views/main/AudioMeterBar.h"
-#include "views/main/ConnectionStatusStyle.h"
+#include "views/common/ConnectionStatusStyle.h"
 #include "views/main/MainSidebarSection.h"
 
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
 
 #include "foundation/AppSymbol.h"
 #include "foundation/LocalizedStringResource.h"
-#include "views/main/ConnectionStatusStyle.h"
+#include "views/common/ConnectionStatusStyle.h"
 
 #include <QComboBox>
 #include <QPainter>

@@ -2,7 +2,7 @@
 
 #include "views/common/EventListRow.h"
 
-#include "views/main/ConnectionStatusStyle.h"
+#include "views/common/ConnectionStatusStyle.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

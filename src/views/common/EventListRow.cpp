@@ -1,6 +1,6 @@
 #include "views/common/EventListRow.h"
 
-#include "views/main/ConnectionStatusStyle.h"
+#include "views/common/ConnectionStatusStyle.h"
 
 #include <QApplication>
 #include <QClipboard>

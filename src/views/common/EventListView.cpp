@@ -1,7 +1,7 @@
 #include "views/common/EventListView.h"
 
 #include "views/common/EventListRow.h"
-#include "views/main/ConnectionStatusStyle.h"
+#include "views/common/ConnectionStatusStyle.h"
 
 #include <QLabel>
 #include <QScrollArea>

@@ -8,7 +8,7 @@
 #include "models/settings/PortableSettings.h"
 #include "views/forms/ElidingComboBox.h"
 #include "views/forms/FormStyle.h"
-#include "views/main/ConnectionStatusStyle.h"
+#include "views/common/ConnectionStatusStyle.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

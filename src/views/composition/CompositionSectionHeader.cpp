@@ -1,7 +1,7 @@
 #include "views/composition/CompositionSectionHeader.h"
 
 #include "views/forms/FormStyle.h"
-#include "views/main/ConnectionStatusStyle.h"
+#include "views/common/ConnectionStatusStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -7,7 +7,7 @@
 #include "models/layout/widgets/WidgetKindRegistry.h"
 #include "models/settings/PortableSettings.h"
 #include "views/forms/FormStyle.h"
-#include "views/main/ConnectionStatusStyle.h"
+#include "views/common/ConnectionStatusStyle.h"
 
 #include <QMenu>
 

@@ -13,7 +13,7 @@
 #include "views/forms/MultiValueTextField.h"
 #include "views/forms/NetworkInterfaceRow.h"
 #include "views/forms/Stepper.h"
-#include "views/main/ConnectionStatusStyle.h"
+#include "views/common/ConnectionStatusStyle.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,7 +3,7 @@
 #include "models/network/ActionsConnection.h"
 #include "models/network/Connection.h"
 #include "views/main/ConnectionStatusPill.h"
-#include "views/main/ConnectionStatusStyle.h"
+#include "views/common/ConnectionStatusStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -4,7 +4,7 @@
 #include "foundation/AppSymbol.h"
 #include "views/common/EventListHeader.h"
 #include "views/common/EventListView.h"
-#include "views/main/ConnectionStatusStyle.h"
+#include "views/common/ConnectionStatusStyle.h"
 #include "views/main/MainInspectorAdjustments.h"
 #include "views/main/MainInspectorWidgets.h"
 

@@ -4,7 +4,7 @@
 #include "models/capture/VideoCaptureDeviceConfiguration.h"
 #include "models/device/DeviceSettings.h"
 #include "models/recording/RecordingViewModel.h"
-#include "views/main/ConnectionStatusStyle.h"
+#include "views/common/ConnectionStatusStyle.h"
 
 #include <QCheckBox>
 #include <QFormLayout>

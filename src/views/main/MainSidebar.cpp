@@ -3,7 +3,7 @@
 #include "app/ui/SceneViewModel.h"
 #include "models/device/DeviceSettings.h"
 #include "models/settings/PortableSettings.h"
-#include "views/main/ConnectionStatusStyle.h"
+#include "views/common/ConnectionStatusStyle.h"
 #include "views/main/ConnectionsStatus.h"
 #include "views/main/MainSidebarSection.h"
 #include "views/main/MainSidebarStatusIcon.h"

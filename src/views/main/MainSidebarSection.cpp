@@ -1,6 +1,6 @@
 #include "views/main/MainSidebarSection.h"
 
-#include "views/main/ConnectionStatusStyle.h"
+#include "views/common/ConnectionStatusStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

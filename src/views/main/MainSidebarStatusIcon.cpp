@@ -1,7 +1,7 @@
 #include "views/main/MainSidebarStatusIcon.h"
 
 #include "models/settings/PortableSettings.h"
-#include "views/main/ConnectionStatusStyle.h"
+#include "views/common/ConnectionStatusStyle.h"
 
 namespace kestrin {
 

@@ -1,6 +1,6 @@
 #include "views/settings/SettingsBadge.h"
 
-#include "views/main/ConnectionStatusStyle.h"
+#include "views/common/ConnectionStatusStyle.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -2,7 +2,7 @@
 // hidden disabled rows and the double click that asks for the settings.
 #include "views/main/ConnectionStatusItem.h"
 #include "views/main/ConnectionStatusPill.h"
-#include "views/main/ConnectionStatusStyle.h"
+#include "views/common/ConnectionStatusStyle.h"
 #include "views/main/ConnectionsStatus.h"
 #include "views/main/MainSidebarStatusIcon.h"
 

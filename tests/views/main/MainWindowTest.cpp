@@ -21,7 +21,7 @@
 #include "views/main/CameraChangesView.h"
 #include "views/main/ConnectionStatusItem.h"
 #include "views/main/ConnectionStatusPill.h"
-#include "views/main/ConnectionStatusStyle.h"
+#include "views/common/ConnectionStatusStyle.h"
 #include "views/main/ConnectionsStatus.h"
 #include "views/main/MainInspector.h"
 #include "views/main/MainSidebar.h"

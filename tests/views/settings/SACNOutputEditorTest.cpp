@@ -16,7 +16,7 @@
 #include "views/forms/NetworkInterfaceRow.h"
 #include "views/forms/Stepper.h"
 #include "views/forms/StepperRow.h"
-#include "views/main/ConnectionStatusStyle.h"
+#include "views/common/ConnectionStatusStyle.h"
 #include "views/settings/general/SACNOutputConnectionEditor.h"
 #include "views/settings/general/SettingsGeneral.h"
 

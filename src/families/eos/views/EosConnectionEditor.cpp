@@ -11,7 +11,7 @@
 #include "families/eos/views/EosCuePhotoTriggers.h"
 #include "views/forms/FormStyle.h"
 #include "views/forms/MultiTextField.h"
-#include "views/main/ConnectionStatusStyle.h"
+#include "views/common/ConnectionStatusStyle.h"
 #include "views/settings/SettingsPages.h"
 
 #include <QComboBox>

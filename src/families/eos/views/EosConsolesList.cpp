@@ -5,7 +5,7 @@
 #include "foundation/LocalizedStringResource.h"
 #include "models/network/NetworkModel.h"
 #include "models/settings/PortableSettings.h"
-#include "views/main/ConnectionStatusStyle.h"
+#include "views/common/ConnectionStatusStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -657,7 +657,7 @@ void DeckLinkModel::deselectAudioDevice() {
 }
 
 void DeckLinkModel::addTimecodeReader(const RecordingFrameworkDevice& device,
-                                      std::shared_ptr<DeckLinkTimecodeReader> reader) {
+                                      std::shared_ptr<AudioCaptureProcessor> reader) {
     const auto card = resolve(device);
     if (!card || !reader) return;
     auto& readers = timecodeAudioDevices_[card];
@@ -666,7 +666,7 @@ void DeckLinkModel::addTimecodeReader(const RecordingFrameworkDevice& device,
     startDeviceAudio(card);
 }
 
-void DeckLinkModel::removeTimecodeReader(const std::shared_ptr<DeckLinkTimecodeReader>& reader) {
+void DeckLinkModel::removeTimecodeReader(const std::shared_ptr<AudioCaptureProcessor>& reader) {
     for (auto it = timecodeAudioDevices_.begin(); it != timecodeAudioDevices_.end();) {
         std::erase(it->second, reader);
         if (!it->second.empty()) {
@@ -1141,6 +1141,7 @@ AudioSampleBufferRef DeckLinkModel::makeAudioSampleBuffer(const decklink::AudioP
     buffer->timing.push_back(
         {MediaTime{1, static_cast<std::int32_t>(packet.sampleRate)}, MediaTime{packet.timeValue, packet.timeScale}, MediaTime{}});
     buffer->formatName = QStringLiteral("%1 Hz, 32-bit, %2 channels").arg(packet.sampleRate).arg(packet.channels).toStdString();
+    if (const auto& t = packet.timecode) buffer->timecode = SampleTimecode{t->hours, t->minutes, t->seconds, t->frames, t->dropFrame};
     return buffer;
 }
 
@@ -1154,7 +1155,7 @@ void DeckLinkModel::didCaptureVideo(Device& device, const decklink::VideoFrame& 
 void DeckLinkModel::didCaptureAudio(Device& device, const decklink::AudioPacket& packet) {
     if (!device.captureActive() || !permitPassingFrames_) return;
     bool isAudioDevice = false;
-    DeckLinkTimecodeReaders readers;
+    AudioCaptureProcessors readers;
     {
         const std::lock_guard lock(snapshotMutex_);
         isAudioDevice = snapshot_.audioDevice == &device;
@@ -1168,7 +1169,7 @@ void DeckLinkModel::didCaptureAudio(Device& device, const decklink::AudioPacket&
     }
     if (!environment_.timecodeQueue) return;
     for (const auto& reader : readers) {
-        environment_.timecodeQueue->async([reader, buffer, timecode = packet.timecode] { reader->receiveAudio(buffer, timecode); });
+        environment_.timecodeQueue->async([reader, buffer] { reader->receiveAudio(buffer); });
     }
 }
 

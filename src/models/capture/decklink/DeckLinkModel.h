@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/capture/AudioCaptureProcessor.h"
 #include "models/capture/RecordingFrameworkModel.h"
 #include "models/capture/decklink/DeckLinkRecordingEngine.h"
 #include "platform/DeckLinkApi.h"
@@ -17,15 +18,6 @@
 namespace kestrin {
 
 class SerialQueue;
-
-// A reader of timecode carried in a card's audio (linear timecode). Called
-// on the timecode readers' shared queue, in the order the audio arrived.
-class DeckLinkTimecodeReader {
-public:
-    virtual ~DeckLinkTimecodeReader() = default;
-    virtual void receiveAudio(const AudioSampleBufferRef& buffer, const std::optional<decklink::Timecode>& timecode) = 0;
-};
-using DeckLinkTimecodeReaders = std::vector<std::shared_ptr<DeckLinkTimecodeReader>>;
 
 struct DeckLinkVideoDeviceFormat {
     decklink::VideoFormatRef format;
@@ -58,7 +50,7 @@ struct DiscoveredDeckLinkAudioDevice {
 
 // Connection states the connection and channel operations report.
 struct TimecodeConnectionState {
-    DeckLinkTimecodeReaders handlers;
+    AudioCaptureProcessors handlers;
     QString connection;
     int channelsPerFrame = 0;
 };
@@ -132,8 +124,8 @@ public:
     const decklink::DeviceRef& audioDevice() const { return audioDevice_; }
 
     // Timecode audio inputs: a reader of a card's audio, and its removal.
-    void addTimecodeReader(const RecordingFrameworkDevice& device, std::shared_ptr<DeckLinkTimecodeReader> reader);
-    void removeTimecodeReader(const std::shared_ptr<DeckLinkTimecodeReader>& reader);
+    void addTimecodeReader(const RecordingFrameworkDevice& device, std::shared_ptr<AudioCaptureProcessor> reader);
+    void removeTimecodeReader(const std::shared_ptr<AudioCaptureProcessor>& reader);
     bool readsTimecode(const decklink::DeviceRef& device) const { return timecodeAudioDevices_.count(device) > 0; }
 
     // The engine's capture shutdown: audio and timecode capture stop, the choices stay.
@@ -269,7 +261,7 @@ private:
     bool listedOnce_ = false;
     decklink::DeviceRef videoDevice_;
     decklink::DeviceRef audioDevice_;
-    std::map<decklink::DeviceRef, DeckLinkTimecodeReaders> timecodeAudioDevices_;
+    std::map<decklink::DeviceRef, AudioCaptureProcessors> timecodeAudioDevices_;
     std::map<const decklink::Device*, std::shared_ptr<const DeckLinkDeviceInfo>> infos_;
     // The options of the audio device in use, for the format changes.
     std::optional<AudioCaptureDeviceOptions> audioOptions_;
@@ -283,7 +275,7 @@ private:
     // What the audio callback compares with, written on the main thread.
     struct CaptureSnapshot {
         const decklink::Device* audioDevice = nullptr;
-        std::map<const decklink::Device*, DeckLinkTimecodeReaders> timecode;
+        std::map<const decklink::Device*, AudioCaptureProcessors> timecode;
     };
     mutable std::mutex snapshotMutex_;
     CaptureSnapshot snapshot_;

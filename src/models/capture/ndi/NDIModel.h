@@ -52,7 +52,9 @@ public:
     void stopVideoReceiver();
     void stopAudioReceiver();
 
-    // Also used by the timecode input. Neither started nor given a delegate.
+    // Also used by a timecode reader, which becomes the receiver's delegate and
+    // passes its audio on to its receiveAudio (AudioCaptureProcessor). Neither
+    // started nor given a delegate here.
     std::variant<std::shared_ptr<NDIReceiver>, CaptureDeviceError> makeVideoReceiver(const NDISource& source,
                                                                                     NDIObserves observes);
     std::variant<std::shared_ptr<NDIReceiver>, CaptureDeviceError> makeAudioReceiver(const NDISource& source);

@@ -18,7 +18,7 @@
 #include "views/forms/MultiTextField.h"
 #include "views/forms/MultiValueTextField.h"
 #include "views/forms/StepperRow.h"
-#include "views/main/ConnectionStatusStyle.h"
+#include "views/common/ConnectionStatusStyle.h"
 #include "views/settings/SettingsPages.h"
 
 #include <QDropEvent>

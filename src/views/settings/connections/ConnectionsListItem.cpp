@@ -2,7 +2,7 @@
 
 #include "models/network/Connection.h"
 #include "models/network/ConnectionInfo.h"
-#include "views/main/ConnectionStatusStyle.h"
+#include "views/common/ConnectionStatusStyle.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

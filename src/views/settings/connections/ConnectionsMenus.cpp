@@ -7,7 +7,7 @@
 #include "models/network/ConnectionTypeRegistry.h"
 #include "models/network/NetworkModel.h"
 #include "models/settings/PortableSettings.h"
-#include "views/main/ConnectionStatusStyle.h"
+#include "views/common/ConnectionStatusStyle.h"
 #include "views/settings/connections/FoundDevicesViews.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "views/settings/connections/FoundDevicesViews.h"
 
 #include "app/ui/SceneViewModel.h"
-#include "views/main/ConnectionStatusStyle.h"
+#include "views/common/ConnectionStatusStyle.h"
 
 #include <map>
 

@@ -10,7 +10,7 @@
 #include "models/recording/RecordingViewModel.h"
 #include "models/settings/PortableSettings.h"
 #include "views/connections/ConnectionEditors.h"
-#include "views/main/ConnectionStatusStyle.h"
+#include "views/common/ConnectionStatusStyle.h"
 #include "views/settings/SettingsPages.h"
 #include "views/settings/connections/ConnectionsListItem.h"
 #include "views/settings/connections/ConnectionsMenus.h"

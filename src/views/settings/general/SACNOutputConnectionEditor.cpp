@@ -7,7 +7,7 @@
 #include "views/forms/NumberFormatter.h"
 #include "views/forms/Stepper.h"
 #include "views/forms/StepperRow.h"
-#include "views/main/ConnectionStatusStyle.h"
+#include "views/common/ConnectionStatusStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

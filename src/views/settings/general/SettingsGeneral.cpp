@@ -8,7 +8,7 @@
 #include "models/settings/DeviceInfo.h"
 #include "models/settings/PortableSettings.h"
 #include "models/settings/SettingsTexts.h"
-#include "views/main/ConnectionStatusStyle.h"
+#include "views/common/ConnectionStatusStyle.h"
 #include "views/settings/SettingsPages.h"
 #include "views/forms/FormRow.h"
 #include "views/forms/MultiTextField.h"

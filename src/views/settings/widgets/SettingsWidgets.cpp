@@ -13,7 +13,7 @@
 #include "models/recording/RecordingViewModel.h"
 #include "models/settings/PortableSettings.h"
 #include "views/forms/FormStyle.h"
-#include "views/main/ConnectionStatusStyle.h"
+#include "views/common/ConnectionStatusStyle.h"
 #include "views/settings/SettingsPages.h"
 #include "views/settings/widgets/SettingsWidgetsDetail.h"
 

@@ -8,7 +8,7 @@
 #include "models/layout/widgets/Widget.h"
 #include "models/settings/PortableSettings.h"
 #include "views/forms/FormStyle.h"
-#include "views/main/ConnectionStatusStyle.h"
+#include "views/common/ConnectionStatusStyle.h"
 #include "views/widgets/common/WidgetEditors.h"
 #include "views/widgets/common/WidgetInspectorSections.h"
 

@@ -2,7 +2,7 @@
 
 #include "foundation/LocalizedStrings.h"
 #include "models/device/DeviceSettings.h"
-#include "views/main/ConnectionStatusStyle.h"
+#include "views/common/ConnectionStatusStyle.h"
 
 #include <QLabel>
 #include <QPropertyAnimation>

@@ -8,7 +8,7 @@
 #include "views/forms/FormRow.h"
 #include "views/forms/FormStyle.h"
 #include "views/forms/MultiTextField.h"
-#include "views/main/ConnectionStatusStyle.h"
+#include "views/common/ConnectionStatusStyle.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

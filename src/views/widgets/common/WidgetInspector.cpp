@@ -3,7 +3,7 @@
 #include "models/layout/widgets/Widget.h"
 #include "views/forms/FormRow.h"
 #include "views/forms/FormStyle.h"
-#include "views/main/ConnectionStatusStyle.h"
+#include "views/common/ConnectionStatusStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -6,7 +6,7 @@
 #include "views/forms/FormStyle.h"
 #include "views/forms/MultiValue.h"
 #include "views/forms/Stepper.h"
-#include "views/main/ConnectionStatusStyle.h"
+#include "views/common/ConnectionStatusStyle.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -3,7 +3,7 @@
 #include "views/forms/FormRow.h"
 #include "views/forms/FormStyle.h"
 #include "views/forms/MultiValue.h"
-#include "views/main/ConnectionStatusStyle.h"
+#include "views/common/ConnectionStatusStyle.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -8,7 +8,7 @@
 #include "models/network/NetworkModel.h"
 #include "models/network/NetworkTexts.h"
 #include "support/CueFeedHandlerFixture.h"
-#include "support/FakeEosWidgetFeeds.h"
+#include "support/FakeWidgetFeeds.h"
 #include "support/Fixtures.h"
 #include "support/LogLines.h"
 #include "support/MulticastSender.h"

@@ -7,7 +7,7 @@
 #include "foundation/EventStore.h"
 #include "models/network/NetworkModel.h"
 #include "support/CueFeedHandlerFixture.h"
-#include "support/FakeEosWidgetFeeds.h"
+#include "support/FakeWidgetFeeds.h"
 #include "support/Fixtures.h"
 #include "support/LogLines.h"
 #include "support/MulticastSender.h"

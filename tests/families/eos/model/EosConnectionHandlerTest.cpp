@@ -4,11 +4,12 @@
 #include "families/eos/model/EosConnectionHandler.h"
 
 #include "EosTestSupport.h"
+#include "FakeEosCueHandlers.h"
 #include "foundation/EventStore.h"
 #include "foundation/LocalizedStringResource.h"
 #include "models/network/NetworkModel.h"
 #include "support/EosConsolePeer.h"
-#include "support/FakeEosWidgetFeeds.h"
+#include "support/FakeWidgetFeeds.h"
 #include "support/Fixtures.h"
 #include "support/LogLines.h"
 #include "families/eos/model/EosLog.h"
@@ -116,7 +117,7 @@ protected:
     EventStore events;
     test::CountingDocument document;
     NetworkModel model;
-    std::shared_ptr<test::FakeEosWidgetFeeds> feeds = std::make_shared<test::FakeEosWidgetFeeds>();
+    std::shared_ptr<test::FakeWidgetFeeds> feeds = std::make_shared<test::FakeWidgetFeeds>();
     std::shared_ptr<test::EosFeedJournal> journal = std::make_shared<test::EosFeedJournal>();
     test::EosFeedJournal commands;
     std::vector<EosConnection::CuePhotoRequest> photos;

@@ -23,7 +23,7 @@
 #include "views/forms/Stepper.h"
 #include "views/main/ConnectionStatusItem.h"
 #include "views/main/ConnectionStatusPill.h"
-#include "views/main/ConnectionStatusStyle.h"
+#include "views/common/ConnectionStatusStyle.h"
 #include "views/main/ConnectionsStatus.h"
 #include "views/main/MainMenus.h"
 #include "views/main/MainWindow.h"

@@ -9,7 +9,7 @@
 #include "models/network/NetworkModel.h"
 #include "families/hudson/model/WidgetHudsonHandlers.h"
 #include "support/CueFeedHandlerFixture.h"
-#include "support/FakeEosWidgetFeeds.h"
+#include "support/FakeWidgetFeeds.h"
 #include "support/Fixtures.h"
 #include "support/LogLines.h"
 #include "support/MulticastSender.h"

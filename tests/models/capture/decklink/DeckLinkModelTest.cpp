@@ -98,18 +98,25 @@ public:
     std::vector<VideoFormat> formatChanges;
 };
 
-class TimecodeReaderDouble : public DeckLinkTimecodeReader {
+class TimecodeReaderDouble : public AudioCaptureProcessor {
 public:
-    explicit TimecodeReaderDouble(EngineDouble& engine) : engine_(engine) {}
-    void receiveAudio(const AudioSampleBufferRef& buffer, const std::optional<decklink::Timecode>& timecode) override {
+    explicit TimecodeReaderDouble(EngineDouble& engine, std::string name = "timecode")
+        : engine_(engine), name_(std::move(name)) {}
+    void receiveAudio(const AudioSampleBufferRef& buffer) override {
         const std::lock_guard lock(engine_.mutex);
-        engine_.order.push_back("timecode");
-        if (buffer && timecode) timecodes.push_back(*timecode);
+        engine_.order.push_back(name_);
+        buffers.push_back(buffer);
+        if (buffer && buffer->timecode) {
+            const auto& t = *buffer->timecode;
+            timecodes.push_back(decklink::Timecode{t.hours, t.minutes, t.seconds, t.frames, t.dropFrame});
+        }
     }
     std::vector<decklink::Timecode> timecodes;
+    std::vector<AudioSampleBufferRef> buffers;
 
 private:
     EngineDouble& engine_;
+    const std::string name_;
 };
 
 std::shared_ptr<FakeDeckLinkCard> makeCard(std::int32_t id, const QString& name) {
@@ -482,6 +489,48 @@ TEST_F(DeckLinkModelTest, AudioReachesTheIntakeThenTheTimecodeReadersWithItsTime
     timecodeQueue->sync([] {});
     EXPECT_EQ(engine->audioBuffers.load(), 1);
     EXPECT_EQ(reader->timecodes.size(), 1u);
+}
+
+TEST_F(DeckLinkModelTest, EveryReaderOfACardHearsTheBufferAfterTheIntakeInTheOrderAdded) {
+    model->start();
+    auto card = makeCard(7, QStringLiteral("Card"));
+    auto timecodeOnly = makeCard(8, QStringLiteral("Timecode card"));
+    plugAndWait(card);
+    plugAndWait(timecodeOnly);
+    ASSERT_TRUE(std::holds_alternative<CaptureAudioDeviceUpdate>(model->updateAudioDevice(device(card), AudioDeviceRequest{}, false)));
+    auto first = std::make_shared<TimecodeReaderDouble>(*engine, "first");
+    auto second = std::make_shared<TimecodeReaderDouble>(*engine, "second");
+    model->addTimecodeReader(device(card), first);
+    model->addTimecodeReader(device(card), second);
+    model->addTimecodeReader(device(card), first); // once is enough
+    model->addTimecodeReader(device(timecodeOnly), second);
+    ASSERT_TRUE(timecodeOnly->captureActive());
+
+    card->sendAudio(0, 480, 2, std::nullopt);
+    drain();
+    timecodeQueue->sync([] {});
+    {
+        const std::lock_guard lock(engine->mutex);
+        EXPECT_EQ(engine->order, (std::vector<std::string>{"intake", "first", "second"}));
+    }
+    ASSERT_EQ(first->buffers.size(), 1u);
+    ASSERT_EQ(second->buffers.size(), 1u);
+    EXPECT_EQ(first->buffers.front(), second->buffers.front()) << "one buffer, shared";
+    EXPECT_FALSE(first->buffers.front()->timecode);
+
+    // Without its readers the audio device still records; a card read only
+    // for timecode stops capturing.
+    model->removeTimecodeReader(first);
+    model->removeTimecodeReader(second);
+    EXPECT_FALSE(model->readsTimecode(card));
+    EXPECT_FALSE(model->readsTimecode(timecodeOnly));
+    EXPECT_FALSE(timecodeOnly->captureActive());
+    card->sendAudio(480, 480, 2, std::nullopt);
+    drain();
+    timecodeQueue->sync([] {});
+    EXPECT_EQ(engine->audioBuffers.load(), 2);
+    EXPECT_EQ(first->buffers.size(), 1u);
+    EXPECT_EQ(second->buffers.size(), 1u);
 }
 
 TEST_F(DeckLinkModelTest, UnpluggingCardsReachesTheOperator) {

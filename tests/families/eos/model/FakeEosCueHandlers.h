@@ -1,15 +1,15 @@
 #pragma once
 
-#include "foundation/SerialQueue.h"
-#include "models/network/ConnectionWidgetFeeds.h"
 #include "families/eos/model/WidgetEosCueHandler.h"
 
-#include <QUuid>
+#include <QDateTime>
 
 #include <chrono>
-#include <map>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,25 +78,6 @@ public:
         journal_->add("running:" + name_ + ":" + (lastCue ? "Y" : "N") + ":" +
                       (previousTime ? std::to_string(static_cast<int>(*previousTime * 1000)) : std::string("-")));
     }
-};
-
-// The layout's side, reduced to a table of handlers per connection on a
-// queue of the test's own.
-class FakeEosWidgetFeeds : public ConnectionWidgetFeeds {
-public:
-    std::shared_ptr<SerialQueue> queue() const override { return queue_; }
-    std::vector<std::shared_ptr<ConnectionWidgetFeed>> feeds(const QUuid& connectionId) const override {
-        const auto found = feeds_.find(connectionId);
-        return found == feeds_.end() ? std::vector<std::shared_ptr<ConnectionWidgetFeed>>{} : found->second;
-    }
-    // Any thread; installed on the queue.
-    void add(const QUuid& connectionId, std::shared_ptr<ConnectionWidgetFeed> feed) {
-        queue_->sync([&] { feeds_[connectionId].push_back(std::move(feed)); });
-    }
-
-private:
-    std::shared_ptr<SerialQueue> queue_ = SerialQueue::make("test.EosWidgetFeeds");
-    std::map<QUuid, std::vector<std::shared_ptr<ConnectionWidgetFeed>>> feeds_;
 };
 
 } // namespace kestrin::test

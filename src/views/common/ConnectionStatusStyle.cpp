@@ -1,4 +1,4 @@
-#include "views/main/ConnectionStatusStyle.h"
+#include "views/common/ConnectionStatusStyle.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "foundation/SerialQueue.h"
+#include "models/network/ConnectionWidgetFeeds.h"
+
+#include <QUuid>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace kestrin::test {
+
+// The layout's side, reduced to a table of handlers per connection on a
+// queue of the test's own.
+class FakeWidgetFeeds : public ConnectionWidgetFeeds {
+public:
+    std::shared_ptr<SerialQueue> queue() const override { return queue_; }
+    std::vector<std::shared_ptr<ConnectionWidgetFeed>> feeds(const QUuid& connectionId) const override {
+        const auto found = feeds_.find(connectionId);
+        return found == feeds_.end() ? std::vector<std::shared_ptr<ConnectionWidgetFeed>>{} : found->second;
+    }
+    // Any thread; installed on the queue.
+    void add(const QUuid& connectionId, std::shared_ptr<ConnectionWidgetFeed> feed) {
+        queue_->sync([&] { feeds_[connectionId].push_back(std::move(feed)); });
+    }
+
+private:
+    std::shared_ptr<SerialQueue> queue_ = SerialQueue::make("test.WidgetFeeds");
+    std::map<QUuid, std::vector<std::shared_ptr<ConnectionWidgetFeed>>> feeds_;
+};
+
+} // namespace kestrin::test
