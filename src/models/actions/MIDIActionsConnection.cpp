@@ -78,15 +78,7 @@ const ConnectionFields<MIDIActionsConnection>& MIDIActionsConnection::fields() {
             {
                 requiredField("method", &C::method_, method)
                     .shownAs<Method>(fieldforms::midiInputMethod(), &C::method, &C::setMethod),
-                // The standard row shows the device id; the rest of the filter stays.
-                requiredField("msc", &C::msc_, msc)
-                    .shownAs<std::int64_t>(
-                        fieldforms::mscDeviceId(), [](const C& c) { return std::int64_t(c.msc().deviceId); },
-                        [](C& c, std::int64_t id) {
-                            auto settings = c.msc();
-                            settings.deviceId = static_cast<std::uint8_t>(id);
-                            c.setMSC(settings);
-                        }),
+                shownAsMSCDeviceId(requiredField("msc", &C::msc_, msc), &C::msc, &C::setMSC),
                 unsetWhenAbsentField("midiInputIdentifier", &C::midiInputIdentifier_, identifier)
                     // The copy publishes a virtual input of its own.
                     .copiedBy([](C& copy, const C&) { copy.midiInputIdentifier_.reset(); }),

@@ -209,6 +209,19 @@ ConnectionField<C> unsetWhenAbsentField(const char* key, std::optional<T> C::*me
             [member](C& copy, const C& source) { copy.*member = source.*member; }};
 }
 
+// The device id of a connection's MIDI Show Control filter, drawn as its
+// choice; an edit keeps the rest of the filter.
+template <class C, class MSC>
+ConnectionField<C> shownAsMSCDeviceId(ConnectionField<C> field, MSC (C::*get)() const, void (C::*set)(MSC)) {
+    return std::move(field).template shownAs<std::int64_t>(
+        fieldforms::mscDeviceId(), [get](const C& c) { return static_cast<std::int64_t>((c.*get)().deviceId); },
+        [get, set](C& c, std::int64_t id) {
+            auto filter = (c.*get)();
+            filter.deviceId = static_cast<std::uint8_t>(id);
+            (c.*set)(filter);
+        });
+}
+
 // A family's stored settings, described once: the common members first
 // (ConnectionBase), then these in the stored key order. Encode, decode and
 // duplicate all come from this list, so a member cannot be written and

@@ -278,13 +278,6 @@ void ConnectionMulticastRow::refresh() {
                                                 connection_->hostname()));
 }
 
-QString framingTitle(OSCStreamFraming framing) {
-    for (const auto& choice : fieldforms::oscVersion().choices()) {
-        if (choice.value == static_cast<std::int64_t>(framing)) return choice.title;
-    }
-    return {};
-}
-
 ConnectionOSCVersionRow::ConnectionOSCVersionRow(Binding<OSCStreamFraming> framing, ConnectionBase& connection,
                                                  QWidget* trailing, QWidget* parent)
     : ChoiceFieldRow(text("CONNECTION_COMMON_OSC_VERSION_LABEL"),

@@ -195,15 +195,13 @@ private:
 };
 
 // The OSC version of a TCP link, with an optional view after the picker
-// (the Eos editor's control status dot).
+// (a control link's status dot).
 class ConnectionOSCVersionRow : public ChoiceFieldRow {
     Q_OBJECT
 public:
     ConnectionOSCVersionRow(Binding<OSCStreamFraming> framing, ConnectionBase& connection,
                             QWidget* trailing = nullptr, QWidget* parent = nullptr);
 };
-// "1.0 (PLH)", "1.1 (SLIP)": fixed, not localized.
-QString framingTitle(OSCStreamFraming framing);
 
 // Whether bundle time tags are ignored, with what that means under it.
 class ConnectionBundleTimingRow : public ToggleFieldRow {
