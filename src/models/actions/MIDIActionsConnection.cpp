@@ -76,8 +76,9 @@ const ConnectionFields<MIDIActionsConnection>& MIDIActionsConnection::fields() {
             }};
         return ConnectionFields<C>{
             {
-                requiredField("method", &C::method_, method),
-                requiredField("msc", &C::msc_, msc),
+                requiredField("method", &C::method_, method)
+                    .shownAs<Method>(fieldforms::midiInputMethod(), &C::method, &C::setMethod),
+                shownAsMSCDeviceId(requiredField("msc", &C::msc_, msc), &C::msc, &C::setMSC),
                 unsetWhenAbsentField("midiInputIdentifier", &C::midiInputIdentifier_, identifier)
                     // The copy publishes a virtual input of its own.
                     .copiedBy([](C& copy, const C&) { copy.midiInputIdentifier_.reset(); }),

@@ -72,8 +72,11 @@ public:
     // "timecodeActionsObserved" false.
     static std::shared_ptr<MIDIActionsConnection> decode(const stored::Json& json);
 
-private:
+    // The stored members after the common ones, in their key order; editors
+    // draw their standard rows from it.
     static const ConnectionFields<MIDIActionsConnection>& fields();
+
+private:
 
     Method method_ = Method::midiInputConnection;
     QString outputEndpoint_;

@@ -73,10 +73,17 @@ const ConnectionFields<OSCActionsConnection>& OSCActionsConnection::fields() {
             "is no stream framing");
         return ConnectionFields<C>{
             {
-                requiredField("method", &C::method_, method),
-                requiredField("streamFraming", &C::streamFraming_, framing),
-                requiredField("port", &C::port_, codecs::integer()),
-                optionalField("ignoreBundleTimeTags", &C::ignoreBundleTimeTags_, true, codecs::boolean()),
+                requiredField("method", &C::method_, method)
+                    .shownAs<Method>(fieldforms::oscMethod("ACTIONS_SOURCE_OSC_METHOD_LABEL"), &C::method, &C::setMethod),
+                requiredField("streamFraming", &C::streamFraming_, framing)
+                    .shownAs<OSCStreamFraming>(fieldforms::oscVersion(), &C::streamFraming, &C::setStreamFraming),
+                requiredField("port", &C::port_, codecs::integer())
+                    .shownAs<std::int64_t>(
+                        fieldforms::port("CONNECTION_COMMON_PORT_LABEL", "CONNECTION_COMMON_PORT_RX_PLACEHOLDER"),
+                        &C::port, &C::setPort),
+                optionalField("ignoreBundleTimeTags", &C::ignoreBundleTimeTags_, true, codecs::boolean())
+                    .shownAs<bool>(fieldforms::bundleTiming(),
+                                   &C::ignoreBundleTimeTags, &C::setIgnoreBundleTimeTags),
                 optionalField("systemCommandsEnabled", &C::systemCommandsEnabled_, false, codecs::boolean()),
             },
             CommonMembers{.nameRequired = false, .transport = true}};

@@ -64,8 +64,11 @@ public:
     // "systemCommandsEnabled" (false) may be absent.
     static std::shared_ptr<OSCActionsConnection> decode(const stored::Json& json);
 
-private:
+    // The stored members after the common ones, in their key order; editors
+    // draw their standard rows from it.
     static const ConnectionFields<OSCActionsConnection>& fields();
+
+private:
 
     Method method_ = Method::udp;
     std::int64_t port_ = defaultPort;

@@ -1,5 +1,10 @@
 #include "models/network/ConnectionFields.h"
 
+#include "foundation/LocalizedStringResource.h"
+#include "models/network/midi/MSCDeviceID.h"
+#include "models/network/osc/OSCConnectionTransport.h"
+#include "models/network/transport/OSCStreamFraming.h"
+
 namespace kestrin::fieldcodecs {
 
 FieldCodec<bool> boolean() {
@@ -29,3 +34,68 @@ FieldCodec<std::int32_t> integer32() {
 }
 
 } // namespace kestrin::fieldcodecs
+
+namespace kestrin::fieldforms {
+
+FieldForm port(const char* labelKey, const char* promptKey) {
+    return {.labelKey = labelKey,
+            .control = FieldControl::port,
+            .promptKey = promptKey,
+            .minimum = 1,
+            .maximum = 65535,
+            .refusalKey = "FORMS_NUMBER_RANGE_ERROR"};
+}
+
+FieldForm toggle(const char* labelKey) { return {.labelKey = labelKey, .control = FieldControl::toggle}; }
+
+FieldForm text(const char* labelKey, const char* promptKey) {
+    return {.labelKey = labelKey, .control = FieldControl::text, .promptKey = promptKey};
+}
+
+FieldForm choice(const char* labelKey, std::function<std::vector<FieldChoice>()> choices) {
+    return {.labelKey = labelKey, .control = FieldControl::choice, .choices = std::move(choices)};
+}
+
+FieldForm oscVersion() {
+    // Fixed titles, not localized.
+    return choice("CONNECTION_COMMON_OSC_VERSION_LABEL", [] {
+        return std::vector<FieldChoice>{{static_cast<std::int64_t>(OSCStreamFraming::plh), QStringLiteral("1.0 (PLH)")},
+                                        {static_cast<std::int64_t>(OSCStreamFraming::slip), QStringLiteral("1.1 (SLIP)")}};
+    });
+}
+
+FieldForm bundleTiming() {
+    FieldForm form = toggle("CONNECTION_COMMON_OSC_BUNDLE_TIMING_IGNORE_LABEL");
+    form.captionKey = [](const FieldValue& value) {
+        const auto* ignored = std::get_if<bool>(&value);
+        return ignored && *ignored ? "CONNECTION_COMMON_OSC_BUNDLE_TIMING_DISABLED_INFO"
+                                   : "CONNECTION_COMMON_OSC_BUNDLE_TIMING_ENABLED_INFO";
+    };
+    return form;
+}
+
+FieldForm oscMethod(const char* labelKey) {
+    return choice(labelKey, [] {
+        return std::vector<FieldChoice>{
+            {static_cast<std::int64_t>(OSCTransportMethod::tcpClient), localized("CONNECTION_COMMON_TCP_CLIENT")},
+            {static_cast<std::int64_t>(OSCTransportMethod::tcpServer), localized("CONNECTION_COMMON_TCP_SERVER")},
+            {static_cast<std::int64_t>(OSCTransportMethod::udp), localized("CONNECTION_COMMON_UDP_SERVER")}};
+    });
+}
+
+FieldForm midiInputMethod() {
+    return choice("ACTIONS_SOURCE_MIDI_METHOD_LABEL", [] {
+        return std::vector<FieldChoice>{{1, localized("ACTIONS_SOURCE_MIDI_METHOD_CONNECTION_LABEL")},
+                                        {2, localized("ACTIONS_SOURCE_MIDI_METHOD_DESTINATION_LABEL")}};
+    });
+}
+
+FieldForm mscDeviceId() {
+    return choice("CONNECTION_COMMON_MIDI_DEVICE_ID_LABEL", [] {
+        std::vector<FieldChoice> out;
+        for (const auto& id : MSCDeviceID::allCases()) out.push_back({static_cast<std::int64_t>(id.raw), id.label()});
+        return out;
+    });
+}
+
+} // namespace kestrin::fieldforms

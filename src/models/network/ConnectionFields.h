@@ -12,7 +12,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace kestrin {
@@ -62,20 +64,104 @@ FieldCodec<std::vector<T>> array(FieldCodec<T> element) {
 
 } // namespace fieldcodecs
 
+// The control an editor draws for a member.
+enum class FieldControl { text, port, choice, toggle };
+
+// What a member's control shows and takes: a flag, a number (a choice is
+// the number of its entry) or a text.
+using FieldValue = std::variant<bool, std::int64_t, QString>;
+
+// One entry of a choice: its value and its title as shown.
+struct FieldChoice {
+    std::int64_t value;
+    QString title;
+};
+
+// How an editor shows a member: the localizable key of the row's label, the
+// control, the prompt of an empty field, the range a number takes, the
+// entries of a choice (titled when drawn), the key of the text that says
+// why an input is refused, and the key of the caption under the row that
+// says what the value shown means (none: no caption).
+struct FieldForm {
+    const char* labelKey = nullptr;
+    FieldControl control = FieldControl::text;
+    const char* promptKey = nullptr;
+    std::int64_t minimum = INT64_MIN;
+    std::int64_t maximum = INT64_MAX;
+    std::function<std::vector<FieldChoice>()> choices = {};
+    const char* refusalKey = nullptr;
+    std::function<const char*(const FieldValue&)> captionKey = {};
+};
+
+namespace fieldforms {
+// A port from 1 to 65535; the common range refusal says so.
+FieldForm port(const char* labelKey, const char* promptKey);
+FieldForm toggle(const char* labelKey);
+FieldForm text(const char* labelKey, const char* promptKey);
+FieldForm choice(const char* labelKey, std::function<std::vector<FieldChoice>()> choices);
+// The two OSC versions of a TCP link, by their fixed titles.
+FieldForm oscVersion();
+// Whether bundle time tags are ignored, with what that means under it.
+FieldForm bundleTiming();
+// How an OSC link runs: TCP client, TCP server or UDP.
+FieldForm oscMethod(const char* labelKey);
+// How MIDI comes in: from a device (1) or to the virtual input (2).
+FieldForm midiInputMethod();
+// The MIDI Show Control device id messages are taken from.
+FieldForm mscDeviceId();
+} // namespace fieldforms
+
+// A value as a control shows it, and back.
+template <class T>
+FieldValue toFieldValue(const T& value) {
+    if constexpr (std::is_same_v<T, bool>) return value;
+    else if constexpr (std::is_enum_v<T> || std::is_integral_v<T>) return static_cast<std::int64_t>(value);
+    else return QString(value);
+}
+template <class T>
+T fromFieldValue(const FieldValue& value) {
+    if constexpr (std::is_same_v<T, bool>) return std::get<bool>(value);
+    else if constexpr (std::is_enum_v<T> || std::is_integral_v<T>) return static_cast<T>(std::get<std::int64_t>(value));
+    else return std::get<QString>(value);
+}
+
+// A member an editor draws, on any connection: its key and form, what its
+// control shows, and the edit an operator makes, through the family's own
+// setter (which refuses, applies and hands the change to the document).
+struct FormField {
+    std::string key;
+    FieldForm form;
+    std::function<FieldValue(const ConnectionBase&)> value;
+    std::function<void(ConnectionBase&, const FieldValue&)> edit;
+};
+
 // One stored member of a family's settings class C: its key, how it is
 // written, how it is read from the stored object and how a duplicate takes
-// it over.
+// it over; and, for a member an editor draws in a standard row, its form.
 template <class C>
 struct ConnectionField {
     const char* key;
     std::function<void(const C&, stored::Json& object)> encode;
     std::function<void(C&, const stored::Json& object)> decode;
     std::function<void(C& copy, const C& source)> copy;
+    std::optional<FieldForm> form = std::nullopt;
+    std::function<FieldValue(const C&)> shown = {};
+    std::function<void(C&, const FieldValue&)> edited = {};
 
     // The duplicate takes the member over in its own way (fresh identities,
     // or not at all).
     ConnectionField copiedBy(std::function<void(C&, const C&)> how) && {
         copy = std::move(how);
+        return std::move(*this);
+    }
+
+    // Drawn in a standard row: get reads what the control shows (a T), set
+    // is the family's setter for an operator's edit.
+    template <class T, class Get, class Set>
+    ConnectionField shownAs(FieldForm how, Get get, Set set) && {
+        form = std::move(how);
+        shown = [get](const C& c) { return toFieldValue<T>(T(std::invoke(get, c))); };
+        edited = [set](C& c, const FieldValue& value) { std::invoke(set, c, fromFieldValue<T>(value)); };
         return std::move(*this);
     }
 };
@@ -121,6 +207,19 @@ ConnectionField<C> unsetWhenAbsentField(const char* key, std::optional<T> C::*me
                 c.*member = value ? std::optional<T>(codec.read(*value, key)) : std::nullopt;
             },
             [member](C& copy, const C& source) { copy.*member = source.*member; }};
+}
+
+// The device id of a connection's MIDI Show Control filter, drawn as its
+// choice; an edit keeps the rest of the filter.
+template <class C, class MSC>
+ConnectionField<C> shownAsMSCDeviceId(ConnectionField<C> field, MSC (C::*get)() const, void (C::*set)(MSC)) {
+    return std::move(field).template shownAs<std::int64_t>(
+        fieldforms::mscDeviceId(), [get](const C& c) { return static_cast<std::int64_t>((c.*get)().deviceId); },
+        [get, set](C& c, std::int64_t id) {
+            auto filter = (c.*get)();
+            filter.deviceId = static_cast<std::uint8_t>(id);
+            (c.*set)(filter);
+        });
 }
 
 // A family's stored settings, described once: the common members first
@@ -183,6 +282,23 @@ public:
                  }});
         }
         return members;
+    }
+
+    // The members an editor draws in standard rows, in the stored order.
+    std::vector<FormField> formFields() const {
+        std::vector<FormField> out;
+        for (const auto& field : fields_) {
+            if (!field.form) continue;
+            out.push_back({field.key, *field.form,
+                           [shown = field.shown](const ConnectionBase& connection) -> FieldValue {
+                               const auto* typed = dynamic_cast<const C*>(&connection);
+                               return typed ? shown(*typed) : FieldValue();
+                           },
+                           [edited = field.edited](ConnectionBase& connection, const FieldValue& value) {
+                               if (auto* typed = dynamic_cast<C*>(&connection)) edited(*typed, value);
+                           }});
+        }
+        return out;
     }
 
 private:

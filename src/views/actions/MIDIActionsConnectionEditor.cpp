@@ -4,9 +4,9 @@
 #include "models/actions/MIDIActionsConnection.h"
 #include "models/network/NetworkModel.h"
 #include "models/network/midi/MIDIOutputEndpoints.h"
-#include "models/network/midi/MSCDeviceID.h"
 #include "views/actions/ActionsFormParts.h"
 #include "views/actions/ActionsListItems.h"
+#include "views/forms/ConnectionForm.h"
 #include "views/forms/FormRow.h"
 #include "views/forms/Stepper.h"
 
@@ -95,32 +95,20 @@ MIDIActionsConnectionEditor::MIDIActionsConnectionEditor(std::shared_ptr<MIDIAct
     info_ = std::make_unique<ActionsConnectionEditorInfo>(connection->info(), *enabledSection);
     layout->addWidget(enabledSection);
 
+    ConnectionForm fields(*connection, MIDIActionsConnection::fields().formFields());
     auto* input = new FormSection(QString(), this);
-    method_ = ActionsFormParts::picker(
-        {{localized("ACTIONS_SOURCE_MIDI_METHOD_CONNECTION_LABEL"), int(Method::midiInputConnection)},
-         {localized("ACTIONS_SOURCE_MIDI_METHOD_DESTINATION_LABEL"), int(Method::midiInput)}},
-        [edit](const QVariant& value) {
-            edit([&](MIDIActionsConnection& s) { s.setMethod(static_cast<Method>(value.toInt())); });
-        });
-    method_->setObjectName("midiActionsMethodPicker");
-    input->addRow(new AdaptiveLabeledContent(localized("ACTIONS_SOURCE_MIDI_METHOD_LABEL"), method_));
+    auto* methodRow = fields.choice("method", QStringLiteral("midiActionsMethodPicker"));
+    method_ = methodRow->picker();
+    input->addRow(methodRow);
     device_ = new MIDIActionsConnectionDeviceEditor(connection, networkModel);
     deviceRow_ = new AdaptiveLabeledContent(localized("CONNECTION_COMMON_MIDI_DEVICE_LABEL"), device_);
     input->addRow(deviceRow_);
     layout->addWidget(input);
 
     auto* msc = new FormSection(QString(), this);
-    std::vector<std::pair<QString, QVariant>> ids;
-    for (const auto& id : MSCDeviceID::allCases()) ids.emplace_back(id.label(), int(id.raw));
-    deviceId_ = ActionsFormParts::picker(ids, [edit](const QVariant& value) {
-        edit([&](MIDIActionsConnection& s) {
-            auto settings = s.msc();
-            settings.deviceId = static_cast<std::uint8_t>(value.toInt());
-            s.setMSC(settings);
-        });
-    });
-    deviceId_->setObjectName("midiActionsDeviceIdPicker");
-    msc->addRow(new AdaptiveLabeledContent(localized("CONNECTION_COMMON_MIDI_DEVICE_ID_LABEL"), deviceId_));
+    auto* deviceIdRow = fields.choice("msc", QStringLiteral("midiActionsDeviceIdPicker"));
+    deviceId_ = deviceIdRow->picker();
+    msc->addRow(deviceIdRow);
     layout->addWidget(msc);
 
     connect(connection.get(), &ConnectionBase::settingsChanged, this, &MIDIActionsConnectionEditor::refresh);
@@ -133,10 +121,8 @@ void MIDIActionsConnectionEditor::refresh() {
     const auto source = connection_.lock();
     if (!source) return;
     ActionsFormParts::showValue(*enabled_, source->enabled());
-    ActionsFormParts::showValue(*method_, int(source->method()));
     deviceRow_->setVisible(source->method() == Method::midiInputConnection);
     device_->rebuild();
-    ActionsFormParts::showValue(*deviceId_, int(source->msc().deviceId));
 }
 
 } // namespace kestrin

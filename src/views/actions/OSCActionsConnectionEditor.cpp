@@ -4,6 +4,7 @@
 #include "models/actions/OSCActionsConnection.h"
 #include "views/actions/ActionsFormParts.h"
 #include "views/actions/ActionsListItems.h"
+#include "views/forms/ConnectionForm.h"
 #include "views/forms/FormRow.h"
 #include "views/forms/MultiValueTextField.h"
 #include "views/forms/NetworkInterfaceRow.h"
@@ -18,7 +19,6 @@ namespace kestrin {
 
 namespace {
 using Method = OSCActionsConnection::Method;
-const IntegerFormatter portFormatter(1, 65535);
 } // namespace
 
 OSCActionsConnectionEditor::OSCActionsConnectionEditor(std::shared_ptr<OSCActionsConnection> connection,
@@ -40,16 +40,11 @@ OSCActionsConnectionEditor::OSCActionsConnectionEditor(std::shared_ptr<OSCAction
     info_ = std::make_unique<ActionsConnectionEditorInfo>(connection->info(), *enabledSection);
     layout->addWidget(enabledSection);
 
+    ConnectionForm fields(*connection, OSCActionsConnection::fields().formFields());
     auto* transport = new FormSection(QString(), this);
-    method_ = ActionsFormParts::picker(
-        {{localized("CONNECTION_COMMON_TCP_CLIENT"), int(Method::tcpClient)},
-         {localized("CONNECTION_COMMON_TCP_SERVER"), int(Method::tcpServer)},
-         {localized("CONNECTION_COMMON_UDP_SERVER"), int(Method::udp)}},
-        [edit](const QVariant& value) {
-            edit([&](OSCActionsConnection& s) { s.setMethod(static_cast<Method>(value.toInt())); });
-        });
-    method_->setObjectName("oscActionsMethodPicker");
-    transport->addRow(new AdaptiveLabeledContent(localized("ACTIONS_SOURCE_OSC_METHOD_LABEL"), method_));
+    auto* methodRow = fields.choice("method", QStringLiteral("oscActionsMethodPicker"));
+    method_ = methodRow->picker();
+    transport->addRow(methodRow);
 
     if (networkModel) {
         interfaceRow_ = new NetworkInterfaceRow(
@@ -68,28 +63,20 @@ OSCActionsConnectionEditor::OSCActionsConnectionEditor(std::shared_ptr<OSCAction
     hostRow_ = new AdaptiveLabeledContent(localized("CONNECTION_COMMON_IP_HOST_LABEL"), host_);
     transport->addRow(hostRow_);
 
-    port_ = new MultiValueTextField(
-        localized("CONNECTION_COMMON_PORT_LABEL"),
-        MultiBinding<std::int64_t>::single(
-            {[weak] { auto s = weak.lock(); return s ? s->port() : std::int64_t(0); },
-             [edit](const std::int64_t& port) { edit([&](OSCActionsConnection& s) { s.setPort(port); }); }}),
-        portFormatter, localized("CONNECTION_COMMON_PORT_RX_PLACEHOLDER"));
-    port_->setObjectName("oscActionsPortField");
-    transport->addRow(new AdaptiveLabeledContent(localized("CONNECTION_COMMON_PORT_LABEL"), port_));
+    auto* portRow = fields.number("port", QStringLiteral("oscActionsPortField"));
+    port_ = portRow->field();
+    transport->addRow(portRow);
 
-    version_ = ActionsFormParts::picker(
-        {{QStringLiteral("1.0 (PLH)"), int(OSCStreamFraming::plh)}, {QStringLiteral("1.1 (SLIP)"), int(OSCStreamFraming::slip)}},
-        [edit](const QVariant& value) {
-            edit([&](OSCActionsConnection& s) { s.setStreamFraming(static_cast<OSCStreamFraming>(value.toInt())); });
-        });
-    version_->setObjectName("oscActionsVersionPicker");
-    versionRow_ = new AdaptiveLabeledContent(localized("CONNECTION_COMMON_OSC_VERSION_LABEL"), version_);
+    auto* versionRow = fields.choice("streamFraming", QStringLiteral("oscActionsVersionPicker"));
+    version_ = versionRow->picker();
+    versionRow_ = versionRow;
     transport->addRow(versionRow_);
 
-    bundle_ = ActionsFormParts::toggle(
-        [edit](bool on) { edit([on](OSCActionsConnection& s) { s.setIgnoreBundleTimeTags(on); }); });
-    bundle_->setObjectName("oscActionsBundleToggle");
-    bundleRow_ = new CaptionedRow(localized("CONNECTION_COMMON_OSC_BUNDLE_TIMING_IGNORE_LABEL"), std::nullopt, true, bundle_);
+    // The actions editors keep their switches where the content column starts.
+    auto* bundleRow = fields.toggle("ignoreBundleTimeTags", QStringLiteral("oscActionsBundleToggle"),
+                                    ToggleFieldRow::Placement::leading);
+    bundle_ = bundleRow->toggle();
+    bundleRow_ = bundleRow;
     transport->addRow(bundleRow_);
     layout->addWidget(transport);
 
@@ -105,7 +92,6 @@ void OSCActionsConnectionEditor::refresh() {
     const auto source = connection_.lock();
     if (!source) return;
     ActionsFormParts::showValue(*enabled_, source->enabled());
-    ActionsFormParts::showValue(*method_, int(source->method()));
     const Method method = source->method();
     if (interfaceRow_) {
         interfaceRow_->setVisible(method == Method::tcpServer);
@@ -113,13 +99,7 @@ void OSCActionsConnectionEditor::refresh() {
     }
     hostRow_->setVisible(method == Method::tcpClient);
     if (host_->text() != source->hostname()) host_->setText(source->hostname());
-    port_->refresh();
     versionRow_->setVisible(method != Method::udp);
-    ActionsFormParts::showValue(*version_, int(source->streamFraming()));
-    ActionsFormParts::showValue(*bundle_, source->ignoreBundleTimeTags());
-    bundleRow_->setCaption(LocalizedStringResource::plain(source->ignoreBundleTimeTags()
-                                                              ? "CONNECTION_COMMON_OSC_BUNDLE_TIMING_DISABLED_INFO"
-                                                              : "CONNECTION_COMMON_OSC_BUNDLE_TIMING_ENABLED_INFO"));
 }
 
 } // namespace kestrin

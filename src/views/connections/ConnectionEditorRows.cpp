@@ -120,27 +120,8 @@ void ControlStatusIndicator::refresh() {
 
 ConnectionToggleRow::ConnectionToggleRow(const QString& label, Binding<bool> value, ConnectionBase& connection,
                                          QWidget* parent)
-    : FormRow(label, parent), value_(std::move(value)), toggle_(new SwitchButton) {
-    toggle_->setObjectName(QStringLiteral("toggle"));
-    toggle_->setAccessibleName(label);
-    auto* box = new QWidget;
-    auto* layout = new QHBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addStretch(1);
-    layout->addWidget(toggle_);
-    setContent(box);
-    // Only a click writes; showing the stored state is no edit.
-    connect(toggle_, &SwitchButton::clicked, this, [this](bool on) {
-        value_.set(on);
-        refresh();
-    });
+    : ToggleFieldRow(label, std::move(value), {}, Placement::trailing, parent) {
     refreshOn(&connection, &ConnectionBase::settingsChanged);
-    refresh();
-}
-
-void ConnectionToggleRow::refresh() {
-    const bool on = value_.get();
-    if (toggle_->isChecked() != on) toggle_->setChecked(on);
 }
 
 // ---- Status and name ----
@@ -242,42 +223,33 @@ std::optional<LocalizedStringResource> hostRefusal(const QString& host) {
 }
 
 ConnectionHostRow::ConnectionHostRow(ConnectionBase& connection, const QString& prompt, QWidget* parent)
-    : FormRow(text("CONNECTION_COMMON_IP_HOST_LABEL"), parent) {
-    field_ = new MultiTextField(
-        text("CONNECTION_COMMON_IP_HOST_LABEL"),
-        MultiBinding<QString>::single(bindConnection<QString>(
-            connection, [](ConnectionBase& c) { return c.hostname(); },
-            [](ConnectionBase& c, const QString& host) { c.setHostname(host); })),
-        prompt);
-    field_->setObjectName(QStringLiteral("hostField"));
-    // What any host field refuses, then what this family cannot use.
-    field_->setValidator(
-        [weak = QPointer<ConnectionBase>(&connection)](const QString& host) -> std::optional<LocalizedStringResource> {
-            if (auto refusal = hostRefusal(host)) return refusal;
-            return weak ? weak->hostnameRefusal(host) : std::nullopt;
-        });
-    setContent(field_);
+    : TextFieldRow(
+          text("CONNECTION_COMMON_IP_HOST_LABEL"),
+          bindConnection<QString>(connection, [](ConnectionBase& c) { return c.hostname(); },
+                                  [](ConnectionBase& c, const QString& host) { c.setHostname(host); }),
+          prompt,
+          // What any host field refuses, then what this family cannot use.
+          [weak = QPointer<ConnectionBase>(&connection)](const QString& host) -> std::optional<LocalizedStringResource> {
+              if (auto refusal = hostRefusal(host)) return refusal;
+              return weak ? weak->hostnameRefusal(host) : std::nullopt;
+          },
+          parent) {
+    field()->setObjectName(QStringLiteral("hostField"));
     refreshOn(&connection, &ConnectionBase::settingsChanged);
 }
-
-void ConnectionHostRow::refresh() { field_->refresh(); }
 
 ConnectionPortRow::ConnectionPortRow(Variant variant, Binding<std::int64_t> port, ConnectionBase& connection,
                                      QWidget* parent)
-    : FormRow(text(variant == Variant::send      ? "CONNECTION_COMMON_PORT_TX_LABEL"
-                   : variant == Variant::receive ? "CONNECTION_COMMON_PORT_RX_LABEL"
-                                                 : "CONNECTION_COMMON_PORT_LABEL"),
-              parent) {
-    const char* prompt =
-        variant == Variant::send ? "CONNECTION_COMMON_PORT_TX_PLACEHOLDER" : "CONNECTION_COMMON_PORT_RX_PLACEHOLDER";
-    field_ = new MultiValueTextField(label()->text(), MultiBinding<std::int64_t>::single(std::move(port)),
-                                     portNumberFormatter(), text(prompt));
-    field_->setObjectName(QStringLiteral("portField"));
-    setContent(field_);
+    : NumberFieldRow(text(variant == Variant::send      ? "CONNECTION_COMMON_PORT_TX_LABEL"
+                          : variant == Variant::receive ? "CONNECTION_COMMON_PORT_RX_LABEL"
+                                                        : "CONNECTION_COMMON_PORT_LABEL"),
+                     std::move(port), portNumberFormatter(),
+                     text(variant == Variant::send ? "CONNECTION_COMMON_PORT_TX_PLACEHOLDER"
+                                                   : "CONNECTION_COMMON_PORT_RX_PLACEHOLDER"),
+                     nullptr, parent) {
+    field()->setObjectName(QStringLiteral("portField"));
     refreshOn(&connection, &ConnectionBase::settingsChanged);
 }
-
-void ConnectionPortRow::refresh() { field_->refresh(); }
 
 ConnectionMulticastRow::ConnectionMulticastRow(ConnectionBase& connection, std::function<bool()> multicastReady,
                                                QWidget* parent)
@@ -306,62 +278,27 @@ void ConnectionMulticastRow::refresh() {
                                                 connection_->hostname()));
 }
 
-QString framingTitle(OSCStreamFraming framing) {
-    return framing == OSCStreamFraming::plh ? QStringLiteral("1.0 (PLH)") : QStringLiteral("1.1 (SLIP)");
-}
-
 ConnectionOSCVersionRow::ConnectionOSCVersionRow(Binding<OSCStreamFraming> framing, ConnectionBase& connection,
                                                  QWidget* trailing, QWidget* parent)
-    : FormRow(text("CONNECTION_COMMON_OSC_VERSION_LABEL"), parent), framing_(std::move(framing)),
-      picker_(new QComboBox) {
-    picker_->setObjectName(QStringLiteral("oscVersionPicker"));
-    picker_->setAccessibleName(label()->text());
-    for (const auto option : OSCStreamFramings::allCases)
-        picker_->addItem(framingTitle(option), static_cast<qlonglong>(option));
-    setContent(row(picker_, trailing));
-    // Only a choice the operator makes writes.
-    connect(picker_, &QComboBox::activated, this, [this](int index) {
-        const auto chosen = OSCStreamFramings::fromRaw(picker_->itemData(index).toLongLong());
-        if (chosen) framing_.set(*chosen);
-        refresh();
-    });
+    : ChoiceFieldRow(text("CONNECTION_COMMON_OSC_VERSION_LABEL"),
+                     {[get = framing.get] { return static_cast<std::int64_t>(get()); },
+                      [set = framing.set](const std::int64_t& raw) {
+                          if (const auto chosen = OSCStreamFramings::fromRaw(raw)) set(*chosen);
+                      }},
+                     fieldforms::oscVersion().choices(), trailing, parent) {
+    picker()->setObjectName(QStringLiteral("oscVersionPicker"));
     refreshOn(&connection, &ConnectionBase::settingsChanged);
-    refresh();
-}
-
-void ConnectionOSCVersionRow::refresh() {
-    const int index = picker_->findData(static_cast<qlonglong>(framing_.get()));
-    if (picker_->currentIndex() != index) picker_->setCurrentIndex(index);
 }
 
 ConnectionBundleTimingRow::ConnectionBundleTimingRow(Binding<bool> ignoreTimeTags, ConnectionBase& connection,
                                                      QWidget* parent)
-    : FormRow(text("CONNECTION_COMMON_OSC_BUNDLE_TIMING_IGNORE_LABEL"), parent), ignore_(std::move(ignoreTimeTags)),
-      toggle_(new SwitchButton), explanation_(FormStyle::captionLabel(this)) {
-    toggle_->setObjectName(QStringLiteral("toggle"));
-    toggle_->setAccessibleName(label()->text());
-    explanation_->setObjectName(QStringLiteral("bundleTimingInfo"));
-    FormStyle::styleCaption(explanation_, true);
-    auto* box = new QWidget;
-    auto* layout = new QHBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addStretch(1);
-    layout->addWidget(toggle_);
-    setContent(box);
-    grid()->addWidget(explanation_, 1, 0, 1, 2);
-    connect(toggle_, &SwitchButton::clicked, this, [this](bool on) {
-        ignore_.set(on);
-        refresh();
-    });
+    : ToggleFieldRow(text("CONNECTION_COMMON_OSC_BUNDLE_TIMING_IGNORE_LABEL"), std::move(ignoreTimeTags),
+                     [caption = fieldforms::bundleTiming().captionKey](bool ignored) {
+                         return std::optional(LocalizedStringResource::plain(caption(FieldValue(ignored))));
+                     },
+                     Placement::trailing, parent) {
+    explanation()->setObjectName(QStringLiteral("bundleTimingInfo"));
     refreshOn(&connection, &ConnectionBase::settingsChanged);
-    refresh();
-}
-
-void ConnectionBundleTimingRow::refresh() {
-    const bool ignored = ignore_.get();
-    if (toggle_->isChecked() != ignored) toggle_->setChecked(ignored);
-    explanation_->setText(text(ignored ? "CONNECTION_COMMON_OSC_BUNDLE_TIMING_DISABLED_INFO"
-                                       : "CONNECTION_COMMON_OSC_BUNDLE_TIMING_ENABLED_INFO"));
 }
 
 // ---- Cue observation ----

@@ -6,9 +6,11 @@
 #include "models/network/ConnectionKind.h"
 #include "models/network/ConnectionStatus.h"
 #include "models/network/transport/OSCStreamFraming.h"
+#include "models/network/ConnectionInfo.h"
+#include "views/forms/ConnectionForm.h"
+#include "views/forms/FieldRows.h"
 #include "views/forms/FormRow.h"
 #include "views/forms/MultiValue.h"
-#include "models/network/ConnectionInfo.h"
 #include "views/forms/NumberFormatter.h"
 
 #include <QColor>
@@ -43,18 +45,6 @@ class SwitchButton;
 // property of the edited connection, writes only on an operator edit, and
 // redraws on the connection's change signal, so edits made elsewhere (a
 // found console, the handler) show at once. Main thread.
-
-// A property of a connection as a binding. The connection is held weakly: a
-// binding outliving it reads a default and writes nowhere.
-template <class T, class C, class Get, class Set>
-Binding<T> bindConnection(C& connection, Get get, Set set) {
-    const std::weak_ptr<ConnectionBase> weak = connection.weak_from_this();
-    C* object = &connection;
-    return {[weak, object, get]() -> T { return weak.expired() ? T{} : T(get(*object)); },
-            [weak, object, set](const T& value) {
-                if (!weak.expired()) set(*object, value);
-            }};
-}
 
 // Whole port numbers from 1 to 65535, shared by every port field.
 const IntegerFormatter& portNumberFormatter();
@@ -102,17 +92,11 @@ private:
 };
 
 // A labelled switch bound to one flag. Only a click writes.
-class ConnectionToggleRow : public FormRow {
+class ConnectionToggleRow : public ToggleFieldRow {
     Q_OBJECT
 public:
     ConnectionToggleRow(const QString& label, Binding<bool> value, ConnectionBase& connection,
                         QWidget* parent = nullptr);
-    void refresh() override;
-    SwitchButton* toggle() const { return toggle_; }
-
-private:
-    Binding<bool> value_;
-    SwitchButton* toggle_;
 };
 
 // The status of the connection with its detail line. Follows the status record.
@@ -175,30 +159,20 @@ std::optional<LocalizedStringResource> hostRefusal(const QString& text);
 
 // The remote host. A text that cannot be dialled is not stored; the reason
 // shows beside the field.
-class ConnectionHostRow : public FormRow {
+class ConnectionHostRow : public TextFieldRow {
     Q_OBJECT
 public:
     ConnectionHostRow(ConnectionBase& connection, const QString& prompt, QWidget* parent = nullptr);
-    void refresh() override;
-    MultiTextField* field() const { return field_; }
-
-private:
-    MultiTextField* field_;
 };
 
 // A port through the shared formatter; a refused text keeps the stored port
 // and says why beside the field.
-class ConnectionPortRow : public FormRow {
+class ConnectionPortRow : public NumberFieldRow {
     Q_OBJECT
 public:
     enum class Variant { port, send, receive };
     ConnectionPortRow(Variant variant, Binding<std::int64_t> port, ConnectionBase& connection,
                       QWidget* parent = nullptr);
-    void refresh() override;
-    MultiValueTextField* field() const { return field_; }
-
-private:
-    MultiValueTextField* field_;
 };
 
 // The multicast group address with the join dot beside it. multicastReady
@@ -221,35 +195,20 @@ private:
 };
 
 // The OSC version of a TCP link, with an optional view after the picker
-// (the Eos editor's control status dot).
-class ConnectionOSCVersionRow : public FormRow {
+// (a control link's status dot).
+class ConnectionOSCVersionRow : public ChoiceFieldRow {
     Q_OBJECT
 public:
     ConnectionOSCVersionRow(Binding<OSCStreamFraming> framing, ConnectionBase& connection,
                             QWidget* trailing = nullptr, QWidget* parent = nullptr);
-    void refresh() override;
-    QComboBox* picker() const { return picker_; }
-
-private:
-    Binding<OSCStreamFraming> framing_;
-    QComboBox* picker_;
 };
-// "1.0 (PLH)", "1.1 (SLIP)": fixed, not localized.
-QString framingTitle(OSCStreamFraming framing);
 
 // Whether bundle time tags are ignored, with what that means under it.
-class ConnectionBundleTimingRow : public FormRow {
+class ConnectionBundleTimingRow : public ToggleFieldRow {
     Q_OBJECT
 public:
     ConnectionBundleTimingRow(Binding<bool> ignoreTimeTags, ConnectionBase& connection, QWidget* parent = nullptr);
-    void refresh() override;
-    SwitchButton* toggle() const { return toggle_; }
-    QLabel* explanation() const { return explanation_; }
-
-private:
-    Binding<bool> ignore_;
-    SwitchButton* toggle_;
-    QLabel* explanation_;
+    QLabel* explanation() const { return captionLabel(); }
 };
 
 // One cue state a connection can follow.

@@ -2,6 +2,7 @@
 
 #include "models/network/cuefeed/CueFeedConnection.h"
 #include "views/connections/ConnectionEditorRows.h"
+#include "views/forms/ConnectionForm.h"
 #include "views/forms/NetworkInterfaceRow.h"
 
 #include <QVBoxLayout>
@@ -11,8 +12,8 @@
 namespace kestrin {
 
 CueFeedConnectionEditor::CueFeedConnectionEditor(NetworkModel& networkModel, CueFeedConnection& connection,
-                                                 const QString& objectName, std::function<QString()> interfaceName,
-                                                 QWidget* parent)
+                                                 std::vector<FormField> fields, const QString& objectName,
+                                                 std::function<QString()> interfaceName, QWidget* parent)
     : QWidget(parent) {
     setObjectName(objectName);
     layout_ = new QVBoxLayout(this);
@@ -32,11 +33,8 @@ CueFeedConnectionEditor::CueFeedConnectionEditor(NetworkModel& networkModel, Cue
     multicast_ = new ConnectionMulticastRow(connection, [weak] { return weak && weak->multicastReady(); });
     multicast_->refreshOn(&connection, &CueFeedConnection::multicastReadyChanged);
     network_->addRow(multicast_);
-    port_ = new ConnectionPortRow(
-        ConnectionPortRow::Variant::port,
-        bindConnection<std::int64_t>(connection, [](CueFeedConnection& c) { return c.port(); },
-                                     [](CueFeedConnection& c, std::int64_t port) { c.setPort(port); }),
-        connection);
+    ConnectionForm form(connection, std::move(fields));
+    port_ = form.number("port");
     network_->addRow(port_);
     layout_->addWidget(network_);
     layout_->addStretch(1);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/network/ConnectionFields.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -13,14 +15,15 @@ namespace kestrin {
 
 class ConnectionEnabledSection;
 class ConnectionMulticastRow;
-class ConnectionPortRow;
 class CueFeedConnection;
 class FormSection;
 class NetworkInterfaceRow;
 class NetworkModel;
+class NumberFieldRow;
 
 // The settings every multicast cue feed shares: enabled, status and name;
-// then the interface, the multicast group with its join dot and the port. A
+// then the interface, the multicast group with its join dot and the port
+// (the row the family's fields draw). A
 // family adds its own sections below. Every row writes straight into the
 // connection on an operator edit only and follows its changes, the dot also
 // the handler's join reports; the connection debounces, applies and saves.
@@ -32,12 +35,13 @@ public:
     FormSection* networkSection() const { return network_; }
     NetworkInterfaceRow* interfaceRow() const { return interface_; }
     ConnectionMulticastRow* multicastRow() const { return multicast_; }
-    ConnectionPortRow* portRow() const { return port_; }
+    NumberFieldRow* portRow() const { return port_; }
 
 protected:
-    // interfaceName names the chosen interface; empty, the common wording.
-    CueFeedConnectionEditor(NetworkModel& networkModel, CueFeedConnection& connection, const QString& objectName,
-                            std::function<QString()> interfaceName, QWidget* parent);
+    // fields: the family's form fields; interfaceName names the chosen
+    // interface, empty, the common wording.
+    CueFeedConnectionEditor(NetworkModel& networkModel, CueFeedConnection& connection, std::vector<FormField> fields,
+                            const QString& objectName, std::function<QString()> interfaceName, QWidget* parent);
 
     // Adds a family's section below the others; all labels line up.
     void addSection(FormSection* section);
@@ -51,7 +55,7 @@ private:
     FormSection* network_;
     NetworkInterfaceRow* interface_;
     ConnectionMulticastRow* multicast_;
-    ConnectionPortRow* port_;
+    NumberFieldRow* port_;
 };
 
 } // namespace kestrin

@@ -9,7 +9,8 @@ namespace kestrin {
 
 AbsoluteConnectionEditor::AbsoluteConnectionEditor(NetworkModel& networkModel, AbsoluteConnection& connection,
                                                    QWidget* parent)
-    : CueFeedConnectionEditor(networkModel, connection, QStringLiteral("absoluteConnectionEditor"),
+    : CueFeedConnectionEditor(networkModel, connection, AbsoluteConnection::fields().formFields(),
+                              QStringLiteral("absoluteConnectionEditor"),
                               [weak = QPointer<AbsoluteConnection>(&connection)] {
                                   return weak ? weak->interfaceLabel() : QString();
                               },

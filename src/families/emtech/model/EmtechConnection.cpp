@@ -65,7 +65,10 @@ const ConnectionFields<EmtechConnection>& EmtechConnection::fields() {
     using C = EmtechConnection;
     static const ConnectionFields<C> description{
         // Kept as stored: a port no socket takes stops only this connection.
-        requiredField<C, std::int64_t>("port", &C::port_, fieldcodecs::integer()),
+        requiredField<C, std::int64_t>("port", &C::port_, fieldcodecs::integer())
+            .shownAs<std::int64_t>(
+                fieldforms::port("CONNECTION_COMMON_PORT_LABEL", "CONNECTION_COMMON_PORT_RX_PLACEHOLDER"), &C::port,
+                &C::setPort),
         requiredField<C, EmtechObservedStates>("observeStates", &C::observeStates_, observedStatesCodec()),
     };
     return description;

@@ -11,7 +11,8 @@ namespace kestrin {
 EmtechConnectionEditor::EmtechConnectionEditor(EmtechConnection& connection, NetworkModel& networkModel,
                                                QWidget* parent)
     // This family names the default interface with its own text.
-    : CueFeedConnectionEditor(networkModel, connection, QStringLiteral("emtechConnectionEditor"),
+    : CueFeedConnectionEditor(networkModel, connection, EmtechConnection::fields().formFields(),
+                              QStringLiteral("emtechConnectionEditor"),
                               [weak = QPointer<EmtechConnection>(&connection)] {
                                   return weak ? weak->interfaceLabel() : QString();
                               },

@@ -189,10 +189,24 @@ const ConnectionFields<EosConnection>& EosConnection::fields() {
                 return out;
             }};
         return ConnectionFields<C>{
-            requiredField("method", &C::method_, method),
-            requiredField("streamFraming", &C::streamFraming_, framing),
-            requiredField("cueLists", &C::cueLists_, cueLists),
-            optionalField("cuePhotoEnabled", &C::cuePhotoEnabled_, false, codecs::boolean()),
+            requiredField("method", &C::method_, method)
+                .shownAs<Method>(fieldforms::choice("CONNECTION_EOS_METHOD_LABEL",
+                                                    [] {
+                                                        std::vector<FieldChoice> out;
+                                                        for (const auto m : {Method::tcpRfrEmulation, Method::tcpThirdParty})
+                                                            out.push_back({static_cast<std::int64_t>(m), label(m)});
+                                                        return out;
+                                                    }),
+                                 &C::method, &C::setMethod),
+            requiredField("streamFraming", &C::streamFraming_, framing)
+                .shownAs<OSCStreamFraming>(fieldforms::oscVersion(), &C::streamFraming, &C::setStreamFraming),
+            // The field keeps the text as typed; the connection reads its numbers.
+            requiredField("cueLists", &C::cueLists_, cueLists)
+                .shownAs<QString>(fieldforms::text("CONNECTION_EOS_CUE_LISTS_LABEL", "CONNECTION_EOS_CUE_LISTS_PLACEHOLDER"),
+                                  &C::cueListsString, &C::setCueListsString),
+            optionalField("cuePhotoEnabled", &C::cuePhotoEnabled_, false, codecs::boolean())
+                .shownAs<bool>(fieldforms::toggle("CONNECTION_EOS_CUE_PHOTO_ENABLED_LABEL"), &C::cuePhotoEnabled,
+                               &C::setCuePhotoEnabled),
             optionalField("cuePhotoFileNameComponents", &C::components_, defaultCuePhotoFileNameComponents(), components),
             // Absent: one new trigger per followed list, in their order.
             optionalField<C, Triggers>("cuePhotoCueListTriggers", &C::triggers_,

@@ -9,6 +9,7 @@
 #include "views/connections/ConnectionEditors.h"
 #include "families/eos/views/EosCuePhotoFileNameEditor.h"
 #include "families/eos/views/EosCuePhotoTriggers.h"
+#include "views/forms/ConnectionForm.h"
 #include "views/forms/FormStyle.h"
 #include "views/forms/MultiTextField.h"
 #include "views/common/ConnectionStatusStyle.h"
@@ -61,30 +62,18 @@ EosConnectionEditor::EosConnectionEditor(EosConnection& connection, SceneViewMod
     layout->addWidget(enabled_);
 
     // ---- Network ----
+    ConnectionForm fields(connection, EosConnection::fields().formFields());
     auto* network = new FormSection(QString(), form);
     network->setObjectName(QStringLiteral("networkSection"));
-    method_ = new QComboBox;
-    method_->setObjectName(QStringLiteral("methodPicker"));
-    for (const auto option : {EosConnection::Method::tcpRfrEmulation, EosConnection::Method::tcpThirdParty})
-        method_->addItem(label(option), static_cast<int>(option));
-    // Only a choice the operator makes writes.
-    connect(method_, &QComboBox::activated, this, [this](int index) {
-        if (!connection_) return;
-        connection_->setMethod(static_cast<EosConnection::Method>(method_->itemData(index).toInt()));
-        refresh();
-    });
-    auto* methodRow = new AdaptiveLabeledContent(text("CONNECTION_EOS_METHOD_LABEL"), method_);
-    method_->setAccessibleName(methodRow->label()->text());
+    auto* methodRow = fields.choice("method");
+    method_ = methodRow->picker();
     network->addRow(methodRow);
 
     host_ = new ConnectionHostRow(connection, text("CONNECTION_COMMON_IP_HOST_CONSOLE_PLACEHOLDER"));
     network->addRow(host_);
 
     controlStatus_ = new ControlStatusIndicator(connection_->info());
-    oscVersion_ = new ConnectionOSCVersionRow(
-        bindConnection<OSCStreamFraming>(connection, [](EosConnection& c) { return c.streamFraming(); },
-                                         [](EosConnection& c, OSCStreamFraming f) { c.setStreamFraming(f); }),
-        connection, controlStatus_);
+    oscVersion_ = fields.choice("streamFraming", QStringLiteral("oscVersionPicker"), controlStatus_);
     network->addRow(oscVersion_);
 
     if (scene) {
@@ -96,25 +85,16 @@ EosConnectionEditor::EosConnectionEditor(EosConnection& connection, SceneViewMod
     // ---- Cue lists ----
     auto* lists = new FormSection(QString(), form);
     lists->setObjectName(QStringLiteral("cueListsSection"));
-    // The text stays as typed; the connection reads its numbers.
-    cueLists_ = new MultiTextField(text("CONNECTION_EOS_CUE_LISTS_LABEL"),
-                                   MultiBinding<QString>::single(bindConnection<QString>(
-                                       connection, [](EosConnection& c) { return c.cueListsString(); },
-                                       [](EosConnection& c, const QString& t) { c.setCueListsString(t); })),
-                                   text("CONNECTION_EOS_CUE_LISTS_PLACEHOLDER"));
-    cueLists_->setObjectName(QStringLiteral("cueListsField"));
-    lists->addRow(new AdaptiveLabeledContent(text("CONNECTION_EOS_CUE_LISTS_LABEL"), cueLists_));
+    auto* cueListsRow = fields.text("cueLists");
+    cueLists_ = cueListsRow->field();
+    lists->addRow(cueListsRow);
     layout->addWidget(lists);
 
     // ---- Cue photos ----
     auto* photos = new FormSection(QString(), form);
     photos->setObjectName(QStringLiteral("cuePhotoSection"));
     photos->addWidget(cuePhotoHeader());
-    cuePhoto_ = new ConnectionToggleRow(
-        text("CONNECTION_EOS_CUE_PHOTO_ENABLED_LABEL"),
-        bindConnection<bool>(connection, [](EosConnection& c) { return c.cuePhotoEnabled(); },
-                             [](EosConnection& c, bool on) { c.setCuePhotoEnabled(on); }),
-        connection);
+    cuePhoto_ = fields.toggle("cuePhotoEnabled");
     cuePhoto_->setObjectName(QStringLiteral("cuePhotoEnabledRow"));
     photos->addRow(cuePhoto_);
     fileName_ = new EosConnectionCuePhotoEditorHorizontal(connection, document);
@@ -165,9 +145,6 @@ void EosConnectionEditor::setHorizontalSizeClass(std::optional<HorizontalSizeCla
 
 void EosConnectionEditor::refresh() {
     if (!connection_) return;
-    const int index = method_->findData(static_cast<int>(connection_->method()));
-    if (method_->currentIndex() != index) method_->setCurrentIndex(index);
-    cueLists_->refresh();
     // The inline file-name editor waits while cue photos are off.
     const bool photos = connection_->cuePhotoEnabled();
     fileName_->setEnabled(photos);

@@ -17,8 +17,7 @@ class ActionsJumpButton;
 class ConnectionEditorPages;
 class ConnectionEnabledSection;
 class ConnectionHostRow;
-class ConnectionOSCVersionRow;
-class ConnectionToggleRow;
+class ChoiceFieldRow;
 class ControlStatusIndicator;
 class EosConnection;
 class EosConnectionCuePhotoEditorHorizontal;
@@ -28,6 +27,7 @@ class FormRow;
 class FormSection;
 class MultiTextField;
 class PortableSettings;
+class ToggleFieldRow;
 class SceneViewModel;
 
 // The settings of one Eos console connection: enabled, status and name; the
@@ -57,12 +57,12 @@ public:
     ConnectionEnabledSection* enabledSection() const { return enabled_; }
     QComboBox* methodPicker() const { return method_; }
     ConnectionHostRow* hostRow() const { return host_; }
-    ConnectionOSCVersionRow* oscVersionRow() const { return oscVersion_; }
+    ChoiceFieldRow* oscVersionRow() const { return oscVersion_; }
     ControlStatusIndicator* controlStatus() const { return controlStatus_; }
     // None when the kind leads to no actions.
     ActionsJumpButton* actionsJumpRow() const { return actionsJump_; }
     MultiTextField* cueListsField() const { return cueLists_; }
-    ConnectionToggleRow* cuePhotoRow() const { return cuePhoto_; }
+    ToggleFieldRow* cuePhotoRow() const { return cuePhoto_; }
     EosConnectionCuePhotoEditorHorizontal* fileNameEditor() const { return fileName_; }
     EosConnectionCuePhotoTriggers* triggers() const { return triggers_; }
 
@@ -78,11 +78,11 @@ private:
     ConnectionEnabledSection* enabled_;
     QComboBox* method_;
     ConnectionHostRow* host_;
-    ConnectionOSCVersionRow* oscVersion_;
+    ChoiceFieldRow* oscVersion_;
     ControlStatusIndicator* controlStatus_;
     ActionsJumpButton* actionsJump_ = nullptr;
     MultiTextField* cueLists_;
-    ConnectionToggleRow* cuePhoto_;
+    ToggleFieldRow* cuePhoto_;
     EosConnectionCuePhotoEditorHorizontal* fileName_;
     EosConnectionCuePhotoTriggers* triggers_;
 };

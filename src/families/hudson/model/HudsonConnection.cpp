@@ -67,7 +67,10 @@ const ConnectionFields<HudsonConnection>& HudsonConnection::fields() {
     using C = HudsonConnection;
     static const ConnectionFields<C> description{
         // Kept as stored: a port no socket takes stops only this connection.
-        requiredField<C, std::int64_t>("port", &C::port_, fieldcodecs::integer()),
+        requiredField<C, std::int64_t>("port", &C::port_, fieldcodecs::integer())
+            .shownAs<std::int64_t>(
+                fieldforms::port("CONNECTION_COMMON_PORT_LABEL", "CONNECTION_COMMON_PORT_RX_PLACEHOLDER"), &C::port,
+                &C::setPort),
         requiredField<C, std::set<State>>("observeStates", &C::observeStates_, stateSet()),
     };
     return description;

@@ -22,7 +22,8 @@ CueObservationToggle toggle(HudsonConnection& connection, const char* key, Flag 
 
 HudsonConnectionEditor::HudsonConnectionEditor(HudsonConnection& connection, NetworkModel& networkModel,
                                                QWidget* parent)
-    : CueFeedConnectionEditor(networkModel, connection, QStringLiteral("hudsonConnectionEditor"), {}, parent) {
+    : CueFeedConnectionEditor(networkModel, connection, HudsonConnection::fields().formFields(),
+                              QStringLiteral("hudsonConnectionEditor"), {}, parent) {
     cueObservation_ = new ConnectionCueObservationSection(
         {toggle(connection, "CONNECTION_COMMON_CUE_OBSERVATION_LOAD_LABEL", &HudsonConnection::observeStateLoaded,
                 &HudsonConnection::setObserveStateLoaded),

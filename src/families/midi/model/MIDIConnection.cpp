@@ -87,8 +87,9 @@ const ConnectionFields<MIDIConnection>& MIDIConnection::fields() {
                                                     return MIDIConnectionMSC::decode(value);
                                                 }};
         return ConnectionFields<C>{
-            requiredField("method", &C::method_, method),
-            requiredField("msc", &C::msc_, msc),
+            requiredField("method", &C::method_, method)
+                .shownAs<Method>(fieldforms::midiInputMethod(), &C::method, &C::setMethod),
+            shownAsMSCDeviceId(requiredField("msc", &C::msc_, msc), &C::msc, &C::setMSC),
             // A duplicate gets its own virtual input when it first runs.
             unsetWhenAbsentField("midiInputIdentifier", &C::midiInputIdentifier_, codecs::integer32())
                 .copiedBy([](C& copy, const C&) { copy.midiInputIdentifier_.reset(); }),

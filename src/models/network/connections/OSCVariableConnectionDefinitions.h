@@ -100,11 +100,19 @@ const ConnectionFields<OSCVariableConnection<Family>>& OSCVariableConnection<Fam
                 return out;
             }};
         return ConnectionFields<C>{
-            requiredField("method", &C::method_, storedMethod),
-            requiredField("streamFraming", &C::streamFraming_, framing),
-            requiredField("port", &C::port_, codecs::integer()),
+            requiredField("method", &C::method_, storedMethod)
+                .template shownAs<Method>(fieldforms::oscMethod("ACTIONS_SOURCE_OSC_METHOD_LABEL"), &C::method,
+                                          &C::setMethod),
+            requiredField("streamFraming", &C::streamFraming_, framing)
+                .template shownAs<OSCStreamFraming>(fieldforms::oscVersion(), &C::streamFraming, &C::setStreamFraming),
+            requiredField("port", &C::port_, codecs::integer())
+                .template shownAs<std::int64_t>(
+                    fieldforms::port("CONNECTION_COMMON_PORT_LABEL", "CONNECTION_COMMON_PORT_RX_PLACEHOLDER"), &C::port,
+                    &C::setPort),
             requiredField("variables", &C::variables_, variables),
-            optionalField("ignoreBundleTimeTags", &C::ignoreBundleTimeTags_, true, codecs::boolean()),
+            optionalField("ignoreBundleTimeTags", &C::ignoreBundleTimeTags_, true, codecs::boolean())
+                .template shownAs<bool>(fieldforms::bundleTiming(),
+                                        &C::ignoreBundleTimeTags, &C::setIgnoreBundleTimeTags),
         };
     }();
     return description;

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "models/network/ConnectionBase.h"
+#include "models/network/ConnectionFields.h"
+#include "views/forms/FieldRows.h"
+#include "views/forms/MultiValue.h"
+
+#include <QString>
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace kestrin {
+
+// A property of a connection as a binding. The connection is held weakly: a
+// binding outliving it reads a default and writes nowhere.
+template <class T, class C, class Get, class Set>
+Binding<T> bindConnection(C& connection, Get get, Set set) {
+    const std::weak_ptr<ConnectionBase> weak = connection.weak_from_this();
+    C* object = &connection;
+    return {[weak, object, get]() -> T { return weak.expired() ? T{} : T(get(*object)); },
+            [weak, object, set](const T& value) {
+                if (!weak.expired()) set(*object, value);
+            }};
+}
+
+// The standard rows of a connection's page, drawn from the fields its family
+// describes: the label from the field's key, the control its kind names, the
+// range or entries it takes, and its refusal beside a refused input. A row
+// writes through the family's setter, and only what the operator edited;
+// every row redraws at once on the connection's change signal, so no redraw
+// is left pending for a connection that is gone. An editor places the rows
+// in its sections and adds its own. Main thread.
+class ConnectionForm {
+public:
+    ConnectionForm(ConnectionBase& connection, std::vector<FormField> fields);
+
+    const std::vector<FormField>& fields() const { return fields_; }
+
+    // The row of the field under key, its control named controlName (none:
+    // the key and the kind, as "portField"; a switch is "toggle"). Null when
+    // no field has the key.
+    FormRow* draw(std::string_view key, const QString& controlName = {});
+    // The same for a field of one kind; null when the field is of another.
+    ToggleFieldRow* toggle(std::string_view key, const QString& controlName = {},
+                           ToggleFieldRow::Placement placement = ToggleFieldRow::Placement::trailing);
+    NumberFieldRow* number(std::string_view key, const QString& controlName = {});
+    TextFieldRow* text(std::string_view key, const QString& controlName = {});
+    // trailing stands after the picker (a status dot).
+    ChoiceFieldRow* choice(std::string_view key, const QString& controlName = {}, QWidget* trailing = nullptr);
+
+private:
+    const FormField* field(std::string_view key, FieldControl control) const;
+    template <class T>
+    Binding<T> bind(const FormField& field) const;
+
+    ConnectionBase& connection_;
+    std::vector<FormField> fields_;
+};
+
+} // namespace kestrin

@@ -1,0 +1,102 @@
+#include "views/forms/FieldRows.h"
+
+#include "views/forms/MultiTextField.h"
+#include "views/forms/MultiValueTextField.h"
+#include "views/forms/Stepper.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+
+#include <string>
+
+namespace kestrin {
+
+namespace {
+// The content of a row: the first widget takes the width, the second stands
+// after it.
+QWidget* row(QWidget* first, QWidget* second = nullptr, bool trailing = false) {
+    auto* box = new QWidget;
+    auto* layout = new QHBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (trailing) layout->addStretch(1);
+    layout->addWidget(first, trailing ? 0 : 1);
+    if (second) layout->addWidget(second, 0, Qt::AlignVCenter);
+    return box;
+}
+
+// The formatter's numbers; a refusal under the form's own key.
+struct RefusingFormatter {
+    using Value = IntegerFormatter::Value;
+    IntegerFormatter numbers;
+    std::string refusalKey;
+    QString text(Value value) const { return numbers.text(value); }
+    IntegerFormatter::Parsed parse(const QString& text) const {
+        auto parsed = numbers.parse(text);
+        auto* refusal = std::get_if<LocalizedStringResource>(&parsed);
+        if (refusal && !refusalKey.empty()) refusal->key = refusalKey;
+        return parsed;
+    }
+};
+} // namespace
+
+ToggleFieldRow::ToggleFieldRow(const QString& label, Binding<bool> value, Caption caption, Placement placement,
+                               QWidget* parent)
+    : CaptionedRow(label, std::nullopt, true, nullptr, parent), value_(std::move(value)), caption_(std::move(caption)),
+      toggle_(new SwitchButton) {
+    toggle_->setObjectName(QStringLiteral("toggle"));
+    toggle_->setAccessibleName(label);
+    if (placement == Placement::trailing) setContent(row(toggle_, nullptr, true));
+    else setContent(toggle_);
+    connect(toggle_, &SwitchButton::clicked, this, [this](bool on) {
+        value_.set(on);
+        refresh();
+    });
+    refresh();
+}
+
+void ToggleFieldRow::refresh() {
+    const bool on = value_.get();
+    if (toggle_->isChecked() != on) toggle_->setChecked(on);
+    if (caption_) setCaption(caption_(on));
+}
+
+NumberFieldRow::NumberFieldRow(const QString& label, Binding<std::int64_t> value, const IntegerFormatter& formatter,
+                               const QString& prompt, const char* refusalKey, QWidget* parent)
+    : FormRow(label, parent),
+      field_(new MultiValueTextField(label, MultiBinding<std::int64_t>::single(std::move(value)),
+                                     RefusingFormatter{formatter, refusalKey ? refusalKey : ""}, prompt)) {
+    setContent(field_);
+}
+
+void NumberFieldRow::refresh() { field_->refresh(); }
+
+TextFieldRow::TextFieldRow(const QString& label, Binding<QString> value, std::optional<QString> prompt,
+                           Validator validator, QWidget* parent)
+    : FormRow(label, parent),
+      field_(new MultiTextField(label, MultiBinding<QString>::single(std::move(value)), std::move(prompt))) {
+    if (validator) field_->setValidator(std::move(validator));
+    setContent(field_);
+}
+
+void TextFieldRow::refresh() { field_->refresh(); }
+
+ChoiceFieldRow::ChoiceFieldRow(const QString& label, Binding<std::int64_t> value,
+                               const std::vector<FieldChoice>& choices, QWidget* trailing, QWidget* parent)
+    : FormRow(label, parent), value_(std::move(value)), picker_(new QComboBox) {
+    picker_->setAccessibleName(label);
+    for (const auto& choice : choices) picker_->addItem(choice.title, static_cast<qlonglong>(choice.value));
+    setContent(row(picker_, trailing));
+    connect(picker_, &QComboBox::activated, this, [this](int index) {
+        if (index >= 0) value_.set(picker_->itemData(index).toLongLong());
+        refresh();
+    });
+    refresh();
+}
+
+void ChoiceFieldRow::refresh() {
+    const int index = picker_->findData(static_cast<qlonglong>(value_.get()));
+    if (picker_->currentIndex() != index) picker_->setCurrentIndex(index);
+}
+
+} // namespace kestrin
