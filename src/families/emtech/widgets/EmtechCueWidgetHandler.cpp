@@ -11,31 +11,17 @@ const WidgetTemplateTokens& cueTokens() {
 
 EmtechCueWidgetHandler::EmtechCueWidgetHandler(const EmtechCueHandlerSettings& settings, const Resolution& resolution,
                                                std::weak_ptr<WidgetHandlerHost> composition)
-    : WidgetTextHandler(settings.text.data, resolution, std::move(composition)), formatter_(cueTokens()) {
-    apply(settings, resolution);
-}
-
-void EmtechCueWidgetHandler::configure(const EmtechCueHandlerSettings& settings, const Resolution& resolution) {
-    apply(settings, resolution);
-}
-
-void EmtechCueWidgetHandler::apply(const EmtechCueHandlerSettings& settings, const Resolution& resolution) {
-    const auto& text = settings.text;
-    configureText(text.data, resolution, text.alignable, text.format, text.colors, text.connection);
-    formatter_.setFormatterText(text.format.formatterText.value_or(QString()));
-    formatter_.setFormatterCustomLabel(text.format.customLabel);
-    emtech_ = settings.emtech;
-}
+    : CueValuesTextHandler(settings, resolution, std::move(composition), cueTokens()) {}
 
 QString EmtechCueWidgetHandler::fillTemplate(const EmtechCue& cue) const {
     using C = EmtechCueCustomComponent;
-    return formatter_.compiled().fillWith([&](int number) -> std::optional<QString> {
+    return formatter().compiled().fillWith([&](int number) -> std::optional<QString> {
         switch (static_cast<C>(number)) {
         case C::player: return QString::number(cue.playback);
         case C::cueNumber: return boundedConsoleText(cue.number);
         case C::cueLabel: return boundedConsoleText(cue.label);
         case C::status: return emtechStateText(cue.state);
-        case C::customLabel: return formatter_.formatterCustomLabel();
+        case C::customLabel: return formatter().formatterCustomLabel();
         default: return std::nullopt;
         }
     });

@@ -11,21 +11,7 @@ const WidgetTemplateTokens& cueTokens() {
 
 HudsonCueWidgetHandler::HudsonCueWidgetHandler(const HudsonHandlerSettings& settings, const Resolution& resolution,
                                                std::weak_ptr<WidgetHandlerHost> composition)
-    : WidgetTextHandler(settings.text.data, resolution, std::move(composition)), formatter_(cueTokens()) {
-    apply(settings, resolution);
-}
-
-void HudsonCueWidgetHandler::configure(const HudsonHandlerSettings& settings, const Resolution& resolution) {
-    apply(settings, resolution);
-}
-
-void HudsonCueWidgetHandler::apply(const HudsonHandlerSettings& settings, const Resolution& resolution) {
-    const auto& text = settings.text;
-    configureText(text.data, resolution, text.alignable, text.format, text.colors, text.connection);
-    formatter_.setFormatterText(text.format.formatterText.value_or(QString()));
-    formatter_.setFormatterCustomLabel(text.format.customLabel);
-    playback_ = settings.playback;
-}
+    : CueValuesTextHandler(settings, resolution, std::move(composition), cueTokens()) {}
 
 std::optional<QString> HudsonCueWidgetHandler::componentValue(int rawValue, const HudsonCueProvider& cue) const {
     using C = HudsonCueCustomComponent;
@@ -34,13 +20,13 @@ std::optional<QString> HudsonCueWidgetHandler::componentValue(int rawValue, cons
     case C::cueNumber: return cue.number;
     case C::cueLabel: return boundedConsoleText(cue.label);
     case C::cueState: return label(cue.state);
-    case C::customLabel: return formatter_.formatterCustomLabel();
+    case C::customLabel: return formatter().formatterCustomLabel();
     default: return std::nullopt;
     }
 }
 
 QString HudsonCueWidgetHandler::fillTemplate(const HudsonCueProvider& cue) const {
-    return formatter_.compiled().fillWith([&](int number) { return componentValue(number, cue); });
+    return formatter().compiled().fillWith([&](int number) { return componentValue(number, cue); });
 }
 
 void HudsonCueWidgetHandler::update(const HudsonCueProvider& cue) {
