@@ -4,17 +4,10 @@
 
 namespace kestrin {
 
-namespace {
-const WidgetTemplateTokens& cueTokens() {
-    static const WidgetTemplateTokens tokens{3, 4, 5, 6, 7, 8};
-    return tokens;
-}
-} // namespace
-
 AbsoluteCueWidgetHandler::AbsoluteCueWidgetHandler(const AbsoluteCueHandlerSettings& settings,
                                                    const Resolution& resolution,
                                                    std::weak_ptr<WidgetHandlerHost> composition)
-    : CueValuesTextHandler(settings, resolution, std::move(composition), cueTokens()) {}
+    : CueValuesTextHandler(settings, resolution, std::move(composition), WidgetTemplateTokens{3, 4, 5, 6, 7, 8}) {}
 
 const QString& AbsoluteCueWidgetHandler::noPendingWarning() {
     static const QString text = localized("WIDGET_ABSOLUTE_NO_PENDING_WARNING");

@@ -2,16 +2,9 @@
 
 namespace kestrin {
 
-namespace {
-const WidgetTemplateTokens& cueTokens() {
-    static const WidgetTemplateTokens tokens{5, 6, 7, 8, 9};
-    return tokens;
-}
-} // namespace
-
 EmtechCueWidgetHandler::EmtechCueWidgetHandler(const EmtechCueHandlerSettings& settings, const Resolution& resolution,
                                                std::weak_ptr<WidgetHandlerHost> composition)
-    : CueValuesTextHandler(settings, resolution, std::move(composition), cueTokens()) {}
+    : CueValuesTextHandler(settings, resolution, std::move(composition), WidgetTemplateTokens{5, 6, 7, 8, 9}) {}
 
 QString EmtechCueWidgetHandler::fillTemplate(const EmtechCue& cue) const {
     using C = EmtechCueCustomComponent;

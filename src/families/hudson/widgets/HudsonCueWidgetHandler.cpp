@@ -2,16 +2,9 @@
 
 namespace kestrin {
 
-namespace {
-const WidgetTemplateTokens& cueTokens() {
-    static const WidgetTemplateTokens tokens{4, 5, 6, 7, 8};
-    return tokens;
-}
-} // namespace
-
 HudsonCueWidgetHandler::HudsonCueWidgetHandler(const HudsonHandlerSettings& settings, const Resolution& resolution,
                                                std::weak_ptr<WidgetHandlerHost> composition)
-    : CueValuesTextHandler(settings, resolution, std::move(composition), cueTokens()) {}
+    : CueValuesTextHandler(settings, resolution, std::move(composition), WidgetTemplateTokens{4, 5, 6, 7, 8}) {}
 
 std::optional<QString> HudsonCueWidgetHandler::componentValue(int rawValue, const HudsonCueProvider& cue) const {
     using C = HudsonCueCustomComponent;
