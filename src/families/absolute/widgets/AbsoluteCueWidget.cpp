@@ -6,12 +6,9 @@ namespace kestrin {
 
 const WidgetKindDescription& AbsoluteCueWidget::description() {
     static const auto d = WidgetKindDescription::handledBy<AbsoluteCueWidget, AbsoluteCueWidgetHandler>({
-        .kind = staticKind,
-        .defaultSize = QSizeF(480, 240),
         .components = &absoluteCueCustomComponents(),
         .defaultPieces = {1, 104, 3, 104, 4, 104, 5},
         .storedKeys = {"style", "customLabel", "playbacks"},
-        .editor = "AbsoluteCueWidgetEditor",
     });
     return d;
 }
@@ -19,14 +16,9 @@ const WidgetKindDescription& AbsoluteCueWidget::description() {
 const WidgetStyleTable<AbsoluteCueStyle, CuePresetStyle<AbsoluteCueStyle, AbsoluteCueCustomComponent>>&
 AbsoluteCueWidget::styleTable() {
     using C = AbsoluteCueCustomComponent;
-    constexpr auto cue = "WIDGET_ABSOLUTE_COMPONENT_FULL_CUE_TITLE";
-    constexpr auto q = "WIDGET_ABSOLUTE_COMPONENT_FULL_Q_TITLE";
-    static const WidgetStyleTable<Style, CuePresetStyle<Style, C>> table({
-        {Style::currentCueNumberPlaybacks, cue, true, {C::currentCueNumber, C::playbackStates}},
-        {Style::currentQNumberPlaybacks, q, false, {C::currentCueNumber, C::playbackStates}},
-        {Style::currentCueNumberLabelPlaybacks, cue, true, {C::currentCueNumber, C::currentCueLabel, C::playbackStates}},
-        {Style::currentQNumberLabelPlaybacks, q, false, {C::currentCueNumber, C::currentCueLabel, C::playbackStates}},
-    });
+    static const WidgetStyleTable<Style, CuePresetStyle<Style, C>> table(cueAndQPresets<Style, C>(
+        1, "WIDGET_ABSOLUTE_COMPONENT_FULL_CUE_TITLE", "WIDGET_ABSOLUTE_COMPONENT_FULL_Q_TITLE",
+        {{C::currentCueNumber, C::playbackStates}, {C::currentCueNumber, C::currentCueLabel, C::playbackStates}}));
     return table;
 }
 

@@ -12,12 +12,9 @@ const WidgetComponentFamily& absoluteElapsedCustomComponents() {
 const WidgetKindDescription& AbsoluteElapsedWidget::description() {
     using C = AbsoluteElapsedCustomComponent;
     static const auto d = WidgetKindDescription::handledBy<AbsoluteElapsedWidget, AbsoluteElapsedWidgetHandler>({
-        .kind = staticKind,
-        .defaultSize = QSizeF(480, 240),
         .components = &absoluteElapsedCustomComponents(),
         .defaultPieces = {1, 103, 104, 2},
         .storedKeys = {"style", "customLabel", "previous", "playbacks"},
-        .editor = "AbsoluteElapsedWidgetEditor",
         .elapsedTitlePiece = std::int64_t(C::elapsedTitle),
         .previousTitlePiece = std::int64_t(C::previousTitle),
     });

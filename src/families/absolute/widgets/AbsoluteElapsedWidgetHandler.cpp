@@ -9,7 +9,8 @@ namespace kestrin {
 AbsoluteElapsedWidgetHandler::AbsoluteElapsedWidgetHandler(const AbsoluteElapsedHandlerSettings& settings,
                                                            const Resolution& resolution,
                                                            std::weak_ptr<WidgetHandlerHost> composition)
-    : CueElapsedValuesHandler(settings, resolution, std::move(composition), ElapsedTemplateFamily::absolute().tokens()) {}
+    : CueElapsedValuesHandler(settings, resolution, std::move(composition),
+                              ElapsedTemplateFamily::absolute().tokens()) {}
 
 const QString& AbsoluteElapsedWidgetHandler::noActiveWarning() {
     static const QString text = localized("WIDGET_ABSOLUTE_NO_ACTIVE_WARNING");

@@ -13,12 +13,9 @@ const WidgetComponentFamily& absoluteIOCustomComponents() {
 template <>
 const WidgetKindDescription& AbsoluteIOWidget::description() {
     static const auto d = WidgetKindDescription::handledBy<AbsoluteIOWidget, AbsoluteIOWidgetHandler>({
-        .kind = staticKind,
-        .defaultSize = QSizeF(480, 240),
         .components = &absoluteIOCustomComponents(),
         .defaultPieces = {3, 103, 104, 4},
         .storedKeys = {"style", "customLabel", "ioVariableNames"},
-        .editor = "AbsoluteIOWidgetEditor",
         // Documents may lack the label or store none.
         .storedCustomLabel = StoredCustomLabel::mayBeAbsentOrNull,
     });

@@ -13,12 +13,9 @@ const WidgetComponentFamily& emtechElapsedCustomComponents() {
 const WidgetKindDescription& EmtechElapsedWidget::description() {
     using C = EmtechElapsedCustomComponent;
     static const auto d = WidgetKindDescription::handledBy<EmtechElapsedWidget, EmtechElapsedWidgetHandler>({
-        .kind = staticKind,
-        .defaultSize = QSizeF(480, 240),
         .components = &emtechElapsedCustomComponents(),
         .defaultPieces = {2, 103, 104, 4},
         .storedKeys = {"style", "customLabel", "previous", "observePlaybacks", "playback"},
-        .editor = "EmtechElapsedWidgetEditor",
         .elapsedTitlePiece = std::int64_t(C::elapsedTitle),
         .previousTitlePiece = std::int64_t(C::previousTitle),
     });

@@ -9,7 +9,8 @@ namespace kestrin {
 EmtechElapsedWidgetHandler::EmtechElapsedWidgetHandler(const EmtechElapsedHandlerSettings& settings,
                                                        const Resolution& resolution,
                                                        std::weak_ptr<WidgetHandlerHost> composition)
-    : CueElapsedValuesHandler(settings, resolution, std::move(composition), ElapsedTemplateFamily::emtech().tokens()) {}
+    : CueElapsedValuesHandler(settings, resolution, std::move(composition),
+                              ElapsedTemplateFamily::emtech().tokens()) {}
 
 void EmtechElapsedWidgetHandler::valuesWillChange(const EmtechCueValues& from, const EmtechCueValues& to) {
     if (from == to) return;

@@ -13,12 +13,9 @@ const WidgetComponentFamily& emtechIOCustomComponents() {
 template <>
 const WidgetKindDescription& EmtechIOWidget::description() {
     static const auto d = WidgetKindDescription::handledBy<EmtechIOWidget, EmtechIOWidgetHandler>({
-        .kind = staticKind,
-        .defaultSize = QSizeF(480, 240),
         .components = &emtechIOCustomComponents(),
         .defaultPieces = {3, 103, 104, 4},
         .storedKeys = {"style", "customLabel", "ioVariableNames"},
-        .editor = "EmtechIOWidgetEditor",
     });
     return d;
 }

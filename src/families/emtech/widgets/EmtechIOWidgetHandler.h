@@ -15,7 +15,9 @@ public:
     void update(const EmtechAxes& axes) override { showData(textFor(axes)); }
 
     // The text an update with these axes shows while the connection is usable.
-    QString textFor(const EmtechAxes& axes) const { return stateText(axes, enabledText(), disabledText(), unknownText()); }
+    QString textFor(const EmtechAxes& axes) const {
+        return stateText(axes, enabledText(), disabledText(), unknownText());
+    }
 
     static const QString& enabledText();
     static const QString& disabledText();

@@ -13,12 +13,9 @@ const WidgetComponentFamily& eosCueCustomComponents() {
 
 const WidgetKindDescription& EosCueWidget::description() {
     static const auto d = WidgetKindDescription::handledBy<EosCueWidget, EosCueWidgetHandler>({
-        .kind = staticKind,
-        .defaultSize = QSizeF(480, 240),
         .components = &eosCueCustomComponents(),
         .defaultPieces = {3, 5, 6, 7},
         .storedKeys = {"style", "customLabel", "cueList"},
-        .editor = "EosCueWidgetEditor",
         .defaultStyle = static_cast<int>(EosCueStyle::cueNumberLabelProgress),
         // Older documents may lack the label.
         .storedCustomLabel = StoredCustomLabel::mayBeAbsent,
@@ -31,21 +28,17 @@ const WidgetKindDescription& EosCueWidget::description() {
 // The preset layouts: the full title wording, then the data.
 const WidgetStyleTable<EosCueStyle, CuePresetStyle<EosCueStyle, EosCueCustomComponent>>& EosCueWidget::styleTable() {
     using C = EosCueCustomComponent;
-    constexpr auto cue = "WIDGET_EOS_COMPONENT_FULL_CUE_TITLE";
-    constexpr auto q = "WIDGET_EOS_COMPONENT_FULL_Q_TITLE";
-    static const WidgetStyleTable<Style, CuePresetStyle<Style, C>> table({
-        {Style::cueNumber, cue, true, {C::cueNumber}},
-        {Style::qNumber, q, false, {C::cueNumber}},
-        {Style::cueNumberLabel, cue, true, {C::cueNumber, C::cueLabel}},
-        {Style::qNumberLabel, q, false, {C::cueNumber, C::cueLabel}},
-        {Style::cueNumberProgress, cue, true, {C::cueNumber, C::cueProgress}},
-        {Style::qNumberProgress, q, false, {C::cueNumber, C::cueProgress}},
-        {Style::cueNumberLabelProgress, cue, true, {C::cueNumber, C::cueLabel, C::cueProgress}},
-        {Style::qNumberLabelProgress, q, false, {C::cueNumber, C::cueLabel, C::cueProgress}},
-        {Style::label, nullptr, false, {C::cueLabel}},
-        {Style::progress, nullptr, false, {C::cueProgress}},
-        {Style::note, nullptr, false, {C::cueNote}},
-    });
+    static const WidgetStyleTable<Style, CuePresetStyle<Style, C>> table([] {
+        auto rows = cueAndQPresets<Style, C>(
+            1, "WIDGET_EOS_COMPONENT_FULL_CUE_TITLE", "WIDGET_EOS_COMPONENT_FULL_Q_TITLE",
+            {{C::cueNumber}, {C::cueNumber, C::cueLabel}, {C::cueNumber, C::cueProgress},
+             {C::cueNumber, C::cueLabel, C::cueProgress}});
+        // The single-piece styles have no title.
+        rows.push_back({Style::label, nullptr, false, {C::cueLabel}});
+        rows.push_back({Style::progress, nullptr, false, {C::cueProgress}});
+        rows.push_back({Style::note, nullptr, false, {C::cueNote}});
+        return rows;
+    }());
     return table;
 }
 

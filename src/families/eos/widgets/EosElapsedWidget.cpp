@@ -14,12 +14,9 @@ const WidgetComponentFamily& eosElapsedCustomComponents() {
 
 const WidgetKindDescription& EosElapsedWidget::description() {
     static const auto d = WidgetKindDescription::handledBy<EosElapsedWidget, EosElapsedWidgetHandler>({
-        .kind = staticKind,
-        .defaultSize = QSizeF(480, 240),
         .components = &eosElapsedCustomComponents(),
         .defaultPieces = {2, 103, 104, 4},
         .storedKeys = {"style", "customLabel", "previous", "cueList"},
-        .editor = "EosElapsedWidgetEditor",
         .followsCueList = true,
         .listNumberPiece = static_cast<std::int64_t>(ElapsedComponent::listNumber),
         .elapsedTitlePiece = static_cast<std::int64_t>(ElapsedComponent::elapsedTitle),
@@ -57,7 +54,8 @@ QString EosElapsedWidget::subtitle(Style style, bool previous) {
     if (!row) return localized("WIDGET_COMMON_STYLE_CUSTOM");
     QString out;
     if (row->withLead) out = localized("WIDGET_EOS_COMPONENT_FULL_LIST_NUMBER") + u' ';
-    return out + elapsedTitleText(previous) + localized(eosElapsedCustomComponents().component(row->format)->labelKey.c_str());
+    const auto& format = *eosElapsedCustomComponents().component(row->format);
+    return out + elapsedTitleText(previous) + localized(format.labelKey.c_str());
 }
 
 std::optional<QString> EosElapsedWidget::makeFormatterText() const {

@@ -9,12 +9,9 @@ namespace kestrin {
 
 const WidgetKindDescription& HudsonCueWidget::description() {
     static const auto d = WidgetKindDescription::handledBy<HudsonCueWidget, HudsonCueWidgetHandler>({
-        .kind = staticKind,
-        .defaultSize = QSizeF(480, 240),
         .components = &hudsonCueCustomComponents(),
         .defaultPieces = {2, 104, 5, 104, 6},
         .storedKeys = {"style", "customLabel", "observePlaybacks", "playback"},
-        .editor = "HudsonCueWidgetEditor",
     });
     return d;
 }
@@ -74,9 +71,9 @@ std::shared_ptr<HudsonCueWidget> HudsonCueWidget::fromLegacy(const LegacyWidget&
     if (pieces.empty()) pieces = d.defaultPieces;
     Stored stored{styleFromStored(static_cast<std::int64_t>(legacy.style)), QString(), false, 0, {}};
     if (legacy.autoCue) {
-        stored.values.observePlaybacks = legacy.autoCue->observePlaybacks == LegacyAutoCueWidget::ObservePlaybacks::single
-                                             ? WidgetHudsonObservePlaybacks::single
-                                             : WidgetHudsonObservePlaybacks::all;
+        const bool single = legacy.autoCue->observePlaybacks == LegacyAutoCueWidget::ObservePlaybacks::single;
+        using O = WidgetHudsonObservePlaybacks;
+        stored.values.observePlaybacks = single ? O::single : O::all;
         stored.values.playback = legacy.autoCue->playback;
         stored.customLabel = legacy.autoCue->customLabel;
     }

@@ -27,12 +27,9 @@ QString compose(const CueElapsedPreset<HudsonElapsedStyle>& row, bool previous, 
 
 const WidgetKindDescription& HudsonElapsedWidget::description() {
     static const auto d = WidgetKindDescription::handledBy<HudsonElapsedWidget, HudsonElapsedWidgetHandler>({
-        .kind = staticKind,
-        .defaultSize = QSizeF(480, 240),
         .components = &hudsonElapsedCustomComponents(),
         .defaultPieces = {2, 103, 104, 4},
         .storedKeys = {"style", "customLabel", "previous", "observePlaybacks", "playback"},
-        .editor = "HudsonElapsedWidgetEditor",
         .elapsedTitlePiece = std::int64_t(C::elapsedTitle),
         .previousTitlePiece = std::int64_t(C::previousTitle),
     });

@@ -9,7 +9,8 @@ namespace kestrin {
 HudsonElapsedWidgetHandler::HudsonElapsedWidgetHandler(const HudsonElapsedHandlerSettings& settings,
                                                        const Resolution& resolution,
                                                        std::weak_ptr<WidgetHandlerHost> composition)
-    : CueElapsedValuesHandler(settings, resolution, std::move(composition), ElapsedTemplateFamily::hudson().tokens()) {}
+    : CueElapsedValuesHandler(settings, resolution, std::move(composition),
+                              ElapsedTemplateFamily::hudson().tokens()) {}
 
 void HudsonElapsedWidgetHandler::valuesWillChange(const HudsonPlaybackChoice& from, const HudsonPlaybackChoice& to) {
     if (to.followed() != from.followed()) history_ = {};

@@ -36,9 +36,9 @@ void HudsonPlaybackChoice::encode(nlohmann::ordered_json& object) const {
 }
 
 const WidgetComponentFamily& hudsonCueCustomComponents() {
-    static const auto family =
-        WidgetComponentFamily::numbered("HudsonCueCustomComponent", "WIDGET_HUDSON", {"PLAYBACK_TITLE", "CUE_TITLE", "Q_TITLE"},
-                                        {"PLAYBACK_NUMBER", "CUE_NUMBER", "LABEL", "STATE"});
+    static const auto family = WidgetComponentFamily::numbered(
+        "HudsonCueCustomComponent", "WIDGET_HUDSON", {"PLAYBACK_TITLE", "CUE_TITLE", "Q_TITLE"},
+        {"PLAYBACK_NUMBER", "CUE_NUMBER", "LABEL", "STATE"});
     return family;
 }
 

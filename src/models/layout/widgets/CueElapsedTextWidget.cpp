@@ -45,7 +45,8 @@ CueElapsedTextWidget::TimePieces CueElapsedTextWidget::timePiecesOf(const Widget
         }
         return 0;
     };
-    return {piece("WIDGET_COMMON_COMPONENT_FULL_TIME_FORMAT_SSFF"), piece("WIDGET_COMMON_COMPONENT_FULL_TIME_FORMAT_MMSSFF"),
+    return {piece("WIDGET_COMMON_COMPONENT_FULL_TIME_FORMAT_SSFF"),
+            piece("WIDGET_COMMON_COMPONENT_FULL_TIME_FORMAT_MMSSFF"),
             piece("WIDGET_COMMON_COMPONENT_FULL_TIME_FORMAT_HHMMSSFF")};
 }
 

@@ -47,6 +47,20 @@ struct CuePresetStyle {
     std::vector<C> data;
 };
 
+// Preset styles in pairs, numbered from first: for each list of data pieces
+// the style behind the cue title, then the one behind the Q title (which
+// runs into the number).
+template <class S, class C>
+std::vector<CuePresetStyle<S, C>> cueAndQPresets(int first, const char* cueTitle, const char* qTitle,
+                                                 const std::vector<std::vector<C>>& data) {
+    std::vector<CuePresetStyle<S, C>> rows;
+    for (const auto& pieces : data) {
+        rows.push_back({S(first++), cueTitle, true, pieces});
+        rows.push_back({S(first++), qTitle, false, pieces});
+    }
+    return rows;
+}
+
 // A preset style of an elapsed kind that may lead with what it follows (its
 // list or playback): whether it does, and the time's format piece.
 template <class S>
@@ -102,7 +116,8 @@ public:
 
     static std::shared_ptr<W> fresh(Parts parts) {
         const auto& d = W::description();
-        return std::make_shared<W>(std::move(parts), Stored{S(d.defaultStyle), QString(), false, d.followsCueList ? 1 : 0, V{}});
+        const std::int64_t cueList = d.followsCueList ? 1 : 0;
+        return std::make_shared<W>(std::move(parts), Stored{S(d.defaultStyle), QString(), false, cueList, V{}});
     }
     std::shared_ptr<W> copy(Parts parts) const { return std::make_shared<W>(std::move(parts), stored()); }
     static std::shared_ptr<W> read(Parts parts, const nlohmann::ordered_json& object) {

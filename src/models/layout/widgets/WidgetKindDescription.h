@@ -24,16 +24,18 @@ enum class StoredCustomLabel { required, mayBeAbsent, mayBeAbsentOrNull };
 // What a family declares of one widget kind: the registry entry and the ways
 // of making a widget of the kind are derived from it.
 struct WidgetKindDescription {
+    // Filled in by handledBy from the class.
     WidgetKind kind{};
     // The size of a widget added from the menu.
-    QSizeF defaultSize{};
+    QSizeF defaultSize{480, 240};
     // The custom-style components.
     const WidgetComponentFamily* components = nullptr;
     // The custom-style pieces of a new or converted widget.
     std::vector<std::int64_t> defaultPieces{};
     // The keys the kind writes after the shared parts' keys, in this order.
     std::vector<std::string> storedKeys{};
-    // The class name of the editor the views layer registers for the kind.
+    // The class name of the editor the views layer registers for the kind;
+    // by default the widget class's name and "Editor".
     std::string editor{};
     // The style of a new or converted widget, by raw value.
     int defaultStyle = 1;
@@ -54,10 +56,12 @@ struct WidgetKindDescription {
     HandlerMaker makeHandler{};
     Reconfigurer reconfigure{};
 
-    // A description whose handler is H, made from what W::settingsFor gives
-    // of a widget and reconfigured through H::configure.
+    // The description of W's kind whose handler is H, made from what
+    // W::settingsFor gives of a widget and reconfigured through H::configure.
     template <class W, class H>
     static WidgetKindDescription handledBy(WidgetKindDescription d) {
+        d.kind = W::staticKind;
+        if (d.editor.empty()) d.editor = std::string(widgetClassName(d.kind)) + "Editor";
         d.makeHandler = [](Widget& widget, const WidgetData& data, const Resolution& resolution,
                            std::weak_ptr<WidgetHandlerHost> host) -> std::shared_ptr<WidgetHandler> {
             return std::make_shared<H>(static_cast<W&>(widget).settingsFor(data), resolution, std::move(host));
