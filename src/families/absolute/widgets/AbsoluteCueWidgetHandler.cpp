@@ -4,11 +4,6 @@
 
 namespace kestrin {
 
-AbsoluteCueWidgetHandler::AbsoluteCueWidgetHandler(const AbsoluteCueHandlerSettings& settings,
-                                                   const Resolution& resolution,
-                                                   std::weak_ptr<WidgetHandlerHost> composition)
-    : CueValuesTextHandler(settings, resolution, std::move(composition), WidgetTemplateTokens{3, 4, 5, 6, 7, 8}) {}
-
 const QString& AbsoluteCueWidgetHandler::noPendingWarning() {
     static const QString text = localized("WIDGET_ABSOLUTE_NO_PENDING_WARNING");
     return text;
@@ -25,14 +20,6 @@ std::optional<QString> AbsoluteCueWidgetHandler::componentValue(int rawValue, co
     case C::customLabel: return formatter().formatterCustomLabel();
     default: return std::nullopt;
     }
-}
-
-QString AbsoluteCueWidgetHandler::fillTemplate(const AbsoluteCueProvider& cue) const {
-    return formatter().compiled().fillWith([&](int number) { return componentValue(number, cue); });
-}
-
-void AbsoluteCueWidgetHandler::update(const AbsoluteCueProvider& cueProvider) {
-    showData(WidgetHandlerTextFormatter::shown(fillTemplate(cueProvider)));
 }
 
 } // namespace kestrin

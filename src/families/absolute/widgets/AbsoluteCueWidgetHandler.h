@@ -13,17 +13,14 @@ namespace kestrin {
 // from the connection's cue data and hands a new layer over only when the
 // text changed; the placeholder while the connection is unassigned or
 // disabled. Widget handler queue after construction.
-class AbsoluteCueWidgetHandler : public CueValuesTextHandler<AbsolutePlaybacks>, public WidgetAbsoluteCueHandler {
+class AbsoluteCueWidgetHandler : public CueRecordTextHandler<AbsolutePlaybacks, AbsoluteCueProvider>,
+                                 public WidgetAbsoluteCueHandler {
 public:
-    AbsoluteCueWidgetHandler(const AbsoluteCueHandlerSettings& settings, const Resolution& resolution,
-                             std::weak_ptr<WidgetHandlerHost> composition);
+    using CueRecordTextHandler::CueRecordTextHandler;
 
     std::vector<std::int64_t> observedPlaybacks() const override { return values().numbers; }
-    void update(const AbsoluteCueProvider& cueProvider) override;
-
-    // The text of one data piece; none for a piece without one.
-    std::optional<QString> componentValue(int rawValue, const AbsoluteCueProvider& cue) const;
-    QString fillTemplate(const AbsoluteCueProvider& cue) const;
+    void update(const AbsoluteCueProvider& cueProvider) override { showCue(cueProvider); }
+    std::optional<QString> componentValue(int rawValue, const AbsoluteCueProvider& cue) const override;
 
     static const QString& noPendingWarning();
 };

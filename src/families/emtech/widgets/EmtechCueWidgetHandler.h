@@ -13,15 +13,13 @@ namespace kestrin {
 // from the cue the connection picks for it and hands a new layer over only
 // when the text changed; the placeholder while the connection is unassigned
 // or disabled. Widget handler queue after construction.
-class EmtechCueWidgetHandler : public CueValuesTextHandler<EmtechCueValues>, public WidgetEmtechCueHandler {
+class EmtechCueWidgetHandler : public CueRecordTextHandler<EmtechCueValues, EmtechCue>, public WidgetEmtechCueHandler {
 public:
-    EmtechCueWidgetHandler(const EmtechCueHandlerSettings& settings, const Resolution& resolution,
-                           std::weak_ptr<WidgetHandlerHost> composition);
+    using CueRecordTextHandler::CueRecordTextHandler;
 
     WidgetEmtechCueData emtechData() const override { return values(); }
-    void update(const EmtechCue& cue) override;
-
-    QString fillTemplate(const EmtechCue& cue) const;
+    void update(const EmtechCue& cue) override { showCue(cue); }
+    std::optional<QString> componentValue(int rawValue, const EmtechCue& cue) const override;
 };
 
 } // namespace kestrin

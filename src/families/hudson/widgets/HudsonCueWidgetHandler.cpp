@@ -2,10 +2,6 @@
 
 namespace kestrin {
 
-HudsonCueWidgetHandler::HudsonCueWidgetHandler(const HudsonHandlerSettings& settings, const Resolution& resolution,
-                                               std::weak_ptr<WidgetHandlerHost> composition)
-    : CueValuesTextHandler(settings, resolution, std::move(composition), WidgetTemplateTokens{4, 5, 6, 7, 8}) {}
-
 std::optional<QString> HudsonCueWidgetHandler::componentValue(int rawValue, const HudsonCueProvider& cue) const {
     using C = HudsonCueCustomComponent;
     switch (static_cast<C>(rawValue)) {
@@ -16,14 +12,6 @@ std::optional<QString> HudsonCueWidgetHandler::componentValue(int rawValue, cons
     case C::customLabel: return formatter().formatterCustomLabel();
     default: return std::nullopt;
     }
-}
-
-QString HudsonCueWidgetHandler::fillTemplate(const HudsonCueProvider& cue) const {
-    return formatter().compiled().fillWith([&](int number) { return componentValue(number, cue); });
-}
-
-void HudsonCueWidgetHandler::update(const HudsonCueProvider& cue) {
-    showData(WidgetHandlerTextFormatter::shown(fillTemplate(cue)));
 }
 
 } // namespace kestrin

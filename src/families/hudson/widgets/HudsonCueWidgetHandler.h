@@ -13,17 +13,15 @@ namespace kestrin {
 // from the cue the connection hands it and hands a new layer over only when
 // the text changed; the placeholder while the connection is unassigned or
 // disabled. Widget handler queue after construction.
-class HudsonCueWidgetHandler : public CueValuesTextHandler<HudsonPlaybackChoice>, public WidgetHudsonCueHandler {
+class HudsonCueWidgetHandler : public CueRecordTextHandler<HudsonPlaybackChoice, HudsonCueProvider>,
+                               public WidgetHudsonCueHandler {
 public:
-    HudsonCueWidgetHandler(const HudsonHandlerSettings& settings, const Resolution& resolution,
-                           std::weak_ptr<WidgetHandlerHost> composition);
+    using CueRecordTextHandler::CueRecordTextHandler;
 
     std::optional<QString> playback() const override { return values().followed(); }
-    void update(const HudsonCueProvider& cue) override;
-
-    // The text of one data piece; none for a title, a delimiter or an unknown number.
-    std::optional<QString> componentValue(int rawValue, const HudsonCueProvider& cue) const;
-    QString fillTemplate(const HudsonCueProvider& cue) const;
+    void update(const HudsonCueProvider& cue) override { showCue(cue); }
+    // None for a title, a delimiter or an unknown number.
+    std::optional<QString> componentValue(int rawValue, const HudsonCueProvider& cue) const override;
 };
 
 } // namespace kestrin

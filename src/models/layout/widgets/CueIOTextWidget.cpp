@@ -97,15 +97,4 @@ QString CueIOTextWidget::ioSubtitle(int style, const char* nameKey, const char* 
     }
 }
 
-namespace {
-const WidgetTemplateTokens& ioTokens() {
-    static const WidgetTemplateTokens tokens{3, 4, 5};
-    return tokens;
-}
-} // namespace
-
-CueIOTextHandler::CueIOTextHandler(const CueIOHandlerSettings& settings, const Resolution& resolution,
-                                   std::weak_ptr<WidgetHandlerHost> composition)
-    : CueValuesTextHandler(settings, resolution, std::move(composition), ioTokens()) {}
-
 } // namespace kestrin

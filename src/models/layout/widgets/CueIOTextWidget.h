@@ -132,7 +132,7 @@ public:
         this->encodeNames(object);
     }
     CueIOHandlerSettings settingsFor(const WidgetData& data) {
-        return {this->handlerSettings(data), this->ioVariableNames()};
+        return {this->handlerSettings(data), this->ioVariableNames(), description().components};
     }
 
 protected:
@@ -145,8 +145,7 @@ protected:
 // construction.
 class CueIOTextHandler : public CueValuesTextHandler<std::vector<QString>> {
 public:
-    CueIOTextHandler(const CueIOHandlerSettings& settings, const Resolution& resolution,
-                     std::weak_ptr<WidgetHandlerHost> composition);
+    using CueValuesTextHandler::CueValuesTextHandler;
 
 protected:
     const std::vector<QString>& names() const noexcept { return values(); }

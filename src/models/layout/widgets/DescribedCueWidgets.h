@@ -35,7 +35,19 @@ template <class V>
 struct CueValuesHandlerSettings {
     CueListWidgetHandlerSettings text;
     V values;
+    // The kind's custom-style components: the handler fills their data pieces and custom label.
+    const WidgetComponentFamily* components = nullptr;
 };
+
+// The tokens a template of the family's pieces fills: every data piece and the custom label.
+inline WidgetTemplateTokens filledTokens(const WidgetComponentFamily& family) {
+    WidgetTemplateTokens tokens;
+    for (const auto& c : family.allCases()) {
+        if (c.sort == WidgetCustomComponent::Sort::data || c.sort == WidgetCustomComponent::Sort::customLabel)
+            tokens.insert(static_cast<int>(c.rawValue));
+    }
+    return tokens;
+}
 
 // A preset cue style: the title (none for the styles without one), whether
 // a blank follows it, then the data pieces.
@@ -148,7 +160,7 @@ public:
         if constexpr (std::is_same_v<V, CueNoValues>)
             return text;
         else
-            return CueValuesHandlerSettings<V>{std::move(text), values_};
+            return CueValuesHandlerSettings<V>{std::move(text), values_, W::description().components};
     }
 
 protected:
@@ -279,6 +291,11 @@ class CueValuesTextHandler : public WidgetTextHandler {
 public:
     using Settings = CueValuesHandlerSettings<V>;
 
+    // Fills the pieces of the kind's components.
+    CueValuesTextHandler(const Settings& settings, const Resolution& resolution,
+                         std::weak_ptr<WidgetHandlerHost> composition)
+        : CueValuesTextHandler(settings, resolution, std::move(composition), filledTokens(*settings.components)) {}
+
     // Takes the widget's settings again and shows the waiting text.
     void configure(const Settings& settings, const Resolution& resolution) {
         valuesWillChange(values_, settings.values);
@@ -316,6 +333,23 @@ private:
     WidgetHandlerTextFormatter formatter_;
     V values_{};
     bool previous_ = false;
+};
+
+// The live renderer of a cue kind whose template is filled from one record
+// of the feed, piece by piece; drawn only when the text changed.
+template <class V, class Cue>
+class CueRecordTextHandler : public CueValuesTextHandler<V> {
+public:
+    using CueValuesTextHandler<V>::CueValuesTextHandler;
+
+    // The text of one data piece; none for a piece without one.
+    virtual std::optional<QString> componentValue(int rawValue, const Cue& cue) const = 0;
+    QString fillTemplate(const Cue& cue) const {
+        return this->formatter().compiled().fillWith([&](int number) { return componentValue(number, cue); });
+    }
+
+protected:
+    void showCue(const Cue& cue) { this->showData(WidgetHandlerTextFormatter::shown(fillTemplate(cue))); }
 };
 
 // The live renderer of a described elapsed kind: a monotonic clock and a
