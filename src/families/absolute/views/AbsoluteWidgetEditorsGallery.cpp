@@ -66,7 +66,7 @@ std::vector<std::shared_ptr<AbsoluteElapsedWidget>> elapsedWidgets(const QString
 }
 
 std::vector<std::shared_ptr<AbsoluteIOWidget>> ioWidgets(const QString& state) {
-    using C = AbsoluteIOCustomComponent;
+    using C = CueIOCustomComponent;
     auto first = sheetWidget<AbsoluteIOWidget>();
     first->setIOVariableNamesString(QStringLiteral("Door, Lift"));
     if (state == QLatin1String("single")) return {first};

@@ -4,32 +4,6 @@
 
 namespace kestrin {
 
-namespace {
-const WidgetTemplateTokens& cueTokens() {
-    static const WidgetTemplateTokens tokens{3, 4, 5, 6, 7, 8};
-    return tokens;
-}
-} // namespace
-
-AbsoluteCueWidgetHandler::AbsoluteCueWidgetHandler(const AbsoluteCueHandlerSettings& settings,
-                                                   const Resolution& resolution,
-                                                   std::weak_ptr<WidgetHandlerHost> composition)
-    : WidgetTextHandler(settings.text.data, resolution, std::move(composition)), formatter_(cueTokens()) {
-    apply(settings, resolution);
-}
-
-void AbsoluteCueWidgetHandler::configure(const AbsoluteCueHandlerSettings& settings, const Resolution& resolution) {
-    apply(settings, resolution);
-}
-
-void AbsoluteCueWidgetHandler::apply(const AbsoluteCueHandlerSettings& settings, const Resolution& resolution) {
-    const auto& text = settings.text;
-    configureText(text.data, resolution, text.alignable, text.format, text.colors, text.connection);
-    formatter_.setFormatterText(text.format.formatterText.value_or(QString()));
-    formatter_.setFormatterCustomLabel(text.format.customLabel);
-    playbacks_ = settings.playbacks;
-}
-
 const QString& AbsoluteCueWidgetHandler::noPendingWarning() {
     static const QString text = localized("WIDGET_ABSOLUTE_NO_PENDING_WARNING");
     return text;
@@ -40,20 +14,12 @@ std::optional<QString> AbsoluteCueWidgetHandler::componentValue(int rawValue, co
     switch (static_cast<C>(rawValue)) {
     case C::currentCueNumber: return boundedFeedText(cue.currentCueNumber);
     case C::currentCueLabel: return boundedFeedText(cue.currentCueLabel);
-    case C::playbackStates: return cue.playbackStatesText(playbacks_);
+    case C::playbackStates: return cue.playbackStatesText(values().numbers);
     case C::pendingCueNumber: return cue.pendingCueNumber ? boundedFeedText(*cue.pendingCueNumber) : noPendingWarning();
     case C::pendingCueLabel: return cue.pendingCueLabel ? boundedFeedText(*cue.pendingCueLabel) : noPendingWarning();
-    case C::customLabel: return formatter_.formatterCustomLabel();
+    case C::customLabel: return formatter().formatterCustomLabel();
     default: return std::nullopt;
     }
-}
-
-QString AbsoluteCueWidgetHandler::fillTemplate(const AbsoluteCueProvider& cue) const {
-    return formatter_.compiled().fillWith([&](int number) { return componentValue(number, cue); });
-}
-
-void AbsoluteCueWidgetHandler::update(const AbsoluteCueProvider& cueProvider) {
-    showData(WidgetHandlerTextFormatter::shown(fillTemplate(cueProvider)));
 }
 
 } // namespace kestrin

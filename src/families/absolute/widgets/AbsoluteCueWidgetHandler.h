@@ -1,7 +1,5 @@
 #pragma once
 
-#include "models/layout/templates/WidgetHandlerTextFormatter.h"
-#include "models/layout/widgets/WidgetHandler.h"
 #include "families/absolute/widgets/AbsoluteWidgetParts.h"
 #include "families/absolute/model/WidgetAbsoluteHandlers.h"
 
@@ -15,29 +13,16 @@ namespace kestrin {
 // from the connection's cue data and hands a new layer over only when the
 // text changed; the placeholder while the connection is unassigned or
 // disabled. Widget handler queue after construction.
-class AbsoluteCueWidgetHandler : public WidgetTextHandler, public WidgetAbsoluteCueHandler {
+class AbsoluteCueWidgetHandler : public CueRecordTextHandler<AbsolutePlaybacks, AbsoluteCueProvider>,
+                                 public WidgetAbsoluteCueHandler {
 public:
-    AbsoluteCueWidgetHandler(const AbsoluteCueHandlerSettings& settings, const Resolution& resolution,
-                             std::weak_ptr<WidgetHandlerHost> composition);
+    using CueRecordTextHandler::CueRecordTextHandler;
 
-    // Takes the widget's settings again and shows the waiting text.
-    void configure(const AbsoluteCueHandlerSettings& settings, const Resolution& resolution);
-
-    std::vector<std::int64_t> observedPlaybacks() const override { return playbacks_; }
-    void update(const AbsoluteCueProvider& cueProvider) override;
-
-    const QString& formatterText() const { return formatter_.formatterText(); }
-    // The text of one data piece; none for a piece without one.
-    std::optional<QString> componentValue(int rawValue, const AbsoluteCueProvider& cue) const;
-    QString fillTemplate(const AbsoluteCueProvider& cue) const;
+    std::vector<std::int64_t> observedPlaybacks() const override { return values().numbers; }
+    void update(const AbsoluteCueProvider& cueProvider) override { showCue(cueProvider); }
+    std::optional<QString> componentValue(int rawValue, const AbsoluteCueProvider& cue) const override;
 
     static const QString& noPendingWarning();
-
-private:
-    void apply(const AbsoluteCueHandlerSettings& settings, const Resolution& resolution);
-
-    WidgetHandlerTextFormatter formatter_;
-    std::vector<std::int64_t> playbacks_;
 };
 
 } // namespace kestrin

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "models/layout/widgets/CueElapsedTextWidget.h"
+#include "models/layout/widgets/DescribedCueWidgets.h"
 #include "families/absolute/widgets/AbsoluteWidgetParts.h"
 
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 namespace kestrin {
@@ -17,64 +16,30 @@ enum class AbsoluteElapsedCustomComponent : std::int64_t {
 };
 const WidgetComponentFamily& absoluteElapsedCustomComponents();
 
+enum class AbsoluteElapsedStyle : int { elapsedssff = 1, elapsedmmssff = 2, elapsedhhmmssff = 3, custom = 9999 };
+
 // What an Absolute elapsed widget's handler is given of its widget.
-struct AbsoluteElapsedHandlerSettings {
-    AbsoluteCueHandlerSettings cue;
-    bool previous = false;
-};
+using AbsoluteElapsedHandlerSettings = CueValuesHandlerSettings<AbsolutePlaybacks>;
 
 // How long the latest cue of the observed Absolute playbacks has run, or
 // with previous how long the cue before it ran. Its live handler is
 // AbsoluteElapsedWidgetHandler. Main thread. The cue-list member of its base
 // is not used.
-class AbsoluteElapsedWidget : public CueElapsedTextWidget {
+class AbsoluteElapsedWidget : public DescribedElapsedWidget<AbsoluteElapsedWidget, WidgetKind::absoluteElapsed,
+                                                            AbsoluteElapsedStyle, AbsolutePlaybacks> {
     Q_OBJECT
 public:
-    enum class Style : int { elapsedssff = 1, elapsedmmssff = 2, elapsedhhmmssff = 3, custom = 9999 };
-    static const std::vector<Style>& allStyles();
-    static Style styleFromStored(std::int64_t raw) noexcept;
-    static QString subtitle(Style style, bool previous);
+    static const WidgetKindDescription& description();
 
-    static constexpr WidgetKind staticKind = WidgetKind::absoluteElapsed;
+    using DescribedElapsedWidget::DescribedElapsedWidget;
 
-    static std::shared_ptr<AbsoluteElapsedWidget> make(bool enabled, std::optional<QPointF> location, QSizeF size,
-                                                       WidgetAlignment alignment, bool editable);
-    static std::shared_ptr<AbsoluteElapsedWidget> duplicating(Widget& source, bool enabled,
-                                                              std::optional<QSizeF> scale);
-    static std::shared_ptr<AbsoluteElapsedWidget> converting(Widget& source);
-    static std::shared_ptr<AbsoluteElapsedWidget> decode(const nlohmann::ordered_json& object,
-                                                         const WidgetMigrationIds& ids,
-                                                         std::optional<ResolutionPreset> preset);
-    static std::shared_ptr<AbsoluteElapsedWidget> legacy(const LegacyWidget& legacy, ResolutionPreset preset);
-
-    WidgetKind kind() const override { return staticKind; }
-    nlohmann::ordered_json encode() const override;
-    std::shared_ptr<WidgetHandler> makeHandler(const WidgetData& data, const Resolution& resolution,
-                                               std::weak_ptr<WidgetHandlerHost> composition) override;
-    WidgetReconfiguration makeReconfiguration(const WidgetData& data, const Resolution& resolution) override;
-    std::optional<QString> makeFormatterText() const override;
-
-    Style style() const noexcept { return static_cast<Style>(styleRaw()); }
-    void setStyle(Style style) { setStyleRaw(static_cast<int>(style)); }
-    const std::vector<std::int64_t>& playbacks() const noexcept { return playbacks_; }
+    const std::vector<std::int64_t>& playbacks() const noexcept { return values().numbers; }
     void setPlaybacks(const std::vector<std::int64_t>& playbacks);
-    const QString& playbacksString() const noexcept { return playbacksString_; }
+    const QString& playbacksString() const noexcept { return values().typed; }
     void setPlaybacksString(const QString& text);
-
-    AbsoluteElapsedWidget(Parts parts, Style style, QString customLabel, bool previous,
-                          std::vector<std::int64_t> playbacks);
 
 Q_SIGNALS:
     void playbacksChanged();
-
-protected:
-    QString presetSubtitle() const override { return subtitle(style(), previous()); }
-
-private:
-    AbsoluteElapsedHandlerSettings settingsFor(const WidgetData& data);
-
-    std::vector<std::int64_t> playbacks_;
-    QString playbacksString_;
 };
 
 } // namespace kestrin

@@ -1,37 +1,27 @@
 #pragma once
 
-#include "models/layout/templates/WidgetHandlerTextFormatter.h"
-#include "models/layout/widgets/WidgetHandler.h"
+#include "models/layout/widgets/CueIOTextWidget.h"
 #include "families/absolute/widgets/AbsoluteIOWidget.h"
 #include "families/absolute/model/WidgetAbsoluteHandlers.h"
 
 namespace kestrin {
 
-// The live renderer of one Absolute I/O widget: one entry per watched name,
-// each the widget's template filled with the name and its state, joined with
-// ", "; drawn only when the text changed. Widget handler queue after
-// construction.
-class AbsoluteIOWidgetHandler : public WidgetTextHandler, public WidgetAbsoluteIOHandler {
+// The live renderer of one Absolute I/O widget, fed the controller's variables.
+class AbsoluteIOWidgetHandler : public CueIOTextHandler, public WidgetAbsoluteIOHandler {
 public:
-    AbsoluteIOWidgetHandler(const AbsoluteIOHandlerSettings& settings, const Resolution& resolution,
-                            std::weak_ptr<WidgetHandlerHost> composition);
-    void configure(const AbsoluteIOHandlerSettings& settings, const Resolution& resolution);
+    using CueIOTextHandler::CueIOTextHandler;
 
-    std::vector<QString> observedVariableNames() const override { return names_; }
-    void update(const AbsoluteIOVariables& ioVariables) override;
+    std::vector<QString> observedVariableNames() const override { return names(); }
+    void update(const AbsoluteIOVariables& ioVariables) override { showData(textFor(ioVariables)); }
 
     // The text an update with this table shows while the connection is usable.
-    QString textFor(const AbsoluteIOVariables& ioVariables) const;
+    QString textFor(const AbsoluteIOVariables& ioVariables) const {
+        return stateText(ioVariables, enabledText(), disabledText(), unknownText());
+    }
 
     static const QString& enabledText();
     static const QString& disabledText();
     static const QString& unknownText();
-
-private:
-    void apply(const AbsoluteIOHandlerSettings& settings, const Resolution& resolution);
-
-    WidgetHandlerTextFormatter formatter_;
-    std::vector<QString> names_;
 };
 
 } // namespace kestrin

@@ -8,29 +8,9 @@
 namespace kestrin {
 
 const WidgetComponentFamily& absoluteCueCustomComponents() {
-    static const WidgetComponentFamily family = [] {
-        using S = WidgetCustomComponent::Sort;
-        std::vector<WidgetCustomComponent> all{
-            {1, S::title, "WIDGET_ABSOLUTE_COMPONENT_FULL_CUE_TITLE", "WIDGET_ABSOLUTE_COMPONENT_BRIEF_CUE_TITLE",
-             "WIDGET_ABSOLUTE_COMPONENT_FULL_CUE_TITLE"},
-            {2, S::title, "WIDGET_ABSOLUTE_COMPONENT_FULL_Q_TITLE", "WIDGET_ABSOLUTE_COMPONENT_BRIEF_Q_TITLE",
-             "WIDGET_ABSOLUTE_COMPONENT_FULL_Q_TITLE"},
-            {3, S::data, "WIDGET_ABSOLUTE_COMPONENT_FULL_CURRENT_CUE_NUMBER",
-             "WIDGET_ABSOLUTE_COMPONENT_BRIEF_CURRENT_CUE_NUMBER", ""},
-            {4, S::data, "WIDGET_ABSOLUTE_COMPONENT_FULL_CURRENT_CUE_LABEL",
-             "WIDGET_ABSOLUTE_COMPONENT_BRIEF_CURRENT_CUE_LABEL", ""},
-            {5, S::data, "WIDGET_ABSOLUTE_COMPONENT_FULL_PLAYBACK_STATES",
-             "WIDGET_ABSOLUTE_COMPONENT_BRIEF_PLAYBACK_STATES", ""},
-            {6, S::data, "WIDGET_ABSOLUTE_COMPONENT_FULL_PENDING_CUE_NUMBER",
-             "WIDGET_ABSOLUTE_COMPONENT_BRIEF_PENDING_CUE_NUMBER", ""},
-            {7, S::data, "WIDGET_ABSOLUTE_COMPONENT_FULL_PENDING_CUE_LABEL",
-             "WIDGET_ABSOLUTE_COMPONENT_BRIEF_PENDING_CUE_LABEL", ""},
-            {8, S::customLabel, "WIDGET_COMMON_COMPONENT_FULL_CUSTOM_LABEL",
-             "WIDGET_COMMON_COMPONENT_BRIEF_CUSTOM_LABEL", ""},
-        };
-        for (auto& d : WidgetComponentFamily::delimiters()) all.push_back(std::move(d));
-        return WidgetComponentFamily("AbsoluteCueCustomComponent", std::move(all));
-    }();
+    static const auto family = WidgetComponentFamily::numbered(
+        "AbsoluteCueCustomComponent", "WIDGET_ABSOLUTE", {"CUE_TITLE", "Q_TITLE"},
+        {"CURRENT_CUE_NUMBER", "CURRENT_CUE_LABEL", "PLAYBACK_STATES", "PENDING_CUE_NUMBER", "PENDING_CUE_LABEL"});
     return family;
 }
 
@@ -69,6 +49,12 @@ std::vector<std::int64_t> decodePlaybacks(const nlohmann::ordered_json& object) 
         out.push_back(n);
     }
     return out;
+}
+
+AbsolutePlaybacks AbsolutePlaybacks::decode(const nlohmann::ordered_json& object) {
+    auto numbers = decodePlaybacks(object);
+    QString text = playbacksText(numbers);
+    return {std::move(numbers), std::move(text)};
 }
 
 } // namespace kestrin

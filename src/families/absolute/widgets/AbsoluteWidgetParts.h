@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/layout/widgets/CueListTextWidget.h"
+#include "models/layout/widgets/DescribedCueWidgets.h"
 
 #include <QString>
 
@@ -29,11 +29,18 @@ QString playbacksText(const std::vector<std::int64_t>& playbacks);
 // The stored "playbacks": an array of integers, each once; StoredValueError otherwise.
 std::vector<std::int64_t> decodePlaybacks(const nlohmann::ordered_json& object);
 
-// What an Absolute cue widget's handler is given of its widget.
-struct AbsoluteCueHandlerSettings {
-    CueListWidgetHandlerSettings text;
-    std::vector<std::int64_t> playbacks;
+// The playbacks an Absolute cue or elapsed widget observes ("playbacks"),
+// and the text as the operator typed it.
+struct AbsolutePlaybacks {
+    std::vector<std::int64_t> numbers{1, 2, 3, 4};
+    QString typed = QStringLiteral("1,2,3,4");
+
+    static AbsolutePlaybacks decode(const nlohmann::ordered_json& object);
+    void encode(nlohmann::ordered_json& object) const { object["playbacks"] = numbers; }
 };
+
+// What an Absolute cue or elapsed widget's handler is given of its widget.
+using AbsoluteCueHandlerSettings = CueValuesHandlerSettings<AbsolutePlaybacks>;
 
 // Text to draw from the controller: bounded, never cut inside a surrogate pair.
 inline QString boundedFeedText(const QString& text) { return boundedConsoleText(text); }

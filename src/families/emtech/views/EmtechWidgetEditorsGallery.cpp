@@ -77,7 +77,7 @@ std::vector<std::shared_ptr<EmtechIOWidget>> ioWidgets(const QString& state) {
         return {first, second};
     }
     if (state == QLatin1String("custom")) {
-        using C = EmtechIOCustomComponent;
+        using C = CueIOCustomComponent;
         setCustomPieces<EmtechIOWidget>({first, second}, emtechIOCustomComponents(),
                                      {std::int64_t(C::nameTitle), std::int64_t(C::delimiterSpace),
                                       std::int64_t(C::name), std::int64_t(C::delimiterSlash),

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "models/layout/templates/WidgetHandlerTextFormatter.h"
-#include "models/layout/widgets/WidgetHandler.h"
 #include "families/emtech/widgets/EmtechCueWidget.h"
 #include "families/emtech/model/WidgetEmtechHandlers.h"
 
@@ -15,24 +13,13 @@ namespace kestrin {
 // from the cue the connection picks for it and hands a new layer over only
 // when the text changed; the placeholder while the connection is unassigned
 // or disabled. Widget handler queue after construction.
-class EmtechCueWidgetHandler : public WidgetTextHandler, public WidgetEmtechCueHandler {
+class EmtechCueWidgetHandler : public CueRecordTextHandler<EmtechCueValues, EmtechCue>, public WidgetEmtechCueHandler {
 public:
-    EmtechCueWidgetHandler(const EmtechCueHandlerSettings& settings, const Resolution& resolution,
-                           std::weak_ptr<WidgetHandlerHost> composition);
-    // Takes the widget's settings again and shows the waiting text.
-    void configure(const EmtechCueHandlerSettings& settings, const Resolution& resolution);
+    using CueRecordTextHandler::CueRecordTextHandler;
 
-    WidgetEmtechCueData emtechData() const override { return emtech_; }
-    void update(const EmtechCue& cue) override;
-
-    const QString& formatterText() const { return formatter_.formatterText(); }
-    QString fillTemplate(const EmtechCue& cue) const;
-
-private:
-    void apply(const EmtechCueHandlerSettings& settings, const Resolution& resolution);
-
-    WidgetHandlerTextFormatter formatter_;
-    WidgetEmtechCueData emtech_;
+    WidgetEmtechCueData emtechData() const override { return values(); }
+    void update(const EmtechCue& cue) override { showCue(cue); }
+    std::optional<QString> componentValue(int rawValue, const EmtechCue& cue) const override;
 };
 
 } // namespace kestrin

@@ -6,41 +6,18 @@
 
 namespace kestrin {
 
-namespace {
-double secondsBetween(EmtechElapsedWidgetHandler::Time from, EmtechElapsedWidgetHandler::Time to) {
-    // Whole microseconds, so the hundredths never round up.
-    return static_cast<double>(std::chrono::duration_cast<std::chrono::microseconds>(to - from).count()) / 1e6;
-}
-} // namespace
-
 EmtechElapsedWidgetHandler::EmtechElapsedWidgetHandler(const EmtechElapsedHandlerSettings& settings,
                                                        const Resolution& resolution,
                                                        std::weak_ptr<WidgetHandlerHost> composition)
-    : WidgetTextHandler(settings.cue.text.data, resolution, std::move(composition)),
-      formatter_(ElapsedTemplateFamily::emtech().tokens()), clock_([] { return std::chrono::steady_clock::now(); }) {
-    apply(settings, resolution);
-}
+    : CueElapsedValuesHandler(settings, resolution, std::move(composition),
+                              ElapsedTemplateFamily::emtech().tokens()) {}
 
-void EmtechElapsedWidgetHandler::configure(const EmtechElapsedHandlerSettings& settings,
-                                           const Resolution& resolution) {
-    apply(settings, resolution);
-}
-
-void EmtechElapsedWidgetHandler::apply(const EmtechElapsedHandlerSettings& settings, const Resolution& resolution) {
-    const auto& text = settings.cue.text;
-    configureText(text.data, resolution, text.alignable, text.format, text.colors, text.connection);
-    formatter_.setFormatterText(text.format.formatterText.value_or(QString()));
-    formatter_.setFormatterCustomLabel(text.format.customLabel);
-    // Another player's times would be burnt in as this one's: a changed
-    // choice starts empty until the connection's refresh seeds it.
-    if (settings.cue.emtech != emtech_) {
-        lastCue_.reset();
-        lastPlaybackNumber_.reset();
-        previousTime_.reset();
-        previousPlaybackNumber_.reset();
-    }
-    emtech_ = settings.cue.emtech;
-    previous_ = settings.previous;
+void EmtechElapsedWidgetHandler::valuesWillChange(const EmtechCueValues& from, const EmtechCueValues& to) {
+    if (from == to) return;
+    lastCue_.reset();
+    lastPlaybackNumber_.reset();
+    previousTime_.reset();
+    previousPlaybackNumber_.reset();
 }
 
 const QString& EmtechElapsedWidgetHandler::noActiveWarning() {
@@ -55,15 +32,8 @@ const QString& EmtechElapsedWidgetHandler::noPreviousWarning() {
 
 QString EmtechElapsedWidgetHandler::fillTemplate(double elapsed, std::int64_t player) const {
     // Times are monotonic; a negative one can only come from a reordered refresh.
-    return ElapsedTemplateFamily::emtech().fill(formatter_.compiled(), std::max(elapsed, 0.0),
-                                                formatter_.formatterCustomLabel(), {QString::number(player)});
-}
-
-void EmtechElapsedWidgetHandler::show(QString text) {
-    text = WidgetHandlerTextFormatter::shown(std::move(text));
-    if (text == this->text()) return;
-    setText(std::move(text));
-    render();
+    return ElapsedTemplateFamily::emtech().fill(formatter().compiled(), std::max(elapsed, 0.0),
+                                                formatter().formatterCustomLabel(), {QString::number(player)});
 }
 
 void EmtechElapsedWidgetHandler::update(const EmtechCue& cue) {
@@ -71,14 +41,11 @@ void EmtechElapsedWidgetHandler::update(const EmtechCue& cue) {
         previousTime_ = secondsBetween(*lastCue_, cue.received);
         previousPlaybackNumber_ = lastPlaybackNumber_;
     }
-    if (previous_) {
-        const auto& condition = connectionCondition();
-        if (!condition.letsDataThrough())
-            show(condition.placeholderText());
-        else if (!previousTime_ || !previousPlaybackNumber_)
-            show(noPreviousWarning());
-        else
-            show(fillTemplate(*previousTime_, *previousPlaybackNumber_));
+    if (previous()) {
+        showOrPlaceholder([&] {
+            return previousTime_ && previousPlaybackNumber_ ? fillTemplate(*previousTime_, *previousPlaybackNumber_)
+                                                            : noPreviousWarning();
+        });
     }
     lastPlaybackNumber_ = cue.playback;
     lastCue_ = cue.received;
@@ -92,17 +59,11 @@ void EmtechElapsedWidgetHandler::seed(const EmtechElapsedSeed& seed) {
 }
 
 void EmtechElapsedWidgetHandler::tick(std::chrono::system_clock::time_point) {
-    if (previous_) return;
-    const auto& condition = connectionCondition();
-    if (!condition.letsDataThrough()) {
-        show(condition.placeholderText());
-        return;
-    }
-    if (!lastCue_ || !lastPlaybackNumber_) {
-        show(noActiveWarning());
-        return;
-    }
-    show(fillTemplate(secondsBetween(*lastCue_, clock_()), *lastPlaybackNumber_));
+    if (previous()) return;
+    showOrPlaceholder([&] {
+        return lastCue_ && lastPlaybackNumber_ ? fillTemplate(secondsBetween(*lastCue_, now()), *lastPlaybackNumber_)
+                                               : noActiveWarning();
+    });
 }
 
 } // namespace kestrin

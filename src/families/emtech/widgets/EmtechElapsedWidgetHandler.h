@@ -1,8 +1,6 @@
 #pragma once
 
 #include "models/layout/composition/DateTimeHeartbeat.h"
-#include "models/layout/templates/WidgetHandlerTextFormatter.h"
-#include "models/layout/widgets/WidgetHandler.h"
 #include "families/emtech/widgets/EmtechElapsedWidget.h"
 #include "families/emtech/model/WidgetEmtechHandlers.h"
 
@@ -18,20 +16,15 @@ namespace kestrin {
 // how long the cue before it ran), and hands a new layer over only when the
 // text changed. Times are on the monotonic clock of the cue data. Widget
 // handler queue after construction.
-class EmtechElapsedWidgetHandler : public WidgetTextHandler,
+// Reconfiguring keeps the times unless the widget now follows other players.
+class EmtechElapsedWidgetHandler : public CueElapsedValuesHandler<EmtechCueValues>,
                                    public WidgetEmtechElapsedHandler,
                                    public WidgetDateTimeHandler {
 public:
-    using Time = std::chrono::steady_clock::time_point;
-    using Clock = std::function<Time()>;
-
     EmtechElapsedWidgetHandler(const EmtechElapsedHandlerSettings& settings, const Resolution& resolution,
                                std::weak_ptr<WidgetHandlerHost> composition);
-    // Takes the widget's settings again and shows the waiting text; the times
-    // stay unless the widget now follows other players.
-    void configure(const EmtechElapsedHandlerSettings& settings, const Resolution& resolution);
 
-    WidgetEmtechCueData emtechData() const override { return emtech_; }
+    WidgetEmtechCueData emtechData() const override { return values(); }
     void update(const EmtechCue& cue) override;
     void seed(const EmtechElapsedSeed& seed) override;
     // The beat's date only paces the redraw; the time is read from the clock.
@@ -42,24 +35,20 @@ public:
     const std::optional<double>& previousTime() const noexcept { return previousTime_; }
     const std::optional<std::int64_t>& previousPlaybackNumber() const noexcept { return previousPlaybackNumber_; }
     QString fillTemplate(double elapsed, std::int64_t player) const;
-    // The monotonic "now" of a tick; steady_clock unless set.
-    void setClock(Clock clock) { clock_ = std::move(clock); }
 
     static const QString& noActiveWarning();
     static const QString& noPreviousWarning();
 
-private:
-    void apply(const EmtechElapsedHandlerSettings& settings, const Resolution& resolution);
-    void show(QString text);
+protected:
+    // Another player's times would be burnt in as this one's: a changed
+    // choice starts empty until the connection's refresh seeds it.
+    void valuesWillChange(const EmtechCueValues& from, const EmtechCueValues& to) override;
 
-    WidgetHandlerTextFormatter formatter_;
-    WidgetEmtechCueData emtech_;
-    bool previous_ = false;
+private:
     std::optional<Time> lastCue_;
     std::optional<std::int64_t> lastPlaybackNumber_;
     std::optional<double> previousTime_;
     std::optional<std::int64_t> previousPlaybackNumber_;
-    Clock clock_;
 };
 
 } // namespace kestrin

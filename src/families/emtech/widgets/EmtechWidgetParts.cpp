@@ -6,41 +6,23 @@
 namespace kestrin {
 
 const WidgetComponentFamily& emtechCueCustomComponents() {
-    static const WidgetComponentFamily family = [] {
-        using S = WidgetCustomComponent::Sort;
-        std::vector<WidgetCustomComponent> all{
-            {1, S::title, "WIDGET_EMTECH_COMPONENT_FULL_CUE_TITLE", "WIDGET_EMTECH_COMPONENT_BRIEF_CUE_TITLE",
-             "WIDGET_EMTECH_COMPONENT_FULL_CUE_TITLE"},
-            {2, S::title, "WIDGET_EMTECH_COMPONENT_FULL_Q_TITLE", "WIDGET_EMTECH_COMPONENT_BRIEF_Q_TITLE",
-             "WIDGET_EMTECH_COMPONENT_FULL_Q_TITLE"},
-            {3, S::title, "WIDGET_EMTECH_COMPONENT_FULL_PLAYER_TITLE", "WIDGET_EMTECH_COMPONENT_BRIEF_PLAYER_TITLE",
-             "WIDGET_EMTECH_COMPONENT_FULL_PLAYER_TITLE"},
-            {4, S::title, "WIDGET_EMTECH_COMPONENT_FULL_STATUS_TITLE", "WIDGET_EMTECH_COMPONENT_BRIEF_STATUS_TITLE",
-             "WIDGET_EMTECH_COMPONENT_FULL_STATUS_TITLE"},
-            {5, S::data, "WIDGET_EMTECH_COMPONENT_FULL_PLAYER_NUMBER", "WIDGET_EMTECH_COMPONENT_BRIEF_PLAYER_NUMBER", ""},
-            {6, S::data, "WIDGET_EMTECH_COMPONENT_FULL_CUE_NUMBER", "WIDGET_EMTECH_COMPONENT_BRIEF_CUE_NUMBER", ""},
-            {7, S::data, "WIDGET_EMTECH_COMPONENT_FULL_CUE_LABEL", "WIDGET_EMTECH_COMPONENT_BRIEF_CUE_LABEL", ""},
-            {8, S::data, "WIDGET_EMTECH_COMPONENT_FULL_STATUS", "WIDGET_EMTECH_COMPONENT_BRIEF_STATUS", ""},
-            {9, S::customLabel, "WIDGET_COMMON_COMPONENT_FULL_CUSTOM_LABEL",
-             "WIDGET_COMMON_COMPONENT_BRIEF_CUSTOM_LABEL", ""},
-        };
-        for (auto& d : WidgetComponentFamily::delimiters()) all.push_back(std::move(d));
-        return WidgetComponentFamily("EmtechCueCustomComponent", std::move(all));
-    }();
+    static const auto family = WidgetComponentFamily::numbered(
+        "EmtechCueCustomComponent", "WIDGET_EMTECH", {"CUE_TITLE", "Q_TITLE", "PLAYER_TITLE", "STATUS_TITLE"},
+        {"PLAYER_NUMBER", "CUE_NUMBER", "CUE_LABEL", "STATUS"});
     return family;
 }
 
-WidgetEmtechCueData decodeEmtechCueData(const nlohmann::ordered_json& object) {
-    WidgetEmtechCueData data;
+EmtechCueValues EmtechCueValues::decode(const nlohmann::ordered_json& object) {
+    EmtechCueValues data;
     const auto observe = stored::toInteger(stored::require(object, "observePlaybacks"), "observePlaybacks", 1, 2);
     data.observePlaybacks = static_cast<WidgetEmtechObservePlaybacks>(observe);
     data.playback = stored::toInteger(stored::require(object, "playback"), "playback", INT64_MIN, INT64_MAX);
     return data;
 }
 
-void encodeEmtechCueData(const WidgetEmtechCueData& data, nlohmann::ordered_json& object) {
-    object["observePlaybacks"] = static_cast<int>(data.observePlaybacks);
-    object["playback"] = data.playback;
+void EmtechCueValues::encode(nlohmann::ordered_json& object) const {
+    object["observePlaybacks"] = static_cast<int>(observePlaybacks);
+    object["playback"] = playback;
 }
 
 QString emtechObservePlaybacksLabel(WidgetEmtechObservePlaybacks observe) {

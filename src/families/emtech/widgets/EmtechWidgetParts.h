@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/layout/widgets/CueListTextWidget.h"
+#include "models/layout/widgets/DescribedCueWidgets.h"
 #include "families/emtech/model/WidgetEmtechHandlers.h"
 
 #include <nlohmann/json.hpp>
@@ -21,10 +21,16 @@ enum class EmtechCueCustomComponent : std::int64_t {
 // In declaration order; titles contribute their full wording.
 const WidgetComponentFamily& emtechCueCustomComponents();
 
-// The stored "observePlaybacks" (1 all, 2 playback; anything else refuses
-// the widget) and "playback".
-WidgetEmtechCueData decodeEmtechCueData(const nlohmann::ordered_json& object);
-void encodeEmtechCueData(const WidgetEmtechCueData& data, nlohmann::ordered_json& object);
+// The players an Emtech cue or elapsed widget follows, as stored:
+// "observePlaybacks" (1 all, 2 playback; anything else refuses the widget)
+// and "playback".
+struct EmtechCueValues : WidgetEmtechCueData {
+    static EmtechCueValues decode(const nlohmann::ordered_json& object);
+    void encode(nlohmann::ordered_json& object) const;
+};
+
+// What an Emtech handler is given of a cue or elapsed widget.
+using EmtechCueHandlerSettings = CueValuesHandlerSettings<EmtechCueValues>;
 
 // The label of a choice, for the editors.
 QString emtechObservePlaybacksLabel(WidgetEmtechObservePlaybacks observe);

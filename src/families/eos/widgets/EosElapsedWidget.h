@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/layout/widgets/CueElapsedTextWidget.h"
+#include "models/layout/widgets/DescribedCueWidgets.h"
 
 #include <cstdint>
 #include <optional>
@@ -18,48 +18,26 @@ enum class EosElapsedCustomComponent : std::int64_t {
 // In declaration order; titles contribute their full wording.
 const WidgetComponentFamily& eosElapsedCustomComponents();
 
+enum class EosElapsedStyle : int {
+    elapsedssff = 1, elapsedmmssff = 2, elapsedhhmmssff = 3, listElapsedssff = 4, listElapsedmmssff = 5,
+    listElapsedhhmmssff = 6, custom = 9999,
+};
+
 // How long the active cue of one Eos cue list has been running, or with
 // previous how long the cue before it ran. Its live handler is
-// EosElapsedWidgetHandler. Main thread.
-class EosElapsedWidget : public CueElapsedTextWidget {
+// EosElapsedWidgetHandler. Main thread. "customLabel", "previous" and
+// "cueList" are required.
+class EosElapsedWidget : public DescribedElapsedWidget<EosElapsedWidget, WidgetKind::eosElapsed, EosElapsedStyle> {
     Q_OBJECT
 public:
-    enum class Style : int {
-        elapsedssff = 1, elapsedmmssff = 2, elapsedhhmmssff = 3, listElapsedssff = 4, listElapsedmmssff = 5,
-        listElapsedhhmmssff = 6, custom = 9999,
-    };
-    static const std::vector<Style>& allStyles();
-    // Unknown values read as elapsedssff.
-    static Style styleFromStored(std::int64_t raw) noexcept;
+    static const WidgetKindDescription& description();
+    static const WidgetStyleTable<Style, CueElapsedPreset<Style>>& styleTable();
     static QString subtitle(Style style, bool previous);
-
-    static constexpr WidgetKind staticKind = WidgetKind::eosElapsed;
-
-    static std::shared_ptr<EosElapsedWidget> make(bool enabled, std::optional<QPointF> location, QSizeF size,
-                                                  WidgetAlignment alignment, bool editable);
-    // None unless the source is an Eos elapsed widget.
-    static std::shared_ptr<EosElapsedWidget> duplicating(Widget& source, bool enabled, std::optional<QSizeF> scale);
-    static std::shared_ptr<EosElapsedWidget> converting(Widget& source);
-    // "customLabel", "previous" and "cueList" are required.
-    static std::shared_ptr<EosElapsedWidget> decode(const nlohmann::ordered_json& object,
-                                                    const WidgetMigrationIds& ids,
-                                                    std::optional<ResolutionPreset> preset);
-    static std::shared_ptr<EosElapsedWidget> legacy(const LegacyWidget& legacy, ResolutionPreset preset);
-
-    WidgetKind kind() const override { return staticKind; }
-    nlohmann::ordered_json encode() const override;
-    std::shared_ptr<WidgetHandler> makeHandler(const WidgetData& data, const Resolution& resolution,
-                                               std::weak_ptr<WidgetHandlerHost> composition) override;
-    WidgetReconfiguration makeReconfiguration(const WidgetData& data, const Resolution& resolution) override;
     std::optional<QString> makeFormatterText() const override;
+    // The older form's own pieces are not taken over.
+    static std::shared_ptr<EosElapsedWidget> fromLegacy(const LegacyWidget& legacy, ResolutionPreset preset);
 
-    Style style() const noexcept { return static_cast<Style>(styleRaw()); }
-    void setStyle(Style style) { setStyleRaw(static_cast<int>(style)); }
-
-    EosElapsedWidget(Parts parts, Style style, QString customLabel, bool previous, std::int64_t cueList);
-
-protected:
-    QString presetSubtitle() const override { return subtitle(style(), previous()); }
+    using DescribedElapsedWidget::DescribedElapsedWidget;
 };
 
 } // namespace kestrin

@@ -1,75 +1,53 @@
 #pragma once
 
-#include "models/layout/widgets/CueStyledTextWidget.h"
+#include "models/layout/widgets/DescribedCueWidgets.h"
 #include "families/hudson/widgets/HudsonWidgetParts.h"
 
-#include <cstdint>
-#include <optional>
 #include <vector>
 
 namespace kestrin {
+
+enum class HudsonCueStyle : int {
+    cueNumber = 1, qNumber = 2, cueNumberLabel = 3, qNumberLabel = 4, cueNumberStateLabel = 5,
+    qNumberStateLabel = 6, playbackCueNumberStateLabel = 7, playbackQNumberStateLabel = 8, label = 9, state = 10,
+    playback = 11, custom = 9999,
+};
+
+// A preset Hudson cue style: its pieces in order, delimiters included.
+struct HudsonCueStyleRow {
+    HudsonCueStyle style;
+    std::vector<HudsonCueCustomComponent> sequence;
+};
 
 // The cue of a Hudson show controller burnt into the picture: the cue number
 // behind a cue or Q title, its label, its state and its playback, in a
 // preset layout or the operator's own pieces, for one named playback or the
 // latest cue of every playback. Its live handler is HudsonCueWidgetHandler.
 // Main thread. The cue-list member of its base is not used.
-class HudsonCueWidget : public CueStyledTextWidget {
+class HudsonCueWidget
+    : public DescribedCueWidget<HudsonCueWidget, WidgetKind::hudsonCue, HudsonCueStyle, HudsonPlaybackChoice> {
     Q_OBJECT
 public:
-    enum class Style : int {
-        cueNumber = 1, qNumber = 2, cueNumberLabel = 3, qNumberLabel = 4, cueNumberStateLabel = 5,
-        qNumberStateLabel = 6, playbackCueNumberStateLabel = 7, playbackQNumberStateLabel = 8, label = 9, state = 10,
-        playback = 11, custom = 9999,
-    };
-    static const std::vector<Style>& allStyles();
-    // Unknown values read as cueNumber.
-    static Style styleFromStored(std::int64_t raw) noexcept;
-    static QString subtitle(Style style);
-
-    static constexpr WidgetKind staticKind = WidgetKind::hudsonCue;
-
-    static std::shared_ptr<HudsonCueWidget> make(bool enabled, std::optional<QPointF> location, QSizeF size,
-                                                 WidgetAlignment alignment, bool editable);
-    // None unless the source is a Hudson cue widget.
-    static std::shared_ptr<HudsonCueWidget> duplicating(Widget& source, bool enabled, std::optional<QSizeF> scale);
-    static std::shared_ptr<HudsonCueWidget> converting(Widget& source);
-    static std::shared_ptr<HudsonCueWidget> decode(const nlohmann::ordered_json& object, const WidgetMigrationIds& ids,
-                                                   std::optional<ResolutionPreset> preset);
+    static const WidgetKindDescription& description();
+    static const WidgetStyleTable<Style, HudsonCueStyleRow>& styleTable();
+    // The template (each piece's contribution) or the subtitle (each piece's
+    // full label, a blank for the space, other delimiters left out).
+    static QString compose(const HudsonCueStyleRow& row, bool tokens);
     // An automation-cue widget of the oldest overlay form; one without its
     // automation-cue part takes the new widget's playback choice.
-    static std::shared_ptr<HudsonCueWidget> legacy(const LegacyWidget& legacy, ResolutionPreset preset);
+    static std::shared_ptr<HudsonCueWidget> fromLegacy(const LegacyWidget& legacy, ResolutionPreset preset);
 
-    WidgetKind kind() const override { return staticKind; }
-    nlohmann::ordered_json encode() const override;
-    std::shared_ptr<WidgetHandler> makeHandler(const WidgetData& data, const Resolution& resolution,
-                                               std::weak_ptr<WidgetHandlerHost> composition) override;
-    WidgetReconfiguration makeReconfiguration(const WidgetData& data, const Resolution& resolution) override;
-    std::optional<QString> makeFormatterText() const override;
+    using DescribedCueWidget::DescribedCueWidget;
 
-    Style style() const noexcept { return static_cast<Style>(styleRaw()); }
-    void setStyle(Style style) { setStyleRaw(static_cast<int>(style)); }
-    WidgetHudsonObservePlaybacks observePlaybacks() const noexcept { return observePlaybacks_; }
+    WidgetHudsonObservePlaybacks observePlaybacks() const noexcept { return values().observePlaybacks; }
     void setObservePlaybacks(WidgetHudsonObservePlaybacks observe);
     // The playback name, as typed; compared exactly with the controller's.
-    const QString& playback() const noexcept { return playback_; }
+    const QString& playback() const noexcept { return values().playback; }
     void setPlayback(const QString& playback);
-
-    HudsonCueWidget(Parts parts, Style style, QString customLabel, WidgetHudsonObservePlaybacks observe,
-                    QString playback);
 
 Q_SIGNALS:
     void observePlaybacksChanged();
     void playbackChanged();
-
-protected:
-    QString presetSubtitle() const override { return subtitle(style()); }
-
-private:
-    HudsonHandlerSettings settingsFor(const WidgetData& data);
-
-    WidgetHudsonObservePlaybacks observePlaybacks_;
-    QString playback_;
 };
 
 } // namespace kestrin

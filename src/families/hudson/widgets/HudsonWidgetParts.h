@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/layout/widgets/CueListTextWidget.h"
+#include "models/layout/widgets/DescribedCueWidgets.h"
 
 #include <nlohmann/json.hpp>
 
@@ -15,10 +15,21 @@ namespace kestrin {
 enum class WidgetHudsonObservePlaybacks : int { all = 1, single = 2 };
 const std::vector<WidgetHudsonObservePlaybacks>& allObservePlaybacks();
 QString label(WidgetHudsonObservePlaybacks observe);
-// The stored "observePlaybacks": 1 or 2; StoredValueError for anything else.
-WidgetHudsonObservePlaybacks decodeObservePlaybacks(const nlohmann::ordered_json& object);
-// The stored "playback", as typed.
-QString decodePlaybackName(const nlohmann::ordered_json& object);
+
+// The playbacks a Hudson cue or elapsed widget follows, as stored:
+// "observePlaybacks" (1 or 2; StoredValueError for anything else) and
+// "playback", the name as typed.
+struct HudsonPlaybackChoice {
+    WidgetHudsonObservePlaybacks observePlaybacks = WidgetHudsonObservePlaybacks::single;
+    QString playback = QStringLiteral("1");
+
+    // The playback followed; none for the latest of every playback.
+    std::optional<QString> followed() const {
+        return observePlaybacks == WidgetHudsonObservePlaybacks::single ? std::optional(playback) : std::nullopt;
+    }
+    static HudsonPlaybackChoice decode(const nlohmann::ordered_json& object);
+    void encode(nlohmann::ordered_json& object) const;
+};
 
 // The pieces of a Hudson cue widget's custom style; the raw value is stored.
 enum class HudsonCueCustomComponent : std::int64_t {
@@ -38,10 +49,6 @@ enum class HudsonElapsedCustomComponent : std::int64_t {
 const WidgetComponentFamily& hudsonElapsedCustomComponents();
 
 // What a Hudson widget's handler is given of its widget.
-struct HudsonHandlerSettings {
-    CueListWidgetHandlerSettings text;
-    // The playback followed; none for the latest of every playback.
-    std::optional<QString> playback;
-};
+using HudsonHandlerSettings = CueValuesHandlerSettings<HudsonPlaybackChoice>;
 
 } // namespace kestrin

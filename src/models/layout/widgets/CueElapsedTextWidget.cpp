@@ -38,6 +38,18 @@ QString CueElapsedTextWidget::timeStyleSubtitle(int style, bool previous) {
     return elapsedTitleText(previous) + localized(label);
 }
 
+CueElapsedTextWidget::TimePieces CueElapsedTextWidget::timePiecesOf(const WidgetComponentFamily& family) {
+    const auto piece = [&](const char* key) -> std::int64_t {
+        for (const auto& c : family.allCases()) {
+            if (c.labelKey == key) return c.rawValue;
+        }
+        return 0;
+    };
+    return {piece("WIDGET_COMMON_COMPONENT_FULL_TIME_FORMAT_SSFF"),
+            piece("WIDGET_COMMON_COMPONENT_FULL_TIME_FORMAT_MMSSFF"),
+            piece("WIDGET_COMMON_COMPONENT_FULL_TIME_FORMAT_HHMMSSFF")};
+}
+
 std::optional<QString> CueElapsedTextWidget::timeStyleFormatterText(const TimePieces& pieces) const {
     switch (styleRaw()) {
     case 1: return elapsedTitleText(previous_) + formatterToken(pieces.ssff);

@@ -36,6 +36,15 @@ public:
     // The title in the previous or elapsed wording, ": ", the format's name.
     static QString timeStyleSubtitle(int style, bool previous);
 
+    // The raw values of a family's three hundredths formats.
+    struct TimePieces {
+        std::int64_t ssff;
+        std::int64_t mmssff;
+        std::int64_t hhmmssff;
+    };
+    // The three hundredths formats among a family's components, found by their shared labels.
+    static TimePieces timePiecesOf(const WidgetComponentFamily& family);
+
 Q_SIGNALS:
     void previousChanged();
 
@@ -47,12 +56,6 @@ protected:
     void encodeElapsed(nlohmann::ordered_json& object) const;
     // The required "previous".
     static bool decodePrevious(const nlohmann::ordered_json& object);
-    // The raw values of a family's three hundredths formats.
-    struct TimePieces {
-        std::int64_t ssff;
-        std::int64_t mmssff;
-        std::int64_t hhmmssff;
-    };
     // A time style's template (the title and the format's token), or the
     // custom style's.
     std::optional<QString> timeStyleFormatterText(const TimePieces& pieces) const;

@@ -2,6 +2,7 @@
 
 #include "models/layout/templates/WidgetTextTemplate.h"
 #include "models/layout/widgets/CueStyledTextWidget.h"
+#include "models/layout/widgets/DescribedCueWidgets.h"
 
 #include <nlohmann/json.hpp>
 
@@ -63,6 +64,101 @@ protected:
 private:
     std::vector<QString> names_;
     QString namesString_;
+};
+
+// The styles of every input/output kind.
+enum class CueIOStyle : int { nameEnabled = 1, enabled = 2, custom = 9999 };
+
+// What an input/output widget's handler is given of its widget: the watched names.
+using CueIOHandlerSettings = CueValuesHandlerSettings<std::vector<QString>>;
+
+// The pieces of every input/output kind's custom style; the raw value is stored.
+enum class CueIOCustomComponent : std::int64_t {
+    nameTitle = 1, enabledTitle = 2, name = 3, enabled = 4, customLabel = 5,
+    delimiterHyphen = 101, delimiterPeriod = 102, delimiterColon = 103, delimiterSpace = 104, delimiterSlash = 105,
+};
+
+// The input/output kind K: the family defines its description() and names
+// it; the subtitles take the wording of its name and state pieces. The
+// cue-list member of its base is not used.
+template <WidgetKind K>
+class DescribedIOWidget : public DescribedWidget<DescribedIOWidget<K>, CueIOTextWidget, K, CueIOStyle> {
+    using Described = DescribedWidget<DescribedIOWidget<K>, CueIOTextWidget, K, CueIOStyle>;
+    using W = DescribedIOWidget<K>;
+
+public:
+    using Style = CueIOStyle;
+    using Parts = CueListTextWidget::Parts;
+    using Described::style;
+
+    static const WidgetKindDescription& description();
+
+    static const std::vector<Style>& allStyles() {
+        static const std::vector<Style> styles{Style::nameEnabled, Style::enabled, Style::custom};
+        return styles;
+    }
+    // Unknown values read as nameEnabled.
+    static Style styleFromStored(std::int64_t raw) noexcept { return Style(CueIOTextWidget::ioStyleFromStored(raw)); }
+    static QString subtitle(Style style) {
+        const auto& components = *description().components;
+        const auto key = [&](CueIOCustomComponent piece) {
+            return components.component(static_cast<std::int64_t>(piece))->labelKey.c_str();
+        };
+        return CueIOTextWidget::ioSubtitle(static_cast<int>(style), key(CueIOCustomComponent::name),
+                                           key(CueIOCustomComponent::enabled));
+    }
+
+    DescribedIOWidget(Parts parts, Style style, QString customLabel, std::vector<QString> names)
+        : Described(std::move(parts), static_cast<int>(style), std::move(customLabel), std::move(names)) {
+        this->linkParts();
+    }
+
+    static std::shared_ptr<W> fresh(Parts parts) {
+        return std::make_shared<W>(std::move(parts), Style::nameEnabled, QString(), std::vector<QString>{});
+    }
+    std::shared_ptr<W> copy(Parts parts) const {
+        auto copy = std::make_shared<W>(std::move(parts), style(), this->customLabel(), this->ioVariableNames());
+        copy->copyNamesText(*this);
+        return copy;
+    }
+    // A name stored twice is kept once: a harmless repeat costs no composition.
+    static std::shared_ptr<W> read(Parts parts, const nlohmann::ordered_json& object) {
+        const Style style = styleFromStored(CueStyledTextWidget::decodeStyleRaw(object));
+        QString label = CueStyledTextWidget::decodeCustomLabel(object, description().storedCustomLabel);
+        return std::make_shared<W>(std::move(parts), style, std::move(label), CueIOTextWidget::decodeNames(object));
+    }
+    void encodeValues(nlohmann::ordered_json& object) const {
+        this->encodeStyle(object);
+        this->encodeNames(object);
+    }
+    CueIOHandlerSettings settingsFor(const WidgetData& data) {
+        return {this->handlerSettings(data), this->ioVariableNames(), description().components};
+    }
+
+protected:
+    QString presetSubtitle() const override { return subtitle(style()); }
+};
+
+// The live renderer of an input/output widget: one entry per watched name,
+// each the widget's template filled with the name and its state, joined
+// with ", "; drawn only when the text changed. Widget handler queue after
+// construction.
+class CueIOTextHandler : public CueValuesTextHandler<std::vector<QString>> {
+public:
+    using CueValuesTextHandler::CueValuesTextHandler;
+
+protected:
+    const std::vector<QString>& names() const noexcept { return values(); }
+    // The text of a table of states by name (each with a member enabled).
+    template <class Table>
+    QString stateText(const Table& table, const QString& enabled, const QString& disabled,
+                      const QString& unknown) const {
+        return WidgetHandlerTextFormatter::shown(ioVariablesText(
+            formatter().compiled(), names(), formatter().formatterCustomLabel(), [&](const QString& name) {
+                const auto found = table.constFind(name);
+                return found == table.constEnd() ? unknown : found->enabled ? enabled : disabled;
+            }));
+    }
 };
 
 } // namespace kestrin

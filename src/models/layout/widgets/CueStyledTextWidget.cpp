@@ -33,10 +33,19 @@ QString CueStyledTextWidget::decodeCustomLabel(const nlohmann::ordered_json& obj
     return QString::fromStdString(stored::toString(stored::require(object, "customLabel"), "customLabel"));
 }
 
+QString CueStyledTextWidget::decodeCustomLabel(const nlohmann::ordered_json& object, StoredCustomLabel presence) {
+    if (presence == StoredCustomLabel::required) return decodeCustomLabel(object);
+    const auto* label = stored::find(object, "customLabel", presence == StoredCustomLabel::mayBeAbsentOrNull);
+    return label ? QString::fromStdString(stored::toString(*label, "customLabel")) : QString();
+}
+
 QString CueStyledTextWidget::composePreset(const WidgetComponentFamily& family, const char* titleKey,
                                            bool spaceAfterTitle, const std::vector<std::int64_t>& pieces, bool tokens) {
-    QString out = localized(titleKey);
-    if (spaceAfterTitle) out += u' ';
+    QString out;
+    if (titleKey) {
+        out = localized(titleKey);
+        if (spaceAfterTitle) out += u' ';
+    }
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         if (i > 0) out += u' ';
         out += tokens ? formatterToken(pieces[i]) : family.component(pieces[i])->label().resolved();

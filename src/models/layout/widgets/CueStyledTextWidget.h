@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/layout/widgets/CueListTextWidget.h"
+#include "models/layout/widgets/WidgetKindDescription.h"
 
 #include <nlohmann/json.hpp>
 
@@ -23,7 +24,7 @@ public:
     // The custom style's subtitle for custom, else the family's preset subtitle.
     void refreshListSubtitle() override;
 
-    // A preset cue style: the localized title (a blank after it unless it
+    // A preset cue style: the localized title, if any (a blank after it unless it
     // runs into the number, as "Q12"), then each data piece's token
     // (template) or full label (subtitle), separated by one blank.
     static QString composePreset(const WidgetComponentFamily& family, const char* titleKey, bool spaceAfterTitle,
@@ -45,6 +46,7 @@ protected:
     static std::int64_t decodeStyleRaw(const nlohmann::ordered_json& object);
     // The required "customLabel".
     static QString decodeCustomLabel(const nlohmann::ordered_json& object);
+    static QString decodeCustomLabel(const nlohmann::ordered_json& object, StoredCustomLabel presence);
 
 private:
     int style_;

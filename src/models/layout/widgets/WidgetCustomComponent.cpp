@@ -7,6 +7,65 @@ QString formatterToken(std::int64_t rawValue) {
                                           : QStringLiteral("%") + QString::number(rawValue);
 }
 
+namespace {
+
+using Sort = WidgetCustomComponent::Sort;
+
+std::string componentKey(std::string_view prefix, const char* wording, std::string_view piece) {
+    return std::string(prefix) + "_COMPONENT_" + wording + "_" + std::string(piece);
+}
+
+WidgetCustomComponent titleComponent(std::int64_t raw, std::string_view prefix, std::string_view piece,
+                                     bool briefValue = false) {
+    auto full = componentKey(prefix, "FULL", piece);
+    auto brief = componentKey(prefix, "BRIEF", piece);
+    std::string value = briefValue ? brief : full;
+    return {raw, Sort::title, std::move(full), std::move(brief), std::move(value)};
+}
+
+WidgetCustomComponent dataComponent(std::int64_t raw, std::string_view prefix, std::string_view piece) {
+    return {raw, Sort::data, componentKey(prefix, "FULL", piece), componentKey(prefix, "BRIEF", piece), ""};
+}
+
+WidgetCustomComponent customLabelComponent(std::int64_t raw) {
+    return {raw, Sort::customLabel, "WIDGET_COMMON_COMPONENT_FULL_CUSTOM_LABEL",
+            "WIDGET_COMMON_COMPONENT_BRIEF_CUSTOM_LABEL", ""};
+}
+
+WidgetComponentFamily withDelimiters(std::string name, std::vector<WidgetCustomComponent> components) {
+    for (auto& d : WidgetComponentFamily::delimiters()) components.push_back(std::move(d));
+    return WidgetComponentFamily(std::move(name), std::move(components));
+}
+
+} // namespace
+
+WidgetComponentFamily WidgetComponentFamily::numbered(std::string name, std::string_view prefix,
+                                                      const std::vector<std::string_view>& titles,
+                                                      const std::vector<std::string_view>& data, bool briefTitles) {
+    std::vector<WidgetCustomComponent> all;
+    std::int64_t raw = 1;
+    for (const auto piece : titles) all.push_back(titleComponent(raw++, prefix, piece, briefTitles));
+    for (const auto piece : data) all.push_back(dataComponent(raw++, prefix, piece));
+    all.push_back(customLabelComponent(raw));
+    return withDelimiters(std::move(name), std::move(all));
+}
+
+WidgetComponentFamily WidgetComponentFamily::elapsed(std::string name, std::int64_t previousTitle,
+                                                     std::optional<ElapsedLead> lead) {
+    std::vector<WidgetCustomComponent> all;
+    std::int64_t raw = 1;
+    if (lead) all.push_back(titleComponent(raw++, lead->prefix, lead->title));
+    all.push_back(titleComponent(raw++, "WIDGET_COMMON", "ELAPSED_TITLE"));
+    all.push_back(titleComponent(previousTitle, "WIDGET_COMMON", "PREVIOUS_ELAPSED_TITLE"));
+    if (lead) all.push_back(dataComponent(raw++, lead->prefix, lead->data));
+    for (const char* piece : {"TIME_FORMAT_SSFF", "TIME_FORMAT_MMSS", "TIME_FORMAT_MMSSFF", "TIME_FORMAT_HHMMSS",
+                              "TIME_FORMAT_HHMMSSFF"}) {
+        all.push_back(dataComponent(raw++, "WIDGET_COMMON", piece));
+    }
+    all.push_back(customLabelComponent(raw));
+    return withDelimiters(std::move(name), std::move(all));
+}
+
 WidgetComponentFamily::WidgetComponentFamily(std::string name, std::vector<WidgetCustomComponent> components,
                                              Formatter formatter)
     : name_(std::move(name)), components_(std::move(components)), formatter_(std::move(formatter)) {}

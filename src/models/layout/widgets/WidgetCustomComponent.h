@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kestrin {
@@ -52,6 +53,27 @@ public:
 
     // The five shared delimiters 101...105; without the slash only 101...104.
     static std::vector<WidgetCustomComponent> delimiters(bool withSlash = true);
+    // A family numbered as the cue kinds number theirs: the titles from 1,
+    // the data pieces after them, the custom label, then the delimiters.
+    // Labels are prefix_COMPONENT_FULL_piece and prefix_COMPONENT_BRIEF_piece;
+    // a title contributes its full wording, or with briefTitles its brief one.
+    static WidgetComponentFamily numbered(std::string name, std::string_view prefix,
+                                          const std::vector<std::string_view>& titles,
+                                          const std::vector<std::string_view>& data, bool briefTitles = false);
+    // What an elapsed kind follows besides the time: the list or playback,
+    // named as in numbered.
+    struct ElapsedLead {
+        std::string_view prefix;
+        std::string_view title;
+        std::string_view data;
+    };
+    // An elapsed kind's family. With a lead: its title 1, the elapsed title
+    // 2, the previous-elapsed title, the lead 3, the time formats ssff, mmss,
+    // mmssff, hhmmss, hhmmssff 4...8, the custom label 9; without: the
+    // elapsed title 1, the previous-elapsed title, the formats 2...6, the
+    // custom label 7. The delimiters follow.
+    static WidgetComponentFamily elapsed(std::string name, std::int64_t previousTitle,
+                                         std::optional<ElapsedLead> lead = std::nullopt);
 
 private:
     std::string name_;

@@ -15,6 +15,7 @@
 namespace kestrin {
 
 class LegacyWidget;
+struct WidgetKindDescription;
 
 // How to make, copy, convert, decode and migrate the widgets of one kind.
 // Each widget family fills in its own kinds from its own folder, through one
@@ -38,6 +39,8 @@ struct WidgetKindEntry {
     const WidgetComponentFamily* components = nullptr;
     // Absent for kinds that never existed in the oldest overlay form.
     std::function<std::shared_ptr<Widget>(const LegacyWidget& legacy, ResolutionPreset preset)> legacy;
+    // What the family declared of a described kind; none for the others.
+    const WidgetKindDescription* description = nullptr;
 
     // The entry of a widget class W with the static constructors make,
     // duplicating, converting, decode and legacy, as a family declares them.
@@ -59,6 +62,7 @@ struct WidgetKindEntry {
             [](const LegacyWidget& legacy, ResolutionPreset preset) {
                 return std::shared_ptr<Widget>(W::legacy(legacy, preset));
             },
+            nullptr,
         };
     }
 };
