@@ -136,7 +136,7 @@ public:
         const auto& d = W::description();
         Stored s{W::styleFromStored(CueStyledTextWidget::decodeStyleRaw(object)),
                  CueStyledTextWidget::decodeCustomLabel(object, d.storedCustomLabel), false, 0, V{}};
-        if constexpr (elapsed) s.previous = CueElapsedTextWidget::decodePrevious(object);
+        if constexpr (elapsed) s.previous = B::decodePrevious(object);
         if (d.followsCueList)
             s.cueList = stored::toInteger(stored::require(object, "cueList"), "cueList", INT64_MIN, INT64_MAX);
         s.values = V::decode(object);
