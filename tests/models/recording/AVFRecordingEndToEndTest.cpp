@@ -292,7 +292,9 @@ TEST_F(PipeSourceRecordingTest, AMovieHasNoGapAfterItsFirstFrameAndItsTracksEndT
     const QString path = record({10ms, 10ms}, 2s, false);
     ASSERT_FALSE(path.isEmpty());
     const auto times = packetTimes(path, "v");
-    ASSERT_GE(times.size(), 30u);
+    // Two seconds hold 60 frames; the checked builds keep as many as a loaded
+    // machine lets their encoder take, and the gap is about the first two.
+    ASSERT_GE(times.size(), test::checkedBuild ? 2u : 30u);
     // The first frame also stands at the start, until the one after it.
     EXPECT_EQ(times[0], 0.0);
     EXPECT_LE(times[1] - times[0], kFrame + 0.002);

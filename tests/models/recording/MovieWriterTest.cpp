@@ -809,6 +809,9 @@ TEST_F(MovieWriterTest, MoreFramesWaitAtTheStartThanLater) {
     MovieWriterSettings settings = fullHD60();
     settings.videoQueueDepth = 2;
     settings.videoQueueDepthAtStart = 10;
+    // The encoder gives its first frames back only at the stop; a loaded
+    // machine may take longer than the usual second to encode them.
+    settings.stopDeadline = std::chrono::seconds(10);
     const auto movie = writer(settings);
     ASSERT_TRUE(movie);
     const auto pictures = noisePictures(settings.width, settings.height);

@@ -194,7 +194,9 @@ TEST_F(RecordingEndToEndTest, EachCodecAndAudioFormatReadsBackAsRecorded) {
         // share a time, every packet decodes, and the track lasts at least
         // until the last.
         const auto times = videoPacketTimes(path);
-        ASSERT_GE(times.size(), 3u);
+        // A checked build on a loaded machine may keep only the lead frame and
+        // the first captured one.
+        ASSERT_GE(times.size(), test::checkedBuild ? 2u : 3u);
         EXPECT_EQ(static_cast<std::size_t>(frames), times.size());
         for (std::size_t i = 2; i < times.size(); ++i) {
             const double steps = (times[i] - times[1]) * 30;

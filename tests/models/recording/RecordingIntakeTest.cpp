@@ -201,7 +201,10 @@ TEST_F(RecordingIntakeTest, AFrameTheWriterRefusesIsCountedOnce) {
         const auto emitted = intake_->emittedFrames();
         auto frame = greyFrame();
         videoCaptureQueue()->async([intake = intake_, frame] { intake->processVideoFrame(frame, hostClockNow()); });
-        ASSERT_TRUE(test::spinUntil([&] { return intake_->emittedFrames() > emitted; }, 2000ms));
+        // The intake lets a frame out before it hands it to the writer, which
+        // counts its refusal then.
+        ASSERT_TRUE(test::spinUntil(
+            [&] { return intake_->emittedFrames() > emitted && writer->droppedVideoFrames() >= i + 1; }, 2000ms));
     }
     intake_->clearMovieWriter();
     EXPECT_EQ(writer->droppedVideoFrames(), frames);
