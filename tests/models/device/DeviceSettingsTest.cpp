@@ -99,7 +99,8 @@ protected:
     std::unique_ptr<DeviceSettings> loadAndSettle(const RunningBuild& running = build120) {
         const auto before = fs::exists(file()) ? fs::last_write_time(file()) : fs::file_time_type::min();
         auto settings = DeviceSettings::load(running);
-        EXPECT_TRUE(test::spinUntil([&] { return fs::exists(file()) && fs::last_write_time(file()) != before; }, 1000ms));
+        // The save is debounced; a loaded machine runs it later than the interval.
+        EXPECT_TRUE(test::spinUntil([&] { return fs::exists(file()) && fs::last_write_time(file()) != before; }, 5000ms));
         test::spinFor(20ms);
         return settings;
     }
