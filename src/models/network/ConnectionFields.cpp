@@ -37,25 +37,6 @@ FieldCodec<std::int32_t> integer32() {
 
 namespace kestrin::fieldforms {
 
-FieldForm port(const char* labelKey, const char* promptKey) {
-    return {.labelKey = labelKey,
-            .control = FieldControl::port,
-            .promptKey = promptKey,
-            .minimum = 1,
-            .maximum = 65535,
-            .refusalKey = "FORMS_NUMBER_RANGE_ERROR"};
-}
-
-FieldForm toggle(const char* labelKey) { return {.labelKey = labelKey, .control = FieldControl::toggle}; }
-
-FieldForm text(const char* labelKey, const char* promptKey) {
-    return {.labelKey = labelKey, .control = FieldControl::text, .promptKey = promptKey};
-}
-
-FieldForm choice(const char* labelKey, std::function<std::vector<FieldChoice>()> choices) {
-    return {.labelKey = labelKey, .control = FieldControl::choice, .choices = std::move(choices)};
-}
-
 FieldForm oscVersion() {
     // Fixed titles, not localized.
     return choice("CONNECTION_COMMON_OSC_VERSION_LABEL", [] {

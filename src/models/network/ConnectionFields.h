@@ -3,6 +3,7 @@
 #include "foundation/StoredJson.h"
 #include "models/network/Connection.h"
 #include "models/network/ConnectionTypeRegistry.h"
+#include "models/network/FieldForm.h"
 
 #include <QString>
 
@@ -64,41 +65,7 @@ FieldCodec<std::vector<T>> array(FieldCodec<T> element) {
 
 } // namespace fieldcodecs
 
-// The control an editor draws for a member.
-enum class FieldControl { text, port, choice, toggle };
-
-// What a member's control shows and takes: a flag, a number (a choice is
-// the number of its entry) or a text.
-using FieldValue = std::variant<bool, std::int64_t, QString>;
-
-// One entry of a choice: its value and its title as shown.
-struct FieldChoice {
-    std::int64_t value;
-    QString title;
-};
-
-// How an editor shows a member: the localizable key of the row's label, the
-// control, the prompt of an empty field, the range a number takes, the
-// entries of a choice (titled when drawn), the key of the text that says
-// why an input is refused, and the key of the caption under the row that
-// says what the value shown means (none: no caption).
-struct FieldForm {
-    const char* labelKey = nullptr;
-    FieldControl control = FieldControl::text;
-    const char* promptKey = nullptr;
-    std::int64_t minimum = INT64_MIN;
-    std::int64_t maximum = INT64_MAX;
-    std::function<std::vector<FieldChoice>()> choices = {};
-    const char* refusalKey = nullptr;
-    std::function<const char*(const FieldValue&)> captionKey = {};
-};
-
 namespace fieldforms {
-// A port from 1 to 65535; the common range refusal says so.
-FieldForm port(const char* labelKey, const char* promptKey);
-FieldForm toggle(const char* labelKey);
-FieldForm text(const char* labelKey, const char* promptKey);
-FieldForm choice(const char* labelKey, std::function<std::vector<FieldChoice>()> choices);
 // The two OSC versions of a TCP link, by their fixed titles.
 FieldForm oscVersion();
 // Whether bundle time tags are ignored, with what that means under it.
@@ -110,20 +77,6 @@ FieldForm midiInputMethod();
 // The MIDI Show Control device id messages are taken from.
 FieldForm mscDeviceId();
 } // namespace fieldforms
-
-// A value as a control shows it, and back.
-template <class T>
-FieldValue toFieldValue(const T& value) {
-    if constexpr (std::is_same_v<T, bool>) return value;
-    else if constexpr (std::is_enum_v<T> || std::is_integral_v<T>) return static_cast<std::int64_t>(value);
-    else return QString(value);
-}
-template <class T>
-T fromFieldValue(const FieldValue& value) {
-    if constexpr (std::is_same_v<T, bool>) return std::get<bool>(value);
-    else if constexpr (std::is_enum_v<T> || std::is_integral_v<T>) return static_cast<T>(std::get<std::int64_t>(value));
-    else return std::get<QString>(value);
-}
 
 // A member an editor draws, on any connection: its key and form, what its
 // control shows, and the edit an operator makes, through the family's own

@@ -25,7 +25,10 @@ ConnectionForm::ConnectionForm(ConnectionBase& connection, std::vector<FormField
 
 const FormField* ConnectionForm::field(std::string_view key, FieldControl control) const {
     const auto found = std::find_if(fields_.begin(), fields_.end(), [key](const FormField& f) { return f.key == key; });
-    return found != fields_.end() && found->form.control == control ? &*found : nullptr;
+    if (found == fields_.end()) return nullptr;
+    // A port is a number whose range is fixed.
+    const auto drawn = found->form.control == FieldControl::port ? FieldControl::number : found->form.control;
+    return drawn == control ? &*found : nullptr;
 }
 
 template <class T>
@@ -45,7 +48,8 @@ FormRow* ConnectionForm::draw(std::string_view key, const QString& controlName) 
     if (found == fields_.end()) return nullptr;
     switch (found->form.control) {
     case FieldControl::toggle: return toggle(key, controlName);
-    case FieldControl::port: return number(key, controlName);
+    case FieldControl::port:
+    case FieldControl::number: return number(key, controlName);
     case FieldControl::text: return text(key, controlName);
     case FieldControl::choice: return choice(key, controlName);
     }
@@ -71,7 +75,7 @@ ToggleFieldRow* ConnectionForm::toggle(std::string_view key, const QString& cont
 }
 
 NumberFieldRow* ConnectionForm::number(std::string_view key, const QString& controlName) {
-    const auto* f = field(key, FieldControl::port);
+    const auto* f = field(key, FieldControl::number);
     if (!f) return nullptr;
     const IntegerFormatter formatter(f->form.minimum, f->form.maximum);
     auto* row = new NumberFieldRow(textOf(f->form.labelKey), bind<std::int64_t>(*f), formatter, textOf(f->form.promptKey),

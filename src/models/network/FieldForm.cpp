@@ -1,0 +1,33 @@
+#include "models/network/FieldForm.h"
+
+namespace kestrin::fieldforms {
+
+FieldForm port(const char* labelKey, const char* promptKey) {
+    return {.labelKey = labelKey,
+            .control = FieldControl::port,
+            .promptKey = promptKey,
+            .minimum = 1,
+            .maximum = 65535,
+            .refusalKey = "FORMS_NUMBER_RANGE_ERROR"};
+}
+
+FieldForm number(const char* labelKey, const char* promptKey, std::int64_t minimum, std::int64_t maximum) {
+    return {.labelKey = labelKey,
+            .control = FieldControl::number,
+            .promptKey = promptKey,
+            .minimum = minimum,
+            .maximum = maximum,
+            .refusalKey = "FORMS_NUMBER_RANGE_ERROR"};
+}
+
+FieldForm toggle(const char* labelKey) { return {.labelKey = labelKey, .control = FieldControl::toggle}; }
+
+FieldForm text(const char* labelKey, const char* promptKey) {
+    return {.labelKey = labelKey, .control = FieldControl::text, .promptKey = promptKey};
+}
+
+FieldForm choice(const char* labelKey, std::function<std::vector<FieldChoice>()> choices) {
+    return {.labelKey = labelKey, .control = FieldControl::choice, .choices = std::move(choices)};
+}
+
+} // namespace kestrin::fieldforms
