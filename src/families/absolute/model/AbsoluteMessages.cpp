@@ -8,18 +8,10 @@
 
 namespace kestrin {
 
+using CueFeedDatagram::required;
+using CueFeedDatagram::requiredText;
+
 namespace {
-
-// A member that must be present and not null.
-const stored::Json& required(const stored::Json& object, const char* key) {
-    const auto* value = stored::find(object, key, /*nullIsAbsent=*/true);
-    if (!value) throw StoredValueError("The key \"" + std::string(key) + "\" is missing.");
-    return *value;
-}
-
-QString text(const stored::Json& object, const char* key) {
-    return QString::fromStdString(stored::toString(required(object, key), key));
-}
 
 AbsolutePlayback decodePlaybacks(const stored::Json& value) {
     AbsolutePlayback table;
@@ -45,8 +37,8 @@ AbsolutePlayback decodePlaybacks(const stored::Json& value) {
 AbsoluteCue decodeCue(const stored::Json& value, const char* key) {
     stored::toObject(value, key);
     AbsoluteCue cue;
-    cue.number = text(value, "number");
-    cue.label = text(value, "label");
+    cue.number = requiredText(value, "number");
+    cue.label = requiredText(value, "label");
     if (const auto* playback = stored::find(value, "playback", true)) cue.playback = decodePlaybacks(*playback);
     return cue;
 }
@@ -130,14 +122,14 @@ std::optional<std::int64_t> playbackNumber(std::string_view name) {
 AbsoluteInfo decode(const stored::Json& json) {
     stored::toObject(json, "datagram");
     AbsoluteInfo info;
-    info.absoluteMotionControl = text(json, "absoluteMotionControl");
+    info.absoluteMotionControl = requiredText(json, "absoluteMotionControl");
     info.currentCue = decodeCue(required(json, "currentCue"), "currentCue");
     if (const auto* pending = stored::find(json, "pendingCue", true)) info.pendingCue = decodeCue(*pending, "pendingCue");
     if (const auto* io = stored::find(json, "io", true)) {
         std::vector<AbsoluteIOVariable> variables;
         for (const auto& element : stored::toArray(*io, "io")) {
             stored::toObject(element, "io");
-            variables.push_back({text(element, "name"), stored::toBool(required(element, "enabled"), "enabled")});
+            variables.push_back({requiredText(element, "name"), stored::toBool(required(element, "enabled"), "enabled")});
         }
         info.io = std::move(variables);
     }

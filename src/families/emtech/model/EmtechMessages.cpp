@@ -4,19 +4,8 @@
 
 namespace kestrin {
 
-namespace {
-
-const stored::Json& required(const stored::Json& object, const char* key) {
-    const auto* value = stored::find(object, key, /*nullIsAbsent=*/true);
-    if (!value) throw StoredValueError("The key \"" + std::string(key) + "\" is missing.");
-    return *value;
-}
-
-QString text(const stored::Json& object, const char* key) {
-    return QString::fromStdString(stored::toString(required(object, key), key));
-}
-
-} // namespace
+using CueFeedDatagram::required;
+using CueFeedDatagram::requiredText;
 
 std::optional<QString> EmtechPlayback::playerNumberText(std::int64_t player) {
     if (player < minimumPlayer || player > maximumPlayer) return std::nullopt;
@@ -28,20 +17,20 @@ namespace EmtechMessages {
 EmtechInfo decode(const stored::Json& json) {
     stored::toObject(json, "datagram");
     EmtechInfo info;
-    info.empireTechnicalFabricationConsole = text(json, "empireTechnicalFabricationConsole");
+    info.empireTechnicalFabricationConsole = requiredText(json, "empireTechnicalFabricationConsole");
     for (const auto& element : stored::toArray(required(json, "playbacks"), "playbacks")) {
         stored::toObject(element, "playbacks");
         EmtechPlayback playback;
         playback.id = stored::toInteger(required(element, "ID"), "ID", INT64_MIN, INT64_MAX);
-        playback.cue = text(element, "cue");
-        playback.label = text(element, "label");
+        playback.cue = requiredText(element, "cue");
+        playback.label = requiredText(element, "label");
         playback.state = stored::toBool(required(element, "active"), "active") ? EmtechPlayback::State::active
                                                                                : EmtechPlayback::State::inactive;
         info.playbacks.push_back(std::move(playback));
     }
     for (const auto& element : stored::toArray(required(json, "axes"), "axes")) {
         stored::toObject(element, "axes");
-        info.axes.push_back({text(element, "name"), stored::toBool(required(element, "enabled"), "enabled")});
+        info.axes.push_back({requiredText(element, "name"), stored::toBool(required(element, "enabled"), "enabled")});
     }
     return info;
 }

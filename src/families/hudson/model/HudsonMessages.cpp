@@ -9,25 +9,17 @@
 
 namespace kestrin {
 
+using CueFeedDatagram::required;
+using CueFeedDatagram::requiredText;
+
 namespace {
-
-// A member that must be present and not null.
-const stored::Json& required(const stored::Json& object, const char* key) {
-    const auto* value = stored::find(object, key, /*nullIsAbsent=*/true);
-    if (!value) throw StoredValueError("The key \"" + std::string(key) + "\" is missing.");
-    return *value;
-}
-
-QString text(const stored::Json& object, const char* key) {
-    return QString::fromStdString(stored::toString(required(object, key), key));
-}
 
 HudsonCue decodeCue(const stored::Json& value) {
     stored::toObject(value, "playback");
     HudsonCue cue;
     cue.cue = stored::toDouble(required(value, "cue"), "cue");
     cue.state = HudsonCue::stateFromText(stored::toString(required(value, "state"), "state"));
-    cue.label = text(value, "label");
+    cue.label = requiredText(value, "label");
     return cue;
 }
 
@@ -103,7 +95,7 @@ QString cueNumberText(double cue) {
 HudsonInfo decode(const stored::Json& json) {
     stored::toObject(json, "datagram");
     HudsonInfo info;
-    info.hudsonScenic = text(json, "hudsonScenic");
+    info.hudsonScenic = requiredText(json, "hudsonScenic");
     const auto& table = stored::toObject(required(json, "playback"), "playback");
     for (const auto& [name, member] : table.items())
         info.playback.insert(QString::fromStdString(name), decodeCue(member));

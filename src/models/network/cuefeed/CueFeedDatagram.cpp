@@ -34,4 +34,14 @@ stored::Json parse(std::span<const std::uint8_t> bytes) {
     }
 }
 
+const stored::Json& required(const stored::Json& object, const char* key) {
+    const auto* value = stored::find(object, key, /*nullIsAbsent=*/true);
+    if (!value) throw StoredValueError("The key \"" + std::string(key) + "\" is missing.");
+    return *value;
+}
+
+QString requiredText(const stored::Json& object, const char* key) {
+    return QString::fromStdString(stored::toString(required(object, key), key));
+}
+
 } // namespace kestrin::CueFeedDatagram

@@ -3,6 +3,8 @@
 #include "foundation/StoredFile.h"
 #include "foundation/StoredJson.h"
 
+#include <QString>
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -40,6 +42,12 @@ private:
 // anything around it (a NUL, a second text) is notJSON. Throws RefusedError
 // (oversized, tooDeep, notJSON).
 stored::Json parse(std::span<const std::uint8_t> bytes);
+
+// A member of a feed's object that must be present and not null; throws
+// StoredValueError naming the key otherwise.
+const stored::Json& required(const stored::Json& object, const char* key);
+// A required member that is a string.
+QString requiredText(const stored::Json& object, const char* key);
 
 } // namespace CueFeedDatagram
 
