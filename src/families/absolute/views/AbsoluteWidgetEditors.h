@@ -4,13 +4,10 @@
 #include "families/absolute/widgets/AbsoluteCueWidget.h"
 #include "families/absolute/widgets/AbsoluteElapsedWidget.h"
 #include "families/absolute/widgets/AbsoluteIOWidget.h"
+#include "views/forms/WidgetForm.h"
 #include "views/widgets/common/WidgetConfigurationSection.h"
 
 namespace kestrin {
-
-class FormLabeledMultiTextView;
-class WidgetElapsedPreviousView;
-
 
 // The editor of the selected Absolute cue widgets: style, custom style,
 // custom label and playbacks. Main thread.
@@ -20,11 +17,10 @@ public:
     explicit AbsoluteCueWidgetEditor(WidgetEditorProxy<AbsoluteCueWidget> proxy, QWidget* parent = nullptr);
 
     const WidgetEditorProxy<AbsoluteCueWidget>& proxy() const { return proxy_; }
-    FormLabeledMultiTextView* playbacksRow() const { return playbacks_; }
+    MultiTextFieldRow* playbacksRow() const { return fieldRowAs<MultiTextFieldRow>("playbacks"); }
 
 private:
     WidgetEditorProxy<AbsoluteCueWidget> proxy_;
-    FormLabeledMultiTextView* playbacks_;
 };
 
 // The editor of the selected Absolute elapsed widgets: style (its rows in
@@ -36,13 +32,11 @@ public:
     explicit AbsoluteElapsedWidgetEditor(WidgetEditorProxy<AbsoluteElapsedWidget> proxy, QWidget* parent = nullptr);
 
     const WidgetEditorProxy<AbsoluteElapsedWidget>& proxy() const { return proxy_; }
-    WidgetElapsedPreviousView* previousRow() const { return previous_; }
-    FormLabeledMultiTextView* playbacksRow() const { return playbacks_; }
+    MultiToggleFieldRow* previousRow() const { return fieldRowAs<MultiToggleFieldRow>("previous"); }
+    MultiTextFieldRow* playbacksRow() const { return fieldRowAs<MultiTextFieldRow>("playbacks"); }
 
 private:
     WidgetEditorProxy<AbsoluteElapsedWidget> proxy_;
-    WidgetElapsedPreviousView* previous_;
-    FormLabeledMultiTextView* playbacks_;
 };
 
 // The editor of the selected Absolute I/O widgets: style, custom style,
@@ -53,11 +47,10 @@ public:
     explicit AbsoluteIOWidgetEditor(WidgetEditorProxy<AbsoluteIOWidget> proxy, QWidget* parent = nullptr);
 
     const WidgetEditorProxy<AbsoluteIOWidget>& proxy() const { return proxy_; }
-    FormLabeledMultiTextView* variableNamesRow() const { return names_; }
+    MultiTextFieldRow* variableNamesRow() const { return fieldRowAs<MultiTextFieldRow>("ioVariableNames"); }
 
 private:
     WidgetEditorProxy<AbsoluteIOWidget> proxy_;
-    FormLabeledMultiTextView* names_;
 };
 
 } // namespace kestrin

@@ -9,6 +9,7 @@ const WidgetKindDescription& AbsoluteCueWidget::description() {
         .components = &absoluteCueCustomComponents(),
         .defaultPieces = {1, 104, 3, 104, 4, 104, 5},
         .storedKeys = {"style", "customLabel", "playbacks"},
+        .formFields = {absolutePlaybacksField<AbsoluteCueWidget>()},
     });
     return d;
 }

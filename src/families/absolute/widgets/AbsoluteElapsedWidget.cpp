@@ -15,6 +15,7 @@ const WidgetKindDescription& AbsoluteElapsedWidget::description() {
         .components = &absoluteElapsedCustomComponents(),
         .defaultPieces = {1, 103, 104, 2},
         .storedKeys = {"style", "customLabel", "previous", "playbacks"},
+        .formFields = {widgetfields::elapsedPrevious(), absolutePlaybacksField<AbsoluteElapsedWidget>()},
         .elapsedTitlePiece = std::int64_t(C::elapsedTitle),
         .previousTitlePiece = std::int64_t(C::previousTitle),
     });

@@ -16,6 +16,9 @@ const WidgetKindDescription& AbsoluteIOWidget::description() {
         .components = &absoluteIOCustomComponents(),
         .defaultPieces = {3, 103, 104, 4},
         .storedKeys = {"style", "customLabel", "ioVariableNames"},
+        .formFields = {widgetfields::ioVariableNames("WIDGET_ABSOLUTE_VARIABLE_NAMES_LABEL",
+                                                     "WIDGET_ABSOLUTE_VARIABLE_NAMES_PLACEHOLDER",
+                                                     "absoluteVariableNamesField")},
         // Documents may lack the label or store none.
         .storedCustomLabel = StoredCustomLabel::mayBeAbsentOrNull,
     });

@@ -45,4 +45,14 @@ using AbsoluteCueHandlerSettings = CueValuesHandlerSettings<AbsolutePlaybacks>;
 // Text to draw from the controller: bounded, never cut inside a surrogate pair.
 inline QString boundedFeedText(const QString& text) { return boundedConsoleText(text); }
 
+// The playbacks a cue or elapsed widget of class W follows, typed as numbers
+// and punctuation.
+template <class W>
+WidgetFormField absolutePlaybacksField() {
+    auto form = fieldforms::text("WIDGET_ABSOLUTE_PLAYBACKS_LABEL", "WIDGET_ABSOLUTE_PLAYBACKS_PLACEHOLDER");
+    form.numeric = true;
+    return widgetFormField<W, QString>("playbacks", std::move(form), "absolutePlaybacksField", &W::playbacksString,
+                                       &W::setPlaybacksString, &W::playbacksChanged);
+}
+
 } // namespace kestrin

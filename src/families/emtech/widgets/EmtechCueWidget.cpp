@@ -9,6 +9,7 @@ const WidgetKindDescription& EmtechCueWidget::description() {
         .components = &emtechCueCustomComponents(),
         .defaultPieces = {1, 104, 6, 104, 7, 104, 8},
         .storedKeys = {"style", "customLabel", "observePlaybacks", "playback"},
+        .formFields = emtechPlayerFields<EmtechCueWidget>(),
     });
     return d;
 }

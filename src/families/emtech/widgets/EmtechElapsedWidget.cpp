@@ -16,6 +16,7 @@ const WidgetKindDescription& EmtechElapsedWidget::description() {
         .components = &emtechElapsedCustomComponents(),
         .defaultPieces = {2, 103, 104, 4},
         .storedKeys = {"style", "customLabel", "previous", "observePlaybacks", "playback"},
+        .formFields = widgetfields::withPrevious(emtechPlayerFields<EmtechElapsedWidget>()),
         .elapsedTitlePiece = std::int64_t(C::elapsedTitle),
         .previousTitlePiece = std::int64_t(C::previousTitle),
     });

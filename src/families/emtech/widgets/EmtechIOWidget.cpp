@@ -16,6 +16,8 @@ const WidgetKindDescription& EmtechIOWidget::description() {
         .components = &emtechIOCustomComponents(),
         .defaultPieces = {3, 103, 104, 4},
         .storedKeys = {"style", "customLabel", "ioVariableNames"},
+        .formFields = {widgetfields::ioVariableNames("WIDGET_EMTECH_AXIS_NAMES_LABEL", "WIDGET_EMTECH_AXIS_NAMES_PLACEHOLDER",
+                                                     "emtechAxisNamesField")},
     });
     return d;
 }

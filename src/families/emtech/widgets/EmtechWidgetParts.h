@@ -38,4 +38,23 @@ QString emtechObservePlaybacksLabel(WidgetEmtechObservePlaybacks observe);
 // "Active" or "Inactive" as the widgets show a player's state; each localized once.
 const QString& emtechStateText(EmtechPlayback::State state);
 
+// The players a cue or elapsed widget of class W follows: every player, or
+// the one whose number is shown only while that is the choice.
+template <class W>
+std::vector<WidgetFormField> emtechPlayerFields() {
+    using O = WidgetEmtechObservePlaybacks;
+    auto observe = fieldforms::choice("WIDGET_EMTECH_PLAYERS_LABEL", [] {
+        return std::vector<FieldChoice>{{static_cast<std::int64_t>(O::all), emtechObservePlaybacksLabel(O::all)},
+                                        {static_cast<std::int64_t>(O::playback), emtechObservePlaybacksLabel(O::playback)}};
+    });
+    return {widgetFormField<W, O>("observePlaybacks", std::move(observe), "emtechPlayersPicker", &W::observePlaybacks,
+                                  &W::setObservePlaybacks, &W::observePlaybacksChanged),
+            widgetFormField<W, std::int64_t>(
+                "playback",
+                fieldforms::number("WIDGET_EMTECH_PLAYER_LABEL", "WIDGET_EMTECH_PLAYER_PLACEHOLDER",
+                                   EmtechPlayback::minimumPlayer, EmtechPlayback::maximumPlayer),
+                "emtechPlayerField", &W::playback, &W::setPlayback, &W::playbackChanged)
+                .shownOnlyWhen("observePlaybacks", static_cast<std::int64_t>(O::playback))};
+}
+
 } // namespace kestrin

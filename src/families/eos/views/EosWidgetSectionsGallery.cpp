@@ -7,7 +7,7 @@
 #include "views/gallery/GalleryRegistry.h"
 #include "views/widgets/common/WidgetColorSection.h"
 #include "views/widgets/common/WidgetCustomStyleView.h"
-#include "views/widgets/common/WidgetElapsedPreviousView.h"
+#include "views/forms/WidgetForm.h"
 #include "views/widgets/common/WidgetFormatSection.h"
 
 #include <QVBoxLayout>
@@ -142,7 +142,9 @@ const GalleryRegistration elapsedPrevious{GalleryScreen{
             widgets.push_back(second);
         }
         WidgetSelection selected(widgets.begin(), widgets.end());
-        return sheet(selected, [widgets](const WidgetSelection&) { return new WidgetElapsedPreviousView(widgets); });
+        return sheet(selected, [](const WidgetSelection& shown) -> QWidget* {
+            return WidgetForm(shown, {widgetfields::elapsedPrevious()}).draw(nullptr, {}, {}).front();
+        });
     },
     {}}};
 

@@ -16,6 +16,8 @@ const WidgetKindDescription& EosCueWidget::description() {
         .components = &eosCueCustomComponents(),
         .defaultPieces = {3, 5, 6, 7},
         .storedKeys = {"style", "customLabel", "cueList"},
+        .formFields = {widgetfields::cueList("WIDGET_EOS_CUE_LIST_LABEL", "WIDGET_EOS_CUE_LIST_PLACEHOLDER",
+                                             "eosCueListField")},
         .defaultStyle = static_cast<int>(EosCueStyle::cueNumberLabelProgress),
         // Older documents may lack the label.
         .storedCustomLabel = StoredCustomLabel::mayBeAbsent,

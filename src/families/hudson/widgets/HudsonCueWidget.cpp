@@ -12,6 +12,7 @@ const WidgetKindDescription& HudsonCueWidget::description() {
         .components = &hudsonCueCustomComponents(),
         .defaultPieces = {2, 104, 5, 104, 6},
         .storedKeys = {"style", "customLabel", "observePlaybacks", "playback"},
+        .formFields = hudsonPlaybackFields<HudsonCueWidget>(),
     });
     return d;
 }

@@ -30,6 +30,7 @@ const WidgetKindDescription& HudsonElapsedWidget::description() {
         .components = &hudsonElapsedCustomComponents(),
         .defaultPieces = {2, 103, 104, 4},
         .storedKeys = {"style", "customLabel", "previous", "observePlaybacks", "playback"},
+        .formFields = widgetfields::withPrevious(hudsonPlaybackFields<HudsonElapsedWidget>()),
         .elapsedTitlePiece = std::int64_t(C::elapsedTitle),
         .previousTitlePiece = std::int64_t(C::previousTitle),
     });

@@ -51,4 +51,23 @@ const WidgetComponentFamily& hudsonElapsedCustomComponents();
 // What a Hudson widget's handler is given of its widget.
 using HudsonHandlerSettings = CueValuesHandlerSettings<HudsonPlaybackChoice>;
 
+// The playbacks a cue or elapsed widget of class W follows: the latest cue
+// of every playback, or one playback whose name is shown only while that is
+// the choice.
+template <class W>
+std::vector<WidgetFormField> hudsonPlaybackFields() {
+    using O = WidgetHudsonObservePlaybacks;
+    auto observe = fieldforms::choice("WIDGET_HUDSON_PLAYBACKS_LABEL", [] {
+        std::vector<FieldChoice> choices;
+        for (const auto choice : allObservePlaybacks()) choices.push_back({static_cast<std::int64_t>(choice), label(choice)});
+        return choices;
+    });
+    return {widgetFormField<W, O>("observePlaybacks", std::move(observe), "hudsonPlaybacksPicker", &W::observePlaybacks,
+                                  &W::setObservePlaybacks, &W::observePlaybacksChanged),
+            widgetFormField<W, QString>(
+                "playback", fieldforms::text("WIDGET_HUDSON_PLAYBACK_LABEL", "WIDGET_HUDSON_PLAYBACK_PLACEHOLDER"),
+                "hudsonPlaybackField", &W::playback, &W::setPlayback, &W::playbackChanged)
+                .shownOnlyWhen("observePlaybacks", static_cast<std::int64_t>(O::single))};
+}
+
 } // namespace kestrin

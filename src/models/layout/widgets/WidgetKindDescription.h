@@ -2,6 +2,7 @@
 
 #include "models/layout/composition/ResolutionPreset.h"
 #include "models/layout/widgets/Widget.h"
+#include "models/layout/widgets/WidgetFormField.h"
 #include "models/layout/widgets/WidgetHandler.h"
 #include "models/layout/widgets/WidgetKindRegistry.h"
 
@@ -34,6 +35,9 @@ struct WidgetKindDescription {
     std::vector<std::int64_t> defaultPieces{};
     // The keys the kind writes after the shared parts' keys, in this order.
     std::vector<std::string> storedKeys{};
+    // The values the kind's editor draws in standard rows, after the style
+    // and the custom label, in this order.
+    std::vector<WidgetFormField> formFields{};
     // The class name of the editor the views layer registers for the kind;
     // by default the widget class's name and "Editor".
     std::string editor{};

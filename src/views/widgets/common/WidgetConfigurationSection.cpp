@@ -15,7 +15,7 @@ namespace kestrin {
 
 WidgetConfigurationSection::WidgetConfigurationSection(Pattern pattern, QWidget* parent)
     : WidgetInspectorSection(AppSymbol::widgetConfig, localized("WIDGET_COMMON_CONFIGURATION_SECTION_TITLE"), parent),
-      pattern_(std::move(pattern)) {
+      pattern_(std::move(pattern)), fieldForm_(pattern_.widgets, pattern_.fields) {
     setObjectName(QStringLiteral("widgetConfigurationSection"));
 
     rows_ = pattern_.styleRows();
@@ -44,6 +44,8 @@ WidgetConfigurationSection::WidgetConfigurationSection(Pattern pattern, QWidget*
     customLabel_->field()->setObjectName(QStringLiteral("widgetCustomLabelField"));
     connect(customLabel_->field(), &FormControl::wrote, this, &WidgetConfigurationSection::didEdit);
     form()->addRow(customLabel_);
+
+    for (auto* row : fieldForm_.draw(this, [this] { didEdit(); }, [this] { scheduleRefresh(); })) addFamilyRow(row);
 
     // The custom pieces are the operator's edit however they changed (the
     // style view, or the previous switch swapping titles). The signal comes

@@ -2,6 +2,7 @@
 
 #include "models/layout/widgets/WidgetEditorProxies.h"
 #include "views/forms/MultiValue.h"
+#include "views/forms/WidgetForm.h"
 #include "views/widgets/common/WidgetSectionControls.h"
 
 #include <QString>
@@ -10,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace kestrin {
@@ -40,6 +42,8 @@ public:
         std::function<std::vector<StyleRow>()> styleRows;
         std::int64_t customStyle = 9999;
         MultiBinding<QString> customLabel;
+        // The kind's described values, drawn after the custom label.
+        std::vector<WidgetFormField> fields;
     };
 
     explicit WidgetConfigurationSection(Pattern pattern, QWidget* parent = nullptr);
@@ -62,7 +66,25 @@ public:
         made.customStyle = static_cast<std::int64_t>(W::Style::custom);
         made.customLabel = MultiBinding<QString>::over(
             widgets, [](W& w) { return w.customLabel(); }, [](W& w, const QString& text) { w.setCustomLabel(text); });
+        if constexpr (requires { W::description().formFields; }) made.fields = W::description().formFields;
         return made;
+    }
+
+    // The pattern of a kind whose preset rows are its subtitles.
+    template <class W>
+    static Pattern presetPattern(const std::vector<std::shared_ptr<W>>& widgets) {
+        return pattern(widgets, [](typename W::Style style) { return W::subtitle(style); });
+    }
+    // The pattern of an elapsed kind: the rows in the first widget's elapsed
+    // or previous wording.
+    template <class W>
+    static Pattern elapsedPattern(const std::vector<std::shared_ptr<W>>& widgets) {
+        std::weak_ptr<W> first;
+        if (!widgets.empty()) first = widgets.front();
+        return pattern(widgets, [first](typename W::Style style) {
+            const auto widget = first.lock();
+            return W::subtitle(style, widget && widget->previous());
+        });
     }
 
     // Redraws on the pattern's change signals of every widget (styleChanged,
@@ -98,6 +120,12 @@ public:
     WidgetCustomStyleView* customStyleView() const { return customStyle_; }
     FormLabeledMultiTextView* customLabelRow() const { return customLabel_; }
     const std::vector<FormRow*>& familyRows() const { return familyRows_; }
+    // The standard row of the described value under key; null for no such value.
+    FormRow* fieldRow(std::string_view key) const { return fieldForm_.row(key); }
+    template <class Row>
+    Row* fieldRowAs(std::string_view key) const {
+        return qobject_cast<Row*>(fieldRow(key));
+    }
 
 private:
     bool allCustom() const;
@@ -112,6 +140,7 @@ private:
     QWidget* customHolder_;
     WidgetCustomStyleView* customStyle_ = nullptr;
     FormLabeledMultiTextView* customLabel_;
+    WidgetForm fieldForm_;
     std::vector<FormRow*> familyRows_;
     // Each widget's stored form when last reported or shown, in order.
     std::vector<nlohmann::ordered_json> stored_;

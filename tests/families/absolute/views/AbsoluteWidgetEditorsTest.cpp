@@ -19,7 +19,7 @@
 #include "views/forms/MultiTextField.h"
 #include "views/settings/widgets/SettingsWidgetsDetail.h"
 #include "views/widgets/common/WidgetCustomStyleView.h"
-#include "views/widgets/common/WidgetElapsedPreviousView.h"
+#include "views/forms/WidgetForm.h"
 #include "views/widgets/common/WidgetInspector.h"
 
 #include "models/layout/LayoutTestSupport.h"
@@ -259,7 +259,7 @@ TEST_F(AbsoluteWidgetEditorsTest, AMixedSelectionMarksEachRowAndOneEditSetsEvery
     EXPECT_EQ(editor->styleRow()->label()->text(), text("WIDGET_COMMON_STYLE_LABEL") + mark);
     EXPECT_TRUE(editor->stylePicker()->showsMixed());
     EXPECT_EQ(editor->customStyleView(), nullptr) << "one custom, one preset";
-    for (auto* row : {editor->customLabelRow(), editor->playbacksRow()}) {
+    for (FormLabeledMultiTextView* row : {editor->customLabelRow(), static_cast<FormLabeledMultiTextView*>(editor->playbacksRow())}) {
         EXPECT_TRUE(row->label()->text().endsWith(mark)) << row->label()->text().toStdString();
         EXPECT_TRUE(row->field()->lineEdit()->text().isEmpty());
         EXPECT_EQ(row->field()->lineEdit()->placeholderText(), mixedPlaceholder());

@@ -21,7 +21,7 @@
 #include "views/settings/widgets/SettingsWidgets.h"
 #include "views/settings/widgets/SettingsWidgetsDetail.h"
 #include "families/absolute/views/AbsoluteWidgetEditors.h"
-#include "views/widgets/common/WidgetElapsedPreviousView.h"
+#include "views/forms/WidgetForm.h"
 
 #include "support/Fixtures.h"
 #include "support/ScriptedFilePicker.h"

@@ -13,7 +13,7 @@
 #include "views/forms/MultiTextField.h"
 #include "views/forms/MultiValueTextField.h"
 #include "views/widgets/common/WidgetEditors.h"
-#include "views/widgets/common/WidgetElapsedPreviousView.h"
+#include "views/forms/WidgetForm.h"
 #include "views/widgets/common/WidgetInspector.h"
 #include "views/widgets/common/WidgetSectionControls.h"
 

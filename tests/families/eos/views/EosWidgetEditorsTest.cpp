@@ -18,7 +18,7 @@
 #include "views/forms/MultiValueTextField.h"
 #include "views/settings/widgets/SettingsWidgetsDetail.h"
 #include "views/widgets/common/WidgetCustomStyleView.h"
-#include "views/widgets/common/WidgetElapsedPreviousView.h"
+#include "views/forms/WidgetForm.h"
 #include "views/widgets/common/WidgetInspector.h"
 
 #include "models/layout/LayoutTestSupport.h"

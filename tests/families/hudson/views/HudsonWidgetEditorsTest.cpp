@@ -12,7 +12,7 @@
 #include "models/settings/PortableSettings.h"
 #include "views/forms/MultiTextField.h"
 #include "views/settings/widgets/SettingsWidgetsDetail.h"
-#include "views/widgets/common/WidgetElapsedPreviousView.h"
+#include "views/forms/WidgetForm.h"
 #include "views/widgets/common/WidgetInspector.h"
 #include "views/widgets/common/WidgetSectionControls.h"
 

@@ -5,7 +5,7 @@
 #include "views/widgets/common/WidgetAlignmentSelector.h"
 #include "views/widgets/common/WidgetColorSection.h"
 #include "views/widgets/common/WidgetCustomStyleView.h"
-#include "views/widgets/common/WidgetElapsedPreviousView.h"
+#include "views/forms/WidgetForm.h"
 #include "views/widgets/common/WidgetFontEditor.h"
 #include "views/widgets/common/WidgetFontSizeEditor.h"
 #include "views/widgets/common/WidgetFormatSection.h"
@@ -57,6 +57,12 @@ void type(MultiValueTextField* field, const QString& value) {
     field->lineEdit()->selectAll();
     QTest::keyClicks(field->lineEdit(), value);
     QTest::keyClick(field->lineEdit(), Qt::Key_Return);
+}
+
+// The previous switch as the elapsed editors draw it.
+std::unique_ptr<MultiToggleFieldRow> previousRow(const std::vector<std::shared_ptr<EosElapsedWidget>>& widgets) {
+    WidgetForm form(WidgetSelection(widgets.begin(), widgets.end()), {widgetfields::elapsedPrevious()});
+    return std::unique_ptr<MultiToggleFieldRow>(qobject_cast<MultiToggleFieldRow*>(form.draw(nullptr, {}, {}).front()));
 }
 
 void pick(QComboBox* picker, int index) {
@@ -476,7 +482,8 @@ TEST_F(WidgetSectionsTest, ThePreviousSwitchShowsAndSetsEveryElapsedWidget) {
         std::vector<std::shared_ptr<EosElapsedWidget>> widgets{elapsed, second};
         widgets.resize(c.flags.size());
         for (std::size_t i = 0; i < widgets.size(); ++i) widgets[i]->setPrevious(c.flags[i]);
-        WidgetElapsedPreviousView row(widgets);
+        const auto drawn = previousRow(widgets);
+        auto& row = *drawn;
         EXPECT_EQ(row.label()->text(), text("WIDGET_COMMON_ELAPSED_PREVIOUS_LABEL", c.marked));
         EXPECT_EQ(row.toggle()->isMixed(), c.marked);
         EXPECT_EQ(row.captionLabel()->isVisibleTo(&row), c.caption.has_value());
@@ -689,7 +696,7 @@ TEST_F(WidgetSectionsTest, SettingUpAndPassingThroughTheSectionsWritesNothing) {
         auto* format = new WidgetFormatSection(formatProxy, &host);
         new WidgetColorSection(colorProxy, &host);
         new WidgetCustomStyleView(both(), true, &host);
-        new WidgetElapsedPreviousView(std::vector<std::shared_ptr<EosElapsedWidget>>{elapsed}, &host);
+        previousRow({elapsed}).release()->setParent(&host);
         host.show();
         settle();
         // Return in the untouched size field and leaving it commit nothing.
@@ -710,7 +717,7 @@ TEST_F(WidgetSectionsTest, SettingUpAndPassingThroughTheSectionsWritesNothing) {
 TEST_F(WidgetSectionsTest, EditsMadeElsewhereShowInTheSections) {
     WidgetFormatSection format(std::make_shared<WidgetFormatProxy>(both()));
     WidgetColorSection color(std::make_shared<WidgetColorProxy>(both()));
-    WidgetElapsedPreviousView previous(std::vector<std::shared_ptr<EosElapsedWidget>>{elapsed});
+    const auto previous = previousRow({elapsed});
     auto* font = format.fontEditor();
     // As the canvas or another editor would.
     for (const auto& w : both()) {
@@ -736,7 +743,7 @@ TEST_F(WidgetSectionsTest, EditsMadeElsewhereShowInTheSections) {
     EXPECT_EQ(color.backgroundStylePicker()->currentIndex(), 2);
     EXPECT_TRUE(color.backgroundColorPicker()->isEnabled());
     EXPECT_EQ(color.backgroundColorPicker()->shownColor(), (StoredColor{0, 1, 0, 1}));
-    EXPECT_EQ(previous.toggle()->isChecked(), elapsed->previous());
+    EXPECT_EQ(previous->toggle()->isChecked(), elapsed->previous());
 }
 
 } // namespace

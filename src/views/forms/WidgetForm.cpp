@@ -1,0 +1,244 @@
+#include "views/forms/WidgetForm.h"
+
+#include "foundation/LocalizedStrings.h"
+#include "views/forms/MultiTextField.h"
+#include "views/forms/MultiValueTextField.h"
+#include "views/forms/NumberFormatter.h"
+#include "views/widgets/common/WidgetSectionControls.h"
+
+#include <QHBoxLayout>
+
+#include <algorithm>
+
+namespace kestrin {
+
+namespace {
+QString textOf(const char* key) { return key ? localized(key) : QString(); }
+
+void showPresence(QWidget& row, const std::function<bool()>& present) {
+    if (present) row.setHidden(!present());
+}
+} // namespace
+
+// ---- Rows ----
+
+MultiToggleFieldRow::MultiToggleFieldRow(const QString& label, MultiBinding<bool> value, Caption caption,
+                                         QWidget* parent)
+    : CaptionedRow(label, std::nullopt, true, nullptr, parent), label_(label), value_(std::move(value)),
+      caption_(std::move(caption)) {
+    auto* content = new QWidget(this);
+    auto* line = new QHBoxLayout(content);
+    line->setContentsMargins(0, 0, 0, 0);
+    switch_ = new MixedSwitch(label, content);
+    line->addWidget(switch_);
+    line->addStretch(1);
+    setContent(content);
+    connect(switch_, &MixedSwitch::chosen, this, [this](bool on) {
+        value_.setAll(on);
+        refresh();
+        Q_EMIT wrote();
+    });
+    refresh();
+}
+
+void MultiToggleFieldRow::refresh() {
+    showPresence(*this, present_);
+    const bool mixed = value_.isMixed();
+    setLabelText(markingMixed(label_, mixed));
+    const bool current = value_.first().value_or(false);
+    switch_->showValue(mixed ? std::nullopt : std::optional<bool>(current));
+    setCaption(mixed || !caption_ ? std::nullopt : caption_(current));
+}
+
+MultiNumberFieldRow::MultiNumberFieldRow(const QString& label, MultiBinding<std::int64_t> value, std::int64_t minimum,
+                                         std::int64_t maximum, const QString& prompt, QWidget* parent)
+    : FormRow(label, parent), label_(label), value_(std::move(value)) {
+    field_ = new MultiValueTextField(label, value_, IntegerFormatter(minimum, maximum), prompt, this);
+    field_->setTitleVisible(false);
+    setContent(field_);
+    connect(field_, &FormControl::wrote, this, &MultiNumberFieldRow::refresh);
+    refresh();
+}
+
+void MultiNumberFieldRow::refresh() {
+    showPresence(*this, present_);
+    setLabelText(labelMarkingMixed(label_, value_));
+    field_->refresh();
+}
+
+MultiChoiceFieldRow::MultiChoiceFieldRow(const QString& label, MultiBinding<std::int64_t> value,
+                                         std::vector<FieldChoice> choices, QWidget* parent)
+    : FormRow(label, parent), label_(label), value_(std::move(value)), choices_(std::move(choices)) {
+    QStringList titles;
+    for (const auto& choice : choices_) titles << choice.title;
+    picker_ = new MixedPicker(titles, label, this);
+    setContent(picker_);
+    connect(picker_, &MixedPicker::chosen, this, [this](int index) {
+        if (index < 0 || index >= static_cast<int>(choices_.size())) return;
+        value_.setAll(choices_[static_cast<std::size_t>(index)].value);
+        refresh();
+        Q_EMIT wrote();
+    });
+    refresh();
+}
+
+void MultiChoiceFieldRow::refresh() {
+    showPresence(*this, present_);
+    setLabelText(labelMarkingMixed(label_, value_));
+    const auto first = value_.first();
+    if (!first || value_.isMixed()) {
+        picker_->showChoice(std::nullopt);
+        return;
+    }
+    const auto found = std::find_if(choices_.begin(), choices_.end(),
+                                    [&](const FieldChoice& choice) { return choice.value == *first; });
+    picker_->showChoice(found == choices_.end() ? std::nullopt
+                                                : std::optional<int>(static_cast<int>(found - choices_.begin())));
+}
+
+MultiTextFieldRow::MultiTextFieldRow(const QString& label, MultiBinding<QString> value, const QString& prompt,
+                                     bool numeric, QWidget* parent)
+    : FormLabeledMultiTextView(std::nullopt, label, prompt, false, std::move(value),
+                               numeric ? KeyboardHint::numbersAndPunctuation : KeyboardHint::defaultHint, parent) {}
+
+void MultiTextFieldRow::refresh() {
+    showPresence(*this, present_);
+    FormLabeledMultiTextView::refresh();
+}
+
+// ---- The form ----
+
+WidgetForm::WidgetForm(WidgetSelection widgets, std::vector<WidgetFormField> fields)
+    : widgets_(std::move(widgets)), fields_(std::move(fields)) {}
+
+template <class T>
+MultiBinding<T> WidgetForm::bind(const WidgetFormField& field) const {
+    return MultiBinding<T>::over(
+        widgets_,
+        [value = field.value](Widget& widget) {
+            const auto shown = value(widget);
+            const auto* typed = shown ? std::get_if<T>(&*shown) : nullptr;
+            return typed ? *typed : T{};
+        },
+        [edit = field.edit](Widget& widget, const T& value) { edit(widget, FieldValue(value)); });
+}
+
+std::function<bool()> WidgetForm::presence(const WidgetFormField& field) const {
+    if (!field.shownWhen) return {};
+    const auto other = std::find_if(fields_.begin(), fields_.end(),
+                                    [&](const WidgetFormField& f) { return f.key == field.shownWhen->key; });
+    if (other == fields_.end()) return {};
+    std::vector<std::weak_ptr<Widget>> widgets(widgets_.begin(), widgets_.end());
+    // Every widget still there holds the value, and there is one at least.
+    return [widgets, value = other->value, wanted = field.shownWhen->value] {
+        bool any = false;
+        for (const auto& weak : widgets) {
+            const auto widget = weak.lock();
+            if (!widget) continue;
+            const auto held = value(*widget);
+            if (!held || *held != wanted) return false;
+            any = true;
+        }
+        return any;
+    };
+}
+
+FormRow* WidgetForm::drawOne(const WidgetFormField& field) {
+    const QString label = textOf(field.form.labelKey);
+    const QString prompt = textOf(field.form.promptKey);
+    QWidget* control = nullptr;
+    FormRow* row = nullptr;
+    switch (field.form.control) {
+    case FieldControl::toggle: {
+        MultiToggleFieldRow::Caption caption;
+        if (const auto captionKey = field.form.captionKey) {
+            caption = [captionKey](bool on) -> std::optional<LocalizedStringResource> {
+                const char* key = captionKey(FieldValue(on));
+                if (!key) return std::nullopt;
+                return LocalizedStringResource::plain(key);
+            };
+        }
+        auto* made = new MultiToggleFieldRow(label, bind<bool>(field), std::move(caption));
+        made->setPresence(presence(field));
+        control = made->toggle();
+        row = made;
+        break;
+    }
+    case FieldControl::port:
+    case FieldControl::number: {
+        auto* made = new MultiNumberFieldRow(label, bind<std::int64_t>(field), field.form.minimum, field.form.maximum,
+                                             prompt);
+        made->setPresence(presence(field));
+        control = made->field();
+        row = made;
+        break;
+    }
+    case FieldControl::choice: {
+        auto* made = new MultiChoiceFieldRow(label, bind<std::int64_t>(field),
+                                             field.form.choices ? field.form.choices() : std::vector<FieldChoice>{});
+        made->setPresence(presence(field));
+        control = made->picker();
+        row = made;
+        break;
+    }
+    case FieldControl::text: {
+        auto* made = new MultiTextFieldRow(label, bind<QString>(field), prompt, field.form.numeric);
+        made->setPresence(presence(field));
+        control = made->field();
+        row = made;
+        break;
+    }
+    }
+    if (control && field.controlName) control->setObjectName(QString::fromLatin1(field.controlName));
+    if (row) row->refresh();
+    return row;
+}
+
+std::vector<FormRow*> WidgetForm::draw(QObject* context, std::function<void()> edited, std::function<void()> changed) {
+    rows_.clear();
+    for (const auto& field : fields_) rows_.push_back(drawOne(field));
+    // After an edit every row shows at once what it changed (a row that
+    // appears with a choice), then the caller hears of it.
+    auto afterEdit = [rows = rows_, edited] {
+        for (auto* row : rows) {
+            if (row) row->refresh();
+        }
+        if (edited) edited();
+    };
+    for (auto* row : rows_) {
+        QObject* owner = context ? context : row;
+        if (auto* toggle = qobject_cast<MultiToggleFieldRow*>(row)) {
+            QObject::connect(toggle, &MultiToggleFieldRow::wrote, owner, afterEdit);
+        } else if (auto* choice = qobject_cast<MultiChoiceFieldRow*>(row)) {
+            QObject::connect(choice, &MultiChoiceFieldRow::wrote, owner, afterEdit);
+        } else if (auto* number = qobject_cast<MultiNumberFieldRow*>(row)) {
+            QObject::connect(number->field(), &FormControl::wrote, owner, afterEdit);
+        } else if (auto* text = qobject_cast<MultiTextFieldRow*>(row)) {
+            QObject::connect(text->field(), &FormControl::wrote, owner, afterEdit);
+        }
+    }
+    for (const auto& widget : widgets_) {
+        if (!widget) continue;
+        for (std::size_t i = 0; i < fields_.size(); ++i) {
+            auto* row = rows_[i];
+            if (!fields_[i].follow || !row) continue;
+            if (changed) {
+                fields_[i].follow(*widget, context ? context : row, changed);
+            } else {
+                fields_[i].follow(*widget, row, [row] { row->scheduleRefresh(); });
+            }
+        }
+    }
+    std::vector<FormRow*> drawn;
+    std::copy_if(rows_.begin(), rows_.end(), std::back_inserter(drawn), [](FormRow* row) { return row != nullptr; });
+    return drawn;
+}
+
+FormRow* WidgetForm::row(std::string_view key) const {
+    for (std::size_t i = 0; i < fields_.size() && i < rows_.size(); ++i) {
+        if (fields_[i].key == key) return rows_[i];
+    }
+    return nullptr;
+}
+
+} // namespace kestrin

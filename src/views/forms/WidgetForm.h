@@ -1,0 +1,132 @@
+#pragma once
+
+#include "models/layout/widgets/WidgetEditorProxies.h"
+#include "models/layout/widgets/WidgetFormField.h"
+#include "views/forms/FormLabeledMultiTextView.h"
+#include "views/forms/FormRow.h"
+#include "views/forms/MultiValue.h"
+
+#include <QObject>
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+namespace kestrin {
+
+class MixedPicker;
+class MixedSwitch;
+class MultiValueTextField;
+
+// The rows a widget form is drawn from, each over one value of every
+// selected widget: the label is marked while the widgets differ, an edit
+// goes into every widget and showing writes nothing. A row drawn only under
+// a condition is present while every widget meets it and hidden otherwise.
+// Main thread.
+
+// A switch; its caption says what the shared value means (none while mixed).
+class MultiToggleFieldRow : public CaptionedRow {
+    Q_OBJECT
+public:
+    using Caption = std::function<std::optional<LocalizedStringResource>(bool on)>;
+    MultiToggleFieldRow(const QString& label, MultiBinding<bool> value, Caption caption, QWidget* parent = nullptr);
+    void refresh() override;
+    MixedSwitch* toggle() const { return switch_; }
+    void setPresence(std::function<bool()> present) { present_ = std::move(present); }
+    bool isPresent() const { return !present_ || present_(); }
+
+Q_SIGNALS:
+    void wrote();
+
+private:
+    QString label_;
+    MultiBinding<bool> value_;
+    Caption caption_;
+    MixedSwitch* switch_;
+    std::function<bool()> present_;
+};
+
+// A whole number through a formatter; a refused text says why beside it.
+class MultiNumberFieldRow : public FormRow {
+    Q_OBJECT
+public:
+    MultiNumberFieldRow(const QString& label, MultiBinding<std::int64_t> value, std::int64_t minimum,
+                        std::int64_t maximum, const QString& prompt, QWidget* parent = nullptr);
+    void refresh() override;
+    MultiValueTextField* field() const { return field_; }
+    void setPresence(std::function<bool()> present) { present_ = std::move(present); }
+    bool isPresent() const { return !present_ || present_(); }
+
+private:
+    QString label_;
+    MultiBinding<std::int64_t> value_;
+    MultiValueTextField* field_;
+    std::function<bool()> present_;
+};
+
+// A picker of fixed entries; the mixed placeholder while the widgets differ.
+class MultiChoiceFieldRow : public FormRow {
+    Q_OBJECT
+public:
+    MultiChoiceFieldRow(const QString& label, MultiBinding<std::int64_t> value, std::vector<FieldChoice> choices,
+                        QWidget* parent = nullptr);
+    void refresh() override;
+    MixedPicker* picker() const { return picker_; }
+    void setPresence(std::function<bool()> present) { present_ = std::move(present); }
+    bool isPresent() const { return !present_ || present_(); }
+
+Q_SIGNALS:
+    void wrote();
+
+private:
+    QString label_;
+    MultiBinding<std::int64_t> value_;
+    std::vector<FieldChoice> choices_;
+    MixedPicker* picker_;
+    std::function<bool()> present_;
+};
+
+// A line of text; every keystroke goes into every widget.
+class MultiTextFieldRow : public FormLabeledMultiTextView {
+    Q_OBJECT
+public:
+    MultiTextFieldRow(const QString& label, MultiBinding<QString> value, const QString& prompt, bool numeric,
+                      QWidget* parent = nullptr);
+    void refresh() override;
+    void setPresence(std::function<bool()> present) { present_ = std::move(present); }
+    bool isPresent() const { return !present_ || present_(); }
+
+private:
+    std::function<bool()> present_;
+};
+
+// The standard rows of the selected widgets, drawn from the fields their
+// kind describes: the label from the field's key, the control its kind
+// names, the range or entries it takes. The rows follow the widgets'
+// change signals; edited reaches the caller after each operator's edit,
+// once every row shows the new values. Main thread.
+class WidgetForm {
+public:
+    WidgetForm(WidgetSelection widgets, std::vector<WidgetFormField> fields);
+
+    // Every field's row, in the described order; owned by whoever places them.
+    // context keeps the connections (none: each row its own); changed runs
+    // on a change made elsewhere (none: the row redraws itself).
+    std::vector<FormRow*> draw(QObject* context, std::function<void()> edited, std::function<void()> changed);
+    // The row drawn for the field under key; null before draw or for no such field.
+    FormRow* row(std::string_view key) const;
+    const std::vector<WidgetFormField>& fields() const { return fields_; }
+
+private:
+    FormRow* drawOne(const WidgetFormField& field);
+    template <class T>
+    MultiBinding<T> bind(const WidgetFormField& field) const;
+    std::function<bool()> presence(const WidgetFormField& field) const;
+
+    WidgetSelection widgets_;
+    std::vector<WidgetFormField> fields_;
+    std::vector<FormRow*> rows_;
+};
+
+} // namespace kestrin
