@@ -8,6 +8,7 @@
 
 #include "foundation/StoredFile.h"
 #include "models/layout/composition/Composition.h"
+#include "models/layout/widgets/WidgetKindDescription.h"
 #include "models/layout/widgets/WidgetKindRegistry.h"
 #include "models/network/Connection.h"
 #include "models/network/ConnectionTypeRegistry.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -447,6 +449,54 @@ TEST(KindConformance, EveryWidgetStoredKeySurvivesASavedShow) {
                 << '"' << key << "\" was saved as " << value.dump() << " and read back otherwise";
         }
         EXPECT_EQ(after.dump(), expected[i].dump());
+    }
+}
+
+// A value a field's control can take that differs from shown.
+FieldValue otherValue(const WidgetFormField& field, const FieldValue& shown) {
+    switch (field.form.control) {
+    case FieldControl::toggle: return !std::get<bool>(shown);
+    case FieldControl::port:
+    case FieldControl::number: {
+        const auto now = std::get<std::int64_t>(shown);
+        return now == field.form.maximum ? field.form.minimum : std::min(now + 1, field.form.maximum);
+    }
+    case FieldControl::choice:
+        for (const auto& choice : field.form.choices()) {
+            if (FieldValue(choice.value) != shown) return choice.value;
+        }
+        return shown;
+    case FieldControl::text: return std::get<QString>(shown) + QStringLiteral("7, 9");
+    }
+    return shown;
+}
+
+// Every value an editor draws for a widget kind is one of the kind's stored
+// keys, and an edit through its row's setter changes that key and reads
+// back: a row bound to the wrong setter, or to a value the kind does not
+// store, fails here.
+TEST(KindConformance, EveryWidgetFormFieldEditsAStoredKey) {
+    const auto& registry = WidgetKindRegistry::shared();
+    for (const auto kind : registry.registeredKinds()) {
+        const auto* entry = registry.entry(kind);
+        if (!entry->description) continue;
+        for (const auto& field : entry->description->formFields) {
+            SCOPED_TRACE(std::string(name(kind)) + " " + field.key);
+            const auto& keys = entry->description->storedKeys;
+            EXPECT_NE(std::find(keys.begin(), keys.end(), field.key), keys.end());
+            const auto widget = newWidget(*entry);
+            const auto shown = field.value(*widget);
+            ASSERT_TRUE(shown);
+            const FieldValue edited = otherValue(field, *shown);
+            ASSERT_NE(edited, *shown) << "the control offers a second value";
+            const Json before = widget->encode();
+            field.edit(*widget, edited);
+            const Json after = widget->encode();
+            EXPECT_NE(after.at(field.key), before.at(field.key));
+            const auto read = registry.decode(kind, after, {}, std::nullopt);
+            ASSERT_TRUE(read);
+            EXPECT_EQ(read->encode().at(field.key), after.at(field.key));
+        }
     }
 }
 
