@@ -14,10 +14,6 @@ namespace kestrin {
 
 namespace {
 QString textOf(const char* key) { return key ? localized(key) : QString(); }
-
-void showPresence(QWidget& row, const std::function<bool()>& present) {
-    if (present) row.setHidden(!present());
-}
 } // namespace
 
 // ---- Rows ----
@@ -42,7 +38,7 @@ MultiToggleFieldRow::MultiToggleFieldRow(const QString& label, MultiBinding<bool
 }
 
 void MultiToggleFieldRow::refresh() {
-    showPresence(*this, present_);
+    showPresence(*this);
     const bool mixed = value_.isMixed();
     setLabelText(markingMixed(label_, mixed));
     const bool current = value_.first().value_or(false);
@@ -61,7 +57,7 @@ MultiNumberFieldRow::MultiNumberFieldRow(const QString& label, MultiBinding<std:
 }
 
 void MultiNumberFieldRow::refresh() {
-    showPresence(*this, present_);
+    showPresence(*this);
     setLabelText(labelMarkingMixed(label_, value_));
     field_->refresh();
 }
@@ -83,7 +79,7 @@ MultiChoiceFieldRow::MultiChoiceFieldRow(const QString& label, MultiBinding<std:
 }
 
 void MultiChoiceFieldRow::refresh() {
-    showPresence(*this, present_);
+    showPresence(*this);
     setLabelText(labelMarkingMixed(label_, value_));
     const auto first = value_.first();
     if (!first || value_.isMixed()) {
@@ -102,7 +98,7 @@ MultiTextFieldRow::MultiTextFieldRow(const QString& label, MultiBinding<QString>
                                numeric ? KeyboardHint::numbersAndPunctuation : KeyboardHint::defaultHint, parent) {}
 
 void MultiTextFieldRow::refresh() {
-    showPresence(*this, present_);
+    showPresence(*this);
     FormLabeledMultiTextView::refresh();
 }
 

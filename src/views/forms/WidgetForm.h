@@ -25,16 +25,31 @@ class MultiValueTextField;
 // a condition is present while every widget meets it and hidden otherwise.
 // Main thread.
 
+// Whether a row is drawn under its condition (none: always).
+class FieldPresence {
+public:
+    void setPresence(std::function<bool()> present) { present_ = std::move(present); }
+    // Present by the condition, also while hidden from view.
+    bool isPresent() const { return !present_ || present_(); }
+
+protected:
+    // Hides the row while its condition fails; a row with none is left alone.
+    void showPresence(QWidget& row) const {
+        if (present_) row.setHidden(!present_());
+    }
+
+private:
+    std::function<bool()> present_;
+};
+
 // A switch; its caption says what the shared value means (none while mixed).
-class MultiToggleFieldRow : public CaptionedRow {
+class MultiToggleFieldRow : public CaptionedRow, public FieldPresence {
     Q_OBJECT
 public:
     using Caption = std::function<std::optional<LocalizedStringResource>(bool on)>;
     MultiToggleFieldRow(const QString& label, MultiBinding<bool> value, Caption caption, QWidget* parent = nullptr);
     void refresh() override;
     MixedSwitch* toggle() const { return switch_; }
-    void setPresence(std::function<bool()> present) { present_ = std::move(present); }
-    bool isPresent() const { return !present_ || present_(); }
 
 Q_SIGNALS:
     void wrote();
@@ -44,37 +59,31 @@ private:
     MultiBinding<bool> value_;
     Caption caption_;
     MixedSwitch* switch_;
-    std::function<bool()> present_;
 };
 
 // A whole number through a formatter; a refused text says why beside it.
-class MultiNumberFieldRow : public FormRow {
+class MultiNumberFieldRow : public FormRow, public FieldPresence {
     Q_OBJECT
 public:
     MultiNumberFieldRow(const QString& label, MultiBinding<std::int64_t> value, std::int64_t minimum,
                         std::int64_t maximum, const QString& prompt, QWidget* parent = nullptr);
     void refresh() override;
     MultiValueTextField* field() const { return field_; }
-    void setPresence(std::function<bool()> present) { present_ = std::move(present); }
-    bool isPresent() const { return !present_ || present_(); }
 
 private:
     QString label_;
     MultiBinding<std::int64_t> value_;
     MultiValueTextField* field_;
-    std::function<bool()> present_;
 };
 
 // A picker of fixed entries; the mixed placeholder while the widgets differ.
-class MultiChoiceFieldRow : public FormRow {
+class MultiChoiceFieldRow : public FormRow, public FieldPresence {
     Q_OBJECT
 public:
     MultiChoiceFieldRow(const QString& label, MultiBinding<std::int64_t> value, std::vector<FieldChoice> choices,
                         QWidget* parent = nullptr);
     void refresh() override;
     MixedPicker* picker() const { return picker_; }
-    void setPresence(std::function<bool()> present) { present_ = std::move(present); }
-    bool isPresent() const { return !present_ || present_(); }
 
 Q_SIGNALS:
     void wrote();
@@ -84,21 +93,15 @@ private:
     MultiBinding<std::int64_t> value_;
     std::vector<FieldChoice> choices_;
     MixedPicker* picker_;
-    std::function<bool()> present_;
 };
 
 // A line of text; every keystroke goes into every widget.
-class MultiTextFieldRow : public FormLabeledMultiTextView {
+class MultiTextFieldRow : public FormLabeledMultiTextView, public FieldPresence {
     Q_OBJECT
 public:
     MultiTextFieldRow(const QString& label, MultiBinding<QString> value, const QString& prompt, bool numeric,
                       QWidget* parent = nullptr);
     void refresh() override;
-    void setPresence(std::function<bool()> present) { present_ = std::move(present); }
-    bool isPresent() const { return !present_ || present_(); }
-
-private:
-    std::function<bool()> present_;
 };
 
 // The standard rows of the selected widgets, drawn from the fields their
