@@ -1,56 +1,43 @@
 #pragma once
 
-#include "models/layout/widgets/WidgetEditorProxies.h"
 #include "families/absolute/widgets/AbsoluteCueWidget.h"
 #include "families/absolute/widgets/AbsoluteElapsedWidget.h"
 #include "families/absolute/widgets/AbsoluteIOWidget.h"
 #include "views/forms/WidgetForm.h"
-#include "views/widgets/common/WidgetConfigurationSection.h"
+#include "views/widgets/common/DescribedWidgetEditor.h"
 
 namespace kestrin {
 
 // The editor of the selected Absolute cue widgets: style, custom style,
 // custom label and playbacks. Main thread.
-class AbsoluteCueWidgetEditor : public WidgetConfigurationSection {
+class AbsoluteCueWidgetEditor : public DescribedWidgetEditor<AbsoluteCueWidget> {
     Q_OBJECT
 public:
-    explicit AbsoluteCueWidgetEditor(WidgetEditorProxy<AbsoluteCueWidget> proxy, QWidget* parent = nullptr);
+    using DescribedWidgetEditor::DescribedWidgetEditor;
 
-    const WidgetEditorProxy<AbsoluteCueWidget>& proxy() const { return proxy_; }
     MultiTextFieldRow* playbacksRow() const { return fieldRowAs<MultiTextFieldRow>("playbacks"); }
-
-private:
-    WidgetEditorProxy<AbsoluteCueWidget> proxy_;
 };
 
 // The editor of the selected Absolute elapsed widgets: style (its rows in
 // the first widget's elapsed or previous wording), custom style, custom
 // label, previous and playbacks. Main thread.
-class AbsoluteElapsedWidgetEditor : public WidgetConfigurationSection {
+class AbsoluteElapsedWidgetEditor : public DescribedWidgetEditor<AbsoluteElapsedWidget> {
     Q_OBJECT
 public:
-    explicit AbsoluteElapsedWidgetEditor(WidgetEditorProxy<AbsoluteElapsedWidget> proxy, QWidget* parent = nullptr);
+    using DescribedWidgetEditor::DescribedWidgetEditor;
 
-    const WidgetEditorProxy<AbsoluteElapsedWidget>& proxy() const { return proxy_; }
     MultiToggleFieldRow* previousRow() const { return fieldRowAs<MultiToggleFieldRow>("previous"); }
     MultiTextFieldRow* playbacksRow() const { return fieldRowAs<MultiTextFieldRow>("playbacks"); }
-
-private:
-    WidgetEditorProxy<AbsoluteElapsedWidget> proxy_;
 };
 
 // The editor of the selected Absolute I/O widgets: style, custom style,
 // custom label and the watched variable names. Main thread.
-class AbsoluteIOWidgetEditor : public WidgetConfigurationSection {
+class AbsoluteIOWidgetEditor : public DescribedWidgetEditor<AbsoluteIOWidget> {
     Q_OBJECT
 public:
-    explicit AbsoluteIOWidgetEditor(WidgetEditorProxy<AbsoluteIOWidget> proxy, QWidget* parent = nullptr);
+    using DescribedWidgetEditor::DescribedWidgetEditor;
 
-    const WidgetEditorProxy<AbsoluteIOWidget>& proxy() const { return proxy_; }
     MultiTextFieldRow* variableNamesRow() const { return fieldRowAs<MultiTextFieldRow>("ioVariableNames"); }
-
-private:
-    WidgetEditorProxy<AbsoluteIOWidget> proxy_;
 };
 
 } // namespace kestrin
