@@ -137,14 +137,7 @@ AbsoluteInfo decode(const stored::Json& json) {
 }
 
 AbsoluteInfo decodeDatagram(std::span<const std::uint8_t> bytes) {
-    const auto json = CueFeedDatagram::parse(bytes);
-    try {
-        return decode(json);
-    } catch (const CueFeedDatagram::RefusedError&) {
-        throw;
-    } catch (const StoredValueError& error) {
-        throw CueFeedDatagram::RefusedError(CueFeedDatagram::Refusal::wrongShape, error.what());
-    }
+    return CueFeedDatagram::decodeWith(bytes, [](const stored::Json& json) { return decode(json); });
 }
 
 } // namespace AbsoluteMessages

@@ -43,6 +43,20 @@ private:
 // (oversized, tooDeep, notJSON).
 stored::Json parse(std::span<const std::uint8_t> bytes);
 
+// The datagram as decode reads it from the parsed document: the parse's
+// refusals as they are, and decode's StoredValueError as wrongShape.
+template <class Decode>
+auto decodeWith(std::span<const std::uint8_t> bytes, Decode decode) {
+    const auto json = parse(bytes);
+    try {
+        return decode(json);
+    } catch (const RefusedError&) {
+        throw;
+    } catch (const StoredValueError& error) {
+        throw RefusedError(Refusal::wrongShape, error.what());
+    }
+}
+
 // A member of a feed's object that must be present and not null; throws
 // StoredValueError naming the key otherwise.
 const stored::Json& required(const stored::Json& object, const char* key);
