@@ -31,8 +31,17 @@ public:
 
 private:
     static Pattern patternOf(const std::vector<std::shared_ptr<W>>& widgets) {
-        if constexpr (std::is_base_of_v<CueElapsedTextWidget, W>) return elapsedPattern(widgets);
-        else return presetPattern(widgets);
+        if constexpr (std::is_base_of_v<CueElapsedTextWidget, W>) {
+            // The rows in the first widget's elapsed or previous wording.
+            std::weak_ptr<W> first;
+            if (!widgets.empty()) first = widgets.front();
+            return pattern(widgets, [first](typename W::Style style) {
+                const auto widget = first.lock();
+                return W::subtitle(style, widget && widget->previous());
+            });
+        } else {
+            return pattern(widgets, [](typename W::Style style) { return W::subtitle(style); });
+        }
     }
 
     WidgetEditorProxy<W> proxy_;

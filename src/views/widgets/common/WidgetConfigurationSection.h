@@ -70,23 +70,6 @@ public:
         return made;
     }
 
-    // The pattern of a kind whose preset rows are its subtitles.
-    template <class W>
-    static Pattern presetPattern(const std::vector<std::shared_ptr<W>>& widgets) {
-        return pattern(widgets, [](typename W::Style style) { return W::subtitle(style); });
-    }
-    // The pattern of an elapsed kind: the rows in the first widget's elapsed
-    // or previous wording.
-    template <class W>
-    static Pattern elapsedPattern(const std::vector<std::shared_ptr<W>>& widgets) {
-        std::weak_ptr<W> first;
-        if (!widgets.empty()) first = widgets.front();
-        return pattern(widgets, [first](typename W::Style style) {
-            const auto widget = first.lock();
-            return W::subtitle(style, widget && widget->previous());
-        });
-    }
-
     // Redraws on the pattern's change signals of every widget (styleChanged,
     // customLabelChanged), so edits made elsewhere show.
     template <class W>
