@@ -65,9 +65,11 @@ protected:
         return handler;
     }
 
+    // The bounds are what a race-checked build on a loaded machine needs to
+    // bind and advertise; a passing wait ends as soon as the state is reached.
     void startAndWaitListening() {
         handler->start();
-        ASSERT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::listening(); }, 2s))
+        ASSERT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::listening(); }, 10s))
             << plainText(connection->info().status());
     }
 
@@ -75,7 +77,7 @@ protected:
         return spinUntil([&] {
             auto last = processor.lastMessage();
             return last && last->address == address;
-        }, 2s);
+        }, 10s);
     }
 
     // Not the system's name: watching it starts Qt's D-Bus thread, whose
@@ -126,7 +128,7 @@ TEST_F(OSCActionsHandlerTest, PortOutOfRangeBuildsNothingAndFailsAtStart) {
     handler->start();
     EXPECT_TRUE(spinUntil([&] {
         return connection->info().status().statusCase() == ConnectionStatus::Case::disconnected;
-    }, 2s));
+    }, 10s));
 }
 
 TEST_F(OSCActionsHandlerTest, DatagramReachesProcessorAndMalformedOneChangesNothing) {
@@ -164,9 +166,9 @@ TEST_F(OSCActionsHandlerTest, BundlesWaitForTheirTimeUnlessTheConnectionIgnoresT
         startAndWaitListening();
         sendDatagram(39113, bundleBytes("/kestrin/snapshot", later));
         if (ignore) {
-            EXPECT_TRUE(spinUntil([&] { return fresh.receivedCount() == 1; }, 2s));
+            EXPECT_TRUE(spinUntil([&] { return fresh.receivedCount() == 1; }, 10s));
         } else {
-            EXPECT_TRUE(spinUntil([&] { return handler->bundleProcessor().heldBundleCount() == 1; }, 2s));
+            EXPECT_TRUE(spinUntil([&] { return handler->bundleProcessor().heldBundleCount() == 1; }, 10s));
             EXPECT_EQ(fresh.receivedCount(), 0u);
         }
         handler->stop();
@@ -248,7 +250,7 @@ TEST_F(OSCActionsHandlerTest, TCPServerTakesFramesInTheStoredFraming) {
         EXPECT_TRUE(spinUntil([&] { return handler->tcpServer()->clientCount() == 1; }, 1s));
 
         handler->stop();
-        EXPECT_TRUE(spinUntil([&] { return tcpPortFree(39114); }, 2s)) << "the server still holds its port";
+        EXPECT_TRUE(spinUntil([&] { return tcpPortFree(39114); }, 10s)) << "the server still holds its port";
         handler.reset();
     }
 }
@@ -272,15 +274,15 @@ TEST_F(OSCActionsHandlerTest, ReconnectingClientsAreLoggedOnceThenSummarised) {
     for (int i = 0; i < 6; ++i) {
         asio::ip::tcp::socket peer(io);
         peer.connect({loopback, 39115});
-        ASSERT_TRUE(spinUntil([&] { return handler->tcpServer()->clientCount() == 1; }, 2s));
+        ASSERT_TRUE(spinUntil([&] { return handler->tcpServer()->clientCount() == 1; }, 10s));
         peer.close();
-        ASSERT_TRUE(spinUntil([&] { return handler->tcpServer()->clientCount() == 0; }, 2s));
+        ASSERT_TRUE(spinUntil([&] { return handler->tcpServer()->clientCount() == 0; }, 10s));
     }
     spinFor(50ms);
     EXPECT_EQ(count(connected) - connectedBefore, 1);
     EXPECT_EQ(count(disconnected) - disconnectedBefore, 1);
     handler->stop();
-    EXPECT_TRUE(spinUntil([&] { return tcpPortFree(39115); }, 2s));
+    EXPECT_TRUE(spinUntil([&] { return tcpPortFree(39115); }, 10s));
     handler.reset();
 }
 
@@ -301,7 +303,7 @@ TEST_F(OSCActionsHandlerTest, ServerLinesNameTheServersTransport) {
         const auto before = test::appLines().size();
         startAndWaitListening();
         handler->stop();
-        ASSERT_TRUE(spinUntil([&] { return !handler->isListening(); }, 2s));
+        ASSERT_TRUE(spinUntil([&] { return !handler->isListening(); }, 10s));
         const auto listening = test::appLinesSince(before, "Listening for OSC actions using ");
         ASSERT_EQ(listening.size(), 1u);
         EXPECT_TRUE(listening[0].ends_with(std::string("Listening for OSC actions using ") + c.transport + tail))
@@ -321,9 +323,9 @@ TEST_F(OSCActionsHandlerTest, ServerLinesNameTheServersTransport) {
     handler->start();
     ASSERT_TRUE(spinUntil([&] {
         return connection->info().status().statusCase() == ConnectionStatus::Case::disconnected;
-    }, 2s));
+    }, 10s));
     ASSERT_TRUE(spinUntil([&] { return !test::appLinesSince(before, "Stopped listening for OSC actions").empty(); },
-                          2s));
+                          10s));
     const auto failed = test::appLinesSince(before, "Stopped listening for OSC actions");
     EXPECT_NE(failed[0].find("Stopped listening for OSC actions using TCP for connection "), std::string::npos)
         << failed[0];
@@ -341,7 +343,7 @@ TEST_F(OSCActionsHandlerTest, TCPClientDialsItsHostAndReadsFrames) {
 
     asio::ip::tcp::socket accepted(io);
     console.accept(accepted); // blocks until the handler dials
-    ASSERT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::connected(); }, 2s));
+    ASSERT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::connected(); }, 10s));
     EXPECT_TRUE(handler->isListening());
     OSCSLIPFramer framer;
     asio::write(accepted, asio::buffer(framer.frame(messageBytes("/kestrin/record/stop"))));
@@ -350,7 +352,7 @@ TEST_F(OSCActionsHandlerTest, TCPClientDialsItsHostAndReadsFrames) {
     accepted.close();
     EXPECT_TRUE(spinUntil([&] {
         return connection->info().status().statusCase() == ConnectionStatus::Case::disconnected;
-    }, 2s));
+    }, 10s));
     EXPECT_FALSE(handler->isListening());
 }
 
@@ -359,10 +361,10 @@ TEST_F(OSCActionsHandlerTest, StopReleasesTheUDPPortAndRestartBindsItAgain) {
     startAndWaitListening();
     EXPECT_FALSE(udpPortFree(39115));
     handler->stop();
-    EXPECT_TRUE(spinUntil([&] { return udpPortFree(39115); }, 2s));
+    EXPECT_TRUE(spinUntil([&] { return udpPortFree(39115); }, 10s));
 
     handler->restart();
-    EXPECT_TRUE(spinUntil([&] { return handler->isListening(); }, 2s));
+    EXPECT_TRUE(spinUntil([&] { return handler->isListening(); }, 10s));
     sendDatagram(39115, messageBytes("/kestrin/record/start"));
     EXPECT_TRUE(received("/kestrin/record/start"));
 }
@@ -376,7 +378,7 @@ TEST_F(OSCActionsHandlerTest, MethodChangeNeedsRestartAndReplacesTheTransport) {
     handler->restart();
     EXPECT_NE(handler->tcpServer(), nullptr);
     EXPECT_EQ(handler->udpServer(), nullptr);
-    EXPECT_TRUE(spinUntil([&] { return handler->isListening(); }, 2s));
+    EXPECT_TRUE(spinUntil([&] { return handler->isListening(); }, 10s));
     EXPECT_FALSE(handler->isRestartRequired());
 }
 
