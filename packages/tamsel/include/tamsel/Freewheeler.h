@@ -101,6 +101,7 @@ public:
     // the frame's last bit arrived (frames read from one buffer arrive together).
     void receive(const TimecodeFrameAndRate& frame, std::chrono::nanoseconds age = {});
 
+    // Read on the scheduler's thread.
     std::vector<HistoricFrame> frameHistory() const;
     std::optional<double> timerValue() const;
 
@@ -114,7 +115,6 @@ private:
     std::size_t consecutiveFreewheeledCount() const;
     bool isWithinTimeMargin(FreewheelScheduler::TimePoint processingTime, FreewheelScheduler::TimePoint expected, double interval);
     bool isWithinValueMargin(double value, double expected, double interval);
-    void storeHistory(std::vector<HistoricFrame> history);
 
     std::mutex& activeLock_;
     bool active_ = false;
@@ -126,7 +126,6 @@ private:
     std::vector<HistoricFrame> frameHistory_;
     std::optional<FreewheelScheduler::TimerId> timer_;
     std::optional<TimecodeFrameAndRate> timerFrame_; // the frame the next tick makes
-    mutable std::mutex stateLock_; // for the readers from other threads
 };
 
 } // namespace tamsel
