@@ -3,6 +3,7 @@
 
 #include "tamsel/Freewheeler.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -79,7 +80,7 @@ public:
         }
     }
 
-    TimerId startTimer(std::chrono::nanoseconds interval, std::function<void()> tick) override {
+    TimerId startTimer(TimePoint firstDeadline, std::chrono::nanoseconds interval, std::function<void()> tick) override {
         TimerId id = 0;
         sync([&] {
             int fd = ::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
@@ -89,12 +90,16 @@ public:
             itimerspec spec{};
             spec.it_interval.tv_sec = static_cast<time_t>(interval.count() / 1000000000);
             spec.it_interval.tv_nsec = static_cast<long>(interval.count() % 1000000000);
-            spec.it_value = spec.it_interval;
+            // steady_clock is CLOCK_MONOTONIC; a deadline that has passed fires at once.
+            const auto first = std::max<std::int64_t>(
+                1, std::chrono::duration_cast<std::chrono::nanoseconds>(firstDeadline.time_since_epoch()).count());
+            spec.it_value.tv_sec = static_cast<time_t>(first / 1000000000);
+            spec.it_value.tv_nsec = static_cast<long>(first % 1000000000);
             id = ++lastTimer_;
             epoll_event event{};
             event.events = EPOLLIN;
             event.data.u64 = id;
-            if (::timerfd_settime(fd, 0, &spec, nullptr) != 0 || ::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &event) != 0) {
+            if (::timerfd_settime(fd, TFD_TIMER_ABSTIME, &spec, nullptr) != 0 || ::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &event) != 0) {
                 ::close(fd);
                 id = 0;
                 return;

@@ -19,26 +19,43 @@ Timecode timecodeOf(const LinearTimecodeFrame& frame) {
     return {frame.hours, frame.minutes, frame.seconds, frame.frame};
 }
 
-LtcSignal ltcSignal(double sampleRate, double fps, Timecode start, int frameCount, float amplitude) {
+namespace {
+
+// Encodes frames one after another: either the count from `start`, or the given list.
+LtcSignal encodeFrames(double sampleRate, double fps, Timecode start, int frameCount, const std::vector<Timecode>* list,
+                       float amplitude) {
     const bool drop = std::fabs(fps - 29.97) < 0.001;
     const auto standard = std::lround(fps) == 25 ? LTC_TV_625_50 : std::lround(fps) == 24 ? LTC_TV_FILM_24 : LTC_TV_525_60;
     LTCEncoder* encoder = ltc_encoder_create(sampleRate, fps, standard, 0);
     ltc_encoder_set_volume(encoder, 0.0);
-    SMPTETimecode time{};
-    std::strcpy(time.timezone, "+0000");
-    time.hours = static_cast<unsigned char>(start.hours);
-    time.mins = static_cast<unsigned char>(start.minutes);
-    time.secs = static_cast<unsigned char>(start.seconds);
-    time.frame = static_cast<unsigned char>(start.frame);
-    ltc_encoder_set_timecode(encoder, &time);
-    LTCFrame frame;
-    ltc_encoder_get_frame(encoder, &frame);
-    frame.dfbit = drop ? 1 : 0;
-    ltc_encoder_set_frame(encoder, &frame);
+    auto setTime = [&](const Timecode& t) {
+        SMPTETimecode time{};
+        std::strcpy(time.timezone, "+0000");
+        time.hours = static_cast<unsigned char>(t.hours);
+        time.mins = static_cast<unsigned char>(t.minutes);
+        time.secs = static_cast<unsigned char>(t.seconds);
+        time.frame = static_cast<unsigned char>(t.frame);
+        ltc_encoder_set_timecode(encoder, &time);
+        LTCFrame frame;
+        ltc_encoder_get_frame(encoder, &frame);
+        frame.dfbit = drop ? 1 : 0;
+        // libltc checks the time it is given; out-of-range fields go into the bits directly.
+        frame.secs_units = static_cast<unsigned>(t.seconds % 10) & 0xF;
+        frame.secs_tens = static_cast<unsigned>(t.seconds / 10) & 0x7;
+        ltc_encoder_set_frame(encoder, &frame);
+    };
+    setTime(list != nullptr && !list->empty() ? list->front() : start);
+    const int count = list != nullptr ? static_cast<int>(list->size()) : frameCount;
     LtcSignal signal;
-    for (int i = 0; i < frameCount; ++i) {
-        ltc_encoder_get_timecode(encoder, &time);
-        signal.frames.push_back({time.hours, time.mins, time.secs, time.frame});
+    for (int i = 0; i < count; ++i) {
+        if (list != nullptr) {
+            setTime((*list)[static_cast<std::size_t>(i)]);
+            signal.frames.push_back((*list)[static_cast<std::size_t>(i)]);
+        } else {
+            SMPTETimecode time;
+            ltc_encoder_get_timecode(encoder, &time);
+            signal.frames.push_back({time.hours, time.mins, time.secs, time.frame});
+        }
         ltc_encoder_encode_frame(encoder);
         ltcsnd_sample_t* buffer = nullptr;
         int size = ltc_encoder_get_bufferptr(encoder, &buffer, 1);
@@ -49,6 +66,16 @@ LtcSignal ltcSignal(double sampleRate, double fps, Timecode start, int frameCoun
     }
     ltc_encoder_free(encoder);
     return signal;
+}
+
+} // namespace
+
+LtcSignal ltcSignal(double sampleRate, double fps, Timecode start, int frameCount, float amplitude) {
+    return encodeFrames(sampleRate, fps, start, frameCount, nullptr, amplitude);
+}
+
+LtcSignal ltcFrames(double sampleRate, double fps, const std::vector<Timecode>& frames, float amplitude) {
+    return encodeFrames(sampleRate, fps, {}, 0, &frames, amplitude);
 }
 
 void append(LtcSignal& signal, const LtcSignal& more) {
@@ -164,6 +191,7 @@ void RecordingDelegate::receiveTimecode(const LinearTimecodeFrame& frame, const 
     {
         std::lock_guard lock(mutex_);
         frames_.push_back({frame, rate});
+        log_ += toString(timecodeOf(frame)) + (frame.errorCorrected ? "* " : " ");
     }
     arrived_.notify_all();
 }
@@ -171,6 +199,12 @@ void RecordingDelegate::receiveTimecode(const LinearTimecodeFrame& frame, const 
 void RecordingDelegate::receiveDecodeError(const TamselError& error) {
     std::lock_guard lock(mutex_);
     errors_.push_back(error);
+    log_ += "[" + localizedDescription(error) + "] ";
+}
+
+std::string RecordingDelegate::log() const {
+    std::lock_guard lock(mutex_);
+    return log_;
 }
 
 std::vector<RecordingDelegate::Received> RecordingDelegate::frames() const {
@@ -197,9 +231,10 @@ bool RecordingDelegate::waitForFrames(std::size_t count, std::chrono::millisecon
     return arrived_.wait_for(lock, timeout, [&] { return frames_.size() >= count; });
 }
 
-FreewheelScheduler::TimerId ManualScheduler::startTimer(std::chrono::nanoseconds interval, std::function<void()> tick) {
+FreewheelScheduler::TimerId ManualScheduler::startTimer(TimePoint firstDeadline, std::chrono::nanoseconds interval,
+                                                        std::function<void()> tick) {
     const TimerId id = ++lastTimer_;
-    timers_.emplace(id, Timer{now_ + interval, interval, std::move(tick)});
+    timers_.emplace(id, Timer{firstDeadline, interval, std::move(tick)});
     return id;
 }
 
@@ -215,7 +250,7 @@ void ManualScheduler::advance(std::chrono::nanoseconds duration) {
         if (due == timers_.end()) {
             break;
         }
-        now_ = due->second.deadline;
+        now_ = std::max(now_, due->second.deadline); // a deadline already passed ticks late, not back in time
         due->second.deadline += due->second.interval;
         auto tick = due->second.tick; // the tick may cancel its own timer
         tick();

@@ -47,6 +47,9 @@ struct LtcSignal {
 };
 // `fps` 29.97 encodes drop-frame timecode.
 LtcSignal ltcSignal(double sampleRate, double fps, Timecode start, int frameCount, float amplitude = 0.5f);
+// The listed frames in a row from one encoder, so the signal runs on unbroken
+// (fields are encoded as given, also out of range).
+LtcSignal ltcFrames(double sampleRate, double fps, const std::vector<Timecode>& frames, float amplitude = 0.5f);
 // Appends `more` to `signal`.
 void append(LtcSignal& signal, const LtcSignal& more);
 // `seconds` of silence.
@@ -91,6 +94,8 @@ public:
     std::vector<Received> frames() const;
     std::vector<std::string> errors() const;
     std::vector<TamselError> errorValues() const;
+    // Frames and errors in the order they came, for failure messages.
+    std::string log() const;
     // Waits until at least `count` frames have arrived.
     bool waitForFrames(std::size_t count, std::chrono::milliseconds timeout) const;
 
@@ -99,6 +104,7 @@ private:
     mutable std::condition_variable arrived_;
     std::vector<Received> frames_;
     std::vector<TamselError> errors_;
+    std::string log_;
 };
 
 // A freewheeler clock the test moves by hand: everything runs on the test's thread.
@@ -109,7 +115,7 @@ public:
         return std::chrono::duration<double>(time.time_since_epoch()).count();
     }
     void sync(const std::function<void()>& work) override { work(); }
-    TimerId startTimer(std::chrono::nanoseconds interval, std::function<void()> tick) override;
+    TimerId startTimer(TimePoint firstDeadline, std::chrono::nanoseconds interval, std::function<void()> tick) override;
     void cancelTimer(TimerId timer) override { timers_.erase(timer); }
 
     // Moves the clock on, firing every tick that falls due on the way.
