@@ -1,6 +1,7 @@
 // The linear-timecode decoder against libltc's on the same signals with white
 // noise from -3 to 20 dB SNR: frames read correctly, wrong timecodes, and the
 // audio seconds each decodes per second of CPU.
+#include "tamsel/ManualFreewheelScheduler.h"
 #include "tamsel/Tamsel.h"
 
 #include <benchmark/benchmark.h>
@@ -34,16 +35,6 @@ struct Rate {
     std::uint8_t rateCode() const { return count; }
     double framesPerSecond() const { return count == 0 ? 1.0 : count; }
     bool isInvalid() const { return count == 0; }
-};
-
-// No thread and no ticks: freewheeling is off in this comparison.
-class NoClock final : public tamsel::FreewheelScheduler {
-public:
-    TimePoint now() const override { return {}; }
-    double referenceDateSeconds(TimePoint) const override { return 0; }
-    void sync(const std::function<void()>& work) override { work(); }
-    TimerId startTimer(TimePoint, std::chrono::nanoseconds, std::function<void()>) override { return 1; }
-    void cancelTimer(TimerId) override {}
 };
 
 struct Signal {
@@ -128,7 +119,8 @@ void BM_Tamsel(benchmark::State& state) {
     Tally tally;
     std::int64_t runs = 0;
     for (auto _ : state) {
-        tamsel::Tamsel<Rate> decoder(std::make_shared<NoClock>());
+        // Freewheeling is off and the clock stands still: the decoder alone is measured.
+        tamsel::Tamsel<Rate> decoder(std::make_shared<tamsel::ManualFreewheelScheduler>());
         auto counter = std::make_shared<Counter>(signal, tally);
         decoder.setDelegate(counter);
         for (std::size_t start = 0; start < signal.samples.size(); start += bufferSize) {

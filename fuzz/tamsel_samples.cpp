@@ -2,12 +2,12 @@
 // first bytes choose the stream's layout, channel, gate and freewheel count,
 // the rest are split into buffers. Nothing may throw, crash or read outside a
 // buffer; every frame delivered is a valid time; the backlogs stay bounded.
+#include "tamsel/ManualFreewheelScheduler.h"
 #include "tamsel/Tamsel.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <map>
 #include <memory>
 #include <span>
 #include <vector>
@@ -22,50 +22,6 @@ struct Rate {
     std::uint8_t rateCode() const { return count; }
     double framesPerSecond() const { return count == 0 ? 1.0 : count; }
     bool isInvalid() const { return count != 24 && count != 25 && count != 30; }
-};
-
-// Runs everything on the caller's thread; the fuzzer moves time on by hand.
-class HandClock final : public tamsel::FreewheelScheduler {
-public:
-    TimePoint now() const override { return now_; }
-    double referenceDateSeconds(TimePoint time) const override {
-        return std::chrono::duration<double>(time.time_since_epoch()).count();
-    }
-    void sync(const std::function<void()>& work) override { work(); }
-    TimerId startTimer(TimePoint first, std::chrono::nanoseconds interval, std::function<void()> tick) override {
-        timers_[++last_] = {first, interval, std::move(tick)};
-        return last_;
-    }
-    void cancelTimer(TimerId timer) override { timers_.erase(timer); }
-    void advance(std::chrono::nanoseconds by) {
-        const TimePoint target = now_ + by;
-        for (int guard = 0; guard < 1000; ++guard) {
-            auto due = timers_.end();
-            for (auto it = timers_.begin(); it != timers_.end(); ++it) {
-                if (it->second.deadline <= target && (due == timers_.end() || it->second.deadline < due->second.deadline)) {
-                    due = it;
-                }
-            }
-            if (due == timers_.end()) {
-                break;
-            }
-            now_ = std::max(now_, due->second.deadline);
-            due->second.deadline += due->second.interval;
-            auto tick = due->second.tick;
-            tick();
-        }
-        now_ = target;
-    }
-
-private:
-    struct Timer {
-        TimePoint deadline;
-        std::chrono::nanoseconds interval;
-        std::function<void()> tick;
-    };
-    TimePoint now_{std::chrono::hours(1)};
-    TimerId last_ = 0;
-    std::map<TimerId, Timer> timers_;
 };
 
 class Checker final : public tamsel::TamselDelegate<Rate> {
@@ -109,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     const std::size_t bufferSize = 1 + takeByte(data) * 16;
     const bool planar = (description.formatFlags & tamsel::AudioStreamDescription::isNonInterleaved) != 0;
 
-    auto clock = std::make_shared<HandClock>();
+    // Time moves on by hand between buffers, so the freewheeler's ticks run here too.
+    auto clock = std::make_shared<tamsel::ManualFreewheelScheduler>();
     auto checker = std::make_shared<Checker>();
     {
         tamsel::Tamsel<Rate> decoder(clock);

@@ -1,7 +1,5 @@
 #include "TamselTestSupport.h"
 
-#include <ltc.h>
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,27 +9,6 @@ namespace {
 
 using Bit = BiphaseAudioDecoder::Bit;
 using Meaning = LinearTimecodeFrame::Bit::Meaning;
-
-// The 80 bits libltc puts on the wire for a time, in the order sent.
-std::vector<Bit> ltcBits(Timecode time, bool dropFrame = false) {
-    SMPTETimecode stime{};
-    std::strcpy(stime.timezone, "+0000");
-    stime.hours = static_cast<unsigned char>(time.hours);
-    stime.mins = static_cast<unsigned char>(time.minutes);
-    stime.secs = static_cast<unsigned char>(time.seconds);
-    stime.frame = static_cast<unsigned char>(time.frame);
-    LTCFrame frame;
-    ltc_frame_reset(&frame);
-    ltc_time_to_frame(&frame, &stime, LTC_TV_525_60, 0);
-    frame.dfbit = dropFrame ? 1 : 0;
-    unsigned char bytes[10];
-    std::memcpy(bytes, &frame, sizeof bytes);
-    std::vector<Bit> bits;
-    for (int i = 0; i < 80; ++i) {
-        bits.push_back((bytes[i / 8] >> (i % 8)) & 1 ? Bit::one : Bit::zero);
-    }
-    return bits;
-}
 
 // Bits of a frame whose fields carry raw sums the encoder would refuse.
 std::vector<Bit> rawBits(int frame, int seconds, int minutes, int hours) {

@@ -21,6 +21,16 @@ Timecode timecodeOf(const LinearTimecodeFrame& frame) {
 
 namespace {
 
+SMPTETimecode smpteTime(const Timecode& t) {
+    SMPTETimecode time{};
+    std::strcpy(time.timezone, "+0000");
+    time.hours = static_cast<unsigned char>(t.hours);
+    time.mins = static_cast<unsigned char>(t.minutes);
+    time.secs = static_cast<unsigned char>(t.seconds);
+    time.frame = static_cast<unsigned char>(t.frame);
+    return time;
+}
+
 // Encodes frames one after another: either the count from `start`, or the given list.
 LtcSignal encodeFrames(double sampleRate, double fps, Timecode start, int frameCount, const std::vector<Timecode>* list,
                        float amplitude) {
@@ -29,12 +39,7 @@ LtcSignal encodeFrames(double sampleRate, double fps, Timecode start, int frameC
     LTCEncoder* encoder = ltc_encoder_create(sampleRate, fps, standard, 0);
     ltc_encoder_set_volume(encoder, 0.0);
     auto setTime = [&](const Timecode& t) {
-        SMPTETimecode time{};
-        std::strcpy(time.timezone, "+0000");
-        time.hours = static_cast<unsigned char>(t.hours);
-        time.mins = static_cast<unsigned char>(t.minutes);
-        time.secs = static_cast<unsigned char>(t.seconds);
-        time.frame = static_cast<unsigned char>(t.frame);
+        SMPTETimecode time = smpteTime(t);
         ltc_encoder_set_timecode(encoder, &time);
         LTCFrame frame;
         ltc_encoder_get_frame(encoder, &frame);
@@ -72,6 +77,21 @@ LtcSignal encodeFrames(double sampleRate, double fps, Timecode start, int frameC
 
 LtcSignal ltcSignal(double sampleRate, double fps, Timecode start, int frameCount, float amplitude) {
     return encodeFrames(sampleRate, fps, start, frameCount, nullptr, amplitude);
+}
+
+std::vector<BiphaseAudioDecoder::Bit> ltcBits(Timecode time, bool dropFrame) {
+    SMPTETimecode stime = smpteTime(time);
+    LTCFrame frame;
+    ltc_frame_reset(&frame);
+    ltc_time_to_frame(&frame, &stime, LTC_TV_525_60, 0);
+    frame.dfbit = dropFrame ? 1 : 0;
+    unsigned char bytes[10];
+    std::memcpy(bytes, &frame, sizeof bytes);
+    std::vector<BiphaseAudioDecoder::Bit> bits;
+    for (int i = 0; i < 80; ++i) {
+        bits.push_back((bytes[i / 8] >> (i % 8)) & 1 ? BiphaseAudioDecoder::Bit::one : BiphaseAudioDecoder::Bit::zero);
+    }
+    return bits;
 }
 
 LtcSignal ltcFrames(double sampleRate, double fps, const std::vector<Timecode>& frames, float amplitude) {
@@ -153,7 +173,7 @@ AudioSampleBuffer sampleBuffer(const AudioStreamDescription& description,
 }
 
 void feed(Tamsel<TestRate>& decoder, const Layout& layout, double sampleRate, const std::vector<float>& samples,
-          std::size_t bufferSize, ManualScheduler* clock) {
+          std::size_t bufferSize, ManualFreewheelScheduler* clock) {
     const auto description = describe(layout, sampleRate);
     for (std::size_t start = 0; start < samples.size(); start += bufferSize) {
         const std::size_t end = std::min(samples.size(), start + bufferSize);
@@ -229,33 +249,6 @@ std::vector<TamselError> RecordingDelegate::errorValues() const {
 bool RecordingDelegate::waitForFrames(std::size_t count, std::chrono::milliseconds timeout) const {
     std::unique_lock lock(mutex_);
     return arrived_.wait_for(lock, timeout, [&] { return frames_.size() >= count; });
-}
-
-FreewheelScheduler::TimerId ManualScheduler::startTimer(TimePoint firstDeadline, std::chrono::nanoseconds interval,
-                                                        std::function<void()> tick) {
-    const TimerId id = ++lastTimer_;
-    timers_.emplace(id, Timer{firstDeadline, interval, std::move(tick)});
-    return id;
-}
-
-void ManualScheduler::advance(std::chrono::nanoseconds duration) {
-    const TimePoint target = now_ + duration;
-    for (;;) {
-        auto due = timers_.end();
-        for (auto it = timers_.begin(); it != timers_.end(); ++it) {
-            if (it->second.deadline <= target && (due == timers_.end() || it->second.deadline < due->second.deadline)) {
-                due = it;
-            }
-        }
-        if (due == timers_.end()) {
-            break;
-        }
-        now_ = std::max(now_, due->second.deadline); // a deadline already passed ticks late, not back in time
-        due->second.deadline += due->second.interval;
-        auto tick = due->second.tick; // the tick may cancel its own timer
-        tick();
-    }
-    now_ = target;
 }
 
 } // namespace tamsel::test

@@ -2,6 +2,7 @@
 // Signals from libltc's encoder, sample layouts, a frame-rate type, a
 // recording delegate and a hand-driven freewheeler clock for the tests.
 
+#include "tamsel/ManualFreewheelScheduler.h"
 #include "tamsel/Tamsel.h"
 
 #include <chrono>
@@ -50,6 +51,8 @@ LtcSignal ltcSignal(double sampleRate, double fps, Timecode start, int frameCoun
 // The listed frames in a row from one encoder, so the signal runs on unbroken
 // (fields are encoded as given, also out of range).
 LtcSignal ltcFrames(double sampleRate, double fps, const std::vector<Timecode>& frames, float amplitude = 0.5f);
+// The 80 bits libltc puts on the wire for a time, in the order sent.
+std::vector<BiphaseAudioDecoder::Bit> ltcBits(Timecode time, bool dropFrame = false);
 // Appends `more` to `signal`.
 void append(LtcSignal& signal, const LtcSignal& more);
 // `seconds` of silence.
@@ -75,9 +78,8 @@ AudioSampleBuffer sampleBuffer(const AudioStreamDescription& description,
 // Feeds `samples` to the decoder in buffers of `bufferSize` samples; with a
 // clock, moves it on by each buffer's duration before handing the buffer over,
 // as a live input delivers.
-class ManualScheduler;
 void feed(Tamsel<TestRate>& decoder, const Layout& layout, double sampleRate, const std::vector<float>& samples,
-          std::size_t bufferSize, ManualScheduler* clock = nullptr);
+          std::size_t bufferSize, ManualFreewheelScheduler* clock = nullptr);
 
 // libltc's reading of the same samples.
 std::vector<Timecode> libltcDecode(const std::vector<float>& samples, double sampleRate, double fps);
@@ -107,30 +109,6 @@ private:
     std::string log_;
 };
 
-// A freewheeler clock the test moves by hand: everything runs on the test's thread.
-class ManualScheduler final : public FreewheelScheduler {
-public:
-    TimePoint now() const override { return now_; }
-    double referenceDateSeconds(TimePoint time) const override {
-        return std::chrono::duration<double>(time.time_since_epoch()).count();
-    }
-    void sync(const std::function<void()>& work) override { work(); }
-    TimerId startTimer(TimePoint firstDeadline, std::chrono::nanoseconds interval, std::function<void()> tick) override;
-    void cancelTimer(TimerId timer) override { timers_.erase(timer); }
-
-    // Moves the clock on, firing every tick that falls due on the way.
-    void advance(std::chrono::nanoseconds duration);
-    std::size_t runningTimers() const { return timers_.size(); }
-
-private:
-    struct Timer {
-        TimePoint deadline;
-        std::chrono::nanoseconds interval;
-        std::function<void()> tick;
-    };
-    TimePoint now_{std::chrono::hours(1)};
-    TimerId lastTimer_ = 0;
-    std::map<TimerId, Timer> timers_;
-};
+using ManualScheduler = ManualFreewheelScheduler;
 
 } // namespace tamsel::test
