@@ -144,13 +144,15 @@ private:
         for (;;) {
             int count = ::epoll_wait(epoll_, events, 16, -1);
             for (int i = 0; i < count; ++i) {
-                if (events[i].data.u64 == wakeKey) {
+                // epoll_event is packed: copy the key out before taking a reference to it.
+                const std::uint64_t key = events[i].data.u64;
+                if (key == wakeKey) {
                     std::uint64_t value;
                     [[maybe_unused]] auto read = ::read(wake_, &value, sizeof value);
                     continue;
                 }
                 // A timer cancelled by an earlier event of this batch is gone from the map.
-                auto found = timers_.find(events[i].data.u64);
+                auto found = timers_.find(key);
                 if (found == timers_.end()) {
                     continue;
                 }
