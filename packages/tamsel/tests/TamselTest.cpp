@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <atomic>
 #include <set>
+#include <thread>
 
 namespace tamsel::test {
 namespace {
@@ -291,6 +293,51 @@ TEST_F(TamselTest, AgreesWithLibltc) {
         EXPECT_GE(n, 85u);
         EXPECT_TRUE(std::equal(theirs.begin(), theirs.begin() + static_cast<std::ptrdiff_t>(n), start));
     }
+}
+
+} // namespace
+} // namespace tamsel::test
+
+namespace tamsel::test {
+namespace {
+
+// The process's freewheeler thread makes frames while the audio thread
+// decodes and a third thread resets the decoder and swaps its delegate.
+TEST(TamselThreadsTest, ResetsAndDelegateChangesRaceWithNeitherThread) {
+    Tamsel<TestRate> decoder;
+    auto first = std::make_shared<RecordingDelegate>();
+    auto second = std::make_shared<RecordingDelegate>();
+    decoder.setDelegate(first);
+    decoder.setNumberFramesToFreewheel(5);
+    const LtcSignal signal = ltcSignal(48000, 25, {0, 0, 0, 0}, 100);
+    std::atomic<bool> done{false};
+    std::thread audio([&] {
+        const Layout layout{"s16", AudioStreamDescription::isSignedInteger, 2, 16, 1, 0};
+        for (int pass = 0; pass < 3; ++pass) {
+            for (std::size_t start = 0; start < signal.samples.size(); start += 1920) {
+                feed(decoder, layout, 48000,
+                     std::vector<float>(signal.samples.begin() + static_cast<std::ptrdiff_t>(start),
+                                        signal.samples.begin() + static_cast<std::ptrdiff_t>(std::min(signal.samples.size(), start + 1920))),
+                     1920);
+                std::this_thread::sleep_for(std::chrono::milliseconds(4));
+            }
+        }
+        done = true;
+    });
+    int swaps = 0;
+    while (!done) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(37));
+        decoder.setDelegate(++swaps % 2 == 0 ? first : second);
+        if (swaps % 5 == 0) {
+            decoder.reset();
+        }
+        decoder.setNumberFramesToFreewheel(static_cast<std::uint64_t>(swaps % 6));
+        decoder.setGateValueInDecibels(-40.0f - static_cast<float>(swaps % 20));
+    }
+    audio.join();
+    EXPECT_GT(swaps, 5);
+    EXPECT_FALSE(first->frames().empty());
+    EXPECT_FALSE(second->frames().empty());
 }
 
 } // namespace
