@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <atomic>
+#include <ostream>
 #include <set>
 #include <thread>
 
@@ -29,6 +30,8 @@ struct SignalCase {
     bool dropFrame;
     std::uint64_t freewheel = 0;
 };
+
+void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
 
 class TamselSignalTest : public ::testing::TestWithParam<SignalCase> {};
 
