@@ -87,19 +87,19 @@ public:
             if (fd < 0) {
                 return;
             }
-            itimerspec spec{};
-            spec.it_interval.tv_sec = static_cast<time_t>(interval.count() / 1000000000);
-            spec.it_interval.tv_nsec = static_cast<long>(interval.count() % 1000000000);
+            itimerspec schedule{};
+            schedule.it_interval.tv_sec = static_cast<time_t>(interval.count() / 1000000000);
+            schedule.it_interval.tv_nsec = static_cast<long>(interval.count() % 1000000000);
             // steady_clock is CLOCK_MONOTONIC; a deadline that has passed fires at once.
             const auto first = std::max<std::int64_t>(
                 1, std::chrono::duration_cast<std::chrono::nanoseconds>(firstDeadline.time_since_epoch()).count());
-            spec.it_value.tv_sec = static_cast<time_t>(first / 1000000000);
-            spec.it_value.tv_nsec = static_cast<long>(first % 1000000000);
+            schedule.it_value.tv_sec = static_cast<time_t>(first / 1000000000);
+            schedule.it_value.tv_nsec = static_cast<long>(first % 1000000000);
             id = ++lastTimer_;
             epoll_event event{};
             event.events = EPOLLIN;
             event.data.u64 = id;
-            if (::timerfd_settime(fd, TFD_TIMER_ABSTIME, &spec, nullptr) != 0 || ::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &event) != 0) {
+            if (::timerfd_settime(fd, TFD_TIMER_ABSTIME, &schedule, nullptr) != 0 || ::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &event) != 0) {
                 ::close(fd);
                 id = 0;
                 return;
