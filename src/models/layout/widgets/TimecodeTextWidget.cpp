@@ -82,10 +82,8 @@ CueListTextWidget::Parts TimecodeTextWidget::decodeParts(const nlohmann::ordered
     // An older form kept no custom pieces: the first preset's stand in.
     auto completed = object;
     std::vector<std::int64_t> pieces;
-    for (const auto piece : timecodeStyleTable(family.component(std::int64_t(C::freewheel)) != nullptr)
-                                .row(S::tc_hhmmssFF)
-                                ->pieces)
-        pieces.push_back(static_cast<std::int64_t>(piece));
+    const auto table = timecodeStyleTable(family.component(std::int64_t(C::freewheel)) != nullptr);
+    for (const auto piece : table.row(S::tc_hhmmssFF)->pieces) pieces.push_back(static_cast<std::int64_t>(piece));
     completed["styleCustomStyleComponents"] = pieces;
     return CueListTextWidget::decodeParts(completed, kind, ids, preset, family);
 }
