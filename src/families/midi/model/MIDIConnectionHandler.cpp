@@ -272,11 +272,11 @@ void MIDIConnectionHandler::handleShowControl(const MIDIShowControl& received, b
 }
 
 void MIDIConnectionHandler::deliverShowControl(const MIDIShowControl& message) const {
-    if (networkModel()) deliverTo<WidgetMIDIShowControlHandler>(feeds_, connectionId(), message);
+    deliverTo<WidgetMIDIShowControlHandler>(feeds_, connectionId(), message);
 }
 
 void MIDIConnectionHandler::deliverTimecode(const std::optional<MIDITimecode>& timecode) const {
-    if (networkModel()) deliverTo<WidgetMIDITimecodeHandler>(feeds_, connectionId(), timecode);
+    deliverTo<WidgetMIDITimecodeHandler>(feeds_, connectionId(), timecode);
 }
 
 std::optional<MIDIShowControl> MIDIConnectionHandler::showControl() const {

@@ -38,7 +38,7 @@ protected:
             std::lock_guard lock(mutex);
             timecodes.push_back(t);
         };
-        handler = MIDIConnectionHandler::make(connection, nullptr, service, inputs);
+        handler = MIDIConnectionHandler::make(connection, nullptr, service, inputs, feeds());
         handler->start();
         ASSERT_EQ(connection->info().status(), ConnectionStatus::listening());
         ASSERT_TRUE(peer.connect(portName));
@@ -57,6 +57,8 @@ protected:
     void TearDown() override {
         if (handler) handler->stop();
     }
+    // The widget handlers the connection feeds; none unless a test gives them.
+    virtual std::shared_ptr<ConnectionWidgetFeeds> feeds() { return nullptr; }
     std::size_t forwardedCount() {
         std::lock_guard lock(mutex);
         return forwarded.size();
