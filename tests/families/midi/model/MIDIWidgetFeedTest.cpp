@@ -109,9 +109,9 @@ protected:
         markerCue = markerCue == "1" ? "2" : "1";
         return MIDITestPeer::showControl(0x7F, 0x0A, markerCue, 0x7F);
     }
-    void sendAndSettle(const std::vector<std::uint8_t>& message) {
+    void sendAndSettle(const std::vector<std::uint8_t>& message, int times = 1) {
         const int before = first->count();
-        peer.send(message);
+        for (int i = 0; i < times; ++i) peer.send(message);
         peer.send(marker());
         ASSERT_TRUE(spinUntil([&] { return first->count() > before; }, 2s));
         test::spinFor(50ms);
@@ -142,18 +142,19 @@ TEST_F(MIDIWidgetFeedTest, TheFilterDecidesWhatTheWidgetsShowAndARepeatIsShownOn
         const char* what;
         std::uint8_t device;
         const char* cue;
+        int times;
         bool shown;
     };
     const Case cases[] = {
-        {"the observed device", 5, "7", true},
-        {"the same message again", 5, "7", false},
-        {"all-call", 0x7F, "8", true},
-        {"another device", 6, "9", false},
+        {"the observed device", 5, "7", 1, true},
+        {"the same message twice in a row", 5, "6", 2, true},
+        {"all-call", 0x7F, "8", 1, true},
+        {"another device", 6, "9", 1, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const auto before = first->shown().size();
-        sendAndSettle(MIDITestPeer::showControl(c.device, 0x01, c.cue));
+        sendAndSettle(MIDITestPeer::showControl(c.device, 0x01, c.cue), c.times);
         const auto shown = first->shown();
         ASSERT_EQ(shown.size(), before + (c.shown ? 1 : 0));
         if (c.shown) {
