@@ -1,77 +1,26 @@
 // The ETC Response widget editors in the gallery: over one widget, over a
 // mixed selection of two, with long texts, and with a custom style.
 #include "views/gallery/GalleryRegistry.h"
-#include "views/widgets/common/WidgetEditorSheet.h"
+#include "views/widgets/common/TimecodeEditorSheets.h"
 #include "families/etcresponse/views/ETCResponseWidgetEditors.h"
 
 namespace kestrin {
 namespace {
 
-const std::vector<QString> states{QStringLiteral("single"), QStringLiteral("mixed"), QStringLiteral("long-texts"),
-                                  QStringLiteral("custom")};
-
-const QString longLabel = QStringLiteral(
-    "Main stage lighting desk, second universe gateway — front of house, tracking backup console in the booth");
-
-std::vector<std::shared_ptr<ETCResponseShowControlWidget>> showControlWidgets(const QString& state) {
-    using C = ShowControlCustomComponent;
-    auto first = sheetWidget<ETCResponseShowControlWidget>();
-    if (state == QLatin1String("single")) return {first};
-    auto second = sheetWidget<ETCResponseShowControlWidget>();
-    if (state == QLatin1String("mixed")) {
-        second->setDataFormat(MIDIShowControlDataFormat::hex);
-        second->setContextLabels(false);
-        second->setCustomLabel(QStringLiteral("Console"));
-        return {first, second};
-    }
-    if (state == QLatin1String("custom")) {
-        setCustomPieces<ETCResponseShowControlWidget>(
-            {first, second}, etcResponseShowControlCustomComponents(),
-            {std::int64_t(C::deviceIDTitle), std::int64_t(C::delimiterSpace), std::int64_t(C::deviceID),
-             std::int64_t(C::delimiterHyphen), std::int64_t(C::commandFormat), std::int64_t(C::delimiterSlash),
-             std::int64_t(C::command), std::int64_t(C::delimiterSpace), std::int64_t(C::data)});
-        return {first, second};
-    }
-    first->setCustomLabel(longLabel);
-    return {first};
-}
-
-std::vector<std::shared_ptr<ETCResponseTimecodeWidget>> timecodeWidgets(const QString& state) {
-    using C = TimecodeCustomComponent;
-    using S = TimecodeWidgetStyle;
-    auto first = sheetWidget<ETCResponseTimecodeWidget>();
-    first->setStyle(S::smpte_hhmmssFFfr);
-    if (state == QLatin1String("single")) return {first};
-    auto second = sheetWidget<ETCResponseTimecodeWidget>();
-    if (state == QLatin1String("mixed")) {
-        second->setStyle(S::mtc_hhmmssFF);
-        second->setCustomLabel(QStringLiteral("Gateway"));
-        return {first, second};
-    }
-    if (state == QLatin1String("custom")) {
-        setCustomPieces<ETCResponseTimecodeWidget>(
-            {first, second}, etcResponseTimecodeCustomComponents(),
-            {std::int64_t(C::customLabel), std::int64_t(C::delimiterSpace), std::int64_t(C::hours),
-             std::int64_t(C::delimiterColon), std::int64_t(C::minutes), std::int64_t(C::delimiterColon),
-             std::int64_t(C::seconds), std::int64_t(C::delimiterSpace), std::int64_t(C::fractions)});
-        for (const auto& widget : {first, second}) widget->setStyle(S::custom);
-        return {first, second};
-    }
-    first->setCustomLabel(longLabel);
-    return {first};
-}
-
 const GalleryRegistration showControlEditor{GalleryScreen{
-    QStringLiteral("etc-response-show-control-widget-editor"), states,
+    QStringLiteral("etc-response-show-control-widget-editor"), timecodeEditorSheetStates(),
     [](GalleryContext&, const QString& state) {
-        return widgetEditorSheet<ETCResponseShowControlWidgetEditor>(showControlWidgets(state));
+        return widgetEditorSheet<ETCResponseShowControlWidgetEditor>(
+            showControlSheetWidgets<ETCResponseShowControlWidget>(state, etcResponseShowControlCustomComponents()));
     },
     {}}};
 
 const GalleryRegistration timecodeEditor{GalleryScreen{
-    QStringLiteral("etc-response-timecode-widget-editor"), states,
+    QStringLiteral("etc-response-timecode-widget-editor"), timecodeEditorSheetStates(),
     [](GalleryContext&, const QString& state) {
-        return widgetEditorSheet<ETCResponseTimecodeWidgetEditor>(timecodeWidgets(state));
+        return widgetEditorSheet<ETCResponseTimecodeWidgetEditor>(timecodeSheetWidgets<ETCResponseTimecodeWidget>(
+            state, etcResponseTimecodeCustomComponents(), TimecodeWidgetStyle::smpte_hhmmssFFfr,
+            TimecodeWidgetStyle::mtc_hhmmssFF));
     },
     {}}};
 

@@ -8,21 +8,8 @@ const WidgetComponentFamily& etcResponseTimecodeCustomComponents() {
 }
 
 const WidgetKindDescription& ETCResponseTimecodeWidget::description() {
-    static const auto d = WidgetKindDescription::handledBy<ETCResponseTimecodeWidget, ETCResponseTimecodeWidgetHandler>({
-        .components = &etcResponseTimecodeCustomComponents(),
-        .defaultPieces = defaultPieces(),
-        .storedKeys = {"style", "customLabel"},
-        .storedCustomLabel = StoredCustomLabel::mayBeAbsent,
-    });
+    static const auto d = describedWith<ETCResponseTimecodeWidgetHandler>(etcResponseTimecodeCustomComponents());
     return d;
-}
-
-const std::array<TimecodeWidgetStyle, 8>& ETCResponseTimecodeWidget::legacyStyles() {
-    using S = TimecodeWidgetStyle;
-    static const std::array<S, 8> styles{S::tc_hhmmssFF,    S::mtc_hhmmssFF,    S::smpte_hhmmssFF,
-                                         S::tc_hhmmssFFfr,  S::mtc_hhmmssFFfr,  S::smpte_hhmmssFFfr,
-                                         S::ltc_hhmmssFF,   S::ltc_hhmmssFFfr};
-    return styles;
 }
 
 namespace {

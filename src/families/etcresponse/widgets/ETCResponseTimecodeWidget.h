@@ -3,8 +3,6 @@
 #include "families/etcresponse/model/WidgetETCResponseHandlers.h"
 #include "models/layout/widgets/TimecodeTextWidget.h"
 
-#include <array>
-
 namespace kestrin {
 
 // The timecode an ETC Response gateway reports (MIDI or SMPTE), burnt into
@@ -14,8 +12,6 @@ class ETCResponseTimecodeWidget
     Q_OBJECT
 public:
     static const WidgetKindDescription& description();
-    // The oldest form's styles A to H.
-    static const std::array<Style, 8>& legacyStyles();
 
     using DescribedTimecodeWidget::DescribedTimecodeWidget;
 };

@@ -8,20 +8,8 @@ const WidgetComponentFamily& ltcCustomComponents() {
 }
 
 const WidgetKindDescription& LTCWidget::description() {
-    static const auto d = WidgetKindDescription::handledBy<LTCWidget, LTCWidgetHandler>({
-        .components = &ltcCustomComponents(),
-        .defaultPieces = defaultPieces(),
-        .storedKeys = {"style", "customLabel"},
-        .storedCustomLabel = StoredCustomLabel::mayBeAbsent,
-    });
+    static const auto d = describedWith<LTCWidgetHandler>(ltcCustomComponents());
     return d;
-}
-
-const std::array<TimecodeWidgetStyle, 8>& LTCWidget::legacyStyles() {
-    using S = TimecodeWidgetStyle;
-    static const std::array<S, 8> styles{S::tc_hhmmssFF, S::mtc_hhmmssFF, S::smpte_hhmmssFF, S::tc_hhmmssFF,
-                                         S::mtc_hhmmssFF, S::smpte_hhmmssFF, S::ltc_hhmmssFF, S::ltc_hhmmssFF};
-    return styles;
 }
 
 namespace {

@@ -3,8 +3,6 @@
 #include "families/ltc/model/WidgetLTCHandlers.h"
 #include "models/layout/widgets/TimecodeTextWidget.h"
 
-#include <array>
-
 namespace kestrin {
 
 // The linear timecode an LTC connection decodes from audio, burnt into the
@@ -14,8 +12,6 @@ class LTCWidget : public DescribedTimecodeWidget<LTCWidget, WidgetKind::ltc, tru
     Q_OBJECT
 public:
     static const WidgetKindDescription& description();
-    // The oldest form's styles A to H; none of them shows the fractions.
-    static const std::array<Style, 8>& legacyStyles();
 
     using DescribedTimecodeWidget::DescribedTimecodeWidget;
 };

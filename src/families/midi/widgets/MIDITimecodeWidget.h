@@ -3,8 +3,6 @@
 #include "families/midi/model/WidgetMIDIHandlers.h"
 #include "models/layout/widgets/TimecodeTextWidget.h"
 
-#include <array>
-
 namespace kestrin {
 
 // The MIDI timecode a MIDI connection follows, burnt into the picture in a
@@ -13,8 +11,6 @@ class MIDITimecodeWidget : public DescribedTimecodeWidget<MIDITimecodeWidget, Wi
     Q_OBJECT
 public:
     static const WidgetKindDescription& description();
-    // The oldest form's styles A to H.
-    static const std::array<Style, 8>& legacyStyles();
 
     using DescribedTimecodeWidget::DescribedTimecodeWidget;
 };

@@ -63,6 +63,15 @@ TimecodeStyleTable timecodeStyleTable(bool freewheel) {
     });
 }
 
+const std::array<TimecodeWidgetStyle, 8>& timecodeLegacyStyles(bool freewheel) {
+    static const std::array<S, 8> styles{S::tc_hhmmssFF,   S::mtc_hhmmssFF,   S::smpte_hhmmssFF,
+                                         S::tc_hhmmssFFfr, S::mtc_hhmmssFFfr, S::smpte_hhmmssFFfr,
+                                         S::ltc_hhmmssFF,  S::ltc_hhmmssFFfr};
+    static const std::array<S, 8> linear{S::tc_hhmmssFF, S::mtc_hhmmssFF, S::smpte_hhmmssFF, S::tc_hhmmssFF,
+                                         S::mtc_hhmmssFF, S::smpte_hhmmssFF, S::ltc_hhmmssFF, S::ltc_hhmmssFF};
+    return freewheel ? linear : styles;
+}
+
 QString composeTimecodePreset(const WidgetComponentFamily& family, const TimecodePresetStyle& row, bool tokens) {
     QString out;
     for (const auto piece : row.pieces) {

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -42,6 +43,10 @@ using TimecodeStyleTable = WidgetStyleTable<TimecodeWidgetStyle, TimecodePresetS
 // The eight presets: a title, ": ", (the freewheel mark,) hh:mm:ss.ff, and in
 // the fractions styles a blank and the fractions.
 TimecodeStyleTable timecodeStyleTable(bool freewheel);
+// The styles the oldest form's A to H become: the linear-timecode kind
+// never takes a fractions style from it.
+const std::array<TimecodeWidgetStyle, 8>& timecodeLegacyStyles(bool freewheel);
+
 // What a preset's pieces make: their template pieces (tokens) or brief
 // labels (subtitle), run together.
 QString composeTimecodePreset(const WidgetComponentFamily& family, const TimecodePresetStyle& row, bool tokens);
@@ -61,8 +66,6 @@ protected:
 };
 
 // The timecode kind W of kind K; Freewheel for the linear-timecode kind.
-// LegacyStyles maps the oldest form's styles A to H (1 to 8); any other
-// gives the first preset.
 template <class W, WidgetKind K, bool Freewheel>
 class DescribedTimecodeWidget : public DescribedValuesWidget<W, TimecodeTextWidget, K, TimecodeWidgetStyle, CueNoValues> {
     using Described = DescribedValuesWidget<W, TimecodeTextWidget, K, TimecodeWidgetStyle, CueNoValues>;
@@ -104,11 +107,24 @@ public:
     CueValuesHandlerSettings<CueNoValues> settingsFor(const WidgetData& data) {
         return {this->handlerSettings(data), {}, W::description().components};
     }
-    // The oldest form's timecode widget, with the default pieces and no custom label.
+    // The kind's description: its pieces, its handler H and the stored keys
+    // after the shared parts.
+    template <class H>
+    static WidgetKindDescription describedWith(const WidgetComponentFamily& components) {
+        return WidgetKindDescription::handledBy<W, H>({
+            .components = &components,
+            .defaultPieces = defaultPieces(),
+            .storedKeys = {"style", "customLabel"},
+            .storedCustomLabel = StoredCustomLabel::mayBeAbsent,
+        });
+    }
+    // The oldest form's timecode widget, with the default pieces and no
+    // custom label; its styles A to H by timecodeLegacyStyles, any other the first preset.
     static std::shared_ptr<W> fromLegacy(const LegacyWidget& legacy, ResolutionPreset preset) {
         const auto& d = W::description();
         const auto raw = static_cast<int>(legacy.style);
-        const Style style = raw >= 1 && raw <= 8 ? W::legacyStyles()[std::size_t(raw - 1)] : Style::tc_hhmmssFF;
+        const Style style =
+            raw >= 1 && raw <= 8 ? timecodeLegacyStyles(Freewheel)[std::size_t(raw - 1)] : Style::tc_hhmmssFF;
         return std::make_shared<W>(
             CueListTextWidget::legacyParts(legacy, K, preset, *d.components, d.defaultPieces),
             Stored{style, QString(), false, 0, {}});
