@@ -5,11 +5,31 @@
 #include "models/network/NetworkModel.h"
 #include "models/network/NetworkTexts.h"
 #include "families/midi/model/MIDILog.h"
+#include "families/midi/model/WidgetMIDIHandlers.h"
 #include "platform/RtMidiBackend.h"
 
 namespace kestrin {
 
 using Method = MIDIConnection::Method;
+
+namespace {
+
+// Hands value to every handler of the feed Feed bound to the connection, on
+// the widget handler queue; chosen first, called after, so an update never
+// sees the set half-walked.
+template <class Feed, class Value>
+void deliverTo(const std::shared_ptr<ConnectionWidgetFeeds>& feeds, const QUuid& connectionId, Value value) {
+    if (!feeds) return;
+    feeds->queue()->async([feeds, connectionId, value = std::move(value)] {
+        std::vector<std::shared_ptr<Feed>> chosen;
+        for (const auto& feed : feeds->feeds(connectionId)) {
+            if (auto handler = std::dynamic_pointer_cast<Feed>(feed)) chosen.push_back(std::move(handler));
+        }
+        for (const auto& handler : chosen) handler->update(value);
+    });
+}
+
+} // namespace
 
 const std::shared_ptr<SerialQueue>& MIDIConnectionHandler::queue() {
     static const std::shared_ptr<SerialQueue> shared = SerialQueue::named(queueLabel);
@@ -20,7 +40,8 @@ ConnectionKindDescriptor MIDIConnectionHandler::descriptor() {
     auto kind = ConnectionKindDescriptor::forClass<MIDIConnection>(
         [](const std::shared_ptr<MIDIConnection>& connection, NetworkModel& model, const HandlerContext&) {
             auto inputs = model.service<MIDIActionsInputs>();
-            return make(connection, &model, model.service<MIDIService>(), inputs ? *inputs : MIDIActionsInputs{});
+            return make(connection, &model, model.service<MIDIService>(), inputs ? *inputs : MIDIActionsInputs{},
+                        model.service<ConnectionWidgetFeeds>());
         });
     kind.queue = queue();
     return kind;
@@ -29,9 +50,10 @@ ConnectionKindDescriptor MIDIConnectionHandler::descriptor() {
 std::shared_ptr<MIDIConnectionHandler> MIDIConnectionHandler::make(const std::shared_ptr<MIDIConnection>& connection,
                                                                    NetworkModel* model,
                                                                    std::shared_ptr<MIDIService> service,
-                                                                   MIDIActionsInputs inputs) {
+                                                                   MIDIActionsInputs inputs,
+                                                                   std::shared_ptr<ConnectionWidgetFeeds> feeds) {
     std::shared_ptr<MIDIConnectionHandler> handler(
-        new MIDIConnectionHandler(connection, model, std::move(service), std::move(inputs)));
+        new MIDIConnectionHandler(connection, model, std::move(service), std::move(inputs), std::move(feeds)));
     handler->tracker_ = MIDITimecodeTracker::make(queue(), [weak = std::weak_ptr(handler)](const auto& timecode) {
         if (auto h = weak.lock()) h->receiveTimecode(timecode);
     });
@@ -45,9 +67,10 @@ std::shared_ptr<MIDIConnectionHandler> MIDIConnectionHandler::make(const std::sh
 }
 
 MIDIConnectionHandler::MIDIConnectionHandler(const std::shared_ptr<MIDIConnection>& connection, NetworkModel* model,
-                                             std::shared_ptr<MIDIService> service, MIDIActionsInputs inputs)
+                                             std::shared_ptr<MIDIService> service, MIDIActionsInputs inputs,
+                                             std::shared_ptr<ConnectionWidgetFeeds> feeds)
     : ConnectionHandlerOf<MIDIConnection>(connection, model), service_(std::move(service)),
-      inputs_(std::move(inputs)) {}
+      inputs_(std::move(inputs)), feeds_(std::move(feeds)) {}
 
 bool MIDIConnectionHandler::hasInput() const {
     if (!service_) return false;
@@ -128,8 +151,19 @@ void MIDIConnectionHandler::pushSettings(const Connection& settings) {
     queue()->async([weak = weak_from_this(), filter = edited->msc(), observed = edited->timecodeActionsObserved()] {
         auto handler = weak.lock();
         if (!handler) return;
+        const bool filterChanged = handler->filter_ != filter;
         handler->filter_ = filter;
         handler->timecodeActionsObserved_ = observed;
+        if (filterChanged) handler->refreshWidgets();
+    });
+}
+
+void MIDIConnectionHandler::refreshWidgets() {
+    queue()->async([weak = weak_from_this()] {
+        auto handler = weak.lock();
+        if (!handler) return;
+        if (handler->receivedShowControl_) handler->handleShowControl(*handler->receivedShowControl_, true);
+        handler->deliverTimecode(handler->timecode_);
     });
 }
 
@@ -199,9 +233,13 @@ void MIDIConnectionHandler::receive(std::span<const std::uint8_t> bytes) {
     }
     case midi::Kind::showControl: {
         const auto message = midi::readShowControl(bytes);
-        if (!message || !filter_.passes(message->deviceId, message->commandFormat, message->command)) return;
+        if (!message) return;
         // Repeats are for the processor to drop; the widgets only see changes.
-        if (!showControl_ || !(*showControl_ == *message)) showControl_ = message;
+        if (!receivedShowControl_ || !(*receivedShowControl_ == *message)) {
+            handleShowControl(*message, false);
+            receivedShowControl_ = message;
+        }
+        if (!filter_.passes(message->deviceId, message->commandFormat, message->command)) return;
         if (inputs_.showControl) inputs_.showControl(*message);
         return;
     }
@@ -211,12 +249,34 @@ void MIDIConnectionHandler::receive(std::span<const std::uint8_t> bytes) {
 }
 
 void MIDIConnectionHandler::receiveTimecode(const std::optional<MIDITimecode>& timecode) {
+    deliverTimecode(timecode);
     if (!timecode) {
         timecode_.reset();
         return;
     }
     timecode_ = timecode;
     if (timecodeActionsObserved_ && inputs_.timecode) inputs_.timecode(*timecode);
+}
+
+void MIDIConnectionHandler::handleShowControl(const MIDIShowControl& received, bool force) {
+    const MIDIShowControl* message = &received;
+    if (!filter_.passes(received.deviceId, received.commandFormat, received.command)) {
+        // The widgets keep the last message that passed.
+        if (!showControl_) return;
+        message = &*showControl_;
+    }
+    if (!force && showControl_ && *showControl_ == *message) return;
+    const MIDIShowControl passed = *message;
+    showControl_ = passed;
+    deliverShowControl(passed);
+}
+
+void MIDIConnectionHandler::deliverShowControl(const MIDIShowControl& message) const {
+    deliverTo<WidgetMIDIShowControlHandler>(feeds_, connectionId(), message);
+}
+
+void MIDIConnectionHandler::deliverTimecode(const std::optional<MIDITimecode>& timecode) const {
+    deliverTo<WidgetMIDITimecodeHandler>(feeds_, connectionId(), timecode);
 }
 
 std::optional<MIDIShowControl> MIDIConnectionHandler::showControl() const {

@@ -4,6 +4,7 @@
 #include "models/network/ConnectionHandler.h"
 #include "models/network/ConnectionHandlerFactory.h"
 #include "models/network/ConnectionStatus.h"
+#include "models/network/ConnectionWidgetFeeds.h"
 #include "families/midi/model/MIDIActionsInputs.h"
 #include "families/midi/model/MIDIConnection.h"
 #include "models/network/midi/MIDITimecodeTracker.h"
@@ -35,7 +36,8 @@ public:
 
     static std::shared_ptr<MIDIConnectionHandler> make(const std::shared_ptr<MIDIConnection>& connection,
                                                        NetworkModel* model, std::shared_ptr<MIDIService> service,
-                                                       MIDIActionsInputs inputs);
+                                                       MIDIActionsInputs inputs,
+                                                       std::shared_ptr<ConnectionWidgetFeeds> feeds = nullptr);
 
     bool isStopRequired() override;
     bool isStartRequired() override;
@@ -45,6 +47,10 @@ public:
     void stop() override;
     void pushSettings(const Connection& edited) override;
     void revive() override;
+    // Shows the widgets bound to the connection what they would have been
+    // shown: the message that passes the filter now (or the last that did)
+    // and the timecode.
+    void refreshWidgets() override;
 
     bool hasInput() const;
     // What the widgets show; each waits for the class queue.
@@ -58,7 +64,8 @@ private:
         std::int32_t outputIdentifier = 0; // 0: no output chosen
     };
     MIDIConnectionHandler(const std::shared_ptr<MIDIConnection>& connection, NetworkModel* model,
-                          std::shared_ptr<MIDIService> service, MIDIActionsInputs inputs);
+                          std::shared_ptr<MIDIService> service, MIDIActionsInputs inputs,
+                          std::shared_ptr<ConnectionWidgetFeeds> feeds);
     // Adds the input of the method; the error text when it could not. No
     // output chosen is neither: nothing is added.
     std::optional<std::string> registerInput(const Registration& settings);
@@ -68,16 +75,24 @@ private:
     void removeInput();
     void receive(std::span<const std::uint8_t> bytes);
     void receiveTimecode(const std::optional<MIDITimecode>& timecode);
+    // Class queue: the filter, then (unless forced) the repeat test against
+    // the last message that passed; what remains goes to the widgets.
+    void handleShowControl(const MIDIShowControl& message, bool force);
+    void deliverShowControl(const MIDIShowControl& message) const;
+    void deliverTimecode(const std::optional<MIDITimecode>& timecode) const;
 
     const std::shared_ptr<MIDIService> service_;
     const MIDIActionsInputs inputs_;
+    const std::shared_ptr<ConnectionWidgetFeeds> feeds_;
     mutable std::mutex mutex_;
     std::optional<Registration> registration_;
     // On the class queue.
     MIDIConnectionMSC filter_;
     bool timecodeActionsObserved_ = false;
     std::shared_ptr<MIDITimecodeTracker> tracker_;
+    // The last message that passed the filter, and the last received.
     std::optional<MIDIShowControl> showControl_;
+    std::optional<MIDIShowControl> receivedShowControl_;
     std::optional<MIDITimecode> timecode_;
 };
 

@@ -11,7 +11,8 @@
 
 namespace kestrin {
 
-// The editor of a described kind W: the style picker (an elapsed kind's rows
+// The editor of a described kind W: the style picker (none for a kind
+// without styles, whose custom style then always shows) (an elapsed kind's rows
 // in the first widget's elapsed or previous wording), the custom style, the
 // custom label and the rows of the kind's described fields. Its object name
 // is the description's editor name with a lower-case first letter. A family
@@ -31,7 +32,9 @@ public:
 
 private:
     static Pattern patternOf(const std::vector<std::shared_ptr<W>>& widgets) {
-        if constexpr (std::is_base_of_v<CueElapsedTextWidget, W>) {
+        if constexpr (!requires { W::allStyles(); }) {
+            return styleless(widgets);
+        } else if constexpr (std::is_base_of_v<CueElapsedTextWidget, W>) {
             // The rows in the first widget's elapsed or previous wording.
             std::weak_ptr<W> first;
             if (!widgets.empty()) first = widgets.front();

@@ -30,6 +30,7 @@ WidgetConfigurationSection::WidgetConfigurationSection(Pattern pattern, QWidget*
     });
     styleRow_ = new AdaptiveLabeledContent(localized("WIDGET_COMMON_STYLE_LABEL"), stylePicker_);
     form()->addRow(styleRow_);
+    styleRow_->setVisible(pattern_.hasStyle);
 
     customHolder_ = new QWidget;
     customHolder_->setObjectName(QStringLiteral("widgetCustomStyleHolder"));

@@ -44,6 +44,8 @@ public:
         MultiBinding<QString> customLabel;
         // The kind's described values, drawn after the custom label.
         std::vector<WidgetFormField> fields;
+        // A kind without styles shows no style picker and always its custom style.
+        bool hasStyle = true;
     };
 
     explicit WidgetConfigurationSection(Pattern pattern, QWidget* parent = nullptr);
@@ -64,6 +66,20 @@ public:
             return rows;
         };
         made.customStyle = static_cast<std::int64_t>(W::Style::custom);
+        made.customLabel = MultiBinding<QString>::over(
+            widgets, [](W& w) { return w.customLabel(); }, [](W& w, const QString& text) { w.setCustomLabel(text); });
+        if constexpr (requires { W::description().formFields; }) made.fields = W::description().formFields;
+        return made;
+    }
+
+    // The pattern over a kind without styles: its custom style is the whole
+    // template. W has customLabel()/setCustomLabel().
+    template <class W>
+    static Pattern styleless(const std::vector<std::shared_ptr<W>>& widgets) {
+        Pattern made;
+        made.widgets.assign(widgets.begin(), widgets.end());
+        made.styleRows = [] { return std::vector<StyleRow>{}; };
+        made.hasStyle = false;
         made.customLabel = MultiBinding<QString>::over(
             widgets, [](W& w) { return w.customLabel(); }, [](W& w, const QString& text) { w.setCustomLabel(text); });
         if constexpr (requires { W::description().formFields; }) made.fields = W::description().formFields;

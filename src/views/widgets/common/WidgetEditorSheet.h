@@ -54,7 +54,8 @@ template <class W>
 void setCustomPieces(const std::vector<std::shared_ptr<W>>& widgets, const WidgetComponentFamily& family,
                      const std::vector<std::int64_t>& pieces) {
     for (const auto& widget : widgets) {
-        widget->setStyle(W::Style::custom);
+        // A kind without styles has only its custom pieces.
+        if constexpr (requires { W::allStyles(); }) widget->setStyle(W::Style::custom);
         widget->customStyle()->replaceComponents(WidgetCustomComponentWrapper::wrapAll(family, pieces));
     }
 }

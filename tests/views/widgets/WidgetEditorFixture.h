@@ -1,0 +1,81 @@
+// A kind's editor as the widgets page makes it, over the real settings
+// document with a live composition model.
+#pragma once
+
+#include "app/ui/SceneViewModel.h"
+#include "models/device/DeviceSettings.h"
+#include "models/layout/composition/Composition.h"
+#include "models/layout/composition/CompositionModel.h"
+#include "models/settings/PortableSettings.h"
+#include "views/settings/widgets/SettingsWidgetsDetail.h"
+#include "views/widgets/common/WidgetInspector.h"
+#include "views/widgets/common/WidgetSectionControls.h"
+
+#include "models/layout/LayoutTestSupport.h"
+#include "support/Fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTest>
+
+namespace kestrin::test {
+
+class WidgetEditorFixture : public TempFolder {
+protected:
+    void SetUp() override {
+        TempFolder::SetUp();
+        document = PortableSettings::makeDefault();
+        document->setDeviceSettings(&device);
+        model = CompositionModel::make(nullptr, document.get());
+        document->setCompositionModel(model);
+        composition = document->compositions().at(1);
+        document->activateComposition(composition->id(), std::nullopt);
+        scene = std::make_unique<SceneViewModel>(folder() / "DeviceNavigation.dat", nullptr);
+        context = std::make_unique<WidgetInspectorContext>(WidgetInspectorContext{*scene, *document, {}, {}});
+    }
+    void TearDown() override {
+        detail.reset();
+        drainWidgetQueue();
+        TempFolder::TearDown();
+    }
+    template <class W>
+    std::vector<std::shared_ptr<W>> added(std::size_t count) {
+        std::vector<std::shared_ptr<W>> out;
+        for (std::size_t i = 0; i < count; ++i) {
+            auto widget = std::dynamic_pointer_cast<W>(composition->addWidget(W::staticKind));
+            EXPECT_TRUE(widget);
+            out.push_back(widget);
+        }
+        return out;
+    }
+    void settle() {
+        using namespace std::chrono_literals;
+        spinFor(WidgetCommon::interactionInterval + 100ms);
+        device.setNeedsSave(false);
+    }
+    template <class Editor>
+    Editor* open(const WidgetSelection& selection) {
+        detail = std::make_unique<SettingsWidgetsDetailEditor>(*context, selection);
+        auto* editor = qobject_cast<Editor*>(detail->kindEditor());
+        EXPECT_NE(editor, nullptr);
+        detail->resize(480, 900);
+        detail->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(detail.get()));
+        return editor;
+    }
+    static void choose(MixedPicker* picker, int row) {
+        Q_EMIT picker->activated(row);
+        QCoreApplication::processEvents();
+    }
+
+    DeviceSettings device;
+    std::unique_ptr<PortableSettings> document;
+    std::shared_ptr<CompositionModel> model;
+    std::shared_ptr<Composition> composition;
+    std::unique_ptr<SceneViewModel> scene;
+    std::unique_ptr<WidgetInspectorContext> context;
+    std::unique_ptr<SettingsWidgetsDetailEditor> detail;
+};
+
+} // namespace kestrin::test
