@@ -11,9 +11,9 @@
 
 namespace kestrin {
 
-// The editor of a described kind W: the style picker (none for a kind
-// without styles, whose custom style then always shows) (an elapsed kind's rows
-// in the first widget's elapsed or previous wording), the custom style, the
+// The editor of a described kind W: the style picker (an elapsed kind's rows
+// in the first widget's elapsed or previous wording; none for a kind without
+// styles, whose custom style then always shows), the custom style, the
 // custom label and the rows of the kind's described fields. Its object name
 // is the description's editor name with a lower-case first letter. A family
 // derives from it only to name its rows for tests. Main thread.
