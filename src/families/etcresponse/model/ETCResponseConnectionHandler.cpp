@@ -1,12 +1,11 @@
 #include "families/etcresponse/model/ETCResponseConnectionHandler.h"
 
 #include "families/etcresponse/model/ETCResponseLog.h"
-#include "foundation/EventStore.h"
 #include "foundation/MainQueue.h"
 #include "models/network/ConnectionWidgetFeeds.h"
 #include "models/network/NetworkModel.h"
 #include "models/network/NetworkTexts.h"
-#include "models/network/cuefeed/CueFeedLog.h"
+#include "models/network/cuefeed/UDPListenerReports.h"
 
 #include "families/etcresponse/model/WidgetETCResponseHandlers.h"
 
@@ -256,28 +255,7 @@ void ETCResponseConnectionHandler::refreshWidgets() {
 void ETCResponseConnectionHandler::reportStatus(bool listening, const std::optional<QString>& error, bool post) {
     const auto connection = typedConnection();
     if (!connection) return;
-    const auto& info = connection->info();
-    const auto status = info.status();
-    const auto kind = title(connection->kind()).resolvedEnglish().toStdString();
-    if (listening) {
-        Log::udpListeningStarted(kind, status, connection->id());
-    } else if (error) {
-        Log::udpDisconnectedWithError(kind, error->toStdString(), status, connection->hostname().toStdString(),
-                                      connection->id());
-    } else {
-        Log::udpListeningStopped(kind, status, connection->id());
-    }
-    if (!post || !networkModel()) return;
-    const QString name = info.name();
-    if (listening) {
-        postEvent(AppEventSeverity::info, AppEventCategory::connection, Texts::eventMessageConnectionConnected(name));
-    } else if (error) {
-        postEvent(AppEventSeverity::warning, AppEventCategory::connection,
-                  Texts::eventMessageConnectionDisconnectedError(name, *error));
-    } else {
-        postEvent(AppEventSeverity::info, AppEventCategory::connection,
-                  Texts::eventMessageConnectionDisconnected(name));
-    }
+    reportUDPListenerStatus(*connection, listening, error, post && networkModel());
 }
 
 void ETCResponseConnectionHandler::serverDidClose(const std::optional<std::error_code>& error) {
@@ -293,19 +271,7 @@ void ETCResponseConnectionHandler::closedOnMain(const std::optional<QString>& er
     const auto connection = typedConnection();
     // A server listening again is a newer socket: the report is of the old one.
     if (!connection || server_->isListening()) return;
-    auto& info = connection->info();
-    if (error) {
-        const auto status = ConnectionStatus::disconnected(error, false);
-        if (info.status() == status) return;
-        if (connection->enabled()) info.setStatus(status);
-        reportStatus(false, error, connection->enabled());
-        return;
-    }
-    if (!connection->enabled()) return;
-    const auto status = ConnectionStatus::disconnected(std::nullopt, false);
-    if (info.status() == status) return;
-    info.setStatus(status);
-    reportStatus(false, std::nullopt, true);
+    reportUDPListenerClosed(*connection, error, networkModel() != nullptr);
 }
 
 // ---- on the class queue ----
