@@ -153,9 +153,10 @@ void ETCResponseConnectionHandler::start() {
     }
     std::optional<QString> failure;
     const auto port = socketPort(connection->port());
-    if (!port || *port != server_->port()) {
+    if (!port) {
         failure = Texts::connectionCommonPortOutOfRangeError(connection->port()).resolved();
     } else {
+        if (*port != server_->port()) server_->setPort(*port);
         try {
             server_->listen(connection->isMulticast());
             boundEveryInterface_ = bindsEveryInterface(*connection);
