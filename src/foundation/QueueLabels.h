@@ -37,6 +37,7 @@ inline constexpr const char* eosConnectionHandler = "app.kestrinhq.Kestrin.EosCo
 inline constexpr const char* eosConnectionHandlerKeepAlive = "app.kestrinhq.Kestrin.EosConnectionHandlerKeepAlive";
 inline constexpr const char* eosDiscoveryHeartbeat = "app.kestrinhq.Kestrin.eosDiscoveryHeartbeat";
 inline constexpr const char* eosDiscoveryDelegate = "app.kestrinhq.Kestrin.eosDiscoveryDelegate";
+inline constexpr const char* etcResponseConnectionHandler = "app.kestrinhq.Kestrin.ETCResponseConnectionHandler";
 inline constexpr const char* hudsonConnectionHandler = "app.kestrinhq.Kestrin.HudsonConnectionHandler";
 inline constexpr const char* midiConnectionHandler = "app.kestrinhq.Kestrin.MIDIConnectionHandler";
 

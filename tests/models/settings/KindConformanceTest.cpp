@@ -78,6 +78,8 @@ std::vector<Json> alternatives(const Json& value) {
         }
         out.push_back(text + " \u00e9 \"7\"");
         out.push_back("7");
+        // Texts drawn from a fixed set (a line end, say) move to the empty one.
+        if (!text.empty()) out.push_back("");
     } else if (value.is_null()) {
         out = {Json(1), Json(true), Json("7"), Json::array(), Json::object()};
     }

@@ -4,6 +4,7 @@
 #include "foundation/MainQueue.h"
 #include "models/network/NetworkTexts.h"
 #include "models/network/cuefeed/CueFeedLog.h"
+#include "models/network/cuefeed/UDPListenerReports.h"
 
 #include <exception>
 #include <system_error>
@@ -187,29 +188,7 @@ void CueFeedConnectionHandler::joinMulticastGroup(const QString& group) {
 void CueFeedConnectionHandler::reportStatus(bool listening, const std::optional<QString>& error, bool postEvent) {
     const auto connection = typedConnection();
     if (!connection) return;
-    const auto& info = connection->info();
-    const auto status = info.status();
-    const auto kind = kindTitle();
-    if (listening) {
-        Log::udpListeningStarted(kind, status, connection->id());
-    } else if (error) {
-        Log::udpDisconnectedWithError(kind, error->toStdString(), status, connection->hostname().toStdString(),
-                                      connection->id());
-    } else {
-        Log::udpListeningStopped(kind, status, connection->id());
-    }
-    if (!postEvent || !networkModel()) return;
-    const QString name = info.name();
-    if (listening) {
-        kestrin::postEvent(AppEventSeverity::info, AppEventCategory::connection,
-                           Texts::eventMessageConnectionConnected(name));
-    } else if (error) {
-        kestrin::postEvent(AppEventSeverity::warning, AppEventCategory::connection,
-                           Texts::eventMessageConnectionDisconnectedError(name, *error));
-    } else {
-        kestrin::postEvent(AppEventSeverity::info, AppEventCategory::connection,
-                           Texts::eventMessageConnectionDisconnected(name));
-    }
+    reportUDPListenerStatus(*connection, listening, error, postEvent && networkModel());
 }
 
 void CueFeedConnectionHandler::didReceive(UDPServer&, std::span<const std::uint8_t> datagram,
@@ -251,19 +230,7 @@ void CueFeedConnectionHandler::didClose(UDPServer&, const std::optional<std::err
 void CueFeedConnectionHandler::closedOnMain(const std::optional<QString>& error) {
     const auto connection = typedConnection();
     if (!connection || udpServer_->isListening()) return;
-    auto& info = connection->info();
-    if (error) {
-        const auto status = ConnectionStatus::disconnected(error, false);
-        if (info.status() == status) return;
-        if (connection->enabled()) info.setStatus(status);
-        reportStatus(false, error, connection->enabled());
-        return;
-    }
-    if (!connection->enabled()) return;
-    const auto status = ConnectionStatus::disconnected(std::nullopt, false);
-    if (info.status() == status) return;
-    info.setStatus(status);
-    reportStatus(false, std::nullopt, true);
+    reportUDPListenerClosed(*connection, error, networkModel() != nullptr);
 }
 
 } // namespace kestrin

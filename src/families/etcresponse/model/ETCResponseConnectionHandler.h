@@ -1,0 +1,123 @@
+#pragma once
+
+#include "families/etcresponse/model/ETCResponseActionsInputs.h"
+#include "families/etcresponse/model/ETCResponseConnection.h"
+#include "families/etcresponse/model/ResponseServer.h"
+#include "foundation/LogRepeatFilter.h"
+#include "foundation/QueueLabels.h"
+#include "models/network/ConnectionHandler.h"
+#include "models/network/ConnectionHandlerFactory.h"
+
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <variant>
+
+namespace kestrin {
+
+class ConnectionWidgetFeeds;
+
+// The live half of an ETC Response connection: its Response server, the
+// show-control filter, the last show-control message and timecode handed to
+// the ETC Response widgets bound to the connection, the show control that
+// passes the filter handed to the MIDI actions and, when asked, the timecode
+// to the timecode actions; and the connection's status with its log lines
+// and events.
+//
+// Hostile input: a datagram that cannot be read is counted and dropped; its
+// error is logged when it differs from the last one logged, at most once per
+// interval for one kind and sender (repeats are summarised), and what the
+// widgets show stays as it was.
+//
+// Threads: the network model drives the operations on the main thread. The
+// socket reports on the class queue "app.kestrinhq.Kestrin.ETCResponseConnectionHandler"
+// (shared by every ETC Response handler), where datagrams are read and the
+// filter, the messages, the timecode and the error memory live. start,
+// restart and the join wait on that queue, so they must not run on it.
+class ETCResponseConnectionHandler : public ConnectionHandlerOf<ETCResponseConnection>,
+                                     public ResponseServerDelegate,
+                                     public std::enable_shared_from_this<ETCResponseConnectionHandler> {
+public:
+    static constexpr const char* queueLabel = QueueLabels::etcResponseConnectionHandler;
+    static const std::shared_ptr<SerialQueue>& queue();
+    static ConnectionKindDescriptor descriptor();
+
+    static std::shared_ptr<ETCResponseConnectionHandler> make(const std::shared_ptr<ETCResponseConnection>& connection,
+                                                              NetworkModel* model,
+                                                              std::shared_ptr<ConnectionWidgetFeeds> feeds,
+                                                              ETCResponseActionsInputs inputs);
+    ~ETCResponseConnectionHandler() override;
+
+    bool isStopRequired() override;
+    bool isStartRequired() override;
+    bool isRestartRequired() override;
+    void restart() override;
+    void start() override;
+    void stop() override;
+    // Group, format, terminator, filter and the timecode flag, without a restart.
+    void pushSettings(const Connection& edited) override;
+    // On the heartbeat: listens again when it should, joins again when the
+    // join failed (an interface that came back).
+    void revive() override;
+    // The kept show-control message and timecode to the widgets again.
+    void refreshWidgets() override;
+
+    // Brings the membership to the group, or to none; multicastReady tells
+    // how it went. Main thread.
+    void joinMulticastGroup(const std::optional<QString>& group);
+    // Taken over on the class queue.
+    void setShowControlFilter(const ETCResponseConnectionMSC& filter);
+    void setTimecodeActionsObserved(bool observed);
+
+    ResponseServer& udpServer() const { return *server_; }
+
+    // What the widgets were last handed; each waits for the class queue.
+    std::optional<MIDIShowControl> showControl() const;
+    std::optional<TimecodeMessage> timecode() const;
+    // Datagrams refused so far. Any thread.
+    std::uint64_t refusedDatagramCount() const { return server_->refusedDatagramCount(); }
+    // On the class queue.
+    void setRefusalSummaryInterval(LogRepeatFilter::Clock::duration interval);
+
+    void receivePacket(const std::optional<ResponsePacket>& packet) override;
+    void handleError(ResponseParserError error, const asio::ip::udp::endpoint& sender) override;
+    void serverDidClose(const std::optional<std::error_code>& error) override;
+
+private:
+    using KeptTimecode = std::variant<MIDITimecode, ResponseSMPTETimecodeMessage>;
+
+    ETCResponseConnectionHandler(const std::shared_ptr<ETCResponseConnection>& connection, NetworkModel* model,
+                                 std::shared_ptr<ConnectionWidgetFeeds> feeds, ETCResponseActionsInputs inputs);
+    std::optional<std::string> interfaceName() const;
+    // Whether the connection wants the socket bound on every interface.
+    bool bindsEveryInterface(const ETCResponseConnection& connection) const;
+    void reportStatus(bool listening, const std::optional<QString>& error, bool post);
+    void closedOnMain(const std::optional<QString>& error);
+    // On the class queue.
+    void refreshOnQueue();
+    void applyShowControl(const MIDIShowControl& message, bool force);
+    void forwardShowControl(const MIDIShowControl& message);
+    void forwardTimecode(const MIDITimecode& timecode);
+    void receiveTimecode(const std::optional<KeptTimecode>& timecode);
+    void updateShowControlWidgets(const MIDIShowControl& message) const;
+    void updateTimecodeWidgets(const std::optional<KeptTimecode>& timecode) const;
+
+    const std::shared_ptr<ConnectionWidgetFeeds> feeds_;
+    const ETCResponseActionsInputs inputs_;
+    std::shared_ptr<ResponseServer> server_;
+    // Main thread: whether the socket was bound on every interface at its start.
+    bool boundEveryInterface_ = true;
+    // On the class queue.
+    ETCResponseConnectionMSC filter_;
+    bool timecodeActionsObserved_ = false;
+    std::optional<MIDIShowControl> receivedShowControl_;
+    std::optional<MIDIShowControl> showControl_;
+    std::optional<KeptTimecode> timecode_;
+    std::optional<std::string> errorMessage_;
+    LogRepeatFilter refusals_;
+};
+
+} // namespace kestrin

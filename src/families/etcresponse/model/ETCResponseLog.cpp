@@ -1,0 +1,20 @@
+// The ETC Response family's fixed log messages.
+#include "families/etcresponse/model/ETCResponseLog.h"
+
+#include "foundation/LogText.h"
+
+#include <fmt/format.h>
+
+namespace kestrin {
+using namespace logtext;
+
+void Log::etcResponseParseFailed(std::string_view text, std::string_view sender) {
+    etcResponseError(fmt::format("Failed to parse ETC Response message with error: {} (from {})", e(text), e(sender)));
+}
+
+void Log::etcResponseParseFailedRepeated(std::uint64_t count, std::string_view text, std::string_view sender) {
+    etcResponseError(fmt::format("Failed to parse {} more ETC Response messages with error: {} (from {})", count,
+                                 e(text), e(sender)));
+}
+
+} // namespace kestrin

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "models/network/NetworkLog.h"
+
+#include <cstdint>
+#include <string_view>
+
+// The ETC Response family's fixed log messages, in its category.
+namespace kestrin::Log {
+
+// "Failed to parse ETC Response message with error: <text> (from <sender>)"
+void etcResponseParseFailed(std::string_view text, std::string_view sender);
+// A summary of the refusals not logged in full since the last line.
+void etcResponseParseFailedRepeated(std::uint64_t count, std::string_view text, std::string_view sender);
+
+} // namespace kestrin::Log

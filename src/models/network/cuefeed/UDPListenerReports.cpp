@@ -1,0 +1,52 @@
+#include "models/network/cuefeed/UDPListenerReports.h"
+
+#include "foundation/EventStore.h"
+#include "models/network/Connection.h"
+#include "models/network/NetworkTexts.h"
+#include "models/network/cuefeed/CueFeedLog.h"
+
+namespace kestrin {
+
+void reportUDPListenerStatus(const Connection& connection, bool listening, const std::optional<QString>& error,
+                             bool post) {
+    const auto& info = connection.info();
+    const auto status = info.status();
+    const auto kind = title(connection.kind()).resolvedEnglish().toStdString();
+    if (listening) {
+        Log::udpListeningStarted(kind, status, connection.id());
+    } else if (error) {
+        Log::udpDisconnectedWithError(kind, error->toStdString(), status, connection.hostname().toStdString(),
+                                      connection.id());
+    } else {
+        Log::udpListeningStopped(kind, status, connection.id());
+    }
+    if (!post) return;
+    const QString name = info.name();
+    if (listening) {
+        postEvent(AppEventSeverity::info, AppEventCategory::connection, Texts::eventMessageConnectionConnected(name));
+    } else if (error) {
+        postEvent(AppEventSeverity::warning, AppEventCategory::connection,
+                  Texts::eventMessageConnectionDisconnectedError(name, *error));
+    } else {
+        postEvent(AppEventSeverity::info, AppEventCategory::connection,
+                  Texts::eventMessageConnectionDisconnected(name));
+    }
+}
+
+void reportUDPListenerClosed(Connection& connection, const std::optional<QString>& error, bool canPost) {
+    auto& info = connection.info();
+    if (error) {
+        const auto status = ConnectionStatus::disconnected(error, false);
+        if (info.status() == status) return;
+        if (connection.enabled()) info.setStatus(status);
+        reportUDPListenerStatus(connection, false, error, connection.enabled() && canPost);
+        return;
+    }
+    if (!connection.enabled()) return;
+    const auto status = ConnectionStatus::disconnected(std::nullopt, false);
+    if (info.status() == status) return;
+    info.setStatus(status);
+    reportUDPListenerStatus(connection, false, std::nullopt, canPost);
+}
+
+} // namespace kestrin

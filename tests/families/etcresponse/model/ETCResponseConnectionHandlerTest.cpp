@@ -1,0 +1,358 @@
+// The ETC Response handler against a stand-in gateway inside the test
+// namespace: SMPTE and MIDI gateways over unicast (v0 to v1) and multicast,
+// what the widgets and the actions are handed and when, the filter, the
+// error log, hostile datagrams at flood rate, restarts to a new port or a
+// new bind mode, and failed starts.
+#include "families/etcresponse/model/ETCResponseConnectionHandler.h"
+
+#include "families/etcresponse/model/ResponseGatewaySender.h"
+#include "families/etcresponse/model/WidgetETCResponseHandlers.h"
+#include "foundation/EventStore.h"
+#include "models/network/NetworkModel.h"
+#include "support/FakeWidgetFeeds.h"
+#include "support/Fixtures.h"
+#include "support/LogLines.h"
+#include "support/RecordedUpdates.h"
+#include "support/Sockets.h"
+
+#include <gtest/gtest.h>
+
+#include <asio/io_context.hpp>
+#include <asio/ip/udp.hpp>
+
+#include <mutex>
+
+namespace kestrin {
+namespace {
+
+using namespace std::chrono_literals;
+using test::ResponseGatewaySender;
+using test::spinFor;
+using test::spinUntil;
+
+constexpr const char* v1 = "192.0.2.2";
+constexpr const char* group = "239.7.7.7";
+
+class FakeShowControlWidget : public WidgetETCResponseShowControlHandler {
+public:
+    void update(const MIDIShowControl& message) override { messages.add(message); }
+    test::RecordedUpdates<MIDIShowControl> messages;
+};
+
+class FakeTimecodeWidget : public WidgetETCResponseTimecodeHandler {
+public:
+    void update(const std::optional<TimecodeMessage>& timecode) override { values.add(timecode); }
+    // "hh:mm:ss:ff", or "none".
+    std::vector<std::string> texts() const {
+        std::vector<std::string> out;
+        for (const auto& t : values.all())
+            out.push_back(t ? fmt::format("{:02}:{:02}:{:02}:{:02}", t->h, t->m, t->s, t->f) : "none");
+        return out;
+    }
+    test::RecordedUpdates<std::optional<TimecodeMessage>> values;
+};
+
+class ETCResponseHandlerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EventStore::install(&events);
+        port = test::freeUdpPort();
+        connection = makeETCResponseConnection();
+        connection->info().setName(QStringLiteral("Gateway"));
+        connection->setInterface(QStringLiteral("v1"));
+        ASSERT_TRUE(connection->setPort(port));
+        connection->setEnabled(true);
+        feeds->add(connection->id(), showControlWidget);
+        feeds->add(connection->id(), timecodeWidget);
+        feeds->add(QUuid::createUuid(), otherConnectionWidget);
+        ETCResponseActionsInputs inputs;
+        inputs.showControl = [this](const MIDIShowControl& m) {
+            std::lock_guard lock(mutex);
+            forwardedShowControl.push_back(m);
+        };
+        inputs.timecode = [this](const MIDITimecode& t) {
+            std::lock_guard lock(mutex);
+            forwardedTimecode.push_back(t);
+        };
+        handler = ETCResponseConnectionHandler::make(connection, &model, feeds, inputs);
+        model.setHandlers(ConnectionKind::etcResponse, {handler});
+        linesBefore = test::appLines().size();
+    }
+    void TearDown() override {
+        handler->stop();
+        model.setHandlers(ConnectionKind::etcResponse, {});
+        handler.reset();
+        spinFor(50ms);
+        EventStore::install(nullptr);
+    }
+    // Settings edited as the document hands them on.
+    void apply() { model.applyConnectionSettings(connection); }
+    void drain() {
+        ETCResponseConnectionHandler::queue()->sync([] {});
+        feeds->queue()->sync([] {});
+    }
+    // Sent again until the widget has this many updates.
+    template <class Widget>
+    bool sendUntil(const std::string& to, const std::string& text, const Widget& count, std::size_t updates) {
+        return spinUntil([&] {
+            gateway.send(to, port, text);
+            drain();
+            return count() >= updates;
+        }, 3000ms);
+    }
+    std::size_t timecodes() const { return timecodeWidget->values.all().size(); }
+    std::size_t shows() const { return showControlWidget->messages.all().size(); }
+    std::size_t forwardedTimecodes() {
+        std::lock_guard lock(mutex);
+        return forwardedTimecode.size();
+    }
+    std::size_t forwardedShows() {
+        std::lock_guard lock(mutex);
+        return forwardedShowControl.size();
+    }
+    std::vector<std::string> eventKeys() const {
+        std::vector<std::string> keys;
+        for (const auto& event : events.events()) keys.insert(keys.begin(), event.message.key);
+        return keys;
+    }
+
+    EventStore events;
+    NetworkModel model;
+    std::shared_ptr<test::FakeWidgetFeeds> feeds = std::make_shared<test::FakeWidgetFeeds>();
+    std::shared_ptr<FakeShowControlWidget> showControlWidget = std::make_shared<FakeShowControlWidget>();
+    std::shared_ptr<FakeTimecodeWidget> timecodeWidget = std::make_shared<FakeTimecodeWidget>();
+    std::shared_ptr<FakeShowControlWidget> otherConnectionWidget = std::make_shared<FakeShowControlWidget>();
+    ResponseGatewaySender gateway;
+    std::shared_ptr<ETCResponseConnection> connection;
+    std::shared_ptr<ETCResponseConnectionHandler> handler;
+    std::uint16_t port = 0;
+    std::size_t linesBefore = 0;
+    std::mutex mutex;
+    std::vector<MIDIShowControl> forwardedShowControl;
+    std::vector<MIDITimecode> forwardedTimecode;
+};
+
+TEST_F(ETCResponseHandlerTest, SMPTETimecodeSentToTheInterfaceReachesTheWidgetsOncePerChange) {
+    connection->setTimecodeActionsObserved(true);
+    handler->setTimecodeActionsObserved(true);
+    handler->start();
+    EXPECT_EQ(connection->info().status(), ConnectionStatus::listening());
+    EXPECT_TRUE(spinUntil([&] { return eventKeys() == std::vector<std::string>{"EVENT_MESSAGE_CONNECTION_CONNECTED"}; }));
+    EXPECT_EQ(test::appLinesSince(linesBefore, "Listening for ETC Response using UDP").size(), 1u);
+
+    const auto first = ResponseGatewaySender::fullFrame(3, 1, 2, 3, 4);
+    ASSERT_TRUE(sendUntil(v1, first, [&] { return timecodes(); }, 1));
+    for (int i = 0; i < 3; ++i) gateway.send(v1, port, first);
+    ASSERT_TRUE(sendUntil(v1, ResponseGatewaySender::fullFrame(3, 1, 2, 3, 5), [&] { return timecodes(); }, 2));
+    // Repeats are not pushed; the timecode actions get every value.
+    EXPECT_EQ(timecodeWidget->texts(), (std::vector<std::string>{"01:02:03:04", "01:02:03:05"}));
+    EXPECT_TRUE(spinUntil([&] { return forwardedTimecodes() >= 5; }, 2s));
+    const auto shown = handler->timecode();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->frameRate, TimecodeFrameRate::nd30);
+    EXPECT_DOUBLE_EQ(shown->fractions, 5.0 / 30);
+    EXPECT_TRUE(otherConnectionWidget->messages.all().empty());
+    EXPECT_EQ(handler->refusedDatagramCount(), 0u);
+}
+
+TEST_F(ETCResponseHandlerTest, ShowControlPassesTheFilterAndRepeatsGoOnlyToTheActions) {
+    connection->setModel(ResponseGateway::midi);
+    connection->setTerminator(ResponseTerminator::carriageReturnLineFeed);
+    connection->setMSC({MSCDeviceID::device(5), MSCCommandFormat::all, MSCCommand::go});
+    handler->pushSettings(*connection);
+    handler->start();
+    // Listening in the MIDI format (and the new line end) reset the tracker:
+    // no timecode yet.
+    ASSERT_TRUE(spinUntil([&] { drain(); return timecodes() >= 1; }, 2s));
+    for (const auto& text : timecodeWidget->texts()) EXPECT_EQ(text, "none");
+
+    const auto goDevice5 = ResponseGatewaySender::showControl(5, 1, 1, {0x31}, "\r\n");
+    ASSERT_TRUE(sendUntil(v1, goDevice5, [&] { return shows(); }, 1));
+    gateway.send(v1, port, goDevice5);
+    ASSERT_TRUE(spinUntil([&] { return forwardedShows() >= 2; }, 2s));
+    // Refused by the filter: another device, and a stop.
+    gateway.send(v1, port, ResponseGatewaySender::showControl(6, 1, 1, {0x32}, "\r\n"));
+    const auto stop = ResponseGatewaySender::showControl(0x7F, 1, 2, {0x33}, "\r\n");
+    gateway.send(v1, port, stop);
+    // All-call passes any device filter.
+    const auto goAllCall = ResponseGatewaySender::showControl(0x7F, 1, 1, {}, "\r\n");
+    ASSERT_TRUE(sendUntil(v1, goAllCall, [&] { return shows(); }, 2));
+    drain();
+    ASSERT_EQ(shows(), 2u);
+    EXPECT_EQ(showControlWidget->messages.all()[0].data, (std::vector<std::uint8_t>{0x31}));
+    EXPECT_FALSE(showControlWidget->messages.all()[1].data);
+    EXPECT_EQ(handler->showControl()->deviceId, 0x7F);
+
+    // The filter now takes stops. The last message received (the all-call GO)
+    // fails it, so the change pushes the shown one again; the next stop shows.
+    handler->setShowControlFilter({MSCDeviceID::all(), MSCCommandFormat::all, MSCCommand::stop});
+    ASSERT_TRUE(spinUntil([&] { drain(); return shows() >= 3; }, 2s));
+    EXPECT_EQ(showControlWidget->messages.all()[2], showControlWidget->messages.all()[1]);
+    ASSERT_TRUE(sendUntil(v1, stop, [&] { return shows(); }, 4));
+    EXPECT_EQ(showControlWidget->messages.all()[3].command, MSCCommand::stop);
+    // Once shown, the stop stays when the filter turns it away; a refresh
+    // pushes it again.
+    handler->setShowControlFilter({MSCDeviceID::device(9), MSCCommandFormat::all, MSCCommand::all});
+    ASSERT_TRUE(spinUntil([&] { drain(); return shows() >= 5; }, 2s));
+    handler->refreshWidgets();
+    ASSERT_TRUE(spinUntil([&] { drain(); return shows() >= 6; }, 2s));
+    for (std::size_t i = 4; i < 6; ++i) EXPECT_EQ(showControlWidget->messages.all()[i].command, MSCCommand::stop);
+    for (const auto& forwarded : forwardedShowControl) EXPECT_NE(forwarded.deviceId, 6);
+}
+
+TEST_F(ETCResponseHandlerTest, QuarterFramesBecomeMIDITimecodeAndATerminatorChangeClearsIt) {
+    connection->setModel(ResponseGateway::midi);
+    connection->setTerminator(ResponseTerminator::none);
+    handler->pushSettings(*connection);
+    handler->start();
+    ASSERT_TRUE(spinUntil([&] { drain(); return timecodes() >= 1; }, 2s));
+    // Two cycles of 25 fps, 10:20:30:12; the tracker reports on completing pieces.
+    bool seen = spinUntil([&] {
+        for (const auto& qf : ResponseGatewaySender::quarterFrames(1, 10, 20, 30, 12, "")) gateway.send(v1, port, qf);
+        drain();
+        const auto texts = timecodeWidget->texts();
+        return !texts.empty() && texts.back() != "none";
+    }, 3s);
+    ASSERT_TRUE(seen);
+    const auto texts = timecodeWidget->texts();
+    EXPECT_EQ(texts.front(), "none");
+    EXPECT_EQ(texts.back().substr(0, 8), "10:20:30");
+    EXPECT_EQ(handler->timecode()->frameRate, TimecodeFrameRate::fps25);
+
+    // A new line end resets the tracker: the widgets hear none.
+    const auto before = timecodes();
+    connection->setTerminator(ResponseTerminator::lineFeed);
+    apply();
+    ASSERT_TRUE(spinUntil([&] { drain(); return timecodes() > before && timecodeWidget->texts().back() == "none"; }, 2s));
+    EXPECT_FALSE(handler->timecode());
+    // Not a restart: the same socket listens.
+    EXPECT_EQ(connection->info().status(), ConnectionStatus::listening());
+}
+
+TEST_F(ETCResponseHandlerTest, ParseErrorsAreLoggedWhenTheyChangeAndFloodsChangeNothing) {
+    handler->start();
+    ETCResponseConnectionHandler::queue()->sync([&] { handler->setRefusalSummaryInterval(0s); });
+    const auto good = ResponseGatewaySender::fullFrame(1, 0, 0, 1, 2);
+    ASSERT_TRUE(sendUntil(v1, good, [&] { return timecodes(); }, 1));
+    // A, A, B, A is told as A, B, A.
+    const std::string a = "MIDI f0 7f 7f 01 01 1 2 3 4 f7\r"; // leading zeros: no SMPTE
+    const std::string b = "MIDI f0 7f 7f 1 1 61 2 3 4 f7\n";  // wrong line end
+    for (const auto& text : {a, a, b, a}) {
+        const auto refused = handler->refusedDatagramCount();
+        ASSERT_TRUE(spinUntil([&] {
+            gateway.send(v1, port, text);
+            return handler->refusedDatagramCount() > refused;
+        }, 2s));
+        drain();
+    }
+    const auto lines = test::appLinesSince(linesBefore, "Failed to parse ETC Response message with error: ");
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_NE(lines[0].find("could not be decoded as a SMPTE message (from 192.0.2."), std::string::npos);
+    EXPECT_NE(lines[1].find("terminator is not as expected"), std::string::npos);
+    EXPECT_NE(lines[2].find("could not be decoded as a SMPTE message"), std::string::npos);
+
+    // A flood of hostile datagrams, alternating so the one-error memory does
+    // not hold them back: counted, logged a bounded number of times, and the
+    // widgets keep their last good value.
+    ETCResponseConnectionHandler::queue()->sync([&] { handler->setRefusalSummaryInterval(10s); });
+    const auto linesBeforeFlood = test::appLines().size();
+    const auto refusedBefore = handler->refusedDatagramCount();
+    const std::vector<std::string> hostile{std::string(65000, 'f'), "MIDI \xff\xfe\r", "MIDI zz zz\r", a,
+                                           "MIDI f0 7f 7f 1 1 61 2 3 4 f7"};
+    // The socket may drop some of a burst of large datagrams; what arrives is counted.
+    for (int i = 0; i < 2000; ++i) gateway.send(v1, port, hostile[std::size_t(i) % hostile.size()]);
+    ASSERT_TRUE(spinUntil([&] { return handler->refusedDatagramCount() - refusedBefore >= 500; }, 5s));
+    drain();
+    EXPECT_LE(test::appLinesSince(linesBeforeFlood, "ETC Response message").size(), 10u);
+    EXPECT_EQ(timecodeWidget->texts(), std::vector<std::string>{"00:00:01:02"});
+    EXPECT_EQ(connection->info().status(), ConnectionStatus::listening());
+    ASSERT_TRUE(sendUntil(v1, ResponseGatewaySender::fullFrame(1, 0, 0, 1, 3), [&] { return timecodes(); }, 2));
+}
+
+TEST_F(ETCResponseHandlerTest, MulticastJoinsTheGroupAndLeavingItIsReportedReady) {
+    connection->setInterface(QStringLiteral("v0"));
+    connection->setHostname(QString::fromLatin1(group));
+    connection->setIsMulticast(true);
+    handler->restart();
+    EXPECT_EQ(connection->info().status(), ConnectionStatus::listening());
+    EXPECT_TRUE(connection->multicastReady());
+    EXPECT_EQ(handler->udpServer().joinedMulticastGroups(), (std::set<std::string>{group}));
+    ASSERT_TRUE(sendUntil(group, ResponseGatewaySender::fullFrame(3, 2, 0, 0, 0), [&] { return timecodes(); }, 1));
+
+    // Another group is followed live, without a restart.
+    connection->setHostname(QStringLiteral("239.7.7.8"));
+    apply();
+    EXPECT_EQ(handler->udpServer().joinedMulticastGroups(), (std::set<std::string>{"239.7.7.8"}));
+    ASSERT_TRUE(sendUntil("239.7.7.8", ResponseGatewaySender::fullFrame(3, 2, 0, 0, 1), [&] { return timecodes(); }, 2));
+
+    // Off: every group is left and the membership is as asked.
+    connection->setIsMulticast(false);
+    connection->setMulticastReady(false);
+    apply();
+    EXPECT_TRUE(handler->udpServer().joinedMulticastGroups().empty());
+    EXPECT_TRUE(connection->multicastReady());
+}
+
+TEST_F(ETCResponseHandlerTest, SwitchingMulticastOnWithAnInterfaceRebindsSoGroupTrafficArrives) {
+    connection->setInterface(QStringLiteral("v0"));
+    connection->setHostname(QString::fromLatin1(group));
+    handler->restart();
+    ASSERT_EQ(connection->info().status(), ConnectionStatus::listening());
+    // Bound to v0's address: group traffic cannot arrive yet.
+    connection->setIsMulticast(true);
+    EXPECT_TRUE(handler->isRestartRequired());
+    apply();
+    EXPECT_TRUE(connection->multicastReady());
+    EXPECT_FALSE(handler->isRestartRequired());
+    ASSERT_TRUE(sendUntil(group, ResponseGatewaySender::fullFrame(0, 3, 0, 0, 0), [&] { return timecodes(); }, 1));
+}
+
+TEST_F(ETCResponseHandlerTest, ARestartOnANewPortListensAtOnceAndTheOldSocketsCloseIsNotReported) {
+    handler->start();
+    ASSERT_TRUE(sendUntil(v1, ResponseGatewaySender::fullFrame(1, 0, 0, 0, 1), [&] { return timecodes(); }, 1));
+    const auto newPort = test::freeUdpPort();
+    ASSERT_TRUE(connection->setPort(newPort));
+    EXPECT_TRUE(handler->isRestartRequired());
+    apply();
+    EXPECT_EQ(handler->udpServer().boundPort(), newPort);
+    EXPECT_EQ(connection->info().status(), ConnectionStatus::listening());
+    port = newPort;
+    ASSERT_TRUE(sendUntil(v1, ResponseGatewaySender::fullFrame(1, 0, 0, 0, 2), [&] { return timecodes(); }, 2));
+    spinFor(200ms);
+    EXPECT_EQ(connection->info().status(), ConnectionStatus::listening());
+    EXPECT_EQ(eventKeys(), (std::vector<std::string>{"EVENT_MESSAGE_CONNECTION_CONNECTED",
+                                                     "EVENT_MESSAGE_CONNECTION_CONNECTED"}));
+    // The kept timecode survives the restart.
+    EXPECT_TRUE(handler->timecode());
+}
+
+TEST_F(ETCResponseHandlerTest, AFailedStartIsReportedOnceAndAPortNoSocketTakesIsRefused) {
+    // A socket that owns the port without sharing it.
+    asio::io_context io;
+    asio::ip::udp::socket holder(io, asio::ip::udp::endpoint(asio::ip::make_address(v1), port));
+    handler->start();
+    const auto status = connection->info().status();
+    EXPECT_EQ(status.statusCase(), ConnectionStatus::Case::disconnected);
+    handler->revive();
+    handler->start();
+    spinFor(100ms);
+    EXPECT_EQ(eventKeys(), std::vector<std::string>{"EVENT_MESSAGE_CONNECTION_DISCONNECTED_ERROR"});
+    EXPECT_EQ(test::appLinesSince(linesBefore, "Disconnected from ETC Response with error").size(), 1u);
+    holder.close();
+    handler->revive();
+    EXPECT_EQ(connection->info().status(), ConnectionStatus::listening());
+
+    handler->stop();
+    const auto stored = ETCResponseConnection::decode([&] {
+        auto json = connection->encode();
+        json["port"] = 70000;
+        return json;
+    }());
+    auto other = ETCResponseConnectionHandler::make(stored, &model, feeds, {});
+    other->start();
+    EXPECT_EQ(stored->info().status().statusCase(), ConnectionStatus::Case::disconnected);
+    EXPECT_FALSE(other->udpServer().isListening());
+}
+
+} // namespace
+} // namespace kestrin
