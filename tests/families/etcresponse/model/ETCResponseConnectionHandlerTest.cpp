@@ -259,9 +259,11 @@ TEST_F(ETCResponseHandlerTest, ParseErrorsAreLoggedWhenTheyChangeAndFloodsChange
     const auto refusedBefore = handler->refusedDatagramCount();
     const std::vector<std::string> hostile{std::string(65000, 'f'), "MIDI \xff\xfe\r", "MIDI zz zz\r", a,
                                            "MIDI f0 7f 7f 1 1 61 2 3 4 f7"};
-    // The socket may drop some of a burst of large datagrams; what arrives is counted.
+    // The socket drops what a slow reader leaves in its buffer (a checked
+    // build on a loaded machine reads slowest), so only part of the burst is
+    // sure to arrive; far more than the log's bound is enough.
     for (int i = 0; i < 2000; ++i) gateway.send(v1, port, hostile[std::size_t(i) % hostile.size()]);
-    ASSERT_TRUE(spinUntil([&] { return handler->refusedDatagramCount() - refusedBefore >= 500; }, 5s));
+    ASSERT_TRUE(spinUntil([&] { return handler->refusedDatagramCount() - refusedBefore >= 100; }, 10s));
     drain();
     EXPECT_LE(test::appLinesSince(linesBeforeFlood, "ETC Response message").size(), 10u);
     EXPECT_EQ(timecodeWidget->texts(), std::vector<std::string>{"00:00:01:02"});
