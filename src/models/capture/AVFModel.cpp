@@ -654,10 +654,8 @@ void AVFModel::handOff(const std::shared_ptr<const brellow::VideoSample>& sample
     e->processVideoSampleBuffer(out);
 }
 
-void AVFModel::handOff(const std::shared_ptr<const brellow::AudioSample>& sample) {
-    const auto e = engine();
-    if (!e) return;
-    const auto& d = sample->description;
+AudioSampleBufferRef audioSampleBufferOf(const brellow::AudioSample& sample) {
+    const auto& d = sample.description;
     auto out = std::make_shared<AudioSampleBuffer>();
     AudioStreamBasicDescription format;
     format.sampleRate = d.sampleRate;
@@ -668,16 +666,22 @@ void AVFModel::handOff(const std::shared_ptr<const brellow::AudioSample>& sample
     format.bytesPerPacket = d.bytesPerPacket;
     format.framesPerPacket = d.framesPerPacket ? d.framesPerPacket : 1;
     out->format = format;
-    out->sampleCount = sample->frameCount;
-    std::vector<std::byte> bytes(sample->bytes.size());
-    if (!bytes.empty()) std::memcpy(bytes.data(), sample->bytes.data(), bytes.size());
+    out->sampleCount = sample.frameCount;
+    std::vector<std::byte> bytes(sample.bytes.size());
+    if (!bytes.empty()) std::memcpy(bytes.data(), sample.bytes.data(), bytes.size());
     out->buffers.push_back(std::move(bytes));
     out->channelsPerBuffer.push_back(d.channelsPerFrame);
     AudioSampleTiming timing;
-    timing.presentationTimeStamp = {sample->hostTimeNanoseconds, nanosecondTimescale};
-    timing.duration = {sample->frameCount, static_cast<std::int32_t>(d.sampleRate)};
+    timing.presentationTimeStamp = {sample.hostTimeNanoseconds, nanosecondTimescale};
+    timing.duration = {sample.frameCount, static_cast<std::int32_t>(d.sampleRate)};
     out->timing.push_back(timing);
-    e->processAudioSampleBuffer(out);
+    return out;
+}
+
+void AVFModel::handOff(const std::shared_ptr<const brellow::AudioSample>& sample) {
+    const auto e = engine();
+    if (!e) return;
+    e->processAudioSampleBuffer(audioSampleBufferOf(*sample));
 }
 
 } // namespace kestrin

@@ -3,6 +3,7 @@
 #include "models/capture/AVFDeviceFormats.h"
 #include "models/capture/AVFReselection.h"
 #include "models/capture/AudioConfiguration.h"
+#include "models/capture/AudioSampleBuffer.h"
 #include "models/capture/CaptureDeviceCatalog.h"
 #include "models/capture/RecordingFrameworkModel.h"
 #include "models/capture/ndi/NDIRecordingEngine.h"
@@ -28,6 +29,9 @@ namespace kestrin {
 
 class Debouncer;
 class SerialQueue;
+
+// A session's audio sample as the intake and the timecode readers take it.
+AudioSampleBufferRef audioSampleBufferOf(const brellow::AudioSample& sample);
 
 struct DiscoveredAVFAudioDevice {
     std::shared_ptr<const CaptureDevice> device;
