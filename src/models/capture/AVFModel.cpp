@@ -173,7 +173,7 @@ const std::shared_ptr<brellow::CaptureSession>& AVFModel::camera() {
 
 void AVFModel::replaceCamera() {
     videoInput_.reset();
-    audioInput_.reset();
+    setAudioInput(nullptr);
     activeVideoFormat_.reset();
     activeAudioFormat_.reset();
     camera_ = environment_.makeCamera();
@@ -524,7 +524,7 @@ AVFModel::updateAudioDevice(const RecordingFrameworkDevice& device, const AudioD
         reportSwitch(NDICaptureEvent::Kind::audioSwitchFailed, *dev);
         return CaptureDeviceError::failedToChangeDevice;
     }
-    audioInput_ = entry->device;
+    setAudioInput(entry->device);
     activeAudioFormat_ = deliveredFormat(entry->formats, camera()->activeAudioFormat());
     configuration_->start(audioInput_->uniqueID);
     reportSwitch(NDICaptureEvent::Kind::audioSwitched, *dev);
@@ -620,7 +620,7 @@ void AVFModel::deselectAudioDevice() {
             return std::nullopt;
         });
     }
-    audioInput_.reset();
+    setAudioInput(nullptr);
     activeAudioFormat_.reset();
 }
 
@@ -678,10 +678,41 @@ AudioSampleBufferRef audioSampleBufferOf(const brellow::AudioSample& sample) {
     return out;
 }
 
+void AVFModel::setAudioInput(std::shared_ptr<const CaptureDevice> device) {
+    audioInput_ = std::move(device);
+    std::lock_guard lock(timecodeLock_);
+    audioInputId_ = audioInput_ ? audioInput_->uniqueID : QString();
+}
+
+void AVFModel::addTimecodeReader(const QString& uniqueId, std::weak_ptr<AudioCaptureProcessor> reader,
+                                 std::shared_ptr<SerialQueue> queue) {
+    const auto* identity = reader.lock().get();
+    if (!identity || !queue) return;
+    std::lock_guard lock(timecodeLock_);
+    std::erase_if(timecodeReaders_, [identity](const TimecodeReader& r) { return r.identity == identity; });
+    timecodeReaders_.push_back({uniqueId, std::move(reader), identity, std::move(queue)});
+}
+
+void AVFModel::removeTimecodeReader(const AudioCaptureProcessor* reader) {
+    std::lock_guard lock(timecodeLock_);
+    std::erase_if(timecodeReaders_, [reader](const TimecodeReader& r) { return r.identity == reader; });
+}
+
+bool AVFModel::recordsAudioOf(const QString& uniqueId) {
+    return audioInput_ && audioInput_->uniqueID == uniqueId && camera_ && camera_->isRunning();
+}
+
 void AVFModel::handOff(const std::shared_ptr<const brellow::AudioSample>& sample) {
     const auto e = engine();
-    if (!e) return;
-    e->processAudioSampleBuffer(audioSampleBufferOf(*sample));
+    const auto buffer = audioSampleBufferOf(*sample);
+    if (e) e->processAudioSampleBuffer(buffer);
+    std::lock_guard lock(timecodeLock_);
+    for (const auto& r : timecodeReaders_) {
+        if (r.uniqueId != audioInputId_) continue;
+        r.queue->async([reader = r.reader, buffer] {
+            if (auto target = reader.lock()) target->receiveAudio(buffer);
+        });
+    }
 }
 
 } // namespace kestrin

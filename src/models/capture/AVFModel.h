@@ -2,6 +2,7 @@
 
 #include "models/capture/AVFDeviceFormats.h"
 #include "models/capture/AVFReselection.h"
+#include "models/capture/AudioCaptureProcessor.h"
 #include "models/capture/AudioConfiguration.h"
 #include "models/capture/AudioSampleBuffer.h"
 #include "models/capture/CaptureDeviceCatalog.h"
@@ -141,6 +142,15 @@ public:
                                                                  std::optional<double> fallbackSampleRate,
                                                                  RecordingAudioCodec codec);
 
+    // Timecode readers of the sound the session records: a reader of the
+    // source the recording already reads takes its buffers from here, on its
+    // own queue, instead of opening the source a second time. Main thread.
+    void addTimecodeReader(const QString& uniqueId, std::weak_ptr<AudioCaptureProcessor> reader,
+                           std::shared_ptr<SerialQueue> queue);
+    void removeTimecodeReader(const AudioCaptureProcessor* reader);
+    // Whether the running session records that source.
+    bool recordsAudioOf(const QString& uniqueId);
+
     // The sample hand-off, on the capture queue.
     void handOff(const std::shared_ptr<const brellow::VideoSample>& sample);
     void handOff(const std::shared_ptr<const brellow::AudioSample>& sample);
@@ -184,7 +194,17 @@ private:
     std::int64_t refreshCount_ = 0;
     std::unique_ptr<QTimer> pollTimer_;
 
+    void setAudioInput(std::shared_ptr<const CaptureDevice> device);
+    struct TimecodeReader {
+        QString uniqueId;
+        std::weak_ptr<AudioCaptureProcessor> reader;
+        const AudioCaptureProcessor* identity = nullptr;
+        std::shared_ptr<SerialQueue> queue;
+    };
     // Read on the capture queue as well.
+    std::mutex timecodeLock_;
+    std::vector<TimecodeReader> timecodeReaders_;
+    QString audioInputId_; // of audioInput_, for the capture queue
     mutable std::mutex engineLock_;
     std::weak_ptr<AVFRecordingEngine> engine_;
 };

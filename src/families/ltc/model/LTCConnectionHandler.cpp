@@ -7,6 +7,7 @@
 #include "foundation/Log.h"
 #include "foundation/LogText.h"
 #include "foundation/SerialQueue.h"
+#include "models/capture/AVFModel.h"
 #include "models/capture/decklink/DeckLinkModel.h"
 #include "models/network/ConnectionKind.h"
 #include "models/network/NetworkLog.h"
@@ -108,8 +109,14 @@ bool LTCConnectionHandler::isStartRequired() {
     const AudioCaptureDevice device = connection->audioCaptureDevice();
     switch (device.framework) {
     case CaptureFramework::avFoundation: {
-        if (!receiver_->isRunning()) return true;
         auto* model = services_->frameworkModel(CaptureFramework::avFoundation);
+        if (tappedDeviceId_) {
+            // The recording moved to another source, or stopped.
+            auto* cameras = dynamic_cast<AVFModel*>(model);
+            if (!cameras || !cameras->recordsAudioOf(*tappedDeviceId_)) return true;
+        } else if (!receiver_->isRunning()) {
+            return true;
+        }
         return !model || !model->discoveredAudioDevice(device);
     }
     case CaptureFramework::blackmagic:
@@ -128,8 +135,10 @@ bool LTCConnectionHandler::isRestartRequired() {
     if (decoderChannel(connection->audioChannel()) != decoder_->audioChannel()) return true;
     const AudioCaptureDevice device = connection->audioCaptureDevice();
     switch (device.framework) {
-    case CaptureFramework::avFoundation:
-        return !receiver_->deviceId() || *receiver_->deviceId() != device.uniqueId;
+    case CaptureFramework::avFoundation: {
+        const auto open = tappedDeviceId_ ? tappedDeviceId_ : receiver_->deviceId();
+        return !open || *open != device.uniqueId;
+    }
     case CaptureFramework::blackmagic:
         return !observesDeckLink_ || deckLinkDeviceId_ != device.uniqueId;
     case CaptureFramework::ndi:
@@ -186,8 +195,17 @@ std::optional<QString> LTCConnectionHandler::startAudioInput(const AudioCaptureD
     if (!found) return noDeviceFound();
     closeInputs();
     if (const auto* source = found->avFoundation()) {
-        if (const auto refused = receiver_->start(*source, [services = services_] { return services->makeCaptureSession(); }))
+        // The sound server is asked for the source once: a source the recording
+        // records is read from the recording's capture.
+        if (auto* cameras = dynamic_cast<AVFModel*>(model); cameras && cameras->recordsAudioOf(source->uniqueID)) {
+            cameras->addTimecodeReader(source->uniqueID, std::weak_ptr<AudioCaptureProcessor>(shared_from_this()),
+                                       queue());
+            tappedDeviceId_ = source->uniqueID;
+        } else if (const auto refused = receiver_->start(*source, [services = services_] {
+                       return services->makeCaptureSession();
+                   })) {
             return QString::fromStdString(*refused);
+        }
     } else if (found->deckLink()) {
         auto* cards = dynamic_cast<DeckLinkModel*>(model);
         if (!cards) return cannotAddInput();
@@ -204,6 +222,11 @@ std::optional<QString> LTCConnectionHandler::startAudioInput(const AudioCaptureD
 
 void LTCConnectionHandler::closeInputs() {
     receiver_->stop();
+    if (tappedDeviceId_ && services_) {
+        if (auto* cameras = dynamic_cast<AVFModel*>(services_->frameworkModel(CaptureFramework::avFoundation)))
+            cameras->removeTimecodeReader(this);
+    }
+    tappedDeviceId_.reset();
     if (observesDeckLink_ && services_) {
         if (auto* cards = dynamic_cast<DeckLinkModel*>(services_->frameworkModel(CaptureFramework::blackmagic)))
             cards->removeTimecodeReader(shared_from_this());

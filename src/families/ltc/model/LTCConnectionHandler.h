@@ -20,8 +20,9 @@ class LTCAudioReceiver;
 class LTCConnectionServices;
 
 // The live half of a linear-timecode connection: reads the chosen channel
-// of a sound-server source (its own capture session) or a capture card (the
-// card model's timecode readers), decodes it and hands every new position
+// of a sound-server source (from the recording's capture when the recording
+// records it, else through a capture session of its own) or a capture card
+// (the card model's timecode readers), decodes it and hands every new position
 // to the LTC widgets and, when asked, to the timecode actions.
 //
 // Threads: start, stop, restart and the three questions on the main thread,
@@ -63,8 +64,11 @@ public:
     std::uint64_t decoderFramesToFreewheel() const { return decoder_->numberFramesToFreewheel(); }
     float decoderGate() const { return decoder_->gateValueInDecibels(); }
     std::optional<LinearTimecodeMessage> timecodeMessage() const;
-    // The unique id of the sound-server source read, none without one.
+    // The unique id of the sound-server source read through a session of
+    // its own, none without one.
     std::optional<QString> openDeviceId() const;
+    // The source the recording records, read from the recording's capture.
+    std::optional<QString> recordingAudioDeviceId() const { return tappedDeviceId_; }
 
     // From the decoder (the class queue or its freewheel thread); public for tests.
     void receiveTimecode(const LTCDecodedFrame& frame);
@@ -89,6 +93,8 @@ private:
     const std::shared_ptr<ConnectionWidgetFeeds> feeds_;
     std::unique_ptr<LTCDecoder> decoder_;
     std::unique_ptr<LTCAudioReceiver> receiver_;
+    // The recording's own source, read from its capture; main thread.
+    std::optional<QString> tappedDeviceId_;
     // The capture card read through the card model, main thread.
     bool observesDeckLink_ = false;
     std::optional<QString> deckLinkDeviceId_;

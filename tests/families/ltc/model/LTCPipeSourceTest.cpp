@@ -9,8 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <ltc.h>
-
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -20,27 +18,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int sampleRate = 48000;
-
-// Seconds of LTC from the start time, as samples from -1 to 1.
-std::vector<double> encodedTimecode(double fps, LTC_TV_STANDARD standard, int seconds, int startHour) {
-    LTCEncoder* encoder = ltc_encoder_create(sampleRate, fps, standard, 0);
-    SMPTETimecode start{};
-    std::strcpy(start.timezone, "+0000");
-    start.hours = static_cast<unsigned char>(startHour);
-    ltc_encoder_set_timecode(encoder, &start);
-    std::vector<double> samples;
-    const int frames = static_cast<int>(std::lround(seconds * fps));
-    for (int i = 0; i < frames; ++i) {
-        ltc_encoder_encode_frame(encoder);
-        ltcsnd_sample_t* buffer = nullptr;
-        const int count = ltc_encoder_get_bufferptr(encoder, &buffer, 1);
-        for (int j = 0; j < count; ++j) samples.push_back((static_cast<double>(buffer[j]) - 128.0) / 128.0 * 0.7);
-        ltc_encoder_inc_timecode(encoder);
-    }
-    ltc_encoder_free(encoder);
-    return samples;
-}
+constexpr int sampleRate = test::ltcSampleRate;
 
 class LTCPipeSourceTest : public ::testing::Test {
 protected:
@@ -95,7 +73,7 @@ TEST_F(LTCPipeSourceTest, TimecodeOnTheChosenChannelReachesTheWidgetsAndTheActio
     EXPECT_EQ(services->registrations.front().channel, 2);
     EXPECT_EQ(services->registrations.front().device, connection->audioCaptureDevice());
 
-    const auto feed = play(encodedTimecode(25, LTC_TV_625_50, 12, 10));
+    const auto feed = play(test::encodedTimecode(25, LTC_TV_625_50, 12, 10));
     ASSERT_TRUE(feed->isOpen());
     ASSERT_TRUE(decodedHour(10, 8s)) << "no timecode decoded";
     // Once the rate is known, positions run on at 25 frames per second.
@@ -177,7 +155,7 @@ TEST_F(LTCPipeSourceTest, StartingTwiceKeepsOneInputAndSaysListeningEachTime) {
     EXPECT_EQ(handler->openDeviceId(), QString::fromStdString(source.name()));
     EXPECT_EQ(services->registrations.size(), 1u);
     EXPECT_EQ(test::appLinesSince(before, "Listening for Linear Timecode for connection").size(), 2u);
-    const auto feed = play(encodedTimecode(30, LTC_TV_525_60, 6, 7));
+    const auto feed = play(test::encodedTimecode(30, LTC_TV_525_60, 6, 7));
     EXPECT_TRUE(decodedHour(7, 8s)) << "no timecode after the second start";
 }
 

@@ -7,10 +7,37 @@
 
 #include <brellow/CaptureSession.h>
 
+#include <ltc.h>
+
+#include <cmath>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
 namespace kestrin::test {
+
+inline constexpr int ltcSampleRate = 48000;
+
+// libltc's encoder: seconds of LTC from the start time, as samples from -1 to 1.
+inline std::vector<double> encodedTimecode(double fps, LTC_TV_STANDARD standard, int seconds, int startHour) {
+    LTCEncoder* encoder = ltc_encoder_create(ltcSampleRate, fps, standard, 0);
+    SMPTETimecode start{};
+    std::strcpy(start.timezone, "+0000");
+    start.hours = static_cast<unsigned char>(startHour);
+    ltc_encoder_set_timecode(encoder, &start);
+    std::vector<double> samples;
+    const int frames = static_cast<int>(std::lround(seconds * fps));
+    for (int i = 0; i < frames; ++i) {
+        ltc_encoder_encode_frame(encoder);
+        ltcsnd_sample_t* buffer = nullptr;
+        const int count = ltc_encoder_get_bufferptr(encoder, &buffer, 1);
+        for (int j = 0; j < count; ++j) samples.push_back((static_cast<double>(buffer[j]) - 128.0) / 128.0 * 0.7);
+        ltc_encoder_inc_timecode(encoder);
+    }
+    ltc_encoder_free(encoder);
+    return samples;
+}
+
 
 // The recording side and the actions as a linear-timecode handler sees them:
 // the sound-server sources the test names, real capture sessions, and a
@@ -20,6 +47,8 @@ public:
     std::vector<std::string> log;
     FakeCameras sources{log};
     bool hasRecording = true;
+    // The source of the computer's sound in place of the scripted one.
+    RecordingFrameworkModel* recordingSources = nullptr;
 
     struct Registration {
         QUuid handler;
@@ -30,6 +59,7 @@ public:
 
     RecordingFrameworkModel* frameworkModel(CaptureFramework framework) const override {
         if (!hasRecording || framework != CaptureFramework::avFoundation) return nullptr;
+        if (recordingSources) return recordingSources;
         return const_cast<FakeCameras*>(&sources);
     }
     std::optional<AudioCaptureDevice> recordingAudioDevice() const override { return std::nullopt; }
