@@ -65,7 +65,7 @@ std::shared_ptr<LTCConnection> connectionFor(const QString& state) {
 }
 
 const GalleryRegistration editor(GalleryScreen{
-    QStringLiteral("connection-editor-ltc"),
+    QStringLiteral("connection-editor-linear-timecode"),
     {QStringLiteral("default"), QStringLiteral("listening"), QStringLiteral("missing-source"),
      QStringLiteral("gate-off"), QStringLiteral("long-texts")},
     [](GalleryContext& context, const QString& state) -> std::unique_ptr<QWidget> {
