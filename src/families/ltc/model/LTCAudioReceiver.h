@@ -33,7 +33,6 @@ public:
     std::optional<std::string> start(const CaptureDevice& device, const SessionMaker& makeSession);
     void stop();
 
-    bool hasSession() const { return session_ != nullptr; }
     bool isRunning() const;
     // The unique id of the device open; none without an input.
     std::optional<QString> deviceId() const { return deviceId_; }

@@ -33,9 +33,6 @@ std::weak_ptr<LTCAudioDeviceOptionsSink>& optionsSink() {
     return sink;
 }
 
-bool sameDevice(const AudioCaptureDevice& a, const AudioCaptureDevice& b) {
-    return a.framework == b.framework && a.uniqueId == b.uniqueId;
-}
 } // namespace
 
 LTCConnection::LTCConnection() : Connection(localized("CONNECTION_LTC_TITLE")) {
@@ -52,7 +49,7 @@ void LTCConnection::setAudioDeviceOptionsSink(std::weak_ptr<LTCAudioDeviceOption
 void LTCConnection::setAudioCaptureDevice(const AudioCaptureDevice& device) {
     if (device == audioCaptureDevice_) return;
     const AudioCaptureDevice old = audioCaptureDevice_;
-    if (!sameDevice(old, device) || !portableSettings()) {
+    if (!sameCaptureDevice(old, device) || !portableSettings()) {
         assign(audioCaptureDevice_, device);
         return;
     }

@@ -23,9 +23,6 @@ using namespace logtext;
 namespace {
 std::string kindTitle() { return title(ConnectionKind::linearTimecode).resolvedEnglish().toStdString(); }
 
-bool sameDevice(const AudioCaptureDevice& a, const AudioCaptureDevice& b) {
-    return a.framework == b.framework && a.uniqueId == b.uniqueId;
-}
 
 // The input's failures, which carry no text of their own.
 QString noDeviceFound() { return QStringLiteral("The audio input was not found."); }
@@ -285,7 +282,7 @@ void LTCConnectionHandler::noteChannelCount(std::uint32_t count) {
     const auto connection = typedConnection();
     if (!connection || !services_) return;
     const AudioCaptureDevice device = connection->audioCaptureDevice();
-    if (!observedDevice_ || !sameDevice(*observedDevice_, device)) {
+    if (!observedDevice_ || !sameCaptureDevice(*observedDevice_, device)) {
         clearObservedDevice();
         observedDevice_ = device;
     }

@@ -6,6 +6,7 @@
 #include "models/recording/RecordingModel.h"
 #include "models/recording/RecordingViewModel.h"
 #include "models/settings/AudioChannelCounts.h"
+#include "views/capture/CaptureDeviceEditors.h"
 #include "views/capture/CaptureDeviceLists.h"
 #include "views/connections/ConnectionEditorRows.h"
 #include "views/connections/ConnectionEditors.h"
@@ -35,13 +36,6 @@ namespace kestrin {
 namespace {
 QString text(const char* key) { return localized(key); }
 
-bool sameDevice(const AudioCaptureDevice& a, const AudioCaptureDevice& b) {
-    return a.framework == b.framework && a.uniqueId == b.uniqueId;
-}
-bool sameDevice(const AudioCaptureDevice& a, const VideoCaptureDevice& b) {
-    return a.framework == b.framework && a.uniqueId == b.uniqueId;
-}
-
 // Any whole number is taken, then held to the channels a source can have.
 class ChannelFormatter {
 public:
@@ -65,6 +59,23 @@ QToolButton* resetButton(const QString& name, QWidget* parent) {
     button->setIcon(QIcon::fromTheme(QStringLiteral("edit-undo"),
                                      parent->style()->standardIcon(QStyle::SP_BrowserReload)));
     return button;
+}
+
+// A row that offers a picker where the option may be changed here, and the
+// stored value as text where it may not; both are made, one is shown.
+FormRow* pickerOrTextRow(const QString& label, const QString& name, QComboBox*& picker, QLabel*& shown) {
+    auto* row = new FormRow(label);
+    auto* content = new QWidget;
+    auto* layout = new QHBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    picker = new QComboBox(content);
+    picker->setObjectName(name + QStringLiteral("Picker"));
+    shown = FormStyle::plainLabel(QString(), content);
+    shown->setObjectName(name + QStringLiteral("Text"));
+    layout->addWidget(picker);
+    layout->addWidget(shown);
+    row->setContent(content);
+    return row;
 }
 
 QFrame* popup(QWidget* anchor, QWidget* content, int width) {
@@ -98,30 +109,11 @@ LTCAudioCaptureDeviceOptions::LTCAudioCaptureDeviceOptions(LTCConnection& connec
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* section = new FormSection(QString(), this);
-    connectionRow_ = new FormRow(text("RECORDING_COMMON_AUDIO_CONNECTION_LABEL"));
-    auto* connectionContent = new QWidget;
-    auto* connectionLayout = new QHBoxLayout(connectionContent);
-    connectionLayout->setContentsMargins(0, 0, 0, 0);
-    connectionPicker_ = new QComboBox(connectionContent);
-    connectionPicker_->setObjectName(QStringLiteral("audioConnectionPicker"));
-    connectionText_ = FormStyle::plainLabel(QString(), connectionContent);
-    connectionText_->setObjectName(QStringLiteral("audioConnectionText"));
-    connectionLayout->addWidget(connectionPicker_);
-    connectionLayout->addWidget(connectionText_);
-    connectionRow_->setContent(connectionContent);
+    connectionRow_ = pickerOrTextRow(text("RECORDING_COMMON_AUDIO_CONNECTION_LABEL"), QStringLiteral("audioConnection"),
+                                     connectionPicker_, connectionText_);
     section->addRow(connectionRow_);
-
-    channelsRow_ = new FormRow(text("RECORDING_COMMON_AUDIO_CHANNELS_LABEL"));
-    auto* channelsContent = new QWidget;
-    auto* channelsLayout = new QHBoxLayout(channelsContent);
-    channelsLayout->setContentsMargins(0, 0, 0, 0);
-    channelsPicker_ = new QComboBox(channelsContent);
-    channelsPicker_->setObjectName(QStringLiteral("audioChannelsPicker"));
-    channelsText_ = FormStyle::plainLabel(QString(), channelsContent);
-    channelsText_->setObjectName(QStringLiteral("audioChannelsText"));
-    channelsLayout->addWidget(channelsPicker_);
-    channelsLayout->addWidget(channelsText_);
-    channelsRow_->setContent(channelsContent);
+    channelsRow_ = pickerOrTextRow(text("RECORDING_COMMON_AUDIO_CHANNELS_LABEL"), QStringLiteral("audioChannels"),
+                                   channelsPicker_, channelsText_);
     section->addRow(channelsRow_);
     layout->addWidget(section);
 
@@ -161,8 +153,8 @@ void LTCAudioCaptureDeviceOptions::refresh() {
     connectionRow_->setVisible(entry && !entry->connections.isEmpty());
     channelsRow_->setVisible(entry != nullptr);
     const bool card = device.framework == CaptureFramework::blackmagic;
-    const bool differsFromAudio = !recording_ || !sameDevice(device, recording_->audioCaptureDevice());
-    const bool differsFromBoth = differsFromAudio && (!recording_ || !sameDevice(device, recording_->videoCaptureDevice()));
+    const bool differsFromAudio = !recording_ || !sameCaptureDevice(device, recording_->audioCaptureDevice());
+    const bool differsFromBoth = differsFromAudio && (!recording_ || !sameCaptureDevice(device, recording_->videoCaptureDevice()));
     warning_->setVisible(entry && card && !(differsFromAudio && differsFromBoth));
     if (!entry) return;
 
@@ -291,11 +283,10 @@ void LTCAudioCaptureDeviceEditor::refresh() {
 }
 
 void LTCAudioCaptureDeviceEditor::showInfo() {
-    auto* label = FormStyle::plainLabel(text("CONNECTION_LTC_AUDIO_DEVICE_LABEL"), nullptr);
-    label->setWordWrap(true);
-    if (connection_) label->setText(connection_->audioCaptureDevice().uniqueId);
-    label->setTextFormat(Qt::PlainText);
-    infoPopup_ = popup(infoButton_, label, 280);
+    if (!connection_) return;
+    auto* info = new RecordingCaptureFrameworkInfo(connection_->audioCaptureDevice().framework);
+    info->setFixedWidth(260);
+    infoPopup_ = popup(infoButton_, info, 280);
     infoPopup_->setObjectName(QStringLiteral("audioDeviceInfoPopup"));
     infoPopup_->setEnabled(!recordingInProgress());
 }

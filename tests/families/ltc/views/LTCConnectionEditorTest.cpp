@@ -199,6 +199,13 @@ TEST_F(LTCEditorTest, APopupOpensButItsContentWaitsWhileARecordingRuns) {
     EXPECT_TRUE(input().optionsPopup()->isVisible());
     EXPECT_FALSE(input().optionsPopup()->isEnabled());
     input().optionsPopup()->close();
+    choose(sender().device);
+    QTest::mouseClick(input().infoButton(), Qt::LeftButton);
+    ASSERT_NE(input().infoPopup(), nullptr);
+    EXPECT_TRUE(input().infoPopup()->isVisible());
+    EXPECT_FALSE(input().infoPopup()->isEnabled());
+    input().infoPopup()->close();
+    choose(card().device);
     recording.setRecordingButtonState(RecordButtonState::stopped);
     QTest::mouseClick(input().optionsButton(), Qt::LeftButton);
     ASSERT_NE(input().optionsPopup(), nullptr);
