@@ -3,6 +3,7 @@
 
 #include "tamsel/Freewheeler.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -79,22 +80,26 @@ public:
         }
     }
 
-    TimerId startTimer(std::chrono::nanoseconds interval, std::function<void()> tick) override {
+    TimerId startTimer(TimePoint firstDeadline, std::chrono::nanoseconds interval, std::function<void()> tick) override {
         TimerId id = 0;
         sync([&] {
             int fd = ::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
             if (fd < 0) {
                 return;
             }
-            itimerspec spec{};
-            spec.it_interval.tv_sec = static_cast<time_t>(interval.count() / 1000000000);
-            spec.it_interval.tv_nsec = static_cast<long>(interval.count() % 1000000000);
-            spec.it_value = spec.it_interval;
+            itimerspec schedule{};
+            schedule.it_interval.tv_sec = static_cast<time_t>(interval.count() / 1000000000);
+            schedule.it_interval.tv_nsec = static_cast<long>(interval.count() % 1000000000);
+            // steady_clock is CLOCK_MONOTONIC; a deadline that has passed fires at once.
+            const auto first = std::max<std::int64_t>(
+                1, std::chrono::duration_cast<std::chrono::nanoseconds>(firstDeadline.time_since_epoch()).count());
+            schedule.it_value.tv_sec = static_cast<time_t>(first / 1000000000);
+            schedule.it_value.tv_nsec = static_cast<long>(first % 1000000000);
             id = ++lastTimer_;
             epoll_event event{};
             event.events = EPOLLIN;
             event.data.u64 = id;
-            if (::timerfd_settime(fd, 0, &spec, nullptr) != 0 || ::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &event) != 0) {
+            if (::timerfd_settime(fd, TFD_TIMER_ABSTIME, &schedule, nullptr) != 0 || ::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &event) != 0) {
                 ::close(fd);
                 id = 0;
                 return;
@@ -139,13 +144,15 @@ private:
         for (;;) {
             int count = ::epoll_wait(epoll_, events, 16, -1);
             for (int i = 0; i < count; ++i) {
-                if (events[i].data.u64 == wakeKey) {
+                // epoll_event is packed: copy the key out before taking a reference to it.
+                const std::uint64_t key = events[i].data.u64;
+                if (key == wakeKey) {
                     std::uint64_t value;
                     [[maybe_unused]] auto read = ::read(wake_, &value, sizeof value);
                     continue;
                 }
                 // A timer cancelled by an earlier event of this batch is gone from the map.
-                auto found = timers_.find(events[i].data.u64);
+                auto found = timers_.find(key);
                 if (found == timers_.end()) {
                     continue;
                 }

@@ -140,10 +140,10 @@ void Freewheeler::emit(const TimecodeFrameAndRate& frame, FreewheelScheduler::Ti
     if (frameHistory_.size() > maximumHistory) {
         frameHistory_.erase(frameHistory_.begin(), frameHistory_.begin() + historyTrim);
     }
-    startTimer(frame.next(false));
+    startTimer(frame.next(false), date);
 }
 
-void Freewheeler::startTimer(const TimecodeFrameAndRate& next) {
+void Freewheeler::startTimer(const TimecodeFrameAndRate& next, FreewheelScheduler::TimePoint date) {
     timerFrame_ = next;
     if (timer_) {
         // A running timer keeps its first deadline and its period.
@@ -154,7 +154,9 @@ void Freewheeler::startTimer(const TimecodeFrameAndRate& next) {
         return; // no rate to keep time by
     }
     const auto interval = std::chrono::nanoseconds(std::max<std::int64_t>(1000, std::llround(seconds * 1e9)));
-    timer_ = scheduler_->startTimer(interval, [this] { timerFired(); });
+    // One interval after the frame was in the audio, which for frames read
+    // together from one buffer is earlier than now.
+    timer_ = scheduler_->startTimer(date + interval, interval, [this] { timerFired(); });
 }
 
 void Freewheeler::stopTimer() {

@@ -19,26 +19,48 @@ Timecode timecodeOf(const LinearTimecodeFrame& frame) {
     return {frame.hours, frame.minutes, frame.seconds, frame.frame};
 }
 
-LtcSignal ltcSignal(double sampleRate, double fps, Timecode start, int frameCount, float amplitude) {
+namespace {
+
+SMPTETimecode smpteTime(const Timecode& t) {
+    SMPTETimecode time{};
+    std::strcpy(time.timezone, "+0000");
+    time.hours = static_cast<unsigned char>(t.hours);
+    time.mins = static_cast<unsigned char>(t.minutes);
+    time.secs = static_cast<unsigned char>(t.seconds);
+    time.frame = static_cast<unsigned char>(t.frame);
+    return time;
+}
+
+// Encodes frames one after another: either the count from `start`, or the given list.
+LtcSignal encodeFrames(double sampleRate, double fps, Timecode start, int frameCount, const std::vector<Timecode>* list,
+                       float amplitude) {
     const bool drop = std::fabs(fps - 29.97) < 0.001;
     const auto standard = std::lround(fps) == 25 ? LTC_TV_625_50 : std::lround(fps) == 24 ? LTC_TV_FILM_24 : LTC_TV_525_60;
     LTCEncoder* encoder = ltc_encoder_create(sampleRate, fps, standard, 0);
     ltc_encoder_set_volume(encoder, 0.0);
-    SMPTETimecode time{};
-    std::strcpy(time.timezone, "+0000");
-    time.hours = static_cast<unsigned char>(start.hours);
-    time.mins = static_cast<unsigned char>(start.minutes);
-    time.secs = static_cast<unsigned char>(start.seconds);
-    time.frame = static_cast<unsigned char>(start.frame);
-    ltc_encoder_set_timecode(encoder, &time);
-    LTCFrame frame;
-    ltc_encoder_get_frame(encoder, &frame);
-    frame.dfbit = drop ? 1 : 0;
-    ltc_encoder_set_frame(encoder, &frame);
+    auto setTime = [&](const Timecode& t) {
+        SMPTETimecode time = smpteTime(t);
+        ltc_encoder_set_timecode(encoder, &time);
+        LTCFrame frame;
+        ltc_encoder_get_frame(encoder, &frame);
+        frame.dfbit = drop ? 1 : 0;
+        // libltc checks the time it is given; out-of-range fields go into the bits directly.
+        frame.secs_units = static_cast<unsigned>(t.seconds % 10) & 0xF;
+        frame.secs_tens = static_cast<unsigned>(t.seconds / 10) & 0x7;
+        ltc_encoder_set_frame(encoder, &frame);
+    };
+    setTime(list != nullptr && !list->empty() ? list->front() : start);
+    const int count = list != nullptr ? static_cast<int>(list->size()) : frameCount;
     LtcSignal signal;
-    for (int i = 0; i < frameCount; ++i) {
-        ltc_encoder_get_timecode(encoder, &time);
-        signal.frames.push_back({time.hours, time.mins, time.secs, time.frame});
+    for (int i = 0; i < count; ++i) {
+        if (list != nullptr) {
+            setTime((*list)[static_cast<std::size_t>(i)]);
+            signal.frames.push_back((*list)[static_cast<std::size_t>(i)]);
+        } else {
+            SMPTETimecode time;
+            ltc_encoder_get_timecode(encoder, &time);
+            signal.frames.push_back({time.hours, time.mins, time.secs, time.frame});
+        }
         ltc_encoder_encode_frame(encoder);
         ltcsnd_sample_t* buffer = nullptr;
         int size = ltc_encoder_get_bufferptr(encoder, &buffer, 1);
@@ -49,6 +71,31 @@ LtcSignal ltcSignal(double sampleRate, double fps, Timecode start, int frameCoun
     }
     ltc_encoder_free(encoder);
     return signal;
+}
+
+} // namespace
+
+LtcSignal ltcSignal(double sampleRate, double fps, Timecode start, int frameCount, float amplitude) {
+    return encodeFrames(sampleRate, fps, start, frameCount, nullptr, amplitude);
+}
+
+std::vector<BiphaseAudioDecoder::Bit> ltcBits(Timecode time, bool dropFrame) {
+    SMPTETimecode stime = smpteTime(time);
+    LTCFrame frame;
+    ltc_frame_reset(&frame);
+    ltc_time_to_frame(&frame, &stime, LTC_TV_525_60, 0);
+    frame.dfbit = dropFrame ? 1 : 0;
+    unsigned char bytes[10];
+    std::memcpy(bytes, &frame, sizeof bytes);
+    std::vector<BiphaseAudioDecoder::Bit> bits;
+    for (int i = 0; i < 80; ++i) {
+        bits.push_back((bytes[i / 8] >> (i % 8)) & 1 ? BiphaseAudioDecoder::Bit::one : BiphaseAudioDecoder::Bit::zero);
+    }
+    return bits;
+}
+
+LtcSignal ltcFrames(double sampleRate, double fps, const std::vector<Timecode>& frames, float amplitude) {
+    return encodeFrames(sampleRate, fps, {}, 0, &frames, amplitude);
 }
 
 void append(LtcSignal& signal, const LtcSignal& more) {
@@ -126,7 +173,7 @@ AudioSampleBuffer sampleBuffer(const AudioStreamDescription& description,
 }
 
 void feed(Tamsel<TestRate>& decoder, const Layout& layout, double sampleRate, const std::vector<float>& samples,
-          std::size_t bufferSize, ManualScheduler* clock) {
+          std::size_t bufferSize, ManualFreewheelScheduler* clock) {
     const auto description = describe(layout, sampleRate);
     for (std::size_t start = 0; start < samples.size(); start += bufferSize) {
         const std::size_t end = std::min(samples.size(), start + bufferSize);
@@ -164,6 +211,7 @@ void RecordingDelegate::receiveTimecode(const LinearTimecodeFrame& frame, const 
     {
         std::lock_guard lock(mutex_);
         frames_.push_back({frame, rate});
+        log_ += toString(timecodeOf(frame)) + (frame.errorCorrected ? "* " : " ");
     }
     arrived_.notify_all();
 }
@@ -171,6 +219,12 @@ void RecordingDelegate::receiveTimecode(const LinearTimecodeFrame& frame, const 
 void RecordingDelegate::receiveDecodeError(const TamselError& error) {
     std::lock_guard lock(mutex_);
     errors_.push_back(error);
+    log_ += "[" + localizedDescription(error) + "] ";
+}
+
+std::string RecordingDelegate::log() const {
+    std::lock_guard lock(mutex_);
+    return log_;
 }
 
 std::vector<RecordingDelegate::Received> RecordingDelegate::frames() const {
@@ -195,32 +249,6 @@ std::vector<TamselError> RecordingDelegate::errorValues() const {
 bool RecordingDelegate::waitForFrames(std::size_t count, std::chrono::milliseconds timeout) const {
     std::unique_lock lock(mutex_);
     return arrived_.wait_for(lock, timeout, [&] { return frames_.size() >= count; });
-}
-
-FreewheelScheduler::TimerId ManualScheduler::startTimer(std::chrono::nanoseconds interval, std::function<void()> tick) {
-    const TimerId id = ++lastTimer_;
-    timers_.emplace(id, Timer{now_ + interval, interval, std::move(tick)});
-    return id;
-}
-
-void ManualScheduler::advance(std::chrono::nanoseconds duration) {
-    const TimePoint target = now_ + duration;
-    for (;;) {
-        auto due = timers_.end();
-        for (auto it = timers_.begin(); it != timers_.end(); ++it) {
-            if (it->second.deadline <= target && (due == timers_.end() || it->second.deadline < due->second.deadline)) {
-                due = it;
-            }
-        }
-        if (due == timers_.end()) {
-            break;
-        }
-        now_ = due->second.deadline;
-        due->second.deadline += due->second.interval;
-        auto tick = due->second.tick; // the tick may cancel its own timer
-        tick();
-    }
-    now_ = target;
 }
 
 } // namespace tamsel::test

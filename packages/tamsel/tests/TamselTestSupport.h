@@ -2,6 +2,7 @@
 // Signals from libltc's encoder, sample layouts, a frame-rate type, a
 // recording delegate and a hand-driven freewheeler clock for the tests.
 
+#include "tamsel/ManualFreewheelScheduler.h"
 #include "tamsel/Tamsel.h"
 
 #include <chrono>
@@ -47,6 +48,11 @@ struct LtcSignal {
 };
 // `fps` 29.97 encodes drop-frame timecode.
 LtcSignal ltcSignal(double sampleRate, double fps, Timecode start, int frameCount, float amplitude = 0.5f);
+// The listed frames in a row from one encoder, so the signal runs on unbroken
+// (fields are encoded as given, also out of range).
+LtcSignal ltcFrames(double sampleRate, double fps, const std::vector<Timecode>& frames, float amplitude = 0.5f);
+// The 80 bits libltc puts on the wire for a time, in the order sent.
+std::vector<BiphaseAudioDecoder::Bit> ltcBits(Timecode time, bool dropFrame = false);
 // Appends `more` to `signal`.
 void append(LtcSignal& signal, const LtcSignal& more);
 // `seconds` of silence.
@@ -72,9 +78,8 @@ AudioSampleBuffer sampleBuffer(const AudioStreamDescription& description,
 // Feeds `samples` to the decoder in buffers of `bufferSize` samples; with a
 // clock, moves it on by each buffer's duration before handing the buffer over,
 // as a live input delivers.
-class ManualScheduler;
 void feed(Tamsel<TestRate>& decoder, const Layout& layout, double sampleRate, const std::vector<float>& samples,
-          std::size_t bufferSize, ManualScheduler* clock = nullptr);
+          std::size_t bufferSize, ManualFreewheelScheduler* clock = nullptr);
 
 // libltc's reading of the same samples.
 std::vector<Timecode> libltcDecode(const std::vector<float>& samples, double sampleRate, double fps);
@@ -91,6 +96,8 @@ public:
     std::vector<Received> frames() const;
     std::vector<std::string> errors() const;
     std::vector<TamselError> errorValues() const;
+    // Frames and errors in the order they came, for failure messages.
+    std::string log() const;
     // Waits until at least `count` frames have arrived.
     bool waitForFrames(std::size_t count, std::chrono::milliseconds timeout) const;
 
@@ -99,32 +106,9 @@ private:
     mutable std::condition_variable arrived_;
     std::vector<Received> frames_;
     std::vector<TamselError> errors_;
+    std::string log_;
 };
 
-// A freewheeler clock the test moves by hand: everything runs on the test's thread.
-class ManualScheduler final : public FreewheelScheduler {
-public:
-    TimePoint now() const override { return now_; }
-    double referenceDateSeconds(TimePoint time) const override {
-        return std::chrono::duration<double>(time.time_since_epoch()).count();
-    }
-    void sync(const std::function<void()>& work) override { work(); }
-    TimerId startTimer(std::chrono::nanoseconds interval, std::function<void()> tick) override;
-    void cancelTimer(TimerId timer) override { timers_.erase(timer); }
-
-    // Moves the clock on, firing every tick that falls due on the way.
-    void advance(std::chrono::nanoseconds duration);
-    std::size_t runningTimers() const { return timers_.size(); }
-
-private:
-    struct Timer {
-        TimePoint deadline;
-        std::chrono::nanoseconds interval;
-        std::function<void()> tick;
-    };
-    TimePoint now_{std::chrono::hours(1)};
-    TimerId lastTimer_ = 0;
-    std::map<TimerId, Timer> timers_;
-};
+using ManualScheduler = ManualFreewheelScheduler;
 
 } // namespace tamsel::test

@@ -46,9 +46,9 @@ public:
     // Runs work on the scheduler's thread and returns when it has run; runs it
     // at once when called on that thread.
     virtual void sync(const std::function<void()>& work) = 0;
-    // A strict repeating timer: first tick one interval from now. Ticks run on
-    // the scheduler's thread.
-    virtual TimerId startTimer(std::chrono::nanoseconds interval, std::function<void()> tick) = 0;
+    // A strict repeating timer, first ticking at `firstDeadline` (at once when
+    // that has passed). Ticks run on the scheduler's thread.
+    virtual TimerId startTimer(TimePoint firstDeadline, std::chrono::nanoseconds interval, std::function<void()> tick) = 0;
     // After it returns on the scheduler's thread, the timer ticks no more.
     virtual void cancelTimer(TimerId timer) = 0;
 
@@ -108,7 +108,7 @@ public:
 private:
     void process(const TimecodeFrameAndRate& frame, bool freewheeled, FreewheelScheduler::TimePoint now);
     void emit(const TimecodeFrameAndRate& frame, FreewheelScheduler::TimePoint date, bool freewheeled);
-    void startTimer(const TimecodeFrameAndRate& next);
+    void startTimer(const TimecodeFrameAndRate& next, FreewheelScheduler::TimePoint date);
     void stopTimer();
     void timerFired();
     void report(const FreewheelError& error);

@@ -159,17 +159,19 @@ public:
 
     FrameRateCalculator() : frameRate_(Traits::make(0, false)) {}
 
+    // The lock also covers the count: a reset may come from another thread
+    // than the one decoding.
     void update(std::uint8_t frameNumber, bool dropFrame) {
+        std::lock_guard lock(frameRateLock_);
         if (auto count = estimator_.update(frameNumber)) {
-            std::lock_guard lock(frameRateLock_);
             frameRate_ = Traits::make(*count, dropFrame);
         }
     }
 
     // Back to the invalid rate, counting afresh.
     void reset() {
-        estimator_.reset();
         std::lock_guard lock(frameRateLock_);
+        estimator_.reset();
         frameRate_ = Traits::make(0, false);
     }
 
@@ -178,7 +180,6 @@ public:
         return frameRate_;
     }
 
-    const FrameCountEstimator& estimator() const { return estimator_; }
 
 private:
     Rate frameRate_;
