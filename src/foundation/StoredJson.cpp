@@ -95,9 +95,14 @@ double toDouble(const Json& value, const char* key) {
 
 float toFloat(const Json& value, const char* key) {
     const double d = toDouble(value, key);
-    if (std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max())) {
+    // The shortest text of the largest float ("3.4028235e+38") reads back a
+    // little above it; whatever rounds to a finite float is that float.
+    constexpr double largest = static_cast<double>(std::numeric_limits<float>::max());
+    constexpr double halfStep = 0x1p103; // half the spacing of floats just below the largest
+    if (std::fabs(d) >= largest + halfStep) {
         fail(key, "is out of range");
     }
+    if (std::fabs(d) > largest) return d < 0 ? std::numeric_limits<float>::lowest() : std::numeric_limits<float>::max();
     return static_cast<float>(d);
 }
 

@@ -1,4 +1,5 @@
 #include "foundation/StoredFile.h"
+#include "foundation/StoredJson.h"
 #include "support/CheckedBuild.h"
 #include "support/Fixtures.h"
 #include "support/SmallDisk.h"
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <future>
 #include <sstream>
 #include <string>
@@ -310,6 +312,26 @@ TEST_F(MoveAside, KeepsEveryUnreadableCopy) {
     EXPECT_NE(moved[0], moved[1]);
     EXPECT_NE(moved[1], moved[2]);
     EXPECT_EQ(storedfile::moveAside(folder() / "absent.dat"), std::nullopt);
+}
+
+} // namespace
+} // namespace kestrin
+
+namespace kestrin {
+namespace {
+
+// Every finite float written in its shortest form reads back as itself, the
+// largest ones included, whose text reads a little beyond them; a number that
+// rounds to no finite float is refused.
+TEST(StoredJsonFloat, EveryFiniteFloatSurvivesItsShortestTextAndNothingBeyondIsTaken) {
+    const float cases[] = {std::numeric_limits<float>::lowest(), std::numeric_limits<float>::max(), -60.0f,
+                           0.016666668f, std::numeric_limits<float>::denorm_min(), -0.0f};
+    for (const float value : cases) {
+        const auto text = stored::number(value, "gate").dump();
+        EXPECT_EQ(stored::toFloat(stored::Json::parse(text), "gate"), value) << text;
+    }
+    for (const char* text : {"3.4028236e38", "-3.5e38", "1e39"})
+        EXPECT_THROW(stored::toFloat(stored::Json::parse(text), "gate"), StoredValueError) << text;
 }
 
 } // namespace

@@ -173,7 +173,7 @@ const std::shared_ptr<brellow::CaptureSession>& AVFModel::camera() {
 
 void AVFModel::replaceCamera() {
     videoInput_.reset();
-    audioInput_.reset();
+    setAudioInput(nullptr);
     activeVideoFormat_.reset();
     activeAudioFormat_.reset();
     camera_ = environment_.makeCamera();
@@ -524,7 +524,7 @@ AVFModel::updateAudioDevice(const RecordingFrameworkDevice& device, const AudioD
         reportSwitch(NDICaptureEvent::Kind::audioSwitchFailed, *dev);
         return CaptureDeviceError::failedToChangeDevice;
     }
-    audioInput_ = entry->device;
+    setAudioInput(entry->device);
     activeAudioFormat_ = deliveredFormat(entry->formats, camera()->activeAudioFormat());
     configuration_->start(audioInput_->uniqueID);
     reportSwitch(NDICaptureEvent::Kind::audioSwitched, *dev);
@@ -620,7 +620,7 @@ void AVFModel::deselectAudioDevice() {
             return std::nullopt;
         });
     }
-    audioInput_.reset();
+    setAudioInput(nullptr);
     activeAudioFormat_.reset();
 }
 
@@ -654,10 +654,8 @@ void AVFModel::handOff(const std::shared_ptr<const brellow::VideoSample>& sample
     e->processVideoSampleBuffer(out);
 }
 
-void AVFModel::handOff(const std::shared_ptr<const brellow::AudioSample>& sample) {
-    const auto e = engine();
-    if (!e) return;
-    const auto& d = sample->description;
+AudioSampleBufferRef audioSampleBufferOf(const brellow::AudioSample& sample) {
+    const auto& d = sample.description;
     auto out = std::make_shared<AudioSampleBuffer>();
     AudioStreamBasicDescription format;
     format.sampleRate = d.sampleRate;
@@ -668,16 +666,53 @@ void AVFModel::handOff(const std::shared_ptr<const brellow::AudioSample>& sample
     format.bytesPerPacket = d.bytesPerPacket;
     format.framesPerPacket = d.framesPerPacket ? d.framesPerPacket : 1;
     out->format = format;
-    out->sampleCount = sample->frameCount;
-    std::vector<std::byte> bytes(sample->bytes.size());
-    if (!bytes.empty()) std::memcpy(bytes.data(), sample->bytes.data(), bytes.size());
+    out->sampleCount = sample.frameCount;
+    std::vector<std::byte> bytes(sample.bytes.size());
+    if (!bytes.empty()) std::memcpy(bytes.data(), sample.bytes.data(), bytes.size());
     out->buffers.push_back(std::move(bytes));
     out->channelsPerBuffer.push_back(d.channelsPerFrame);
     AudioSampleTiming timing;
-    timing.presentationTimeStamp = {sample->hostTimeNanoseconds, nanosecondTimescale};
-    timing.duration = {sample->frameCount, static_cast<std::int32_t>(d.sampleRate)};
+    timing.presentationTimeStamp = {sample.hostTimeNanoseconds, nanosecondTimescale};
+    timing.duration = {sample.frameCount, static_cast<std::int32_t>(d.sampleRate)};
     out->timing.push_back(timing);
-    e->processAudioSampleBuffer(out);
+    return out;
+}
+
+void AVFModel::setAudioInput(std::shared_ptr<const CaptureDevice> device) {
+    audioInput_ = std::move(device);
+    std::lock_guard lock(timecodeLock_);
+    audioInputId_ = audioInput_ ? audioInput_->uniqueID : QString();
+}
+
+void AVFModel::addTimecodeReader(const QString& uniqueId, std::weak_ptr<AudioCaptureProcessor> reader,
+                                 std::shared_ptr<SerialQueue> queue) {
+    const auto* identity = reader.lock().get();
+    if (!identity || !queue) return;
+    std::lock_guard lock(timecodeLock_);
+    std::erase_if(timecodeReaders_, [identity](const TimecodeReader& r) { return r.identity == identity; });
+    timecodeReaders_.push_back({uniqueId, std::move(reader), identity, std::move(queue)});
+}
+
+void AVFModel::removeTimecodeReader(const AudioCaptureProcessor* reader) {
+    std::lock_guard lock(timecodeLock_);
+    std::erase_if(timecodeReaders_, [reader](const TimecodeReader& r) { return r.identity == reader; });
+}
+
+bool AVFModel::recordsAudioOf(const QString& uniqueId) {
+    return audioInput_ && audioInput_->uniqueID == uniqueId && camera_ && camera_->isRunning();
+}
+
+void AVFModel::handOff(const std::shared_ptr<const brellow::AudioSample>& sample) {
+    const auto e = engine();
+    const auto buffer = audioSampleBufferOf(*sample);
+    if (e) e->processAudioSampleBuffer(buffer);
+    std::lock_guard lock(timecodeLock_);
+    for (const auto& r : timecodeReaders_) {
+        if (r.uniqueId != audioInputId_) continue;
+        r.queue->async([reader = r.reader, buffer] {
+            if (auto target = reader.lock()) target->receiveAudio(buffer);
+        });
+    }
 }
 
 } // namespace kestrin

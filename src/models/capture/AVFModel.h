@@ -2,7 +2,9 @@
 
 #include "models/capture/AVFDeviceFormats.h"
 #include "models/capture/AVFReselection.h"
+#include "models/capture/AudioCaptureProcessor.h"
 #include "models/capture/AudioConfiguration.h"
+#include "models/capture/AudioSampleBuffer.h"
 #include "models/capture/CaptureDeviceCatalog.h"
 #include "models/capture/RecordingFrameworkModel.h"
 #include "models/capture/ndi/NDIRecordingEngine.h"
@@ -28,6 +30,9 @@ namespace kestrin {
 
 class Debouncer;
 class SerialQueue;
+
+// A session's audio sample as the intake and the timecode readers take it.
+AudioSampleBufferRef audioSampleBufferOf(const brellow::AudioSample& sample);
 
 struct DiscoveredAVFAudioDevice {
     std::shared_ptr<const CaptureDevice> device;
@@ -137,6 +142,15 @@ public:
                                                                  std::optional<double> fallbackSampleRate,
                                                                  RecordingAudioCodec codec);
 
+    // Timecode readers of the sound the session records: a reader of the
+    // source the recording already reads takes its buffers from here, on its
+    // own queue, instead of opening the source a second time. Main thread.
+    void addTimecodeReader(const QString& uniqueId, std::weak_ptr<AudioCaptureProcessor> reader,
+                           std::shared_ptr<SerialQueue> queue);
+    void removeTimecodeReader(const AudioCaptureProcessor* reader);
+    // Whether the running session records that source.
+    bool recordsAudioOf(const QString& uniqueId);
+
     // The sample hand-off, on the capture queue.
     void handOff(const std::shared_ptr<const brellow::VideoSample>& sample);
     void handOff(const std::shared_ptr<const brellow::AudioSample>& sample);
@@ -180,7 +194,17 @@ private:
     std::int64_t refreshCount_ = 0;
     std::unique_ptr<QTimer> pollTimer_;
 
+    void setAudioInput(std::shared_ptr<const CaptureDevice> device);
+    struct TimecodeReader {
+        QString uniqueId;
+        std::weak_ptr<AudioCaptureProcessor> reader;
+        const AudioCaptureProcessor* identity = nullptr;
+        std::shared_ptr<SerialQueue> queue;
+    };
     // Read on the capture queue as well.
+    std::mutex timecodeLock_;
+    std::vector<TimecodeReader> timecodeReaders_;
+    QString audioInputId_; // of audioInput_, for the capture queue
     mutable std::mutex engineLock_;
     std::weak_ptr<AVFRecordingEngine> engine_;
 };

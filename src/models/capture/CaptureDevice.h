@@ -43,6 +43,12 @@ struct AudioCaptureDevice {
     friend bool operator==(const AudioCaptureDevice&, const AudioCaptureDevice&) = default;
 };
 
+// The same device whatever its options (audio or video): framework and unique id.
+template <class A, class B>
+bool sameCaptureDevice(const A& a, const B& b) {
+    return a.framework == b.framework && a.uniqueId == b.uniqueId;
+}
+
 // "framework", "uniqueId" and, only with options, "options". Reading maps 2
 // to blackmagic, 3 to ndi and every other integer to avFoundation.
 void to_json(stored::Json& json, const VideoCaptureDevice& device);

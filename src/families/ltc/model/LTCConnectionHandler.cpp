@@ -1,0 +1,350 @@
+#include "families/ltc/model/LTCConnectionHandler.h"
+
+#include "families/ltc/model/LTCAudioReceiver.h"
+#include "families/ltc/model/LTCConnectionServices.h"
+#include "families/ltc/model/WidgetLTCHandlers.h"
+#include "foundation/EventStore.h"
+#include "foundation/Log.h"
+#include "foundation/LogText.h"
+#include "foundation/SerialQueue.h"
+#include "models/capture/AVFModel.h"
+#include "models/capture/decklink/DeckLinkModel.h"
+#include "models/network/ConnectionKind.h"
+#include "models/network/NetworkLog.h"
+#include "models/network/NetworkModel.h"
+#include "models/network/NetworkTexts.h"
+
+#include <fmt/format.h>
+
+namespace kestrin {
+
+using namespace logtext;
+
+namespace {
+std::string kindTitle() { return title(ConnectionKind::linearTimecode).resolvedEnglish().toStdString(); }
+
+
+// The input's failures, which carry no text of their own.
+QString noDeviceFound() { return QStringLiteral("The audio input was not found."); }
+QString cannotAddInput() { return QStringLiteral("The audio input cannot be opened."); }
+
+bool sameFormat(const AudioStreamBasicDescription& a, const AudioStreamBasicDescription& b) {
+    return a.sampleRate == b.sampleRate && a.formatID == b.formatID && a.formatFlags == b.formatFlags &&
+           a.bytesPerFrame == b.bytesPerFrame && a.channelsPerFrame == b.channelsPerFrame &&
+           a.bitsPerChannel == b.bitsPerChannel;
+}
+
+std::uint64_t framesToFreewheel(const LTCConnection& connection) {
+    return connection.freewheel() ? connection.numberFramesToFreewheel() : 0;
+}
+
+// Channels count from 1 in the settings and from 0 in the decoder; the
+// lowest setting has no channel before it.
+int decoderChannel(int channel) { return channel == INT_MIN ? INT_MIN : channel - 1; }
+} // namespace
+
+const std::shared_ptr<SerialQueue>& LTCConnectionHandler::queue() {
+    static const std::shared_ptr<SerialQueue> shared = SerialQueue::named(queueLabel);
+    return shared;
+}
+
+ConnectionKindDescriptor LTCConnectionHandler::descriptor() {
+    auto kind = ConnectionKindDescriptor::forClass<LTCConnection>(
+        [](const std::shared_ptr<LTCConnection>& connection, NetworkModel& model, const HandlerContext&) {
+            return make(connection, &model, model.service<LTCConnectionServices>(),
+                        model.service<ConnectionWidgetFeeds>());
+        });
+    kind.queue = queue();
+    return kind;
+}
+
+std::shared_ptr<LTCConnectionHandler> LTCConnectionHandler::make(const std::shared_ptr<LTCConnection>& connection,
+                                                                 NetworkModel* model,
+                                                                 std::shared_ptr<LTCConnectionServices> services,
+                                                                 std::shared_ptr<ConnectionWidgetFeeds> feeds) {
+    std::shared_ptr<LTCConnectionHandler> handler(
+        new LTCConnectionHandler(connection, model, std::move(services), std::move(feeds)));
+    const std::weak_ptr<LTCConnectionHandler> weak = handler;
+    handler->decoder_ = std::make_unique<LTCDecoder>(
+        [weak](const LTCDecodedFrame& frame) {
+            if (auto h = weak.lock()) h->receiveTimecode(frame);
+        },
+        [weak](const std::string& error) {
+            if (auto h = weak.lock()) h->receiveDecodeError(error);
+        });
+    handler->receiver_ = std::make_unique<LTCAudioReceiver>(std::weak_ptr<AudioCaptureProcessor>(handler), queue());
+    if (connection) {
+        connection->info().setStatus(connection->enabled() ? ConnectionStatus::initialized()
+                                                           : ConnectionStatus::disabled());
+        handler->timecodeActionsObserved_ = connection->timecodeActionsObserved();
+        handler->decoder_->setAudioChannel(decoderChannel(connection->audioChannel()));
+        handler->decoder_->setNumberFramesToFreewheel(framesToFreewheel(*connection));
+        handler->decoder_->setGateValueInDecibels(connection->gateValueInDecibels());
+    }
+    return handler;
+}
+
+LTCConnectionHandler::LTCConnectionHandler(const std::shared_ptr<LTCConnection>& connection, NetworkModel* model,
+                                           std::shared_ptr<LTCConnectionServices> services,
+                                           std::shared_ptr<ConnectionWidgetFeeds> feeds)
+    : ConnectionHandlerOf<LTCConnection>(connection, model), services_(std::move(services)),
+      feeds_(std::move(feeds)) {}
+
+LTCConnectionHandler::~LTCConnectionHandler() {
+    // The session's delivery ends before the decoder goes.
+    receiver_.reset();
+}
+
+bool LTCConnectionHandler::isStopRequired() {
+    const auto connection = typedConnection();
+    return !connection || !connection->enabled();
+}
+
+bool LTCConnectionHandler::isStartRequired() {
+    const auto connection = typedConnection();
+    if (!connection || !services_ || !connection->enabled()) return false;
+    const AudioCaptureDevice device = connection->audioCaptureDevice();
+    switch (device.framework) {
+    case CaptureFramework::avFoundation: {
+        auto* model = services_->frameworkModel(CaptureFramework::avFoundation);
+        if (tappedDeviceId_) {
+            // The recording moved to another source, or stopped.
+            auto* cameras = dynamic_cast<AVFModel*>(model);
+            if (!cameras || !cameras->recordsAudioOf(*tappedDeviceId_)) return true;
+        } else if (!receiver_->isRunning()) {
+            return true;
+        }
+        return !model || !model->discoveredAudioDevice(device);
+    }
+    case CaptureFramework::blackmagic:
+        return !observesDeckLink_;
+    case CaptureFramework::ndi:
+        // No NDI receiver is kept here: the source is looked for on every revival.
+        return true;
+    }
+    return false;
+}
+
+bool LTCConnectionHandler::isRestartRequired() {
+    const auto connection = typedConnection();
+    if (!connection || !services_) return false;
+    if (decoder_->numberFramesToFreewheel() != framesToFreewheel(*connection)) return true;
+    if (decoderChannel(connection->audioChannel()) != decoder_->audioChannel()) return true;
+    const AudioCaptureDevice device = connection->audioCaptureDevice();
+    switch (device.framework) {
+    case CaptureFramework::avFoundation: {
+        const auto open = tappedDeviceId_ ? tappedDeviceId_ : receiver_->deviceId();
+        return !open || *open != device.uniqueId;
+    }
+    case CaptureFramework::blackmagic:
+        return !observesDeckLink_ || deckLinkDeviceId_ != device.uniqueId;
+    case CaptureFramework::ndi:
+        return true;
+    }
+    return false;
+}
+
+void LTCConnectionHandler::restart() {
+    if (const auto connection = typedConnection()) {
+        decoder_->setAudioChannel(decoderChannel(connection->audioChannel()));
+        decoder_->setNumberFramesToFreewheel(framesToFreewheel(*connection));
+    }
+    start();
+}
+
+void LTCConnectionHandler::resetInputLater() {
+    queue()->async([weak = weak_from_this()] {
+        auto handler = weak.lock();
+        if (!handler) return;
+        handler->decoder_->reset();
+        handler->clearObservedDevice();
+    });
+}
+
+void LTCConnectionHandler::start() {
+    const auto connection = typedConnection();
+    if (!connection) return;
+    if (!connection->enabled()) {
+        connection->info().setStatus(ConnectionStatus::disabled());
+        return;
+    }
+    resetInputLater();
+    if (services_) services_->removeTimecodeObservers(id());
+    const auto error = startAudioInput(connection->audioCaptureDevice(), connection->audioChannel());
+    if (!error) {
+        connection->info().setStatus(ConnectionStatus::listening());
+        reportStatus(true, {});
+        return;
+    }
+    closeInputs();
+    // The set-up stays as the operator made it: a refusal now may pass on the next revival.
+    const auto failed = ConnectionStatus::disconnected(*error);
+    if (connection->info().status() == failed) return;
+    connection->info().setStatus(failed);
+    reportStatus(false, *error);
+}
+
+std::optional<QString> LTCConnectionHandler::startAudioInput(const AudioCaptureDevice& device, int channel) {
+    if (!services_) return noDeviceFound();
+    RecordingFrameworkModel* model = services_->frameworkModel(device.framework);
+    if (!model) return noDeviceFound();
+    const auto found = model->discoveredAudioDevice(device);
+    if (!found) return noDeviceFound();
+    closeInputs();
+    if (const auto* source = found->avFoundation()) {
+        // The sound server is asked for the source once: a source the recording
+        // records is read from the recording's capture.
+        if (auto* cameras = dynamic_cast<AVFModel*>(model); cameras && cameras->recordsAudioOf(source->uniqueID)) {
+            cameras->addTimecodeReader(source->uniqueID, std::weak_ptr<AudioCaptureProcessor>(shared_from_this()),
+                                       queue());
+            tappedDeviceId_ = source->uniqueID;
+        } else if (const auto refused = receiver_->start(*source, [services = services_] {
+                       return services->makeCaptureSession();
+                   })) {
+            return QString::fromStdString(*refused);
+        }
+    } else if (found->deckLink()) {
+        auto* cards = dynamic_cast<DeckLinkModel*>(model);
+        if (!cards) return cannotAddInput();
+        cards->addTimecodeReader(*found, shared_from_this());
+        observesDeckLink_ = true;
+        deckLinkDeviceId_ = device.uniqueId;
+    } else {
+        // No NDI audio receiver can be made here.
+        return cannotAddInput();
+    }
+    services_->registerTimecodeObserver(shared_from_this(), device, channel);
+    return std::nullopt;
+}
+
+void LTCConnectionHandler::closeInputs() {
+    receiver_->stop();
+    if (tappedDeviceId_ && services_) {
+        if (auto* cameras = dynamic_cast<AVFModel*>(services_->frameworkModel(CaptureFramework::avFoundation)))
+            cameras->removeTimecodeReader(this);
+    }
+    tappedDeviceId_.reset();
+    if (observesDeckLink_ && services_) {
+        if (auto* cards = dynamic_cast<DeckLinkModel*>(services_->frameworkModel(CaptureFramework::blackmagic)))
+            cards->removeTimecodeReader(shared_from_this());
+    }
+    observesDeckLink_ = false;
+    deckLinkDeviceId_.reset();
+}
+
+void LTCConnectionHandler::stop() {
+    closeInputs();
+    resetInputLater();
+    if (services_) services_->removeTimecodeObservers(id());
+}
+
+void LTCConnectionHandler::revive() {
+    if (isStartRequired()) restart();
+}
+
+void LTCConnectionHandler::pushSettings(const Connection& settings) {
+    const auto* edited = dynamic_cast<const LTCConnection*>(&settings);
+    if (!edited) return;
+    // The gate reaches the running decoder without a restart.
+    decoder_->setGateValueInDecibels(edited->gateValueInDecibels());
+    setTimecodeActionsObserved(edited->timecodeActionsObserved());
+}
+
+void LTCConnectionHandler::setTimecodeActionsObserved(bool observed) { timecodeActionsObserved_.store(observed); }
+
+void LTCConnectionHandler::reportStatus(bool success, const QString& error) {
+    const auto connection = typedConnection();
+    if (!connection) return;
+    const QString name = connection->info().name();
+    if (success) {
+        Log::networkInfo(fmt::format("Listening for {} for connection {} ({})", kindTitle(), e(name.toStdString()),
+                                     uuidText(connection->id())));
+        postEvent(AppEventSeverity::info, AppEventCategory::connection, Texts::eventMessageConnectionConnected(name));
+        return;
+    }
+    Log::networkError(fmt::format("Stopped listening for {} with error {} for connection {} ({})", kindTitle(),
+                                  e(error.toStdString()), e(name.toStdString()), uuidText(connection->id())));
+    postEvent(AppEventSeverity::warning, AppEventCategory::connection,
+              Texts::eventMessageConnectionDisconnectedError(name, error));
+}
+
+// ---- On the class queue ----
+
+void LTCConnectionHandler::receiveAudio(const AudioSampleBufferRef& buffer) {
+    if (!buffer || !buffer->format) return;
+    const auto& format = *buffer->format;
+    if (format.channelsPerFrame != 0) noteChannelCount(format.channelsPerFrame);
+    noteFormat(format);
+    decoder_->processSampleBuffer(*buffer);
+}
+
+void LTCConnectionHandler::noteChannelCount(std::uint32_t count) {
+    const auto connection = typedConnection();
+    if (!connection || !services_) return;
+    const AudioCaptureDevice device = connection->audioCaptureDevice();
+    if (!observedDevice_ || !sameCaptureDevice(*observedDevice_, device)) {
+        clearObservedDevice();
+        observedDevice_ = device;
+    }
+    if (lastObservedChannelCount_ == count) return;
+    lastObservedChannelCount_ = count;
+    services_->reportObservedAudioChannelCount(static_cast<std::int64_t>(count), device);
+}
+
+void LTCConnectionHandler::clearObservedDevice() {
+    if (observedDevice_ && services_) services_->reportObservedAudioChannelCount(std::nullopt, *observedDevice_);
+    observedDevice_.reset();
+    lastObservedChannelCount_.reset();
+    lastObservedFormat_.reset();
+}
+
+void LTCConnectionHandler::noteFormat(const AudioStreamBasicDescription& format) {
+    if (lastObservedFormat_ && sameFormat(*lastObservedFormat_, format)) return;
+    const bool hadFormat = lastObservedFormat_.has_value();
+    lastObservedFormat_ = format;
+    Log::ltcInfo(fmt::format("Receiving audio as {} for connection {}", format.summary().toStdString(),
+                             uuidText(connectionId())));
+    if (hadFormat) decoder_->reset();
+}
+
+// ---- On the class queue or the freewheel thread ----
+
+void LTCConnectionHandler::receiveTimecode(const LTCDecodedFrame& frame) {
+    const LinearTimecodeMessage message = linearTimecodeMessage(frame);
+    {
+        std::lock_guard lock(messageMutex_);
+        if (timecodeMessage_ && *timecodeMessage_ == message) return;
+        timecodeMessage_ = message;
+    }
+    pushTimecode(message);
+    if (timecodeActionsObserved_.load() && services_) services_->forwardTimecode(message);
+}
+
+void LTCConnectionHandler::receiveDecodeError(const std::string& description) {
+    const std::string text = description.empty() ? std::string("Unknown error") : description;
+    {
+        std::lock_guard lock(errorTextMutex_);
+        if (errorText_ == text) return;
+        errorText_ = text;
+    }
+    Log::ltcError(e(text));
+}
+
+std::optional<LinearTimecodeMessage> LTCConnectionHandler::timecodeMessage() const {
+    std::lock_guard lock(messageMutex_);
+    return timecodeMessage_;
+}
+
+std::optional<QString> LTCConnectionHandler::openDeviceId() const { return receiver_->deviceId(); }
+
+void LTCConnectionHandler::refreshWidgets() { pushTimecode(timecodeMessage()); }
+
+void LTCConnectionHandler::pushTimecode(const std::optional<LinearTimecodeMessage>& message) {
+    if (!feeds_) return;
+    feeds_->queue()->async([feeds = feeds_, id = connectionId(), message] {
+        for (const auto& feed : feeds->feeds(id))
+            if (auto handler = std::dynamic_pointer_cast<WidgetLTCHandler>(feed)) handler->update(message);
+    });
+}
+
+} // namespace kestrin

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "families/ltc/model/LTCConnection.h"
+#include "families/ltc/model/LTCDecoder.h"
+#include "foundation/QueueLabels.h"
+#include "models/capture/AudioCaptureProcessor.h"
+#include "models/network/ConnectionHandler.h"
+#include "models/network/ConnectionHandlerFactory.h"
+#include "models/network/ConnectionWidgetFeeds.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace kestrin {
+
+class LTCAudioReceiver;
+class LTCConnectionServices;
+
+// The live half of a linear-timecode connection: reads the chosen channel
+// of a sound-server source (from the recording's capture when the recording
+// records it, else through a capture session of its own) or a capture card
+// (the card model's timecode readers), decodes it and hands every new position
+// to the LTC widgets and, when asked, to the timecode actions.
+//
+// Threads: start, stop, restart and the three questions on the main thread,
+// which also writes the status. Audio, the format and channel-count notes
+// and the input reset run on the class queue; decoded frames and errors also
+// come from the decoder's freewheel thread. The last message is under its
+// lock; the actions flag and the last error text are guarded for both.
+class LTCConnectionHandler : public ConnectionHandlerOf<LTCConnection>,
+                             public AudioCaptureProcessor,
+                             public std::enable_shared_from_this<LTCConnectionHandler> {
+public:
+    static constexpr const char* queueLabel = QueueLabels::ltcConnectionHandler;
+
+    static const std::shared_ptr<SerialQueue>& queue();
+    static ConnectionKindDescriptor descriptor();
+
+    static std::shared_ptr<LTCConnectionHandler> make(const std::shared_ptr<LTCConnection>& connection,
+                                                      NetworkModel* model,
+                                                      std::shared_ptr<LTCConnectionServices> services,
+                                                      std::shared_ptr<ConnectionWidgetFeeds> feeds);
+    ~LTCConnectionHandler() override;
+
+    bool isStopRequired() override;
+    bool isStartRequired() override;
+    bool isRestartRequired() override;
+    void restart() override;
+    void start() override;
+    void stop() override;
+    void pushSettings(const Connection& edited) override;
+    void revive() override;
+    void refreshWidgets() override;
+
+    // On the class queue.
+    void receiveAudio(const AudioSampleBufferRef& buffer) override;
+    void setTimecodeActionsObserved(bool observed);
+
+    // What the decoder was given, counted from 0.
+    int decoderAudioChannel() const { return decoder_->audioChannel(); }
+    std::uint64_t decoderFramesToFreewheel() const { return decoder_->numberFramesToFreewheel(); }
+    float decoderGate() const { return decoder_->gateValueInDecibels(); }
+    std::optional<LinearTimecodeMessage> timecodeMessage() const;
+    // The unique id of the sound-server source read through a session of
+    // its own, none without one.
+    std::optional<QString> openDeviceId() const;
+    // The source the recording records, read from the recording's capture.
+    std::optional<QString> recordingAudioDeviceId() const { return tappedDeviceId_; }
+
+    // From the decoder (the class queue or its freewheel thread); public for tests.
+    void receiveTimecode(const LTCDecodedFrame& frame);
+    void receiveDecodeError(const std::string& description);
+
+private:
+    LTCConnectionHandler(const std::shared_ptr<LTCConnection>& connection, NetworkModel* model,
+                         std::shared_ptr<LTCConnectionServices> services, std::shared_ptr<ConnectionWidgetFeeds> feeds);
+    // Opens the input for the device and registers with the recording
+    // model; the failure's text.
+    std::optional<QString> startAudioInput(const AudioCaptureDevice& device, int channel);
+    void closeInputs();
+    void resetInputLater();
+    void reportStatus(bool success, const QString& error);
+    void pushTimecode(const std::optional<LinearTimecodeMessage>& message);
+    // On the class queue.
+    void noteChannelCount(std::uint32_t count);
+    void noteFormat(const AudioStreamBasicDescription& format);
+    void clearObservedDevice();
+
+    const std::shared_ptr<LTCConnectionServices> services_;
+    const std::shared_ptr<ConnectionWidgetFeeds> feeds_;
+    std::unique_ptr<LTCDecoder> decoder_;
+    std::unique_ptr<LTCAudioReceiver> receiver_;
+    // The recording's own source, read from its capture; main thread.
+    std::optional<QString> tappedDeviceId_;
+    // The capture card read through the card model, main thread.
+    bool observesDeckLink_ = false;
+    std::optional<QString> deckLinkDeviceId_;
+
+    mutable std::mutex messageMutex_;
+    std::optional<LinearTimecodeMessage> timecodeMessage_;
+    std::atomic<bool> timecodeActionsObserved_{false};
+    std::mutex errorTextMutex_;
+    std::optional<std::string> errorText_;
+    // On the class queue.
+    std::optional<AudioCaptureDevice> observedDevice_;
+    std::optional<std::uint32_t> lastObservedChannelCount_;
+    std::optional<AudioStreamBasicDescription> lastObservedFormat_;
+};
+
+} // namespace kestrin

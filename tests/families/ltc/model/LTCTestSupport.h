@@ -1,0 +1,118 @@
+#pragma once
+
+#include "families/ltc/model/LTCConnectionServices.h"
+#include "families/ltc/model/WidgetLTCHandlers.h"
+#include "models/network/ConnectionHandler.h"
+#include "support/FakeCaptureFrameworks.h"
+
+#include <brellow/CaptureSession.h>
+
+#include <ltc.h>
+
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+namespace kestrin::test {
+
+inline constexpr int ltcSampleRate = 48000;
+
+// libltc's encoder: seconds of LTC from the start time, as samples from -1 to 1.
+inline std::vector<double> encodedTimecode(double fps, LTC_TV_STANDARD standard, int seconds, int startHour) {
+    LTCEncoder* encoder = ltc_encoder_create(ltcSampleRate, fps, standard, 0);
+    SMPTETimecode start{};
+    std::strcpy(start.timezone, "+0000");
+    start.hours = static_cast<unsigned char>(startHour);
+    ltc_encoder_set_timecode(encoder, &start);
+    std::vector<double> samples;
+    const int frames = static_cast<int>(std::lround(seconds * fps));
+    for (int i = 0; i < frames; ++i) {
+        ltc_encoder_encode_frame(encoder);
+        ltcsnd_sample_t* buffer = nullptr;
+        const int count = ltc_encoder_get_bufferptr(encoder, &buffer, 1);
+        for (int j = 0; j < count; ++j) samples.push_back((static_cast<double>(buffer[j]) - 128.0) / 128.0 * 0.7);
+        ltc_encoder_inc_timecode(encoder);
+    }
+    ltc_encoder_free(encoder);
+    return samples;
+}
+
+
+// The recording side and the actions as a linear-timecode handler sees them:
+// the sound-server sources the test names, real capture sessions, and a
+// record of what the handler registered, reported and forwarded.
+class FakeLTCServices : public LTCConnectionServices {
+public:
+    std::vector<std::string> log;
+    FakeCameras sources{log};
+    bool hasRecording = true;
+    // The source of the computer's sound in place of the scripted one.
+    RecordingFrameworkModel* recordingSources = nullptr;
+
+    struct Registration {
+        QUuid handler;
+        AudioCaptureDevice device;
+        int channel;
+    };
+    std::vector<Registration> registrations;
+
+    RecordingFrameworkModel* frameworkModel(CaptureFramework framework) const override {
+        if (!hasRecording || framework != CaptureFramework::avFoundation) return nullptr;
+        if (recordingSources) return recordingSources;
+        return const_cast<FakeCameras*>(&sources);
+    }
+    std::optional<AudioCaptureDevice> recordingAudioDevice() const override { return std::nullopt; }
+    std::shared_ptr<brellow::CaptureSession> makeCaptureSession() const override {
+        return std::make_shared<brellow::CaptureSession>();
+    }
+    void registerTimecodeObserver(const std::shared_ptr<ConnectionHandler>& handler, const AudioCaptureDevice& device,
+                                  int channel) override {
+        std::erase_if(registrations, [&](const Registration& r) { return r.handler == handler->id(); });
+        registrations.push_back({handler->id(), device, channel});
+    }
+    void removeTimecodeObservers(const QUuid& id) override {
+        std::erase_if(registrations, [&](const Registration& r) { return r.handler == id; });
+    }
+    void reportObservedAudioChannelCount(std::optional<std::int64_t> count, const AudioCaptureDevice&) override {
+        std::lock_guard lock(mutex);
+        channelCounts.push_back(count);
+    }
+    void forwardTimecode(const LinearTimecodeMessage& message) override {
+        std::lock_guard lock(mutex);
+        forwarded.push_back(message);
+    }
+
+    std::vector<LinearTimecodeMessage> forwardedMessages() {
+        std::lock_guard lock(mutex);
+        return forwarded;
+    }
+    std::vector<std::optional<std::int64_t>> reportedCounts() {
+        std::lock_guard lock(mutex);
+        return channelCounts;
+    }
+
+private:
+    std::mutex mutex;
+    std::vector<LinearTimecodeMessage> forwarded;
+    std::vector<std::optional<std::int64_t>> channelCounts;
+};
+
+// An LTC widget's handler: every position it was given.
+class RecordingLTCWidget : public WidgetLTCHandler {
+public:
+    void update(const std::optional<LinearTimecodeMessage>& timecode) override {
+        std::lock_guard lock(mutex_);
+        updates_.push_back(timecode);
+    }
+    std::vector<std::optional<LinearTimecodeMessage>> updates() {
+        std::lock_guard lock(mutex_);
+        return updates_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::optional<LinearTimecodeMessage>> updates_;
+};
+
+} // namespace kestrin::test
