@@ -60,15 +60,7 @@ ToggleFieldRow* ConnectionForm::toggle(std::string_view key, const QString& cont
                                        ToggleFieldRow::Placement placement) {
     const auto* f = field(key, FieldControl::toggle);
     if (!f) return nullptr;
-    ToggleFieldRow::Caption caption;
-    if (const auto captionKey = f->form.captionKey) {
-        caption = [captionKey](bool on) -> std::optional<LocalizedStringResource> {
-            const char* key = captionKey(FieldValue(on));
-            if (!key) return std::nullopt;
-            return LocalizedStringResource::plain(key);
-        };
-    }
-    auto* row = new ToggleFieldRow(textOf(f->form.labelKey), bind<bool>(*f), std::move(caption), placement);
+    auto* row = new ToggleFieldRow(textOf(f->form.labelKey), bind<bool>(*f), captionOf(f->form), placement);
     row->toggle()->setObjectName(controlName.isEmpty() ? QStringLiteral("toggle") : controlName);
     QObject::connect(&connection_, &ConnectionBase::settingsChanged, row, &ToggleFieldRow::refresh);
     return row;

@@ -99,4 +99,13 @@ void ChoiceFieldRow::refresh() {
     if (picker_->currentIndex() != index) picker_->setCurrentIndex(index);
 }
 
+ToggleFieldRow::Caption captionOf(const FieldForm& form) {
+    if (!form.captionKey) return {};
+    return [captionKey = form.captionKey](bool on) -> std::optional<LocalizedStringResource> {
+        const char* key = captionKey(FieldValue(on));
+        if (!key) return std::nullopt;
+        return LocalizedStringResource::plain(key);
+    };
+}
+
 } // namespace kestrin

@@ -41,6 +41,10 @@ private:
     SwitchButton* toggle_;
 };
 
+// A switch's caption as a form names it: the text of its caption key for the
+// value shown; none where the form has no caption.
+ToggleFieldRow::Caption captionOf(const FieldForm& form);
+
 // A whole number through a formatter. A refused text is not written; the
 // refusal (under refusalKey, when given, with the formatter's range) shows
 // beside the field.

@@ -1,6 +1,7 @@
 #include "views/forms/WidgetForm.h"
 
 #include "foundation/LocalizedStrings.h"
+#include "views/forms/FieldRows.h"
 #include "views/forms/MultiTextField.h"
 #include "views/forms/MultiValueTextField.h"
 #include "views/forms/NumberFormatter.h"
@@ -146,15 +147,7 @@ FormRow* WidgetForm::drawOne(const WidgetFormField& field) {
     FormRow* row = nullptr;
     switch (field.form.control) {
     case FieldControl::toggle: {
-        MultiToggleFieldRow::Caption caption;
-        if (const auto captionKey = field.form.captionKey) {
-            caption = [captionKey](bool on) -> std::optional<LocalizedStringResource> {
-                const char* key = captionKey(FieldValue(on));
-                if (!key) return std::nullopt;
-                return LocalizedStringResource::plain(key);
-            };
-        }
-        auto* made = new MultiToggleFieldRow(label, bind<bool>(field), std::move(caption));
+        auto* made = new MultiToggleFieldRow(label, bind<bool>(field), captionOf(field.form));
         made->setPresence(presence(field));
         control = made->toggle();
         row = made;

@@ -50,7 +50,6 @@ public:
     void setHorizontalSizeClass(std::optional<HorizontalSizeClass> sizeClass);
     bool isCompact() const { return compact_; }
     ConnectionEditorPages* pages() const { return pages_; }
-    FormRow* fileNameLinkRow() const { return fileNameLink_; }
     QPushButton* fileNameLink() const { return fileNameButton_; }
     EosConnectionCuePhotoTriggersCompact* compactTriggers() const { return compactTriggers_; }
 

@@ -96,9 +96,7 @@ ETCResponseConnectionHandler::ETCResponseConnectionHandler(const std::shared_ptr
 ETCResponseConnectionHandler::~ETCResponseConnectionHandler() = default;
 
 std::optional<std::string> ETCResponseConnectionHandler::interfaceName() const {
-    const auto connection = typedConnection();
-    if (!connection || connection->interface().isEmpty()) return std::nullopt;
-    return connection->interface().toStdString();
+    return udpListenerInterface(typedConnection().get());
 }
 
 bool ETCResponseConnectionHandler::bindsEveryInterface(const ETCResponseConnection& connection) const {
@@ -107,15 +105,11 @@ bool ETCResponseConnectionHandler::bindsEveryInterface(const ETCResponseConnecti
 }
 
 bool ETCResponseConnectionHandler::isStopRequired() {
-    const auto connection = typedConnection();
-    if (!connection) return true;
-    if (connection->enabled()) return false;
-    return server_->isListening();
+    return udpListenerStopRequired(typedConnection().get(), server_->isListening());
 }
 
 bool ETCResponseConnectionHandler::isStartRequired() {
-    const auto connection = typedConnection();
-    return connection && connection->enabled() && !server_->isListening();
+    return udpListenerStartRequired(typedConnection().get(), server_->isListening());
 }
 
 bool ETCResponseConnectionHandler::isRestartRequired() {

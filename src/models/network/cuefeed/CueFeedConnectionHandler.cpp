@@ -54,21 +54,15 @@ std::string CueFeedConnectionHandler::kindTitle() const {
 }
 
 std::optional<std::string> CueFeedConnectionHandler::interfaceName() const {
-    const auto connection = typedConnection();
-    if (!connection || connection->interface().isEmpty()) return std::nullopt;
-    return connection->interface().toStdString();
+    return udpListenerInterface(typedConnection().get());
 }
 
 bool CueFeedConnectionHandler::isStopRequired() {
-    const auto connection = typedConnection();
-    if (!connection) return true;
-    if (connection->enabled()) return false;
-    return udpServer_->isListening();
+    return udpListenerStopRequired(typedConnection().get(), udpServer_->isListening());
 }
 
 bool CueFeedConnectionHandler::isStartRequired() {
-    const auto connection = typedConnection();
-    return connection && connection->enabled() && !udpServer_->isListening();
+    return udpListenerStartRequired(typedConnection().get(), udpServer_->isListening());
 }
 
 bool CueFeedConnectionHandler::isRestartRequired() {

@@ -2,10 +2,25 @@
 
 #include "foundation/EventStore.h"
 #include "models/network/Connection.h"
+#include "models/network/ConnectionBase.h"
 #include "models/network/NetworkTexts.h"
 #include "models/network/cuefeed/CueFeedLog.h"
 
 namespace kestrin {
+
+bool udpListenerStopRequired(const ConnectionBase* connection, bool listening) {
+    if (!connection) return true;
+    return !connection->enabled() && listening;
+}
+
+bool udpListenerStartRequired(const ConnectionBase* connection, bool listening) {
+    return connection && connection->enabled() && !listening;
+}
+
+std::optional<std::string> udpListenerInterface(const ConnectionBase* connection) {
+    if (!connection || connection->interface().isEmpty()) return std::nullopt;
+    return connection->interface().toStdString();
+}
 
 void reportUDPListenerStatus(const Connection& connection, bool listening, const std::optional<QString>& error,
                              bool post) {

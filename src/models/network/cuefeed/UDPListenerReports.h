@@ -3,12 +3,22 @@
 #include <QString>
 
 #include <optional>
+#include <string>
 
 namespace kestrin {
 
 class Connection;
+class ConnectionBase;
 
-// What a connection's UDP listener tells the operator. Main thread.
+// A connection's UDP listener: when it runs, where it binds, and what it
+// tells the operator. Main thread.
+
+// A listening socket stops once its connection is gone or disabled; a closed
+// one starts while the connection is enabled.
+bool udpListenerStopRequired(const ConnectionBase* connection, bool listening);
+bool udpListenerStartRequired(const ConnectionBase* connection, bool listening);
+// The interface the socket binds to; none for every interface.
+std::optional<std::string> udpListenerInterface(const ConnectionBase* connection);
 
 // The log line of its state (listening, disconnected with an error, stopped
 // listening) and, when post, the matching event.

@@ -50,28 +50,6 @@ public:
 
     explicit WidgetConfigurationSection(Pattern pattern, QWidget* parent = nullptr);
 
-    // The pattern over a kind's widgets: W has style()/setStyle(W::Style),
-    // W::allStyles(), customLabel()/setCustomLabel(); rowTitle gives a
-    // style's row text.
-    template <class W, class RowTitle>
-    static Pattern pattern(const std::vector<std::shared_ptr<W>>& widgets, RowTitle rowTitle) {
-        Pattern made;
-        made.widgets.assign(widgets.begin(), widgets.end());
-        made.style = MultiBinding<std::int64_t>::over(
-            widgets, [](W& w) { return static_cast<std::int64_t>(w.style()); },
-            [](W& w, std::int64_t raw) { w.setStyle(static_cast<typename W::Style>(raw)); });
-        made.styleRows = [rowTitle] {
-            std::vector<StyleRow> rows;
-            for (auto style : W::allStyles()) rows.push_back({static_cast<std::int64_t>(style), rowTitle(style)});
-            return rows;
-        };
-        made.customStyle = static_cast<std::int64_t>(W::Style::custom);
-        made.customLabel = MultiBinding<QString>::over(
-            widgets, [](W& w) { return w.customLabel(); }, [](W& w, const QString& text) { w.setCustomLabel(text); });
-        if constexpr (requires { W::description().formFields; }) made.fields = W::description().formFields;
-        return made;
-    }
-
     // The pattern over a kind without styles: its custom style is the whole
     // template. W has customLabel()/setCustomLabel().
     template <class W>
@@ -83,6 +61,25 @@ public:
         made.customLabel = MultiBinding<QString>::over(
             widgets, [](W& w) { return w.customLabel(); }, [](W& w, const QString& text) { w.setCustomLabel(text); });
         if constexpr (requires { W::description().formFields; }) made.fields = W::description().formFields;
+        return made;
+    }
+
+    // The pattern over a kind's widgets: W has style()/setStyle(W::Style),
+    // W::allStyles(), customLabel()/setCustomLabel(); rowTitle gives a
+    // style's row text.
+    template <class W, class RowTitle>
+    static Pattern pattern(const std::vector<std::shared_ptr<W>>& widgets, RowTitle rowTitle) {
+        Pattern made = styleless(widgets);
+        made.hasStyle = true;
+        made.style = MultiBinding<std::int64_t>::over(
+            widgets, [](W& w) { return static_cast<std::int64_t>(w.style()); },
+            [](W& w, std::int64_t raw) { w.setStyle(static_cast<typename W::Style>(raw)); });
+        made.styleRows = [rowTitle] {
+            std::vector<StyleRow> rows;
+            for (auto style : W::allStyles()) rows.push_back({static_cast<std::int64_t>(style), rowTitle(style)});
+            return rows;
+        };
+        made.customStyle = static_cast<std::int64_t>(W::Style::custom);
         return made;
     }
 
