@@ -186,9 +186,10 @@ void FakeNdiApi::captureAudio(ndi::FrameSync* frameSync, ndi::AudioFrame* frame,
     auto* floats = reinterpret_cast<float*>(bytes->data());
     for (std::int64_t c = 0; c < channels; ++c) {
         for (std::int64_t i = 0; i < std::min<std::int64_t>(sampleCount, floatsPerStride); ++i) {
-            floats[c * floatsPerStride + i] = fakeSample(c, i);
+            floats[c * floatsPerStride + i] = s->signal ? s->signal(c, s->samplesSent + i) : fakeSample(c, i);
         }
     }
+    s->samplesSent += sampleCount;
     frame->sampleRate = s->sampleRate;
     frame->channelCount = channels;
     frame->sampleCount = sampleCount;

@@ -4,6 +4,7 @@
 #include "platform/NdiApi.h"
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -37,6 +38,10 @@ struct FakeNdiSender {
     std::int32_t nativeChannels = 2;
     // Bytes between channel planes; none: the plane size.
     std::optional<std::int32_t> channelStride;
+    // A continuous signal, the sample of a channel at the sender's running
+    // sample position; none: fakeSample, which starts again in every frame.
+    std::function<float(std::int64_t channel, std::int64_t position)> signal;
+    std::int64_t samplesSent = 0;
 };
 
 // The byte a fake frame holds at (row, column): rows differ, so a misplaced

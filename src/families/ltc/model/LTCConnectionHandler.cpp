@@ -9,6 +9,7 @@
 #include "foundation/SerialQueue.h"
 #include "models/capture/AVFModel.h"
 #include "models/capture/decklink/DeckLinkModel.h"
+#include "models/capture/ndi/NDIModel.h"
 #include "models/network/ConnectionKind.h"
 #include "models/network/NetworkLog.h"
 #include "models/network/NetworkModel.h"
@@ -25,8 +26,9 @@ std::string kindTitle() { return title(ConnectionKind::linearTimecode).resolvedE
 
 
 // The input's failures, which carry no text of their own.
-QString noDeviceFound() { return QStringLiteral("The audio input was not found."); }
-QString cannotAddInput() { return QStringLiteral("The audio input cannot be opened."); }
+QString noDeviceFound() { return localized("CONNECTION_LTC_AUDIO_INPUT_NOT_FOUND_ERROR"); }
+QString cannotAddInput() { return localized("CONNECTION_LTC_AUDIO_INPUT_CANNOT_OPEN_ERROR"); }
+QString failedToChangeDevice() { return localized("CONNECTION_LTC_AUDIO_INPUT_CANNOT_SWITCH_ERROR"); }
 
 bool sameFormat(const AudioStreamBasicDescription& a, const AudioStreamBasicDescription& b) {
     return a.sampleRate == b.sampleRate && a.formatID == b.formatID && a.formatFlags == b.formatFlags &&
@@ -119,10 +121,26 @@ bool LTCConnectionHandler::isStartRequired() {
     case CaptureFramework::blackmagic:
         return !observesDeckLink_;
     case CaptureFramework::ndi:
-        // No NDI receiver is kept here: the source is looked for on every revival.
-        return true;
+        return !ndiReceiver_ || isNDISourceMissing();
     }
     return false;
+}
+
+bool LTCConnectionHandler::isNDISourceMissing() {
+    const auto connection = typedConnection();
+    auto* model = services_ ? services_->frameworkModel(CaptureFramework::ndi) : nullptr;
+    if (connection && model && model->discoveredAudioDevice(connection->audioCaptureDevice())) {
+        ndiSourceMissingSince_.reset();
+        return false;
+    }
+    const auto now = clock_();
+    if (!ndiSourceMissingSince_) ndiSourceMissingSince_ = now;
+    return now - *ndiSourceMissingSince_ >= ndiSourceMissingLimit;
+}
+
+std::optional<NDISource> LTCConnectionHandler::ndiSource() const {
+    std::lock_guard lock(ndiSourceMutex_);
+    return ndiSource_;
 }
 
 bool LTCConnectionHandler::isRestartRequired() {
@@ -138,8 +156,10 @@ bool LTCConnectionHandler::isRestartRequired() {
     }
     case CaptureFramework::blackmagic:
         return !observesDeckLink_ || deckLinkDeviceId_ != device.uniqueId;
-    case CaptureFramework::ndi:
-        return true;
+    case CaptureFramework::ndi: {
+        const auto source = ndiSource();
+        return !source || source->uniqueId != device.uniqueId;
+    }
     }
     return false;
 }
@@ -209,16 +229,41 @@ std::optional<QString> LTCConnectionHandler::startAudioInput(const AudioCaptureD
         cards->addTimecodeReader(*found, shared_from_this());
         observesDeckLink_ = true;
         deckLinkDeviceId_ = device.uniqueId;
-    } else {
-        // No NDI audio receiver can be made here.
-        return cannotAddInput();
+    } else if (const auto* sender = found->ndi()) {
+        if (auto refused = startNDIInput(model, *sender)) return refused;
     }
     services_->registerTimecodeObserver(shared_from_this(), device, channel);
     return std::nullopt;
 }
 
+std::optional<QString> LTCConnectionHandler::startNDIInput(RecordingFrameworkModel* model, const NDISource& source) {
+    auto* senders = dynamic_cast<NDIModel*>(model);
+    if (!senders) return cannotAddInput();
+    auto made = senders->makeAudioReceiver(source);
+    if (std::holds_alternative<CaptureDeviceError>(made)) return failedToChangeDevice();
+    ndiReceiver_ = std::get<std::shared_ptr<NDIReceiver>>(std::move(made));
+    ndiReceiver_->setDelegate(std::weak_ptr<NDIReceiverDelegate>(shared_from_this()));
+    {
+        std::lock_guard lock(ndiSourceMutex_);
+        ndiSource_ = source;
+    }
+    ndiReceiver_->startIfNeeded();
+    return std::nullopt;
+}
+
+void LTCConnectionHandler::closeNDIInput() {
+    if (ndiReceiver_) ndiReceiver_->disconnect();
+    ndiReceiver_.reset();
+    {
+        std::lock_guard lock(ndiSourceMutex_);
+        ndiSource_.reset();
+    }
+    ndiSourceMissingSince_.reset();
+}
+
 void LTCConnectionHandler::closeInputs() {
     receiver_->stop();
+    closeNDIInput();
     if (tappedDeviceId_ && services_) {
         if (auto* cameras = dynamic_cast<AVFModel*>(services_->frameworkModel(CaptureFramework::avFoundation)))
             cameras->removeTimecodeReader(this);
@@ -276,6 +321,19 @@ void LTCConnectionHandler::receiveAudio(const AudioSampleBufferRef& buffer) {
     if (format.channelsPerFrame != 0) noteChannelCount(format.channelsPerFrame);
     noteFormat(format);
     decoder_->processSampleBuffer(*buffer);
+}
+
+void LTCConnectionHandler::receiveNDIAudio(const NDIReceiver& receiver, const AudioSampleBufferRef& buffer) {
+    queue()->async([weak = weak_from_this(), sender = receiver.source().uniqueId, buffer] {
+        auto handler = weak.lock();
+        if (!handler) return;
+        {
+            // A receiver replaced or closed since is no longer heard.
+            std::lock_guard lock(handler->ndiSourceMutex_);
+            if (!handler->ndiSource_ || handler->ndiSource_->uniqueId != sender) return;
+        }
+        handler->receiveAudio(buffer);
+    });
 }
 
 void LTCConnectionHandler::noteChannelCount(std::uint32_t count) {

@@ -4,11 +4,14 @@
 #include "families/ltc/model/LTCDecoder.h"
 #include "foundation/QueueLabels.h"
 #include "models/capture/AudioCaptureProcessor.h"
+#include "models/capture/ndi/NDIReceiver.h"
 #include "models/network/ConnectionHandler.h"
 #include "models/network/ConnectionHandlerFactory.h"
 #include "models/network/ConnectionWidgetFeeds.h"
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -21,20 +24,27 @@ class LTCConnectionServices;
 
 // The live half of a linear-timecode connection: reads the chosen channel
 // of a sound-server source (from the recording's capture when the recording
-// records it, else through a capture session of its own) or a capture card
-// (the card model's timecode readers), decodes it and hands every new position
-// to the LTC widgets and, when asked, to the timecode actions.
+// records it, else through a capture session of its own), a capture card
+// (the card model's timecode readers) or an NDI sender (an audio receiver of
+// its own), decodes it and hands every new position to the LTC widgets and,
+// when asked, to the timecode actions.
 //
 // Threads: start, stop, restart and the three questions on the main thread,
-// which also writes the status. Audio, the format and channel-count notes
-// and the input reset run on the class queue; decoded frames and errors also
+// which also writes the status and owns the NDI receiver. Audio, the format
+// and channel-count notes and the input reset run on the class queue; NDI
+// audio hops there from the receiver's queue. Decoded frames and errors also
 // come from the decoder's freewheel thread. The last message is under its
-// lock; the actions flag and the last error text are guarded for both.
+// lock; the actions flag and the last error text are guarded for both, the
+// NDI source read by the class queue under its own lock.
 class LTCConnectionHandler : public ConnectionHandlerOf<LTCConnection>,
                              public AudioCaptureProcessor,
+                             public NDIReceiverDelegate,
                              public std::enable_shared_from_this<LTCConnectionHandler> {
 public:
     static constexpr const char* queueLabel = QueueLabels::ltcConnectionHandler;
+    // How long an NDI sender may be out of sight before the input is opened again.
+    static constexpr auto ndiSourceMissingLimit = std::chrono::seconds(12);
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
     static const std::shared_ptr<SerialQueue>& queue();
     static ConnectionKindDescriptor descriptor();
@@ -59,6 +69,22 @@ public:
     void receiveAudio(const AudioSampleBufferRef& buffer) override;
     void setTimecodeActionsObserved(bool observed);
 
+    // NDIReceiverDelegate, on the receiver's queue: the audio goes on to the
+    // class queue, the video is not read.
+    void didOutputVideo(NDIReceiver&, const VideoSampleBufferRef&) override {}
+    void didOutputAudio(NDIReceiver& receiver, const AudioSampleBufferRef& buffer) override {
+        receiveNDIAudio(receiver, buffer);
+    }
+    void receiveNDIAudio(const NDIReceiver& receiver, const AudioSampleBufferRef& buffer);
+
+    // Main thread. Whether the NDI sender has been out of the NDI model's
+    // sight for the limit or more; each call looks again, and a sender seen
+    // again clears the clock.
+    bool isNDISourceMissing();
+    void setClock(Clock clock) { clock_ = std::move(clock); }
+    const std::shared_ptr<NDIReceiver>& ndiReceiver() const { return ndiReceiver_; }
+    std::optional<NDISource> ndiSource() const;
+
     // What the decoder was given, counted from 0.
     int decoderAudioChannel() const { return decoder_->audioChannel(); }
     std::uint64_t decoderFramesToFreewheel() const { return decoder_->numberFramesToFreewheel(); }
@@ -81,6 +107,8 @@ private:
     // model; the failure's text.
     std::optional<QString> startAudioInput(const AudioCaptureDevice& device, int channel);
     void closeInputs();
+    std::optional<QString> startNDIInput(RecordingFrameworkModel* model, const NDISource& source);
+    void closeNDIInput();
     void resetInputLater();
     void reportStatus(bool success, const QString& error);
     void pushTimecode(const std::optional<LinearTimecodeMessage>& message);
@@ -98,6 +126,13 @@ private:
     // The capture card read through the card model, main thread.
     bool observesDeckLink_ = false;
     std::optional<QString> deckLinkDeviceId_;
+    // The NDI audio receiver and when its sender was first missed; main thread.
+    std::shared_ptr<NDIReceiver> ndiReceiver_;
+    std::optional<std::chrono::steady_clock::time_point> ndiSourceMissingSince_;
+    Clock clock_ = [] { return std::chrono::steady_clock::now(); };
+    // Written on the main thread, compared with each NDI buffer's sender on the class queue.
+    mutable std::mutex ndiSourceMutex_;
+    std::optional<NDISource> ndiSource_;
 
     mutable std::mutex messageMutex_;
     std::optional<LinearTimecodeMessage> timecodeMessage_;

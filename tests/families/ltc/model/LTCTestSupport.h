@@ -49,6 +49,8 @@ public:
     bool hasRecording = true;
     // The source of the computer's sound in place of the scripted one.
     RecordingFrameworkModel* recordingSources = nullptr;
+    // The NDI source, none as where the NDI runtime is missing.
+    RecordingFrameworkModel* ndiSources = nullptr;
 
     struct Registration {
         QUuid handler;
@@ -58,7 +60,9 @@ public:
     std::vector<Registration> registrations;
 
     RecordingFrameworkModel* frameworkModel(CaptureFramework framework) const override {
-        if (!hasRecording || framework != CaptureFramework::avFoundation) return nullptr;
+        if (!hasRecording) return nullptr;
+        if (framework == CaptureFramework::ndi) return ndiSources;
+        if (framework != CaptureFramework::avFoundation) return nullptr;
         if (recordingSources) return recordingSources;
         return const_cast<FakeCameras*>(&sources);
     }
