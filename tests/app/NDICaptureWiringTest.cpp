@@ -11,6 +11,7 @@
 #include "models/recording/RecordingModel.h"
 #include "models/recording/RecordingViewModel.h"
 
+#include "support/FakeNdiRuntimeControls.h"
 #include "support/Fixtures.h"
 
 #include <gtest/gtest.h>
@@ -23,23 +24,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class GrantedAccess : public MediaAccess {
-public:
-    int authorizationStatus(Media) override { return authorized; }
-    void requestAccess(Media, std::function<void(bool)> answer) override { answer(true); }
-};
-
-class NDICaptureWiringTest : public test::DesktopHomeTest {
-protected:
-    void SetUp() override {
-        DesktopHomeTest::SetUp();
-        setenv("KESTRIN_NDI_RUNTIME", KESTRIN_FAKE_NDI_RUNTIME, 1);
-    }
-    void TearDown() override {
-        unsetenv("KESTRIN_NDI_RUNTIME");
-        DesktopHomeTest::TearDown();
-    }
-};
+using NDICaptureWiringTest = test::FakeNdiRuntimeHomeTest;
 
 TEST_F(NDICaptureWiringTest, AStoredSenderIsListedAppliedAndRecordedFromWithItsEventPosted) {
     // The fake runtime's one sender.
@@ -48,7 +33,7 @@ TEST_F(NDICaptureWiringTest, AStoredSenderIsListedAppliedAndRecordedFromWithItsE
     settings.setVideoCaptureDevice(sender);
     AppCoordinator coordinator;
     ASSERT_NE(coordinator.ndiModel(), nullptr) << "the fake NDI runtime did not load";
-    coordinator.setPermissionsModel(std::make_unique<PermissionsModel>(std::make_shared<GrantedAccess>()));
+    coordinator.setPermissionsModel(std::make_unique<PermissionsModel>(std::make_shared<test::GrantedAccess>()));
     coordinator.setDeviceSettings(&settings);
     coordinator.start(false);
     auto* model = coordinator.recordingModel();

@@ -10,11 +10,10 @@
 #include "models/recording/RecordingModel.h"
 
 #include "support/ChildProcess.h"
+#include "support/FakeNdiRuntimeControls.h"
 #include "support/Fixtures.h"
 
 #include <gtest/gtest.h>
-
-#include <dlfcn.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -26,33 +25,6 @@ namespace kestrin {
 namespace {
 
 using namespace std::chrono_literals;
-
-class GrantedAccess : public MediaAccess {
-public:
-    int authorizationStatus(Media) override { return authorized; }
-    void requestAccess(Media, std::function<void(bool)> answer) override { answer(true); }
-};
-
-// The fake runtime's test controls, from the copy the coordinator loads.
-struct RuntimeControls {
-    void* handle = nullptr;
-    void (*useClock)(bool) = nullptr;
-    void (*flashAfter)(std::int64_t) = nullptr;
-    void (*reset)() = nullptr;
-
-    RuntimeControls() {
-        handle = dlopen(KESTRIN_FAKE_NDI_RUNTIME, RTLD_NOW | RTLD_LOCAL);
-        if (!handle) return;
-        useClock = reinterpret_cast<void (*)(bool)>(dlsym(handle, "fakeNdiRuntimeUseClock"));
-        flashAfter = reinterpret_cast<void (*)(std::int64_t)>(dlsym(handle, "fakeNdiRuntimeFlashAfter"));
-        reset = reinterpret_cast<void (*)()>(dlsym(handle, "fakeNdiRuntimeReset"));
-    }
-    ~RuntimeControls() {
-        if (reset) reset();
-        if (handle) dlclose(handle);
-    }
-    bool loaded() const { return useClock && flashAfter && reset; }
-};
 
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> result;
@@ -108,20 +80,10 @@ std::optional<double> clickTime(const std::string& path) {
     return std::nullopt;
 }
 
-class NDIFlashAndClickTest : public test::DesktopHomeTest {
-protected:
-    void SetUp() override {
-        DesktopHomeTest::SetUp();
-        setenv("KESTRIN_NDI_RUNTIME", KESTRIN_FAKE_NDI_RUNTIME, 1);
-    }
-    void TearDown() override {
-        unsetenv("KESTRIN_NDI_RUNTIME");
-        DesktopHomeTest::TearDown();
-    }
-};
+using NDIFlashAndClickTest = test::FakeNdiRuntimeHomeTest;
 
 TEST_F(NDIFlashAndClickTest, AFlashAndAClickAtOneInstantOfTheSenderLandWithinAFrameInTheMovie) {
-    RuntimeControls runtime;
+    test::FakeNdiRuntimeControls runtime(KESTRIN_FAKE_NDI_RUNTIME);
     ASSERT_TRUE(runtime.loaded()) << dlerror();
     runtime.useClock(true);
 
@@ -131,7 +93,7 @@ TEST_F(NDIFlashAndClickTest, AFlashAndAClickAtOneInstantOfTheSenderLandWithinAFr
     settings.setAudioCaptureDevice(AudioCaptureDevice{CaptureFramework::ndi, name, true, {QString(), 0}});
     AppCoordinator coordinator;
     ASSERT_NE(coordinator.ndiModel(), nullptr) << "the fake NDI runtime did not load";
-    coordinator.setPermissionsModel(std::make_unique<PermissionsModel>(std::make_shared<GrantedAccess>()));
+    coordinator.setPermissionsModel(std::make_unique<PermissionsModel>(std::make_shared<test::GrantedAccess>()));
     coordinator.setDeviceSettings(&settings);
     coordinator.start(false);
     auto* model = coordinator.recordingModel();
