@@ -46,7 +46,8 @@ std::shared_ptr<LTCConnection> connectionFor(const QString& state) {
         connection->setEnabled(true);
         connection->setAudioCaptureDevice(device);
         connection->setAudioChannel(7);
-        connection->info().setStatus(ConnectionStatus::disconnected(localized("CONNECTION_LTC_AUDIO_INPUT_NOT_FOUND_ERROR")));
+        connection->info().setStatus(
+            ConnectionStatus::disconnected(localized("CONNECTION_LTC_AUDIO_INPUT_NOT_FOUND_ERROR")));
     } else if (state == QLatin1String("gate-off")) {
         connection->setGateValueInDecibelsSlider(LTCConnection::gateSliderMinimum);
     } else if (state == QLatin1String("long-texts")) {

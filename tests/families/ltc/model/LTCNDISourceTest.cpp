@@ -12,7 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace kestrin {
@@ -204,9 +207,15 @@ TEST_F(LTCNDISourceTest, WithoutTheNDISourceOrItsSenderTheStartFailsAndKeepsTheC
         EXPECT_EQ(connection->audioCaptureDevice(), sender(c.sender)) << c.what;
     }
     EXPECT_EQ(api->liveReceivers(), 0);
-    EXPECT_EQ(localized("CONNECTION_LTC_AUDIO_INPUT_NOT_FOUND_ERROR"), QStringLiteral("The audio input was not found."));
-    EXPECT_EQ(localized("CONNECTION_LTC_AUDIO_INPUT_CANNOT_OPEN_ERROR"),
-              QStringLiteral("The audio input cannot be opened."));
+}
+
+TEST(LTCInputTexts, TheInputFailuresReadInEnglish) {
+    const std::pair<const char*, const char*> texts[] = {
+        {"CONNECTION_LTC_AUDIO_INPUT_NOT_FOUND_ERROR", "The audio input was not found."},
+        {"CONNECTION_LTC_AUDIO_INPUT_CANNOT_OPEN_ERROR", "The audio input cannot be opened."},
+        {"CONNECTION_LTC_AUDIO_INPUT_CANNOT_SWITCH_ERROR", "The audio input cannot be switched to this source."},
+    };
+    for (const auto& [key, english] : texts) EXPECT_EQ(localized(key), QString::fromUtf8(english)) << key;
 }
 
 TEST_F(LTCNDISourceTest, ASenderOutOfSightIsOpenedAgainOnlyAfterTwelveSeconds) {

@@ -58,8 +58,8 @@ TEST_F(LTCNDIWiringTest, TheSendersAudioReachesTheHandlerThroughItsOwnReceiver) 
     EXPECT_EQ(ndi->audioReceiver(), nullptr);
 
     const auto& view = coordinator.recordingModel()->view();
-    EXPECT_TRUE(test::spinUntil([&] { return view.observedAudioChannelCount(sender) == std::optional<std::int64_t>(2); },
-                                10s));
+    const auto heardTwoChannels = [&] { return view.observedAudioChannelCount(sender) == std::optional<std::int64_t>(2); };
+    EXPECT_TRUE(test::spinUntil(heardTwoChannels, 10s));
 
     handler->stop();
     EXPECT_FALSE(handler->ndiReceiver());
