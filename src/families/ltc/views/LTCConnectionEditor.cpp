@@ -36,20 +36,22 @@ namespace kestrin {
 namespace {
 QString text(const char* key) { return localized(key); }
 
-// Any whole number is taken, then held to the channels a source can have.
+// Any whole number is taken, then held to the channels a source can have;
+// a text that is no number is refused with that range.
 class ChannelFormatter {
 public:
     using Value = std::int64_t;
     using Parsed = IntegerFormatter::Parsed;
     QString text(Value value) const { return any_.text(value); }
     Parsed parse(const QString& typed) const {
-        auto parsed = any_.parse(typed);
-        if (auto* value = std::get_if<Value>(&parsed)) return std::clamp<Value>(*value, 1, 999);
-        return parsed;
+        const auto parsed = any_.parse(typed);
+        if (const auto* value = std::get_if<Value>(&parsed)) return std::clamp(*value, held_.minimum(), held_.maximum());
+        return held_.refusal();
     }
 
 private:
     IntegerFormatter any_{INT64_MIN, INT64_MAX};
+    IntegerFormatter held_{1, 999};
 };
 
 QToolButton* resetButton(const QString& name, QWidget* parent) {

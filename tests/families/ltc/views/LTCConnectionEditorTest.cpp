@@ -14,6 +14,7 @@
 #include "models/recording/RecordingViewModel.h"
 #include "models/settings/PortableSettings.h"
 #include "views/forms/FieldRows.h"
+#include "views/forms/FormsTexts.h"
 #include "views/forms/MultiValueTextField.h"
 #include "views/forms/Stepper.h"
 #include "views/main/MainMenus.h"
@@ -140,6 +141,11 @@ TEST_F(LTCEditorTest, TheChannelIsHeldToOneTo999AndCheckedAgainstTheChannelsSeen
         typeInto(input().channelField(), QString::fromLatin1(t.text));
         EXPECT_EQ(connection->audioChannel(), t.stored) << t.text;
     }
+    // What is refused is told with the range the field holds to.
+    const auto* refusal = input().channelRow()->findChild<QLabel*>(QStringLiteral("error"));
+    ASSERT_TRUE(refusal);
+    EXPECT_FALSE(refusal->isHidden());
+    EXPECT_EQ(refusal->text(), Texts::formsNumberRangeError(1, 999).resolved());
     choose(microphone().device);
     recording.setObservedAudioChannelCount(2, microphone().device);
     EXPECT_EQ(input().channelRow()->captionLabel()->text(), Texts::connectionLTCAudioChannelCountInfo(2).resolved());
