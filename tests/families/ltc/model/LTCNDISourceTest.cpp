@@ -161,11 +161,7 @@ TEST_F(LTCNDISourceTest, ABufferFromAReplacedOrStoppedReceiverIsDropped) {
         const auto before = services->reportedCounts().size();
         handler->receiveNDIAudio(*old, sevenChannels());
         settle();
-        const auto counts = services->reportedCounts();
-        EXPECT_EQ(counts.size(), before) << c.what;
-        EXPECT_TRUE(std::none_of(counts.begin() + static_cast<std::ptrdiff_t>(before), counts.end(),
-                                 [](const auto& n) { return n == 7; }))
-            << c.what;
+        EXPECT_EQ(services->reportedCounts().size(), before) << c.what;
     }
     // The sender now in use is heard.
     choose("Booth");
