@@ -2,6 +2,7 @@
 
 #include "views/forms/FormRow.h"
 
+#include <QFrame>
 #include <QPointer>
 #include <QWidget>
 
@@ -9,7 +10,6 @@
 #include <vector>
 
 class QComboBox;
-class QFrame;
 class QLabel;
 class QLineEdit;
 class QSlider;
