@@ -27,6 +27,13 @@ std::string kindTitle() { return title(ConnectionKind::linearTimecode).resolvedE
 // The input's failures, which carry no text of their own.
 QString noDeviceFound() { return QStringLiteral("The audio input was not found."); }
 QString cannotAddInput() { return QStringLiteral("The audio input cannot be opened."); }
+QString describe(CaptureDeviceError error) {
+    switch (error) {
+    case CaptureDeviceError::invalidFramework: return QStringLiteral("The audio input is not a capture card.");
+    case CaptureDeviceError::failedToChangeDevice: return QStringLiteral("The capture card refused the audio input.");
+    default: return QStringLiteral("The capture card cannot be used for timecode.");
+    }
+}
 
 bool sameFormat(const AudioStreamBasicDescription& a, const AudioStreamBasicDescription& b) {
     return a.sampleRate == b.sampleRate && a.formatID == b.formatID && a.formatFlags == b.formatFlags &&
@@ -117,7 +124,7 @@ bool LTCConnectionHandler::isStartRequired() {
         return !model || !model->discoveredAudioDevice(device);
     }
     case CaptureFramework::blackmagic:
-        return !observesDeckLink_;
+        return !isObservingDeckLink();
     case CaptureFramework::ndi:
         // No NDI receiver is kept here: the source is looked for on every revival.
         return true;
@@ -136,8 +143,10 @@ bool LTCConnectionHandler::isRestartRequired() {
         const auto open = tappedDeviceId_ ? tappedDeviceId_ : receiver_->deviceId();
         return !open || *open != device.uniqueId;
     }
-    case CaptureFramework::blackmagic:
-        return !observesDeckLink_ || deckLinkDeviceId_ != device.uniqueId;
+    case CaptureFramework::blackmagic: {
+        const auto observed = observedDeckLinkDeviceId();
+        return !observed || *observed != device.uniqueId;
+    }
     case CaptureFramework::ndi:
         return true;
     }
@@ -169,8 +178,9 @@ void LTCConnectionHandler::start() {
         return;
     }
     resetInputLater();
-    if (services_) services_->removeTimecodeObservers(id());
-    const auto error = startAudioInput(connection->audioCaptureDevice(), connection->audioChannel());
+    removeTimecodeObservers();
+    auto error = startAudioInput(connection->audioCaptureDevice());
+    if (!error) error = registerTimecodeObserver(connection->audioCaptureDevice(), connection->audioChannel());
     if (!error) {
         connection->info().setStatus(ConnectionStatus::listening());
         reportStatus(true, {});
@@ -184,7 +194,7 @@ void LTCConnectionHandler::start() {
     reportStatus(false, *error);
 }
 
-std::optional<QString> LTCConnectionHandler::startAudioInput(const AudioCaptureDevice& device, int channel) {
+std::optional<QString> LTCConnectionHandler::startAudioInput(const AudioCaptureDevice& device) {
     if (!services_) return noDeviceFound();
     RecordingFrameworkModel* model = services_->frameworkModel(device.framework);
     if (!model) return noDeviceFound();
@@ -204,17 +214,62 @@ std::optional<QString> LTCConnectionHandler::startAudioInput(const AudioCaptureD
             return QString::fromStdString(*refused);
         }
     } else if (found->deckLink()) {
-        auto* cards = dynamic_cast<DeckLinkModel*>(model);
-        if (!cards) return cannotAddInput();
-        cards->addTimecodeReader(*found, shared_from_this());
-        observesDeckLink_ = true;
-        deckLinkDeviceId_ = device.uniqueId;
+        // The card is opened with the registration.
     } else {
         // No NDI audio receiver can be made here.
         return cannotAddInput();
     }
-    services_->registerTimecodeObserver(shared_from_this(), device, channel);
     return std::nullopt;
+}
+
+std::optional<QString> LTCConnectionHandler::registerTimecodeObserver(const AudioCaptureDevice& device, int channel) {
+    if (!services_) return std::nullopt;
+    auto* cards = dynamic_cast<DeckLinkModel*>(services_->frameworkModel(device.framework));
+    if (!cards) {
+        services_->registerTimecodeObserver(shared_from_this(), device, channel);
+        return std::nullopt;
+    }
+    const auto found = cards->discoveredAudioDevice(device);
+    if (!found) return noDeviceFound();
+    const auto options = device.hasOptions ? std::optional(device.options) : std::nullopt;
+    const auto observed = cards->observeDeckLinkTimecodeAudio(*found, shared_from_this(), options);
+    if (const auto* error = std::get_if<CaptureDeviceError>(&observed)) {
+        // The card refused: the connection loses its source, and the next
+        // start fails until the operator chooses one again.
+        const auto connection = typedConnection();
+        if (*error == CaptureDeviceError::failedToChangeDevice && connection &&
+            !(connection->audioCaptureDevice() == AudioCaptureDevice{}))
+            connection->setAudioCaptureDevice(AudioCaptureDevice{});
+        return describe(*error);
+    }
+    const auto& card = std::get<DeckLinkTimecodeObservation>(observed);
+    const AudioCaptureDevice updated{device.framework, card.identifier, true, {card.connection, card.channelsPerFrame}};
+    services_->registerCaptureCardTimecodeObserver(shared_from_this(), updated, channel);
+    return std::nullopt;
+}
+
+void LTCConnectionHandler::removeTimecodeObservers() {
+    if (!services_) return;
+    stopObservingDeckLink();
+    services_->removeTimecodeObservers(id());
+}
+
+DeckLinkModel* LTCConnectionHandler::deckLinkModel() const {
+    return services_ ? dynamic_cast<DeckLinkModel*>(services_->frameworkModel(CaptureFramework::blackmagic)) : nullptr;
+}
+
+void LTCConnectionHandler::stopObservingDeckLink() {
+    if (auto* cards = deckLinkModel()) cards->stopObservingDeckLink(this);
+}
+
+bool LTCConnectionHandler::isObservingDeckLink() const {
+    const auto* cards = deckLinkModel();
+    return cards && cards->isObservingDeckLink(this);
+}
+
+std::optional<QString> LTCConnectionHandler::observedDeckLinkDeviceId() const {
+    const auto* cards = deckLinkModel();
+    return cards ? cards->observedDeckLinkDeviceId(this) : std::nullopt;
 }
 
 void LTCConnectionHandler::closeInputs() {
@@ -224,18 +279,12 @@ void LTCConnectionHandler::closeInputs() {
             cameras->removeTimecodeReader(this);
     }
     tappedDeviceId_.reset();
-    if (observesDeckLink_ && services_) {
-        if (auto* cards = dynamic_cast<DeckLinkModel*>(services_->frameworkModel(CaptureFramework::blackmagic)))
-            cards->removeTimecodeReader(shared_from_this());
-    }
-    observesDeckLink_ = false;
-    deckLinkDeviceId_.reset();
 }
 
 void LTCConnectionHandler::stop() {
     closeInputs();
     resetInputLater();
-    if (services_) services_->removeTimecodeObservers(id());
+    removeTimecodeObservers();
 }
 
 void LTCConnectionHandler::revive() {

@@ -49,15 +49,19 @@ public:
     bool hasRecording = true;
     // The source of the computer's sound in place of the scripted one.
     RecordingFrameworkModel* recordingSources = nullptr;
+    // The capture cards' source; none by default.
+    RecordingFrameworkModel* cards = nullptr;
 
     struct Registration {
         QUuid handler;
         AudioCaptureDevice device;
         int channel;
+        bool captureCard = false;
     };
     std::vector<Registration> registrations;
 
     RecordingFrameworkModel* frameworkModel(CaptureFramework framework) const override {
+        if (hasRecording && framework == CaptureFramework::blackmagic) return cards;
         if (!hasRecording || framework != CaptureFramework::avFoundation) return nullptr;
         if (recordingSources) return recordingSources;
         return const_cast<FakeCameras*>(&sources);
@@ -70,6 +74,11 @@ public:
                                   int channel) override {
         std::erase_if(registrations, [&](const Registration& r) { return r.handler == handler->id(); });
         registrations.push_back({handler->id(), device, channel});
+    }
+    void registerCaptureCardTimecodeObserver(const std::shared_ptr<ConnectionHandler>& handler,
+                                             const AudioCaptureDevice& device, int channel) override {
+        registerTimecodeObserver(handler, device, channel);
+        registrations.back().captureCard = true;
     }
     void removeTimecodeObservers(const QUuid& id) override {
         std::erase_if(registrations, [&](const Registration& r) { return r.handler == id; });
