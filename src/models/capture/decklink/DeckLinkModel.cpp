@@ -675,7 +675,7 @@ DeckLinkModel::observeDeckLinkTimecodeAudio(const RecordingFrameworkDevice& devi
     if (!info) return CaptureDeviceError::invalidFramework;
     if (!reader) return CaptureDeviceError::failedToChangeDevice;
     const QString id = QString::number(info->persistantID);
-    const auto observation = [this](const DeviceRef& card) -> CaptureResult<DeckLinkTimecodeObservation, CaptureDeviceError> {
+    const auto observation = [](const DeviceRef& card) -> CaptureResult<DeckLinkTimecodeObservation, CaptureDeviceError> {
         const auto [connection, channels] = activeAudioConnectionChannels(card.get());
         return DeckLinkTimecodeObservation{identifier(*card), connection, channels};
     };

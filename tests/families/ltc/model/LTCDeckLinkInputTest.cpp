@@ -14,8 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <limits>
-
 namespace kestrin {
 namespace {
 
@@ -164,14 +162,8 @@ TEST_F(LTCDeckLinkInputTest, TheCardsAudioCarryingTimecodeReachesTheWidgets) {
     ASSERT_EQ(connections[0]->info().status(), ConnectionStatus::listening());
 
     // libltc's signal on the second channel, one video frame of samples per packet.
-    const auto ltc = test::encodedTimecode(25, LTC_TV_625_50, 2, 5);
-    constexpr std::size_t perPacket = test::ltcSampleRate / 25;
-    for (std::size_t first = 0; first + perPacket <= ltc.size(); first += perPacket) {
-        std::vector<std::int32_t> samples(perPacket * 2, 0);
-        for (std::size_t i = 0; i < perPacket; ++i)
-            samples[2 * i + 1] = static_cast<std::int32_t>(ltc[first + i] * std::numeric_limits<std::int32_t>::max());
-        timecodeCard->sendSamples(std::move(samples), 2);
-    }
+    for (auto& packet : test::cardPackets(test::encodedTimecode(25, LTC_TV_625_50, 2, 5), 25))
+        timecodeCard->sendSamples(std::move(packet), 2);
     captureQueue->sync([] {});
     LTCConnectionHandler::queue()->sync([] {});
     const auto message = handler->timecodeMessage();

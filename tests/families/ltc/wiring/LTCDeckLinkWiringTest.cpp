@@ -22,7 +22,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <limits>
 
 namespace kestrin {
 namespace {
@@ -106,15 +105,10 @@ TEST_F(LTCDeckLinkWiringTest, AConnectionOnTheRecordingsCardIsRegisteredWithTheC
     // The card's sound carries libltc's timecode on its second channel.
     auto handler = handlerOf(coordinator, onRecordingCard->id());
     ASSERT_TRUE(handler);
-    const auto ltc = test::encodedTimecode(25, LTC_TV_625_50, 2, 6);
-    constexpr std::size_t perPacket = test::ltcSampleRate / 25;
     std::int64_t frame = 0;
-    for (std::size_t first = 0; first + perPacket <= ltc.size(); first += perPacket) {
-        std::vector<std::int32_t> samples(perPacket * 2, 0);
-        for (std::size_t i = 0; i < perPacket; ++i)
-            samples[2 * i + 1] = static_cast<std::int32_t>(ltc[first + i] * std::numeric_limits<std::int32_t>::max());
+    for (auto& packet : test::cardPackets(test::encodedTimecode(25, LTC_TV_625_50, 2, 6), 25)) {
         recordingCard->sendFrame(frame++);
-        recordingCard->sendSamples(std::move(samples), 2);
+        recordingCard->sendSamples(std::move(packet), 2);
         test::spinFor(2ms);
     }
     EXPECT_TRUE(test::spinUntil([&] {

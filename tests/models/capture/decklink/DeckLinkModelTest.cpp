@@ -165,6 +165,15 @@ protected:
         ASSERT_TRUE(std::holds_alternative<DeckLinkTimecodeObservation>(result));
     }
     void drain() { captureQueue->sync([] {}); }
+    // A card the recording may use (7) and one read for timecode alone (8), both plugged.
+    std::pair<std::shared_ptr<FakeDeckLinkCard>, std::shared_ptr<FakeDeckLinkCard>> startWithTwoCards() {
+        model->start();
+        auto card = makeCard(7, QStringLiteral("Card"));
+        auto timecodeOnly = makeCard(8, QStringLiteral("Timecode card"));
+        plugAndWait(card);
+        plugAndWait(timecodeOnly);
+        return {card, timecodeOnly};
+    }
 
     std::shared_ptr<test::FakeDeckLinkApi> api = std::make_shared<test::FakeDeckLinkApi>();
     std::shared_ptr<SerialQueue> captureQueue = SerialQueue::make("test.decklink.capture");
@@ -459,11 +468,9 @@ TEST_F(DeckLinkModelTest, AnInputFormatChangeReachesTheEngineWithTheNewFormat) {
 }
 
 TEST_F(DeckLinkModelTest, AudioReachesTheIntakeThenTheTimecodeReadersWithItsTimecode) {
-    model->start();
-    auto card = makeCard(7, QStringLiteral("Card"));
-    auto timecodeOnly = makeCard(8, QStringLiteral("Timecode card"));
-    plugAndWait(card);
-    plugAndWait(timecodeOnly);
+    const auto cards = startWithTwoCards();
+    const auto& card = cards.first;
+    const auto& timecodeOnly = cards.second;
     ASSERT_TRUE(std::holds_alternative<CaptureVideoDeviceUpdate>(model->updateVideoDevice(device(card), VideoFormat{}, false)));
     ASSERT_TRUE(std::holds_alternative<CaptureAudioDeviceUpdate>(model->updateAudioDevice(device(card), AudioDeviceRequest{}, false)));
     auto reader = std::make_shared<TimecodeReaderDouble>(*engine);
@@ -497,11 +504,9 @@ TEST_F(DeckLinkModelTest, AudioReachesTheIntakeThenTheTimecodeReadersWithItsTime
 }
 
 TEST_F(DeckLinkModelTest, EveryReaderOfACardHearsTheBufferAfterTheIntakeInTheOrderAdded) {
-    model->start();
-    auto card = makeCard(7, QStringLiteral("Card"));
-    auto timecodeOnly = makeCard(8, QStringLiteral("Timecode card"));
-    plugAndWait(card);
-    plugAndWait(timecodeOnly);
+    const auto cards = startWithTwoCards();
+    const auto& card = cards.first;
+    const auto& timecodeOnly = cards.second;
     ASSERT_TRUE(std::holds_alternative<CaptureAudioDeviceUpdate>(model->updateAudioDevice(device(card), AudioDeviceRequest{}, false)));
     auto first = std::make_shared<TimecodeReaderDouble>(*engine, "first");
     auto second = std::make_shared<TimecodeReaderDouble>(*engine, "second");
@@ -654,11 +659,9 @@ TEST_F(DeckLinkModelTest, TheRecordingsAudioCardIsReadForTimecodeWithoutReconfig
 }
 
 TEST_F(DeckLinkModelTest, ReadersOfOneCardShareItsEntryAndTheLastToLeaveStopsIt) {
-    model->start();
-    auto card = makeCard(7, QStringLiteral("Card"));
-    auto timecodeOnly = makeCard(8, QStringLiteral("Timecode card"));
-    plugAndWait(card);
-    plugAndWait(timecodeOnly);
+    const auto cards = startWithTwoCards();
+    const auto& card = cards.first;
+    const auto& timecodeOnly = cards.second;
     auto first = std::make_shared<TimecodeReaderDouble>(*engine, "first");
     auto second = std::make_shared<TimecodeReaderDouble>(*engine, "second");
     observe(timecodeOnly, first);
@@ -689,11 +692,9 @@ TEST_F(DeckLinkModelTest, ReadersOfOneCardShareItsEntryAndTheLastToLeaveStopsIt)
 }
 
 TEST_F(DeckLinkModelTest, UnpluggingCardsReachesTheOperator) {
-    model->start();
-    auto card = makeCard(7, QStringLiteral("Card"));
-    auto timecodeOnly = makeCard(8, QStringLiteral("Timecode card"));
-    plugAndWait(card);
-    plugAndWait(timecodeOnly);
+    const auto cards = startWithTwoCards();
+    const auto& card = cards.first;
+    const auto& timecodeOnly = cards.second;
     engine->videoSelection = VideoCaptureDevice{CaptureFramework::blackmagic, QStringLiteral("7"), true, {}};
     engine->audioSelection = AudioCaptureDevice{CaptureFramework::blackmagic, QStringLiteral("7"), true, {}};
     ASSERT_TRUE(std::holds_alternative<CaptureVideoDeviceUpdate>(model->updateVideoDevice(device(card), VideoFormat{}, false)));
