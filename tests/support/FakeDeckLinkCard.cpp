@@ -175,6 +175,14 @@ void FakeDeckLinkCard::sendFrame(std::int64_t frameIndex, std::optional<decklink
 
 void FakeDeckLinkCard::sendAudio(std::int64_t firstSample, std::int64_t frames, std::uint32_t channels,
                                  std::optional<decklink::Timecode> timecode) {
+    std::vector<std::int32_t> samples(std::size_t(frames) * channels);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = std::int32_t(((std::size_t(firstSample) + i / channels) % 64) << 24);
+    sendSamples(std::move(samples), channels, timecode);
+}
+
+void FakeDeckLinkCard::sendSamples(std::vector<std::int32_t> samples, std::uint32_t channels,
+                                   std::optional<decklink::Timecode> timecode) {
     std::shared_ptr<SerialQueue> queue;
     double rate = 48000;
     {
@@ -182,11 +190,9 @@ void FakeDeckLinkCard::sendAudio(std::int64_t firstSample, std::int64_t frames, 
         queue = audioQueue_;
         if (activeAudio_ && activeAudio_->stream) rate = activeAudio_->stream->sampleRate;
     }
-    if (!queue) return;
-    queue->async([self = shared_from_this(), firstSample, frames, channels, rate, timecode] {
-        std::vector<std::int32_t> samples(std::size_t(frames) * channels);
-        for (std::size_t i = 0; i < samples.size(); ++i)
-            samples[i] = std::int32_t(((std::size_t(firstSample) + i / channels) % 64) << 24);
+    if (!queue || channels == 0) return;
+    queue->async([self = shared_from_this(), samples = std::move(samples), channels, rate, timecode] {
+        const auto frames = static_cast<std::int64_t>(samples.size() / channels);
         decklink::AudioPacket packet;
         packet.sampleRate = rate;
         packet.channels = channels;

@@ -40,6 +40,9 @@ public:
     void sendFrame(std::int64_t frameIndex, std::optional<decklink::Timecode> timecode = {});
     void sendAudio(std::int64_t firstSample, std::int64_t frames, std::uint32_t channels,
                    std::optional<decklink::Timecode> timecode = {});
+    // Interleaved 32-bit samples of the test's own signal.
+    void sendSamples(std::vector<std::int32_t> samples, std::uint32_t channels,
+                     std::optional<decklink::Timecode> timecode = {});
     void dropFrame();
     // The input's signal changed: the card switches its active mode itself.
     void changeInputFormat(const decklink::VideoFormatRef& format);

@@ -311,6 +311,11 @@ public:
     // A handler's registration replaces its entry in place, else appends.
     void registerAudioTimecodeObserver(AudioTimecodeObserver observer);
     void removeAudioTimecodeObservers(const QUuid& handlerId);
+    // A reader that opened a capture card, with the card's active options:
+    // the recording's device and the screen's entry of that card take them,
+    // and the stored choice when it names another device; then the reader
+    // is registered and every reader of the card follows the options.
+    void registerCaptureCardTimecodeObserver(AudioTimecodeObserver observer);
     AudioPreview::TimecodeMap timecodeChannelMap() const;
     void updateAudioTimecodeObservers(const AudioCaptureDevice& device);
     void changeTimecodeAudioDevice(const AudioCaptureDevice& device, const QString& connection);

@@ -3,7 +3,9 @@
 #include "models/recording/RecordingModel.h"
 
 #include "models/capture/RecordingFrameworkModel.h"
+#include "models/device/DeviceSettings.h"
 #include "models/network/ConnectionHandler.h"
+#include "models/recording/RecordingViewModel.h"
 
 #include <algorithm>
 #include <set>
@@ -54,6 +56,17 @@ void RecordingModel::removeAudioTimecodeObservers(const QUuid& id) {
                                    [&id](const AudioTimecodeObserver& o) { return handlerId(o.handler) == id; }),
                     observers.end());
     setAudioTimecodeObservers(std::move(observers));
+}
+
+void RecordingModel::registerCaptureCardTimecodeObserver(AudioTimecodeObserver observer) {
+    const AudioCaptureDevice card = observer.device;
+    if (sameDevice(audioCaptureDevice_, card)) setAudioCaptureDevice(card);
+    view_->setActiveAudioCaptureDevice(card);
+    if (deviceSettings_ && sameDevice(audioCaptureDevice_, card) && !sameDevice(deviceSettings_->audioCaptureDevice(), card))
+        deviceSettings_->setAudioCaptureDevice(card);
+    registerAudioTimecodeObserver(std::move(observer));
+    updateAudioTimecodeObservers(card);
+    audioPreview_->setTimecodeChannels(timecodeChannelMap());
 }
 
 AudioPreview::TimecodeMap RecordingModel::timecodeChannelMap() const {

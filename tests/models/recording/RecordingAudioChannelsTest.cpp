@@ -9,6 +9,7 @@
 #include "models/recording/RecordingAudioSteps.h"
 #include "models/recording/RecordingIntake.h"
 #include "models/recording/RecordingModel.h"
+#include "models/recording/RecordingViewModel.h"
 
 #include "foundation/EventStore.h"
 #include "foundation/SerialQueue.h"
@@ -384,6 +385,58 @@ TEST_F(TimecodeTapTest, ADevicesOptionsReachEveryEntryOfThatDeviceOnly) {
     // The recording's own device now matches: both card channels are marked.
     model.setAudioCaptureDevice(changed);
     EXPECT_EQ(ltcSet(), (std::set<std::int64_t>{0, 1}));
+}
+
+TEST_F(TimecodeTapTest, ACardReaderBringsTheCardsOptionsToTheRecordingItsScreenAndTheStoredChoice) {
+    const auto card = [](const QString& id, const QString& connection, int channels) {
+        return AudioCaptureDevice{CaptureFramework::blackmagic, id, true, {connection, channels}};
+    };
+    const auto active = card(QStringLiteral("42"), QStringLiteral("AES/EBU"), 8);
+    struct Case {
+        const char* name;
+        AudioCaptureDevice recording;
+        AudioCaptureDevice stored;
+        AudioCaptureDevice recordingAfter;
+        AudioCaptureDevice storedAfter;
+        std::set<std::int64_t> marked;
+    };
+    const auto older = card(QStringLiteral("42"), QStringLiteral("SDI (Embedded)"), 2);
+    const auto other = card(QStringLiteral("7"), QString(), 2);
+    const Case cases[] = {
+        {"the recording's card, stored as another device", older, other, active, active, {1}},
+        {"the recording's card, stored with other options", older, older, active, older, {1}},
+        {"the recording's card, nothing stored", older, AudioCaptureDevice{}, active, active, {1}},
+        {"another card records", other, other, other, other, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingModel recording;
+        auto settings = quietDeviceSettings();
+        recording.setDeviceSettings(settings.get());
+        recording.setAudioCaptureDevice(c.recording);
+        std::vector<DiscoveredAudioDevice> listed(2);
+        listed[0].device = older;
+        listed[1].device = other;
+        recording.view().setAudioCaptureDevicesList(listed);
+        settings->setAudioCaptureDevice(c.stored);
+        const auto reader = handler(ConnectionKind::linearTimecode);
+        // A second reader of the card still has its old options; it follows.
+        const auto neighbour = handler(ConnectionKind::linearTimecode);
+        recording.registerAudioTimecodeObserver({neighbour, older, 3});
+
+        recording.registerCaptureCardTimecodeObserver({reader, active, 2});
+        EXPECT_EQ(recording.audioCaptureDevice(), c.recordingAfter);
+        EXPECT_EQ(settings->audioCaptureDevice(), c.storedAfter);
+        EXPECT_EQ(recording.view().audioCaptureDevicesList().front().device, active);
+        EXPECT_EQ(recording.view().audioCaptureDevicesList().back().device, other);
+        ASSERT_EQ(recording.audioTimecodeObservers().size(), 2u);
+        EXPECT_EQ(recording.audioTimecodeObservers()[0].device, active);
+        EXPECT_EQ(recording.audioTimecodeObservers()[1].handler, reader);
+        EXPECT_EQ(recording.audioTimecodeObservers()[1].device, active);
+        std::set<std::int64_t> marked = c.marked;
+        if (!marked.empty()) marked.insert(2);
+        EXPECT_EQ(recording.audioPreview().timecodeFormatChannelIndexes().at(AudioPreview::TimecodeFormat::ltc), marked);
+    }
 }
 
 TEST_F(TimecodeTapTest, ChangesForAFrameworkWithoutTimecodeChannelsLeaveEverythingAsItWas) {

@@ -29,6 +29,13 @@ std::string kindTitle() { return title(ConnectionKind::linearTimecode).resolvedE
 QString noDeviceFound() { return localized("CONNECTION_LTC_AUDIO_INPUT_NOT_FOUND_ERROR"); }
 QString cannotAddInput() { return localized("CONNECTION_LTC_AUDIO_INPUT_CANNOT_OPEN_ERROR"); }
 QString failedToChangeDevice() { return localized("CONNECTION_LTC_AUDIO_INPUT_CANNOT_SWITCH_ERROR"); }
+QString describe(CaptureDeviceError error) {
+    switch (error) {
+    case CaptureDeviceError::invalidFramework: return localized("CONNECTION_LTC_AUDIO_INPUT_NOT_A_CARD_ERROR");
+    case CaptureDeviceError::failedToChangeDevice: return localized("CONNECTION_LTC_AUDIO_INPUT_CARD_REFUSED_ERROR");
+    default: return localized("CONNECTION_LTC_AUDIO_INPUT_CARD_UNUSABLE_ERROR");
+    }
+}
 
 bool sameFormat(const AudioStreamBasicDescription& a, const AudioStreamBasicDescription& b) {
     return a.sampleRate == b.sampleRate && a.formatID == b.formatID && a.formatFlags == b.formatFlags &&
@@ -119,7 +126,7 @@ bool LTCConnectionHandler::isStartRequired() {
         return !model || !model->discoveredAudioDevice(device);
     }
     case CaptureFramework::blackmagic:
-        return !observesDeckLink_;
+        return !isObservingDeckLink();
     case CaptureFramework::ndi:
         return !ndiReceiver_ || isNDISourceMissing();
     }
@@ -154,8 +161,10 @@ bool LTCConnectionHandler::isRestartRequired() {
         const auto open = tappedDeviceId_ ? tappedDeviceId_ : receiver_->deviceId();
         return !open || *open != device.uniqueId;
     }
-    case CaptureFramework::blackmagic:
-        return !observesDeckLink_ || deckLinkDeviceId_ != device.uniqueId;
+    case CaptureFramework::blackmagic: {
+        const auto observed = observedDeckLinkDeviceId();
+        return !observed || *observed != device.uniqueId;
+    }
     case CaptureFramework::ndi: {
         const auto source = ndiSource();
         return !source || source->uniqueId != device.uniqueId;
@@ -189,8 +198,9 @@ void LTCConnectionHandler::start() {
         return;
     }
     resetInputLater();
-    if (services_) services_->removeTimecodeObservers(id());
-    const auto error = startAudioInput(connection->audioCaptureDevice(), connection->audioChannel());
+    removeTimecodeObservers();
+    auto error = startAudioInput(connection->audioCaptureDevice());
+    if (!error) error = registerTimecodeObserver(connection->audioCaptureDevice(), connection->audioChannel());
     if (!error) {
         connection->info().setStatus(ConnectionStatus::listening());
         reportStatus(true, {});
@@ -204,7 +214,7 @@ void LTCConnectionHandler::start() {
     reportStatus(false, *error);
 }
 
-std::optional<QString> LTCConnectionHandler::startAudioInput(const AudioCaptureDevice& device, int channel) {
+std::optional<QString> LTCConnectionHandler::startAudioInput(const AudioCaptureDevice& device) {
     if (!services_) return noDeviceFound();
     RecordingFrameworkModel* model = services_->frameworkModel(device.framework);
     if (!model) return noDeviceFound();
@@ -224,15 +234,10 @@ std::optional<QString> LTCConnectionHandler::startAudioInput(const AudioCaptureD
             return QString::fromStdString(*refused);
         }
     } else if (found->deckLink()) {
-        auto* cards = dynamic_cast<DeckLinkModel*>(model);
-        if (!cards) return cannotAddInput();
-        cards->addTimecodeReader(*found, shared_from_this());
-        observesDeckLink_ = true;
-        deckLinkDeviceId_ = device.uniqueId;
+        // The card is opened with the registration.
     } else if (const auto* sender = found->ndi()) {
         if (auto refused = startNDIInput(model, *sender)) return refused;
     }
-    services_->registerTimecodeObserver(shared_from_this(), device, channel);
     return std::nullopt;
 }
 
@@ -261,6 +266,49 @@ void LTCConnectionHandler::closeNDIInput() {
     ndiSourceMissingSince_.reset();
 }
 
+std::optional<QString> LTCConnectionHandler::registerTimecodeObserver(const AudioCaptureDevice& device, int channel) {
+    if (!services_) return std::nullopt;
+    auto* cards = dynamic_cast<DeckLinkModel*>(services_->frameworkModel(device.framework));
+    if (!cards) {
+        services_->registerTimecodeObserver(shared_from_this(), device, channel);
+        return std::nullopt;
+    }
+    const auto found = cards->discoveredAudioDevice(device);
+    if (!found) return noDeviceFound();
+    const auto options = device.hasOptions ? std::optional(device.options) : std::nullopt;
+    const auto observed = cards->observeDeckLinkTimecodeAudio(*found, shared_from_this(), options);
+    // A refusal keeps the operator's choice: a card busy now may open on the next revival.
+    if (const auto* error = std::get_if<CaptureDeviceError>(&observed)) return describe(*error);
+    const auto& card = std::get<DeckLinkTimecodeObservation>(observed);
+    const AudioCaptureDevice updated{device.framework, card.identifier, true, {card.connection, card.channelsPerFrame}};
+    services_->registerCaptureCardTimecodeObserver(shared_from_this(), updated, channel);
+    return std::nullopt;
+}
+
+void LTCConnectionHandler::removeTimecodeObservers() {
+    if (!services_) return;
+    stopObservingDeckLink();
+    services_->removeTimecodeObservers(id());
+}
+
+DeckLinkModel* LTCConnectionHandler::deckLinkModel() const {
+    return services_ ? dynamic_cast<DeckLinkModel*>(services_->frameworkModel(CaptureFramework::blackmagic)) : nullptr;
+}
+
+void LTCConnectionHandler::stopObservingDeckLink() {
+    if (auto* cards = deckLinkModel()) cards->stopObservingDeckLink(this);
+}
+
+bool LTCConnectionHandler::isObservingDeckLink() const {
+    const auto* cards = deckLinkModel();
+    return cards && cards->isObservingDeckLink(this);
+}
+
+std::optional<QString> LTCConnectionHandler::observedDeckLinkDeviceId() const {
+    const auto* cards = deckLinkModel();
+    return cards ? cards->observedDeckLinkDeviceId(this) : std::nullopt;
+}
+
 void LTCConnectionHandler::closeInputs() {
     receiver_->stop();
     closeNDIInput();
@@ -269,18 +317,12 @@ void LTCConnectionHandler::closeInputs() {
             cameras->removeTimecodeReader(this);
     }
     tappedDeviceId_.reset();
-    if (observesDeckLink_ && services_) {
-        if (auto* cards = dynamic_cast<DeckLinkModel*>(services_->frameworkModel(CaptureFramework::blackmagic)))
-            cards->removeTimecodeReader(shared_from_this());
-    }
-    observesDeckLink_ = false;
-    deckLinkDeviceId_.reset();
 }
 
 void LTCConnectionHandler::stop() {
     closeInputs();
     resetInputLater();
-    if (services_) services_->removeTimecodeObservers(id());
+    removeTimecodeObservers();
 }
 
 void LTCConnectionHandler::revive() {

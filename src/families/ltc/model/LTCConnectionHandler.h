@@ -19,6 +19,7 @@
 
 namespace kestrin {
 
+class DeckLinkModel;
 class LTCAudioReceiver;
 class LTCConnectionServices;
 
@@ -95,6 +96,10 @@ public:
     std::optional<QString> openDeviceId() const;
     // The source the recording records, read from the recording's capture.
     std::optional<QString> recordingAudioDeviceId() const { return tappedDeviceId_; }
+    // Whether the card model lists this handler as a reader of a capturing
+    // card, and that card's persistent ID in decimal.
+    bool isObservingDeckLink() const;
+    std::optional<QString> observedDeckLinkDeviceId() const;
 
     // From the decoder (the class queue or its freewheel thread); public for tests.
     void receiveTimecode(const LTCDecodedFrame& frame);
@@ -103,9 +108,14 @@ public:
 private:
     LTCConnectionHandler(const std::shared_ptr<LTCConnection>& connection, NetworkModel* model,
                          std::shared_ptr<LTCConnectionServices> services, std::shared_ptr<ConnectionWidgetFeeds> feeds);
-    // Opens the input for the device and registers with the recording
-    // model; the failure's text.
-    std::optional<QString> startAudioInput(const AudioCaptureDevice& device, int channel);
+    // Opens the input for the device; the failure's text.
+    std::optional<QString> startAudioInput(const AudioCaptureDevice& device);
+    // Tells the recording model which device and channel carry this
+    // handler's timecode, opening a capture card for it; the failure's text.
+    std::optional<QString> registerTimecodeObserver(const AudioCaptureDevice& device, int channel);
+    void removeTimecodeObservers();
+    DeckLinkModel* deckLinkModel() const;
+    void stopObservingDeckLink();
     void closeInputs();
     std::optional<QString> startNDIInput(RecordingFrameworkModel* model, const NDISource& source);
     void closeNDIInput();
@@ -123,9 +133,6 @@ private:
     std::unique_ptr<LTCAudioReceiver> receiver_;
     // The recording's own source, read from its capture; main thread.
     std::optional<QString> tappedDeviceId_;
-    // The capture card read through the card model, main thread.
-    bool observesDeckLink_ = false;
-    std::optional<QString> deckLinkDeviceId_;
     // The NDI audio receiver and when its sender was first missed; main thread.
     std::shared_ptr<NDIReceiver> ndiReceiver_;
     std::optional<std::chrono::steady_clock::time_point> ndiSourceMissingSince_;

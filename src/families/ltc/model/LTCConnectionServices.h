@@ -37,6 +37,12 @@ public:
     // The recording's register of timecode readers (one entry per handler).
     virtual void registerTimecodeObserver(const std::shared_ptr<ConnectionHandler>& handler,
                                           const AudioCaptureDevice& device, int channel) = 0;
+    // A reader of a capture card: the recording's audio device, its screen's
+    // entry and the stored choice take the card's active options when they
+    // name the card, then the reader is registered and the preview marks
+    // its timecode channels.
+    virtual void registerCaptureCardTimecodeObserver(const std::shared_ptr<ConnectionHandler>& handler,
+                                                     const AudioCaptureDevice& device, int channel) = 0;
     virtual void removeTimecodeObservers(const QUuid& handlerId) = 0;
     virtual void reportObservedAudioChannelCount(std::optional<std::int64_t> count,
                                                  const AudioCaptureDevice& device) = 0;

@@ -42,6 +42,10 @@ public:
                                   int channel) override {
         if (auto* model = recording()) model->registerAudioTimecodeObserver({handler, device, channel});
     }
+    void registerCaptureCardTimecodeObserver(const std::shared_ptr<ConnectionHandler>& handler,
+                                             const AudioCaptureDevice& device, int channel) override {
+        if (auto* model = recording()) model->registerCaptureCardTimecodeObserver({handler, device, channel});
+    }
     void removeTimecodeObservers(const QUuid& handlerId) override {
         if (auto* model = recording()) model->removeAudioTimecodeObservers(handlerId);
     }

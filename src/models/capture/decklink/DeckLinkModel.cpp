@@ -656,31 +656,122 @@ void DeckLinkModel::deselectAudioDevice() {
     publishCaptureSnapshot();
 }
 
-void DeckLinkModel::addTimecodeReader(const RecordingFrameworkDevice& device,
-                                      std::shared_ptr<AudioCaptureProcessor> reader) {
-    const auto card = resolve(device);
-    if (!card || !reader) return;
-    auto& readers = timecodeAudioDevices_[card];
-    if (std::find(readers.begin(), readers.end(), reader) == readers.end()) readers.push_back(std::move(reader));
-    publishCaptureSnapshot();
-    startDeviceAudio(card);
+// ============================================================================
+// Timecode audio inputs
+// ============================================================================
+
+DeviceRef DeckLinkModel::observedCard(const AudioCaptureProcessor* reader) const {
+    for (const auto& [card, readers] : timecodeAudioDevices_) {
+        if (std::any_of(readers.begin(), readers.end(), [&](const auto& r) { return r.get() == reader; })) return card;
+    }
+    return nullptr;
 }
 
-void DeckLinkModel::removeTimecodeReader(const std::shared_ptr<AudioCaptureProcessor>& reader) {
-    for (auto it = timecodeAudioDevices_.begin(); it != timecodeAudioDevices_.end();) {
-        std::erase(it->second, reader);
-        if (!it->second.empty()) {
-            ++it;
-            continue;
+CaptureResult<DeckLinkTimecodeObservation, CaptureDeviceError>
+DeckLinkModel::observeDeckLinkTimecodeAudio(const RecordingFrameworkDevice& device,
+                                            const std::shared_ptr<AudioCaptureProcessor>& reader,
+                                            const std::optional<AudioCaptureDeviceOptions>& options) {
+    const auto* info = device.deckLink();
+    if (!info) return CaptureDeviceError::invalidFramework;
+    if (!reader) return CaptureDeviceError::failedToChangeDevice;
+    const QString id = QString::number(info->persistantID);
+    const auto observation = [](const DeviceRef& card) -> CaptureResult<DeckLinkTimecodeObservation, CaptureDeviceError> {
+        const auto [connection, channels] = activeAudioConnectionChannels(card.get());
+        return DeckLinkTimecodeObservation{identifier(*card), connection, channels};
+    };
+    const auto listed = std::find_if(timecodeAudioDevices_.begin(), timecodeAudioDevices_.end(),
+                                     [&](const auto& entry) { return identifier(*entry.first) == id; });
+    if (listed != timecodeAudioDevices_.end()) {
+        const DeviceRef card = listed->first;
+        const auto& readers = listed->second;
+        if (std::find(readers.begin(), readers.end(), reader) != readers.end()) return observation(card);
+        stopObservingDeckLink(reader.get());
+        timecodeAudioDevices_[card].push_back(reader);
+        publishCaptureSnapshot();
+        return observation(card);
+    }
+    stopObservingDeckLink(reader.get());
+    if (const auto error = startDeckLinkTimecodeCapture(*info, reader, options)) return *error;
+    return observation(observedCard(reader.get()));
+}
+
+std::optional<CaptureDeviceError>
+DeckLinkModel::startDeckLinkTimecodeCapture(const DeckLinkDeviceInfo& info,
+                                            const std::shared_ptr<AudioCaptureProcessor>& reader,
+                                            const std::optional<AudioCaptureDeviceOptions>& options) {
+    const QString id = QString::number(info.persistantID);
+    const auto readAlone = [&](const DeviceRef& card) {
+        timecodeAudioDevices_[card] = AudioCaptureProcessors{reader};
+        publishCaptureSnapshot();
+        return std::nullopt;
+    };
+    // The recording's own audio card already captures sound: nothing on it changes.
+    if (audioDevice_ && identifier(*audioDevice_) == id) return readAlone(audioDevice_);
+    const auto* entry = audioEntry(id);
+    if (!entry) return CaptureDeviceError::failedToChangeDevice;
+    const DeviceRef card = entry->device;
+    const int channels = captureChannelCount(options, *card);
+    card->stopCapture();
+    QString error;
+    // A refused card goes back to what the recording needs of it: the
+    // picture of the video card keeps coming, any other card stays stopped.
+    const auto fail = [&]() -> std::optional<CaptureDeviceError> {
+        if (card == videoDevice_) {
+            card->startCapture(&error);
+        } else {
+            card->stopCapture();
         }
-        const DeviceRef card = it->first;
-        it = timecodeAudioDevices_.erase(it);
-        if (card != audioDevice_) {
-            card->setCaptureAudioDelegate({}, nullptr);
-            if (card != videoDevice_) card->stopCapture();
+        return CaptureDeviceError::failedToChangeDevice;
+    };
+    const auto target = matchingAudioFormat(entry->formats, SampleRate{}, std::nullopt, channels, std::nullopt);
+    if (!target) return fail();
+    if (card != videoDevice_) {
+        const auto video = card->captureVideoFormatDescriptions();
+        if (!video || video->empty()) {
+            report(CaptureEvent::device(CaptureEvent::Kind::audioDeviceSwitchFailed, info.displayName.value_or(id), id));
+            return fail();
         }
+        if (!card->setCaptureActiveVideoFormatDescription(video->front(), &error)) return fail();
+    }
+    if (card->captureActiveAudioFormatDescription() != target->format &&
+        !card->setCaptureActiveAudioFormatDescription(target->format, &error))
+        return fail();
+    if (options && !options->connection.isEmpty()) {
+        const auto [audioConnection, videoConnection] = audioConnectionName(options->connection);
+        if (!card->setCaptureActiveAudioConnection(audioConnection, &error)) return fail();
+    }
+    if (!startDeviceAudio(card)) return fail();
+    if (videoDevice_ && videoDevice_ != card && !videoDevice_->startCapture(&error)) return fail();
+    if (audioDevice_ && audioDevice_ != card && !audioDevice_->startCapture(&error)) return fail();
+    return readAlone(card);
+}
+
+void DeckLinkModel::stopObservingDeckLink(const AudioCaptureProcessor* reader) {
+    const DeviceRef card = observedCard(reader);
+    if (!card) return;
+    auto& readers = timecodeAudioDevices_[card];
+    if (readers.size() > 1) {
+        std::erase_if(readers, [&](const auto& r) { return r.get() == reader; });
+        publishCaptureSnapshot();
+        return;
+    }
+    timecodeAudioDevices_.erase(card);
+    if (card != audioDevice_) {
+        card->setCaptureAudioDelegate({}, nullptr);
+        if (card != videoDevice_) card->stopCapture();
     }
     publishCaptureSnapshot();
+}
+
+bool DeckLinkModel::isObservingDeckLink(const AudioCaptureProcessor* reader) const {
+    const DeviceRef card = observedCard(reader);
+    return card && card->captureActive();
+}
+
+std::optional<QString> DeckLinkModel::observedDeckLinkDeviceId(const AudioCaptureProcessor* reader) const {
+    const DeviceRef card = observedCard(reader);
+    if (!card) return std::nullopt;
+    return identifier(*card);
 }
 
 // ============================================================================

@@ -48,6 +48,14 @@ struct DiscoveredDeckLinkAudioDevice {
     std::vector<DeckLinkAudioDeviceFormat> formats;
 };
 
+// The card a timecode reader observes: its persistent ID in decimal, and
+// its active audio connection text and channel count.
+struct DeckLinkTimecodeObservation {
+    QString identifier;
+    QString connection;
+    int channelsPerFrame = 0;
+};
+
 // Connection states the connection and channel operations report.
 struct TimecodeConnectionState {
     AudioCaptureProcessors handlers;
@@ -123,9 +131,21 @@ public:
     const decklink::DeviceRef& videoDevice() const { return videoDevice_; }
     const decklink::DeviceRef& audioDevice() const { return audioDevice_; }
 
-    // Timecode audio inputs: a reader of a card's audio, and its removal.
-    void addTimecodeReader(const RecordingFrameworkDevice& device, std::shared_ptr<AudioCaptureProcessor> reader);
-    void removeTimecodeReader(const std::shared_ptr<AudioCaptureProcessor>& reader);
+    // ---- Timecode audio inputs ----
+    // A reader joins the card's entry, or opens the card for its timecode
+    // with the requested options; it then reads that card alone. Every
+    // refusal of the card is failedToChangeDevice, and leaves the card as
+    // the recording needs it.
+    CaptureResult<DeckLinkTimecodeObservation, CaptureDeviceError>
+    observeDeckLinkTimecodeAudio(const RecordingFrameworkDevice& device,
+                                 const std::shared_ptr<AudioCaptureProcessor>& reader,
+                                 const std::optional<AudioCaptureDeviceOptions>& options);
+    // The reader leaves its card; the last to leave stops the card unless
+    // the recording uses it.
+    void stopObservingDeckLink(const AudioCaptureProcessor* reader);
+    // Whether the reader's card captures, and the card's persistent ID in decimal.
+    bool isObservingDeckLink(const AudioCaptureProcessor* reader) const;
+    std::optional<QString> observedDeckLinkDeviceId(const AudioCaptureProcessor* reader) const;
     bool readsTimecode(const decklink::DeviceRef& device) const { return timecodeAudioDevices_.count(device) > 0; }
 
     // The engine's capture shutdown: audio and timecode capture stop, the choices stay.
@@ -242,6 +262,11 @@ private:
                                                          int channels) const;
     void report(const CaptureEvent& event) const;
     bool startDeviceAudio(const decklink::DeviceRef& device);
+    std::optional<CaptureDeviceError> startDeckLinkTimecodeCapture(const DeckLinkDeviceInfo& device,
+                                                                   const std::shared_ptr<AudioCaptureProcessor>& reader,
+                                                                   const std::optional<AudioCaptureDeviceOptions>& options);
+    // The card whose readers include this one, or none.
+    decklink::DeviceRef observedCard(const AudioCaptureProcessor* reader) const;
     // Capture again with this source as delegate; on success the card is the
     // video (or, asAudioDevice, the audio) device again.
     bool restartVideo(const decklink::DeviceRef& card);

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <vector>
 
@@ -38,6 +39,19 @@ inline std::vector<double> encodedTimecode(double fps, LTC_TV_STANDARD standard,
     return samples;
 }
 
+// The signal as a capture card delivers it: 32-bit stereo packets of one
+// video frame each, the signal on the second channel.
+inline std::vector<std::vector<std::int32_t>> cardPackets(const std::vector<double>& signal, double fps) {
+    const auto perPacket = static_cast<std::size_t>(ltcSampleRate / fps);
+    std::vector<std::vector<std::int32_t>> packets;
+    for (std::size_t first = 0; first + perPacket <= signal.size(); first += perPacket) {
+        std::vector<std::int32_t> samples(perPacket * 2, 0);
+        for (std::size_t i = 0; i < perPacket; ++i)
+            samples[2 * i + 1] = static_cast<std::int32_t>(signal[first + i] * std::numeric_limits<std::int32_t>::max());
+        packets.push_back(std::move(samples));
+    }
+    return packets;
+}
 
 // The recording side and the actions as a linear-timecode handler sees them:
 // the sound-server sources the test names, real capture sessions, and a
@@ -51,17 +65,21 @@ public:
     RecordingFrameworkModel* recordingSources = nullptr;
     // The NDI source, none as where the NDI runtime is missing.
     RecordingFrameworkModel* ndiSources = nullptr;
+    // The capture cards' source; none by default.
+    RecordingFrameworkModel* cards = nullptr;
 
     struct Registration {
         QUuid handler;
         AudioCaptureDevice device;
         int channel;
+        bool captureCard = false;
     };
     std::vector<Registration> registrations;
 
     RecordingFrameworkModel* frameworkModel(CaptureFramework framework) const override {
         if (!hasRecording) return nullptr;
         if (framework == CaptureFramework::ndi) return ndiSources;
+        if (framework == CaptureFramework::blackmagic) return cards;
         if (framework != CaptureFramework::avFoundation) return nullptr;
         if (recordingSources) return recordingSources;
         return const_cast<FakeCameras*>(&sources);
@@ -74,6 +92,11 @@ public:
                                   int channel) override {
         std::erase_if(registrations, [&](const Registration& r) { return r.handler == handler->id(); });
         registrations.push_back({handler->id(), device, channel});
+    }
+    void registerCaptureCardTimecodeObserver(const std::shared_ptr<ConnectionHandler>& handler,
+                                             const AudioCaptureDevice& device, int channel) override {
+        registerTimecodeObserver(handler, device, channel);
+        registrations.back().captureCard = true;
     }
     void removeTimecodeObservers(const QUuid& id) override {
         std::erase_if(registrations, [&](const Registration& r) { return r.handler == id; });

@@ -159,7 +159,21 @@ protected:
         ASSERT_TRUE(test::spinUntil([&] { return engine->videoPublications + engine->audioPublications > before; }, 5s));
     }
     RecordingFrameworkDevice device(const std::shared_ptr<FakeDeckLinkCard>& card) { return model->frameworkDevice(card); }
+    // A timecode reader of the card's stereo audio.
+    void observe(const std::shared_ptr<FakeDeckLinkCard>& card, const std::shared_ptr<AudioCaptureProcessor>& reader) {
+        const auto result = model->observeDeckLinkTimecodeAudio(device(card), reader, AudioCaptureDeviceOptions{{}, 2});
+        ASSERT_TRUE(std::holds_alternative<DeckLinkTimecodeObservation>(result));
+    }
     void drain() { captureQueue->sync([] {}); }
+    // A card the recording may use (7) and one read for timecode alone (8), both plugged.
+    std::pair<std::shared_ptr<FakeDeckLinkCard>, std::shared_ptr<FakeDeckLinkCard>> startWithTwoCards() {
+        model->start();
+        auto card = makeCard(7, QStringLiteral("Card"));
+        auto timecodeOnly = makeCard(8, QStringLiteral("Timecode card"));
+        plugAndWait(card);
+        plugAndWait(timecodeOnly);
+        return {card, timecodeOnly};
+    }
 
     std::shared_ptr<test::FakeDeckLinkApi> api = std::make_shared<test::FakeDeckLinkApi>();
     std::shared_ptr<SerialQueue> captureQueue = SerialQueue::make("test.decklink.capture");
@@ -454,17 +468,15 @@ TEST_F(DeckLinkModelTest, AnInputFormatChangeReachesTheEngineWithTheNewFormat) {
 }
 
 TEST_F(DeckLinkModelTest, AudioReachesTheIntakeThenTheTimecodeReadersWithItsTimecode) {
-    model->start();
-    auto card = makeCard(7, QStringLiteral("Card"));
-    auto timecodeOnly = makeCard(8, QStringLiteral("Timecode card"));
-    plugAndWait(card);
-    plugAndWait(timecodeOnly);
+    const auto cards = startWithTwoCards();
+    const auto& card = cards.first;
+    const auto& timecodeOnly = cards.second;
     ASSERT_TRUE(std::holds_alternative<CaptureVideoDeviceUpdate>(model->updateVideoDevice(device(card), VideoFormat{}, false)));
     ASSERT_TRUE(std::holds_alternative<CaptureAudioDeviceUpdate>(model->updateAudioDevice(device(card), AudioDeviceRequest{}, false)));
     auto reader = std::make_shared<TimecodeReaderDouble>(*engine);
     auto otherReader = std::make_shared<TimecodeReaderDouble>(*engine);
-    model->addTimecodeReader(device(card), reader);
-    model->addTimecodeReader(device(timecodeOnly), otherReader);
+    observe(card, reader);
+    observe(timecodeOnly, otherReader);
 
     const decklink::Timecode at{10, 0, 0, 12, false};
     card->sendAudio(0, 480, 2, at);
@@ -492,18 +504,17 @@ TEST_F(DeckLinkModelTest, AudioReachesTheIntakeThenTheTimecodeReadersWithItsTime
 }
 
 TEST_F(DeckLinkModelTest, EveryReaderOfACardHearsTheBufferAfterTheIntakeInTheOrderAdded) {
-    model->start();
-    auto card = makeCard(7, QStringLiteral("Card"));
-    auto timecodeOnly = makeCard(8, QStringLiteral("Timecode card"));
-    plugAndWait(card);
-    plugAndWait(timecodeOnly);
+    const auto cards = startWithTwoCards();
+    const auto& card = cards.first;
+    const auto& timecodeOnly = cards.second;
     ASSERT_TRUE(std::holds_alternative<CaptureAudioDeviceUpdate>(model->updateAudioDevice(device(card), AudioDeviceRequest{}, false)));
     auto first = std::make_shared<TimecodeReaderDouble>(*engine, "first");
     auto second = std::make_shared<TimecodeReaderDouble>(*engine, "second");
-    model->addTimecodeReader(device(card), first);
-    model->addTimecodeReader(device(card), second);
-    model->addTimecodeReader(device(card), first); // once is enough
-    model->addTimecodeReader(device(timecodeOnly), second);
+    auto third = std::make_shared<TimecodeReaderDouble>(*engine, "third");
+    observe(card, first);
+    observe(card, second);
+    observe(card, first); // once is enough
+    observe(timecodeOnly, third);
     ASSERT_TRUE(timecodeOnly->captureActive());
 
     card->sendAudio(0, 480, 2, std::nullopt);
@@ -520,8 +531,9 @@ TEST_F(DeckLinkModelTest, EveryReaderOfACardHearsTheBufferAfterTheIntakeInTheOrd
 
     // Without its readers the audio device still records; a card read only
     // for timecode stops capturing.
-    model->removeTimecodeReader(first);
-    model->removeTimecodeReader(second);
+    model->stopObservingDeckLink(first.get());
+    model->stopObservingDeckLink(second.get());
+    model->stopObservingDeckLink(third.get());
     EXPECT_FALSE(model->readsTimecode(card));
     EXPECT_FALSE(model->readsTimecode(timecodeOnly));
     EXPECT_FALSE(timecodeOnly->captureActive());
@@ -533,17 +545,161 @@ TEST_F(DeckLinkModelTest, EveryReaderOfACardHearsTheBufferAfterTheIntakeInTheOrd
     EXPECT_EQ(second->buffers.size(), 1u);
 }
 
-TEST_F(DeckLinkModelTest, UnpluggingCardsReachesTheOperator) {
+TEST_F(DeckLinkModelTest, ACardReadForTimecodeOpensWithTheRequestedChannelsAndConnection) {
+    model->start();
+    auto card = makeCard(8, QStringLiteral("Timecode card"));
+    plugAndWait(card);
+    auto reader = std::make_shared<TimecodeReaderDouble>(*engine);
+    const auto result =
+        model->observeDeckLinkTimecodeAudio(device(card), reader, AudioCaptureDeviceOptions{QStringLiteral("AES/EBU"), 8});
+    ASSERT_TRUE(std::holds_alternative<DeckLinkTimecodeObservation>(result));
+    const auto& observed = std::get<DeckLinkTimecodeObservation>(result);
+    EXPECT_EQ(observed.identifier, QStringLiteral("8"));
+    EXPECT_EQ(observed.connection, QStringLiteral("AES/EBU"));
+    EXPECT_EQ(observed.channelsPerFrame, 8);
+    EXPECT_TRUE(card->captureActive());
+    ASSERT_TRUE(card->captureActiveAudioFormatDescription());
+    EXPECT_EQ(card->captureActiveAudioFormatDescription()->stream->channelsPerFrame, 8u);
+    EXPECT_EQ(card->captureActiveAudioConnection(), QStringLiteral("AES/EBU"));
+    EXPECT_EQ(card->captureActiveVideoFormatDescription(), card->videoModes.front());
+    EXPECT_TRUE(model->isObservingDeckLink(reader.get()));
+    EXPECT_EQ(model->observedDeckLinkDeviceId(reader.get()), QStringLiteral("8"));
+
+    // Its audio reaches the reader alone; the recording takes none of it.
+    card->sendAudio(0, 480, 8);
+    drain();
+    timecodeQueue->sync([] {});
+    EXPECT_EQ(reader->buffers.size(), 1u);
+    EXPECT_EQ(engine->audioBuffers.load(), 0);
+
+    // A card of another kind is refused as such.
+    EXPECT_EQ(errorOf(model->observeDeckLinkTimecodeAudio(RecordingFrameworkDevice{NDISource{}}, reader, std::nullopt)),
+              CaptureDeviceError::invalidFramework);
+}
+
+TEST_F(DeckLinkModelTest, EveryRefusalOfTheCardFailsTheTimecodeStartAndLeavesTheCardAsTheRecordingNeedsIt) {
+    model->start();
+    struct Case {
+        const char* name;
+        std::function<void(FakeDeckLinkCard&)> setUp;
+        std::optional<AudioCaptureDeviceOptions> options;
+        bool recordingsVideoCard;
+    };
+    const Case cases[] = {
+        {"a channel count the card lacks", {}, AudioCaptureDeviceOptions{{}, 6}, false},
+        {"no options: the largest count, which no format has", {}, std::nullopt, false},
+        {"formats refused", [](FakeDeckLinkCard& c) { c.refuseFormat = true; }, AudioCaptureDeviceOptions{{}, 2}, false},
+        {"connection refused", [](FakeDeckLinkCard& c) { c.refuseAudioConnection = true; },
+         AudioCaptureDeviceOptions{QStringLiteral("AES/EBU"), 2}, false},
+        {"start refused", [](FakeDeckLinkCard& c) { c.refuseStart = true; }, AudioCaptureDeviceOptions{{}, 2}, false},
+        {"the recording's video card, a count it lacks", {}, AudioCaptureDeviceOptions{{}, 6}, true},
+    };
+    std::int32_t id = 20;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++id;
+        auto card = makeCard(id, QStringLiteral("Card %1").arg(id));
+        plugAndWait(card);
+        if (c.recordingsVideoCard) {
+            ASSERT_TRUE(std::holds_alternative<CaptureVideoDeviceUpdate>(model->updateVideoDevice(device(card), VideoFormat{}, false)));
+        }
+        if (c.setUp) c.setUp(*card);
+        auto reader = std::make_shared<TimecodeReaderDouble>(*engine);
+        EXPECT_EQ(errorOf(model->observeDeckLinkTimecodeAudio(device(card), reader, c.options)),
+                  CaptureDeviceError::failedToChangeDevice);
+        EXPECT_FALSE(model->readsTimecode(card));
+        EXPECT_FALSE(model->observedDeckLinkDeviceId(reader.get()));
+        EXPECT_EQ(card->captureActive(), c.recordingsVideoCard) << "the recording's picture keeps coming";
+        if (c.recordingsVideoCard) model->deselectVideoDevice();
+    }
+
+    // A card without video modes cannot capture: the recording hears of a failed switch.
+    auto blind = makeCard(30, QStringLiteral("Blind"));
+    blind->videoModes.clear();
+    plugAndWait(blind);
+    ASSERT_TRUE(model->discoveredAudioDevice(AudioCaptureDevice{CaptureFramework::blackmagic, QStringLiteral("30"), false, {}}));
+    auto reader = std::make_shared<TimecodeReaderDouble>(*engine);
+    EXPECT_EQ(errorOf(model->observeDeckLinkTimecodeAudio(device(blind), reader, AudioCaptureDeviceOptions{{}, 2})),
+              CaptureDeviceError::failedToChangeDevice);
+    const auto failed = engine->eventsOf(CaptureEvent::Kind::audioDeviceSwitchFailed);
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(failed.front().uniqueId, QStringLiteral("30"));
+    EXPECT_EQ(failed.front().name, QStringLiteral("Blind"));
+}
+
+TEST_F(DeckLinkModelTest, TheRecordingsAudioCardIsReadForTimecodeWithoutReconfiguring) {
     model->start();
     auto card = makeCard(7, QStringLiteral("Card"));
-    auto timecodeOnly = makeCard(8, QStringLiteral("Timecode card"));
     plugAndWait(card);
-    plugAndWait(timecodeOnly);
+    AudioDeviceRequest stereo;
+    stereo.options = AudioCaptureDeviceOptions{{}, 2};
+    ASSERT_TRUE(std::holds_alternative<CaptureAudioDeviceUpdate>(model->updateAudioDevice(device(card), stereo, false)));
+    const auto format = card->captureActiveAudioFormatDescription();
+    ASSERT_TRUE(format && format->stream);
+    const auto connection = card->captureActiveAudioConnection();
+    const int starts = card->startCount();
+    const int stops = card->stopCount();
+    auto reader = std::make_shared<TimecodeReaderDouble>(*engine);
+    const auto result =
+        model->observeDeckLinkTimecodeAudio(device(card), reader, AudioCaptureDeviceOptions{QStringLiteral("AES/EBU"), 8});
+    ASSERT_TRUE(std::holds_alternative<DeckLinkTimecodeObservation>(result));
+    EXPECT_EQ(card->startCount(), starts);
+    EXPECT_EQ(card->stopCount(), stops);
+    EXPECT_EQ(card->captureActiveAudioFormatDescription(), format);
+    EXPECT_EQ(card->captureActiveAudioConnection(), connection);
+    // The reader learns what the card really delivers.
+    const auto& observed = std::get<DeckLinkTimecodeObservation>(result);
+    EXPECT_EQ(observed.connection, QStringLiteral("SDI (Embedded)"));
+    EXPECT_EQ(observed.channelsPerFrame, static_cast<int>(format->stream->channelsPerFrame));
+
+    // Its last reader leaving does not stop the recording's card.
+    model->stopObservingDeckLink(reader.get());
+    EXPECT_TRUE(card->captureActive());
+    EXPECT_EQ(model->audioDevice(), card);
+}
+
+TEST_F(DeckLinkModelTest, ReadersOfOneCardShareItsEntryAndTheLastToLeaveStopsIt) {
+    const auto cards = startWithTwoCards();
+    const auto& card = cards.first;
+    const auto& timecodeOnly = cards.second;
+    auto first = std::make_shared<TimecodeReaderDouble>(*engine, "first");
+    auto second = std::make_shared<TimecodeReaderDouble>(*engine, "second");
+    observe(timecodeOnly, first);
+    const int starts = timecodeOnly->startCount();
+    observe(timecodeOnly, second);
+    EXPECT_EQ(timecodeOnly->startCount(), starts) << "the second reader joins the running card";
+    EXPECT_TRUE(model->isObservingDeckLink(first.get()));
+    EXPECT_TRUE(model->isObservingDeckLink(second.get()));
+
+    model->stopObservingDeckLink(first.get());
+    EXPECT_TRUE(timecodeOnly->captureActive());
+    EXPECT_FALSE(model->observedDeckLinkDeviceId(first.get()));
+    EXPECT_TRUE(model->isObservingDeckLink(second.get()));
+    model->stopObservingDeckLink(second.get());
+    EXPECT_FALSE(timecodeOnly->captureActive());
+    EXPECT_FALSE(model->readsTimecode(timecodeOnly));
+
+    // A reader moving to another card leaves the first one, which stops.
+    observe(timecodeOnly, first);
+    ASSERT_TRUE(std::holds_alternative<CaptureVideoDeviceUpdate>(model->updateVideoDevice(device(card), VideoFormat{}, false)));
+    observe(card, first);
+    EXPECT_FALSE(model->readsTimecode(timecodeOnly));
+    EXPECT_FALSE(timecodeOnly->captureActive());
+    EXPECT_EQ(model->observedDeckLinkDeviceId(first.get()), QStringLiteral("7"));
+    // The recording's video card keeps capturing when its last reader leaves.
+    model->stopObservingDeckLink(first.get());
+    EXPECT_TRUE(card->captureActive());
+}
+
+TEST_F(DeckLinkModelTest, UnpluggingCardsReachesTheOperator) {
+    const auto cards = startWithTwoCards();
+    const auto& card = cards.first;
+    const auto& timecodeOnly = cards.second;
     engine->videoSelection = VideoCaptureDevice{CaptureFramework::blackmagic, QStringLiteral("7"), true, {}};
     engine->audioSelection = AudioCaptureDevice{CaptureFramework::blackmagic, QStringLiteral("7"), true, {}};
     ASSERT_TRUE(std::holds_alternative<CaptureVideoDeviceUpdate>(model->updateVideoDevice(device(card), VideoFormat{}, false)));
     ASSERT_TRUE(std::holds_alternative<CaptureAudioDeviceUpdate>(model->updateAudioDevice(device(card), AudioDeviceRequest{}, false)));
-    model->addTimecodeReader(device(timecodeOnly), std::make_shared<TimecodeReaderDouble>(*engine));
+    observe(timecodeOnly, std::make_shared<TimecodeReaderDouble>(*engine));
     engine->recording = true;
 
     api->browser->unplug(card);

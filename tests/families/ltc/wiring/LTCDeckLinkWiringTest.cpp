@@ -1,0 +1,133 @@
+// Linear timecode on capture cards in the running application: a connection
+// on the card the recording takes its sound from is registered with the
+// card's real options, so the recording's device and the preview's timecode
+// channels follow and the card's timecode is decoded; a card that refuses
+// shows why and keeps the connection's source as the operator chose it.
+#include "app/AppCoordinator.h"
+#include "families/ltc/model/LTCConnection.h"
+#include "families/ltc/model/LTCConnectionHandler.h"
+#include "families/ltc/model/LTCTestSupport.h"
+#include "models/capture/decklink/DeckLinkModel.h"
+#include "models/device/DeviceSettings.h"
+#include "models/device/PermissionsModel.h"
+#include "models/network/NetworkModel.h"
+#include "models/recording/RecordingModel.h"
+#include "models/recording/RecordingViewModel.h"
+#include "models/settings/PortableSettings.h"
+
+#include "support/FakeDeckLinkCard.h"
+#include "support/Fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace kestrin {
+namespace {
+
+using namespace std::chrono_literals;
+using test::FakeDeckLinkCard;
+
+class GrantedAccess : public MediaAccess {
+public:
+    int authorizationStatus(Media) override { return authorized; }
+    void requestAccess(Media, std::function<void(bool)> answer) override { answer(true); }
+};
+
+std::shared_ptr<FakeDeckLinkCard> makeCard(std::int32_t id) {
+    auto card = std::make_shared<FakeDeckLinkCard>(id, QStringLiteral("Card %1").arg(id));
+    card->videoModes = {FakeDeckLinkCard::mode(1280, 720, "2vuy", 1, 25, QStringLiteral("720p25"))};
+    card->audioFormats = {FakeDeckLinkCard::audio(48000, 32, 2), FakeDeckLinkCard::audio(48000, 32, 8)};
+    card->channelCounts = {2, 8};
+    return card;
+}
+
+std::shared_ptr<LTCConnection> ltcConnection(const AudioCaptureDevice& device, int channel) {
+    auto connection = makeLTCConnection();
+    connection->setEnabled(true);
+    connection->setAudioCaptureDevice(device);
+    connection->setAudioChannel(channel);
+    connection->interactionDebouncer().cancel();
+    return connection;
+}
+
+class LTCDeckLinkWiringTest : public test::DesktopHomeTest {
+protected:
+    void TearDown() override {
+        AppCoordinator::useDeckLinkApi(nullptr);
+        DesktopHomeTest::TearDown();
+    }
+    std::shared_ptr<LTCConnectionHandler> handlerOf(AppCoordinator& coordinator, const QUuid& connectionId) {
+        for (const auto& handler : coordinator.networkModel()->handlers(ConnectionKind::linearTimecode)) {
+            if (handler && handler->connectionId() == connectionId)
+                return std::dynamic_pointer_cast<LTCConnectionHandler>(handler);
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(LTCDeckLinkWiringTest, AConnectionOnTheRecordingsCardIsRegisteredWithTheCardsOptionsAndARefusalKeepsTheSource) {
+    auto api = std::make_shared<test::FakeDeckLinkApi>();
+    auto recordingCard = makeCard(42);
+    auto timecodeCard = makeCard(43);
+    api->browser->plug(recordingCard);
+    api->browser->plug(timecodeCard);
+    AppCoordinator::useDeckLinkApi(api);
+
+    DeviceSettings settings;
+    settings.setVideoCaptureDevice(VideoCaptureDevice{CaptureFramework::blackmagic, QStringLiteral("42"), true, {QStringLiteral("SDI")}});
+    settings.setAudioCaptureDevice(AudioCaptureDevice{CaptureFramework::blackmagic, QStringLiteral("42"), true,
+                                                      {QStringLiteral("SDI (Embedded)"), 2}});
+    AppCoordinator coordinator;
+    coordinator.setPermissionsModel(std::make_unique<PermissionsModel>(std::make_shared<GrantedAccess>()));
+    coordinator.setDeviceSettings(&settings);
+    coordinator.start(false);
+    auto* model = coordinator.recordingModel();
+    ASSERT_TRUE(test::spinUntil([&] { return model->audioCaptureDevice().framework == CaptureFramework::blackmagic &&
+                                             coordinator.networkModel()->isRunning(); },
+                                10s));
+    const AudioCaptureDevice recorded = model->audioCaptureDevice();
+
+    // The connection names the card without options; the card says what it delivers.
+    auto onRecordingCard = ltcConnection(AudioCaptureDevice{CaptureFramework::blackmagic, QStringLiteral("42"), false, {}}, 2);
+    const AudioCaptureDevice chosen{CaptureFramework::blackmagic, QStringLiteral("43"), true, {{}, 6}};
+    auto refused = ltcConnection(chosen, 1);
+    coordinator.portableSettings()->setConnections({EquatableConnection{onRecordingCard}, EquatableConnection{refused}});
+    ASSERT_TRUE(test::spinUntil([&] { return onRecordingCard->info().status() == ConnectionStatus::listening(); }, 10s));
+    ASSERT_EQ(model->audioTimecodeObservers().size(), 1u);
+    EXPECT_EQ(model->audioTimecodeObservers().front().device, recorded);
+    EXPECT_EQ(model->audioTimecodeObservers().front().channel, 2);
+    EXPECT_EQ(model->audioCaptureDevice(), recorded);
+    EXPECT_EQ(model->audioPreview().timecodeFormatChannelIndexes().at(AudioPreview::TimecodeFormat::ltc),
+              (std::set<std::int64_t>{1}));
+    EXPECT_EQ(settings.audioCaptureDevice(), recorded);
+
+    // The card's sound carries libltc's timecode on its second channel.
+    auto handler = handlerOf(coordinator, onRecordingCard->id());
+    ASSERT_TRUE(handler);
+    std::int64_t frame = 0;
+    for (auto& packet : test::cardPackets(test::encodedTimecode(25, LTC_TV_625_50, 2, 6), 25)) {
+        recordingCard->sendFrame(frame++);
+        recordingCard->sendSamples(std::move(packet), 2);
+        test::spinFor(2ms);
+    }
+    EXPECT_TRUE(test::spinUntil([&] {
+        const auto message = handler->timecodeMessage();
+        return message && message->h == 6 && message->frameRate == TimecodeFrameRate::fps25;
+    }, 5s)) << "no timecode from the recording's card";
+
+    // The other card has no six-channel audio: the connection says so and
+    // keeps its source.
+    EXPECT_TRUE(test::spinUntil([&] {
+        return refused->info().status() ==
+               ConnectionStatus::disconnected(QStringLiteral("The capture card refused the audio input."));
+    }, 10s)) << plainText(refused->info().status());
+    EXPECT_EQ(refused->audioCaptureDevice(), chosen);
+    EXPECT_FALSE(timecodeCard->captureActive());
+
+    coordinator.stop(true);
+    test::spinFor(50ms);
+}
+
+} // namespace
+} // namespace kestrin
