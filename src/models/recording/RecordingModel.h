@@ -317,7 +317,19 @@ public:
     // is registered and every reader of the card follows the options.
     void registerCaptureCardTimecodeObserver(AudioTimecodeObserver observer);
     AudioPreview::TimecodeMap timecodeChannelMap() const;
+    // Every observer of the device takes its options, and so does every
+    // stored connection that reads it (through the follower).
     void updateAudioTimecodeObservers(const AudioCaptureDevice& device);
+    // The stored connections that read a device, told its new options;
+    // given by the coordinator from the family that stores timecode readers.
+    class TimecodeAudioDeviceFollower {
+    public:
+        virtual ~TimecodeAudioDeviceFollower() = default;
+        virtual void followTimecodeAudioDevice(const AudioCaptureDevice& device) = 0;
+    };
+    void setTimecodeAudioDeviceFollower(std::weak_ptr<TimecodeAudioDeviceFollower> follower) {
+        timecodeAudioDeviceFollower_ = std::move(follower);
+    }
     void changeTimecodeAudioDevice(const AudioCaptureDevice& device, const QString& connection);
     void changeTimecodeAudioDeviceOptions(const AudioCaptureDevice& device, int channelsPerFrame);
 
@@ -468,6 +480,7 @@ private:
     std::shared_ptr<AudioPreview> audioPreview_;
     std::shared_ptr<RecordingAudioSteps> audioSteps_;
     std::vector<AudioTimecodeObserver> audioTimecodeObservers_;
+    std::weak_ptr<TimecodeAudioDeviceFollower> timecodeAudioDeviceFollower_;
 
     // ---- Mirroring into the recording screen ----
     RecordingViewModel* view_;

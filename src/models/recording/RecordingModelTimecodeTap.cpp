@@ -89,9 +89,7 @@ void RecordingModel::updateAudioTimecodeObservers(const AudioCaptureDevice& devi
         observer.device.options = device.options;
     }
     setAudioTimecodeObservers(std::move(observers));
-    // The LTC connections of the settings document take the device from
-    // their own change observers once that family exists; none reads capture
-    // audio yet, so there is nothing further to assign.
+    if (const auto follower = timecodeAudioDeviceFollower_.lock()) follower->followTimecodeAudioDevice(device);
 }
 
 // Only a framework that changes audio connections and timecode channels on

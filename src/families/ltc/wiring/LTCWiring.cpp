@@ -9,6 +9,7 @@
 #include "models/network/ConnectionHandler.h"
 #include "models/network/NetworkModel.h"
 #include "models/recording/RecordingModel.h"
+#include "models/settings/PortableSettings.h"
 
 #include <brellow/CaptureSession.h>
 
@@ -16,7 +17,9 @@ namespace kestrin {
 
 namespace {
 
-class LTCServices final : public LTCConnectionServices, public LTCAudioDeviceOptionsSink {
+class LTCServices final : public LTCConnectionServices,
+                          public LTCAudioDeviceOptionsSink,
+                          public RecordingModel::TimecodeAudioDeviceFollower {
 public:
     LTCServices(std::weak_ptr<FamilyWiringContext> context, TimecodeActionsProcessor::TimecodeSink timecode)
         : context_(std::move(context)), timecode_(std::move(timecode)) {}
@@ -78,6 +81,21 @@ public:
         if (auto* model = recording()) model->changeTimecodeAudioDeviceOptions(device, channelsPerFrame);
     }
 
+    // The stored connections that read the device take its new options, in
+    // the show's order; each change runs the connection's own observer.
+    void followTimecodeAudioDevice(const AudioCaptureDevice& device) override {
+        const auto context = context_.lock();
+        if (!context || !context->isCoordinatorAlive()) return;
+        auto* settings = context->portableSettings();
+        if (!settings) return;
+        const auto stored = settings->connections();
+        for (const auto& entry : stored) {
+            auto ltc = std::dynamic_pointer_cast<LTCConnection>(entry.connection);
+            if (!ltc || !sameCaptureDevice(ltc->audioCaptureDevice(), device)) continue;
+            if (!(ltc->audioCaptureDevice() == device)) ltc->setAudioCaptureDevice(device);
+        }
+    }
+
 private:
     std::weak_ptr<FamilyWiringContext> context_;
     TimecodeActionsProcessor::TimecodeSink timecode_;
@@ -86,6 +104,7 @@ private:
 void wireLTC(const std::shared_ptr<FamilyWiringContext>& context) {
     auto services = std::make_shared<LTCServices>(context, context->timecodeActionsProcessor().timecodeSink());
     LTCConnection::setAudioDeviceOptionsSink(services);
+    context->networkModel().provide<RecordingModel::TimecodeAudioDeviceFollower>(services);
     context->networkModel().provide<LTCConnectionServices>(std::move(services));
 }
 

@@ -101,6 +101,8 @@ TEST_F(LTCDeckLinkWiringTest, AConnectionOnTheRecordingsCardIsRegisteredWithTheC
     EXPECT_EQ(model->audioPreview().timecodeFormatChannelIndexes().at(AudioPreview::TimecodeFormat::ltc),
               (std::set<std::int64_t>{1}));
     EXPECT_EQ(settings.audioCaptureDevice(), recorded);
+    // The stored connection takes the options the card delivers, so the show saves them.
+    EXPECT_EQ(onRecordingCard->audioCaptureDevice(), recorded);
 
     // The card's sound carries libltc's timecode on its second channel.
     auto handler = handlerOf(coordinator, onRecordingCard->id());
