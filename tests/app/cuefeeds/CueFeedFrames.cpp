@@ -1,5 +1,6 @@
 #include "CueFeedFrames.h"
 
+#include "foundation/SupportRoot.h"
 #include "models/layout/LayoutTestSupport.h"
 #include "support/ChildProcess.h"
 #include "support/Fixtures.h"
@@ -12,11 +13,30 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 
 namespace kestrin::test {
 
 using namespace std::chrono_literals;
+
+namespace {
+void emptySupportRoot() {
+    const auto root = supportRootDirectory();
+    std::filesystem::create_directories(root);
+    for (const auto& entry : std::filesystem::directory_iterator(root)) std::filesystem::remove_all(entry.path());
+}
+} // namespace
+
+void EndToEndHomeTest::SetUp() {
+    DesktopHomeTest::SetUp();
+    emptySupportRoot();
+}
+
+void EndToEndHomeTest::TearDown() {
+    emptySupportRoot();
+    DesktopHomeTest::TearDown();
+}
 
 // The composition side of a widget handler rendered on its own.
 class ReferenceHost : public WidgetHandlerHost {

@@ -8,6 +8,8 @@
 #include "models/layout/widgets/WidgetHandler.h"
 #include "models/network/ConnectionWidgetFeeds.h"
 
+#include "support/Fixtures.h"
+
 #include <QColor>
 #include <QImage>
 #include <QRect>
@@ -19,6 +21,14 @@
 #include <string>
 
 namespace kestrin::test {
+
+// A home of its own whose support folder is emptied before and after: a show
+// saved by another test would come back with its compositions.
+class EndToEndHomeTest : public DesktopHomeTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};
 
 class ReferenceHost;
 

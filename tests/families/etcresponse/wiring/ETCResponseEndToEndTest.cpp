@@ -10,7 +10,6 @@
 #include "families/etcresponse/model/ResponseGatewaySender.h"
 #include "families/etcresponse/widgets/ETCResponseShowControlWidget.h"
 #include "families/etcresponse/widgets/ETCResponseTimecodeWidget.h"
-#include "foundation/SupportRoot.h"
 #include "models/layout/composition/Composition.h"
 #include "models/layout/composition/CompositionModel.h"
 #include "models/network/ConnectionWidgetFeeds.h"
@@ -28,7 +27,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 
 namespace kestrin {
 namespace {
@@ -42,24 +40,8 @@ constexpr int width = 320;
 constexpr int height = 180;
 constexpr const char* v1 = "192.0.2.2";
 
-class ETCResponseEndToEndTest : public test::DesktopHomeTest {
+class ETCResponseEndToEndTest : public test::EndToEndHomeTest {
 protected:
-    // A show saved by another test would come back with its compositions;
-    // none is left for the next one either.
-    static void emptySupportRoot() {
-        const auto root = supportRootDirectory();
-        std::filesystem::create_directories(root);
-        for (const auto& entry : std::filesystem::directory_iterator(root)) std::filesystem::remove_all(entry.path());
-    }
-    void SetUp() override {
-        DesktopHomeTest::SetUp();
-        emptySupportRoot();
-    }
-    void TearDown() override {
-        emptySupportRoot();
-        DesktopHomeTest::TearDown();
-    }
-
     // A connection of the gateway added and enabled on v1 at a free port,
     // and the coordinator's handler of it.
     struct Gateway {

@@ -1,7 +1,6 @@
 #include "families/ltc/wiring/LTCRecordingShow.h"
 
 #include "families/ltc/model/LTCTestSupport.h"
-#include "foundation/SupportRoot.h"
 
 #include "support/ChildProcess.h"
 #include "support/MovieSound.h"
@@ -10,7 +9,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <filesystem>
 
 namespace kestrin::test {
 
@@ -23,14 +21,6 @@ public:
     int authorizationStatus(Media) override { return authorized; }
     void requestAccess(Media, std::function<void(bool)> answer) override { answer(true); }
 };
-
-// A show saved by another test would come back with its compositions; none
-// is left for the next one either.
-void emptySupportRoot() {
-    const auto root = supportRootDirectory();
-    std::filesystem::create_directories(root);
-    for (const auto& entry : std::filesystem::directory_iterator(root)) std::filesystem::remove_all(entry.path());
-}
 
 } // namespace
 
@@ -73,15 +63,9 @@ std::vector<SoundTimecodeFrame> movieSoundTimecode(const QString& movie, int cha
     return frames;
 }
 
-void LTCRecordingTest::SetUp() {
-    DesktopHomeTest::SetUp();
-    emptySupportRoot();
-}
-
 void LTCRecordingTest::TearDown() {
     stopShow();
-    emptySupportRoot();
-    DesktopHomeTest::TearDown();
+    EndToEndHomeTest::TearDown();
 }
 
 void LTCRecordingTest::startShow(std::vector<double> timecode, bool observedByActions,

@@ -15,6 +15,7 @@
 #include "models/recording/RecordingModel.h"
 #include "models/settings/PortableSettings.h"
 
+#include "app/cuefeeds/CueFeedFrames.h"
 #include "support/Fixtures.h"
 #include "support/TestSoundServer.h"
 
@@ -47,9 +48,8 @@ struct SoundTimecodeFrame {
 // channel (counted from 0) in order. Empty when the track cannot be read.
 std::vector<SoundTimecodeFrame> movieSoundTimecode(const QString& movie, int channel, double fps);
 
-class LTCRecordingTest : public DesktopHomeTest {
+class LTCRecordingTest : public EndToEndHomeTest {
 protected:
-    void SetUp() override;
     void TearDown() override;
 
     // Plays the samples on channel 2 from now on, makes the coordinator with
