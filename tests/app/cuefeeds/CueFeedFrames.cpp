@@ -161,6 +161,7 @@ QColor frameBackground(const QImage& frame) { return frame.pixelColor(frame.widt
 
 QImage compositedRegion(const CompositionLayer& layer, const QColor& background, const QRect& region) {
     const QRect rect = layer.frame.toRect();
+    const QImage image = layer.image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     QImage out(region.size(), QImage::Format_RGB888);
     const double base[3] = {double(background.red()), double(background.green()), double(background.blue())};
     for (int y = 0; y < region.height(); ++y) {
@@ -168,8 +169,8 @@ QImage compositedRegion(const CompositionLayer& layer, const QColor& background,
         for (int x = 0; x < region.width(); ++x) {
             const QPoint at(region.x() + x, region.y() + y);
             for (int c = 0; c < 3; ++c) line[x * 3 + c] = uchar(std::lround(base[c]));
-            if (!rect.contains(at)) continue;
-            const QRgb p = layer.image.pixel(at.x() - rect.x(), at.y() - rect.y()); // premultiplied components
+            if (!rect.contains(at) || at.y() - rect.y() >= image.height() || at.x() - rect.x() >= image.width()) continue;
+            const QRgb p = reinterpret_cast<const QRgb*>(image.constScanLine(at.y() - rect.y()))[at.x() - rect.x()];
             const double a = qAlpha(p) / 255.0;
             const int channels[3] = {qRed(p), qGreen(p), qBlue(p)};
             for (int c = 0; c < 3; ++c)

@@ -249,7 +249,7 @@ void LTCRecordedFramesTest::recordAndCompare(const TimecodeRun& run) {
         double best = 4.0;
         for (bool marked : {false, true}) {
             for (std::size_t i = 0; i < sound.size(); ++i) {
-                if (sound[i].end < time - 0.5 || sound[i].end > time + 0.1) continue;
+                if (sound[i].end < time - 0.3 || sound[i].end > time + 0.05) continue;
                 const double difference = test::meanDifference(picture, reference(sound[i].position, marked));
                 if (difference < best) {
                     best = difference;
