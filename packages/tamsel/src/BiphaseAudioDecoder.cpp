@@ -94,9 +94,49 @@ std::uint64_t BiphaseAudioDecoder::estimateBitPeriod(std::span<const float> samp
     return it->first;
 }
 
-BiphaseAudioDecoder::BiphaseAudioDecoder(std::span<const float> samples)
+std::optional<std::uint64_t> BiphaseAudioDecoder::settledBitPeriod(std::span<const float> samples) {
+    std::map<std::uint64_t, std::uint64_t> histogram; // run length -> runs
+    std::size_t start = 0;
+    while (auto phase = measurePhase(samples, start)) {
+        ++histogram[phase->length];
+        start = phase->end;
+    }
+    struct Cluster {
+        std::uint64_t shortest = 0, longest = 0, runs = 0;
+        double total = 0;
+        double mean() const { return total / static_cast<double>(runs); }
+    };
+    std::vector<Cluster> clusters;
+    for (const auto& [length, runs] : histogram) {
+        if (clusters.empty() || static_cast<double>(length) > 1.3 * static_cast<double>(clusters.back().shortest)) {
+            clusters.push_back({length, length, 0, 0});
+        }
+        auto& cluster = clusters.back();
+        cluster.longest = length;
+        cluster.runs += runs;
+        cluster.total += static_cast<double>(length * runs);
+    }
+    if (clusters.size() < 2) {
+        return std::nullopt;
+    }
+    std::sort(clusters.begin(), clusters.end(), [](const Cluster& a, const Cluster& b) { return a.runs > b.runs; });
+    const Cluster& whole = clusters[0].mean() > clusters[1].mean() ? clusters[0] : clusters[1];
+    const Cluster& half = &whole == &clusters[0] ? clusters[1] : clusters[0];
+    const double ratio = whole.mean() / half.mean();
+    if (ratio < 1.7 || ratio > 2.3) {
+        return std::nullopt;
+    }
+    return whole.longest;
+}
+
+BiphaseAudioDecoder::BiphaseAudioDecoder(std::span<const float> samples, std::uint64_t knownBitPeriod)
     : buffer_(normalised(samples, -0.5f, 0.5f)), previousSample_(std::numeric_limits<float>::quiet_NaN()) {
-    const std::uint64_t estimate = estimateBitPeriod(buffer_);
+    // A backlog of a few runs can hold half cells of two lengths and no whole
+    // one: measured alone it would take a half cell for a whole one.
+    settledPeriod_ = settledBitPeriod(buffer_);
+    const std::uint64_t estimate = settledPeriod_       ? *settledPeriod_
+                                   : knownBitPeriod > 0 ? knownBitPeriod
+                                                        : estimateBitPeriod(buffer_);
     durationToMiddleOfPhase_ = static_cast<std::uint64_t>((static_cast<double>(estimate) + 1.0) * 0.5 * 1.4);
 }
 

@@ -89,6 +89,29 @@ TEST(BiphaseAudioDecoderTest, EstimatesTheCellFromTheCommonestRuns) {
     EXPECT_THROW(BiphaseAudioDecoder::estimateBitPeriod({}), BiphaseAudioError);
 }
 
+TEST(BiphaseAudioDecoderTest, SettlesTheCellOnlyFromHalfAndWholeCells) {
+    const struct {
+        const char* name;
+        std::vector<int> runLengths;
+        std::optional<std::uint64_t> period;
+    } cases[] = {
+        // Cells of 20.02 samples: halves of 10 and 11, wholes of 20 and 21.
+        {"halves and wholes of two lengths each", {9, 11, 20, 10, 21, 11, 3}, 21},
+        {"halves of two lengths alone settle nothing", {9, 11, 10, 11, 10, 3}, std::nullopt},
+        {"wholes alone settle nothing", {19, 20, 21, 20, 3}, std::nullopt},
+        {"runs not near 2 : 1", {9, 10, 15, 16, 10, 3}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(BiphaseAudioDecoder::settledBitPeriod(runs(c.runLengths)), c.period);
+    }
+    // A backlog of halves of two lengths takes the period an earlier pass settled.
+    const auto halves = runs({9, 11, 10, 11, 10, 11, 3});
+    EXPECT_EQ(BiphaseAudioDecoder(halves).durationToMiddleOfPhase(), 8u);
+    EXPECT_EQ(BiphaseAudioDecoder(halves, 21).durationToMiddleOfPhase(), 15u);
+    EXPECT_EQ(textOf(BiphaseAudioDecoder(halves, 21).decode().bits), "111");
+}
+
 TEST(BiphaseAudioDecoderTest, DecodesBitsAndKeepsTheUnfinishedPhase) {
     // 48 kHz at 30 frames per second: cells of 20 samples.
     const auto bits = bitsOf("0011010111100010");

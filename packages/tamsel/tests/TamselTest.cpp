@@ -97,6 +97,10 @@ INSTANTIATE_TEST_SUITE_P(
                       SignalCase{"fps25_96k_s24_high_stereo", 96000, 25, s24HighStereo, 960, 25, false},
                       SignalCase{"fps30_48k_s24_low_big_endian", 48000, 30, s24LowBigEndian, 512, 30, false},
                       SignalCase{"df2997_44k_f32_planar", 44100, 29.97, f32Planar, 441, 30, true},
+                      // Buffers of a few bits each: the cell is kept from earlier backlogs.
+                      SignalCase{"df2997_48k_s16_buffers_of_64", 48000, 29.97, s16, 64, 30, true},
+                      SignalCase{"fps25_48k_s16_buffers_of_100", 48000, 25, s16, 100, 25, false},
+                      SignalCase{"df2997_44k_f32_buffers_of_200", 44100, 29.97, f32, 200, 30, true},
                       // Frames read from one buffer arrive together, yet each is judged by when it was in the audio.
                       SignalCase{"freewheel_fps25_48k_s16", 48000, 25, s16, 480, 25, false, 5},
                       SignalCase{"freewheel_df2997_48k_f32", 48000, 29.97, f32, 1920, 30, true, 5},

@@ -1,20 +1,42 @@
 #include "CueFeedFrames.h"
 
+#include "foundation/SupportRoot.h"
 #include "models/layout/LayoutTestSupport.h"
 #include "support/ChildProcess.h"
 #include "support/Fixtures.h"
+#include "support/MovieSound.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 
+#include <fmt/format.h>
+
 #include <cmath>
+#include <filesystem>
+#include <limits>
 
 namespace kestrin::test {
 
-namespace {
-
 using namespace std::chrono_literals;
+
+namespace {
+void emptySupportRoot() {
+    const auto root = supportRootDirectory();
+    std::filesystem::create_directories(root);
+    for (const auto& entry : std::filesystem::directory_iterator(root)) std::filesystem::remove_all(entry.path());
+}
+} // namespace
+
+void EndToEndHomeTest::SetUp() {
+    DesktopHomeTest::SetUp();
+    emptySupportRoot();
+}
+
+void EndToEndHomeTest::TearDown() {
+    emptySupportRoot();
+    DesktopHomeTest::TearDown();
+}
 
 // The composition side of a widget handler rendered on its own.
 class ReferenceHost : public WidgetHandlerHost {
@@ -27,65 +49,153 @@ public:
     }
 };
 
-} // namespace
+ReferenceDrawing::ReferenceDrawing(Widget& widget, const Resolution& resolution)
+    : host_(std::make_shared<ReferenceHost>()) {
+    host_->sink->setCompositionHandlerOffsets({{widget.id(), 0}}, false);
+    handler_ = widget.makeHandler(widget.data(), resolution, host_);
+    widgetHandlerQueue()->sync([&] { handler_->refreshConnectionCondition(); });
+    EXPECT_TRUE(spinUntil([&] {
+        drainWidgetQueue();
+        return !host_->sink->entries().empty();
+    }));
+    const auto entries = host_->sink->entries();
+    if (!entries.empty()) first_ = entries.back().layer;
+}
+
+ReferenceDrawing::~ReferenceDrawing() {
+    // The handler's last work ends before it goes.
+    widgetHandlerQueue()->sync([] {});
+}
+
+std::shared_ptr<const CompositionLayer> ReferenceDrawing::draw(const std::function<void(WidgetHandler&)>& feed) {
+    const auto before = host_->sink->entries().size();
+    widgetHandlerQueue()->sync([&] { feed(*handler_); });
+    spinUntil(
+        [&] {
+            drainWidgetQueue();
+            return host_->sink->entries().size() > before;
+        },
+        2s);
+    const auto entries = host_->sink->entries();
+    return entries.size() > before ? entries.back().layer : nullptr;
+}
 
 std::shared_ptr<const CompositionLayer> referenceLayer(Widget& widget, const Resolution& resolution,
                                                        const std::function<void(WidgetHandler&)>& feed) {
-    auto host = std::make_shared<ReferenceHost>();
-    host->sink->setCompositionHandlerOffsets({{widget.id(), 0}}, false);
-    auto handler = widget.makeHandler(widget.data(), resolution, host);
-    widgetHandlerQueue()->sync([&] { handler->refreshConnectionCondition(); });
-    EXPECT_TRUE(spinUntil([&] {
-        drainWidgetQueue();
-        return !host->sink->entries().empty();
-    }));
-    if (feed) {
-        const auto before = host->sink->entries().size();
-        widgetHandlerQueue()->sync([&] { feed(*handler); });
-        EXPECT_TRUE(spinUntil([&] {
-            drainWidgetQueue();
-            return host->sink->entries().size() > before;
-        }));
-    }
-    const auto entries = host->sink->entries();
-    return entries.empty() ? nullptr : entries.back().layer;
+    ReferenceDrawing drawing(widget, resolution);
+    if (!feed) return drawing.first();
+    auto drawn = drawing.draw(feed);
+    EXPECT_TRUE(drawn) << "the feed drew nothing";
+    return drawn;
 }
+
+namespace {
+
+// Reads a file of packed RGB pictures one at a time; the count read, -1
+// when it does not hold whole pictures.
+int readRawFrames(const QString& path, int width, int height, const std::function<void(int, const QImage&)>& frame) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return -1;
+    const qint64 size = qint64(width) * height * 3;
+    if (size <= 0 || file.size() % size != 0) return -1;
+    int index = 0;
+    for (;;) {
+        const QByteArray bytes = file.read(size);
+        if (bytes.isEmpty()) break;
+        if (bytes.size() != size) return -1;
+        frame(index++, QImage(reinterpret_cast<const uchar*>(bytes.constData()), width, height, width * 3,
+                              QImage::Format_RGB888)
+                           .copy());
+    }
+    return index;
+}
+
+} // namespace
 
 QImage lastMovieFrame(const QString& movie, const QString& folder, int width, int height) {
     const QString out = folder + QStringLiteral("/last.rgb");
     const auto result = runProgram({"ffmpeg", "-nostdin", "-v", "error", "-sseof", "-0.4", "-i", movie.toStdString(),
                                     "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-y", out.toStdString()},
                                    60s);
+    QImage last;
+    if (result.exitCode != 0 || readRawFrames(out, width, height, [&](int, const QImage& f) { last = f; }) != 1)
+        return {};
+    return last;
+}
+
+int forEachMovieFrame(const QString& movie, const QString& folder, const QRect& region,
+                      const std::function<void(double time, const QImage& frame)>& frame) {
+    const int width = region.width();
+    const int height = region.height();
+    if (region.isEmpty()) return -1;
+    const auto probed = runProgram({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                                    "frame=best_effort_timestamp_time", "-of", "default=nw=1:nk=1", movie.toStdString()},
+                                   120s);
+    if (probed.exitCode != 0) return -1;
+    const auto times = numbersPerLine(probed.output);
+    const QString out = folder + QStringLiteral("/frames.rgb");
+    // Passed through as the file has them, renumbered one second apart so
+    // that two pictures close in time never meet in the raw output's time
+    // base: ffmpeg neither drops nor repeats one.
+    const auto decoded = runProgram({"ffmpeg", "-nostdin", "-v", "error", "-i", movie.toStdString(), "-map", "0:v:0",
+                                     "-vf",
+                                     fmt::format("crop={}:{}:{}:{},setpts=N/TB", width, height, region.x(), region.y()),
+                                     "-fps_mode", "passthrough", "-f", "rawvideo", "-pix_fmt",
+                                     "rgb24", "-y", out.toStdString()},
+                                    180s);
+    if (decoded.exitCode != 0) return -1;
+    // The count of pictures is checked before any is handed on.
     QFile file(out);
-    if (result.exitCode != 0 || !file.open(QIODevice::ReadOnly)) return {};
-    const QByteArray bytes = file.readAll();
-    if (bytes.size() != width * height * 3) return {};
-    return QImage(reinterpret_cast<const uchar*>(bytes.constData()), width, height, width * 3, QImage::Format_RGB888)
-        .copy();
+    if (file.size() != qint64(times.size()) * width * height * 3) {
+        QFile::remove(out);
+        return -1;
+    }
+    const int count = readRawFrames(out, width, height, [&](int index, const QImage& f) {
+        frame(times[std::size_t(index)], f);
+    });
+    QFile::remove(out);
+    return count;
+}
+
+QColor frameBackground(const QImage& frame) { return frame.pixelColor(frame.width() - 4, frame.height() - 4); }
+
+QImage compositedRegion(const CompositionLayer& layer, const QColor& background, const QRect& region) {
+    const QRect rect = layer.frame.toRect();
+    const QImage image = layer.image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage out(region.size(), QImage::Format_RGB888);
+    const double base[3] = {double(background.red()), double(background.green()), double(background.blue())};
+    for (int y = 0; y < region.height(); ++y) {
+        uchar* line = out.scanLine(y);
+        for (int x = 0; x < region.width(); ++x) {
+            const QPoint at(region.x() + x, region.y() + y);
+            for (int c = 0; c < 3; ++c) line[x * 3 + c] = uchar(std::lround(base[c]));
+            if (!rect.contains(at) || at.y() - rect.y() >= image.height() || at.x() - rect.x() >= image.width()) continue;
+            const QRgb p = reinterpret_cast<const QRgb*>(image.constScanLine(at.y() - rect.y()))[at.x() - rect.x()];
+            const double a = qAlpha(p) / 255.0;
+            const int channels[3] = {qRed(p), qGreen(p), qBlue(p)};
+            for (int c = 0; c < 3; ++c)
+                line[x * 3 + c] = uchar(std::clamp(std::lround(channels[c] + base[c] * (1 - a)), 0L, 255L));
+        }
+    }
+    return out;
+}
+
+double meanDifference(const QImage& a, const QImage& b) {
+    if (a.size() != b.size() || a.isNull()) return std::numeric_limits<double>::max();
+    const QImage x = a.convertToFormat(QImage::Format_RGB888);
+    const QImage y = b.convertToFormat(QImage::Format_RGB888);
+    std::int64_t total = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const uchar* p = x.constScanLine(row);
+        const uchar* q = y.constScanLine(row);
+        for (int i = 0; i < x.width() * 3; ++i) total += std::abs(int(p[i]) - int(q[i]));
+    }
+    return double(total) / (double(x.width()) * x.height() * 3);
 }
 
 double meanLayerDifference(const QImage& frame, const CompositionLayer& layer, const QRect& region) {
-    const QRect rect = layer.frame.toRect();
-    const QColor background = frame.pixelColor(frame.width() - 4, frame.height() - 4);
-    double total = 0;
-    int count = 0;
-    for (int y = region.top(); y <= region.bottom(); ++y) {
-        for (int x = region.left(); x <= region.right(); ++x) {
-            double expected[3] = {double(background.red()), double(background.green()), double(background.blue())};
-            if (rect.contains(x, y)) {
-                const QRgb p = layer.image.pixel(x - rect.x(), y - rect.y()); // premultiplied components
-                const double a = qAlpha(p) / 255.0;
-                expected[0] = qRed(p) + expected[0] * (1 - a);
-                expected[1] = qGreen(p) + expected[1] * (1 - a);
-                expected[2] = qBlue(p) + expected[2] * (1 - a);
-            }
-            const QColor got = frame.pixelColor(x, y);
-            total += std::abs(got.red() - expected[0]) + std::abs(got.green() - expected[1]) +
-                     std::abs(got.blue() - expected[2]);
-            count += 3;
-        }
-    }
-    return count ? total / count : 1e9;
+    if (region.isEmpty()) return 1e9;
+    return meanDifference(frame.copy(region), compositedRegion(layer, frameBackground(frame), region));
 }
 
 void expectFrameShowsCue(const QImage& frame, const CompositionLayer& shown, const CompositionLayer& waiting,

@@ -1,13 +1,16 @@
 #pragma once
 
-// What the cue-feed end-to-end tests compare: the last frame of the recorded
-// movie, decoded by ffmpeg, against a widget's layer drawn on its own.
+// What the end-to-end tests of the widget feeds compare: frames of the
+// recorded movie, decoded by ffmpeg, against a widget's layer drawn on its own.
 
 #include "models/layout/widgets/CompositionLayer.h"
 #include "models/layout/widgets/Widget.h"
 #include "models/layout/widgets/WidgetHandler.h"
 #include "models/network/ConnectionWidgetFeeds.h"
 
+#include "support/Fixtures.h"
+
+#include <QColor>
 #include <QImage>
 #include <QRect>
 #include <QString>
@@ -19,6 +22,37 @@
 
 namespace kestrin::test {
 
+// A home of its own whose support folder is emptied before and after: a show
+// saved by another test would come back with its compositions.
+class EndToEndHomeTest : public DesktopHomeTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};
+
+class ReferenceHost;
+
+// One handler of the widget, drawn without the application and fed again
+// and again: each feed gives the layer the handler hands over for it.
+class ReferenceDrawing {
+public:
+    ReferenceDrawing(Widget& widget, const Resolution& resolution);
+    ~ReferenceDrawing();
+    ReferenceDrawing(const ReferenceDrawing&) = delete;
+    ReferenceDrawing& operator=(const ReferenceDrawing&) = delete;
+
+    // The layer drawn first (the waiting text when the widget is fed nothing).
+    std::shared_ptr<const CompositionLayer> first() const { return first_; }
+    // The layer handed over after feed has run on the widget handler queue;
+    // none when the feed drew nothing new (a handler redraws only a changed text).
+    std::shared_ptr<const CompositionLayer> draw(const std::function<void(WidgetHandler&)>& feed);
+
+private:
+    std::shared_ptr<ReferenceHost> host_;
+    std::shared_ptr<WidgetHandler> handler_;
+    std::shared_ptr<const CompositionLayer> first_;
+};
+
 // The layer a handler of this widget hands over at the resolution after feed
 // has been run on the widget handler queue (the waiting text when it feeds
 // nothing), drawn without the application. None when nothing was drawn.
@@ -28,9 +62,26 @@ std::shared_ptr<const CompositionLayer> referenceLayer(Widget& widget, const Res
 // The last frame of the movie as RGB; null when ffmpeg cannot decode it.
 QImage lastMovieFrame(const QString& movie, const QString& folder, int width, int height);
 
+// Every picture of the movie's first video track in order, none dropped or
+// repeated, handed to `frame` as RGB (the region of it, in the frame's
+// pixels) with its time in seconds of the movie. The number of pictures; -1
+// when ffmpeg cannot decode the movie or the pictures and their times do not tally.
+int forEachMovieFrame(const QString& movie, const QString& folder, const QRect& region,
+                      const std::function<void(double time, const QImage& frame)>& frame);
+
+// The colour of the frame where no widget is drawn (its bottom right corner).
+QColor frameBackground(const QImage& frame);
+
+// The region as the layer composited over the background would show it (RGB;
+// the background alone outside the layer).
+QImage compositedRegion(const CompositionLayer& layer, const QColor& background, const QRect& region);
+
+// Mean difference per channel between two RGB pictures of one size; a huge
+// value when their sizes differ.
+double meanDifference(const QImage& a, const QImage& b);
+
 // Mean difference per channel over the region between the decoded frame and
-// the layer composited over the frame's own background (the background alone
-// outside the layer).
+// the layer composited over the frame's own background.
 double meanLayerDifference(const QImage& frame, const CompositionLayer& layer, const QRect& region);
 
 // Expects the frame's widget rectangle to match the layer drawn for the cue

@@ -3,6 +3,7 @@
 // more in the middle of a cell that carries a one.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -29,15 +30,24 @@ public:
         int consumed = 0; // samples up to just after the first sample of the phase after the last whole bit
     };
 
-    // Throws BiphaseAudioError (endOfBuffer) for no samples.
-    explicit BiphaseAudioDecoder(std::span<const float> samples);
+    // Throws BiphaseAudioError (endOfBuffer) for no samples. knownBitPeriod:
+    // the samples per cell an earlier pass settled (0 for none), taken when
+    // these samples alone do not settle it.
+    explicit BiphaseAudioDecoder(std::span<const float> samples, std::uint64_t knownBitPeriod = 0);
 
     Result decode();
 
     // Samples per bit cell of normalised samples; throws endOfBuffer for none.
     static std::uint64_t estimateBitPeriod(std::span<const float> normalisedSamples);
+    // Samples per bit cell when the runs show both half and whole cells:
+    // runs of nearly one length count together (a cell of 20.02 samples
+    // gives runs of 10 and 11, 20 and 21); the longest run of whole cells.
+    // None when the runs show one kind only, as a short backlog can.
+    static std::optional<std::uint64_t> settledBitPeriod(std::span<const float> normalisedSamples);
 
     std::uint64_t durationToMiddleOfPhase() const { return durationToMiddleOfPhase_; }
+    // The period these samples settled, for the passes after this one.
+    std::optional<std::uint64_t> settledPeriod() const { return settledPeriod_; }
 
 private:
     std::vector<float> buffer_;
@@ -45,6 +55,7 @@ private:
     int lastIndexOfPhaseChange_ = 0;
     float previousSample_;
     std::uint64_t durationToMiddleOfPhase_ = 0;
+    std::optional<std::uint64_t> settledPeriod_;
 };
 
 std::string toString(BiphaseAudioDecoder::Bit bit);

@@ -147,6 +147,7 @@ public:
             std::lock_guard lock(tamselLock_);
             rawValuesBuffer_.clear();
             bitsBuffer_.clear();
+            bitPeriod_ = 0;
         }
         freewheeler_.setActive(false);
         gate_.setMaximumAbsoluteObservedAmplitude(0);
@@ -185,16 +186,26 @@ private:
             backlog = rawValuesBuffer_;
         }
         BiphaseAudioDecoder::Result result;
+        std::optional<std::uint64_t> settled;
         try {
-            BiphaseAudioDecoder decoder(backlog);
+            BiphaseAudioDecoder decoder(backlog, knownBitPeriod());
             result = decoder.decode();
+            settled = decoder.settledPeriod();
         } catch (const BiphaseAudioError& error) {
             handleDecodeError(error);
             return;
         }
         std::lock_guard lock(tamselLock_);
+        if (settled) {
+            bitPeriod_ = *settled;
+        }
         bitsBuffer_.insert(bitsBuffer_.end(), result.bits.begin(), result.bits.end());
         detail::dropLeading(rawValuesBuffer_, result.consumed);
+    }
+
+    std::uint64_t knownBitPeriod() const {
+        std::lock_guard lock(tamselLock_);
+        return bitPeriod_;
     }
 
     // A frame for the delegate while the rate is not known; frames after that
@@ -280,6 +291,8 @@ private:
     AudioGate gate_;
     std::vector<float> rawValuesBuffer_;
     std::vector<BiphaseAudioDecoder::Bit> bitsBuffer_;
+    // Samples per bit cell the last backlog that showed both kinds of run settled; 0 before one.
+    std::uint64_t bitPeriod_ = 0;
     std::size_t lastFrameEndIndex_ = 0;
     bool frameHandedOver_ = false;
     FrameRateCalculator<Rate> frameRateCalculator_;

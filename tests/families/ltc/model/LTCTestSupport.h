@@ -19,12 +19,16 @@ namespace kestrin::test {
 
 inline constexpr int ltcSampleRate = 48000;
 
-// libltc's encoder: seconds of LTC from the start time, as samples from -1 to 1.
-inline std::vector<double> encodedTimecode(double fps, LTC_TV_STANDARD standard, int seconds, int startHour) {
+// libltc's encoder: seconds of LTC from the start time, as samples from -1 to 1
+// (29.97 frames per second is drop-frame timecode).
+inline std::vector<double> encodedTimecode(double fps, LTC_TV_STANDARD standard, int seconds, int startHour,
+                                           int startMinute = 0, int startSecond = 0) {
     LTCEncoder* encoder = ltc_encoder_create(ltcSampleRate, fps, standard, 0);
     SMPTETimecode start{};
     std::strcpy(start.timezone, "+0000");
     start.hours = static_cast<unsigned char>(startHour);
+    start.mins = static_cast<unsigned char>(startMinute);
+    start.secs = static_cast<unsigned char>(startSecond);
     ltc_encoder_set_timecode(encoder, &start);
     std::vector<double> samples;
     const int frames = static_cast<int>(std::lround(seconds * fps));
