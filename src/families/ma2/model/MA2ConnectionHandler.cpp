@@ -19,17 +19,8 @@ using Method = MA2Connection::Method;
 
 namespace {
 
-QString errorText(const std::exception& error) {
-    if (const auto* system = dynamic_cast<const std::system_error*>(&error))
-        return QString::fromStdString(system->code().message());
-    return QString::fromStdString(error.what());
-}
-
 // A stored port is an integer of any size: never cast one no socket takes.
-std::optional<std::uint16_t> socketPort(std::int64_t port) {
-    if (port < 1 || port > 65535) return std::nullopt;
-    return static_cast<std::uint16_t>(port);
-}
+std::optional<std::uint16_t> socketPort(std::int64_t port) { return udpListenerPort(port); }
 
 constexpr std::string_view midiSource = "MIDI";
 
@@ -168,29 +159,13 @@ void MA2ConnectionHandler::start() {
 
 void MA2ConnectionHandler::startUDP(MA2Connection& connection) {
     if (!server_) makeServer(connection);
-    auto& info = connection.info();
-    std::optional<QString> failure;
-    const auto port = socketPort(connection.port());
-    if (!port) {
-        failure = Texts::connectionCommonPortOutOfRangeError(connection.port()).resolved();
-    } else {
-        if (*port != server_->port()) server_->setPort(*port);
-        try {
+    startUDPListener(
+        connection, connection.port(),
+        [&](std::uint16_t port) {
+            if (port != server_->port()) server_->setPort(port);
             server_->listen(false);
-        } catch (const std::exception& error) {
-            failure = errorText(error);
-        }
-    }
-    if (failure) {
-        // Every revival retries; the operator hears of one failure once.
-        const auto status = ConnectionStatus::disconnected(failure, false);
-        if (info.status() == status) return;
-        info.setStatus(status);
-        reportUDPListenerStatus(connection, false, failure, networkModel() != nullptr);
-        return;
-    }
-    info.setStatus(ConnectionStatus::listening());
-    reportUDPListenerStatus(connection, true, std::nullopt, networkModel() != nullptr);
+        },
+        networkModel() != nullptr);
 }
 
 void MA2ConnectionHandler::startMIDI(MA2Connection& connection) {
