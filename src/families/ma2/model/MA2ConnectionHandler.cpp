@@ -241,6 +241,7 @@ void MA2ConnectionHandler::reportMIDIStatus(const MA2Connection& connection, boo
 }
 
 void MA2ConnectionHandler::stop() {
+    receiving_ = false;
     if (server_) server_->close();
     removeInput();
 }
