@@ -244,6 +244,14 @@ void MA2ConnectionHandler::stop() {
     receiving_ = false;
     if (server_) server_->close();
     removeInput();
+    // A flood that ended since the last summary still gets its line.
+    queue()->async([weak = weak_from_this()] {
+        const auto self = weak.lock();
+        if (!self) return;
+        self->refusals_.drain([](std::string_view reason, std::string_view source, std::uint64_t count) {
+            Log::ma2MessageRefusedRepeated(count, reason, source);
+        });
+    });
 }
 
 void MA2ConnectionHandler::pushSettings(const Connection& edited) {

@@ -232,6 +232,12 @@ TEST_F(MA2HandlerTest, HostileDatagramsAreCountedLoggedBoundedAndChangeNothing) 
     EXPECT_EQ(connection->info().status(), ConnectionStatus::listening());
     EXPECT_EQ(handler->state().mainExecutorCue()->number, QStringLiteral("7"));
     ASSERT_TRUE(sendUntil(MA2ConsoleSender::go("9"), [&] { return mainCues->pushes.all().size(); }, 2));
+    // The repeats not yet summarised get their line when the handler stops.
+    handler->stop();
+    drain();
+    EXPECT_TRUE(spinUntil([&] {
+        return !test::appLinesSince(linesBeforeFlood, "more grandMA2 messages").empty();
+    }, 2s));
 }
 
 TEST_F(MA2HandlerTest, ARefreshPushesTheKeptStateAgain) {
