@@ -81,11 +81,7 @@ std::optional<std::string> MA2ConnectionHandler::interfaceName() const {
     return udpListenerInterface(typedConnection().get());
 }
 
-bool MA2ConnectionHandler::hasMIDIInput() const {
-    if (!service_) return false;
-    const QString tag = midiInputTag(*this);
-    return service_->hasManagedInput(tag) || service_->hasManagedInputConnection(tag);
-}
+bool MA2ConnectionHandler::hasMIDIInput() const { return managedmidi::has(service_.get(), midiInputTag(*this)); }
 
 bool MA2ConnectionHandler::isStopRequired() {
     const auto connection = typedConnection();
@@ -193,33 +189,21 @@ void MA2ConnectionHandler::startMIDI(MA2Connection& connection) {
 }
 
 std::optional<std::string> MA2ConnectionHandler::registerInput(const Registration& settings) {
-    if (!service_ || !service_->isStarted()) return localized("COMMON_MIDI_SERVICE_NOT_STARTED").toStdString();
-    if (settings.method == Method::midiInputConnection) {
-        if (settings.outputIdentifier == 0) return std::nullopt;
-        if (!service_->hasOutputEndpoint(settings.outputIdentifier))
-            return localized("COMMON_MIDI_SERVICE_DEVICE_MISSING").toStdString();
-    }
     MIDIService::Receiver receiver = [weak = weak_from_this()](std::span<const std::uint8_t> message) {
         queue()->async([weak, bytes = std::vector<std::uint8_t>(message.begin(), message.end())] {
             if (const auto handler = weak.lock()) handler->receiveMIDI(bytes);
         });
     };
-    const QString tag = midiInputTag(*this);
-    const auto error = settings.method == Method::midiInput
-                           ? service_->addManagedInput(tag, settings.name, std::move(receiver))
-                           : service_->addManagedInputConnection(tag, settings.outputIdentifier, std::move(receiver));
-    if (error) return error;
+    const auto error = managedmidi::add(service_.get(), midiInputTag(*this), settings.method == Method::midiInput,
+                                        settings.name, settings.outputIdentifier, std::move(receiver));
+    if (error || !hasMIDIInput()) return error;
     std::lock_guard lock(mutex_);
     registration_ = settings;
     return std::nullopt;
 }
 
 void MA2ConnectionHandler::removeInput() {
-    if (service_) {
-        const QString tag = midiInputTag(*this);
-        service_->removeManagedInputConnection(tag);
-        service_->removeManagedInput(tag);
-    }
+    managedmidi::remove(service_.get(), midiInputTag(*this));
     std::lock_guard lock(mutex_);
     registration_.reset();
 }
