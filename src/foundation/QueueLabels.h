@@ -39,6 +39,7 @@ inline constexpr const char* eosDiscoveryHeartbeat = "app.kestrinhq.Kestrin.eosD
 inline constexpr const char* eosDiscoveryDelegate = "app.kestrinhq.Kestrin.eosDiscoveryDelegate";
 inline constexpr const char* etcResponseConnectionHandler = "app.kestrinhq.Kestrin.ETCResponseConnectionHandler";
 inline constexpr const char* hudsonConnectionHandler = "app.kestrinhq.Kestrin.HudsonConnectionHandler";
+inline constexpr const char* ma2ConnectionHandler = "app.kestrinhq.Kestrin.grandMA2ConnectionHandler";
 inline constexpr const char* midiConnectionHandler = "app.kestrinhq.Kestrin.MIDIConnectionHandler";
 
 // ---- actions ----

@@ -43,11 +43,11 @@ Json fixtureShow() {
       "smpteConnections": [],
       "hudsonConnections": [],
       "ltcConnections": [],
-      "ma2Connections": [
+      "ma2Connections": [],
+      "ma3Connections": [
         {"id": ")") + eosA + R"(", "name": "Eos A", "enabled": true, "hostname": "10.101.90.1", "cueLists": [1, 2]},
         {"id": ")" + eosB + R"(", "name": "Eos B", "enabled": false, "unknownNested": {"deep": [true, null, 1.5]}}
       ],
-      "ma3Connections": [],
       "midiConnections": [],
       "otpConnections": [],
       "prgConnections": [],
@@ -172,10 +172,10 @@ TEST(PortableSettingsStoredForm, EditedCommonSettingsOfAKeptConnectionAreWritten
     auto& eosB = *document->connections().at(2).connection;
     eosB.setEnabled(true);
     eosB.info().setName(QStringLiteral("Eos B renamed"));
-    const Json written = document->encode().at("ma2Connections").at(1);
+    const Json written = document->encode().at("ma3Connections").at(1);
     EXPECT_EQ(written.at("enabled"), true);
     EXPECT_EQ(written.at("name"), "Eos B renamed");
-    EXPECT_EQ(written.at("unknownNested"), fixtureShow().at("ma2Connections").at(1).at("unknownNested"));
+    EXPECT_EQ(written.at("unknownNested"), fixtureShow().at("ma3Connections").at(1).at("unknownNested"));
 }
 
 TEST(PortableSettingsStoredForm, AnEosConnectionIsReadLiveAndWrittenWhole) {
@@ -186,7 +186,7 @@ TEST(PortableSettingsStoredForm, AnEosConnectionIsReadLiveAndWrittenWhole) {
         "cuePhotoCueListTriggers": [{"id": "0A1B2C3D-0000-4000-8000-0000000000C1", "cueList": 5,
                                      "onExecute": true, "onComplete": false, "onStomp": false}]})");
     stored["eosConnections"] = Json::array({eos});
-    stored["ma2Connections"] = Json::array();
+    stored["ma3Connections"] = Json::array();
     stored["connections"] = Json::array({eosA});
     const auto document = PortableSettings::decode(stored);
     ASSERT_EQ(document->connections().size(), 1u);
@@ -225,8 +225,8 @@ TEST(PortableSettingsStoredForm, OneBadElementOrWrongTypeFailsTheWholeDocument) 
         {"eosConnections", Json::object()},
         {"eosConnections", Json::array({Json::object({{"name", "no id"}})})},
         {"eosConnections", Json::array({Json::object({{"id", eosA}, {"enabled", "yes"}})})},
-        {"ma2Connections", Json::array({Json::object({{"name", "no id"}})})},
-        {"ma2Connections", Json::array({Json::object({{"id", eosA}, {"enabled", "yes"}})})},
+        {"ma3Connections", Json::array({Json::object({{"name", "no id"}})})},
+        {"ma3Connections", Json::array({Json::object({{"id", eosA}, {"enabled", "yes"}})})},
         {"compositions", Json::array({42})},
         {"recording", Json::array()},
         {"connections", Json::array({"not a uuid"})},

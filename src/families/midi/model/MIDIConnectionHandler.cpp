@@ -72,11 +72,7 @@ MIDIConnectionHandler::MIDIConnectionHandler(const std::shared_ptr<MIDIConnectio
     : ConnectionHandlerOf<MIDIConnection>(connection, model), service_(std::move(service)),
       inputs_(std::move(inputs)), feeds_(std::move(feeds)) {}
 
-bool MIDIConnectionHandler::hasInput() const {
-    if (!service_) return false;
-    const QString tag = midiInputTag(*this);
-    return service_->hasManagedInput(tag) || service_->hasManagedInputConnection(tag);
-}
+bool MIDIConnectionHandler::hasInput() const { return managedmidi::has(service_.get(), midiInputTag(*this)); }
 
 bool MIDIConnectionHandler::isStopRequired() {
     auto connection = typedConnection();
@@ -168,23 +164,14 @@ void MIDIConnectionHandler::refreshWidgets() {
 }
 
 std::optional<std::string> MIDIConnectionHandler::registerInput(const Registration& settings) {
-    if (!service_ || !service_->isStarted()) return localized("COMMON_MIDI_SERVICE_NOT_STARTED").toStdString();
-    if (settings.method == Method::midiInputConnection) {
-        // No output chosen yet: nothing to connect, and no error.
-        if (settings.outputIdentifier == 0) return std::nullopt;
-        if (!service_->hasOutputEndpoint(settings.outputIdentifier))
-            return localized("COMMON_MIDI_SERVICE_DEVICE_MISSING").toStdString();
-    }
     MIDIService::Receiver receiver = [weak = weak_from_this()](std::span<const std::uint8_t> message) {
         queue()->async([weak, bytes = std::vector<std::uint8_t>(message.begin(), message.end())] {
             if (auto handler = weak.lock()) handler->receive(bytes);
         });
     };
-    const QString tag = midiInputTag(*this);
-    const auto error = settings.method == Method::midiInput
-                           ? service_->addManagedInput(tag, settings.name, std::move(receiver))
-                           : service_->addManagedInputConnection(tag, settings.outputIdentifier, std::move(receiver));
-    if (error) return error;
+    const auto error = managedmidi::add(service_.get(), midiInputTag(*this), settings.method == Method::midiInput,
+                                        settings.name, settings.outputIdentifier, std::move(receiver));
+    if (error || !hasInput()) return error;
     std::lock_guard lock(mutex_);
     registration_ = settings;
     return std::nullopt;
@@ -206,11 +193,7 @@ void MIDIConnectionHandler::reportStatus(const MIDIConnection& connection, Metho
 }
 
 void MIDIConnectionHandler::removeInput() {
-    if (service_) {
-        const QString tag = midiInputTag(*this);
-        service_->removeManagedInput(tag);
-        service_->removeManagedInputConnection(tag);
-    }
+    managedmidi::remove(service_.get(), midiInputTag(*this));
     std::lock_guard lock(mutex_);
     registration_.reset();
 }

@@ -12,12 +12,6 @@
 namespace kestrin {
 
 namespace {
-QString errorText(const std::exception& error) {
-    if (const auto* system = dynamic_cast<const std::system_error*>(&error))
-        return QString::fromStdString(system->code().message());
-    return QString::fromStdString(error.what());
-}
-
 std::uint16_t socketPort(std::int64_t port) {
     // Refused when edited, kept as stored when read: never cast.
     return port >= CueFeedConnection::minimumPort && port <= CueFeedConnection::maximumPort
@@ -93,27 +87,12 @@ void CueFeedConnectionHandler::start() {
         info.setStatus(ConnectionStatus::disabled());
         return;
     }
-    std::optional<QString> failure;
-    if (socketPort(connection->port()) == 0) {
-        failure = Texts::connectionCommonPortOutOfRangeError(connection->port()).resolved();
-    } else {
-        try {
-            // On every interface: a socket bound to one address gets no
-            // multicast; the group is joined on the chosen interface below.
-            udpServer_->listen(/*anyInterface=*/true);
-        } catch (const std::exception& error) {
-            failure = errorText(error);
-        }
-    }
-    if (failure) {
-        const auto status = ConnectionStatus::disconnected(failure, false);
-        if (info.status() == status) return;
-        info.setStatus(status);
-        reportStatus(false, failure, true);
+    // On every interface: a socket bound to one address gets no multicast;
+    // the group is joined on the chosen interface below.
+    if (!startUDPListener(
+            *connection, connection->port(), [&](std::uint16_t) { udpServer_->listen(/*anyInterface=*/true); },
+            networkModel() != nullptr))
         return;
-    }
-    info.setStatus(ConnectionStatus::listening());
-    reportStatus(true, std::nullopt, true);
     const QString group = connection->hostname();
     if (!CueFeedConnection::multicastGroup(group)) {
         connection->setMulticastReady(false);

@@ -6,6 +6,9 @@
 #include "models/network/NetworkTexts.h"
 #include "models/network/cuefeed/CueFeedLog.h"
 
+#include <exception>
+#include <system_error>
+
 namespace kestrin {
 
 bool udpListenerStopRequired(const ConnectionBase* connection, bool listening) {
@@ -15,6 +18,38 @@ bool udpListenerStopRequired(const ConnectionBase* connection, bool listening) {
 
 bool udpListenerStartRequired(const ConnectionBase* connection, bool listening) {
     return connection && connection->enabled() && !listening;
+}
+
+std::optional<std::uint16_t> udpListenerPort(std::int64_t port) {
+    if (port < 1 || port > 65535) return std::nullopt;
+    return static_cast<std::uint16_t>(port);
+}
+
+bool startUDPListener(Connection& connection, std::int64_t port, const std::function<void(std::uint16_t)>& listen,
+                      bool post) {
+    auto& info = connection.info();
+    std::optional<QString> failure;
+    if (const auto bound = udpListenerPort(port)) {
+        try {
+            listen(*bound);
+        } catch (const std::system_error& error) {
+            failure = QString::fromStdString(error.code().message());
+        } catch (const std::exception& error) {
+            failure = QString::fromStdString(error.what());
+        }
+    } else {
+        failure = Texts::connectionCommonPortOutOfRangeError(port).resolved();
+    }
+    if (failure) {
+        const auto status = ConnectionStatus::disconnected(failure, false);
+        if (info.status() == status) return false;
+        info.setStatus(status);
+        reportUDPListenerStatus(connection, false, failure, post);
+        return false;
+    }
+    info.setStatus(ConnectionStatus::listening());
+    reportUDPListenerStatus(connection, true, std::nullopt, post);
+    return true;
 }
 
 std::optional<std::string> udpListenerInterface(const ConnectionBase* connection) {

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -24,6 +26,17 @@ std::optional<std::string> udpListenerInterface(const ConnectionBase* connection
 // listening) and, when post, the matching event.
 void reportUDPListenerStatus(const Connection& connection, bool listening, const std::optional<QString>& error,
                              bool post);
+
+// The port a stored number names; none for one no socket takes (never cast).
+std::optional<std::uint16_t> udpListenerPort(std::int64_t port);
+
+// Starts an enabled connection's listener: listen binds the port (throwing
+// the socket's error) unless the number names none. The status becomes
+// listening, or disconnected with the reason, which is reported (posted
+// when post) only when it differs from the status shown, so a failure
+// retried on every revival is told once. True when listening.
+bool startUDPListener(Connection& connection, std::int64_t port, const std::function<void(std::uint16_t)>& listen,
+                      bool post);
 
 // After its socket closed, when it does not listen again: the status becomes
 // disconnected (with the error's text) once, and is reported; posted while

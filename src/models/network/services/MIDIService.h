@@ -59,4 +59,19 @@ public:
     virtual bool hasOutputEndpoint(std::int32_t outputEndpoint) const = 0;
 };
 
+// The one MIDI input a connection keeps registered under its handler's tag:
+// a virtual input named name, or an input connected to the output of that
+// unique id. Main thread, as the handlers that call them.
+namespace managedmidi {
+// The error text when it cannot be added (the service missing or not
+// started, the output not present, the MIDI layer refusing); none when it
+// was added, and none with nothing added when no output is chosen (0).
+std::optional<std::string> add(MIDIService* service, const QString& tag, bool virtualInput, const QString& name,
+                               std::int32_t outputEndpoint, MIDIService::Receiver receiver);
+// Whether either kind is registered under the tag.
+bool has(const MIDIService* service, const QString& tag);
+// Removes both kinds under the tag.
+void remove(MIDIService* service, const QString& tag);
+} // namespace managedmidi
+
 } // namespace kestrin

@@ -1,0 +1,394 @@
+#include "families/ma2/model/MA2ConnectionHandler.h"
+
+#include "families/ma2/model/MA2Log.h"
+#include "families/ma2/model/WidgetMA2Handlers.h"
+#include "foundation/EventStore.h"
+#include "foundation/MainQueue.h"
+#include "models/network/NetworkModel.h"
+#include "models/network/NetworkTexts.h"
+#include "models/network/cuefeed/UDPListenerReports.h"
+#include "platform/RtMidiBackend.h"
+
+#include <exception>
+#include <system_error>
+#include <vector>
+
+namespace kestrin {
+
+using Method = MA2Connection::Method;
+
+namespace {
+
+// A stored port is an integer of any size: never cast one no socket takes.
+std::optional<std::uint16_t> socketPort(std::int64_t port) { return udpListenerPort(port); }
+
+constexpr std::string_view midiSource = "MIDI";
+
+} // namespace
+
+const std::shared_ptr<SerialQueue>& MA2ConnectionHandler::queue() {
+    static const std::shared_ptr<SerialQueue> shared = SerialQueue::named(queueLabel);
+    return shared;
+}
+
+ConnectionKindDescriptor MA2ConnectionHandler::descriptor() {
+    auto kind = ConnectionKindDescriptor::forClass<MA2Connection>(
+        [](const std::shared_ptr<MA2Connection>& connection, NetworkModel& model, const HandlerContext&) {
+            auto inputs = model.service<MA2ActionsInputs>();
+            return make(connection, &model, model.service<MIDIService>(), model.service<ConnectionWidgetFeeds>(),
+                        inputs ? *inputs : MA2ActionsInputs{});
+        });
+    kind.queue = queue();
+    return kind;
+}
+
+std::shared_ptr<MA2ConnectionHandler> MA2ConnectionHandler::make(const std::shared_ptr<MA2Connection>& connection,
+                                                                 NetworkModel* model,
+                                                                 std::shared_ptr<MIDIService> service,
+                                                                 std::shared_ptr<ConnectionWidgetFeeds> feeds,
+                                                                 MA2ActionsInputs inputs) {
+    std::shared_ptr<MA2ConnectionHandler> handler(
+        new MA2ConnectionHandler(connection, model, std::move(service), std::move(feeds), std::move(inputs)));
+    if (connection && connection->method() == Method::udp) handler->makeServer(*connection);
+    return handler;
+}
+
+MA2ConnectionHandler::MA2ConnectionHandler(const std::shared_ptr<MA2Connection>& connection, NetworkModel* model,
+                                           std::shared_ptr<MIDIService> service,
+                                           std::shared_ptr<ConnectionWidgetFeeds> feeds, MA2ActionsInputs inputs)
+    : ConnectionHandlerOf<MA2Connection>(connection, model), service_(std::move(service)), feeds_(std::move(feeds)),
+      inputs_(std::move(inputs)) {
+    if (!connection) return;
+    connection->info().setStatus(connection->enabled() ? ConnectionStatus::initialized()
+                                                       : ConnectionStatus::disabled());
+    observedDeviceID_ = connection->msc().deviceId;
+}
+
+MA2ConnectionHandler::~MA2ConnectionHandler() = default;
+
+void MA2ConnectionHandler::makeServer(const MA2Connection& connection) {
+    server_ = std::make_shared<UDPServer>(interfaceName(), socketPort(connection.port()).value_or(0),
+                                          std::weak_ptr<UDPServerDelegate>(weak_from_this()), queue());
+    try {
+        server_->enablePortReuse();
+    } catch (const std::exception&) {
+        // Another socket on the port then refuses the bind, which start reports.
+    }
+}
+
+std::optional<std::string> MA2ConnectionHandler::interfaceName() const {
+    // Bound to the chosen interface: show control from elsewhere drives the recorder.
+    return udpListenerInterface(typedConnection().get());
+}
+
+bool MA2ConnectionHandler::hasMIDIInput() const { return managedmidi::has(service_.get(), midiInputTag(*this)); }
+
+bool MA2ConnectionHandler::isStopRequired() {
+    const auto connection = typedConnection();
+    if (!connection) return true;
+    if (connection->enabled()) return false;
+    return isListening() || hasMIDIInput();
+}
+
+bool MA2ConnectionHandler::isStartRequired() {
+    const auto connection = typedConnection();
+    if (!connection || !connection->enabled()) return false;
+    if (connection->method() == Method::udp) return !isListening();
+    if (hasMIDIInput() || !service_) return false;
+    return connection->method() == Method::midiInput || service_->hasOutputEndpoint(connection->midiOutputIdentifier());
+}
+
+bool MA2ConnectionHandler::isRestartRequired() {
+    const auto connection = typedConnection();
+    if (!connection) return false;
+    std::lock_guard lock(mutex_);
+    if (connection->method() == Method::udp) {
+        if (!server_ || registration_) return true;
+        if (interfaceName() != server_->interface()) return true;
+        const auto port = socketPort(connection->port());
+        return !port || *port != server_->port();
+    }
+    if (server_) return true;
+    if (!registration_) return connection->enabled();
+    if (registration_->method != connection->method()) return true;
+    if (registration_->method == Method::midiInput) return registration_->name != connection->info().name();
+    return registration_->outputIdentifier != connection->midiOutputIdentifier();
+}
+
+void MA2ConnectionHandler::restart() {
+    const auto connection = typedConnection();
+    if (!connection) return;
+    setHasReceivedData(false);
+    stop();
+    if (connection->method() != Method::udp) {
+        // A released server closes its socket.
+        server_.reset();
+    } else if (!server_) {
+        makeServer(*connection);
+    } else {
+        server_->setInterface(interfaceName());
+        if (const auto port = socketPort(connection->port())) server_->setPort(*port);
+        try {
+            server_->enablePortReuse();
+        } catch (const std::exception&) {
+        }
+    }
+    start();
+}
+
+void MA2ConnectionHandler::start() {
+    const auto connection = typedConnection();
+    if (!connection) return;
+    if (!connection->enabled()) {
+        // A disabled connection takes nothing in, not even from MIDI.
+        receiving_ = false;
+        removeInput();
+        connection->info().setStatus(ConnectionStatus::disabled());
+        return;
+    }
+    receiving_ = true;
+    if (connection->method() == Method::udp)
+        startUDP(*connection);
+    else
+        startMIDI(*connection);
+}
+
+void MA2ConnectionHandler::startUDP(MA2Connection& connection) {
+    if (!server_) makeServer(connection);
+    startUDPListener(
+        connection, connection.port(),
+        [&](std::uint16_t port) {
+            if (port != server_->port()) server_->setPort(port);
+            server_->listen(false);
+        },
+        networkModel() != nullptr);
+}
+
+void MA2ConnectionHandler::startMIDI(MA2Connection& connection) {
+    const Registration settings{connection.method(), connection.info().name(), connection.midiOutputIdentifier()};
+    if (!hasMIDIInput()) {
+        const auto error = registerInput(settings);
+        std::optional<ConnectionStatus> failed;
+        if (error)
+            failed = ConnectionStatus::disconnected(QString::fromStdString(*error), false);
+        else if (!hasMIDIInput())
+            failed = ConnectionStatus::disconnected(std::nullopt, false); // no output chosen
+        if (failed) {
+            if (connection.info().status() != *failed) {
+                connection.info().setStatus(*failed);
+                reportMIDIStatus(connection, false, error);
+            }
+            return;
+        }
+    }
+    connection.info().setStatus(ConnectionStatus::listening());
+    reportMIDIStatus(connection, true, std::nullopt);
+    // The virtual input's id goes with the show.
+    if (connection.method() == Method::midiInput)
+        connection.setMidiInputIdentifier(RtMidiBackend::uniqueIdFor(connection.info().name().toStdString()));
+}
+
+std::optional<std::string> MA2ConnectionHandler::registerInput(const Registration& settings) {
+    MIDIService::Receiver receiver = [weak = weak_from_this()](std::span<const std::uint8_t> message) {
+        queue()->async([weak, bytes = std::vector<std::uint8_t>(message.begin(), message.end())] {
+            if (const auto handler = weak.lock()) handler->receiveMIDI(bytes);
+        });
+    };
+    const auto error = managedmidi::add(service_.get(), midiInputTag(*this), settings.method == Method::midiInput,
+                                        settings.name, settings.outputIdentifier, std::move(receiver));
+    if (error || !hasMIDIInput()) return error;
+    std::lock_guard lock(mutex_);
+    registration_ = settings;
+    return std::nullopt;
+}
+
+void MA2ConnectionHandler::removeInput() {
+    managedmidi::remove(service_.get(), midiInputTag(*this));
+    std::lock_guard lock(mutex_);
+    registration_.reset();
+}
+
+void MA2ConnectionHandler::reportMIDIStatus(const MA2Connection& connection, bool connected,
+                                            const std::optional<std::string>& error) {
+    const QString name = connection.info().name();
+    if (connected) {
+        postEvent(AppEventSeverity::info, AppEventCategory::connection, Texts::eventMessageConnectionConnected(name));
+        return;
+    }
+    if (!error) return;
+    if (connection.method() == Method::midiInput)
+        Log::ma2InputAddFailed(*error);
+    else
+        Log::ma2InputConnectionAddFailed(*error);
+    postEvent(AppEventSeverity::warning, AppEventCategory::connection,
+              Texts::eventMessageConnectionDisconnectedError(name, QString::fromStdString(*error)));
+}
+
+void MA2ConnectionHandler::stop() {
+    receiving_ = false;
+    if (server_) server_->close();
+    removeInput();
+    // A flood that ended since the last summary still gets its line.
+    queue()->async([weak = weak_from_this()] {
+        const auto self = weak.lock();
+        if (!self) return;
+        self->refusals_.drain([](std::string_view reason, std::string_view source, std::uint64_t count) {
+            Log::ma2MessageRefusedRepeated(count, reason, source);
+        });
+    });
+}
+
+void MA2ConnectionHandler::pushSettings(const Connection& edited) {
+    const auto* settings = dynamic_cast<const MA2Connection*>(&edited);
+    if (!settings || settings != typedConnection().get()) return;
+    setObservedDeviceID(settings->msc().deviceId);
+}
+
+void MA2ConnectionHandler::revive() {
+    const auto connection = typedConnection();
+    if (!connection || !connection->enabled()) return;
+    if (connection->method() == Method::udp) {
+        if (server_ && !server_->isListening()) start();
+    } else if (isStartRequired()) {
+        restart();
+    }
+}
+
+void MA2ConnectionHandler::setObservedDeviceID(MSCDeviceID deviceId) {
+    queue()->async([weak = weak_from_this(), deviceId] {
+        const auto self = weak.lock();
+        if (!self || self->observedDeviceID_ == deviceId) return;
+        self->observedDeviceID_ = deviceId;
+        self->refreshOnQueue();
+    });
+}
+
+void MA2ConnectionHandler::refreshWidgets() {
+    queue()->async([weak = weak_from_this()] {
+        if (const auto self = weak.lock()) self->refreshOnQueue();
+    });
+}
+
+void MA2ConnectionHandler::didClose(UDPServer&, const std::optional<std::error_code>& error) {
+    std::optional<QString> text;
+    if (error) text = QString::fromStdString(error->message());
+    const std::weak_ptr<MA2ConnectionHandler> weak = weak_from_this();
+    postToMain(weak, [weak, text] {
+        if (const auto self = weak.lock()) self->closedOnMain(text);
+    });
+}
+
+void MA2ConnectionHandler::closedOnMain(const std::optional<QString>& error) {
+    const auto connection = typedConnection();
+    // A server listening again is a newer socket: the report is of the old one.
+    if (!connection || isListening()) return;
+    if (connection->method() != Method::udp) return;
+    reportUDPListenerClosed(*connection, error, networkModel() != nullptr);
+}
+
+MA2ShowControlState MA2ConnectionHandler::state() const {
+    MA2ShowControlState copy;
+    queue()->sync([&] { copy = state_; });
+    return copy;
+}
+
+// ---- on the class queue ----
+
+void MA2ConnectionHandler::setRefusalSummaryInterval(LogRepeatFilter::Clock::duration interval) {
+    refusals_.setInterval(interval);
+}
+
+void MA2ConnectionHandler::didReceive(UDPServer&, std::span<const std::uint8_t> datagram,
+                                      const asio::ip::udp::endpoint& sender) {
+    if (!receiving_) return;
+    const auto result = parseMSCPacket(datagram);
+    if (const auto* error = std::get_if<MA2MSCValidationError>(&result)) {
+        refuse(message(*error), sender.address().to_string());
+        return;
+    }
+    const auto& msc = std::get<std::optional<MIDIShowControl>>(result);
+    if (!msc) {
+        refuse("The datagram holds no well-formed MIDI Show Control message", sender.address().to_string());
+        return;
+    }
+    receiveShowControl(*msc);
+    forwardToActions(*msc);
+}
+
+void MA2ConnectionHandler::receiveMIDI(std::span<const std::uint8_t> bytes) {
+    if (!receiving_) return;
+    // Other MIDI (notes, timecode) is no business of this connection.
+    if (midi::classify(bytes) != midi::Kind::showControl) return;
+    const auto msc = midi::readShowControl(bytes);
+    if (!msc) {
+        refuse("The MIDI message is no well-formed MIDI Show Control message", midiSource);
+        return;
+    }
+    receiveShowControl(*msc);
+    forwardToActions(*msc);
+}
+
+void MA2ConnectionHandler::refuse(std::string_view reason, std::string_view source) {
+    ++refused_;
+    // By host: a sender that changes its port is still one source.
+    const auto verdict = refusals_.note(reason, source);
+    if (verdict.logInFull) Log::ma2MessageRefused(reason, source);
+    if (verdict.repeats > 0) Log::ma2MessageRefusedRepeated(verdict.repeats, reason, verdict.source);
+}
+
+void MA2ConnectionHandler::receiveShowControl(const MIDIShowControl& message) {
+    setHasReceivedData(true);
+    if (!MA2ConnectionMSC{observedDeviceID_}.passes(message.deviceId)) return;
+    bool tableFull = false;
+    const auto block = state_.receive(message, std::chrono::system_clock::now(), std::chrono::steady_clock::now(),
+                                      &tableFull);
+    if (tableFull && !toldTableFull_) {
+        toldTableFull_ = true;
+        Log::ma2ExecutorTableFull(MA2ShowControlState::maximumExecutors);
+    }
+    if (block) feed(*block);
+}
+
+void MA2ConnectionHandler::forwardToActions(const MIDIShowControl& message) {
+    if (!MA2ConnectionMSC{observedDeviceID_}.passes(message.deviceId)) return;
+    if (!networkModel() || !inputs_.showControl) return;
+    inputs_.showControl(message);
+}
+
+void MA2ConnectionHandler::feed(const MA2CueFeed& block) const {
+    const auto feeds = feeds_;
+    if (!feeds || !networkModel()) return;
+    feeds->queue()->async([feeds, connectionId = connectionId(), block] {
+        // Chosen first, called after, so an update never sees the set half-walked.
+        std::vector<std::shared_ptr<WidgetMA2CueFeed>> cues;
+        std::vector<std::shared_ptr<WidgetMA2ElapsedFeed>> elapsed;
+        for (const auto& feed : feeds->feeds(connectionId)) {
+            if (auto cue = std::dynamic_pointer_cast<WidgetMA2CueFeed>(feed)) {
+                if (block.cue && cue->ma2Data().admits(block.executor, block.cueWidgets)) cues.push_back(std::move(cue));
+            } else if (auto timer = std::dynamic_pointer_cast<WidgetMA2ElapsedFeed>(feed)) {
+                if (block.elapsedCue && timer->ma2Data().admits(block.executor, block.elapsedWidgets))
+                    elapsed.push_back(std::move(timer));
+            }
+        }
+        for (const auto& handler : cues) handler->update(*block.cue, block.executor);
+        for (const auto& handler : elapsed) handler->update(*block.elapsedCue, block.executor);
+    });
+}
+
+void MA2ConnectionHandler::refreshOnQueue() {
+    const auto feeds = feeds_;
+    if (!feeds || !networkModel()) return;
+    feeds->queue()->async([feeds, connectionId = connectionId(), states = state_.elapsedStates()] {
+        for (const auto& feed : feeds->feeds(connectionId)) {
+            const auto timer = std::dynamic_pointer_cast<WidgetMA2ElapsedFeed>(feed);
+            if (!timer) continue;
+            const auto data = timer->ma2Data();
+            for (const auto& state : states) {
+                if (data.follows(state.mode, state.executor)) timer->setElapsedState(state);
+            }
+        }
+    });
+    for (const auto& block : state_.cueFeeds()) feed(block);
+}
+
+} // namespace kestrin

@@ -1,0 +1,23 @@
+// The grandMA2 family's fixed log messages.
+#include "families/ma2/model/MA2Log.h"
+
+#include "foundation/LogText.h"
+
+#include <fmt/format.h>
+
+namespace kestrin {
+using namespace logtext;
+
+void Log::ma2MessageRefused(std::string_view text, std::string_view sender) {
+    ma2Error(fmt::format("Refused a grandMA2 message: {} (from {})", e(text), e(sender)));
+}
+
+void Log::ma2MessageRefusedRepeated(std::uint64_t count, std::string_view text, std::string_view sender) {
+    ma2Error(fmt::format("Refused {} more grandMA2 messages: {} (from {})", count, e(text), e(sender)));
+}
+
+void Log::ma2ExecutorTableFull(std::size_t maximum) {
+    ma2Error(fmt::format("A sender named more than {} executors; cues of further executors are not kept", maximum));
+}
+
+} // namespace kestrin

@@ -1,0 +1,326 @@
+// The grandMA2 handler against a stand-in console inside the test namespace
+// (datagrams from v0 to v1): status, events and log lines, what the cue and
+// elapsed widgets and the MIDI actions are handed, the device filter,
+// hostile datagrams at flood rate, the refresh, restarts, failed starts and
+// a disabled connection.
+#include "families/ma2/model/MA2ConnectionHandler.h"
+
+#include "families/ma2/model/MA2ConsoleSender.h"
+#include "families/ma2/model/WidgetMA2Handlers.h"
+#include "foundation/EventStore.h"
+#include "models/network/NetworkModel.h"
+#include "support/FakeWidgetFeeds.h"
+#include "support/Fixtures.h"
+#include "support/LogLines.h"
+#include "support/RecordedUpdates.h"
+#include "support/Sockets.h"
+
+#include <gtest/gtest.h>
+
+#include <asio/io_context.hpp>
+#include <asio/ip/udp.hpp>
+
+#include <mutex>
+
+namespace kestrin {
+namespace {
+
+using namespace std::chrono_literals;
+using test::MA2ConsoleSender;
+using test::spinFor;
+using test::spinUntil;
+using O = WidgetMA2ObserveExecutors;
+
+constexpr const char* v1 = "192.0.2.2";
+
+struct Pushed {
+    QString number;
+    MSCCommand command;
+    std::optional<MA2Executor> executor;
+};
+
+class FakeCueWidget : public WidgetMA2CueFeed {
+public:
+    explicit FakeCueWidget(WidgetMA2CueData data) : data_(data) {}
+    WidgetMA2CueData ma2Data() const override { return data_; }
+    void update(const MA2Cue& cue, const std::optional<MA2Executor>& executor) override {
+        pushes.add({cue.number, cue.command, executor});
+    }
+    std::vector<QString> numbers() const {
+        std::vector<QString> out;
+        for (const auto& p : pushes.all()) out.push_back(p.number);
+        return out;
+    }
+    test::RecordedUpdates<Pushed> pushes;
+
+private:
+    WidgetMA2CueData data_;
+};
+
+class FakeElapsedWidget : public WidgetMA2ElapsedFeed {
+public:
+    explicit FakeElapsedWidget(WidgetMA2CueData data) : data_(data) {}
+    WidgetMA2CueData ma2Data() const override { return data_; }
+    void update(const MA2Cue& cue, const std::optional<MA2Executor>& executor) override {
+        pushes.add({cue.number, cue.command, executor});
+    }
+    void setElapsedState(const MA2ElapsedState& state) override { states.add(state); }
+    test::RecordedUpdates<Pushed> pushes;
+    test::RecordedUpdates<MA2ElapsedState> states;
+
+private:
+    WidgetMA2CueData data_;
+};
+
+class MA2HandlerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EventStore::install(&events);
+        port = test::freeUdpPort();
+        connection = makeMA2Connection();
+        connection->info().setName(QStringLiteral("Console"));
+        connection->setInterface(QStringLiteral("v1"));
+        connection->setPort(port);
+        connection->setEnabled(true);
+        feeds->add(connection->id(), allCues);
+        feeds->add(connection->id(), mainCues);
+        feeds->add(connection->id(), executor5Cues);
+        feeds->add(connection->id(), allElapsed);
+        feeds->add(QUuid::createUuid(), otherConnection);
+        MA2ActionsInputs inputs;
+        inputs.showControl = [this](const MIDIShowControl& m) {
+            std::lock_guard lock(mutex);
+            forwarded.push_back(m);
+        };
+        handler = MA2ConnectionHandler::make(connection, &model, nullptr, feeds, inputs);
+        model.setHandlers(ConnectionKind::ma2, {handler});
+        linesBefore = test::appLines().size();
+    }
+    void TearDown() override {
+        handler->stop();
+        model.setHandlers(ConnectionKind::ma2, {});
+        handler.reset();
+        spinFor(50ms);
+        EventStore::install(nullptr);
+    }
+    void apply() { model.applyConnectionSettings(connection); }
+    void drain() {
+        MA2ConnectionHandler::queue()->sync([] {});
+        feeds->queue()->sync([] {});
+    }
+    // Sent again until the count reaches updates.
+    bool sendUntil(const std::string& datagram, const std::function<std::size_t()>& count, std::size_t updates) {
+        return spinUntil([&] {
+            console.send(v1, port, datagram);
+            drain();
+            return count() >= updates;
+        }, 3000ms);
+    }
+    std::size_t forwardedCount() {
+        std::lock_guard lock(mutex);
+        return forwarded.size();
+    }
+    std::vector<std::uint8_t> forwardedDevices() {
+        std::lock_guard lock(mutex);
+        std::vector<std::uint8_t> out;
+        for (const auto& m : forwarded) out.push_back(m.deviceId);
+        return out;
+    }
+    std::vector<std::string> eventKeys() const {
+        std::vector<std::string> keys;
+        for (const auto& event : events.events()) keys.insert(keys.begin(), event.message.key);
+        return keys;
+    }
+
+    EventStore events;
+    NetworkModel model;
+    std::shared_ptr<test::FakeWidgetFeeds> feeds = std::make_shared<test::FakeWidgetFeeds>();
+    std::shared_ptr<FakeCueWidget> allCues = std::make_shared<FakeCueWidget>(WidgetMA2CueData{O::all, 1, 1});
+    std::shared_ptr<FakeCueWidget> mainCues = std::make_shared<FakeCueWidget>(WidgetMA2CueData{O::master, 1, 1});
+    std::shared_ptr<FakeCueWidget> executor5Cues =
+        std::make_shared<FakeCueWidget>(WidgetMA2CueData{O::executorPage, 5, 1});
+    std::shared_ptr<FakeElapsedWidget> allElapsed = std::make_shared<FakeElapsedWidget>(WidgetMA2CueData{O::all, 1, 1});
+    std::shared_ptr<FakeCueWidget> otherConnection = std::make_shared<FakeCueWidget>(WidgetMA2CueData{O::all, 1, 1});
+    MA2ConsoleSender console;
+    std::shared_ptr<MA2Connection> connection;
+    std::shared_ptr<MA2ConnectionHandler> handler;
+    std::uint16_t port = 0;
+    std::size_t linesBefore = 0;
+    std::mutex mutex;
+    std::vector<MIDIShowControl> forwarded;
+};
+
+TEST_F(MA2HandlerTest, CuesSentToTheInterfaceReachTheWidgetsOfTheirExecutorsAndTheActions) {
+    handler->start();
+    EXPECT_EQ(connection->info().status(), ConnectionStatus::listening());
+    EXPECT_TRUE(spinUntil([&] { return eventKeys() == std::vector<std::string>{"EVENT_MESSAGE_CONNECTION_CONNECTED"}; }));
+    EXPECT_EQ(test::appLinesSince(linesBefore, "Listening for grandMA2 using UDP").size(), 1u);
+
+    ASSERT_TRUE(sendUntil(MA2ConsoleSender::go("3"), [&] { return mainCues->pushes.all().size(); }, 1));
+    const auto onExecutor5 =
+        MA2ConsoleSender::datagram(MA2ConsoleSender::showControl(1, 1, 1, MA2ConsoleSender::cueOn("12.5", "5.1")));
+    ASSERT_TRUE(sendUntil(onExecutor5, [&] { return executor5Cues->pushes.all().size(); }, 1));
+    drain();
+    EXPECT_EQ(mainCues->numbers(), std::vector<QString>{QStringLiteral("3")});
+    ASSERT_EQ(executor5Cues->pushes.all().size(), 1u);
+    EXPECT_EQ(executor5Cues->pushes.all()[0].executor, (MA2Executor{1, 5}));
+    EXPECT_EQ(allCues->numbers(), (std::vector<QString>{QStringLiteral("3"), QStringLiteral("12.5")}));
+    // Every GO starts the elapsed widget again, repeats included.
+    EXPECT_GE(allElapsed->pushes.all().size(), 2u);
+    EXPECT_TRUE(otherConnection->pushes.all().empty());
+    EXPECT_GE(forwardedCount(), 2u);
+    EXPECT_TRUE(handler->hasReceivedData());
+}
+
+TEST_F(MA2HandlerTest, TheDeviceFilterGuardsTheWidgetsAndTheActions) {
+    connection->setMSC({MSCDeviceID::device(4)});
+    apply();
+    handler->start();
+    drain();
+    // Device 3 is neither shown nor forwarded; all-call passes.
+    console.send(v1, port, MA2ConsoleSender::go("1", 3));
+    ASSERT_TRUE(sendUntil(MA2ConsoleSender::go("2", 0x7F), [&] { return mainCues->pushes.all().size(); }, 1));
+    // A sound GO and a SET of device 4: not processed, still forwarded.
+    const auto sound = MA2ConsoleSender::datagram(MA2ConsoleSender::showControl(4, 0x10, 1, MA2ConsoleSender::text("9")));
+    const auto set = MA2ConsoleSender::datagram(MA2ConsoleSender::showControl(4, 0x01, 0x06, {1, 0, 0, 0}));
+    const auto before = forwardedCount();
+    ASSERT_TRUE(spinUntil([&] {
+        console.send(v1, port, sound);
+        console.send(v1, port, set);
+        drain();
+        return forwardedCount() >= before + 2;
+    }, 3s));
+    drain();
+    EXPECT_EQ(mainCues->numbers(), std::vector<QString>{QStringLiteral("2")});
+    for (const auto device : forwardedDevices()) EXPECT_NE(device, 3);
+    // The filter set to all lets device 3 in.
+    connection->setMSC({MSCDeviceID::all()});
+    apply();
+    ASSERT_TRUE(sendUntil(MA2ConsoleSender::go("5", 3), [&] { return mainCues->pushes.all().size(); }, 2));
+}
+
+TEST_F(MA2HandlerTest, HostileDatagramsAreCountedLoggedBoundedAndChangeNothing) {
+    handler->start();
+    MA2ConnectionHandler::queue()->sync([&] { handler->setRefusalSummaryInterval(10s); });
+    ASSERT_TRUE(sendUntil(MA2ConsoleSender::go("7"), [&] { return mainCues->pushes.all().size(); }, 1));
+    const auto linesBeforeFlood = test::appLines().size();
+    std::string wrongHeader = MA2ConsoleSender::go("8");
+    wrongHeader[0] = 'X';
+    std::string wrongLength = MA2ConsoleSender::go("8");
+    wrongLength[8] = 0x01;
+    const std::vector<std::string> hostile{
+        wrongHeader, wrongLength, std::string(5, 'G'),
+        MA2ConsoleSender::datagram({0xF0, 0x7F, 1, 2, 1, 1, 0x38}), // truncated: no F7
+        MA2ConsoleSender::datagram(MA2ConsoleSender::showControl(1, 1, 1, std::vector<std::uint8_t>(2000, 0x38))),
+        MA2ConsoleSender::datagram(MA2ConsoleSender::showControl(1, 0x0F, 1, MA2ConsoleSender::text("8"))),
+    };
+    // 10,000 in about a second; the socket drops what a slow reader leaves,
+    // so only part is sure to arrive.
+    for (int i = 0; i < 10000; ++i) {
+        console.send(v1, port, hostile[std::size_t(i) % hostile.size()]);
+        if (i % 100 == 99) std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_TRUE(spinUntil([&] { return handler->refusedCount() >= 200; }, 10s));
+    drain();
+    const auto lines = test::appLinesSince(linesBeforeFlood, "grandMA2 message");
+    EXPECT_GE(lines.size(), 1u);
+    EXPECT_LE(lines.size(), 12u);
+    if (!lines.empty()) {
+        EXPECT_NE(lines.front().find("header (from 192.0.2."), std::string::npos) << lines.front();
+    }
+    EXPECT_EQ(mainCues->numbers(), std::vector<QString>{QStringLiteral("7")});
+    EXPECT_EQ(connection->info().status(), ConnectionStatus::listening());
+    EXPECT_EQ(handler->state().mainExecutorCue()->number, QStringLiteral("7"));
+    ASSERT_TRUE(sendUntil(MA2ConsoleSender::go("9"), [&] { return mainCues->pushes.all().size(); }, 2));
+    // The repeats not yet summarised get their line when the handler stops.
+    handler->stop();
+    drain();
+    EXPECT_TRUE(spinUntil([&] {
+        return !test::appLinesSince(linesBeforeFlood, "more grandMA2 messages").empty();
+    }, 2s));
+}
+
+TEST_F(MA2HandlerTest, ARefreshPushesTheKeptStateAgain) {
+    handler->start();
+    ASSERT_TRUE(sendUntil(MA2ConsoleSender::go("1"), [&] { return allElapsed->pushes.all().size(); }, 1));
+    ASSERT_TRUE(sendUntil(MA2ConsoleSender::go("2"), [&] { return allCues->pushes.all().size(); }, 2));
+    const auto cuesBefore = allCues->pushes.all().size();
+    handler->refreshWidgets();
+    ASSERT_TRUE(spinUntil([&] { drain(); return allElapsed->states.all().size() >= 1; }, 2s));
+    drain();
+    const auto state = allElapsed->states.all().back();
+    EXPECT_EQ(state.mode, O::all);
+    EXPECT_TRUE(state.lastCue);
+    ASSERT_TRUE(state.previousTime);
+    EXPECT_GE(*state.previousTime, 0.0);
+    // The cue widget following every executor gets only the newest cue.
+    ASSERT_EQ(allCues->pushes.all().size(), cuesBefore + 1);
+    EXPECT_EQ(allCues->pushes.all().back().number, QStringLiteral("2"));
+}
+
+TEST_F(MA2HandlerTest, ARestartOnANewPortListensThereAndADisabledConnectionTakesNothing) {
+    handler->start();
+    ASSERT_TRUE(sendUntil(MA2ConsoleSender::go("1"), [&] { return mainCues->pushes.all().size(); }, 1));
+    const auto newPort = test::freeUdpPort();
+    connection->setPort(newPort);
+    EXPECT_TRUE(handler->isRestartRequired());
+    apply();
+    EXPECT_EQ(handler->boundPort(), newPort);
+    port = newPort;
+    ASSERT_TRUE(sendUntil(MA2ConsoleSender::go("2"), [&] { return mainCues->pushes.all().size(); }, 2));
+    spinFor(200ms);
+    EXPECT_EQ(eventKeys(), (std::vector<std::string>{"EVENT_MESSAGE_CONNECTION_CONNECTED",
+                                                     "EVENT_MESSAGE_CONNECTION_CONNECTED"}));
+
+    connection->setEnabled(false);
+    EXPECT_TRUE(handler->isStopRequired());
+    apply();
+    EXPECT_EQ(connection->info().status(), ConnectionStatus::disabled());
+    EXPECT_FALSE(handler->isListening());
+    spinFor(200ms);
+    EXPECT_EQ(eventKeys().size(), 2u) << "the close of a disabled connection posts nothing";
+}
+
+TEST_F(MA2HandlerTest, AFailedStartIsReportedOnceAndAPortNoSocketTakesIsRefused) {
+    asio::io_context io;
+    asio::ip::udp::socket holder(io, asio::ip::udp::endpoint(asio::ip::make_address(v1), port));
+    handler->start();
+    EXPECT_EQ(connection->info().status().statusCase(), ConnectionStatus::Case::disconnected);
+    handler->revive();
+    handler->start();
+    spinFor(100ms);
+    EXPECT_EQ(eventKeys(), std::vector<std::string>{"EVENT_MESSAGE_CONNECTION_DISCONNECTED_ERROR"});
+    holder.close();
+    handler->revive();
+    EXPECT_EQ(connection->info().status(), ConnectionStatus::listening());
+    handler->stop();
+
+    auto json = connection->encode();
+    json["port"] = 70000;
+    const auto stored = MA2Connection::decode(json);
+    auto other = MA2ConnectionHandler::make(stored, &model, nullptr, feeds, {});
+    other->start();
+    EXPECT_EQ(stored->info().status().statusCase(), ConnectionStatus::Case::disconnected);
+    EXPECT_FALSE(other->isListening());
+}
+
+TEST_F(MA2HandlerTest, AMIDIMethodWithoutTheServiceFailsOnceAndUDPComesBack) {
+    handler->start();
+    connection->setMethod(MA2Connection::Method::midiInput);
+    EXPECT_TRUE(handler->isRestartRequired());
+    apply();
+    EXPECT_FALSE(handler->isListening());
+    const auto status = connection->info().status();
+    EXPECT_EQ(status.statusCase(), ConnectionStatus::Case::disconnected);
+    handler->revive();
+    spinFor(100ms);
+    EXPECT_EQ(eventKeys(), (std::vector<std::string>{"EVENT_MESSAGE_CONNECTION_CONNECTED",
+                                                     "EVENT_MESSAGE_CONNECTION_DISCONNECTED_ERROR"}));
+    connection->setMethod(MA2Connection::Method::udp);
+    apply();
+    EXPECT_EQ(connection->info().status(), ConnectionStatus::listening());
+    ASSERT_TRUE(sendUntil(MA2ConsoleSender::go("4"), [&] { return mainCues->pushes.all().size(); }, 1));
+}
+
+} // namespace
+} // namespace kestrin

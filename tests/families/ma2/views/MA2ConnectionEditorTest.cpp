@@ -1,0 +1,158 @@
+// The grandMA2 editor over the running application: made through the
+// registry for a connection the document adds, it shows a new connection's
+// defaults without writing, keeps the port in the console's range, shows the
+// port or the MIDI device by method (a hidden one keeps its value), keeps a
+// missing device selected, and always shows the device-id filter.
+#include "app/AppCoordinator.h"
+#include "app/ui/SceneViewModel.h"
+#include "families/ma2/model/MA2Connection.h"
+#include "families/ma2/views/MA2ConnectionEditor.h"
+#include "foundation/SupportRoot.h"
+#include "models/network/NetworkModel.h"
+#include "models/network/midi/MIDIOutputEndpoints.h"
+#include "models/settings/PortableSettings.h"
+#include "support/Fixtures.h"
+#include "views/actions/ActionsButtons.h"
+#include "views/connections/ConnectionEditors.h"
+#include "views/forms/FieldRows.h"
+#include "views/forms/MultiValueTextField.h"
+#include "views/settings/SettingsPages.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace kestrin {
+namespace {
+
+using namespace std::chrono_literals;
+using test::spinFor;
+using Method = MA2Connection::Method;
+
+void pick(QComboBox* picker, const QString& text) {
+    const int index = picker->findText(text);
+    ASSERT_GE(index, 0) << text.toStdString();
+    Q_EMIT picker->activated(index);
+    picker->setCurrentIndex(index);
+    QCoreApplication::processEvents();
+}
+
+void retype(QLineEdit* field, const QString& text) {
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, text);
+    QTest::keyClick(field, Qt::Key_Return);
+}
+
+class MA2ConnectionEditorTest : public test::DesktopHomeTest {
+protected:
+    static void emptySupportRoot() {
+        const auto root = supportRootDirectory();
+        std::filesystem::create_directories(root);
+        for (const auto& entry : std::filesystem::directory_iterator(root)) std::filesystem::remove_all(entry.path());
+    }
+    void SetUp() override {
+        DesktopHomeTest::SetUp();
+        emptySupportRoot();
+        coordinator = std::make_unique<AppCoordinator>();
+        document = coordinator->portableSettings();
+        scene = std::make_unique<SceneViewModel>(folder() / "DeviceNavigation.dat", nullptr);
+        ma2 = std::dynamic_pointer_cast<MA2Connection>(document->addConnection(ConnectionKind::ma2));
+        ASSERT_TRUE(ma2);
+        settle();
+        edits = std::make_unique<QSignalSpy>(ma2.get(), &ConnectionBase::settingsChanged);
+    }
+    void TearDown() override {
+        editor.reset();
+        coordinator.reset();
+        emptySupportRoot();
+        DesktopHomeTest::TearDown();
+    }
+    void open() {
+        const auto* maker = ConnectionEditors::maker(ConnectionKind::ma2);
+        ASSERT_NE(maker, nullptr);
+        SettingsContext context{*coordinator, *scene, *document};
+        editor.reset(dynamic_cast<MA2ConnectionEditor*>((*maker)(context, *ma2, nullptr)));
+        ASSERT_TRUE(editor);
+        editor->resize(640, 900);
+        editor->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
+        QCoreApplication::processEvents();
+    }
+    void setEndpoints(std::vector<RtMidiBackend::Endpoint> list) {
+        const auto endpoints = coordinator->networkModel()->service<MIDIOutputEndpoints>();
+        ASSERT_TRUE(endpoints);
+        endpoints->setEndpoints(std::move(list));
+        QCoreApplication::processEvents();
+    }
+    static void settle() { spinFor(ConnectionBase::interactionInterval + PortableSettings::persistInterval + 300ms); }
+
+    std::unique_ptr<AppCoordinator> coordinator;
+    PortableSettings* document = nullptr;
+    std::unique_ptr<SceneViewModel> scene;
+    std::shared_ptr<MA2Connection> ma2;
+    std::unique_ptr<MA2ConnectionEditor> editor;
+    std::unique_ptr<QSignalSpy> edits;
+};
+
+TEST_F(MA2ConnectionEditorTest, ANewConnectionShowsThePortTheActionsAndNoFilterAndWritesNothing) {
+    open();
+    EXPECT_EQ(editor->methodRow()->picker()->currentText(), localized("CONNECTION_MA2_METHOD_UDP_LABEL"));
+    EXPECT_EQ(editor->methodRow()->picker()->count(), 3);
+    EXPECT_FALSE(editor->portRow()->isHidden());
+    EXPECT_EQ(editor->portRow()->field()->lineEdit()->text(), QStringLiteral("6001"));
+    EXPECT_TRUE(editor->deviceRow()->isHidden());
+    ASSERT_TRUE(editor->actionsJump());
+    EXPECT_EQ(editor->actionsJump()->buttons().size(), 1u);
+    EXPECT_EQ(editor->deviceIdRow()->picker()->currentText(), localized("COMMON_MSC_NO_FILTER"));
+    spinFor(100ms);
+    EXPECT_EQ(edits->count(), 0);
+
+    // The console's range only.
+    for (const char* refused : {"6101", "5999"}) {
+        retype(editor->portRow()->field()->lineEdit(), QString::fromLatin1(refused));
+        EXPECT_EQ(ma2->port(), 6001) << refused;
+    }
+    retype(editor->portRow()->field()->lineEdit(), QStringLiteral("6100"));
+    EXPECT_EQ(ma2->port(), 6100);
+    pick(editor->deviceIdRow()->picker(), MSCDeviceID::device(3).label());
+    EXPECT_EQ(ma2->msc().deviceId, MSCDeviceID::device(3));
+}
+
+TEST_F(MA2ConnectionEditorTest, TheMIDIDeviceRowKeepsAMissingDeviceAndSurvivesAMethodSwitch) {
+    setEndpoints({{11, "Console A"}, {22, "Console B"}});
+    open();
+    pick(editor->methodRow()->picker(), localized("CONNECTION_MA2_METHOD_CONNECTION_LABEL"));
+    EXPECT_EQ(ma2->method(), Method::midiInputConnection);
+    EXPECT_TRUE(editor->portRow()->isHidden());
+    ASSERT_FALSE(editor->deviceRow()->isHidden());
+    auto* devices = editor->devicePicker();
+    EXPECT_EQ(devices->currentText(), localized("CONNECTION_COMMON_MIDI_DEVICE_UNASSIGNED_LABEL"));
+    EXPECT_EQ(devices->findText(localized("CONNECTION_COMMON_MIDI_DEVICE_MISSING_LABEL")), -1);
+    pick(devices, QStringLiteral("Console B"));
+    EXPECT_EQ(ma2->midiOutputIdentifier(), 22);
+
+    // Unplugged: the missing entry holds the stored id, selected; back again by name.
+    setEndpoints({{11, "Console A"}});
+    EXPECT_EQ(devices->currentText(), localized("CONNECTION_COMMON_MIDI_DEVICE_MISSING_LABEL"));
+    EXPECT_LT(devices->currentIndex(), devices->findText(QStringLiteral("Console A")));
+    EXPECT_EQ(ma2->midiOutputIdentifier(), 22);
+    setEndpoints({{11, "Console A"}, {22, "Console B"}});
+    EXPECT_EQ(devices->currentText(), QStringLiteral("Console B"));
+
+    pick(editor->methodRow()->picker(), localized("CONNECTION_MA2_METHOD_UDP_LABEL"));
+    EXPECT_TRUE(editor->deviceRow()->isHidden());
+    EXPECT_FALSE(editor->mscSection()->isHidden());
+    pick(editor->methodRow()->picker(), localized("CONNECTION_MA2_METHOD_INPUT_LABEL"));
+    EXPECT_TRUE(editor->deviceRow()->isHidden());
+    EXPECT_TRUE(editor->portRow()->isHidden());
+    pick(editor->methodRow()->picker(), localized("CONNECTION_MA2_METHOD_CONNECTION_LABEL"));
+    EXPECT_EQ(devices->currentText(), QStringLiteral("Console B"));
+    EXPECT_EQ(ma2->midiOutputIdentifier(), 22);
+}
+
+} // namespace
+} // namespace kestrin
