@@ -274,9 +274,16 @@ void LTCRecordedFramesTest::recordAndCompare(const TimecodeRun& run) {
     std::nth_element(latencies.begin(), latencies.begin() + std::ptrdiff_t(latencies.size() / 2), latencies.end());
     const double latency = latencies[latencies.size() / 2];
 
-    int matched = 0, marked = 0;
+    // A picture from before the sound's first whole frame (plus the one
+    // latency) shows a position the movie's sound never carries.
+    const double firstShowable = sound.front().end - 0.5 / run.fps + latency;
+    int matched = 0, marked = 0, early = 0;
     std::vector<std::string> misses;
     for (const auto& s : seen) {
+        if (s.time < firstShowable) {
+            ++early;
+            continue;
+        }
         const auto nearest = std::min_element(sound.begin(), sound.end(), [&](const auto& a, const auto& b) {
             return std::abs(a.end - (s.time - latency)) < std::abs(b.end - (s.time - latency));
         });
@@ -294,11 +301,13 @@ void LTCRecordedFramesTest::recordAndCompare(const TimecodeRun& run) {
     int backwards = 0;
     for (std::size_t i = 1; i < seen.size(); ++i)
         if (seen[i].shown && seen[i - 1].shown && *seen[i].shown < *seen[i - 1].shown) ++backwards;
-    const double share = double(matched) / double(seen.size());
-    std::cout << "[ LTC      ] " << run.fps << " fps: " << matched << " of " << seen.size()
+    const auto measured = seen.size() - std::size_t(early);
+    const double share = double(matched) / double(measured);
+    std::cout << "[ LTC      ] " << run.fps << " fps: " << matched << " of " << measured
               << " frames show the sound's position (" << share * 100 << " %), latency " << latency * 1000
               << " ms, freewheel mark on " << marked << ", older than the picture before " << backwards
-              << ", worst readable difference " << worstReadable << "\n";
+              << ", worst readable difference " << worstReadable << ", " << early
+              << " before the sound's first frame left out\n";
     std::string missed;
     for (const auto& m : misses) missed += "[ LTC      ]   " + m + "\n";
     std::cout << missed;

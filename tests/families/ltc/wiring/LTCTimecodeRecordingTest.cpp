@@ -45,19 +45,29 @@ protected:
         const auto message = handler()->timecodeMessage();
         return message ? std::optional(positionOf(*message)) : std::nullopt;
     }
-    // Spins until the button is in the state, noting the position then and
-    // when the position last changed.
-    bool waitForButton(RecordButtonState state, std::chrono::milliseconds within) {
-        return spinUntil(
-            [&] {
-                const auto now = position();
-                if (now != lastPosition) {
-                    lastPosition = now;
-                    lastChange = Clock::now();
-                }
-                return recording().recordButtonState() == state;
-            },
-            within);
+    // Spins until the button leaves `from`, noting the position then and when
+    // the position last changed, and then until it is in `to`: the position
+    // is the one the action answered, not the one a slow writer's close
+    // reached.
+    bool waitForButton(RecordButtonState from, RecordButtonState to, std::chrono::milliseconds within) {
+        const auto note = [&] {
+            const auto now = position();
+            if (now != lastPosition) {
+                lastPosition = now;
+                lastChange = Clock::now();
+            }
+        };
+        if (!spinUntil(
+                [&] {
+                    note();
+                    return recording().recordButtonState() != from;
+                },
+                within))
+            return false;
+        noted = lastPosition;
+        notedChange = lastChange;
+        notedAt = Clock::now();
+        return spinUntil([&] { return recording().recordButtonState() == to; }, within);
     }
 
     // The movie is whole, every picture decodes at about the camera's rate
@@ -89,8 +99,8 @@ protected:
         EXPECT_GE(duration.front(), span);
     }
 
-    std::optional<TimecodePosition> lastPosition;
-    Clock::time_point lastChange;
+    std::optional<TimecodePosition> lastPosition, noted;
+    Clock::time_point lastChange, notedChange, notedAt;
 };
 
 TEST_F(LTCTimecodeRecordingTest, ObservedTimecodeStartsTheRecordingInItsRangeAndStopsItOutsideAndWhenItStops) {
@@ -127,14 +137,14 @@ TEST_F(LTCTimecodeRecordingTest, ObservedTimecodeStartsTheRecordingInItsRangeAnd
     ASSERT_TRUE(!position() || *position() < rangeStart) << "the timecode ran into the range before the show was up";
 
     // Into the range: the recording starts, within a second of the range's start.
-    ASSERT_TRUE(waitForButton(RecordButtonState::started, 8s)) << "no start in the range";
-    ASSERT_TRUE(lastPosition);
-    EXPECT_GE(*lastPosition, rangeStart) << test::positionText(*lastPosition);
-    EXPECT_LE(*lastPosition, later(rangeStart, 25)) << test::positionText(*lastPosition);
+    ASSERT_TRUE(waitForButton(RecordButtonState::stopped, RecordButtonState::started, 8s)) << "no start in the range";
+    ASSERT_TRUE(noted);
+    EXPECT_GE(*noted, rangeStart) << test::positionText(*noted);
+    EXPECT_LE(*noted, later(rangeStart, 25)) << test::positionText(*noted);
     // Out of it: it stops, within a second.
-    ASSERT_TRUE(waitForButton(RecordButtonState::stopped, 8s)) << "no stop past the range";
-    ASSERT_TRUE(lastPosition);
-    const auto firstStop = *lastPosition;
+    ASSERT_TRUE(waitForButton(RecordButtonState::started, RecordButtonState::stopped, 8s)) << "no stop past the range";
+    ASSERT_TRUE(noted);
+    const auto firstStop = *noted;
     EXPECT_GE(firstStop, leaving) << test::positionText(firstStop);
     EXPECT_LE(firstStop, later(leaving, 25)) << test::positionText(firstStop);
     const QString first = recording().lastRecordingPath();
@@ -142,13 +152,15 @@ TEST_F(LTCTimecodeRecordingTest, ObservedTimecodeStartsTheRecordingInItsRangeAnd
 
     // The timecode runs from 01:00:04 again, into the range, then stops:
     // not before it has been still for the stop delay, so does the recording.
-    ASSERT_TRUE(waitForButton(RecordButtonState::started, 8s)) << "no start in the range again";
-    ASSERT_TRUE(waitForButton(RecordButtonState::stopped, 10s)) << "no stop when the timecode stops";
-    ASSERT_TRUE(lastPosition);
-    const auto secondStop = *lastPosition;
+    ASSERT_TRUE(waitForButton(RecordButtonState::stopped, RecordButtonState::started, 8s))
+        << "no start in the range again";
+    ASSERT_TRUE(waitForButton(RecordButtonState::started, RecordButtonState::stopped, 10s))
+        << "no stop when the timecode stops";
+    ASSERT_TRUE(noted);
+    const auto secondStop = *noted;
     EXPECT_LT(secondStop, leaving) << "the second run left the range";
-    EXPECT_GE(Clock::now() - lastChange, TimecodeActionsProcessor::stoppedAfter);
-    EXPECT_LE(Clock::now() - lastChange, std::chrono::milliseconds(actions.timecodeStopDelay) + 1500ms);
+    EXPECT_GE(notedAt - notedChange, TimecodeActionsProcessor::stoppedAfter);
+    EXPECT_LE(notedAt - notedChange, std::chrono::milliseconds(actions.timecodeStopDelay) + 1500ms);
     const QString second = recording().lastRecordingPath();
     ASSERT_NE(second, first);
 
