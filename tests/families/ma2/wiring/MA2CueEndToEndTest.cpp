@@ -1,5 +1,6 @@
 // The whole road of one grandMA2 cue: a stand-in console sends a GO of cue 5
-// on executor 5, page 1 from v0 to the coordinator's grandMA2 handler on v1;
+// on executor 5, page 1 from v0 to the coordinator's grandMA2 handler on v1,
+// or as MIDI System Exclusive from a JACK client to its virtual input;
 // the cue widget following that executor draws it and the recording engine
 // burns it into the movie, which ffmpeg decodes; the elapsed widget counts
 // from the GO. A message of another device is kept from the widgets and the
@@ -7,6 +8,7 @@
 // flood of hostile datagrams changes nothing.
 #include "app/AppCoordinator.h"
 #include "families/ma2/model/MA2ConnectionHandler.h"
+#include "families/midi/model/MIDIServiceLive.h"
 #include "families/ma2/widgets/MA2CueWidget.h"
 #include "families/ma2/widgets/MA2CueWidgetHandler.h"
 #include "families/ma2/widgets/MA2ElapsedWidget.h"
@@ -25,6 +27,7 @@
 #include "families/ma2/model/MA2ConsoleSender.h"
 #include "models/layout/LayoutTestSupport.h"
 #include "support/Fixtures.h"
+#include "support/MIDITestPeer.h"
 #include "support/PacedCaptureSource.h"
 #include "support/Sockets.h"
 
@@ -60,17 +63,34 @@ protected:
         emptySupportRoot();
         DesktopHomeTest::TearDown();
     }
+    void runShow(bool overMIDI);
 };
 
-TEST_F(MA2CueEndToEndTest, AGoOnAnExecutorIsBurntIntoTheMovieAndReachesTheActions) {
+// The same show with its messages on a JACK peer, which only the plain tree
+// runs: the server drops a client the checkers slow past its cycle.
+class MA2CueJackEndToEndTest : public MA2CueEndToEndTest {};
+
+void MA2CueEndToEndTest::runShow(bool overMIDI) {
     AppCoordinator coordinator;
     auto* network = coordinator.networkModel();
+    const auto midi = MIDIServiceLive::make(RtMidiBackend::Api::jack, 200ms);
+    if (overMIDI) {
+        network->provide<MIDIService>(midi);
+        midi->start();
+        ASSERT_TRUE(midi->isStarted()) << "no JACK server (scripts/test-services starts one)";
+    }
     auto* document = coordinator.portableSettings();
     const auto ma2 = std::dynamic_pointer_cast<MA2Connection>(document->addConnection(ConnectionKind::ma2));
     ASSERT_TRUE(ma2);
     const auto port = test::freeUdpPort();
-    ma2->setPort(port);
-    ma2->setInterface(QStringLiteral("v1"));
+    const std::string portName = "grandMA2 show " + std::to_string(::getpid());
+    if (overMIDI) {
+        ma2->info().setName(QString::fromStdString(portName));
+        ma2->setMethod(MA2Connection::Method::midiInput);
+    } else {
+        ma2->setPort(port);
+        ma2->setInterface(QStringLiteral("v1"));
+    }
     ma2->setMSC({MSCDeviceID::device(3)});
     ma2->setEnabled(true);
     const auto handlers = network->handlers(ConnectionKind::ma2);
@@ -102,21 +122,32 @@ TEST_F(MA2CueEndToEndTest, AGoOnAnExecutorIsBurntIntoTheMovieAndReachesTheAction
 
     coordinator.compositionModel()->start();
     handler->restart();
-    ASSERT_TRUE(spinUntil([&] { return ma2->info().status() == ConnectionStatus::listening(); }));
+    ASSERT_TRUE(spinUntil([&] { return ma2->info().status() == ConnectionStatus::listening(); }))
+        << plainText(ma2->info().status());
 
     recording.toggleRecording(RecordActionSource::user);
     ASSERT_TRUE(spinUntil([&] { return recording.recordButtonState() == RecordButtonState::started; }));
     spinFor(500ms);
     MA2ConsoleSender console;
+    test::MIDITestPeer peer;
+    if (overMIDI) {
+        ASSERT_TRUE(peer.connect(portName));
+    }
+    const auto send = [&](const MA2ConsoleSender::Bytes& message) {
+        if (overMIDI)
+            peer.send(message);
+        else
+            console.send(v1, port, MA2ConsoleSender::datagram(message));
+    };
     const auto goOn = [](unsigned device, const std::string& cue) {
-        return MA2ConsoleSender::datagram(MA2ConsoleSender::showControl(device, 0x01, 0x01,
-                                                                        MA2ConsoleSender::cueOn(cue, "5.1")));
+        return MA2ConsoleSender::showControl(device, 0x01, 0x01, MA2ConsoleSender::cueOn(cue, "5.1"));
     };
     // Another device first: neither shown nor acted on.
-    console.send(v1, port, goOn(4, "9"));
+    send(goOn(4, "9"));
     ASSERT_TRUE(spinUntil(
         [&] {
-            console.send(v1, port, goOn(3, "5"));
+            // A JACK connection may carry nothing for a while after it is made.
+            send(goOn(3, "5"));
             return handler->state().executorsCue().count(MA2Executor{1, 5}) > 0;
         },
         10s));
@@ -145,14 +176,32 @@ TEST_F(MA2CueEndToEndTest, AGoOnAnExecutorIsBurntIntoTheMovieAndReachesTheAction
         return text != firstTime;
     })) << firstTime.toStdString() << " / " << shown().second.toStdString();
 
-    // Hostile datagrams: dropped, counted, and the widgets keep their last good state.
-    std::string wrongHeader = goOn(3, "6");
-    wrongHeader[2] = 'B';
-    const std::string hostile[] = {
-        wrongHeader, goOn(3, "6").substr(0, 14), MA2ConsoleSender::datagram(std::vector<std::uint8_t>(600, 0xF0)),
-        MA2ConsoleSender::datagram(MA2ConsoleSender::showControl(3, 0x0F, 0x01, MA2ConsoleSender::text("6")))};
-    for (int i = 0; i < 400; ++i) console.send(v1, port, hostile[i % 4]);
-    EXPECT_TRUE(spinUntil([&] { return handler->refusedCount() >= 40; }, 10s));
+    // Hostile messages: dropped, counted, and the widgets keep their last good state.
+    if (overMIDI) {
+        auto cut = goOn(3, "6");
+        cut.resize(5);
+        cut.push_back(0xF7);
+        MA2ConsoleSender::Bytes oversized{0xF0, 0x7F, 0x03, 0x02, 0x01, 0x01};
+        oversized.insert(oversized.end(), 600, '1');
+        oversized.push_back(0xF7);
+        const MA2ConsoleSender::Bytes hostile[] = {
+            cut, oversized, MA2ConsoleSender::showControl(3, 0x0F, 0x01, MA2ConsoleSender::text("6"))};
+        // Paced: a JACK port carries a bounded number of bytes per cycle.
+        for (int i = 0; i < 120; ++i) {
+            send(hostile[i % 3]);
+            spinFor(2ms);
+        }
+    } else {
+        std::string wrongHeader = MA2ConsoleSender::datagram(goOn(3, "6"));
+        wrongHeader[2] = 'B';
+        const std::string hostile[] = {
+            wrongHeader, MA2ConsoleSender::datagram(goOn(3, "6")).substr(0, 14),
+            MA2ConsoleSender::datagram(std::vector<std::uint8_t>(600, 0xF0)),
+            MA2ConsoleSender::datagram(MA2ConsoleSender::showControl(3, 0x0F, 0x01, MA2ConsoleSender::text("6")))};
+        for (int i = 0; i < 400; ++i) console.send(v1, port, hostile[i % 4]);
+    }
+    EXPECT_TRUE(spinUntil([&] { return handler->refusedCount() >= (overMIDI ? 120u : 40u); }, 10s))
+        << handler->refusedCount();
     spinFor(300ms);
     EXPECT_EQ(shown().first, cueText);
     EXPECT_TRUE(shown().second.contains(title));
@@ -172,6 +221,10 @@ TEST_F(MA2CueEndToEndTest, AGoOnAnExecutorIsBurntIntoTheMovieAndReachesTheAction
     ASSERT_TRUE(drawn && waiting);
     test::expectFrameShowsCue(frame, *drawn, *waiting, "5");
 }
+
+TEST_F(MA2CueEndToEndTest, AGoOnAnExecutorIsBurntIntoTheMovieAndReachesTheActions) { runShow(false); }
+
+TEST_F(MA2CueJackEndToEndTest, AGoOnTheVirtualInputIsBurntIntoTheMovieAndReachesTheActions) { runShow(true); }
 
 } // namespace
 } // namespace kestrin
