@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QTest>
 
 namespace kestrin::test {
@@ -67,6 +68,13 @@ protected:
     static void choose(MixedPicker* picker, int row) {
         Q_EMIT picker->activated(row);
         QCoreApplication::processEvents();
+    }
+    // Typed over the whole text and committed with Return, as an operator does.
+    static void commitTyped(QLineEdit* edit, const QString& text) {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
     }
 
     DeviceSettings device;

@@ -6,19 +6,10 @@
 // elapsed wording.
 #include "families/ma2/views/MA2WidgetEditors.h"
 
-#include "app/ui/SceneViewModel.h"
-#include "models/device/DeviceSettings.h"
-#include "models/layout/composition/Composition.h"
-#include "models/layout/composition/CompositionModel.h"
-#include "models/settings/PortableSettings.h"
 #include "views/forms/MultiValueTextField.h"
 #include "views/forms/WidgetForm.h"
-#include "views/settings/widgets/SettingsWidgetsDetail.h"
-#include "views/widgets/common/WidgetInspector.h"
-#include "views/widgets/common/WidgetSectionControls.h"
 
-#include "models/layout/LayoutTestSupport.h"
-#include "support/Fixtures.h"
+#include "views/widgets/WidgetEditorFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -32,66 +23,11 @@ namespace {
 using namespace std::chrono_literals;
 using O = WidgetMA2ObserveExecutors;
 
-class MA2WidgetEditorsTest : public test::TempFolder {
+class MA2WidgetEditorsTest : public test::WidgetEditorFixture {
 protected:
-    void SetUp() override {
-        TempFolder::SetUp();
-        document = PortableSettings::makeDefault();
-        document->setDeviceSettings(&device);
-        model = CompositionModel::make(nullptr, document.get());
-        document->setCompositionModel(model);
-        composition = document->compositions().at(1);
-        document->activateComposition(composition->id(), std::nullopt);
-        scene = std::make_unique<SceneViewModel>(folder() / "DeviceNavigation.dat", nullptr);
-        context = std::make_unique<WidgetInspectorContext>(WidgetInspectorContext{*scene, *document, {}, {}});
-    }
-    void TearDown() override {
-        detail.reset();
-        test::drainWidgetQueue();
-        TempFolder::TearDown();
-    }
-    template <class W>
-    std::vector<std::shared_ptr<W>> added(std::size_t count) {
-        std::vector<std::shared_ptr<W>> out;
-        for (std::size_t i = 0; i < count; ++i) {
-            auto widget = std::dynamic_pointer_cast<W>(composition->addWidget(W::staticKind));
-            EXPECT_TRUE(widget);
-            out.push_back(widget);
-        }
-        return out;
-    }
-    void settle() {
-        test::spinFor(WidgetCommon::interactionInterval + 100ms);
-        device.setNeedsSave(false);
-    }
-    template <class Editor>
-    Editor* open(const WidgetSelection& selection) {
-        detail = std::make_unique<SettingsWidgetsDetailEditor>(*context, selection);
-        auto* editor = qobject_cast<Editor*>(detail->kindEditor());
-        EXPECT_NE(editor, nullptr);
-        detail->resize(480, 900);
-        detail->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(detail.get()));
-        return editor;
-    }
     static void choose(MixedPicker* picker, O observe) {
-        Q_EMIT picker->activated(static_cast<int>(observe) - 1);
-        QCoreApplication::processEvents();
+        WidgetEditorFixture::choose(picker, static_cast<int>(observe) - 1);
     }
-    static void commitTyped(QLineEdit* edit, const QString& text) {
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClicks(edit, text);
-        QTest::keyClick(edit, Qt::Key_Return);
-    }
-
-    DeviceSettings device;
-    std::unique_ptr<PortableSettings> document;
-    std::shared_ptr<CompositionModel> model;
-    std::shared_ptr<Composition> composition;
-    std::unique_ptr<SceneViewModel> scene;
-    std::unique_ptr<WidgetInspectorContext> context;
-    std::unique_ptr<SettingsWidgetsDetailEditor> detail;
 };
 
 TEST_F(MA2WidgetEditorsTest, ChoosingOneExecutorOnAPageShowsItsRowsHoldingTheWidgetsNumbers) {
