@@ -86,11 +86,7 @@ ETCResponseConnectionHandler::ETCResponseConnectionHandler(const std::shared_ptr
                                                        : ConnectionStatus::disabled());
     filter_ = connection->msc();
     timecodeActionsObserved_ = connection->timecodeActionsObserved();
-    try {
-        server_->enablePortReuse();
-    } catch (const std::exception&) {
-        // Another socket on the port then refuses the bind, which start reports.
-    }
+    askUDPPortReuse(*server_);
 }
 
 ETCResponseConnectionHandler::~ETCResponseConnectionHandler() = default;
@@ -128,12 +124,7 @@ void ETCResponseConnectionHandler::restart() {
     if (!connection) return;
     setHasReceivedData(false);
     server_->close();
-    server_->setInterface(interfaceName());
-    if (const auto port = socketPort(connection->port())) server_->setPort(*port);
-    try {
-        server_->enablePortReuse();
-    } catch (const std::exception&) {
-    }
+    pointUDPListener(*server_, interfaceName(), socketPort(connection->port()));
     start();
 }
 

@@ -69,11 +69,7 @@ MA2ConnectionHandler::~MA2ConnectionHandler() = default;
 void MA2ConnectionHandler::makeServer(const MA2Connection& connection) {
     server_ = std::make_shared<UDPServer>(interfaceName(), socketPort(connection.port()).value_or(0),
                                           std::weak_ptr<UDPServerDelegate>(weak_from_this()), queue());
-    try {
-        server_->enablePortReuse();
-    } catch (const std::exception&) {
-        // Another socket on the port then refuses the bind, which start reports.
-    }
+    askUDPPortReuse(*server_);
 }
 
 std::optional<std::string> MA2ConnectionHandler::interfaceName() const {
@@ -126,12 +122,7 @@ void MA2ConnectionHandler::restart() {
     } else if (!server_) {
         makeServer(*connection);
     } else {
-        server_->setInterface(interfaceName());
-        if (const auto port = socketPort(connection->port())) server_->setPort(*port);
-        try {
-            server_->enablePortReuse();
-        } catch (const std::exception&) {
-        }
+        pointUDPListener(*server_, interfaceName(), socketPort(connection->port()));
     }
     start();
 }

@@ -26,13 +26,7 @@ CueFeedConnectionHandler::CueFeedConnectionHandler(const std::shared_ptr<CueFeed
       udpServer_(std::make_unique<UDPServer>(std::nullopt, 0, std::weak_ptr<UDPServerDelegate>(), queue_)) {
     if (!connection) return;
     connection->info().setStatus(connection->enabled() ? ConnectionStatus::initialized() : ConnectionStatus::disabled());
-    udpServer_->setInterface(interfaceName());
-    udpServer_->setPort(socketPort(connection->port()));
-    try {
-        udpServer_->enablePortReuse();
-    } catch (const std::exception&) {
-        // Another socket on the port then refuses the bind, which start reports.
-    }
+    pointUDPListener(*udpServer_, interfaceName(), socketPort(connection->port()));
 }
 
 CueFeedConnectionHandler::~CueFeedConnectionHandler() = default;
@@ -70,12 +64,7 @@ void CueFeedConnectionHandler::restart() {
     const auto connection = typedConnection();
     if (!connection) return;
     setHasReceivedData(false);
-    udpServer_->setInterface(interfaceName());
-    udpServer_->setPort(socketPort(connection->port()));
-    try {
-        udpServer_->enablePortReuse();
-    } catch (const std::exception&) {
-    }
+    pointUDPListener(*udpServer_, interfaceName(), socketPort(connection->port()));
     start();
 }
 

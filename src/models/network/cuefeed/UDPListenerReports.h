@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
@@ -42,5 +43,24 @@ bool startUDPListener(Connection& connection, std::int64_t port, const std::func
 // disconnected (with the error's text) once, and is reported; posted while
 // the connection is enabled and canPost.
 void reportUDPListenerClosed(Connection& connection, const std::optional<QString>& error, bool canPost);
+
+// Asks the listener to share its port; a refusal is left to the bind, which
+// reports it.
+template <class Server>
+void askUDPPortReuse(Server& server) noexcept {
+    try {
+        server.enablePortReuse();
+    } catch (const std::exception&) {
+    }
+}
+
+// Points the listener at the interface and, when there is one, the port of
+// its next bind.
+template <class Server>
+void pointUDPListener(Server& server, std::optional<std::string> interface, std::optional<std::uint16_t> port) {
+    server.setInterface(std::move(interface));
+    if (port) server.setPort(*port);
+    askUDPPortReuse(server);
+}
 
 } // namespace kestrin
