@@ -3,22 +3,18 @@
 // defaults without writing, the MIDI gateway brings the filter pickers with
 // their groups, a picked filter and the multicast switch reach the
 // connection, and the join dot follows the running handler's report.
-#include "app/AppCoordinator.h"
-#include "app/ui/SceneViewModel.h"
 #include "families/etcresponse/model/ETCResponseConnection.h"
 #include "families/etcresponse/model/ETCResponseConnectionHandler.h"
 #include "families/etcresponse/views/ETCResponseConnectionEditor.h"
-#include "foundation/SupportRoot.h"
 #include "models/network/NetworkModel.h"
-#include "models/settings/PortableSettings.h"
 #include "support/Fixtures.h"
 #include "support/Sockets.h"
-#include "views/connections/ConnectionEditors.h"
 #include "views/forms/FieldRows.h"
 #include "views/forms/MultiTextField.h"
 #include "views/forms/MultiValueTextField.h"
 #include "views/forms/Stepper.h"
-#include "views/settings/SettingsPages.h"
+
+#include "views/connections/ConnectionEditorFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +40,7 @@ int separators(const QComboBox* picker) {
 }
 
 // The operator picks the entry with this text.
-void pick(QComboBox* picker, const QString& text) {
+void pickByKeys(QComboBox* picker, const QString& text) {
     const int index = picker->findText(text);
     ASSERT_GE(index, 0) << text.toStdString();
     picker->setFocus();
@@ -55,54 +51,17 @@ void pick(QComboBox* picker, const QString& text) {
     }
 }
 
-class ETCResponseConnectionEditorTest : public test::DesktopHomeTest {
+class ETCResponseConnectionEditorTest
+    : public test::ConnectionEditorFixture<ETCResponseConnection, ETCResponseConnectionEditor,
+                                           ConnectionKind::etcResponse> {
 protected:
-    static void emptySupportRoot() {
-        const auto root = supportRootDirectory();
-        std::filesystem::create_directories(root);
-        for (const auto& entry : std::filesystem::directory_iterator(root)) std::filesystem::remove_all(entry.path());
-    }
-    void SetUp() override {
-        DesktopHomeTest::SetUp();
-        emptySupportRoot();
-        coordinator = std::make_unique<AppCoordinator>();
-        document = coordinator->portableSettings();
-        scene = std::make_unique<SceneViewModel>(folder() / "DeviceNavigation.dat", nullptr);
-        etc = std::dynamic_pointer_cast<ETCResponseConnection>(document->addConnection(ConnectionKind::etcResponse));
-        ASSERT_TRUE(etc);
-        etc->setEnabled(false);
-        settle();
-        edits = std::make_unique<QSignalSpy>(etc.get(), &ConnectionBase::settingsChanged);
-    }
-    void TearDown() override {
-        editor.reset();
-        coordinator.reset();
-        emptySupportRoot();
-        DesktopHomeTest::TearDown();
-    }
-    void open() {
-        const auto* maker = ConnectionEditors::maker(ConnectionKind::etcResponse);
-        ASSERT_NE(maker, nullptr);
-        SettingsContext context{*coordinator, *scene, *document};
-        editor.reset(dynamic_cast<ETCResponseConnectionEditor*>((*maker)(context, *etc, nullptr)));
-        ASSERT_TRUE(editor);
-        editor->resize(640, 900);
-        editor->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
-        QCoreApplication::processEvents();
-    }
+    void prepare(ETCResponseConnection& connection) override { connection.setEnabled(false); }
     std::shared_ptr<ETCResponseConnectionHandler> handler() const {
         const auto list = coordinator->networkModel()->handlers(ConnectionKind::etcResponse);
         return list.empty() ? nullptr : std::dynamic_pointer_cast<ETCResponseConnectionHandler>(list.front());
     }
-    static void settle() { spinFor(ConnectionBase::interactionInterval + PortableSettings::persistInterval + 300ms); }
 
-    std::unique_ptr<AppCoordinator> coordinator;
-    PortableSettings* document = nullptr;
-    std::unique_ptr<SceneViewModel> scene;
-    std::shared_ptr<ETCResponseConnection> etc;
-    std::unique_ptr<ETCResponseConnectionEditor> editor;
-    std::unique_ptr<QSignalSpy> edits;
+    std::shared_ptr<ETCResponseConnection>& etc = connection;
 };
 
 TEST_F(ETCResponseConnectionEditorTest, ANewConnectionShowsItsDefaultsWithoutTheFiltersAndWritesNothing) {
@@ -123,7 +82,7 @@ TEST_F(ETCResponseConnectionEditorTest, ANewConnectionShowsItsDefaultsWithoutThe
 
 TEST_F(ETCResponseConnectionEditorTest, TheMIDIGatewayShowsTheGroupedFiltersAndAPickedOneIsStored) {
     open();
-    pick(editor->modelRow()->picker(), QStringLiteral("MIDI"));
+    pickByKeys(editor->modelRow()->picker(), QStringLiteral("MIDI"));
     EXPECT_EQ(etc->model(), ResponseGateway::midi);
     QCoreApplication::processEvents();
     ASSERT_FALSE(editor->mscSection()->isHidden());
@@ -143,14 +102,14 @@ TEST_F(ETCResponseConnectionEditorTest, TheMIDIGatewayShowsTheGroupedFiltersAndA
     EXPECT_EQ(separators(command), 2);
     EXPECT_EQ(command->findText(QStringLiteral("GO")), 2);
 
-    pick(command, QStringLiteral("STOP"));
+    pickByKeys(command, QStringLiteral("STOP"));
     EXPECT_EQ(etc->msc().command, MSCCommand::stop);
     EXPECT_TRUE(etc->msc().deviceId.isAll());
-    pick(device, QStringLiteral("5"));
+    pickByKeys(device, QStringLiteral("5"));
     EXPECT_EQ(etc->msc(), (ETCResponseConnectionMSC{MSCDeviceID::device(5), MSCCommandFormat::all, MSCCommand::stop}));
 
     // Back to SMPTE: the filters hide and keep their values.
-    pick(editor->modelRow()->picker(), QStringLiteral("SMPTE"));
+    pickByKeys(editor->modelRow()->picker(), QStringLiteral("SMPTE"));
     QCoreApplication::processEvents();
     EXPECT_TRUE(editor->mscSection()->isHidden());
     EXPECT_EQ(etc->msc().command, MSCCommand::stop);
