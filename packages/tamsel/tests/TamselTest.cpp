@@ -60,11 +60,12 @@ TEST_P(TamselSignalTest, DeliversEveryEncodedFrameWithItsRate) {
             EXPECT_FALSE(r.frame.errorCorrected);
         }
     }
-    // The last frame ends the signal, so no sample follows its last bit; a
-    // timer may have made it all the same.
-    std::vector<Timecode> expected(signal.frames.begin(), signal.frames.end() - 1);
-    if (c.freewheel != 0 && times.size() == signal.frames.size()) {
-        expected = signal.frames;
+    // The first frame is held back until the second vouches for it. The
+    // last frame ends the signal, so no sample follows its last bit; a timer
+    // may have made it all the same.
+    std::vector<Timecode> expected(signal.frames.begin() + 1, signal.frames.end() - 1);
+    if (c.freewheel != 0 && times.size() == signal.frames.size() - 1) {
+        expected.assign(signal.frames.begin() + 1, signal.frames.end());
     }
     ASSERT_EQ(times.size(), expected.size());
     for (std::size_t i = 0; i < times.size(); ++i) {
@@ -155,7 +156,7 @@ TEST_F(TamselTest, FreewheelsThroughADropout) {
     const auto received = times();
     // Every position once and in order, the lost ones made up.
     EXPECT_TRUE(isRunOfFrames(received, 25)) << delegate->log();
-    EXPECT_EQ(received.front(), (Timecode{1, 0, 0, 0}));
+    EXPECT_EQ(received.front(), (Timecode{1, 0, 0, 1}));
     EXPECT_EQ(received.back(), (Timecode{1, 0, 3, 23}));
     std::set<Timecode> corrected;
     for (const auto& r : delegate->frames()) {
@@ -218,7 +219,41 @@ TEST_F(TamselTest, ReportsABadFrameOnceAndReadsOn) {
     EXPECT_EQ(errors[0].rfind("Linear timecode value out of bounds for seconds: ", 0), 0u) << errors[0];
     const auto received = times();
     ASSERT_FALSE(received.empty());
-    EXPECT_EQ(received.front(), (Timecode{0, 0, 1, 1}));
+    // The first good frame starts the run and is vouched for by the next.
+    EXPECT_EQ(received.front(), (Timecode{0, 0, 1, 2}));
+}
+
+TEST_F(TamselTest, AFrameThatBitErrorsChangedIsNeverDelivered) {
+    // LTC carries no checksum: a misread digit still gives a frame in range.
+    const struct {
+        const char* what;
+        Timecode misread; // in place of 01:00:00:10
+    } cases[] = {
+        {"a frame ahead", {1, 0, 0, 12}},  {"a frame behind", {1, 0, 0, 3}},  {"another second", {1, 0, 4, 10}},
+        {"another minute", {1, 8, 0, 10}}, {"another hour", {3, 0, 0, 10}}, {"the frame after", {1, 0, 0, 11}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Tamsel<TestRate> local(clock);
+        auto recorder = std::make_shared<RecordingDelegate>();
+        local.setDelegate(recorder);
+        std::vector<Timecode> frames;
+        for (int n = 0; n < 40; ++n) frames.push_back({1, 0, n / 25, n % 25});
+        frames[10] = c.misread;
+        feed(local, s16, 48000, ltcFrames(48000, 25, frames).samples, 480);
+        std::vector<Timecode> received;
+        for (const auto& r : recorder->frames()) received.push_back(timecodeOf(r.frame));
+        ASSERT_GE(received.size(), 30u);
+        // Only true positions, in order, each once: the misread is not among them.
+        for (std::size_t i = 0; i < received.size(); ++i) {
+            const auto& t = received[i];
+            EXPECT_TRUE(t.hours == 1 && t.minutes == 0 && t.seconds * 25 + t.frame < 40) << toString(t);
+            if (i > 0) {
+                EXPECT_LT(received[i - 1], t) << toString(t);
+            }
+        }
+        EXPECT_EQ(received.back(), (Timecode{1, 0, 1, 13}));
+    }
 }
 
 TEST_F(TamselTest, WithoutADelegateDecodesBitsButReadsNoFrames) {
@@ -293,12 +328,14 @@ TEST_F(TamselTest, AgreesWithLibltc) {
         }
         auto theirs = libltcDecode(signal.samples, 44100, fps);
         ASSERT_FALSE(theirs.empty());
-        // libltc may hold back the last frame or read the first late; compare what both read.
-        auto start = std::find(ours.begin(), ours.end(), theirs.front());
-        ASSERT_NE(start, ours.end());
-        const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(ours.end() - start), theirs.size());
+        // libltc may hold back the last frame or read the first late, and our
+        // first frame waits for the next; compare what both read.
+        ASSERT_FALSE(ours.empty());
+        auto start = std::find(theirs.begin(), theirs.end(), ours.front());
+        ASSERT_NE(start, theirs.end());
+        const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(theirs.end() - start), ours.size());
         EXPECT_GE(n, 85u);
-        EXPECT_TRUE(std::equal(theirs.begin(), theirs.begin() + static_cast<std::ptrdiff_t>(n), start));
+        EXPECT_TRUE(std::equal(ours.begin(), ours.begin() + static_cast<std::ptrdiff_t>(n), start));
     }
 }
 

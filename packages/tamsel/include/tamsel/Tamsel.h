@@ -50,6 +50,12 @@ void dropLeading(std::vector<T>& values, std::int64_t n) {
 void trimAfterError(std::vector<BiphaseAudioDecoder::Bit>& bits, const SMPTEError& error, std::size_t frameEndIndex);
 // True when every sample is the first one.
 bool isConstant(const std::vector<float>& samples);
+// True when `frame` is `previous` again or the frame after it, the frame
+// number carrying into the seconds after the last frame of any rate (and to
+// frame 2 where drop-frame timecode skips 0 and 1). LTC carries no checksum:
+// a frame some bit errors changed still has a sync word and digits in range,
+// and reads as a wrong position unless the frame before it vouches for it.
+bool follows(const LinearTimecodeFrame& previous, const LinearTimecodeFrame& frame);
 } // namespace detail
 
 template <SMPTEFrameRate Rate>
@@ -148,6 +154,7 @@ public:
             rawValuesBuffer_.clear();
             bitsBuffer_.clear();
             bitPeriod_ = 0;
+            lastRead_.reset();
         }
         freewheeler_.setActive(false);
         gate_.setMaximumAbsoluteObservedAmplitude(0);
@@ -210,6 +217,8 @@ private:
 
     // A frame for the delegate while the rate is not known; frames after that
     // go through the freewheeler (frameHandedOver_ then says one was read).
+    // A frame that does not follow the one read before it is held back: one
+    // frame later after a start, a jump or a dropout, and never a misread.
     std::optional<LinearTimecodeFrame> decodeFrameFromBits(double sampleRate) {
         std::optional<FoundFrame> found;
         std::size_t bitsAfterFrame = 0;
@@ -228,6 +237,12 @@ private:
             detail::dropLeading(bitsBuffer_, static_cast<std::int64_t>(found->endIndex));
             bitsAfterFrame = bitsBuffer_.size();
             samplesWaiting = rawValuesBuffer_.size();
+            const bool vouched = lastRead_ && detail::follows(*lastRead_, found->frame);
+            lastRead_ = found->frame;
+            if (!vouched) {
+                frameHandedOver_ = true; // read, so the backlog is read on
+                return std::nullopt;
+            }
         }
         frameRateCalculator_.update(found->frame.frame, found->frame.dropFrame);
         Rate rate = frameRate();
@@ -294,6 +309,8 @@ private:
     // Samples per bit cell the last backlog that showed both kinds of run settled; 0 before one.
     std::uint64_t bitPeriod_ = 0;
     std::size_t lastFrameEndIndex_ = 0;
+    // The frame read last, delivered or held back; none after a reset.
+    std::optional<LinearTimecodeFrame> lastRead_;
     bool frameHandedOver_ = false;
     FrameRateCalculator<Rate> frameRateCalculator_;
     Freewheeler freewheeler_;
