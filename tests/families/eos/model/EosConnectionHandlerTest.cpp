@@ -150,7 +150,9 @@ TEST_F(EosHandlerTest, EachMethodAndFramingConnectsBothLinksAndSubscribesOnTheFi
         ASSERT_TRUE(peer->sendShowName(PeerLink::main));
         spinFor(150ms);
         EXPECT_EQ(countOf(peer->receivedPaths(PeerLink::main), "/eos/cuelist/1001/config/1/0/0"), 1);
-        EXPECT_TRUE(peer->receivedPaths(PeerLink::controls).empty()) << "nothing subscribes on the controls link";
+        // Pings go out on both links (a loaded machine may reach the ping's time here).
+        for (const auto& path : peer->receivedPaths(PeerLink::controls))
+            EXPECT_EQ(path, "/eos/ping") << "nothing subscribes on the controls link";
         // Only the main link posts events.
         EXPECT_EQ(eventKeys(), std::vector<std::string>{"EVENT_MESSAGE_CONNECTION_CONNECTED"});
         handler->stop();
