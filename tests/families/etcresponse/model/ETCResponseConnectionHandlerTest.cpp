@@ -246,7 +246,9 @@ TEST_F(ETCResponseHandlerTest, ParseErrorsAreLoggedWhenTheyChangeAndFloodsChange
         drain();
     }
     const auto lines = test::appLinesSince(linesBefore, "Failed to parse ETC Response message with error: ");
-    ASSERT_EQ(lines.size(), 3u);
+    std::string told;
+    for (const auto& line : test::appLinesSince(linesBefore, "ETC Response")) told += line + "\n";
+    ASSERT_EQ(lines.size(), 3u) << told;
     EXPECT_NE(lines[0].find("could not be decoded as a SMPTE message (from 192.0.2."), std::string::npos);
     EXPECT_NE(lines[1].find("terminator is not as expected"), std::string::npos);
     EXPECT_NE(lines[2].find("could not be decoded as a SMPTE message"), std::string::npos);
