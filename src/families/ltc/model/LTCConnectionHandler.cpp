@@ -97,7 +97,9 @@ LTCConnectionHandler::LTCConnectionHandler(const std::shared_ptr<LTCConnection>&
                                            std::shared_ptr<LTCConnectionServices> services,
                                            std::shared_ptr<ConnectionWidgetFeeds> feeds)
     : ConnectionHandlerOf<LTCConnection>(connection, model), services_(std::move(services)),
-      feeds_(std::move(feeds)) {}
+      feeds_(std::move(feeds)) {
+    if (connection) inputDevice_ = connection->audioCaptureDevice();
+}
 
 LTCConnectionHandler::~LTCConnectionHandler() {
     // The session's delivery ends before the decoder goes.
@@ -199,6 +201,10 @@ void LTCConnectionHandler::start() {
     }
     resetInputLater();
     removeTimecodeObservers();
+    {
+        std::lock_guard lock(inputDeviceMutex_);
+        inputDevice_ = connection->audioCaptureDevice();
+    }
     auto error = startAudioInput(connection->audioCaptureDevice());
     if (!error) error = registerTimecodeObserver(connection->audioCaptureDevice(), connection->audioChannel());
     if (!error) {
@@ -379,9 +385,14 @@ void LTCConnectionHandler::receiveNDIAudio(const NDIReceiver& receiver, const Au
 }
 
 void LTCConnectionHandler::noteChannelCount(std::uint32_t count) {
-    const auto connection = typedConnection();
-    if (!connection || !services_) return;
-    const AudioCaptureDevice device = connection->audioCaptureDevice();
+    if (!services_) return;
+    // The connection is the main thread's: the device the input was started on stands for it here.
+    AudioCaptureDevice device;
+    {
+        std::lock_guard lock(inputDeviceMutex_);
+        if (!inputDevice_) return;
+        device = *inputDevice_;
+    }
     if (!observedDevice_ || !sameCaptureDevice(*observedDevice_, device)) {
         clearObservedDevice();
         observedDevice_ = device;

@@ -138,6 +138,9 @@ private:
     std::optional<std::chrono::steady_clock::time_point> ndiSourceMissingSince_;
     Clock clock_ = [] { return std::chrono::steady_clock::now(); };
     // Written on the main thread, compared with each NDI buffer's sender on the class queue.
+    // The device start opened, for the class queue, which must not read the connection.
+    std::mutex inputDeviceMutex_;
+    std::optional<AudioCaptureDevice> inputDevice_;
     mutable std::mutex ndiSourceMutex_;
     std::optional<NDISource> ndiSource_;
 
