@@ -1,7 +1,9 @@
 #include "families/ma3/model/MA3Connection.h"
 
+#include "families/ma3/model/MA3ConnectionHandler.h"
 #include "foundation/LocalizedStringResource.h"
 #include "models/network/ConnectionFields.h"
+#include "models/network/ConnectionHandlerFactory.h"
 #include "models/network/ConnectionTypeRegistry.h"
 
 namespace kestrin {
@@ -11,6 +13,7 @@ ConnectionType ma3ConnectionType() {
     return describedConnectionType<MA3Connection>([] { return makeMA3Connection(); }, &MA3Connection::duplicate);
 }
 const ConnectionTypeRegistration type(ConnectionKind::ma3, ma3ConnectionType());
+const ConnectionHandlerRegistration handlers(ConnectionKind::ma3, MA3ConnectionHandler::descriptor());
 } // namespace
 
 MA3Connection::MA3Connection() : Connection(localized("CONNECTION_MA3_TITLE")) {
