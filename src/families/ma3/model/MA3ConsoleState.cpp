@@ -208,11 +208,22 @@ std::vector<MA3ConsoleState::Feed> MA3ConsoleState::refresh() const {
         }
     }
     for (const auto& [p, pool] : dataPoolsSequences_) {
-        for (const auto& [s, value] : pool.sequences)
-            feeds.emplace_back(std::in_place_type<CueFeed>, p, s,
-                               MA3Newest{value == newestGlobalSequence_, value == pool.newestSequence}, value);
-        for (const auto& [s, cue] : pool.sequencesElapsedCue)
-            feeds.emplace_back(std::in_place_type<ElapsedFeed>, p, s, flagsOf(pool, cue), cue);
+        for (const auto& [s, value] : pool.sequences) {
+            CueFeed cue;
+            cue.dataPool = p;
+            cue.sequence = s;
+            cue.newest = {value == newestGlobalSequence_, value == pool.newestSequence};
+            cue.state = value;
+            feeds.emplace_back(std::move(cue));
+        }
+        for (const auto& [s, cue] : pool.sequencesElapsedCue) {
+            ElapsedFeed event;
+            event.dataPool = p;
+            event.sequence = s;
+            event.newest = flagsOf(pool, cue);
+            event.cue = cue;
+            feeds.emplace_back(std::move(event));
+        }
     }
     for (const auto& [p, masters] : dataPoolsMasters_)
         for (const auto& [address, master] : masters) feeds.push_back(MasterFeed{address, master});

@@ -33,21 +33,21 @@ public:
     static constexpr std::size_t maximumMasters = 10000;
 
     struct CueFeed {
-        std::int64_t dataPool;
-        std::int64_t sequence;
+        std::int64_t dataPool = 0;
+        std::int64_t sequence = 0;
         MA3Newest newest;
         std::optional<MA3Sequence> state;
     };
     struct ElapsedFeed {
-        std::int64_t dataPool;
-        std::int64_t sequence;
+        std::int64_t dataPool = 0;
+        std::int64_t sequence = 0;
         MA3Newest newest;
         MA3ElapsedCue cue;
     };
     // A refresh's elapsed state, for the handlers that follow this sequence.
     struct RestoreFeed {
-        std::int64_t dataPool;
-        std::int64_t sequence;
+        std::int64_t dataPool = 0;
+        std::int64_t sequence = 0;
         MA3Newest newest;
         std::optional<MA3CueTransition> sequenceTransition;
         std::optional<MA3CueTransition> poolTransition;
