@@ -240,7 +240,10 @@ TEST_F(MA3HandlerTest, HostileMessagesAreCountedLoggedAtALimitedRateAndChangeNoW
     EXPECT_GE(handler->refusedCount(), 106u);
     const auto refusedLines = test::appLinesSince(linesAtStart, "Refused a grandMA3 message");
     EXPECT_LE(refusedLines.size(), hostile.size());
-    for (const auto& line : refusedLines) EXPECT_LT(line.size(), 2000u) << "no console text in the log";
+    for (const auto& line : refusedLines) {
+        EXPECT_LT(line.size(), 2000u) << "no console text in the log";
+        EXPECT_NE(line.find("(from 192.0.2."), std::string::npos) << line << ": the sender is named";
+    }
     EXPECT_EQ(sequence3->pushes.all().size(), shown);
     EXPECT_EQ(master->pushes.all().size(), 0u);
     EXPECT_EQ(handler->state().sequenceCount(), 1u);
