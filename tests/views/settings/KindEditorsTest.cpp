@@ -22,8 +22,9 @@ namespace kestrin {
 namespace {
 
 const std::set<ConnectionKind> connectionEditorsToCome{ConnectionKind::customOSC, ConnectionKind::disguise,
-                                                       ConnectionKind::midi};
-const std::set<WidgetKind> widgetEditorsToCome{WidgetKind::dateTime};
+                                                       ConnectionKind::midi, ConnectionKind::ma3};
+const std::set<WidgetKind> widgetEditorsToCome{WidgetKind::dateTime, WidgetKind::ma3Cue, WidgetKind::ma3Elapsed,
+                                               WidgetKind::ma3Master};
 
 // A kind's case name in the gallery's spelling: "absoluteIO" is "absolute-io".
 std::string galleryWords(std::string_view caseName) {
