@@ -190,27 +190,30 @@ TEST_F(OSCActionsHandlerTest, ABurstMixingBundlesAndMessagesActsOnEveryMessageIn
     build(Method::udp, 39119);
     startAndWaitListening();
 
+    // Composition switches mark the order: show name and number sets in a row
+    // would keep only the latest. Consecutive ones alternate the form of the
+    // address (a trailing CR), so that the repeat rule takes each.
     std::vector<std::vector<std::uint8_t>> datagrams;
     std::vector<std::string> names, numbers;
     int lone = 0;
     int bundled = 0;
+    int switches = 0;
+    const auto address = [&] { return switches++ % 2 ? "/kestrin/composition/set\r" : "/kestrin/composition/set"; };
     for (int i = 0; i < 60; ++i) {
         if (i % 4 == 3) {
             std::vector<OSCPacket> elements;
             for (int k = 0; k < 3; ++k, ++bundled) {
-                const std::string address = bundled % 2 ? "/kestrin/shownumber/set\r" : "/kestrin/shownumber/set";
-                elements.emplace_back(OSCMessage{address, {OSCArguments::int32(10 + bundled)}});
-                numbers.push_back("setShowNumber(" + std::to_string(10 + bundled) + ")");
+                elements.emplace_back(OSCMessage{address(), {OSCArguments::int32(10 + bundled)}});
+                numbers.push_back("activateComposition(" + std::to_string(10 + bundled) + ")");
                 if (k == 1) elements.emplace_back(OSCMessage{"/eos/out/active/cue/" + std::to_string(i), {}});
             }
             datagrams.push_back(encodeOSCPacket(OSCBundle{OSCTimeTag::immediate(), std::move(elements)}));
         } else if (i % 4 == 1 && i % 3 == 0) {
             datagrams.push_back(encodeOSCPacket(OSCMessage{"/eos/out/event/cue/1/" + std::to_string(i) + "/fire", {}}));
         } else {
-            const std::string address = lone % 2 ? "/kestrin/showname/set\r" : "/kestrin/showname/set";
-            const std::string name = "Lone" + std::to_string(lone++);
-            datagrams.push_back(encodeOSCPacket(OSCMessage{address, {OSCArguments::string(name)}}));
-            names.push_back("setShowName(" + name + ")");
+            const int id = 1000 + lone++;
+            datagrams.push_back(encodeOSCPacket(OSCMessage{address(), {OSCArguments::int32(id)}}));
+            names.push_back("activateComposition(" + std::to_string(id) + ")");
         }
     }
 
@@ -223,7 +226,9 @@ TEST_F(OSCActionsHandlerTest, ABurstMixingBundlesAndMessagesActsOnEveryMessageIn
     ASSERT_TRUE(spinUntil([&] { return targets->calls().size() >= total; }, 3s)) << targets->calls().size();
     spinFor(20ms);
     std::vector<std::string> gotNames, gotNumbers;
-    for (const auto& call : targets->calls()) (call.starts_with("setShowName") ? gotNames : gotNumbers).push_back(call);
+    for (const auto& call : targets->calls())
+        (std::stoi(call.substr(std::string_view("activateComposition(").size())) >= 1000 ? gotNames : gotNumbers)
+            .push_back(call);
     EXPECT_EQ(gotNames, names);
     EXPECT_EQ(gotNumbers, numbers);
     EXPECT_EQ(processor.receivedCount(), total);
