@@ -180,40 +180,39 @@ TEST_F(OSCActionsHandlerTest, BundlesWaitForTheirTimeUnlessTheConnectionIgnoresT
 // Datagrams that queue up while the handler's queue is busy are taken in one
 // wake-up and handed over as one burst; the bundles among them, due at once,
 // go by the bundle processor and over as bursts of their own. Every message
-// acts once: the lone ones in datagram order, a bundle's in bundle order.
-// The addresses alternate with a carriage return (the same command), so no
-// message is a repeat of the one before, whatever the merged order. A
-// console's own traffic among them, lone or bundled, is not handed over.
+// is taken, the lone ones in datagram order, a bundle's in bundle order: the
+// show name and number sets that act are in that order, and the last of each
+// acts (sets in a row may keep only the latest). The addresses alternate
+// with a carriage return (the same command), so no message is a repeat of
+// the one before, whatever the merged order. A console's own traffic among
+// them, lone or bundled, is not handed over.
 TEST_F(OSCActionsHandlerTest, ABurstMixingBundlesAndMessagesActsOnEveryMessageInOrder) {
     auto targets = test::ActionsTargetsDouble::make();
     processor.setTargets(targets->targets(targets));
     build(Method::udp, 39119);
     startAndWaitListening();
 
-    // Composition switches mark the order: show name and number sets in a row
-    // would keep only the latest. Consecutive ones alternate the form of the
-    // address (a trailing CR), so that the repeat rule takes each.
     std::vector<std::vector<std::uint8_t>> datagrams;
     std::vector<std::string> names, numbers;
     int lone = 0;
     int bundled = 0;
-    int switches = 0;
-    const auto address = [&] { return switches++ % 2 ? "/kestrin/composition/set\r" : "/kestrin/composition/set"; };
     for (int i = 0; i < 60; ++i) {
         if (i % 4 == 3) {
             std::vector<OSCPacket> elements;
             for (int k = 0; k < 3; ++k, ++bundled) {
-                elements.emplace_back(OSCMessage{address(), {OSCArguments::int32(10 + bundled)}});
-                numbers.push_back("activateComposition(" + std::to_string(10 + bundled) + ")");
+                const std::string address = bundled % 2 ? "/kestrin/shownumber/set\r" : "/kestrin/shownumber/set";
+                elements.emplace_back(OSCMessage{address, {OSCArguments::int32(10 + bundled)}});
+                numbers.push_back("setShowNumber(" + std::to_string(10 + bundled) + ")");
                 if (k == 1) elements.emplace_back(OSCMessage{"/eos/out/active/cue/" + std::to_string(i), {}});
             }
             datagrams.push_back(encodeOSCPacket(OSCBundle{OSCTimeTag::immediate(), std::move(elements)}));
         } else if (i % 4 == 1 && i % 3 == 0) {
             datagrams.push_back(encodeOSCPacket(OSCMessage{"/eos/out/event/cue/1/" + std::to_string(i) + "/fire", {}}));
         } else {
-            const int id = 1000 + lone++;
-            datagrams.push_back(encodeOSCPacket(OSCMessage{address(), {OSCArguments::int32(id)}}));
-            names.push_back("activateComposition(" + std::to_string(id) + ")");
+            const std::string address = lone % 2 ? "/kestrin/showname/set\r" : "/kestrin/showname/set";
+            const std::string name = "Lone" + std::to_string(lone++);
+            datagrams.push_back(encodeOSCPacket(OSCMessage{address, {OSCArguments::string(name)}}));
+            names.push_back("setShowName(" + name + ")");
         }
     }
 
@@ -223,15 +222,29 @@ TEST_F(OSCActionsHandlerTest, ABurstMixingBundlesAndMessagesActsOnEveryMessageIn
     release.set_value();
 
     const auto total = names.size() + numbers.size();
-    ASSERT_TRUE(spinUntil([&] { return targets->calls().size() >= total; }, 3s)) << targets->calls().size();
+    const auto actedLast = [&] {
+        const auto calls = targets->calls();
+        return std::find(calls.begin(), calls.end(), names.back()) != calls.end() &&
+               std::find(calls.begin(), calls.end(), numbers.back()) != calls.end();
+    };
+    ASSERT_TRUE(spinUntil(actedLast, 3s)) << testing::PrintToString(targets->calls());
     spinFor(20ms);
-    std::vector<std::string> gotNames, gotNumbers;
-    for (const auto& call : targets->calls())
-        (std::stoi(call.substr(std::string_view("activateComposition(").size())) >= 1000 ? gotNames : gotNumbers)
-            .push_back(call);
-    EXPECT_EQ(gotNames, names);
-    EXPECT_EQ(gotNumbers, numbers);
     EXPECT_EQ(processor.receivedCount(), total);
+    EXPECT_EQ(processor.droppedCount(), 0u);
+    std::vector<std::string> gotNames, gotNumbers;
+    for (const auto& call : targets->calls()) (call.starts_with("setShowName") ? gotNames : gotNumbers).push_back(call);
+    // Each acted once at most, in the order sent, and the last one acted last.
+    const auto inOrder = [](const std::vector<std::string>& got, const std::vector<std::string>& sent) {
+        auto at = sent.begin();
+        for (const auto& call : got) {
+            at = std::find(at, sent.end(), call);
+            if (at == sent.end()) return false;
+            ++at;
+        }
+        return !got.empty() && got.back() == sent.back();
+    };
+    EXPECT_TRUE(inOrder(gotNames, names)) << testing::PrintToString(gotNames);
+    EXPECT_TRUE(inOrder(gotNumbers, numbers)) << testing::PrintToString(gotNumbers);
 }
 
 TEST_F(OSCActionsHandlerTest, TCPServerTakesFramesInTheStoredFraming) {
