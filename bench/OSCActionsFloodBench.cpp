@@ -20,6 +20,7 @@
 #include "models/recording/RecordingIntake.h"
 #include "models/recording/RecordingModel.h"
 #include "models/settings/PortableSettings.h"
+#include "platform/ProcessMemory.h"
 #include "support/PacedCaptureSource.h"
 
 #include "BenchSupport.h"
@@ -39,7 +40,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <fstream>
 #include <thread>
 
 using namespace kestrin;
@@ -56,13 +56,7 @@ public:
     void requestAccess(Media, std::function<void(bool)> answer) override { answer(true); }
 };
 
-std::int64_t residentBytes() {
-    std::ifstream statm("/proc/self/statm");
-    std::int64_t size = 0;
-    std::int64_t resident = 0;
-    statm >> size >> resident;
-    return resident * sysconf(_SC_PAGESIZE);
-}
+std::int64_t residentBytes() { return ProcessMemory::residentBytes().value_or(0); }
 
 void spinFor(std::chrono::milliseconds duration) {
     QElapsedTimer timer;
