@@ -29,7 +29,7 @@ public:
     static constexpr std::size_t maximumPending = OSCActionsProcessor::maximumPendingMainWork;
     static constexpr auto batchSpacing = OSCActionsProcessor::mainBatchSpacing;
 
-    MainHandOff(std::shared_ptr<SerialQueue> queue) : queue_(std::move(queue)) {}
+    explicit MainHandOff(std::shared_ptr<SerialQueue> queue) : queue_(std::move(queue)) {}
     void setSelf(std::weak_ptr<MainHandOff> self) { self_ = std::move(self); }
 
     // Queue side. False when the command was dropped.
@@ -109,6 +109,11 @@ private:
             taken.swap(pending_);
             openShowName_ = openShowNumber_ = nullptr;
         }
+        // Whatever a command does, the hand-off goes on taking commands.
+        struct Done {
+            MainHandOff& handOff;
+            ~Done() { handOff.batchDone(); }
+        } done{*this};
         for (auto& entry : taken) {
             switch (entry.kind) {
             case Entry::Kind::work: entry.work(); break;
@@ -122,8 +127,11 @@ private:
                 break;
             }
         }
-        // What came in meanwhile waits for the next batch, after the spacing
-        // counted from now: the main thread goes back to its events first.
+    }
+
+    // What came in meanwhile waits for the next batch, after the spacing
+    // counted from now: the main thread goes back to its events first.
+    void batchDone() {
         std::lock_guard lock(mutex_);
         scheduled_ = false;
         lastRun_ = std::chrono::steady_clock::now();

@@ -16,7 +16,6 @@
 #include "models/network/NetworkModel.h"
 #include "models/settings/PortableSettings.h"
 
-#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 namespace kestrin {
@@ -482,7 +481,9 @@ TEST_F(OSCActionsFloodTest, CommandsBeyondTheBoundAreDroppedCountedAndLogged) {
     for (int i = 0; i < count; ++i)
         messages.push_back({i % 2 == 0 ? "/kestrin/shownumber/plus" : "/kestrin/shownumber/minus", {}});
     const auto before = test::appLines().size();
+    const auto began = std::chrono::steady_clock::now();
     flood(messages);
+    const auto flooded = std::chrono::steady_clock::now() - began;
     constexpr auto bound = OSCActionsProcessor::maximumPendingMainWork;
     EXPECT_EQ(processor.pendingMainWork(), bound);
     EXPECT_EQ(processor.droppedCount(), count - bound);
@@ -498,11 +499,20 @@ TEST_F(OSCActionsFloodTest, CommandsBeyondTheBoundAreDroppedCountedAndLogged) {
     ASSERT_TRUE(spinUntil([&] { return targets->calls().size() == bound + 1; }, 2s));
     EXPECT_EQ(targets->calls().back(), "takeSnapshot()");
 
-    // One line says how many were dropped, however many were.
-    const std::string line =
-        fmt::format("Dropped {} OSC actions commands: too many were waiting for the main thread", count - bound);
-    ASSERT_TRUE(spinUntil([&] { return !test::appLinesSince(before, line).empty(); }, 3s));
-    EXPECT_EQ(test::appLinesSince(before, "OSC actions commands: too many were waiting").size(), 1u);
+    // A line a second at most says how many were dropped since the last one
+    // (one line here, unless the flood itself took over a second).
+    const std::string tail = " OSC actions commands: too many were waiting for the main thread";
+    const auto dropLines = [&] { return test::appLinesSince(before, tail); };
+    const auto reported = [&] {
+        std::uint64_t sum = 0;
+        for (const auto& line : dropLines()) {
+            const auto at = line.find("Dropped ");
+            if (at != std::string::npos) sum += std::stoull(line.substr(at + 8));
+        }
+        return sum;
+    };
+    ASSERT_TRUE(spinUntil([&] { return reported() == count - bound; }, 4s)) << reported();
+    EXPECT_LE(dropLines().size(), std::size_t(1 + flooded / 1s));
 }
 
 } // namespace
