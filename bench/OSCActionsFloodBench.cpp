@@ -141,7 +141,11 @@ public:
         last_ = Clock::now();
         timer_.start();
     }
-    double worstMilliseconds() const { return std::chrono::duration<double, std::milli>(worst_).count(); }
+    // With the wait for a tick still to come.
+    double worstMilliseconds() const {
+        const auto worst = std::max(worst_, Clock::now() - last_ - 10ms);
+        return std::chrono::duration<double, std::milli>(worst).count();
+    }
 
 private:
     QTimer timer_;
