@@ -122,7 +122,9 @@ std::optional<std::array<std::int32_t, 9>> displayMatrix(std::int32_t orientatio
 
 int h264LookAheadFrames(int keyInterval) { return std::max(1, (keyInterval + 3) / 6); }
 
-int encoderFrameThreads(int keyInterval, std::int64_t pixels) {
+int encoderFrameThreads(int keyInterval) { return std::clamp((keyInterval + 2) / 4, 4, 8); }
+
+int h264FrameThreads(int keyInterval, std::int64_t pixels) {
     constexpr double fullHD30 = 1920.0 * 1080.0 * 30.0;
     const double load = double(pixels) * double(keyInterval) / fullHD30;
     return std::clamp(static_cast<int>(std::ceil(4 * load - 1e-9)), 4, 8);
@@ -568,11 +570,14 @@ AVDictionary* videoEncoderOptions(const MovieWriterSettings& settings, AVCodecCo
         break;
     }
     // Without it an encoder runs on one thread (FFmpeg's default), which keeps
-    // up with 1080p in none of the codecs: frame threads, as many as the
-    // picture rate needs (each holds one, and a killed process loses them).
-    // x265 takes the count as its frame threads; its own pool does the rest.
+    // up with 1080p in none of the codecs: frame threads (each holds one, and
+    // a killed process loses them), for x264 as many as the picture rate
+    // needs. x265 takes the count as its frame threads; its own pool does the rest.
     av_dict_set_int(&options, "threads",
-                    encoderFrameThreads(keyInterval, std::int64_t(settings.width) * settings.height), 0);
+                    settings.videoCodec == RecordingVideoCodec::h264
+                        ? h264FrameThreads(keyInterval, std::int64_t(settings.width) * settings.height)
+                        : encoderFrameThreads(keyInterval),
+                    0);
     return options;
 }
 

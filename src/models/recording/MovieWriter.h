@@ -85,14 +85,16 @@ PixelFormat writerPixelFormat(RecordingVideoCodec codec);
 
 // What the video encoders hold back, from the keyframe interval (whole
 // frames a second): H.264's look-ahead, a sixth of a second, and the frame
-// threads of every video encoder (H.264, HEVC and ProRes alike; each holds
-// one frame). A killed process loses what they hold, so they are sized by
-// the picture rate, not by the machine: four up to 1080p30 (which one
-// thread nearly encodes in real time), one more for each further quarter of
-// it, eight at most. Frame threads beyond eight gain nothing on the eight
-// cores a recording machine is sized for and only hold more frames back.
+// threads of every video encoder (each holds one frame). A killed process
+// loses what they hold, so they are sized in time or by the picture rate,
+// not by the machine: HEVC and ProRes a quarter of a second of frames, at
+// least four; H.264 four up to 1080p30 (which one x264 thread nearly
+// encodes in real time) and one more for each further quarter of that
+// picture rate. Frame threads beyond eight gain nothing on the eight cores
+// a recording machine is sized for and only hold more frames back.
 int h264LookAheadFrames(int keyInterval);
-int encoderFrameThreads(int keyInterval, std::int64_t pixels);
+int encoderFrameThreads(int keyInterval);
+int h264FrameThreads(int keyInterval, std::int64_t pixels);
 // The x264 preset that keeps up in real time on eight cores: "veryfast" up
 // to 1080p60's picture rate, "superfast" above it (2160p30 takes twice that
 // rate), which costs a quarter less per frame.
