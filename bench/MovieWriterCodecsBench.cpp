@@ -173,7 +173,9 @@ int main(int argc, char** argv) {
     QTemporaryDir folder;
     const int frames = seconds * rate;
     fmt::print("{} {}x{}@{}, {} frame threads, {} cores available\n", codec->name, width, height, rate,
-               encoderFrameThreads(rate), std::thread::hardware_concurrency());
+               codec->codec == RecordingVideoCodec::h264 ? h264FrameThreads(rate, std::int64_t(width) * height)
+                                                                   : encoderFrameThreads(rate),
+               std::thread::hardware_concurrency());
 
     const auto fast = record(folder.path(), settings, pictures, frames, false);
     const double encodeRate = fast.written / std::max(fast.wallSeconds, 1e-9);

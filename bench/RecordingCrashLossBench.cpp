@@ -5,11 +5,14 @@
 // stops normally, and one that records until it is killed (SIGKILL). The
 // writer's CPU is the recording child's minus the idle one's; the loss is
 // the time from the operator's command to the kill minus the picture the
-// killed file keeps. Prints one line per scenario.
+// killed file keeps, decoded (its last playable picture); the kills of a
+// scenario are spread over a second. Prints one line
+// per scenario, and one per kill.
 //
-// bench_RecordingCrashLossBench [seconds per child, default 20]
-// Takes about three times that per scenario in wall time; CI builds this
-// program but never runs it.
+// bench_RecordingCrashLossBench [seconds per child, default 20] [kills per
+// scenario, default 1] [scenario names: 1080p30 1080p60 2160p30, default all]
+// Takes about (2 + kills) times the seconds per scenario in wall time; CI
+// builds this program but never runs it.
 #include "foundation/SerialQueue.h"
 #include "models/capture/SyntheticCameraCapture.h"
 #include "models/recording/MovieWriter.h"
@@ -131,17 +134,24 @@ int child(int width, int height, int rate, int seconds, const std::string& mode)
         const std::int64_t command = hostClockNow().value;
         model.toggleRecording(RecordActionSource::user);
         if (!spinUntil([&] { return model.recordButtonState() == RecordButtonState::started; }, 10s)) return 1;
+        const auto writer = model.movieWriter();
+        const auto dropped = [&] {
+            return static_cast<long long>((writer ? writer->droppedVideoFrames() : 0) + model.intake().droppedFrames());
+        };
         if (mode == "kill") {
             std::printf("%lld %s\n", static_cast<long long>(command), model.movieWriter()->path().toUtf8().constData());
             std::fflush(stdout);
-            spin(std::chrono::seconds(seconds * 10));
+            // The frames dropped so far, until the kill; the parent reads the last line.
+            for (;;) {
+                spin(250ms);
+                std::printf("%lld\n", dropped());
+                std::fflush(stdout);
+            }
         }
-        const auto writer = model.movieWriter();
         spin(std::chrono::seconds(seconds));
         model.toggleRecording(RecordActionSource::user);
         spinUntil([&] { return model.recordButtonState() == RecordButtonState::stopped; }, 120s);
-        std::printf("%lld %lld\n", static_cast<long long>(writer ? writer->writtenVideoFrames() : 0),
-                    static_cast<long long>((writer ? writer->droppedVideoFrames() : 0) + model.intake().droppedFrames()));
+        std::printf("%lld %lld\n", static_cast<long long>(writer ? writer->writtenVideoFrames() : 0), dropped());
     }
     camera.stop();
     videoCaptureQueue()->sync([] {});
@@ -202,9 +212,10 @@ std::string output(const std::vector<std::string>& args) {
     return text;
 }
 
+// Where the last picture that decodes ends.
 double lastPictureEnd(const std::string& path, int rate) {
     std::istringstream lines(output({"ffprobe", "-v", "error", "-select_streams", "v", "-show_entries",
-                                     "packet=pts_time", "-of", "csv=p=0", path}));
+                                     "frame=pts_time", "-of", "csv=p=0", path}));
     double last = 0;
     for (std::string line; std::getline(lines, line);) last = std::max(last, std::atof(line.c_str()));
     return last + 1.0 / rate;
@@ -219,6 +230,9 @@ int main(int argc, char** argv) {
         return child(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), argv[6]);
     }
     const int seconds = argc > 1 ? std::max(3, std::atoi(argv[1])) : 20;
+    const int kills = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
+    std::vector<std::string> chosen;
+    for (int i = 3; i < argc; ++i) chosen.emplace_back(argv[i]);
     const std::string self = "/proc/self/exe";
     struct Scenario {
         const char* name;
@@ -226,6 +240,7 @@ int main(int argc, char** argv) {
     };
     const Scenario scenarios[] = {{"1080p30", 1920, 1080, 30}, {"1080p60", 1920, 1080, 60}, {"2160p30", 3840, 2160, 30}};
     for (const auto& s : scenarios) {
+        if (!chosen.empty() && std::find(chosen.begin(), chosen.end(), s.name) == chosen.end()) continue;
         const auto args = [&](const char* mode) {
             return std::vector<std::string>{self, "--child", std::to_string(s.width), std::to_string(s.height),
                                             std::to_string(s.rate), std::to_string(seconds), mode};
@@ -238,27 +253,46 @@ int main(int argc, char** argv) {
         counts >> written >> dropped;
         const double recordCpu = finish(record, false);
 
-        Child killed = spawn(args("kill"));
-        std::istringstream started(readLine(killed.out));
-        long long command = 0;
-        std::string path;
-        started >> command;
-        std::getline(started >> std::ws, path);
-        std::this_thread::sleep_for(std::chrono::seconds(seconds));
-        const std::int64_t at = hostClockNow().value;
-        finish(killed, true);
-        const double recorded = static_cast<double>(at - command) / 1e9;
-        const double kept = path.empty() ? 0 : lastPictureEnd(path, s.rate);
         const double writerCpu = recordCpu - idleCpu;
         fmt::print("{:>8}: writer CPU {:.1f} s over {} s ({:.2f} cores, {:.2f} ms per frame); {} frames written, "
-                   "{} dropped; killed after {:.2f} s from the command, the file keeps {:.2f} s: {:.2f} s lost\n",
+                   "{} dropped\n",
                    s.name, writerCpu, seconds, writerCpu / seconds,
-                   1000.0 * writerCpu / std::max<long long>(written, 1), written, dropped, recorded, kept,
-                   recorded - kept);
-        // The killed child left its home behind.
-        if (!path.empty()) {
-            QDir home = QFileInfo(QString::fromStdString(path)).dir();
-            if (home.cdUp()) home.removeRecursively();
+                   1000.0 * writerCpu / std::max<long long>(written, 1), written, dropped);
+        std::fflush(stdout);
+        std::vector<double> losses;
+        for (int k = 0; k < kills; ++k) {
+            Child killed = spawn(args("kill"));
+            std::istringstream started(readLine(killed.out));
+            long long command = 0;
+            std::string path;
+            started >> command;
+            std::getline(started >> std::ws, path);
+            // Each kill a little later than the one before, so that the kills
+            // fall at different points of the fragment cadence.
+            std::this_thread::sleep_for(std::chrono::seconds(seconds) + std::chrono::milliseconds(1000 * k / kills));
+            const std::int64_t at = hostClockNow().value;
+            ::kill(killed.pid, SIGKILL);
+            // The child's last word on the frames it dropped.
+            long long killedDropped = -1;
+            for (std::string line; !(line = readLine(killed.out)).empty();) killedDropped = std::atoll(line.c_str());
+            finish(killed, false);
+            const double recorded = static_cast<double>(at - command) / 1e9;
+            const double kept = path.empty() ? 0 : lastPictureEnd(path, s.rate);
+            losses.push_back(recorded - kept);
+            fmt::print("{:>8}: kill {}: killed after {:.2f} s from the command, the file plays {:.2f} s: {:.2f} s "
+                       "lost; {} frames dropped before the kill\n",
+                       s.name, k + 1, recorded, kept, recorded - kept, killedDropped);
+            std::fflush(stdout);
+            // The killed child left its home behind.
+            if (!path.empty()) {
+                QDir home = QFileInfo(QString::fromStdString(path)).dir();
+                if (home.cdUp()) home.removeRecursively();
+            }
+        }
+        if (kills > 1) {
+            fmt::print("{:>8}: lost at most {:.2f} s, at least {:.2f} s over {} kills\n", s.name,
+                       *std::max_element(losses.begin(), losses.end()),
+                       *std::min_element(losses.begin(), losses.end()), kills);
         }
     }
     return 0;

@@ -216,7 +216,8 @@ double ffmpegRun(const Scenario& scenario, int seconds, const QString& folder, b
          "-t", std::to_string(seconds), "-c:v", "libx264", "-preset",
          h264Preset(scenario.width, scenario.height, scenario.rate), "-profile:v", "high", "-b:v",
          std::to_string(bitRate.value_or(0)), "-g", std::to_string(key), "-bf", "0", "-rc-lookahead",
-         std::to_string(h264LookAheadFrames(key)), "-threads", std::to_string(encoderFrameThreads(key)), "-pix_fmt", "nv12",
+         std::to_string(h264LookAheadFrames(key)), "-x264-params", "sync-lookahead=0", "-threads",
+         std::to_string(h264FrameThreads(key, std::int64_t(scenario.width) * scenario.height)), "-pix_fmt", "nv12",
          "-movflags", "+frag_keyframe+empty_moov+default_base_moof", "-frag_duration",
          std::to_string(writer.fragmentInterval.count()), (folder + QStringLiteral("/reference.mov")).toStdString()},
         &cpu);

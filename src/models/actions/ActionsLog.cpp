@@ -56,6 +56,9 @@ void Log::showNumberSet(std::int64_t showNumber) { oscActionsInfo(fmt::format("S
 void Log::compositionSet(std::int64_t compositionNumber) {
     oscActionsInfo(fmt::format("Set composition to {}", compositionNumber));
 }
+void Log::oscActionsCommandsDropped(std::uint64_t count) {
+    oscActionsInfo(fmt::format("Dropped {} OSC actions commands: too many were waiting for the main thread", count));
+}
 
 // ---- MIDI actions ----
 

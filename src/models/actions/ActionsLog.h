@@ -38,6 +38,8 @@ void oscActionsClientsRepeated(std::uint64_t count, std::string_view what, std::
 void showNameSet(std::string_view showName);
 void showNumberSet(std::int64_t showNumber);
 void compositionSet(std::int64_t compositionNumber);
+// "Dropped N OSC actions commands: too many were waiting for the main thread"
+void oscActionsCommandsDropped(std::uint64_t count);
 
 // ---- MIDI actions ----
 void midiActionsInputConnectionAddFailed(std::string_view error);

@@ -9,8 +9,147 @@
 
 #include <array>
 #include <charconv>
+#include <deque>
 
 namespace kestrin {
+
+namespace {
+
+// What the queue hands the main thread waits here, and the main thread takes
+// it all at once in one post, at most one post at a time and the next no
+// sooner than batchSpacing after the last one ran: a flood then costs the main
+// thread a bounded share of its time and never keeps it from its event loop.
+// A show name or number set that follows another set (of either) with nothing
+// in between updates the waiting one in place, so only the latest is applied;
+// anything else closes them, so that it still runs after the values sent
+// before it and before those sent after it. Beyond maximumPendingMainWork
+// waiting entries, further commands are dropped and counted.
+class MainHandOff {
+public:
+    static constexpr std::size_t maximumPending = OSCActionsProcessor::maximumPendingMainWork;
+    static constexpr auto batchSpacing = OSCActionsProcessor::mainBatchSpacing;
+
+    explicit MainHandOff(std::shared_ptr<SerialQueue> queue) : queue_(std::move(queue)) {}
+    void setSelf(std::weak_ptr<MainHandOff> self) { self_ = std::move(self); }
+
+    // Queue side. False when the command was dropped.
+    bool post(std::function<void()> work) {
+        std::lock_guard lock(mutex_);
+        openShowName_ = openShowNumber_ = nullptr;
+        if (!room()) return false;
+        pending_.push_back({Entry::Kind::work, std::move(work), {}, 0, {}});
+        schedule();
+        return true;
+    }
+    bool setShowName(QString name, std::weak_ptr<ActionsDocumentControl> document) {
+        std::lock_guard lock(mutex_);
+        if (!openShowName_) {
+            if (!room()) return false;
+            pending_.push_back({Entry::Kind::showName, {}, {}, 0, {}});
+            openShowName_ = &pending_.back();
+        }
+        openShowName_->showName = std::move(name);
+        openShowName_->document = std::move(document);
+        schedule();
+        return true;
+    }
+    bool setShowNumber(std::int32_t number, std::weak_ptr<ActionsDocumentControl> document) {
+        std::lock_guard lock(mutex_);
+        if (!openShowNumber_) {
+            if (!room()) return false;
+            pending_.push_back({Entry::Kind::showNumber, {}, {}, 0, {}});
+            openShowNumber_ = &pending_.back();
+        }
+        openShowNumber_->showNumber = number;
+        openShowNumber_->document = std::move(document);
+        schedule();
+        return true;
+    }
+
+    std::size_t pending() const {
+        std::lock_guard lock(mutex_);
+        return pending_.size();
+    }
+
+private:
+    struct Entry {
+        enum class Kind { work, showName, showNumber };
+        Kind kind;
+        std::function<void()> work;
+        QString showName;
+        std::int32_t showNumber;
+        std::weak_ptr<ActionsDocumentControl> document;
+    };
+
+    bool room() const { return pending_.size() < maximumPending; }
+
+    // Under the mutex, with something waiting.
+    void schedule() {
+        if (scheduled_) return;
+        scheduled_ = true;
+        const auto wait = lastRun_ + batchSpacing - std::chrono::steady_clock::now();
+        if (wait <= std::chrono::steady_clock::duration::zero()) {
+            postBatch(self_);
+        } else {
+            queue_->asyncAfter(wait, [self = self_] { postBatch(self); });
+        }
+    }
+
+    static void postBatch(const std::weak_ptr<MainHandOff>& self) {
+        postToMain([self] {
+            if (auto handOff = self.lock()) handOff->runBatch();
+        });
+    }
+
+    // Main thread.
+    void runBatch() {
+        std::deque<Entry> taken;
+        {
+            std::lock_guard lock(mutex_);
+            taken.swap(pending_);
+            openShowName_ = openShowNumber_ = nullptr;
+        }
+        // Whatever a command does, the hand-off goes on taking commands.
+        struct Done {
+            MainHandOff& handOff;
+            ~Done() { handOff.batchDone(); }
+        } done{*this};
+        for (auto& entry : taken) {
+            switch (entry.kind) {
+            case Entry::Kind::work: entry.work(); break;
+            case Entry::Kind::showName:
+                Log::showNameSet(entry.showName.toStdString());
+                if (auto control = entry.document.lock()) control->setShowName(entry.showName);
+                break;
+            case Entry::Kind::showNumber:
+                Log::showNumberSet(entry.showNumber);
+                if (auto control = entry.document.lock()) control->setShowNumber(entry.showNumber);
+                break;
+            }
+        }
+    }
+
+    // What came in meanwhile waits for the next batch, after the spacing
+    // counted from now: the main thread goes back to its events first.
+    void batchDone() {
+        std::lock_guard lock(mutex_);
+        scheduled_ = false;
+        lastRun_ = std::chrono::steady_clock::now();
+        if (!pending_.empty()) schedule();
+    }
+
+    const std::shared_ptr<SerialQueue> queue_;
+    std::weak_ptr<MainHandOff> self_;
+    mutable std::mutex mutex_;
+    std::deque<Entry> pending_;
+    Entry* openShowName_ = nullptr;
+    Entry* openShowNumber_ = nullptr;
+    // A batch is posted, or waits on the queue for its time.
+    bool scheduled_ = false;
+    std::chrono::steady_clock::time_point lastRun_{};
+};
+
+} // namespace
 
 // Shared with queued work and sinks, which may outlive the processor. The
 // inbox fields sit behind the mutex for readers on other threads; the
@@ -35,6 +174,16 @@ struct OSCActionsProcessor::State {
     }
 
     void handle(const OSCMessage& message, const OSCActionsOrigin& origin, const Settings& current);
+
+    std::shared_ptr<SerialQueue> queue;
+    std::shared_ptr<MainHandOff> handOff;
+    std::atomic<std::uint64_t> droppedCount{0};
+    // On the queue: drops not yet logged, and whether their line is due.
+    std::uint64_t unloggedDrops = 0;
+    bool dropLineDue = false;
+    std::weak_ptr<State> self;
+    // On the queue: counts a dropped command; one line a second at most says how many.
+    void noteDropped();
 };
 
 namespace {
@@ -84,15 +233,17 @@ std::optional<std::int64_t> signedDecimal(std::string_view text) {
     return value;
 }
 
+// The log line and the command reach the main thread together, or are dropped together.
 template <class Control, class F>
-void onMain(const std::weak_ptr<Control>& target, F&& work) {
-    postToMain([target, work = std::forward<F>(work)]() mutable {
+bool onMain(MainHandOff& handOff, std::string line, const std::weak_ptr<Control>& target, F&& work) {
+    return handOff.post([line = std::move(line), target, work = std::forward<F>(work)]() mutable {
+        Log::oscActionsInfo(line);
         if (auto control = target.lock()) work(*control);
     });
 }
 
-void logOnMain(std::string line) {
-    postToMain([line = std::move(line)] { Log::oscActionsInfo(line); });
+bool logOnMain(MainHandOff& handOff, std::string line) {
+    return handOff.post([line = std::move(line)] { Log::oscActionsInfo(line); });
 }
 
 } // namespace
@@ -127,7 +278,8 @@ namespace {
 using HelpRow = OSCActionsCommandHelpRow;
 using Type = OSCActionsCommandHelpRow::ArgumentType;
 using Group = OSCActionsCommandGroup;
-using Perform = void (*)(const OSCMessage&, const OSCActionsOrigin&, const ActionsTargets&);
+// False when the main thread had no room for the command.
+using Perform = bool (*)(const OSCMessage&, const OSCActionsOrigin&, const ActionsTargets&, MainHandOff&);
 
 // One accepted method: where the reference lists it, what it takes and what
 // it does. The processor dispatches on this table alone and the reference is
@@ -144,14 +296,12 @@ struct Command {
     Perform perform;
 };
 
-void systemCommand(const OSCActionsOrigin& origin, const ActionsTargets& targets, bool quit) {
+bool systemCommand(const OSCActionsOrigin& origin, const ActionsTargets& targets, MainHandOff& handOff, bool quit) {
     if (!origin.allowsSystemCommands()) {
-        logOnMain(quit ? "Refused quit from a source without system commands"
-                       : "Refused shutdown from a source without system commands");
-        return;
+        return logOnMain(handOff, quit ? "Refused quit from a source without system commands"
+                                       : "Refused shutdown from a source without system commands");
     }
-    logOnMain(quit ? "Quit" : "Shutdown");
-    onMain(targets.system, [quit](ActionsSystemControl& system) {
+    return onMain(handOff, quit ? "Quit" : "Shutdown", targets.system, [quit](ActionsSystemControl& system) {
         if (quit)
             system.quit();
         else
@@ -161,87 +311,80 @@ void systemCommand(const OSCActionsOrigin& origin, const ActionsTargets& targets
 
 const std::array<Command, 12> commandTable{{
     {Group::recording, "/record/start", std::nullopt, nullptr, nullptr, "ACTIONS_COMMON_OSC_CONTROL_NOTE_RECORD_START",
-     [](const OSCMessage&, const OSCActionsOrigin&, const ActionsTargets& targets) {
-         logOnMain("Start recording");
-         onMain(targets.recording, [](ActionsRecordingControl& recording) {
+     [](const OSCMessage&, const OSCActionsOrigin&, const ActionsTargets& targets, MainHandOff& handOff) {
+         return onMain(handOff, "Start recording", targets.recording, [](ActionsRecordingControl& recording) {
              if (!recording.isRecording()) recording.toggleRecording(RecordActionSource::oscActions);
          });
      }},
     {Group::recording, "/record/stop", std::nullopt, nullptr, nullptr, "ACTIONS_COMMON_OSC_CONTROL_NOTE_RECORD_STOP",
-     [](const OSCMessage&, const OSCActionsOrigin&, const ActionsTargets& targets) {
-         logOnMain("Stop recording");
-         onMain(targets.recording,
-                [](ActionsRecordingControl& recording) { recording.stopRecording(RecordActionSource::oscActions); });
+     [](const OSCMessage&, const OSCActionsOrigin&, const ActionsTargets& targets, MainHandOff& handOff) {
+         return onMain(handOff, "Stop recording", targets.recording, [](ActionsRecordingControl& recording) {
+             recording.stopRecording(RecordActionSource::oscActions);
+         });
      }},
     {Group::recording, "/record/toggle", std::nullopt, nullptr, nullptr,
      "ACTIONS_COMMON_OSC_CONTROL_NOTE_RECORD_TOGGLE",
-     [](const OSCMessage&, const OSCActionsOrigin&, const ActionsTargets& targets) {
-         logOnMain("Toggle recording");
-         onMain(targets.recording,
-                [](ActionsRecordingControl& recording) { recording.toggleRecording(RecordActionSource::oscActions); });
+     [](const OSCMessage&, const OSCActionsOrigin&, const ActionsTargets& targets, MainHandOff& handOff) {
+         return onMain(handOff, "Toggle recording", targets.recording, [](ActionsRecordingControl& recording) {
+             recording.toggleRecording(RecordActionSource::oscActions);
+         });
      }},
     {Group::recording, "/record/snapshot", std::nullopt, nullptr, nullptr, "ACTIONS_COMMON_OSC_CONTROL_NOTE_SNAPSHOT",
-     [](const OSCMessage&, const OSCActionsOrigin&, const ActionsTargets& targets) {
-         logOnMain("Take snapshot");
-         onMain(targets.recording, [](ActionsRecordingControl& recording) { recording.takeSnapshot(); });
+     [](const OSCMessage&, const OSCActionsOrigin&, const ActionsTargets& targets, MainHandOff& handOff) {
+         return onMain(handOff, "Take snapshot", targets.recording,
+                       [](ActionsRecordingControl& recording) { recording.takeSnapshot(); });
      }},
     {Group::show, "/showname/set", Type::string, "ACTIONS_COMMON_OSC_CONTROL_ARGUMENT_SHOW_NAME_SET",
      "/kestrin/showname/set=\"Big Show Tech Day\"", nullptr,
-     [](const OSCMessage& message, const OSCActionsOrigin&, const ActionsTargets& targets) {
+     [](const OSCMessage& message, const OSCActionsOrigin&, const ActionsTargets& targets, MainHandOff& handOff) {
          const auto text = firstString(message);
-         if (!text || text->empty()) return;
-         const QString showName = OSCActionsProcessor::removeLineBreaks(QString::fromStdString(*text));
-         postToMain([showName, document = targets.document] {
-             Log::showNameSet(showName.toStdString());
-             if (auto control = document.lock()) control->setShowName(showName);
-         });
+         if (!text || text->empty()) return true;
+         return handOff.setShowName(OSCActionsProcessor::removeLineBreaks(QString::fromStdString(*text)),
+                                    targets.document);
      }},
     {Group::show, "/shownumber/set", Type::integer, "ACTIONS_COMMON_OSC_CONTROL_ARGUMENT_SHOW_NUMBER_SET",
      "/kestrin/shownumber/set=5", nullptr,
-     [](const OSCMessage& message, const OSCActionsOrigin&, const ActionsTargets& targets) {
+     [](const OSCMessage& message, const OSCActionsOrigin&, const ActionsTargets& targets, MainHandOff& handOff) {
          const auto number = firstInt32(message);
-         if (!number) return;
-         postToMain([number = *number, document = targets.document] {
-             Log::showNumberSet(number);
-             if (auto control = document.lock()) control->setShowNumber(number);
-         });
+         if (!number) return true;
+         return handOff.setShowNumber(*number, targets.document);
      }},
     {Group::show, "/shownumber/plus", std::nullopt, nullptr, nullptr,
      "ACTIONS_COMMON_OSC_CONTROL_NOTE_SHOW_NUMBER_INCREMENT",
-     [](const OSCMessage&, const OSCActionsOrigin&, const ActionsTargets& targets) {
-         logOnMain("Increment show number");
-         onMain(targets.document, [](ActionsDocumentControl& document) { document.incrementShowNumber(); });
+     [](const OSCMessage&, const OSCActionsOrigin&, const ActionsTargets& targets, MainHandOff& handOff) {
+         return onMain(handOff, "Increment show number", targets.document,
+                       [](ActionsDocumentControl& document) { document.incrementShowNumber(); });
      }},
     {Group::show, "/shownumber/minus", std::nullopt, nullptr, nullptr,
      "ACTIONS_COMMON_OSC_CONTROL_NOTE_SHOW_NUMBER_DECREMENT",
-     [](const OSCMessage&, const OSCActionsOrigin&, const ActionsTargets& targets) {
-         logOnMain("Decrement show number");
-         onMain(targets.document, [](ActionsDocumentControl& document) { document.decrementShowNumber(); });
+     [](const OSCMessage&, const OSCActionsOrigin&, const ActionsTargets& targets, MainHandOff& handOff) {
+         return onMain(handOff, "Decrement show number", targets.document,
+                       [](ActionsDocumentControl& document) { document.decrementShowNumber(); });
      }},
     {Group::show, "/shownumber/reset", std::nullopt, nullptr, nullptr,
      "ACTIONS_COMMON_OSC_CONTROL_NOTE_SHOW_NUMBER_RESET",
-     [](const OSCMessage&, const OSCActionsOrigin&, const ActionsTargets& targets) {
-         logOnMain("Reset show number");
-         onMain(targets.document, [](ActionsDocumentControl& document) { document.setShowNumber(1); });
+     [](const OSCMessage&, const OSCActionsOrigin&, const ActionsTargets& targets, MainHandOff& handOff) {
+         return onMain(handOff, "Reset show number", targets.document,
+                       [](ActionsDocumentControl& document) { document.setShowNumber(1); });
      }},
     {Group::composition, "/composition/set", Type::integer, "ACTIONS_COMMON_OSC_CONTROL_ARGUMENT_COMPOSITION_ID_SET",
      "/kestrin/composition/set=1", nullptr,
-     [](const OSCMessage& message, const OSCActionsOrigin&, const ActionsTargets& targets) {
+     [](const OSCMessage& message, const OSCActionsOrigin&, const ActionsTargets& targets, MainHandOff& handOff) {
          const auto number = firstInt32(message);
-         if (!number) return;
-         postToMain([number = *number, document = targets.document] {
+         if (!number) return true;
+         return handOff.post([number = *number, document = targets.document] {
              Log::compositionSet(number);
              if (auto control = document.lock()) control->activateComposition(number);
          });
      }},
     {Group::system, "/system/quit", std::nullopt, nullptr, nullptr, "ACTIONS_COMMON_OSC_CONTROL_NOTE_SYSTEM_QUIT",
-     [](const OSCMessage&, const OSCActionsOrigin& origin, const ActionsTargets& targets) {
-         systemCommand(origin, targets, true);
+     [](const OSCMessage&, const OSCActionsOrigin& origin, const ActionsTargets& targets, MainHandOff& handOff) {
+         return systemCommand(origin, targets, handOff, true);
      }},
     {Group::system, "/system/shutdown", std::nullopt, nullptr, nullptr,
      "ACTIONS_COMMON_OSC_CONTROL_NOTE_SYSTEM_SHUTDOWN",
-     [](const OSCMessage&, const OSCActionsOrigin& origin, const ActionsTargets& targets) {
-         systemCommand(origin, targets, false);
+     [](const OSCMessage&, const OSCActionsOrigin& origin, const ActionsTargets& targets, MainHandOff& handOff) {
+         return systemCommand(origin, targets, handOff, false);
      }},
 }};
 
@@ -309,7 +452,12 @@ QString OSCActionsProcessor::removeLineBreaks(const QString& text) {
 // A thread of its own, which the OSC actions handlers' queue shares: a burst
 // handed over from the socket runs on the thread the socket woke.
 OSCActionsProcessor::OSCActionsProcessor()
-    : queue_(SerialQueue::named(queueLabel, SerialQueue::Kind::ownThread)), state_(std::make_shared<State>()) {}
+    : queue_(SerialQueue::named(queueLabel, SerialQueue::Kind::ownThread)), state_(std::make_shared<State>()) {
+    state_->queue = queue_;
+    state_->handOff = std::make_shared<MainHandOff>(queue_);
+    state_->handOff->setSelf(state_->handOff);
+    state_->self = state_;
+}
 
 OSCActionsProcessor::~OSCActionsProcessor() { queue_->sync([] {}); }
 
@@ -405,8 +553,26 @@ void OSCActionsProcessor::State::handle(const OSCMessage& message, const OSCActi
     const auto* command = findCommand(group, name);
     if (!command) return;
     if (!command->argumentType && firstIsFloatZero(message)) return;
-    command->perform(message, origin, current);
+    if (!command->perform(message, origin, current, *handOff)) noteDropped();
 }
+
+void OSCActionsProcessor::State::noteDropped() {
+    droppedCount.fetch_add(1, std::memory_order_relaxed);
+    ++unloggedDrops;
+    if (dropLineDue) return;
+    dropLineDue = true;
+    queue->asyncAfter(std::chrono::seconds(1), [weak = self] {
+        auto state = weak.lock();
+        if (!state) return;
+        Log::oscActionsCommandsDropped(state->unloggedDrops);
+        state->unloggedDrops = 0;
+        state->dropLineDue = false;
+    });
+}
+
+std::uint64_t OSCActionsProcessor::droppedCount() const { return state_->droppedCount.load(); }
+
+std::size_t OSCActionsProcessor::pendingMainWork() const { return state_->handOff->pending(); }
 
 std::optional<OSCMessage> OSCActionsProcessor::lastMessage() const {
     std::lock_guard lock(state_->mutex);

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -56,13 +57,20 @@ struct OSCActionsCommandHelpRow {
 // Turns OSC messages under "/kestrin" into the recorder's and the show's
 // operations. Acceptance (root, actions id, repeats) runs on the processor's
 // own queue, one message at a time (a burst in one turn of the queue); the
-// effects are posted to the main thread, which the queue never waits for.
+// effects are handed to the main thread, which the queue never waits for,
+// through a bounded hand-off in which a show name or number set replaces the
+// one still waiting.
 class OSCActionsProcessor {
 public:
     static constexpr const char* queueLabel = QueueLabels::oscActionsProcessor;
     static constexpr const char* root = "/kestrin";
     // A repeat of the same address from the same source within this time is dropped.
     static constexpr std::chrono::milliseconds repeatInterval{100};
+    // Commands waiting for the main thread at most; beyond, they are dropped
+    // and counted. The main thread takes what waits in one go, and the next
+    // go no sooner than the spacing after the last one ended.
+    static constexpr std::size_t maximumPendingMainWork = 256;
+    static constexpr std::chrono::milliseconds mainBatchSpacing{10};
 
     OSCActionsProcessor();
     // Lets work already queued finish before the processor goes.
@@ -110,6 +118,10 @@ public:
     // The last message the queue has taken over, and how many it has.
     std::optional<OSCMessage> lastMessage() const;
     std::uint64_t receivedCount() const;
+    // Commands dropped because too many waited for the main thread.
+    std::uint64_t droppedCount() const;
+    // Commands waiting for the main thread now.
+    std::size_t pendingMainWork() const;
 
     const std::shared_ptr<SerialQueue>& queue() const { return queue_; }
 

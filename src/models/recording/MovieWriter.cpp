@@ -120,9 +120,15 @@ std::optional<std::array<std::int32_t, 9>> displayMatrix(std::int32_t orientatio
 
 } // namespace
 
-int h264LookAheadFrames(int keyInterval) { return std::max(1, (keyInterval + 1) / 3); }
+int h264LookAheadFrames(int keyInterval) { return std::max(1, (keyInterval + 3) / 6); }
 
 int encoderFrameThreads(int keyInterval) { return std::clamp((keyInterval + 2) / 4, 4, 8); }
+
+int h264FrameThreads(int keyInterval, std::int64_t pixels) {
+    constexpr double fullHD30 = 1920.0 * 1080.0 * 30.0;
+    const double load = double(pixels) * double(keyInterval) / fullHD30;
+    return std::clamp(static_cast<int>(std::ceil(4 * load - 1e-9)), 4, 8);
+}
 
 const char* h264Preset(std::int32_t width, std::int32_t height, double framesPerSecond) {
     constexpr double fullHD60 = 1920.0 * 1080.0 * 60.0;
@@ -530,9 +536,10 @@ AVDictionary* videoEncoderOptions(const MovieWriterSettings& settings, AVCodecCo
             av_dict_set_int(&options, "crf", crf(settings.quality), 0);
         }
         // What the encoder holds back is lost when the process is killed: a
-        // third of a second of look-ahead, and frame threads for at most a
-        // quarter of a second of frames (each thread holds one).
+        // sixth of a second of look-ahead, one frame less than its frame
+        // threads, and no frames held for the threaded look-ahead's own sync.
         av_dict_set_int(&options, "rc-lookahead", h264LookAheadFrames(keyInterval), 0);
+        av_dict_set(&options, "x264-params", "sync-lookahead=0", 0);
         break;
     case RecordingVideoCodec::hevc: {
         v.pix_fmt = AV_PIX_FMT_YUV420P;
@@ -563,10 +570,14 @@ AVDictionary* videoEncoderOptions(const MovieWriterSettings& settings, AVCodecCo
         break;
     }
     // Without it an encoder runs on one thread (FFmpeg's default), which keeps
-    // up with 1080p in none of the codecs: frame threads, as many as a quarter
-    // of a second of frames (each holds one, and a killed process loses them).
-    // x265 takes the count as its frame threads; its own pool does the rest.
-    av_dict_set_int(&options, "threads", encoderFrameThreads(keyInterval), 0);
+    // up with 1080p in none of the codecs: frame threads (each holds one, and
+    // a killed process loses them), for x264 as many as the picture rate
+    // needs. x265 takes the count as its frame threads; its own pool does the rest.
+    av_dict_set_int(&options, "threads",
+                    settings.videoCodec == RecordingVideoCodec::h264
+                        ? h264FrameThreads(keyInterval, std::int64_t(settings.width) * settings.height)
+                        : encoderFrameThreads(keyInterval),
+                    0);
     return options;
 }
 

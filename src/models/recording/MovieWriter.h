@@ -57,7 +57,7 @@ struct MovieWriterSettings {
     std::int32_t orientation = 1;
     // Fragments are cut at least this often, so that a killed process leaves
     // a readable file that lacks little more than this and what the encoder holds.
-    std::chrono::microseconds fragmentInterval{250'000};
+    std::chrono::microseconds fragmentInterval{125'000};
     // Frames waiting for the encoder; a frame beyond this is dropped, never waited for.
     int videoQueueDepth = 8;
     // At first the encoder's threads are still filling their pipeline and
@@ -84,13 +84,17 @@ struct MovieWriterSettings {
 PixelFormat writerPixelFormat(RecordingVideoCodec codec);
 
 // What the video encoders hold back, from the keyframe interval (whole
-// frames a second): H.264's look-ahead, and the frame threads of every
-// video encoder (H.264, HEVC and ProRes alike; each holds one frame). A
-// killed process loses what they hold, so they are sized in time, not by
-// the machine. Frame threads beyond eight gain nothing on the eight cores a
-// recording machine is sized for and only hold more frames back.
+// frames a second): H.264's look-ahead, a sixth of a second, and the frame
+// threads of every video encoder (each holds one frame). A killed process
+// loses what they hold, so they are sized in time or by the picture rate,
+// not by the machine: HEVC and ProRes a quarter of a second of frames, at
+// least four; H.264 four up to 1080p30 (which one x264 thread nearly
+// encodes in real time) and one more for each further quarter of that
+// picture rate. Frame threads beyond eight gain nothing on the eight cores
+// a recording machine is sized for and only hold more frames back.
 int h264LookAheadFrames(int keyInterval);
 int encoderFrameThreads(int keyInterval);
+int h264FrameThreads(int keyInterval, std::int64_t pixels);
 // The x264 preset that keeps up in real time on eight cores: "veryfast" up
 // to 1080p60's picture rate, "superfast" above it (2160p30 takes twice that
 // rate), which costs a quarter less per frame.

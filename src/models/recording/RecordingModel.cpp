@@ -249,10 +249,15 @@ void RecordingModel::processSampleBuffer(const VideoSampleBufferRef& buffer) {
 std::shared_ptr<CompositionLayerSink> RecordingModel::compositionLayerSink() const { return intake_; }
 
 void RecordingModel::setRecordingSettings(const Recording& recording) {
+    // The time left depends on the codecs, the quality and the low-storage
+    // stop alone: a new show name or number measures no disk.
+    const bool estimateChanged = recording.videoCodec != recording_.videoCodec ||
+                                 recording.audioCodec != recording_.audioCodec || recording.quality != recording_.quality ||
+                                 recording.stopWhenLowStorage != recording_.stopWhenLowStorage;
     recording_ = recording;
     // Frames are rendered in the format the next file takes.
     if (!movieWriter_) intake_->setOutputPixelFormat(writerPixelFormat(recording_.videoCodec));
-    refreshRecordingTimeEstimate();
+    if (estimateChanged) refreshRecordingTimeEstimate();
 }
 
 // ---- Start and stop ----

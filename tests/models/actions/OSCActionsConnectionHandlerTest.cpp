@@ -180,10 +180,12 @@ TEST_F(OSCActionsHandlerTest, BundlesWaitForTheirTimeUnlessTheConnectionIgnoresT
 // Datagrams that queue up while the handler's queue is busy are taken in one
 // wake-up and handed over as one burst; the bundles among them, due at once,
 // go by the bundle processor and over as bursts of their own. Every message
-// acts once: the lone ones in datagram order, a bundle's in bundle order.
-// The addresses alternate with a carriage return (the same command), so no
-// message is a repeat of the one before, whatever the merged order. A
-// console's own traffic among them, lone or bundled, is not handed over.
+// is taken, the lone ones in datagram order, a bundle's in bundle order: the
+// show name and number sets that act are in that order, and the last of each
+// acts (sets in a row may keep only the latest). The addresses alternate
+// with a carriage return (the same command), so no message is a repeat of
+// the one before, whatever the merged order. A console's own traffic among
+// them, lone or bundled, is not handed over.
 TEST_F(OSCActionsHandlerTest, ABurstMixingBundlesAndMessagesActsOnEveryMessageInOrder) {
     auto targets = test::ActionsTargetsDouble::make();
     processor.setTargets(targets->targets(targets));
@@ -220,13 +222,29 @@ TEST_F(OSCActionsHandlerTest, ABurstMixingBundlesAndMessagesActsOnEveryMessageIn
     release.set_value();
 
     const auto total = names.size() + numbers.size();
-    ASSERT_TRUE(spinUntil([&] { return targets->calls().size() >= total; }, 3s)) << targets->calls().size();
+    const auto actedLast = [&] {
+        const auto calls = targets->calls();
+        return std::find(calls.begin(), calls.end(), names.back()) != calls.end() &&
+               std::find(calls.begin(), calls.end(), numbers.back()) != calls.end();
+    };
+    ASSERT_TRUE(spinUntil(actedLast, 3s)) << testing::PrintToString(targets->calls());
     spinFor(20ms);
+    EXPECT_EQ(processor.receivedCount(), total);
+    EXPECT_EQ(processor.droppedCount(), 0u);
     std::vector<std::string> gotNames, gotNumbers;
     for (const auto& call : targets->calls()) (call.starts_with("setShowName") ? gotNames : gotNumbers).push_back(call);
-    EXPECT_EQ(gotNames, names);
-    EXPECT_EQ(gotNumbers, numbers);
-    EXPECT_EQ(processor.receivedCount(), total);
+    // Each acted once at most, in the order sent, and the last one acted last.
+    const auto inOrder = [](const std::vector<std::string>& got, const std::vector<std::string>& sent) {
+        auto at = sent.begin();
+        for (const auto& call : got) {
+            at = std::find(at, sent.end(), call);
+            if (at == sent.end()) return false;
+            ++at;
+        }
+        return !got.empty() && got.back() == sent.back();
+    };
+    EXPECT_TRUE(inOrder(gotNames, names)) << testing::PrintToString(gotNames);
+    EXPECT_TRUE(inOrder(gotNumbers, numbers)) << testing::PrintToString(gotNumbers);
 }
 
 TEST_F(OSCActionsHandlerTest, TCPServerTakesFramesInTheStoredFraming) {

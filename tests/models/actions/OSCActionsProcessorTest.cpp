@@ -9,6 +9,7 @@
 #include "support/ActionsTargetsDouble.h"
 #include "support/ChildProcess.h"
 #include "support/FakeComputerName.h"
+#include "support/LogLines.h"
 #include "support/Fixtures.h"
 #include "support/NetworkModelFakes.h"
 #include "app/AppCoordinator.h"
@@ -401,6 +402,117 @@ TEST_F(OSCActionsProcessorTest, EveryMethodTheReferenceListsActs) {
             EXPECT_FALSE(targets->calls().empty()) << "listed but does nothing";
         }
     }
+}
+
+} // namespace
+} // namespace kestrin
+
+namespace kestrin {
+namespace {
+
+// A peer's flood must not fill memory or hold up the main thread: what waits
+// for the main thread stays bounded whatever the peer sends, show name and
+// number sets in a row keep only the latest, nothing changes order, and what
+// finds no room is dropped, counted and logged.
+class OSCActionsFloodTest : public ::testing::Test {
+protected:
+    void SetUp() override { processor.setTargets(targets->targets(targets)); }
+
+    // Posted quickly, with the main thread kept away until all is taken.
+    void flood(const std::vector<OSCMessage>& messages) {
+        for (const auto& message : messages) processor.receive(message, desk);
+        processor.queue()->sync([] {});
+    }
+
+    std::shared_ptr<test::ActionsTargetsDouble> targets = test::ActionsTargetsDouble::make();
+    OSCActionsProcessor processor;
+    const OSCActionsOrigin desk{QUuid::createUuid(), nullptr};
+};
+
+TEST_F(OSCActionsFloodTest, ShowNameAndNumberSetsKeepOnlyTheLatestAndKeepTheirOrder) {
+    using namespace OSCArguments;
+    // Each command waits until the one before it has reached the main thread
+    // or is kept back with it; sets after another command are not merged into
+    // sets before it.
+    flood({
+        {"/kestrin/showname/set", {string("A")}},
+        {"/kestrin/shownumber/set", {int32(3)}},
+        {"/kestrin/showname/set", {string("B")}},
+        {"/kestrin/shownumber/set", {int32(4)}},
+        {"/kestrin/record/toggle", {}},
+        {"/kestrin/showname/set", {string("C")}},
+        {"/kestrin/shownumber/plus", {}},
+        {"/kestrin/shownumber/set", {int32(9)}},
+    });
+    EXPECT_EQ(processor.pendingMainWork(), 6u);
+    ASSERT_TRUE(spinUntil([&] { return processor.pendingMainWork() == 0 && targets->calls().size() >= 6; }, 2s));
+    EXPECT_EQ(targets->calls(), (Calls{"setShowName(B)", "setShowNumber(4)", "toggleRecording(osc)",
+                                       "setShowName(C)", "incrementShowNumber()", "setShowNumber(9)"}));
+}
+
+TEST_F(OSCActionsFloodTest, AFloodOfAlternatingSetsWaitsAsTwoEntriesAndTheLatestWin) {
+    using namespace OSCArguments;
+    // 1 KB names alternating with numbers: the alternation passes the repeat rule.
+    constexpr int count = 100'000;
+    std::vector<OSCMessage> messages;
+    messages.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        if (i % 2 == 0)
+            messages.push_back({"/kestrin/showname/set", {string(std::string(1000, 'a') + std::to_string(i))}});
+        else
+            messages.push_back({"/kestrin/shownumber/set", {int32(i % 999 + 1)}});
+    }
+    flood(messages);
+    EXPECT_EQ(processor.receivedCount(), std::uint64_t(count));
+    EXPECT_EQ(processor.pendingMainWork(), 2u);
+    EXPECT_EQ(processor.droppedCount(), 0u);
+    ASSERT_TRUE(spinUntil([&] { return targets->calls().size() >= 2; }, 2s));
+    spinFor(30ms);
+    const std::string lastName = std::string(1000, 'a') + std::to_string(count - 2);
+    EXPECT_EQ(targets->calls(), (Calls{"setShowName(" + lastName + ")",
+                                       "setShowNumber(" + std::to_string((count - 1) % 999 + 1) + ")"}));
+    EXPECT_EQ(targets->showName.toStdString(), lastName);
+}
+
+TEST_F(OSCActionsFloodTest, CommandsBeyondTheBoundAreDroppedCountedAndLogged) {
+    constexpr int count = 100'000;
+    std::vector<OSCMessage> messages;
+    messages.reserve(count);
+    for (int i = 0; i < count; ++i)
+        messages.push_back({i % 2 == 0 ? "/kestrin/shownumber/plus" : "/kestrin/shownumber/minus", {}});
+    const auto before = test::appLines().size();
+    const auto began = std::chrono::steady_clock::now();
+    flood(messages);
+    const auto flooded = std::chrono::steady_clock::now() - began;
+    constexpr auto bound = OSCActionsProcessor::maximumPendingMainWork;
+    EXPECT_EQ(processor.pendingMainWork(), bound);
+    EXPECT_EQ(processor.droppedCount(), count - bound);
+
+    // The first commands went through, in order; the main thread takes them in one go.
+    ASSERT_TRUE(spinUntil([&] { return targets->calls().size() >= bound; }, 5s));
+    const auto calls = targets->calls();
+    ASSERT_EQ(calls.size(), bound);
+    for (std::size_t i = 0; i < calls.size(); ++i)
+        ASSERT_EQ(calls[i], i % 2 == 0 ? "incrementShowNumber()" : "decrementShowNumber()") << i;
+    // With room again, the next command is taken.
+    processor.receive(OSCMessage{"/kestrin/record/snapshot", {}}, desk);
+    ASSERT_TRUE(spinUntil([&] { return targets->calls().size() == bound + 1; }, 2s));
+    EXPECT_EQ(targets->calls().back(), "takeSnapshot()");
+
+    // A line a second at most says how many were dropped since the last one
+    // (one line here, unless the flood itself took over a second).
+    const std::string tail = " OSC actions commands: too many were waiting for the main thread";
+    const auto dropLines = [&] { return test::appLinesSince(before, tail); };
+    const auto reported = [&] {
+        std::uint64_t sum = 0;
+        for (const auto& line : dropLines()) {
+            const auto at = line.find("Dropped ");
+            if (at != std::string::npos) sum += std::stoull(line.substr(at + 8));
+        }
+        return sum;
+    };
+    ASSERT_TRUE(spinUntil([&] { return reported() == count - bound; }, 4s)) << reported();
+    EXPECT_LE(dropLines().size(), std::size_t(1 + flooded / 1s));
 }
 
 } // namespace

@@ -386,9 +386,10 @@ TEST(MovieWriterChannelLayout, ChoosesTheTagOfTheCountAndNamesIt) {
 TEST_F(MovieWriterTest, AudioOfAnotherFormatIsNeverWritten) {
     auto settings = small(RecordingVideoCodec::h264);
     settings.audio = MovieWriterSettings::Audio{RecordingAudioCodec::aac, 48000, 2, 16};
-    // Shorter than the application's second, so that on a machine of any
-    // speed the stop cuts into what the encoder has not done yet.
-    settings.stopDeadline = std::chrono::milliseconds(300);
+    // Far shorter than the application's second, so that on a machine of any
+    // speed the stop cuts into what the encoder has not done yet (it holds
+    // under a third of a second of frames).
+    settings.stopDeadline = std::chrono::milliseconds(100);
     const auto movie = writer(settings);
     ASSERT_TRUE(movie);
     const auto start = hostClockNow();
@@ -676,12 +677,17 @@ TEST_F(MovieWriterTest, TheH264PresetAndThreadsFollowThePictureRate) {
     struct Case {
         int width, height, rate;
         const char* subme; // x264's sub-pixel effort: 2 is veryfast's, 1 superfast's
+        // What the encoder holds back: its frame threads and its look-ahead
+        // (superfast uses none, and x264 then does not name it).
         const char* threads;
+        const char* lookahead;
     };
     const Case cases[] = {
-        {1920, 1080, 60, "subme=2", "threads=8"},
-        {1920, 1080, 25, "subme=2", "threads=6"},
-        {3840, 2160, 30, "subme=1", "threads=8"},
+        {1920, 1080, 60, "subme=2", "threads=8", "rc_lookahead=10"},
+        {1920, 1080, 30, "subme=2", "threads=4", "rc_lookahead=5"},
+        {1920, 1080, 25, "subme=2", "threads=4", "rc_lookahead=4"},
+        {2560, 1440, 30, "subme=2", "threads=8", "rc_lookahead=5"},
+        {3840, 2160, 30, "subme=1", "threads=8", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(fmt::format("{}x{} at {}", c.width, c.height, c.rate));
@@ -706,6 +712,9 @@ TEST_F(MovieWriterTest, TheH264PresetAndThreadsFollowThePictureRate) {
         const QByteArray text = bytes.mid(options, 2000);
         EXPECT_TRUE(text.contains(c.subme)) << text.toStdString();
         EXPECT_TRUE(text.contains(QByteArray(" ") + c.threads + " ")) << text.toStdString();
+        if (c.lookahead) {
+            EXPECT_TRUE(text.contains(QByteArray(" ") + c.lookahead + " ")) << text.toStdString();
+        }
     }
 }
 
@@ -745,9 +754,10 @@ std::vector<PixelBufferRef> noisePictures(std::int32_t width, std::int32_t heigh
 TEST_F(MovieWriterTest, ASlowEncoderIsNeverWaitedFor) {
     MovieWriterSettings settings = fullHD60();
     settings.audio = MovieWriterSettings::Audio{RecordingAudioCodec::aac, 48000, 2, 16};
-    // Shorter than the application's second, so that on a machine of any
-    // speed the stop cuts into what the encoder has not done yet.
-    settings.stopDeadline = std::chrono::milliseconds(300);
+    // Far shorter than the application's second, so that on a machine of any
+    // speed the stop cuts into what the encoder has not done yet (it holds
+    // under a third of a second of frames).
+    settings.stopDeadline = std::chrono::milliseconds(100);
     const auto movie = writer(settings);
     ASSERT_TRUE(movie);
     const auto pictures = noisePictures(settings.width, settings.height);

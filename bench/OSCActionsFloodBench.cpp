@@ -1,0 +1,243 @@
+// A peer's OSC actions flood during a 1080p30 recording, through the
+// application's own wiring: the coordinator's document listens for OSC
+// actions on UDP, and a sender thread sends 1 KB "/kestrin/showname/set"
+// alternating with "/kestrin/shownumber/set" (the alternation passes the
+// repeat rule). Reports the resident memory's growth during the flood and
+// after it, how late the main thread's 10 ms timer ever ran, and the frames
+// the recording dropped. Goals: memory within +50 MB, the main thread at
+// most 100 ms late, no frame dropped. Run inside a network namespace:
+//   bench_OSCActionsFloodBench [seconds, default 60] [messages per second, default 100000]
+// CI builds this program but never runs it.
+#include "app/AppCoordinator.h"
+#include "foundation/MainQueue.h"
+#include "foundation/QtMessageLog.h"
+#include "models/actions/OSCActionsConnection.h"
+#include "models/actions/OSCActionsProcessor.h"
+#include "models/device/PermissionsModel.h"
+#include "models/network/NetworkModel.h"
+#include "models/network/osc/OSCPacket.h"
+#include "models/recording/MovieWriter.h"
+#include "models/recording/RecordingIntake.h"
+#include "models/recording/RecordingModel.h"
+#include "models/settings/PortableSettings.h"
+#include "platform/ProcessMemory.h"
+#include "support/PacedCaptureSource.h"
+
+#include "BenchSupport.h"
+
+#include <fmt/format.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+using namespace kestrin;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr std::uint16_t port = 39371;
+
+class GrantedAccess : public MediaAccess {
+public:
+    int authorizationStatus(Media) override { return authorized; }
+    void requestAccess(Media, std::function<void(bool)> answer) override { answer(true); }
+};
+
+std::int64_t residentBytes() { return ProcessMemory::residentBytes().value_or(0); }
+
+void spinFor(std::chrono::milliseconds duration) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < duration.count()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+bool spinUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeout.count()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+// Sends the flood in slices of a millisecond, at the given rate.
+class Flood {
+public:
+    Flood(int rate, std::chrono::seconds duration) : thread_([this, rate, duration] { run(rate, duration); }) {}
+    ~Flood() {
+        stop_ = true;
+        thread_.join();
+    }
+    bool done() const { return done_.load(); }
+    std::uint64_t sent() const { return sent_.load(); }
+    std::int32_t lastNumber() const { return lastNumber_.load(); }
+
+private:
+    void run(int rate, std::chrono::seconds duration) {
+        const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(port);
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const std::string filler(1000, 'n');
+        const auto begin = Clock::now();
+        auto next = begin;
+        std::uint64_t i = 0;
+        while (!stop_ && Clock::now() - begin < duration) {
+            next += 1ms;
+            const std::uint64_t due = std::uint64_t(rate) * std::uint64_t((next - begin) / 1us) / 1'000'000;
+            for (; i < due; ++i) {
+                const bool name = i % 2 == 0;
+                const std::int32_t number = std::int32_t(i % 999 + 1);
+                const auto datagram =
+                    name ? encodeOSCPacket(OSCMessage{"/kestrin/showname/set",
+                                                      {OSCArguments::string(filler + std::to_string(i))}})
+                         : encodeOSCPacket(OSCMessage{"/kestrin/shownumber/set", {OSCArguments::int32(number)}});
+                ::sendto(fd, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+                if (!name) lastNumber_ = number;
+            }
+            sent_ = i;
+            std::this_thread::sleep_until(next);
+        }
+        ::close(fd);
+        done_ = true;
+    }
+
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> done_{false};
+    std::atomic<std::uint64_t> sent_{0};
+    std::atomic<std::int32_t> lastNumber_{0};
+    std::thread thread_;
+};
+
+// How late a 10 ms timer of the main thread runs, at worst.
+class Lateness {
+public:
+    Lateness() {
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            const auto now = Clock::now();
+            worst_ = std::max(worst_, now - last_ - 10ms);
+            last_ = now;
+        });
+    }
+    void start() {
+        worst_ = {};
+        last_ = Clock::now();
+        timer_.start();
+    }
+    // With the wait for a tick still to come.
+    double worstMilliseconds() const {
+        const auto worst = std::max(worst_, Clock::now() - last_ - 10ms);
+        return std::chrono::duration<double, std::milli>(worst).count();
+    }
+
+private:
+    QTimer timer_;
+    Clock::time_point last_;
+    Clock::duration worst_{};
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    QDir(home.path()).mkpath(QStringLiteral("Desktop"));
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
+    qputenv("KESTRIN_SUPPORT_DIRECTORY", (home.path() + QStringLiteral("/support")).toUtf8());
+    QtMessageLog::install();
+    QGuiApplication app(argc, argv);
+    attachMainQueue();
+    const int seconds = bench::argument(argc, argv, 1, 60);
+    const int rate = bench::argument(argc, argv, 2, 100'000);
+
+    auto coordinator = std::make_unique<AppCoordinator>();
+    coordinator->setPermissionsModel(std::make_unique<PermissionsModel>(std::make_shared<GrantedAccess>()));
+    auto& model = *coordinator->recordingModel();
+    model.setStartupDelay(20ms);
+    model.setActiveVideoFrameRate(std::pair{30, 1});
+    auto* document = coordinator->portableSettings();
+    auto source = makeOSCActionsConnection();
+    source->setPort(port);
+    source->setHostname("127.0.0.1");
+    source->setInterface("lo");
+    source->setEnabled(true);
+    document->setActionsConnections({source});
+    coordinator->networkModel()->start();
+    if (!spinUntil([&] { return source->info().status() == ConnectionStatus::listening(); }, 5s)) {
+        fmt::print(stderr, "the OSC actions source did not listen (run inside a network namespace)\n");
+        return 1;
+    }
+    auto camera = std::make_unique<test::PacedCaptureSource>(model, 1920, 1080, /*withAudio=*/false);
+    if (!spinUntil([&] { return model.intake().hasCompositedFrame(); }, 10s)) return 1;
+    model.toggleRecording(RecordActionSource::user);
+    if (!spinUntil([&] { return model.recordButtonState() == RecordButtonState::started; }, 10s)) return 1;
+    // Settled: the encoder, the compositor's and the preview's buffers are in place.
+    spinFor(3s);
+    const auto writer = model.movieWriter();
+    const auto dropped = [&] { return (writer ? writer->droppedVideoFrames() : 0) + model.intake().droppedFrames(); };
+    const auto droppedBefore = dropped();
+    const auto writtenBefore = writer ? writer->writtenVideoFrames() : 0;
+    const std::int64_t before = residentBytes();
+    const double cpuBefore = bench::processCPUSeconds();
+
+    Lateness lateness;
+    lateness.start();
+    std::int64_t peak = before;
+    {
+        Flood flood(rate, std::chrono::seconds(seconds));
+        QElapsedTimer sample;
+        sample.start();
+        while (!flood.done()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            if (sample.elapsed() >= 250) {
+                peak = std::max(peak, residentBytes());
+                sample.restart();
+            }
+        }
+        const double worstDuring = lateness.worstMilliseconds();
+        const std::int64_t atEnd = residentBytes();
+        const double cpu = bench::processCPUSeconds() - cpuBefore;
+        // What is left to do is done within a moment; then memory is back.
+        spinFor(2s);
+        const auto& processor = coordinator->oscActionsProcessor();
+        fmt::print("OSC actions flood, {} messages a second for {} s during a 1080p30 recording: {} sent, {} taken by "
+                   "the processor, {} dropped before the main thread\n",
+                   rate, seconds, flood.sent(), processor.receivedCount(), processor.droppedCount());
+        fmt::print("resident memory: {} MB before, peak {:+.1f} MB, {:+.1f} MB at the flood's end, {:+.1f} MB two "
+                   "seconds later (goal within +50 MB)\n",
+                   before >> 20, double(peak - before) / (1 << 20), double(atEnd - before) / (1 << 20),
+                   double(residentBytes() - before) / (1 << 20));
+        fmt::print("main thread: at worst {:.1f} ms late during the flood, {:.1f} ms with the wind-down (goal at most "
+                   "100 ms); process CPU {:.2f} cores\n",
+                   worstDuring, lateness.worstMilliseconds(), cpu / seconds);
+        fmt::print("recording: {} frames written during the flood, {} dropped (goal 0); show number now {} (last "
+                   "sent {})\n",
+                   (writer ? writer->writtenVideoFrames() : 0) - writtenBefore, dropped() - droppedBefore,
+                   document->recording().showNumber, flood.lastNumber());
+    }
+    model.toggleRecording(RecordActionSource::user);
+    spinUntil([&] { return model.recordButtonState() == RecordButtonState::stopped; }, 20s);
+    camera.reset();
+    coordinator->stop(true);
+    spinFor(50ms);
+    coordinator.reset();
+    return 0;
+}
