@@ -4,27 +4,11 @@
 #include "app/AppCoordinator.h"
 #include "families/ma3/model/MA3Connection.h"
 #include "families/ma3/views/MA3ConnectionEditor.h"
+#include "views/connections/ConnectionEditorSheet.h"
 #include "views/gallery/GalleryRegistry.h"
-
-#include <QVBoxLayout>
 
 namespace kestrin {
 namespace {
-
-// The connection lives as long as the picture's window.
-class GalleryMA3Window : public QWidget {
-public:
-    GalleryMA3Window(std::shared_ptr<MA3Connection> connection, SceneViewModel& scene)
-        : connection_(std::move(connection)) {
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(16, 16, 16, 16);
-        layout->addWidget(new MA3ConnectionEditor(*connection_, &scene));
-        layout->addStretch(1);
-    }
-
-private:
-    std::shared_ptr<MA3Connection> connection_;
-};
 
 std::shared_ptr<MA3Connection> connectionFor(const QString& state) {
     auto connection = makeMA3Connection();
@@ -62,7 +46,9 @@ const GalleryRegistration editor(GalleryScreen{
     {QStringLiteral("default"), QStringLiteral("prefix"), QStringLiteral("reserved-prefix"), QStringLiteral("tcp"),
      QStringLiteral("long-texts")},
     [](GalleryContext& context, const QString& state) -> std::unique_ptr<QWidget> {
-        return std::make_unique<GalleryMA3Window>(connectionFor(state), context.scene());
+        return connectionEditorSheet(connectionFor(state), [&](MA3Connection& connection) {
+            return new MA3ConnectionEditor(connection, &context.scene());
+        });
     },
     QSize(640, 900)});
 

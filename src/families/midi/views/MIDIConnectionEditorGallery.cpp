@@ -6,35 +6,29 @@
 #include "families/midi/views/MIDIConnectionEditor.h"
 #include "models/network/NetworkModel.h"
 #include "models/network/midi/MIDIOutputEndpoints.h"
+#include "views/connections/ConnectionEditorSheet.h"
 #include "views/gallery/GalleryRegistry.h"
-
-#include <QVBoxLayout>
 
 namespace kestrin {
 namespace {
 
-// The connection lives as long as the picture's window; the sources it
-// shows are the computer's again once the window is gone.
-class GalleryMIDIWindow : public QWidget {
+// The computer's sources again once the picture is gone.
+class GalleryMIDISheet : public ConnectionEditorSheet {
 public:
-    GalleryMIDIWindow(std::shared_ptr<MIDIConnection> connection, NetworkModel& network, SceneViewModel& scene,
-                      std::vector<RtMidiBackend::Endpoint> sources)
-        : connection_(std::move(connection)), endpoints_(network.service<MIDIOutputEndpoints>()) {
+    GalleryMIDISheet(std::shared_ptr<MIDIConnection> connection, NetworkModel& network, SceneViewModel& scene,
+                     std::vector<RtMidiBackend::Endpoint> sources)
+        : ConnectionEditorSheet(connection, nullptr), endpoints_(network.service<MIDIOutputEndpoints>()) {
         if (endpoints_) {
             previous_ = endpoints_->endpoints();
             endpoints_->setEndpoints(std::move(sources));
         }
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(16, 16, 16, 16);
-        layout->addWidget(new MIDIConnectionEditor(*connection_, network, &scene));
-        layout->addStretch(1);
+        static_cast<QVBoxLayout*>(layout())->insertWidget(0, new MIDIConnectionEditor(*connection, network, &scene));
     }
-    ~GalleryMIDIWindow() override {
+    ~GalleryMIDISheet() override {
         if (endpoints_) endpoints_->setEndpoints(previous_);
     }
 
 private:
-    std::shared_ptr<MIDIConnection> connection_;
     std::shared_ptr<MIDIOutputEndpoints> endpoints_;
     std::vector<RtMidiBackend::Endpoint> previous_;
 };
@@ -80,7 +74,7 @@ const GalleryRegistration editor(GalleryScreen{
     {QStringLiteral("default"), QStringLiteral("source"), QStringLiteral("source-missing"),
      QStringLiteral("destination"), QStringLiteral("long-texts")},
     [](GalleryContext& context, const QString& state) -> std::unique_ptr<QWidget> {
-        return std::make_unique<GalleryMIDIWindow>(connectionFor(state), *context.coordinator().networkModel(),
+        return std::make_unique<GalleryMIDISheet>(connectionFor(state), *context.coordinator().networkModel(),
                                                    context.scene(), sourcesFor(state));
     },
     QSize(640, 900)});

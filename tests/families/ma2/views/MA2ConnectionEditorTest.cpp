@@ -12,6 +12,7 @@
 #include "models/network/midi/MIDIOutputEndpoints.h"
 #include "models/settings/PortableSettings.h"
 #include "support/Fixtures.h"
+#include "views/connections/ConnectionEditorTest.h"
 #include "views/actions/ActionsButtons.h"
 #include "views/connections/ConnectionEditors.h"
 #include "views/forms/FieldRows.h"
@@ -32,70 +33,9 @@ using namespace std::chrono_literals;
 using test::spinFor;
 using Method = MA2Connection::Method;
 
-void pick(QComboBox* picker, const QString& text) {
-    const int index = picker->findText(text);
-    ASSERT_GE(index, 0) << text.toStdString();
-    Q_EMIT picker->activated(index);
-    picker->setCurrentIndex(index);
-    QCoreApplication::processEvents();
-}
-
-void retype(QLineEdit* field, const QString& text) {
-    field->setFocus();
-    field->selectAll();
-    QTest::keyClicks(field, text);
-    QTest::keyClick(field, Qt::Key_Return);
-}
-
-class MA2ConnectionEditorTest : public test::DesktopHomeTest {
+class MA2ConnectionEditorTest : public test::ConnectionEditorTest<MA2Connection, MA2ConnectionEditor> {
 protected:
-    static void emptySupportRoot() {
-        const auto root = supportRootDirectory();
-        std::filesystem::create_directories(root);
-        for (const auto& entry : std::filesystem::directory_iterator(root)) std::filesystem::remove_all(entry.path());
-    }
-    void SetUp() override {
-        DesktopHomeTest::SetUp();
-        emptySupportRoot();
-        coordinator = std::make_unique<AppCoordinator>();
-        document = coordinator->portableSettings();
-        scene = std::make_unique<SceneViewModel>(folder() / "DeviceNavigation.dat", nullptr);
-        ma2 = std::dynamic_pointer_cast<MA2Connection>(document->addConnection(ConnectionKind::ma2));
-        ASSERT_TRUE(ma2);
-        settle();
-        edits = std::make_unique<QSignalSpy>(ma2.get(), &ConnectionBase::settingsChanged);
-    }
-    void TearDown() override {
-        editor.reset();
-        coordinator.reset();
-        emptySupportRoot();
-        DesktopHomeTest::TearDown();
-    }
-    void open() {
-        const auto* maker = ConnectionEditors::maker(ConnectionKind::ma2);
-        ASSERT_NE(maker, nullptr);
-        SettingsContext context{*coordinator, *scene, *document};
-        editor.reset(dynamic_cast<MA2ConnectionEditor*>((*maker)(context, *ma2, nullptr)));
-        ASSERT_TRUE(editor);
-        editor->resize(640, 900);
-        editor->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
-        QCoreApplication::processEvents();
-    }
-    void setEndpoints(std::vector<RtMidiBackend::Endpoint> list) {
-        const auto endpoints = coordinator->networkModel()->service<MIDIOutputEndpoints>();
-        ASSERT_TRUE(endpoints);
-        endpoints->setEndpoints(std::move(list));
-        QCoreApplication::processEvents();
-    }
-    static void settle() { spinFor(ConnectionBase::interactionInterval + PortableSettings::persistInterval + 300ms); }
-
-    std::unique_ptr<AppCoordinator> coordinator;
-    PortableSettings* document = nullptr;
-    std::unique_ptr<SceneViewModel> scene;
-    std::shared_ptr<MA2Connection> ma2;
-    std::unique_ptr<MA2ConnectionEditor> editor;
-    std::unique_ptr<QSignalSpy> edits;
+    std::shared_ptr<MA2Connection>& ma2 = connection;
 };
 
 TEST_F(MA2ConnectionEditorTest, ANewConnectionShowsThePortTheActionsAndNoFilterAndWritesNothing) {

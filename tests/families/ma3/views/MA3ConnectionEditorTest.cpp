@@ -13,6 +13,7 @@
 #include "models/network/NetworkTexts.h"
 #include "models/settings/PortableSettings.h"
 #include "support/Fixtures.h"
+#include "views/connections/ConnectionEditorTest.h"
 #include "views/ApplicationRun.h"
 #include "views/actions/ActionsButtons.h"
 #include "views/connections/ConnectionEditorRows.h"
@@ -74,56 +75,9 @@ TEST(MA3PrefixCaptionTest, EachClassOfPrefixHasItsCaptionAndEachVersionItsHint) 
     EXPECT_EQ(ma3PathHint(MA3Version::v250_X), QStringLiteral("14.14.1.7.X"));
 }
 
-void retype(QLineEdit* field, const QString& text) {
-    field->setFocus();
-    field->selectAll();
-    QTest::keyClicks(field, text);
-    QTest::keyClick(field, Qt::Key_Return);
-}
-
-class MA3ConnectionEditorTest : public test::DesktopHomeTest {
+class MA3ConnectionEditorTest : public test::ConnectionEditorTest<MA3Connection, MA3ConnectionEditor> {
 protected:
-    static void emptySupportRoot() {
-        const auto root = supportRootDirectory();
-        std::filesystem::create_directories(root);
-        for (const auto& entry : std::filesystem::directory_iterator(root)) std::filesystem::remove_all(entry.path());
-    }
-    void SetUp() override {
-        DesktopHomeTest::SetUp();
-        emptySupportRoot();
-        coordinator = std::make_unique<AppCoordinator>();
-        document = coordinator->portableSettings();
-        scene = std::make_unique<SceneViewModel>(folder() / "DeviceNavigation.dat", nullptr);
-        ma3 = std::dynamic_pointer_cast<MA3Connection>(document->addConnection(ConnectionKind::ma3));
-        ASSERT_TRUE(ma3);
-        settle();
-        edits = std::make_unique<QSignalSpy>(ma3.get(), &ConnectionBase::settingsChanged);
-    }
-    void TearDown() override {
-        editor.reset();
-        coordinator.reset();
-        emptySupportRoot();
-        DesktopHomeTest::TearDown();
-    }
-    void open() {
-        const auto* maker = ConnectionEditors::maker(ConnectionKind::ma3);
-        ASSERT_NE(maker, nullptr);
-        SettingsContext context{*coordinator, *scene, *document};
-        editor.reset(dynamic_cast<MA3ConnectionEditor*>((*maker)(context, *ma3, nullptr)));
-        ASSERT_TRUE(editor);
-        editor->resize(640, 900);
-        editor->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
-        QCoreApplication::processEvents();
-    }
-    static void settle() { spinFor(ConnectionBase::interactionInterval + PortableSettings::persistInterval + 300ms); }
-
-    std::unique_ptr<AppCoordinator> coordinator;
-    PortableSettings* document = nullptr;
-    std::unique_ptr<SceneViewModel> scene;
-    std::shared_ptr<MA3Connection> ma3;
-    std::unique_ptr<MA3ConnectionEditor> editor;
-    std::unique_ptr<QSignalSpy> edits;
+    std::shared_ptr<MA3Connection>& ma3 = connection;
 };
 
 TEST_F(MA3ConnectionEditorTest, ANewConnectionShowsItsDefaultsAndKeepsThePortInTheConsolesRange) {

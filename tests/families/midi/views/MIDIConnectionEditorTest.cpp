@@ -13,6 +13,7 @@
 #include "models/network/midi/MIDIOutputEndpoints.h"
 #include "models/settings/PortableSettings.h"
 #include "support/Fixtures.h"
+#include "views/connections/ConnectionEditorTest.h"
 #include "views/ApplicationRun.h"
 #include "views/actions/ActionsButtons.h"
 #include "views/connections/ConnectionEditorRows.h"
@@ -43,14 +44,6 @@ using namespace std::chrono_literals;
 using test::spinFor;
 using Method = MIDIConnection::Method;
 
-void pick(QComboBox* picker, const QString& text) {
-    const int index = picker->findText(text);
-    ASSERT_GE(index, 0) << text.toStdString();
-    picker->setCurrentIndex(index);
-    Q_EMIT picker->activated(index);
-    QCoreApplication::processEvents();
-}
-
 // The entries of a picker, separators left out, and where they stand.
 std::vector<QString> entries(const QComboBox* picker) {
     std::vector<QString> out;
@@ -61,55 +54,9 @@ std::vector<QString> entries(const QComboBox* picker) {
     return out;
 }
 
-class MIDIConnectionEditorTest : public test::DesktopHomeTest {
+class MIDIConnectionEditorTest : public test::ConnectionEditorTest<MIDIConnection, MIDIConnectionEditor> {
 protected:
-    static void emptySupportRoot() {
-        const auto root = supportRootDirectory();
-        std::filesystem::create_directories(root);
-        for (const auto& entry : std::filesystem::directory_iterator(root)) std::filesystem::remove_all(entry.path());
-    }
-    void SetUp() override {
-        DesktopHomeTest::SetUp();
-        emptySupportRoot();
-        coordinator = std::make_unique<AppCoordinator>();
-        document = coordinator->portableSettings();
-        scene = std::make_unique<SceneViewModel>(folder() / "DeviceNavigation.dat", nullptr);
-        midi = std::dynamic_pointer_cast<MIDIConnection>(document->addConnection(ConnectionKind::midi));
-        ASSERT_TRUE(midi);
-        settle();
-        edits = std::make_unique<QSignalSpy>(midi.get(), &ConnectionBase::settingsChanged);
-    }
-    void TearDown() override {
-        editor.reset();
-        coordinator.reset();
-        emptySupportRoot();
-        DesktopHomeTest::TearDown();
-    }
-    void open() {
-        const auto* maker = ConnectionEditors::maker(ConnectionKind::midi);
-        ASSERT_NE(maker, nullptr);
-        SettingsContext context{*coordinator, *scene, *document};
-        editor.reset(dynamic_cast<MIDIConnectionEditor*>((*maker)(context, *midi, nullptr)));
-        ASSERT_TRUE(editor);
-        editor->resize(640, 900);
-        editor->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
-        QCoreApplication::processEvents();
-    }
-    void setEndpoints(std::vector<RtMidiBackend::Endpoint> list) {
-        const auto endpoints = coordinator->networkModel()->service<MIDIOutputEndpoints>();
-        ASSERT_TRUE(endpoints);
-        endpoints->setEndpoints(std::move(list));
-        QCoreApplication::processEvents();
-    }
-    static void settle() { spinFor(ConnectionBase::interactionInterval + PortableSettings::persistInterval + 300ms); }
-
-    std::unique_ptr<AppCoordinator> coordinator;
-    PortableSettings* document = nullptr;
-    std::unique_ptr<SceneViewModel> scene;
-    std::shared_ptr<MIDIConnection> midi;
-    std::unique_ptr<MIDIConnectionEditor> editor;
-    std::unique_ptr<QSignalSpy> edits;
+    std::shared_ptr<MIDIConnection>& midi = connection;
 };
 
 TEST_F(MIDIConnectionEditorTest, ANewConnectionShowsItsDefaultsTheActionsAndTheFooterAndWritesNothing) {
