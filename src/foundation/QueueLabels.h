@@ -40,6 +40,7 @@ inline constexpr const char* eosDiscoveryDelegate = "app.kestrinhq.Kestrin.eosDi
 inline constexpr const char* etcResponseConnectionHandler = "app.kestrinhq.Kestrin.ETCResponseConnectionHandler";
 inline constexpr const char* hudsonConnectionHandler = "app.kestrinhq.Kestrin.HudsonConnectionHandler";
 inline constexpr const char* ma2ConnectionHandler = "app.kestrinhq.Kestrin.grandMA2ConnectionHandler";
+inline constexpr const char* ma3ConnectionHandler = "app.kestrinhq.Kestrin.grandMA3ConnectionHandler";
 inline constexpr const char* midiConnectionHandler = "app.kestrinhq.Kestrin.MIDIConnectionHandler";
 
 // ---- actions ----

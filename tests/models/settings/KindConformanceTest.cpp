@@ -64,6 +64,8 @@ std::vector<Json> alternatives(const Json& value) {
         if (v > std::numeric_limits<std::int64_t>::min()) out.push_back(v - 1);
         for (const std::int64_t other : {1, 2, 0, 3})
             if (other != v) out.push_back(other);
+        // Every family's custom style number, for kinds with a single preset.
+        if (v != 9999) out.push_back(9999);
     } else if (value.is_number_float()) {
         const auto v = value.get<double>();
         for (const double other : {v + 0.5, v / 2, 0.25, 0.75, v + 7})

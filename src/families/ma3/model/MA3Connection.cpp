@@ -1,7 +1,9 @@
 #include "families/ma3/model/MA3Connection.h"
 
+#include "families/ma3/model/MA3ConnectionHandler.h"
 #include "foundation/LocalizedStringResource.h"
 #include "models/network/ConnectionFields.h"
+#include "models/network/ConnectionHandlerFactory.h"
 #include "models/network/ConnectionTypeRegistry.h"
 
 namespace kestrin {
@@ -11,6 +13,7 @@ ConnectionType ma3ConnectionType() {
     return describedConnectionType<MA3Connection>([] { return makeMA3Connection(); }, &MA3Connection::duplicate);
 }
 const ConnectionTypeRegistration type(ConnectionKind::ma3, ma3ConnectionType());
+const ConnectionHandlerRegistration handlers(ConnectionKind::ma3, MA3ConnectionHandler::descriptor());
 } // namespace
 
 MA3Connection::MA3Connection() : Connection(localized("CONNECTION_MA3_TITLE")) {
@@ -47,19 +50,12 @@ const ConnectionFields<MA3Connection>& MA3Connection::fields() {
     namespace codecs = fieldcodecs;
     using C = MA3Connection;
     static const ConnectionFields<C> description = [] {
-        // Written for older readers; a stored connection always listens.
-        ConnectionField<C> method{
-            "method",
-            [](const C& c, stored::Json& object) { object["method"] = static_cast<std::int64_t>(c.method_); },
-            [](C& c, const stored::Json&) { c.method_ = Method::udp; },
-            [](C& copy, const C& source) { copy.method_ = source.method_; }};
         const auto version = codecs::rawEnum<MA3Version>(
             [](std::int64_t raw) -> std::optional<MA3Version> {
                 return ma3VersionFromRaw(raw).value_or(MA3Version::v250_X);
             },
             "is no grandMA3 version");
         return ConnectionFields<C>{
-            std::move(method),
             requiredField<C, std::int64_t>("port", &C::port_, codecs::integer())
                 .shownAs<std::int64_t>(portForm(), &C::port, &C::setPort),
             requiredField("version", &C::version_, version)
@@ -74,12 +70,23 @@ const ConnectionFields<MA3Connection>& MA3Connection::fields() {
     return description;
 }
 
-stored::Json MA3Connection::encode() const { return fields().encode(*this); }
+stored::Json MA3Connection::encode() const {
+    // "method" is written after the host for older readers and never read
+    // back (a stored connection always listens), so it is no member.
+    const stored::Json described = fields().encode(*this);
+    stored::Json object = stored::Json::object();
+    for (const auto& [key, value] : described.items()) {
+        object[key] = value;
+        if (key == "hostname") object["method"] = static_cast<std::int64_t>(method_);
+    }
+    return object;
+}
 
 std::shared_ptr<MA3Connection> MA3Connection::decode(const stored::Json& json) {
     // Read before anything links back to it: reading is no edit.
     auto connection = std::make_shared<MA3Connection>();
     fields().decode(*connection, json, "ma3Connections");
+    connection->method_ = Method::udp;
     connection->info().setConnection(std::weak_ptr<ConnectionBase>(connection));
     return connection;
 }
@@ -87,6 +94,7 @@ std::shared_ptr<MA3Connection> MA3Connection::decode(const stored::Json& json) {
 std::shared_ptr<MA3Connection> MA3Connection::duplicate(const MA3Connection& other) {
     auto copy = std::make_shared<MA3Connection>();
     fields().copy(*copy, other);
+    copy->method_ = other.method_;
     copy->info().setConnection(std::weak_ptr<ConnectionBase>(copy));
     return copy;
 }

@@ -2,6 +2,7 @@
 
 #include "foundation/LocalizedStringResource.h"
 #include "foundation/LocalizedStrings.h"
+#include "models/network/osc/OSCArgument.h"
 
 #include <cmath>
 

@@ -1,6 +1,7 @@
 #include "families/ma3/model/MA3Sequence.h"
 
 #include "foundation/LocalizedStringResource.h"
+#include "models/network/osc/OSCArgument.h"
 
 #include <QLocale>
 

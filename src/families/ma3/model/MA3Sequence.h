@@ -1,7 +1,5 @@
 #pragma once
 
-#include "models/network/osc/OSCArgument.h"
-
 #include <QString>
 
 #include <chrono>
@@ -12,6 +10,8 @@
 #include <vector>
 
 namespace kestrin {
+
+class OSCArgument;
 
 // The console's key and fader vocabulary, shared by sequences and masters;
 // the raw values are what the console sends.

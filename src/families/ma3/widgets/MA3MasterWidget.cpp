@@ -8,15 +8,6 @@ using C = MA3MasterCustomComponent;
 
 namespace {
 
-template <class E>
-std::function<std::vector<FieldChoice>()> subtypeChoices(const std::vector<E>& (*all)()) {
-    return [all] {
-        std::vector<FieldChoice> choices;
-        for (const auto e : all()) choices.push_back({static_cast<std::int64_t>(e), label(MA3MasterSubtype(e))});
-        return choices;
-    };
-}
-
 std::vector<WidgetFormField> masterFields() {
     using W = MA3MasterWidget;
     using T = MA3MasterType;
@@ -25,28 +16,12 @@ std::vector<WidgetFormField> masterFields() {
         for (const auto t : allMA3MasterTypes()) choices.push_back({static_cast<std::int64_t>(t), label(t)});
         return choices;
     });
-    const auto whenType = [](T t) { return static_cast<std::int64_t>(t); };
     return {
         widgetFormField<W, T>("masterType", std::move(types), "ma3MasterTypePicker", &W::masterType, &W::setMasterType,
                               &W::masterTypeChanged),
-        widgetFormField<W, MA3GrandMaster>(
-            "masterSubtypeGrand", fieldforms::choice("WIDGET_MA3_MASTER_LABEL", subtypeChoices(&allMA3GrandMasters)),
-            "ma3GrandMasterPicker", &W::masterSubtypeGrand, &W::setMasterSubtypeGrand, &W::masterSubtypeGrandChanged)
-            .shownOnlyWhen("masterType", whenType(T::grand)),
-        widgetFormField<W, MA3SpeedMaster>(
-            "masterSubtypeSpeed", fieldforms::choice("WIDGET_MA3_MASTER_LABEL", subtypeChoices(&allMA3SpeedMasters)),
-            "ma3SpeedMasterPicker", &W::masterSubtypeSpeed, &W::setMasterSubtypeSpeed, &W::masterSubtypeSpeedChanged)
-            .shownOnlyWhen("masterType", whenType(T::speed)),
-        widgetFormField<W, MA3PlaybackMaster>(
-            "masterSubtypePlayback",
-            fieldforms::choice("WIDGET_MA3_MASTER_LABEL", subtypeChoices(&allMA3PlaybackMasters)),
-            "ma3PlaybackMasterPicker", &W::masterSubtypePlayback, &W::setMasterSubtypePlayback,
-            &W::masterSubtypePlaybackChanged)
-            .shownOnlyWhen("masterType", whenType(T::playback)),
         widgetFormField<W, std::int64_t>(
             "dataPool", fieldforms::number("WIDGET_MA3_DATA_POOL_LABEL", "WIDGET_MA3_DATA_POOL_PLACEHOLDER", 1, 128),
-            "ma3DataPoolField", &W::dataPool, &W::setDataPool, &W::dataPoolChanged)
-            .shownOnlyWhen("masterSubtypeGrand", static_cast<std::int64_t>(MA3GrandMaster::world)),
+            "ma3DataPoolField", &W::dataPool, &W::setDataPool, &W::dataPoolChanged),
     };
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "families/ma3/model/WidgetMA3Handlers.h"
+#include "families/ma3/model/MA3WidgetData.h"
 #include "models/layout/widgets/DescribedCueWidgets.h"
 
 #include <nlohmann/json.hpp>

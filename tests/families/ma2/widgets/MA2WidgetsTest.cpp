@@ -2,6 +2,7 @@
 // oldest overlay form, and their handlers' texts from the cues the
 // connection pushes, tables of cues and times included.
 #include "models/layout/LayoutTestSupport.h"
+#include "models/layout/WidgetHandlerFixture.h"
 
 #include "families/ma2/widgets/MA2CueWidget.h"
 #include "families/ma2/widgets/MA2CueWidgetHandler.h"
@@ -145,58 +146,8 @@ TEST(MA2ElapsedWidget, ThePreviousModeSwapsTitlesAndTheStoredFormReadsBack) {
     }
 }
 
-class FakeHost : public WidgetHandlerHost {
-public:
-    std::shared_ptr<LayerSinkProbe> sink = std::make_shared<LayerSinkProbe>();
-    bool isInstalled(const WidgetHandler&) const override { return true; }
-    std::shared_ptr<CompositionLayerSink> layerSink() const override { return sink; }
-    Condition connectionCondition(const QUuid&) const override {
-        ++lookups;
-        return condition;
-    }
-    Condition condition = Condition::available(ConnectionStatus::listening());
-    mutable std::atomic<int> lookups{0};
-};
-
-template <class W, class H>
-struct Fixture {
-    std::shared_ptr<FakeHost> host = std::make_shared<FakeHost>();
-    std::shared_ptr<W> widget = W::make(true, QPointF(0, 0), QSizeF(300, 60), WidgetAlignment::topLeading, true);
-    std::shared_ptr<H> handler;
-
-    explicit Fixture(Condition condition = Condition::available(ConnectionStatus::listening())) {
-        host->condition = condition;
-        widget->connection()->setConnectionId(QUuid::createUuid());
-    }
-    void make() {
-        handler = std::dynamic_pointer_cast<H>(widget->makeHandler(widget->data(), Resolution(1920, 1080), host));
-        host->sink->setCompositionHandlerOffsets({{widget->id(), 0}}, false);
-        refresh();
-    }
-    void refresh() {
-        const int before = host->lookups;
-        onQueue([&] { handler->refreshConnectionCondition(); });
-        EXPECT_TRUE(spinUntil([&] { return host->lookups > before; }));
-        drainWidgetQueue();
-    }
-    void reconfigure() {
-        auto reconfiguration = widget->makeReconfiguration(widget->data(), Resolution(1920, 1080));
-        onQueue([&] { reconfiguration.apply(*handler); });
-        refresh();
-    }
-    template <class F>
-    void onQueue(F&& f) {
-        widgetHandlerQueue()->sync(std::forward<F>(f));
-    }
-    QString text() {
-        QString out;
-        onQueue([&] { out = handler->text(); });
-        return out;
-    }
-};
-
-using CueFixture = Fixture<MA2CueWidget, MA2CueWidgetHandler>;
-using ElapsedFixture = Fixture<MA2ElapsedWidget, MA2ElapsedWidgetHandler>;
+using CueFixture = WidgetHandlerFixture<MA2CueWidget, MA2CueWidgetHandler>;
+using ElapsedFixture = WidgetHandlerFixture<MA2ElapsedWidget, MA2ElapsedWidgetHandler>;
 
 MA2Cue cue(const char* number, MSCCommand command = MSCCommand::go, Time since = {},
            std::optional<MIDITimecode> timedGo = std::nullopt) {

@@ -1,4 +1,4 @@
-#include "families/ma3/model/WidgetMA3Handlers.h"
+#include "families/ma3/model/MA3WidgetData.h"
 
 #include "foundation/LocalizedStringResource.h"
 

@@ -1,0 +1,317 @@
+#include "families/ma3/model/MA3ConnectionHandler.h"
+
+#include "families/ma3/model/MA3Log.h"
+#include "families/ma3/model/WidgetMA3Handlers.h"
+#include "foundation/EventStore.h"
+#include "foundation/MainQueue.h"
+#include "models/network/NetworkModel.h"
+#include "models/network/NetworkTexts.h"
+
+#include <string_view>
+
+namespace kestrin {
+
+using Method = MA3Connection::Method;
+
+namespace {
+
+// The application's own remote-control root.
+constexpr std::string_view actionsRoot = "/kestrin";
+
+bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+} // namespace
+
+const std::shared_ptr<SerialQueue>& MA3ConnectionHandler::queue() {
+    static const std::shared_ptr<SerialQueue> shared = SerialQueue::named(queueLabel);
+    return shared;
+}
+
+ConnectionKindDescriptor MA3ConnectionHandler::descriptor() {
+    auto kind = ConnectionKindDescriptor::forClass<MA3Connection>(
+        [](const std::shared_ptr<MA3Connection>& connection, NetworkModel& model, const HandlerContext&) {
+            auto inputs = model.service<MA3ActionsInputs>();
+            return make(connection, &model, model.service<ConnectionWidgetFeeds>(),
+                        inputs ? *inputs : MA3ActionsInputs{});
+        });
+    kind.queue = queue();
+    return kind;
+}
+
+OSCTransportSettings MA3ConnectionHandler::transportSettings(const MA3Connection& connection) {
+    OSCTransportSettings settings;
+    settings.method = connection.method() == Method::tcp ? OSCTransportMethod::tcpClient : OSCTransportMethod::udp;
+    settings.interface = connection.interface();
+    settings.hostname = connection.hostname();
+    settings.port = connection.port();
+    settings.streamFraming = OSCStreamFraming::slip;
+    return settings;
+}
+
+std::shared_ptr<MA3ConnectionHandler> MA3ConnectionHandler::make(const std::shared_ptr<MA3Connection>& connection,
+                                                                 NetworkModel* model,
+                                                                 std::shared_ptr<ConnectionWidgetFeeds> feeds,
+                                                                 MA3ActionsInputs inputs) {
+    auto handler = std::make_shared<MA3ConnectionHandler>(connection, model, std::move(feeds), std::move(inputs));
+    handler->attachTransportHandler(handler);
+    if (connection) handler->buildTransport(transportSettings(*connection));
+    return handler;
+}
+
+// The UDP socket binds to the connection's interface when one is chosen:
+// console traffic from elsewhere drives widgets and the recorder.
+MA3ConnectionHandler::MA3ConnectionHandler(const std::shared_ptr<MA3Connection>& connection, NetworkModel* model,
+                                           std::shared_ptr<ConnectionWidgetFeeds> feeds, MA3ActionsInputs inputs)
+    : ConnectionHandlerOf<MA3Connection>(connection, model),
+      OSCTransportHandler(queue(), /*ignoreBundleTimeTags=*/false, /*udpOnInterface=*/true),
+      feeds_(std::move(feeds)), inputs_(std::move(inputs)) {
+    if (!connection) return;
+    connection->info().setStatus(connection->enabled() ? ConnectionStatus::initialized()
+                                                       : ConnectionStatus::disabled());
+    version_ = connection->version();
+    observedPrefix_ = MA3Prefix::validating(connection->prefix());
+}
+
+bool MA3ConnectionHandler::isStopRequired() {
+    const auto connection = typedConnection();
+    return (!connection || !connection->enabled()) && isTransportRunning();
+}
+
+bool MA3ConnectionHandler::isStartRequired() {
+    const auto connection = typedConnection();
+    return connection && connection->enabled() && !isTransportRunning();
+}
+
+bool MA3ConnectionHandler::isRestartRequired() {
+    const auto connection = typedConnection();
+    return connection && transportDiffersFrom(transportSettings(*connection));
+}
+
+void MA3ConnectionHandler::restart() {
+    const auto connection = typedConnection();
+    if (!connection) return;
+    setHasReceivedData(false);
+    stop();
+    buildTransport(transportSettings(*connection));
+    start();
+}
+
+void MA3ConnectionHandler::start() {
+    const auto connection = typedConnection();
+    if (!connection || !transport()) return;
+    if (!connection->enabled()) {
+        connection->info().setStatus(ConnectionStatus::disabled());
+        return;
+    }
+    startTransport();
+}
+
+void MA3ConnectionHandler::stop() {
+    const auto connection = typedConnection();
+    const bool wasRunning = isTransportRunning();
+    stopTransport();
+    if (connection && wasRunning && !connection->enabled()) {
+        // A stop without an error is told here: no transport reports it.
+        reportStatus(*connection, false, std::nullopt, true);
+    }
+    // A flood that ended since the last summary still gets its line.
+    queue()->async([weak = weak_from_this()] {
+        const auto self = weak.lock();
+        if (!self) return;
+        self->refusals_.drain([](std::string_view reason, std::string_view source, std::uint64_t count) {
+            Log::ma3MessageRefusedRepeated(count, reason, source);
+        });
+    });
+}
+
+void MA3ConnectionHandler::pushSettings(const Connection& edited) {
+    const auto* settings = dynamic_cast<const MA3Connection*>(&edited);
+    if (!settings || settings != typedConnection().get()) return;
+    setVersion(settings->version());
+    setObservedPrefix(settings->prefix());
+}
+
+void MA3ConnectionHandler::revive() {
+    const auto connection = typedConnection();
+    if (connection && connection->enabled() && !isTransportRunning()) start();
+}
+
+void MA3ConnectionHandler::setVersion(MA3Version version) {
+    queue()->async([weak = weak_from_this(), version] {
+        const auto self = weak.lock();
+        if (!self || self->version_ == version) return;
+        self->version_ = version;
+        self->refreshOnQueue();
+    });
+}
+
+void MA3ConnectionHandler::setObservedPrefix(const QString& prefix) {
+    queue()->async([weak = weak_from_this(), validated = MA3Prefix::validating(prefix)] {
+        const auto self = weak.lock();
+        if (!self || self->observedPrefix_ == validated) return;
+        self->observedPrefix_ = validated;
+        self->refreshOnQueue();
+    });
+}
+
+void MA3ConnectionHandler::refreshWidgets() {
+    queue()->async([weak = weak_from_this()] {
+        if (const auto self = weak.lock()) self->refreshOnQueue();
+    });
+}
+
+MA3ConsoleState MA3ConnectionHandler::state() const {
+    MA3ConsoleState copy;
+    queue()->sync([&] { copy = state_; });
+    return copy;
+}
+
+void MA3ConnectionHandler::setRefusalSummaryInterval(LogRepeatFilter::Clock::duration interval) {
+    queue()->sync([&] { refusals_.setInterval(interval); });
+}
+
+// ---- status, on the main thread ----
+
+void MA3ConnectionHandler::postConnectionStatus(const ConnectionStatus& status) {
+    const std::weak_ptr<MA3ConnectionHandler> weak = weak_from_this();
+    postToMain(weak, [weak, status] {
+        if (const auto self = weak.lock()) self->statusOnMain(status);
+    });
+}
+
+void MA3ConnectionHandler::statusOnMain(const ConnectionStatus& status) {
+    const auto connection = typedConnection();
+    if (!connection || connection->info().status() == status) return;
+    const bool up = status.statusCase() == ConnectionStatus::Case::listening || status.statusCase() == ConnectionStatus::Case::connected;
+    if (!up && !status.error()) {
+        // A disabled connection's transport closing is no news.
+        if (!connection->enabled()) return;
+        connection->info().setStatus(status);
+        reportStatus(*connection, false, std::nullopt, true);
+        return;
+    }
+    if (up || connection->enabled()) connection->info().setStatus(status);
+    reportStatus(*connection, up, status.error(), up || connection->enabled());
+}
+
+void MA3ConnectionHandler::reportStatus(const MA3Connection& connection, bool up, const std::optional<QString>& error,
+                                        bool notify) {
+    const bool tcp = connection.method() == Method::tcp;
+    const auto errorText = error ? std::optional<std::string>(error->toStdString()) : std::nullopt;
+    if (up) {
+        tcp ? Log::ma3ConnectedTCP(connection) : Log::ma3ListeningUDP(connection);
+    } else if (errorText) {
+        tcp ? Log::ma3DisconnectedTCP(connection, *errorText) : Log::ma3ListeningUDPFailed(connection, *errorText);
+    } else {
+        tcp ? Log::ma3DisconnectedTCP(connection, std::nullopt) : Log::ma3StoppedListeningUDP(connection);
+    }
+    if (!notify || !networkModel()) return;
+    const QString name = connection.info().name();
+    if (up)
+        postEvent(AppEventSeverity::info, AppEventCategory::connection, Texts::eventMessageConnectionConnected(name));
+    else if (error)
+        postEvent(AppEventSeverity::warning, AppEventCategory::connection,
+                  Texts::eventMessageConnectionDisconnectedError(name, *error));
+    else
+        postEvent(AppEventSeverity::info, AppEventCategory::connection, Texts::eventMessageConnectionDisconnected(name));
+}
+
+void MA3ConnectionHandler::transportDidFailToStart(const std::exception& error) {
+    setErrorMessage(QString::fromStdString(error.what()));
+}
+
+// ---- messages, on the class queue ----
+
+void MA3ConnectionHandler::handleOSCMessage(const OSCMessage& message) {
+    const std::string& address = message.address;
+    std::optional<std::string> processed;
+    std::string forwarded = address;
+    switch (observedPrefix_.kind()) {
+    case MA3Prefix::Case::empty: processed = address; break;
+    case MA3Prefix::Case::invalid:
+    case MA3Prefix::Case::reserved: break;
+    case MA3Prefix::Case::valid: {
+        const std::string lead = "/" + observedPrefix_.prefix().toStdString();
+        if (!startsWith(address, lead)) break;
+        const std::string rest = address.substr(lead.size());
+        // Only a whole segment is the prefix; otherwise the address stays as sent.
+        if (startsWith(rest, "/")) {
+            processed = rest;
+            forwarded = rest;
+        } else {
+            processed = address;
+        }
+        break;
+    }
+    }
+    if (processed) {
+        setHasReceivedData(true);
+        if (!startsWith(*processed, actionsRoot)) process(*processed, message.arguments);
+    } else if (!startsWith(forwarded, actionsRoot)) {
+        refuse("The address does not carry the connection's prefix");
+    }
+    if (startsWith(forwarded, actionsRoot) && networkModel() && inputs_.oscActions)
+        inputs_.oscActions(OSCMessage{forwarded, message.arguments});
+}
+
+void MA3ConnectionHandler::process(const std::string& address, const std::vector<OSCArgument>& arguments) {
+    // Exactly one part: "/" and an object address.
+    const std::string_view view(address);
+    if (view.size() < 2 || view.front() != '/' || view.find('/', 1) != std::string_view::npos) {
+        refuse("The address is not one grandMA3 object address");
+        return;
+    }
+    auto result = state_.receive(view.substr(1), arguments, version_, std::chrono::steady_clock::now());
+    if (const auto* refusal = std::get_if<MA3ConsoleState::Refusal>(&result)) {
+        refuse(refusal->reason);
+        return;
+    }
+    feed(std::get<std::vector<MA3ConsoleState::Feed>>(result));
+}
+
+void MA3ConnectionHandler::refuse(std::string_view reason) {
+    ++refused_;
+    const std::string source = connectionId().toString(QUuid::WithoutBraces).toUpper().toStdString();
+    const auto verdict = refusals_.note(reason, source);
+    if (verdict.logInFull) Log::ma3MessageRefused(reason, source);
+    if (verdict.repeats > 0) Log::ma3MessageRefusedRepeated(verdict.repeats, reason, verdict.source);
+}
+
+void MA3ConnectionHandler::feed(const std::vector<MA3ConsoleState::Feed>& feeds) const {
+    const auto widgets = feeds_;
+    if (feeds.empty() || !widgets || !networkModel()) return;
+    widgets->queue()->async([widgets, connectionId = connectionId(), feeds] {
+        using S = MA3ConsoleState;
+        const auto live = widgets->feeds(connectionId);
+        for (const auto& item : feeds) {
+            // Chosen first, called after, so an update never sees the set half-walked.
+            std::vector<std::function<void()>> calls;
+            for (const auto& handler : live) {
+                if (const auto* cue = std::get_if<S::CueFeed>(&item)) {
+                    if (auto h = std::dynamic_pointer_cast<WidgetMA3CueFeed>(handler);
+                        h && h->ma3Data().admits(cue->dataPool, cue->sequence, cue->newest))
+                        calls.push_back([h, cue] { h->update(cue->dataPool, cue->sequence, cue->state); });
+                } else if (const auto* elapsed = std::get_if<S::ElapsedFeed>(&item)) {
+                    if (auto h = std::dynamic_pointer_cast<WidgetMA3ElapsedFeed>(handler);
+                        h && h->ma3Data().admits(elapsed->dataPool, elapsed->sequence, elapsed->newest))
+                        calls.push_back([h, elapsed] { h->update(elapsed->dataPool, elapsed->sequence, elapsed->cue); });
+                } else if (const auto* restore = std::get_if<S::RestoreFeed>(&item)) {
+                    if (auto h = std::dynamic_pointer_cast<WidgetMA3ElapsedFeed>(handler)) {
+                        const auto data = h->ma3Data();
+                        if (data.admits(restore->dataPool, restore->sequence, restore->newest))
+                            calls.push_back([h, state = restore->stateFor(data)] { h->setElapsedState(state); });
+                    }
+                } else if (const auto* master = std::get_if<S::MasterFeed>(&item)) {
+                    if (auto h = std::dynamic_pointer_cast<WidgetMA3MasterFeed>(handler);
+                        h && h->ma3Data().admits(master->master.dataPoolNumber, master->address))
+                        calls.push_back([h, master] { h->update(master->address, master->master); });
+                }
+            }
+            for (const auto& call : calls) call();
+        }
+    });
+}
+
+void MA3ConnectionHandler::refreshOnQueue() { feed(state_.refresh()); }
+
+} // namespace kestrin

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "families/ma3/model/MA3ActionsInputs.h"
+#include "families/ma3/model/MA3Connection.h"
+#include "families/ma3/model/MA3ConsoleState.h"
+#include "foundation/LogRepeatFilter.h"
+#include "foundation/QueueLabels.h"
+#include "models/network/ConnectionHandler.h"
+#include "models/network/ConnectionHandlerFactory.h"
+#include "models/network/ConnectionWidgetFeeds.h"
+#include "models/network/osc/OSCTransportHandler.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace kestrin {
+
+// The live half of a grandMA3 connection: OSC over UDP on the connection's
+// port (bound to its interface when one is chosen), or over TCP with SLIP
+// framing to the console's host, through the shared OSC transport. Messages
+// that carry the connection's prefix are read as console objects of its
+// version and update the console state; the changes go to the grandMA3
+// widgets bound to the connection. Messages under "/kestrin" (after the
+// prefix, if there is one) go to the OSC actions.
+//
+// Hostile input: a message that names no object, numbers one beyond any
+// console's, carries an overlong text or arguments of no known form, or
+// would grow the tables past their bounds, is counted and dropped; its
+// reason is logged at most once per interval per kind (repeats summarised),
+// and the console state and the widgets stay as they were.
+//
+// Threads: the network model drives the operations on the main thread. The
+// transport calls back on the class queue "app.kestrinhq.Kestrin.grandMA3ConnectionHandler"
+// (shared by every grandMA3 handler), where the version, the prefix, the
+// console state and the refusal memory live; widgets are fed on the widget
+// handler queue with copies.
+class MA3ConnectionHandler : public ConnectionHandlerOf<MA3Connection>,
+                             public OSCTransportHandler,
+                             public std::enable_shared_from_this<MA3ConnectionHandler> {
+public:
+    static constexpr const char* queueLabel = QueueLabels::ma3ConnectionHandler;
+    static const std::shared_ptr<SerialQueue>& queue();
+    static ConnectionKindDescriptor descriptor();
+
+    // Idle: the transport for the method exists, nothing is bound or dialled.
+    static std::shared_ptr<MA3ConnectionHandler> make(const std::shared_ptr<MA3Connection>& connection,
+                                                      NetworkModel* model, std::shared_ptr<ConnectionWidgetFeeds> feeds,
+                                                      MA3ActionsInputs inputs);
+
+    bool isStopRequired() override;
+    bool isStartRequired() override;
+    bool isRestartRequired() override;
+    void restart() override;
+    void start() override;
+    void stop() override;
+    // The version and prefix, without a restart.
+    void pushSettings(const Connection& edited) override;
+    void revive() override;
+    // The kept console state to the widgets again.
+    void refreshWidgets() override;
+
+    // Taken over on the class queue; a change refreshes the widgets.
+    void setVersion(MA3Version version);
+    void setObservedPrefix(const QString& prefix);
+
+    // Messages refused so far. Any thread.
+    std::uint64_t refusedCount() const { return refused_.load(); }
+    // A copy of the console state; waits for the class queue (never call it there).
+    MA3ConsoleState state() const;
+    void setRefusalSummaryInterval(LogRepeatFilter::Clock::duration interval);
+
+    MA3ConnectionHandler(const std::shared_ptr<MA3Connection>& connection, NetworkModel* model,
+                         std::shared_ptr<ConnectionWidgetFeeds> feeds, MA3ActionsInputs inputs);
+
+protected:
+    void handleOSCMessage(const OSCMessage& message) override;
+    void postConnectionStatus(const ConnectionStatus& status) override;
+    void didReceiveTransportData() override {}
+    void transportDidFailToStart(const std::exception& error) override;
+
+private:
+    static OSCTransportSettings transportSettings(const MA3Connection& connection);
+    void statusOnMain(const ConnectionStatus& status);
+    void reportStatus(const MA3Connection& connection, bool up, const std::optional<QString>& error, bool notify);
+
+    // On the class queue.
+    void process(const std::string& address, const std::vector<OSCArgument>& arguments);
+    void refuse(std::string_view reason);
+    void feed(const std::vector<MA3ConsoleState::Feed>& feeds) const;
+    void refreshOnQueue();
+
+    const std::shared_ptr<ConnectionWidgetFeeds> feeds_;
+    const MA3ActionsInputs inputs_;
+    std::atomic<std::uint64_t> refused_{0};
+    // On the class queue.
+    MA3Version version_ = MA3Version::v250_X;
+    MA3Prefix observedPrefix_ = MA3Prefix::validating(QString());
+    MA3ConsoleState state_;
+    LogRepeatFilter refusals_;
+};
+
+} // namespace kestrin

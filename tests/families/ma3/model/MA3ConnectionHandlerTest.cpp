@@ -1,0 +1,271 @@
+// The grandMA3 handler against an independent OSC sender (liblo's oscsend)
+// inside the test namespace: status, events and log lines, what the cue,
+// elapsed and master widgets and the OSC actions are handed, the prefix,
+// the version, hostile messages at flood rate and the refresh.
+#include "families/ma3/model/MA3ConnectionHandler.h"
+
+#include "families/ma3/model/WidgetMA3Handlers.h"
+#include "foundation/EventStore.h"
+#include "models/network/NetworkModel.h"
+#include "support/ChildProcess.h"
+#include "support/FakeWidgetFeeds.h"
+#include "support/Fixtures.h"
+#include "support/LogLines.h"
+#include "support/RecordedUpdates.h"
+#include "support/Sockets.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+namespace kestrin {
+namespace {
+
+using namespace std::chrono_literals;
+using test::spinFor;
+using test::spinUntil;
+using P = WidgetMA3ObserveDataPools;
+using Q = WidgetMA3ObserveSequences;
+
+constexpr const char* v1 = "192.0.2.2";
+
+class FakeCueWidget : public WidgetMA3CueFeed {
+public:
+    explicit FakeCueWidget(WidgetMA3CueData data) : data_(data) {}
+    WidgetMA3CueData ma3Data() const override { return data_; }
+    void update(std::int64_t, std::int64_t, const std::optional<MA3Sequence>& state) override { pushes.add(state); }
+    test::RecordedUpdates<std::optional<MA3Sequence>> pushes;
+
+private:
+    WidgetMA3CueData data_;
+};
+
+class FakeElapsedWidget : public WidgetMA3ElapsedFeed {
+public:
+    WidgetMA3CueData ma3Data() const override { return {P::all, 1, Q::all, 1, std::nullopt}; }
+    void update(std::int64_t, std::int64_t, const MA3ElapsedCue& cue) override { pushes.add(cue); }
+    void setElapsedState(const MA3ElapsedState& state) override { states.add(state); }
+    test::RecordedUpdates<MA3ElapsedCue> pushes;
+    test::RecordedUpdates<MA3ElapsedState> states;
+};
+
+class FakeMasterWidget : public WidgetMA3MasterFeed {
+public:
+    WidgetMA3MasterData ma3Data() const override {
+        return {std::nullopt, {MA3MasterType::grand, MA3GrandMaster::master, std::nullopt}};
+    }
+    void update(const MA3MasterAddress&, const MA3Master& master) override { pushes.add(master); }
+    test::RecordedUpdates<MA3Master> pushes;
+};
+
+class MA3HandlerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EventStore::install(&events);
+        port = test::freeUdpPort();
+        connection = makeMA3Connection();
+        connection->info().setName(QStringLiteral("Desk"));
+        connection->setInterface(QStringLiteral("v1"));
+        connection->setPort(port);
+        connection->setVersion(MA3Version::v250_X);
+        connection->setEnabled(true);
+        feeds->add(connection->id(), sequence3);
+        feeds->add(connection->id(), elapsed);
+        feeds->add(connection->id(), master);
+        feeds->add(QUuid::createUuid(), otherConnection);
+        MA3ActionsInputs inputs;
+        inputs.oscActions = [this](OSCMessage m) {
+            std::lock_guard lock(mutex);
+            forwarded.push_back(m.address);
+        };
+        handler = MA3ConnectionHandler::make(connection, &model, feeds, inputs);
+        model.setHandlers(ConnectionKind::ma3, {handler});
+        linesBefore = test::appLines().size();
+    }
+    void TearDown() override {
+        handler->stop();
+        model.setHandlers(ConnectionKind::ma3, {});
+        handler.reset();
+        spinFor(50ms);
+        EventStore::install(nullptr);
+    }
+    void drain() {
+        MA3ConnectionHandler::queue()->sync([] {});
+        feeds->queue()->sync([] {});
+    }
+    void oscsend(std::vector<std::string> message) {
+        std::vector<std::string> args{"oscsend", v1, std::to_string(port)};
+        args.insert(args.end(), message.begin(), message.end());
+        ASSERT_EQ(test::runProgram(args).exitCode, 0) << "oscsend (liblo-tools) must be installed";
+    }
+    // Sent again until the count reaches the wanted number (UDP may drop one).
+    bool sendUntil(const std::vector<std::string>& message, const std::function<std::size_t()>& count,
+                   std::size_t wanted) {
+        return spinUntil([&] {
+            oscsend(message);
+            drain();
+            return count() >= wanted;
+        }, 5000ms);
+    }
+    std::vector<std::string> forwardedAddresses() {
+        std::lock_guard lock(mutex);
+        return forwarded;
+    }
+    std::vector<std::string> eventKeys() const {
+        std::vector<std::string> keys;
+        for (const auto& event : events.events()) keys.insert(keys.begin(), event.message.key);
+        return keys;
+    }
+
+    EventStore events;
+    NetworkModel model;
+    std::shared_ptr<test::FakeWidgetFeeds> feeds = std::make_shared<test::FakeWidgetFeeds>();
+    std::shared_ptr<FakeCueWidget> sequence3 =
+        std::make_shared<FakeCueWidget>(WidgetMA3CueData{P::pool, 1, Q::sequence, 3, std::nullopt});
+    std::shared_ptr<FakeCueWidget> otherConnection =
+        std::make_shared<FakeCueWidget>(WidgetMA3CueData{P::all, 1, Q::all, 1, std::nullopt});
+    std::shared_ptr<FakeElapsedWidget> elapsed = std::make_shared<FakeElapsedWidget>();
+    std::shared_ptr<FakeMasterWidget> master = std::make_shared<FakeMasterWidget>();
+    std::shared_ptr<MA3Connection> connection;
+    std::shared_ptr<MA3ConnectionHandler> handler;
+    std::uint16_t port = 0;
+    std::size_t linesBefore = 0;
+    std::mutex mutex;
+    std::vector<std::string> forwarded;
+};
+
+TEST_F(MA3HandlerTest, ConsoleMessagesReachTheirWidgetsAndTheActions) {
+    handler->start();
+    ASSERT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::listening(); }));
+    EXPECT_TRUE(spinUntil([&] { return eventKeys() == std::vector<std::string>{"EVENT_MESSAGE_CONNECTION_CONNECTED"}; }));
+    const auto id = connection->id().toString(QUuid::WithoutBraces).toUpper().toStdString();
+    EXPECT_EQ(test::appLinesSince(linesBefore, "[grandMA3] Listening over UDP for connection listening (" + id + ")")
+                  .size(),
+              1u);
+
+    ASSERT_TRUE(sendUntil({"/14.14.1.7.3", "sis", "Go+", "1", "Main;3 <i>Intro</i>"},
+                          [&] { return sequence3->pushes.all().size(); }, 1));
+    const auto state = sequence3->pushes.all().front();
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->cueInfo, QStringLiteral("Main;3 <i>Intro</i>"));
+    ASSERT_FALSE(elapsed->pushes.all().empty());
+    EXPECT_TRUE(elapsed->pushes.all().front().isStart);
+    EXPECT_TRUE(otherConnection->pushes.all().empty());
+
+    ASSERT_TRUE(sendUntil({"/14.13.2.1", "sif", "FaderMaster", "3", "55.5"}, [&] { return master->pushes.all().size(); },
+                          1));
+    EXPECT_EQ(master->pushes.all().front().value, 55.5);
+
+    ASSERT_TRUE(sendUntil({"/kestrin/record/stop"}, [&] { return forwardedAddresses().size(); }, 1));
+    EXPECT_EQ(forwardedAddresses().front(), "/kestrin/record/stop");
+    EXPECT_TRUE(handler->hasReceivedData());
+    EXPECT_EQ(handler->refusedCount(), 0u);
+
+    // The refresh hands the kept state again.
+    const auto pushed = sequence3->pushes.all().size();
+    handler->refreshWidgets();
+    ASSERT_TRUE(spinUntil([&] {
+        drain();
+        return sequence3->pushes.all().size() > pushed;
+    }));
+    EXPECT_FALSE(elapsed->states.all().empty());
+}
+
+TEST_F(MA3HandlerTest, ThePrefixChoosesWhatIsReadAndTheRootIsAlwaysForwarded) {
+    connection->setPrefix(QStringLiteral("/GMA3/"));
+    handler->pushSettings(*connection);
+    handler->start();
+    ASSERT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::listening(); }));
+    // Not the prefix, or not as a whole segment: nothing is read.
+    oscsend({"/14.14.1.7.3", "sis", "Go", "1", "A;1 a"});
+    oscsend({"/GMA3/14.14.1.7.3", "sis", "Go", "1", "A;1 a"});
+    oscsend({"/gma3x/14.14.1.7.3", "sis", "Go", "1", "A;1 a"});
+    ASSERT_TRUE(sendUntil({"/gma3/14.14.1.7.3", "sis", "Go", "1", "A;2 b"}, [&] { return sequence3->pushes.all().size(); },
+                          1));
+    drain();
+    for (const auto& pushed : sequence3->pushes.all()) EXPECT_EQ(pushed->cueInfo, QStringLiteral("A;2 b"));
+    ASSERT_TRUE(sendUntil({"/gma3/kestrin/record/start"}, [&] { return forwardedAddresses().size(); }, 1));
+    EXPECT_EQ(forwardedAddresses().front(), "/kestrin/record/start");
+
+    // A prefix that cannot be used reads nothing, yet the root still goes to the actions.
+    connection->setPrefix(QStringLiteral("kestrin"));
+    handler->pushSettings(*connection);
+    drain(); // the new prefix refreshes the widgets once
+    const auto before = sequence3->pushes.all().size();
+    oscsend({"/gma3/14.14.1.7.3", "sis", "Go", "1", "A;3 c"});
+    oscsend({"/14.14.1.7.3", "sis", "Go", "1", "A;3 c"});
+    ASSERT_TRUE(sendUntil({"/kestrin/record/stop"}, [&] { return forwardedAddresses().size(); }, 2));
+    drain();
+    EXPECT_EQ(sequence3->pushes.all().size(), before);
+}
+
+TEST_F(MA3HandlerTest, HostileMessagesAreCountedLoggedAtALimitedRateAndChangeNoWidget) {
+    handler->setRefusalSummaryInterval(1h);
+    handler->start();
+    ASSERT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::listening(); }));
+    ASSERT_TRUE(sendUntil({"/14.14.1.7.3", "sis", "Go", "1", "A;1 a"}, [&] { return sequence3->pushes.all().size(); }, 1));
+    const auto shown = sequence3->pushes.all().size();
+    const auto linesAtStart = test::appLines().size();
+    const std::string huge(60000, 'x');
+    const std::vector<std::vector<std::string>> hostile{
+        {"/14.14.1.7.3", "sis", "Go", "1", huge},
+        {"/14.14.1.7.99999999999999999999", "sis", "Go", "1", "A;1 a"},
+        {"/14.14.1.7.3000000", "sis", "Go", "1", "A;1 a"},
+        {"/99.99.99", "i", "1"},
+        {"/14.14.1.7.3", "iis", "1", "1", "A;1 a"},
+        {"/14.14.1.7.3", "sif", "FaderMaster", "3", "nan"},
+        {"/14.13.2.1", "sis", "FaderMaster", "3", "x"},
+        {"/a/b", "i", "1"},
+    };
+    for (const auto& message : hostile) oscsend(message);
+    ASSERT_TRUE(spinUntil([&] {
+        drain();
+        return handler->refusedCount() >= 6;
+    }, 3s));
+    // A flood of one kind from one source is logged once until its summary.
+    for (int n = 0; n < 300; ++n) {
+        const std::string address = "/99.99." + std::to_string(n);
+        std::vector<std::uint8_t> datagram(address.begin(), address.end());
+        datagram.resize((address.size() / 4 + 1) * 4, 0);
+        for (const char c : {',', '\0', '\0', '\0'}) datagram.push_back(static_cast<std::uint8_t>(c));
+        test::sendDatagram(port, datagram, asio::ip::make_address(v1));
+    }
+    spinFor(300ms);
+    drain();
+    EXPECT_GE(handler->refusedCount(), 106u);
+    const auto refusedLines = test::appLinesSince(linesAtStart, "Refused a grandMA3 message");
+    EXPECT_LE(refusedLines.size(), hostile.size());
+    for (const auto& line : refusedLines) EXPECT_LT(line.size(), 2000u) << "no console text in the log";
+    EXPECT_EQ(sequence3->pushes.all().size(), shown);
+    EXPECT_EQ(master->pushes.all().size(), 0u);
+    EXPECT_EQ(handler->state().sequenceCount(), 1u);
+}
+
+TEST_F(MA3HandlerTest, AnOlderVersionReadsItsOwnAddresses) {
+    connection->setVersion(MA3Version::v221_X);
+    handler->pushSettings(*connection);
+    handler->start();
+    ASSERT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::listening(); }));
+    ASSERT_TRUE(sendUntil({"/14.14.1.6.3", "sis", "Go", "1", "A;1 a"}, [&] { return sequence3->pushes.all().size(); }, 1));
+    const auto refused = handler->refusedCount();
+    oscsend({"/14.14.1.7.3", "sis", "Go", "1", "A;2 b"});
+    ASSERT_TRUE(spinUntil([&] {
+        drain();
+        return handler->refusedCount() > refused;
+    }, 3s));
+}
+
+TEST_F(MA3HandlerTest, ADisabledConnectionOpensNothing) {
+    connection->setEnabled(false);
+    handler->start();
+    EXPECT_EQ(connection->info().status(), ConnectionStatus::disabled());
+    EXPECT_FALSE(handler->isTransportRunning());
+    EXPECT_FALSE(handler->isStartRequired());
+    connection->setEnabled(true);
+    EXPECT_TRUE(handler->isStartRequired());
+    connection->setInterface(QStringLiteral("v0"));
+    EXPECT_TRUE(handler->isRestartRequired());
+}
+
+} // namespace
+} // namespace kestrin

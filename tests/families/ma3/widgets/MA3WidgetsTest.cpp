@@ -1,0 +1,266 @@
+// The grandMA3 cue, elapsed and master widgets: templates, stored forms and
+// master choices, and their handlers' texts from the pushed sequence states,
+// cue events and masters.
+#include "models/layout/LayoutTestSupport.h"
+#include "models/layout/WidgetHandlerFixture.h"
+
+#include "families/ma3/widgets/MA3CueWidget.h"
+#include "families/ma3/widgets/MA3CueWidgetHandler.h"
+#include "families/ma3/widgets/MA3ElapsedWidget.h"
+#include "families/ma3/widgets/MA3ElapsedWidgetHandler.h"
+#include "families/ma3/widgets/MA3MasterWidget.h"
+#include "families/ma3/widgets/MA3MasterWidgetHandler.h"
+#include "foundation/LocalizedStringResource.h"
+
+#include <gtest/gtest.h>
+
+using namespace kestrin;
+using namespace kestrin::test;
+
+namespace {
+
+using namespace std::chrono_literals;
+using Condition = WidgetHandlerConnectionCondition;
+using Json = nlohmann::ordered_json;
+using Time = std::chrono::steady_clock::time_point;
+using CueC = MA3CueCustomComponent;
+
+QString L(const char* key) { return localized(key); }
+
+TEST(MA3CueWidget, TemplatesWriteTheSelectedMasterIn) {
+    auto widget = MA3CueWidget::make(true, QPointF(), QSizeF(300, 60), WidgetAlignment::topLeading, true);
+    EXPECT_EQ(widget->makeFormatterText(), "%11");
+    widget->setStyle(MA3CueStyle::sequenceCueInfo);
+    EXPECT_EQ(widget->makeFormatterText(), L("WIDGET_MA3_COMPONENT_FULL_SEQUENCE_TITLE") + " %10 %11");
+    widget->setStyle(MA3CueStyle::cueNumberLabel);
+    EXPECT_EQ(widget->makeFormatterText(), L("WIDGET_MA3_COMPONENT_FULL_CUE_TITLE") + " %26 %27");
+    widget->setStyle(MA3CueStyle::qNumberLabel);
+    EXPECT_EQ(widget->makeFormatterText(), L("WIDGET_MA3_COMPONENT_FULL_Q_TITLE") + "%26 %27");
+
+    widget->setStyle(MA3CueStyle::custom);
+    widget->customStyle()->replaceComponents(WidgetCustomComponentWrapper::wrapAll(
+        ma3CueCustomComponents(), {9, 103, 104, 18, 104, 19, 20}));
+    const QString title = L("WIDGET_MA3_COMPONENT_FULL_SELECTED_MASTER_TITLE");
+    EXPECT_EQ(widget->makeFormatterText(), title + ": " + label(MA3SelectedMaster::master) + " %19" +
+                                               unitLabel(MA3SelectedMaster::master));
+    widget->setSelectedMaster(MA3SelectedMaster::speed);
+    EXPECT_EQ(widget->makeFormatterText(), title + ": " + label(MA3SelectedMaster::speed) + " %19" +
+                                               unitLabel(MA3SelectedMaster::speed));
+
+    widget->customStyle()->replaceComponents(
+        WidgetCustomComponentWrapper::wrapAll(ma3CueCustomComponents(), {27, 26, 27, 11}));
+    EXPECT_EQ(widget->advisoryComponents(MA3Version::v221_X), (std::vector<CueC>{CueC::cueLabel, CueC::cueNumber}));
+    EXPECT_TRUE(widget->advisoryComponents(MA3Version::v250_X).empty());
+}
+
+TEST(MA3CueWidget, TheStoredFormReadsBackWithItsFallbacksAndRefusals) {
+    auto widget = MA3CueWidget::make(true, QPointF(5, 6), QSizeF(300, 60), WidgetAlignment::topLeading, true);
+    auto json = widget->encode();
+    EXPECT_EQ(json.at("style"), 1);
+    EXPECT_EQ(json.at("styleCustomStyleComponents"), Json::parse("[11]"));
+    EXPECT_EQ(json.at("observeDataPools"), 2);
+    EXPECT_EQ(json.at("dataPool"), 1);
+    EXPECT_EQ(json.at("observeSequences"), 2);
+    EXPECT_EQ(json.at("sequence"), 1);
+    EXPECT_EQ(json.at("selectedMaster"), 1);
+    EXPECT_EQ(json.at("fontSizeValue"), 27);
+    EXPECT_EQ(MA3CueWidget::decode(json, {}, std::nullopt)->encode().dump(), json.dump());
+
+    auto older = json;
+    older.erase("observeDataPools");
+    older.erase("dataPool");
+    older["selectedMaster"] = 12;
+    older["style"] = 5;
+    older["styleCustomStyleComponents"] = Json::parse("[11, 999, 21]");
+    const auto read = MA3CueWidget::decode(older, {}, std::nullopt);
+    EXPECT_EQ(read->observeDataPools(), WidgetMA3ObserveDataPools::pool);
+    EXPECT_EQ(read->dataPool(), 1);
+    EXPECT_EQ(read->selectedMaster(), MA3SelectedMaster::master);
+    EXPECT_EQ(read->style(), MA3CueStyle::cueInfo);
+    EXPECT_EQ(read->customStyle()->components().size(), 2u);
+
+    for (const char* key : {"observeSequences", "sequence", "selectedMaster"}) {
+        auto refused = json;
+        refused.erase(key);
+        EXPECT_THROW(MA3CueWidget::decode(refused, {}, std::nullopt), StoredValueError) << key;
+    }
+    for (const char* key : {"observeDataPools", "observeSequences"}) {
+        for (const auto& bad : {Json(0), Json(3), Json("1")}) {
+            auto refused = json;
+            refused[key] = bad;
+            EXPECT_THROW(MA3CueWidget::decode(refused, {}, std::nullopt), StoredValueError) << key << bad.dump();
+        }
+    }
+}
+
+TEST(MA3MasterWidget, TheMasterChoiceResetsAndStoresOnlyTheChosenType) {
+    auto widget = MA3MasterWidget::make(true, QPointF(), QSizeF(300, 60), WidgetAlignment::topLeading, true);
+    const MA3MasterSubtype master = MA3GrandMaster::master;
+    EXPECT_EQ(widget->makeFormatterText(),
+              label(MA3MasterType::grand) + " " + label(master) + ": %04 " + unitLabel(master));
+    auto json = widget->encode();
+    EXPECT_EQ(json.at("style"), 1);
+    EXPECT_EQ(json.at("masterType"), 1);
+    EXPECT_EQ(json.at("masterSubtype"), 1);
+    EXPECT_FALSE(json.contains("masterSubtypeInstance"));
+
+    widget->setMasterSubtypeGrand(MA3GrandMaster::world);
+    EXPECT_EQ(widget->masterSubtypeInstance(), 1);
+    widget->setMasterSubtypeGrand(MA3GrandMaster::rate);
+    EXPECT_FALSE(widget->masterSubtypeInstance());
+    widget->setMasterSubtypeInstance(3);
+    widget->setMasterSubtypeGrand(MA3GrandMaster::highlight);
+    EXPECT_EQ(widget->masterSubtypeInstance(), 1);
+
+    widget->setMasterSubtypeSpeed(MA3SpeedMaster(4));
+    widget->setMasterType(MA3MasterType::speed);
+    EXPECT_FALSE(widget->masterSubtypeInstance());
+    EXPECT_EQ(widget->masterSubtypeGrand(), MA3GrandMaster::master);
+    EXPECT_EQ(widget->masterSubtypeSpeed(), MA3SpeedMaster(4));
+    json = widget->encode();
+    EXPECT_EQ(json.at("masterSubtype"), 4);
+
+    // Only the world master carries its data pool to the handler.
+    widget->setDataPool(3);
+    EXPECT_FALSE(widget->values().data().dataPool);
+
+    struct Case {
+        int type;
+        int subtype;
+        MA3MasterSubtype expected;
+    };
+    const Case cases[] = {
+        {7, 11, MA3GrandMaster::master}, {1, 13, MA3GrandMaster::soundOut}, {2, 0, MA3SpeedMaster::speed1},
+        {2, 17, MA3SpeedMaster::speed1}, {3, 51, MA3PlaybackMaster::playback1},
+    };
+    for (const auto& c : cases) {
+        json["masterType"] = c.type;
+        json["masterSubtype"] = c.subtype;
+        EXPECT_EQ(MA3MasterWidget::decode(json, {}, std::nullopt)->masterSubtype(), c.expected) << c.type << c.subtype;
+    }
+    json["masterType"] = 1;
+    json["masterSubtype"] = 2;
+    json.erase("dataPool");
+    const auto world = MA3MasterWidget::decode(json, {}, std::nullopt);
+    EXPECT_EQ(world->dataPool(), 1);
+    EXPECT_FALSE(world->masterSubtypeInstance()) << "a missing instance overrides the default";
+}
+
+using CueFixture = WidgetHandlerFixture<MA3CueWidget, MA3CueWidgetHandler>;
+using ElapsedFixture = WidgetHandlerFixture<MA3ElapsedWidget, MA3ElapsedWidgetHandler>;
+using MasterFixture = WidgetHandlerFixture<MA3MasterWidget, MA3MasterWidgetHandler>;
+
+MA3Sequence sequence(const char* cueInfo) {
+    MA3Sequence s;
+    s.dataPoolNumber = 1;
+    s.number = 3;
+    s.cueInfo = QString::fromUtf8(cueInfo);
+    s.keyFunction = QStringLiteral("Go+");
+    s.keyStatus = MA3KeyStatus::keyDown;
+    return s;
+}
+
+TEST(MA3CueWidgetHandler, FillsTheTemplateFromTheSequence) {
+    struct Case {
+        std::vector<std::int64_t> pieces;
+        std::optional<MA3Sequence> state;
+        QString shown;
+    };
+    auto fader = sequence("S;1 A");
+    fader.values[MA3SelectedMaster::master] = 42.5;
+    fader.faderPosition = 42.5;
+    const std::vector<Case> cases{
+        {{11}, sequence("Main;1.5 Opening"), "Main 1.5 Opening"},
+        {{25, 104, 26, 104, 27}, sequence("Main;1.5 Opening"), "Main 1.5 Opening"},
+        {{11}, sequence("A;B;C"), "A B C"},
+        {{25, 26, 27, 11}, sequence("plain"), "plain"},
+        {{23, 102, 10, 104, 11}, std::nullopt, "1.3 " + MA3CueWidgetHandler::noActiveWarning()},
+        {{11}, sequence("<b>%10</b>"), "<b>%10</b>"},
+        {{19, 104, 16}, fader, "42.5 42.5"},
+        {{19}, sequence("x"), " "},
+        {{12, 104, 13}, sequence("x"), "Go+ " + label(MA3KeyStatus::keyDown)},
+    };
+    for (const auto& c : cases) {
+        CueFixture f;
+        f.widget->setStyle(MA3CueStyle::custom);
+        f.widget->customStyle()->replaceComponents(WidgetCustomComponentWrapper::wrapAll(ma3CueCustomComponents(), c.pieces));
+        f.make();
+        f.onQueue([&] { f.handler->update(1, 3, c.state); });
+        EXPECT_EQ(f.text(), c.shown) << c.shown.toStdString();
+    }
+    // A console text too long to draw is cut.
+    CueFixture f;
+    f.make();
+    f.onQueue([&] { f.handler->update(1, 3, sequence(std::string(100000, 'x').c_str())); });
+    EXPECT_LE(f.text().size(), consoleTextLimit);
+}
+
+TEST(MA3CueWidgetHandler, RendersOnChangeOnlyAndShowsThePlaceholderWhileDisabled) {
+    CueFixture f;
+    f.make();
+    const auto before = f.host->sink->count();
+    f.onQueue([&] { f.handler->update(1, 3, sequence("S;1 A")); });
+    f.onQueue([&] { f.handler->update(1, 3, sequence("S;1 A")); });
+    drainWidgetQueue();
+    EXPECT_EQ(f.host->sink->count(), before + 1);
+    // A reconfiguration shows the kept state again.
+    f.widget->setStyle(MA3CueStyle::cueNumberLabel);
+    f.reconfigure();
+    EXPECT_EQ(f.text(), L("WIDGET_MA3_COMPONENT_FULL_CUE_TITLE") + " 1 A");
+
+    CueFixture disabled(Condition::available(ConnectionStatus::disabled()));
+    disabled.make();
+    disabled.onQueue([&] { disabled.handler->update(1, 3, sequence("S;1 A")); });
+    EXPECT_EQ(disabled.text(), Condition::available(ConnectionStatus::disabled()).placeholderText());
+}
+
+TEST(MA3ElapsedWidgetHandler, CountsFromTheStartAndShowsThePreviousRun) {
+    ElapsedFixture f;
+    Time now{};
+    f.make();
+    f.onQueue([&] { f.handler->setClock([&] { return now; }); });
+    const QString elapsed = L("WIDGET_COMMON_COMPONENT_FULL_ELAPSED_TITLE") + ": ";
+    const auto tick = [&] { f.onQueue([&] { f.handler->tick(std::chrono::system_clock::now()); }); };
+    tick();
+    EXPECT_EQ(f.text(), MA3ElapsedWidgetHandler::noActiveWarning());
+    f.onQueue([&] { f.handler->update(1, 3, MA3ElapsedCue{QStringLiteral("S;1 A"), now, true}); });
+    now += 75456ms;
+    tick();
+    EXPECT_EQ(f.text(), elapsed + "75.45");
+    f.onQueue([&] { f.handler->update(1, 3, MA3ElapsedCue{std::nullopt, now, false}); });
+    tick();
+    EXPECT_EQ(f.text(), MA3ElapsedWidgetHandler::noActiveWarning());
+    EXPECT_EQ(f.handler->history().previousTime, 75.456);
+
+    ElapsedFixture p;
+    p.widget->setPrevious(true);
+    p.widget->setStyle(MA3ElapsedStyle::sequenceElapsedmmssff);
+    p.make();
+    const Time zero{};
+    p.onQueue([&] { p.handler->update(1, 3, MA3ElapsedCue{QStringLiteral("a"), zero + 10s, true}); });
+    EXPECT_EQ(p.text(), MA3ElapsedWidgetHandler::noPreviousWarning());
+    p.onQueue([&] { p.handler->update(2, 4, MA3ElapsedCue{QStringLiteral("b"), zero + 75450ms, true}); });
+    EXPECT_EQ(p.text(), L("WIDGET_MA3_COMPONENT_FULL_SEQUENCE_TITLE") + " 3 " +
+                            L("WIDGET_COMMON_COMPONENT_FULL_PREVIOUS_ELAPSED_TITLE") + ": 01:05.45");
+}
+
+TEST(MA3MasterWidgetHandler, ShowsTheValueOnceThereIsOne) {
+    MasterFixture f;
+    f.widget->setMasterType(MA3MasterType::playback);
+    f.widget->setStyle(MA3MasterStyle::custom);
+    f.widget->customStyle()->replaceComponents(
+        WidgetCustomComponentWrapper::wrapAll(ma3MasterCustomComponents(), {11, 104, 4, 104, 9}));
+    f.widget->setCustomLabel(QStringLiteral("%04"));
+    f.make();
+    const MA3MasterAddress address{MA3MasterType::playback, MA3PlaybackMaster::playback1, std::nullopt};
+    MA3Master master;
+    master.typeSubtype = address;
+    master.keyFunction = QStringLiteral("Go");
+    f.onQueue([&] { f.handler->update(address, master); });
+    EXPECT_EQ(f.text(), widgetWaitingText());
+    master.value = 55.5;
+    f.onQueue([&] { f.handler->update(address, master); });
+    EXPECT_EQ(f.text(), " 55.5 %04");
+}
+
+} // namespace

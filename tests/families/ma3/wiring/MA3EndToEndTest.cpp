@@ -1,0 +1,163 @@
+// The whole road of a grandMA3 console's messages: liblo's oscsend sends a
+// cue start on sequence 3 of data pool 1 and a grand master fader move to
+// the coordinator's grandMA3 handler on v1; the cue, elapsed and master
+// widgets draw them and the recording engine burns them into the movie,
+// which ffmpeg decodes; a "/kestrin/record/stop" from the console stops the
+// recording through the OSC actions.
+#include "app/AppCoordinator.h"
+#include "families/ma3/model/MA3ConnectionHandler.h"
+#include "families/ma3/widgets/MA3CueWidget.h"
+#include "families/ma3/widgets/MA3CueWidgetHandler.h"
+#include "families/ma3/widgets/MA3ElapsedWidget.h"
+#include "families/ma3/widgets/MA3ElapsedWidgetHandler.h"
+#include "families/ma3/widgets/MA3MasterWidget.h"
+#include "families/ma3/widgets/MA3MasterWidgetHandler.h"
+#include "foundation/LocalizedStringResource.h"
+#include "models/layout/composition/Composition.h"
+#include "models/layout/composition/CompositionModel.h"
+#include "models/network/ConnectionWidgetFeeds.h"
+#include "models/network/NetworkModel.h"
+#include "models/recording/RecordingIntake.h"
+#include "models/recording/RecordingModel.h"
+#include "models/settings/PortableSettings.h"
+
+#include "models/layout/LayoutTestSupport.h"
+#include "support/ChildProcess.h"
+#include "support/Fixtures.h"
+#include "support/PacedCaptureSource.h"
+#include "support/Sockets.h"
+
+#include "app/cuefeeds/CueFeedFrames.h"
+
+#include <gtest/gtest.h>
+
+namespace kestrin {
+namespace {
+
+using namespace std::chrono_literals;
+using test::spinFor;
+using test::spinUntil;
+
+constexpr int width = 320;
+constexpr int height = 180;
+constexpr const char* v1 = "192.0.2.2";
+
+using MA3EndToEndTest = test::EndToEndHomeTest;
+
+TEST_F(MA3EndToEndTest, ASequenceGoingToACueAndAMasterMovingAreBurntIntoTheMovie) {
+    AppCoordinator coordinator;
+    auto* network = coordinator.networkModel();
+    auto* document = coordinator.portableSettings();
+    const auto ma3 = std::dynamic_pointer_cast<MA3Connection>(document->addConnection(ConnectionKind::ma3));
+    ASSERT_TRUE(ma3);
+    const auto port = test::freeUdpPort();
+    ma3->setPort(port);
+    ma3->setInterface(QStringLiteral("v1"));
+    ma3->setEnabled(true);
+    const auto handlers = network->handlers(ConnectionKind::ma3);
+    ASSERT_EQ(handlers.size(), 1u);
+    const auto handler = std::dynamic_pointer_cast<MA3ConnectionHandler>(handlers.front());
+    ASSERT_TRUE(handler);
+
+    const auto composition = document->composition(document->addComposition(Resolution(width, height)));
+    ASSERT_TRUE(composition);
+    auto cueWidget = MA3CueWidget::make(true, QPointF(10, 10), QSizeF(300, 40), WidgetAlignment::topLeading, true);
+    cueWidget->connection()->setConnectionId(ma3->id());
+    cueWidget->setSequence(3);
+    cueWidget->setStyle(MA3CueStyle::qNumberLabel);
+    auto elapsed = MA3ElapsedWidget::make(true, QPointF(10, 60), QSizeF(300, 40), WidgetAlignment::topLeading, true);
+    elapsed->connection()->setConnectionId(ma3->id());
+    elapsed->setObserveDataPools(WidgetMA3ObserveDataPools::all);
+    elapsed->setObserveSequences(WidgetMA3ObserveSequences::all);
+    auto master = MA3MasterWidget::make(true, QPointF(10, 110), QSizeF(300, 40), WidgetAlignment::topLeading, true);
+    master->connection()->setConnectionId(ma3->id());
+    for (const auto& w : std::vector<std::shared_ptr<Widget>>{cueWidget, elapsed, master}) w->setComposition(composition.get());
+    composition->setWidgets({cueWidget, elapsed, master});
+    composition->setWidgetsZOrder({cueWidget->id(), elapsed->id(), master->id()});
+    document->activateComposition(composition->id(), std::nullopt);
+
+    auto& recording = *coordinator.recordingModel();
+    test::PacedCaptureSource source(recording, width, height, true);
+    ASSERT_TRUE(spinUntil([&] { return recording.intake().hasCompositedFrame() && recording.snapshotImage(); }, 10s));
+    coordinator.compositionModel()->start();
+    handler->restart();
+    ASSERT_TRUE(spinUntil([&] { return ma3->info().status() == ConnectionStatus::listening(); }));
+
+    recording.toggleRecording(RecordActionSource::user);
+    ASSERT_TRUE(spinUntil([&] { return recording.recordButtonState() == RecordButtonState::started; }));
+    spinFor(500ms);
+
+    const auto feeds = network->service<ConnectionWidgetFeeds>();
+    ASSERT_TRUE(feeds);
+    const auto oscsend = [&](std::vector<std::string> message) {
+        std::vector<std::string> args{"oscsend", v1, std::to_string(port)};
+        args.insert(args.end(), message.begin(), message.end());
+        ASSERT_EQ(test::runProgram(args).exitCode, 0) << "oscsend (liblo-tools) must be installed";
+    };
+    const QString cueText = localized("WIDGET_MA3_COMPONENT_FULL_Q_TITLE") + QStringLiteral("4 Intro");
+    ASSERT_TRUE(spinUntil([&] {
+        oscsend({"/14.14.1.7.3", "sis", "Go+", "1", "Main;4 Intro"});
+        return test::feedText<MA3CueWidgetHandler>(*feeds, ma3->id()) == cueText;
+    }, 10s)) << test::feedText<MA3CueWidgetHandler>(*feeds, ma3->id()).toStdString();
+    const MA3MasterSubtype grand = MA3GrandMaster::master;
+    const QString masterText = label(MA3MasterType::grand) + " " + label(grand) + ": 55.5 " + unitLabel(grand);
+    ASSERT_TRUE(spinUntil([&] {
+        oscsend({"/14.13.2.1", "sif", "FaderMaster", "3", "55.5"});
+        return test::feedText<MA3MasterWidgetHandler>(*feeds, ma3->id()) == masterText;
+    }, 10s)) << test::feedText<MA3MasterWidgetHandler>(*feeds, ma3->id()).toStdString();
+    const QString title = localized("WIDGET_COMMON_COMPONENT_FULL_ELAPSED_TITLE") + QStringLiteral(": ");
+    QString firstTime;
+    EXPECT_TRUE(spinUntil([&] {
+        const auto text = test::feedText<MA3ElapsedWidgetHandler>(*feeds, ma3->id());
+        if (!text.startsWith(title)) return false;
+        if (firstTime.isEmpty()) firstTime = text;
+        return text != firstTime;
+    })) << "the elapsed widget counts from the cue start";
+
+    spinFor(1000ms);
+    // The console stops the recording.
+    ASSERT_TRUE(spinUntil([&] {
+        oscsend({"/kestrin/record/stop"});
+        return recording.recordButtonState() == RecordButtonState::stopped;
+    }, 30s));
+    handler->stop();
+    coordinator.compositionModel()->stop();
+
+    const QImage frame = test::lastMovieFrame(recording.lastRecordingPath(), home_, width, height);
+    ASSERT_FALSE(frame.isNull()) << "ffmpeg cannot decode " << recording.lastRecordingPath().toStdString();
+    MA3Sequence started;
+    started.dataPoolNumber = 1;
+    started.number = 3;
+    started.cueInfo = QStringLiteral("Main;4 Intro");
+    const auto cueDrawn = test::referenceLayer(*cueWidget, Resolution(width, height), [&](WidgetHandler& h) {
+        dynamic_cast<WidgetMA3CueFeed&>(h).update(1, 3, started);
+    });
+    const auto cueWaiting = test::referenceLayer(*cueWidget, Resolution(width, height));
+    ASSERT_TRUE(cueDrawn && cueWaiting);
+    test::expectFrameShowsCue(frame, *cueDrawn, *cueWaiting, "Q4 Intro");
+
+    MA3Master fader;
+    fader.typeSubtype = {MA3MasterType::grand, grand, std::nullopt};
+    fader.value = 55.5;
+    const auto masterDrawn = test::referenceLayer(*master, Resolution(width, height), [&](WidgetHandler& h) {
+        dynamic_cast<WidgetMA3MasterFeed&>(h).update(fader.typeSubtype, fader);
+    });
+    const auto masterWaiting = test::referenceLayer(*master, Resolution(width, height));
+    ASSERT_TRUE(masterDrawn && masterWaiting);
+    test::expectFrameShowsCue(frame, *masterDrawn, *masterWaiting, "master 55.5");
+
+    // The elapsed widget shows a running time, not its no-active warning.
+    const auto elapsedDrawn = test::referenceLayer(*elapsed, Resolution(width, height), [&](WidgetHandler& h) {
+        auto& e = dynamic_cast<MA3ElapsedWidgetHandler&>(h);
+        e.update(1, 3, MA3ElapsedCue{QStringLiteral("Main;4 Intro"), std::chrono::steady_clock::now() - 2s, true});
+        e.tick(std::chrono::system_clock::now());
+    });
+    const auto elapsedIdle = test::referenceLayer(*elapsed, Resolution(width, height), [&](WidgetHandler& h) {
+        dynamic_cast<MA3ElapsedWidgetHandler&>(h).tick(std::chrono::system_clock::now());
+    });
+    ASSERT_TRUE(elapsedDrawn && elapsedIdle);
+    test::expectFrameShowsCue(frame, *elapsedDrawn, *elapsedIdle, "elapsed");
+}
+
+} // namespace
+} // namespace kestrin
