@@ -11,6 +11,7 @@
 #include "views/widgets/common/WidgetInspector.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QTimer>
 #include <QVBoxLayout>

@@ -132,7 +132,6 @@ public:
     MultiChoiceFieldRow* masterTypeRow() const { return fieldRowAs<MultiChoiceFieldRow>("masterType"); }
     MultiChoiceFieldRow* grandMasterRow() const { return fieldRowAs<MultiChoiceFieldRow>("masterSubtypeGrand"); }
     MultiChoiceFieldRow* speedMasterRow() const { return fieldRowAs<MultiChoiceFieldRow>("masterSubtypeSpeed"); }
-    MultiChoiceFieldRow* playbackMasterRow() const { return fieldRowAs<MultiChoiceFieldRow>("masterSubtypePlayback"); }
     MultiNumberFieldRow* dataPoolRow() const { return fieldRowAs<MultiNumberFieldRow>("dataPool"); }
     MA3MasterInstanceRow* instanceRow() const { return instance_; }
 
