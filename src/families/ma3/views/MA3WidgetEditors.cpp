@@ -215,11 +215,65 @@ void MA3MasterInstanceRow::refresh() {
     field_->setPrompt(prompt.resolved());
 }
 
+namespace {
+// Whether there are widgets and each one's master meets the test.
+template <class Test>
+std::function<bool()> everyMaster(const std::vector<std::shared_ptr<MA3MasterWidget>>& widgets, Test test) {
+    std::vector<std::weak_ptr<MA3MasterWidget>> weak(widgets.begin(), widgets.end());
+    return [weak, test] {
+        bool any = false;
+        for (const auto& w : weak) {
+            const auto widget = w.lock();
+            if (!widget) continue;
+            any = true;
+            if (!test(*widget)) return false;
+        }
+        return any;
+    };
+}
+} // namespace
+
+template <class M>
+MultiChoiceFieldRow* MA3MasterWidgetEditor::masterRow(MA3MasterType type, const std::vector<M>& masters,
+                                                      M (MA3MasterWidget::*get)() const,
+                                                      void (MA3MasterWidget::*set)(M), const char* controlName) {
+    std::vector<FieldChoice> choices;
+    for (const auto master : masters) choices.push_back({static_cast<std::int64_t>(master), label(MA3MasterSubtype(master))});
+    auto* row = new MultiChoiceFieldRow(
+        localized("WIDGET_MA3_MASTER_LABEL"),
+        MultiBinding<std::int64_t>::over(
+            proxy().sources, [get](MA3MasterWidget& w) { return static_cast<std::int64_t>((w.*get)()); },
+            [set](MA3MasterWidget& w, std::int64_t raw) { (w.*set)(static_cast<M>(raw)); }),
+        std::move(choices));
+    row->picker()->setObjectName(QString::fromLatin1(controlName));
+    row->setPresence(everyMaster(proxy().sources, [type](MA3MasterWidget& w) { return w.masterType() == type; }));
+    connect(row, &MultiChoiceFieldRow::wrote, this, &MA3MasterWidgetEditor::didEdit);
+    addFamilyRow(row, dataPoolRow());
+    return row;
+}
+
 MA3MasterWidgetEditor::MA3MasterWidgetEditor(WidgetEditorProxy<MA3MasterWidget> proxy, QWidget* parent)
     : DescribedWidgetEditor(std::move(proxy), parent) {
+    using W = MA3MasterWidget;
+    grand_ = masterRow(MA3MasterType::grand, allMA3GrandMasters(), &W::masterSubtypeGrand, &W::setMasterSubtypeGrand,
+                       "ma3GrandMasterPicker");
+    speed_ = masterRow(MA3MasterType::speed, allMA3SpeedMasters(), &W::masterSubtypeSpeed, &W::setMasterSubtypeSpeed,
+                       "ma3SpeedMasterPicker");
+    playback_ = masterRow(MA3MasterType::playback, allMA3PlaybackMasters(), &W::masterSubtypePlayback,
+                          &W::setMasterSubtypePlayback, "ma3PlaybackMasterPicker");
+    if (auto* pool = dataPoolRow())
+        pool->setPresence(everyMaster(this->proxy().sources, [](W& w) { return usesDataPool(w.masterSubtype()); }));
     instance_ = new MA3MasterInstanceRow(this->proxy().sources);
     connect(instance_, &MA3MasterInstanceRow::wrote, this, &MA3MasterWidgetEditor::didEdit);
     addFamilyRow(instance_);
+    // The master rows read these; the described rows follow their own.
+    for (const auto& widget : this->proxy().sources) {
+        refreshOn(widget.get(), &W::masterSubtypeGrandChanged);
+        refreshOn(widget.get(), &W::masterSubtypeSpeedChanged);
+        refreshOn(widget.get(), &W::masterSubtypePlaybackChanged);
+        refreshOn(widget.get(), &W::masterSubtypeInstanceChanged);
+    }
+    refresh();
 }
 
 namespace {

@@ -130,12 +130,22 @@ public:
     explicit MA3MasterWidgetEditor(WidgetEditorProxy<MA3MasterWidget> proxy, QWidget* parent = nullptr);
 
     MultiChoiceFieldRow* masterTypeRow() const { return fieldRowAs<MultiChoiceFieldRow>("masterType"); }
-    MultiChoiceFieldRow* grandMasterRow() const { return fieldRowAs<MultiChoiceFieldRow>("masterSubtypeGrand"); }
-    MultiChoiceFieldRow* speedMasterRow() const { return fieldRowAs<MultiChoiceFieldRow>("masterSubtypeSpeed"); }
+    // The master of one type, present while every widget has that type.
+    MultiChoiceFieldRow* grandMasterRow() const { return grand_; }
+    MultiChoiceFieldRow* speedMasterRow() const { return speed_; }
+    MultiChoiceFieldRow* playbackMasterRow() const { return playback_; }
+    // Present while every widget shows the world master.
     MultiNumberFieldRow* dataPoolRow() const { return fieldRowAs<MultiNumberFieldRow>("dataPool"); }
     MA3MasterInstanceRow* instanceRow() const { return instance_; }
 
 private:
+    template <class M>
+    MultiChoiceFieldRow* masterRow(MA3MasterType type, const std::vector<M>& masters, M (MA3MasterWidget::*get)() const,
+                                   void (MA3MasterWidget::*set)(M), const char* controlName);
+
+    MultiChoiceFieldRow* grand_;
+    MultiChoiceFieldRow* speed_;
+    MultiChoiceFieldRow* playback_;
     MA3MasterInstanceRow* instance_;
 };
 
