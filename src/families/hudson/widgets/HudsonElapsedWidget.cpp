@@ -11,16 +11,9 @@ using C = HudsonElapsedCustomComponent;
 
 // The template (tokens) or the subtitle (full labels) of a preset style.
 QString compose(const CueElapsedPreset<HudsonElapsedStyle>& row, bool previous, bool tokens) {
-    const auto& family = hudsonElapsedCustomComponents();
-    const auto piece = [&](std::int64_t raw) {
-        return tokens ? formatterToken(raw) : family.component(raw)->label().resolved();
-    };
-    QString out;
-    if (row.withLead) {
-        out += localized("WIDGET_HUDSON_COMPONENT_FULL_PLAYBACK_TITLE") + u' ' +
-               piece(static_cast<std::int64_t>(C::playbackNumber)) + u' ';
-    }
-    return out + CueElapsedTextWidget::elapsedTitleText(previous) + piece(row.format);
+    return composeLeadingElapsed(hudsonElapsedCustomComponents(), row, previous, tokens,
+                                 "WIDGET_HUDSON_COMPONENT_FULL_PLAYBACK_TITLE",
+                                 static_cast<std::int64_t>(C::playbackNumber));
 }
 
 } // namespace

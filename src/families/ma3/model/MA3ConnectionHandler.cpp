@@ -271,7 +271,10 @@ void MA3ConnectionHandler::process(const std::string& address, const std::vector
 
 void MA3ConnectionHandler::refuse(std::string_view reason) {
     ++refused_;
-    const std::string source = connectionId().toString(QUuid::WithoutBraces).toUpper().toStdString();
+    // By host: a sender that changes its port is still one source.
+    const std::string source = currentSender().empty()
+                                   ? connectionId().toString(QUuid::WithoutBraces).toUpper().toStdString()
+                                   : currentSender();
     const auto verdict = refusals_.note(reason, source);
     if (verdict.logInFull) Log::ma3MessageRefused(reason, source);
     if (verdict.repeats > 0) Log::ma3MessageRefusedRepeated(verdict.repeats, reason, verdict.source);

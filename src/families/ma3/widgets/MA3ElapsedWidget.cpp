@@ -12,15 +12,9 @@ using C = MA3ElapsedCustomComponent;
 // The template (tokens) or the subtitle (full labels) of a preset style:
 // the sequence leads with its title and number.
 QString compose(const CueElapsedPreset<MA3ElapsedStyle>& row, bool previous, bool tokens) {
-    const auto& family = ma3ElapsedCustomComponents();
-    const auto piece = [&](std::int64_t raw) {
-        return tokens ? formatterToken(raw) : family.component(raw)->label().resolved();
-    };
-    QString lead;
-    if (row.withLead)
-        lead = localized("WIDGET_MA3_COMPONENT_FULL_SEQUENCE_TITLE") + u' ' +
-               piece(static_cast<std::int64_t>(C::sequenceNumber)) + u' ';
-    return lead + CueElapsedTextWidget::elapsedTitleText(previous) + piece(row.format);
+    return composeLeadingElapsed(ma3ElapsedCustomComponents(), row, previous, tokens,
+                                 "WIDGET_MA3_COMPONENT_FULL_SEQUENCE_TITLE",
+                                 static_cast<std::int64_t>(C::sequenceNumber));
 }
 
 } // namespace

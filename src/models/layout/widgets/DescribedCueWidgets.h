@@ -97,6 +97,20 @@ WidgetStyleTable<S, CueElapsedPreset<S>> leadingElapsedPresets(const WidgetCompo
     return WidgetStyleTable<S, CueElapsedPreset<S>>(std::move(rows));
 }
 
+// The template (tokens) or the subtitle (full labels) of such a preset: with
+// its lead, the lead's localized title, a blank, the lead piece and a blank;
+// then the elapsed (or previous) title and the time piece.
+template <class S>
+QString composeLeadingElapsed(const WidgetComponentFamily& family, const CueElapsedPreset<S>& row, bool previous,
+                              bool tokens, const char* leadTitleKey, std::int64_t leadPiece) {
+    const auto piece = [&](std::int64_t raw) {
+        return tokens ? formatterToken(raw) : family.component(raw)->label().resolved();
+    };
+    QString out;
+    if (row.withLead) out += localized(leadTitleKey) + u' ' + piece(leadPiece) + u' ';
+    return out + CueElapsedTextWidget::elapsedTitleText(previous) + piece(row.format);
+}
+
 // The part of a described cue-list kind W that its values V make: V is the
 // family's own stored state (default-constructed for a new widget, V::decode
 // and V::encode for the stored keys after the style). B is

@@ -103,14 +103,18 @@ void OSCTransportHandler::didReceive(UDPServer&, std::span<const std::uint8_t> d
         return;
     }
     didReceiveTransportData();
+    currentSender_ = sender.address().to_string();
     receiveOSCPacket(*packet);
+    currentSender_.clear();
 }
 
 void OSCTransportHandler::didFinishBurst(UDPServer&) { transportDidFinishBurst(); }
 
-void OSCTransportHandler::didReceivePacket(OSCPacket packet, const asio::ip::tcp::endpoint&) {
+void OSCTransportHandler::didReceivePacket(OSCPacket packet, const asio::ip::tcp::endpoint& peer) {
     didReceiveTransportData();
+    currentSender_ = peer.address().to_string();
     receiveOSCPacket(std::move(packet));
+    currentSender_.clear();
 }
 
 void OSCTransportHandler::didFailToDecode(const OSCParseError& error, const asio::ip::tcp::endpoint& peer) {

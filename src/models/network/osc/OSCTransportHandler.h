@@ -73,6 +73,9 @@ protected:
     std::shared_ptr<OSCConnectionTransport> transport() const;
 
     std::shared_ptr<SerialQueue> oscHandlerQueue() const final { return queue_; }
+    // On the class queue, while a lone message is handled: the address of
+    // the peer it came from; empty for the messages of a held bundle.
+    const std::string& currentSender() const noexcept { return currentSender_; }
 
     // How often repeated parse failures from one sender are summarised in the
     // log (LogRepeatFilter::defaultInterval unless changed). On the class queue.
@@ -114,6 +117,7 @@ private:
     // On the class queue.
     bool clientConnected_ = false;
     LogRepeatFilter parseFailures_;
+    std::string currentSender_;
 
     void parseFailed(OSCParseError::Kind kind, const std::function<std::string()>& detail, const std::string& source);
 };

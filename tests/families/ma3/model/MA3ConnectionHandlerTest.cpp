@@ -16,7 +16,12 @@
 
 #include <gtest/gtest.h>
 
+#include <asio/io_context.hpp>
+#include <asio/ip/tcp.hpp>
+#include <asio/write.hpp>
+
 #include <mutex>
+#include <thread>
 
 namespace kestrin {
 namespace {
@@ -235,7 +240,10 @@ TEST_F(MA3HandlerTest, HostileMessagesAreCountedLoggedAtALimitedRateAndChangeNoW
     EXPECT_GE(handler->refusedCount(), 106u);
     const auto refusedLines = test::appLinesSince(linesAtStart, "Refused a grandMA3 message");
     EXPECT_LE(refusedLines.size(), hostile.size());
-    for (const auto& line : refusedLines) EXPECT_LT(line.size(), 2000u) << "no console text in the log";
+    for (const auto& line : refusedLines) {
+        EXPECT_LT(line.size(), 2000u) << "no console text in the log";
+        EXPECT_NE(line.find("(from 192.0.2."), std::string::npos) << line << ": the sender is named";
+    }
     EXPECT_EQ(sequence3->pushes.all().size(), shown);
     EXPECT_EQ(master->pushes.all().size(), 0u);
     EXPECT_EQ(handler->state().sequenceCount(), 1u);
@@ -253,6 +261,68 @@ TEST_F(MA3HandlerTest, AnOlderVersionReadsItsOwnAddresses) {
         drain();
         return handler->refusedCount() > refused;
     }, 3s));
+}
+
+// An OSC message written out by hand (address, tags, arguments, padded to
+// four bytes), framed with SLIP as a console's TCP link sends it.
+std::vector<std::uint8_t> slipFramedSequenceMessage() {
+    std::vector<std::uint8_t> osc;
+    const auto text = [&](const std::string& t) {
+        osc.insert(osc.end(), t.begin(), t.end());
+        osc.push_back(0);
+        while (osc.size() % 4 != 0) osc.push_back(0);
+    };
+    text("/14.14.1.7.3");
+    text(",sis");
+    text("Go");
+    for (const std::uint8_t b : {0, 0, 0, 1}) osc.push_back(b);
+    text("A;7 tcp");
+    std::vector<std::uint8_t> framed{0xC0};
+    for (const auto b : osc) {
+        if (b == 0xC0) framed.insert(framed.end(), {0xDB, 0xDC});
+        else if (b == 0xDB) framed.insert(framed.end(), {0xDB, 0xDD});
+        else framed.push_back(b);
+    }
+    framed.push_back(0xC0);
+    return framed;
+}
+
+TEST_F(MA3HandlerTest, OverTCPTheHandlerDialsTheConsoleAndReadsSLIPFrames) {
+    asio::io_context io;
+    asio::ip::tcp::acceptor acceptor(io, asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
+    const auto consolePort = acceptor.local_endpoint().port();
+    std::atomic<bool> sent{false};
+    std::thread console([&] {
+        asio::ip::tcp::socket socket(io);
+        acceptor.accept(socket);
+        asio::write(socket, asio::buffer(slipFramedSequenceMessage()));
+        sent = true;
+        std::this_thread::sleep_for(300ms);
+        socket.close(); // the console goes away
+    });
+    connection->setMethod(MA3Connection::Method::tcp);
+    connection->setHostname(QStringLiteral("127.0.0.1"));
+    connection->setPort(consolePort);
+    EXPECT_TRUE(handler->isRestartRequired());
+    handler->restart();
+    ASSERT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::connected(); }, 5s));
+    const auto id = connection->id().toString(QUuid::WithoutBraces).toUpper().toStdString();
+    EXPECT_EQ(test::appLinesSince(linesBefore, "[grandMA3] Connected to TCP server at [127.0.0.1] for connection connected (" +
+                                                   id + ")")
+                  .size(),
+              1u);
+    ASSERT_TRUE(spinUntil([&] {
+        drain();
+        return !sequence3->pushes.all().empty();
+    }, 5s));
+    EXPECT_EQ(sequence3->pushes.all().front()->cueInfo, QStringLiteral("A;7 tcp"));
+    console.join();
+    EXPECT_TRUE(spinUntil([&] { return connection->info().status().statusCase() == ConnectionStatus::Case::disconnected; },
+                          5s));
+    EXPECT_TRUE(spinUntil([&] {
+        return !test::appLinesSince(linesBefore, "[grandMA3] Disconnected from TCP server at [127.0.0.1]").empty() ||
+               !test::appLinesSince(linesBefore, "[grandMA3] Connection to TCP server at [127.0.0.1]").empty();
+    }));
 }
 
 TEST_F(MA3HandlerTest, ADisabledConnectionOpensNothing) {

@@ -158,6 +158,8 @@ TEST(MA3ConsoleState, UntrustedMessagesAreRefusedAndChangeNothing) {
         SCOPED_TRACE(c.address);
         EXPECT_FALSE(console.refusal(c.address, c.arguments).empty());
     }
+    // A message that parsed is the most recent one even when it changed nothing.
+    EXPECT_EQ(console.state.mostRecentMessage(), (MA3Message{MA3Message::GrandMaster{1}}));
     const auto after = console.state.refresh();
     EXPECT_EQ(after.size(), before);
     EXPECT_EQ(only<S::CueFeed>(after).at(0).state->cueInfo, QStringLiteral("S;1 One"));
