@@ -15,6 +15,7 @@
 #include "support/Fixtures.h"
 #include "views/connections/ConnectionEditorTest.h"
 #include "views/ApplicationRun.h"
+#include "views/connections/SettingsConnectionAdding.h"
 #include "views/actions/ActionsButtons.h"
 #include "views/connections/ConnectionEditorRows.h"
 #include "views/connections/ConnectionEditors.h"
@@ -172,26 +173,10 @@ TEST_F(MA3SettingsWindowTest, AGrandMA3ConnectionAddedInTheSettingsIsSetUpInItsE
     if (test::ranOnVirtualDisplay()) return;
     test::RunningApplication app;
     ASSERT_TRUE(app.shown());
-    SettingsHome* settings = test::openSettingsPage(*app.window, SettingsRootItem::connections);
-    ASSERT_NE(settings, nullptr);
-    auto& list = *qobject_cast<SettingsConnections*>(settings->pageViews(SettingsRootItem::connections).content);
-    AddConnectionButton& add = *list.addButton();
-    QAction* item = add.addMenu()->action(ConnectionKind::ma3);
-    ASSERT_NE(item, nullptr);
-    ASSERT_TRUE(test::chooseFromMenu(add, *add.addMenu(), *item));
-    const auto ma3 = std::dynamic_pointer_cast<MA3Connection>(app.document().connections().back().connection);
-    ASSERT_TRUE(ma3);
-    MA3ConnectionEditor* editor = nullptr;
-    ASSERT_TRUE(test::spinUntil([&] {
-        auto* detail =
-            qobject_cast<SettingsConnectionsDetail*>(settings->pageViews(SettingsRootItem::connections).detail);
-        auto* shown = detail ? detail->editor() : nullptr;
-        editor = shown ? qobject_cast<MA3ConnectionEditor*>(shown->form()) : nullptr;
-        return editor != nullptr;
-    }));
-    const auto stored = app.document().encode();
-    spinFor(ConnectionBase::interactionInterval + 100ms);
-    EXPECT_EQ(app.document().encode(), stored) << "opening the editor wrote into the connection";
+    const auto added = test::addInSettings<MA3Connection, MA3ConnectionEditor>(app, ConnectionKind::ma3);
+    ASSERT_TRUE(added.connection && added.editor);
+    const auto& ma3 = added.connection;
+    auto* editor = added.editor;
 
     test::retype(*editor->enabledSection()->info().name->field()->lineEdit(), QStringLiteral("Main console"));
     EXPECT_EQ(ma3->info().name(), QStringLiteral("Main console"));

@@ -10,20 +10,10 @@
 #include "families/ma3/model/MA3Master.h"
 #include "families/ma3/views/MA3WidgetEditors.h"
 
-#include "app/ui/SceneViewModel.h"
-#include "models/device/DeviceSettings.h"
-#include "models/layout/composition/Composition.h"
-#include "models/layout/composition/CompositionModel.h"
 #include "models/layout/widgets/WidgetParts.h"
-#include "models/settings/PortableSettings.h"
 #include "views/forms/MultiValueTextField.h"
 #include "views/forms/WidgetForm.h"
-#include "views/settings/widgets/SettingsWidgetsDetail.h"
-#include "views/widgets/common/WidgetInspector.h"
-#include "views/widgets/common/WidgetSectionControls.h"
-
-#include "models/layout/LayoutTestSupport.h"
-#include "support/Fixtures.h"
+#include "views/widgets/WidgetEditorFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -39,24 +29,8 @@ using P = WidgetMA3ObserveDataPools;
 using S = WidgetMA3ObserveSequences;
 using C = MA3CueCustomComponent;
 
-class MA3WidgetEditorsTest : public test::TempFolder {
+class MA3WidgetEditorsTest : public test::WidgetEditorFixture {
 protected:
-    void SetUp() override {
-        TempFolder::SetUp();
-        document = PortableSettings::makeDefault();
-        document->setDeviceSettings(&device);
-        model = CompositionModel::make(nullptr, document.get());
-        document->setCompositionModel(model);
-        composition = document->compositions().at(1);
-        document->activateComposition(composition->id(), std::nullopt);
-        scene = std::make_unique<SceneViewModel>(folder() / "DeviceNavigation.dat", nullptr);
-        context = std::make_unique<WidgetInspectorContext>(WidgetInspectorContext{*scene, *document, {}, {}});
-    }
-    void TearDown() override {
-        detail.reset();
-        test::drainWidgetQueue();
-        TempFolder::TearDown();
-    }
     // Placed as the add menu places them. (The layout tests' own test kind
     // is registered over the master kind, so the menu's maker is not used.)
     template <class W>
@@ -85,25 +59,10 @@ protected:
         ASSERT_TRUE(widget.connection());
         widget.connection()->setConnectionId(connection.id());
     }
-    void settle() {
-        test::spinFor(WidgetCommon::interactionInterval + 100ms);
-        device.setNeedsSave(false);
-    }
-    template <class Editor>
-    Editor* open(const WidgetSelection& selection) {
-        detail = std::make_unique<SettingsWidgetsDetailEditor>(*context, selection);
-        auto* editor = qobject_cast<Editor*>(detail->kindEditor());
-        EXPECT_NE(editor, nullptr);
-        detail->resize(480, 900);
-        detail->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(detail.get()));
-        return editor;
-    }
     static void choose(MixedPicker* picker, const QString& text) {
         const int index = picker->findText(text);
         ASSERT_GE(index, 0) << text.toStdString();
-        Q_EMIT picker->activated(index);
-        QCoreApplication::processEvents();
+        WidgetEditorFixture::choose(picker, index);
     }
     static void commitTyped(QLineEdit* edit, const QString& text) {
         edit->setFocus();
@@ -111,14 +70,6 @@ protected:
         QTest::keyClicks(edit, text);
         QTest::keyClick(edit, Qt::Key_Return);
     }
-
-    DeviceSettings device;
-    std::unique_ptr<PortableSettings> document;
-    std::shared_ptr<CompositionModel> model;
-    std::shared_ptr<Composition> composition;
-    std::unique_ptr<SceneViewModel> scene;
-    std::unique_ptr<WidgetInspectorContext> context;
-    std::unique_ptr<SettingsWidgetsDetailEditor> detail;
 };
 
 TEST_F(MA3WidgetEditorsTest, TheDataPoolRowFollowsItsObservationAndWritesEveryWidgetInRange) {

@@ -15,6 +15,7 @@
 #include "support/Fixtures.h"
 #include "views/connections/ConnectionEditorTest.h"
 #include "views/ApplicationRun.h"
+#include "views/connections/SettingsConnectionAdding.h"
 #include "views/actions/ActionsButtons.h"
 #include "views/connections/ConnectionEditorRows.h"
 #include "views/connections/ConnectionEditors.h"
@@ -162,35 +163,16 @@ TEST_F(MIDIConnectionEditorTest, TheFiltersOfferTheirGroupsAndEachWritesOnlyItse
 
 // ---- In the settings window ----
 
-SettingsConnectionsDetailEditor* detailEditor(SettingsHome& settings) {
-    auto* detail = qobject_cast<SettingsConnectionsDetail*>(settings.pageViews(SettingsRootItem::connections).detail);
-    return detail ? detail->editor() : nullptr;
-}
-
 class MIDISettingsWindowTest : public test::ApplicationRunTest {};
 
 TEST_F(MIDISettingsWindowTest, AMIDIConnectionAddedInTheSettingsIsSetUpInItsEditor) {
     if (test::ranOnVirtualDisplay()) return;
     test::RunningApplication app;
     ASSERT_TRUE(app.shown());
-    SettingsHome* settings = test::openSettingsPage(*app.window, SettingsRootItem::connections);
-    ASSERT_NE(settings, nullptr);
-    auto& list = *qobject_cast<SettingsConnections*>(settings->pageViews(SettingsRootItem::connections).content);
-    AddConnectionButton& add = *list.addButton();
-    QAction* item = add.addMenu()->action(ConnectionKind::midi);
-    ASSERT_NE(item, nullptr);
-    ASSERT_TRUE(test::chooseFromMenu(add, *add.addMenu(), *item));
-    const auto midi = std::dynamic_pointer_cast<MIDIConnection>(app.document().connections().back().connection);
-    ASSERT_TRUE(midi);
-    MIDIConnectionEditor* editor = nullptr;
-    ASSERT_TRUE(test::spinUntil([&] {
-        auto* detail = detailEditor(*settings);
-        editor = detail ? qobject_cast<MIDIConnectionEditor*>(detail->form()) : nullptr;
-        return editor != nullptr;
-    }));
-    const auto stored = app.document().encode();
-    spinFor(ConnectionBase::interactionInterval + 100ms);
-    EXPECT_EQ(app.document().encode(), stored) << "opening the editor wrote into the connection";
+    const auto added = test::addInSettings<MIDIConnection, MIDIConnectionEditor>(app, ConnectionKind::midi);
+    ASSERT_TRUE(added.connection && added.editor);
+    const auto& midi = added.connection;
+    auto* editor = added.editor;
 
     auto* name = editor->enabledSection()->info().name->field()->lineEdit();
     test::retype(*name, QStringLiteral("Sound desk"));
