@@ -239,17 +239,31 @@ ConnectionHostRow::ConnectionHostRow(ConnectionBase& connection, const QString& 
 }
 
 ConnectionPortRow::ConnectionPortRow(Variant variant, Binding<std::int64_t> port, ConnectionBase& connection,
-                                     QWidget* parent)
+                                     const IntegerFormatter& formatter, QWidget* parent)
     : NumberFieldRow(text(variant == Variant::send      ? "CONNECTION_COMMON_PORT_TX_LABEL"
                           : variant == Variant::receive ? "CONNECTION_COMMON_PORT_RX_LABEL"
                                                         : "CONNECTION_COMMON_PORT_LABEL"),
-                     std::move(port), portNumberFormatter(),
+                     std::move(port), formatter,
                      text(variant == Variant::send ? "CONNECTION_COMMON_PORT_TX_PLACEHOLDER"
                                                    : "CONNECTION_COMMON_PORT_RX_PLACEHOLDER"),
                      nullptr, parent) {
     field()->setObjectName(QStringLiteral("portField"));
     refreshOn(&connection, &ConnectionBase::settingsChanged);
 }
+
+void ConnectionPortRow::setListening(bool listening) {
+    field()->setPrompt(text(listening ? "CONNECTION_COMMON_PORT_RX_PLACEHOLDER" : "CONNECTION_COMMON_PORT_TX_PLACEHOLDER"));
+}
+
+ConnectionValueRow::ConnectionValueRow(const QString& label, const QString& value, QWidget* parent)
+    : AdaptiveLabeledContent(label, nullptr, parent) {
+    value_ = FormStyle::plainLabel(value, this);
+    value_->setObjectName(QStringLiteral("value"));
+    value_->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+    setContent(value_);
+}
+
+void ConnectionValueRow::setValue(const QString& value) { value_->setText(value); }
 
 ConnectionMulticastRow::ConnectionMulticastRow(ConnectionBase& connection, std::function<bool()> multicastReady,
                                                QWidget* parent)

@@ -165,14 +165,30 @@ public:
     ConnectionHostRow(ConnectionBase& connection, const QString& prompt, QWidget* parent = nullptr);
 };
 
-// A port through the shared formatter; a refused text keeps the stored port
-// and says why beside the field.
+// A port through the family's formatter (whole numbers of its range, no
+// grouping); a refused text keeps the stored port and says why beside the
+// field. The prompt says whether we listen on the port or connect out to it.
 class ConnectionPortRow : public NumberFieldRow {
     Q_OBJECT
 public:
     enum class Variant { port, send, receive };
     ConnectionPortRow(Variant variant, Binding<std::int64_t> port, ConnectionBase& connection,
-                      QWidget* parent = nullptr);
+                      const IntegerFormatter& formatter = portNumberFormatter(), QWidget* parent = nullptr);
+    // The receive prompt while we listen, else the send prompt.
+    void setListening(bool listening);
+};
+
+// A label and a fixed value beside it (what a connection does that the
+// form cannot change). The value is plain text.
+class ConnectionValueRow : public AdaptiveLabeledContent {
+    Q_OBJECT
+public:
+    ConnectionValueRow(const QString& label, const QString& value, QWidget* parent = nullptr);
+    void setValue(const QString& value);
+    QLabel* valueLabel() const { return value_; }
+
+private:
+    QLabel* value_;
 };
 
 // The multicast group address with the join dot beside it. multicastReady

@@ -5,23 +5,15 @@
 #include "views/forms/ConnectionForm.h"
 #include "views/forms/NetworkInterfaceRow.h"
 
-#include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace kestrin {
 
 CueFeedConnectionEditor::CueFeedConnectionEditor(NetworkModel& networkModel, CueFeedConnection& connection,
                                                  std::vector<FormField> fields, const QString& objectName,
                                                  std::function<QString()> interfaceName, QWidget* parent)
-    : QWidget(parent) {
-    setObjectName(objectName);
-    layout_ = new QVBoxLayout(this);
-    layout_->setContentsMargins(0, 0, 0, 0);
-    layout_->setSpacing(14);
-
+    : ConnectionEditorForm(objectName, parent) {
     enabled_ = new ConnectionEnabledSection(connection, this);
-    layout_->addWidget(enabled_);
+    addSection(enabled_);
 
     network_ = new FormSection(QString(), this);
     network_->setObjectName(QStringLiteral("networkSection"));
@@ -36,26 +28,7 @@ CueFeedConnectionEditor::CueFeedConnectionEditor(NetworkModel& networkModel, Cue
     ConnectionForm form(connection, std::move(fields));
     port_ = form.number("port");
     network_->addRow(port_);
-    layout_->addWidget(network_);
-    layout_->addStretch(1);
-
-    sections_ = {enabled_, network_};
-    alignLabels();
-}
-
-void CueFeedConnectionEditor::addSection(FormSection* section) {
-    section->setParent(this);
-    // Above the closing stretch.
-    layout_->insertWidget(layout_->count() - 1, section);
-    sections_.push_back(section);
-    alignLabels();
-}
-
-void CueFeedConnectionEditor::alignLabels() {
-    // The sections read as one form.
-    int labelWidth = 0;
-    for (const auto* section : sections_) labelWidth = std::max(labelWidth, section->labelWidth());
-    for (auto* section : sections_) section->setMinimumLabelWidth(labelWidth);
+    addSection(network_);
 }
 
 } // namespace kestrin

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/network/ConnectionFields.h"
+#include "views/connections/ConnectionEditorForm.h"
 
 #include <QPointer>
 #include <QString>
@@ -8,8 +9,6 @@
 
 #include <functional>
 #include <vector>
-
-class QVBoxLayout;
 
 namespace kestrin {
 
@@ -24,11 +23,11 @@ class NumberFieldRow;
 // The settings every multicast cue feed shares: enabled, status and name;
 // then the interface, the multicast group with its join dot and the port
 // (the row the family's fields draw). A
-// family adds its own sections below. Every row writes straight into the
+// family adds its own sections below (addSection). Every row writes straight into the
 // connection on an operator edit only and follows its changes, the dot also
 // the handler's join reports; the connection debounces, applies and saves.
 // Main thread.
-class CueFeedConnectionEditor : public QWidget {
+class CueFeedConnectionEditor : public ConnectionEditorForm {
     Q_OBJECT
 public:
     ConnectionEnabledSection* enabledSection() const { return enabled_; }
@@ -43,14 +42,7 @@ protected:
     CueFeedConnectionEditor(NetworkModel& networkModel, CueFeedConnection& connection, std::vector<FormField> fields,
                             const QString& objectName, std::function<QString()> interfaceName, QWidget* parent);
 
-    // Adds a family's section below the others; all labels line up.
-    void addSection(FormSection* section);
-
 private:
-    void alignLabels();
-
-    QVBoxLayout* layout_;
-    std::vector<FormSection*> sections_;
     ConnectionEnabledSection* enabled_;
     FormSection* network_;
     NetworkInterfaceRow* interface_;

@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace kestrin {
 
 FormRow::FormRow(const QString& label, QWidget* parent)
@@ -98,6 +100,19 @@ void FormSection::addRow(FormRow* row) {
     row->setParent(this);
     rows_.push_back(row);
     layout_->addWidget(row);
+    alignLabels();
+}
+
+void FormSection::insertRow(FormRow* row, FormRow* before) {
+    const auto at = std::find(rows_.begin(), rows_.end(), before);
+    const int index = before ? layout_->indexOf(before) : -1;
+    if (at == rows_.end() || index < 0) {
+        addRow(row);
+        return;
+    }
+    row->setParent(this);
+    rows_.insert(at, row);
+    layout_->insertWidget(index, row);
     alignLabels();
 }
 

@@ -86,6 +86,8 @@ public:
     explicit FormSection(const QString& header = {}, QWidget* parent = nullptr);
     // The section owns the row.
     void addRow(FormRow* row);
+    // The row just above before (a row of this section); at the end without one.
+    void insertRow(FormRow* row, FormRow* before);
     // Anything else (a note, a button) across the whole width.
     void addWidget(QWidget* widget);
     const std::vector<FormRow*>& rows() const { return rows_; }

@@ -36,6 +36,11 @@ void MultiValueTextField::refresh() {
     FormStyle::showError(error_, std::nullopt);
 }
 
+void MultiValueTextField::setPrompt(std::optional<QString> prompt) {
+    prompt_ = std::move(prompt);
+    refresh();
+}
+
 void MultiValueTextField::commit() {
     if (!commit_ || !edit_->isModified()) return;
     const auto refusal = commit_(edit_->text());

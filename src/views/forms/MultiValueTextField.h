@@ -51,6 +51,8 @@ public:
     void commit();
 
     QLineEdit* lineEdit() const { return edit_; }
+    // The text shown in the empty field while the values agree.
+    void setPrompt(std::optional<QString> prompt);
     QLabel* errorLabel() const { return error_; }
 
 private:

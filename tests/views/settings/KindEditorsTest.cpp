@@ -21,10 +21,8 @@
 namespace kestrin {
 namespace {
 
-const std::set<ConnectionKind> connectionEditorsToCome{ConnectionKind::customOSC, ConnectionKind::disguise,
-                                                       ConnectionKind::midi, ConnectionKind::ma3};
-const std::set<WidgetKind> widgetEditorsToCome{WidgetKind::dateTime, WidgetKind::ma3Cue, WidgetKind::ma3Elapsed,
-                                               WidgetKind::ma3Master};
+const std::set<ConnectionKind> connectionEditorsToCome{ConnectionKind::customOSC, ConnectionKind::disguise};
+const std::set<WidgetKind> widgetEditorsToCome{WidgetKind::dateTime};
 
 // A kind's case name in the gallery's spelling: "absoluteIO" is "absolute-io".
 std::string galleryWords(std::string_view caseName) {

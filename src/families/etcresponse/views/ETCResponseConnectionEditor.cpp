@@ -27,33 +27,15 @@ QString text(const char* key) { return localized(key); }
 using Filter = ETCResponseConnectionMSC;
 
 // One filter of the connection's MSC part; an edit keeps the other two.
-template <class Get, class Set>
-Binding<std::int64_t> bindFilter(ETCResponseConnection& connection, Get get, Set set) {
-    return bindConnection<std::int64_t>(
-        connection, [get](ETCResponseConnection& c) { return get(c.msc()); },
-        [set](ETCResponseConnection& c, std::int64_t value) {
+template <class T, class Member>
+Binding<T> bindFilter(ETCResponseConnection& connection, Member member) {
+    return bindConnection<T>(
+        connection, [member](ETCResponseConnection& c) { return c.msc().*member; },
+        [member](ETCResponseConnection& c, const T& value) {
             auto filter = c.msc();
-            if (set(filter, value)) c.setMSC(filter);
+            filter.*member = value;
+            c.setMSC(filter);
         });
-}
-
-// The entries of sectioned options, and where each section after the first
-// begins, for the separators between them.
-template <class T, class Value, class Title>
-std::pair<std::vector<FieldChoice>, std::vector<int>> sectioned(const std::vector<std::vector<T>>& sections,
-                                                                 Value value, Title title) {
-    std::vector<FieldChoice> choices;
-    std::vector<int> starts;
-    for (const auto& section : sections) {
-        if (!choices.empty()) starts.push_back(static_cast<int>(choices.size()));
-        for (const auto& item : section) choices.push_back({value(item), title(item)});
-    }
-    return {choices, starts};
-}
-
-void separate(QComboBox* picker, const std::vector<int>& starts) {
-    // From the back, so earlier indices stay where they are.
-    for (auto it = starts.rbegin(); it != starts.rend(); ++it) picker->insertSeparator(*it);
 }
 } // namespace
 
@@ -107,71 +89,16 @@ void ETCResponseMulticastRow::refresh() {
 }
 
 ETCResponseConnectionMSCEditor::ETCResponseConnectionMSCEditor(ETCResponseConnection& connection, QWidget* parent)
-    : FormSection(QString(), parent) {
-    setObjectName(QStringLiteral("mscSection"));
-    const auto device = fieldforms::mscDeviceId();
-    deviceId_ = new ChoiceFieldRow(
-        text(device.labelKey),
-        bindFilter(
-            connection, [](const Filter& f) { return static_cast<std::int64_t>(f.deviceId.raw); },
-            [](Filter& f, std::int64_t raw) {
-                const auto id = MSCDeviceID::fromRaw(static_cast<int>(raw));
-                if (id) f.deviceId = *id;
-                return id.has_value();
-            }),
-        device.choices());
-    deviceId_->picker()->setObjectName(QStringLiteral("mscDeviceIdPicker"));
-
-    const auto formats = sectioned(
-        MSCCommandFormats::filterSections(),
-        [](MSCCommandFormat f) { return static_cast<std::int64_t>(MSCCommandFormats::raw(f)); },
-        [](MSCCommandFormat f) { return MSCCommandFormats::label(f); });
-    commandFormat_ = new ChoiceFieldRow(
-        text("CONNECTION_COMMON_MIDI_COMMAND_FORMAT_LABEL"),
-        bindFilter(
-            connection, [](const Filter& f) { return static_cast<std::int64_t>(MSCCommandFormats::raw(f.commandFormat)); },
-            [](Filter& f, std::int64_t raw) {
-                const auto format = MSCCommandFormats::fromRaw(static_cast<int>(raw));
-                if (format) f.commandFormat = *format;
-                return format.has_value();
-            }),
-        formats.first);
-    separate(commandFormat_->picker(), formats.second);
-    commandFormat_->picker()->setObjectName(QStringLiteral("mscCommandFormatPicker"));
-
-    const auto commands = sectioned(
-        MSCCommands::filterSections(), [](MSCCommand c) { return static_cast<std::int64_t>(mscCommandRaw(c)); },
-        [](MSCCommand c) { return mscCommandLabel(c); });
-    command_ = new ChoiceFieldRow(
-        text("CONNECTION_COMMON_MIDI_COMMAND_LABEL"),
-        bindFilter(
-            connection, [](const Filter& f) { return static_cast<std::int64_t>(mscCommandRaw(f.command)); },
-            [](Filter& f, std::int64_t raw) {
-                const auto command = raw >= 0 && raw <= 255 ? mscCommandFromRaw(static_cast<std::uint8_t>(raw))
-                                                            : std::nullopt;
-                if (command) f.command = *command;
-                return command.has_value();
-            }),
-        commands.first);
-    separate(command_->picker(), commands.second);
-    command_->picker()->setObjectName(QStringLiteral("mscCommandPicker"));
-
-    for (auto* row : {deviceId_, commandFormat_, command_}) {
-        row->refreshOn(&connection, &ConnectionBase::settingsChanged);
-        addRow(row);
-    }
-}
+    : ConnectionMSCFilterSection({bindFilter<MSCDeviceID>(connection, &Filter::deviceId),
+                                  bindFilter<MSCCommandFormat>(connection, &Filter::commandFormat),
+                                  bindFilter<MSCCommand>(connection, &Filter::command)},
+                                 connection, parent) {}
 
 ETCResponseConnectionEditor::ETCResponseConnectionEditor(ETCResponseConnection& connection, NetworkModel& networkModel,
                                                          QWidget* parent)
-    : QWidget(parent), connection_(&connection) {
-    setObjectName(QStringLiteral("etcResponseConnectionEditor"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(14);
-
+    : ConnectionEditorForm(QStringLiteral("etcResponseConnectionEditor"), parent), connection_(&connection) {
     enabled_ = new ConnectionEnabledSection(connection, this);
-    layout->addWidget(enabled_);
+    addSection(enabled_);
 
     ConnectionForm form(connection, ETCResponseConnection::fields().formFields());
     auto* network = new FormSection(QString(), this);
@@ -184,7 +111,7 @@ ETCResponseConnectionEditor::ETCResponseConnectionEditor(ETCResponseConnection& 
     network->addRow(multicast_);
     port_ = form.number("port");
     network->addRow(port_);
-    layout->addWidget(network);
+    addSection(network);
 
     auto* gateway = new FormSection(QString(), this);
     gateway->setObjectName(QStringLiteral("gatewaySection"));
@@ -192,18 +119,12 @@ ETCResponseConnectionEditor::ETCResponseConnectionEditor(ETCResponseConnection& 
     terminator_ = form.choice("terminator", QStringLiteral("terminatorPicker"));
     gateway->addRow(model_);
     gateway->addRow(terminator_);
-    layout->addWidget(gateway);
+    addSection(gateway);
 
     msc_ = new ETCResponseConnectionMSCEditor(connection, this);
-    layout->addWidget(msc_);
-    footer_ = FormStyle::captionLabel(this);
-    footer_->setObjectName(QStringLiteral("mscFooter"));
-    footer_->setText(text("CONNECTION_COMMON_MSC_SECTION_FOOTER"));
-    layout->addWidget(footer_);
-    layout->addStretch(1);
-
-    sections_ = {enabled_, network, gateway, msc_};
-    alignLabels();
+    addSection(msc_);
+    footer_ = ConnectionMSCFilterSection::makeFooter();
+    addNote(footer_);
     connect(&connection, &ConnectionBase::settingsChanged, this, &ETCResponseConnectionEditor::refreshSections);
     refreshSections();
 }
@@ -214,13 +135,6 @@ void ETCResponseConnectionEditor::refreshSections() {
     const bool midi = connection_->model() == ResponseGateway::midi;
     msc_->setVisible(midi);
     footer_->setVisible(midi);
-}
-
-void ETCResponseConnectionEditor::alignLabels() {
-    // The sections read as one form.
-    int labelWidth = 0;
-    for (const auto* section : sections_) labelWidth = std::max(labelWidth, section->labelWidth());
-    for (auto* section : sections_) section->setMinimumLabelWidth(labelWidth);
 }
 
 namespace {

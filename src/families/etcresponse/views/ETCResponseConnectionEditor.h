@@ -1,6 +1,8 @@
 #pragma once
 
+#include "views/connections/ConnectionEditorForm.h"
 #include "views/connections/ConnectionEditorRows.h"
+#include "views/connections/ConnectionMSCFilterSection.h"
 #include "views/forms/FormRow.h"
 
 #include <QPointer>
@@ -47,20 +49,11 @@ private:
     StatusDot* indicator_;
 };
 
-// The three MIDI Show Control filters: device id, command format (grouped
-// by kind of equipment) and command (standard, then the others). Main thread.
-class ETCResponseConnectionMSCEditor : public FormSection {
+// The three MIDI Show Control filters over the connection's filter.
+class ETCResponseConnectionMSCEditor : public ConnectionMSCFilterSection {
     Q_OBJECT
 public:
     explicit ETCResponseConnectionMSCEditor(ETCResponseConnection& connection, QWidget* parent = nullptr);
-    ChoiceFieldRow* deviceIdRow() const { return deviceId_; }
-    ChoiceFieldRow* commandFormatRow() const { return commandFormat_; }
-    ChoiceFieldRow* commandRow() const { return command_; }
-
-private:
-    ChoiceFieldRow* deviceId_;
-    ChoiceFieldRow* commandFormat_;
-    ChoiceFieldRow* command_;
 };
 
 // The settings of one ETC Response connection: enabled, status and name;
@@ -68,7 +61,7 @@ private:
 // line end; and, for the MIDI gateway, the show-control filters. Every row
 // writes straight into the connection on an operator edit only and follows
 // its changes; the connection debounces, applies and saves. Main thread.
-class ETCResponseConnectionEditor : public QWidget {
+class ETCResponseConnectionEditor : public ConnectionEditorForm {
     Q_OBJECT
 public:
     ETCResponseConnectionEditor(ETCResponseConnection& connection, NetworkModel& networkModel,
@@ -86,10 +79,8 @@ public:
 
 private:
     void refreshSections();
-    void alignLabels();
 
     QPointer<ETCResponseConnection> connection_;
-    std::vector<FormSection*> sections_;
     ConnectionEnabledSection* enabled_;
     NetworkInterfaceRow* interface_;
     ETCResponseMulticastRow* multicast_;

@@ -4,27 +4,11 @@
 #include "app/AppCoordinator.h"
 #include "families/etcresponse/model/ETCResponseConnection.h"
 #include "families/etcresponse/views/ETCResponseConnectionEditor.h"
+#include "views/connections/ConnectionEditorSheet.h"
 #include "views/gallery/GalleryRegistry.h"
-
-#include <QVBoxLayout>
 
 namespace kestrin {
 namespace {
-
-// The connection lives as long as the picture's window.
-class GalleryETCResponseWindow : public QWidget {
-public:
-    GalleryETCResponseWindow(std::shared_ptr<ETCResponseConnection> connection, NetworkModel& network)
-        : connection_(std::move(connection)) {
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(16, 16, 16, 16);
-        layout->addWidget(new ETCResponseConnectionEditor(*connection_, network));
-        layout->addStretch(1);
-    }
-
-private:
-    std::shared_ptr<ETCResponseConnection> connection_;
-};
 
 std::shared_ptr<ETCResponseConnection> connectionFor(const QString& state) {
     auto connection = makeETCResponseConnection();
@@ -62,7 +46,9 @@ const GalleryRegistration editor(GalleryScreen{
     {QStringLiteral("default"), QStringLiteral("midi-joined"), QStringLiteral("join-failed"),
      QStringLiteral("long-texts")},
     [](GalleryContext& context, const QString& state) -> std::unique_ptr<QWidget> {
-        return std::make_unique<GalleryETCResponseWindow>(connectionFor(state), *context.coordinator().networkModel());
+        return connectionEditorSheet(connectionFor(state), [&](ETCResponseConnection& connection) {
+            return new ETCResponseConnectionEditor(connection, *context.coordinator().networkModel());
+        });
     },
     QSize(640, 900)});
 

@@ -12,11 +12,6 @@
 #include "views/forms/FieldRows.h"
 #include "views/settings/SettingsPages.h"
 
-#include <QAbstractItemView>
-#include <QSignalBlocker>
-#include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace kestrin {
 
@@ -24,57 +19,20 @@ using Method = MA2Connection::Method;
 
 MA2ConnectionDeviceEditor::MA2ConnectionDeviceEditor(MA2Connection& connection,
                                                      std::shared_ptr<MIDIOutputEndpoints> endpoints, QWidget* parent)
-    : QComboBox(parent), connection_(&connection), endpoints_(endpoints) {
+    : ConnectionMIDIDevicePicker(
+          connection, [weak = QPointer<MA2Connection>(&connection)] { return weak ? weak->midiOutputIdentifier() : 0; },
+          [weak = QPointer<MA2Connection>(&connection)](std::int32_t identifier, const QString&) {
+              if (weak) weak->setMidiOutputIdentifier(identifier);
+          },
+          std::move(endpoints), parent) {
     setObjectName(QStringLiteral("ma2MIDIDevicePicker"));
-    connect(this, &QComboBox::activated, this, [this](int index) {
-        if (!connection_ || index < 0) return;
-        connection_->setMidiOutputIdentifier(itemData(index).toInt());
-    });
-    if (endpoints) {
-        // An open list is left as it is until it opens again.
-        connect(endpoints.get(), &MIDIOutputEndpoints::endpointsChanged, this, [this] {
-            if (!view()->isVisible()) rebuild();
-        });
-    }
-    connect(&connection, &ConnectionBase::settingsChanged, this, &MA2ConnectionDeviceEditor::rebuild);
-    rebuild();
-}
-
-void MA2ConnectionDeviceEditor::showPopup() {
-    rebuild();
-    QComboBox::showPopup();
-}
-
-void MA2ConnectionDeviceEditor::rebuild() {
-    if (!connection_) return;
-    std::vector<RtMidiBackend::Endpoint> endpoints;
-    if (const auto list = endpoints_.lock()) endpoints = list->endpoints();
-    const QSignalBlocker blocker(this);
-    clear();
-    addItem(localized("CONNECTION_COMMON_MIDI_DEVICE_UNASSIGNED_LABEL"), 0);
-    insertSeparator(count());
-    const std::int32_t stored = connection_->midiOutputIdentifier();
-    const bool present =
-        std::any_of(endpoints.begin(), endpoints.end(), [stored](const auto& e) { return e.uniqueId == stored; });
-    if (stored != 0 && !present) {
-        addItem(localized("CONNECTION_COMMON_MIDI_DEVICE_MISSING_LABEL"), stored);
-        insertSeparator(count());
-    }
-    // Device names come from outside: item texts are plain.
-    for (const auto& endpoint : endpoints) addItem(QString::fromStdString(endpoint.name), endpoint.uniqueId);
-    setCurrentIndex(findData(stored));
 }
 
 MA2ConnectionEditor::MA2ConnectionEditor(MA2Connection& connection, NetworkModel& networkModel, SceneViewModel* scene,
                                          QWidget* parent)
-    : QWidget(parent), connection_(&connection) {
-    setObjectName(QStringLiteral("ma2ConnectionEditor"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(14);
-
+    : ConnectionEditorForm(QStringLiteral("ma2ConnectionEditor"), parent), connection_(&connection) {
     enabled_ = new ConnectionEnabledSection(connection, this);
-    layout->addWidget(enabled_);
+    addSection(enabled_);
 
     ConnectionForm form(connection, MA2Connection::fields().formFields());
     auto* network = new FormSection(QString(), this);
@@ -90,20 +48,13 @@ MA2ConnectionEditor::MA2ConnectionEditor(MA2Connection& connection, NetworkModel
         actionsJump_ = makeActionsJumpRow(connection.kind(), *scene);
         if (actionsJump_) network->addRow(actionsJump_);
     }
-    layout->addWidget(network);
+    addSection(network);
 
     msc_ = new FormSection(QString(), this);
     msc_->setObjectName(QStringLiteral("mscSection"));
     deviceId_ = form.choice("msc", QStringLiteral("mscDeviceIdPicker"));
     msc_->addRow(deviceId_);
-    layout->addWidget(msc_);
-    layout->addStretch(1);
-
-    // The sections read as one form.
-    int labelWidth = 0;
-    for (const auto* section : {static_cast<FormSection*>(enabled_), network, msc_})
-        labelWidth = std::max(labelWidth, section->labelWidth());
-    for (auto* section : {static_cast<FormSection*>(enabled_), network, msc_}) section->setMinimumLabelWidth(labelWidth);
+    addSection(msc_);
 
     connect(&connection, &ConnectionBase::settingsChanged, this, &MA2ConnectionEditor::refreshRows);
     refreshRows();

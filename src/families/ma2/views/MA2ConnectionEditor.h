@@ -1,8 +1,9 @@
 #pragma once
 
+#include "views/connections/ConnectionEditorForm.h"
+#include "views/connections/ConnectionMIDIDevicePicker.h"
 #include "views/forms/FormRow.h"
 
-#include <QComboBox>
 #include <QPointer>
 #include <QWidget>
 
@@ -20,21 +21,12 @@ class NetworkModel;
 class NumberFieldRow;
 class SceneViewModel;
 
-// The console's MIDI output a grandMA2 connection listens to: unassigned,
-// the stored output marked missing while it is absent, then the computer's
-// MIDI outputs, each by its own id. The stored id is never changed by the
-// list itself. Main thread.
-class MA2ConnectionDeviceEditor : public QComboBox {
+// The console's MIDI output a grandMA2 connection listens to.
+class MA2ConnectionDeviceEditor : public ConnectionMIDIDevicePicker {
     Q_OBJECT
 public:
     MA2ConnectionDeviceEditor(MA2Connection& connection, std::shared_ptr<MIDIOutputEndpoints> endpoints,
                               QWidget* parent = nullptr);
-    void rebuild();
-    void showPopup() override;
-
-private:
-    QPointer<MA2Connection> connection_;
-    std::weak_ptr<MIDIOutputEndpoints> endpoints_;
 };
 
 // The settings of one grandMA2 connection: enabled, status and name; the
@@ -43,7 +35,7 @@ private:
 // connection follows. Every row writes straight into the connection on an
 // operator edit only and follows its changes; a hidden row keeps its value.
 // Main thread.
-class MA2ConnectionEditor : public QWidget {
+class MA2ConnectionEditor : public ConnectionEditorForm {
     Q_OBJECT
 public:
     MA2ConnectionEditor(MA2Connection& connection, NetworkModel& networkModel, SceneViewModel* scene,

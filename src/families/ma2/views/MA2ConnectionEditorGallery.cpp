@@ -4,27 +4,11 @@
 #include "app/AppCoordinator.h"
 #include "families/ma2/model/MA2Connection.h"
 #include "families/ma2/views/MA2ConnectionEditor.h"
+#include "views/connections/ConnectionEditorSheet.h"
 #include "views/gallery/GalleryRegistry.h"
-
-#include <QVBoxLayout>
 
 namespace kestrin {
 namespace {
-
-// The connection lives as long as the picture's window.
-class GalleryMA2Window : public QWidget {
-public:
-    GalleryMA2Window(std::shared_ptr<MA2Connection> connection, NetworkModel& network, SceneViewModel& scene)
-        : connection_(std::move(connection)) {
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(16, 16, 16, 16);
-        layout->addWidget(new MA2ConnectionEditor(*connection_, network, &scene));
-        layout->addStretch(1);
-    }
-
-private:
-    std::shared_ptr<MA2Connection> connection_;
-};
 
 std::shared_ptr<MA2Connection> connectionFor(const QString& state) {
     auto connection = makeMA2Connection();
@@ -56,8 +40,9 @@ const GalleryRegistration editor(GalleryScreen{
     {QStringLiteral("default"), QStringLiteral("midi-device"), QStringLiteral("device-missing"),
      QStringLiteral("long-texts")},
     [](GalleryContext& context, const QString& state) -> std::unique_ptr<QWidget> {
-        return std::make_unique<GalleryMA2Window>(connectionFor(state), *context.coordinator().networkModel(),
-                                                  context.scene());
+        return connectionEditorSheet(connectionFor(state), [&](MA2Connection& connection) {
+            return new MA2ConnectionEditor(connection, *context.coordinator().networkModel(), &context.scene());
+        });
     },
     QSize(640, 900)});
 

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <chrono>
+// moc cannot read the concepts <compare> brings in, and needs none of it.
+#ifndef Q_MOC_RUN
 #include <compare>
+#endif
 #include <cstdint>
 
 namespace kestrin {

@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace kestrin {
 
 WidgetConfigurationSection::WidgetConfigurationSection(Pattern pattern, QWidget* parent)
@@ -81,9 +83,10 @@ void WidgetConfigurationSection::reportChanged() {
     rememberStored();
 }
 
-void WidgetConfigurationSection::addFamilyRow(FormRow* row) {
-    familyRows_.push_back(row);
-    form()->addRow(row);
+void WidgetConfigurationSection::addFamilyRow(FormRow* row, FormRow* before) {
+    const auto at = std::find(familyRows_.begin(), familyRows_.end(), before);
+    familyRows_.insert(at, row);
+    form()->insertRow(row, at == familyRows_.end() ? nullptr : before);
 }
 
 void WidgetConfigurationSection::didEdit() {

@@ -97,9 +97,10 @@ public:
         connect(sender, signal, this, &WidgetConfigurationSection::scheduleRefresh);
     }
 
-    // A family row, after the custom label and the rows added before it;
-    // refreshed with the section. The section owns it.
-    void addFamilyRow(FormRow* row);
+    // A family row, after the custom label and the rows added before it, or
+    // just above before (a family row); refreshed with the section. The
+    // section owns it.
+    void addFamilyRow(FormRow* row, FormRow* before = nullptr);
     // Every edit of a row ends here: the widgets it changed report at once
     // (one that kept its value reports nothing, so its live handler is left
     // alone), and the section shows the new values.

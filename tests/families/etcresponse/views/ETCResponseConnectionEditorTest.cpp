@@ -14,7 +14,7 @@
 #include "views/forms/MultiValueTextField.h"
 #include "views/forms/Stepper.h"
 
-#include "views/connections/ConnectionEditorFixture.h"
+#include "views/connections/ConnectionEditorTest.h"
 
 #include <gtest/gtest.h>
 
@@ -52,8 +52,7 @@ void pickByKeys(QComboBox* picker, const QString& text) {
 }
 
 class ETCResponseConnectionEditorTest
-    : public test::ConnectionEditorFixture<ETCResponseConnection, ETCResponseConnectionEditor,
-                                           ConnectionKind::etcResponse> {
+    : public test::ConnectionEditorTest<ETCResponseConnection, ETCResponseConnectionEditor> {
 protected:
     void prepare(ETCResponseConnection& connection) override { connection.setEnabled(false); }
     std::shared_ptr<ETCResponseConnectionHandler> handler() const {

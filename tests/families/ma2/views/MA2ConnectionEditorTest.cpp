@@ -3,15 +3,21 @@
 // defaults without writing, keeps the port in the console's range, shows the
 // port or the MIDI device by method (a hidden one keeps its value), keeps a
 // missing device selected, and always shows the device-id filter.
+#include "app/AppCoordinator.h"
+#include "app/ui/SceneViewModel.h"
 #include "families/ma2/model/MA2Connection.h"
 #include "families/ma2/views/MA2ConnectionEditor.h"
+#include "foundation/SupportRoot.h"
 #include "models/network/NetworkModel.h"
 #include "models/network/midi/MIDIOutputEndpoints.h"
+#include "models/settings/PortableSettings.h"
+#include "support/Fixtures.h"
+#include "views/connections/ConnectionEditorTest.h"
 #include "views/actions/ActionsButtons.h"
+#include "views/connections/ConnectionEditors.h"
 #include "views/forms/FieldRows.h"
 #include "views/forms/MultiValueTextField.h"
-
-#include "views/connections/ConnectionEditorFixture.h"
+#include "views/settings/SettingsPages.h"
 
 #include <gtest/gtest.h>
 
@@ -27,19 +33,8 @@ using namespace std::chrono_literals;
 using test::spinFor;
 using Method = MA2Connection::Method;
 
-using test::pick;
-using test::retype;
-
-class MA2ConnectionEditorTest
-    : public test::ConnectionEditorFixture<MA2Connection, MA2ConnectionEditor, ConnectionKind::ma2> {
+class MA2ConnectionEditorTest : public test::ConnectionEditorTest<MA2Connection, MA2ConnectionEditor> {
 protected:
-    void setEndpoints(std::vector<RtMidiBackend::Endpoint> list) {
-        const auto endpoints = coordinator->networkModel()->service<MIDIOutputEndpoints>();
-        ASSERT_TRUE(endpoints);
-        endpoints->setEndpoints(std::move(list));
-        QCoreApplication::processEvents();
-    }
-
     std::shared_ptr<MA2Connection>& ma2 = connection;
 };
 

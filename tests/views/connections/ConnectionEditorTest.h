@@ -1,11 +1,15 @@
-// A kind's connection editor as the settings window makes it, through the
-// registry, for a connection the running application's document adds.
 #pragma once
 
+// The fixture of the connection editors' tests: the running application's
+// models, one connection of kind C that the document adds and that has
+// settled, and its editor made through the registry as the settings screen
+// makes it. edits counts the connection's changes after it settled, so a
+// test sees whether showing the editor wrote anything.
 #include "app/AppCoordinator.h"
 #include "app/ui/SceneViewModel.h"
 #include "foundation/SupportRoot.h"
 #include "models/network/NetworkModel.h"
+#include "models/network/midi/MIDIOutputEndpoints.h"
 #include "models/settings/PortableSettings.h"
 #include "support/Fixtures.h"
 #include "views/connections/ConnectionEditors.h"
@@ -14,7 +18,6 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -24,25 +27,8 @@
 
 namespace kestrin::test {
 
-// Chosen as a click on the item does.
-inline void pick(QComboBox* picker, const QString& text) {
-    const int index = picker->findText(text);
-    ASSERT_GE(index, 0) << text.toStdString();
-    Q_EMIT picker->activated(index);
-    picker->setCurrentIndex(index);
-    QCoreApplication::processEvents();
-}
-
-// Typed over the whole text and committed with Return.
-inline void retype(QLineEdit* field, const QString& text) {
-    field->setFocus();
-    field->selectAll();
-    QTest::keyClicks(field, text);
-    QTest::keyClick(field, Qt::Key_Return);
-}
-
-template <class C, class Editor, ConnectionKind Kind>
-class ConnectionEditorFixture : public DesktopHomeTest {
+template <class C, class Editor>
+class ConnectionEditorTest : public DesktopHomeTest {
 protected:
     static void emptySupportRoot() {
         const auto root = supportRootDirectory();
@@ -55,7 +41,7 @@ protected:
         coordinator = std::make_unique<AppCoordinator>();
         document = coordinator->portableSettings();
         scene = std::make_unique<SceneViewModel>(folder() / "DeviceNavigation.dat", nullptr);
-        connection = std::dynamic_pointer_cast<C>(document->addConnection(Kind));
+        connection = std::dynamic_pointer_cast<C>(document->addConnection(C().kind()));
         ASSERT_TRUE(connection);
         prepare(*connection);
         settle();
@@ -70,7 +56,7 @@ protected:
     // What a test's connection needs before the editor and the spy see it.
     virtual void prepare(C&) {}
     void open() {
-        const auto* maker = ConnectionEditors::maker(Kind);
+        const auto* maker = ConnectionEditors::maker(connection->kind());
         ASSERT_NE(maker, nullptr);
         SettingsContext context{*coordinator, *scene, *document};
         editor.reset(dynamic_cast<Editor*>((*maker)(context, *connection, nullptr)));
@@ -80,10 +66,30 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
         QCoreApplication::processEvents();
     }
-    // Past the edit's quiet time and the document's save.
+    // The computer's MIDI sources as the MIDI service would list them.
+    void setEndpoints(std::vector<RtMidiBackend::Endpoint> list) {
+        const auto endpoints = coordinator->networkModel()->template service<MIDIOutputEndpoints>();
+        ASSERT_TRUE(endpoints);
+        endpoints->setEndpoints(std::move(list));
+        QCoreApplication::processEvents();
+    }
     static void settle() {
         using namespace std::chrono_literals;
         spinFor(ConnectionBase::interactionInterval + PortableSettings::persistInterval + 300ms);
+    }
+    // The operator's choice of the entry with that text.
+    static void pick(QComboBox* picker, const QString& text) {
+        const int index = picker->findText(text);
+        ASSERT_GE(index, 0) << text.toStdString();
+        picker->setCurrentIndex(index);
+        Q_EMIT picker->activated(index);
+        QCoreApplication::processEvents();
+    }
+    static void retype(QLineEdit* field, const QString& text) {
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
     }
 
     std::unique_ptr<AppCoordinator> coordinator;

@@ -1,0 +1,130 @@
+#include "families/midi/views/MIDIConnectionEditor.h"
+
+#include "app/AppCoordinator.h"
+#include "families/midi/model/MIDIConnection.h"
+#include "foundation/LocalizedStringResource.h"
+#include "models/network/NetworkModel.h"
+#include "models/network/midi/MIDIOutputEndpoints.h"
+#include "views/actions/ActionsButtons.h"
+#include "views/connections/ConnectionEditorRows.h"
+#include "views/connections/ConnectionEditors.h"
+#include "views/forms/ConnectionForm.h"
+#include "views/forms/FieldRows.h"
+#include "views/settings/SettingsPages.h"
+
+#include <QComboBox>
+#include <QLabel>
+
+namespace kestrin {
+
+namespace {
+using Method = MIDIConnection::Method;
+using Filter = MIDIConnectionMSC;
+
+// One filter of the connection's MSC part; an edit keeps the other two.
+template <class T, class Get, class Set>
+Binding<T> bindFilter(MIDIConnection& connection, Get get, Set set) {
+    return bindConnection<T>(
+        connection, [get](MIDIConnection& c) { return get(c.msc()); },
+        [set](MIDIConnection& c, const T& value) {
+            auto filter = c.msc();
+            set(filter, value);
+            c.setMSC(filter);
+        });
+}
+
+MSCFilterBindings filtersOf(MIDIConnection& connection) {
+    return {bindFilter<MSCDeviceID>(
+                connection, [](const Filter& f) { return MSCDeviceID{f.deviceId}; },
+                [](Filter& f, MSCDeviceID id) { f.deviceId = id.raw; }),
+            bindFilter<MSCCommandFormat>(
+                connection,
+                [](const Filter& f) {
+                    // A stored byte no format has shows as no entry.
+                    return MSCCommandFormats::fromRaw(f.commandFormat)
+                        .value_or(static_cast<MSCCommandFormat>(f.commandFormat));
+                },
+                [](Filter& f, MSCCommandFormat format) { f.commandFormat = MSCCommandFormats::raw(format); }),
+            bindFilter<MSCCommand>(
+                connection, [](const Filter& f) { return f.command; },
+                [](Filter& f, MSCCommand command) { f.command = command; })};
+}
+
+std::vector<FieldChoice> methodChoices() {
+    return {{static_cast<std::int64_t>(Method::midiInputConnection), localized("CONNECTION_MIDI_METHOD_CONNECTION_LABEL")},
+            {static_cast<std::int64_t>(Method::midiInput), localized("CONNECTION_MIDI_METHOD_DESTINATION_LABEL")}};
+}
+} // namespace
+
+MIDIConnectionDeviceEditor::MIDIConnectionDeviceEditor(MIDIConnection& connection,
+                                                       std::shared_ptr<MIDIOutputEndpoints> endpoints, QWidget* parent)
+    : ConnectionMIDIDevicePicker(
+          connection,
+          [weak = QPointer<MIDIConnection>(&connection)] { return weak ? weak->midiOutputIdentifier() : 0; },
+          [weak = QPointer<MIDIConnection>(&connection)](std::int32_t identifier, const QString& name) {
+              if (weak) weak->setOutputEndpoint(identifier, name);
+          },
+          std::move(endpoints), parent) {
+    setObjectName(QStringLiteral("midiDevicePicker"));
+}
+
+MIDIConnectionMSCEditor::MIDIConnectionMSCEditor(MIDIConnection& connection, QWidget* parent)
+    : ConnectionMSCFilterSection(filtersOf(connection), connection, parent) {}
+
+MIDIConnectionEditor::MIDIConnectionEditor(MIDIConnection& connection, NetworkModel& networkModel,
+                                           SceneViewModel* scene, QWidget* parent)
+    : ConnectionEditorForm(QStringLiteral("midiConnectionEditor"), parent), connection_(&connection) {
+    enabled_ = new ConnectionEnabledSection(connection, this);
+    addSection(enabled_);
+
+    source_ = new FormSection(QString(), this);
+    source_->setObjectName(QStringLiteral("sourceSection"));
+    method_ = new ChoiceFieldRow(
+        localized("CONNECTION_MIDI_METHOD_LABEL"),
+        bindConnection<std::int64_t>(
+            connection, [](MIDIConnection& c) { return static_cast<std::int64_t>(c.method()); },
+            [](MIDIConnection& c, std::int64_t raw) {
+                if (raw == static_cast<std::int64_t>(Method::midiInputConnection) ||
+                    raw == static_cast<std::int64_t>(Method::midiInput))
+                    c.setMethod(static_cast<Method>(raw));
+            }),
+        methodChoices());
+    method_->picker()->setObjectName(QStringLiteral("midiMethodPicker"));
+    method_->refreshOn(&connection, &ConnectionBase::settingsChanged);
+    source_->addRow(method_);
+    device_ = new MIDIConnectionDeviceEditor(connection, networkModel.service<MIDIOutputEndpoints>());
+    deviceRow_ = new AdaptiveLabeledContent(localized("CONNECTION_COMMON_MIDI_DEVICE_LABEL"), device_);
+    deviceRow_->setObjectName(QStringLiteral("deviceRow"));
+    source_->addRow(deviceRow_);
+    if (scene) {
+        actionsJump_ = makeActionsJumpRow(connection.kind(), *scene);
+        if (actionsJump_) source_->addRow(actionsJump_);
+    }
+    addSection(source_);
+
+    msc_ = new MIDIConnectionMSCEditor(connection, this);
+    addSection(msc_);
+    footer_ = ConnectionMSCFilterSection::makeFooter();
+    addNote(footer_);
+
+    connect(&connection, &ConnectionBase::settingsChanged, this, &MIDIConnectionEditor::refreshRows);
+    refreshRows();
+}
+
+void MIDIConnectionEditor::refreshRows() {
+    if (!connection_) return;
+    // Hidden, the chosen source is kept for when the method comes back.
+    deviceRow_->setVisible(connection_->method() == Method::midiInputConnection);
+}
+
+namespace {
+const ConnectionEditors::Registration registration(
+    ConnectionKind::midi, [](SettingsContext& context, Connection& connection, QWidget* parent) -> QWidget* {
+        auto* midi = dynamic_cast<MIDIConnection*>(&connection);
+        auto* network = context.coordinator.networkModel();
+        if (!midi || !network) return nullptr;
+        return new MIDIConnectionEditor(*midi, *network, &context.scene, parent);
+    });
+} // namespace
+
+} // namespace kestrin

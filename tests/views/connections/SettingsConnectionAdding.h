@@ -1,0 +1,54 @@
+#pragma once
+
+// A connection added as the operator adds it, in the running application's
+// settings window: the connections page, its add menu, the kind's entry; then
+// the editor the detail pane shows for it, once it is there, and a check that
+// showing it wrote nothing into the show.
+#include "views/ApplicationRun.h"
+#include "views/main/MainWindow.h"
+#include "views/settings/SettingsHome.h"
+#include "views/settings/connections/ConnectionsMenus.h"
+#include "views/settings/connections/SettingsConnections.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMenu>
+
+#include <memory>
+
+namespace kestrin::test {
+
+template <class C, class Editor>
+struct AddedConnection {
+    std::shared_ptr<C> connection;
+    Editor* editor = nullptr;
+};
+
+template <class C, class Editor>
+AddedConnection<C, Editor> addInSettings(RunningApplication& app, ConnectionKind kind) {
+    AddedConnection<C, Editor> added;
+    SettingsHome* settings = openSettingsPage(*app.window, SettingsRootItem::connections);
+    EXPECT_NE(settings, nullptr);
+    if (!settings) return added;
+    auto& list = *qobject_cast<SettingsConnections*>(settings->pageViews(SettingsRootItem::connections).content);
+    AddConnectionButton& add = *list.addButton();
+    QAction* item = add.addMenu()->action(kind);
+    EXPECT_NE(item, nullptr);
+    if (!item || !chooseFromMenu(add, *add.addMenu(), *item)) return added;
+    added.connection = std::dynamic_pointer_cast<C>(app.document().connections().back().connection);
+    EXPECT_TRUE(added.connection);
+    EXPECT_TRUE(spinUntil([&] {
+        auto* detail = qobject_cast<SettingsConnectionsDetail*>(settings->pageViews(SettingsRootItem::connections).detail);
+        auto* shown = detail ? detail->editor() : nullptr;
+        added.editor = shown ? qobject_cast<Editor*>(shown->form()) : nullptr;
+        return added.editor != nullptr;
+    }));
+    const auto stored = app.document().encode();
+    using namespace std::chrono_literals;
+    spinFor(ConnectionBase::interactionInterval + 100ms);
+    EXPECT_EQ(app.document().encode(), stored) << "opening the editor wrote into the connection";
+    return added;
+}
+
+} // namespace kestrin::test
