@@ -119,7 +119,7 @@ private:
 };
 
 // The kind the test family registers; the other kinds stay unregistered.
-constexpr WidgetKind testKind = WidgetKind::ma3Master;
+constexpr WidgetKind testKind = WidgetKind::stsElapsed;
 const WidgetComponentFamily& testComponents();
 
 class TestTextWidgetHandler : public WidgetTextHandler {

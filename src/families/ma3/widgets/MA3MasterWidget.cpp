@@ -32,6 +32,7 @@ const WidgetKindDescription& MA3MasterWidget::description() {
         .components = &ma3MasterCustomComponents(),
         .defaultPieces = {1, 103, 104, 2, 104, 3, 103, 104, 4, 5},
         .storedKeys = {"style", "customLabel", "dataPool", "masterType", "masterSubtype", "masterSubtypeInstance"},
+        .optionalStoredKeys = {"masterSubtypeInstance"},
         .formFields = masterFields(),
         .defaultStyle = static_cast<int>(MA3MasterStyle::typeSubtypeValueUnit),
     });

@@ -35,6 +35,8 @@ struct WidgetKindDescription {
     std::vector<std::int64_t> defaultPieces{};
     // The keys the kind writes after the shared parts' keys, in this order.
     std::vector<std::string> storedKeys{};
+    // Those of storedKeys written only when they hold a value.
+    std::vector<std::string> optionalStoredKeys{};
     // The values the kind's editor draws in standard rows, after the style
     // and the custom label, in this order.
     std::vector<WidgetFormField> formFields{};

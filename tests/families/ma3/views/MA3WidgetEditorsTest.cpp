@@ -31,24 +31,6 @@ using C = MA3CueCustomComponent;
 
 class MA3WidgetEditorsTest : public test::WidgetEditorFixture {
 protected:
-    // Placed as the add menu places them. (The layout tests' own test kind
-    // is registered over the master kind, so the menu's maker is not used.)
-    template <class W>
-    std::vector<std::shared_ptr<W>> added(std::size_t count) {
-        std::vector<std::shared_ptr<W>> out;
-        auto list = composition->widgets();
-        auto order = composition->widgetsZOrder();
-        for (std::size_t i = 0; i < count; ++i) {
-            auto widget = W::make(true, std::nullopt, QSizeF(480, 120), WidgetAlignment::topLeading, true);
-            widget->setComposition(composition.get());
-            list.push_back(widget);
-            order.push_back(widget->id());
-            out.push_back(widget);
-        }
-        composition->setWidgets(std::move(list));
-        composition->setWidgetsZOrder(std::move(order));
-        return out;
-    }
     std::shared_ptr<MA3Connection> console(MA3Version version) {
         auto made = std::dynamic_pointer_cast<MA3Connection>(document->addConnection(ConnectionKind::ma3));
         EXPECT_TRUE(made);

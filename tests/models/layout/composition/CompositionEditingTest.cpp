@@ -183,8 +183,8 @@ TEST(CompositionEditing, AddedWidgetsAreSizedForTheCompositionOnTopAndBound) {
     EXPECT_EQ(hd.defaultWidgetSize(WidgetKind::digicoStrip), QSizeF(140, 167));
     EXPECT_EQ(hd.defaultWidgetSize(WidgetKind::qLabActive), QSizeF(280, 480));
 
-    auto disabled = makeConnection<FakeConnection>(ConnectionKind::ma3, false);
-    auto enabled = makeConnection<FakeConnection>(ConnectionKind::ma3, true);
+    auto disabled = makeConnection<FakeConnection>(*connectionKind(testKind), false);
+    auto enabled = makeConnection<FakeConnection>(*connectionKind(testKind), true);
     auto otherKind = makeConnection<FakeConnection>(ConnectionKind::eos, true);
     const auto added = hd.addWidget(testKind, {otherKind, disabled, enabled});
     ASSERT_TRUE(added);

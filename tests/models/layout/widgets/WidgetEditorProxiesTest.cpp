@@ -51,7 +51,7 @@ TEST(WidgetEditorProxies, GeneralProxyConnectionKindAndTitle) {
     const WidgetGeneralProxy general(same);
     ASSERT_TRUE(general.connectionSources());
     EXPECT_EQ(general.connectionSources()->size(), 2u);
-    EXPECT_EQ(general.connectionKind(), ConnectionKind::ma3);
+    EXPECT_EQ(general.connectionKind(), *connectionKind(testKind));
     EXPECT_EQ(general.kindTitle(), title(testKind).resolved());
     EXPECT_TRUE(general.allHaveConnection());
     EXPECT_EQ(general.commonSources().size(), 2u);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <set>
 #include <string>
 #include <vector>
@@ -53,11 +55,18 @@ TEST(WidgetKindDescription, EveryDescribedKindStoresWhatItsDescriptionSays) {
         for (const auto& c : widget->customStyle()->components()) pieces.push_back(c.encodeId);
         EXPECT_EQ(pieces, d.defaultPieces);
 
-        // The kind's own keys close the stored object, in the described order.
+        // The kind's own keys close the stored object, in the described order;
+        // a new widget holds no value for an optional one.
         const auto keys = keysOf(widget->encode());
-        ASSERT_GE(keys.size(), d.storedKeys.size());
-        EXPECT_EQ(std::vector<std::string>(keys.end() - static_cast<std::ptrdiff_t>(d.storedKeys.size()), keys.end()),
-                  d.storedKeys);
+        std::vector<std::string> written;
+        for (const auto& key : d.storedKeys) {
+            const bool optional = std::find(d.optionalStoredKeys.begin(), d.optionalStoredKeys.end(), key) !=
+                                  d.optionalStoredKeys.end();
+            if (!optional || std::find(keys.begin(), keys.end(), key) != keys.end()) written.push_back(key);
+        }
+        ASSERT_GE(keys.size(), written.size());
+        EXPECT_EQ(std::vector<std::string>(keys.end() - static_cast<std::ptrdiff_t>(written.size()), keys.end()),
+                  written);
         EXPECT_EQ(std::set<std::string>(keys.begin(), keys.end()).size(), keys.size());
 
         const auto copy = e->duplicate(*widget, true, std::nullopt);
