@@ -4,6 +4,7 @@
 
 #include "models/settings/DeviceInfo.h"
 #include "models/settings/PortableSettingsCodingKeys.h"
+#include "models/settings/SettingsLog.h"
 #include "models/settings/StoredConnection.h"
 
 #include "foundation/LogText.h"
@@ -12,6 +13,9 @@
 #include "models/layout/composition/Composition.h"
 #include "models/layout/widgets/LegacyOverlay.h"
 #include "models/network/ConnectionTypeRegistry.h"
+
+#include <QHash>
+#include <QSet>
 
 #include <map>
 #include <set>
@@ -79,20 +83,31 @@ QUuid readUuid(const stored::Json& value, const char* key) {
 
 // Rebuilds a list in the order of the stored ids: unknown ids are skipped, and
 // an id listed twice is taken once so no object is in the list twice.
+// Objects are found through an index (the first of an id), so a long list
+// reads in linear time.
 template <class T>
 std::vector<T> ordered(const std::vector<T>& read, const stored::Json& ids, const char* key) {
+    QHash<QUuid, const T*> firstOfId;
+    for (const auto& element : read) {
+        if (!firstOfId.contains(element->id())) firstOfId.insert(element->id(), &element);
+    }
     std::vector<T> result;
-    std::set<QUuid> taken;
+    QSet<QUuid> taken;
     for (const auto& entry : stored::toArray(ids, key)) {
         const QUuid id = readUuid(entry, key);
-        if (!taken.insert(id).second) continue;
-        for (const auto& element : read) {
-            if (element->id() == id) {
-                result.push_back(element);
-                break;
-            }
-        }
+        if (taken.contains(id)) continue;
+        taken.insert(id);
+        if (const T* element = firstOfId.value(id, nullptr)) result.push_back(*element);
     }
+    // A hand-edited file may leave an object out of its list: it is not
+    // read, and the log says so, since the next save drops it for good.
+    std::size_t leftOut = 0;
+    QUuid firstLeftOut;
+    for (const auto& element : read) {
+        if (taken.contains(element->id())) continue;
+        if (leftOut++ == 0) firstLeftOut = element->id();
+    }
+    if (leftOut > 0) Log::documentObjectsNotListed(key, leftOut, logtext::uuidText(firstLeftOut));
     return result;
 }
 

@@ -9,7 +9,9 @@
 #include "models/network/Connection.h"
 
 #include <QCollator>
+#include <QHash>
 #include <QLocale>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -62,16 +64,19 @@ bool isKnownKey(const std::string& key) {
 // Ids in order, each once, each naming one of the widgets; widgets left out go
 // on top in list order.
 std::vector<QUuid> sanitizedOrder(const std::vector<QUuid>& order, const std::vector<std::shared_ptr<Widget>>& widgets) {
-    std::set<QUuid> present;
+    QSet<QUuid> present;
     for (const auto& w : widgets) present.insert(w->id());
-    std::set<QUuid> seen;
+    QSet<QUuid> seen;
     std::vector<QUuid> result;
+    const auto takeOnce = [&](const QUuid& id) {
+        if (seen.contains(id)) return;
+        seen.insert(id);
+        result.push_back(id);
+    };
     for (const auto& id : order) {
-        if (present.count(id) && seen.insert(id).second) result.push_back(id);
+        if (present.contains(id)) takeOnce(id);
     }
-    for (const auto& w : widgets) {
-        if (seen.insert(w->id()).second) result.push_back(w->id());
-    }
+    for (const auto& w : widgets) takeOnce(w->id());
     return result;
 }
 } // namespace
@@ -266,7 +271,7 @@ std::unique_ptr<Composition> Composition::decode(const nlohmann::ordered_json& o
     if (listed) {
         for (const auto& entry : stored::toArray(*listed, "widgets")) {
             const QUuid id = readUuid(entry, "widgets");
-            ids.emplace_back(id, preset ? QUuid::createUuid() : id);
+            ids.add(id, preset ? QUuid::createUuid() : id);
         }
     } else if (preset) {
         for (auto kind : allWidgetKinds()) {
@@ -275,7 +280,7 @@ std::unique_ptr<Composition> Composition::decode(const nlohmann::ordered_json& o
             for (const auto& w : *list) {
                 if (const auto* id = stored::find(w, "id"); id && id->is_string()) {
                     const QUuid old = QUuid::fromString(QString::fromStdString(id->get<std::string>()));
-                    if (!old.isNull()) ids.emplace_back(old, QUuid::createUuid());
+                    if (!old.isNull()) ids.add(old, QUuid::createUuid());
                 }
             }
         }
@@ -291,15 +296,21 @@ std::unique_ptr<Composition> Composition::decode(const nlohmann::ordered_json& o
         }
     }
     if (listed) {
+        // Each listed id takes the first decoded widget of that id not yet
+        // taken; the widgets of one id wait in decoded order, so a list that
+        // names an id many times costs one lookup per entry.
+        QHash<QUuid, std::vector<std::size_t>> waiting;
+        for (std::size_t i = 0; i < decoded.size(); ++i) waiting[decoded[i]->id()].push_back(i);
+        QHash<QUuid, std::size_t> nextOfId;
         std::vector<bool> taken(decoded.size(), false);
         for (const auto& [storedId, newId] : ids) {
-            for (std::size_t i = 0; i < decoded.size(); ++i) {
-                if (!taken[i] && decoded[i]->id() == newId) {
-                    taken[i] = true;
-                    c.widgets_.push_back(decoded[i]);
-                    break;
-                }
-            }
+            const auto found = waiting.constFind(newId);
+            if (found == waiting.constEnd()) continue;
+            std::size_t& next = nextOfId[newId];
+            if (next >= found->size()) continue;
+            const std::size_t i = (*found)[next++];
+            taken[i] = true;
+            c.widgets_.push_back(decoded[i]);
         }
         // A carried widget without a readable id can never be named by the
         // list: it is kept, after the listed ones, rather than lost on every save.
@@ -315,14 +326,7 @@ std::unique_ptr<Composition> Composition::decode(const nlohmann::ordered_json& o
     if (const auto* stored = stored::find(object, "widgetsZOrder")) {
         for (const auto& entry : stored::toArray(*stored, "widgetsZOrder")) {
             if (!entry.is_string()) continue;
-            QUuid id = QUuid::fromString(QString::fromStdString(entry.get<std::string>()));
-            for (const auto& [oldId, newId] : ids) {
-                if (oldId == id) {
-                    id = newId;
-                    break;
-                }
-            }
-            order.push_back(id);
+            order.push_back(ids.renewed(QUuid::fromString(QString::fromStdString(entry.get<std::string>()))));
         }
     }
     c.zOrder_ = sanitizedOrder(order, c.widgets_);

@@ -5,11 +5,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QUuid>
 
 #include <chrono>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -18,8 +20,33 @@ namespace kestrin {
 class Widget;
 class LegacyWidget;
 
-// (old id, new id) pairs a composition hands its widgets when it renews their ids.
-using WidgetMigrationIds = std::vector<std::pair<QUuid, QUuid>>;
+// (old id, new id) pairs a composition hands its widgets when it renews their
+// ids, in stored order. A stored list may name an id many times: the first pair
+// of an old id is the one that counts, found through an index so that reading
+// a long list stays linear.
+class WidgetMigrationIds {
+public:
+    using Pair = std::pair<QUuid, QUuid>;
+
+    WidgetMigrationIds() = default;
+    WidgetMigrationIds(std::initializer_list<Pair> pairs) {
+        for (const auto& [oldId, newId] : pairs) add(oldId, newId);
+    }
+
+    void add(const QUuid& oldId, const QUuid& newId);
+    // The new id of the first pair for id, or id itself when none names it.
+    QUuid renewed(const QUuid& id) const;
+
+    const std::vector<Pair>& pairs() const { return pairs_; }
+    auto begin() const { return pairs_.begin(); }
+    auto end() const { return pairs_.end(); }
+    std::size_t size() const { return pairs_.size(); }
+    bool empty() const { return pairs_.empty(); }
+
+private:
+    std::vector<Pair> pairs_;
+    QHash<QUuid, QUuid> first_;
+};
 
 // Identity, kind, name and enabled flag of every widget, with its 0.2 s
 // interaction debouncer. Equal by id. Main thread.
