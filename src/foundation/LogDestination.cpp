@@ -1,6 +1,7 @@
 #include "foundation/LogDestination.h"
 
 #include "foundation/SerialQueue.h"
+#include "foundation/StoredFile.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -87,7 +88,7 @@ private:
     void rotateNow() {
         const fs::path current = LogDestination::numberedFile(rotation_.folder, rotation_.baseName, 1);
         if (LogDestination::rotate(rotation_.folder, rotation_.baseName, rotation_.identifier, rotation_.sizeLimit)) {
-            const int next = ::open(current.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+            const int next = storedfile::openRegular(current, O_WRONLY | O_APPEND | O_CREAT, false).fd;
             if (next >= 0) {
                 ::close(fd_->exchange(next));
                 size_ = 0;
@@ -276,7 +277,7 @@ bool LogDestination::rotate(const fs::path& folder, std::string_view baseName, s
     ::setxattr(second.c_str(), "user.kestrin.log.destination", id.data(), id.size(), 0);
     ::setxattr(second.c_str(), "user.kestrin.log.rotated", rotatedAt.data(), rotatedAt.size(), 0);
 
-    const int fd = ::open(current.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    const int fd = storedfile::openRegular(current, O_WRONLY | O_CREAT, false).fd;
     if (fd >= 0) ::close(fd);
     return true;
 }
@@ -300,12 +301,27 @@ std::shared_ptr<LogDestination> LogDestination::make(Options options) {
         if (o.rotate) rotate(o.folder, o.baseName, o.identifier, o.sizeLimit);
 
         const fs::path path = destination->currentFile();
-        const bool existed = existsNoFollow(path);
-        const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+        bool existed = existsNoFollow(path);
+        // A FIFO would hang the start and a link could send the lines
+        // anywhere: only a regular file is appended to; anything else is
+        // set aside for the operator and a new file takes its place.
+        const int flags = O_WRONLY | O_APPEND | O_CREAT;
+        auto opened = storedfile::openRegular(path, flags, false);
+        std::optional<std::string> setAside;
+        std::error_code folderCheck;
+        if (opened.notRegular && !fs::is_directory(fs::symlink_status(path, folderCheck))) {
+            const auto aside = storedfile::moveAside(path);
+            setAside = aside ? fmt::format("{} was not a regular file and was set aside as {}", path.string(),
+                                           aside->filename().string())
+                             : fmt::format("{} is not a regular file and could not be set aside", path.string());
+            existed = false;
+            if (aside) opened = storedfile::openRegular(path, flags, false);
+        }
+        const int fd = opened.fd;
         if (fd < 0) return destination;
 
-        struct stat opened {};
-        const std::uintmax_t size = ::fstat(fd, &opened) == 0 ? std::uintmax_t(opened.st_size) : 0;
+        struct stat info {};
+        const std::uintmax_t size = ::fstat(fd, &info) == 0 ? std::uintmax_t(info.st_size) : 0;
         destination->fd_->store(fd);
         auto sink = std::make_shared<FileSink>(
             destination->fd_, size,
@@ -332,6 +348,7 @@ std::shared_ptr<LogDestination> LogDestination::make(Options options) {
             destination->write(LogLevel::info, __LINE__,
                                fmt::format("{} {}", existed ? "Appending to existing file" : "Writing new file", url));
         }
+        if (setAside) destination->write(LogLevel::error, __LINE__, "[File] ", *setAside);
     } catch (...) {
         // Logging never stops the application: this run logs nothing here.
     }

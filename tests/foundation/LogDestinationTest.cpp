@@ -22,6 +22,7 @@
 #include <thread>
 
 #include <pthread.h>
+#include <sys/stat.h>
 #include <sys/xattr.h>
 
 namespace kestrin {
@@ -211,6 +212,54 @@ TEST_F(LogDestinationTest, UnopenableFileWritesNothingAndDoesNotThrow) {
     EXPECT_FALSE(destination->isOpen());
     destination->write(LogLevel::error, 1, "dropped");
     EXPECT_TRUE(Log::flush());
+}
+
+// A FIFO where file 1 belongs would hang the start (and kill the process
+// once a reader came and went), a link could send the lines to a device or
+// another file: each is set aside with a line, and a new regular file takes
+// its place.
+TEST_F(LogDestinationTest, SomethingOtherThanARegularFileIsSetAsideForANewFile) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& file, const fs::path& elsewhere)> make;
+    };
+    const std::vector<Case> cases{
+        {"fifo", [](const fs::path& f, const fs::path&) { ASSERT_EQ(::mkfifo(f.c_str(), 0644), 0); }},
+        {"link to a device", [](const fs::path& f, const fs::path&) { fs::create_symlink("/dev/zero", f); }},
+        {"link to a file", [](const fs::path& f, const fs::path& other) {
+             writeFile(other, "someone else's\n");
+             fs::create_symlink(other, f);
+         }},
+        {"dangling link", [](const fs::path& f, const fs::path& other) { fs::create_symlink(other / "gone", f); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(logs());
+        fs::create_directories(logs());
+        const fs::path elsewhere = folder() / "elsewhere.txt";
+        fs::remove(elsewhere);
+        c.make(file(1), elsewhere);
+        auto destination = openAndFlush(optionsFor(logs()));
+        ASSERT_TRUE(destination->isOpen());
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file(1))));
+        std::vector<fs::path> aside;
+        for (const auto& entry : fs::directory_iterator(logs())) {
+            if (entry.path().filename().string().starts_with("KestrinLog1.log.unreadable-")) aside.push_back(entry.path());
+        }
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(aside[0])));
+        const auto lines = linesOf(file(1));
+        ASSERT_EQ(lines.size(), 4u) << readText(file(1));
+        EXPECT_NE(lines[2].find("Writing new file"), std::string::npos) << lines[2];
+        EXPECT_NE(lines[3].find("[Error]"), std::string::npos) << lines[3];
+        EXPECT_NE(lines[3].find("> [File] " + file(1).string() + " was not a regular file and was set aside as " +
+                                aside[0].filename().string()),
+                  std::string::npos)
+            << lines[3];
+        if (fs::exists(elsewhere)) {
+            EXPECT_EQ(readText(elsewhere), "someone else's\n");
+        }
+    }
 }
 
 // ---- Rotation while running ----
