@@ -14,6 +14,7 @@
 #include <spdlog/sinks/base_sink.h>
 #include <spdlog/version.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
@@ -355,8 +356,63 @@ std::shared_ptr<LogDestination> LogDestination::make(Options options) {
     return destination;
 }
 
+std::string LogDestination::leftOutSummary(std::uint64_t count, double linesPerSecond) {
+    return fmt::format("Left out {} {} of this kind, more than {} a second", count, count == 1 ? "line" : "lines",
+                       linesPerSecond);
+}
+
+bool LogDestination::admit(std::string_view prefix, std::vector<std::pair<std::string, std::uint64_t>>& due) {
+    using Clock = std::chrono::steady_clock;
+    const auto now = Clock::now();
+    std::lock_guard lock(budgetsMutex_);
+    if (leftOutPending_ > 0) {
+        for (auto& budget : budgets_) {
+            if (budget.leftOut == 0 || now - budget.lastSummary < std::chrono::seconds(1)) continue;
+            due.emplace_back(budget.prefix, budget.leftOut);
+            leftOutPending_ -= budget.leftOut;
+            budget.leftOut = 0;
+            budget.lastSummary = now;
+        }
+    }
+    auto found = std::find_if(budgets_.begin(), budgets_.end(), [&](const auto& b) { return b.prefix == prefix; });
+    if (found == budgets_.end()) {
+        // Prefixes are the categories' fixed texts: the list stays short.
+        budgets_.push_back({std::string(prefix), options_.categoryBurst, now, now - std::chrono::seconds(1), 0});
+        found = budgets_.end() - 1;
+    }
+    auto& budget = *found;
+    const double elapsed = std::chrono::duration<double>(now - budget.refilled).count();
+    budget.tokens = std::min(options_.categoryBurst, budget.tokens + elapsed * options_.categoryLinesPerSecond);
+    budget.refilled = now;
+    if (budget.tokens >= 1) {
+        budget.tokens -= 1;
+        return true;
+    }
+    // The first summary of an episode comes a second after its first loss.
+    if (budget.leftOut == 0 && now - budget.lastSummary >= std::chrono::seconds(1)) budget.lastSummary = now;
+    ++budget.leftOut;
+    ++leftOutPending_;
+    return false;
+}
+
 void LogDestination::write(LogLevel level, int line, std::string_view prefix, std::string_view message) noexcept {
     if (!logger_) return;
+    // The header and other lines without a category are never limited.
+    if (options_.categoryLinesPerSecond > 0 && !prefix.empty()) {
+        try {
+            std::vector<std::pair<std::string, std::uint64_t>> due;
+            const bool admitted = admit(prefix, due);
+            for (const auto& [category, count] : due)
+                compose(LogLevel::info, __LINE__, category, leftOutSummary(count, options_.categoryLinesPerSecond));
+            if (!admitted) return;
+        } catch (...) {
+            return; // out of memory: the line is lost
+        }
+    }
+    compose(level, line, prefix, message);
+}
+
+void LogDestination::compose(LogLevel level, int line, std::string_view prefix, std::string_view message) noexcept {
     try {
         spdlog::memory_buf_t out;
         appendDate(out);

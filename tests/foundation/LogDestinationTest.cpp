@@ -15,6 +15,7 @@
 
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <future>
 #include <map>
 #include <set>
@@ -260,6 +261,56 @@ TEST_F(LogDestinationTest, SomethingOtherThanARegularFileIsSetAsideForANewFile) 
             EXPECT_EQ(readText(elsewhere), "someone else's\n");
         }
     }
+}
+
+// ---- Rate of one category ----
+
+// A peer flooding one kind of line (200,000 OSC actions lines of 600 bytes,
+// twenty seconds of the probe's 10,000 a second) once rotated all five files
+// away, the launch lines with them. A category now writes a burst, then its
+// rate; the rest is counted in one summary a second, and other categories
+// keep their own budget.
+TEST_F(LogDestinationTest, AFloodOfOneCategoryIsSummarisedAndKeepsTheLaunchLines) {
+    auto options = optionsFor(logs());
+    options.sizeLimit = 2'000'000;
+    auto destination = openAndFlush(options);
+    destination->write(LogLevel::info, 1, "[System] ", "Launched Kestrin");
+    const std::string peerText(580, 'p');
+    const int flood = 200'000;
+    const auto started = std::chrono::steady_clock::now();
+    for (int n = 0; n < flood; ++n) {
+        destination->write(LogLevel::info, 2, "[OSC Actions] ", "Set show name to " + peerText);
+        if (n % 1000 == 0) destination->write(LogLevel::info, 3, "[Recording] ", fmt::format("still here {}", n));
+        if (n % 10'000 == 0) {
+            ASSERT_TRUE(Log::flush());
+        }
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    // The last count comes with the next line once its second is over.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    destination->write(LogLevel::info, 4, "[System] ", "after the flood");
+    ASSERT_TRUE(Log::flush());
+
+    EXPECT_FALSE(fs::exists(file(2))) << "the flood rotated the log";
+    const auto lines = linesOf(file(1));
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_TRUE(lines[3].ends_with("> [System] Launched Kestrin")) << lines[3];
+    EXPECT_TRUE(lines.back().ends_with("> [System] after the flood")) << lines.back();
+    std::uint64_t written = 0;
+    std::uint64_t summarised = 0;
+    int recordingLines = 0;
+    const QRegularExpression summary(QStringLiteral("> \\[OSC Actions\\] Left out (\\d+) lines? of this kind, more than 20 a second$"));
+    for (const auto& line : lines) {
+        if (line.find("> [OSC Actions] Set show name to ") != std::string::npos) ++written;
+        if (line.find("> [Recording] still here ") != std::string::npos) ++recordingLines;
+        if (const auto match = summary.match(QString::fromStdString(line)); match.hasMatch())
+            summarised += match.captured(1).toULongLong();
+    }
+    EXPECT_EQ(written + summarised, std::uint64_t(flood));
+    EXPECT_LE(double(written), options.categoryBurst + options.categoryLinesPerSecond * (seconds + 0.5));
+    EXPECT_EQ(recordingLines, flood / 1000);
+    std::cout << "[ figures  ] " << flood << " lines in " << seconds << " s: " << written << " written, " << summarised
+              << " summarised, file 1 of " << fs::file_size(file(1)) << " bytes\n";
 }
 
 // ---- Rotation while running ----
