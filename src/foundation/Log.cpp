@@ -88,6 +88,11 @@ KESTRIN_LOG_CATEGORY(compositionInfo, logger, info, "[Composition] ")
 KESTRIN_LOG_CATEGORY(deviceInfo, deviceLogger, info, "[Device Info] ")
 KESTRIN_LOG_CATEGORY(deviceSystemInfo, deviceLogger, info, "[System] ")
 
+void Log::systemLaunchInfo(std::string_view message) { logger().writeKept(LogLevel::info, __LINE__, "[System] ", message); }
+void Log::deviceSystemLaunchInfo(std::string_view message) {
+    deviceLogger().writeKept(LogLevel::info, __LINE__, "[System] ", message);
+}
+
 namespace {
 
 // The code point of one well-formed UTF-8 sequence.

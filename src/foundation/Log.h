@@ -48,6 +48,10 @@ void compositionInfo(std::string_view message);
 // Device logger.
 void deviceInfo(std::string_view message);
 void deviceSystemInfo(std::string_view message);
+// Lines of the launch record ("[System] "): never rate limited, and every
+// file 1 a rotation starts while running begins with them again.
+void systemLaunchInfo(std::string_view message);
+void deviceSystemLaunchInfo(std::string_view message);
 
 // Text from outside (peers, files, devices) before it goes into a message:
 // CR, LF, other control characters, DEL and bytes that are not UTF-8 are

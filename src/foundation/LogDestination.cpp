@@ -53,9 +53,10 @@ public:
 
     // startupLines: the marker and header lines queued first, which stay
     // with the file the start-up rule chose.
-    FileSink(std::shared_ptr<std::atomic<int>> fd, std::uintmax_t size, Rotation rotation, int startupLines)
+    FileSink(std::shared_ptr<std::atomic<int>> fd, std::uintmax_t size, Rotation rotation, int startupLines,
+             std::shared_ptr<LogDestination::KeptLines> kept)
         : fd_(std::move(fd)), size_(size), checkAt_(rotation.sizeLimit), rotation_(std::move(rotation)),
-          startupLines_(startupLines) {}
+          startupLines_(startupLines), kept_(std::move(kept)) {}
     ~FileSink() override { ::close(fd_->load()); }
 
 protected:
@@ -69,9 +70,15 @@ protected:
         }
         buffer_.clear();
         formatter_->format(msg, buffer_);
+        append(std::string_view(buffer_.data(), buffer_.size()));
+    }
+    void flush_() override {}
+
+private:
+    void append(std::string_view text) {
         const int fd = fd_->load();
-        const char* data = buffer_.data();
-        std::size_t left = buffer_.size();
+        const char* data = text.data();
+        std::size_t left = text.size();
         while (left > 0) {
             const ssize_t written = ::write(fd, data, left);
             if (written < 0) {
@@ -83,9 +90,7 @@ protected:
             size_ += std::size_t(written);
         }
     }
-    void flush_() override {}
 
-private:
     void rotateNow() {
         const fs::path current = LogDestination::numberedFile(rotation_.folder, rotation_.baseName, 1);
         if (LogDestination::rotate(rotation_.folder, rotation_.baseName, rotation_.identifier, rotation_.sizeLimit)) {
@@ -94,6 +99,9 @@ private:
                 ::close(fd_->exchange(next));
                 size_ = 0;
                 checkAt_ = rotation_.sizeLimit;
+                // The new file starts with this run's launch record.
+                std::lock_guard lock(kept_->mutex);
+                for (const auto& line : kept_->lines) append(line + '\n');
                 return;
             }
         }
@@ -106,6 +114,7 @@ private:
     std::uintmax_t checkAt_;
     Rotation rotation_;
     int startupLines_;
+    std::shared_ptr<LogDestination::KeptLines> kept_;
     spdlog::memory_buf_t buffer_;
 };
 
@@ -327,7 +336,7 @@ std::shared_ptr<LogDestination> LogDestination::make(Options options) {
         auto sink = std::make_shared<FileSink>(
             destination->fd_, size,
             FileSink::Rotation{o.folder, o.baseName, o.identifier, o.rotate ? o.sizeLimit : 0},
-            (existed && o.marker ? 1 : 0) + (o.writeHeader ? 3 : 0));
+            (existed && o.marker ? 1 : 0) + (o.writeHeader ? 3 : 0), destination->kept_);
         sink->set_pattern("%v");
         sink->set_level(spdlog::level::info);
         auto logger = std::make_shared<spdlog::async_logger>(o.identifier, std::move(sink), writer().pool,
@@ -342,7 +351,7 @@ std::shared_ptr<LogDestination> LogDestination::make(Options options) {
             if (!level.empty()) level[0] = char(std::toupper(static_cast<unsigned char>(level[0])));
             const std::string url =
                 QUrl::fromLocalFile(QString::fromStdString(path.string())).toString(QUrl::FullyEncoded).toStdString();
-            destination->write(LogLevel::info, __LINE__, o.processLine);
+            destination->writeKept(LogLevel::info, __LINE__, {}, o.processLine);
             destination->write(LogLevel::info, __LINE__,
                                fmt::format("spdlog {}.{}.{} async file destination {} - Level: {}", SPDLOG_VER_MAJOR,
                                            SPDLOG_VER_MINOR, SPDLOG_VER_PATCH, o.identifier, level));
@@ -412,7 +421,12 @@ void LogDestination::write(LogLevel level, int line, std::string_view prefix, st
     compose(level, line, prefix, message);
 }
 
-void LogDestination::compose(LogLevel level, int line, std::string_view prefix, std::string_view message) noexcept {
+void LogDestination::writeKept(LogLevel level, int line, std::string_view prefix, std::string_view message) noexcept {
+    if (logger_) compose(level, line, prefix, message, true);
+}
+
+void LogDestination::compose(LogLevel level, int line, std::string_view prefix, std::string_view message,
+                             bool keep) noexcept {
     try {
         spdlog::memory_buf_t out;
         appendDate(out);
@@ -426,6 +440,10 @@ void LogDestination::compose(LogLevel level, int line, std::string_view prefix, 
         out.append(std::string_view("> "));
         out.append(prefix);
         out.append(message);
+        if (keep) {
+            std::lock_guard lock(kept_->mutex);
+            if (kept_->lines.size() < maximumKeptLines) kept_->lines.emplace_back(out.data(), out.size());
+        }
         logger_->log(level == LogLevel::error ? spdlog::level::err : spdlog::level::info,
                      spdlog::string_view_t(out.data(), out.size()));
     } catch (...) {

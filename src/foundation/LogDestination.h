@@ -66,6 +66,17 @@ public:
     void write(LogLevel level, int line, std::string_view message) noexcept { write(level, line, {}, message); }
     // The same with the category prefix in front of the message.
     void write(LogLevel level, int line, std::string_view prefix, std::string_view message) noexcept;
+    // A line of the launch record (the process, the version, the computer):
+    // written like any other, never rate limited, and written again at the
+    // top of every file 1 that a rotation while running starts, so that no
+    // flood can leave the log without it. The first maximumKeptLines count.
+    void writeKept(LogLevel level, int line, std::string_view prefix, std::string_view message) noexcept;
+    static constexpr std::size_t maximumKeptLines = 8;
+    // Lines shared with the writer thread.
+    struct KeptLines {
+        std::mutex mutex;
+        std::vector<std::string> lines;
+    };
 
     const Options& options() const noexcept { return options_; }
     std::filesystem::path currentFile() const;
@@ -119,7 +130,7 @@ private:
         std::chrono::steady_clock::time_point lastSummary;
         std::uint64_t leftOut = 0;
     };
-    void compose(LogLevel level, int line, std::string_view prefix, std::string_view message) noexcept;
+    void compose(LogLevel level, int line, std::string_view prefix, std::string_view message, bool keep = false) noexcept;
     // True when the category may write the line now; summaries that are due
     // (category and count) go into due.
     bool admit(std::string_view prefix, std::vector<std::pair<std::string, std::uint64_t>>& due);
@@ -129,6 +140,7 @@ private:
     std::vector<CategoryBudget> budgets_;
     std::uint64_t leftOutPending_ = 0; // under budgetsMutex_
     std::shared_ptr<spdlog::logger> logger_;
+    std::shared_ptr<KeptLines> kept_ = std::make_shared<KeptLines>();
     // The open file's descriptor; the writer replaces it at each rotation.
     std::shared_ptr<std::atomic<int>> fd_ = std::make_shared<std::atomic<int>>(-1);
 };

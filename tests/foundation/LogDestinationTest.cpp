@@ -274,7 +274,7 @@ TEST_F(LogDestinationTest, AFloodOfOneCategoryIsSummarisedAndKeepsTheLaunchLines
     auto options = optionsFor(logs());
     options.sizeLimit = 2'000'000;
     auto destination = openAndFlush(options);
-    destination->write(LogLevel::info, 1, "[System] ", "Launched Kestrin");
+    destination->writeKept(LogLevel::info, 1, "[System] ", "Launched Kestrin");
     const std::string peerText(580, 'p');
     const int flood = 200'000;
     const auto started = std::chrono::steady_clock::now();
@@ -316,14 +316,16 @@ TEST_F(LogDestinationTest, AFloodOfOneCategoryIsSummarisedAndKeepsTheLaunchLines
 // ---- Rotation while running ----
 
 // A flood during a show must not fill the disk: the line that takes file 1
-// past the limit is the last one in it, the next ones start a new file 1,
-// the older files shift up as at start-up and the oldest goes.
+// past the limit is the last one in it, the next ones start a new file 1
+// (which begins with the launch record again), the older files shift up as
+// at start-up and the oldest goes.
 TEST_F(LogDestinationTest, FilePassingItsLimitWhileRunningRotates) {
     fs::create_directories(logs());
     for (int n = 3; n <= 5; ++n) writeFile(file(n), "old" + std::to_string(n) + "\n");
     auto options = optionsFor(logs());
     options.sizeLimit = 20'000;
     auto destination = openAndFlush(options);
+    destination->writeKept(LogLevel::info, 1, "[System] ", "Launched Kestrin");
     const std::string filler(100, 'x');
     int written = 0;
     while (!fs::exists(file(2)) && written < 1000) {
@@ -339,10 +341,14 @@ TEST_F(LogDestinationTest, FilePassingItsLimitWhileRunningRotates) {
     EXPECT_NE(rotated.back().find(fmt::format("line {} ", written - 2)), std::string::npos);
     EXPECT_GT(fs::file_size(file(2)), options.sizeLimit);
     EXPECT_LT(fs::file_size(file(2)), options.sizeLimit + 200);
+    // The new file starts with this run's launch record (here the process line, as it was written).
     const auto current = linesOf(file(1));
-    ASSERT_EQ(current.size(), 2u);
-    EXPECT_NE(current[0].find(fmt::format("line {} ", written - 1)), std::string::npos);
-    EXPECT_TRUE(current[1].ends_with("> after the rotation"));
+    ASSERT_EQ(current.size(), 4u);
+    EXPECT_EQ(current[0], linesOf(file(2))[0]);
+    EXPECT_TRUE(current[0].ends_with("> kestrin Version: 2.1.0 Build: 123 PID: 4242")) << current[0];
+    EXPECT_TRUE(current[1].ends_with("> [System] Launched Kestrin")) << current[1];
+    EXPECT_NE(current[2].find(fmt::format("line {} ", written - 1)), std::string::npos);
+    EXPECT_TRUE(current[3].ends_with("> after the rotation"));
     EXPECT_EQ(readText(file(4)), "old3\n");
     EXPECT_EQ(readText(file(5)), "old4\n");
     EXPECT_FALSE(fs::exists(file(6)));

@@ -51,9 +51,9 @@ void Log::documentObjectsNotListed(std::string_view listKey, std::size_t count, 
 
 void Log::settingsLoaded(std::string_view showName, const std::vector<ConnectionKind>& connectionKinds) {
     const std::string launch = launchMessage();
-    deviceSystemInfo(launch);
-    systemInfo(launch);
-    systemInfo(deviceSystemDescription());
+    deviceSystemLaunchInfo(launch);
+    systemLaunchInfo(launch);
+    systemLaunchInfo(deviceSystemDescription());
     std::string launchPath;
     if (QCoreApplication::instance()) {
         launchPath = QCoreApplication::applicationFilePath().toStdString();
