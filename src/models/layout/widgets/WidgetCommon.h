@@ -37,11 +37,9 @@ public:
     // The new id of the first pair for id, or id itself when none names it.
     QUuid renewed(const QUuid& id) const;
 
-    const std::vector<Pair>& pairs() const { return pairs_; }
+    // The pairs in stored order.
     auto begin() const { return pairs_.begin(); }
     auto end() const { return pairs_.end(); }
-    std::size_t size() const { return pairs_.size(); }
-    bool empty() const { return pairs_.empty(); }
 
 private:
     std::vector<Pair> pairs_;
