@@ -1,8 +1,8 @@
 // Reading the id lists a stored show holds: a composition whose "widgets"
 // list names one widget a million times beside a million drawing-order ids
 // that name none, and a document whose "connections" list holds a million
-// ids. Each list is read through an index, so the time grows with its
-// length; the goal is under a second for a million ids.
+// ids for a third as many connections. Each list is read through an index,
+// never scanned per entry; the goal is under a second for a million ids.
 #include "BenchSupport.h"
 #include "models/layout/composition/Composition.h"
 #include "models/settings/PortableSettings.h"
@@ -46,32 +46,40 @@ void BM_CompositionManyIds(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0) * 2);
 }
 
-// A new show as the application writes it, with its connections list padded
-// by ids that name no connection.
+// A new show as the application writes it, with as many carried connections
+// as the argument, listed in reverse order, each named twice, beside as many
+// ids that name none.
 Json manyIdDocument(std::int64_t count) {
     Json show = kestrin::PortableSettings::makeDefault()->encode();
     show["compositions"] = Json::array();
-    Json order = Json::array();
-    for (std::int64_t n = 0; n < count; ++n) order.push_back(uuid(6, n));
-    for (const auto& id : show["connections"]) order.push_back(id);
+    Json carried = Json::array();
+    Json order = show["connections"];
+    for (std::int64_t n = 0; n < count; ++n)
+        carried.push_back(Json::object({{"id", uuid(5, n)}, {"name", "QLab"}, {"enabled", true}}));
+    for (std::int64_t n = count - 1; n >= 0; --n) {
+        order.push_back(uuid(5, n));
+        order.push_back(uuid(5, n));
+        order.push_back(uuid(6, n));
+    }
+    show["qLabConnections"] = std::move(carried);
     show["connections"] = std::move(order);
     return show;
 }
 
 void BM_DocumentManyConnectionIds(benchmark::State& state) {
     const Json stored = manyIdDocument(state.range(0));
-    const std::size_t expected = stored["connections"].size() - std::size_t(state.range(0));
+    const std::size_t expected = stored["connections"].size() - 2 * std::size_t(state.range(0));
     for (auto _ : state) {
         auto read = kestrin::PortableSettings::decode(stored);
         if (read->connections().size() != expected) state.SkipWithError("wrong list");
         benchmark::DoNotOptimize(read);
     }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetItemsProcessed(state.iterations() * state.range(0) * 3);
 }
 
 } // namespace
 
 BENCHMARK(BM_CompositionManyIds)->Arg(100'000)->Arg(200'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DocumentManyConnectionIds)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DocumentManyConnectionIds)->Arg(100'000)->Arg(333'333)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) { return kestrin::bench::runWithQt(argc, argv); }

@@ -2,6 +2,7 @@
 
 #include "foundation/StoredJson.h"
 #include "foundation/TextHelpers.h"
+#include "foundation/UuidIndex.h"
 #include "models/layout/LayoutLog.h"
 #include "models/layout/LayoutTexts.h"
 #include "models/layout/widgets/WidgetDocument.h"
@@ -9,9 +10,7 @@
 #include "models/network/Connection.h"
 
 #include <QCollator>
-#include <QHash>
 #include <QLocale>
-#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -64,19 +63,16 @@ bool isKnownKey(const std::string& key) {
 // Ids in order, each once, each naming one of the widgets; widgets left out go
 // on top in list order.
 std::vector<QUuid> sanitizedOrder(const std::vector<QUuid>& order, const std::vector<std::shared_ptr<Widget>>& widgets) {
-    QSet<QUuid> present;
+    UuidSet present;
     for (const auto& w : widgets) present.insert(w->id());
-    QSet<QUuid> seen;
+    UuidSet seen;
     std::vector<QUuid> result;
-    const auto takeOnce = [&](const QUuid& id) {
-        if (seen.contains(id)) return;
-        seen.insert(id);
-        result.push_back(id);
-    };
     for (const auto& id : order) {
-        if (present.contains(id)) takeOnce(id);
+        if (present.count(id) && seen.insert(id).second) result.push_back(id);
     }
-    for (const auto& w : widgets) takeOnce(w->id());
+    for (const auto& w : widgets) {
+        if (seen.insert(w->id()).second) result.push_back(w->id());
+    }
     return result;
 }
 } // namespace
@@ -299,16 +295,17 @@ std::unique_ptr<Composition> Composition::decode(const nlohmann::ordered_json& o
         // Each listed id takes the first decoded widget of that id not yet
         // taken; the widgets of one id wait in decoded order, so a list that
         // names an id many times costs one lookup per entry.
-        QHash<QUuid, std::vector<std::size_t>> waiting;
-        for (std::size_t i = 0; i < decoded.size(); ++i) waiting[decoded[i]->id()].push_back(i);
-        QHash<QUuid, std::size_t> nextOfId;
+        struct Waiting {
+            std::vector<std::size_t> indices;
+            std::size_t next = 0;
+        };
+        UuidMap<Waiting> waiting;
+        for (std::size_t i = 0; i < decoded.size(); ++i) waiting[decoded[i]->id()].indices.push_back(i);
         std::vector<bool> taken(decoded.size(), false);
         for (const auto& [storedId, newId] : ids) {
-            const auto found = waiting.constFind(newId);
-            if (found == waiting.constEnd()) continue;
-            std::size_t& next = nextOfId[newId];
-            if (next >= found->size()) continue;
-            const std::size_t i = (*found)[next++];
+            const auto found = waiting.find(newId);
+            if (found == waiting.end() || found->second.next >= found->second.indices.size()) continue;
+            const std::size_t i = found->second.indices[found->second.next++];
             taken[i] = true;
             c.widgets_.push_back(decoded[i]);
         }

@@ -8,10 +8,13 @@ namespace kestrin {
 
 void WidgetMigrationIds::add(const QUuid& oldId, const QUuid& newId) {
     pairs_.emplace_back(oldId, newId);
-    if (!first_.contains(oldId)) first_.insert(oldId, newId);
+    first_.emplace(oldId, newId); // keeps the first
 }
 
-QUuid WidgetMigrationIds::renewed(const QUuid& id) const { return first_.value(id, id); }
+QUuid WidgetMigrationIds::renewed(const QUuid& id) const {
+    const auto found = first_.find(id);
+    return found == first_.end() ? id : found->second;
+}
 
 WidgetCommon::WidgetCommon(QUuid id, WidgetKind kind, QString name, bool enabled, bool editable)
     : id_(id), kind_(kind), name_(std::move(name)), enabled_(enabled), editable_(editable) {}

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "foundation/Debouncer.h"
+#include "foundation/UuidIndex.h"
 #include "models/layout/widgets/WidgetKind.h"
 
 #include <nlohmann/json.hpp>
 
-#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QUuid>
@@ -23,7 +23,7 @@ class LegacyWidget;
 // (old id, new id) pairs a composition hands its widgets when it renews their
 // ids, in stored order. A stored list may name an id many times: the first pair
 // of an old id is the one that counts, found through an index so that reading
-// a long list stays linear.
+// a long list never scans it.
 class WidgetMigrationIds {
 public:
     using Pair = std::pair<QUuid, QUuid>;
@@ -43,7 +43,7 @@ public:
 
 private:
     std::vector<Pair> pairs_;
-    QHash<QUuid, QUuid> first_;
+    UuidMap<QUuid> first_;
 };
 
 // Identity, kind, name and enabled flag of every widget, with its 0.2 s
