@@ -167,6 +167,9 @@ int run(QApplication& app) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // A peer or a log reader that goes away is an error on that write, never
+    // the end of the show.
+    std::signal(SIGPIPE, SIG_IGN);
     // First, so that what Qt reports while it starts is in the log as well.
     kestrin::QtMessageLog::install();
     QApplication app(argc, argv);

@@ -88,6 +88,11 @@ KESTRIN_LOG_CATEGORY(compositionInfo, logger, info, "[Composition] ")
 KESTRIN_LOG_CATEGORY(deviceInfo, deviceLogger, info, "[Device Info] ")
 KESTRIN_LOG_CATEGORY(deviceSystemInfo, deviceLogger, info, "[System] ")
 
+void Log::systemLaunchInfo(std::string_view message) { logger().writeKept(LogLevel::info, __LINE__, "[System] ", message); }
+void Log::deviceSystemLaunchInfo(std::string_view message) {
+    deviceLogger().writeKept(LogLevel::info, __LINE__, "[System] ", message);
+}
+
 namespace {
 
 // The code point of one well-formed UTF-8 sequence.
@@ -99,10 +104,15 @@ char32_t codePoint(std::string_view sequence) {
 }
 
 // C1 controls, the bidirectional marks, embeddings, overrides and isolates,
-// and the line and paragraph separators.
+// the line and paragraph separators, and the characters that draw nothing
+// but can hide or join text: the soft hyphen, the Mongolian vowel separator,
+// zero-width spaces and joiners, the word joiner and invisible operators,
+// the deprecated format controls, the byte order mark, the interlinear
+// annotation marks and the tag characters.
 bool isInvisibleControl(char32_t c) {
-    return (c >= 0x80 && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x2028 && c <= 0x202E) ||
-           (c >= 0x2066 && c <= 0x2069);
+    return (c >= 0x80 && c <= 0x9F) || c == 0x00AD || c == 0x061C || c == 0x180E || (c >= 0x200B && c <= 0x200F) ||
+           (c >= 0x2028 && c <= 0x202E) || (c >= 0x2060 && c <= 0x2064) || (c >= 0x2066 && c <= 0x206F) ||
+           c == 0xFEFF || (c >= 0xFFF9 && c <= 0xFFFB) || (c >= 0xE0000 && c <= 0xE007F);
 }
 
 } // namespace
@@ -116,12 +126,12 @@ std::string Log::escaped(std::string_view text, std::size_t maxBytes) {
     std::size_t i = 0;
     while (i < text.size() && !cut) {
         const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte >= 0x20 && byte < 0x7F) {
+        if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
             // Plain ASCII runs go in whole, up to what fits.
             std::size_t end = i + 1;
             while (end < text.size()) {
                 const auto b = static_cast<unsigned char>(text[end]);
-                if (b < 0x20 || b >= 0x7F) break;
+                if (b < 0x20 || b >= 0x7F || b == '\\') break;
                 ++end;
             }
             const std::size_t room = maxBytes >= out.size() ? maxBytes - out.size() : 0;
@@ -142,7 +152,9 @@ std::string Log::escaped(std::string_view text, std::size_t maxBytes) {
                 if (isInvisibleControl(c)) {
                     // C1 controls (U+009B is CSI on some terminals) and the
                     // marks that reorder a line are shown, never obeyed.
-                    append(out, maxBytes, lastFit, cut, fmt::format("\\u{:04x}", std::uint32_t(c)));
+                    append(out, maxBytes, lastFit, cut,
+                           c > 0xFFFF ? fmt::format("\\U{:08x}", std::uint32_t(c))
+                                      : fmt::format("\\u{:04x}", std::uint32_t(c)));
                 } else {
                     append(out, maxBytes, lastFit, cut, text.substr(i, length));
                 }
@@ -156,6 +168,8 @@ std::string Log::escaped(std::string_view text, std::size_t maxBytes) {
         case '\n': escape[1] = 'n'; break;
         case '\r': escape[1] = 'r'; break;
         case '\t': escape[1] = 't'; break;
+        // Doubled, so that a peer's literal "\n" never reads like an escape.
+        case '\\': escape[1] = '\\'; break;
         default:
             escape[1] = 'x';
             escape[2] = hex[byte >> 4];

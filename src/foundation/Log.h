@@ -48,11 +48,17 @@ void compositionInfo(std::string_view message);
 // Device logger.
 void deviceInfo(std::string_view message);
 void deviceSystemInfo(std::string_view message);
+// Lines of the launch record ("[System] "): never rate limited, and every
+// file 1 a rotation starts while running begins with them again.
+void systemLaunchInfo(std::string_view message);
+void deviceSystemLaunchInfo(std::string_view message);
 
 // Text from outside (peers, files, devices) before it goes into a message:
 // CR, LF, other control characters, DEL and bytes that are not UTF-8 are
-// escaped ("\n", "\x1b"), as are C1 controls and the bidirectional marks
-// and overrides ("\u009b", "\u202e"), and the result is cut to at most maxBytes at a
+// escaped ("\n", "\x1b"), a backslash is doubled ("\\"), C1 controls, the
+// bidirectional marks and overrides and the invisible format characters
+// (zero-width, byte order mark, tags) are shown as code points ("\u009b",
+// "\u202e", "\U000e0041"), and the result is cut to at most maxBytes at a
 // character boundary, ending in "…" when cut. No peer can forge a line.
 std::string escaped(std::string_view text, std::size_t maxBytes = 512);
 

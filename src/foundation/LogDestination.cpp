@@ -1,6 +1,7 @@
 #include "foundation/LogDestination.h"
 
 #include "foundation/SerialQueue.h"
+#include "foundation/StoredFile.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -13,6 +14,7 @@
 #include <spdlog/sinks/base_sink.h>
 #include <spdlog/version.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
@@ -51,9 +53,10 @@ public:
 
     // startupLines: the marker and header lines queued first, which stay
     // with the file the start-up rule chose.
-    FileSink(std::shared_ptr<std::atomic<int>> fd, std::uintmax_t size, Rotation rotation, int startupLines)
+    FileSink(std::shared_ptr<std::atomic<int>> fd, std::uintmax_t size, Rotation rotation, int startupLines,
+             std::shared_ptr<LogDestination::KeptLines> kept)
         : fd_(std::move(fd)), size_(size), checkAt_(rotation.sizeLimit), rotation_(std::move(rotation)),
-          startupLines_(startupLines) {}
+          startupLines_(startupLines), kept_(std::move(kept)) {}
     ~FileSink() override { ::close(fd_->load()); }
 
 protected:
@@ -67,9 +70,15 @@ protected:
         }
         buffer_.clear();
         formatter_->format(msg, buffer_);
+        append(std::string_view(buffer_.data(), buffer_.size()));
+    }
+    void flush_() override {}
+
+private:
+    void append(std::string_view text) {
         const int fd = fd_->load();
-        const char* data = buffer_.data();
-        std::size_t left = buffer_.size();
+        const char* data = text.data();
+        std::size_t left = text.size();
         while (left > 0) {
             const ssize_t written = ::write(fd, data, left);
             if (written < 0) {
@@ -81,17 +90,18 @@ protected:
             size_ += std::size_t(written);
         }
     }
-    void flush_() override {}
 
-private:
     void rotateNow() {
         const fs::path current = LogDestination::numberedFile(rotation_.folder, rotation_.baseName, 1);
         if (LogDestination::rotate(rotation_.folder, rotation_.baseName, rotation_.identifier, rotation_.sizeLimit)) {
-            const int next = ::open(current.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+            const int next = storedfile::openRegular(current, O_WRONLY | O_APPEND | O_CREAT, false).fd;
             if (next >= 0) {
                 ::close(fd_->exchange(next));
                 size_ = 0;
                 checkAt_ = rotation_.sizeLimit;
+                // The new file starts with this run's launch record.
+                std::lock_guard lock(kept_->mutex);
+                for (const auto& line : kept_->lines) append(line + '\n');
                 return;
             }
         }
@@ -104,6 +114,7 @@ private:
     std::uintmax_t checkAt_;
     Rotation rotation_;
     int startupLines_;
+    std::shared_ptr<LogDestination::KeptLines> kept_;
     spdlog::memory_buf_t buffer_;
 };
 
@@ -276,7 +287,7 @@ bool LogDestination::rotate(const fs::path& folder, std::string_view baseName, s
     ::setxattr(second.c_str(), "user.kestrin.log.destination", id.data(), id.size(), 0);
     ::setxattr(second.c_str(), "user.kestrin.log.rotated", rotatedAt.data(), rotatedAt.size(), 0);
 
-    const int fd = ::open(current.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    const int fd = storedfile::openRegular(current, O_WRONLY | O_CREAT, false).fd;
     if (fd >= 0) ::close(fd);
     return true;
 }
@@ -300,17 +311,32 @@ std::shared_ptr<LogDestination> LogDestination::make(Options options) {
         if (o.rotate) rotate(o.folder, o.baseName, o.identifier, o.sizeLimit);
 
         const fs::path path = destination->currentFile();
-        const bool existed = existsNoFollow(path);
-        const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+        bool existed = existsNoFollow(path);
+        // A FIFO would hang the start and a link could send the lines
+        // anywhere: only a regular file is appended to; anything else is
+        // set aside for the operator and a new file takes its place.
+        const int flags = O_WRONLY | O_APPEND | O_CREAT;
+        auto opened = storedfile::openRegular(path, flags, false);
+        std::optional<std::string> setAside;
+        std::error_code folderCheck;
+        if (opened.notRegular && !fs::is_directory(fs::symlink_status(path, folderCheck))) {
+            const auto aside = storedfile::moveAside(path);
+            setAside = aside ? fmt::format("{} was not a regular file and was set aside as {}", path.string(),
+                                           aside->filename().string())
+                             : fmt::format("{} is not a regular file and could not be set aside", path.string());
+            existed = false;
+            if (aside) opened = storedfile::openRegular(path, flags, false);
+        }
+        const int fd = opened.fd;
         if (fd < 0) return destination;
 
-        struct stat opened {};
-        const std::uintmax_t size = ::fstat(fd, &opened) == 0 ? std::uintmax_t(opened.st_size) : 0;
+        struct stat info {};
+        const std::uintmax_t size = ::fstat(fd, &info) == 0 ? std::uintmax_t(info.st_size) : 0;
         destination->fd_->store(fd);
         auto sink = std::make_shared<FileSink>(
             destination->fd_, size,
             FileSink::Rotation{o.folder, o.baseName, o.identifier, o.rotate ? o.sizeLimit : 0},
-            (existed && o.marker ? 1 : 0) + (o.writeHeader ? 3 : 0));
+            (existed && o.marker ? 1 : 0) + (o.writeHeader ? 3 : 0), destination->kept_);
         sink->set_pattern("%v");
         sink->set_level(spdlog::level::info);
         auto logger = std::make_shared<spdlog::async_logger>(o.identifier, std::move(sink), writer().pool,
@@ -325,21 +351,82 @@ std::shared_ptr<LogDestination> LogDestination::make(Options options) {
             if (!level.empty()) level[0] = char(std::toupper(static_cast<unsigned char>(level[0])));
             const std::string url =
                 QUrl::fromLocalFile(QString::fromStdString(path.string())).toString(QUrl::FullyEncoded).toStdString();
-            destination->write(LogLevel::info, __LINE__, o.processLine);
+            destination->writeKept(LogLevel::info, __LINE__, {}, o.processLine);
             destination->write(LogLevel::info, __LINE__,
                                fmt::format("spdlog {}.{}.{} async file destination {} - Level: {}", SPDLOG_VER_MAJOR,
                                            SPDLOG_VER_MINOR, SPDLOG_VER_PATCH, o.identifier, level));
             destination->write(LogLevel::info, __LINE__,
                                fmt::format("{} {}", existed ? "Appending to existing file" : "Writing new file", url));
         }
+        if (setAside) destination->write(LogLevel::error, __LINE__, "[File] ", *setAside);
     } catch (...) {
         // Logging never stops the application: this run logs nothing here.
     }
     return destination;
 }
 
+std::string LogDestination::leftOutSummary(std::uint64_t count, double linesPerSecond) {
+    return fmt::format("Left out {} {} of this kind, more than {} a second", count, count == 1 ? "line" : "lines",
+                       linesPerSecond);
+}
+
+bool LogDestination::admit(std::string_view prefix, std::vector<std::pair<std::string, std::uint64_t>>& due) {
+    using Clock = std::chrono::steady_clock;
+    const auto now = Clock::now();
+    std::lock_guard lock(budgetsMutex_);
+    if (leftOutPending_ > 0) {
+        for (auto& budget : budgets_) {
+            if (budget.leftOut == 0 || now - budget.lastSummary < std::chrono::seconds(1)) continue;
+            due.emplace_back(budget.prefix, budget.leftOut);
+            leftOutPending_ -= budget.leftOut;
+            budget.leftOut = 0;
+            budget.lastSummary = now;
+        }
+    }
+    auto found = std::find_if(budgets_.begin(), budgets_.end(), [&](const auto& b) { return b.prefix == prefix; });
+    if (found == budgets_.end()) {
+        // Prefixes are the categories' fixed texts: the list stays short.
+        budgets_.push_back({std::string(prefix), options_.categoryBurst, now, now - std::chrono::seconds(1), 0});
+        found = budgets_.end() - 1;
+    }
+    auto& budget = *found;
+    const double elapsed = std::chrono::duration<double>(now - budget.refilled).count();
+    budget.tokens = std::min(options_.categoryBurst, budget.tokens + elapsed * options_.categoryLinesPerSecond);
+    budget.refilled = now;
+    if (budget.tokens >= 1) {
+        budget.tokens -= 1;
+        return true;
+    }
+    // The first summary of an episode comes a second after its first loss.
+    if (budget.leftOut == 0 && now - budget.lastSummary >= std::chrono::seconds(1)) budget.lastSummary = now;
+    ++budget.leftOut;
+    ++leftOutPending_;
+    return false;
+}
+
 void LogDestination::write(LogLevel level, int line, std::string_view prefix, std::string_view message) noexcept {
     if (!logger_) return;
+    // The header and other lines without a category are never limited.
+    if (options_.categoryLinesPerSecond > 0 && !prefix.empty()) {
+        try {
+            std::vector<std::pair<std::string, std::uint64_t>> due;
+            const bool admitted = admit(prefix, due);
+            for (const auto& [category, count] : due)
+                compose(LogLevel::info, __LINE__, category, leftOutSummary(count, options_.categoryLinesPerSecond));
+            if (!admitted) return;
+        } catch (...) {
+            return; // out of memory: the line is lost
+        }
+    }
+    compose(level, line, prefix, message);
+}
+
+void LogDestination::writeKept(LogLevel level, int line, std::string_view prefix, std::string_view message) noexcept {
+    if (logger_) compose(level, line, prefix, message, true);
+}
+
+void LogDestination::compose(LogLevel level, int line, std::string_view prefix, std::string_view message,
+                             bool keep) noexcept {
     try {
         spdlog::memory_buf_t out;
         appendDate(out);
@@ -353,6 +440,10 @@ void LogDestination::write(LogLevel level, int line, std::string_view prefix, st
         out.append(std::string_view("> "));
         out.append(prefix);
         out.append(message);
+        if (keep) {
+            std::lock_guard lock(kept_->mutex);
+            if (kept_->lines.size() < maximumKeptLines) kept_->lines.emplace_back(out.data(), out.size());
+        }
         logger_->log(level == LogLevel::error ? spdlog::level::err : spdlog::level::info,
                      spdlog::string_view_t(out.data(), out.size()));
     } catch (...) {

@@ -5,9 +5,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace spdlog {
 class logger;
@@ -41,6 +44,12 @@ public:
         std::optional<std::string> marker = std::string("Started Kestrin"); // when the file already existed
         bool writeHeader = true;
         std::string processLine;       // first header line (processHeaderLine)
+        // Lines of one category (one prefix) beyond a burst are taken at this
+        // rate; the rest are counted and summarised once a second, so that a
+        // peer flooding one kind of line cannot rotate the whole file set
+        // (and the launch lines) away. 0: no limit.
+        double categoryLinesPerSecond = 20;
+        double categoryBurst = 200;
     };
 
     // Creates the folder, rotates the files and opens file 1 for appending,
@@ -57,6 +66,17 @@ public:
     void write(LogLevel level, int line, std::string_view message) noexcept { write(level, line, {}, message); }
     // The same with the category prefix in front of the message.
     void write(LogLevel level, int line, std::string_view prefix, std::string_view message) noexcept;
+    // A line of the launch record (the process, the version, the computer):
+    // written like any other, never rate limited, and written again at the
+    // top of every file 1 that a rotation while running starts, so that no
+    // flood can leave the log without it. The first maximumKeptLines count.
+    void writeKept(LogLevel level, int line, std::string_view prefix, std::string_view message) noexcept;
+    static constexpr std::size_t maximumKeptLines = 8;
+    // Lines shared with the writer thread.
+    struct KeptLines {
+        std::mutex mutex;
+        std::vector<std::string> lines;
+    };
 
     const Options& options() const noexcept { return options_; }
     std::filesystem::path currentFile() const;
@@ -96,11 +116,31 @@ public:
     // queue's label, or the thread handle as a pointer text.
     static std::string currentThreadLabel();
 
+    // The summary of a category's lines left out by its rate limit.
+    static std::string leftOutSummary(std::uint64_t count, double linesPerSecond);
+
 private:
     explicit LogDestination(Options options);
 
+    // One category's share of the rate limit.
+    struct CategoryBudget {
+        std::string prefix;
+        double tokens = 0;
+        std::chrono::steady_clock::time_point refilled;
+        std::chrono::steady_clock::time_point lastSummary;
+        std::uint64_t leftOut = 0;
+    };
+    void compose(LogLevel level, int line, std::string_view prefix, std::string_view message, bool keep = false) noexcept;
+    // True when the category may write the line now; summaries that are due
+    // (category and count) go into due.
+    bool admit(std::string_view prefix, std::vector<std::pair<std::string, std::uint64_t>>& due);
+
     Options options_;
+    std::mutex budgetsMutex_;
+    std::vector<CategoryBudget> budgets_;
+    std::uint64_t leftOutPending_ = 0; // under budgetsMutex_
     std::shared_ptr<spdlog::logger> logger_;
+    std::shared_ptr<KeptLines> kept_ = std::make_shared<KeptLines>();
     // The open file's descriptor; the writer replaces it at each rotation.
     std::shared_ptr<std::atomic<int>> fd_ = std::make_shared<std::atomic<int>>(-1);
 };

@@ -98,8 +98,10 @@ std::optional<std::string> writeThroughTemporary(const std::filesystem::path& ta
         return fmt::format("the file could not be created in {}: {}", target.parent_path().string(),
                            systemReason(error));
     }
+    // Only a regular file hands on its mode: a device or FIFO put where the
+    // file was (or a link to one) would give the new file its own, often 0666.
     struct stat existing {};
-    if (::stat(target.c_str(), &existing) == 0) {
+    if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
         ::fchmod(temporary.fd, existing.st_mode & 07777);
     }
     int error = 0;
@@ -156,19 +158,48 @@ std::optional<std::string> writeNewFile(const std::function<std::filesystem::pat
     return writeThroughTemporary(candidate(1), bytes, false, nullptr, &targets, &written);
 }
 
-std::string readBounded(const std::filesystem::path& file, std::size_t maxBytes) {
-    const auto notRegular = [&] {
-        return StoredFileUnreadable(fmt::format("\"{}\" is not a regular file.", file.filename().string()));
-    };
-    // Opening a FIFO or a device waits for its other end: checked first, and
-    // opened without waiting in case it was replaced in between.
+OpenedFile openRegular(const std::filesystem::path& file, int flags, bool followLinks, unsigned mode) {
+    OpenedFile opened;
     struct stat seen {};
-    if (::stat(file.c_str(), &seen) == 0 && !S_ISREG(seen.st_mode)) throw notRegular();
-    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        throw StoredValueError(fmt::format("The file \"{}\" could not be opened: {}", file.filename().string(),
-                                           systemReason(errno)));
+    const int looked = followLinks ? ::stat(file.c_str(), &seen) : ::lstat(file.c_str(), &seen);
+    if (looked == 0 && !S_ISREG(seen.st_mode)) {
+        opened.notRegular = true;
+        return opened;
     }
+    const int fd = ::open(file.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW),
+                          mode_t(mode));
+    if (fd < 0) {
+        opened.error = errno;
+        // A link where none may be, or a FIFO with no reader.
+        opened.notRegular = (opened.error == ELOOP && !followLinks) || opened.error == ENXIO;
+        return opened;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        opened.error = errno;
+        ::close(fd);
+        return opened;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        opened.notRegular = true;
+        ::close(fd);
+        return opened;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    opened.fd = fd;
+    return opened;
+}
+
+std::string readBounded(const std::filesystem::path& file, std::size_t maxBytes) {
+    const OpenedFile opened = openRegular(file, O_RDONLY, true);
+    if (opened.notRegular) {
+        throw StoredFileUnreadable(fmt::format("\"{}\" is not a regular file.", file.filename().string()));
+    }
+    if (opened.fd < 0) {
+        throw StoredValueError(fmt::format("The file \"{}\" could not be opened: {}", file.filename().string(),
+                                           systemReason(opened.error)));
+    }
+    const int fd = opened.fd;
     struct Closer {
         int fd;
         ~Closer() { ::close(fd); }
@@ -178,7 +209,6 @@ std::string readBounded(const std::filesystem::path& file, std::size_t maxBytes)
         throw StoredValueError(fmt::format("The file \"{}\" could not be read: {}", file.filename().string(),
                                            systemReason(errno)));
     }
-    if (!S_ISREG(info.st_mode)) throw notRegular();
     const auto tooLarge = [&] {
         return StoredFileUnreadable(fmt::format("The file \"{}\" is larger than {} bytes.", file.filename().string(),
                                                 maxBytes));

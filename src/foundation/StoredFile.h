@@ -53,6 +53,19 @@ std::optional<std::string> writeNewFile(const std::filesystem::path& target, std
 std::optional<std::string> writeNewFile(const std::function<std::filesystem::path(int attempt)>& candidate,
                                         int attempts, std::string_view bytes, std::filesystem::path& written);
 
+// Opens a file only when it is a regular one: a FIFO or a device would make
+// the open wait for its other end or send the data nowhere, so it is checked
+// before and, in case it was swapped in between, after the open, which never
+// waits. With followLinks false a symbolic link is refused as well. flags are
+// the open flags (O_RDONLY, O_WRONLY | O_APPEND | O_CREAT ...); the descriptor
+// is close-on-exec and blocking once open.
+struct OpenedFile {
+    int fd = -1;
+    int error = 0;           // errno of a failed open or check
+    bool notRegular = false; // the name holds something other than a regular file
+};
+OpenedFile openRegular(const std::filesystem::path& file, int flags, bool followLinks, unsigned mode = 0644);
+
 // The whole file, refused (StoredFileUnreadable) when larger than maxBytes
 // before anything of that size is read. Throws a plain StoredValueError when
 // the file cannot be opened.

@@ -54,6 +54,27 @@ AppcastItem readItem(QXmlStreamReader& reader) {
     return item;
 }
 
+// Reading an element's text with its children recurses once per level, so a
+// feed nested thousands deep would overflow the stack: the nesting is
+// measured first, in a loop. A document type ends the look, as the reading
+// below refuses it anyway.
+bool nestedDeeperThan(const QByteArray& xml, int limit) {
+    QXmlStreamReader reader(xml);
+    int depth = 0;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement:
+            if (++depth > limit) return true;
+            break;
+        case QXmlStreamReader::EndElement: --depth; break;
+        case QXmlStreamReader::DTD:
+        case QXmlStreamReader::Invalid: return false;
+        default: break;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 std::optional<std::vector<AppcastItem>> parse(const QByteArray& xml, QString* error) {
@@ -61,6 +82,9 @@ std::optional<std::vector<AppcastItem>> parse(const QByteArray& xml, QString* er
         if (error) *error = reason;
         return std::nullopt;
     };
+    if (nestedDeeperThan(xml, maximumDepth)) {
+        return fail(QStringLiteral("the feed is nested deeper than %1 levels").arg(maximumDepth));
+    }
     QXmlStreamReader reader(xml);
     std::vector<AppcastItem> items;
     bool sawRss = false;

@@ -37,6 +37,8 @@ namespace appcast {
 // element) names its build. Items without a version are left out. None, with
 // the reason in error, when the text is not such a feed.
 std::optional<std::vector<AppcastItem>> parse(const QByteArray& xml, QString* error = nullptr);
+// Elements nested deeper than this refuse the whole feed.
+inline constexpr int maximumDepth = 64;
 
 // Dotted numeric versions, component by component ("2.10" > "2.9", "2" ==
 // "2.0"); a component that is not a decimal number sorts before any number

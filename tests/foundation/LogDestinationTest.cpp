@@ -15,6 +15,7 @@
 
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <future>
 #include <map>
 #include <set>
@@ -22,6 +23,7 @@
 #include <thread>
 
 #include <pthread.h>
+#include <sys/stat.h>
 #include <sys/xattr.h>
 
 namespace kestrin {
@@ -213,17 +215,117 @@ TEST_F(LogDestinationTest, UnopenableFileWritesNothingAndDoesNotThrow) {
     EXPECT_TRUE(Log::flush());
 }
 
+// A FIFO where file 1 belongs would hang the start (and kill the process
+// once a reader came and went), a link could send the lines to a device or
+// another file: each is set aside with a line, and a new regular file takes
+// its place.
+TEST_F(LogDestinationTest, SomethingOtherThanARegularFileIsSetAsideForANewFile) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& file, const fs::path& elsewhere)> make;
+    };
+    const std::vector<Case> cases{
+        {"fifo", [](const fs::path& f, const fs::path&) { ASSERT_EQ(::mkfifo(f.c_str(), 0644), 0); }},
+        {"link to a device", [](const fs::path& f, const fs::path&) { fs::create_symlink("/dev/zero", f); }},
+        {"link to a file", [](const fs::path& f, const fs::path& other) {
+             writeFile(other, "someone else's\n");
+             fs::create_symlink(other, f);
+         }},
+        {"dangling link", [](const fs::path& f, const fs::path& other) { fs::create_symlink(other / "gone", f); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(logs());
+        fs::create_directories(logs());
+        const fs::path elsewhere = folder() / "elsewhere.txt";
+        fs::remove(elsewhere);
+        c.make(file(1), elsewhere);
+        auto destination = openAndFlush(optionsFor(logs()));
+        ASSERT_TRUE(destination->isOpen());
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file(1))));
+        std::vector<fs::path> aside;
+        for (const auto& entry : fs::directory_iterator(logs())) {
+            if (entry.path().filename().string().starts_with("KestrinLog1.log.unreadable-")) aside.push_back(entry.path());
+        }
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(aside[0])));
+        const auto lines = linesOf(file(1));
+        ASSERT_EQ(lines.size(), 4u) << readText(file(1));
+        EXPECT_NE(lines[2].find("Writing new file"), std::string::npos) << lines[2];
+        EXPECT_NE(lines[3].find("[Error]"), std::string::npos) << lines[3];
+        EXPECT_NE(lines[3].find("> [File] " + file(1).string() + " was not a regular file and was set aside as " +
+                                aside[0].filename().string()),
+                  std::string::npos)
+            << lines[3];
+        if (fs::exists(elsewhere)) {
+            EXPECT_EQ(readText(elsewhere), "someone else's\n");
+        }
+    }
+}
+
+// ---- Rate of one category ----
+
+// A peer flooding one kind of line (200,000 OSC actions lines of 600 bytes,
+// twenty seconds of the probe's 10,000 a second) once rotated all five files
+// away, the launch lines with them. A category now writes a burst, then its
+// rate; the rest is counted in one summary a second, and other categories
+// keep their own budget.
+TEST_F(LogDestinationTest, AFloodOfOneCategoryIsSummarisedAndKeepsTheLaunchLines) {
+    auto options = optionsFor(logs());
+    options.sizeLimit = 2'000'000;
+    auto destination = openAndFlush(options);
+    destination->writeKept(LogLevel::info, 1, "[System] ", "Launched Kestrin");
+    const std::string peerText(580, 'p');
+    const int flood = 200'000;
+    const auto started = std::chrono::steady_clock::now();
+    for (int n = 0; n < flood; ++n) {
+        destination->write(LogLevel::info, 2, "[OSC Actions] ", "Set show name to " + peerText);
+        if (n % 1000 == 0) destination->write(LogLevel::info, 3, "[Recording] ", fmt::format("still here {}", n));
+        if (n % 10'000 == 0) {
+            ASSERT_TRUE(Log::flush());
+        }
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    // The last count comes with the next line once its second is over.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    destination->write(LogLevel::info, 4, "[System] ", "after the flood");
+    ASSERT_TRUE(Log::flush());
+
+    EXPECT_FALSE(fs::exists(file(2))) << "the flood rotated the log";
+    const auto lines = linesOf(file(1));
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_TRUE(lines[3].ends_with("> [System] Launched Kestrin")) << lines[3];
+    EXPECT_TRUE(lines.back().ends_with("> [System] after the flood")) << lines.back();
+    std::uint64_t written = 0;
+    std::uint64_t summarised = 0;
+    int recordingLines = 0;
+    const QRegularExpression summary(QStringLiteral("> \\[OSC Actions\\] Left out (\\d+) lines? of this kind, more than 20 a second$"));
+    for (const auto& line : lines) {
+        if (line.find("> [OSC Actions] Set show name to ") != std::string::npos) ++written;
+        if (line.find("> [Recording] still here ") != std::string::npos) ++recordingLines;
+        if (const auto match = summary.match(QString::fromStdString(line)); match.hasMatch())
+            summarised += match.captured(1).toULongLong();
+    }
+    EXPECT_EQ(written + summarised, std::uint64_t(flood));
+    EXPECT_LE(double(written), options.categoryBurst + options.categoryLinesPerSecond * (seconds + 0.5));
+    EXPECT_EQ(recordingLines, flood / 1000);
+    std::cout << "[ figures  ] " << flood << " lines in " << seconds << " s: " << written << " written, " << summarised
+              << " summarised, file 1 of " << fs::file_size(file(1)) << " bytes\n";
+}
+
 // ---- Rotation while running ----
 
 // A flood during a show must not fill the disk: the line that takes file 1
-// past the limit is the last one in it, the next ones start a new file 1,
-// the older files shift up as at start-up and the oldest goes.
+// past the limit is the last one in it, the next ones start a new file 1
+// (which begins with the launch record again), the older files shift up as
+// at start-up and the oldest goes.
 TEST_F(LogDestinationTest, FilePassingItsLimitWhileRunningRotates) {
     fs::create_directories(logs());
     for (int n = 3; n <= 5; ++n) writeFile(file(n), "old" + std::to_string(n) + "\n");
     auto options = optionsFor(logs());
     options.sizeLimit = 20'000;
     auto destination = openAndFlush(options);
+    destination->writeKept(LogLevel::info, 1, "[System] ", "Launched Kestrin");
     const std::string filler(100, 'x');
     int written = 0;
     while (!fs::exists(file(2)) && written < 1000) {
@@ -239,10 +341,14 @@ TEST_F(LogDestinationTest, FilePassingItsLimitWhileRunningRotates) {
     EXPECT_NE(rotated.back().find(fmt::format("line {} ", written - 2)), std::string::npos);
     EXPECT_GT(fs::file_size(file(2)), options.sizeLimit);
     EXPECT_LT(fs::file_size(file(2)), options.sizeLimit + 200);
+    // The new file starts with this run's launch record (here the process line, as it was written).
     const auto current = linesOf(file(1));
-    ASSERT_EQ(current.size(), 2u);
-    EXPECT_NE(current[0].find(fmt::format("line {} ", written - 1)), std::string::npos);
-    EXPECT_TRUE(current[1].ends_with("> after the rotation"));
+    ASSERT_EQ(current.size(), 4u);
+    EXPECT_EQ(current[0], linesOf(file(2))[0]);
+    EXPECT_TRUE(current[0].ends_with("> kestrin Version: 2.1.0 Build: 123 PID: 4242")) << current[0];
+    EXPECT_TRUE(current[1].ends_with("> [System] Launched Kestrin")) << current[1];
+    EXPECT_NE(current[2].find(fmt::format("line {} ", written - 1)), std::string::npos);
+    EXPECT_TRUE(current[3].ends_with("> after the rotation"));
     EXPECT_EQ(readText(file(4)), "old3\n");
     EXPECT_EQ(readText(file(5)), "old4\n");
     EXPECT_FALSE(fs::exists(file(6)));

@@ -34,7 +34,17 @@ TEST(LogEscapedTest, EscapesControlsAndCutsAtCharacterBoundaries) {
         {"\xC2\x85next", 512, "\\u0085next"},                                      // C1 next line
         {"abc\xE2\x80\xAE" "cba", 512, "abc\\u202ecba"},                          // right-to-left override
         {"\xE2\x81\xA6x\xE2\x81\xA9\xE2\x80\x8F\xE2\x80\xA8", 512, "\\u2066x\\u2069\\u200f\\u2028"}, // isolates, mark, separator
-        {"\xC2\xA0\xE2\x80\x8B", 512, "\xC2\xA0\xE2\x80\x8B"},                     // other spaces kept
+        {"\xC2\xA0\xE2\x80\x83", 512, "\xC2\xA0\xE2\x80\x83"},                     // visible spaces kept
+        // Characters that draw nothing: zero-width space, non-joiner and joiner,
+        // word joiner, byte order mark, soft hyphen, Mongolian vowel separator.
+        {"a\xE2\x80\x8B" "b\xE2\x80\x8C" "c\xE2\x80\x8D" "d", 512, "a\\u200bb\\u200cc\\u200dd"},
+        {"\xE2\x81\xA0\xEF\xBB\xBF\xC2\xAD\xE1\xA0\x8E", 512, "\\u2060\\ufeff\\u00ad\\u180e"},
+        {"tag\xF3\xA0\x80\x81\xF3\xA0\x81\xBF", 512, "tag\\U000e0001\\U000e007f"}, // tag characters
+        {"\xF0\x9F\x8E\xAD", 512, "\xF0\x9F\x8E\xAD"},                                // other astral text kept
+        // A backslash is doubled: a peer's literal "\n" stays two characters.
+        {"C:\\show\\n", 512, "C:\\\\show\\\\n"},
+        {"a\\", 3, "a\\\\"},
+        {"ab\\", 3, "\xE2\x80\xA6"},                                                 // never half an escape
         {"abcdefgh", 8, "abcdefgh"},                                               // fits exactly
         {"abcdefghi", 8, "abcde\xE2\x80\xA6"},                                     // cut, marked, within the cap
         {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", 8, "\xC3\xA9\xC3\xA9\xE2\x80\xA6"}, // never half a character

@@ -50,6 +50,30 @@ TEST_F(StoredFileWrite, ReplacesTheFileKeepingItsPermissionsAndLeavesNoTemporary
     EXPECT_EQ(namesIn(folder()), std::vector<std::string>{"Settings.dat"});
 }
 
+// A device put in the file's place (here through a link to /dev/zero, whose
+// mode is 0666) hands the new file nothing: it gets the mode a new stored
+// file gets.
+TEST_F(StoredFileWrite, AFileReplacedThroughALinkToADeviceGetsTheModeOfANewFile) {
+    struct Umask {
+        mode_t old = ::umask(022);
+        ~Umask() { ::umask(old); }
+    } umask;
+    const auto fresh = folder() / "Fresh.dat";
+    ASSERT_EQ(storedfile::writeAtomically(fresh, "new"), std::nullopt);
+    struct stat made {};
+    ASSERT_EQ(::stat(fresh.c_str(), &made), 0);
+
+    const auto file = folder() / "Settings.dat";
+    fs::create_symlink("/dev/zero", file);
+    ASSERT_EQ(storedfile::writeAtomically(file, "second"), std::nullopt);
+    struct stat info {};
+    ASSERT_EQ(::lstat(file.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_mode & 07777, made.st_mode & 07777);
+    EXPECT_EQ(info.st_mode & 0777, 0644u);
+    EXPECT_EQ(readText(file), "second");
+}
+
 TEST_F(StoredFileWrite, AFolderThatCannotBeWrittenKeepsTheOldFile) {
     const auto file = folder() / "missing-folder" / "Settings.dat";
     const auto failure = storedfile::writeAtomically(file, "data");

@@ -63,6 +63,42 @@ TEST(AppcastParse, RefusesWhatIsNotAFeed) {
     }
 }
 
+// Text read with its child elements recurses per level: a title nested
+// 60,000 deep (180 KB, far below the feed's size limit) overflowed the stack.
+// Up to 64 levels are read; one more refuses the feed with a clear reason.
+TEST(AppcastParse, RefusesNestingBeyondSixtyFourLevels) {
+    const auto feed = [](int levelsInTitle, bool closed) {
+        QByteArray xml = "<rss><channel><item><enclosure version=\"2\"/><title>";
+        for (int i = 0; i < levelsInTitle; ++i) xml += "<a>";
+        xml += "deep";
+        if (closed) {
+            for (int i = 0; i < levelsInTitle; ++i) xml += "</a>";
+            xml += "</title></item></channel></rss>";
+        }
+        return xml;
+    };
+    // rss, channel, item and title are the first four levels.
+    const auto deepest = appcast::parse(feed(appcast::maximumDepth - 4, true));
+    ASSERT_TRUE(deepest);
+    ASSERT_EQ(deepest->size(), 1u);
+    EXPECT_EQ(deepest->front().title, "deep");
+
+    struct Case {
+        const char* name;
+        QByteArray xml;
+    };
+    const std::vector<Case> cases{
+        {"one level more", feed(appcast::maximumDepth - 3, true)},
+        {"the probe's 60,000 open elements", feed(60'000, false)},
+        {"60,000 levels, closed", feed(60'000, true)},
+    };
+    for (const auto& c : cases) {
+        QString error;
+        EXPECT_FALSE(appcast::parse(c.xml, &error)) << c.name;
+        EXPECT_EQ(error, "the feed is nested deeper than 64 levels") << c.name;
+    }
+}
+
 TEST(AppcastParse, NewestUpdateSkipsOlderSameAndOtherChannels) {
     const auto item = [](const char* version, const char* channel = "") {
         AppcastItem i;

@@ -24,6 +24,7 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -162,6 +163,35 @@ TEST_F(ProgramTest, TerminationWithNothingRunningExitsCleanlyAndSaves) {
     EXPECT_TRUE(withdrawalLogged);
     // Others on the network drop it within the goodbye's one-second lifetime.
     EXPECT_TRUE(test::spinUntil([] { return test::browse("_kestrin-osc._udp").empty(); }, test::browseTimeout));
+}
+
+// A FIFO where the log belongs would hang the start, and a reader that came
+// and went would end the program with SIGPIPE: it is set aside, a new log
+// file takes its place, and the program ignores SIGPIPE.
+TEST_F(ProgramTest, AFifoWhereTheLogBelongsIsSetAsideAndTheProgramIgnoresSIGPIPE) {
+    const fs::path logs = fs::path(root()) / "Support" / "Logs";
+    fs::create_directories(logs);
+    const fs::path log = logs / "KestrinLog1.log";
+    ASSERT_EQ(::mkfifo(log.c_str(), 0644), 0);
+    auto child = launch();
+    ASSERT_TRUE(child->started());
+    // Only the new file is read: opening the set-aside FIFO would wait for a writer.
+    ASSERT_TRUE(test::spinUntil(
+        [&] {
+            std::error_code error;
+            return fs::is_regular_file(fs::symlink_status(log, error)) &&
+                   contentsOf(log).find("[Lifecycle] Resuming from background") != std::string::npos;
+        },
+        std::chrono::seconds(30)));
+    EXPECT_NE(contentsOf(log).find("was not a regular file and was set aside as KestrinLog1.log.unreadable-"),
+              std::string::npos);
+    const std::string status = contentsOf("/proc/" + std::to_string(child->pid()) + "/status");
+    const auto at = status.find("SigIgn:");
+    ASSERT_NE(at, std::string::npos);
+    const unsigned long long ignored = std::stoull(status.substr(at + 7), nullptr, 16);
+    EXPECT_TRUE(ignored & (1ULL << (SIGPIPE - 1))) << status.substr(at, 30);
+    ASSERT_EQ(::kill(child->pid(), SIGTERM), 0);
+    EXPECT_EQ(child->wait(), 0);
 }
 
 // The container's duration in seconds as ffprobe reads it; negative when it

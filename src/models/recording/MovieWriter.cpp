@@ -10,6 +10,7 @@
 #include <QFileInfo>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -1286,11 +1287,17 @@ MovieWriter::StopOutcome MovieWriter::stopRecording() {
         // Should the cut fail, the file stays readable up to the cut-off part.
         [[maybe_unused]] const int cut = ::ftruncate(fd_, static_cast<off_t>(wholeEnd));
     }
+    // A file removed while it was written (to make room on a full disk, say)
+    // is gone with what it held: the stop says so, and nothing looks for it.
+    bool unlinked = false;
     if (fd_ >= 0) {
+        struct stat seen {};
+        unlinked = ::fstat(fd_, &seen) == 0 && seen.st_nlink == 0;
         if (::fsync(fd_) != 0 && !error) error = QString::fromLocal8Bit(std::strerror(errno));
         if (::close(fd_) != 0 && !error) error = QString::fromLocal8Bit(std::strerror(errno));
         fd_ = -1;
     }
+    if (unlinked) return {path_, error.value_or(QStringLiteral("The movie file was removed while it was being recorded.")), true};
     return {path_, error};
 }
 

@@ -200,7 +200,8 @@ public:
         QString path;
         std::optional<QString> error;
         // The file held no picture, or a failed write left no whole
-        // fragment: it was removed, and error says why.
+        // fragment: it was removed, and error says why. Also set, with its
+        // error, when someone else removed the file while it was written.
         bool removed = false;
     };
     StopOutcome stopRecording();

@@ -66,8 +66,19 @@ void Log::snapshotStartFailed(std::string_view error) {
 void Log::cueSnapshotSaved(std::string_view source) {
     recordingInfo(fmt::format("Successfully saved the cue snapshot from {}", e(source)));
 }
-void Log::cueSnapshotSaveFailed(std::string_view source) {
-    recordingError(fmt::format("Failed to save the cue snapshot from {}", e(source)));
+void Log::snapshotSaveFailed(std::string_view error) {
+    if (error.empty()) {
+        recordingError("Failed to save the snapshot");
+    } else {
+        recordingError(fmt::format("Failed to save the snapshot because {}", e(error)));
+    }
+}
+void Log::cueSnapshotSaveFailed(std::string_view source, std::string_view error) {
+    if (error.empty()) {
+        recordingError(fmt::format("Failed to save the cue snapshot from {}", e(source)));
+    } else {
+        recordingError(fmt::format("Failed to save the cue snapshot from {} because {}", e(source), e(error)));
+    }
 }
 
 // ---- Writing the file ----

@@ -40,7 +40,9 @@ void snapshotPathUnavailable(std::optional<std::string_view> path);
 void cueSnapshotPathUnavailable(std::optional<std::string_view> path);
 void snapshotStartFailed(std::string_view error);
 void cueSnapshotSaved(std::string_view source);
-void cueSnapshotSaveFailed(std::string_view source);
+// "Failed to save the snapshot", with the writer's reason when there is one.
+void snapshotSaveFailed(std::string_view error);
+void cueSnapshotSaveFailed(std::string_view source, std::string_view error = {});
 
 // ---- Writing the file ----
 void audioRecordingConfigured(std::string_view codec, std::optional<std::string_view> bitDepth,

@@ -1,4 +1,5 @@
 #include "models/recording/RecordingModel.h"
+#include "models/recording/RecordingTexts.h"
 
 #include "foundation/EventStore.h"
 #include "foundation/Formatters.h"
@@ -556,15 +557,16 @@ void RecordingModel::reportRecordingEvent(const RecordingEvent& event) {
     case K::sessionInterrupted:
     case K::audioNotRecorded: severity = AppEventSeverity::error; break;
     // Snapshots and cue photos: their failures have no status message, only an event.
+    // The writer's reason (a full disk, every name taken) goes with both.
     case K::snapshotSaveFailed:
-        Log::recordingError("Failed to save the snapshot");
+        Log::snapshotSaveFailed(event.error.toStdString());
         postEvent(AppEventSeverity::error, AppEventCategory::recording,
-                  LocalizedStringResource::plain("EVENT_MESSAGE_RECORDING_SNAPSHOT_SAVE_FAILED"));
+                  Texts::eventMessageRecordingSnapshotSaveFailed(event.error));
         break;
     case K::cuePhotoSaveFailed:
-        Log::cueSnapshotSaveFailed(event.detail.toStdString());
+        Log::cueSnapshotSaveFailed(event.detail.toStdString(), event.error.toStdString());
         postEvent(AppEventSeverity::error, AppEventCategory::recording,
-                  LocalizedStringResource::plain("EVENT_MESSAGE_RECORDING_CUE_PHOTO_SAVE_FAILED"));
+                  Texts::eventMessageRecordingCuePhotoSaveFailed(event.error));
         break;
     default: break;
     }

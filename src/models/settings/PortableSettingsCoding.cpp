@@ -4,9 +4,11 @@
 
 #include "models/settings/DeviceInfo.h"
 #include "models/settings/PortableSettingsCodingKeys.h"
+#include "models/settings/SettingsLog.h"
 #include "models/settings/StoredConnection.h"
 
 #include "foundation/LogText.h"
+#include "foundation/UuidIndex.h"
 #include "models/actions/OSCActionsConnection.h"
 #include "models/actions/MIDIActionsConnection.h"
 #include "models/layout/composition/Composition.h"
@@ -79,20 +81,28 @@ QUuid readUuid(const stored::Json& value, const char* key) {
 
 // Rebuilds a list in the order of the stored ids: unknown ids are skipped, and
 // an id listed twice is taken once so no object is in the list twice.
+// Objects are found through an index (the first of an id), so a long list
+// is never scanned per entry.
 template <class T>
 std::vector<T> ordered(const std::vector<T>& read, const stored::Json& ids, const char* key) {
+    UuidMap<const T*> firstOfId;
+    for (const auto& element : read) firstOfId.emplace(element->id(), &element); // keeps the first
     std::vector<T> result;
-    std::set<QUuid> taken;
+    UuidSet taken;
     for (const auto& entry : stored::toArray(ids, key)) {
         const QUuid id = readUuid(entry, key);
         if (!taken.insert(id).second) continue;
-        for (const auto& element : read) {
-            if (element->id() == id) {
-                result.push_back(element);
-                break;
-            }
-        }
+        if (const auto found = firstOfId.find(id); found != firstOfId.end()) result.push_back(*found->second);
     }
+    // A hand-edited file may leave an object out of its list: it is not
+    // read, and the log says so, since the next save drops it for good.
+    std::size_t leftOut = 0;
+    QUuid firstLeftOut;
+    for (const auto& element : read) {
+        if (taken.count(element->id())) continue;
+        if (leftOut++ == 0) firstLeftOut = element->id();
+    }
+    if (leftOut > 0) Log::documentObjectsNotListed(key, leftOut, logtext::uuidText(firstLeftOut));
     return result;
 }
 
@@ -228,7 +238,7 @@ std::unique_ptr<PortableSettings> PortableSettings::decode(const stored::Json& j
     }
 
     // Widgets bound to a connection the document does not have are unassigned.
-    std::set<QUuid> connectionIds;
+    UuidSet connectionIds;
     for (const auto& element : d.connections_) connectionIds.insert(element.connection->id());
     for (const auto& composition : d.compositions_) {
         for (const auto& widget : composition->widgets()) {

@@ -42,14 +42,18 @@ void Log::navigationStateSaveFailed(std::string_view error) {
 void Log::navigationStateRestoreFailed(std::string_view error) {
     fileError(fmt::format("Restoring navigation state failed because {}", e(error)));
 }
+void Log::documentObjectsNotListed(std::string_view listKey, std::size_t count, std::string_view firstId) {
+    settingsError(fmt::format("Left out {} stored {} not named in \"{}\" (the first is {})", count,
+                              count == 1 ? "object" : "objects", listKey, firstId));
+}
 
 // ---- Launch record ----
 
 void Log::settingsLoaded(std::string_view showName, const std::vector<ConnectionKind>& connectionKinds) {
     const std::string launch = launchMessage();
-    deviceSystemInfo(launch);
-    systemInfo(launch);
-    systemInfo(deviceSystemDescription());
+    deviceSystemLaunchInfo(launch);
+    systemLaunchInfo(launch);
+    systemLaunchInfo(deviceSystemDescription());
     std::string launchPath;
     if (QCoreApplication::instance()) {
         launchPath = QCoreApplication::applicationFilePath().toStdString();

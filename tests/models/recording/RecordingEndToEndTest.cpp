@@ -9,8 +9,10 @@
 #include "support/ChildProcess.h"
 #include "support/Fixtures.h"
 #include "support/TestCaptureSource.h"
+#include "support/LogLines.h"
 #include "support/SmallDisk.h"
 #include "foundation/EventStore.h"
+#include "foundation/QueueLabels.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -319,6 +321,7 @@ TEST_F(RecordingEndToEndTest, AFillingDiskEndsTheRecordingWithAPlayableFile) {
 
     EventStore events;
     EventStore::install(&events);
+    const std::size_t linesBefore = test::appLines().size();
     RecordingModel model;
     model.setActiveVideoFrameRate(std::pair{30, 1});
     Recording settings;
@@ -360,6 +363,9 @@ TEST_F(RecordingEndToEndTest, AFillingDiskEndsTheRecordingWithAPlayableFile) {
         if (event.category == AppEventCategory::recording && event.severity == AppEventSeverity::error) toldWhy = true;
     EXPECT_TRUE(toldWhy);
     EXPECT_EQ(test::readText(desktop / "neighbour.json"), neighbour);
+    // Only a finished file is looked at for its sound: never one the writer removed.
+    SerialQueue::named(QueueLabels::movieWriter)->sync([] {});
+    for (const auto& line : test::appLinesSince(linesBefore, "Inspecting the audio format")) ADD_FAILURE() << line;
     // The restart onto the full volume left no movie that plays nothing.
     for (const auto& entry : std::filesystem::directory_iterator(desktop)) {
         if (entry.path().extension() != ".mov") continue;

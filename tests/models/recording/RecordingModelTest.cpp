@@ -1,10 +1,12 @@
 #include "models/recording/RecordingModel.h"
 
+#include "foundation/QueueLabels.h"
 #include "foundation/SerialQueue.h"
 #include "models/recording/RecordingIntake.h"
 #include "models/recording/RecordingViewModel.h"
 #include "support/ChildProcess.h"
 #include "support/Fixtures.h"
+#include "support/LogLines.h"
 #include "support/PacedCaptureSource.h"
 #include "support/TestCaptureSource.h"
 
@@ -12,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -293,6 +296,35 @@ TEST_F(RecordingModelTest, AStopRightAfterTheStartIsHonoured) {
     EXPECT_EQ(std::count(events_.begin(), events_.end(), RecordingEvent::Kind::recordingStopped) +
                   std::count(events_.begin(), events_.end(), RecordingEvent::Kind::recordingStopFailed),
               1);
+}
+
+// A movie file removed while it is written (the operator freeing a full
+// disk) is gone: the stop says so, and the finished file's sound check never
+// looks for it ("No such file or directory").
+TEST_F(RecordingModelTest, AMovieRemovedWhileRecordingIsReportedAndNotInspected) {
+    std::vector<RecordingEvent> reported;
+    QObject::connect(model_.get(), &RecordingModel::recordingEventReported,
+                     [&reported](const RecordingEvent& event) { reported.push_back(event); });
+    test::PacedCaptureSource source(*model_, 160, 120);
+    ASSERT_TRUE(waitForFrames());
+    const std::size_t before = test::appLines().size();
+    model_->toggleRecording(RecordActionSource::user);
+    ASSERT_TRUE(waitForButton(RecordButtonState::started));
+    test::spinFor(500ms);
+    const auto writer = model_->movieWriter();
+    ASSERT_TRUE(writer);
+    ASSERT_TRUE(QFile::remove(writer->path()));
+    model_->toggleRecording(RecordActionSource::user);
+    ASSERT_TRUE(waitForButton(RecordButtonState::stopped));
+    SerialQueue::named(QueueLabels::movieWriter)->sync([] {});
+
+    EXPECT_TRUE(model_->lastRecordingPath().isEmpty());
+    const auto failed = std::find_if(reported.begin(), reported.end(), [](const RecordingEvent& event) {
+        return event.kind == RecordingEvent::Kind::recordingStopFailed;
+    });
+    ASSERT_NE(failed, reported.end());
+    EXPECT_EQ(failed->error, QStringLiteral("The movie file was removed while it was being recorded."));
+    for (const auto& line : test::appLinesSince(before, "Inspecting the audio format")) ADD_FAILURE() << line;
 }
 
 // The source stopped a moment before the start, too soon for the preview to

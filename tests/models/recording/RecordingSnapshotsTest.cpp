@@ -1,5 +1,6 @@
 #include "models/recording/RecordingModel.h"
 
+#include "foundation/EventStore.h"
 #include "models/capture/CameraPreview.h"
 #include "models/device/DeviceSettings.h"
 #include "models/recording/RecordingIntake.h"
@@ -7,6 +8,7 @@
 #include "support/ChildProcess.h"
 #include "support/Fixtures.h"
 #include "support/PacedCaptureSource.h"
+#include "support/SmallDisk.h"
 
 #include "support/LogLines.h"
 
@@ -243,6 +245,36 @@ TEST_F(RecordingSnapshotsTest, AStillNeverReplacesAnExistingFile) {
     EXPECT_FALSE(QImage(desktop() + QStringLiteral("/Gala 4.jpg")).isNull());
     EXPECT_TRUE(events_.empty());
     EXPECT_EQ(flashes_, 2);
+}
+
+// A still the writer cannot place (here on a full disk) reports the
+// writer's reason in the log line and in the event.
+TEST_F(RecordingSnapshotsTest, AFailedStillCarriesTheWritersReason) {
+    startSource();
+    test::SmallDisk disk(64 * 1024, desktop().toStdString());
+    ASSERT_TRUE(disk.mounted()) << disk.error();
+    disk.fill();
+    EventStore store;
+    EventStore::install(&store);
+    const std::size_t before = test::appLines().size();
+    EXPECT_EQ(model_->takeSnapshot(), std::nullopt);
+    EXPECT_EQ(model_->takeCuePhoto(QStringLiteral("q"), cue125(), QStringLiteral("Eos 1")), std::nullopt);
+    EXPECT_TRUE(test::spinUntil([&] { return store.events().size() >= 2; }));
+    EventStore::install(nullptr);
+    EXPECT_EQ(events_, (std::vector{RecordingEvent::Kind::snapshotSaveFailed, RecordingEvent::Kind::cuePhotoSaveFailed}));
+    const auto snapshotLines = test::appLinesSince(before, "Failed to save the snapshot because ");
+    ASSERT_EQ(snapshotLines.size(), 1u);
+    EXPECT_NE(snapshotLines[0].find("No space left on device"), std::string::npos) << snapshotLines[0];
+    const auto cueLines = test::appLinesSince(before, "Failed to save the cue snapshot from Eos 1 because ");
+    ASSERT_EQ(cueLines.size(), 1u);
+    EXPECT_NE(cueLines[0].find("No space left on device"), std::string::npos) << cueLines[0];
+    std::vector<QString> messages;
+    for (const auto& event : store.events()) messages.push_back(event.message.resolved());
+    std::sort(messages.begin(), messages.end()); // the store lists the newest first
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0], QStringLiteral("The cue photo could not be saved: writing failed: No space left on device"));
+    EXPECT_EQ(messages[1], QStringLiteral("The snapshot could not be saved: writing failed: No space left on device"));
+    EXPECT_TRUE(stills(desktop()).isEmpty());
 }
 
 // A flood of snapshot commands (a console repeating one, a bundle of

@@ -5,6 +5,7 @@
 #include "models/layout/composition/Composition.h"
 #include "models/network/Connection.h"
 #include "families/eos/model/EosConnection.h"
+#include "support/LogLines.h"
 
 #include <gtest/gtest.h>
 
@@ -261,6 +262,25 @@ TEST(PortableSettingsStoredForm, TheIdListDecidesOrderAndMembership) {
     Json stored = fixtureShow();
     stored["actionsConnection"] = Json::array({oscSource, oscSource});
     EXPECT_EQ(PortableSettings::decode(stored)->actionsConnections().size(), 1u);
+}
+
+// A hand-edited show that leaves its OSC source out of the list loses it on
+// the next save: the log says which, once per list.
+TEST(PortableSettingsStoredForm, ASourceTheListLeavesOutIsLogged) {
+    Json stored = fixtureShow();
+    stored["actionsConnection"] = Json::array({midiSource});
+    const std::size_t before = test::appLines().size();
+    EXPECT_EQ(PortableSettings::decode(stored)->actionsConnections().size(), 1u);
+    const auto lines = test::appLinesSince(before, "not named in");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(std::string("[Settings] Left out 1 stored object not named in \"actionsConnection\" "
+                                        "(the first is ") + oscSource + ")"),
+              std::string::npos)
+        << lines[0];
+    // A list that names every object logs nothing.
+    const std::size_t after = test::appLines().size();
+    PortableSettings::decode(fixtureShow());
+    EXPECT_TRUE(test::appLinesSince(after, "not named in").empty());
 }
 
 TEST(PortableSettingsStoredForm, MissingActionsSourcesGiveANewOSCThenANewMIDISource) {

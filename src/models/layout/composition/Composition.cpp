@@ -2,6 +2,7 @@
 
 #include "foundation/StoredJson.h"
 #include "foundation/TextHelpers.h"
+#include "foundation/UuidIndex.h"
 #include "models/layout/LayoutLog.h"
 #include "models/layout/LayoutTexts.h"
 #include "models/layout/widgets/WidgetDocument.h"
@@ -62,9 +63,9 @@ bool isKnownKey(const std::string& key) {
 // Ids in order, each once, each naming one of the widgets; widgets left out go
 // on top in list order.
 std::vector<QUuid> sanitizedOrder(const std::vector<QUuid>& order, const std::vector<std::shared_ptr<Widget>>& widgets) {
-    std::set<QUuid> present;
+    UuidSet present;
     for (const auto& w : widgets) present.insert(w->id());
-    std::set<QUuid> seen;
+    UuidSet seen;
     std::vector<QUuid> result;
     for (const auto& id : order) {
         if (present.count(id) && seen.insert(id).second) result.push_back(id);
@@ -266,7 +267,7 @@ std::unique_ptr<Composition> Composition::decode(const nlohmann::ordered_json& o
     if (listed) {
         for (const auto& entry : stored::toArray(*listed, "widgets")) {
             const QUuid id = readUuid(entry, "widgets");
-            ids.emplace_back(id, preset ? QUuid::createUuid() : id);
+            ids.add(id, preset ? QUuid::createUuid() : id);
         }
     } else if (preset) {
         for (auto kind : allWidgetKinds()) {
@@ -275,7 +276,7 @@ std::unique_ptr<Composition> Composition::decode(const nlohmann::ordered_json& o
             for (const auto& w : *list) {
                 if (const auto* id = stored::find(w, "id"); id && id->is_string()) {
                     const QUuid old = QUuid::fromString(QString::fromStdString(id->get<std::string>()));
-                    if (!old.isNull()) ids.emplace_back(old, QUuid::createUuid());
+                    if (!old.isNull()) ids.add(old, QUuid::createUuid());
                 }
             }
         }
@@ -291,15 +292,22 @@ std::unique_ptr<Composition> Composition::decode(const nlohmann::ordered_json& o
         }
     }
     if (listed) {
+        // Each listed id takes the first decoded widget of that id not yet
+        // taken; the widgets of one id wait in decoded order, so a list that
+        // names an id many times costs one lookup per entry.
+        struct Waiting {
+            std::vector<std::size_t> indices;
+            std::size_t next = 0;
+        };
+        UuidMap<Waiting> waiting;
+        for (std::size_t i = 0; i < decoded.size(); ++i) waiting[decoded[i]->id()].indices.push_back(i);
         std::vector<bool> taken(decoded.size(), false);
         for (const auto& [storedId, newId] : ids) {
-            for (std::size_t i = 0; i < decoded.size(); ++i) {
-                if (!taken[i] && decoded[i]->id() == newId) {
-                    taken[i] = true;
-                    c.widgets_.push_back(decoded[i]);
-                    break;
-                }
-            }
+            const auto found = waiting.find(newId);
+            if (found == waiting.end() || found->second.next >= found->second.indices.size()) continue;
+            const std::size_t i = found->second.indices[found->second.next++];
+            taken[i] = true;
+            c.widgets_.push_back(decoded[i]);
         }
         // A carried widget without a readable id can never be named by the
         // list: it is kept, after the listed ones, rather than lost on every save.
@@ -315,14 +323,7 @@ std::unique_ptr<Composition> Composition::decode(const nlohmann::ordered_json& o
     if (const auto* stored = stored::find(object, "widgetsZOrder")) {
         for (const auto& entry : stored::toArray(*stored, "widgetsZOrder")) {
             if (!entry.is_string()) continue;
-            QUuid id = QUuid::fromString(QString::fromStdString(entry.get<std::string>()));
-            for (const auto& [oldId, newId] : ids) {
-                if (oldId == id) {
-                    id = newId;
-                    break;
-                }
-            }
-            order.push_back(id);
+            order.push_back(ids.renewed(QUuid::fromString(QString::fromStdString(entry.get<std::string>()))));
         }
     }
     c.zOrder_ = sanitizedOrder(order, c.widgets_);

@@ -6,6 +6,16 @@
 
 namespace kestrin {
 
+void WidgetMigrationIds::add(const QUuid& oldId, const QUuid& newId) {
+    pairs_.emplace_back(oldId, newId);
+    first_.emplace(oldId, newId); // keeps the first
+}
+
+QUuid WidgetMigrationIds::renewed(const QUuid& id) const {
+    const auto found = first_.find(id);
+    return found == first_.end() ? id : found->second;
+}
+
 WidgetCommon::WidgetCommon(QUuid id, WidgetKind kind, QString name, bool enabled, bool editable)
     : id_(id), kind_(kind), name_(std::move(name)), enabled_(enabled), editable_(editable) {}
 
@@ -14,12 +24,7 @@ std::unique_ptr<WidgetCommon> WidgetCommon::decode(const nlohmann::ordered_json&
     const auto text = stored::toString(stored::require(object, "id"), "id");
     QUuid id = QUuid::fromString(QString::fromStdString(text));
     if (id.isNull()) throw StoredValueError("\"id\" is not a UUID.");
-    for (const auto& [oldId, newId] : idMap) {
-        if (oldId == id) {
-            id = newId;
-            break;
-        }
-    }
+    id = idMap.renewed(id);
     const auto name = stored::toString(stored::require(object, "name"), "name");
     const bool enabled = stored::toBool(stored::require(object, "enabled"), "enabled");
     return std::make_unique<WidgetCommon>(id, kind, QString::fromStdString(name), enabled, true);

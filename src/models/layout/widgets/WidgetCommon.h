@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/Debouncer.h"
+#include "foundation/UuidIndex.h"
 #include "models/layout/widgets/WidgetKind.h"
 
 #include <nlohmann/json.hpp>
@@ -10,6 +11,7 @@
 #include <QUuid>
 
 #include <chrono>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -18,8 +20,31 @@ namespace kestrin {
 class Widget;
 class LegacyWidget;
 
-// (old id, new id) pairs a composition hands its widgets when it renews their ids.
-using WidgetMigrationIds = std::vector<std::pair<QUuid, QUuid>>;
+// (old id, new id) pairs a composition hands its widgets when it renews their
+// ids, in stored order. A stored list may name an id many times: the first pair
+// of an old id is the one that counts, found through an index so that reading
+// a long list never scans it.
+class WidgetMigrationIds {
+public:
+    using Pair = std::pair<QUuid, QUuid>;
+
+    WidgetMigrationIds() = default;
+    WidgetMigrationIds(std::initializer_list<Pair> pairs) {
+        for (const auto& [oldId, newId] : pairs) add(oldId, newId);
+    }
+
+    void add(const QUuid& oldId, const QUuid& newId);
+    // The new id of the first pair for id, or id itself when none names it.
+    QUuid renewed(const QUuid& id) const;
+
+    // The pairs in stored order.
+    auto begin() const { return pairs_.begin(); }
+    auto end() const { return pairs_.end(); }
+
+private:
+    std::vector<Pair> pairs_;
+    UuidMap<QUuid> first_;
+};
 
 // Identity, kind, name and enabled flag of every widget, with its 0.2 s
 // interaction debouncer. Equal by id. Main thread.

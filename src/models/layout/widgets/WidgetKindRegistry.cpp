@@ -43,13 +43,7 @@ OpaqueWidget::OpaqueWidget(WidgetKind kind, nlohmann::ordered_json object, const
     if (const auto* id = stored::find(object_, "id"); id && id->is_string()) {
         storedId_ = QUuid::fromString(QString::fromStdString(id->get<std::string>()));
     }
-    QUuid id = storedId_.isNull() ? QUuid::createUuid() : storedId_;
-    for (const auto& [oldId, newId] : ids) {
-        if (oldId == id) {
-            id = newId;
-            break;
-        }
-    }
+    const QUuid id = ids.renewed(storedId_.isNull() ? QUuid::createUuid() : storedId_);
     if (const auto* name = stored::find(object_, "name"); name && name->is_string()) {
         storedName_ = QString::fromStdString(name->get<std::string>());
     } else {

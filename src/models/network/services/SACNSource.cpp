@@ -279,7 +279,7 @@ void SACNSource::send(Stream& stream, std::uint8_t startCode, const std::vector<
     to.sin_addr.s_addr = htonl(sacn::multicastAddress(stream.universe.number));
     // A lost datagram is only one of a steady stream: send errors are not fatal.
     for (const auto& socket : sockets_)
-        (void)::sendto(socket.fd, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+        (void)::sendto(socket.fd, bytes.data(), bytes.size(), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&to), sizeof to);
 }
 
 void SACNSource::notify(std::function<void(SACNSourceDelegate&)> call) {

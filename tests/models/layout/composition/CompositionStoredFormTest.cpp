@@ -143,6 +143,52 @@ TEST(CompositionStoredForm, WidgetsFollowTheStoredListAndTheDrawingOrderNamesEac
               (std::vector<QUuid>{unordered->widgets()[0]->id(), unordered->widgets()[1]->id()}));
 }
 
+// A hand-made list may name one id many times: each name takes the next
+// stored widget of that id, names beyond them are dropped, and the first
+// place of an id in the drawing order is the one that counts.
+TEST(CompositionStoredForm, IdsNamedManyTimesAreTakenOnceInTheirFirstPlace) {
+    Json stored = fixture();
+    const std::string key = Composition::storedKey(testKind);
+    const auto a = stored[key][0]["id"];
+    const auto b = stored[key][1]["id"];
+    stored["widgets"] = Json{b, a, b, a, b};
+    stored["widgetsZOrder"] = Json{b, a, b, a, a};
+    const auto read = Composition::decode(stored, std::nullopt, nullptr);
+    ASSERT_EQ(read->widgets().size(), 2u);
+    EXPECT_EQ(text(read->widgets()[0]->id()), b);
+    EXPECT_EQ(text(read->widgets()[1]->id()), a);
+    ASSERT_EQ(read->widgetsZOrder().size(), 2u);
+    EXPECT_EQ(text(read->widgetsZOrder()[0]), b);
+    EXPECT_EQ(text(read->widgetsZOrder()[1]), a);
+
+    // Two stored widgets of one id, named three times: both kept, in stored order.
+    auto twin = stored[key][0];
+    twin["location"] = Json::array({777.0, 20.0});
+    stored[key].push_back(twin);
+    stored["widgets"] = Json{a, b, a, a};
+    const auto twins = Composition::decode(stored, std::nullopt, nullptr);
+    ASSERT_EQ(twins->widgets().size(), 3u);
+    EXPECT_EQ(text(twins->widgets()[0]->id()), a);
+    EXPECT_EQ(text(twins->widgets()[1]->id()), b);
+    EXPECT_EQ(twins->widgets()[2]->placement().location(), QPointF(777, 20));
+    EXPECT_EQ(twins->widgetsZOrder().size(), 2u);
+
+    // Read with a preset, every name of an id gives that id's widget the one new id.
+    stored[key].erase(2);
+    for (auto& w : stored[key]) {
+        w["row"] = 0;
+        w["column"] = 0;
+        w["size"] = 50;
+    }
+    stored["widgets"] = Json{a, a, b};
+    stored["widgetsZOrder"] = Json{b, a};
+    const auto renewed = Composition::decode(stored, ResolutionPreset::hd4k, nullptr);
+    ASSERT_EQ(renewed->widgets().size(), 2u);
+    EXPECT_NE(text(renewed->widgets()[0]->id()), a);
+    EXPECT_EQ(renewed->widgetsZOrder(),
+              (std::vector<QUuid>{renewed->widgets()[1]->id(), renewed->widgets()[0]->id()}));
+}
+
 TEST(CompositionStoredForm, AnOlderFormReadWithAPresetKeepsItsDrawingOrderUnderTheNewIds) {
     Json stored = fixture(); // drawing order b, a; listed a, b
     const std::string key = Composition::storedKey(testKind);
