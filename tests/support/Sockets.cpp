@@ -4,7 +4,10 @@
 #include <asio/ip/tcp.hpp>
 #include <asio/ip/udp.hpp>
 
+#include <random>
 #include <system_error>
+
+#include <unistd.h>
 
 namespace kestrin::test {
 
@@ -23,6 +26,16 @@ bool udpPortFree(std::uint16_t port) {
 }
 
 std::uint16_t freeUdpPort() {
+    // Below the kernel's ephemeral range (32768 and up), where the suite's
+    // other programs' outgoing sockets take their ports: a number handed out
+    // here is not taken by a client between the probe and the test's bind.
+    // Free for TCP too, as tests listen on it both ways; random, as the
+    // suite's programs run side by side.
+    static std::mt19937 random(std::random_device{}() ^ static_cast<unsigned>(::getpid()));
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const auto port = static_cast<std::uint16_t>(20000 + random() % 12000);
+        if (udpPortFree(port) && tcpPortFree(port)) return port;
+    }
     asio::io_context io;
     asio::ip::udp::socket probe(io, asio::ip::udp::endpoint(asio::ip::udp::v4(), 0));
     return probe.local_endpoint().port();
