@@ -42,6 +42,14 @@ const WidgetStyleTable<MA3CueStyle, CuePresetStyle<MA3CueStyle, C>>& MA3CueWidge
     return table;
 }
 
+QString MA3CueWidget::subtitle(Style style) {
+    const auto* row = styleTable().row(style);
+    if (!row) return localized("WIDGET_COMMON_STYLE_CUSTOM");
+    std::vector<std::int64_t> pieces;
+    for (const auto piece : row->data) pieces.push_back(static_cast<std::int64_t>(piece));
+    return CueStyledTextWidget::composePreset(*description().components, row->title, true, pieces, false);
+}
+
 MA3CueWidget::Style MA3CueWidget::styleFromStored(std::int64_t raw) noexcept {
     return styleTable().fromStored(raw, Style::cueInfo);
 }

@@ -24,6 +24,9 @@ public:
     static const WidgetStyleTable<Style, CuePresetStyle<Style, MA3CueCustomComponent>>& styleTable();
     // A stored number that names no style reads as the cue info.
     static Style styleFromStored(std::int64_t raw) noexcept;
+    // A preset's labels joined with one space, the Q title too (only its
+    // template runs the title into the number).
+    static QString subtitle(Style style);
 
     using DescribedCueWidget::DescribedCueWidget;
 

@@ -36,6 +36,12 @@ TEST(MA3CueWidget, TemplatesWriteTheSelectedMasterIn) {
     EXPECT_EQ(widget->makeFormatterText(), L("WIDGET_MA3_COMPONENT_FULL_CUE_TITLE") + " %26 %27");
     widget->setStyle(MA3CueStyle::qNumberLabel);
     EXPECT_EQ(widget->makeFormatterText(), L("WIDGET_MA3_COMPONENT_FULL_Q_TITLE") + "%26 %27");
+    // The list's subtitle joins every label with a space, the Q title's too.
+    const QString numberAndLabel = ma3CueCustomComponents().component(26)->label().resolved() + " " +
+                                   ma3CueCustomComponents().component(27)->label().resolved();
+    EXPECT_EQ(MA3CueWidget::subtitle(MA3CueStyle::qNumberLabel), L("WIDGET_MA3_COMPONENT_FULL_Q_TITLE") + " " + numberAndLabel);
+    EXPECT_EQ(MA3CueWidget::subtitle(MA3CueStyle::cueNumberLabel),
+              L("WIDGET_MA3_COMPONENT_FULL_CUE_TITLE") + " " + numberAndLabel);
 
     widget->setStyle(MA3CueStyle::custom);
     widget->customStyle()->replaceComponents(WidgetCustomComponentWrapper::wrapAll(
