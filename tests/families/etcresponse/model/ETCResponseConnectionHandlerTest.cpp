@@ -245,7 +245,14 @@ TEST_F(ETCResponseHandlerTest, ParseErrorsAreLoggedWhenTheyChangeAndFloodsChange
         }, 2s));
         drain();
     }
-    const auto lines = test::appLinesSince(linesBefore, "Failed to parse ETC Response message with error: ");
+    // A datagram a wait sent once more may still be on its way when the next
+    // count rises: the last error's line may come after the loop.
+    std::vector<std::string> lines;
+    spinUntil([&] {
+        drain();
+        lines = test::appLinesSince(linesBefore, "Failed to parse ETC Response message with error: ");
+        return lines.size() >= 3;
+    }, 2s);
     std::string told;
     for (const auto& line : test::appLinesSince(linesBefore, "ETC Response")) told += line + "\n";
     ASSERT_EQ(lines.size(), 3u) << told;
