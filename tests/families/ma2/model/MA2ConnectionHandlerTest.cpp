@@ -98,9 +98,12 @@ protected:
     }
     void TearDown() override {
         handler->stop();
+        // What the queue still forwards is done before the fixture's lists go.
+        drain();
         model.setHandlers(ConnectionKind::ma2, {});
         handler.reset();
         spinFor(50ms);
+        drain();
         EventStore::install(nullptr);
     }
     void apply() { model.applyConnectionSettings(connection); }
