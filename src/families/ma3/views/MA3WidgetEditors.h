@@ -133,7 +133,6 @@ public:
     // The master of one type, present while every widget has that type.
     MultiChoiceFieldRow* grandMasterRow() const { return grand_; }
     MultiChoiceFieldRow* speedMasterRow() const { return speed_; }
-    MultiChoiceFieldRow* playbackMasterRow() const { return playback_; }
     // Present while every widget shows the world master.
     MultiNumberFieldRow* dataPoolRow() const { return fieldRowAs<MultiNumberFieldRow>("dataPool"); }
     MA3MasterInstanceRow* instanceRow() const { return instance_; }
