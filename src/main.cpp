@@ -185,6 +185,7 @@ int main(int argc, char** argv) {
     // The queues' threads end while the application object, and the data
     // Qt keeps for each thread, still exist.
     kestrin::SerialQueue::endAllThreads();
+    kestrin::Log::writeLeftOutSummaries();
     kestrin::Log::flush();
     return code;
 }

@@ -70,6 +70,11 @@ LogDestination& Log::deviceLogger() {
 
 bool Log::flush(std::chrono::milliseconds timeout) { return LogDestination::flushAll(timeout); }
 
+void Log::writeLeftOutSummaries() {
+    logger().writeLeftOutSummaries();
+    deviceLogger().writeLeftOutSummaries();
+}
+
 std::uint64_t Log::droppedLineCount() { return LogDestination::droppedLineCount(); }
 
 KESTRIN_LOG_CATEGORY(networkInfo, logger, info, "[Network] ")

@@ -29,6 +29,9 @@ LogDestination& logger();
 LogDestination& deviceLogger();
 // Waits until every line logged so far is in its file (quit, tests).
 bool flush(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+// At quit: both logs write the counts of lines their rate limits left out
+// that are still waiting for their second.
+void writeLeftOutSummaries();
 // Lines dropped because the writer fell behind.
 std::uint64_t droppedLineCount();
 

@@ -404,6 +404,27 @@ bool LogDestination::admit(std::string_view prefix, std::vector<std::pair<std::s
     return false;
 }
 
+void LogDestination::writeLeftOutSummaries() noexcept {
+    if (!logger_) return;
+    try {
+        std::vector<std::pair<std::string, std::uint64_t>> due;
+        {
+            std::lock_guard lock(budgetsMutex_);
+            for (auto& budget : budgets_) {
+                if (budget.leftOut == 0) continue;
+                due.emplace_back(budget.prefix, budget.leftOut);
+                budget.leftOut = 0;
+                budget.lastSummary = std::chrono::steady_clock::now();
+            }
+            leftOutPending_ = 0;
+        }
+        for (const auto& [category, count] : due)
+            compose(LogLevel::info, __LINE__, category, leftOutSummary(count, options_.categoryLinesPerSecond));
+    } catch (...) {
+        // Out of memory: the counts are lost.
+    }
+}
+
 void LogDestination::write(LogLevel level, int line, std::string_view prefix, std::string_view message) noexcept {
     if (!logger_) return;
     // The header and other lines without a category are never limited.

@@ -118,6 +118,9 @@ public:
 
     // The summary of a category's lines left out by its rate limit.
     static std::string leftOutSummary(std::uint64_t count, double linesPerSecond);
+    // Writes the summaries still waiting for their second, so a quit loses
+    // no count of what a flood left out.
+    void writeLeftOutSummaries() noexcept;
 
 private:
     explicit LogDestination(Options options);

@@ -313,6 +313,31 @@ TEST_F(LogDestinationTest, AFloodOfOneCategoryIsSummarisedAndKeepsTheLaunchLines
               << " summarised, file 1 of " << fs::file_size(file(1)) << " bytes\n";
 }
 
+// The count of a flood's last second is still waiting when the program
+// quits: the quit writes it, so nothing left out goes uncounted.
+TEST_F(LogDestinationTest, AQuitWritesTheCountsStillWaitingForTheirSecond) {
+    auto destination = openAndFlush(optionsFor(logs()));
+    const auto& options = optionsFor(logs());
+    const int flood = static_cast<int>(options.categoryBurst) + 500;
+    for (int n = 0; n < flood; ++n) destination->write(LogLevel::info, 2, "[OSC Actions] ", "Set show name to x");
+    destination->writeLeftOutSummaries();
+    destination->writeLeftOutSummaries(); // nothing waits any more: no second line
+    ASSERT_TRUE(Log::flush());
+    std::uint64_t written = 0, summarised = 0;
+    int summaries = 0;
+    const QRegularExpression summary(QStringLiteral("> \\[OSC Actions\\] Left out (\\d+) lines? of this kind"));
+    for (const auto& line : linesOf(file(1))) {
+        if (line.find("> [OSC Actions] Set show name to ") != std::string::npos) ++written;
+        if (const auto match = summary.match(QString::fromStdString(line)); match.hasMatch()) {
+            summarised += match.captured(1).toULongLong();
+            ++summaries;
+        }
+    }
+    EXPECT_EQ(written + summarised, std::uint64_t(flood));
+    EXPECT_GT(summarised, 0u);
+    EXPECT_EQ(summaries, 1);
+}
+
 // ---- Rotation while running ----
 
 // A flood during a show must not fill the disk: the line that takes file 1
