@@ -42,28 +42,16 @@ public:
         return true;
     }
     bool setShowName(QString name, std::weak_ptr<ActionsDocumentControl> document) {
-        std::lock_guard lock(mutex_);
-        if (!openShowName_) {
-            if (!room()) return false;
-            pending_.push_back({Entry::Kind::showName, {}, {}, 0, {}});
-            openShowName_ = &pending_.back();
-        }
-        openShowName_->showName = std::move(name);
-        openShowName_->document = std::move(document);
-        schedule();
-        return true;
+        return setLatest(Entry::Kind::showName, openShowName_, [&](Entry& entry) {
+            entry.showName = std::move(name);
+            entry.document = std::move(document);
+        });
     }
     bool setShowNumber(std::int32_t number, std::weak_ptr<ActionsDocumentControl> document) {
-        std::lock_guard lock(mutex_);
-        if (!openShowNumber_) {
-            if (!room()) return false;
-            pending_.push_back({Entry::Kind::showNumber, {}, {}, 0, {}});
-            openShowNumber_ = &pending_.back();
-        }
-        openShowNumber_->showNumber = number;
-        openShowNumber_->document = std::move(document);
-        schedule();
-        return true;
+        return setLatest(Entry::Kind::showNumber, openShowNumber_, [&](Entry& entry) {
+            entry.showNumber = number;
+            entry.document = std::move(document);
+        });
     }
 
     std::size_t pending() const {
@@ -82,6 +70,21 @@ private:
     };
 
     bool room() const { return pending_.size() < maximumPending; }
+
+    // A set of a value whose latest alone counts: the waiting entry `open`
+    // takes it, or a new one when none is open.
+    template <class Assign>
+    bool setLatest(Entry::Kind kind, Entry*& open, Assign&& assign) {
+        std::lock_guard lock(mutex_);
+        if (!open) {
+            if (!room()) return false;
+            pending_.push_back({kind, {}, {}, 0, {}});
+            open = &pending_.back();
+        }
+        assign(*open);
+        schedule();
+        return true;
+    }
 
     // Under the mutex, with something waiting.
     void schedule() {
