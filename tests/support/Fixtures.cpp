@@ -64,10 +64,14 @@ void emptyFolder(const std::filesystem::path& folder) {
 }
 } // namespace
 
+void emptySupportRoot() {
+    std::filesystem::create_directories(supportRootDirectory());
+    emptyFolder(supportRootDirectory());
+}
+
 void SupportRootTest::SetUp() {
     ASSERT_TRUE(isSupportRootOverridden()) << "tests must run with a private support root";
-    std::filesystem::create_directories(root());
-    emptyFolder(root());
+    emptySupportRoot();
 }
 
 void SupportRootTest::TearDown() { emptyFolder(root()); }

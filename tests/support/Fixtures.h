@@ -47,6 +47,9 @@ private:
     QByteArray oldHome_;
 };
 
+// Makes the process-wide support root, or empties it.
+void emptySupportRoot();
+
 // Empties the process-wide support root before and after each test.
 class SupportRootTest : public ::testing::Test {
 protected:

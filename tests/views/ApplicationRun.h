@@ -91,14 +91,6 @@ struct RunningApplication {
     std::unique_ptr<MainWindow> window;
 };
 
-// Empties the process's support root: a show saved by another test would
-// bring its connections and sources along.
-inline void emptySupportRoot() {
-    const auto root = supportRootDirectory();
-    std::filesystem::create_directories(root);
-    for (const auto& entry : std::filesystem::directory_iterator(root)) std::filesystem::remove_all(entry.path());
-}
-
 // A run of the whole application from an empty support folder, with the
 // synthetic camera's graph, which a test may set, cleared afterwards.
 class ApplicationRunTest : public DesktopHomeTest {

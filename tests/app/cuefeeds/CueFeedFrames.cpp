@@ -20,14 +20,6 @@ namespace kestrin::test {
 
 using namespace std::chrono_literals;
 
-namespace {
-void emptySupportRoot() {
-    const auto root = supportRootDirectory();
-    std::filesystem::create_directories(root);
-    for (const auto& entry : std::filesystem::directory_iterator(root)) std::filesystem::remove_all(entry.path());
-}
-} // namespace
-
 void EndToEndHomeTest::SetUp() {
     DesktopHomeTest::SetUp();
     emptySupportRoot();

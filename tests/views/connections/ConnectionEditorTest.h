@@ -30,14 +30,9 @@ namespace kestrin::test {
 template <class C, class Editor>
 class ConnectionEditorTest : public DesktopHomeTest {
 protected:
-    static void emptySupportRoot() {
-        const auto root = supportRootDirectory();
-        std::filesystem::create_directories(root);
-        for (const auto& entry : std::filesystem::directory_iterator(root)) std::filesystem::remove_all(entry.path());
-    }
     void SetUp() override {
         DesktopHomeTest::SetUp();
-        emptySupportRoot();
+        test::emptySupportRoot();
         coordinator = std::make_unique<AppCoordinator>();
         document = coordinator->portableSettings();
         scene = std::make_unique<SceneViewModel>(folder() / "DeviceNavigation.dat", nullptr);
@@ -50,7 +45,7 @@ protected:
     void TearDown() override {
         editor.reset();
         coordinator.reset();
-        emptySupportRoot();
+        test::emptySupportRoot();
         DesktopHomeTest::TearDown();
     }
     // What a test's connection needs before the editor and the spy see it.

@@ -34,14 +34,9 @@ using test::spinUntil;
 
 class EmtechConnectionEditorTest : public test::DesktopHomeTest {
 protected:
-    static void emptySupportRoot() {
-        const auto root = supportRootDirectory();
-        std::filesystem::create_directories(root);
-        for (const auto& entry : std::filesystem::directory_iterator(root)) std::filesystem::remove_all(entry.path());
-    }
     void SetUp() override {
         DesktopHomeTest::SetUp();
-        emptySupportRoot();
+        test::emptySupportRoot();
         coordinator = std::make_unique<AppCoordinator>();
         document = coordinator->portableSettings();
         scene = std::make_unique<SceneViewModel>(folder() / "DeviceNavigation.dat", nullptr);
@@ -55,7 +50,7 @@ protected:
     void TearDown() override {
         editor.reset();
         coordinator.reset();
-        emptySupportRoot();
+        test::emptySupportRoot();
         DesktopHomeTest::TearDown();
     }
     void open() {

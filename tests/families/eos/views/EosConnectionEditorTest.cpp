@@ -50,15 +50,10 @@ class EosConnectionEditorTest : public test::DesktopHomeTest {
 protected:
     // Each test starts from a support folder of its own: a show saved by an
     // earlier one would bring its connections (and their limits) along.
-    static void emptySupportRoot() {
-        const auto root = supportRootDirectory();
-        std::filesystem::create_directories(root);
-        for (const auto& entry : std::filesystem::directory_iterator(root)) std::filesystem::remove_all(entry.path());
-    }
 
     void SetUp() override {
         DesktopHomeTest::SetUp();
-        emptySupportRoot();
+        test::emptySupportRoot();
         coordinator = std::make_unique<AppCoordinator>();
         document = coordinator->portableSettings();
         scene = std::make_unique<SceneViewModel>(folder() / "DeviceNavigation.dat", nullptr);
@@ -76,7 +71,7 @@ protected:
         editor.reset();
         document->setSaveHandler({});
         coordinator.reset();
-        emptySupportRoot();
+        test::emptySupportRoot();
         DesktopHomeTest::TearDown();
     }
 

@@ -47,24 +47,9 @@ using test::spinUntil;
 constexpr int width = 320;
 constexpr int height = 180;
 
-class HudsonCueEndToEndTest : public test::DesktopHomeTest {
-protected:
-    // A show saved by another test would come back with its compositions;
-    // none is left for the next one either.
-    static void emptySupportRoot() {
-        const auto root = supportRootDirectory();
-        std::filesystem::create_directories(root);
-        for (const auto& entry : std::filesystem::directory_iterator(root)) std::filesystem::remove_all(entry.path());
-    }
-    void SetUp() override {
-        DesktopHomeTest::SetUp();
-        emptySupportRoot();
-    }
-    void TearDown() override {
-        emptySupportRoot();
-        DesktopHomeTest::TearDown();
-    }
-};
+// A show saved by another test would come back with its compositions; none
+// is left for the next one either.
+class HudsonCueEndToEndTest : public test::EndToEndHomeTest {};
 
 TEST_F(HudsonCueEndToEndTest, ACueFromTheControllerIsBurntIntoTheMovieAndHostileDatagramsChangeNothing) {
     AppCoordinator coordinator;

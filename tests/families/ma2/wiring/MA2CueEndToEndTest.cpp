@@ -48,21 +48,8 @@ constexpr int width = 320;
 constexpr int height = 180;
 constexpr const char* v1 = "192.0.2.2";
 
-class MA2CueEndToEndTest : public test::DesktopHomeTest {
+class MA2CueEndToEndTest : public test::EndToEndHomeTest {
 protected:
-    static void emptySupportRoot() {
-        const auto root = supportRootDirectory();
-        std::filesystem::create_directories(root);
-        for (const auto& entry : std::filesystem::directory_iterator(root)) std::filesystem::remove_all(entry.path());
-    }
-    void SetUp() override {
-        DesktopHomeTest::SetUp();
-        emptySupportRoot();
-    }
-    void TearDown() override {
-        emptySupportRoot();
-        DesktopHomeTest::TearDown();
-    }
     void runShow(bool overMIDI);
 };
 
