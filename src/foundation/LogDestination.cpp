@@ -442,6 +442,11 @@ void LogDestination::write(LogLevel level, int line, std::string_view prefix, st
     compose(level, line, prefix, message);
 }
 
+void LogDestination::writeSummary(LogLevel level, int line, std::string_view prefix,
+                                  std::string_view message) noexcept {
+    if (logger_) compose(level, line, prefix, message);
+}
+
 void LogDestination::writeKept(LogLevel level, int line, std::string_view prefix, std::string_view message) noexcept {
     if (logger_) compose(level, line, prefix, message, true);
 }

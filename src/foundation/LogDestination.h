@@ -121,6 +121,9 @@ public:
     // Writes the summaries still waiting for their second, so a quit loses
     // no count of what a flood left out.
     void writeLeftOutSummaries() noexcept;
+    // A line that itself counts what a rate limit of its caller's held back:
+    // the category's limit does not apply, or the count would be lost.
+    void writeSummary(LogLevel level, int line, std::string_view prefix, std::string_view message) noexcept;
 
 private:
     explicit LogDestination(Options options);

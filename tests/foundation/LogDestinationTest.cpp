@@ -338,6 +338,23 @@ TEST_F(LogDestinationTest, AQuitWritesTheCountsStillWaitingForTheirSecond) {
     EXPECT_EQ(summaries, 1);
 }
 
+// A line that counts what its caller held back (the OSC actions' dropped
+// commands) is written even when the category has spent its burst.
+TEST_F(LogDestinationTest, ASummaryOfTheCallersOwnIsWrittenPastTheCategorysLimit) {
+    auto destination = openAndFlush(optionsFor(logs()));
+    const int burst = static_cast<int>(optionsFor(logs()).categoryBurst);
+    for (int n = 0; n < burst + 50; ++n) destination->write(LogLevel::info, 2, "[OSC Actions] ", "Set show number");
+    destination->write(LogLevel::info, 3, "[OSC Actions] ", "a line past the limit");
+    destination->writeSummary(LogLevel::info, 4, "[OSC Actions] ", "Dropped 7 commands");
+    ASSERT_TRUE(Log::flush());
+    const auto lines = linesOf(file(1));
+    const auto has = [&](const std::string& tail) {
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.ends_with(tail); });
+    };
+    EXPECT_FALSE(has("> [OSC Actions] a line past the limit"));
+    EXPECT_TRUE(has("> [OSC Actions] Dropped 7 commands"));
+}
+
 // ---- Rotation while running ----
 
 // A flood during a show must not fill the disk: the line that takes file 1

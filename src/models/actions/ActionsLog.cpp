@@ -57,7 +57,10 @@ void Log::compositionSet(std::int64_t compositionNumber) {
     oscActionsInfo(fmt::format("Set composition to {}", compositionNumber));
 }
 void Log::oscActionsCommandsDropped(std::uint64_t count) {
-    oscActionsInfo(fmt::format("Dropped {} OSC actions commands: too many were waiting for the main thread", count));
+    // Itself a count, once a second at most: the category's limit would lose it.
+    Log::logger().writeSummary(
+        LogLevel::info, __LINE__, "[OSC Actions] ",
+        fmt::format("Dropped {} OSC actions commands: too many were waiting for the main thread", count));
 }
 
 // ---- MIDI actions ----
