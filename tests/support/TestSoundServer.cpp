@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
+#include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -60,9 +62,15 @@ bool TestSoundServer::feed(const std::string& sourceName, const std::vector<std:
 
 std::optional<int> TestSoundServer::loadPipeSource(const std::string& name, const std::string& format,
                                                    std::uint32_t rate, int channels) {
-    const auto result = runProgram({"pactl", "load-module", "module-pipe-source", "source_name=" + name,
-                                    "file=" + fifo(name), "format=" + format, "rate=" + std::to_string(rate),
-                                    "channels=" + std::to_string(channels)});
+    const std::vector<std::string> command{"pactl", "load-module", "module-pipe-source", "source_name=" + name,
+                                           "file=" + fifo(name), "format=" + format, "rate=" + std::to_string(rate),
+                                           "channels=" + std::to_string(channels)};
+    // A server busy with the suite's other programs may refuse a client for a moment.
+    auto result = runProgram(command);
+    for (int attempt = 1; attempt < 4 && result.exitCode != 0; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200 * attempt));
+        result = runProgram(command);
+    }
     if (result.exitCode != 0)
         return std::nullopt;
     int module = -1;
