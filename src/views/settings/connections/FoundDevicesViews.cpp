@@ -113,8 +113,6 @@ QLabel* FoundDevicesSection::showNone(const QString& text) {
     return none;
 }
 
-int FoundDevicesSection::rowCount() const { return rowsLayout_->count(); }
-
 FoundDeviceRow::FoundDeviceRow(const QString& name, const QString& useTitle, const std::vector<QString>& captions,
                                QWidget* parent)
     : QWidget(parent) {

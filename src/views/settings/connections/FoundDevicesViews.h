@@ -73,7 +73,6 @@ public:
     void addRow(QWidget* row);
     // In place of rows, in the secondary colour.
     QLabel* showNone(const QString& text);
-    int rowCount() const;
 
 private:
     QLabel* title_;
