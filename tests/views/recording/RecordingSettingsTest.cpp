@@ -625,7 +625,14 @@ TEST_F(RecordingSettingsTest, AChosenFolderBecomesTheDestinationAndIsOfferedByEv
     const QUrl folder = QUrl::fromLocalFile(QString::fromStdString(shows.string()));
     picker_.responses.push_back(PanelResponse{true, {folder}});
     QTest::mouseClick(recordings->chooseButton(), Qt::LeftButton);
-    ASSERT_TRUE(test::spinUntil([&] { return device().recordingArchive().directory.has_value(); }, 2000ms));
+    // The rows redraw on a scheduled refresh after the settings change.
+    ASSERT_TRUE(test::spinUntil(
+        [&] {
+            return device().recordingArchive().directory.has_value() &&
+                   recordings->picker()->currentText() == folder.toLocalFile() &&
+                   snapshots->picker()->findText(folder.toLocalFile()) == 1;
+        },
+        2000ms));
     EXPECT_EQ(device().recordingArchive(), FileArchive::local(folder));
     ASSERT_EQ(picker_.requests.size(), 1u);
     EXPECT_EQ(picker_.requests.front().mode, PanelRequest::Mode::openFolder);
