@@ -61,6 +61,11 @@ void OSCVariableConnection<Family>::setIgnoreBundleTimeTags(bool ignore) {
 }
 
 template <class Family>
+QString OSCVariableConnection<Family>::interfaceLabel() const {
+    return interface().isEmpty() ? localized("CONNECTION_COMMON_NETWORK_INTERFACE_DEFAULT_LABEL") : interface();
+}
+
+template <class Family>
 OSCTransportSettings OSCVariableConnection<Family>::transportSettings() const {
     return {method_, interface(), hostname(), port_, streamFraming_};
 }
