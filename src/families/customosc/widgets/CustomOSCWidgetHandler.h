@@ -5,7 +5,8 @@
 
 namespace kestrin {
 
-// The live renderer of one custom OSC widget: the pattern's text, with "@" references reading the extra address parts.
+// The live renderer of one custom OSC widget: the pattern's text, with "@"
+// references reading the extra address parts.
 class CustomOSCWidgetHandler : public VariablePatternTextHandler,
                              public OSCVariableWidgetFeed<ConnectionKind::customOSC> {
 public:

@@ -5,7 +5,8 @@
 
 namespace kestrin {
 
-// The live renderer of one disguise widget: the pattern's text; every reference, "@" ones too, reads an argument.
+// The live renderer of one disguise widget: the pattern's text; every
+// reference, "@" ones too, reads an argument.
 class DisguiseWidgetHandler : public VariablePatternTextHandler,
                              public OSCVariableWidgetFeed<ConnectionKind::disguise> {
 public:

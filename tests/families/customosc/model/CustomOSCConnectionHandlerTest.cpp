@@ -1,0 +1,118 @@
+// What a custom OSC connection keeps of the messages it receives, which
+// widget handlers it wakes, and what it hands to the OSC actions. Sockets on
+// loopback inside the test namespace.
+#include "families/customosc/model/CustomOSCConnection.h"
+#include "families/customosc/model/CustomOSCConnectionHandler.h"
+#include "support/LogLines.h"
+#include "support/OSCVariableHandlerFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace kestrin {
+namespace {
+
+using namespace std::chrono_literals;
+using test::spinUntil;
+using Args = std::vector<OSCArgument>;
+using Parts = std::vector<std::string>;
+
+class CustomOSCHandlerTest
+    : public test::OSCVariableHandlerFixture<CustomOSCConnection, CustomOSCConnectionHandler, ConnectionKind::customOSC> {};
+
+TEST_F(CustomOSCHandlerTest, TheDefaultVariablesAllTakeAMessageToTheirAddressOnce) {
+    const auto reader = addFeed({3});
+    const auto other = addFeed({25});
+    const OSCMessage five{"/kestrin/address", {OSCArguments::int32(5)}};
+    ASSERT_TRUE(sendAndWait(five));
+    drainFeeds();
+    const auto table = handler->addressVariableArguments();
+    ASSERT_EQ(table.size(), 20u);
+    for (const auto& [variable, values] : table) {
+        EXPECT_EQ(values.arguments, Args{OSCArguments::int32(5)}) << variable.id();
+        EXPECT_TRUE(values.extraParts.empty());
+    }
+    ASSERT_EQ(reader->updates().size(), 1u);
+    EXPECT_EQ(reader->updates()[0].size(), 20u) << "the whole table, not only what changed";
+    EXPECT_TRUE(other->updates().empty()) << "a pattern that reads no variable of the connection is not woken";
+    EXPECT_EQ(forwardedMessages(), std::vector<OSCMessage>{five});
+
+    // The same values again wake nobody, but still reach the actions, which judge repeats.
+    const OSCMessage again{"/kestrin/address", {OSCArguments::int32(5)}, };
+    send(again);
+    ASSERT_TRUE(spinUntil([&] { return forwardedMessages().size() == 2; }));
+    drainFeeds();
+    EXPECT_EQ(reader->updates().size(), 1u);
+
+    // An integer 1 and a float 1.0 differ.
+    ASSERT_TRUE(sendAndWait({"/kestrin/address", {OSCArguments::int32(1)}}));
+    ASSERT_TRUE(sendAndWait({"/kestrin/address", {OSCArguments::float32(1.0f)}}));
+    drainFeeds();
+    EXPECT_EQ(reader->updates().size(), 3u);
+}
+
+TEST_F(CustomOSCHandlerTest, OnlyWidgetsReadingAChangedVariableAreWokenWithItsExtraParts) {
+    auto variables = CustomOSCConnection::defaultVariables();
+    variables[3].setAddress("/show/cue");
+    variables[5].setAddress("/show/light");
+    connection->setVariables(variables);
+    handler->setVariables(variables);
+    const auto readsThree = addFeed({3});
+    ASSERT_TRUE(sendAndWait({"/show/light", {OSCArguments::string("on")}}));
+    drainFeeds();
+    EXPECT_TRUE(readsThree->updates().empty());
+
+    ASSERT_TRUE(sendAndWait({"/show/cue/12/go", {OSCArguments::int32(5)}}));
+    drainFeeds();
+    ASSERT_EQ(readsThree->updates().size(), 1u);
+    const auto updates = readsThree->updates();
+    const auto& table = updates[0];
+    EXPECT_EQ(table.at(3).arguments, Args{OSCArguments::int32(5)});
+    EXPECT_EQ(table.at(3).extraParts, (Parts{"12", "go"}));
+    EXPECT_EQ(table.at(5).arguments, Args{OSCArguments::string("on")});
+    EXPECT_TRUE(forwardedMessages().empty()) << "only addresses under /kestrin go to the actions";
+
+    // /kestrinx is under the root as plain text: the actions judge it.
+    ASSERT_TRUE(sendAndWait({"/kestrinx", {}}));
+    EXPECT_EQ(forwardedMessages().size(), 1u);
+}
+
+TEST_F(CustomOSCHandlerTest, AnEditedAddressStartsEmptyWhileTheOthersKeepTheirValues) {
+    ASSERT_TRUE(sendAndWait({"/kestrin/address/7", {OSCArguments::int32(9)}}));
+    auto variables = connection->variables();
+    variables[2].setAddress("/elsewhere");
+    connection->setVariables(variables);
+    handler->setVariables(variables);
+    handler->queue()->sync([] {});
+    const auto table = handler->addressVariableArguments();
+    ASSERT_EQ(table.size(), 20u);
+    EXPECT_TRUE(valuesOf(table, 2).arguments.empty());
+    EXPECT_EQ(valuesOf(table, 0).arguments, Args{OSCArguments::int32(9)});
+    EXPECT_EQ(valuesOf(table, 0).extraParts, Parts{"7"});
+
+    // A refresh hands every bound widget the current table again.
+    const auto reader = addFeed({0});
+    handler->refreshWidgets();
+    handler->queue()->sync([] {});
+    drainFeeds();
+    ASSERT_EQ(reader->updates().size(), 1u);
+    EXPECT_EQ(reader->updates()[0].at(0).arguments, Args{OSCArguments::int32(9)});
+}
+
+TEST_F(CustomOSCHandlerTest, OversizedArgumentsAreDroppedAndLoggedAtALimitedRate) {
+    const auto reader = addFeed({0});
+    const std::size_t before = test::appLines().size();
+    // As large as one datagram carries; a stream frame is cut at its own bound.
+    const std::string huge(60000, 'x');
+    for (int i = 0; i < 5; ++i) send({"/kestrin/address", {OSCArguments::string(huge)}});
+    send({"/kestrin/address", {OSCArguments::blob(std::vector<std::uint8_t>(20000, 1))}});
+    ASSERT_TRUE(sendAndWait({"/kestrin/address", {OSCArguments::int32(2)}}));
+    drainFeeds();
+    for (const auto& [variable, values] : handler->addressVariableArguments())
+        EXPECT_EQ(values.arguments, Args{OSCArguments::int32(2)});
+    ASSERT_EQ(reader->updates().size(), 1u);
+    EXPECT_LE(forwardedMessages().size(), 1u) << "an oversized message goes nowhere";
+    EXPECT_EQ(test::appLinesSince(before, "Dropped an OSC message of").size(), 1u);
+}
+
+} // namespace
+} // namespace kestrin
