@@ -18,6 +18,7 @@ namespace kestrin {
 struct CustomOSCFamily {
     static constexpr ConnectionKind kind = ConnectionKind::customOSC;
     static constexpr const char* titleKey = "CONNECTION_CUSTOM_OSC_TITLE";
+    static constexpr const char* methodLabelKey = "CONNECTION_CUSTOM_OSC_METHOD_LABEL";
     static constexpr const char* queueLabel = QueueLabels::customOSCConnectionHandler;
     // A TCP server logs its listening as a UDP server does.
     static constexpr bool logsTCPServerListening = true;

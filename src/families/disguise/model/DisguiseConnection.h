@@ -19,6 +19,7 @@ namespace kestrin {
 struct DisguiseFamily {
     static constexpr ConnectionKind kind = ConnectionKind::disguise;
     static constexpr const char* titleKey = "CONNECTION_DISGUISE_TITLE";
+    static constexpr const char* methodLabelKey = "ACTIONS_SOURCE_OSC_METHOD_LABEL";
     static constexpr const char* queueLabel = QueueLabels::disguiseConnectionHandler;
     // A TCP server that starts listening writes no line.
     static constexpr bool logsTCPServerListening = false;

@@ -80,12 +80,9 @@ public:
 
     Style style() const noexcept { return style_; }
     void setStyle(Style style);
-    // No custom label; the editor's shared rows ask for one.
-    void setCustomLabel(const QString&) {}
 
 Q_SIGNALS:
     void styleChanged();
-    void customLabelChanged();
 
 private:
     ShowInfoWidgetHandlerSettings handlerSettings(const WidgetData& data);

@@ -106,7 +106,7 @@ const ConnectionFields<OSCVariableConnection<Family>>& OSCVariableConnection<Fam
             }};
         return ConnectionFields<C>{
             requiredField("method", &C::method_, storedMethod)
-                .template shownAs<Method>(fieldforms::oscMethod("ACTIONS_SOURCE_OSC_METHOD_LABEL"), &C::method,
+                .template shownAs<Method>(fieldforms::oscMethod(Family::methodLabelKey), &C::method,
                                           &C::setMethod),
             requiredField("streamFraming", &C::streamFraming_, framing)
                 .template shownAs<OSCStreamFraming>(fieldforms::oscVersion(), &C::streamFraming, &C::setStreamFraming),

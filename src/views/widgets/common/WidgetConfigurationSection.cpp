@@ -8,6 +8,7 @@
 #include "views/widgets/common/WidgetCustomStyleView.h"
 #include "views/widgets/common/WidgetInspector.h"
 
+#include <QLabel>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -39,14 +40,24 @@ WidgetConfigurationSection::WidgetConfigurationSection(Pattern pattern, QWidget*
     auto* holderLayout = new QVBoxLayout(customHolder_);
     holderLayout->setContentsMargins(0, 0, 0, 0);
     form()->addWidget(customHolder_);
-    placeCustomStyle(allCustom());
+    placeCustomStyle(pattern_.hasCustomStyle && allCustom());
 
-    customLabel_ = new FormLabeledMultiTextView(std::nullopt, localized("WIDGET_COMMON_CUSTOM_LABEL_LABEL"),
-                                                localized("WIDGET_COMMON_CUSTOM_LABEL_PLACEHOLDER"), false,
-                                                pattern_.customLabel);
+    customLabel_ = new FormLabeledMultiTextView(
+        std::nullopt, localized("WIDGET_COMMON_CUSTOM_LABEL_LABEL"),
+        pattern_.customLabelPlaceholder.value_or(localized("WIDGET_COMMON_CUSTOM_LABEL_PLACEHOLDER")), false,
+        pattern_.customLabel);
     customLabel_->field()->setObjectName(QStringLiteral("widgetCustomLabelField"));
     connect(customLabel_->field(), &FormControl::wrote, this, &WidgetConfigurationSection::didEdit);
     form()->addRow(customLabel_);
+    customLabel_->setVisible(pattern_.hasCustomLabel);
+    if (pattern_.customLabelFooter) {
+        customLabelFooter_ = new QLabel(*pattern_.customLabelFooter);
+        customLabelFooter_->setObjectName(QStringLiteral("widgetCustomLabelFooter"));
+        customLabelFooter_->setTextFormat(Qt::PlainText);
+        customLabelFooter_->setWordWrap(true);
+        customLabelFooter_->setForegroundRole(QPalette::PlaceholderText);
+        form()->addWidget(customLabelFooter_);
+    }
 
     for (auto* row : fieldForm_.draw(this, [this] { didEdit(); }, [this] { scheduleRefresh(); })) addFamilyRow(row);
 
@@ -145,7 +156,7 @@ void WidgetConfigurationSection::refresh() {
     }
     stylePicker_->showChoice(shown);
 
-    placeCustomStyle(allCustom());
+    placeCustomStyle(pattern_.hasCustomStyle && allCustom());
     customLabel_->refresh();
     for (auto* row : familyRows_) row->refresh();
     // A change made elsewhere is that change's own to report; a custom

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+class QLabel;
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -46,6 +48,14 @@ public:
         std::vector<WidgetFormField> fields;
         // A kind without styles shows no style picker and always its custom style.
         bool hasStyle = true;
+        // A kind without a custom style part never shows one.
+        bool hasCustomStyle = true;
+        // A kind without a custom label hides its row; a kind whose row edits
+        // another text (a variable pattern) gives its placeholder and a note
+        // under it.
+        bool hasCustomLabel = true;
+        std::optional<QString> customLabelPlaceholder;
+        std::optional<QString> customLabelFooter;
     };
 
     explicit WidgetConfigurationSection(Pattern pattern, QWidget* parent = nullptr);
@@ -116,6 +126,8 @@ public:
     // None while some widget has a preset style.
     WidgetCustomStyleView* customStyleView() const { return customStyle_; }
     FormLabeledMultiTextView* customLabelRow() const { return customLabel_; }
+    // The note under the custom label row; none without one.
+    QLabel* customLabelFooter() const { return customLabelFooter_; }
     const std::vector<FormRow*>& familyRows() const { return familyRows_; }
     // The standard row of the described value under key; null for no such value.
     FormRow* fieldRow(std::string_view key) const { return fieldForm_.row(key); }
@@ -137,6 +149,7 @@ private:
     QWidget* customHolder_;
     WidgetCustomStyleView* customStyle_ = nullptr;
     FormLabeledMultiTextView* customLabel_;
+    QLabel* customLabelFooter_ = nullptr;
     WidgetForm fieldForm_;
     std::vector<FormRow*> familyRows_;
     // Each widget's stored form when last reported or shown, in order.
