@@ -9,6 +9,7 @@ namespace kestrin {
 // with the transport picker, and the twenty addresses the widgets read.
 // Main thread.
 class CustomOSCConnectionEditor : public OSCVariableConnectionEditor<CustomOSCFamily> {
+    Q_OBJECT
 public:
     CustomOSCConnectionEditor(CustomOSCConnection& connection, NetworkModel& networkModel, SceneViewModel* scene,
                            QWidget* parent = nullptr);

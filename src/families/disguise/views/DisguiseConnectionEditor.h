@@ -9,6 +9,7 @@ namespace kestrin {
 // transport is the stored one), and the twenty addresses the widgets read.
 // Main thread.
 class DisguiseConnectionEditor : public OSCVariableConnectionEditor<DisguiseFamily> {
+    Q_OBJECT
 public:
     DisguiseConnectionEditor(DisguiseConnection& connection, NetworkModel& networkModel, SceneViewModel* scene,
                            QWidget* parent = nullptr);
