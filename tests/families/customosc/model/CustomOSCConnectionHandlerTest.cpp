@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace kestrin {
 namespace {
 
@@ -112,6 +115,24 @@ TEST_F(CustomOSCHandlerTest, OversizedArgumentsAreDroppedAndLoggedAtALimitedRate
     ASSERT_EQ(reader->updates().size(), 1u);
     EXPECT_LE(forwardedMessages().size(), 1u) << "an oversized message goes nowhere";
     EXPECT_EQ(test::appLinesSince(before, "Dropped an OSC message of").size(), 1u);
+}
+
+TEST_F(CustomOSCHandlerTest, AFloodWhileTheWidgetsAreBusyWakesThemOnceWithTheLatestValues) {
+    const auto reader = addFeed({0});
+    // The widget queue is held up while the flood arrives.
+    const auto release = std::make_shared<std::atomic<bool>>(false);
+    feeds->queue()->async([release] {
+        while (!*release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    for (int i = 0; i < 300; ++i) send({"/kestrin/address", {OSCArguments::int32(i)}});
+    const bool taken = sendAndWait({"/kestrin/address", {OSCArguments::int32(1000)}});
+    *release = true;
+    ASSERT_TRUE(taken);
+    drainFeeds();
+    const auto updates = reader->updates();
+    ASSERT_FALSE(updates.empty());
+    EXPECT_LE(updates.size(), 2u) << "deliveries waiting for the widgets join instead of queueing";
+    EXPECT_EQ(updates.back().at(0).arguments, Args{OSCArguments::int32(1000)});
 }
 
 } // namespace
