@@ -42,78 +42,37 @@ ShowInfoWidget::ShowInfoWidget(Parts parts, Style style) : parts_(std::move(part
 
 std::shared_ptr<ShowInfoWidget> ShowInfoWidget::make(bool enabled, std::optional<QPointF> location, QSizeF size,
                                                      WidgetAlignment alignment, bool editable) {
-    const QUuid id = QUuid::createUuid();
-    Parts parts;
-    parts.common = std::make_unique<WidgetCommon>(id, staticKind, title(staticKind).resolved(), enabled, editable);
-    parts.placement = std::make_unique<WidgetPlacement>(id, location, size);
-    parts.alignable = std::make_unique<WidgetAlignableCommon>(alignment, WidgetWrapping::overflow);
-    parts.format = std::make_unique<WidgetTextFormatCommon>();
-    parts.colors = std::make_unique<WidgetTextColorCommon>();
-    return std::make_shared<ShowInfoWidget>(std::move(parts), Style::name);
+    return std::make_shared<ShowInfoWidget>(Parts::fresh(staticKind, enabled, location, size, alignment, editable),
+                                            Style::name);
 }
 
 std::shared_ptr<ShowInfoWidget> ShowInfoWidget::duplicating(Widget& source, bool enabled, std::optional<QSizeF> scale) {
     auto* from = dynamic_cast<ShowInfoWidget*>(&source);
     if (!from) return nullptr;
-    Parts parts;
-    parts.common = WidgetCommon::duplicating(from->common(), enabled);
-    parts.placement = WidgetPlacement::duplicating(from->placement(), parts.common->id(), scale);
-    parts.alignable = WidgetAlignableCommon::copying(*from->parts_.alignable);
-    parts.format = WidgetTextFormatCommon::copying(*from->parts_.format);
-    parts.colors = WidgetTextColorCommon::copying(*from->parts_.colors);
-    return std::make_shared<ShowInfoWidget>(std::move(parts), from->style_);
+    return std::make_shared<ShowInfoWidget>(Parts::duplicating(*from, enabled, scale), from->style_);
 }
 
 std::shared_ptr<ShowInfoWidget> ShowInfoWidget::converting(Widget& source) {
-    Parts parts;
-    parts.common = WidgetCommon::converting(source, staticKind, QUuid::createUuid());
-    parts.placement = std::make_unique<WidgetPlacement>(parts.common->id(), source.placement().location(),
-                                                        source.placement().size());
-    parts.alignable = source.alignable() ? WidgetAlignableCommon::copying(*source.alignable())
-                                         : std::make_unique<WidgetAlignableCommon>(WidgetAlignment::topLeading,
-                                                                                   WidgetWrapping::overflow);
-    parts.format = source.textFormat() ? WidgetTextFormatCommon::copying(*source.textFormat())
-                                       : std::make_unique<WidgetTextFormatCommon>();
-    parts.colors = source.textColor() ? WidgetTextColorCommon::copying(*source.textColor())
-                                      : std::make_unique<WidgetTextColorCommon>();
-    return std::make_shared<ShowInfoWidget>(std::move(parts), Style::name);
+    return std::make_shared<ShowInfoWidget>(Parts::converting(source, staticKind), Style::name);
 }
 
 std::shared_ptr<ShowInfoWidget> ShowInfoWidget::decode(const nlohmann::ordered_json& object,
                                                        const WidgetMigrationIds& ids,
                                                        std::optional<ResolutionPreset> preset) {
-    if (!object.is_object()) throw StoredValueError("A stored widget is not an object.");
-    Parts parts;
-    parts.common = WidgetCommon::decode(object, staticKind, ids);
-    const auto [location, size] = LegacyWidgetPlacement::decode(object, preset);
-    parts.placement = std::make_unique<WidgetPlacement>(parts.common->id(), location, size);
-    parts.alignable = WidgetAlignableCommon::decode(object);
-    parts.format = WidgetTextFormatCommon::decode(object, preset.has_value(), prefixedTextFormatKeys);
-    parts.colors = WidgetTextColorCommon::decode(object);
+    auto parts = Parts::decode(object, staticKind, ids, preset);
     const auto raw = stored::toInteger(stored::require(object, "style"), "style", INT64_MIN, INT64_MAX);
     return std::make_shared<ShowInfoWidget>(std::move(parts), raw == 2 ? Style::nameNumber : Style::name);
 }
 
 std::shared_ptr<ShowInfoWidget> ShowInfoWidget::legacy(const LegacyWidget& legacy, ResolutionPreset preset) {
-    Parts parts;
-    parts.common = WidgetCommon::legacy(legacy, staticKind);
-    const QSizeF box = legacyLayout(preset).box;
-    parts.placement = std::make_unique<WidgetPlacement>(parts.common->id(), legacy.gridLocation(preset, box), box);
-    parts.alignable = std::make_unique<WidgetAlignableCommon>(legacy.alignment, WidgetWrapping::overflow);
-    parts.format = legacy.textFormat();
-    parts.colors = legacy.textColors();
-    return std::make_shared<ShowInfoWidget>(std::move(parts), legacy.style == LegacyWidgetStyle::styleB
-                                                                  ? Style::nameNumber
-                                                                  : Style::name);
+    return std::make_shared<ShowInfoWidget>(Parts::legacy(legacy, staticKind, preset),
+                                            legacy.style == LegacyWidgetStyle::styleB ? Style::nameNumber
+                                                                                      : Style::name);
 }
 
 nlohmann::ordered_json ShowInfoWidget::encode() const {
     auto object = nlohmann::ordered_json::object();
-    parts_.common->encode(object);
-    parts_.placement->encode(object);
-    parts_.alignable->encode(object);
-    parts_.format->encode(object, prefixedTextFormatKeys);
-    parts_.colors->encode(object);
+    parts_.encode(object);
     object["style"] = static_cast<int>(style_);
     return object;
 }

@@ -4,6 +4,7 @@
 #include "models/layout/widgets/WidgetDocument.h"
 #include "models/layout/widgets/WidgetHandler.h"
 #include "models/layout/widgets/WidgetParts.h"
+#include "models/layout/widgets/WidgetTextParts.h"
 
 #include <nlohmann/json.hpp>
 
@@ -45,13 +46,7 @@ public:
 
     static constexpr WidgetKind staticKind = WidgetKind::showInfo;
 
-    struct Parts {
-        std::unique_ptr<WidgetCommon> common;
-        std::unique_ptr<WidgetPlacement> placement;
-        std::unique_ptr<WidgetAlignableCommon> alignable;
-        std::unique_ptr<WidgetTextFormatCommon> format;
-        std::unique_ptr<WidgetTextColorCommon> colors;
-    };
+    using Parts = WidgetTextParts;
 
     static std::shared_ptr<ShowInfoWidget> make(bool enabled, std::optional<QPointF> location, QSizeF size,
                                                 WidgetAlignment alignment, bool editable);

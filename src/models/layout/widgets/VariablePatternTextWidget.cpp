@@ -121,71 +121,30 @@ VariablePatternTextWidget::VariablePatternTextWidget(Parts parts, QString patter
 VariablePatternTextWidget::Parts VariablePatternTextWidget::newParts(WidgetKind kind, bool enabled,
                                                                      std::optional<QPointF> location, QSizeF size,
                                                                      WidgetAlignment alignment, bool editable) {
-    const QUuid id = QUuid::createUuid();
-    Parts parts;
-    parts.common = std::make_unique<WidgetCommon>(id, kind, title(kind).resolved(), enabled, editable);
-    parts.placement = std::make_unique<WidgetPlacement>(id, location, size);
-    parts.alignable = std::make_unique<WidgetAlignableCommon>(alignment, WidgetWrapping::overflow);
-    parts.format = std::make_unique<WidgetTextFormatCommon>();
-    parts.colors = std::make_unique<WidgetTextColorCommon>();
-    parts.connection = std::make_unique<WidgetConnectionCommon>(WidgetConnectionCommon::unassignedConnectionId());
-    return parts;
+    return {WidgetTextParts::fresh(kind, enabled, location, size, alignment, editable),
+            std::make_unique<WidgetConnectionCommon>(WidgetConnectionCommon::unassignedConnectionId())};
 }
 
 VariablePatternTextWidget::Parts VariablePatternTextWidget::duplicateParts(VariablePatternTextWidget& source,
                                                                            bool enabled, std::optional<QSizeF> scale) {
-    Parts parts;
-    parts.common = WidgetCommon::duplicating(source.common(), enabled);
-    parts.placement = WidgetPlacement::duplicating(source.placement(), parts.common->id(), scale);
-    parts.alignable = WidgetAlignableCommon::copying(*source.parts_.alignable);
-    parts.format = WidgetTextFormatCommon::copying(*source.parts_.format);
-    parts.colors = WidgetTextColorCommon::copying(*source.parts_.colors);
-    parts.connection = WidgetConnectionCommon::copying(*source.parts_.connection);
-    return parts;
+    return {WidgetTextParts::duplicating(source, enabled, scale),
+            WidgetConnectionCommon::copying(*source.parts_.connection)};
 }
 
 VariablePatternTextWidget::Parts VariablePatternTextWidget::convertParts(Widget& source, WidgetKind kind) {
-    Parts parts;
-    parts.common = WidgetCommon::converting(source, kind, QUuid::createUuid());
-    parts.placement = std::make_unique<WidgetPlacement>(parts.common->id(), source.placement().location(),
-                                                        source.placement().size());
-    parts.alignable = source.alignable() ? WidgetAlignableCommon::copying(*source.alignable())
-                                         : std::make_unique<WidgetAlignableCommon>(WidgetAlignment::topLeading,
-                                                                                   WidgetWrapping::overflow);
-    parts.format = source.textFormat() ? WidgetTextFormatCommon::copying(*source.textFormat())
-                                       : std::make_unique<WidgetTextFormatCommon>();
-    parts.colors = source.textColor() ? WidgetTextColorCommon::copying(*source.textColor())
-                                      : std::make_unique<WidgetTextColorCommon>();
-    parts.connection = WidgetConnectionCommon::converting(source, kind);
-    return parts;
+    return {WidgetTextParts::converting(source, kind), WidgetConnectionCommon::converting(source, kind)};
 }
 
 VariablePatternTextWidget::Parts VariablePatternTextWidget::decodeParts(const nlohmann::ordered_json& object,
                                                                         WidgetKind kind, const WidgetMigrationIds& ids,
                                                                         std::optional<ResolutionPreset> preset) {
-    if (!object.is_object()) throw StoredValueError("A stored widget is not an object.");
-    Parts parts;
-    parts.common = WidgetCommon::decode(object, kind, ids);
-    const auto [location, size] = LegacyWidgetPlacement::decode(object, preset);
-    parts.placement = std::make_unique<WidgetPlacement>(parts.common->id(), location, size);
-    parts.alignable = WidgetAlignableCommon::decode(object);
-    parts.format = WidgetTextFormatCommon::decode(object, preset.has_value(), prefixedTextFormatKeys);
-    parts.colors = WidgetTextColorCommon::decode(object);
-    parts.connection = WidgetConnectionCommon::decode(object);
-    return parts;
+    auto text = WidgetTextParts::decode(object, kind, ids, preset);
+    return {std::move(text), WidgetConnectionCommon::decode(object)};
 }
 
 VariablePatternTextWidget::Parts VariablePatternTextWidget::legacyParts(const LegacyWidget& legacy, WidgetKind kind,
                                                                         ResolutionPreset preset) {
-    Parts parts;
-    parts.common = WidgetCommon::legacy(legacy, kind);
-    const QSizeF box = legacyLayout(preset).box;
-    parts.placement = std::make_unique<WidgetPlacement>(parts.common->id(), legacy.gridLocation(preset, box), box);
-    parts.alignable = std::make_unique<WidgetAlignableCommon>(legacy.alignment, WidgetWrapping::overflow);
-    parts.format = legacy.textFormat();
-    parts.colors = legacy.textColors();
-    parts.connection = std::make_unique<WidgetConnectionCommon>(legacy.connectionId);
-    return parts;
+    return {WidgetTextParts::legacy(legacy, kind, preset), std::make_unique<WidgetConnectionCommon>(legacy.connectionId)};
 }
 
 QString VariablePatternTextWidget::legacyPattern(const LegacyWidget& legacy) { return legacy.variablePattern; }
@@ -196,11 +155,7 @@ QString VariablePatternTextWidget::decodePattern(const nlohmann::ordered_json& o
 
 nlohmann::ordered_json VariablePatternTextWidget::encode() const {
     auto object = nlohmann::ordered_json::object();
-    parts_.common->encode(object);
-    parts_.placement->encode(object);
-    parts_.alignable->encode(object);
-    parts_.format->encode(object, prefixedTextFormatKeys);
-    parts_.colors->encode(object);
+    parts_.text.encode(object);
     parts_.connection->encode(object);
     object["variablePattern"] = variablePattern_.toStdString();
     return object;

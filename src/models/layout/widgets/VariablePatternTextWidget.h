@@ -4,6 +4,7 @@
 #include "models/layout/widgets/Widget.h"
 #include "models/layout/widgets/WidgetHandler.h"
 #include "models/layout/widgets/WidgetParts.h"
+#include "models/layout/widgets/WidgetTextParts.h"
 #include "models/network/connections/OSCVariableValues.h"
 
 #include <nlohmann/json.hpp>
@@ -60,11 +61,7 @@ class VariablePatternTextWidget : public QObject, public Widget {
     Q_OBJECT
 public:
     struct Parts {
-        std::unique_ptr<WidgetCommon> common;
-        std::unique_ptr<WidgetPlacement> placement;
-        std::unique_ptr<WidgetAlignableCommon> alignable;
-        std::unique_ptr<WidgetTextFormatCommon> format;
-        std::unique_ptr<WidgetTextColorCommon> colors;
+        WidgetTextParts text;
         std::unique_ptr<WidgetConnectionCommon> connection;
     };
 
@@ -72,10 +69,8 @@ public:
                           WidgetAlignment alignment, bool editable);
     static Parts duplicateParts(VariablePatternTextWidget& source, bool enabled, std::optional<QSizeF> scale);
     static Parts convertParts(Widget& source, WidgetKind kind);
-    // Reads common, "location", "size" (or "row" and "column" with a
-    // preset), alignable, the font size, "textFont", "textBold",
-    // "textItalic", "textUnderline", the colours, "connectionId". Throws
-    // StoredValueError (or ColorDecodingError).
+    // The text parts' keys, then "connectionId". Throws StoredValueError
+    // (or ColorDecodingError).
     static Parts decodeParts(const nlohmann::ordered_json& object, WidgetKind kind, const WidgetMigrationIds& ids,
                              std::optional<ResolutionPreset> preset);
     static Parts legacyParts(const LegacyWidget& legacy, WidgetKind kind, ResolutionPreset preset);
@@ -83,12 +78,12 @@ public:
     // "variablePattern", required.
     static QString decodePattern(const nlohmann::ordered_json& object);
 
-    WidgetCommon& common() override { return *parts_.common; }
-    WidgetPlacement& placement() override { return *parts_.placement; }
-    WidgetAlignableCommon* alignable() override { return parts_.alignable.get(); }
+    WidgetCommon& common() override { return *parts_.text.common; }
+    WidgetPlacement& placement() override { return *parts_.text.placement; }
+    WidgetAlignableCommon* alignable() override { return parts_.text.alignable.get(); }
     WidgetConnectionCommon* connection() override { return parts_.connection.get(); }
-    WidgetTextFormatCommon* textFormat() override { return parts_.format.get(); }
-    WidgetTextColorCommon* textColor() override { return parts_.colors.get(); }
+    WidgetTextFormatCommon* textFormat() override { return parts_.text.format.get(); }
+    WidgetTextColorCommon* textColor() override { return parts_.text.colors.get(); }
 
     nlohmann::ordered_json encode() const override;
     // The pattern is the list subtitle.
