@@ -104,19 +104,28 @@ void OSCVariableConnectionHandler<Family>::postConnectionStatus(const Connection
 template <class Family>
 void OSCVariableConnectionHandler<Family>::statusOnMain(const ConnectionStatus& status) {
     const auto connection = this->typedConnection();
-    // A failure the status already carries is not reported again.
-    if (!connection || connection->info().status() == status) return;
+    if (!connection) return;
+    const bool same = connection->info().status() == status;
     const auto statusCase = status.statusCase();
     const bool up = statusCase == ConnectionStatus::Case::listening || statusCase == ConnectionStatus::Case::connected;
-    if (!up && !status.error()) {
+    if (up) {
+        // Every start of a server is reported; a client only when it was not connected.
+        if (same && statusCase == ConnectionStatus::Case::connected) return;
+        connection->info().setStatus(status);
+        reportStatus(*connection, true, std::nullopt, true);
+        return;
+    }
+    // A failure the status already carries is not reported again.
+    if (same) return;
+    if (!status.error()) {
         // A disabled connection's transport closing is no news.
         if (!connection->enabled()) return;
         connection->info().setStatus(status);
         reportStatus(*connection, false, std::nullopt, true);
         return;
     }
-    if (up || connection->enabled()) connection->info().setStatus(status);
-    reportStatus(*connection, up, status.error(), up || connection->enabled());
+    if (connection->enabled()) connection->info().setStatus(status);
+    reportStatus(*connection, false, status.error(), connection->enabled());
 }
 
 template <class Family>

@@ -3,11 +3,16 @@
 // loopback inside the test namespace.
 #include "families/customosc/model/CustomOSCConnection.h"
 #include "families/customosc/model/CustomOSCConnectionHandler.h"
+#include "foundation/LocalizedStringResource.h"
 #include "support/LogLines.h"
 #include "support/OSCVariableHandlerFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <asio/io_context.hpp>
+#include <asio/ip/tcp.hpp>
+
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -115,6 +120,34 @@ TEST_F(CustomOSCHandlerTest, OversizedArgumentsAreDroppedAndLoggedAtALimitedRate
     ASSERT_EQ(reader->updates().size(), 1u);
     EXPECT_LE(forwardedMessages().size(), 1u) << "an oversized message goes nowhere";
     EXPECT_EQ(test::appLinesSince(before, "Dropped an OSC message of").size(), 1u);
+}
+
+TEST_F(CustomOSCHandlerTest, ATCPServerReportsItsClientsAndKeepsListening) {
+    const auto count = [&](const char* key) {
+        return std::count_if(events.events().begin(), events.events().end(),
+                             [&](const AppEvent& event) { return event.message.key == key; });
+    };
+    EXPECT_TRUE(spinUntil([&] { return count("EVENT_MESSAGE_CONNECTION_CONNECTED") == 1; })) << "listening on UDP";
+    const std::size_t before = test::appLines().size();
+    connection->setMethod(OSCTransportMethod::tcpServer);
+    ASSERT_TRUE(handler->isRestartRequired());
+    handler->restart();
+    ASSERT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::listening(); }));
+    ASSERT_TRUE(spinUntil([&] { return count("EVENT_MESSAGE_CONNECTION_CONNECTED") == 2; }));
+    EXPECT_EQ(test::appLinesSince(before, "Listening for " + localized("CONNECTION_CUSTOM_OSC_TITLE").toStdString() +
+                                               " using UDP for connection")
+                  .size(),
+              1u);
+
+    asio::io_context io;
+    asio::ip::tcp::socket first(io), second(io);
+    first.connect({test::loopback, port});
+    second.connect({test::loopback, port});
+    ASSERT_TRUE(spinUntil([&] { return count("EVENT_MESSAGE_CONNECTION_CLIENT_CONNECTED") == 2; }));
+    first.close();
+    ASSERT_TRUE(spinUntil([&] { return count("EVENT_MESSAGE_CONNECTION_CLIENT_DISCONNECTED") == 1; }));
+    EXPECT_EQ(connection->info().status(), ConnectionStatus::listening());
+    EXPECT_EQ(test::appLinesSince(before, "client at [127.0.0.1] connected using TCP for connection").size(), 2u);
 }
 
 TEST_F(CustomOSCHandlerTest, AFloodWhileTheWidgetsAreBusyWakesThemOnceWithTheLatestValues) {
