@@ -11,6 +11,7 @@
 
 #include <asio/io_context.hpp>
 #include <asio/ip/tcp.hpp>
+#include <asio/write.hpp>
 
 #include <algorithm>
 #include <atomic>
@@ -148,6 +149,51 @@ TEST_F(CustomOSCHandlerTest, ATCPServerReportsItsClientsAndKeepsListening) {
     ASSERT_TRUE(spinUntil([&] { return count("EVENT_MESSAGE_CONNECTION_CLIENT_DISCONNECTED") == 1; }));
     EXPECT_EQ(connection->info().status(), ConnectionStatus::listening());
     EXPECT_EQ(test::appLinesSince(before, "client at [127.0.0.1] connected using TCP for connection").size(), 2u);
+}
+
+// One packet SLIP-framed, as a TCP peer writes it.
+std::vector<std::uint8_t> slipFrame(const std::vector<std::uint8_t>& packet) {
+    std::vector<std::uint8_t> frame{0xC0};
+    for (const auto byte : packet) {
+        if (byte == 0xC0) {
+            frame.insert(frame.end(), {0xDB, 0xDC});
+        } else if (byte == 0xDB) {
+            frame.insert(frame.end(), {0xDB, 0xDD});
+        } else {
+            frame.push_back(byte);
+        }
+    }
+    frame.push_back(0xC0);
+    return frame;
+}
+
+TEST_F(CustomOSCHandlerTest, HugeStringsAndDeepBundlesOnAStreamAreDroppedAndLoggedAtALimitedRate) {
+    connection->setMethod(OSCTransportMethod::tcpServer);
+    handler->restart();
+    ASSERT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::listening(); }));
+    const std::size_t before = test::appLines().size();
+    asio::io_context io;
+    asio::ip::tcp::socket peer(io);
+    peer.connect({test::loopback, port});
+    const std::string huge(100 * 1000, 'x');
+    std::vector<std::uint8_t> stream;
+    const auto append = [&](const OSCPacket& packet) {
+        const auto frame = slipFrame(encodeOSCPacket(packet));
+        stream.insert(stream.end(), frame.begin(), frame.end());
+    };
+    for (int i = 0; i < 20; ++i) append(OSCMessage{"/kestrin/address", {OSCArguments::string(huge)}});
+    OSCPacket deep = OSCMessage{"/kestrin/address", {OSCArguments::int32(-1)}};
+    for (int depth = 0; depth < 24; ++depth) deep = OSCBundle{OSCTimeTag::immediate(), {deep}};
+    for (int i = 0; i < 20; ++i) append(deep);
+    const OSCMessage last{"/kestrin/address", {OSCArguments::int32(3)}};
+    append(last);
+    asio::write(peer, asio::buffer(stream));
+    ASSERT_TRUE(spinUntil([&] { return handler->lastMessage() == last; }));
+    for (const auto& [variable, values] : handler->addressVariableArguments())
+        EXPECT_EQ(values.arguments, Args{OSCArguments::int32(3)});
+    EXPECT_EQ(test::appLinesSince(before, "Dropped an OSC message of").size(), 1u);
+    EXPECT_LE(test::appLinesSince(before, "Failed to parse OSC message").size(), 1u);
+    EXPECT_EQ(connection->info().status(), ConnectionStatus::listening());
 }
 
 TEST_F(CustomOSCHandlerTest, AFloodWhileTheWidgetsAreBusyWakesThemOnceWithTheLatestValues) {
