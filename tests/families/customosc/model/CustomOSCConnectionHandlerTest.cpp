@@ -170,7 +170,8 @@ std::vector<std::uint8_t> slipFrame(const std::vector<std::uint8_t>& packet) {
 TEST_F(CustomOSCHandlerTest, HugeStringsAndDeepBundlesOnAStreamAreDroppedAndLoggedAtALimitedRate) {
     connection->setMethod(OSCTransportMethod::tcpServer);
     handler->restart();
-    ASSERT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::listening(); }));
+    // The status already said listening for the UDP server.
+    ASSERT_TRUE(spinUntil([&] { return handler->tcpServer() && handler->isTransportRunning(); }));
     const std::size_t before = test::appLines().size();
     asio::io_context io;
     asio::ip::tcp::socket peer(io);
