@@ -74,7 +74,8 @@ public:
     void setVariables(const std::vector<OSCAddressVariable>& variables);
     AddressVariableArguments addressVariableArguments() const;
 
-    // The last message handled, lone or from a due bundle.
+    // The last message handled (matched, widgets told, actions handed it),
+    // lone or from a due bundle.
     std::optional<OSCMessage> lastMessage() const;
 
     OSCVariableConnectionHandler(const std::shared_ptr<VariableConnection>& connection, NetworkModel* model,

@@ -309,7 +309,6 @@ void OSCVariableConnectionHandler<Family>::handleOSCMessage(const OSCMessage& me
     std::set<std::int64_t> changed;
     {
         std::lock_guard lock(mutex_);
-        lastMessage_ = message;
         for (auto& [variable, values] : addressVariableArguments_) {
             auto matched = Family::match(variable, message);
             if (!matched || *matched == values) continue;
@@ -321,6 +320,9 @@ void OSCVariableConnectionHandler<Family>::handleOSCMessage(const OSCMessage& me
     if (std::string_view(message.address).starts_with(oscvariable::actionsRoot) && this->networkModel() &&
         actions_.oscActions)
         actions_.oscActions(message);
+    // Last, so that a reader who sees it knows the message was handled whole.
+    std::lock_guard lock(mutex_);
+    lastMessage_ = message;
 }
 
 template <class Family>

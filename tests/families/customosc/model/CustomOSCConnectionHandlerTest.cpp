@@ -54,6 +54,8 @@ TEST_F(CustomOSCHandlerTest, TheDefaultVariablesAllTakeAMessageToTheirAddressOnc
 
     // An integer 1 and a float 1.0 differ.
     ASSERT_TRUE(sendAndWait({"/kestrin/address", {OSCArguments::int32(1)}}));
+    drainFeeds();
+    ASSERT_EQ(reader->updates().size(), 2u);
     ASSERT_TRUE(sendAndWait({"/kestrin/address", {OSCArguments::float32(1.0f)}}));
     drainFeeds();
     EXPECT_EQ(reader->updates().size(), 3u);

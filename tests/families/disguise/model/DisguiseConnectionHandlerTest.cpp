@@ -38,7 +38,7 @@ TEST_F(DisguiseHandlerTest, OnlyExactAddressesMatch) {
     EXPECT_EQ(readsFiller->updates().size(), 1u);
 
     ASSERT_TRUE(sendAndWait({"/kestrin/record/start", {}}));
-    EXPECT_EQ(forwardedMessages().size(), 1u);
+    ASSERT_EQ(forwardedMessages().size(), 1u);
     EXPECT_EQ(forwardedMessages()[0].address, "/kestrin/record/start");
 }
 
