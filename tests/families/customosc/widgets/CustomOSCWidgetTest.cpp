@@ -6,6 +6,7 @@
 #include "families/customosc/widgets/CustomOSCWidget.h"
 #include "families/customosc/widgets/CustomOSCWidgetHandler.h"
 #include "foundation/LocalizedStringResource.h"
+#include "models/layout/widgets/LegacyOverlay.h"
 
 #include <gtest/gtest.h>
 
@@ -108,6 +109,18 @@ TEST(CustomOSCWidget, NewWidgetsStoreTheirPatternAndReadItBack) {
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->variablePattern(), "Cue %1:1");
     EXPECT_EQ(copy->placement().location(), QPointF(0, 0));
+}
+
+TEST(CustomOSCWidget, AnOlderOverlayWidgetKeepsItsPatternAndConnection) {
+    LegacyWidget legacy;
+    legacy.kind = LegacyWidgetKind::customOSC;
+    legacy.variablePattern = QStringLiteral("Cue %1:1");
+    legacy.connectionId = QUuid::createUuid();
+    const auto widget = CustomOSCWidget::legacy(legacy, ResolutionPreset::hd1080p);
+    ASSERT_TRUE(widget);
+    EXPECT_EQ(widget->variablePattern(), "Cue %1:1");
+    EXPECT_EQ(widget->connection()->connectionId(), legacy.connectionId);
+    EXPECT_EQ(widget->alignable()->wrapping(), WidgetWrapping::overflow);
 }
 
 TEST(CustomOSCWidgetHandler, ShowsThePatternWhileTheConnectionLetsDataThrough) {
