@@ -4,6 +4,7 @@
 #include "families/customosc/model/CustomOSCConnection.h"
 #include "families/customosc/model/CustomOSCConnectionHandler.h"
 #include "foundation/LocalizedStringResource.h"
+#include "support/LibloPeer.h"
 #include "support/LogLines.h"
 #include "support/OSCVariableHandlerFixture.h"
 
@@ -151,6 +152,36 @@ TEST_F(CustomOSCHandlerTest, ATCPServerReportsItsClientsAndKeepsListening) {
     ASSERT_TRUE(spinUntil([&] { return count("EVENT_MESSAGE_CONNECTION_CLIENT_DISCONNECTED") == 1; }));
     EXPECT_EQ(connection->info().status(), ConnectionStatus::listening());
     EXPECT_EQ(test::appLinesSince(before, "client at [127.0.0.1] connected using TCP for connection").size(), 2u);
+}
+
+TEST_F(CustomOSCHandlerTest, ATCPClientReportsItsServerAndStaysDownWhenItGoes) {
+    const auto count = [&](const char* key) {
+        return std::count_if(events.events().begin(), events.events().end(),
+                             [&](const AppEvent& event) { return event.message.key == key; });
+    };
+    auto server = std::make_unique<test::FramedOSCServer>(test::FramedOSCServer::Framing::slip);
+    const std::size_t before = test::appLines().size();
+    connection->setHostname(QStringLiteral("127.0.0.1"));
+    connection->setPort(server->port());
+    connection->setMethod(OSCTransportMethod::tcpClient);
+    ASSERT_TRUE(handler->isRestartRequired());
+    handler->restart();
+    ASSERT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::connected(); }));
+    EXPECT_TRUE(spinUntil([&] {
+        return test::appLinesSince(before, "Connected to " + localized("CONNECTION_CUSTOM_OSC_TITLE").toStdString() +
+                                               " at [127.0.0.1] using TCP for connection")
+                   .size() == 1;
+    }));
+    ASSERT_TRUE(spinUntil([&] { return server->hasClient(); }));
+    ASSERT_TRUE(server->send(test::libloSerialised(test::PeerMessage{"/kestrin/address/9", 4})));
+    ASSERT_TRUE(spinUntil([&] { return handler->lastMessage() && handler->lastMessage()->address == "/kestrin/address/9"; }));
+
+    const auto disconnected = count("EVENT_MESSAGE_CONNECTION_DISCONNECTED");
+    server.reset();
+    ASSERT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::disconnected(); }));
+    EXPECT_TRUE(spinUntil([&] { return count("EVENT_MESSAGE_CONNECTION_DISCONNECTED") == disconnected + 1; }));
+    test::spinFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(connection->info().status(), ConnectionStatus::disconnected()) << "no reconnection by itself";
 }
 
 // One packet SLIP-framed, as a TCP peer writes it.
