@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/select.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -142,6 +143,80 @@ std::vector<std::uint8_t> libloSerialised(const PeerBundle& bundle) {
     std::free(data);
     lo_bundle_free_recursive(out);
     return bytes;
+}
+
+std::vector<std::uint8_t> libloSerialised(const PeerMessage& message) {
+    lo_message out = makeMessage(message);
+    std::size_t size = 0;
+    void* data = lo_message_serialise(out, message.path.c_str(), nullptr, &size);
+    std::vector<std::uint8_t> bytes(static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + size);
+    std::free(data);
+    lo_message_free(out);
+    return bytes;
+}
+
+FramedOSCServer::FramedOSCServer(Framing framing) : framing_(framing) {
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (listener_ >= 0 && ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::listen(listener_, 4) == 0 && ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] {
+        while (running_) {
+            timeval wait{0, 50000};
+            fd_set set;
+            FD_ZERO(&set);
+            FD_SET(listener_, &set);
+            if (::select(listener_ + 1, &set, nullptr, nullptr, &wait) <= 0) continue;
+            const int accepted = ::accept(listener_, nullptr, nullptr);
+            if (accepted < 0) continue;
+            std::lock_guard lock(mutex_);
+            if (client_ >= 0) ::close(client_);
+            client_ = accepted;
+        }
+    });
+}
+
+FramedOSCServer::~FramedOSCServer() {
+    running_ = false;
+    thread_.join();
+    std::lock_guard lock(mutex_);
+    if (client_ >= 0) ::close(client_);
+    if (listener_ >= 0) ::close(listener_);
+}
+
+bool FramedOSCServer::hasClient() const {
+    std::lock_guard lock(mutex_);
+    return client_ >= 0;
+}
+
+bool FramedOSCServer::send(const std::vector<std::uint8_t>& packet) {
+    std::vector<std::uint8_t> frame;
+    if (framing_ == Framing::packetLength) {
+        const std::uint32_t size = htonl(static_cast<std::uint32_t>(packet.size()));
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(&size);
+        frame.assign(bytes, bytes + sizeof size);
+        frame.insert(frame.end(), packet.begin(), packet.end());
+    } else {
+        constexpr std::uint8_t end = 0xC0, escape = 0xDB;
+        frame.push_back(end);
+        for (const auto byte : packet) {
+            if (byte == end) {
+                frame.insert(frame.end(), {escape, 0xDC});
+            } else if (byte == escape) {
+                frame.insert(frame.end(), {escape, 0xDD});
+            } else {
+                frame.push_back(byte);
+            }
+        }
+        frame.push_back(end);
+    }
+    std::lock_guard lock(mutex_);
+    if (client_ < 0) return false;
+    return ::send(client_, frame.data(), frame.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(frame.size());
 }
 
 } // namespace kestrin::test

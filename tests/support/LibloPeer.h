@@ -70,5 +70,34 @@ private:
 
 // The bytes liblo makes for a message or bundle, without a socket.
 std::vector<std::uint8_t> libloSerialised(const PeerBundle& bundle);
+std::vector<std::uint8_t> libloSerialised(const PeerMessage& message);
+
+// An OSC server on 127.0.0.1 that a TCP client connects to and that sends
+// it packets in liblo's coding, framed by this small peer itself (SLIP, or a
+// big-endian length before each packet). Accepts one client at a time on a
+// thread of its own; every member may be called from the test's thread.
+class FramedOSCServer {
+public:
+    enum class Framing { packetLength, slip };
+
+    explicit FramedOSCServer(Framing framing);
+    ~FramedOSCServer();
+    FramedOSCServer(const FramedOSCServer&) = delete;
+    FramedOSCServer& operator=(const FramedOSCServer&) = delete;
+
+    std::uint16_t port() const { return port_; }
+    bool hasClient() const;
+    // False without a client or when the write failed.
+    bool send(const std::vector<std::uint8_t>& packet);
+
+private:
+    Framing framing_;
+    int listener_ = -1;
+    std::uint16_t port_ = 0;
+    std::atomic<bool> running_{true};
+    std::thread thread_;
+    mutable std::mutex mutex_;
+    int client_ = -1;
+};
 
 } // namespace kestrin::test

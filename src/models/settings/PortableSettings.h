@@ -273,6 +273,8 @@ public:
         scheduleSave(immediately, std::optional<bool>(markSaved));
     }
     void scheduleSave() { scheduleSave(false, std::optional<bool>(false)); }
+    // The recording settings' show name and padded number.
+    WidgetShowInfo showInfo() const override { return {recording_.showName, recording_.showNumberText()}; }
     // Runs after each save; for whoever watches the document's saves.
     void setSaveHandler(std::function<void()> handler) { saveHandler_ = std::move(handler); }
 

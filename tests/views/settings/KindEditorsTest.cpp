@@ -21,8 +21,8 @@
 namespace kestrin {
 namespace {
 
-const std::set<ConnectionKind> connectionEditorsToCome{ConnectionKind::customOSC, ConnectionKind::disguise};
-const std::set<WidgetKind> widgetEditorsToCome{WidgetKind::dateTime};
+const std::set<ConnectionKind> connectionEditorsToCome{};
+const std::set<WidgetKind> widgetEditorsToCome{};
 
 // A kind's case name in the gallery's spelling: "absoluteIO" is "absolute-io".
 std::string galleryWords(std::string_view caseName) {

@@ -536,9 +536,15 @@ TEST_F(WidgetInspectorTest, DetailEditorPutsTheKindEditorAfterTheCommonSectionsF
     EXPECT_EQ(mixed.kindEditor(), nullptr);
     EXPECT_EQ(mixed.sections().size(), 4u) << "both kinds have a text format and colours";
 
-    // A kind no family registered shows the common sections only.
+    // A kind whose family makes no editor shows the common sections only:
+    // the date/time editor is set aside for it.
+    std::optional<WidgetEditors::Maker> clockEditor;
+    if (const auto* real = WidgetEditors::maker(WidgetKind::dateTime)) clockEditor = *real;
+    WidgetEditors::Registration(WidgetKind::dateTime,
+                                [](WidgetInspectorContext&, const WidgetSelection&, QWidget*) -> QWidget* { return nullptr; });
     SettingsWidgetsDetailEditor unregistered(*context, {clock});
     EXPECT_EQ(unregistered.kindEditor(), nullptr);
+    if (clockEditor) WidgetEditors::Registration(WidgetKind::dateTime, *clockEditor);
 }
 
 TEST_F(WidgetInspectorTest, FileInformationFollowsTheUnsavedFlag) {

@@ -3,9 +3,11 @@
 #include "foundation/QueueLabels.h"
 #include "models/network/osc/OSCHelpers.h"
 #include "models/network/connections/OSCVariableConnection.h"
+#include "families/customosc/model/CustomOSCAddressMatching.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,17 +18,21 @@ namespace kestrin {
 struct CustomOSCFamily {
     static constexpr ConnectionKind kind = ConnectionKind::customOSC;
     static constexpr const char* titleKey = "CONNECTION_CUSTOM_OSC_TITLE";
+    static constexpr const char* methodLabelKey = "CONNECTION_CUSTOM_OSC_METHOD_LABEL";
     static constexpr const char* queueLabel = QueueLabels::customOSCConnectionHandler;
+    // A TCP server logs its listening as a UDP server does.
+    static constexpr bool logsTCPServerListening = true;
     static constexpr std::int64_t defaultPort = 5003;
     // Every variable starts on it, and a stored list too short is filled with it.
     static constexpr const char* fillerAddress = "/kestrin/address";
     static std::string defaultAddress(std::size_t) { return fillerAddress; }
 
-    struct Arguments {
-        std::vector<OSCArgument> arguments;
-        std::vector<std::string> pathArguments;
-        friend bool operator==(const Arguments&, const Arguments&) = default;
-    };
+    // A variable keeps the arguments of every message at or below its
+    // address, and the components past its own.
+    using Arguments = OSCVariableValues;
+    static std::optional<OSCVariableValues> match(const OSCAddressVariable& variable, const OSCMessage& message) {
+        return CustomOSCAddressMatching::match(variable, message);
+    }
 };
 
 extern template class OSCVariableConnection<CustomOSCFamily>;

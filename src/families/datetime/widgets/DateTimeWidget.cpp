@@ -122,57 +122,28 @@ DateTimeWidget::DateTimeWidget(Parts parts, Style style) : parts_(std::move(part
 
 std::shared_ptr<DateTimeWidget> DateTimeWidget::make(bool enabled, std::optional<QPointF> location, QSizeF size,
                                                      WidgetAlignment alignment, bool editable) {
-    const QUuid id = QUuid::createUuid();
-    Parts parts;
-    parts.common = std::make_unique<WidgetCommon>(id, staticKind, title(staticKind).resolved(), enabled, editable);
-    parts.placement = std::make_unique<WidgetPlacement>(id, location, size);
-    parts.alignable = std::make_unique<WidgetAlignableCommon>(alignment, WidgetWrapping::overflow);
-    parts.format = std::make_unique<WidgetTextFormatCommon>();
-    parts.colors = std::make_unique<WidgetTextColorCommon>();
-    parts.customStyle = customStyleOf(defaultPieces);
-    return std::make_shared<DateTimeWidget>(std::move(parts), Style::ddmmyy_hhmmssff12);
+    return std::make_shared<DateTimeWidget>(
+        Parts{WidgetTextParts::fresh(staticKind, enabled, location, size, alignment, editable), customStyleOf(defaultPieces)},
+        Style::ddmmyy_hhmmssff12);
 }
 
 std::shared_ptr<DateTimeWidget> DateTimeWidget::duplicating(Widget& source, bool enabled, std::optional<QSizeF> scale) {
     auto* from = dynamic_cast<DateTimeWidget*>(&source);
     if (!from) return nullptr;
-    Parts parts;
-    parts.common = WidgetCommon::duplicating(from->common(), enabled);
-    parts.placement = WidgetPlacement::duplicating(from->placement(), parts.common->id(), scale);
-    parts.alignable = WidgetAlignableCommon::copying(*from->parts_.alignable);
-    parts.format = WidgetTextFormatCommon::copying(*from->parts_.format);
-    parts.colors = WidgetTextColorCommon::copying(*from->parts_.colors);
-    parts.customStyle = WidgetCustomStyleCommon::copying(*from->parts_.customStyle);
-    return std::make_shared<DateTimeWidget>(std::move(parts), from->style_);
+    return std::make_shared<DateTimeWidget>(Parts{WidgetTextParts::duplicating(*from, enabled, scale),
+                                                  WidgetCustomStyleCommon::copying(*from->parts_.customStyle)},
+                                            from->style_);
 }
 
 std::shared_ptr<DateTimeWidget> DateTimeWidget::converting(Widget& source) {
-    Parts parts;
-    parts.common = WidgetCommon::converting(source, staticKind, QUuid::createUuid());
-    parts.placement = std::make_unique<WidgetPlacement>(parts.common->id(), source.placement().location(),
-                                                        source.placement().size());
-    parts.alignable = source.alignable() ? WidgetAlignableCommon::copying(*source.alignable())
-                                         : std::make_unique<WidgetAlignableCommon>(WidgetAlignment::topLeading,
-                                                                                   WidgetWrapping::overflow);
-    parts.format = source.textFormat() ? WidgetTextFormatCommon::copying(*source.textFormat())
-                                       : std::make_unique<WidgetTextFormatCommon>();
-    parts.colors = source.textColor() ? WidgetTextColorCommon::copying(*source.textColor())
-                                      : std::make_unique<WidgetTextColorCommon>();
-    parts.customStyle = customStyleOf(defaultPieces);
-    return std::make_shared<DateTimeWidget>(std::move(parts), Style::ddmmyy_hhmmssff12);
+    return std::make_shared<DateTimeWidget>(
+        Parts{WidgetTextParts::converting(source, staticKind), customStyleOf(defaultPieces)}, Style::ddmmyy_hhmmssff12);
 }
 
 std::shared_ptr<DateTimeWidget> DateTimeWidget::decode(const nlohmann::ordered_json& object,
                                                        const WidgetMigrationIds& ids,
                                                        std::optional<ResolutionPreset> preset) {
-    if (!object.is_object()) throw StoredValueError("A stored widget is not an object.");
-    Parts parts;
-    parts.common = WidgetCommon::decode(object, staticKind, ids);
-    const auto [location, size] = LegacyWidgetPlacement::decode(object, preset);
-    parts.placement = std::make_unique<WidgetPlacement>(parts.common->id(), location, size);
-    parts.alignable = WidgetAlignableCommon::decode(object);
-    parts.format = WidgetTextFormatCommon::decode(object, preset.has_value(), prefixedTextFormatKeys);
-    parts.colors = WidgetTextColorCommon::decode(object);
+    Parts parts{WidgetTextParts::decode(object, staticKind, ids, preset), nullptr};
     parts.customStyle = WidgetCustomStyleCommon::decode(object, dateTimeCustomComponents());
     const Style style =
         styleFromStored(stored::toInteger(stored::require(object, "style"), "style", INT64_MIN, INT64_MAX));
@@ -180,25 +151,15 @@ std::shared_ptr<DateTimeWidget> DateTimeWidget::decode(const nlohmann::ordered_j
 }
 
 std::shared_ptr<DateTimeWidget> DateTimeWidget::legacy(const LegacyWidget& legacy, ResolutionPreset preset) {
-    Parts parts;
-    parts.common = WidgetCommon::legacy(legacy, staticKind);
-    const QSizeF box = legacyLayout(preset).box;
-    parts.placement = std::make_unique<WidgetPlacement>(parts.common->id(), legacy.gridLocation(preset, box), box);
-    parts.alignable = std::make_unique<WidgetAlignableCommon>(legacy.alignment, WidgetWrapping::overflow);
-    parts.format = legacy.textFormat();
-    parts.colors = legacy.textColors();
     // The older form's pieces were read as date/time pieces already.
-    parts.customStyle = customStyleOf(legacy.customStyleComponents);
-    return std::make_shared<DateTimeWidget>(std::move(parts), legacyStyle(legacy.style));
+    return std::make_shared<DateTimeWidget>(
+        Parts{WidgetTextParts::legacy(legacy, staticKind, preset), customStyleOf(legacy.customStyleComponents)},
+        legacyStyle(legacy.style));
 }
 
 nlohmann::ordered_json DateTimeWidget::encode() const {
     auto object = nlohmann::ordered_json::object();
-    parts_.common->encode(object);
-    parts_.placement->encode(object);
-    parts_.alignable->encode(object);
-    parts_.format->encode(object, prefixedTextFormatKeys);
-    parts_.colors->encode(object);
+    parts_.text.encode(object);
     parts_.customStyle->encode(object);
     object["style"] = static_cast<int>(style_);
     return object;

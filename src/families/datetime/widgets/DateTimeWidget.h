@@ -3,6 +3,7 @@
 #include "models/layout/widgets/Widget.h"
 #include "models/layout/widgets/WidgetCustomComponent.h"
 #include "models/layout/widgets/WidgetParts.h"
+#include "models/layout/widgets/WidgetTextParts.h"
 
 #include <nlohmann/json.hpp>
 
@@ -53,11 +54,7 @@ public:
 
     // The parts a widget is made of.
     struct Parts {
-        std::unique_ptr<WidgetCommon> common;
-        std::unique_ptr<WidgetPlacement> placement;
-        std::unique_ptr<WidgetAlignableCommon> alignable;
-        std::unique_ptr<WidgetTextFormatCommon> format;
-        std::unique_ptr<WidgetTextColorCommon> colors;
+        WidgetTextParts text;
         std::unique_ptr<WidgetCustomStyleCommon> customStyle;
     };
 
@@ -75,12 +72,12 @@ public:
     DateTimeWidget(Parts parts, Style style);
 
     WidgetKind kind() const override { return staticKind; }
-    WidgetCommon& common() override { return *parts_.common; }
-    WidgetPlacement& placement() override { return *parts_.placement; }
-    WidgetAlignableCommon* alignable() override { return parts_.alignable.get(); }
+    WidgetCommon& common() override { return *parts_.text.common; }
+    WidgetPlacement& placement() override { return *parts_.text.placement; }
+    WidgetAlignableCommon* alignable() override { return parts_.text.alignable.get(); }
     WidgetCustomStyleCommon* customStyle() override { return parts_.customStyle.get(); }
-    WidgetTextFormatCommon* textFormat() override { return parts_.format.get(); }
-    WidgetTextColorCommon* textColor() override { return parts_.colors.get(); }
+    WidgetTextFormatCommon* textFormat() override { return parts_.text.format.get(); }
+    WidgetTextColorCommon* textColor() override { return parts_.text.colors.get(); }
 
     nlohmann::ordered_json encode() const override;
     std::shared_ptr<WidgetHandler> makeHandler(const WidgetData& data, const Resolution& resolution,

@@ -3,10 +3,12 @@
 #include "foundation/QueueLabels.h"
 #include "models/network/osc/OSCHelpers.h"
 #include "models/network/connections/OSCVariableConnection.h"
+#include "models/network/connections/OSCVariableValues.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,7 +19,10 @@ namespace kestrin {
 struct DisguiseFamily {
     static constexpr ConnectionKind kind = ConnectionKind::disguise;
     static constexpr const char* titleKey = "CONNECTION_DISGUISE_TITLE";
+    static constexpr const char* methodLabelKey = "ACTIONS_SOURCE_OSC_METHOD_LABEL";
     static constexpr const char* queueLabel = QueueLabels::disguiseConnectionHandler;
+    // A TCP server that starts listening writes no line.
+    static constexpr bool logsTCPServerListening = false;
     static constexpr std::int64_t defaultPort = 5002;
     // The show-control root; the variables past the named ones start on it,
     // and a stored list too short is filled with it.
@@ -28,7 +33,13 @@ struct DisguiseFamily {
         return id < named.size() ? std::string(fillerAddress) + "/" + named[id] : std::string(fillerAddress);
     }
 
-    using Arguments = std::vector<OSCArgument>;
+    // A variable takes only the messages at exactly its address; there are
+    // no extra components.
+    using Arguments = OSCVariableValues;
+    static std::optional<OSCVariableValues> match(const OSCAddressVariable& variable, const OSCMessage& message) {
+        if (message.address != variable.address()) return std::nullopt;
+        return OSCVariableValues{message.arguments, {}};
+    }
 };
 
 extern template class OSCVariableConnection<DisguiseFamily>;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QUuid>
 
 #include <vector>
@@ -7,6 +8,14 @@
 namespace kestrin {
 
 class Widget;
+
+// The show's identity as the show name and number widgets draw it: the name
+// and the number already padded to the show's number length.
+struct WidgetShowInfo {
+    QString name;
+    QString numberText;
+    friend bool operator==(const WidgetShowInfo&, const WidgetShowInfo&) = default;
+};
 
 // What widgets need of the settings document that holds their composition.
 // The document implements it; main thread.
@@ -20,6 +29,8 @@ public:
     virtual void addWidgetHandler(Widget& widget) = 0;
     virtual void removeWidgetHandler(Widget& widget) = 0;
     virtual void scheduleSave(bool immediately, bool markSaved) = 0;
+    // Read whenever a show name and number handler is made or reconfigured.
+    virtual WidgetShowInfo showInfo() const { return {}; }
 };
 
 } // namespace kestrin

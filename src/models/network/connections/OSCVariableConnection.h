@@ -59,6 +59,9 @@ public:
     // The twenty variables of a new connection, ids 0 to 19.
     static std::vector<OSCAddressVariable> defaultVariables();
 
+    // The interface, or the default interface's name when none is chosen.
+    QString interfaceLabel() const;
+
     OSCTransportSettings transportSettings() const;
     // A disabled copy: settings alike, fresh id and status record.
     std::shared_ptr<OSCVariableConnection> duplicate() const;

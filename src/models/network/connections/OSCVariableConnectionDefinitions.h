@@ -61,6 +61,11 @@ void OSCVariableConnection<Family>::setIgnoreBundleTimeTags(bool ignore) {
 }
 
 template <class Family>
+QString OSCVariableConnection<Family>::interfaceLabel() const {
+    return interface().isEmpty() ? localized("CONNECTION_COMMON_NETWORK_INTERFACE_DEFAULT_LABEL") : interface();
+}
+
+template <class Family>
 OSCTransportSettings OSCVariableConnection<Family>::transportSettings() const {
     return {method_, interface(), hostname(), port_, streamFraming_};
 }
@@ -101,7 +106,7 @@ const ConnectionFields<OSCVariableConnection<Family>>& OSCVariableConnection<Fam
             }};
         return ConnectionFields<C>{
             requiredField("method", &C::method_, storedMethod)
-                .template shownAs<Method>(fieldforms::oscMethod("ACTIONS_SOURCE_OSC_METHOD_LABEL"), &C::method,
+                .template shownAs<Method>(fieldforms::oscMethod(Family::methodLabelKey), &C::method,
                                           &C::setMethod),
             requiredField("streamFraming", &C::streamFraming_, framing)
                 .template shownAs<OSCStreamFraming>(fieldforms::oscVersion(), &C::streamFraming, &C::setStreamFraming),

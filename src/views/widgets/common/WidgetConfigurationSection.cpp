@@ -8,6 +8,7 @@
 #include "views/widgets/common/WidgetCustomStyleView.h"
 #include "views/widgets/common/WidgetInspector.h"
 
+#include <QLabel>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -39,7 +40,7 @@ WidgetConfigurationSection::WidgetConfigurationSection(Pattern pattern, QWidget*
     auto* holderLayout = new QVBoxLayout(customHolder_);
     holderLayout->setContentsMargins(0, 0, 0, 0);
     form()->addWidget(customHolder_);
-    placeCustomStyle(allCustom());
+    placeCustomStyle(pattern_.hasCustomStyle && allCustom());
 
     const auto fieldRows = fieldForm_.draw(this, [this] { didEdit(); }, [this] { scheduleRefresh(); });
     auto next = fieldRows.begin();
@@ -53,12 +54,21 @@ WidgetConfigurationSection::WidgetConfigurationSection(Pattern pattern, QWidget*
                 }
             }
         }
-        customLabel_ = new FormLabeledMultiTextView(std::nullopt, localized("WIDGET_COMMON_CUSTOM_LABEL_LABEL"),
-                                                    localized("WIDGET_COMMON_CUSTOM_LABEL_PLACEHOLDER"), false,
-                                                    pattern_.customLabel);
+        customLabel_ = new FormLabeledMultiTextView(
+            std::nullopt, localized("WIDGET_COMMON_CUSTOM_LABEL_LABEL"),
+            pattern_.customLabelPlaceholder.value_or(localized("WIDGET_COMMON_CUSTOM_LABEL_PLACEHOLDER")), false,
+            pattern_.customLabel);
         customLabel_->field()->setObjectName(QStringLiteral("widgetCustomLabelField"));
         connect(customLabel_->field(), &FormControl::wrote, this, &WidgetConfigurationSection::didEdit);
         form()->addRow(customLabel_);
+        if (pattern_.customLabelFooter) {
+            customLabelFooter_ = new QLabel(*pattern_.customLabelFooter);
+            customLabelFooter_->setObjectName(QStringLiteral("widgetCustomLabelFooter"));
+            customLabelFooter_->setTextFormat(Qt::PlainText);
+            customLabelFooter_->setWordWrap(true);
+            customLabelFooter_->setForegroundRole(QPalette::PlaceholderText);
+            form()->addWidget(customLabelFooter_);
+        }
     }
     for (; next != fieldRows.end(); ++next) addFamilyRow(*next);
 

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+class QLabel;
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -52,6 +54,10 @@ public:
         bool hasCustomLabel = true;
         // The described value after whose row the custom label stands; empty: before them all.
         std::string customLabelAfter;
+        // A kind whose label row edits another text (a variable pattern) gives
+        // its placeholder and a note under it.
+        std::optional<QString> customLabelPlaceholder;
+        std::optional<QString> customLabelFooter;
     };
 
     explicit WidgetConfigurationSection(Pattern pattern, QWidget* parent = nullptr);
@@ -129,6 +135,8 @@ public:
     WidgetCustomStyleView* customStyleView() const { return customStyle_; }
     // None for a kind that draws no custom label.
     FormLabeledMultiTextView* customLabelRow() const { return customLabel_; }
+    // The note under the custom label row; none without one.
+    QLabel* customLabelFooter() const { return customLabelFooter_; }
     const std::vector<FormRow*>& familyRows() const { return familyRows_; }
     // The standard row of the described value under key; null for no such value.
     FormRow* fieldRow(std::string_view key) const { return fieldForm_.row(key); }
@@ -150,6 +158,7 @@ private:
     QWidget* customHolder_;
     WidgetCustomStyleView* customStyle_ = nullptr;
     FormLabeledMultiTextView* customLabel_ = nullptr;
+    QLabel* customLabelFooter_ = nullptr;
     WidgetForm fieldForm_;
     std::vector<FormRow*> familyRows_;
     // Each widget's stored form when last reported or shown, in order.

@@ -412,9 +412,9 @@ TEST_F(LegacyConversion, ClassesChosenByTheBoundConnection) {
 TEST_F(LegacyConversion, ARegisteredFamilyMakesItsOwnWidgets) {
     // The test family's kind stands for grandMA3 masters, which the old form
     // never had; the registry's own initialiser is used for families that do.
-    const auto w = LegacyWidget::decode(legacy({{"kind", 7}}));
+    const auto w = LegacyWidget::decode(legacy({{"kind", 10}}));
     EXPECT_NE(WidgetKindRegistry::shared().entry(testKind), nullptr);
-    EXPECT_EQ(WidgetKindRegistry::shared().entry(WidgetKind::customOSC), nullptr);
+    EXPECT_EQ(WidgetKindRegistry::shared().entry(WidgetKind::cueLight), nullptr);
     const auto made = w.makeWidget(ResolutionPreset::hd720p, {});
     EXPECT_NE(dynamic_cast<OpaqueWidget*>(made.get()), nullptr);
 }
