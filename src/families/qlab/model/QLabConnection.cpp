@@ -1,0 +1,94 @@
+#include "families/qlab/model/QLabConnection.h"
+
+#include "families/qlab/model/QLabConnectionHandler.h"
+#include "families/qlab/model/QLabWorkspace.h"
+#include "models/network/ConnectionHandlerFactory.h"
+#include "models/network/ConnectionTypeRegistry.h"
+
+namespace kestrin {
+
+namespace {
+ConnectionType qLabConnectionType() {
+    ConnectionType type;
+    type.make = [] { return makeQLabConnection(); };
+    type.duplicate = [](const Connection& other) -> std::shared_ptr<Connection> {
+        const auto* typed = dynamic_cast<const QLabConnection*>(&other);
+        return typed ? QLabConnection::duplicate(*typed) : nullptr;
+    };
+    type.decode = [](const stored::Json& json) -> std::shared_ptr<Connection> { return QLabConnection::decode(json); };
+    type.encode = [](const Connection& connection) {
+        const auto* typed = dynamic_cast<const QLabConnection*>(&connection);
+        return typed ? typed->encode() : encodeCommonSettings(connection);
+    };
+    return type;
+}
+const ConnectionTypeRegistration type(ConnectionKind::qLab, qLabConnectionType());
+const ConnectionHandlerRegistration handlers(ConnectionKind::qLab, QLabConnectionHandler::descriptor());
+constexpr CommonMembers storedCommon{true, false};
+} // namespace
+
+QLabConnection::QLabConnection() : Connection(localized("CONNECTION_QLAB_TITLE")) {
+    setEnabled(false);
+    setHostname(QString::fromLatin1(defaultHostname));
+}
+
+std::optional<QLabEndpoint> QLabConnection::endpoint() const {
+    if (serverDiscovery_) return std::nullopt;
+    return QLabEndpoint::make(hostname(), port_);
+}
+
+void QLabConnection::apply(const QLabWorkspace& workspace) {
+    info().setName(workspace.name());
+    setWorkspaceId(workspace.id());
+    setServerDiscovery(true);
+}
+
+stored::Json QLabConnection::encode() const {
+    stored::Json object = encodeCommonSettings(*this, storedCommon);
+    object["hostname"] = hostname().toStdString();
+    object["port"] = port_;
+    object["serverDiscovery"] = serverDiscovery_;
+    object["workspaceId"] = workspaceId_.encode();
+    object["needsPasscode"] = needsPasscode_;
+    object["passcode"] = passcode_.toStdString();
+    return object;
+}
+
+std::shared_ptr<QLabConnection> QLabConnection::decode(const stored::Json& json) {
+    auto connection = std::make_shared<QLabConnection>();
+    connection->decodeCommonSettings(json, storedCommon);
+    connection->setHostname(QString::fromStdString(stored::toString(stored::require(json, "hostname"), "hostname")));
+    connection->port_ = stored::toInteger(stored::require(json, "port"), "port", INT64_MIN, INT64_MAX);
+    connection->serverDiscovery_ = stored::toBool(stored::require(json, "serverDiscovery"), "serverDiscovery");
+    connection->workspaceId_ = QLabWorkspaceGlobalID::decode(stored::require(json, "workspaceId"));
+    connection->needsPasscode_ = stored::toBool(stored::require(json, "needsPasscode"), "needsPasscode");
+    connection->passcode_ = QString::fromStdString(stored::toString(stored::require(json, "passcode"), "passcode"));
+    connection->info().setConnection(std::weak_ptr<ConnectionBase>(connection));
+    return connection;
+}
+
+std::shared_ptr<QLabConnection> QLabConnection::duplicate(const QLabConnection& other) {
+    auto copy = makeQLabConnection();
+    copy->info().setName(other.info().name());
+    copy->setInterface(other.interface());
+    copy->setHostname(other.hostname());
+    copy->port_ = other.port_;
+    copy->serverDiscovery_ = other.serverDiscovery_;
+    copy->workspaceId_ = other.workspaceId_;
+    copy->needsPasscode_ = other.needsPasscode_;
+    copy->passcode_ = other.passcode_;
+    return copy;
+}
+
+std::shared_ptr<QLabConnection> QLabConnection::following(const QLabWorkspace& workspace) {
+    auto connection = makeQLabConnection();
+    connection->info().setName(workspace.name());
+    connection->workspaceId_ = workspace.id();
+    connection->setEnabled(true);
+    connection->info().setStatus(ConnectionStatus::initialized());
+    return connection;
+}
+
+std::shared_ptr<QLabConnection> makeQLabConnection() { return makeConnection<QLabConnection>(); }
+
+} // namespace kestrin
