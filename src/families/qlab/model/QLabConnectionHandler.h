@@ -4,6 +4,7 @@
 #include "families/qlab/model/QLabConnection.h"
 #include "families/qlab/model/QLabEndpoint.h"
 #include "families/qlab/model/QLabWidgetFeeds.h"
+#include "foundation/QueueLabels.h"
 #include "foundation/SerialQueue.h"
 #include "foundation/UuidIndex.h"
 #include "models/network/ConnectionHandler.h"
@@ -30,14 +31,14 @@ class QLabWorkspace;
 //
 // Threads: the operations and the settings copies are main-thread; the
 // workspace calls the event operations on its queue; the latest-cue caches
-// live on "app.kestrinhq.Kestrin.QLabConnectionHandler" (shared by every
+// live on QueueLabels::qLabConnectionHandler (shared by every
 // QLab handler, which never waits for another queue); the widgets are fed on
 // the widget handler queue, asynchronously.
 class QLabConnectionHandler : public ConnectionHandlerOf<QLabConnection>,
                               public QLabWorkspaceEventDelegate,
                               public std::enable_shared_from_this<QLabConnectionHandler> {
 public:
-    static constexpr const char* queueLabel = "app.kestrinhq.Kestrin.QLabConnectionHandler";
+    static constexpr const char* queueLabel = QueueLabels::qLabConnectionHandler;
     static const std::shared_ptr<SerialQueue>& queue();
     static ConnectionKindDescriptor descriptor();
 

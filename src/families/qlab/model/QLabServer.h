@@ -5,6 +5,7 @@
 #include "families/qlab/model/QLabServerOrigin.h"
 #include "families/qlab/model/QLabWorkspace.h"
 #include "foundation/LogRepeatFilter.h"
+#include "foundation/QueueLabels.h"
 #include "foundation/SerialQueue.h"
 #include "foundation/UuidIndex.h"
 #include "models/network/osc/OSCPacket.h"
@@ -28,12 +29,12 @@ class OSCTCPClient;
 // for the connections that name it (subscribed; observerIds holds them).
 //
 // Threads: the workspace list, the name and the observers are main-thread
-// state; the client calls back on "app.kestrinhq.Kestrin.QLabServer", shared
+// state; the client calls back on QueueLabels::qLabServer, shared
 // by all servers, where replies are decoded before the merge goes to the
 // main thread.
 class QLabServer : public std::enable_shared_from_this<QLabServer> {
 public:
-    static constexpr const char* queueLabel = "app.kestrinhq.Kestrin.QLabServer";
+    static constexpr const char* queueLabel = QueueLabels::qLabServer;
     static const std::shared_ptr<SerialQueue>& queue();
 
     struct Owner {

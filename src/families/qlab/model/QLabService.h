@@ -3,6 +3,7 @@
 #include "families/qlab/model/QLabEndpoint.h"
 #include "families/qlab/model/QLabServer.h"
 #include "families/qlab/model/QLabWorkspace.h"
+#include "foundation/QueueLabels.h"
 #include "foundation/SerialQueue.h"
 #include "models/network/services/NetworkService.h"
 #include "platform/ServiceBrowser.h"
@@ -29,7 +30,7 @@ class QLabConnectionHandler;
 // of the connections that follow them.
 //
 // Threads: main thread, but for the heartbeat's tick on
-// "app.kestrinhq.Kestrin.QLabServiceHeartbeat" and the browser's own thread,
+// QueueLabels::qLabServiceHeartbeat and the browser's own thread,
 // both of which only post here.
 class QLabService : public QObject,
                     public NetworkService,
@@ -38,7 +39,7 @@ class QLabService : public QObject,
     Q_OBJECT
 public:
     static constexpr const char* serviceType = "_qlab._tcp";
-    static constexpr const char* heartbeatQueueLabel = "app.kestrinhq.Kestrin.QLabServiceHeartbeat";
+    static constexpr const char* heartbeatQueueLabel = QueueLabels::qLabServiceHeartbeat;
 
     // With the system's Avahi browser unless another is given.
     static std::shared_ptr<QLabService> make(ServiceBrowserFactory browser = {}, QLabTiming timing = {});

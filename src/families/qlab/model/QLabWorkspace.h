@@ -6,6 +6,7 @@
 #include "families/qlab/model/QLabReplies.h"
 #include "families/qlab/model/QLabVersion.h"
 #include "foundation/LogRepeatFilter.h"
+#include "foundation/QueueLabels.h"
 #include "foundation/SerialQueue.h"
 #include "foundation/UuidIndex.h"
 #include "models/network/osc/OSCPacket.h"
@@ -47,7 +48,7 @@ public:
 // permission, cue lists, passcode validity) is written on the main thread;
 // connect and disconnect run there. The client's callbacks, the dispatch of
 // what the server sends, the cue model and the followers live on the one
-// queue "app.kestrinhq.Kestrin.QLabWorkspace" that all workspaces share; the
+// queue QueueLabels::qLabWorkspace that all workspaces share; the
 // heartbeat on the workspace's own queue. The main thread may wait for the
 // workspace queue and the heartbeat queue; the workspace queue for the
 // heartbeat queue; never the other way. Replies are untrusted: every one is
@@ -57,8 +58,8 @@ class QLabWorkspace : public QLabCueListOwner, public std::enable_shared_from_th
 public:
     enum class PasscodeValidity { unchecked, invalid, valid };
 
-    static constexpr const char* queueLabel = "app.kestrinhq.Kestrin.QLabWorkspace";
-    static constexpr const char* heartbeatQueueLabel = "app.kestrinhq.Kestrin.QLabWorkspaceHeartbeat";
+    static constexpr const char* queueLabel = QueueLabels::qLabWorkspace;
+    static constexpr const char* heartbeatQueueLabel = QueueLabels::qLabWorkspaceHeartbeat;
     static const std::shared_ptr<SerialQueue>& queue();
 
     // From one record of a server's workspace list.
