@@ -18,8 +18,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
+#include <QEventLoop>
 #include <QTimer>
+#include <QTemporaryDir>
 
 #include <time.h>
 
@@ -62,10 +63,10 @@ bool waitFor(const std::function<bool()>& condition, int timeoutMs) {
     timer.start();
     while (!condition()) {
         if (timer.elapsed() > timeoutMs) return false;
-        QTimer tick;
-        tick.setSingleShot(true);
-        tick.start(2);
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        // Sleeps until something is posted (or a tick), so idle waiting costs no CPU.
+        QEventLoop loop;
+        QTimer::singleShot(5, &loop, &QEventLoop::quit);
+        loop.exec();
     }
     return true;
 }
@@ -104,10 +105,10 @@ int main(int argc, char** argv) {
         }
         auto workspace = server->workspaces().front();
         workspace->connect(QString());
-        const bool loaded = waitFor([&] {
-            return workspace->isConnected() && workspace->cueLists().size() == 10 &&
-                   cuesInModel(*workspace) == static_cast<std::size_t>(cues);
-        }, 30000);
+        // The lists reach the main thread once the whole tree is merged; the
+        // model is looked at only then, so that waiting costs the main thread nothing.
+        const bool loaded = waitFor([&] { return workspace->isConnected() && workspace->cueLists().size() == 10; }, 30000) &&
+                            cuesInModel(*workspace) == static_cast<std::size_t>(cues);
         const double cpu = mainThreadCPUSeconds() - cpu0;
         const auto elapsed = wall.nsecsElapsed() / 1e6;
         if (!loaded) {
