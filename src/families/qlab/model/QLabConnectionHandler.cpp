@@ -145,7 +145,12 @@ void QLabConnectionHandler::revive() {
     const auto svc = service();
     if (!model || !svc) return;
     const auto& all = model->handlers(ConnectionKind::qLab);
-    if (all.empty() || all.front().get() != static_cast<ConnectionHandler*>(this)) return;
+    // The first handler the model revives (its connection enabled) asks for all of them.
+    const auto first = std::find_if(all.begin(), all.end(), [](const auto& handler) {
+        const auto connection = handler->connection();
+        return connection && connection->enabled();
+    });
+    if (first == all.end() || first->get() != static_cast<ConnectionHandler*>(this)) return;
     std::vector<std::shared_ptr<QLabConnectionHandler>> typed;
     for (const auto& handler : all)
         if (auto h = std::dynamic_pointer_cast<QLabConnectionHandler>(handler)) typed.push_back(std::move(h));

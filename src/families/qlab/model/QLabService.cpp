@@ -17,6 +17,14 @@ using namespace logtext;
 namespace {
 constexpr std::string_view prefix = "[QLab Discovery] ";
 
+std::shared_ptr<QLabWorkspace> findWorkspace(const std::vector<std::shared_ptr<QLabServer>>& servers,
+                                             const QLabWorkspaceGlobalID& id) {
+    for (const auto& server : servers)
+        for (const auto& workspace : server->workspaces())
+            if (workspace->id() == id) return workspace;
+    return nullptr;
+}
+
 bool isConnectedCase(const ConnectionStatus& status) {
     return status.statusCase() == ConnectionStatus::Case::connected ||
            status.statusCase() == ConnectionStatus::Case::connectedErrors;
@@ -226,32 +234,16 @@ QLabService::prepareWorkspace(QLabConnectionHandler& handler) {
 }
 
 std::shared_ptr<QLabWorkspace> QLabService::workspace(const QLabConnectionHandler& handler) const {
-    if (handler.usesDiscovery()) {
-        for (const auto& server : discoveredServers_)
-            for (const auto& workspace : server->workspaces())
-                if (workspace->id() == handler.workspaceId()) return workspace;
-        return nullptr;
-    }
+    if (handler.usesDiscovery()) return findWorkspace(discoveredServers_, handler.workspaceId());
     if (!handler.endpoint()) return nullptr;
     const auto server = subscribedServer(*handler.endpoint());
-    if (!server) return nullptr;
-    for (const auto& workspace : server->workspaces())
-        if (workspace->id() == handler.workspaceId()) return workspace;
-    return nullptr;
+    return server ? findWorkspace({server}, handler.workspaceId()) : nullptr;
 }
 
 std::shared_ptr<QLabWorkspace> QLabService::workspace(const QLabWorkspaceGlobalID& id) const {
-    if (id.origin.kind == QLabServerOrigin::Kind::discovered) {
-        for (const auto& server : discoveredServers_)
-            for (const auto& workspace : server->workspaces())
-                if (workspace->id() == id) return workspace;
-        return nullptr;
-    }
+    if (id.origin.kind == QLabServerOrigin::Kind::discovered) return findWorkspace(discoveredServers_, id);
     const auto server = subscribedServer(QLabEndpoint::hostPort(id.origin.host, id.origin.port));
-    if (!server) return nullptr;
-    for (const auto& workspace : server->workspaces())
-        if (workspace->id() == id) return workspace;
-    return nullptr;
+    return server ? findWorkspace({server}, id) : nullptr;
 }
 
 void QLabService::subscribeServer(const QLabConnection& connection) {
@@ -312,17 +304,11 @@ void QLabService::workspaceDidConnect(QLabWorkspace& workspace, bool canView) {
 }
 
 void QLabService::workspaceDidFailToConnect(QLabWorkspace& workspace, bool unknownError) {
-    const QString text = localized(unknownError ? "CONNNECTION_QLAB_WORKSPACE_UNKNOWN_ERROR"
-                                                : "CONNNECTION_QLAB_WORKSPACE_BAD_PASS_ERROR");
-    const auto status = ConnectionStatus::disconnected(text, true);
-    for (const auto& handler : boundHandlers(workspace)) {
-        auto connection = handler->typedConnection();
-        if (connection->info().status() == status) continue;
-        connection->info().setStatus(status);
-        handler->reportStatus(false, true, text);
-    }
+    workspaceDidDisconnect(workspace, localized(unknownError ? "CONNNECTION_QLAB_WORKSPACE_UNKNOWN_ERROR"
+                                                             : "CONNNECTION_QLAB_WORKSPACE_BAD_PASS_ERROR"));
 }
 
+// A handler already showing this loss is neither changed nor reported again.
 void QLabService::workspaceDidDisconnect(QLabWorkspace& workspace, const std::optional<QString>& error) {
     const auto status = ConnectionStatus::disconnected(error, true);
     for (const auto& handler : boundHandlers(workspace)) {

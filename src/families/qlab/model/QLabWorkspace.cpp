@@ -105,6 +105,8 @@ QLabWorkspace::~QLabWorkspace() {
     for (const auto& task : {heartbeatTask_, heartbeatTimeoutTask_, openTimeoutTask_})
         if (task) task->cancel();
     if (client_) client_->close();
+    // The last owner may be a heartbeat task: its queue ends on the main thread, not inside itself.
+    postToMain([queue = heartbeatQueue_] { (void)queue; });
 }
 
 QString QLabWorkspace::name() const {

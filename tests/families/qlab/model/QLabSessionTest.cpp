@@ -245,5 +245,28 @@ TEST_F(QLabSessionTest, StoppingTheOnlyHandlerEndsTheSessionAndDisablingShowsDis
     EXPECT_GE(eventCount("EVENT_MESSAGE_CONNECTION_DISCONNECTED"), 1u);
 }
 
+TEST_F(QLabSessionTest, TwoConnectionsShareOneSessionAndOneLeavingKeepsItForTheOther) {
+    // A disabled connection first in the list: the revival must not depend on it.
+    auto idle = makeQLabConnection();
+    idle->setPortableSettings(&document);
+    document.list.insert(document.list.begin(), {idle});
+    auto second = addManual(workspace, server.port());
+    auto secondActive = std::make_shared<test::ActiveWidget>();
+    feeds->add(second->id(), secondActive);
+    ASSERT_TRUE(openAndLoad());
+    ASSERT_TRUE(spinUntil([&] { return connected(*second); }, 5000ms));
+    EXPECT_EQ(server.count("/workspace/" + QLabReplies::oscText(workspace.id) + "/connect"), 1u)
+        << "the shared workspace was connected once";
+    connection->setEnabled(false);
+    ASSERT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::disabled(); }, 3000ms));
+    EXPECT_TRUE(liveWorkspace()->isConnected());
+    EXPECT_TRUE(connected(*second));
+    server.startCue(workspace.id, workspace.lists[0].cues[0].id);
+    ASSERT_TRUE(spinUntil([&] {
+        const auto pushes = secondActive->pushes.all();
+        return !pushes.empty() && pushes.back().size() == 1;
+    }));
+}
+
 } // namespace
 } // namespace kestrin
