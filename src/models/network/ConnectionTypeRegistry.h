@@ -41,6 +41,9 @@ struct ConnectionType {
     std::function<std::shared_ptr<Connection>(const FoundDevice&)> fromFoundDevice = {};
     // The members the family's stored form describes, in their stored order.
     std::function<std::vector<StoredMember>()> members = {};
+    // A family whose connections bind to no interface stores none; its
+    // connections read back with the system's choice.
+    bool storesInterface = true;
 };
 
 // Kind to settings class. Each family adds its own entry (see

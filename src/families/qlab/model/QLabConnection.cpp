@@ -20,6 +20,23 @@ ConnectionType qLabConnectionType() {
         const auto* typed = dynamic_cast<const QLabConnection*>(&connection);
         return typed ? typed->encode() : encodeCommonSettings(connection);
     };
+    type.members = [] {
+        std::vector<StoredMember> members;
+        for (const char* key : {"port", "serverDiscovery", "workspaceId", "needsPasscode", "passcode"}) {
+            members.push_back({key,
+                               [key](const Connection& connection) {
+                                   const auto* typed = dynamic_cast<const QLabConnection*>(&connection);
+                                   return typed ? typed->encode().at(key) : stored::Json();
+                               },
+                               [key](Connection& connection, const stored::Json& value) {
+                                   auto* typed = dynamic_cast<QLabConnection*>(&connection);
+                                   if (!typed) throw StoredValueError(std::string(key) + ": is not a member of this connection");
+                                   typed->read(key, value);
+                               }});
+        }
+        return members;
+    };
+    type.storesInterface = false;
     return type;
 }
 const ConnectionTypeRegistration type(ConnectionKind::qLab, qLabConnectionType());
@@ -58,13 +75,26 @@ std::shared_ptr<QLabConnection> QLabConnection::decode(const stored::Json& json)
     auto connection = std::make_shared<QLabConnection>();
     connection->decodeCommonSettings(json, storedCommon);
     connection->setHostname(QString::fromStdString(stored::toString(stored::require(json, "hostname"), "hostname")));
-    connection->port_ = stored::toInteger(stored::require(json, "port"), "port", INT64_MIN, INT64_MAX);
-    connection->serverDiscovery_ = stored::toBool(stored::require(json, "serverDiscovery"), "serverDiscovery");
-    connection->workspaceId_ = QLabWorkspaceGlobalID::decode(stored::require(json, "workspaceId"));
-    connection->needsPasscode_ = stored::toBool(stored::require(json, "needsPasscode"), "needsPasscode");
-    connection->passcode_ = QString::fromStdString(stored::toString(stored::require(json, "passcode"), "passcode"));
+    for (const char* key : {"port", "serverDiscovery", "workspaceId", "needsPasscode", "passcode"})
+        connection->read(key, stored::require(json, key));
     connection->info().setConnection(std::weak_ptr<ConnectionBase>(connection));
     return connection;
+}
+
+void QLabConnection::read(std::string_view key, const stored::Json& value) {
+    if (key == "port") {
+        port_ = stored::toInteger(value, "port", INT64_MIN, INT64_MAX);
+    } else if (key == "serverDiscovery") {
+        serverDiscovery_ = stored::toBool(value, "serverDiscovery");
+    } else if (key == "workspaceId") {
+        workspaceId_ = QLabWorkspaceGlobalID::decode(value);
+    } else if (key == "needsPasscode") {
+        needsPasscode_ = stored::toBool(value, "needsPasscode");
+    } else if (key == "passcode") {
+        passcode_ = QString::fromStdString(stored::toString(value, "passcode"));
+    } else {
+        throw StoredValueError(std::string(key) + ": is not a member of a QLab connection");
+    }
 }
 
 std::shared_ptr<QLabConnection> QLabConnection::duplicate(const QLabConnection& other) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 namespace kestrin {
 
@@ -52,6 +53,9 @@ public:
     // "workspaceId", "needsPasscode", "passcode"; all required.
     stored::Json encode() const;
     static std::shared_ptr<QLabConnection> decode(const stored::Json& json);
+    // One of the family's own keys, as a document is read (StoredValueError
+    // when refused); nothing is handed to the document.
+    void read(std::string_view key, const stored::Json& value);
     // A disabled copy with a fresh id, the same name and settings.
     static std::shared_ptr<QLabConnection> duplicate(const QLabConnection& other);
     // Enabled, named after the workspace, following it by discovery.
