@@ -104,8 +104,10 @@ void QLabService::heartbeat() {
 }
 
 void QLabService::startDiscovery() {
+    // A browser waiting for its daemon comes back by itself: nothing to log every beat.
+    if (browser_) return;
     Log::qlabInfo(fmt::format("{}Starting{}", prefix, discoveryIsRunning_ ? ": Already started" : ""));
-    if (discoveryIsRunning_ || browser_) return;
+    if (discoveryIsRunning_) return;
     ServiceBrowser::Events events;
     const auto weak = weak_from_this();
     events.state = [weak](bool running, const std::string& error) {

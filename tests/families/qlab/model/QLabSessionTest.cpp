@@ -59,7 +59,7 @@ TEST_F(QLabSessionTest, AManualHostOpensTheWorkspaceAndItsCueListsLoadInNameOrde
     ASSERT_TRUE(openAndLoad()) << "status: " << static_cast<int>(connection->info().status().statusCase());
     EXPECT_EQ(listNames(), (std::vector<QString>{QStringLiteral("band"), QStringLiteral("Main")}));
     EXPECT_TRUE(liveWorkspace()->canView());
-    EXPECT_EQ(eventCount("EVENT_MESSAGE_CONNECTION_CONNECTED"), 1u);
+    EXPECT_TRUE(spinUntil([&] { return eventCount("EVENT_MESSAGE_CONNECTION_CONNECTED") == 1; }));
     // The subscriptions of a session with view permission went out once.
     EXPECT_EQ(server.count("/updates"), 1u);
     EXPECT_EQ(server.count("/workspace/" + QLabReplies::oscText(workspace.id) + "/listen/cue/start/uniqueID"), 1u);
@@ -147,12 +147,13 @@ TEST_F(QLabSessionTest, ADroppedServerIsReportedAndReconnected) {
         return connection->info().status().statusCase() == ConnectionStatus::Case::disconnected;
     }, 5000ms));
     EXPECT_TRUE(connection->info().status().showError());
-    EXPECT_GE(eventCount("EVENT_MESSAGE_CONNECTION_DISCONNECTED") +
-                  eventCount("EVENT_MESSAGE_CONNECTION_DISCONNECTED_ERROR"),
-              1u);
+    EXPECT_TRUE(spinUntil([&] {
+        return eventCount("EVENT_MESSAGE_CONNECTION_DISCONNECTED") +
+                   eventCount("EVENT_MESSAGE_CONNECTION_DISCONNECTED_ERROR") >= 1;
+    }));
     // The network model's heartbeat brings it back.
     ASSERT_TRUE(spinUntil([&] { return connected(*connection) && listNames().size() == 2; }, 10000ms));
-    EXPECT_EQ(eventCount("EVENT_MESSAGE_CONNECTION_CONNECTED"), 2u);
+    EXPECT_TRUE(spinUntil([&] { return eventCount("EVENT_MESSAGE_CONNECTION_CONNECTED") == 2; }));
 }
 
 TEST_F(QLabSessionTest, UnansweredThumpsEndTheSessionAndItComesBackWhenTheServerAnswersAgain) {
@@ -242,7 +243,8 @@ TEST_F(QLabSessionTest, StoppingTheOnlyHandlerEndsTheSessionAndDisablingShowsDis
     connection->setEnabled(false);
     ASSERT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::disabled(); }, 3000ms));
     EXPECT_FALSE(w->isConnected());
-    EXPECT_GE(eventCount("EVENT_MESSAGE_CONNECTION_DISCONNECTED"), 1u);
+    // Events reach the log on the main thread, in a task of their own.
+    EXPECT_TRUE(spinUntil([&] { return eventCount("EVENT_MESSAGE_CONNECTION_DISCONNECTED") >= 1; }));
 }
 
 TEST_F(QLabSessionTest, TwoConnectionsShareOneSessionAndOneLeavingKeepsItForTheOther) {
