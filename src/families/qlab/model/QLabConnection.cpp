@@ -1,6 +1,7 @@
 #include "families/qlab/model/QLabConnection.h"
 
 #include "families/qlab/model/QLabConnectionHandler.h"
+#include "families/qlab/model/QLabFoundWorkspace.h"
 #include "families/qlab/model/QLabWorkspace.h"
 #include "models/network/ConnectionHandlerFactory.h"
 #include "models/network/ConnectionTypeRegistry.h"
@@ -37,6 +38,10 @@ ConnectionType qLabConnectionType() {
         return members;
     };
     type.storesInterface = false;
+    type.fromFoundDevice = [](const FoundDevice& device) -> std::shared_ptr<Connection> {
+        const auto* workspace = dynamic_cast<const QLabFoundWorkspace*>(&device);
+        return workspace ? QLabConnection::following(*workspace) : nullptr;
+    };
     return type;
 }
 const ConnectionTypeRegistration type(ConnectionKind::qLab, qLabConnectionType());
@@ -110,7 +115,9 @@ std::shared_ptr<QLabConnection> QLabConnection::duplicate(const QLabConnection& 
     return copy;
 }
 
-std::shared_ptr<QLabConnection> QLabConnection::following(const QLabWorkspace& workspace) {
+QLabFoundWorkspace::QLabFoundWorkspace(const QLabWorkspace& workspace) : name_(workspace.name()), id_(workspace.id()) {}
+
+std::shared_ptr<QLabConnection> QLabConnection::following(const QLabFoundWorkspace& workspace) {
     auto connection = makeQLabConnection();
     connection->info().setName(workspace.name());
     connection->workspaceId_ = workspace.id();

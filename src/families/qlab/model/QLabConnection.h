@@ -14,6 +14,7 @@
 
 namespace kestrin {
 
+class QLabFoundWorkspace;
 class QLabWorkspace;
 
 // One QLab connection: the workspace it follows, whether its server is found
@@ -59,7 +60,7 @@ public:
     // A disabled copy with a fresh id, the same name and settings.
     static std::shared_ptr<QLabConnection> duplicate(const QLabConnection& other);
     // Enabled, named after the workspace, following it by discovery.
-    static std::shared_ptr<QLabConnection> following(const QLabWorkspace& workspace);
+    static std::shared_ptr<QLabConnection> following(const QLabFoundWorkspace& workspace);
 
 private:
     std::int64_t port_ = defaultPort;

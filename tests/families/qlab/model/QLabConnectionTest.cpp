@@ -1,5 +1,6 @@
 // The stored form of a QLab connection, its defaults and its copies.
 #include "families/qlab/model/QLabConnection.h"
+#include "families/qlab/model/QLabFoundWorkspace.h"
 
 #include "models/network/ConnectionTypeRegistry.h"
 
@@ -55,6 +56,19 @@ TEST(QLabConnectionTest, TheStoredFormHoldsTheNineKeysInOrderAndNeedsEachOfThem)
     EXPECT_FALSE(typed->enabled());
     EXPECT_EQ(typed->workspaceId(), read->workspaceId());
     EXPECT_EQ(typed->info().name(), QStringLiteral("Sound"));
+}
+
+TEST(QLabConnectionTest, AFoundWorkspaceBecomesAnEnabledConnectionFollowingItByDiscovery) {
+    const QLabWorkspaceGlobalID id{QLabServerOrigin::discovered(QStringLiteral("Stage")), QUuid::createUuid()};
+    const auto made = ConnectionTypeRegistry::make(QLabFoundWorkspace(QStringLiteral("Evening Show"), id));
+    const auto* connection = dynamic_cast<const QLabConnection*>(made.get());
+    ASSERT_TRUE(connection);
+    EXPECT_TRUE(connection->enabled());
+    EXPECT_TRUE(connection->serverDiscovery());
+    EXPECT_EQ(connection->workspaceId(), id);
+    EXPECT_EQ(connection->info().name(), QStringLiteral("Evening Show"));
+    EXPECT_EQ(connection->info().status(), ConnectionStatus::initialized());
+    EXPECT_FALSE(connection->needsPasscode());
 }
 
 } // namespace
