@@ -328,7 +328,7 @@ FakeQLabServer::~FakeQLabServer() {
         std::error_code ignored;
         impl->acceptor.close(ignored);
         for (const auto& c : std::list(impl->connections)) impl->close(c);
-        impl->io.stop();
+        // The aborted reads and the accept end the loop; their handlers let go of the server.
     });
     impl_->thread.join();
 }
