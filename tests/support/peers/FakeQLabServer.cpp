@@ -26,7 +26,7 @@ constexpr std::uint8_t END = 0xC0, ESC = 0xDB, ESC_END = 0xDC, ESC_ESC = 0xDD;
 
 std::string text(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpper().toStdString(); }
 
-// ---- OSC, as the 1.0 specification writes it ----
+// ---- OSC 1.0 coding, from the published standard ----
 void pad(Bytes& out, const std::string& s) {
     out.insert(out.end(), s.begin(), s.end());
     out.push_back(0);
