@@ -44,6 +44,9 @@ struct ConnectionType {
     // A family whose connections bind to no interface stores none; its
     // connections read back with the system's choice.
     bool storesInterface = true;
+    // Blanks, in one stored connection, what must not leave the computer in a
+    // support bundle (a passcode); none when nothing is private.
+    std::function<void(stored::Json&)> redactForSupport = {};
 };
 
 // Kind to settings class. Each family adds its own entry (see

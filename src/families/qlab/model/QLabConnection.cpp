@@ -38,6 +38,9 @@ ConnectionType qLabConnectionType() {
         return members;
     };
     type.storesInterface = false;
+    type.redactForSupport = [](stored::Json& stored) {
+        if (stored.contains("passcode")) stored["passcode"] = "";
+    };
     type.fromFoundDevice = [](const FoundDevice& device) -> std::shared_ptr<Connection> {
         const auto* workspace = dynamic_cast<const QLabFoundWorkspace*>(&device);
         return workspace ? QLabConnection::following(*workspace) : nullptr;
