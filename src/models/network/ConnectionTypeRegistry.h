@@ -41,6 +41,12 @@ struct ConnectionType {
     std::function<std::shared_ptr<Connection>(const FoundDevice&)> fromFoundDevice = {};
     // The members the family's stored form describes, in their stored order.
     std::function<std::vector<StoredMember>()> members = {};
+    // A family whose connections bind to no interface stores none; its
+    // connections read back with the system's choice.
+    bool storesInterface = true;
+    // Blanks, in one stored connection, what must not leave the computer in a
+    // support bundle (a passcode); none when nothing is private.
+    std::function<void(stored::Json&)> redactForSupport = {};
 };
 
 // Kind to settings class. Each family adds its own entry (see

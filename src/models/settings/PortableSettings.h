@@ -309,6 +309,11 @@ public:
     // Flushes pending edits, then zips the "Portable" folder to the target
     // ("<name>.kestrin"). The written target, or none when it failed.
     std::optional<std::filesystem::path> exportSettingsFile(const std::filesystem::path& destination, bool report);
+    // The same for a support bundle: the settings file in the copy is written
+    // from the document with each family's private settings blanked.
+    std::optional<std::filesystem::path> exportSupportCopy(const std::filesystem::path& destination);
+    // The stored form with each family's private settings blanked.
+    stored::Json encodeForSupport() const;
     // Remembers the written file as the show's document file and marks the show saved.
     void writeSettingsFile(const std::filesystem::path& file);
     // Replaces the show with the document file's; false when refused (logged).

@@ -16,13 +16,17 @@
 #include "models/device/DeviceSettings.h"
 #include "models/layout/LayoutLog.h"
 #include "models/recording/RecordingSettingsTarget.h"
+#include "models/network/ConnectionTypeRegistry.h"
 #include "models/network/NetworkModel.h"
 
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QUrl>
 
 #include <fmt/format.h>
 
+#include <functional>
+#include <map>
 #include <system_error>
 
 namespace kestrin {
@@ -112,6 +116,54 @@ std::optional<fs::path> PortableSettings::exportSettingsFile(const fs::path& des
         return std::nullopt;
     }
     if (report) writeSettingsFile(target);
+    return target;
+}
+
+stored::Json PortableSettings::encodeForSupport() const {
+    stored::Json json = encode();
+    std::map<std::string, std::function<void(stored::Json&)>> redactions;
+    for (const auto& element : connections()) {
+        if (!element.connection) continue;
+        const auto type = ConnectionTypeRegistry::type(element.connection->kind());
+        if (type && type->redactForSupport)
+            redactions[element.connection->id().toString(QUuid::WithoutBraces).toUpper().toStdString()] =
+                type->redactForSupport;
+    }
+    if (redactions.empty()) return json;
+    for (auto& [key, value] : json.items()) {
+        if (!value.is_array()) continue;
+        for (auto& stored : value) {
+            if (!stored.is_object()) continue;
+            const auto* id = stored::find(stored, "id");
+            if (!id || !id->is_string()) continue;
+            const auto redaction = redactions.find(QString::fromStdString(id->get<std::string>()).toUpper().toStdString());
+            if (redaction != redactions.end()) redaction->second(stored);
+        }
+    }
+    return json;
+}
+
+std::optional<fs::path> PortableSettings::exportSupportCopy(const fs::path& destination) {
+    const fs::path target = documentFileTarget(destination);
+    std::optional<std::string> failure;
+    QTemporaryDir copy;
+    if (supportDirectory_.empty()) failure = "the show has no folder";
+    else if (!saveNow()) failure = "the show could not be written";
+    else if (!copy.isValid()) failure = "no temporary folder";
+    if (!failure) {
+        std::error_code ec;
+        const fs::path folder = fs::path(copy.path().toStdString()) / "Portable";
+        fs::copy(supportDirectory_ / "Portable", folder, fs::copy_options::recursive, ec);
+        if (ec) failure = ec.message();
+        else if (!writeSealedSettingsFile(copy.path().toStdString(), encodeForSupport().dump()))
+            failure = "the support copy could not be written";
+        else failure = documentarchive::writeFolder(folder, target);
+    }
+    if (failure) {
+        Log::fileError(fmt::format("[Save] failed writing {} because {}", logtext::path(target.filename().string()),
+                                   logtext::e(*failure)));
+        return std::nullopt;
+    }
     return target;
 }
 

@@ -223,7 +223,10 @@ TEST(KindConformance, EveryDescribedMemberSurvivesASavedShow) {
         EXPECT_EQ(after.id(), before.id());
         EXPECT_EQ(after.info().name().toStdString(), before.info().name().toStdString());
         EXPECT_EQ(after.enabled(), before.enabled());
-        EXPECT_EQ(after.interface().toStdString(), before.interface().toStdString());
+        if (ConnectionTypeRegistry::type(kind)->storesInterface)
+            EXPECT_EQ(after.interface().toStdString(), before.interface().toStdString());
+        else
+            EXPECT_TRUE(after.interface().isEmpty());
         EXPECT_EQ(after.hostname().toStdString(), before.hostname().toStdString());
         EXPECT_EQ(after.info().status(), ConnectionStatus::initialized()) << "read enabled";
         const auto members = ConnectionTypeRegistry::type(kind)->members();

@@ -1,5 +1,7 @@
 #include "models/network/osc/OSCPacketView.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include <array>
@@ -168,8 +170,13 @@ std::string OSCDecodeFailure::detail() const {
 }
 
 std::optional<OSCPacketView> viewOSCPacket(std::span<const std::uint8_t> bytes, OSCDecodeFailure* failure) noexcept {
+    return viewOSCPacket(bytes, failure, maximumOSCPacketSize);
+}
+
+std::optional<OSCPacketView> viewOSCPacket(std::span<const std::uint8_t> bytes, OSCDecodeFailure* failure,
+                                           std::size_t maximumMessageSize) noexcept {
     const std::size_t size = bytes.size();
-    if (size > 0 && size % 4 == 0 && size <= maximumOSCPacketSize && bytes[0] != '#') {
+    if (size > 0 && size % 4 == 0 && size <= std::max(maximumMessageSize, maximumOSCPacketSize) && bytes[0] != '#') {
         // The common case, a lone message: its layout is kept for the view.
         if (const auto layout = messageLayout(bytes.data(), size)) {
             return OSCPacketView(bytes, OSCMessageView(layout->address, layout->tags, layout->arguments));

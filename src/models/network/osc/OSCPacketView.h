@@ -198,6 +198,8 @@ private:
     OSCPacketView(std::span<const std::uint8_t> bytes, const OSCMessageView& message) noexcept
         : bytes_(bytes), message_(message) {}
     friend std::optional<OSCPacketView> viewOSCPacket(std::span<const std::uint8_t>, struct OSCDecodeFailure*) noexcept;
+    friend std::optional<OSCPacketView> viewOSCPacket(std::span<const std::uint8_t>, struct OSCDecodeFailure*,
+                                                      std::size_t) noexcept;
     friend class OSCBundleView;
 
     std::span<const std::uint8_t> bytes_;
@@ -221,5 +223,9 @@ struct OSCDecodeFailure {
 // with the reason in failure when given, for anything malformed.
 std::optional<OSCPacketView> viewOSCPacket(std::span<const std::uint8_t> bytes,
                                            OSCDecodeFailure* failure = nullptr) noexcept;
+// The same, for a peer whose lone messages may be larger than
+// maximumOSCPacketSize (up to maximumMessageSize); bundles keep that limit.
+std::optional<OSCPacketView> viewOSCPacket(std::span<const std::uint8_t> bytes, OSCDecodeFailure* failure,
+                                           std::size_t maximumMessageSize) noexcept;
 
 } // namespace kestrin

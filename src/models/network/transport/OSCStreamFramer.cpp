@@ -28,10 +28,10 @@ void OSCPacketLengthFramer::feed(std::span<const std::uint8_t> bytes, const Fram
             headerBytes_ = 0;
             wanted_ = (std::size_t(header_[0]) << 24) | (std::size_t(header_[1]) << 16) |
                       (std::size_t(header_[2]) << 8) | std::size_t(header_[3]);
-            if (wanted_ > maximumFrameSize) {
+            if (wanted_ > maximumFrameSize_) {
                 ++droppedFrames_;
                 fault_ = fmt::format("a packet length of {} bytes is beyond the largest packet of {} bytes", wanted_,
-                                     maximumFrameSize);
+                                     maximumFrameSize_);
                 wanted_ = 0;
                 return;
             }
@@ -51,7 +51,7 @@ void OSCPacketLengthFramer::feed(std::span<const std::uint8_t> bytes, const Fram
 }
 
 std::vector<std::uint8_t> OSCPacketLengthFramer::frame(std::span<const std::uint8_t> packet) const {
-    if (packet.size() > maximumFrameSize) {
+    if (packet.size() > maximumFrameSize_) {
         throw std::length_error("OSC packet larger than a stream frame");
     }
     std::vector<std::uint8_t> out;
@@ -99,7 +99,7 @@ void OSCSLIPFramer::feed(std::span<const std::uint8_t> bytes, const FrameHandler
             escaped_ = true;
             continue;
         }
-        if (buffer_.size() >= maximumFrameSize) {
+        if (buffer_.size() >= maximumFrameSize_) {
             ++droppedFrames_;
             discarding_ = true;
             buffer_.clear();
@@ -111,7 +111,7 @@ void OSCSLIPFramer::feed(std::span<const std::uint8_t> bytes, const FrameHandler
 }
 
 std::vector<std::uint8_t> OSCSLIPFramer::frame(std::span<const std::uint8_t> packet) const {
-    if (packet.size() > maximumFrameSize) {
+    if (packet.size() > maximumFrameSize_) {
         throw std::length_error("OSC packet larger than a stream frame");
     }
     std::vector<std::uint8_t> out;

@@ -33,12 +33,17 @@ public:
     // The bytes to write for one packet.
     virtual std::vector<std::uint8_t> frame(std::span<const std::uint8_t> packet) const = 0;
 
+    // A peer whose replies are larger than the default may be given more room.
+    void setMaximumFrameSize(std::size_t size) noexcept { maximumFrameSize_ = size; }
+    std::size_t maximumFrameSizeInUse() const noexcept { return maximumFrameSize_; }
+
     // Frames dropped so far: too large, or (SLIP) with a bad escape.
     std::size_t droppedFrames() const noexcept { return droppedFrames_; }
     // Why the stream cannot go on; the owner ends the link. Empty while sound.
     const std::string& fault() const noexcept { return fault_; }
 
 protected:
+    std::size_t maximumFrameSize_ = maximumFrameSize;
     std::size_t droppedFrames_ = 0;
     std::string fault_;
 };

@@ -20,6 +20,7 @@ struct OSCTCPClient::Impl : std::enable_shared_from_this<Impl> {
     std::optional<asio::ip::tcp::socket> connecting;
     std::shared_ptr<OSCTCPStream> stream;
     std::uint64_t generation = 0;
+    std::size_t maximumPacketSize = maximumOSCPacketSize;
 
     std::atomic<bool> connected{false};
 
@@ -70,7 +71,7 @@ struct OSCTCPClient::Impl : std::enable_shared_from_this<Impl> {
                 self->stream.reset();
                 self->connected = false;
             }
-        });
+        }, maximumPacketSize);
         connected = true;
         stream->start();
     }
@@ -123,6 +124,10 @@ void OSCTCPClient::send(const OSCPacket& packet) {
             impl->stream->send(std::move(bytes));
         }
     });
+}
+
+void OSCTCPClient::setMaximumPacketSize(std::size_t size) {
+    impl_->queue->async([impl = impl_, size] { impl->maximumPacketSize = size; });
 }
 
 } // namespace kestrin

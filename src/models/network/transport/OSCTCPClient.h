@@ -33,6 +33,11 @@ public:
     // Dropped when not connected; returns at once.
     void send(const OSCPacket& packet);
 
+    // For a peer whose lone messages outgrow maximumOSCPacketSize: frames and
+    // messages up to this size are read, larger ones dropped. From the next
+    // connection on.
+    void setMaximumPacketSize(std::size_t size);
+
     struct Impl;
 
 private:

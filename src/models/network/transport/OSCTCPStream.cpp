@@ -7,12 +7,17 @@
 
 #include <asio/write.hpp>
 
+#include <algorithm>
+
 namespace kestrin {
 
 OSCTCPStream::OSCTCPStream(asio::ip::tcp::socket socket, OSCTransportFraming framing, std::shared_ptr<SerialQueue> queue,
-                           std::weak_ptr<OSCTCPDelegate> delegate, ClosedHandler onClosed)
+                           std::weak_ptr<OSCTCPDelegate> delegate, ClosedHandler onClosed,
+                           std::size_t maximumPacketSize)
     : socket_(std::move(socket)), framer_(OSCStreamFramer::make(framing)), queue_(std::move(queue)),
-      delegate_(std::move(delegate)), onClosed_(std::move(onClosed)), readBuffer_(64 * 1024) {
+      delegate_(std::move(delegate)), onClosed_(std::move(onClosed)), maximumPacketSize_(maximumPacketSize),
+      readBuffer_(64 * 1024) {
+    framer_->setMaximumFrameSize(std::max(maximumPacketSize_, OSCStreamFramer::maximumFrameSize));
     std::error_code ec;
     peer_ = socket_.remote_endpoint(ec);
     socket_.set_option(asio::ip::tcp::no_delay(true), ec);
@@ -45,7 +50,7 @@ void OSCTCPStream::readMore() {
             }
             // Checked without throwing: a peer streaming garbage costs no exceptions.
             OSCDecodeFailure failure;
-            if (const auto packet = viewOSCPacket(frame, &failure)) {
+            if (const auto packet = viewOSCPacket(frame, &failure, self->maximumPacketSize_)) {
                 delegate->didReceivePacket(packet->toPacket(), self->peer_);
             } else {
                 delegate->didFailToDecode(failure.error(), self->peer_);

@@ -22,7 +22,8 @@ public:
     using ClosedHandler = std::function<void(OSCTCPStream&)>;
 
     OSCTCPStream(asio::ip::tcp::socket socket, OSCTransportFraming framing, std::shared_ptr<SerialQueue> queue,
-                 std::weak_ptr<OSCTCPDelegate> delegate, ClosedHandler onClosed);
+                 std::weak_ptr<OSCTCPDelegate> delegate, ClosedHandler onClosed,
+                 std::size_t maximumPacketSize = maximumOSCPacketSize);
 
     const asio::ip::tcp::endpoint& peer() const noexcept { return peer_; }
     bool isOpen() const noexcept { return open_; }
@@ -45,6 +46,7 @@ private:
     std::shared_ptr<SerialQueue> queue_;
     std::weak_ptr<OSCTCPDelegate> delegate_;
     ClosedHandler onClosed_;
+    std::size_t maximumPacketSize_;
     asio::ip::tcp::endpoint peer_;
     std::vector<std::uint8_t> readBuffer_;
     std::deque<std::vector<std::uint8_t>> writes_;

@@ -119,7 +119,8 @@ Result write(const fs::path& folder, const Sources& sources, const QDateTime& no
 
     const fs::path document = logs / documentCopyName;
     fs::remove(document, ec);
-    if (sources.settings) sources.settings->exportSettingsFile(document, false);
+    // Private settings (a workspace passcode) stay on this computer.
+    if (sources.settings) sources.settings->exportSupportCopy(document);
     cleanup.push_back(document);
 
     const fs::path device = logs / deviceSettingsCopyName;

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <asio/io_context.hpp>
+#include <asio/ip/tcp.hpp>
+#include <asio/write.hpp>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -324,6 +328,50 @@ TEST(OSCTCPClientTest, RefusedConnectionIsReportedAsADisconnect) {
     ASSERT_TRUE(delegate->lastError_);
     EXPECT_EQ(*delegate->lastError_, asio::error::connection_refused);
     EXPECT_FALSE(client.isConnected());
+}
+
+// A peer whose replies outgrow the common OSC packet limit (QLab's cue
+// lists): read whole when the client is given the room, dropped otherwise,
+// and the stream goes on either way.
+TEST(OSCTCPClientTest, MessagesBeyondTheCommonLimitAreReadOnlyWhereAllowed) {
+    for (const bool allowed : {false, true}) {
+        SCOPED_TRACE(allowed ? "allowed" : "default");
+        asio::io_context io;
+        asio::ip::tcp::acceptor acceptor(io, asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
+        auto delegate = std::make_shared<RecordingTCPDelegate>();
+        OSCTCPClient client("127.0.0.1", acceptor.local_endpoint().port(), OSCTransportFraming::slip, testQueue(),
+                            delegate);
+        if (allowed) client.setMaximumPacketSize(std::size_t(8) << 20);
+        client.connect();
+        asio::ip::tcp::socket peer(io);
+        acceptor.accept(peer);
+        // "/big" with one 2 MiB text, then "/after", each between ENDs.
+        auto message = [](const std::string& address, std::size_t textBytes) {
+            std::vector<std::uint8_t> out;
+            auto pad = [&](const std::string& text) {
+                out.insert(out.end(), text.begin(), text.end());
+                out.push_back(0);
+                while (out.size() % 4) out.push_back(0);
+            };
+            pad(address);
+            pad(",s");
+            pad(std::string(textBytes, 'q'));
+            out.insert(out.begin(), 0xC0);
+            out.push_back(0xC0);
+            return out;
+        };
+        asio::write(peer, asio::buffer(message("/big", std::size_t(2) << 20)));
+        asio::write(peer, asio::buffer(message("/after", 3)));
+        ASSERT_TRUE(delegate->waitFor([&] {
+            return !delegate->packets_.empty() && delegate->packets_.back().message()->address == "/after";
+        }, 10000ms));
+        const auto packets = delegate->packets();
+        EXPECT_EQ(packets.size(), allowed ? 2u : 1u);
+        if (allowed) {
+            EXPECT_EQ(packets[0].message()->address, "/big");
+            EXPECT_EQ(OSCArguments::asString(packets[0].message()->arguments.at(0))->size(), std::size_t(2) << 20);
+        }
+    }
 }
 
 } // namespace

@@ -1,0 +1,274 @@
+// QLab connections headless against the fake QLab server, reached at a typed
+// host and port, through the running network model: the workspace opens,
+// its cue lists load, the widget data feed follows the server's pushes, a
+// dropped server is reported and reconnected, the passcode is asked for and
+// never logged, and what no QLab would send is survived.
+#include "QLabTestSupport.h"
+
+#include "support/LogLines.h"
+
+#include <QCoreApplication>
+
+namespace kestrin {
+namespace {
+
+using namespace std::chrono_literals;
+using test::spinFor;
+using test::spinUntil;
+
+class QLabSessionTest : public test::QLabBench {
+protected:
+    void SetUp() override {
+        QLabBench::SetUp();
+        workspace = test::typicalWorkspace();
+        server.setWorkspaces({workspace});
+        main = workspace.lists[0].id;
+        connection = addManual(workspace, server.port());
+        feeds->add(connection->id(), active);
+        feeds->add(connection->id(), latestAudio);
+        feeds->add(connection->id(), latestVideoOfMain);
+        feeds->add(connection->id(), playhead);
+    }
+
+    std::shared_ptr<QLabWorkspace> liveWorkspace() const { return service ? service->workspace(connection->workspaceId()) : nullptr; }
+
+    std::vector<QString> listNames() const {
+        std::vector<QString> names;
+        if (auto w = liveWorkspace())
+            for (const auto& entry : w->cueLists()) names.push_back(entry.name);
+        return names;
+    }
+
+    bool openAndLoad() {
+        startModel();
+        return spinUntil([&] { return connected(*connection) && listNames().size() == 2; }, 10000ms);
+    }
+
+    test::FakeQLabServer server;
+    test::FakeQLabWorkspace workspace;
+    QUuid main;
+    std::shared_ptr<QLabConnection> connection;
+    std::shared_ptr<test::ActiveWidget> active = std::make_shared<test::ActiveWidget>();
+    std::shared_ptr<test::LatestWidget> latestAudio = std::make_shared<test::LatestWidget>(QLabCueType::audio, QUuid());
+    std::shared_ptr<test::LatestWidget> latestVideoOfMain =
+        std::make_shared<test::LatestWidget>(QLabCueType::video, QUuid());
+    std::shared_ptr<test::PlayheadWidget> playhead = std::make_shared<test::PlayheadWidget>(QUuid());
+};
+
+TEST_F(QLabSessionTest, AManualHostOpensTheWorkspaceAndItsCueListsLoadInNameOrder) {
+    ASSERT_TRUE(openAndLoad()) << "status: " << static_cast<int>(connection->info().status().statusCase());
+    EXPECT_EQ(listNames(), (std::vector<QString>{QStringLiteral("band"), QStringLiteral("Main")}));
+    EXPECT_TRUE(liveWorkspace()->canView());
+    EXPECT_TRUE(spinUntil([&] { return eventCount("EVENT_MESSAGE_CONNECTION_CONNECTED") == 1; }));
+    // The subscriptions of a session with view permission went out once.
+    EXPECT_EQ(server.count("/updates"), 1u);
+    EXPECT_EQ(server.count("/workspace/" + QLabReplies::oscText(workspace.id) + "/listen/cue/start/uniqueID"), 1u);
+    // Every list's values, then the cue tree: the group's child is known.
+    ASSERT_TRUE(spinUntil([&] {
+        bool found = false;
+        QLabWorkspace::queue()->sync([&] {
+            const auto& lists = liveWorkspace()->privateCueLists();
+            const auto it = lists.find(main);
+            found = it != lists.end() && it->second->childCueIds().count(workspace.lists[0].cues[3].children[0].id);
+        });
+        return found;
+    }));
+}
+
+TEST_F(QLabSessionTest, TheFeedFollowsCueStartsStopsAndThePlayhead) {
+    // The latest and playhead widgets are bound to the list "Main".
+    latestAudio = std::make_shared<test::LatestWidget>(QLabCueType::audio, main);
+    playhead = std::make_shared<test::PlayheadWidget>(main);
+    auto otherList = std::make_shared<test::PlayheadWidget>(workspace.lists[1].id);
+    feeds->add(connection->id(), latestAudio);
+    feeds->add(connection->id(), playhead);
+    feeds->add(connection->id(), otherList);
+    ASSERT_TRUE(openAndLoad());
+    const auto& cues = workspace.lists[0].cues;
+
+    server.startCue(workspace.id, cues[0].id);
+    ASSERT_TRUE(spinUntil([&] {
+        const auto pushes = active->pushes.all();
+        return !pushes.empty() && pushes.back().size() == 1 && pushes.back()[0].id == cues[0].id;
+    })) << "the running cue never reached the active-cue widget";
+    const auto running = active->pushes.all().back()[0];
+    EXPECT_EQ(running.state.kind, QLabCueState::Case::running);
+    EXPECT_EQ(running.name, QStringLiteral("Sound 1"));
+    EXPECT_EQ(running.type, QLabCueType::audio);
+    EXPECT_TRUE(running.isRoot);
+    ASSERT_TRUE(spinUntil([&] {
+        const auto pushes = latestAudio->pushes.all();
+        return !pushes.empty() && pushes.back() && pushes.back()->id == cues[0].id;
+    })) << "the latest audio cue never reached its widget";
+    EXPECT_EQ(latestAudio->pushes.all().back()->state.kind, QLabCueState::Case::latest);
+
+    server.movePlayhead(workspace.id, main, cues[1].id);
+    ASSERT_TRUE(spinUntil([&] {
+        const auto pushes = playhead->pushes.all();
+        return !pushes.empty() && pushes.back().first && pushes.back().first->id == cues[1].id;
+    }));
+    EXPECT_FALSE(playhead->pushes.all().back().second);
+    server.movePlayhead(workspace.id, main, cues[2].id);
+    ASSERT_TRUE(spinUntil([&] {
+        const auto p = playhead->pushes.all();
+        return !p.empty() && p.back().first && p.back().first->id == cues[2].id && p.back().second &&
+               p.back().second->id == cues[1].id;
+    })) << "the previous playhead cue is not carried";
+    EXPECT_TRUE(std::all_of(otherList->pushes.all().begin(), otherList->pushes.all().end(),
+                            [](const auto& p) { return !p.first; }))
+        << "a widget of the other list was given this list's playhead";
+
+    server.stopCue(workspace.id, cues[0].id);
+    ASSERT_TRUE(spinUntil([&] {
+        const auto pushes = active->pushes.all();
+        return !pushes.empty() && pushes.back().empty();
+    })) << "the stopped cue stayed in the active-cue widget";
+
+    // A second start of another audio cue records the transition from the first.
+    server.startCue(workspace.id, cues[2].id);
+    ASSERT_TRUE(spinUntil([&] {
+        const auto t = handlerOf(*connection)->transitions();
+        const auto list = t.find(main);
+        return list != t.end() && list->second.count(QLabCueType::audio) &&
+               list->second.at(QLabCueType::audio).previousCue.id == cues[0].id;
+    }));
+    // After a composition switch the latest-elapsed widget gets its cue and transition at once.
+    handlerOf(*connection)->refreshWidgets();
+    ASSERT_TRUE(spinUntil([&] {
+        const auto e = latestAudio->elapsed.all();
+        return !e.empty() && e.back().first && e.back().first->id == cues[2].id && e.back().second;
+    }));
+}
+
+TEST_F(QLabSessionTest, ADroppedServerIsReportedAndReconnected) {
+    ASSERT_TRUE(openAndLoad());
+    server.dropConnections();
+    ASSERT_TRUE(spinUntil([&] {
+        return connection->info().status().statusCase() == ConnectionStatus::Case::disconnected;
+    }, 5000ms));
+    EXPECT_TRUE(connection->info().status().showError());
+    EXPECT_TRUE(spinUntil([&] {
+        return eventCount("EVENT_MESSAGE_CONNECTION_DISCONNECTED") +
+                   eventCount("EVENT_MESSAGE_CONNECTION_DISCONNECTED_ERROR") >= 1;
+    }));
+    // The network model's heartbeat brings it back.
+    ASSERT_TRUE(spinUntil([&] { return connected(*connection) && listNames().size() == 2; }, 10000ms));
+    EXPECT_TRUE(spinUntil([&] { return eventCount("EVENT_MESSAGE_CONNECTION_CONNECTED") == 2; }));
+}
+
+TEST_F(QLabSessionTest, UnansweredThumpsEndTheSessionAndItComesBackWhenTheServerAnswersAgain) {
+    ASSERT_TRUE(openAndLoad());
+    server.setAnswersThumps(false);
+    ASSERT_TRUE(spinUntil([&] {
+        return connection->info().status().statusCase() == ConnectionStatus::Case::disconnected;
+    }, 5000ms));
+    server.setAnswersThumps(true);
+    ASSERT_TRUE(spinUntil([&] { return connected(*connection); }, 10000ms));
+}
+
+TEST_F(QLabSessionTest, AServerThatAcceptsAndNeverAnswersIsGivenUpAndReported) {
+    server.setSilent(true);
+    startModel();
+    const auto noAnswer = ConnectionStatus::disconnected(localized("CONNECTION_QLAB_WORKSPACE_NO_ANSWER_ERROR"), true);
+    // Its workspace list never comes: the connection waits for the server.
+    ASSERT_TRUE(spinUntil([&] { return server.count("/workspaces") >= 2; }, 5000ms));
+    EXPECT_FALSE(connected(*connection));
+    // Once the list is known and the server goes quiet again, the session gives up.
+    server.setSilent(false);
+    ASSERT_TRUE(spinUntil([&] { return liveWorkspace() != nullptr; }, 5000ms));
+    server.setSilent(true);
+    server.dropConnections();
+    ASSERT_TRUE(spinUntil([&] { return connection->info().status() == noAnswer; }, 10000ms))
+        << "status case " << static_cast<int>(connection->info().status().statusCase());
+}
+
+TEST_F(QLabSessionTest, APasscodeIsAskedForRefusedWhenWrongAndNeverLogged) {
+    workspace.passcode = "4518";
+    server.setWorkspaces({workspace});
+    connection->setNeedsPasscode(true);
+    connection->setPasscode(QStringLiteral("9902"));
+    const auto linesBefore = test::appLines().size();
+    startModel();
+    const auto badPass = ConnectionStatus::disconnected(localized("CONNNECTION_QLAB_WORKSPACE_BAD_PASS_ERROR"), true);
+    ASSERT_TRUE(spinUntil([&] { return connection->info().status() == badPass; }, 10000ms));
+    // A refused passcode is not offered again on the next revivals.
+    spinFor(1000ms);
+    EXPECT_EQ(server.receivedPasscodes(), std::vector<std::string>{"9902"});
+
+    connection->setPasscode(QStringLiteral("4518"));
+    ASSERT_TRUE(spinUntil([&] { return connected(*connection); }, 10000ms));
+    EXPECT_EQ(server.receivedPasscodes().back(), "4518");
+    for (const auto& line : test::appLinesSince(linesBefore, "")) {
+        EXPECT_EQ(line.find("4518"), std::string::npos) << line;
+        EXPECT_EQ(line.find("9902"), std::string::npos) << line;
+    }
+}
+
+TEST_F(QLabSessionTest, RepliesNoQLabWouldSendAreBoundedAndTheSessionGoesOn) {
+    ASSERT_TRUE(openAndLoad());
+    const auto linesBefore = test::appLines().size();
+    const std::string ws = QLabReplies::oscText(workspace.id);
+    for (int i = 0; i < 200; ++i) server.sendReply("/reply/workspace/" + ws + "/thump", "{not json");
+    // A reply for a request never sent, about a cue nobody knows.
+    server.sendReply("/reply/workspace/" + ws + "/cue_id/" + QLabReplies::oscText(QUuid::createUuid()) + "/valuesForKeys",
+                     R"({"address":"x","status":"ok","data":{"uniqueID":")" +
+                         QLabReplies::oscText(QUuid::createUuid()) + R"(","isRunning":true}})");
+    // Nested far too deep.
+    server.sendReply("/reply/workspace/" + ws + "/cueLists/uniqueIDs",
+                     std::string(5000, '[') + std::string(5000, ']'));
+    // A reply beyond the largest one read, and a frame that never ends.
+    server.sendReply("/reply/workspace/" + ws + "/cueLists/uniqueIDs", std::string(10 << 20, ' '));
+    std::vector<std::uint8_t> endless(9 << 20, 0x41);
+    endless.insert(endless.begin(), 0xC0);
+    server.sendRaw(endless);
+    server.sendRaw({0xC0});
+    // The session still follows the server.
+    const auto& cues = workspace.lists[0].cues;
+    server.startCue(workspace.id, cues[1].id);
+    ASSERT_TRUE(spinUntil([&] {
+        const auto pushes = active->pushes.all();
+        return !pushes.empty() && !pushes.back().empty() && pushes.back()[0].id == cues[1].id;
+    }, 10000ms)) << "the session stopped following the server";
+    EXPECT_TRUE(connected(*connection));
+    EXPECT_EQ(listNames().size(), 2u);
+    // Two hundred bad replies: one line in full, the rest summarised.
+    const auto decodeLines = test::appLinesSince(linesBefore, "Failed to decode argument data");
+    EXPECT_GE(decodeLines.size(), 1u);
+    EXPECT_LE(decodeLines.size(), 5u);
+}
+
+TEST_F(QLabSessionTest, StoppingTheOnlyHandlerEndsTheSessionAndDisablingShowsDisabled) {
+    ASSERT_TRUE(openAndLoad());
+    auto w = liveWorkspace();
+    connection->setEnabled(false);
+    ASSERT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::disabled(); }, 3000ms));
+    EXPECT_FALSE(w->isConnected());
+    // Events reach the log on the main thread, in a task of their own.
+    EXPECT_TRUE(spinUntil([&] { return eventCount("EVENT_MESSAGE_CONNECTION_DISCONNECTED") >= 1; }));
+}
+
+TEST_F(QLabSessionTest, TwoConnectionsShareOneSessionAndOneLeavingKeepsItForTheOther) {
+    // A disabled connection first in the list: the revival must not depend on it.
+    auto idle = makeQLabConnection();
+    idle->setPortableSettings(&document);
+    document.list.insert(document.list.begin(), {idle});
+    auto second = addManual(workspace, server.port());
+    auto secondActive = std::make_shared<test::ActiveWidget>();
+    feeds->add(second->id(), secondActive);
+    ASSERT_TRUE(openAndLoad());
+    ASSERT_TRUE(spinUntil([&] { return connected(*second); }, 5000ms));
+    EXPECT_EQ(server.count("/workspace/" + QLabReplies::oscText(workspace.id) + "/connect"), 1u)
+        << "the shared workspace was connected once";
+    connection->setEnabled(false);
+    ASSERT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::disabled(); }, 3000ms));
+    EXPECT_TRUE(liveWorkspace()->isConnected());
+    EXPECT_TRUE(connected(*second));
+    server.startCue(workspace.id, workspace.lists[0].cues[0].id);
+    ASSERT_TRUE(spinUntil([&] {
+        const auto pushes = secondActive->pushes.all();
+        return !pushes.empty() && pushes.back().size() == 1;
+    }));
+}
+
+} // namespace
+} // namespace kestrin
