@@ -11,6 +11,13 @@ FieldForm port(const char* labelKey, const char* promptKey) {
             .refusalKey = "FORMS_NUMBER_RANGE_ERROR"};
 }
 
+FieldForm stepper(const char* labelKey, const char* promptKey, std::int64_t minimum, std::int64_t maximum,
+                  std::int64_t step) {
+    FieldForm form = number(labelKey, promptKey, minimum, maximum);
+    form.step = step;
+    return form;
+}
+
 FieldForm number(const char* labelKey, const char* promptKey, std::int64_t minimum, std::int64_t maximum) {
     return {.labelKey = labelKey,
             .control = FieldControl::number,

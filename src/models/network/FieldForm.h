@@ -43,6 +43,8 @@ struct FieldForm {
     const char* refusalKey = nullptr;
     std::function<const char*(const FieldValue&)> captionKey = {};
     bool numeric = false;
+    // A number's stepper moves it by this much; 0: a field alone.
+    std::int64_t step = 0;
 };
 
 namespace fieldforms {
@@ -50,6 +52,9 @@ namespace fieldforms {
 FieldForm port(const char* labelKey, const char* promptKey);
 // A whole number from minimum to maximum.
 FieldForm number(const char* labelKey, const char* promptKey, std::int64_t minimum, std::int64_t maximum);
+// A whole number from minimum to maximum, typed or stepped by step.
+FieldForm stepper(const char* labelKey, const char* promptKey, std::int64_t minimum, std::int64_t maximum,
+                  std::int64_t step = 1);
 FieldForm toggle(const char* labelKey);
 FieldForm text(const char* labelKey, const char* promptKey);
 FieldForm choice(const char* labelKey, std::function<std::vector<FieldChoice>()> choices);

@@ -2,6 +2,7 @@
 
 #include "foundation/LocalizedStrings.h"
 #include "views/forms/FieldRows.h"
+#include "views/forms/MultiColorPicker.h"
 #include "views/forms/MultiTextField.h"
 #include "views/forms/MultiValueTextField.h"
 #include "views/forms/NumberFormatter.h"
@@ -61,6 +62,40 @@ void MultiNumberFieldRow::refresh() {
     showPresence(*this);
     setLabelText(labelMarkingMixed(label_, value_));
     field_->refresh();
+}
+
+MultiStepperFieldRow::MultiStepperFieldRow(const QString& label, MultiBinding<std::int64_t> value,
+                                           std::int64_t minimum, std::int64_t maximum, std::int64_t step,
+                                           const QString& prompt, QWidget* parent)
+    : MultiStepperRow(label, prompt, KeyboardHint::numberPad, std::move(value), minimum, maximum,
+                      IntegerFormatter(minimum, maximum), step, parent) {}
+
+void MultiStepperFieldRow::refresh() {
+    showPresence(*this);
+    MultiStepperRow::refresh();
+}
+
+MultiColorFieldRow::MultiColorFieldRow(const QString& label, MultiBinding<StoredColor> value, QWidget* parent)
+    : FormRow(label, parent), label_(label), value_(value) {
+    picker_ = new MultiColorPicker(label, std::move(value), true, this);
+    picker_->setTitleVisible(false);
+    auto* content = new QWidget(this);
+    auto* line = new QHBoxLayout(content);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->addWidget(picker_);
+    line->addStretch(1);
+    setContent(content);
+    connect(picker_, &FormControl::wrote, this, [this] {
+        refresh();
+        Q_EMIT wrote();
+    });
+    refresh();
+}
+
+void MultiColorFieldRow::refresh() {
+    showPresence(*this);
+    setLabelText(labelMarkingMixed(label_, value_));
+    picker_->refresh();
 }
 
 MultiChoiceFieldRow::MultiChoiceFieldRow(const QString& label, MultiBinding<std::int64_t> value,
@@ -155,6 +190,14 @@ FormRow* WidgetForm::drawOne(const WidgetFormField& field) {
     }
     case FieldControl::port:
     case FieldControl::number: {
+        if (field.form.step > 0) {
+            auto* made = new MultiStepperFieldRow(label, bind<std::int64_t>(field), field.form.minimum,
+                                                  field.form.maximum, field.form.step, prompt);
+            made->setPresence(presence(field));
+            control = made->field();
+            row = made;
+            break;
+        }
         auto* made = new MultiNumberFieldRow(label, bind<std::int64_t>(field), field.form.minimum, field.form.maximum,
                                              prompt);
         made->setPresence(presence(field));
@@ -202,6 +245,9 @@ std::vector<FormRow*> WidgetForm::draw(QObject* context, std::function<void()> e
             QObject::connect(choice, &MultiChoiceFieldRow::wrote, owner, afterEdit);
         } else if (auto* number = qobject_cast<MultiNumberFieldRow*>(row)) {
             QObject::connect(number->field(), &FormControl::wrote, owner, afterEdit);
+        } else if (auto* stepped = qobject_cast<MultiStepperFieldRow*>(row)) {
+            QObject::connect(stepped->field(), &FormControl::wrote, owner, afterEdit);
+            QObject::connect(stepped->stepper(), &FormControl::wrote, owner, afterEdit);
         } else if (auto* text = qobject_cast<MultiTextFieldRow*>(row)) {
             QObject::connect(text->field(), &FormControl::wrote, owner, afterEdit);
         }

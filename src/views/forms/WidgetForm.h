@@ -4,6 +4,7 @@
 #include "models/layout/widgets/WidgetFormField.h"
 #include "views/forms/FormLabeledMultiTextView.h"
 #include "views/forms/FormRow.h"
+#include "views/forms/MultiStepper.h"
 #include "views/forms/MultiValue.h"
 
 #include <QObject>
@@ -17,6 +18,7 @@ namespace kestrin {
 
 class MixedPicker;
 class MixedSwitch;
+class MultiColorPicker;
 class MultiValueTextField;
 
 // The rows a widget form is drawn from, each over one value of every
@@ -74,6 +76,33 @@ private:
     QString label_;
     MultiBinding<std::int64_t> value_;
     MultiValueTextField* field_;
+};
+
+// A whole number through a formatter beside a stepper of the same bounds.
+class MultiStepperFieldRow : public MultiStepperRow, public FieldPresence {
+    Q_OBJECT
+public:
+    MultiStepperFieldRow(const QString& label, MultiBinding<std::int64_t> value, std::int64_t minimum,
+                         std::int64_t maximum, std::int64_t step, const QString& prompt, QWidget* parent = nullptr);
+    void refresh() override;
+};
+
+// A colour well with opacity; the well's own title is not shown, the row's
+// label says what it is.
+class MultiColorFieldRow : public FormRow, public FieldPresence {
+    Q_OBJECT
+public:
+    MultiColorFieldRow(const QString& label, MultiBinding<StoredColor> value, QWidget* parent = nullptr);
+    void refresh() override;
+    MultiColorPicker* picker() const { return picker_; }
+
+Q_SIGNALS:
+    void wrote();
+
+private:
+    QString label_;
+    MultiBinding<StoredColor> value_;
+    MultiColorPicker* picker_;
 };
 
 // A picker of fixed entries; the mixed placeholder while the widgets differ.

@@ -11,7 +11,10 @@
 #include "models/network/NetworkModel.h"
 #include "models/network/NetworkTexts.h"
 #include "families/eos/model/EosDiscoveryServiceLive.h"
+#include "families/eos/model/EosTexts.h"
+#include "families/eos/views/EosConsolesList.h"
 #include "families/eos/views/EosConsolesMenu.h"
+#include "models/network/services/NetworkService.h"
 #include "models/network/osc/OSCPacket.h"
 #include "models/recording/RecordingModel.h"
 #include "models/recording/RecordingViewModel.h"
@@ -23,7 +26,9 @@
 #include "views/main/MainWindow.h"
 #include "views/settings/SettingsHome.h"
 #include "views/settings/connections/ConnectionsListItem.h"
+#include "views/settings/connections/ConnectionsDiscovery.h"
 #include "views/settings/connections/ConnectionsMenus.h"
+#include "views/settings/connections/FoundDevicesViews.h"
 #include "views/settings/connections/SettingsConnections.h"
 
 #include "support/FakeConnection.h"
@@ -39,12 +44,15 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
 
 #include <algorithm>
+#include <optional>
 
 namespace kestrin {
 namespace {
@@ -150,6 +158,39 @@ protected:
                 return false;
             },
             5000ms);
+    }
+
+    // The application's Eos discovery, listening on loopback, hears one
+    // console answer.
+    void answerAsConsole(const std::string& name) {
+        NetworkModel& network = *coordinator_->networkModel();
+        EosDiscoveryServiceLive::Settings timing;
+        timing.requestPort = test::freeUdpPort();
+        timing.replyPort = test::freeUdpPort();
+        timing.heartbeat = 30ms;
+        discovery_ = EosDiscoveryServiceLive::make(timing);
+        discovery_->setConditions({[] { return false; }, [] { return true; }});
+        // In place of the application's own, as the coordinator provides it.
+        network.provide(discovery_);
+        NetworkInterface loopback;
+        loopback.name = "lo";
+        loopback.displayName = "lo";
+        loopback.family = NetworkInterface::Family::ipv4;
+        loopback.address = "127.0.0.1";
+        loopback.netmask = "255.0.0.0";
+        loopback.broadcastAddress = "127.255.255.255";
+        network.setInterfaces({loopback});
+        discovery_->setNetworkModel(&network);
+        discovery_->start();
+        ASSERT_TRUE(test::spinUntil([&] {
+            const auto& pairs = discovery_->discoveryInterfaces();
+            return !pairs.empty() && pairs.front().server->isListening();
+        }));
+        const OSCMessage reply{"/etc/discovery/reply",
+                               {OSCArgument(std::int32_t(7)), OSCArgument(name),
+                                OSCArgument(std::int32_t(1)), OSCArgument(std::string("3.2.1"))}};
+        test::sendDatagram(timing.replyPort, encodeOSCPacket(OSCPacket(reply)));
+        ASSERT_TRUE(test::spinUntil([&] { return discovery_->discoveredConsoles().size() == 1; }));
     }
 
     std::unique_ptr<AppCoordinator> coordinator_;
@@ -412,34 +453,7 @@ TEST_F(SettingsConnectionsTest, WhileRecordingTheToolbarAndRowMenuAreDisabled) {
 // A console answering the discovery on this host: the main window's found
 // devices menu turns it into a connection as the add menu would.
 TEST_F(SettingsConnectionsTest, AFoundConsoleFromTheMainWindowMenuBecomesASelectedSavedConnection) {
-    NetworkModel& network = *coordinator_->networkModel();
-    EosDiscoveryServiceLive::Settings timing;
-    timing.requestPort = test::freeUdpPort();
-    timing.replyPort = test::freeUdpPort();
-    timing.heartbeat = 30ms;
-    discovery_ = EosDiscoveryServiceLive::make(timing);
-    discovery_->setConditions({[] { return false; }, [] { return true; }});
-    // In place of the application's own, as the coordinator provides it.
-    network.provide(discovery_);
-    NetworkInterface loopback;
-    loopback.name = "lo";
-    loopback.displayName = "lo";
-    loopback.family = NetworkInterface::Family::ipv4;
-    loopback.address = "127.0.0.1";
-    loopback.netmask = "255.0.0.0";
-    loopback.broadcastAddress = "127.255.255.255";
-    network.setInterfaces({loopback});
-    discovery_->setNetworkModel(&network);
-    discovery_->start();
-    ASSERT_TRUE(test::spinUntil([&] {
-        const auto& pairs = discovery_->discoveryInterfaces();
-        return !pairs.empty() && pairs.front().server->isListening();
-    }));
-    const OSCMessage reply{"/etc/discovery/reply",
-                           {OSCArgument(std::int32_t(7)), OSCArgument(std::string("<b>Booth</b> Desk")),
-                            OSCArgument(std::int32_t(1)), OSCArgument(std::string("3.2.1"))}};
-    test::sendDatagram(timing.replyPort, encodeOSCPacket(OSCPacket(reply)));
-    ASSERT_TRUE(test::spinUntil([&] { return discovery_->discoveredConsoles().size() == 1; }));
+    ASSERT_NO_FATAL_FAILURE(answerAsConsole("<b>Booth</b> Desk"));
 
     auto* found = window_->findChild<MainFoundDevicesMenu*>("foundDevicesMenu");
     ASSERT_NE(found, nullptr);
@@ -494,6 +508,177 @@ TEST_F(SettingsConnectionsTest, AFoundConsoleFromTheMainWindowMenuBecomesASelect
         return item && !item->isEnabled();
     }));
     consoles.close();
+}
+
+// The toolbar's found devices over a network that found nothing.
+TEST_F(SettingsConnectionsTest, WithNothingFoundTheToolbarCountsZeroAndTheConsolesMenuSaysSo) {
+    SettingsHome& settings = open();
+    AddDiscoveredConnectionButton* button = page(settings).addDiscoveredButton();
+    EXPECT_EQ(button->text(), QStringLiteral("0"));
+    auto* consoles = button->discoveryMenu()->findChild<EosConsolesMenu*>("eosConsolesMenu");
+    ASSERT_NE(consoles, nullptr);
+    EXPECT_EQ(consoles->title(), Texts::connectionEosDiscoveredButtonTitle(0).resolved());
+    ASSERT_EQ(consoles->actions().size(), 1);
+    EXPECT_EQ(consoles->actions().front()->objectName(), QStringLiteral("eosConsolesNone"));
+    EXPECT_FALSE(consoles->actions().front()->isEnabled());
+    // Under an Eos connection's form the list says the same; other kinds show no found devices.
+    const auto eos = add(ConnectionKind::eos, "Desk");
+    const auto midi = add(ConnectionKind::midi, "Keys");
+    select({eos->id()});
+    ASSERT_NE(detail(settings).editor(), nullptr);
+    auto* discovery = detail(settings).editor()->findChild<ConnectionsDiscovery*>("connectionsDiscovery");
+    ASSERT_NE(discovery, nullptr);
+    ASSERT_NE(qobject_cast<EosConsolesList*>(discovery->section()), nullptr);
+    EXPECT_NE(discovery->section()->findChild<QLabel*>("eosConsolesListNone"), nullptr);
+    select({midi->id()});
+    ASSERT_NE(detail(settings).editor(), nullptr);
+    discovery = detail(settings).editor()->findChild<ConnectionsDiscovery*>("connectionsDiscovery");
+    ASSERT_NE(discovery, nullptr);
+    EXPECT_EQ(discovery->section(), nullptr);
+    EXPECT_FALSE(discovery->isVisibleTo(detail(settings).editor()));
+}
+
+// A console answering the discovery, chosen from the connections toolbar.
+TEST_F(SettingsConnectionsTest, AFoundConsoleFromTheToolbarBecomesTheSelectedConnection) {
+    const auto earlier = add(ConnectionKind::midi, "Keys");
+    SettingsHome& settings = open();
+    select({earlier->id()});
+    ASSERT_NO_FATAL_FAILURE(answerAsConsole("Stage & Left"));
+    AddDiscoveredConnectionButton* button = page(settings).addDiscoveredButton();
+    // The count follows the discovery while the page is shown.
+    EXPECT_TRUE(test::spinUntil([&] { return button->text() == QLatin1String("1"); }));
+    auto* consoles = button->discoveryMenu()->findChild<EosConsolesMenu*>("eosConsolesMenu");
+    ASSERT_NE(consoles, nullptr);
+    consoles->popup(settings.mapToGlobal(QPoint(20, 20)));
+    QAction* item = nullptr;
+    ASSERT_TRUE(test::spinUntil([&] { return (item = menuAction(*consoles, "eosConsoleItem")) != nullptr; }));
+    EXPECT_EQ(consoles->title(), Texts::connectionEosDiscoveredButtonTitle(1).resolved());
+    auto* entry = qobject_cast<EosConsolesMenuItem*>(item);
+    ASSERT_NE(entry, nullptr);
+    // Shown as it came, the ampersand not taken for a shortcut letter.
+    EXPECT_EQ(entry->text(), QStringLiteral("Stage && Left (127.0.0.1)"));
+    entry->trigger();
+    consoles->close();
+
+    ASSERT_EQ(document().connections().size(), 2u);
+    const auto& made = document().connections().back().connection;
+    EXPECT_EQ(made->kind(), ConnectionKind::eos);
+    EXPECT_EQ(made->info().name(), QStringLiteral("Stage & Left"));
+    EXPECT_EQ(selectedIds(), (std::set<QUuid>{made->id()}));
+    // The page stays and shows the new connection's form, with the console under it.
+    EXPECT_EQ(scene_->settingsSidebarItem(), SettingsRootItem::connections);
+    ASSERT_NE(detail(settings).editor(), nullptr);
+    EXPECT_EQ(detail(settings).editor()->connectionId(), made->id());
+    auto* row = detail(settings).editor()->findChild<EosConsolesListItem*>("eosConsolesListItem");
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->nameLabel()->text(), QStringLiteral("Stage & Left"));
+    EXPECT_EQ(row->nameLabel()->textFormat(), Qt::PlainText);
+    ASSERT_EQ(row->captionLabels().size(), 1u);
+    EXPECT_EQ(row->captionLabels().front()->text(), QStringLiteral("127.0.0.1"));
+    // Choosing the same console again adds a second connection.
+    consoles->popup(settings.mapToGlobal(QPoint(20, 20)));
+    ASSERT_TRUE(test::spinUntil([&] { return (item = menuAction(*consoles, "eosConsoleItem")) != nullptr; }));
+    item->trigger();
+    consoles->close();
+    EXPECT_EQ(document().connections().size(), 3u);
+}
+
+// A family of the tests' own, registered only while a test runs: its
+// devices are counted by the network model like any discovery's.
+class FoundPanels : public NetworkService {
+public:
+    void startWithNetwork(NetworkModel&) override {}
+    void stopWithNetwork() override {}
+    std::int64_t discoveredDevicesCount() const override { return 2; }
+};
+
+class PanelsMenu : public FoundDevicesMenu {
+public:
+    PanelsMenu(SceneViewModel& scene, PortableSettings& document, QWidget* parent)
+        : FoundDevicesMenu(ConnectionKind::ma3, scene, document, parent) {
+        setObjectName("panelsMenu");
+        setTitle(QStringLiteral("Panels"));
+        addFoundSection(QStringLiteral("Rack & Row"));
+        for (const char* name : {"Panel A", "Panel B"}) {
+            QAction* entry = addFound(new QAction(plainMenuText(QString::fromLatin1(name))));
+            entry->setObjectName("panelEntry");
+            connect(entry, &QAction::triggered, this, [this, name] {
+                const auto made = this->document().addConnection(ConnectionKind::ma3);
+                if (!made) return;
+                made->info().setName(QString::fromLatin1(name));
+                added(made->id());
+            });
+        }
+    }
+};
+
+TEST_F(SettingsConnectionsTest, ASecondFamilyAddsItsMenuAndListByRegistrationAlone) {
+    std::optional<FoundDevicesViews::Registration> panels;
+    panels.emplace(
+        ConnectionKind::ma3,
+        [](SceneViewModel& scene, PortableSettings& document, QWidget* parent) -> FoundDevicesMenu* {
+            return new PanelsMenu(scene, document, parent);
+        },
+        [](SettingsContext&, Connection& connection, QWidget* parent) -> QWidget* {
+            auto* section = new FoundDevicesSection(QStringLiteral("Found panels"), parent);
+            section->setObjectName("panelsList");
+            auto* row = new FoundDeviceRow(QStringLiteral("Panel <b>A</b>"), QStringLiteral("Use"),
+                                           {QStringLiteral("rack 1"), QStringLiteral("v2")});
+            QPointer<Connection> target(&connection);
+            QObject::connect(row, &FoundDeviceRow::used, row, [target] {
+                if (target) target->info().setName(QStringLiteral("Panel A"));
+            });
+            section->addRow(row);
+            return section;
+        });
+    coordinator_->networkModel()->provide(std::make_shared<FoundPanels>());
+    coordinator_->networkModel()->updateDiscoveredDevicesCount();
+    SettingsHome& settings = open();
+    AddDiscoveredConnectionButton* button = page(settings).addDiscoveredButton();
+    EXPECT_TRUE(test::spinUntil([&] { return button->text() == QLatin1String("2"); }));
+
+    // Both families' submenus, in the order of their kinds.
+    DiscoveryMenu* menu = button->discoveryMenu();
+    std::vector<QString> submenus;
+    for (QAction* action : menu->actions())
+        if (action->menu()) submenus.push_back(action->menu()->objectName());
+    EXPECT_EQ(submenus, (std::vector<QString>{QStringLiteral("eosConsolesMenu"), QStringLiteral("panelsMenu")}));
+    auto* family = menu->findChild<FoundDevicesMenu*>("panelsMenu");
+    ASSERT_NE(family, nullptr);
+    EXPECT_EQ(family->actions().front()->text(), QStringLiteral("Rack && Row"));
+    QSignalSpy announced(menu, &DiscoveryMenu::connectionAdded);
+    QAction* entry = menuAction(*family, "panelEntry");
+    ASSERT_NE(entry, nullptr);
+    entry->trigger();
+    ASSERT_EQ(document().connections().size(), 1u);
+    const auto made = document().connections().front().connection;
+    EXPECT_EQ(made->info().name(), QStringLiteral("Panel A"));
+    EXPECT_EQ(selectedIds(), (std::set<QUuid>{made->id()}));
+    ASSERT_EQ(announced.count(), 1);
+    EXPECT_EQ(announced.front().front().toUuid(), made->id());
+
+    // Its list stands under its connections' forms, and only theirs.
+    made->info().setName(QStringLiteral("Spare"));
+    ASSERT_NE(detail(settings).editor(), nullptr);
+    auto* discovery = detail(settings).editor()->findChild<ConnectionsDiscovery*>("connectionsDiscovery");
+    ASSERT_NE(discovery, nullptr);
+    auto* list = qobject_cast<FoundDevicesSection*>(discovery->section());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->objectName(), QStringLiteral("panelsList"));
+    auto* row = list->findChild<FoundDeviceRow*>();
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->nameLabel()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(row->captionLabels().size(), 2u);
+    QTest::mouseClick(row->useButton(), Qt::LeftButton);
+    EXPECT_EQ(made->info().name(), QStringLiteral("Panel A"));
+
+    // Once the registration ends, a new menu holds the consoles alone.
+    panels.reset();
+    DiscoveryMenu fresh(*scene_, document());
+    EXPECT_EQ(fresh.findChild<QMenu*>("panelsMenu"), nullptr);
+    EXPECT_NE(fresh.findChild<EosConsolesMenu*>(), nullptr);
+    EXPECT_EQ(FoundDevicesViews::sectionMaker(ConnectionKind::ma3), nullptr);
+    EXPECT_NE(FoundDevicesViews::sectionMaker(ConnectionKind::eos), nullptr);
 }
 
 } // namespace

@@ -10,10 +10,20 @@
 
 namespace kestrin {
 
+EosConsolesMenuItem::EosConsolesMenuItem(const EosDiscovery::Console& console, bool enabled, QObject* parent)
+    : QAction(FoundDevicesMenu::plainMenuText(title(console)), parent), consoleId_(console.id) {
+    setObjectName("eosConsoleItem");
+    setData(console.id);
+    setEnabled(enabled);
+}
+
+QString EosConsolesMenuItem::title(const EosDiscovery::Console& console) {
+    return console.name + QStringLiteral(" (") + console.host + QStringLiteral(")");
+}
+
 EosConsolesMenu::EosConsolesMenu(SceneViewModel& scene, PortableSettings& document, QWidget* parent)
-    : FoundDevicesMenu(scene, document, parent) {
+    : FoundDevicesMenu(ConnectionKind::eos, scene, document, parent) {
     setObjectName("eosConsolesMenu");
-    setIcon(connectionKindMenuIcon(ConnectionKind::eos, palette().color(QPalette::WindowText)));
     connect(this, &QMenu::aboutToShow, this, &EosConsolesMenu::bind);
     connect(&document, &PortableSettings::connectionsChanged, this, &EosConsolesMenu::build);
     bind();
@@ -40,21 +50,12 @@ void EosConsolesMenu::build() {
     setTitle(Texts::connectionEosDiscoveredButtonTitle(static_cast<std::int64_t>(consoles.size())).resolved());
     clear();
     if (consoles.empty()) {
-        QAction* empty = addAction(localized("CONNECTION_EOS_DISCOVERED_NONE"));
-        empty->setObjectName("eosConsolesNone");
-        empty->setEnabled(false);
+        addNone(localized("CONNECTION_EOS_DISCOVERED_NONE"), "eosConsolesNone");
         return;
     }
     const bool allowed = document().canAddConnection(ConnectionKind::eos);
     for (const auto& console : consoles) {
-        // Console names and hosts come off the network; an action's text is
-        // never markup, and "&" must not become a shortcut.
-        QString label = console.name + QStringLiteral(" (") + console.host + QStringLiteral(")");
-        label.replace(QLatin1Char('&'), QStringLiteral("&&"));
-        QAction* item = addAction(label);
-        item->setObjectName("eosConsoleItem");
-        item->setData(console.id);
-        item->setEnabled(allowed);
+        QAction* item = addFound(new EosConsolesMenuItem(console, allowed));
         const QUuid id = console.id;
         connect(item, &QAction::triggered, this, [this, id] { add(id); });
     }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "families/eos/model/EosDiscovery.h"
 #include "views/settings/connections/FoundDevicesViews.h"
 
+#include <QAction>
 #include <QUuid>
 
 #include <memory>
@@ -11,10 +13,23 @@ namespace kestrin {
 
 class EosDiscoveryServiceLive;
 
-// The consoles the Eos discovery found, one item each ("name (host)"), or a
-// single disabled none text. Choosing a console adds a connection for it
-// through the document, as the add menu does, and selects it. Follows the
-// discovery while shown. Main thread.
+// One found console in the consoles menu: "name (host)", as the console
+// gave them.
+class EosConsolesMenuItem : public QAction {
+    Q_OBJECT
+public:
+    EosConsolesMenuItem(const EosDiscovery::Console& console, bool enabled, QObject* parent = nullptr);
+    const QUuid& consoleId() const { return consoleId_; }
+    static QString title(const EosDiscovery::Console& console);
+
+private:
+    QUuid consoleId_;
+};
+
+// The consoles the Eos discovery found, one item each, or a single disabled
+// none text. Choosing a console adds a connection for it through the
+// document, as the add menu does, and selects it. Follows the discovery
+// while shown. Main thread.
 class EosConsolesMenu : public FoundDevicesMenu {
     Q_OBJECT
 public:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/layout/widgets/Widget.h"
+#include "foundation/StoredColor.h"
 #include "models/network/FieldForm.h"
 
 #include <QObject>
@@ -54,6 +55,37 @@ WidgetFormField widgetFormField(std::string key, FieldForm form, const char* con
             },
             [set](Widget& widget, const FieldValue& value) {
                 if (auto* typed = dynamic_cast<W*>(&widget)) std::invoke(set, *typed, fromFieldValue<T>(value));
+            },
+            [changed](Widget& widget, const QObject* context, std::function<void()> call) {
+                if (auto* typed = dynamic_cast<W*>(&widget)) QObject::connect(typed, changed, context, std::move(call));
+            }};
+}
+
+// A colour of a widget kind that its editor draws in the kind's own colour
+// section: the label's key, the colour the well shows, the operator's pick
+// through the kind's own setter, and the signal that says it changed
+// elsewhere. Main thread.
+struct WidgetColorField {
+    const char* labelKey = nullptr;
+    // The object name of the row's colour well.
+    const char* controlName = nullptr;
+    // None for a widget of another class.
+    std::function<std::optional<StoredColor>(const Widget&)> value;
+    std::function<void(Widget&, const StoredColor&)> edit;
+    std::function<void(Widget&, const QObject* context, std::function<void()> changed)> follow;
+};
+
+// The colour of W that get/set reach and changed announces.
+template <class W, class Get, class Set, class Changed>
+WidgetColorField widgetColorField(const char* labelKey, const char* controlName, Get get, Set set, Changed changed) {
+    return {labelKey, controlName,
+            [get](const Widget& widget) -> std::optional<StoredColor> {
+                const auto* typed = dynamic_cast<const W*>(&widget);
+                if (!typed) return std::nullopt;
+                return StoredColor(std::invoke(get, *typed));
+            },
+            [set](Widget& widget, const StoredColor& color) {
+                if (auto* typed = dynamic_cast<W*>(&widget)) std::invoke(set, *typed, color);
             },
             [changed](Widget& widget, const QObject* context, std::function<void()> call) {
                 if (auto* typed = dynamic_cast<W*>(&widget)) QObject::connect(typed, changed, context, std::move(call));

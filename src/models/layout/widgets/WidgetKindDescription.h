@@ -40,6 +40,16 @@ struct WidgetKindDescription {
     // The values the kind's editor draws in standard rows, after the style
     // and the custom label, in this order.
     std::vector<WidgetFormField> formFields{};
+    // The kind's own colours, drawn in a colour section of its editor before
+    // the configuration, in this order; none: no such section.
+    std::vector<WidgetColorField> colorFields{};
+    // Whether the editor draws the custom style and the custom label (a kind
+    // whose text is never built from pieces draws neither), and the key of
+    // the described value after whose row the custom label stands (empty:
+    // before them all).
+    bool editsCustomStyle = true;
+    bool editsCustomLabel = true;
+    std::string customLabelAfter{};
     // The class name of the editor the views layer registers for the kind;
     // by default the widget class's name and "Editor".
     std::string editor{};

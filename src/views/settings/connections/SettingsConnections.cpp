@@ -14,7 +14,7 @@
 #include "views/settings/SettingsPages.h"
 #include "views/settings/connections/ConnectionsListItem.h"
 #include "views/settings/connections/ConnectionsMenus.h"
-#include "views/settings/connections/FoundDevicesViews.h"
+#include "views/settings/connections/ConnectionsDiscovery.h"
 
 #include <QDataStream>
 #include <QDropEvent>
@@ -365,9 +365,7 @@ void SettingsConnectionsDetailEditor::build(Connection* connection) {
             form_ = (*make)(context_, *connection, body_);
             if (form_) layout->addWidget(form_);
         }
-        if (const auto* found = FoundDevicesViews::sectionMaker(connection->kind())) {
-            if (QWidget* section = (*found)(context_, *connection, body_)) layout->addWidget(section);
-        }
+        layout->addWidget(new ConnectionsDiscovery(context_, *connection, body_));
         auto* note = new ConnectionSmallprintInfo(connection->kind(), body_);
         layout->addWidget(note);
         layout->addStretch(1);

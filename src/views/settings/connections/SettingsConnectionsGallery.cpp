@@ -124,5 +124,16 @@ const GalleryRegistration addMenu{GalleryScreen{
     QSize(),
 }};
 
+// The found devices of every family that finds some, over a network that
+// found nothing.
+const GalleryRegistration discoveryMenu{GalleryScreen{
+    QStringLiteral("discovery-menu"),
+    {QStringLiteral("typical")},
+    [](GalleryContext& context, const QString&) -> std::unique_ptr<QWidget> {
+        return std::make_unique<DiscoveryMenu>(context.scene(), *context.coordinator().portableSettings());
+    },
+    QSize(),
+}};
+
 } // namespace
 } // namespace kestrin

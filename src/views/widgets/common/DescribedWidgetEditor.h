@@ -4,8 +4,10 @@
 #include "models/layout/widgets/WidgetEditorProxies.h"
 #include "views/forms/WidgetForm.h"
 #include "views/widgets/common/WidgetConfigurationSection.h"
+#include "views/widgets/common/WidgetKindColorSection.h"
 
 #include <QString>
+#include <QVBoxLayout>
 
 #include <type_traits>
 
@@ -48,6 +50,35 @@ private:
     }
 
     WidgetEditorProxy<W> proxy_;
+};
+
+// The editor of a described kind whose widgets have colours of their own:
+// the kind's colour section, then its configuration section, and nothing
+// around them. Its object name is the configuration's (the editor's name).
+// Main thread.
+template <class W>
+class DescribedColoredWidgetEditor : public QWidget {
+public:
+    explicit DescribedColoredWidgetEditor(WidgetEditorProxy<W> proxy, QWidget* parent = nullptr) : QWidget(parent) {
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        colors_ = new WidgetKindColorSection(WidgetSelection(proxy.sources.begin(), proxy.sources.end()),
+                                             W::description().colorFields, this);
+        configuration_ = new DescribedWidgetEditor<W>(std::move(proxy), this);
+        setObjectName(configuration_->objectName());
+        configuration_->setObjectName(QStringLiteral("widgetConfigurationSection"));
+        column->addWidget(colors_);
+        column->addWidget(configuration_);
+    }
+
+    WidgetKindColorSection* colorSection() const { return colors_; }
+    DescribedWidgetEditor<W>* configuration() const { return configuration_; }
+    const WidgetEditorProxy<W>& proxy() const { return configuration_->proxy(); }
+
+private:
+    WidgetKindColorSection* colors_;
+    DescribedWidgetEditor<W>* configuration_;
 };
 
 } // namespace kestrin

@@ -3,6 +3,7 @@
 #include "views/forms/FormRow.h"
 #include "views/forms/MultiColorPicker.h"
 #include "views/forms/MultiValue.h"
+#include "views/forms/WidgetForm.h"
 
 #include <QHBoxLayout>
 #include <QTimer>
@@ -32,14 +33,12 @@ WidgetColorSection::WidgetColorSection(std::shared_ptr<WidgetColorProxy> proxy, 
     }
     const auto& sources = *proxy_->colorSources();
 
-    textRow_ = new FormRow(QString(), this);
-    textPicker_ = new MultiColorPicker(
-        localized("WIDGET_TEXT_COLOR_LABEL"),
-        MultiBinding<StoredColor>::over(
-            sources, [](const WidgetTextColorSource& s) { return s.textColor().textColor(); },
-            [](WidgetTextColorSource& s, const StoredColor& c) { s.setTextColor(c); }),
-        true);
-    textRow_->setContent(textPicker_);
+    textRow_ = new MultiColorFieldRow(localized("WIDGET_TEXT_COLOR_LABEL"),
+                                      MultiBinding<StoredColor>::over(
+                                          sources, [](const WidgetTextColorSource& s) { return s.textColor().textColor(); },
+                                          [](WidgetTextColorSource& s, const StoredColor& c) { s.setTextColor(c); }),
+                                      this);
+    textPicker_ = textRow_->picker();
     addRow(textRow_);
 
     auto* content = new QWidget(this);
@@ -87,10 +86,8 @@ void WidgetColorSection::scheduleRefresh() {
 void WidgetColorSection::refresh() {
     if (!present_) return;
     const auto& sources = *proxy_->colorSources();
-    auto text = [](const Source& s) { return s->textColor().textColor(); };
     auto style = [](const Source& s) { return s->textColor().textBackgroundStyle(); };
     auto background = [](const Source& s) { return s->textColor().textBackgroundColor(); };
-    textRow_->setLabelText(labelMarkingMixed(localized("WIDGET_TEXT_COLOR_LABEL"), sources, text));
     backgroundRow_->setLabelText(
         labelMarkingMixed(localized("WIDGET_COMMON_BACKGROUND_LABEL"), sources, style, background));
     std::optional<int> index;
@@ -103,7 +100,7 @@ void WidgetColorSection::refresh() {
     const bool drawn = std::any_of(sources.begin(), sources.end(),
                                    [&](const Source& s) { return style(s) != WidgetBackground::none; });
     backgroundPicker_->setEnabled(drawn);
-    textPicker_->refresh();
+    textRow_->refresh();
     backgroundPicker_->refresh();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/layout/widgets/WidgetEditorProxies.h"
+#include "views/forms/WidgetForm.h"
 #include "views/widgets/common/WidgetSectionControls.h"
 
 #include <memory>
@@ -35,7 +36,7 @@ public:
 private:
     std::shared_ptr<WidgetColorProxy> proxy_;
     bool present_;
-    FormRow* textRow_ = nullptr;
+    MultiColorFieldRow* textRow_ = nullptr;
     MultiColorPicker* textPicker_ = nullptr;
     FormRow* backgroundRow_ = nullptr;
     MixedPicker* stylePicker_ = nullptr;

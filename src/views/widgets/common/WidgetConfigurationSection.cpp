@@ -41,14 +41,26 @@ WidgetConfigurationSection::WidgetConfigurationSection(Pattern pattern, QWidget*
     form()->addWidget(customHolder_);
     placeCustomStyle(allCustom());
 
-    customLabel_ = new FormLabeledMultiTextView(std::nullopt, localized("WIDGET_COMMON_CUSTOM_LABEL_LABEL"),
-                                                localized("WIDGET_COMMON_CUSTOM_LABEL_PLACEHOLDER"), false,
-                                                pattern_.customLabel);
-    customLabel_->field()->setObjectName(QStringLiteral("widgetCustomLabelField"));
-    connect(customLabel_->field(), &FormControl::wrote, this, &WidgetConfigurationSection::didEdit);
-    form()->addRow(customLabel_);
-
-    for (auto* row : fieldForm_.draw(this, [this] { didEdit(); }, [this] { scheduleRefresh(); })) addFamilyRow(row);
+    const auto fieldRows = fieldForm_.draw(this, [this] { didEdit(); }, [this] { scheduleRefresh(); });
+    auto next = fieldRows.begin();
+    if (pattern_.hasCustomLabel) {
+        // The rows up to the one the custom label follows stand before it.
+        if (!pattern_.customLabelAfter.empty()) {
+            if (FormRow* after = fieldForm_.row(pattern_.customLabelAfter)) {
+                const auto found = std::find(fieldRows.begin(), fieldRows.end(), after);
+                if (found != fieldRows.end()) {
+                    for (; next != found + 1; ++next) addFamilyRow(*next);
+                }
+            }
+        }
+        customLabel_ = new FormLabeledMultiTextView(std::nullopt, localized("WIDGET_COMMON_CUSTOM_LABEL_LABEL"),
+                                                    localized("WIDGET_COMMON_CUSTOM_LABEL_PLACEHOLDER"), false,
+                                                    pattern_.customLabel);
+        customLabel_->field()->setObjectName(QStringLiteral("widgetCustomLabelField"));
+        connect(customLabel_->field(), &FormControl::wrote, this, &WidgetConfigurationSection::didEdit);
+        form()->addRow(customLabel_);
+    }
+    for (; next != fieldRows.end(); ++next) addFamilyRow(*next);
 
     // The custom pieces are the operator's edit however they changed (the
     // style view, or the previous switch swapping titles). The signal comes
@@ -104,6 +116,7 @@ void WidgetConfigurationSection::scheduleRefresh() {
 }
 
 bool WidgetConfigurationSection::allCustom() const {
+    if (!pattern_.hasCustomStyle) return false;
     // Also true for no widget; a widget that is gone is skipped.
     for (const auto& style : pattern_.style.values()) {
         if (style != pattern_.customStyle) return false;
@@ -146,7 +159,7 @@ void WidgetConfigurationSection::refresh() {
     stylePicker_->showChoice(shown);
 
     placeCustomStyle(allCustom());
-    customLabel_->refresh();
+    if (customLabel_) customLabel_->refresh();
     for (auto* row : familyRows_) row->refresh();
     // A change made elsewhere is that change's own to report; a custom
     // piece edit waiting for its report is not.

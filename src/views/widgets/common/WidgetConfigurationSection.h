@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -46,6 +47,11 @@ public:
         std::vector<WidgetFormField> fields;
         // A kind without styles shows no style picker and always its custom style.
         bool hasStyle = true;
+        // A kind whose text is never built from pieces has neither.
+        bool hasCustomStyle = true;
+        bool hasCustomLabel = true;
+        // The described value after whose row the custom label stands; empty: before them all.
+        std::string customLabelAfter;
     };
 
     explicit WidgetConfigurationSection(Pattern pattern, QWidget* parent = nullptr);
@@ -60,7 +66,13 @@ public:
         made.hasStyle = false;
         made.customLabel = MultiBinding<QString>::over(
             widgets, [](W& w) { return w.customLabel(); }, [](W& w, const QString& text) { w.setCustomLabel(text); });
-        if constexpr (requires { W::description().formFields; }) made.fields = W::description().formFields;
+        if constexpr (requires { W::description().formFields; }) {
+            const auto& d = W::description();
+            made.fields = d.formFields;
+            made.hasCustomStyle = d.editsCustomStyle;
+            made.hasCustomLabel = d.editsCustomLabel;
+            made.customLabelAfter = d.customLabelAfter;
+        }
         return made;
     }
 
@@ -115,6 +127,7 @@ public:
     MixedPicker* stylePicker() const { return stylePicker_; }
     // None while some widget has a preset style.
     WidgetCustomStyleView* customStyleView() const { return customStyle_; }
+    // None for a kind that draws no custom label.
     FormLabeledMultiTextView* customLabelRow() const { return customLabel_; }
     const std::vector<FormRow*>& familyRows() const { return familyRows_; }
     // The standard row of the described value under key; null for no such value.
@@ -136,7 +149,7 @@ private:
     MixedPicker* stylePicker_;
     QWidget* customHolder_;
     WidgetCustomStyleView* customStyle_ = nullptr;
-    FormLabeledMultiTextView* customLabel_;
+    FormLabeledMultiTextView* customLabel_ = nullptr;
     WidgetForm fieldForm_;
     std::vector<FormRow*> familyRows_;
     // Each widget's stored form when last reported or shown, in order.
