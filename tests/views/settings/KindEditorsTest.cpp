@@ -21,8 +21,7 @@
 namespace kestrin {
 namespace {
 
-const std::set<ConnectionKind> connectionEditorsToCome{ConnectionKind::customOSC, ConnectionKind::disguise,
-                                                      ConnectionKind::qLab};
+const std::set<ConnectionKind> connectionEditorsToCome{ConnectionKind::customOSC, ConnectionKind::disguise};
 const std::set<WidgetKind> widgetEditorsToCome{WidgetKind::dateTime};
 
 // A kind's case name in the gallery's spelling: "absoluteIO" is "absolute-io".
