@@ -50,7 +50,7 @@ QLabConnectionEditor::QLabConnectionEditor(QLabConnection& connection, PortableS
     auto* workspace = new FormSection(QString(), this);
     workspace->setObjectName(QStringLiteral("workspaceSection"));
     selector_ = new QLabConnectionWorkspaceSelector(connection, std::move(service));
-    workspace->addWidget(selector_);
+    workspace->addRow(selector_);
     warning_ = FormStyle::captionLabel(workspace);
     warning_->setObjectName(QStringLiteral("qLabSharedWorkspaceWarning"));
     warning_->setText(localized("CONNECTION_QLAB_MULTIPLE_SAME_WORKSPACE_WARNING"));

@@ -7,12 +7,10 @@
 #include "families/qlab/views/QLabViewTexts.h"
 #include "foundation/LocalizedStringResource.h"
 #include "views/forms/FormRow.h"
-#include "views/forms/FormStyle.h"
 
 #include <QComboBox>
 #include <QSignalBlocker>
 #include <QStandardItemModel>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -89,29 +87,28 @@ std::vector<QLabWorkspaceEntry> qLabConnectionWorkspaceEntries(const QLabConnect
     return entries;
 }
 
-std::optional<QString> qLabRecommendedVersionNote(const QLabWorkspace* chosen) {
+std::optional<LocalizedStringResource> qLabRecommendedVersionNote(const QLabWorkspace* chosen) {
     if (!chosen || chosen->version().isRecommended()) return std::nullopt;
-    return Texts::connectionQlabMinRecommendedVersionInfo(QStringLiteral("5.4.0")).resolved();
+    return Texts::connectionQlabMinRecommendedVersionInfo(QStringLiteral("5.4.0"));
 }
+
+namespace {
+QComboBox* makePicker() {
+    auto* picker = new QComboBox;
+    picker->setObjectName(QStringLiteral("qLabWorkspacePicker"));
+    picker->setAccessibleName(localized("CONNECTION_QLAB_WORKSPACE_PICKER_LABEL"));
+    picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    return picker;
+}
+} // namespace
 
 QLabConnectionWorkspaceSelector::QLabConnectionWorkspaceSelector(QLabConnection& connection,
                                                                  std::shared_ptr<QLabService> service, QWidget* parent)
-    : QWidget(parent), connection_(&connection), service_(service) {
+    : CaptionedRow(localized("CONNECTION_QLAB_WORKSPACE_PICKER_LABEL"), std::nullopt, true, makePicker(), parent),
+      connection_(&connection), service_(service) {
     setObjectName(QStringLiteral("qLabWorkspaceSelector"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    picker_ = new QComboBox;
-    picker_->setObjectName(QStringLiteral("qLabWorkspacePicker"));
-    picker_->setAccessibleName(localized("CONNECTION_QLAB_WORKSPACE_PICKER_LABEL"));
-    picker_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    auto* row = new AdaptiveLabeledContent(localized("CONNECTION_QLAB_WORKSPACE_PICKER_LABEL"), picker_, this);
-    row->setObjectName(QStringLiteral("qLabWorkspaceRow"));
-    layout->addWidget(row);
-    note_ = FormStyle::captionLabel(this);
-    note_->setObjectName(QStringLiteral("qLabVersionNote"));
-    FormStyle::styleCaption(note_, true);
-    layout->addWidget(note_);
-
+    picker_ = findChild<QComboBox*>(QStringLiteral("qLabWorkspacePicker"));
+    captionLabel()->setObjectName(QStringLiteral("qLabVersionNote"));
     connect(picker_, &QComboBox::activated, this, [this](int index) {
         if (!connection_ || index < 0) return;
         const QVariant entry = picker_->itemData(index);
@@ -165,9 +162,7 @@ void QLabConnectionWorkspaceSelector::refresh() {
     picker_->setCurrentIndex(chosen);
 
     const auto workspace = service ? service->workspace(connection_->workspaceId()) : nullptr;
-    const auto note = qLabRecommendedVersionNote(workspace.get());
-    note_->setText(note.value_or(QString()));
-    note_->setVisible(note.has_value());
+    setCaption(qLabRecommendedVersionNote(workspace.get()));
 }
 
 } // namespace kestrin

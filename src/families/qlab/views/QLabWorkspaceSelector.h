@@ -2,8 +2,10 @@
 
 #include "families/qlab/model/QLabActiveCue.h"
 
+#include "foundation/LocalizedStringResource.h"
+#include "views/forms/FormRow.h"
+
 #include <QPointer>
-#include <QWidget>
 
 #include <memory>
 #include <optional>
@@ -47,13 +49,14 @@ std::vector<QLabWorkspaceEntry> qLabConnectionWorkspaceEntries(const QLabConnect
                                                                const QLabWorkspaceChoices& choices);
 // The note under the picker for the chosen workspace; none when it is not
 // found or runs a recommended version.
-std::optional<QString> qLabRecommendedVersionNote(const QLabWorkspace* chosen);
+std::optional<LocalizedStringResource> qLabRecommendedVersionNote(const QLabWorkspace* chosen);
 
-// The workspace picker of a QLab connection with the version note under it.
+// The workspace picker of a QLab connection, a form row with the version
+// note as its caption.
 // Only the operator's choice writes the connection's workspace; a stored
 // workspace without an entry selects none. Follows the connection and the
 // service. Main thread.
-class QLabConnectionWorkspaceSelector : public QWidget {
+class QLabConnectionWorkspaceSelector : public CaptionedRow {
     Q_OBJECT
 public:
     // Without a service only the none entry (and a missing one) is offered.
@@ -61,15 +64,14 @@ public:
                                     QWidget* parent = nullptr);
 
     QComboBox* picker() const { return picker_; }
-    QLabel* versionNote() const { return note_; }
+    QLabel* versionNote() const { return captionLabel(); }
     const std::vector<QLabWorkspaceEntry>& entries() const { return entries_; }
-    void refresh();
+    void refresh() override;
 
 private:
     QPointer<QLabConnection> connection_;
     std::weak_ptr<QLabService> service_;
     QComboBox* picker_;
-    QLabel* note_;
     std::vector<QLabWorkspaceEntry> entries_;
 };
 
