@@ -60,6 +60,68 @@ TEST(QLabDiscoveryTexts, VersionCaptionsAndMenuTitlesSayWhatAWorkspaceLacks) {
     }
 }
 
+// Found servers given to the views directly, over the running document.
+class QLabFoundServersViewsTest : public test::ConnectionEditorTest<QLabConnection, QLabConnectionEditor> {
+protected:
+    static QLabReplyWorkspace record(const QUuid& id, const char* name, const char* version) {
+        QLabReplyWorkspace reply;
+        reply.id = id;
+        reply.displayName = QString::fromLatin1(name);
+        reply.version = QString::fromLatin1(version);
+        return reply;
+    }
+    // The rows shown; those replaced wait hidden for their deletion.
+    static std::vector<QLabWorkspacesListItem*> shownRows(const QWidget& list) {
+        std::vector<QLabWorkspacesListItem*> rows;
+        for (auto* row : list.findChildren<QLabWorkspacesListItem*>())
+            if (!row->isHidden()) rows.push_back(row);
+        return rows;
+    }
+    std::shared_ptr<QLabService> service = QLabService::make();
+};
+
+TEST_F(QLabFoundServersViewsTest, ServersWithoutWorkspacesShowTheNoneTextsUntilTheyListSome) {
+    auto server = service->addFoundServer(QLabEndpoint::service(QStringLiteral("Empty Mac"), QStringLiteral("127.0.0.1"), 9));
+    ASSERT_TRUE(server);
+    QLabServersList list(service, connection.get());
+    QLabServersMenu menu(*scene, *document, nullptr, service);
+    EXPECT_NE(list.findChild<QLabel*>("qLabServersListNone"), nullptr);
+    EXPECT_EQ(menu.title(), Texts::connectionQlabDiscoveredButtonTitle(0).resolved());
+    ASSERT_EQ(menu.actions().size(), 1);
+    EXPECT_EQ(menu.actions().front()->objectName(), QStringLiteral("qLabServersNone"));
+    EXPECT_FALSE(menu.actions().front()->isEnabled());
+
+    server->applyWorkspaces({record(QUuid::createUuid(), "Show & Tell", "5.4.0")});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shownRows(list).size(), 1u);
+    EXPECT_EQ(menu.title(), Texts::connectionQlabDiscoveredButtonTitle(1).resolved());
+    std::vector<QString> texts;
+    for (auto* action : menu.actions()) texts.push_back(action->text());
+    EXPECT_EQ(texts, (std::vector<QString>{QStringLiteral("Empty Mac"), QStringLiteral("Show && Tell v5.4.0")}));
+}
+
+TEST_F(QLabFoundServersViewsTest, AFullDocumentDisablesTheEntriesButNotTheRowsUnderTheForm) {
+    auto server = service->addFoundServer(QLabEndpoint::service(QStringLiteral("Booth"), QStringLiteral("127.0.0.1"), 9));
+    const QUuid id = QUuid::createUuid();
+    server->applyWorkspaces({record(id, "Show", "5.4.0")});
+    QLabServersMenu menu(*scene, *document, nullptr, service);
+    while (document->canAddConnection(ConnectionKind::qLab)) ASSERT_TRUE(document->addConnection(ConnectionKind::qLab));
+    QCoreApplication::processEvents();
+    auto* entry = qobject_cast<QLabWorkspacesMenuItem*>(menu.actions().back());
+    ASSERT_TRUE(entry);
+    EXPECT_FALSE(entry->isEnabled());
+    const auto count = document->connections().size();
+    EXPECT_FALSE(menu.add(entry->workspaceId())) << "the document took one more";
+    EXPECT_EQ(document->connections().size(), count);
+
+    QLabServersList list(service, connection.get());
+    const auto rows = shownRows(list);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_TRUE(rows.front()->useButton()->isEnabled());
+    QTest::mouseClick(rows.front()->useButton(), Qt::LeftButton);
+    EXPECT_EQ(connection->workspaceId(), (QLabWorkspaceGlobalID{QLabServerOrigin::discovered(QStringLiteral("Booth")), id}));
+}
+
 class QLabDiscoveryViewsTest : public test::ConnectionEditorTest<QLabConnection, QLabConnectionEditor> {
 protected:
     void SetUp() override {
@@ -166,7 +228,7 @@ TEST_F(QLabDiscoveryViewsTest, TheFormListsTheServersWorkspacesAndUsingOnePoints
 
     QLabWorkspacesListItem* row = nullptr;
     for (auto* item : list->findChildren<QLabWorkspacesListItem*>())
-        if (item->nameLabel()->text() == showName) row = item;
+        if (!item->isHidden() && item->nameLabel()->text() == showName) row = item;
     ASSERT_TRUE(row);
     EXPECT_EQ(row->captionLabels().at(0)->text(), serviceName);
     EXPECT_EQ(row->captionLabels().at(1)->text(), QStringLiteral("v5.3.1 (v5.4.0+ recommended for improved performance)"));
