@@ -9,6 +9,7 @@
 #include "views/forms/FormRow.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QSignalBlocker>
 #include <QStandardItemModel>
 
