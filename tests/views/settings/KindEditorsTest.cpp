@@ -21,7 +21,7 @@
 namespace kestrin {
 namespace {
 
-const std::set<ConnectionKind> connectionEditorsToCome{ConnectionKind::qLab};
+const std::set<ConnectionKind> connectionEditorsToCome{};
 const std::set<WidgetKind> widgetEditorsToCome{};
 
 // A kind's case name in the gallery's spelling: "absoluteIO" is "absolute-io".

@@ -637,12 +637,13 @@ TEST_F(SettingsConnectionsTest, ASecondFamilyAddsItsMenuAndListByRegistrationAlo
     AddDiscoveredConnectionButton* button = page(settings).addDiscoveredButton();
     EXPECT_TRUE(test::spinUntil([&] { return button->text() == QLatin1String("2"); }));
 
-    // Both families' submenus, in the order of their kinds.
+    // Every family's submenu, in the order of their kinds.
     DiscoveryMenu* menu = button->discoveryMenu();
     std::vector<QString> submenus;
     for (QAction* action : menu->actions())
         if (action->menu()) submenus.push_back(action->menu()->objectName());
-    EXPECT_EQ(submenus, (std::vector<QString>{QStringLiteral("eosConsolesMenu"), QStringLiteral("panelsMenu")}));
+    EXPECT_EQ(submenus, (std::vector<QString>{QStringLiteral("eosConsolesMenu"), QStringLiteral("panelsMenu"),
+                                              QStringLiteral("qLabServersMenu")}));
     auto* family = menu->findChild<FoundDevicesMenu*>("panelsMenu");
     ASSERT_NE(family, nullptr);
     EXPECT_EQ(family->actions().front()->text(), QStringLiteral("Rack && Row"));

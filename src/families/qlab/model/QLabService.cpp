@@ -166,6 +166,14 @@ void QLabService::addDiscoveredServer(const BrowsedService& service) {
     server->requestWorkspaces();
 }
 
+std::shared_ptr<QLabServer> QLabService::addFoundServer(const QLabEndpoint& endpoint) {
+    auto server = QLabServer::discovered(endpoint, serverOwner());
+    if (!server) return nullptr;
+    discoveredServers_.push_back(server);
+    updateDiscoveredWorkspaces();
+    return server;
+}
+
 void QLabService::removeDiscoveredServers(const QString& name) {
     const auto before = discoveredServers_.size();
     std::erase_if(discoveredServers_, [&](const auto& server) { return server->endpoint().serviceName == name; });

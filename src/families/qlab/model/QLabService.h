@@ -76,6 +76,10 @@ public:
     const std::vector<QLabWorkspaceGlobalID>& discoveredSupportedWorkspaceIds() const noexcept { return supportedIds_; }
     bool discoveryIsRunning() const noexcept { return discoveryIsRunning_; }
     void updateDiscoveredWorkspaces();
+    // A found server added without browsing (the gallery's pictures, the
+    // views' tests), owned by the service like a browsed one, so that its
+    // workspace lists reach the service; none for an endpoint without a name.
+    std::shared_ptr<QLabServer> addFoundServer(const QLabEndpoint& endpoint);
 
     // ---- Workspace outcomes (main thread) ----
     void workspaceDidConnect(QLabWorkspace& workspace, bool canView) override;
