@@ -4,6 +4,7 @@
 #include "support/ChildProcess.h"
 #include "support/Fixtures.h"
 #include "support/LogLines.h"
+#include "support/MovieSound.h"
 #include "support/SmallDisk.h"
 #include "support/TestCaptureSource.h"
 
@@ -193,14 +194,15 @@ TEST_F(MovieWriterTest, LateFirstFrameKeepsItsPlaceAgainstTheAudio) {
     feed(*movie, start.value, 3.0, 1.0);
     const auto outcome = movie->stopRecording();
     ASSERT_EQ(outcome.error, std::nullopt);
-    // The first frame also stands at the start; the frame captured 1 s in is
-    // the second one, 1 s after the first sound.
+    // The first frame, captured 1 s in, stands at the start and shows until
+    // the second, which keeps its time 1 s and a frame after the first sound;
+    // each frame is written once.
     const auto video = packetTimes(outcome.path, "v");
     const auto audio = packetTimes(outcome.path, "a");
-    ASSERT_GE(video.size(), 3u);
+    ASSERT_EQ(video.size(), 60u);
     ASSERT_FALSE(audio.empty());
     EXPECT_NEAR(video[0] - audio[0], 0.0, 0.001);
-    EXPECT_NEAR(video[1] - audio[0], 1.0, 0.001);
+    EXPECT_NEAR(video[1] - audio[0], 1.0 + 1.0 / 30, 0.001);
     EXPECT_NEAR(video[2] - video[1], 1.0 / 30, 0.001);
 }
 
@@ -285,8 +287,8 @@ TEST_F(MovieWriterTest, RefusesFramesThatDoNotFitTheFile) {
               std::nullopt);
     const auto outcome = movie->stopRecording();
     ASSERT_EQ(outcome.error, std::nullopt);
-    // The two accepted frames, the first also standing at the start.
-    EXPECT_EQ(movie->writtenVideoFrames(), 3);
+    // The two accepted frames, each once: the first stands at the start.
+    EXPECT_EQ(movie->writtenVideoFrames(), 2);
 }
 
 // The audio track's channel layout as a player reads it: one and two
@@ -857,3 +859,45 @@ TEST_F(MovieWriterTest, MoreFramesWaitAtTheStartThanLater) {
 
 } // namespace
 } // namespace kestrin
+
+namespace kestrin {
+namespace {
+// Sound captured with a picture plays with it: a click captured 1 s after the
+// start is heard 1 s into the movie, where the picture of that instant stands.
+TEST_F(MovieWriterTest, ASoundPlaysAtItsCaptureTimeOnThePicturesTimeLine) {
+    for (const auto codec : {RecordingAudioCodec::linearPCM, RecordingAudioCodec::aac}) {
+        SCOPED_TRACE(codec == RecordingAudioCodec::aac ? "AAC" : "linear PCM");
+        auto settings = small(RecordingVideoCodec::proRes422Proxy);
+        settings.audio = MovieWriterSettings::Audio{codec, 48000, 1, 16};
+        const auto movie = writer(settings, codec == RecordingAudioCodec::aac ? QStringLiteral("AAC") : QStringLiteral("PCM"));
+        ASSERT_TRUE(movie);
+        const auto start = hostClockNow();
+        ASSERT_EQ(movie->start(start, [](const QString&) {}), std::nullopt);
+        const auto picture = TestCaptureSource::frame(320, 240, settings.pixelFormat, {120, 100, 160});
+        int buffer = 0;
+        for (int frame = 0; frame < 60; ++frame) {
+            ASSERT_EQ(movie->appendVideo(picture, TestCaptureSource::at(start.value, frame / 30.0)), std::nullopt);
+            for (; buffer * 3 < (frame + 1) * 10; ++buffer) {
+                auto sound = std::const_pointer_cast<AudioSampleBuffer>(
+                    TestCaptureSource::audio(480, 1, 48000, TestCaptureSource::at(start.value, buffer / 100.0), 0));
+                if (buffer == 100) {
+                    // Full scale for two samples at the buffer's start.
+                    auto& bytes = sound->buffers[0];
+                    for (int i = 0; i < 4; i += 2) {
+                        bytes[std::size_t(i)] = std::byte{0xff};
+                        bytes[std::size_t(i) + 1] = std::byte{0x7f};
+                    }
+                }
+                ASSERT_EQ(movie->appendAudio(sound, std::nullopt), std::nullopt);
+            }
+        }
+        const auto outcome = movie->stopRecording();
+        ASSERT_EQ(outcome.error, std::nullopt);
+        const auto clicks = test::clickTimes(outcome.path.toStdString(), 1, 48000, 0.0);
+        ASSERT_EQ(clicks.size(), 1u);
+        ASSERT_EQ(clicks[0].size(), 1u);
+        EXPECT_NEAR(clicks[0][0], 1.0, 0.0005);
+    }
+}
+}
+}
