@@ -3,6 +3,8 @@
 #include <asio/io_context.hpp>
 #include <asio/strand.hpp>
 
+#include "foundation/ThreadNames.h"
+
 #include <atomic>
 #include <chrono>
 #include <exception>
@@ -126,6 +128,8 @@ private:
     friend class SerialQueueTimer;
 
     std::string label_;
+    // What a thread of the shared pool shows while it runs this queue's work.
+    ThreadName threadName_;
     std::shared_ptr<SerialQueuePool> pool_;
     std::optional<Executor> strand_; // emptied first on destruction, before the pool may go
 };

@@ -1,5 +1,8 @@
 #include "models/recording/MovieWriter.h"
 
+#include "foundation/QueueLabels.h"
+#include "foundation/ThreadNames.h"
+
 #include "foundation/Log.h"
 #include "foundation/MainQueue.h"
 #include "models/recording/RecordingLog.h"
@@ -638,7 +641,10 @@ std::optional<QString> MovieWriter::start(MediaTime startTime, FailureHandler fa
     encoder->writtenVideo = &writtenVideo_;
     encoder_ = std::move(encoder);
     startedAt_ = std::chrono::steady_clock::now();
-    thread_ = std::thread([this] { run(); });
+    thread_ = std::thread([this] {
+        nameCurrentThread(QueueLabels::movieEncoder);
+        run();
+    });
     return std::nullopt;
 }
 

@@ -1,6 +1,6 @@
 // A recording started soon after the launch, as an operator who opens the
-// program and presses record at once: its sound starts with the picture, and
-// no picture is written twice.
+// program and presses record at once: its sound starts with the picture, no
+// picture is written twice, and the threads it runs on carry their names.
 #include "models/device/DeviceSettings.h"
 #include "models/recording/RecordingIntake.h"
 #include "models/recording/RecordingModel.h"
@@ -16,6 +16,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
 
 namespace kestrin {
 namespace {
@@ -35,6 +38,17 @@ std::string cameraGraph() {
         graph += ",drawbox=x=" + std::to_string(bit * 128) + ":y=0:w=128:h=360:c=white:t=fill:enable='mod(floor(mod(n\\," +
                  std::to_string(pictureRate) + ")/" + std::to_string(1 << bit) + ")\\,2)'";
     return graph + ",format=nv12";
+}
+
+// Every thread's name, as top and a profiler read them.
+std::set<std::string> threadNames() {
+    std::set<std::string> names;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        if (std::getline(comm, name)) names.insert(name);
+    }
+    return names;
 }
 
 class RecordingAfterLaunchTest : public test::ApplicationRunTest {};
@@ -62,6 +76,11 @@ TEST_F(RecordingAfterLaunchTest, ARecordingStartedRightAfterTheLaunchHasSoundFro
     model.toggleRecording(RecordActionSource::user);
     ASSERT_TRUE(spinUntil([&] { return model.recordButtonState() == RecordButtonState::started; }, 10s));
     test::spinFor(2s);
+    // While it records, the threads of the frame and sound paths carry their names.
+    const auto names = threadNames();
+    for (const char* name : {"videoCapture", "render", "compositor", "movieEncoder", "syntheticCamera", "pulseAudio"}) {
+        EXPECT_TRUE(names.count(name)) << "no thread is named " << name;
+    }
     model.toggleRecording(RecordActionSource::user);
     ASSERT_TRUE(spinUntil([&] { return model.recordButtonState() == RecordButtonState::stopped; }, 30s));
     const std::string file = model.lastRecordingPath().toStdString();

@@ -21,17 +21,17 @@ struct OSCBundleLimits {
     std::chrono::seconds horizon{3600}; // how far ahead a time tag may lie
     // The timer wakes the queue ahead of a time tag by how late its recent
     // wake-ups came, less the lateness allowed, and the queue waits out the
-    // rest awake. The stretch is never longer than finalStretch (about the
-    // worst wake-up delay of a virtual machine), which it also is until the
-    // timer has woken a few times.
+    // rest awake, unless other threads take the core meanwhile (it then
+    // sleeps until the tag is due). The stretch is never longer than
+    // finalStretch (about the worst wake-up delay of a virtual machine).
     std::chrono::microseconds finalStretch{2000};
     std::chrono::microseconds allowedLateness{250};
 };
 
 // How late a deadline timer's recent wake-ups came, and so how long ahead of
 // a time tag it should wake: the second latest of the last 64 (about their
-// 97th percentile) less the lateness allowed, within [0, finalStretch]; the
-// full finalStretch until eight wake-ups are known.
+// 97th percentile) less the lateness allowed, within [0, finalStretch]; until
+// eight wake-ups are known the latest of them, and none before the first.
 class OSCWakeLateness {
 public:
     void note(std::chrono::microseconds lateness);
