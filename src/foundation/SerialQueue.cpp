@@ -66,6 +66,7 @@ namespace {
 // queue whose work it runs (renamed only when the queue changes).
 thread_local std::optional<ThreadName> sharedThreadName;
 void nameFollowsQueue(const ThreadName& name) noexcept { sharedThreadName = name; }
+thread_local bool poolThread = false;
 } // namespace
 
 class SerialQueuePool {
@@ -85,6 +86,7 @@ public:
         for (unsigned i = 0; i < threads; ++i) {
             threads_.emplace_back([this, name, namedPerQueue] {
                 name.apply();
+                poolThread = true;
                 if (namedPerQueue) nameFollowsQueue(name);
                 run();
             });
@@ -342,6 +344,8 @@ bool SerialQueue::isCurrent() const noexcept { return currentQueue == this || (s
 const std::string* SerialQueue::currentLabel() noexcept { return currentQueue ? &currentQueue->label_ : nullptr; }
 
 SerialQueue* SerialQueue::current() noexcept { return currentQueue; }
+
+bool SerialQueue::isPoolThread() noexcept { return poolThread; }
 
 void SerialQueue::endAllThreads() {
     std::vector<std::shared_ptr<SerialQueuePool>> pools;

@@ -87,6 +87,9 @@ public:
     bool isCurrent() const noexcept;
     // The label of the queue whose work runs on this thread, or nullptr.
     static const std::string* currentLabel() noexcept;
+    // This thread belongs to a queue pool, which gave it its name (log lines
+    // then show the full label of the queue it runs rather than that name).
+    static bool isPoolThread() noexcept;
     static SerialQueue* current() noexcept;
 
     // For sockets and timers whose completions must run on this queue. Wrap

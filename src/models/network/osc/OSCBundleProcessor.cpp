@@ -38,6 +38,8 @@ std::chrono::microseconds OSCWakeLateness::stretch(const OSCBundleLimits& limits
 namespace {
 // Far longer than a step of the final stretch takes on a core of its own.
 constexpr auto kPreemptedStep = std::chrono::microseconds(200);
+// The longest rest before a time tag that is waited out awake.
+constexpr auto kAwakeRest = std::chrono::microseconds(50);
 } // namespace
 
 struct OSCBundleProcessor::State : std::enable_shared_from_this<State> {
@@ -236,11 +238,14 @@ struct OSCBundleProcessor::State : std::enable_shared_from_this<State> {
             recheck();
             return;
         }
-        // A step that came long after the one before lost the core to other
-        // threads: waiting awake, the queue would lose it again for a whole
-        // time slice, while a sleeping thread is woken ahead of them.
+        // Only the last moment is waited out awake. A longer rest is slept
+        // (a thread that waits awake pays for it in CPU, and on a busy
+        // machine loses the core to other threads for a whole time slice,
+        // while a sleeping one is woken ahead of them), and so is the rest
+        // once a step came long after the one before: other threads took the core.
         const auto now = std::chrono::steady_clock::now();
-        if (now - std::exchange(lastStep, now) > kPreemptedStep) {
+        const bool preempted = now - std::exchange(lastStep, now) > kPreemptedStep;
+        if (preempted || armedFor.timePoint() - std::chrono::system_clock::now() > kAwakeRest) {
             sleepUntilDue(armedGeneration);
             return;
         }

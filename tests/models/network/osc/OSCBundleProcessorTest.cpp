@@ -151,7 +151,7 @@ TEST(OSCBundleProcessorTest, EarlierBundleMovesTheDeadlineAndEachIsReleasedAtIts
     EXPECT_FALSE(delegate->bundleProcessor().isPolling());
 }
 
-// The last stretch before a tag is waited out awake; the queue's other work
+// The last stretch before a tag is slept out; the queue's other work
 // still gets through meanwhile, and a bundle due sooner takes over.
 TEST(OSCBundleProcessorTest, FinalStretchLetsOtherWorkThroughAndIsNeverEarly) {
     OSCBundleLimits limits;
