@@ -14,10 +14,6 @@
 // the tests' network namespace. Figures from a busy machine vary by tens of
 // per cent; read the ratios.
 #include "app/AppCoordinator.h"
-#include "app/ui/SceneViewModel.h"
-#include "app/ui/SettingsDocumentCommands.h"
-#include "models/device/FilePicker.h"
-#include "views/main/MainWindow.h"
 #include "models/device/DeviceSettings.h"
 #include "models/device/PermissionsModel.h"
 #include "models/layout/LayoutLog.h"
@@ -27,6 +23,7 @@
 #include "models/settings/PortableSettings.h"
 #include "platform/SyntheticCamera.h"
 
+#include "BenchMainWindow.h"
 #include "BenchSupport.h"
 
 #include <fmt/format.h>
@@ -170,12 +167,6 @@ public:
     void requestAccess(Media, std::function<void(bool)> answer) override { answer(true); }
 };
 
-// Takes no file from anyone: the benchmark saves nothing.
-class NoFiles : public FilePicker {
-public:
-    void present(const PanelRequest&, std::function<void(PanelResponse)> completion) override { completion({}); }
-};
-
 struct Run {
     Totals totals;
     std::vector<ThreadCost> threads;
@@ -200,13 +191,7 @@ Run applicationRun(int measured, const QString& home) {
                                   CompositionChangeReason::userSelection);
     auto* model = coordinator.recordingModel();
     // The window the operator has open: the preview is drawn where it is shown.
-    QTemporaryDir navigation;
-    SceneViewModel scene(std::filesystem::path(navigation.path().toStdString()) / "DeviceNavigation.dat", nullptr);
-    NoFiles files;
-    SettingsDocumentCommands commands(coordinator, files);
-    MainWindow window(coordinator, scene, commands);
-    window.resize(1600, 900);
-    window.show();
+    bench::BenchMainWindow window(coordinator);
 
     const auto started = Clock::now();
     coordinator.start(false);

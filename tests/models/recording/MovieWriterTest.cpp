@@ -625,9 +625,14 @@ TEST_F(MovieWriterTest, AudioIsPlacedByItsCaptureTime) {
         RecordingAudioCodec codec;
         // The capture time of each 10 ms buffer, from its index; none skips it.
         std::function<std::vector<double>(int index)> times;
+        // Buffer 100, captured 1 s in, starts with a click, heard 1 s into the
+        // movie, where the picture of that instant stands.
+        bool click = false;
     };
     const auto steady = [](int i) { return std::vector<double>{i / 100.0}; };
     const Case cases[] = {
+        {"a click, linear PCM", RecordingAudioCodec::linearPCM, steady, true},
+        {"a click, AAC", RecordingAudioCodec::aac, steady, true},
         {"in step with the clock", RecordingAudioCodec::linearPCM, steady},
         {"every buffer twice", RecordingAudioCodec::linearPCM,
          [](int i) { return std::vector<double>{i / 100.0, i / 100.0}; }},
@@ -654,8 +659,15 @@ TEST_F(MovieWriterTest, AudioIsPlacedByItsCaptureTime) {
             ASSERT_EQ(movie->appendVideo(picture, TestCaptureSource::at(start.value, frame / 30.0)), std::nullopt);
             for (; buffer * 3 < (frame + 1) * 10; ++buffer) {
                 for (const double at : c.times(buffer)) {
-                    const auto sound = TestCaptureSource::audio(480, 1, 48000, TestCaptureSource::at(start.value, at),
-                                                                1000, buffer * 480);
+                    auto sound = std::const_pointer_cast<AudioSampleBuffer>(TestCaptureSource::audio(
+                        480, 1, 48000, TestCaptureSource::at(start.value, at), c.click ? 0 : 1000, buffer * 480));
+                    if (c.click && buffer == 100) {
+                        // Full scale for the buffer's first two samples.
+                        for (std::size_t i = 0; i < 4; i += 2) {
+                            sound->buffers[0][i] = std::byte{0xff};
+                            sound->buffers[0][i + 1] = std::byte{0x7f};
+                        }
+                    }
                     ASSERT_EQ(movie->appendAudio(sound, std::nullopt), std::nullopt);
                 }
             }
@@ -670,6 +682,12 @@ TEST_F(MovieWriterTest, AudioIsPlacedByItsCaptureTime) {
         EXPECT_NEAR(number(*video, "duration"), 2.0, 0.001);
         EXPECT_NEAR(number(*audio, "duration"), 2.0, c.codec == RecordingAudioCodec::aac ? 1024 / 48000.0 : 0.001);
         EXPECT_NEAR(number(*audio, "start_time"), 0.0, 0.001);
+        if (c.click) {
+            const auto clicks = test::clickTimes(outcome.path.toStdString(), 1, 48000, 0.0);
+            ASSERT_EQ(clicks.size(), 1u);
+            ASSERT_EQ(clicks[0].size(), 1u);
+            EXPECT_NEAR(clicks[0][0], 1.0, 0.0005);
+        }
     }
 }
 
@@ -860,44 +878,3 @@ TEST_F(MovieWriterTest, MoreFramesWaitAtTheStartThanLater) {
 } // namespace
 } // namespace kestrin
 
-namespace kestrin {
-namespace {
-// Sound captured with a picture plays with it: a click captured 1 s after the
-// start is heard 1 s into the movie, where the picture of that instant stands.
-TEST_F(MovieWriterTest, ASoundPlaysAtItsCaptureTimeOnThePicturesTimeLine) {
-    for (const auto codec : {RecordingAudioCodec::linearPCM, RecordingAudioCodec::aac}) {
-        SCOPED_TRACE(codec == RecordingAudioCodec::aac ? "AAC" : "linear PCM");
-        auto settings = small(RecordingVideoCodec::proRes422Proxy);
-        settings.audio = MovieWriterSettings::Audio{codec, 48000, 1, 16};
-        const auto movie = writer(settings, codec == RecordingAudioCodec::aac ? QStringLiteral("AAC") : QStringLiteral("PCM"));
-        ASSERT_TRUE(movie);
-        const auto start = hostClockNow();
-        ASSERT_EQ(movie->start(start, [](const QString&) {}), std::nullopt);
-        const auto picture = TestCaptureSource::frame(320, 240, settings.pixelFormat, {120, 100, 160});
-        int buffer = 0;
-        for (int frame = 0; frame < 60; ++frame) {
-            ASSERT_EQ(movie->appendVideo(picture, TestCaptureSource::at(start.value, frame / 30.0)), std::nullopt);
-            for (; buffer * 3 < (frame + 1) * 10; ++buffer) {
-                auto sound = std::const_pointer_cast<AudioSampleBuffer>(
-                    TestCaptureSource::audio(480, 1, 48000, TestCaptureSource::at(start.value, buffer / 100.0), 0));
-                if (buffer == 100) {
-                    // Full scale for two samples at the buffer's start.
-                    auto& bytes = sound->buffers[0];
-                    for (int i = 0; i < 4; i += 2) {
-                        bytes[std::size_t(i)] = std::byte{0xff};
-                        bytes[std::size_t(i) + 1] = std::byte{0x7f};
-                    }
-                }
-                ASSERT_EQ(movie->appendAudio(sound, std::nullopt), std::nullopt);
-            }
-        }
-        const auto outcome = movie->stopRecording();
-        ASSERT_EQ(outcome.error, std::nullopt);
-        const auto clicks = test::clickTimes(outcome.path.toStdString(), 1, 48000, 0.0);
-        ASSERT_EQ(clicks.size(), 1u);
-        ASSERT_EQ(clicks[0].size(), 1u);
-        EXPECT_NEAR(clicks[0][0], 1.0, 0.0005);
-    }
-}
-}
-}
