@@ -112,12 +112,16 @@ void BM_OwnBlend(benchmark::State& state) {
 void BM_LibyuvBgraBlend(benchmark::State& state) {
     const Size size = sizeOf(static_cast<int>(state.range(0)));
     const int count = static_cast<int>(state.range(1));
-    const QImage image = widgetImage();
+    // A layer of its own for each, as ours has: the same one over and over
+    // would stay in the cache.
+    std::vector<QImage> images;
+    for (int i = 0; i < count; ++i) images.push_back(widgetImage());
     auto frame = grayFrame(size, PixelFormat::bgra);
     const auto& plane = frame->plane(0);
     for (auto _ : state) {
         for (int i = 0; i < count; ++i) {
             const auto [x, y] = place(i, size);
+            const QImage& image = images[static_cast<std::size_t>(i)];
             std::uint8_t* dst = plane.data + y * plane.stride + x * 4;
             libyuv::ARGBBlend(image.constBits(), static_cast<int>(image.bytesPerLine()), dst, static_cast<int>(plane.stride),
                               dst, static_cast<int>(plane.stride), layerWidth, layerHeight);
@@ -152,14 +156,18 @@ Frame allocFrame(int width, int height, AVPixelFormat format) {
 void BM_LibyuvPlaneBlend(benchmark::State& state) {
     const Size size = sizeOf(static_cast<int>(state.range(0)));
     const int count = static_cast<int>(state.range(1));
-    const auto converted = PixelBufferLayer::make(widgetImage(), 0, 0, PixelFormat::i420);
-    const auto y = converted->plane(0), u = converted->plane(1), v = converted->plane(2);
+    // A layer of its own for each, as ours has: the same one over and over
+    // would stay in the cache.
+    std::vector<std::shared_ptr<const PixelBufferLayer>> layers;
+    for (int i = 0; i < count; ++i) layers.push_back(PixelBufferLayer::make(widgetImage(), 0, 0, PixelFormat::i420));
     auto frame = grayFrame(size, PixelFormat::i420);
     const auto& fy = frame->plane(0);
     const auto& fu = frame->plane(1);
     const auto& fv = frame->plane(2);
     for (auto _ : state) {
         for (int i = 0; i < count; ++i) {
+            const auto& converted = layers[static_cast<std::size_t>(i)];
+            const auto y = converted->plane(0), u = converted->plane(1), v = converted->plane(2);
             const auto [x, top] = place(i, size);
             std::uint8_t* dy = fy.data + top * fy.stride + x;
             std::uint8_t* du = fu.data + top / 2 * fu.stride + x / 2;
