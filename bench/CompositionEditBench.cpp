@@ -41,6 +41,7 @@
 #include "views/widgets/common/WidgetColorSection.h"
 #include "views/widgets/common/WidgetSectionControls.h"
 
+#include "BenchMainWindow.h"
 #include "BenchSupport.h"
 
 #include <fmt/format.h>
@@ -76,11 +77,6 @@ public:
     void requestAccess(Media, std::function<void(bool)> answer) override { answer(true); }
 };
 
-// Takes no file from anyone: the benchmark saves nothing.
-class NoFiles : public FilePicker {
-public:
-    void present(const PanelRequest&, std::function<void(PanelResponse)> completion) override { completion({}); }
-};
 
 bool spinUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
     QElapsedTimer timer;
@@ -170,13 +166,9 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    QTemporaryDir navigation;
-    SceneViewModel scene(std::filesystem::path(navigation.path().toStdString()) / "DeviceNavigation.dat", nullptr);
-    NoFiles files;
-    SettingsDocumentCommands commands(coordinator, files);
-    MainWindow window(coordinator, scene, commands);
-    window.resize(1600, 900);
-    window.show();
+    bench::BenchMainWindow open(coordinator);
+    MainWindow& window = open.window;
+    SceneViewModel& scene = open.scene;
     QApplication::processEvents();
 
     // ---- 1. Inspector edit to composited frame ----
@@ -259,7 +251,7 @@ int main(int argc, char** argv) {
     scene.selectLayoutWidgets({});
     // The recording hides the main window's layout; the editing canvas is
     // driven on a window of its own over the same composition.
-    SceneViewModel canvasScene(std::filesystem::path(navigation.path().toStdString()) / "Canvas.dat", nullptr);
+    SceneViewModel canvasScene(std::filesystem::path(open.navigation.path().toStdString()) / "Canvas.dat", nullptr);
     CameraPreview preview;
     QObject::connect(model, &RecordingModel::previewImageChanged, &preview, [&] {
         if (const auto& image = model->previewImage()) preview.updateImage(*image);

@@ -1,7 +1,8 @@
 // OSC actions intake at line rate: CPU per message, allocations and loss for
 // datagrams sent at a steady rate through the real UDPServer, the OSC actions
-// handler and its processor, side by side with a bare blocking recvfrom +
-// liblo decode thread; then a malformed flood through the same handler (CPU
+// handler and its processor, side by side with a bare thread that does the
+// same work (recvmmsg batches, each datagram checked in place) and one with a
+// blocking recvfrom + liblo decode, in three rounds; then a malformed flood through the same handler (CPU
 // and log growth). The intake runs three times: console traffic; traffic
 // under the processor's root, each burst handed over in one post; and the
 // same with one post per message. Run inside a network namespace:
@@ -23,11 +24,15 @@
 
 #include <fmt/format.h>
 #include <lo/lo.h>
+#include <oscpack/osc/OscReceivedElements.h>
+
+#include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -205,8 +210,11 @@ void print(const Result& r) {
                r.received ? static_cast<double>(r.switches.voluntary + r.switches.involuntary) / static_cast<double>(r.received) : 0.0);
 }
 
-// The comparison: one thread, a blocking recvfrom and liblo's decoder.
-Result runBare(int rate, int seconds) {
+// The comparisons: one thread, a blocking recvfrom and liblo's decoder; and
+// the like-for-like one, which does the intake's own work: datagrams taken
+// in batches with recvmmsg and each checked where it lies (oscpack's
+// in-place reading of the packet and its message), nothing copied out.
+Result runBare(int rate, int seconds, bool batched = false) {
     const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
     const int buffer = 4 << 20;
     ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
@@ -221,6 +229,37 @@ Result runBare(int rate, int seconds) {
     std::atomic<bool> running{true};
     std::atomic<std::uint64_t> received{0};
     std::thread receiver([&] {
+        if (batched) {
+            constexpr unsigned batch = 64;
+            std::vector<std::uint8_t> storage(std::size_t{batch} * 2048);
+            std::vector<iovec> pieces(batch);
+            std::vector<mmsghdr> headers(batch);
+            std::vector<sockaddr_in> senders(batch);
+            for (unsigned i = 0; i < batch; ++i) {
+                pieces[i] = {storage.data() + std::size_t{i} * 2048, 2048};
+                headers[i].msg_hdr.msg_iov = &pieces[i];
+                headers[i].msg_hdr.msg_iovlen = 1;
+                headers[i].msg_hdr.msg_name = &senders[i];
+            }
+            while (running.load(std::memory_order_relaxed)) {
+                for (unsigned i = 0; i < batch; ++i) headers[i].msg_hdr.msg_namelen = sizeof(sockaddr_in);
+                // The first datagram waited for, the rest of the batch taken as it is.
+                const int n = ::recvmmsg(fd, headers.data(), batch, MSG_WAITFORONE, nullptr);
+                for (int i = 0; i < n; ++i) {
+                    try {
+                        const osc::ReceivedPacket packet(reinterpret_cast<const char*>(pieces[std::size_t(i)].iov_base),
+                                                         std::size_t{headers[std::size_t(i)].msg_len});
+                        if (!packet.IsBundle()) {
+                            const osc::ReceivedMessage message(packet);
+                            benchmark::DoNotOptimize(message.AddressPattern());
+                        }
+                        received.fetch_add(1, std::memory_order_relaxed);
+                    } catch (const osc::Exception&) {
+                    }
+                }
+            }
+            return;
+        }
         std::vector<std::uint8_t> bytes(65536);
         while (running.load(std::memory_order_relaxed)) {
             sockaddr_in from{};
@@ -247,7 +286,7 @@ Result runBare(int rate, int seconds) {
     running = false;
     receiver.join();
     ::close(fd);
-    return {"recvfrom + liblo", sent.count, received.load(), cpu, allocated,
+    return {batched ? "recvmmsg + in place" : "recvfrom + liblo", sent.count, received.load(), cpu, allocated,
             {switchesAfter.voluntary - switchesBefore.voluntary, switchesAfter.involuntary - switchesBefore.involuntary}};
 }
 
@@ -353,23 +392,32 @@ int main(int argc, char** argv) {
         std::filesystem::remove_all(folder, ec);
         return 0;
     }
-    const auto bare = runBare(rate, seconds);
-    print(bare);
-    const auto intake = runIntake(rate, seconds, Traffic::console);
-    print(intake);
-    const auto underRoot = runIntake(rate, seconds, Traffic::underRoot);
-    print(underRoot);
-    const auto single = runIntake(rate, seconds, Traffic::underRoot, /*onePostEach=*/true);
-    print(single);
-    auto ratio = [&](const Result& r) {
-        return (r.cpuSeconds / static_cast<double>(r.received)) / (bare.cpuSeconds / static_cast<double>(bare.received));
-    };
-    if (bare.received > 0 && intake.received > 0 && underRoot.received > 0 && single.received > 0) {
-        fmt::print("CPU per message against the bare loop: console traffic {:.2f}x, under the root {:.2f}x, "
-                   "under the root one post each {:.2f}x\n",
-                   ratio(intake), ratio(underRoot), ratio(single));
+    // Three rounds, the sides alternating within each: a busy machine's
+    // drift falls on both alike.
+    double intakeCPU = 0;
+    for (int round = 1; round <= 3; ++round) {
+        fmt::print("round {}\n", round);
+        const auto liblo = runBare(rate, seconds);
+        print(liblo);
+        const auto bare = runBare(rate, seconds, true);
+        print(bare);
+        const auto intake = runIntake(rate, seconds, Traffic::console);
+        print(intake);
+        const auto underRoot = runIntake(rate, seconds, Traffic::underRoot);
+        print(underRoot);
+        const auto single = runIntake(rate, seconds, Traffic::underRoot, /*onePostEach=*/true);
+        print(single);
+        intakeCPU = intake.cpuSeconds;
+        auto ratio = [&](const Result& r) {
+            return (r.cpuSeconds / static_cast<double>(r.received)) / (bare.cpuSeconds / static_cast<double>(bare.received));
+        };
+        if (bare.received > 0 && liblo.received > 0 && intake.received > 0 && underRoot.received > 0 && single.received > 0) {
+            fmt::print("CPU per message against the batched in-place loop: console traffic {:.2f}x, under the root "
+                       "{:.2f}x, under the root one post each {:.2f}x; recvfrom + liblo {:.2f}x\n",
+                       ratio(intake), ratio(underRoot), ratio(single), ratio(liblo));
+        }
     }
-    if (floodSeconds > 0) runFlood(rate, floodSeconds, intake.cpuSeconds / seconds);
+    if (floodSeconds > 0) runFlood(rate, floodSeconds, intakeCPU / seconds);
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
     return 0;

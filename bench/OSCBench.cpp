@@ -1,6 +1,9 @@
 // OSC decode throughput on typical console traffic, ours against liblo's
-// lo_message_deserialise on the same bytes, in like-for-like pairs (the
-// owning decodes; each decoder reading every value); and how late held bundles are
+// lo_message_deserialise on the same bytes, in like-for-like pairs: the
+// owning decodes against liblo's copying one, and the in-place view against
+// oscpack's in-place ReceivedMessage, each reading every value. Run with
+// --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true so
+// that the sides alternate in rounds. And how late held bundles are
 // released against their time tags, and what holding them costs in CPU,
 // beside a plain timed wait.
 #include "models/network/osc/OSCBundleCapableHandler.h"
@@ -11,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <lo/lo.h>
+#include <oscpack/osc/OscReceivedElements.h>
 
 #include <algorithm>
 #include <atomic>
@@ -146,12 +150,45 @@ void BM_DecodeLibloReadAll(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeLibloReadAll);
 
+// The in-place peer of the view: oscpack checks the packet and reads each
+// argument where it lies, as the view does.
+void BM_DecodeOscpackReadAll(benchmark::State& state) {
+    const auto messages = consoleMessages();
+    for (auto _ : state) {
+        for (const auto& bytes : messages) {
+            try {
+                const osc::ReceivedPacket packet(reinterpret_cast<const char*>(bytes.data()),
+                                                 bytes.size());
+                if (packet.IsBundle()) continue;
+                const osc::ReceivedMessage message(packet);
+                benchmark::DoNotOptimize(message.AddressPattern());
+                for (auto argument = message.ArgumentsBegin(); argument != message.ArgumentsEnd(); ++argument) {
+                    switch (argument->TypeTag()) {
+                    case 'i': benchmark::DoNotOptimize(argument->AsInt32Unchecked()); break;
+                    case 'f': benchmark::DoNotOptimize(argument->AsFloatUnchecked()); break;
+                    case 'd': benchmark::DoNotOptimize(argument->AsDoubleUnchecked()); break;
+                    case 'h': benchmark::DoNotOptimize(argument->AsInt64Unchecked()); break;
+                    case 's': benchmark::DoNotOptimize(std::string_view(argument->AsStringUnchecked())); break;
+                    case 'S': benchmark::DoNotOptimize(std::string_view(argument->AsSymbolUnchecked())); break;
+                    default: benchmark::DoNotOptimize(argument->TypeTag());
+                    }
+                }
+            } catch (const osc::Exception&) {
+            }
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(messages.size()));
+}
+BENCHMARK(BM_DecodeOscpackReadAll);
+
 // Records how late each bundle message reaches the handler's own queue, where
 // a connection acts on it, and how late the processor released it.
+// handOn: the released messages also go on to the handler's queue (the hop a
+// connection makes); without it the probe stops where the plain wait does.
 class LatenessProbe : public OSCBundleCapableHandler {
 public:
-    LatenessProbe()
-        : queue_(SerialQueue::make("bench.latenessProbe", SerialQueue::Kind::ownThread)),
+    explicit LatenessProbe(bool handOn)
+        : handOn_(handOn), queue_(SerialQueue::make("bench.latenessProbe", SerialQueue::Kind::ownThread)),
           processor_(false, {}, queue_.get()) {}
     OSCBundleProcessor& bundleProcessor() override { return processor_; }
     void handleBundleMessages(std::vector<OSCMessage> messages) override {
@@ -159,8 +196,9 @@ public:
         {
             std::lock_guard lock(mutex_);
             for (const auto& message : messages) released_.push_back(latenessOf(message, now));
+            if (!handOn_ && released_.size() == expected_) done_.notify_all();
         }
-        OSCBundleCapableHandler::handleBundleMessages(std::move(messages));
+        if (handOn_) OSCBundleCapableHandler::handleBundleMessages(std::move(messages));
     }
     struct Lateness {
         std::vector<double> released;
@@ -174,7 +212,7 @@ public:
     }
     Lateness waitFor(std::size_t count) {
         std::unique_lock lock(mutex_);
-        done_.wait_for(lock, 5s, [&] { return handled_.size() >= count; });
+        done_.wait_for(lock, 5s, [&] { return (handOn_ ? handled_.size() : released_.size()) >= count; });
         Lateness out{std::move(released_), std::move(handled_)};
         released_.clear();
         handled_.clear();
@@ -196,6 +234,7 @@ private:
         return std::chrono::duration<double, std::milli>(now - tag.timePoint()).count();
     }
 
+    const bool handOn_;
     std::shared_ptr<SerialQueue> queue_;
     OSCBundleProcessor processor_;
     std::mutex mutex_;
@@ -260,19 +299,22 @@ std::vector<OSCTimeTag> aheadTags(std::mt19937& random, std::size_t count) {
 
 // Lateness of the release against the time tag, and the whole process's CPU
 // per bundle (the queue's thread included, the benchmark's own thread is
-// almost idle). range(0): bundles per round; range(1): 1 to keep every core
-// busy meanwhile.
+// almost idle), the processor's first 16 bundles included. range(0): bundles
+// per round; range(1): 1 to keep every core busy meanwhile; range(2): 1 to
+// hand the messages on to the handler's queue as a connection does (the
+// plain wait makes no such hop: its CPU compares with range(2) = 0).
 void BM_HeldBundleLateness(benchmark::State& state) {
     const std::size_t count = static_cast<std::size_t>(state.range(0));
     Load load(loadThreads(state));
-    auto probe = std::make_shared<LatenessProbe>();
+    auto probe = std::make_shared<LatenessProbe>(state.range(2) != 0);
     probe->bundleProcessor().setDelegate(probe);
     std::mt19937 random(7);
     std::vector<double> released;
     std::vector<double> handled;
-    // Until the processor has seen its timer wake a few times it waits out
-    // the longest final stretch: once in a processor's life, so reported on
-    // its own and left out of the rounds.
+    double cpu = 0;
+    std::size_t bundles = 0;
+    // A processor's first bundles, reported on their own as well: they once
+    // cost far more than the rest.
     {
         constexpr std::size_t first = 16;
         probe->expect(first);
@@ -284,10 +326,11 @@ void BM_HeldBundleLateness(benchmark::State& state) {
                 OSCBundle{tag, {OSCMessage{"/go", {OSCArguments::int64(static_cast<std::int64_t>(tag.raw()))}}}});
         }
         probe->waitFor(first);
-        if (!state.range(1)) state.counters["first_bundles_cpu_ms"] = processCpuMs() - before;
+        const double spent = processCpuMs() - before;
+        if (!state.range(1)) state.counters["first_bundles_cpu_ms"] = spent;
+        cpu += spent;
+        bundles += first;
     }
-    double cpu = 0;
-    std::size_t bundles = 0;
     for (auto _ : state) {
         probe->expect(count);
         const double before = processCpuMs();
@@ -308,8 +351,9 @@ void BM_HeldBundleLateness(benchmark::State& state) {
     if (!state.range(1)) state.counters["cpu_per_bundle_ms"] = cpu / double(std::max<std::size_t>(bundles, 1));
 }
 BENCHMARK(BM_HeldBundleLateness)
-    ->Args({500, 0})
-    ->Args({500, 1})
+    ->Args({500, 0, 0})
+    ->Args({500, 1, 0})
+    ->Args({500, 0, 1})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

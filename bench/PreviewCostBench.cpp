@@ -1,6 +1,8 @@
 // What the running preview costs: the synthetic camera at 1080p30 through the
-// coordinator with a starter composition, no recording, against ffmpeg
-// generating the same source in real time to a null output. For each:
+// coordinator and the main window showing the preview, with a starter
+// composition, no recording, against ffmpeg generating the same source in
+// real time to a null output (its frames counted from its own progress
+// report, not from the time that passed). For each:
 // process CPU per frame and context switches a second, summed over every
 // thread (/proc/<pid>/task/*), and their ratio; then the time from the
 // coordinator's start to its first composited frame (the recording model's
@@ -21,11 +23,12 @@
 #include "models/settings/PortableSettings.h"
 #include "platform/SyntheticCamera.h"
 
+#include "BenchMainWindow.h"
 #include "BenchSupport.h"
 
 #include <fmt/format.h>
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -44,6 +47,9 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -184,6 +190,8 @@ Run applicationRun(int measured, const QString& home) {
     document->activateComposition(document->addComposition(Resolution(1920, 1080)),
                                   CompositionChangeReason::userSelection);
     auto* model = coordinator.recordingModel();
+    // The window the operator has open: the preview is drawn where it is shown.
+    bench::BenchMainWindow window(coordinator);
 
     const auto started = Clock::now();
     coordinator.start(false);
@@ -241,25 +249,42 @@ pid_t spawn(const std::vector<std::string>& args, int* output) {
 Run ffmpegRun(int measured) {
     Run run;
     int output = -1;
-    const pid_t pid = spawn({"ffmpeg", "-nostdin", "-v", "error", "-re", "-f", "lavfi", "-i", source, "-f", "null", "-"},
+    const pid_t pid = spawn({"ffmpeg", "-nostdin", "-v", "error", "-re", "-f", "lavfi", "-i", source, "-f", "null",
+                             "-progress", "pipe:1", "-stats_period", "0.05", "-"},
                             &output);
     if (pid <= 0) {
         fmt::print("ffmpeg: could not start\n");
         return run;
     }
-    close(output);
+    // The frames ffmpeg says it made, from its progress lines ("frame=N").
+    std::atomic<std::int64_t> made{0};
+    std::thread reader([output, &made] {
+        std::string line;
+        char c = 0;
+        while (::read(output, &c, 1) == 1) {
+            if (c != '\n') {
+                line += c;
+                continue;
+            }
+            if (line.rfind("frame=", 0) == 0) made = std::atoll(line.c_str() + 6);
+            line.clear();
+        }
+        close(output);
+    });
     std::this_thread::sleep_for(3s);
     const auto before = threadCosts(pid);
+    const std::int64_t madeBefore = made.load();
     const auto from = Clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(measured));
     const auto after = threadCosts(pid);
     run.wall = seconds(Clock::now() - from);
-    run.frames = run.wall * frameRate;
+    run.frames = double(made.load() - madeBefore);
     run.threads = between(before, after);
     run.totals = total(run.threads);
     kill(pid, SIGTERM);
     int status = 0;
     waitpid(pid, &status, 0);
+    reader.join();
 
     // Its first frame: the first bytes of one raw frame on its output.
     const auto started = Clock::now();
@@ -284,7 +309,7 @@ void printRun(const char* name, const Run& run) {
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv); // the widgets draw text
+    QApplication app(argc, argv); // the main window
     const int measured = bench::argument(argc, argv, 1, 10);
     QTemporaryDir home;
     fmt::print("Preview at 1080p30 with the starter composition, no recording, {} s measured\n", measured);

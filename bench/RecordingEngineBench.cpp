@@ -195,7 +195,10 @@ double ffmpegRun(const Scenario& scenario, int seconds, const QString& folder, b
     std::string last = "v0";
     for (int i = 0; overlays && i < 20; ++i) {
         const QRect rect = layerRect(i, scenario.width, scenario.height);
-        chain += fmt::format(";color=c=white@0.5:s=300x60:r={},format=rgba[c{}];[{}][c{}]overlay=x={}:y={}:shortest=1[{}]",
+        // Each layer made once and shown on every frame, as the engine's
+        // layers are drawn once and blended on each frame.
+        chain += fmt::format(";color=c=white@0.5:s=300x60:r={},format=rgba,trim=end_frame=1[c{}];"
+                             "[{}][c{}]overlay=x={}:y={}:eof_action=repeat[{}]",
                              scenario.rate, i, last, i, rect.x(), rect.y(), i == 19 ? std::string("out0") : fmt::format("v{}", i + 1));
         last = i == 19 ? std::string("out0") : fmt::format("v{}", i + 1);
     }

@@ -4,8 +4,11 @@
 // straight alpha, the filter's usual use), libyuv's plane blend of the same
 // planes (I420Blend, straight alpha), and our BGRA loop against libyuv's.
 // The copy bound moves the same bytes through memory that does not stay in
-// the cache, as a frame's does. Prints the time per layer and the ratios
-// after the runs.
+// the cache, as a frame's does. Frames are opaque, as a camera's are, and
+// FFmpeg's overlay blends them in place (no whole-frame copy per run). Prints
+// the time per layer and the ratios after the runs; run with
+// --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true so
+// that the sides alternate in rounds.
 #include "models/capture/PixelBufferLayer.h"
 #include "models/capture/PixelBuffer.h"
 
@@ -62,11 +65,18 @@ std::pair<int, int> place(int i, Size frame) {
     return {100 + (i / rows) * 40 % (frame.width - layerWidth - 100), (i % rows) * 170 / 2 * 2};
 }
 
+// An opaque grey camera frame, as the compositor gets them.
 PixelBufferRef grayFrame(Size size, PixelFormat format) {
     PixelBufferRef frame(PixelBuffer::make(size.width, size.height, format));
     for (int p = 0; p < frame->planeCount(); ++p) {
         const auto& plane = frame->plane(p);
         std::memset(plane.data, p == 0 ? 120 : 128, static_cast<std::size_t>(plane.stride * plane.rows));
+    }
+    if (format == PixelFormat::bgra) {
+        const auto& plane = frame->plane(0);
+        for (std::int64_t row = 0; row < plane.rows; ++row) {
+            for (std::int64_t x = 0; x < size.width; ++x) plane.data[row * plane.stride + x * 4 + 3] = 255;
+        }
     }
     return frame;
 }
@@ -102,12 +112,16 @@ void BM_OwnBlend(benchmark::State& state) {
 void BM_LibyuvBgraBlend(benchmark::State& state) {
     const Size size = sizeOf(static_cast<int>(state.range(0)));
     const int count = static_cast<int>(state.range(1));
-    const QImage image = widgetImage();
+    // A layer of its own for each, as ours has: the same one over and over
+    // would stay in the cache.
+    std::vector<QImage> images;
+    for (int i = 0; i < count; ++i) images.push_back(widgetImage());
     auto frame = grayFrame(size, PixelFormat::bgra);
     const auto& plane = frame->plane(0);
     for (auto _ : state) {
         for (int i = 0; i < count; ++i) {
             const auto [x, y] = place(i, size);
+            const QImage& image = images[static_cast<std::size_t>(i)];
             std::uint8_t* dst = plane.data + y * plane.stride + x * 4;
             libyuv::ARGBBlend(image.constBits(), static_cast<int>(image.bytesPerLine()), dst, static_cast<int>(plane.stride),
                               dst, static_cast<int>(plane.stride), layerWidth, layerHeight);
@@ -142,14 +156,18 @@ Frame allocFrame(int width, int height, AVPixelFormat format) {
 void BM_LibyuvPlaneBlend(benchmark::State& state) {
     const Size size = sizeOf(static_cast<int>(state.range(0)));
     const int count = static_cast<int>(state.range(1));
-    const auto converted = PixelBufferLayer::make(widgetImage(), 0, 0, PixelFormat::i420);
-    const auto y = converted->plane(0), u = converted->plane(1), v = converted->plane(2);
+    // A layer of its own for each, as ours has: the same one over and over
+    // would stay in the cache.
+    std::vector<std::shared_ptr<const PixelBufferLayer>> layers;
+    for (int i = 0; i < count; ++i) layers.push_back(PixelBufferLayer::make(widgetImage(), 0, 0, PixelFormat::i420));
     auto frame = grayFrame(size, PixelFormat::i420);
     const auto& fy = frame->plane(0);
     const auto& fu = frame->plane(1);
     const auto& fv = frame->plane(2);
     for (auto _ : state) {
         for (int i = 0; i < count; ++i) {
+            const auto& converted = layers[static_cast<std::size_t>(i)];
+            const auto y = converted->plane(0), u = converted->plane(1), v = converted->plane(2);
             const auto [x, top] = place(i, size);
             std::uint8_t* dy = fy.data + top * fy.stride + x;
             std::uint8_t* du = fu.data + top / 2 * fu.stride + x / 2;
@@ -225,21 +243,22 @@ void BM_FFmpegOverlay(benchmark::State& state) {
         std::memset(frame->data[p], p == 0 ? 120 : 128,
                     static_cast<std::size_t>(frame->linesize[p]) * static_cast<std::size_t>(p == 0 ? size.height : size.height / 2));
     }
-    Frame out(av_frame_alloc());
+    // The frame is handed over without a reference kept, and the blended one
+    // taken back as the next input: the overlay then blends in place, as our
+    // blend does, rather than copying the whole frame for every run.
     std::int64_t pts = 0;
     for (auto _ : state) {
         frame->pts = pts;
         layer->pts = pts;
         ++pts;
-        bool fed = av_buffersrc_add_frame_flags(main, frame.get(), AV_BUFFERSRC_FLAG_KEEP_REF) >= 0;
+        bool fed = av_buffersrc_add_frame_flags(main, frame.get(), 0) >= 0;
         for (auto* source : sources) {
             fed = fed && av_buffersrc_add_frame_flags(source, layer.get(), AV_BUFFERSRC_FLAG_KEEP_REF) >= 0;
         }
-        if (!fed || av_buffersink_get_frame(sink, out.get()) < 0) {
+        if (!fed || av_buffersink_get_frame(sink, frame.get()) < 0) {
             state.SkipWithError("no frame out of the graph");
             return;
         }
-        av_frame_unref(out.get());
     }
     state.SetBytesProcessed(state.iterations() * count * bytesPerLayer(PixelFormat::i420));
     state.counters["per_layer"] = benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);

@@ -192,12 +192,15 @@ void appendThreadLabel(spdlog::memory_buf_t& out) {
         return;
     }
     char name[17] = {};
-    // A thread inherits the process's name unless it was given one of its own.
-    if (::prctl(PR_GET_NAME, name, 0, 0, 0) == 0 && name[0] != '\0' && processCommandName() != name) {
+    // A thread inherits the process's name unless it was given one of its
+    // own; a queue's thread was named after the label shown in full below.
+    const std::string* label = SerialQueue::currentLabel();
+    if (!(label && SerialQueue::isPoolThread()) && ::prctl(PR_GET_NAME, name, 0, 0, 0) == 0 && name[0] != '\0' &&
+        processCommandName() != name) {
         out.append(std::string_view(name));
         return;
     }
-    if (const std::string* label = SerialQueue::currentLabel(); label && !label->empty()) {
+    if (label && !label->empty()) {
         out.append(*label);
         return;
     }

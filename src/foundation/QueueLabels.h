@@ -7,8 +7,18 @@
 // here, under the area that owns it.
 namespace kestrin::QueueLabels {
 
+// ---- foundation ----
+// The shared pool's threads before their first work (then each shows the
+// queue it runs).
+inline constexpr const char* sharedQueues = "app.kestrinhq.Kestrin.sharedQueues";
+
 // ---- platform ----
 inline constexpr const char* avahiClient = "app.kestrinhq.Kestrin.avahiClient";
+// Threads of their own that are no queue, named from this table as well.
+inline constexpr const char* syntheticCamera = "app.kestrinhq.Kestrin.syntheticCamera";
+inline constexpr const char* v4l2Stream = "app.kestrinhq.Kestrin.v4l2Stream";
+inline constexpr const char* udevMonitor = "app.kestrinhq.Kestrin.udevMonitor";
+inline constexpr const char* pulseAudio = "app.kestrinhq.Kestrin.pulseAudio";
 
 // ---- capture ----
 inline constexpr const char* compositor = "app.kestrinhq.Kestrin.compositor";
@@ -63,6 +73,8 @@ inline constexpr const char* dateTimeHeartbeat = "app.kestrinhq.Kestrin.DateTime
 inline constexpr const char* videoCapture = "app.kestrinhq.Kestrin.videoCapture";
 inline constexpr const char* ltcConnectionHandler = "app.kestrinhq.Kestrin.LTCConnectionHandler";
 inline constexpr const char* movieWriter = "app.kestrinhq.Kestrin.movieWriter";
+// The writer's own encoding thread (no queue).
+inline constexpr const char* movieEncoder = "app.kestrinhq.Kestrin.movieEncoder";
 inline constexpr const char* recordingHeartbeat = "app.kestrinhq.Kestrin.recordingHeartbeat";
 inline constexpr const char* storageHeartbeat = "app.kestrinhq.Kestrin.storageHeartbeat";
 inline constexpr const char* storageMeasure = "app.kestrinhq.Kestrin.storageMeasure";

@@ -1,6 +1,7 @@
 #include "foundation/SerialQueue.h"
 
 #include "foundation/Log.h"
+#include "foundation/QueueLabels.h"
 
 #include <asio/executor_work_guard.hpp>
 #include <asio/post.hpp>
@@ -13,6 +14,7 @@
 #include <exception>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -59,6 +61,14 @@ std::recursive_mutex& endedWorkMutex() {
 }
 } // namespace
 
+namespace {
+// On a thread of the shared pool: the name it shows now, which follows the
+// queue whose work it runs (renamed only when the queue changes).
+thread_local std::optional<ThreadName> sharedThreadName;
+void nameFollowsQueue(const ThreadName& name) noexcept { sharedThreadName = name; }
+thread_local bool poolThread = false;
+} // namespace
+
 class SerialQueuePool {
 public:
     // With one thread, asio is told so: the thread that wakes from the socket
@@ -66,12 +76,20 @@ public:
     // first wakes another to take over the wait (a futex call and a context
     // switch per wake-up), so that a long completion never holds up the
     // others.
-    explicit SerialQueuePool(unsigned threads)
+    // Its threads are named after label; those of a pool that queues share
+    // take the name of each queue whose work they run.
+    SerialQueuePool(unsigned threads, std::string_view label, bool namedPerQueue)
         : context_(threads == 1 ? 1 : ASIO_CONCURRENCY_HINT_DEFAULT), guard_(asio::make_work_guard(context_)),
           singleThread_(threads == 1) {
         threads_.reserve(threads);
+        const ThreadName name(label);
         for (unsigned i = 0; i < threads; ++i) {
-            threads_.emplace_back([this] { run(); });
+            threads_.emplace_back([this, name, namedPerQueue] {
+                name.apply();
+                poolThread = true;
+                if (namedPerQueue) nameFollowsQueue(name);
+                run();
+            });
         }
     }
 
@@ -80,10 +98,10 @@ public:
 
     // A pool made once the program has ended the queues' threads never
     // starts any.
-    static std::shared_ptr<SerialQueuePool> make(unsigned threads) {
+    static std::shared_ptr<SerialQueuePool> make(unsigned threads, std::string_view label, bool namedPerQueue = false) {
         auto& registry = poolRegistry();
         std::lock_guard lock(registry.mutex);
-        auto pool = std::make_shared<SerialQueuePool>(registry.threadsEnded ? 0u : threads);
+        auto pool = std::make_shared<SerialQueuePool>(registry.threadsEnded ? 0u : threads, label, namedPerQueue);
         if (registry.threadsEnded) pool->ended_.store(true);
         std::erase_if(registry.pools, [](const auto& weak) { return weak.expired(); });
         registry.pools.push_back(pool);
@@ -130,7 +148,8 @@ public:
     }
 
     static std::shared_ptr<SerialQueuePool> shared() {
-        static std::shared_ptr<SerialQueuePool> pool = make(std::clamp(std::thread::hardware_concurrency() / 2, 2u, 4u));
+        static std::shared_ptr<SerialQueuePool> pool =
+            make(std::clamp(std::thread::hardware_concurrency() / 2, 2u, 4u), QueueLabels::sharedQueues, true);
         return pool;
     }
 
@@ -191,11 +210,17 @@ struct TimerHolder final : RepeatingTimer {
 };
 } // namespace
 
-SerialQueue::Scope::Scope(SerialQueue* queue) noexcept : previous_(currentQueue) { currentQueue = queue; }
+SerialQueue::Scope::Scope(SerialQueue* queue) noexcept : previous_(currentQueue) {
+    currentQueue = queue;
+    if (sharedThreadName && queue && !(*sharedThreadName == queue->threadName_)) {
+        queue->threadName_.apply();
+        sharedThreadName = queue->threadName_;
+    }
+}
 SerialQueue::Scope::~Scope() { currentQueue = previous_; }
 
 SerialQueue::SerialQueue(std::string label, std::shared_ptr<SerialQueuePool> pool)
-    : label_(std::move(label)), pool_(std::move(pool)), strand_(asio::make_strand(pool_->context())) {}
+    : label_(std::move(label)), threadName_(label_), pool_(std::move(pool)), strand_(asio::make_strand(pool_->context())) {}
 
 SerialQueue::~SerialQueue() {
     strand_.reset();
@@ -211,7 +236,7 @@ SerialQueue::~SerialQueue() {
 }
 
 std::shared_ptr<SerialQueue> SerialQueue::make(std::string label, Kind kind) {
-    auto pool = kind == Kind::shared ? SerialQueuePool::shared() : SerialQueuePool::make(1);
+    auto pool = kind == Kind::shared ? SerialQueuePool::shared() : SerialQueuePool::make(1, label);
     return std::shared_ptr<SerialQueue>(new SerialQueue(std::move(label), std::move(pool)));
 }
 
@@ -319,6 +344,8 @@ bool SerialQueue::isCurrent() const noexcept { return currentQueue == this || (s
 const std::string* SerialQueue::currentLabel() noexcept { return currentQueue ? &currentQueue->label_ : nullptr; }
 
 SerialQueue* SerialQueue::current() noexcept { return currentQueue; }
+
+bool SerialQueue::isPoolThread() noexcept { return poolThread; }
 
 void SerialQueue::endAllThreads() {
     std::vector<std::shared_ptr<SerialQueuePool>> pools;

@@ -3,6 +3,8 @@
 #include <asio/io_context.hpp>
 #include <asio/strand.hpp>
 
+#include "foundation/ThreadNames.h"
+
 #include <atomic>
 #include <chrono>
 #include <exception>
@@ -85,6 +87,9 @@ public:
     bool isCurrent() const noexcept;
     // The label of the queue whose work runs on this thread, or nullptr.
     static const std::string* currentLabel() noexcept;
+    // This thread belongs to a queue pool, which gave it its name (log lines
+    // then show the full label of the queue it runs rather than that name).
+    static bool isPoolThread() noexcept;
     static SerialQueue* current() noexcept;
 
     // For sockets and timers whose completions must run on this queue. Wrap
@@ -126,6 +131,8 @@ private:
     friend class SerialQueueTimer;
 
     std::string label_;
+    // What a thread of the shared pool shows while it runs this queue's work.
+    ThreadName threadName_;
     std::shared_ptr<SerialQueuePool> pool_;
     std::optional<Executor> strand_; // emptied first on destruction, before the pool may go
 };

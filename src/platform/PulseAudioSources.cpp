@@ -1,5 +1,8 @@
 #include "platform/PulseAudioSources.h"
 
+#include "foundation/QueueLabels.h"
+#include "foundation/ThreadNames.h"
+
 #include <pulse/pulseaudio.h>
 
 #include <algorithm>
@@ -102,6 +105,7 @@ std::optional<std::string> PulseAudioServer::connect() {
         loop_ = pa_threaded_mainloop_new();
         if (!loop_)
             return std::string("no sound-server main loop");
+        pa_threaded_mainloop_set_name(loop_, ThreadName(QueueLabels::pulseAudio).c_str());
         if (pa_threaded_mainloop_start(loop_) < 0)
             return std::string("the sound-server main loop does not start");
     }

@@ -1,5 +1,8 @@
 #include "platform/SyntheticCamera.h"
 
+#include "foundation/QueueLabels.h"
+#include "foundation/ThreadNames.h"
+
 extern "C" {
 #include <libavdevice/avdevice.h>
 #include <libavformat/avformat.h>
@@ -216,6 +219,7 @@ std::optional<std::string> SyntheticCamera::start(FrameHandler onFrame, EndHandl
     running_ = true;
     Input* input = std::get<std::unique_ptr<Input>>(opened).release();
     thread_ = std::thread([this, input, onFrame = std::move(onFrame), onEnd = std::move(onEnd)]() mutable {
+        nameCurrentThread(QueueLabels::syntheticCamera);
         run(input, std::move(onFrame), std::move(onEnd));
     });
     return std::nullopt;

@@ -1,5 +1,8 @@
 #include "platform/UdevVideoMonitor.h"
 
+#include "foundation/QueueLabels.h"
+#include "foundation/ThreadNames.h"
+
 #include <libudev.h>
 
 #include <algorithm>
@@ -96,6 +99,7 @@ bool UdevVideoMonitor::start(Handler handler) {
         return false;
     }
     thread_ = std::thread([context, monitor, wake = wake_, handler = std::move(handler)] {
+        nameCurrentThread(QueueLabels::udevMonitor);
         pollfd fds[2] = {{udev_monitor_get_fd(monitor), POLLIN, 0}, {wake, POLLIN, 0}};
         for (;;) {
             if (poll(fds, 2, -1) < 0) {

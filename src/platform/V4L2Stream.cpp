@@ -1,5 +1,8 @@
 #include "platform/V4L2Stream.h"
 
+#include "foundation/QueueLabels.h"
+#include "foundation/ThreadNames.h"
+
 #include <fmt/format.h>
 #include <linux/videodev2.h>
 
@@ -186,6 +189,7 @@ std::optional<std::string> V4L2Stream::start(const V4L2StreamFormat& format, Fra
     stopRequested_ = false;
     running_ = true;
     thread_ = std::thread([this, onFrame = std::move(onFrame), onEnd = std::move(onEnd)]() mutable {
+        nameCurrentThread(QueueLabels::v4l2Stream);
         run(std::move(onFrame), std::move(onEnd));
     });
     return std::nullopt;

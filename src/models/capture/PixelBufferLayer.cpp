@@ -28,9 +28,11 @@ __attribute__((optimize("O3"), target_clones("avx2", "default")))
 #endif
 void blendRow(std::uint8_t* __restrict dst, const std::uint8_t* __restrict value,
               const std::uint8_t* __restrict alpha, std::int64_t count) {
+    // In 16 bits (255 * 255 + 128 + 254 still fits), so that a vector holds
+    // twice the lanes it would in 32.
     for (std::int64_t i = 0; i < count; ++i) {
-        const std::uint32_t x = static_cast<std::uint32_t>(dst[i]) * (255u - alpha[i]) + 128u;
-        dst[i] = static_cast<std::uint8_t>(value[i] + ((x + (x >> 8)) >> 8));
+        const auto x = static_cast<std::uint16_t>(dst[i] * (255 - alpha[i]) + 128);
+        dst[i] = static_cast<std::uint8_t>(value[i] + (static_cast<std::uint16_t>(x + (x >> 8)) >> 8));
     }
 }
 

@@ -1,5 +1,8 @@
 #include "models/recording/MovieWriter.h"
 
+#include "foundation/QueueLabels.h"
+#include "foundation/ThreadNames.h"
+
 #include "foundation/Log.h"
 #include "foundation/MainQueue.h"
 #include "models/recording/RecordingLog.h"
@@ -638,7 +641,10 @@ std::optional<QString> MovieWriter::start(MediaTime startTime, FailureHandler fa
     encoder->writtenVideo = &writtenVideo_;
     encoder_ = std::move(encoder);
     startedAt_ = std::chrono::steady_clock::now();
-    thread_ = std::thread([this] { run(); });
+    thread_ = std::thread([this] {
+        nameCurrentThread(QueueLabels::movieEncoder);
+        run();
+    });
     return std::nullopt;
 }
 
@@ -900,29 +906,19 @@ std::optional<MovieWriterAppendError> MovieWriter::appendVideo(const PixelBuffer
     if (!audioSettled_ && pts >= std::chrono::nanoseconds(settings_.audioFormatWait).count()) {
         giveUpAudio("no audio arrived after the start");
     }
-    if (!lastVideoPts_ && ticks > 0) {
-        // Fragments carry no track offset: a late first frame is also shown
-        // from the start, so that it and every later frame keep their time
-        // against the audio.
-        Item lead;
-        lead.frame = frame;
-        lead.videoPts = 0;
-        lead.handedOver = std::chrono::steady_clock::now();
-        switch (enqueue(std::move(lead), true)) {
-        case Queued::queued: break;
-        case Queued::finished: return std::nullopt;
-        case Queued::full: droppedVideo_.fetch_add(1); return MovieWriterAppendError::encoderBusy;
-        }
-        lastVideoPts_ = 0;
-    }
+    // Fragments carry no track offset: the first frame stands at the start,
+    // however late it came, and shows until the second one, so that it and
+    // every later frame keep their time against the audio. It is written
+    // once, never again at its capture time.
+    const std::int64_t placed = lastVideoPts_ ? ticks : 0;
     Item item;
     item.frame = frame;
     // Beyond the usual depth while the encoder starts, a frame waits in a
     // copy of its own: the renderer's pool has room for the usual depth only.
-    if (startingUp(ticks) && queuedVideoFrames() >= settings_.videoQueueDepth) {
+    if (startingUp(placed) && queuedVideoFrames() >= settings_.videoQueueDepth) {
         if (auto copy = frame->copy()) item.frame = std::move(copy);
     }
-    item.videoPts = ticks;
+    item.videoPts = placed;
     item.handedOver = std::chrono::steady_clock::now();
     switch (enqueue(std::move(item), true)) {
     case Queued::queued: break;
@@ -933,7 +929,7 @@ std::optional<MovieWriterAppendError> MovieWriter::appendVideo(const PixelBuffer
     consecutiveRejected_ = 0;
     {
         std::lock_guard lock(queueLock_);
-        queuedVideoEnd_ = ticks + av_rescale_q(1, AVRational{settings_.frameRateDenominator, settings_.frameRateNumerator},
+        queuedVideoEnd_ = placed + av_rescale_q(1, AVRational{settings_.frameRateDenominator, settings_.frameRateNumerator},
                                                kVideoTimeBase);
     }
     return std::nullopt;
@@ -1195,7 +1191,8 @@ void MovieWriter::run() {
 
 int MovieWriter::writeAudio(Encoder& e, Item& item) {
     const int channels = e.audio->ch_layout.nb_channels;
-    // Silence up to the first sound (for the same reason as the lead frame) and in a gap of it.
+    // Silence up to the first sound (for the same reason the first frame
+    // stands at the start) and in a gap of it.
     int result = e.placeSilence(item.audioStart);
     if (result < 0) return result;
     std::size_t skip = 0;

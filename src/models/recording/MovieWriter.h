@@ -279,6 +279,7 @@ private:
     std::atomic<bool> hasAudio_;
 
     // Capture-queue side.
+    // The capture time of the last frame taken, 90 kHz ticks since the start.
     std::optional<std::int64_t> lastVideoPts_;
     std::optional<std::int64_t> nextAudioSample_;
     // The audio format buffers are checked against; none until a waiting file settled it.

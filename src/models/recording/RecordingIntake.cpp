@@ -257,6 +257,21 @@ void RecordingIntake::reportAppendError(MovieWriterAppendError error) {
     if (events_.appendFailed) post([f = events_.appendFailed, e = description(error)] { f(e); });
 }
 
+void RecordingIntake::appendWhileSettling(const AudioSampleBufferRef& buffer, std::optional<double> userOffset,
+                                          const MediaTime& arrival) {
+    const auto writer = movieWriter();
+    if (!writer) return;
+    // What the file cannot take (another format) is dropped here without a
+    // report: the buffers after the settling tell whether the format changed.
+    if (!audioSteps_) {
+        writer->appendAudio(buffer, userOffset, arrival);
+        return;
+    }
+    if (const auto mapped = audioSteps_->renderAudioForWriter(buffer, audioSteps_->rendering(), writer.get())) {
+        writer->appendAudio(mapped, userOffset, arrival);
+    }
+}
+
 void RecordingIntake::processAudioBuffer(const AudioSampleBufferRef& buffer) {
     if (!buffer || !buffer->format) return;
     bool switching = false;
@@ -270,9 +285,16 @@ void RecordingIntake::processAudioBuffer(const AudioSampleBufferRef& buffer) {
         recording = state_->state.recording;
         userOffset = state_->state.userAudioOffset;
     }
-    if (switching) return;
     // The sources hand each buffer over as it comes: this is when it arrived.
     const MediaTime arrival = hostClockNow();
+    if (switching) {
+        // The meters and the format's analysis wait out a device's first
+        // buffers, but a running file keeps the sound it can take: a
+        // recording started right after the device came up would otherwise
+        // begin silent.
+        appendWhileSettling(buffer, userOffset, arrival);
+        return;
+    }
     const auto& format = *buffer->format;
     bool same = false;
     {
@@ -301,7 +323,9 @@ void RecordingIntake::processAudioBuffer(const AudioSampleBufferRef& buffer) {
                 f(input.sampleRate, input.channels, input.bitsPerChannel, input.isFloat);
             });
         }
-        // The first buffer of a newly analysed format is not recorded.
+        // The first buffer of a newly analysed format is not recorded, unless
+        // a running file takes it: the sound it holds then runs on unbroken.
+        appendWhileSettling(buffer, userOffset, arrival);
         return;
     }
     // ---- Audio steps: levels, the mapped copy, its append ----

@@ -166,6 +166,10 @@ private:
     void emitInOrder();
     void offerPreview(QImage image, PixelBufferRef frame);
     void reportAppendError(MovieWriterAppendError error);
+    // A buffer the intake otherwise drops while a device settles, handed to
+    // the running file alone (no meters, no append reports).
+    void appendWhileSettling(const AudioSampleBufferRef& buffer, std::optional<double> userOffset,
+                             const MediaTime& arrival);
     template <class F>
     void post(F&& work);
     std::shared_ptr<PixelBufferPoolBackedImageRenderer> rendererFor(PixelFormat format);

@@ -4,6 +4,7 @@
 #include "support/ChildProcess.h"
 #include "support/Fixtures.h"
 #include "support/LogLines.h"
+#include "support/MovieSound.h"
 #include "support/SmallDisk.h"
 #include "support/TestCaptureSource.h"
 
@@ -193,14 +194,15 @@ TEST_F(MovieWriterTest, LateFirstFrameKeepsItsPlaceAgainstTheAudio) {
     feed(*movie, start.value, 3.0, 1.0);
     const auto outcome = movie->stopRecording();
     ASSERT_EQ(outcome.error, std::nullopt);
-    // The first frame also stands at the start; the frame captured 1 s in is
-    // the second one, 1 s after the first sound.
+    // The first frame, captured 1 s in, stands at the start and shows until
+    // the second, which keeps its time 1 s and a frame after the first sound;
+    // each frame is written once.
     const auto video = packetTimes(outcome.path, "v");
     const auto audio = packetTimes(outcome.path, "a");
-    ASSERT_GE(video.size(), 3u);
+    ASSERT_EQ(video.size(), 60u);
     ASSERT_FALSE(audio.empty());
     EXPECT_NEAR(video[0] - audio[0], 0.0, 0.001);
-    EXPECT_NEAR(video[1] - audio[0], 1.0, 0.001);
+    EXPECT_NEAR(video[1] - audio[0], 1.0 + 1.0 / 30, 0.001);
     EXPECT_NEAR(video[2] - video[1], 1.0 / 30, 0.001);
 }
 
@@ -285,8 +287,8 @@ TEST_F(MovieWriterTest, RefusesFramesThatDoNotFitTheFile) {
               std::nullopt);
     const auto outcome = movie->stopRecording();
     ASSERT_EQ(outcome.error, std::nullopt);
-    // The two accepted frames, the first also standing at the start.
-    EXPECT_EQ(movie->writtenVideoFrames(), 3);
+    // The two accepted frames, each once: the first stands at the start.
+    EXPECT_EQ(movie->writtenVideoFrames(), 2);
 }
 
 // The audio track's channel layout as a player reads it: one and two
@@ -623,9 +625,14 @@ TEST_F(MovieWriterTest, AudioIsPlacedByItsCaptureTime) {
         RecordingAudioCodec codec;
         // The capture time of each 10 ms buffer, from its index; none skips it.
         std::function<std::vector<double>(int index)> times;
+        // Buffer 100, captured 1 s in, starts with a click, heard 1 s into the
+        // movie, where the picture of that instant stands.
+        bool click = false;
     };
     const auto steady = [](int i) { return std::vector<double>{i / 100.0}; };
     const Case cases[] = {
+        {"a click, linear PCM", RecordingAudioCodec::linearPCM, steady, true},
+        {"a click, AAC", RecordingAudioCodec::aac, steady, true},
         {"in step with the clock", RecordingAudioCodec::linearPCM, steady},
         {"every buffer twice", RecordingAudioCodec::linearPCM,
          [](int i) { return std::vector<double>{i / 100.0, i / 100.0}; }},
@@ -652,8 +659,15 @@ TEST_F(MovieWriterTest, AudioIsPlacedByItsCaptureTime) {
             ASSERT_EQ(movie->appendVideo(picture, TestCaptureSource::at(start.value, frame / 30.0)), std::nullopt);
             for (; buffer * 3 < (frame + 1) * 10; ++buffer) {
                 for (const double at : c.times(buffer)) {
-                    const auto sound = TestCaptureSource::audio(480, 1, 48000, TestCaptureSource::at(start.value, at),
-                                                                1000, buffer * 480);
+                    auto sound = std::const_pointer_cast<AudioSampleBuffer>(TestCaptureSource::audio(
+                        480, 1, 48000, TestCaptureSource::at(start.value, at), c.click ? 0 : 1000, buffer * 480));
+                    if (c.click && buffer == 100) {
+                        // Full scale for the buffer's first two samples.
+                        for (std::size_t i = 0; i < 4; i += 2) {
+                            sound->buffers[0][i] = std::byte{0xff};
+                            sound->buffers[0][i + 1] = std::byte{0x7f};
+                        }
+                    }
                     ASSERT_EQ(movie->appendAudio(sound, std::nullopt), std::nullopt);
                 }
             }
@@ -668,6 +682,12 @@ TEST_F(MovieWriterTest, AudioIsPlacedByItsCaptureTime) {
         EXPECT_NEAR(number(*video, "duration"), 2.0, 0.001);
         EXPECT_NEAR(number(*audio, "duration"), 2.0, c.codec == RecordingAudioCodec::aac ? 1024 / 48000.0 : 0.001);
         EXPECT_NEAR(number(*audio, "start_time"), 0.0, 0.001);
+        if (c.click) {
+            const auto clicks = test::clickTimes(outcome.path.toStdString(), 1, 48000, 0.0);
+            ASSERT_EQ(clicks.size(), 1u);
+            ASSERT_EQ(clicks[0].size(), 1u);
+            EXPECT_NEAR(clicks[0][0], 1.0, 0.0005);
+        }
     }
 }
 
@@ -857,3 +877,4 @@ TEST_F(MovieWriterTest, MoreFramesWaitAtTheStartThanLater) {
 
 } // namespace
 } // namespace kestrin
+

@@ -190,14 +190,14 @@ TEST_F(RecordingEndToEndTest, EachCodecAndAudioFormatReadsBackAsRecorded) {
         EXPECT_EQ((*video)["height"], 360);
         EXPECT_EQ((*video)["r_frame_rate"], "30/1");
         const int frames = QByteArray::fromStdString((*video)["nb_read_frames"].get<std::string>()).toInt();
-        // The frames sit on the camera's time line: after the lead frame at
+        // The frames sit on the camera's time line: after the first frame at
         // the start, each stands a whole number of frame times after the
-        // first captured one (a dropped frame leaves its time empty), no two
+        // second captured one (a dropped frame leaves its time empty), no two
         // share a time, every packet decodes, and the track lasts at least
         // until the last.
         const auto times = videoPacketTimes(path);
-        // A checked build on a loaded machine may keep only the lead frame and
-        // the first captured one.
+        // A checked build on a loaded machine may keep only the first frame and
+        // the second captured one.
         ASSERT_GE(times.size(), test::checkedBuild ? 2u : 3u);
         EXPECT_EQ(static_cast<std::size_t>(frames), times.size());
         for (std::size_t i = 2; i < times.size(); ++i) {

@@ -142,7 +142,7 @@ Movie read(const QString& path, int channels) {
 
 // Where a time falls between two pictures: 0 to 0.1 s past the last one.
 double phase(const Movie& movie, double time) {
-    // The first picture may be the lead copy placed at the start; the others
+    // The first picture stands at the start, whenever it came; the others
     // keep their capture times.
     const double picture = movie.pictures.size() > 1 ? movie.pictures[1] : 0;
     const double p = std::fmod(time - picture, 0.1);

@@ -105,7 +105,7 @@ Movie read(const QString& path) {
     const auto grey = test::runProgram({"ffmpeg", "-v", "error", "-i", file, "-map", "0:v:0", "-fps_mode", "passthrough",
                                         "-vf", "scale=5:1,format=gray", "-f", "rawvideo", "-"})
                           .output;
-    // The first picture may be a lead copy placed at the start.
+    // The first picture stands at the start, whenever it came.
     std::vector<double> starts;
     for (std::size_t i = 1; i < std::min(grey.size() / 5, movie.pictures.size()); ++i) {
         int frame = 0;

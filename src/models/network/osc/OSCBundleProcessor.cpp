@@ -13,6 +13,7 @@
 #include <functional>
 #include <cstdint>
 #include <mutex>
+#include <utility>
 
 namespace kestrin {
 
@@ -22,14 +23,24 @@ void OSCWakeLateness::note(std::chrono::microseconds lateness) {
 }
 
 std::chrono::microseconds OSCWakeLateness::stretch(const OSCBundleLimits& limits) const {
-    if (count_ < 8) return limits.finalStretch;
+    if (count_ == 0) return std::chrono::microseconds(0);
     const std::size_t n = std::min(count_, window);
     auto sorted = recent_;
-    std::nth_element(sorted.begin(), sorted.begin() + 1, sorted.begin() + static_cast<std::ptrdiff_t>(n),
-                     std::greater<>());
-    return std::clamp(std::chrono::microseconds(sorted[1]) - limits.allowedLateness, std::chrono::microseconds(0),
+    // Until eight are known, the latest of them: the first wake-ups of a
+    // processor cost no more than the later ones on a machine that wakes in time.
+    const std::size_t rank = count_ < 8 ? 0 : 1;
+    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(rank),
+                     sorted.begin() + static_cast<std::ptrdiff_t>(n), std::greater<>());
+    return std::clamp(std::chrono::microseconds(sorted[rank]) - limits.allowedLateness, std::chrono::microseconds(0),
                       limits.finalStretch);
 }
+
+namespace {
+// Far longer than a step of the final stretch takes on a core of its own.
+constexpr auto kPreemptedStep = std::chrono::microseconds(200);
+// The longest rest before a time tag that is waited out awake.
+constexpr auto kAwakeRest = std::chrono::microseconds(50);
+} // namespace
 
 struct OSCBundleProcessor::State : std::enable_shared_from_this<State> {
     struct Held {
@@ -57,6 +68,8 @@ struct OSCBundleProcessor::State : std::enable_shared_from_this<State> {
     bool tornDown = false;
     bool limitLogged = false;
     OSCWakeLateness wakeLateness;
+    // When the last step of the final stretch ran.
+    std::chrono::steady_clock::time_point lastStep;
     std::size_t dropped = 0;
 
     mutable std::mutex delegateMutex;
@@ -181,6 +194,7 @@ struct OSCBundleProcessor::State : std::enable_shared_from_this<State> {
                                                                         std::chrono::system_clock::now()) -
                           wakeLateness.stretch(limits);
         if (wait <= std::chrono::microseconds(0)) {
+            lastStep = std::chrono::steady_clock::now();
             approach(generation);
             return;
         }
@@ -190,6 +204,21 @@ struct OSCBundleProcessor::State : std::enable_shared_from_this<State> {
             if (ec) return; // cancelled: a new deadline took its place
             if (auto self = weak.lock()) {
                 self->noteWakeUp();
+                self->lastStep = std::chrono::steady_clock::now();
+                self->approach(armedGeneration);
+            }
+        }));
+    }
+
+    // The rest of the stretch asleep, until the time tag is due.
+    void sleepUntilDue(std::uint64_t armedGeneration) {
+        if (!timer) timer = std::make_unique<asio::steady_timer>(queue->executor());
+        timer->expires_after(std::chrono::ceil<std::chrono::microseconds>(armedFor.timePoint() -
+                                                                           std::chrono::system_clock::now()));
+        timer->async_wait(queue->bind([weak = weak_from_this(), armedGeneration](const std::error_code& ec) {
+            if (ec) return;
+            if (auto self = weak.lock()) {
+                self->lastStep = std::chrono::steady_clock::now();
                 self->approach(armedGeneration);
             }
         }));
@@ -207,6 +236,17 @@ struct OSCBundleProcessor::State : std::enable_shared_from_this<State> {
         if (!(OSCTimeTag::now() < armedFor)) {
             armed = false;
             recheck();
+            return;
+        }
+        // Only the last moment is waited out awake. A longer rest is slept
+        // (a thread that waits awake pays for it in CPU, and on a busy
+        // machine loses the core to other threads for a whole time slice,
+        // while a sleeping one is woken ahead of them), and so is the rest
+        // once a step came long after the one before: other threads took the core.
+        const auto now = std::chrono::steady_clock::now();
+        const bool preempted = now - std::exchange(lastStep, now) > kPreemptedStep;
+        if (preempted || armedFor.timePoint() - std::chrono::system_clock::now() > kAwakeRest) {
+            sleepUntilDue(armedGeneration);
             return;
         }
         asio::post(queue->executor(), queue->bind([weak = weak_from_this(), armedGeneration] {

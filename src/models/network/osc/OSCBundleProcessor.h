@@ -20,18 +20,18 @@ struct OSCBundleLimits {
     std::size_t maximumBytes = std::size_t(4) << 20;
     std::chrono::seconds horizon{3600}; // how far ahead a time tag may lie
     // The timer wakes the queue ahead of a time tag by how late its recent
-    // wake-ups came, less the lateness allowed, and the queue waits out the
-    // rest awake. The stretch is never longer than finalStretch (about the
-    // worst wake-up delay of a virtual machine), which it also is until the
-    // timer has woken a few times.
+    // wake-ups came, less the lateness allowed; the queue then reads the
+    // clock again and sleeps until the tag is due, waiting out only the last
+    // moment awake. The stretch is never longer than finalStretch (about the
+    // worst wake-up delay of a virtual machine).
     std::chrono::microseconds finalStretch{2000};
     std::chrono::microseconds allowedLateness{250};
 };
 
 // How late a deadline timer's recent wake-ups came, and so how long ahead of
 // a time tag it should wake: the second latest of the last 64 (about their
-// 97th percentile) less the lateness allowed, within [0, finalStretch]; the
-// full finalStretch until eight wake-ups are known.
+// 97th percentile) less the lateness allowed, within [0, finalStretch]; until
+// eight wake-ups are known the latest of them, and none before the first.
 class OSCWakeLateness {
 public:
     void note(std::chrono::microseconds lateness);
@@ -47,8 +47,8 @@ private:
 // messages, one call per due bundle in bundle order, to its delegate. Nested
 // bundles are judged by their own time tags. One deadline timer on the
 // processor's own queue is set to the earliest held time tag (moved when an
-// earlier one arrives), less a final stretch that the queue waits out
-// awake, so a bundle is released as soon as it is due and never before; no
+// earlier one arrives), less a final stretch that the queue sleeps out (all
+// but its last moment), so a bundle is released as soon as it is due and never before; no
 // timer runs while none is held. The stretch follows the timer's measured
 // wake-up lateness, so a quiet machine spends almost no time awake. With ignoreTimeTags every bundle is
 // delivered on arrival.

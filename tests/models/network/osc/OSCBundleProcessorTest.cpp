@@ -151,7 +151,7 @@ TEST(OSCBundleProcessorTest, EarlierBundleMovesTheDeadlineAndEachIsReleasedAtIts
     EXPECT_FALSE(delegate->bundleProcessor().isPolling());
 }
 
-// The last stretch before a tag is waited out awake; the queue's other work
+// The last stretch before a tag is slept out; the queue's other work
 // still gets through meanwhile, and a bundle due sooner takes over.
 TEST(OSCBundleProcessorTest, FinalStretchLetsOtherWorkThroughAndIsNeverEarly) {
     OSCBundleLimits limits;
@@ -192,8 +192,10 @@ TEST(OSCWakeLatenessTest, StretchFollowsRecentWakeUps) {
         int expectedUs;
     };
     const std::vector<Case> cases{
-        {"nothing known yet", {}, 2000},
-        {"too few wake-ups", {100, 100, 100, 100, 100, 100, 100}, 2000},
+        // The first wake-ups trust the timer until it shows itself late.
+        {"nothing known yet", {}, 0},
+        {"a few wake-ups in time", {100, 100, 100, 100, 100, 100, 100}, 0},
+        {"a few wake-ups, one late", {100, 1500, 100}, 1250},
         {"quiet machine", std::vector<int>(8, 100), 0},
         {"one outlier is ignored", {100, 100, 1500, 100, 100, 100, 100, 100}, 0},
         {"two outliers are not", {100, 1500, 100, 1400, 100, 100, 100, 100}, 1150},
