@@ -9,7 +9,8 @@
 namespace kestrin {
 
 const std::shared_ptr<SerialQueue>& PSNConnectionHandler::queue() {
-    static const std::shared_ptr<SerialQueue> shared = SerialQueue::named(queueLabel);
+    // A thread of its own: every datagram wakes it, and a pool hop would cost more than the reading.
+    static const std::shared_ptr<SerialQueue> shared = SerialQueue::named(queueLabel, SerialQueue::Kind::ownThread);
     return shared;
 }
 

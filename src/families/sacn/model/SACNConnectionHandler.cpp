@@ -19,7 +19,8 @@ std::set<std::string> interfaceSet(const QString& interface) {
 } // namespace
 
 const std::shared_ptr<SerialQueue>& SACNConnectionHandler::queue() {
-    static const std::shared_ptr<SerialQueue> shared = SerialQueue::named(queueLabel);
+    // A thread of its own: every datagram wakes it, and a pool hop would cost more than the reading.
+    static const std::shared_ptr<SerialQueue> shared = SerialQueue::named(queueLabel, SerialQueue::Kind::ownThread);
     return shared;
 }
 

@@ -58,53 +58,108 @@ std::vector<AutoPoint> AutomationConnectionInput::internalPointList() const {
 
 void AutomationConnectionInput::clear() {
     internalPoints_.clear();
-    postToMain(this, [this] { clearOnMain(); });
+    publish({}, true, std::nullopt);
+}
+
+std::optional<bool> AutomationConnectionInput::mergeFlags(std::optional<bool> a, std::optional<bool> b) {
+    // absent: names only; true: all but names; false: everything.
+    if (!a) return b ? std::optional<bool>(false) : std::nullopt;
+    if (!b) return std::optional<bool>(false);
+    return *a && *b;
+}
+
+void AutomationConnectionInput::takePending() {
+    std::unordered_map<QString, Pending> taken;
+    bool replace = false;
+    {
+        std::lock_guard lock(pendingMutex_);
+        taken.swap(pending_);
+        replace = std::exchange(pendingReplace_, false);
+        pendingPosted_ = false;
+    }
+    if (replace) {
+        std::vector<AutoPoint> all;
+        all.reserve(taken.size());
+        for (auto& [address, entry] : taken) all.push_back(std::move(entry.point));
+        applyOnMain(std::move(all), true, std::nullopt);
+        return;
+    }
+    for (auto& [address, entry] : taken) applyOne(entry.point, entry.excludingNames);
+    if (sortNeeded_) {
+        sortNeeded_ = false;
+        sortPoints();
+        Q_EMIT pointsChanged();
+    }
 }
 
 std::optional<std::vector<AutoPoint>> AutomationConnectionInput::receivePoints(const std::vector<AutoPoint>& batch,
                                                                                bool includesNames, bool replacingAll) {
-    const PointSet empty;
-    const PointSet& base = replacingAll ? empty : internalPoints_;
-    PointSet merged;
+    // Merged in place: a batch touches only its own points, so a busy source
+    // with many points costs what it sends, not what the store holds.
+    PointSet replaced;
+    PointSet& merged = replacingAll ? replaced : internalPoints_;
+    std::unordered_set<QString> seen;
     std::vector<AutoPoint> changed;
     for (const auto& incoming : batch) {
         if (!incoming.isFinite()) {
             refusedNonFinite_.fetch_add(1);
             continue;
         }
-        if (merged.count(incoming.address)) continue; // the first of an address wins
-        const auto stored = base.find(incoming.address);
-        if (stored == base.end() && base.size() + merged.size() >= maximumPoints) {
+        if (!seen.insert(incoming.address).second) continue; // the first of an address wins
+        const auto stored = merged.find(incoming.address);
+        if (stored == merged.end() && merged.size() >= maximumPoints) {
             refusedOverCapacity_.fetch_add(1);
             continue;
         }
         AutoPoint point = incoming;
-        if (!includesNames && stored != base.end() && stored->second.systemName && stored->second.name) {
+        if (stored == merged.end()) {
+            changed.push_back(point);
+            merged.emplace(point.address, std::move(point));
+            continue;
+        }
+        if (!includesNames && stored->second.systemName && stored->second.name) {
             point.systemName = stored->second.systemName;
             point.name = stored->second.name;
         }
-        if (stored == base.end() || !placeEqual(stored->second, point) ||
-            (includesNames && !namesEqual(stored->second, point)))
+        if (!placeEqual(stored->second, point) || (includesNames && !namesEqual(stored->second, point)))
             changed.push_back(point);
-        merged.emplace(point.address, std::move(point));
+        stored->second = std::move(point);
     }
-    // Base points the batch does not mention remain.
-    for (const auto& [address, point] : base)
-        if (!merged.count(address)) merged.emplace(address, point);
-
     if (replacingAll) {
-        std::vector<AutoPoint> all;
-        all.reserve(merged.size());
-        for (const auto& [address, point] : merged) all.push_back(point);
-        postToMain(this, [this, all = std::move(all)]() mutable { applyOnMain(std::move(all), true, std::nullopt); });
+        // Every point of the new list is reported, changed or not.
+        changed.clear();
+        for (const auto& [address, point] : replaced) changed.push_back(point);
+        internalPoints_ = std::move(replaced);
+        publish(changed, true, std::nullopt);
     } else if (!changed.empty()) {
-        postToMain(this, [this, list = changed, exclude = !includesNames]() mutable {
-            applyOnMain(std::move(list), false, exclude);
-        });
+        publish(changed, false, !includesNames);
     }
-    internalPoints_ = std::move(merged);
     if (changed.empty()) return std::nullopt;
     return changed;
+}
+
+void AutomationConnectionInput::publish(const std::vector<AutoPoint>& points, bool replacingAll,
+                                        std::optional<bool> excludingNames) {
+    // Coalesced: while the main thread has not taken the last changes, newer
+    // ones join them, so a fast source wakes it at most once per turn.
+    bool wake = false;
+    {
+        std::lock_guard lock(pendingMutex_);
+        if (replacingAll) {
+            pending_.clear();
+            pendingReplace_ = true;
+        }
+        for (const auto& point : points) {
+            const auto [entry, fresh] = pending_.try_emplace(point.address, Pending{point, excludingNames});
+            if (fresh) continue;
+            // Names only, then all but the names: the wider update wins.
+            entry->second.excludingNames = mergeFlags(entry->second.excludingNames, excludingNames);
+            entry->second.point = point;
+        }
+        wake = !pendingPosted_;
+        pendingPosted_ = true;
+    }
+    if (wake) postToMain(this, [this] { takePending(); });
 }
 
 std::optional<std::vector<AutoPoint>> AutomationConnectionInput::applyPointInfo(const std::vector<AutoPointInfo>& infos) {
@@ -141,8 +196,7 @@ std::optional<std::vector<AutoPoint>> AutomationConnectionInput::publishNameChan
         const auto stored = internalPoints_.find(point.address);
         if (stored == internalPoints_.end() || !namesEqual(stored->second, point)) changed.push_back(point);
     }
-    if (!changed.empty())
-        postToMain(this, [this, list = changed]() mutable { applyOnMain(std::move(list), false, std::nullopt); });
+    if (!changed.empty()) publish(changed, false, std::nullopt);
     PointSet next;
     for (auto& point : updated) next.emplace(point.address, std::move(point));
     internalPoints_ = std::move(next);
@@ -150,43 +204,41 @@ std::optional<std::vector<AutoPoint>> AutomationConnectionInput::publishNameChan
     return changed;
 }
 
+void AutomationConnectionInput::sortPoints() {
+    std::sort(points_.begin(), points_.end(), [](const AutoPointObservable* a, const AutoPointObservable* b) {
+        return autoPointAddressLess(a->address(), b->address());
+    });
+}
+
+void AutomationConnectionInput::applyOne(const AutoPoint& point, std::optional<bool> excludingNames) {
+    if (const auto found = index_.find(point.address); found != index_.end()) {
+        found->second->update(point, excludingNames);
+        return;
+    }
+    auto* made = new AutoPointObservable(point);
+    made->setParent(this);
+    points_.push_back(made);
+    index_.emplace(point.address, made);
+    sortNeeded_ = true;
+}
+
 void AutomationConnectionInput::applyOnMain(std::vector<AutoPoint> changed, bool replacingAll,
                                             std::optional<bool> excludingNames) {
-    const auto byAddress = [](const AutoPointObservable* a, const AutoPointObservable* b) {
-        return autoPointAddressLess(a->address(), b->address());
-    };
     if (replacingAll) {
         auto old = std::exchange(points_, {});
-        for (const auto& point : changed) points_.push_back(new AutoPointObservable(point));
-        for (auto* p : points_) p->setParent(this);
-        std::sort(points_.begin(), points_.end(), byAddress);
-        Q_EMIT pointsChanged();
+        index_.clear();
+        for (const auto& point : changed) applyOne(point, std::nullopt);
+        sortNeeded_ = false;
+        sortPoints();
+        if (!old.empty() || !points_.empty()) Q_EMIT pointsChanged();
         for (auto* p : old) p->deleteLater();
         return;
     }
-    bool added = false;
-    for (const auto& point : changed) {
-        const auto found = std::find_if(points_.begin(), points_.end(),
-                                        [&](const AutoPointObservable* p) { return p->address() == point.address; });
-        if (found != points_.end()) {
-            (*found)->update(point, excludingNames);
-        } else {
-            auto* made = new AutoPointObservable(point);
-            made->setParent(this);
-            points_.push_back(made);
-            added = true;
-        }
-    }
-    if (!added) return;
-    std::sort(points_.begin(), points_.end(), byAddress);
+    for (const auto& point : changed) applyOne(point, excludingNames);
+    if (!sortNeeded_) return;
+    sortNeeded_ = false;
+    sortPoints();
     Q_EMIT pointsChanged();
-}
-
-void AutomationConnectionInput::clearOnMain() {
-    if (points_.empty()) return;
-    auto old = std::exchange(points_, {});
-    Q_EMIT pointsChanged();
-    for (auto* p : old) p->deleteLater();
 }
 
 } // namespace kestrin

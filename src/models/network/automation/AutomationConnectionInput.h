@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -99,14 +100,30 @@ Q_SIGNALS:
     void pointsChanged();
 
 private:
+    struct Pending {
+        AutoPoint point;
+        std::optional<bool> excludingNames;
+    };
     std::optional<std::vector<AutoPoint>> publishNameChanges(std::vector<AutoPoint> updated);
+    // Any thread: hands changes to the main thread.
+    void publish(const std::vector<AutoPoint>& points, bool replacingAll, std::optional<bool> excludingNames);
+    static std::optional<bool> mergeFlags(std::optional<bool> a, std::optional<bool> b);
     // Main thread.
+    void takePending();
+    void applyOne(const AutoPoint& point, std::optional<bool> excludingNames);
     void applyOnMain(std::vector<AutoPoint> changed, bool replacingAll, std::optional<bool> excludingNames);
-    void clearOnMain();
+    void sortPoints();
 
     const bool supportsSystemName_;
     std::weak_ptr<ConnectionHandler> handler_;
     std::vector<AutoPointObservable*> points_; // owned (children)
+    std::unordered_map<QString, AutoPointObservable*> index_;
+    bool sortNeeded_ = false;
+    // Changes waiting for the main thread, newest per address.
+    std::mutex pendingMutex_;
+    std::unordered_map<QString, Pending> pending_;
+    bool pendingReplace_ = false;
+    bool pendingPosted_ = false;
     PointSet internalPoints_;
     std::atomic<std::uint64_t> refusedNonFinite_{0};
     std::atomic<std::uint64_t> refusedOverCapacity_{0};
