@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/StoredJson.h"
+#include "foundation/LocalizedStringResource.h"
 #include "models/network/Connection.h"
 
 #include <cstdint>
@@ -22,6 +23,10 @@ public:
 
     SACNConnection();
     ConnectionKind kind() const override { return ConnectionKind::sACN; }
+
+    // An sACN input has no host: a hostname that is neither used nor stored
+    // would be lost at the next save, so none is taken.
+    std::optional<LocalizedStringResource> hostnameRefusal(const QString& hostname) const override;
 
     std::uint16_t universe() const { return universe_; }
     // Stored as given (a universe outside 1 to 63999 receives nothing).

@@ -48,6 +48,11 @@ std::uint16_t olaUniverse(int index) {
     return value ? static_cast<std::uint16_t>(std::atoi(value) + index) : 0;
 }
 
+QString receiveInterface() {
+    const char* value = std::getenv("KESTRIN_TEST_OLA_RECEIVE_INTERFACE");
+    return QString::fromLatin1(value ? value : "");
+}
+
 // OLA sends what ola_streaming_client hands it, at the priority given.
 bool olaSends(std::uint16_t universe, const std::string& levels, int priority = 100) {
     return test::runProgram({"ola_streaming_client", "-u", std::to_string(universe), "-d", levels, "--priority",
@@ -67,8 +72,9 @@ protected:
         if (universe == 0) GTEST_SKIP() << "the test services did not start olad (Debian package ola)";
         EventStore::install(&events);
         connection = makeSACNConnection();
-        // olad sends out of v0 and does not loop back: its packets come in on v1.
-        connection->setInterface("v1");
+        // olad sends out of its side of its veth pair and does not loop back:
+        // its packets are read on the other side.
+        connection->setInterface(receiveInterface());
         connection->setUniverse(universe);
         connection->setEnabled(true);
         feeds->add(connection->id(), widget);
@@ -107,7 +113,7 @@ protected:
     std::shared_ptr<test::FakeWidgetFeeds> feeds = std::make_shared<test::FakeWidgetFeeds>();
     std::shared_ptr<FakeLevelWidget> widget = std::make_shared<FakeLevelWidget>();
     std::shared_ptr<FakeLevelWidget> otherConnection = std::make_shared<FakeLevelWidget>();
-    test::MulticastSender sender{"192.0.2.1"};
+    test::MulticastSender sender{"198.51.100.1"}; // out of olad's side, as a second source beside it
     std::shared_ptr<SACNConnection> connection;
     std::shared_ptr<SACNConnectionHandler> handler;
     std::uint16_t universe = 0;
@@ -172,7 +178,7 @@ TEST_F(SACNHandlerTest, AnInterfaceChangeMovesTheReceiverAndAUniverseChangeResta
     model.applyConnectionSettings(connection);
     EXPECT_EQ(handler->receiver(), first);
     EXPECT_FALSE(handler->isRestartRequired());
-    connection->setInterface("v1");
+    connection->setInterface(receiveInterface());
     model.applyConnectionSettings(connection);
     ASSERT_TRUE(spinUntil([&] {
         olaSends(universe, "77");
