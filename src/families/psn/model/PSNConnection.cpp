@@ -42,10 +42,34 @@ const ConnectionFields<PSNConnection>& PSNConnection::fields() {
                 &C::setPort),
         requiredField<C, PositionUnits>(
             "sourcePositionUnits", &C::sourcePositionUnits_,
-            fieldcodecs::rawEnum<PositionUnits>(&AutoPoint::positionUnitsFromRaw, "is no position unit (1 to 4)")),
+            fieldcodecs::rawEnum<PositionUnits>(&AutoPoint::positionUnitsFromRaw, "is no position unit (1 to 4)"))
+            .shownAs<std::int64_t>(
+                fieldforms::choice("CONNECTION_PSN_SOURCE_POSITION_UNITS_LABEL",
+                                   [] {
+                                       std::vector<FieldChoice> out;
+                                       for (const auto u : AutoPoint::allPositionUnits())
+                                           out.push_back({static_cast<std::int64_t>(u), AutoPoint::title(u)});
+                                       return out;
+                                   }),
+                [](const C& c) { return static_cast<std::int64_t>(c.sourcePositionUnits()); },
+                [](C& c, std::int64_t raw) {
+                    if (const auto u = AutoPoint::positionUnitsFromRaw(raw)) c.setSourcePositionUnits(*u);
+                }),
         requiredField<C, RotationUnits>(
             "sourceRotationUnits", &C::sourceRotationUnits_,
-            fieldcodecs::rawEnum<RotationUnits>(&AutoPoint::rotationUnitsFromRaw, "is no rotation unit (1 or 2)")),
+            fieldcodecs::rawEnum<RotationUnits>(&AutoPoint::rotationUnitsFromRaw, "is no rotation unit (1 or 2)"))
+            .shownAs<std::int64_t>(
+                fieldforms::choice("CONNECTION_PSN_SOURCE_ROTATION_UNITS_LABEL",
+                                   [] {
+                                       std::vector<FieldChoice> out;
+                                       for (const auto u : AutoPoint::allRotationUnits())
+                                           out.push_back({static_cast<std::int64_t>(u), AutoPoint::title(u)});
+                                       return out;
+                                   }),
+                [](const C& c) { return static_cast<std::int64_t>(c.sourceRotationUnits()); },
+                [](C& c, std::int64_t raw) {
+                    if (const auto u = AutoPoint::rotationUnitsFromRaw(raw)) c.setSourceRotationUnits(*u);
+                }),
     };
     return description;
 }

@@ -1,0 +1,46 @@
+#include "families/otp/views/OTPConnectionEditor.h"
+
+#include "app/AppCoordinator.h"
+#include "families/otp/model/OTPConnection.h"
+#include "views/connections/AutoPointPreviewSection.h"
+#include "views/connections/ConnectionEditorRows.h"
+#include "views/connections/ConnectionEditors.h"
+#include "views/forms/ConnectionForm.h"
+#include "views/forms/NetworkInterfaceRow.h"
+#include "views/settings/SettingsPages.h"
+
+namespace kestrin {
+
+OTPConnectionEditor::OTPConnectionEditor(OTPConnection& connection, NetworkModel& networkModel, QWidget* parent)
+    : ConnectionEditorForm(QStringLiteral("otpConnectionEditor"), parent) {
+    enabled_ = new ConnectionEnabledSection(connection, this);
+    addSection(enabled_);
+    auto* network = new FormSection(QString(), this);
+    network->setObjectName(QStringLiteral("networkSection"));
+    interface_ = makeConnectionInterfaceRow(networkModel, connection);
+    network->addRow(interface_);
+    // The text stays as typed; the numbers it names follow it.
+    systems_ = new TextFieldRow(
+        localized("CONNECTION_OTP_SYSTEM_NUMBERS_LABEL"),
+        bindConnection<QString>(connection, [](OTPConnection& c) { return c.systemNumbersString(); },
+                                [](OTPConnection& c, const QString& text) { c.setSystemNumbersString(text); }),
+        localized("CONNECTION_OTP_SYSTEM_NUMBERS_PLACEHOLDER"));
+    systems_->setObjectName(QStringLiteral("systemNumbersRow"));
+    systems_->refreshOn(&connection, &OTPConnection::systemNumbersStringChanged);
+    network->addRow(systems_);
+    addSection(network);
+    preview_ = new AutoPointPreviewSection(automationInputFor(networkModel, ConnectionKind::otp, connection.id()), this);
+    addSection(preview_);
+}
+
+namespace {
+const ConnectionEditors::Registration registration(
+    ConnectionKind::otp, [](SettingsContext& context, Connection& connection, QWidget* parent) -> QWidget* {
+        auto* otp = dynamic_cast<OTPConnection*>(&connection);
+        auto* network = context.coordinator.networkModel();
+        if (!otp || !network) return nullptr;
+        return new OTPConnectionEditor(*otp, *network, parent);
+    });
+} // namespace
+
+} // namespace kestrin

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "views/connections/ConnectionEditorForm.h"
+
+namespace kestrin {
+
+class AutoPointPreviewSection;
+class ConnectionEnabledSection;
+class NetworkInterfaceRow;
+class NetworkModel;
+class OTPConnection;
+class TextFieldRow;
+
+// The settings of one OTP input: enabled, status and name; the interface
+// the consumer runs on and the systems it follows, typed as text; and the
+// live list of its points. Main thread.
+class OTPConnectionEditor : public ConnectionEditorForm {
+    Q_OBJECT
+public:
+    OTPConnectionEditor(OTPConnection& connection, NetworkModel& networkModel, QWidget* parent = nullptr);
+
+    ConnectionEnabledSection* enabledSection() const { return enabled_; }
+    NetworkInterfaceRow* interfaceRow() const { return interface_; }
+    TextFieldRow* systemNumbersRow() const { return systems_; }
+    AutoPointPreviewSection* previewSection() const { return preview_; }
+
+private:
+    ConnectionEnabledSection* enabled_;
+    NetworkInterfaceRow* interface_;
+    TextFieldRow* systems_;
+    AutoPointPreviewSection* preview_;
+};
+
+} // namespace kestrin

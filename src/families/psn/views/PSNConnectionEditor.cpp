@@ -1,0 +1,37 @@
+#include "families/psn/views/PSNConnectionEditor.h"
+
+#include "app/AppCoordinator.h"
+#include "families/psn/model/PSNConnection.h"
+#include "views/connections/AutoPointPreviewSection.h"
+#include "views/connections/ConnectionEditors.h"
+#include "views/forms/ConnectionForm.h"
+#include "views/settings/SettingsPages.h"
+
+namespace kestrin {
+
+PSNConnectionEditor::PSNConnectionEditor(PSNConnection& connection, NetworkModel& networkModel, QWidget* parent)
+    : CueFeedConnectionEditor(networkModel, connection, PSNConnection::fields().formFields(),
+                              QStringLiteral("psnConnectionEditor"), {}, parent) {
+    auto* units = new FormSection(QString(), this);
+    units->setObjectName(QStringLiteral("unitsSection"));
+    ConnectionForm form(connection, PSNConnection::fields().formFields());
+    positionUnits_ = form.choice("sourcePositionUnits");
+    rotationUnits_ = form.choice("sourceRotationUnits");
+    units->addRow(positionUnits_);
+    units->addRow(rotationUnits_);
+    addSection(units);
+    preview_ = new AutoPointPreviewSection(automationInputFor(networkModel, ConnectionKind::psn, connection.id()), this);
+    addSection(preview_);
+}
+
+namespace {
+const ConnectionEditors::Registration registration(
+    ConnectionKind::psn, [](SettingsContext& context, Connection& connection, QWidget* parent) -> QWidget* {
+        auto* psn = dynamic_cast<PSNConnection*>(&connection);
+        auto* network = context.coordinator.networkModel();
+        if (!psn || !network) return nullptr;
+        return new PSNConnectionEditor(*psn, *network, parent);
+    });
+} // namespace
+
+} // namespace kestrin
