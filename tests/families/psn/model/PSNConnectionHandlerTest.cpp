@@ -95,6 +95,9 @@ TEST_F(PSNHandlerTest, UnitsChangeForLaterDatagramsOnly) {
     startHandler();
     ASSERT_TRUE(sendUntil(dataPacket({{3, std::vector<float>{1, 0, 0}, std::nullopt, ""}}),
                           [&] { return !tracker3->points().empty(); }));
+    // Datagrams still on their way are read in the old units.
+    test::spinFor(100ms);
+    drain();
     connection->setSourcePositionUnits(AutoPoint::SourcePositionUnits::millimeters);
     model.applyConnectionSettings(connection);
     PSNConnectionHandler::queue()->sync([] {});
