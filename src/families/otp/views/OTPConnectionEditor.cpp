@@ -1,13 +1,11 @@
 #include "families/otp/views/OTPConnectionEditor.h"
 
-#include "app/AppCoordinator.h"
 #include "families/otp/model/OTPConnection.h"
 #include "views/connections/AutoPointPreviewSection.h"
 #include "views/connections/ConnectionEditorRows.h"
-#include "views/connections/ConnectionEditors.h"
+#include "views/connections/ConnectionEditorMaker.h"
 #include "views/forms/ConnectionForm.h"
 #include "views/forms/NetworkInterfaceRow.h"
-#include "views/settings/SettingsPages.h"
 
 namespace kestrin {
 
@@ -34,13 +32,8 @@ OTPConnectionEditor::OTPConnectionEditor(OTPConnection& connection, NetworkModel
 }
 
 namespace {
-const ConnectionEditors::Registration registration(
-    ConnectionKind::otp, [](SettingsContext& context, Connection& connection, QWidget* parent) -> QWidget* {
-        auto* otp = dynamic_cast<OTPConnection*>(&connection);
-        auto* network = context.coordinator.networkModel();
-        if (!otp || !network) return nullptr;
-        return new OTPConnectionEditor(*otp, *network, parent);
-    });
+const ConnectionEditors::Registration registration(ConnectionKind::otp,
+                                                   connectionEditorMaker<OTPConnection, OTPConnectionEditor>());
 } // namespace
 
 } // namespace kestrin

@@ -1,56 +1,13 @@
-// The OTPConnection editor in the gallery: a new connection, an enabled one
-// listening with its settings off their defaults, and one with long texts
-// and a failure.
-#include "app/AppCoordinator.h"
+// The OTP editor in the gallery: new, listening with several systems, long texts.
 #include "families/otp/model/OTPConnection.h"
 #include "families/otp/views/OTPConnectionEditor.h"
-#include "views/gallery/GalleryRegistry.h"
-
-#include <QVBoxLayout>
+#include "views/connections/ConnectionEditorGallery.h"
 
 namespace kestrin {
 namespace {
-
-// The connection lives as long as the picture's window.
-class GalleryOTPConnectionWindow : public QWidget {
-public:
-    GalleryOTPConnectionWindow(std::shared_ptr<OTPConnection> connection, NetworkModel& network)
-        : connection_(std::move(connection)) {
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(16, 16, 16, 16);
-        layout->addWidget(new OTPConnectionEditor(*connection_, network));
-        layout->addStretch(1);
-    }
-
-private:
-    std::shared_ptr<OTPConnection> connection_;
-};
-
-std::shared_ptr<OTPConnection> connectionFor(const QString& state) {
-    auto connection = makeOTPConnection();
-    if (state == QLatin1String("listening")) {
-        connection->info().setName(QStringLiteral("Stage tracking"));
-        connection->setEnabled(true);
-        connection->setInterface(QStringLiteral("v0"));
-        connection->info().setStatus(ConnectionStatus::listening());
-        connection->setSystemNumbersString(QStringLiteral("1, 12, 200"));
-    } else if (state == QLatin1String("long-texts")) {
-        connection->info().setName(QStringLiteral("Follow-spot and performer tracking, upstage left, "
-                                                  "\u05D1\u05DE\u05D4 <b>upper</b> gallery"));
-        connection->setEnabled(true);
-        connection->info().setStatus(ConnectionStatus::disconnected(
-            QStringLiteral("Address already in use while binding port 5568 on every interface"), true));
-    }
-    return connection;
-}
-
-const GalleryRegistration editor(GalleryScreen{
-    QStringLiteral("connection-editor-otp"),
-    {QStringLiteral("default"), QStringLiteral("listening"), QStringLiteral("long-texts")},
-    [](GalleryContext& context, const QString& state) -> std::unique_ptr<QWidget> {
-        return std::make_unique<GalleryOTPConnectionWindow>(connectionFor(state), *context.coordinator().networkModel());
-    },
-    QSize(640, 760)});
-
+const GalleryRegistration editor(connectionEditorScreen<OTPConnection, OTPConnectionEditor>(
+    QStringLiteral("connection-editor-otp"), &makeOTPConnection, [](OTPConnection& connection, const QString& state) {
+        if (state == QLatin1String("listening")) connection.setSystemNumbersString(QStringLiteral("1, 12, 200"));
+    }));
 } // namespace
 } // namespace kestrin

@@ -1,11 +1,9 @@
 #include "families/psn/views/PSNConnectionEditor.h"
 
-#include "app/AppCoordinator.h"
 #include "families/psn/model/PSNConnection.h"
 #include "views/connections/AutoPointPreviewSection.h"
-#include "views/connections/ConnectionEditors.h"
+#include "views/connections/ConnectionEditorMaker.h"
 #include "views/forms/ConnectionForm.h"
-#include "views/settings/SettingsPages.h"
 
 namespace kestrin {
 
@@ -25,13 +23,8 @@ PSNConnectionEditor::PSNConnectionEditor(PSNConnection& connection, NetworkModel
 }
 
 namespace {
-const ConnectionEditors::Registration registration(
-    ConnectionKind::psn, [](SettingsContext& context, Connection& connection, QWidget* parent) -> QWidget* {
-        auto* psn = dynamic_cast<PSNConnection*>(&connection);
-        auto* network = context.coordinator.networkModel();
-        if (!psn || !network) return nullptr;
-        return new PSNConnectionEditor(*psn, *network, parent);
-    });
+const ConnectionEditors::Registration registration(ConnectionKind::psn,
+                                                   connectionEditorMaker<PSNConnection, PSNConnectionEditor>());
 } // namespace
 
 } // namespace kestrin

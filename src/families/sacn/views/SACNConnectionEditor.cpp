@@ -1,12 +1,10 @@
 #include "families/sacn/views/SACNConnectionEditor.h"
 
-#include "app/AppCoordinator.h"
 #include "families/sacn/model/SACNConnection.h"
 #include "views/connections/ConnectionEditorRows.h"
-#include "views/connections/ConnectionEditors.h"
+#include "views/connections/ConnectionEditorMaker.h"
 #include "views/forms/ConnectionForm.h"
 #include "views/forms/NetworkInterfaceRow.h"
-#include "views/settings/SettingsPages.h"
 
 namespace kestrin {
 
@@ -25,13 +23,8 @@ SACNConnectionEditor::SACNConnectionEditor(SACNConnection& connection, NetworkMo
 }
 
 namespace {
-const ConnectionEditors::Registration registration(
-    ConnectionKind::sACN, [](SettingsContext& context, Connection& connection, QWidget* parent) -> QWidget* {
-        auto* sacn = dynamic_cast<SACNConnection*>(&connection);
-        auto* network = context.coordinator.networkModel();
-        if (!sacn || !network) return nullptr;
-        return new SACNConnectionEditor(*sacn, *network, parent);
-    });
+const ConnectionEditors::Registration registration(ConnectionKind::sACN,
+                                                   connectionEditorMaker<SACNConnection, SACNConnectionEditor>());
 } // namespace
 
 } // namespace kestrin
