@@ -69,16 +69,44 @@ std::optional<QString> trimmedText(std::span<const std::uint8_t> bytes) {
     return text.mid(first, last - first);
 }
 
-// Fails the parse when the header chunk is unreadable or not version 2.
-std::optional<PSNError> checkHeader(const Chunk& chunk) {
-    if (!chunk.data || chunk.data->size() < 12) return PSNError{PSNErrorCase::couldNotParseChunkHeader};
-    const std::uint8_t major = (*chunk.data)[8];
-    if (major != 2) return PSNError{PSNErrorCase::incompatibleVersion, 0, major};
-    return std::nullopt;
-}
-
 AutoPoint::Vector readVector(std::span<const std::uint8_t> data) {
     return {double(readFloat(data, 0)), double(readFloat(data, 4)), double(readFloat(data, 8))};
+}
+
+} // namespace
+
+namespace {
+
+// One chunk seen in place: where its data lies, nothing copied.
+struct ChunkRef {
+    std::uint16_t identifier = 0;
+    std::size_t begin = 0;  // of its data
+    std::size_t length = 0;
+    bool nested = false;
+};
+
+// Walks the chunks of [start, start + length) as parseChunks lists them,
+// without building the tree: visit returns false to stop. The same rules:
+// fewer than 4 bytes left end the range, a data chunk past the datagram's
+// end ends it, and nesting below maximumDepth is not read.
+template <class Visit>
+void forEachChunk(std::span<const std::uint8_t> datagram, std::size_t start, std::size_t length, int depth,
+                  Visit&& visit) {
+    if (depth >= maximumDepth || start > datagram.size()) return;
+    const std::size_t end = std::min(datagram.size(), start + length);
+    std::size_t p = start;
+    while (p < end && end - p >= 4) {
+        const auto header = readChunkHeader(datagram, p);
+        const std::size_t dataStart = p + 4;
+        if (!header.hasSubchunks && dataStart + header.length > datagram.size()) return;
+        if (!visit(ChunkRef{header.identifier, dataStart, header.length, header.hasSubchunks})) return;
+        p = dataStart + header.length;
+        if (p > end) break;
+    }
+}
+
+std::span<const std::uint8_t> dataOf(std::span<const std::uint8_t> datagram, const ChunkRef& chunk) {
+    return datagram.subspan(chunk.begin, chunk.length);
 }
 
 } // namespace
@@ -88,65 +116,88 @@ ParseResult parsePacket(std::span<const std::uint8_t> datagram, AutoPoint::Sourc
     if (datagram.size() < 20) return PSNError{PSNErrorCase::packetTooSmall, std::int64_t(datagram.size())};
     const auto packetId = readChunkHeader(datagram, 0).identifier;
     if (packetId != dataPacketId && packetId != infoPacketId) return PSNError{PSNErrorCase::unrecognizedPacketId};
-    const auto chunks = parseChunks(datagram, 0, datagram.size());
-    if (chunks.empty()) return PSNError{PSNErrorCase::noInfo};
 
     const double factor = AutoPoint::millimetersPerUnit(positionUnits);
     const float pi = std::bit_cast<float>(0x40490FDAu);
-    for (const auto& top : chunks) {
-        if (top.identifier != packetId) return PSNError{PSNErrorCase::unrecognizedPacketId};
-        if (top.subchunks.empty()) continue;
+    std::optional<ParseResult> result;
+    forEachChunk(datagram, 0, datagram.size(), 0, [&](const ChunkRef& top) {
+        if (top.identifier != packetId) {
+            result = PSNError{PSNErrorCase::unrecognizedPacketId};
+            return false;
+        }
+        if (!top.nested) return true; // passed over
         QString systemName;
-        for (const auto& sub : top.subchunks) {
+        forEachChunk(datagram, top.begin, top.length, 1, [&](const ChunkRef& sub) {
             if (sub.identifier == 0x0000) {
-                if (const auto failed = checkHeader(sub)) return *failed;
-                continue;
+                if (sub.nested || sub.length < 12) {
+                    result = PSNError{PSNErrorCase::couldNotParseChunkHeader};
+                    return false;
+                }
+                const std::uint8_t major = datagram[sub.begin + 8];
+                if (major != 2) {
+                    result = PSNError{PSNErrorCase::incompatibleVersion, 0, major};
+                    return false;
+                }
+                return true;
             }
             if (packetId == infoPacketId) {
                 if (sub.identifier == 0x0001) {
-                    if (!sub.data) return PSNError{PSNErrorCase::noInfo};
-                    if (auto text = trimmedText(*sub.data)) systemName = std::move(*text);
+                    if (sub.nested) {
+                        result = PSNError{PSNErrorCase::noInfo};
+                        return false;
+                    }
+                    if (auto text = trimmedText(dataOf(datagram, sub))) systemName = std::move(*text);
                 } else if (sub.identifier == 0x0002) {
                     std::vector<AutoPointInfo> infos;
-                    infos.reserve(sub.subchunks.size());
-                    for (const auto& tracker : sub.subchunks) {
-                        QString name;
-                        for (const auto& field : tracker.subchunks)
-                            if (field.identifier == 0x0000 && field.data)
-                                if (auto text = trimmedText(*field.data)) name = std::move(*text);
-                        infos.push_back({QString::number(tracker.identifier), systemName, name});
-                    }
-                    return infos;
+                    if (sub.nested)
+                        forEachChunk(datagram, sub.begin, sub.length, 2, [&](const ChunkRef& tracker) {
+                            QString name;
+                            if (tracker.nested)
+                                forEachChunk(datagram, tracker.begin, tracker.length, 3, [&](const ChunkRef& field) {
+                                    if (field.identifier == 0x0000 && !field.nested)
+                                        if (auto text = trimmedText(dataOf(datagram, field))) name = std::move(*text);
+                                    return true;
+                                });
+                            infos.push_back({QString::number(tracker.identifier), systemName, name});
+                            return true;
+                        });
+                    result = std::move(infos);
+                    return false;
                 }
-            } else if (sub.identifier == 0x0001) {
-                const auto now = std::chrono::system_clock::now();
-                std::vector<AutoPoint> points;
-                points.reserve(sub.subchunks.size());
-                for (const auto& tracker : sub.subchunks) {
+                return true;
+            }
+            if (sub.identifier != 0x0001) return true;
+            const auto now = std::chrono::system_clock::now();
+            std::vector<AutoPoint> points;
+            if (sub.nested)
+                forEachChunk(datagram, sub.begin, sub.length, 2, [&](const ChunkRef& tracker) {
                     AutoPoint::Vector position{}, orientation{};
-                    for (const auto& field : tracker.subchunks) {
-                        if (!field.data || field.data->size() < 12) continue;
-                        if (field.identifier == 0x0000) position = readVector(*field.data);
-                        else if (field.identifier == 0x0002) orientation = readVector(*field.data);
-                    }
+                    if (tracker.nested)
+                        forEachChunk(datagram, tracker.begin, tracker.length, 3, [&](const ChunkRef& field) {
+                            if (field.nested || field.length < 12) return true;
+                            if (field.identifier == 0x0000) position = readVector(dataOf(datagram, field));
+                            else if (field.identifier == 0x0002) orientation = readVector(dataOf(datagram, field));
+                            return true;
+                        });
                     AutoPoint point;
                     point.address = QString::number(tracker.identifier);
                     for (int i = 0; i < 3; ++i) {
                         point.position[i] = position[i] * factor;
-                        if (rotationUnits == AutoPoint::SourceRotationUnits::radians) {
-                            const float degrees = (float(orientation[i]) * 180.0f) / pi;
-                            point.rotation[i] = double(degrees);
-                        } else {
+                        if (rotationUnits == AutoPoint::SourceRotationUnits::radians)
+                            point.rotation[i] = double((float(orientation[i]) * 180.0f) / pi);
+                        else
                             point.rotation[i] = orientation[i];
-                        }
                     }
                     point.lastReceived = now;
                     points.push_back(std::move(point));
-                }
-                return points;
-            }
-        }
-    }
+                    return true;
+                });
+            result = std::move(points);
+            return false;
+        });
+        return !result;
+    });
+    if (result) return std::move(*result);
     return PSNError{PSNErrorCase::noInfo};
 }
 

@@ -98,14 +98,18 @@ std::optional<std::vector<AutoPoint>> AutomationConnectionInput::receivePoints(c
     // with many points costs what it sends, not what the store holds.
     PointSet replaced;
     PointSet& merged = replacingAll ? replaced : internalPoints_;
-    std::unordered_set<QString> seen;
+    // The first of an address wins; a batch is small enough to look back through.
+    std::vector<const QString*> seen;
+    seen.reserve(batch.size());
     std::vector<AutoPoint> changed;
+    changed.reserve(batch.size());
     for (const auto& incoming : batch) {
         if (!incoming.isFinite()) {
             refusedNonFinite_.fetch_add(1);
             continue;
         }
-        if (!seen.insert(incoming.address).second) continue; // the first of an address wins
+        if (std::any_of(seen.begin(), seen.end(), [&](const QString* a) { return *a == incoming.address; })) continue;
+        seen.push_back(&incoming.address);
         const auto stored = merged.find(incoming.address);
         if (stored == merged.end() && merged.size() >= maximumPoints) {
             refusedOverCapacity_.fetch_add(1);

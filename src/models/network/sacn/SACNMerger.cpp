@@ -65,6 +65,13 @@ bool SACNMerger::expire(Clock::time_point now) {
 }
 
 void SACNMerger::merge(Clock::time_point) {
+    // One source without per-slot priorities, the usual case: its levels as they are.
+    if (sources_.size() == 1 && !sources_.front().slotPriorities) {
+        const auto& only = sources_.front();
+        merged_.fill(0);
+        if (only.hasLevels) std::copy_n(only.levels.begin(), only.slotCount, merged_.begin());
+        return;
+    }
     for (std::size_t slot = 0; slot < merged_.size(); ++slot) {
         int best = -1;
         std::uint8_t level = 0;
