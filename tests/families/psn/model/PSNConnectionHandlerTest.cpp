@@ -146,20 +146,26 @@ TEST_F(PSNHandlerTest, HostileDatagramsAreCountedAndLoggedAtALimitedRate) {
     // One full line per reason (not a packet, non-finite), the rest summarised.
     EXPECT_EQ(full.size(), 2u);
 
-    // Ever new trackers fill the store only up to its limit.
+    // Ever new trackers fill the store only up to its limit; sent again
+    // until they are in, since a loaded machine drops datagrams.
     handler->start();
-    for (int start = 0; start < 12000; start += 1500) {
-        std::vector<Tracker> batch;
-        for (int i = start; i < start + 1500; ++i)
-            batch.push_back({std::uint16_t(i), std::vector<float>{1, 1, 1}, std::nullopt, ""});
-        sender.send(group, port, dataPacket(batch));
-        test::spinFor(5ms);
-    }
+    const auto held = [&] {
+        std::size_t count = 0;
+        PSNConnectionHandler::queue()->sync([&] { count = handler->automationInput().internalPoints().size(); });
+        return count;
+    };
     ASSERT_TRUE(spinUntil([&] {
-        std::size_t held = 0;
-        PSNConnectionHandler::queue()->sync([&] { held = handler->automationInput().internalPoints().size(); });
-        return held == AutomationConnectionInput::maximumPoints;
-    }, 3000ms));
+        for (int start = 0; start < 12000; start += 1500) {
+            std::vector<Tracker> batch;
+            for (int i = start; i < start + 1500; ++i)
+                batch.push_back({std::uint16_t(i), std::vector<float>{1, 1, 1}, std::nullopt, ""});
+            sender.send(group, port, dataPacket(batch));
+            test::spinFor(5ms);
+        }
+        return held() == AutomationConnectionInput::maximumPoints &&
+               handler->automationInput().refusedOverCapacityCount() > 0;
+    }, 15000ms));
+    EXPECT_EQ(held(), AutomationConnectionInput::maximumPoints);
     EXPECT_GT(handler->automationInput().refusedOverCapacityCount(), 0u);
 }
 
