@@ -1,11 +1,16 @@
 #include "views/connections/AutoPointPreviewSection.h"
 
 #include "foundation/LocalizedStringResource.h"
+#include "models/layout/composition/Composition.h"
+#include "models/layout/widgets/tracking/AutoPointWidgets.h"
 #include "models/network/NetworkModel.h"
+#include "models/settings/PortableSettings.h"
 #include "models/network/automation/AutomationConnectionHandler.h"
 #include "models/network/automation/AutomationConnectionInput.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QLocale>
 #include <QVBoxLayout>
 
@@ -28,8 +33,10 @@ QString autoPointRowText(const AutoPointObservable& point, bool withSystemName) 
            QStringLiteral(" ") + vector(point.rotation()) + QStringLiteral("°");
 }
 
-AutoPointPreviewSection::AutoPointPreviewSection(AutomationConnectionInput* store, QWidget* parent)
-    : FormSection(localized("CONNECTION_AUTO_POINT_PREVIEW_HEADER"), parent), store_(store) {
+AutoPointPreviewSection::AutoPointPreviewSection(AutomationConnectionInput* store, MakeWidget makeWidget,
+                                                 QWidget* parent)
+    : FormSection(localized("CONNECTION_AUTO_POINT_PREVIEW_HEADER"), parent), store_(store),
+      makeWidget_(std::move(makeWidget)) {
     setObjectName(QStringLiteral("autoPointPreviewSection"));
     placeholder_ = new QLabel(localized("CONNECTION_AUTO_POINT_PREVIEW_EMPTY"));
     placeholder_->setObjectName(QStringLiteral("autoPointPreviewPlaceholder"));
@@ -68,25 +75,60 @@ void AutoPointPreviewSection::schedule() {
 
 void AutoPointPreviewSection::redraw() {
     texts_.clear();
+    addresses_.clear();
     if (store_)
-        for (const auto* point : store_->points()) texts_ << autoPointRowText(*point, store_->supportsSystemName());
+        for (const auto* point : store_->points()) {
+            texts_ << autoPointRowText(*point, store_->supportsSystemName());
+            addresses_ << point->address();
+        }
     placeholder_->setVisible(texts_.isEmpty());
-    const auto labels = rows_->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
-    for (qsizetype i = 0; i < std::max<qsizetype>(labels.size(), texts_.size()); ++i) {
-        QLabel* label = i < labels.size() ? labels[i] : nullptr;
+    const auto rows = rows_->findChildren<QWidget*>(QStringLiteral("autoPointRow"), Qt::FindDirectChildrenOnly);
+    for (qsizetype i = 0; i < std::max<qsizetype>(rows.size(), texts_.size()); ++i) {
+        QWidget* row = i < rows.size() ? rows[i] : nullptr;
         if (i >= texts_.size()) {
-            label->hide();
+            row->hide();
             continue;
         }
-        if (!label) {
-            label = new QLabel(rows_);
+        if (!row) {
+            row = new QWidget(rows_);
+            row->setObjectName(QStringLiteral("autoPointRow"));
+            auto* line = new QHBoxLayout(row);
+            line->setContentsMargins(0, 0, 0, 0);
+            auto* label = new QLabel(row);
             label->setTextFormat(Qt::PlainText);
-            label->setObjectName(QStringLiteral("autoPointRow"));
-            rowsLayout_->addWidget(label);
+            label->setObjectName(QStringLiteral("autoPointRowText"));
+            line->addWidget(label, 1);
+            if (makeWidget_) {
+                auto* button = new QPushButton(localized("CONNECTION_AUTO_POINT_MAKE_WIDGET"), row);
+                button->setObjectName(QStringLiteral("makeWidgetButton"));
+                // The row's address is read when pressed: rows are reused as the list changes.
+                connect(button, &QPushButton::clicked, this, [this, i] {
+                    if (makeWidget_ && i < addresses_.size()) makeWidget_(addresses_[i]);
+                });
+                line->addWidget(button);
+            }
+            rowsLayout_->addWidget(row);
         }
-        label->setText(texts_[i]);
-        label->show();
+        row->findChild<QLabel*>(QStringLiteral("autoPointRowText"))->setText(texts_[i]);
+        row->show();
     }
+}
+
+QPushButton* AutoPointPreviewSection::makeWidgetButton(int row) const {
+    const auto rows = rows_->findChildren<QWidget*>(QStringLiteral("autoPointRow"), Qt::FindDirectChildrenOnly);
+    if (row < 0 || row >= rows.size() || row >= texts_.size()) return nullptr;
+    return rows[row]->findChild<QPushButton*>(QStringLiteral("makeWidgetButton"));
+}
+
+AutoPointPreviewSection::MakeWidget autoPointWidgetMaker(PortableSettings& document, WidgetKind kind,
+                                                         std::weak_ptr<Connection> connection) {
+    return [document = QPointer<PortableSettings>(&document), kind, connection](const QString& address) {
+        const auto bound = connection.lock();
+        auto* composition = document ? document->activeComposition() : nullptr;
+        if (!bound || !composition) return;
+        const auto widget = composition->addWidget(kind, {bound});
+        if (auto* tracked = dynamic_cast<AutoPointTextWidget*>(widget.get())) tracked->setAddress(address);
+    };
 }
 
 QStringList AutoPointPreviewSection::rowTexts() const { return texts_; }

@@ -5,7 +5,11 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <functional>
+#include <memory>
+
 class QLabel;
+class QPushButton;
 class QVBoxLayout;
 
 namespace kestrin {
@@ -20,12 +24,18 @@ class AutomationConnectionInput;
 class AutoPointPreviewSection : public FormSection {
     Q_OBJECT
 public:
+    // Makes a widget bound to the connection for the point of that address.
+    using MakeWidget = std::function<void(const QString& address)>;
     // store: the handler's; none while the connection has no handler.
-    explicit AutoPointPreviewSection(AutomationConnectionInput* store, QWidget* parent = nullptr);
+    // makeWidget: each row's button; none: rows without one.
+    explicit AutoPointPreviewSection(AutomationConnectionInput* store, MakeWidget makeWidget = {},
+                                     QWidget* parent = nullptr);
 
     // Rows drawn now, for tests: one text per point, in the store's order.
     QStringList rowTexts() const;
     QLabel* placeholder() const { return placeholder_; }
+    // The row's button, for tests; null past the rows shown.
+    QPushButton* makeWidgetButton(int row) const;
 
 private:
     void schedule();
@@ -33,6 +43,8 @@ private:
     void follow();
 
     QPointer<AutomationConnectionInput> store_;
+    MakeWidget makeWidget_;
+    QStringList addresses_;
     QLabel* placeholder_;
     QWidget* rows_;
     QVBoxLayout* rowsLayout_;
@@ -50,6 +62,13 @@ class QUuid;
 namespace kestrin {
 class NetworkModel;
 enum class ConnectionKind;
+class Connection;
+class PortableSettings;
+enum class WidgetKind;
+// A widget of the kind in the show's active composition, bound to the
+// connection, following the point of the address; nothing without one.
+AutoPointPreviewSection::MakeWidget autoPointWidgetMaker(PortableSettings& document, WidgetKind kind,
+                                                         std::weak_ptr<Connection> connection);
 // The store of the live handler of the connection with this id, when it is a position input.
 AutomationConnectionInput* automationInputFor(NetworkModel& model, ConnectionKind kind, const QUuid& connectionId);
 } // namespace kestrin

@@ -4,6 +4,8 @@
 #include "views/connections/ConnectionEditors.h"
 #include "views/settings/SettingsPages.h"
 
+#include <type_traits>
+
 namespace kestrin {
 
 // The maker of an editor built from the connection (of class C) and the
@@ -14,7 +16,11 @@ ConnectionEditors::Maker connectionEditorMaker() {
         auto* typed = dynamic_cast<C*>(&connection);
         auto* network = context.coordinator.networkModel();
         if (!typed || !network) return nullptr;
-        return new Editor(*typed, *network, parent);
+        // An editor that adds to the show (a widget for a picked point) takes the context too.
+        if constexpr (std::is_constructible_v<Editor, C&, NetworkModel&, SettingsContext&, QWidget*>)
+            return new Editor(*typed, *network, context, parent);
+        else
+            return new Editor(*typed, *network, parent);
     };
 }
 

@@ -3,13 +3,25 @@
 #include "families/otp/model/OTPConnection.h"
 #include "views/connections/AutoPointPreviewSection.h"
 #include "views/connections/ConnectionEditorRows.h"
+#include "models/layout/widgets/WidgetKind.h"
 #include "views/connections/ConnectionEditorMaker.h"
 #include "views/forms/ConnectionForm.h"
 #include "views/forms/NetworkInterfaceRow.h"
 
 namespace kestrin {
 
+OTPConnectionEditor::OTPConnectionEditor(OTPConnection& connection, NetworkModel& networkModel, SettingsContext& context,
+                                         QWidget* parent)
+    : OTPConnectionEditor(connection, networkModel,
+           autoPointWidgetMaker(context.portableSettings, WidgetKind::otp,
+                                std::static_pointer_cast<Connection>(connection.shared_from_this())),
+           parent) {}
+
 OTPConnectionEditor::OTPConnectionEditor(OTPConnection& connection, NetworkModel& networkModel, QWidget* parent)
+    : OTPConnectionEditor(connection, networkModel, AutoPointPreviewSection::MakeWidget(), parent) {}
+
+OTPConnectionEditor::OTPConnectionEditor(OTPConnection& connection, NetworkModel& networkModel,
+                                         AutoPointPreviewSection::MakeWidget makeWidget, QWidget* parent)
     : ConnectionEditorForm(QStringLiteral("otpConnectionEditor"), parent) {
     enabled_ = new ConnectionEnabledSection(connection, this);
     addSection(enabled_);
@@ -27,7 +39,8 @@ OTPConnectionEditor::OTPConnectionEditor(OTPConnection& connection, NetworkModel
     systems_->refreshOn(&connection, &OTPConnection::systemNumbersStringChanged);
     network->addRow(systems_);
     addSection(network);
-    preview_ = new AutoPointPreviewSection(automationInputFor(networkModel, ConnectionKind::otp, connection.id()), this);
+    preview_ = new AutoPointPreviewSection(automationInputFor(networkModel, ConnectionKind::otp, connection.id()),
+                                           std::move(makeWidget), this);
     addSection(preview_);
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "views/connections/AutoPointPreviewSection.h"
 #include "views/connections/ConnectionEditorForm.h"
 
 namespace kestrin {
+
+struct SettingsContext;
 
 class AutoPointPreviewSection;
 class ConnectionEnabledSection;
@@ -17,7 +20,10 @@ class TextFieldRow;
 class OTPConnectionEditor : public ConnectionEditorForm {
     Q_OBJECT
 public:
+    // Without a context the point preview offers no widget.
     OTPConnectionEditor(OTPConnection& connection, NetworkModel& networkModel, QWidget* parent = nullptr);
+    // In the settings screen: each point of the preview can become a widget of the show.
+    OTPConnectionEditor(OTPConnection& connection, NetworkModel& networkModel, SettingsContext& context, QWidget* parent = nullptr);
 
     ConnectionEnabledSection* enabledSection() const { return enabled_; }
     NetworkInterfaceRow* interfaceRow() const { return interface_; }
@@ -25,6 +31,8 @@ public:
     AutoPointPreviewSection* previewSection() const { return preview_; }
 
 private:
+    OTPConnectionEditor(OTPConnection& connection, NetworkModel& networkModel, AutoPointPreviewSection::MakeWidget makeWidget,
+                 QWidget* parent);
     ConnectionEnabledSection* enabled_;
     NetworkInterfaceRow* interface_;
     TextFieldRow* systems_;

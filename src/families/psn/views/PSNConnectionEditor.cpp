@@ -2,12 +2,24 @@
 
 #include "families/psn/model/PSNConnection.h"
 #include "views/connections/AutoPointPreviewSection.h"
+#include "models/layout/widgets/WidgetKind.h"
 #include "views/connections/ConnectionEditorMaker.h"
 #include "views/forms/ConnectionForm.h"
 
 namespace kestrin {
 
+PSNConnectionEditor::PSNConnectionEditor(PSNConnection& connection, NetworkModel& networkModel, SettingsContext& context,
+                                         QWidget* parent)
+    : PSNConnectionEditor(connection, networkModel,
+           autoPointWidgetMaker(context.portableSettings, WidgetKind::psn,
+                                std::static_pointer_cast<Connection>(connection.shared_from_this())),
+           parent) {}
+
 PSNConnectionEditor::PSNConnectionEditor(PSNConnection& connection, NetworkModel& networkModel, QWidget* parent)
+    : PSNConnectionEditor(connection, networkModel, AutoPointPreviewSection::MakeWidget(), parent) {}
+
+PSNConnectionEditor::PSNConnectionEditor(PSNConnection& connection, NetworkModel& networkModel,
+                                         AutoPointPreviewSection::MakeWidget makeWidget, QWidget* parent)
     : CueFeedConnectionEditor(networkModel, connection, PSNConnection::fields().formFields(),
                               QStringLiteral("psnConnectionEditor"), {}, parent) {
     auto* units = new FormSection(QString(), this);
@@ -18,7 +30,8 @@ PSNConnectionEditor::PSNConnectionEditor(PSNConnection& connection, NetworkModel
     units->addRow(positionUnits_);
     units->addRow(rotationUnits_);
     addSection(units);
-    preview_ = new AutoPointPreviewSection(automationInputFor(networkModel, ConnectionKind::psn, connection.id()), this);
+    preview_ = new AutoPointPreviewSection(automationInputFor(networkModel, ConnectionKind::psn, connection.id()),
+                                           std::move(makeWidget), this);
     addSection(preview_);
 }
 

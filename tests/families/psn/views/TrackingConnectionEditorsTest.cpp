@@ -7,6 +7,8 @@
 #include "families/psn/model/PSNConnection.h"
 #include "families/psn/model/PSNConnectionHandler.h"
 #include "families/psn/views/PSNConnectionEditor.h"
+#include "families/psn/widgets/PSNWidget.h"
+#include "models/layout/composition/Composition.h"
 #include "families/sacn/model/SACNConnection.h"
 #include "families/sacn/views/SACNConnectionEditor.h"
 #include "views/connections/AutoPointPreviewSection.h"
@@ -51,6 +53,20 @@ TEST_F(PSNEditorTest, UnitsAreWrittenOnlyWhenPickedAndThePreviewMovesLive) {
     feed(-20.5);
     ASSERT_TRUE(test::spinUntil([&] { return preview->rowTexts().front().contains("-20.5"); }));
     EXPECT_EQ(edits->count(), 1); // the unit picked, nothing else
+
+    // The point picked becomes a PSN widget of the show, bound to this connection.
+    document->activateComposition(document->addComposition(Resolution(1920, 1080)), std::nullopt);
+    auto* composition = document->activeComposition();
+    ASSERT_NE(composition, nullptr);
+    const auto before = composition->widgets().size();
+    auto* button = preview->makeWidgetButton(0);
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_EQ(composition->widgets().size(), before + 1);
+    auto* made = dynamic_cast<PSNWidget*>(composition->widgets().back().get());
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->address(), "7");
+    EXPECT_EQ(made->connection()->connectionId(), connection->id());
 }
 
 class OTPEditorTest : public test::ConnectionEditorTest<OTPConnection, OTPConnectionEditor> {};
