@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/QueueLabels.h"
 #include "foundation/SerialQueue.h"
 #include "models/network/ConnectionHandler.h"
 #include "models/network/ConnectionHandlerFactory.h"
@@ -34,8 +35,8 @@ class OTPConnectionHandler : public ConnectionHandlerOf<OTPConnection>,
                              public OTPConsumerDelegate,
                              public OTPProtocolErrorDelegate {
 public:
-    static constexpr const char* queueLabel = "app.kestrinhq.Kestrin.OTPConnectionHandler";
-    static constexpr const char* producerNameQueueLabel = "app.kestrinhq.Kestrin.producerNameQueue";
+    static constexpr const char* queueLabel = QueueLabels::otpConnectionHandler;
+    static constexpr const char* producerNameQueueLabel = QueueLabels::otpProducerNames;
     static constexpr std::chrono::seconds producerNameInterval{30};
     static const std::shared_ptr<SerialQueue>& queue();
     static const std::shared_ptr<SerialQueue>& producerNameQueue();

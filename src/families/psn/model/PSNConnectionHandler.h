@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/QueueLabels.h"
 #include "models/network/ConnectionHandlerFactory.h"
 #include "models/network/automation/AutomationConnectionHandler.h"
 #include "models/network/cuefeed/CueFeedConnectionHandler.h"
@@ -25,7 +26,7 @@ class ConnectionWidgetFeeds;
 // "app.kestrinhq.Kestrin.PSNConnectionHandler" (shared by every PSN handler).
 class PSNConnectionHandler : public CueFeedConnectionHandler, public AutomationConnectionHandler {
 public:
-    static constexpr const char* queueLabel = "app.kestrinhq.Kestrin.PSNConnectionHandler";
+    static constexpr const char* queueLabel = QueueLabels::psnConnectionHandler;
     static const std::shared_ptr<SerialQueue>& queue();
     static ConnectionKindDescriptor descriptor();
 

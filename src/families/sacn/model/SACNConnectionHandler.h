@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/QueueLabels.h"
 #include "foundation/SerialQueue.h"
 #include "models/network/ConnectionHandler.h"
 #include "models/network/ConnectionHandlerFactory.h"
@@ -25,7 +26,7 @@ class ConnectionWidgetFeeds;
 // levels live; status changes hop to the main thread.
 class SACNConnectionHandler : public ConnectionHandlerOf<SACNConnection>, public SACNReceiverDelegate {
 public:
-    static constexpr const char* queueLabel = "app.kestrinhq.Kestrin.SACNConnectionHandler";
+    static constexpr const char* queueLabel = QueueLabels::sacnInputHandler;
     static const std::shared_ptr<SerialQueue>& queue();
     static ConnectionKindDescriptor descriptor();
 
