@@ -5,12 +5,7 @@
 namespace kestrin {
 
 const WidgetKindDescription& OTPWidget::description() {
-    static const auto d = WidgetKindDescription::handledBy<OTPWidget, OTPWidgetHandler>({
-        .components = &autoPointCustomComponents(),
-        .defaultPieces = autoPointDefaultPieces(),
-        .storedKeys = {"address", "customLabel", "displayUnits", "displayComponentLabels", "positionUnits",
-                       "positionSignificantDigits", "rotationUnits", "rotationSignificantDigits"},
-    });
+    static const auto d = autoPointKindDescription<OTPWidget, OTPWidgetHandler>();
     return d;
 }
 

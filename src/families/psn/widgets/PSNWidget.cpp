@@ -5,12 +5,7 @@
 namespace kestrin {
 
 const WidgetKindDescription& PSNWidget::description() {
-    static const auto d = WidgetKindDescription::handledBy<PSNWidget, PSNWidgetHandler>({
-        .components = &autoPointCustomComponents(),
-        .defaultPieces = autoPointDefaultPieces(),
-        .storedKeys = {"address", "customLabel", "displayUnits", "displayComponentLabels", "positionUnits",
-                       "positionSignificantDigits", "rotationUnits", "rotationSignificantDigits"},
-    });
+    static const auto d = autoPointKindDescription<PSNWidget, PSNWidgetHandler>();
     return d;
 }
 

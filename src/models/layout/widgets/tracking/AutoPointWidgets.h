@@ -133,6 +133,18 @@ public:
     }
 };
 
+// The description of a tracked-point kind W whose handler is H: its pieces,
+// a new widget's pieces and the stored keys after the shared parts.
+template <class W, class H>
+WidgetKindDescription autoPointKindDescription() {
+    return WidgetKindDescription::handledBy<W, H>({
+        .components = &autoPointCustomComponents(),
+        .defaultPieces = autoPointDefaultPieces(),
+        .storedKeys = {"address", "customLabel", "displayUnits", "displayComponentLabels", "positionUnits",
+                       "positionSignificantDigits", "rotationUnits", "rotationSignificantDigits"},
+    });
+}
+
 // The live renderer of a tracked-point widget: the template filled from
 // each point of its address; drawn only when the text changed. Widget
 // handler queue after construction.
