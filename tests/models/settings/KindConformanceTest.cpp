@@ -66,6 +66,8 @@ std::vector<Json> alternatives(const Json& value) {
             if (other != v) out.push_back(other);
         // Every family's custom style number, for kinds with a single preset.
         if (v != 9999) out.push_back(9999);
+        // A size in bits moves to the next size.
+        if (v > 3 && v < (std::int64_t(1) << 32)) out.push_back(v * 2);
     } else if (value.is_number_float()) {
         const auto v = value.get<double>();
         for (const double other : {v + 0.5, v / 2, 0.25, 0.75, v + 7})

@@ -155,6 +155,11 @@ void CueFeedConnectionHandler::reportStatus(bool listening, const std::optional<
 
 void CueFeedConnectionHandler::didReceive(UDPServer&, std::span<const std::uint8_t> datagram,
                                           const asio::ip::udp::endpoint& sender) {
+    readDatagram(datagram, sender);
+}
+
+void CueFeedConnectionHandler::readDatagram(std::span<const std::uint8_t> datagram,
+                                            const asio::ip::udp::endpoint& sender) {
     try {
         applyDatagram(CueFeedDatagram::parse(datagram));
     } catch (const CueFeedDatagram::RefusedError& error) {
@@ -166,12 +171,16 @@ void CueFeedConnectionHandler::didReceive(UDPServer&, std::span<const std::uint8
 
 void CueFeedConnectionHandler::refuse(const CueFeedDatagram::RefusedError& error,
                                       const asio::ip::udp::endpoint& sender) {
+    refuseDatagram(CueFeedDatagram::refusalText(error.refusal()), error.what(), sender);
+}
+
+void CueFeedConnectionHandler::refuseDatagram(const char* reason, std::string_view detail,
+                                              const asio::ip::udp::endpoint& sender) {
     refused_.fetch_add(1);
-    const char* reason = CueFeedDatagram::refusalText(error.refusal());
     // By host: a sender that changes its port is still one source.
     const std::string source = sender.address().to_string();
     const auto verdict = refusals_.note(reason, source);
-    if (verdict.logInFull) Log::cueFeedDatagramDropped(kindTitle(), source, reason, error.what());
+    if (verdict.logInFull) Log::cueFeedDatagramDropped(kindTitle(), source, reason, detail);
     if (verdict.repeats > 0) Log::cueFeedDatagramsDroppedRepeated(kindTitle(), verdict.repeats, reason, verdict.source);
 }
 

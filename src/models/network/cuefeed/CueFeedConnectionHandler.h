@@ -74,9 +74,15 @@ protected:
     // Once a shared owner holds the handler: the socket reports to it.
     void attach(const std::weak_ptr<CueFeedConnectionHandler>& self);
 
+    // On the class queue: one datagram. A JSON feed keeps the default, which
+    // parses it and hands it to applyDatagram; a binary feed reads it itself
+    // and refuses what it cannot take with refuseDatagram.
+    virtual void readDatagram(std::span<const std::uint8_t> datagram, const asio::ip::udp::endpoint& sender);
     // On the class queue: one parsed datagram. Throws StoredValueError when it
     // is not of the family's shape; nothing of it may be kept then.
-    virtual void applyDatagram(const stored::Json& json) = 0;
+    virtual void applyDatagram(const stored::Json& json) { (void)json; }
+    // On the class queue: counts a dropped datagram and logs it at a limited rate.
+    void refuseDatagram(const char* reason, std::string_view detail, const asio::ip::udp::endpoint& sender);
     // On the class queue, after the datagrams of one wake-up of the socket.
     virtual void finishBurst() {}
 

@@ -1,0 +1,266 @@
+// Position and level intake on the network: PosiStageNet at 1,000 trackers
+// x 60 Hz (25 datagrams a frame) and sACN at 100 universes x 44 Hz, sent by
+// a child process over loopback, read (a) by a bare recvfrom loop that only
+// counts, and (b) by the application's handlers (PSN: socket, chunk reader,
+// tracked-point store and its publication to the main thread; sACN: one
+// receiver per universe, reader, merge, levels). Prints the receiving
+// process's CPU time per second of traffic and the ratio to the bare loop.
+// Run inside a network namespace (loopback with a multicast route):
+//   bench_TrackingIntakeBench [seconds]
+#include "BenchSupport.h"
+#include "foundation/MainQueue.h"
+#include "families/psn/model/PSNConnectionHandler.h"
+#include "families/sacn/model/SACNConnectionHandler.h"
+#include "models/network/services/SACNPackets.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <fmt/format.h>
+
+#include <arpa/inet.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+using namespace kestrin;
+using kestrin::bench::argument;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int psnTrackers = 1000;
+constexpr int psnRate = 60;
+constexpr int psnPerDatagram = 40;
+constexpr int universes = 100;
+constexpr int sacnRate = 44;
+constexpr std::uint16_t psnPort = 56570;
+
+// PosiStageNet chunks, little-endian, as a tracking server sends them.
+void le16(std::string& out, unsigned v) {
+    out.push_back(char(v & 0xFF));
+    out.push_back(char((v >> 8) & 0xFF));
+}
+std::string chunk(unsigned id, const std::string& data, bool nested) {
+    std::string out;
+    le16(out, id);
+    le16(out, unsigned(data.size()) | (nested ? 0x8000u : 0u));
+    return out + data;
+}
+std::string floats(float x, float y, float z) {
+    std::string out(12, '\0');
+    std::memcpy(out.data(), &x, 4);
+    std::memcpy(out.data() + 4, &y, 4);
+    std::memcpy(out.data() + 8, &z, 4);
+    return out;
+}
+std::string psnDatagram(int first, int frame) {
+    std::string header(8, '\0');
+    header += std::string{char(2), char(0), char(frame & 0xFF), char(psnTrackers / psnPerDatagram)};
+    std::string list;
+    for (int id = first; id < first + psnPerDatagram; ++id) {
+        const float t = float(frame) * 0.01f + float(id);
+        list += chunk(unsigned(id), chunk(0, floats(t, t * 0.5f, 1.0f), false) + chunk(2, floats(0, t, 0), false), true);
+    }
+    return chunk(0x6755, chunk(0, header, false) + chunk(1, list, true), true);
+}
+
+// The child: sends for the given seconds at the scenario's rate.
+int sender(const std::string& kind, int seconds) {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    in_addr loopback{htonl(INADDR_LOOPBACK)};
+    ::setsockopt(fd, IPPROTO_IP, IP_MULTICAST_IF, &loopback, sizeof loopback);
+    const int rate = kind == "psn" ? psnRate : sacnRate;
+    const auto interval = std::chrono::nanoseconds(1'000'000'000LL / rate);
+    const auto start = Clock::now();
+    std::uint8_t sequence = 0;
+    for (int frame = 0; frame < rate * seconds; ++frame) {
+        std::this_thread::sleep_until(start + interval * frame);
+        if (kind == "psn") {
+            sockaddr_in to{};
+            to.sin_family = AF_INET;
+            to.sin_port = htons(psnPort);
+            to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            for (int first = 0; first < psnTrackers; first += psnPerDatagram) {
+                const auto d = psnDatagram(first, frame);
+                ::sendto(fd, d.data(), d.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+            }
+        } else {
+            sacn::DataPacket packet;
+            packet.cid.fill(0x42);
+            packet.sourceName = "bench";
+            packet.sequence = sequence++;
+            packet.slots.assign(512, std::uint8_t(frame));
+            for (int u = 1; u <= universes; ++u) {
+                packet.universe = std::uint16_t(u);
+                const auto d = sacn::encode(packet);
+                sockaddr_in to{};
+                to.sin_family = AF_INET;
+                to.sin_port = htons(sacn::port);
+                to.sin_addr.s_addr = htonl(sacn::multicastAddress(std::uint16_t(u)));
+                ::sendto(fd, d.data(), d.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+            }
+        }
+    }
+    ::close(fd);
+    return 0;
+}
+
+pid_t spawnSender(const char* self, const std::string& kind, int seconds) {
+    const std::string secondsText = std::to_string(seconds);
+    std::vector<char*> args{const_cast<char*>(self), const_cast<char*>("send"), const_cast<char*>(kind.c_str()),
+                            const_cast<char*>(secondsText.c_str()), nullptr};
+    pid_t pid = -1;
+    posix_spawn(&pid, self, nullptr, nullptr, args.data(), environ);
+    return pid;
+}
+
+// Runs the scenario while the main thread serves its queue; CPU seconds per
+// second of traffic, and the datagrams counted.
+struct Result {
+    double cpuPerSecond = 0;
+    std::uint64_t datagrams = 0;
+};
+template <class Count>
+Result measure(const char* self, const std::string& kind, int seconds, Count count) {
+    const double before = bench::processCPUSeconds();
+    const pid_t child = spawnSender(self, kind, seconds);
+    // The main thread sleeps in its event loop, as the application's does.
+    QEventLoop loop;
+    QTimer poll;
+    int status = 0;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (::waitpid(child, &status, WNOHANG) != 0) loop.quit();
+    });
+    poll.start(50);
+    loop.exec();
+    QTimer::singleShot(300, &loop, &QEventLoop::quit);
+    loop.exec();
+    return {(bench::processCPUSeconds() - before) / seconds, count()};
+}
+
+// A bare loop: one socket on the PSN port, or for sACN sockets of 20 groups
+// each (the system's limit per socket), read as they become ready.
+Result bare(const char* self, const std::string& kind, int seconds) {
+    const int groupsPerSocket = 20;
+    const int socketCount = kind == "psn" ? 1 : (universes + groupsPerSocket - 1) / groupsPerSocket;
+    std::vector<pollfd> fds;
+    for (int i = 0; i < socketCount; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+        const int on = 1;
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        const int off = 0;
+        ::setsockopt(fd, IPPROTO_IP, IP_MULTICAST_ALL, &off, sizeof off);
+        const int big = 4 << 20;
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &big, sizeof big);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_port = htons(kind == "psn" ? psnPort : sacn::port);
+        ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
+        if (kind != "psn")
+            for (int u = 1 + i * groupsPerSocket; u <= std::min(universes, (i + 1) * groupsPerSocket); ++u) {
+                ip_mreqn request{};
+                request.imr_multiaddr.s_addr = htonl(sacn::multicastAddress(std::uint16_t(u)));
+                request.imr_ifindex = int(if_nametoindex("lo"));
+                ::setsockopt(fd, IPPROTO_IP, IP_ADD_MEMBERSHIP, &request, sizeof request);
+            }
+        fds.push_back({fd, POLLIN, 0});
+    }
+    std::atomic<bool> running{true};
+    std::atomic<std::uint64_t> received{0};
+    std::thread reader([&] {
+        std::vector<std::uint8_t> buffer(65536);
+        while (running.load()) {
+            if (::poll(fds.data(), fds.size(), 100) <= 0) continue;
+            for (auto& p : fds) {
+                if (!(p.revents & POLLIN)) continue;
+                sockaddr_in from{};
+                socklen_t size = sizeof from;
+                while (::recvfrom(p.fd, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&from), &size) >= 0)
+                    received.fetch_add(1);
+            }
+        }
+    });
+    const auto result = measure(self, kind, seconds, [&] { return received.load(); });
+    running = false;
+    reader.join();
+    for (const auto& p : fds) ::close(p.fd);
+    return result;
+}
+
+Result psnHandler(const char* self, int seconds) {
+    auto connection = makePSNConnection();
+    connection->setInterface("lo");
+    connection->setHostname("127.0.0.1");
+    connection->setPort(psnPort);
+    connection->setEnabled(true);
+    auto handler = PSNConnectionHandler::make(connection, nullptr, nullptr);
+    handler->start();
+    std::size_t points = 0;
+    const auto result = measure(self, "psn", seconds, [&] {
+        PSNConnectionHandler::queue()->sync([&] { points = handler->automationInput().internalPoints().size(); });
+        return std::uint64_t(points);
+    });
+    handler->stop();
+    return result;
+}
+
+Result sacnHandlers(const char* self, int seconds) {
+    std::vector<std::shared_ptr<SACNConnection>> connections;
+    std::vector<std::shared_ptr<SACNConnectionHandler>> handlers;
+    for (int u = 1; u <= universes; ++u) {
+        auto connection = makeSACNConnection();
+        connection->setInterface("lo");
+        connection->setUniverse(std::uint16_t(u));
+        connection->setEnabled(true);
+        auto handler = SACNConnectionHandler::make(connection, nullptr, nullptr);
+        handler->start();
+        connections.push_back(connection);
+        handlers.push_back(handler);
+    }
+    const auto result = measure(self, "sacn", seconds, [&] {
+        std::uint64_t lit = 0;
+        for (const auto& h : handlers) lit += h->levels()[0] != 0 ? 1 : 0;
+        return lit;
+    });
+    for (const auto& h : handlers) h->stop();
+    return result;
+}
+
+void print(const char* name, const Result& bareLoop, const Result& handlers, const char* what) {
+    fmt::print("{:<5} bare recvfrom {:7.2f} ms CPU/s ({} datagrams) | handlers {:7.2f} ms CPU/s ({} {}) | ratio {:.2f}\n",
+               name, bareLoop.cpuPerSecond * 1000, bareLoop.datagrams, handlers.cpuPerSecond * 1000,
+               handlers.datagrams, what, bareLoop.cpuPerSecond > 0 ? handlers.cpuPerSecond / bareLoop.cpuPerSecond : 0);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 4 && std::string(argv[1]) == "send") return sender(argv[2], std::atoi(argv[3]));
+    QCoreApplication app(argc, argv);
+    attachMainQueue();
+    const int seconds = argument(argc, argv, 1, 10);
+    fmt::print("PSN {} trackers x {} Hz ({} datagrams/s); sACN {} universes x {} Hz; {} s each\n", psnTrackers,
+               psnRate, psnRate * psnTrackers / psnPerDatagram, universes, sacnRate, seconds);
+    const auto psnBare = bare(argv[0], "psn", seconds);
+    const auto psn = psnHandler(argv[0], seconds);
+    print("PSN", psnBare, psn, "points held");
+    const auto sacnBare = bare(argv[0], "sacn", seconds);
+    const auto sacnInput = sacnHandlers(argv[0], seconds);
+    print("sACN", sacnBare, sacnInput, "universes with levels");
+    return 0;
+}

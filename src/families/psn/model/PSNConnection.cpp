@@ -1,0 +1,95 @@
+#include "families/psn/model/PSNConnection.h"
+
+#include "foundation/LocalizedStringResource.h"
+#include "models/network/ConnectionFields.h"
+#include "models/network/ConnectionHandlerFactory.h"
+#include "models/network/ConnectionTypeRegistry.h"
+#include "families/psn/model/PSNConnectionHandler.h"
+
+namespace kestrin {
+
+namespace {
+ConnectionType psnConnectionType() {
+    return describedConnectionType<PSNConnection>([] { return makePSNConnection(); }, &PSNConnection::duplicate);
+}
+const ConnectionTypeRegistration type(ConnectionKind::psn, psnConnectionType());
+const ConnectionHandlerRegistration handlers(ConnectionKind::psn, PSNConnectionHandler::descriptor());
+} // namespace
+
+PSNConnection::PSNConnection()
+    : CueFeedConnection(localized("CONNECTION_PSN_TITLE"), QString::fromLatin1(defaultHostname), defaultPort) {}
+
+void PSNConnection::setSourcePositionUnits(PositionUnits units) {
+    if (units == sourcePositionUnits_) return;
+    sourcePositionUnits_ = units;
+    Q_EMIT sourcePositionUnitsChanged();
+    notifySettingsChanged();
+}
+
+void PSNConnection::setSourceRotationUnits(RotationUnits units) {
+    if (units == sourceRotationUnits_) return;
+    sourceRotationUnits_ = units;
+    Q_EMIT sourceRotationUnitsChanged();
+    notifySettingsChanged();
+}
+
+const ConnectionFields<PSNConnection>& PSNConnection::fields() {
+    using C = PSNConnection;
+    static const ConnectionFields<C> description{
+        requiredField<C, std::int64_t>("port", &C::port_, fieldcodecs::integer())
+            .shownAs<std::int64_t>(
+                fieldforms::port("CONNECTION_COMMON_PORT_LABEL", "CONNECTION_COMMON_PORT_RX_PLACEHOLDER"), &C::port,
+                &C::setPort),
+        requiredField<C, PositionUnits>(
+            "sourcePositionUnits", &C::sourcePositionUnits_,
+            fieldcodecs::rawEnum<PositionUnits>(&AutoPoint::positionUnitsFromRaw, "is no position unit (1 to 4)"))
+            .shownAs<std::int64_t>(
+                fieldforms::choice("CONNECTION_PSN_SOURCE_POSITION_UNITS_LABEL",
+                                   [] {
+                                       std::vector<FieldChoice> out;
+                                       for (const auto u : AutoPoint::allPositionUnits())
+                                           out.push_back({static_cast<std::int64_t>(u), AutoPoint::title(u)});
+                                       return out;
+                                   }),
+                [](const C& c) { return static_cast<std::int64_t>(c.sourcePositionUnits()); },
+                [](C& c, std::int64_t raw) {
+                    if (const auto u = AutoPoint::positionUnitsFromRaw(raw)) c.setSourcePositionUnits(*u);
+                }),
+        requiredField<C, RotationUnits>(
+            "sourceRotationUnits", &C::sourceRotationUnits_,
+            fieldcodecs::rawEnum<RotationUnits>(&AutoPoint::rotationUnitsFromRaw, "is no rotation unit (1 or 2)"))
+            .shownAs<std::int64_t>(
+                fieldforms::choice("CONNECTION_PSN_SOURCE_ROTATION_UNITS_LABEL",
+                                   [] {
+                                       std::vector<FieldChoice> out;
+                                       for (const auto u : AutoPoint::allRotationUnits())
+                                           out.push_back({static_cast<std::int64_t>(u), AutoPoint::title(u)});
+                                       return out;
+                                   }),
+                [](const C& c) { return static_cast<std::int64_t>(c.sourceRotationUnits()); },
+                [](C& c, std::int64_t raw) {
+                    if (const auto u = AutoPoint::rotationUnitsFromRaw(raw)) c.setSourceRotationUnits(*u);
+                }),
+    };
+    return description;
+}
+
+stored::Json PSNConnection::encode() const { return fields().encode(*this); }
+
+std::shared_ptr<PSNConnection> PSNConnection::decode(const stored::Json& json) {
+    auto connection = std::make_shared<PSNConnection>();
+    fields().decode(*connection, json, "psnConnections");
+    connection->info().setConnection(std::weak_ptr<ConnectionBase>(connection));
+    return connection;
+}
+
+std::shared_ptr<PSNConnection> PSNConnection::duplicate(const PSNConnection& other) {
+    auto copy = std::make_shared<PSNConnection>();
+    fields().copy(*copy, other);
+    copy->info().setConnection(std::weak_ptr<ConnectionBase>(copy));
+    return copy;
+}
+
+std::shared_ptr<PSNConnection> makePSNConnection() { return makeConnection<PSNConnection>(); }
+
+} // namespace kestrin

@@ -1,0 +1,104 @@
+#include "families/psn/model/PSNConnectionHandler.h"
+
+#include "models/network/NetworkModel.h"
+#include "families/psn/model/PSNMessages.h"
+#include "families/psn/model/WidgetPSNHandlers.h"
+
+#include <utility>
+
+namespace kestrin {
+
+const std::shared_ptr<SerialQueue>& PSNConnectionHandler::queue() {
+    // A thread of its own: every datagram wakes it, and a pool hop would cost more than the reading.
+    static const std::shared_ptr<SerialQueue> shared = SerialQueue::named(queueLabel, SerialQueue::Kind::ownThread);
+    return shared;
+}
+
+ConnectionKindDescriptor PSNConnectionHandler::descriptor() {
+    auto kind = ConnectionKindDescriptor::forClass<PSNConnection>(
+        [](const std::shared_ptr<PSNConnection>& connection, NetworkModel& model, const HandlerContext&) {
+            return make(connection, &model, model.service<ConnectionWidgetFeeds>());
+        });
+    kind.queue = queue();
+    return kind;
+}
+
+std::shared_ptr<PSNConnectionHandler> PSNConnectionHandler::make(const std::shared_ptr<PSNConnection>& connection,
+                                                                 NetworkModel* model,
+                                                                 std::shared_ptr<ConnectionWidgetFeeds> feeds) {
+    auto handler = std::make_shared<PSNConnectionHandler>(connection, model, std::move(feeds));
+    handler->attach(handler);
+    handler->weakSelf_ = handler;
+    handler->automationInput_->setHandler(handler);
+    return handler;
+}
+
+PSNConnectionHandler::PSNConnectionHandler(const std::shared_ptr<PSNConnection>& connection, NetworkModel* model,
+                                           std::shared_ptr<ConnectionWidgetFeeds> feeds)
+    : CueFeedConnectionHandler(connection, model, queue()), feeds_(std::move(feeds)),
+      automationInput_(std::make_unique<AutomationConnectionInput>(true)) {
+    if (!connection) return;
+    positionUnits_ = connection->sourcePositionUnits();
+    rotationUnits_ = connection->sourceRotationUnits();
+}
+
+void PSNConnectionHandler::stop() {
+    CueFeedConnectionHandler::stop();
+    queue()->async([weak = weakSelf_] {
+        if (const auto self = weak.lock()) self->automationInput_->clear();
+    });
+}
+
+void PSNConnectionHandler::pushSettings(const Connection& edited) {
+    CueFeedConnectionHandler::pushSettings(edited);
+    const auto connection = std::dynamic_pointer_cast<PSNConnection>(this->connection());
+    if (connection && connection.get() == &edited)
+        setSourceUnits(connection->sourcePositionUnits(), connection->sourceRotationUnits());
+}
+
+void PSNConnectionHandler::setSourceUnits(AutoPoint::SourcePositionUnits position,
+                                          AutoPoint::SourceRotationUnits rotation) {
+    queue()->async([weak = weakSelf_, position, rotation] {
+        const auto self = weak.lock();
+        if (!self) return;
+        self->positionUnits_ = position;
+        self->rotationUnits_ = rotation;
+    });
+}
+
+void PSNConnectionHandler::readDatagram(std::span<const std::uint8_t> datagram,
+                                        const asio::ip::udp::endpoint& sender) {
+    auto parsed = psn::parsePacket(datagram, positionUnits_, rotationUnits_);
+    std::optional<std::vector<AutoPoint>> changed;
+    if (const auto* error = std::get_if<psn::PSNError>(&parsed)) {
+        refuseDatagram("not a PosiStageNet packet", error->description(), sender);
+        return;
+    }
+    if (auto* points = std::get_if<std::vector<AutoPoint>>(&parsed)) {
+        changed = automationInput_->receivePoints(*points, /*includesNames=*/false, /*replacingAll=*/false);
+    } else if (auto* infos = std::get_if<std::vector<AutoPointInfo>>(&parsed)) {
+        changed = automationInput_->applyPointInfo(*infos);
+    }
+    // Points the store refused: counted there, told here at a limited rate.
+    const auto nonFinite = automationInput_->refusedNonFiniteCount();
+    if (nonFinite != nonFiniteSeen_) {
+        refuseDatagram("non-finite coordinates", std::to_string(nonFinite - nonFiniteSeen_) + " points refused", sender);
+        nonFiniteSeen_ = nonFinite;
+    }
+    const auto overCapacity = automationInput_->refusedOverCapacityCount();
+    if (overCapacity != overCapacitySeen_) {
+        refuseDatagram("too many points", std::to_string(overCapacity - overCapacitySeen_) + " new points refused",
+                       sender);
+        overCapacitySeen_ = overCapacity;
+    }
+    if (changed) deliver(std::move(*changed));
+}
+
+void PSNConnectionHandler::refreshWidgets() { deliver(automationInput_->internalPointList()); }
+
+void PSNConnectionHandler::deliver(std::vector<AutoPoint> points) const {
+    if (!networkModel()) return;
+    deliverAutoPoints<WidgetPSNHandler>(feeds_, connectionId(), std::move(points));
+}
+
+} // namespace kestrin

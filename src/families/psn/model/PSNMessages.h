@@ -1,0 +1,64 @@
+#pragma once
+
+#include "models/network/automation/AutoPoint.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+// PosiStageNet version 2 datagrams as the input reads them: pure, no I/O.
+// A packet is a tree of chunks (4-byte little-endian headers); only the
+// version, the names and each tracker's position and orientation are read.
+namespace kestrin::psn {
+
+constexpr std::uint16_t dataPacketId = 0x6755;
+constexpr std::uint16_t infoPacketId = 0x6756;
+// Real packets nest four deep; a crafted one could nest thousands.
+constexpr int maximumDepth = 8;
+// The largest UDP payload over IPv4.
+constexpr std::size_t maximumDatagramBytes = 65507;
+
+enum class PSNErrorCase { packetTooSmall, incompatibleVersion, couldNotParseChunkHeader, unrecognizedPacketId, noInfo };
+
+struct PSNError {
+    PSNError(PSNErrorCase error, std::int64_t length = 0, std::optional<std::uint8_t> version = std::nullopt)
+        : error(error), length(length), version(version) {}
+    PSNErrorCase error;
+    std::int64_t length = 0;               // packetTooSmall
+    std::optional<std::uint8_t> version;   // incompatibleVersion
+    std::string description() const;
+    friend bool operator==(const PSNError&, const PSNError&) = default;
+};
+
+struct ChunkHeader {
+    std::uint16_t identifier = 0;
+    std::uint16_t length = 0;
+    bool hasSubchunks = false;
+};
+
+struct Chunk {
+    std::uint16_t identifier = 0;
+    std::int64_t length = 0;
+    std::vector<Chunk> subchunks;
+    std::optional<std::span<const std::uint8_t>> data; // a view into the datagram
+};
+
+// Points of a data packet, or names of an info packet, or why neither.
+using ParseResult = std::variant<std::vector<AutoPoint>, std::vector<AutoPointInfo>, PSNError>;
+
+// offset + 4 must lie inside the datagram.
+ChunkHeader readChunkHeader(std::span<const std::uint8_t> datagram, std::size_t offset);
+// Never reads past the datagram; nesting below maximumDepth is not read.
+std::vector<Chunk> parseChunks(std::span<const std::uint8_t> datagram, std::size_t start, std::size_t length,
+                               int depth = 0);
+// The little-endian float at offset of data (offset + 4 inside data).
+float readFloat(std::span<const std::uint8_t> data, std::size_t offset);
+
+ParseResult parsePacket(std::span<const std::uint8_t> datagram, AutoPoint::SourcePositionUnits positionUnits,
+                        AutoPoint::SourceRotationUnits rotationUnits);
+
+} // namespace kestrin::psn

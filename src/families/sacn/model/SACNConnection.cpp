@@ -1,0 +1,87 @@
+#include "families/sacn/model/SACNConnection.h"
+
+#include "foundation/LocalizedStringResource.h"
+#include "models/network/ConnectionFields.h"
+#include "models/network/ConnectionHandlerFactory.h"
+#include "models/network/ConnectionTypeRegistry.h"
+#include "families/sacn/model/SACNConnectionHandler.h"
+
+namespace kestrin {
+
+namespace {
+ConnectionType sacnConnectionType() {
+    return describedConnectionType<SACNConnection>([] { return makeSACNConnection(); }, &SACNConnection::duplicate);
+}
+const ConnectionTypeRegistration type(ConnectionKind::sACN, sacnConnectionType());
+const ConnectionHandlerRegistration handlers(ConnectionKind::sACN, SACNConnectionHandler::descriptor());
+
+FieldCodec<std::uint16_t> universeCodec() {
+    return {[](const std::uint16_t& universe) { return stored::Json(std::int64_t(universe)); },
+            [](const stored::Json& value, const char* key) {
+                return static_cast<std::uint16_t>(stored::toInteger(value, key, 0, 65535));
+            }};
+}
+} // namespace
+
+SACNConnection::SACNConnection() : Connection(localized("CONNECTION_SACN_TITLE")) {
+    // Before a shared owner holds it: a default, not an edit.
+    setEnabled(false);
+}
+
+std::optional<LocalizedStringResource> SACNConnection::hostnameRefusal(const QString& hostname) const {
+    if (hostname.isEmpty()) return std::nullopt;
+    return LocalizedStringResource::plain("CONNECTION_SACN_HOSTNAME_UNUSED");
+}
+
+void SACNConnection::setUniverse(std::uint16_t universe) {
+    if (universe == universe_) return;
+    universe_ = universe;
+    Q_EMIT universeChanged();
+    notifySettingsChanged();
+}
+
+const ConnectionFields<SACNConnection>& SACNConnection::fields() {
+    using C = SACNConnection;
+    static const ConnectionFields<C> description{
+        {
+            // The interface is kept, the hostname is not.
+            ConnectionField<C>{"interface",
+                               [](const C& c, stored::Json& object) { object["interface"] = c.interface().toStdString(); },
+                               [](C& c, const stored::Json& object) {
+                                   c.setInterface(QString::fromStdString(
+                                       stored::toString(stored::require(object, "interface"), "interface")));
+                               },
+                               [](C& copy, const C& source) { copy.setInterface(source.interface()); }},
+            requiredField<C, std::uint16_t>("universe", &C::universe_, universeCodec())
+                .shownAs<std::int64_t>(fieldforms::number("CONNECTION_SACN_UNIVERSE_LABEL",
+                                                          "CONNECTION_SACN_UNIVERSE_PLACEHOLDER", minimumUniverse,
+                                                          maximumUniverse),
+                                       &C::universe,
+                                       [](C& c, std::int64_t universe) {
+                                           if (universe >= minimumUniverse && universe <= maximumUniverse)
+                                               c.setUniverse(static_cast<std::uint16_t>(universe));
+                                       }),
+        },
+        CommonMembers{true, false}};
+    return description;
+}
+
+stored::Json SACNConnection::encode() const { return fields().encode(*this); }
+
+std::shared_ptr<SACNConnection> SACNConnection::decode(const stored::Json& json) {
+    auto connection = std::make_shared<SACNConnection>();
+    fields().decode(*connection, json, "sACNConnections");
+    connection->info().setConnection(std::weak_ptr<ConnectionBase>(connection));
+    return connection;
+}
+
+std::shared_ptr<SACNConnection> SACNConnection::duplicate(const SACNConnection& other) {
+    auto copy = std::make_shared<SACNConnection>();
+    fields().copy(*copy, other);
+    copy->info().setConnection(std::weak_ptr<ConnectionBase>(copy));
+    return copy;
+}
+
+std::shared_ptr<SACNConnection> makeSACNConnection() { return makeConnection<SACNConnection>(); }
+
+} // namespace kestrin

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "foundation/StoredJson.h"
+#include "foundation/LocalizedStringResource.h"
+#include "models/network/Connection.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace kestrin {
+
+template <class C>
+class ConnectionFields;
+
+// The settings of one sACN input: the universe to follow and the interface
+// to receive on (empty: the system's choice). The hostname of the common
+// shape is neither used nor stored. Main thread, as every connection.
+class SACNConnection : public Connection {
+    Q_OBJECT
+public:
+    static constexpr std::uint16_t minimumUniverse = 1;
+    static constexpr std::uint16_t maximumUniverse = 63999;
+
+    SACNConnection();
+    ConnectionKind kind() const override { return ConnectionKind::sACN; }
+
+    // An sACN input has no host: a hostname that is neither used nor stored
+    // would be lost at the next save, so none is taken.
+    std::optional<LocalizedStringResource> hostnameRefusal(const QString& hostname) const override;
+
+    std::uint16_t universe() const { return universe_; }
+    // Stored as given (a universe outside 1 to 63999 receives nothing).
+    void setUniverse(std::uint16_t universe);
+
+    // "id", "name", "enabled", "interface", "universe" (0 to 65535).
+    stored::Json encode() const;
+    static std::shared_ptr<SACNConnection> decode(const stored::Json& json);
+    static std::shared_ptr<SACNConnection> duplicate(const SACNConnection& other);
+    static const ConnectionFields<SACNConnection>& fields();
+
+Q_SIGNALS:
+    void universeChanged();
+
+private:
+    std::uint16_t universe_ = 1;
+};
+
+std::shared_ptr<SACNConnection> makeSACNConnection();
+
+} // namespace kestrin

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "foundation/LocalizedStringResource.h"
+
+#include <QString>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace kestrin {
+
+// One tracked point as last received: positions in millimetres, rotations in
+// degrees, whatever the source sent. Points are the same point when their
+// addresses are equal (OTP "system/group/point", PosiStageNet the tracker id).
+struct AutoPoint {
+    using Vector = std::array<double, 3>;
+
+    QString address;
+    Vector position{};
+    Vector rotation{};
+    // The source whose data won (OTP: the producer's upper-case UUID).
+    std::optional<QString> systemIdentifier;
+    std::optional<QString> systemName;
+    std::optional<QString> name;
+    std::chrono::system_clock::time_point lastReceived{};
+
+    friend bool operator==(const AutoPoint& a, const AutoPoint& b) { return a.address == b.address; }
+
+    // The unit a source sends positions in, stored as its raw value.
+    enum class SourcePositionUnits : std::int64_t { meters = 1, millimeters = 2, feet = 3, inches = 4 };
+    // The unit a source sends orientations in, stored as its raw value.
+    enum class SourceRotationUnits : std::int64_t { radians = 1, degrees = 2 };
+
+    static const std::vector<SourcePositionUnits>& allPositionUnits();
+    static const std::vector<SourceRotationUnits>& allRotationUnits();
+    static std::optional<SourcePositionUnits> positionUnitsFromRaw(std::int64_t raw);
+    static std::optional<SourceRotationUnits> rotationUnitsFromRaw(std::int64_t raw);
+    static double millimetersPerUnit(SourcePositionUnits units);
+    static QString title(SourcePositionUnits units);
+    static QString title(SourceRotationUnits units);
+
+    // Every coordinate is a finite number.
+    bool isFinite() const noexcept;
+};
+
+// The names of one point, received apart from its position (PosiStageNet
+// info packets).
+struct AutoPointInfo {
+    QString address;
+    QString systemName;
+    QString name;
+};
+
+// Case-insensitive, runs of digits by value ("1/1/9" before "1/1/10"), no
+// locale. True when a comes before b.
+bool autoPointAddressLess(const QString& a, const QString& b);
+
+} // namespace kestrin

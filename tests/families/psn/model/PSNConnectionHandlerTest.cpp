@@ -1,0 +1,173 @@
+// The PosiStageNet handler against the test tracker server inside the test
+// namespace: the group joined on the chosen interface, points and names into
+// the store and to the PSN widgets of this connection only, units changed
+// on the way, and hostile datagrams counted and logged at a limited rate.
+#include "families/psn/model/PSNConnectionHandler.h"
+
+#include "families/psn/model/WidgetPSNHandlers.h"
+#include "support/CueFeedHandlerFixture.h"
+#include "support/LogLines.h"
+#include "support/RecordedUpdates.h"
+#include "support/peers/PSNPeer.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace kestrin {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace test::psnpeer;
+using test::spinUntil;
+
+constexpr const char* group = "236.10.10.10";
+
+class FakePSNWidget : public WidgetPSNHandler {
+public:
+    explicit FakePSNWidget(QString address) : address_(std::move(address)) {}
+    QString pointAddress() const override { return address_; }
+    void update(const AutoPoint& point) override { points_.add(point); }
+    std::vector<AutoPoint> points() const { return points_.all(); }
+
+private:
+    const QString address_;
+    test::RecordedUpdates<AutoPoint> points_;
+};
+
+class PSNHandlerTest : public test::CueFeedHandlerFixture<PSNConnection, PSNConnectionHandler, ConnectionKind::psn> {
+protected:
+    void SetUp() override {
+        setUpConnection(makePSNConnection());
+        if (HasFatalFailure()) return;
+        feeds->add(connection->id(), tracker3);
+        feeds->add(connection->id(), tracker9);
+        feeds->add(QUuid::createUuid(), otherConnection);
+        linesBefore = test::appLines().size();
+    }
+    bool sendUntil(const std::string& bytes, const std::function<bool()>& seen) {
+        return spinUntil([&] {
+            sender.send(group, port, bytes);
+            return seen();
+        }, 3000ms);
+    }
+    void drain() {
+        PSNConnectionHandler::queue()->sync([] {});
+        feeds->queue()->sync([] {});
+    }
+    std::shared_ptr<FakePSNWidget> tracker3 = std::make_shared<FakePSNWidget>("3");
+    std::shared_ptr<FakePSNWidget> tracker9 = std::make_shared<FakePSNWidget>("9");
+    std::shared_ptr<FakePSNWidget> otherConnection = std::make_shared<FakePSNWidget>("3");
+};
+
+TEST_F(PSNHandlerTest, PointsReachTheStoreAndTheWidgetsOfTheirAddress) {
+    startHandler();
+    EXPECT_EQ(connection->info().status(), ConnectionStatus::listening());
+    EXPECT_TRUE(connection->multicastReady());
+    EXPECT_EQ(handler->udpServer().joinedMulticastGroups(), (std::set<std::string>{group}));
+
+    const auto packet = dataPacket({{3, std::vector<float>{1, 2, 3}, std::vector<float>{0, 0, 0}, ""},
+                                    {9, std::vector<float>{-1, 0, 0}, std::nullopt, ""},
+                                    {12, std::vector<float>{0, 0, 1}, std::nullopt, ""}});
+    ASSERT_TRUE(sendUntil(packet, [&] { return !tracker9->points().empty(); }));
+    drain();
+    ASSERT_EQ(tracker3->points().size(), 1u);
+    EXPECT_EQ(tracker3->points()[0].position, (AutoPoint::Vector{1000, 2000, 3000}));
+    EXPECT_EQ(tracker9->points()[0].position[0], -1000.0);
+    EXPECT_TRUE(otherConnection->points().empty());
+    // Repeats of the same place feed nothing more.
+    for (int i = 0; i < 5; ++i) sender.send(group, port, packet);
+    test::spinFor(100ms);
+    drain();
+    EXPECT_EQ(tracker3->points().size(), 1u);
+    ASSERT_TRUE(spinUntil([&] { return handler->automationInput().points().size() == 3; }));
+
+    // Names arrive apart and reach the published points.
+    ASSERT_TRUE(sendUntil(infoPacket("Stage", {{3, std::nullopt, std::nullopt, "Lead"}}), [&] {
+        const auto& points = handler->automationInput().points();
+        return !points.empty() && points.front()->address() == "3" && points.front()->name() == QString("Lead");
+    }));
+    drain();
+    EXPECT_EQ(tracker3->points().back().name, QString("Lead"));
+}
+
+TEST_F(PSNHandlerTest, UnitsChangeForLaterDatagramsOnly) {
+    startHandler();
+    ASSERT_TRUE(sendUntil(dataPacket({{3, std::vector<float>{1, 0, 0}, std::nullopt, ""}}),
+                          [&] { return !tracker3->points().empty(); }));
+    // Datagrams still on their way are read in the old units.
+    test::spinFor(100ms);
+    drain();
+    connection->setSourcePositionUnits(AutoPoint::SourcePositionUnits::millimeters);
+    model.applyConnectionSettings(connection);
+    PSNConnectionHandler::queue()->sync([] {});
+    drain();
+    EXPECT_EQ(tracker3->points().back().position[0], 1000.0);
+    ASSERT_TRUE(sendUntil(dataPacket({{3, std::vector<float>{2, 0, 0}, std::nullopt, ""}}),
+                          [&] { return tracker3->points().back().position[0] == 2.0; }));
+}
+
+TEST_F(PSNHandlerTest, StopEmptiesTheStoreAndAUnicastHostJoinsNothing) {
+    startHandler();
+    ASSERT_TRUE(sendUntil(dataPacket({{3, std::vector<float>{1, 0, 0}, std::nullopt, ""}}),
+                          [&] { return !tracker3->points().empty(); }));
+    handler->stop();
+    PSNConnectionHandler::queue()->sync([] {});
+    EXPECT_TRUE(handler->automationInput().internalPoints().empty());
+    ASSERT_TRUE(spinUntil([&] { return handler->automationInput().points().empty(); }));
+
+    connection->setHostname("192.0.2.1");
+    handler->start();
+    EXPECT_FALSE(connection->multicastReady());
+    EXPECT_TRUE(handler->udpServer().isListening());
+    EXPECT_TRUE(handler->udpServer().joinedMulticastGroups().empty());
+}
+
+TEST_F(PSNHandlerTest, HostileDatagramsAreCountedAndLoggedAtALimitedRate) {
+    startHandler();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<std::string> hostile = {
+        dataPacket({{3, std::vector<float>{nan, 0, 0}, std::nullopt, ""}}),
+        dataPacket({{9, std::vector<float>{0, inf, 0}, std::nullopt, ""}}),
+        dataPacket({}, 7),
+        std::string(10, 'x'),
+    };
+    constexpr int total = 2000;
+    ASSERT_TRUE(sender.flood(group, port, hostile, total));
+    ASSERT_TRUE(test::countSettles([&] { return handler->refusedDatagramCount(); }, total));
+    drain();
+    EXPECT_TRUE(tracker3->points().empty());
+    EXPECT_TRUE(tracker9->points().empty());
+    EXPECT_TRUE(handler->automationInput().internalPoints().empty());
+    handler->stop();
+    PSNConnectionHandler::queue()->sync([] {});
+    const auto full = test::appLinesSince(linesBefore, "Dropped a datagram of PosiStageNet from 192.0.2.1");
+    // One full line per reason (not a packet, non-finite), the rest summarised.
+    EXPECT_EQ(full.size(), 2u);
+
+    // Ever new trackers fill the store only up to its limit; sent again
+    // until they are in, since a loaded machine drops datagrams.
+    handler->start();
+    const auto held = [&] {
+        std::size_t count = 0;
+        PSNConnectionHandler::queue()->sync([&] { count = handler->automationInput().internalPoints().size(); });
+        return count;
+    };
+    ASSERT_TRUE(spinUntil([&] {
+        for (int start = 0; start < 12000; start += 1500) {
+            std::vector<Tracker> batch;
+            for (int i = start; i < start + 1500; ++i)
+                batch.push_back({std::uint16_t(i), std::vector<float>{1, 1, 1}, std::nullopt, ""});
+            sender.send(group, port, dataPacket(batch));
+            test::spinFor(5ms);
+        }
+        return held() == AutomationConnectionInput::maximumPoints &&
+               handler->automationInput().refusedOverCapacityCount() > 0;
+    }, 15000ms));
+    EXPECT_EQ(held(), AutomationConnectionInput::maximumPoints);
+    EXPECT_GT(handler->automationInput().refusedOverCapacityCount(), 0u);
+}
+
+} // namespace
+} // namespace kestrin

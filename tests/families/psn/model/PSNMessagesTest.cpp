@@ -1,0 +1,135 @@
+// The PosiStageNet reader against packets built by the test tracker server:
+// the packet kinds, the version check, units, names, and chunk trees that
+// are cut short, nested too deep or lie about their lengths.
+#include "families/psn/model/PSNMessages.h"
+
+#include "support/peers/PSNPeer.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <span>
+
+namespace kestrin {
+namespace {
+
+using namespace test::psnpeer;
+using PU = AutoPoint::SourcePositionUnits;
+using RU = AutoPoint::SourceRotationUnits;
+
+psn::ParseResult parse(const std::string& bytes, PU pu = PU::meters, RU ru = RU::radians) {
+    return psn::parsePacket(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), pu, ru);
+}
+
+std::optional<psn::PSNErrorCase> errorOf(const psn::ParseResult& r) {
+    if (const auto* e = std::get_if<psn::PSNError>(&r)) return e->error;
+    return std::nullopt;
+}
+
+TEST(PSNMessages, RefusalsTable) {
+    using E = psn::PSNErrorCase;
+    const std::string data = dataPacket({{1, std::vector<float>{1, 2, 3}, std::nullopt, ""}});
+    std::string swapped = data;
+    std::swap(swapped[0], swapped[1]);
+    std::string badHeader = chunk(0x6755, chunk(0x0000, std::string(8, '\0'), false) +
+                                              chunk(0x0001, chunk(1, "", true), true), true);
+    const std::string headerOnly = chunk(0x6755, chunk(0x0000, packetHeader(), false), true);
+    const std::string flat = chunk(0x6755, std::string(20, '\0'), false);
+    const std::string flatLong = chunk(0x6755, std::string(200, '\0'), false).substr(0, 40);
+    const std::string infoWithoutList = chunk(0x6756, chunk(0x0000, packetHeader(), false) +
+                                                          chunk(0x0001, "Stage", false), true);
+    const struct {
+        const char* what;
+        std::string bytes;
+        E expected;
+    } cases[] = {
+        {"19 bytes", std::string(19, 'x'), E::packetTooSmall},
+        {"empty", std::string(), E::packetTooSmall},
+        {"byte-swapped id", swapped, E::unrecognizedPacketId},
+        {"version 3", dataPacket({{1, std::vector<float>{1, 2, 3}, std::nullopt, ""}}, 3), E::incompatibleVersion},
+        {"8-byte header", badHeader, E::couldNotParseChunkHeader},
+        {"header only", headerOnly, E::noInfo},
+        {"no sub-chunks", flat, E::noInfo},
+        {"no sub-chunks, data past the end", flatLong, E::noInfo},
+        {"info without tracker list", infoWithoutList, E::noInfo},
+    };
+    for (const auto& c : cases) EXPECT_EQ(errorOf(parse(c.bytes)), c.expected) << c.what;
+    const auto short19 = parse(std::string(19, 'x'));
+    EXPECT_EQ(std::get<psn::PSNError>(short19).description(), "The packet length 19 is too small.");
+    const auto version = parse(dataPacket({}, 3));
+    EXPECT_EQ(std::get<psn::PSNError>(version).description(), "Version 3 is incompatible.");
+}
+
+TEST(PSNMessages, PointsInMillimetresAndDegrees) {
+    const auto r = parse(dataPacket({{1, std::vector<float>{1.5f, -2.0f, 0.25f}, std::vector<float>{3.1415925f, 1.0f, 0}, ""},
+                                     {7, std::nullopt, std::vector<float>{0, 0, 1}, ""}}));
+    const auto& points = std::get<std::vector<AutoPoint>>(r);
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_EQ(points[0].address, "1");
+    EXPECT_EQ(points[0].position, (AutoPoint::Vector{1500, -2000, 250}));
+    EXPECT_EQ(points[0].rotation[0], 180.0);
+    EXPECT_EQ(points[0].rotation[1], 57.29578399658203);
+    EXPECT_EQ(points[1].address, "7");
+    EXPECT_EQ(points[1].position, (AutoPoint::Vector{0, 0, 0}));
+
+    const auto inches = parse(dataPacket({{2, std::vector<float>{1, 0, 0}, std::vector<float>{90, 0, 0}, ""}}), PU::inches,
+                              RU::degrees);
+    const auto& p = std::get<std::vector<AutoPoint>>(inches).at(0);
+    EXPECT_DOUBLE_EQ(p.position[0], 25.4);
+    EXPECT_EQ(p.rotation[0], 90.0);
+}
+
+TEST(PSNMessages, ShortPositionIsPassedOverAndStrayBytesIgnored) {
+    const std::string shortPosition =
+        chunk(0x6755, chunk(0x0001, chunk(4, chunk(0x0000, floats({1, 2}), false), true), true), true);
+    const auto r = parse(shortPosition + "abc");
+    const auto& points = std::get<std::vector<AutoPoint>>(r);
+    ASSERT_EQ(points.size(), 1u);
+    EXPECT_EQ(points[0].position, (AutoPoint::Vector{0, 0, 0}));
+    // A packet chunk followed by a 4-byte chunk of another kind still reads.
+    const auto followed = parse(dataPacket({{3, std::vector<float>{1, 1, 1}, std::nullopt, ""}}) + chunk(0x1234, "", false));
+    EXPECT_TRUE(std::holds_alternative<std::vector<AutoPoint>>(followed));
+}
+
+TEST(PSNMessages, InfoNamesTrimmedAndSystemNameOrder) {
+    const auto r = parse(infoPacket("Stage", {{3, std::nullopt, std::nullopt, std::string("Lead\0\0", 6)}}));
+    const auto& infos = std::get<std::vector<AutoPointInfo>>(r);
+    ASSERT_EQ(infos.size(), 1u);
+    EXPECT_EQ(infos[0].address, "3");
+    EXPECT_EQ(infos[0].systemName, "Stage");
+    EXPECT_EQ(infos[0].name, "Lead");
+
+    // Invalid UTF-8 leaves the system name empty; a list before the name sees none.
+    const std::string header = chunk(0x0000, packetHeader(), false);
+    const auto invalid =
+        parse(chunk(0x6756, header + chunk(0x0001, "\xff\xfe", false) + chunk(0x0002, chunk(1, "", true), true), true));
+    EXPECT_EQ(std::get<std::vector<AutoPointInfo>>(invalid).at(0).systemName, "");
+    const auto listFirst =
+        parse(chunk(0x6756, header + chunk(0x0002, chunk(1, "", true), true) + chunk(0x0001, "Late", false), true));
+    EXPECT_EQ(std::get<std::vector<AutoPointInfo>>(listFirst).at(0).systemName, "");
+}
+
+TEST(PSNMessages, HostileTreesStayInsideTheDatagram) {
+    // Nested far past any real packet: read to the depth limit, no deeper;
+    // the tracker found there has no position below it.
+    std::string deep = chunk(0x0000, floats({1, 2, 3}), false);
+    for (int i = 0; i < 2000; ++i) deep = chunk(0x0001, deep, true);
+    const auto nested = parse(chunk(0x6755, deep, true));
+    const auto& points = std::get<std::vector<AutoPoint>>(nested);
+    ASSERT_EQ(points.size(), 1u);
+    EXPECT_EQ(points[0].position, (AutoPoint::Vector{0, 0, 0}));
+
+    // A nested chunk claiming more than the datagram holds.
+    std::string lying = dataPacket({{1, std::vector<float>{1, 2, 3}, std::nullopt, ""}});
+    lying[2] = char(0xFF);
+    lying[3] = char(0xFF);
+    EXPECT_FALSE(errorOf(parse(lying)) == psn::PSNErrorCase::packetTooSmall);
+
+    // Every cut of a real packet reads or refuses, never past its end (ASan watches).
+    const std::string whole = dataPacket({{1, std::vector<float>{1, 2, 3}, std::vector<float>{0, 1, 0}, ""},
+                                          {2, std::vector<float>{4, 5, 6}, std::nullopt, ""}});
+    for (std::size_t n = 0; n <= whole.size(); ++n) (void)parse(whole.substr(0, n));
+}
+
+} // namespace
+} // namespace kestrin

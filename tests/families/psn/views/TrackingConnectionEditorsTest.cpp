@@ -1,0 +1,100 @@
+// The PosiStageNet, OTP and sACN input editors over the running
+// application: made through the registry they write nothing when shown,
+// their own rows write the operator's edit only, and the point preview of
+// the position inputs follows the handler's store live.
+#include "families/otp/model/OTPConnection.h"
+#include "families/otp/views/OTPConnectionEditor.h"
+#include "families/psn/model/PSNConnection.h"
+#include "families/psn/model/PSNConnectionHandler.h"
+#include "families/psn/views/PSNConnectionEditor.h"
+#include "families/psn/widgets/PSNWidget.h"
+#include "models/layout/composition/Composition.h"
+#include "families/sacn/model/SACNConnection.h"
+#include "families/sacn/views/SACNConnectionEditor.h"
+#include "views/connections/AutoPointPreviewSection.h"
+#include "views/forms/FieldRows.h"
+#include "views/forms/MultiTextField.h"
+#include "views/forms/MultiValueTextField.h"
+#include "views/connections/ConnectionEditorTest.h"
+
+#include <QLabel>
+
+namespace kestrin {
+namespace {
+
+using namespace std::chrono_literals;
+
+class PSNEditorTest : public test::ConnectionEditorTest<PSNConnection, PSNConnectionEditor> {};
+
+TEST_F(PSNEditorTest, UnitsAreWrittenOnlyWhenPickedAndThePreviewMovesLive) {
+    open();
+    EXPECT_EQ(edits->count(), 0);
+    EXPECT_EQ(editor->positionUnitsRow()->picker()->currentText(), "Meters (Default)");
+    pick(editor->positionUnitsRow()->picker(), "Feet");
+    EXPECT_EQ(connection->sourcePositionUnits(), AutoPoint::SourcePositionUnits::feet);
+    EXPECT_EQ(connection->sourceRotationUnits(), AutoPoint::SourceRotationUnits::radians);
+
+    auto* preview = editor->previewSection();
+    EXPECT_TRUE(preview->placeholder()->isVisible());
+    const auto handlers = coordinator->networkModel()->handlers(ConnectionKind::psn);
+    ASSERT_EQ(handlers.size(), 1u);
+    auto psn = std::dynamic_pointer_cast<PSNConnectionHandler>(handlers.front());
+    ASSERT_TRUE(psn);
+    auto feed = [&](double x) {
+        AutoPoint point;
+        point.address = "7";
+        point.position = {x, 0, 0};
+        PSNConnectionHandler::queue()->sync([&] { psn->automationInput().receivePoints({point}, false, false); });
+    };
+    feed(1500);
+    ASSERT_TRUE(test::spinUntil([&] { return preview->rowTexts().size() == 1; }));
+    EXPECT_TRUE(preview->rowTexts().front().startsWith("7  Position 1500.0, 0.0, 0.0 mm"));
+    EXPECT_FALSE(preview->placeholder()->isVisible());
+    feed(-20.5);
+    ASSERT_TRUE(test::spinUntil([&] { return preview->rowTexts().front().contains("-20.5"); }));
+    EXPECT_EQ(edits->count(), 1); // the unit picked, nothing else
+
+    // The point picked becomes a PSN widget of the show, bound to this connection.
+    document->activateComposition(document->addComposition(Resolution(1920, 1080)), std::nullopt);
+    auto* composition = document->activeComposition();
+    ASSERT_NE(composition, nullptr);
+    const auto before = composition->widgets().size();
+    auto* button = preview->makeWidgetButton(0);
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_EQ(composition->widgets().size(), before + 1);
+    auto* made = dynamic_cast<PSNWidget*>(composition->widgets().back().get());
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->address(), "7");
+    EXPECT_EQ(made->connection()->connectionId(), connection->id());
+}
+
+class OTPEditorTest : public test::ConnectionEditorTest<OTPConnection, OTPConnectionEditor> {};
+
+TEST_F(OTPEditorTest, TypedSystemsKeepTheirTextAndNameTheSystemsFollowed) {
+    open();
+    EXPECT_EQ(edits->count(), 0);
+    EXPECT_EQ(editor->systemNumbersRow()->field()->lineEdit()->text(), "1");
+    retype(editor->systemNumbersRow()->field()->lineEdit(), "12, 3, 3, 250");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(connection->systemNumbers(), (std::vector<std::uint8_t>{3, 12}));
+    EXPECT_EQ(connection->systemNumbersString(), "12, 3, 3, 250");
+    EXPECT_TRUE(editor->previewSection()->placeholder()->isVisibleTo(editor.get()));
+}
+
+class SACNEditorTest : public test::ConnectionEditorTest<SACNConnection, SACNConnectionEditor> {};
+
+TEST_F(SACNEditorTest, TheUniverseTakesOnlyItsRange) {
+    open();
+    EXPECT_EQ(edits->count(), 0);
+    auto* field = editor->universeRow()->field()->lineEdit();
+    retype(field, "64000");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(connection->universe(), 1);
+    retype(field, "902");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(connection->universe(), 902);
+}
+
+} // namespace
+} // namespace kestrin

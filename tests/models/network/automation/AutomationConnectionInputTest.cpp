@@ -1,0 +1,133 @@
+// The tracked-point store: merging batches by address, what counts as a
+// change, names kept across position batches, the sorted published list,
+// and the points it refuses (non-finite, beyond its capacity).
+#include "models/network/automation/AutomationConnectionInput.h"
+
+#include "support/Fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace kestrin {
+namespace {
+
+using namespace std::chrono_literals;
+
+AutoPoint point(const QString& address, double x, std::optional<QString> system = std::nullopt,
+                std::optional<QString> name = std::nullopt) {
+    AutoPoint p;
+    p.address = address;
+    p.position = {x, 0, 0};
+    p.systemName = std::move(system);
+    p.name = std::move(name);
+    p.lastReceived = std::chrono::system_clock::now();
+    return p;
+}
+
+std::vector<QString> addresses(const std::optional<std::vector<AutoPoint>>& points) {
+    std::vector<QString> out;
+    if (points)
+        for (const auto& p : *points) out.push_back(p.address);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::vector<QString> published(const AutomationConnectionInput& store) {
+    std::vector<QString> out;
+    for (const auto* p : store.points()) out.push_back(p->address());
+    return out;
+}
+
+class StoreTest : public ::testing::Test {
+protected:
+    void settle() { test::spinFor(20ms); }
+    AutomationConnectionInput store;
+};
+
+TEST_F(StoreTest, MergesByAddressAndReportsOnlyChanges) {
+    EXPECT_EQ(addresses(store.receivePoints({point("1", 1), point("1", 9), point("2", 2)}, false, false)),
+              (std::vector<QString>{"1", "2"}));
+    EXPECT_EQ(store.internalPoints().at("1").position[0], 1.0); // the first of an address wins
+    // The same place again is no change, and the published time stays.
+    settle();
+    const auto before = store.points().at(0)->lastReceived();
+    EXPECT_FALSE(store.receivePoints({point("1", 1)}, false, false));
+    settle();
+    EXPECT_EQ(store.points().at(0)->lastReceived(), before);
+    EXPECT_EQ(addresses(store.receivePoints({point("2", 5)}, false, false)), (std::vector<QString>{"2"}));
+    EXPECT_EQ(store.internalPoints().size(), 2u);
+}
+
+TEST_F(StoreTest, NamesSurviveOnlyWhenBothArePresent) {
+    store.receivePoints({point("1", 1), point("2", 2)}, false, false);
+    EXPECT_EQ(addresses(store.applyPointInfo({{"1", "Stage", "Lead"}})), (std::vector<QString>{"1"}));
+    store.receivePoints({point("1", 3), point("2", 3)}, false, false);
+    EXPECT_EQ(store.internalPoints().at("1").name, QString("Lead"));
+    EXPECT_EQ(store.internalPoints().at("1").systemName, QString("Stage"));
+    EXPECT_FALSE(store.internalPoints().at("2").name);
+    settle();
+    EXPECT_EQ(store.points().at(0)->name(), QString("Lead"));
+    EXPECT_EQ(store.points().at(0)->position()[0], 3.0);
+}
+
+TEST_F(StoreTest, ReplacingAllDropsAbsentPointsAndReportsEverything) {
+    store.receivePoints({point("1/1/1", 1), point("1/1/2", 2)}, true, true);
+    EXPECT_EQ(addresses(store.receivePoints({point("1/1/2", 2)}, true, true)), (std::vector<QString>{"1/1/2"}));
+    settle();
+    EXPECT_EQ(published(store), (std::vector<QString>{"1/1/2"}));
+    store.clear();
+    settle();
+    EXPECT_TRUE(store.points().empty());
+    EXPECT_EQ(addresses(store.receivePoints({point("1/1/2", 2)}, true, false)), (std::vector<QString>{"1/1/2"}));
+}
+
+TEST_F(StoreTest, PublishedInNaturalOrder) {
+    store.receivePoints({point("1/1/10", 1), point("1/1/9", 1), point("1/1/A", 1), point("1/1/a2", 1)}, true, false);
+    settle();
+    EXPECT_EQ(published(store), (std::vector<QString>{"1/1/9", "1/1/10", "1/1/A", "1/1/a2"}));
+    EXPECT_TRUE(autoPointAddressLess("2", "10"));
+    EXPECT_FALSE(autoPointAddressLess("10", "2"));
+    EXPECT_FALSE(autoPointAddressLess("x", "X"));
+}
+
+TEST_F(StoreTest, ProducerNamesReachOnlyThatProducersPoints) {
+    auto a = point("1/1/1", 1, QString("Old"), QString("A"));
+    a.systemIdentifier = "AAAA";
+    store.receivePoints({a, point("1/1/2", 1)}, true, false);
+    EXPECT_FALSE(store.applyProducerNames("BBBB", QString("New")));
+    EXPECT_EQ(addresses(store.applyProducerNames("AAAA", QString("New"))), (std::vector<QString>{"1/1/1"}));
+    EXPECT_EQ(store.internalPoints().at("1/1/1").systemName, QString("New"));
+}
+
+TEST_F(StoreTest, RefusesNonFinitePointsAndGrowthBeyondCapacity) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    auto rotated = point("3", 0);
+    rotated.rotation[2] = -inf;
+    EXPECT_FALSE(store.receivePoints({point("1", nan), point("2", inf), rotated}, false, false));
+    EXPECT_EQ(store.refusedNonFiniteCount(), 3u);
+    EXPECT_TRUE(store.internalPoints().empty());
+
+    std::vector<AutoPoint> many;
+    for (int i = 0; i < 10000; ++i) many.push_back(point(QString::number(i), i));
+    store.receivePoints(many, false, false);
+    EXPECT_EQ(store.internalPoints().size(), AutomationConnectionInput::maximumPoints);
+    EXPECT_EQ(store.refusedOverCapacityCount(), 10000 - AutomationConnectionInput::maximumPoints);
+    // Known points still move when the store is full.
+    EXPECT_TRUE(store.receivePoints({point("0", 77)}, false, false));
+}
+
+TEST(AutoPointUnits, RawValuesAndFactors) {
+    EXPECT_FALSE(AutoPoint::positionUnitsFromRaw(0));
+    EXPECT_FALSE(AutoPoint::positionUnitsFromRaw(5));
+    EXPECT_FALSE(AutoPoint::rotationUnitsFromRaw(0));
+    EXPECT_FALSE(AutoPoint::rotationUnitsFromRaw(3));
+    EXPECT_EQ(AutoPoint::millimetersPerUnit(AutoPoint::SourcePositionUnits::feet), 304.8);
+    EXPECT_EQ(AutoPoint::title(AutoPoint::SourcePositionUnits::meters), "Meters (Default)");
+    EXPECT_EQ(AutoPoint::title(AutoPoint::SourceRotationUnits::degrees), "Degrees");
+}
+
+} // namespace
+} // namespace kestrin
