@@ -3,6 +3,7 @@
 #include "families/qlab/widgets/QLabCountdownText.h"
 #include "foundation/Formatters.h"
 #include "models/layout/templates/WidgetTextTemplate.h"
+#include "models/layout/widgets/WidgetTextRenderer.h"
 
 #include <QFontMetricsF>
 #include <QTextBoundaryFinder>
@@ -127,7 +128,9 @@ QLabCueTiming makeCueTiming(const QLabActiveCue& cue, QLabCueState::Clock::time_
 }
 
 QString truncateWithEllipsis(const QString& text, const QFont& font, double width) {
-    const QFontMetricsF metrics(font);
+    // Measured on the kind of image the row text is drawn into.
+    static const QImage device = WidgetTextImage::makeImage(1, 1);
+    const QFontMetricsF metrics(font, &device);
     if (metrics.horizontalAdvance(text) <= width) return text;
     const QString ellipsis(QChar(0x2026));
     // Cut only between graphemes, so that no surrogate pair or combining

@@ -5,6 +5,7 @@
 #include "families/qlab/widgets/QLabCountdownText.h"
 #include "families/qlab/widgets/QLabCueIcons.h"
 #include "models/layout/templates/WidgetTextTemplate.h"
+#include "models/layout/widgets/WidgetTextRenderer.h"
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -99,7 +100,9 @@ TEST(QLabActiveRows, TimingFollowsTheCuesPhase) {
         EXPECT_EQ(timing.leading, c.timing.leading) << c.what;
         EXPECT_EQ(timing.trailing, c.timing.trailing) << c.what;
         ASSERT_EQ(timing.progress.has_value(), c.timing.progress.has_value()) << c.what;
-        if (timing.progress) EXPECT_NEAR(*timing.progress, *c.timing.progress, 1e-9) << c.what;
+        if (timing.progress) {
+            EXPECT_NEAR(*timing.progress, *c.timing.progress, 1e-9) << c.what;
+        }
     }
 }
 
@@ -123,7 +126,9 @@ TEST(QLabActiveRows, RowTextIsOnePlainLine) {
 TEST(QLabActiveRows, ShorteningKeepsTheWidthAndWholeCharacters) {
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(20);
-    const QFontMetricsF metrics(font);
+    // Measured as the row text is drawn: at 72 dots per inch.
+    const QImage device = WidgetTextImage::makeImage(1, 1);
+    const QFontMetricsF metrics(font, &device);
     const QString fits = QStringLiteral("Bell");
     EXPECT_EQ(QLabActiveRows::truncateWithEllipsis(fits, font, metrics.horizontalAdvance(fits)), fits);
 
@@ -140,7 +145,9 @@ TEST(QLabActiveRows, ShorteningKeepsTheWidthAndWholeCharacters) {
             ASSERT_TRUE(shortened.endsWith(QChar(0x2026))) << text.toStdString() << " " << width;
             const QString kept = shortened.chopped(1);
             EXPECT_TRUE(text.startsWith(kept));
-            if (!kept.isEmpty()) EXPECT_LE(metrics.horizontalAdvance(shortened), width);
+            if (!kept.isEmpty()) {
+                EXPECT_LE(metrics.horizontalAdvance(shortened), width);
+            }
             // The cut falls on a character boundary: no lone surrogate, no bare accent.
             QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
             finder.setPosition(kept.size());
