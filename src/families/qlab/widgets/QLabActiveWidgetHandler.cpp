@@ -102,7 +102,39 @@ void QLabActiveWidgetHandler::setUp(const WidgetData& data, const WidgetTextForm
     pausedProgressImage_ = solid(pausedProgressColor());
     textAttributes_ = WidgetHandlerTextFormat::makeTextAttributes(
         format, WidgetPlatformColors{qLabData.textColor, std::nullopt, std::nullopt}, std::nullopt, heightScale, 1.0);
+    timingGlyphs_.clear();
     imagesNeedRender_ = true;
+}
+
+std::optional<QImage> QLabActiveWidgetHandler::timingImage(const QString& text) {
+    std::vector<const QImage*> glyphs;
+    int width = 0;
+    int height = 0;
+    const QSizeF output = resolution().size();
+    const QSizeF limit(std::max(1.0, 2 * output.width()), std::max(1.0, 2 * output.height()));
+    for (const QChar c : text) {
+        auto found = timingGlyphs_.find(c);
+        if (found == timingGlyphs_.end()) {
+            // Only the few characters of a time are kept.
+            if (timingGlyphs_.size() > 64) timingGlyphs_.clear();
+            found = timingGlyphs_.insert(c, WidgetTextImage::generate(QString(c), textAttributes_, limit));
+        }
+        if (!*found) return WidgetTextImage::generate(text, textAttributes_, limit);
+        glyphs.push_back(&**found);
+        width += (*found)->width();
+        height = std::max(height, (*found)->height());
+    }
+    if (glyphs.empty() || width < 1 || height < 1) return std::nullopt;
+    QImage image = WidgetTextImage::makeImage(width, height);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    int x = 0;
+    for (const auto* glyph : glyphs) {
+        painter.drawImage(x, 0, *glyph);
+        x += glyph->width();
+    }
+    return image;
 }
 
 QImage QLabActiveWidgetHandler::solid(const QColor& color) const {
@@ -321,14 +353,16 @@ void QLabActiveWidgetHandler::render(bool drawTexts, std::optional<Slots> removi
         }
         const bool showsTiming = qLabData_.showTiming && timing->leading && timing->trailing;
         if (showsTiming) {
-            const auto timingLayer = [&](const QString& value, bool leading) {
-                auto layer = textLayer(value, 0, 0, true, y0);
-                if (!layer) return layer;
-                auto placed = std::make_shared<CompositionLayer>(*layer);
+            const auto timingLayer = [&](const QString& value, bool leading) -> std::shared_ptr<const CompositionLayer> {
+                auto image = timingImage(value);
+                if (!image) return nullptr;
+                auto placed = std::make_shared<CompositionLayer>();
                 const double x = leading ? at.x() + leadingTextPadding_
-                                         : at.x() + rowRect_.width() - trailingTextPadding_ - layer->frame.width();
-                placed->frame.moveTo(x, y0 + rowRect_.height() - rowPaddingVertical_ - layer->frame.height());
-                return std::shared_ptr<const CompositionLayer>(std::move(placed));
+                                         : at.x() + rowRect_.width() - trailingTextPadding_ - image->width();
+                placed->frame = QRectF(x, y0 + rowRect_.height() - rowPaddingVertical_ - image->height(),
+                                       image->width(), image->height());
+                placed->image = std::move(*image);
+                return placed;
             };
             if (newRow || drawn.timing.leading != timing->leading) {
                 if (auto layer = timingLayer(*timing->leading, true)) layers.emplace_back(slot(20, r), std::move(layer));

@@ -115,6 +115,9 @@ private:
     std::shared_ptr<const CompositionLayer> textLayer(const QString& text, double x, double y, bool topAligned,
                                                       double rowTop) const;
     QImage solid(const QColor& color) const;
+    // A timing text (digits and punctuation) set from glyph images drawn
+    // once per configuration, so a tick at the clock's pace never lays text out.
+    std::optional<QImage> timingImage(const QString& text);
 
     WidgetConnectionData connection_;
     WidgetHandlerConnectionCondition condition_ = WidgetHandlerConnectionCondition::unassigned();
@@ -145,6 +148,7 @@ private:
     QLabActiveWidgetData qLabData_;
     std::optional<std::vector<QLabActiveCue>> lastActiveCues_;
     std::vector<DrawnRow> drawn_;
+    QHash<QChar, std::optional<QImage>> timingGlyphs_;
     bool placeholderShown_ = false;
     bool forceRedraw_ = true;
     std::uint64_t nextGeneration_ = 1;
