@@ -76,6 +76,10 @@ public:
     // For tests and the editor's preview.
     const QString& text() const noexcept { return text_; }
     const std::vector<QUuid>& cueIds() const noexcept { return cueIds_; }
+    std::optional<QLabCueTiming> cueTiming(const QUuid& id) const {
+        const auto found = cueTimings_.constFind(id);
+        return found == cueTimings_.constEnd() ? std::nullopt : std::optional(*found);
+    }
     const QRectF& rowRect() const noexcept { return rowRect_; }
     double leadingTextPadding() const noexcept { return leadingTextPadding_; }
     double trailingTextPadding() const noexcept { return trailingTextPadding_; }
