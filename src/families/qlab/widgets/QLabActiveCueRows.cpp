@@ -51,11 +51,16 @@ QString rowText(const WidgetTextTemplate& formatterText, const QLabActiveCue& cu
         if (number < 1 || number > 7) return std::nullopt;
         return templateValue(static_cast<QLabActiveCustomComponent>(number), cue, customLabel);
     });
-    // One line of plain text: the server's names may hold anything.
+    // The server's names may hold anything.
+    text = plainLine(std::move(text));
+    return text.isEmpty() ? QStringLiteral(" ") : text;
+}
+
+QString plainLine(QString text) {
     for (auto& c : text)
         if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
             c = QLatin1Char(' ');
-    return text.isEmpty() ? QStringLiteral(" ") : text;
+    return text;
 }
 
 QString elapsedText(double seconds) {

@@ -39,6 +39,9 @@ QString groupModeName(QLabCueMode mode);
 // which are literal in the template.
 std::optional<QString> templateValue(QLabActiveCustomComponent component, const QLabActiveCue& cue,
                                      const QString& customLabel);
+// A server's text on one plain line: line breaks and other control
+// characters become spaces.
+QString plainLine(QString text);
 // The template filled for a cue: plain text on one line (line breaks and
 // other control characters become spaces); one space when empty.
 QString rowText(const WidgetTextTemplate& formatterText, const QLabActiveCue& cue, const QString& customLabel);

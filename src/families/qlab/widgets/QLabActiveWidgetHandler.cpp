@@ -292,7 +292,7 @@ std::shared_ptr<const CompositionLayer> QLabActiveWidgetHandler::textLayer(const
     return layer;
 }
 
-void QLabActiveWidgetHandler::render(bool drawTexts, std::optional<Slots> removing, bool) {
+void QLabActiveWidgetHandler::render(bool drawTexts, std::optional<Slots> removing) {
     Layers layers;
     Slots remove = removing.value_or(Slots{});
     const QPointF at = origin();

@@ -73,17 +73,15 @@ public:
     static QColor runningProgressColor() { return QColor(72, 143, 56); }
     static QColor pausedProgressColor() { return QColor(143, 126, 56); }
 
-    // For tests and the editor's preview.
+    // What it shows, for tests.
     const QString& text() const noexcept { return text_; }
     const std::vector<QUuid>& cueIds() const noexcept { return cueIds_; }
     std::optional<QLabCueTiming> cueTiming(const QUuid& id) const {
         const auto found = cueTimings_.constFind(id);
         return found == cueTimings_.constEnd() ? std::nullopt : std::optional(*found);
     }
-    const QRectF& rowRect() const noexcept { return rowRect_; }
     double leadingTextPadding() const noexcept { return leadingTextPadding_; }
     double trailingTextPadding() const noexcept { return trailingTextPadding_; }
-    QSizeF maxImageSize() const noexcept { return maxImageSize_; }
     const WidgetHandlerConnectionCondition& connectionCondition() const noexcept { return condition_; }
 
 private:
@@ -113,7 +111,7 @@ private:
                const Resolution& resolution);
     bool connected() const;
     void rebuildRows(const std::vector<QLabActiveCue>& activeCues, Slots removing);
-    void render(bool drawTexts, std::optional<Slots> removing, bool forceRows = false);
+    void render(bool drawTexts, std::optional<Slots> removing);
     void handOver(std::optional<Slots> removing,
                   std::vector<std::pair<std::uint16_t, std::shared_ptr<const CompositionLayer>>> layers);
     std::shared_ptr<const CompositionLayer> textLayer(const QString& text, double x, double y, bool topAligned,

@@ -8,13 +8,6 @@ namespace kestrin {
 
 namespace {
 
-QString oneLine(QString text) {
-    for (auto& c : text)
-        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
-            c = QLatin1Char(' ');
-    return text;
-}
-
 // Notes keep their line breaks; other control characters become spaces.
 QString notesText(QString text) {
     for (auto& c : text)
@@ -33,9 +26,9 @@ std::optional<QString> qLabSingleCueValue(int rawValue, const QLabSingleCuePush&
     using C = QLabLatestCustomComponent;
     const auto& cue = push.cue;
     switch (static_cast<C>(rawValue)) {
-    case C::listName: return oneLine(push.listName);
-    case C::number: return cue ? oneLine(cue->number) : QString();
-    case C::name: return cue ? oneLine(cue->name) : QString();
+    case C::listName: return QLabActiveRows::plainLine(push.listName);
+    case C::number: return cue ? QLabActiveRows::plainLine(cue->number) : QString();
+    case C::name: return cue ? QLabActiveRows::plainLine(cue->name) : QString();
     case C::typeLabel: {
         if (!cue || !cue->type) return QString();
         const auto title = QLabCueTypes::title(*cue->type);

@@ -5,6 +5,7 @@
 #include "views/widgets/WidgetEditorFixture.h"
 
 #include "families/qlab/views/QLabActiveWidgetEditor.h"
+#include "families/qlab/views/QLabSingleCueWidgetEditors.h"
 #include "views/widgets/common/WidgetSectionControls.h"
 
 #include <QTest>
@@ -56,6 +57,47 @@ TEST_F(QLabActiveWidgetEditorTest, StoredFormReadsBackAndKeepsTheRowsInRange) {
     EXPECT_EQ(QLabActiveWidget::decode(object, {}, std::nullopt)->maxCues(), 1);
     object.erase("showTiming");
     EXPECT_ANY_THROW(QLabActiveWidget::decode(object, {}, std::nullopt));
+}
+
+} // namespace
+} // namespace kestrin
+
+namespace kestrin {
+namespace {
+
+// Every QLab kind the add-widget menu offers is made by the composition and
+// opens its own editor, whose rows edit the widget.
+class QLabWidgetKindsEditorTest : public test::WidgetEditorFixture {};
+
+void collectKinds(const std::vector<AddWidgetMenuItem>& items, std::set<WidgetKind>& kinds) {
+    for (const auto& item : items) {
+        if (item.kind) kinds.insert(*item.kind);
+        collectKinds(item.items, kinds);
+    }
+}
+
+TEST_F(QLabWidgetKindsEditorTest, EveryQLabKindIsAddedAndEditedInTheInspector) {
+    std::set<WidgetKind> offered;
+    collectKinds(AddWidgetMenuItem::makeMenu(), offered);
+    for (const auto kind : {WidgetKind::qLabActive, WidgetKind::qLabLatest, WidgetKind::qLabPlayhead})
+        EXPECT_TRUE(offered.count(kind)) << static_cast<int>(kind);
+    auto latest = added<QLabLatestWidget>(1).at(0);
+    auto playhead = added<QLabPlayheadWidget>(1).at(0);
+    auto active = added<QLabActiveWidget>(1).at(0);
+    settle();
+    EXPECT_TRUE(open<QLabActiveWidgetEditor>({active}));
+    auto* latestEditor = open<QLabLatestWidgetEditor>({latest});
+    ASSERT_TRUE(latestEditor);
+    EXPECT_TRUE(latestEditor->findChild<QWidget*>(QStringLiteral("qLabCueTypePicker")));
+    auto* playheadEditor = open<QLabPlayheadWidgetEditor>({playhead});
+    ASSERT_TRUE(playheadEditor);
+    auto* previous = playheadEditor->findChild<MixedSwitch*>(QStringLiteral("qLabPreviousToggle"));
+    ASSERT_TRUE(previous);
+    test::spinFor(300ms);
+    EXPECT_FALSE(device.needsSave()) << "showing writes nothing";
+    QTest::mouseClick(previous, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(playhead->previous());
 }
 
 } // namespace
