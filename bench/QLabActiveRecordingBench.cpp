@@ -72,6 +72,10 @@ std::vector<QLabActiveCue> activeCues(QLabCueState::Clock::time_point start) {
     return {cues.begin() + 40, cues.begin() + 60};
 }
 
+// KESTRIN_BENCH_NO_TICK=1: the rows without the clock, to tell the cost of
+// compositing the rows from that of redrawing their timings.
+const bool ticks = qgetenv("KESTRIN_BENCH_NO_TICK") != "1";
+
 double run(bool withWidget, int seconds) {
     QTemporaryDir home;
     qputenv("HOME", home.path().toUtf8());
@@ -116,7 +120,7 @@ double run(bool withWidget, int seconds) {
                 lastUpdate = wall.elapsed();
                 widgetHandlerQueue()->async([handler, cues] { handler->update(cues); });
             }
-            widgetHandlerQueue()->async([handler] { handler->tick(std::chrono::system_clock::now()); });
+            if (ticks) widgetHandlerQueue()->async([handler] { handler->tick(std::chrono::system_clock::now()); });
         }
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         std::this_thread::sleep_for(10ms);

@@ -33,7 +33,10 @@ struct HandlerInputs {
 
 HandlerInputs inputsOf(QLabActiveWidget& widget, const WidgetData& data) {
     const auto settings = widget.settingsFor(data);
-    return {settings.text.data, settings.text.format, settings.text.connection, settings.values.data()};
+    HandlerInputs in{settings.text.data, settings.text.format, settings.text.connection, settings.values.data()};
+    // Rows and icons take the widget's text colour, never its glow or fill.
+    if (const auto* colors = widget.textColor()) in.qLab.textColor = colors->textColor().toQColor();
+    return in;
 }
 
 // The placeholder is white with a black glow whatever the text colour.
@@ -62,7 +65,6 @@ const WidgetComponentFamily& qLabActiveCustomComponents() {
 
 QLabActiveChoice QLabActiveChoice::decode(const nlohmann::ordered_json& object) {
     QLabActiveChoice c;
-    c.textColor = colorAt(object, "textColor");
     c.iconColor = colorAt(object, "iconColor");
     c.oddRowColor = colorAt(object, "oddRowColor");
     c.evenRowColor = colorAt(object, "evenRowColor");
@@ -80,7 +82,6 @@ QLabActiveChoice QLabActiveChoice::decode(const nlohmann::ordered_json& object) 
 }
 
 void QLabActiveChoice::encode(nlohmann::ordered_json& object) const {
-    object["textColor"] = textColor;
     object["iconColor"] = iconColor;
     object["oddRowColor"] = oddRowColor;
     object["evenRowColor"] = evenRowColor;
@@ -96,7 +97,6 @@ void QLabActiveChoice::encode(nlohmann::ordered_json& object) const {
 
 QLabActiveWidgetData QLabActiveChoice::data() const {
     QLabActiveWidgetData d;
-    d.textColor = textColor.toQColor();
     d.iconColor = iconColor.toQColor();
     d.oddRowColor = oddRowColor.toQColor();
     d.evenRowColor = evenRowColor.toQColor();
@@ -126,7 +126,7 @@ const WidgetKindDescription& QLabActiveWidget::description() {
             .components = &qLabActiveCustomComponents(),
             .defaultPieces = {static_cast<std::int64_t>(C::number), static_cast<std::int64_t>(C::delimiterSpace),
                               static_cast<std::int64_t>(C::name)},
-            .storedKeys = {"style", "customLabel", "textColor", "iconColor", "oddRowColor", "evenRowColor",
+            .storedKeys = {"style", "customLabel", "iconColor", "oddRowColor", "evenRowColor",
                            "showTypeIcon", "showContinueModeIcon", "showStateIcon", "showTiming", "showProgress",
                            "showRootCuesOnly", "sortOrder", "maxCues"},
             .defaultStyle = static_cast<int>(QLabActiveStyle::numberName),
@@ -163,8 +163,6 @@ const WidgetKindDescription& QLabActiveWidget::description() {
                 "qLabMaxCuesStepper", &W::maxCues, &W::setMaxCues, &W::maxCuesChanged),
         };
         d.colorFields = {
-            widgetColorField<W>("WIDGET_QLAB_TEXT_COLOR_LABEL", "qLabTextColorWell", &W::textColor, &W::setTextColor,
-                                &W::textColorChanged),
             widgetColorField<W>("WIDGET_QLAB_ICON_COLOR_LABEL", "qLabIconColorWell", &W::iconColor, &W::setIconColor,
                                 &W::iconColorChanged),
             widgetColorField<W>("WIDGET_QLAB_ODD_ROW_COLOR_LABEL", "qLabOddRowColorWell", &W::oddRowColor,

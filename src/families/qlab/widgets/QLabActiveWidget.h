@@ -11,9 +11,9 @@ const WidgetComponentFamily& qLabActiveCustomComponents();
 
 enum class QLabActiveStyle : int { numberName = 1, custom = 9999 };
 
-// The active-cues widget's own settings: its four colours and list options.
+// The active-cues widget's own settings: its icon and row colours (the text
+// colour is the shared text-colour part's) and list options.
 struct QLabActiveChoice {
-    StoredColor textColor{1, 1, 1, 1};
     StoredColor iconColor{1, 1, 1, 1};
     StoredColor oddRowColor{0, 0, 0, 0.3};
     StoredColor evenRowColor{0, 0, 0, 0.5};
@@ -49,7 +49,6 @@ public:
 #define KESTRIN_QLAB_ACTIVE_VALUE(Type, name, setter)                                                            \
     Type name() const noexcept { return values().name; }                                                         \
     void setter(Type value) { changeValue(&QLabActiveChoice::name, value, &QLabActiveWidget::name##Changed); }
-    KESTRIN_QLAB_ACTIVE_VALUE(StoredColor, textColor, setTextColor)
     KESTRIN_QLAB_ACTIVE_VALUE(StoredColor, iconColor, setIconColor)
     KESTRIN_QLAB_ACTIVE_VALUE(StoredColor, oddRowColor, setOddRowColor)
     KESTRIN_QLAB_ACTIVE_VALUE(StoredColor, evenRowColor, setEvenRowColor)
@@ -66,7 +65,6 @@ public:
     void setMaxCues(std::int64_t maxCues);
 
 Q_SIGNALS:
-    void textColorChanged();
     void iconColorChanged();
     void oddRowColorChanged();
     void evenRowColorChanged();
