@@ -28,7 +28,7 @@ std::vector<std::shared_ptr<QLabActiveWidget>> activeWidgets(const QString& stat
 }
 
 const GalleryRegistration editor{GalleryScreen{
-    QStringLiteral("qlab-active-widget-editor"),
+    QStringLiteral("q-lab-active-widget-editor"),
     {QStringLiteral("single"), QStringLiteral("mixed"), QStringLiteral("custom")},
     [](GalleryContext&, const QString& state) {
         return widgetEditorSheet<QLabActiveWidgetEditor>(activeWidgets(state));

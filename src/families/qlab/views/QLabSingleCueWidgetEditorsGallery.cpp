@@ -15,7 +15,7 @@ const std::vector<std::int64_t> customPieces{std::int64_t(C::listName), std::int
 const std::vector<QString> states{QStringLiteral("single"), QStringLiteral("mixed"), QStringLiteral("custom")};
 
 const GalleryRegistration latestEditor{GalleryScreen{
-    QStringLiteral("qlab-latest-widget-editor"), states,
+    QStringLiteral("q-lab-latest-widget-editor"), states,
     [](GalleryContext&, const QString& state) {
         auto first = sheetWidget<QLabLatestWidget>();
         std::vector<std::shared_ptr<QLabLatestWidget>> widgets{first};
@@ -30,7 +30,7 @@ const GalleryRegistration latestEditor{GalleryScreen{
     {}}};
 
 const GalleryRegistration playheadEditor{GalleryScreen{
-    QStringLiteral("qlab-playhead-widget-editor"), states,
+    QStringLiteral("q-lab-playhead-widget-editor"), states,
     [](GalleryContext&, const QString& state) {
         auto first = sheetWidget<QLabPlayheadWidget>();
         std::vector<std::shared_ptr<QLabPlayheadWidget>> widgets{first};
