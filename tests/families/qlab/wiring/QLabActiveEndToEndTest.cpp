@@ -1,13 +1,16 @@
 // The whole road of a QLab cue into the recording: the fake QLab server is
 // told GO on a cue, the coordinator's QLab connection follows the workspace,
 // the active-cues widget takes the cue as a row whose countdown runs on the
-// heartbeat, and the recording engine burns the row with its progress bar
-// into the movie, which ffmpeg decodes.
+// heartbeat, the latest-cue and playhead widgets follow the GO and the
+// playhead's move, and the recording engine burns the row with its progress
+// bar into the movie, which ffmpeg decodes.
 #include "app/AppCoordinator.h"
 #include "families/qlab/model/QLabConnection.h"
 #include "families/qlab/model/QLabConnectionHandler.h"
 #include "families/qlab/widgets/QLabActiveWidget.h"
 #include "families/qlab/widgets/QLabActiveWidgetHandler.h"
+#include "families/qlab/widgets/QLabSingleCueWidgetHandlers.h"
+#include "families/qlab/widgets/QLabSingleCueWidgets.h"
 #include "models/layout/composition/Composition.h"
 #include "models/layout/composition/CompositionModel.h"
 #include "models/network/ConnectionWidgetFeeds.h"
@@ -65,8 +68,16 @@ TEST_F(QLabActiveEndToEndTest, AGoOnTheServerShowsTheCueRunningInTheMovie) {
     widget->connection()->setConnectionId(connection->id());
     widget->setMaxCues(3);
     widget->setComposition(composition.get());
-    composition->setWidgets({widget});
-    composition->setWidgetsZOrder({widget->id()});
+    auto latest = QLabLatestWidget::make(true, QPointF(10, 165), QSizeF(150, 12), WidgetAlignment::topLeading, true);
+    latest->connection()->setConnectionId(connection->id());
+    latest->setCueList(list.id);
+    latest->setComposition(composition.get());
+    auto playhead = QLabPlayheadWidget::make(true, QPointF(170, 165), QSizeF(150, 12), WidgetAlignment::topLeading, true);
+    playhead->connection()->setConnectionId(connection->id());
+    playhead->setCueList(list.id);
+    playhead->setComposition(composition.get());
+    composition->setWidgets({widget, latest, playhead});
+    composition->setWidgetsZOrder({widget->id(), latest->id(), playhead->id()});
     document->activateComposition(composition->id(), std::nullopt);
 
     auto& recording = *coordinator.recordingModel();
@@ -102,6 +113,12 @@ TEST_F(QLabActiveEndToEndTest, AGoOnTheServerShowsTheCueRunningInTheMovie) {
     const QString first = *shown()->trailing;
     EXPECT_TRUE(first.startsWith(QLatin1Char('-')));
     EXPECT_TRUE(spinUntil([&] { return shown()->trailing != first; }, 5s)) << first.toStdString();
+    // The latest audio cue of the list follows the GO.
+    EXPECT_TRUE(spinUntil([&] { return test::feedText<QLabLatestWidgetHandler>(*feeds, connection->id()) == "7 Thunder"; }, 5s))
+        << test::feedText<QLabLatestWidgetHandler>(*feeds, connection->id()).toStdString();
+    server.movePlayhead(workspace.id, list.id, cue.id);
+    EXPECT_TRUE(spinUntil([&] { return test::feedText<QLabPlayheadWidgetHandler>(*feeds, connection->id()) == "7 Thunder"; }, 5s))
+        << test::feedText<QLabPlayheadWidgetHandler>(*feeds, connection->id()).toStdString();
     spinFor(2500ms);
     recording.toggleRecording(RecordActionSource::user);
     ASSERT_TRUE(spinUntil([&] { return recording.recordButtonState() == RecordButtonState::stopped; }, 30s));
