@@ -109,7 +109,7 @@ public:
     void removeAllCompositionLayers() override;
     void updateCompositionLayers(std::optional<std::set<std::uint16_t>> removing,
                                  std::vector<std::pair<std::uint16_t, std::shared_ptr<const CompositionLayer>>> layers,
-                                 const QUuid& handlerId, std::function<void()> completion);
+                                 const QUuid& handlerId, std::function<void()> completion) override;
     void removeCompositionLayers(std::optional<QUuid> handlerId, std::optional<std::set<std::uint16_t>> subLayers);
     // The stack itself: on videoCaptureQueue() only. Layer updates waiting
     // for the next frame are not in it yet.

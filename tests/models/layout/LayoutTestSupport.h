@@ -71,6 +71,24 @@ public:
         entries_.push_back({std::move(layer), id});
         if (completion) widgetHandlerQueue()->async(std::move(completion));
     }
+    // One call of a handler that draws several layers.
+    struct Slots {
+        QUuid id;
+        std::optional<std::set<std::uint16_t>> removing;
+        std::vector<std::pair<std::uint16_t, std::shared_ptr<const CompositionLayer>>> layers;
+    };
+    void updateCompositionLayers(std::optional<std::set<std::uint16_t>> removing,
+                                 std::vector<std::pair<std::uint16_t, std::shared_ptr<const CompositionLayer>>> layers,
+                                 const QUuid& id, std::function<void()> completion) override {
+        std::lock_guard lock(mutex_);
+        if (!slots_.count(id)) return;
+        slotCalls_.push_back({id, std::move(removing), std::move(layers)});
+        if (completion) widgetHandlerQueue()->async(std::move(completion));
+    }
+    std::vector<Slots> slotCalls() const {
+        std::lock_guard lock(mutex_);
+        return slotCalls_;
+    }
     void setCompositionHandlerOffsets(const CompositionHandlerOffsets& offsets, bool sortLayers) override {
         std::lock_guard lock(mutex_);
         slots_.clear();
@@ -114,6 +132,7 @@ private:
     mutable std::mutex mutex_;
     std::set<QUuid> slots_;
     std::vector<Entry> entries_;
+    std::vector<Slots> slotCalls_;
     std::vector<Table> tables_;
     std::vector<std::string> calls_;
 };

@@ -8,6 +8,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <vector>
 
 namespace kestrin {
@@ -49,6 +51,12 @@ public:
     // those of handlers without one are dropped; with sortLayers the layers
     // are reordered by slot at once. An unchanged table changes nothing.
     virtual void setCompositionHandlerOffsets(const CompositionHandlerOffsets& offsets, bool sortLayers) = 0;
+    // Any thread. A handler that draws several layers: removes the slots in
+    // removing (0...39, relative to the handler), then places each layer at
+    // its slot; then the completion, as above.
+    virtual void updateCompositionLayers(std::optional<std::set<std::uint16_t>> removing,
+                                         std::vector<std::pair<std::uint16_t, std::shared_ptr<const CompositionLayer>>> layers,
+                                         const QUuid& handlerId, std::function<void()> completion) = 0;
     // Removes the layers of these handlers (all 40 slots of each); their offsets stay.
     virtual void removeCompositionLayers(const std::vector<QUuid>& handlerIds) = 0;
     // Removes every layer and empties the offset table.

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "families/qlab/model/QLabWidgetFeeds.h"
+#include "families/qlab/widgets/QLabSingleCueWidgets.h"
+
+#include <optional>
+
+namespace kestrin {
+
+// One cue as a single-cue widget shows it, with its list's name.
+struct QLabSingleCuePush {
+    std::optional<QLabActiveCue> cue;
+    QString listName;
+};
+
+// The template of a latest-cue or playhead widget filled from one cue: the
+// server's texts on one plain line (notes may keep their lines), times that
+// QLab did not report left empty.
+std::optional<QString> qLabSingleCueValue(int rawValue, const QLabSingleCuePush& push, const QString& customLabel);
+
+// The live renderer of a latest-cue widget: the cue of its type from each
+// push of its list's latest cues; the last push is drawn again after a
+// reconfiguration, so the waiting text never sticks while data flows.
+class QLabLatestWidgetHandler : public CueRecordTextHandler<QLabLatestChoice, QLabSingleCuePush>,
+                                public QLabLatestFeed {
+public:
+    using CueRecordTextHandler::CueRecordTextHandler;
+    QLabLatestSelection qLabData() const override { return {values().cueType, values().cueList}; }
+    void update(const QLabLatestCues& latestCues, const QString& listName) override;
+    void configure(const Settings& settings, const Resolution& resolution);
+    std::optional<QString> componentValue(int rawValue, const QLabSingleCuePush& push) const override;
+
+private:
+    std::optional<QLabSingleCuePush> last_;
+};
+
+class QLabPlayheadWidgetHandler : public CueRecordTextHandler<QLabPlayheadChoice, QLabSingleCuePush>,
+                                  public QLabPlayheadFeed {
+public:
+    using CueRecordTextHandler::CueRecordTextHandler;
+    QLabPlayheadSelection qLabData() const override { return {values().previous, values().cueList}; }
+    void update(const std::optional<QLabActiveCue>& playhead, const std::optional<QLabActiveCue>& previous,
+                const QString& listName) override;
+    void configure(const Settings& settings, const Resolution& resolution);
+    std::optional<QString> componentValue(int rawValue, const QLabSingleCuePush& push) const override;
+
+private:
+    std::optional<QLabActiveCue> playhead_;
+    std::optional<QLabActiveCue> previous_;
+    std::optional<QString> listName_;
+    void show();
+};
+
+} // namespace kestrin

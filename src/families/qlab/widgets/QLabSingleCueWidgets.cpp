@@ -1,0 +1,147 @@
+#include "families/qlab/widgets/QLabSingleCueWidgets.h"
+
+#include "families/qlab/widgets/QLabCountdownText.h"
+#include "families/qlab/widgets/QLabSingleCueWidgetHandlers.h"
+#include "foundation/StoredJson.h"
+
+namespace kestrin {
+
+namespace {
+
+using C = QLabLatestCustomComponent;
+using Sort = WidgetCustomComponent::Sort;
+
+WidgetCustomComponent piece(C raw, Sort sort, const char* name) {
+    const std::string prefix = raw == C::customLabel ? "WIDGET_COMMON" : "WIDGET_QLAB";
+    std::string full = prefix + "_COMPONENT_FULL_" + name;
+    std::string brief = prefix + "_COMPONENT_BRIEF_" + name;
+    std::string value = sort == Sort::title ? full : std::string();
+    WidgetCustomComponent c{static_cast<std::int64_t>(raw), sort, std::move(full), std::move(brief), std::move(value)};
+    c.canBeMultiline = raw == C::notes;
+    return c;
+}
+
+// A list id that cannot be read follows no list.
+QUuid listAt(const nlohmann::ordered_json& object) {
+    const QUuid id(QString::fromStdString(stored::toString(stored::require(object, "cueList"), "cueList")));
+    return id.isNull() ? qLabPlaceholderCueListId() : id;
+}
+
+const WidgetStyleTable<QLabLatestStyle, CuePresetStyle<QLabLatestStyle, C>>& sharedStyles() {
+    using S = QLabLatestStyle;
+    static const WidgetStyleTable<S, CuePresetStyle<S, C>> table({
+        {S::number, nullptr, false, {C::number}},
+        {S::numberName, nullptr, false, {C::number, C::name}},
+        {S::numberNameTiming, nullptr, false, {C::number, C::name, C::preWait, C::duration, C::postWait}},
+    });
+    return table;
+}
+
+std::vector<FieldChoice> cueTypeChoices() {
+    std::vector<FieldChoice> choices;
+    for (const auto type : QLabCueTypes::selectableCases()) {
+        const auto title = QLabCueTypes::title(type);
+        choices.push_back({static_cast<std::int64_t>(type), QString::fromUtf8(title.data(), qsizetype(title.size()))});
+    }
+    return choices;
+}
+
+} // namespace
+
+const WidgetComponentFamily& qLabLatestCustomComponents() {
+    static const auto family = [] {
+        std::vector<WidgetCustomComponent> pieces{
+            piece(C::listTitle, Sort::title, "LIST_TITLE"),     piece(C::cueTitle, Sort::title, "CUE_TITLE"),
+            piece(C::qTitle, Sort::title, "Q_TITLE"),           piece(C::listName, Sort::data, "LIST"),
+            piece(C::number, Sort::data, "CUE_NUMBER"),         piece(C::name, Sort::data, "CUE_NAME"),
+            piece(C::typeLabel, Sort::data, "CUE_TYPE"),        piece(C::preWait, Sort::data, "CUE_PREWAIT"),
+            piece(C::duration, Sort::data, "CUE_DURATION"),     piece(C::postWait, Sort::data, "CUE_POSTWAIT"),
+            piece(C::notes, Sort::data, "CUE_NOTES"),           piece(C::customLabel, Sort::customLabel, "CUSTOM_LABEL"),
+        };
+        for (auto& d : WidgetComponentFamily::delimiters()) pieces.push_back(std::move(d));
+        return WidgetComponentFamily("QLabLatestCustomComponent", std::move(pieces));
+    }();
+    return family;
+}
+
+QLabLatestChoice QLabLatestChoice::decode(const nlohmann::ordered_json& object) {
+    QLabLatestChoice c;
+    const auto raw = stored::toString(stored::require(object, "cueType"), "cueType");
+    const auto type = QLabCueTypes::fromRaw(raw);
+    if (!type) throw StoredValueError("The value of \"cueType\" names no QLab cue type.");
+    c.cueType = *type;
+    c.cueList = listAt(object);
+    return c;
+}
+void QLabLatestChoice::encode(nlohmann::ordered_json& object) const {
+    object["cueType"] = std::string(QLabCueTypes::rawValue(cueType));
+    object["cueList"] = cueList.toString(QUuid::WithoutBraces).toUpper().toStdString();
+}
+QLabPlayheadChoice QLabPlayheadChoice::decode(const nlohmann::ordered_json& object) {
+    QLabPlayheadChoice c;
+    c.previous = stored::toBool(stored::require(object, "previous"), "previous");
+    c.cueList = listAt(object);
+    return c;
+}
+void QLabPlayheadChoice::encode(nlohmann::ordered_json& object) const {
+    object["previous"] = previous;
+    object["cueList"] = cueList.toString(QUuid::WithoutBraces).toUpper().toStdString();
+}
+
+const WidgetStyleTable<QLabLatestStyle, CuePresetStyle<QLabLatestStyle, C>>& QLabLatestWidget::styleTable() {
+    return sharedStyles();
+}
+const WidgetStyleTable<QLabLatestStyle, CuePresetStyle<QLabLatestStyle, C>>& QLabPlayheadWidget::styleTable() {
+    return sharedStyles();
+}
+
+const WidgetKindDescription& QLabLatestWidget::description() {
+    using W = QLabLatestWidget;
+    static const auto d = WidgetKindDescription::handledBy<W, QLabLatestWidgetHandler>({
+        .components = &qLabLatestCustomComponents(),
+        .defaultPieces = {static_cast<std::int64_t>(C::number), static_cast<std::int64_t>(C::delimiterSpace),
+                          static_cast<std::int64_t>(C::name)},
+        .storedKeys = {"style", "customLabel", "cueType", "cueList"},
+        .formFields = {widgetFormField<W, QLabCueType>("cueType",
+                                                       fieldforms::choice("WIDGET_QLAB_CUE_TYPE_LABEL", cueTypeChoices),
+                                                       "qLabCueTypePicker", &W::cueType, &W::setCueType,
+                                                       &W::cueTypeChanged)},
+        .defaultStyle = static_cast<int>(QLabLatestStyle::numberName),
+    });
+    return d;
+}
+
+const WidgetKindDescription& QLabPlayheadWidget::description() {
+    using W = QLabPlayheadWidget;
+    static const auto d = WidgetKindDescription::handledBy<W, QLabPlayheadWidgetHandler>({
+        .components = &qLabLatestCustomComponents(),
+        .defaultPieces = {static_cast<std::int64_t>(C::number), static_cast<std::int64_t>(C::delimiterSpace),
+                          static_cast<std::int64_t>(C::name)},
+        .storedKeys = {"style", "customLabel", "previous", "cueList"},
+        .formFields = {widgetFormField<W, bool>("previous", fieldforms::toggle("WIDGET_QLAB_PREVIOUS_LABEL"),
+                                                "qLabPreviousToggle", &W::previous, &W::setPrevious,
+                                                &W::previousChanged)},
+        .defaultStyle = static_cast<int>(QLabLatestStyle::numberName),
+    });
+    return d;
+}
+
+void QLabLatestWidget::setCueType(QLabCueType type) {
+    changeValue(&QLabLatestChoice::cueType, type, &QLabLatestWidget::cueTypeChanged);
+}
+void QLabLatestWidget::setCueList(const QUuid& list) {
+    changeValue(&QLabLatestChoice::cueList, list, &QLabLatestWidget::cueListChanged);
+}
+void QLabPlayheadWidget::setPrevious(bool previous) {
+    changeValue(&QLabPlayheadChoice::previous, previous, &QLabPlayheadWidget::previousChanged);
+}
+void QLabPlayheadWidget::setCueList(const QUuid& list) {
+    changeValue(&QLabPlayheadChoice::cueList, list, &QLabPlayheadWidget::cueListChanged);
+}
+
+namespace {
+const WidgetKindRegistry::Registration latest(QLabLatestWidget::entry());
+const WidgetKindRegistry::Registration playhead(QLabPlayheadWidget::entry());
+} // namespace
+
+} // namespace kestrin

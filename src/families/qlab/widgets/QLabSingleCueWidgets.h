@@ -1,0 +1,79 @@
+#pragma once
+
+#include "families/qlab/model/QLabCueTypes.h"
+#include "families/qlab/widgets/QLabCountdownText.h"
+#include "models/layout/widgets/DescribedCueWidgets.h"
+
+#include <QUuid>
+
+namespace kestrin {
+
+// The pieces of the latest-cue and playhead widgets' custom style (one set
+// for both); the raw value is stored.
+enum class QLabLatestCustomComponent : std::int64_t {
+    listTitle = 1, cueTitle = 2, qTitle = 3, listName = 4, number = 5, name = 6, typeLabel = 7, preWait = 8,
+    duration = 9, postWait = 10, notes = 11, customLabel = 12,
+    delimiterHyphen = 101, delimiterPeriod = 102, delimiterColon = 103, delimiterSpace = 104, delimiterSlash = 105,
+};
+const WidgetComponentFamily& qLabLatestCustomComponents();
+
+enum class QLabLatestStyle : int { number = 1, numberName = 2, numberNameTiming = 3, custom = 9999 };
+
+// The list (and for the latest cue, the cue type) a single-cue widget follows.
+// "cueType" is QLab's own type text ("Audio"), "cueList" the list's UUID.
+struct QLabLatestChoice {
+    QLabCueType cueType = QLabCueType::audio;
+    QUuid cueList = qLabPlaceholderCueListId();
+    static QLabLatestChoice decode(const nlohmann::ordered_json& object);
+    void encode(nlohmann::ordered_json& object) const;
+    friend bool operator==(const QLabLatestChoice&, const QLabLatestChoice&) = default;
+};
+struct QLabPlayheadChoice {
+    bool previous = false;
+    QUuid cueList = qLabPlaceholderCueListId();
+    static QLabPlayheadChoice decode(const nlohmann::ordered_json& object);
+    void encode(nlohmann::ordered_json& object) const;
+    friend bool operator==(const QLabPlayheadChoice&, const QLabPlayheadChoice&) = default;
+};
+
+// The latest started cue of one type in one cue list of the followed
+// workspace. Its live handler is QLabLatestWidgetHandler. Main thread.
+class QLabLatestWidget
+    : public DescribedCueWidget<QLabLatestWidget, WidgetKind::qLabLatest, QLabLatestStyle, QLabLatestChoice> {
+    Q_OBJECT
+public:
+    static const WidgetKindDescription& description();
+    static const WidgetStyleTable<Style, CuePresetStyle<Style, QLabLatestCustomComponent>>& styleTable();
+    using DescribedCueWidget::DescribedCueWidget;
+
+    QLabCueType cueType() const noexcept { return values().cueType; }
+    void setCueType(QLabCueType type);
+    const QUuid& cueList() const noexcept { return values().cueList; }
+    void setCueList(const QUuid& list);
+
+Q_SIGNALS:
+    void cueTypeChanged();
+    void cueListChanged();
+};
+
+// The cue at (or, with previous, the one before) a cue list's playhead. Its
+// live handler is QLabPlayheadWidgetHandler. Main thread.
+class QLabPlayheadWidget
+    : public DescribedCueWidget<QLabPlayheadWidget, WidgetKind::qLabPlayhead, QLabLatestStyle, QLabPlayheadChoice> {
+    Q_OBJECT
+public:
+    static const WidgetKindDescription& description();
+    static const WidgetStyleTable<Style, CuePresetStyle<Style, QLabLatestCustomComponent>>& styleTable();
+    using DescribedCueWidget::DescribedCueWidget;
+
+    bool previous() const noexcept { return values().previous; }
+    void setPrevious(bool previous);
+    const QUuid& cueList() const noexcept { return values().cueList; }
+    void setCueList(const QUuid& list);
+
+Q_SIGNALS:
+    void previousChanged();
+    void cueListChanged();
+};
+
+} // namespace kestrin

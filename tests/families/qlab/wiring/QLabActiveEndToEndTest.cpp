@@ -1,0 +1,144 @@
+// The whole road of a QLab cue into the recording: the fake QLab server is
+// told GO on a cue, the coordinator's QLab connection follows the workspace,
+// the active-cues widget takes the cue as a row whose countdown runs on the
+// heartbeat, the latest-cue and playhead widgets follow the GO and the
+// playhead's move, and the recording engine burns the row with its progress
+// bar into the movie, which ffmpeg decodes.
+#include "app/AppCoordinator.h"
+#include "families/qlab/model/QLabConnection.h"
+#include "families/qlab/model/QLabConnectionHandler.h"
+#include "families/qlab/widgets/QLabActiveWidget.h"
+#include "families/qlab/widgets/QLabActiveWidgetHandler.h"
+#include "families/qlab/widgets/QLabSingleCueWidgetHandlers.h"
+#include "families/qlab/widgets/QLabSingleCueWidgets.h"
+#include "models/layout/composition/Composition.h"
+#include "models/layout/composition/CompositionModel.h"
+#include "models/network/ConnectionWidgetFeeds.h"
+#include "models/network/NetworkModel.h"
+#include "models/recording/RecordingIntake.h"
+#include "models/recording/RecordingModel.h"
+#include "models/settings/PortableSettings.h"
+
+#include "support/Fixtures.h"
+#include "support/PacedCaptureSource.h"
+#include "support/peers/FakeQLabServer.h"
+
+#include "app/cuefeeds/CueFeedFrames.h"
+
+#include <gtest/gtest.h>
+
+namespace kestrin {
+namespace {
+
+using namespace std::chrono_literals;
+using test::spinFor;
+using test::spinUntil;
+
+constexpr int width = 320;
+constexpr int height = 180;
+
+class QLabActiveEndToEndTest : public test::EndToEndHomeTest {};
+
+TEST_F(QLabActiveEndToEndTest, AGoOnTheServerShowsTheCueRunningInTheMovie) {
+    test::FakeQLabServer server;
+    test::FakeQLabWorkspace workspace;
+    test::FakeQLabCueList list;
+    list.name = "Main";
+    test::FakeQLabCue cue;
+    cue.name = "Thunder";
+    cue.number = "7";
+    cue.duration = 12;
+    list.cues.push_back(cue);
+    workspace.lists = {list};
+    server.setWorkspaces({workspace});
+
+    AppCoordinator coordinator;
+    auto* document = coordinator.portableSettings();
+    auto connection = std::dynamic_pointer_cast<QLabConnection>(document->addConnection(ConnectionKind::qLab));
+    ASSERT_TRUE(connection);
+    connection->setServerDiscovery(false);
+    connection->setHostname(QStringLiteral("127.0.0.1"));
+    connection->setPort(server.port());
+    connection->setWorkspaceId({QLabServerOrigin::manual(QStringLiteral("127.0.0.1"), server.port()), workspace.id});
+    connection->setEnabled(true);
+
+    const auto composition = document->composition(document->addComposition(Resolution(width, height)));
+    ASSERT_TRUE(composition);
+    auto widget = QLabActiveWidget::make(true, QPointF(10, 10), QSizeF(300, 150), WidgetAlignment::topLeading, true);
+    widget->connection()->setConnectionId(connection->id());
+    widget->setMaxCues(3);
+    widget->setComposition(composition.get());
+    auto latest = QLabLatestWidget::make(true, QPointF(10, 165), QSizeF(150, 12), WidgetAlignment::topLeading, true);
+    latest->connection()->setConnectionId(connection->id());
+    latest->setCueList(list.id);
+    latest->setComposition(composition.get());
+    auto playhead = QLabPlayheadWidget::make(true, QPointF(170, 165), QSizeF(150, 12), WidgetAlignment::topLeading, true);
+    playhead->connection()->setConnectionId(connection->id());
+    playhead->setCueList(list.id);
+    playhead->setComposition(composition.get());
+    composition->setWidgets({widget, latest, playhead});
+    composition->setWidgetsZOrder({widget->id(), latest->id(), playhead->id()});
+    document->activateComposition(composition->id(), std::nullopt);
+
+    auto& recording = *coordinator.recordingModel();
+    test::PacedCaptureSource source(recording, width, height, true);
+    ASSERT_TRUE(spinUntil([&] { return recording.intake().hasCompositedFrame(); }, 10s));
+    coordinator.compositionModel()->start();
+    const auto handlers = coordinator.networkModel()->handlers(ConnectionKind::qLab);
+    ASSERT_EQ(handlers.size(), 1u);
+    // The network model runs the QLab service the connection reaches its workspace through.
+    coordinator.networkModel()->start();
+    ASSERT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::connected(); }, 15s))
+        << connection->info().status().error().value_or(QString()).toStdString();
+
+    const auto feeds = coordinator.networkModel()->service<ConnectionWidgetFeeds>();
+    ASSERT_TRUE(feeds);
+    const auto shown = [&] {
+        std::optional<QLabCueTiming> timing;
+        feeds->queue()->sync([&] {
+            for (const auto& feed : feeds->feeds(connection->id()))
+                if (const auto h = std::dynamic_pointer_cast<QLabActiveWidgetHandler>(feed))
+                    if (!h->cueIds().empty()) timing = h->cueTiming(h->cueIds().front());
+        });
+        return timing;
+    };
+    recording.toggleRecording(RecordActionSource::user);
+    ASSERT_TRUE(spinUntil([&] { return recording.recordButtonState() == RecordButtonState::started; }));
+    spinFor(300ms);
+    EXPECT_FALSE(shown());
+
+    server.startCue(workspace.id, cue.id);
+    ASSERT_TRUE(spinUntil([&] { return shown() && shown()->trailing; }, 10s));
+    // The countdown runs: a later reading shows less time left.
+    const QString first = *shown()->trailing;
+    EXPECT_TRUE(first.startsWith(QLatin1Char('-')));
+    EXPECT_TRUE(spinUntil([&] { return shown()->trailing != first; }, 5s)) << first.toStdString();
+    // The latest audio cue of the list follows the GO.
+    EXPECT_TRUE(spinUntil([&] { return test::feedText<QLabLatestWidgetHandler>(*feeds, connection->id()) == "7 Thunder"; }, 5s))
+        << test::feedText<QLabLatestWidgetHandler>(*feeds, connection->id()).toStdString();
+    server.movePlayhead(workspace.id, list.id, cue.id);
+    EXPECT_TRUE(spinUntil([&] { return test::feedText<QLabPlayheadWidgetHandler>(*feeds, connection->id()) == "7 Thunder"; }, 5s))
+        << test::feedText<QLabPlayheadWidgetHandler>(*feeds, connection->id()).toStdString();
+    spinFor(2500ms);
+    recording.toggleRecording(RecordActionSource::user);
+    ASSERT_TRUE(spinUntil([&] { return recording.recordButtonState() == RecordButtonState::stopped; }, 30s));
+    coordinator.networkModel()->stop(true);
+    coordinator.compositionModel()->stop();
+
+    const QImage frame = test::lastMovieFrame(recording.lastRecordingPath(), home_, width, height);
+    ASSERT_FALSE(frame.isNull()) << "ffmpeg cannot decode " << recording.lastRecordingPath().toStdString();
+    // The first row's bar, a tenth into the row, in the running colour (after
+    // the encoder's rounding), below the text and above the timings.
+    const QColor bar = frame.pixelColor(10 + 30, 10 + 25);
+    const QColor running = QLabActiveWidgetHandler::runningProgressColor();
+    EXPECT_NEAR(bar.red(), running.red(), 40) << bar.name().toStdString();
+    EXPECT_NEAR(bar.green(), running.green(), 40) << bar.name().toStdString();
+    EXPECT_NEAR(bar.blue(), running.blue(), 40) << bar.name().toStdString();
+    // Beyond the bar's end the row keeps its own band.
+    const QColor rest = frame.pixelColor(10 + 290, 10 + 25);
+    EXPECT_GT(std::abs(rest.green() - running.green()) + std::abs(rest.red() - running.red()), 40)
+        << rest.name().toStdString();
+}
+
+} // namespace
+} // namespace kestrin
