@@ -2,6 +2,7 @@
 
 #include "foundation/StoredJson.h"
 #include "models/layout/widgets/LegacyOverlay.h"
+#include "models/layout/widgets/WidgetTextParts.h"
 
 namespace kestrin {
 
@@ -10,6 +11,20 @@ namespace {
 std::unique_ptr<WidgetCustomStyleCommon> customStyleOf(const WidgetComponentFamily& family,
                                                        const std::vector<std::int64_t>& pieces) {
     return std::make_unique<WidgetCustomStyleCommon>(family, WidgetCustomComponentWrapper::wrapAll(family, pieces));
+}
+
+// The text parts every text widget has, with a cue-list widget's own two beside them.
+CueListTextWidget::Parts withText(WidgetTextParts text, std::unique_ptr<WidgetConnectionCommon> connection,
+                                  std::unique_ptr<WidgetCustomStyleCommon> customStyle) {
+    CueListTextWidget::Parts parts;
+    parts.common = std::move(text.common);
+    parts.placement = std::move(text.placement);
+    parts.alignable = std::move(text.alignable);
+    parts.format = std::move(text.format);
+    parts.colors = std::move(text.colors);
+    parts.connection = std::move(connection);
+    parts.customStyle = std::move(customStyle);
+    return parts;
 }
 
 } // namespace
@@ -43,77 +58,36 @@ CueListTextWidget::Parts CueListTextWidget::newParts(WidgetKind kind, const Widg
                                              const std::vector<std::int64_t>& pieces, bool enabled,
                                              std::optional<QPointF> location, QSizeF size, WidgetAlignment alignment,
                                              bool editable) {
-    const QUuid id = QUuid::createUuid();
-    Parts parts;
-    parts.common = std::make_unique<WidgetCommon>(id, kind, title(kind).resolved(), enabled, editable);
-    parts.placement = std::make_unique<WidgetPlacement>(id, location, size);
-    parts.alignable = std::make_unique<WidgetAlignableCommon>(alignment, WidgetWrapping::overflow);
-    parts.format = std::make_unique<WidgetTextFormatCommon>();
-    parts.colors = std::make_unique<WidgetTextColorCommon>();
-    parts.connection = std::make_unique<WidgetConnectionCommon>(WidgetConnectionCommon::unassignedConnectionId());
-    parts.customStyle = customStyleOf(family, pieces);
-    return parts;
+    return withText(WidgetTextParts::fresh(kind, enabled, location, size, alignment, editable),
+                    std::make_unique<WidgetConnectionCommon>(WidgetConnectionCommon::unassignedConnectionId()),
+                    customStyleOf(family, pieces));
 }
 
 CueListTextWidget::Parts CueListTextWidget::decodeParts(const nlohmann::ordered_json& object, WidgetKind kind,
                                                 const WidgetMigrationIds& ids, std::optional<ResolutionPreset> preset,
                                                 const WidgetComponentFamily& family) {
-    if (!object.is_object()) throw StoredValueError("A stored widget is not an object.");
-    Parts parts;
-    parts.common = WidgetCommon::decode(object, kind, ids);
-    const auto [location, size] = LegacyWidgetPlacement::decode(object, preset);
-    parts.placement = std::make_unique<WidgetPlacement>(parts.common->id(), location, size);
-    parts.alignable = WidgetAlignableCommon::decode(object);
-    parts.format = WidgetTextFormatCommon::decode(object, preset.has_value(), prefixedTextFormatKeys);
-    parts.colors = WidgetTextColorCommon::decode(object);
-    parts.connection = WidgetConnectionCommon::decode(object);
-    parts.customStyle = WidgetCustomStyleCommon::decode(object, family);
-    return parts;
+    auto text = WidgetTextParts::decode(object, kind, ids, preset);
+    auto connection = WidgetConnectionCommon::decode(object);
+    return withText(std::move(text), std::move(connection), WidgetCustomStyleCommon::decode(object, family));
 }
 
 CueListTextWidget::Parts CueListTextWidget::duplicateParts(CueListTextWidget& source, bool enabled, std::optional<QSizeF> scale) {
-    Parts parts;
-    parts.common = WidgetCommon::duplicating(source.common(), enabled);
-    parts.placement = WidgetPlacement::duplicating(source.placement(), parts.common->id(), scale);
-    parts.alignable = WidgetAlignableCommon::copying(*source.parts_.alignable);
-    parts.format = WidgetTextFormatCommon::copying(*source.parts_.format);
-    parts.colors = WidgetTextColorCommon::copying(*source.parts_.colors);
-    parts.connection = WidgetConnectionCommon::copying(*source.parts_.connection);
-    parts.customStyle = WidgetCustomStyleCommon::copying(*source.parts_.customStyle);
-    return parts;
+    return withText(WidgetTextParts::duplicating(source, enabled, scale),
+                    WidgetConnectionCommon::copying(*source.parts_.connection),
+                    WidgetCustomStyleCommon::copying(*source.parts_.customStyle));
 }
 
 CueListTextWidget::Parts CueListTextWidget::convertParts(Widget& source, WidgetKind kind, const WidgetComponentFamily& family,
                                                  const std::vector<std::int64_t>& pieces) {
-    Parts parts;
-    parts.common = WidgetCommon::converting(source, kind, QUuid::createUuid());
-    parts.placement = std::make_unique<WidgetPlacement>(parts.common->id(), source.placement().location(),
-                                                        source.placement().size());
-    parts.alignable = source.alignable() ? WidgetAlignableCommon::copying(*source.alignable())
-                                         : std::make_unique<WidgetAlignableCommon>(WidgetAlignment::topLeading,
-                                                                                   WidgetWrapping::overflow);
-    parts.format = source.textFormat() ? WidgetTextFormatCommon::copying(*source.textFormat())
-                                       : std::make_unique<WidgetTextFormatCommon>();
-    parts.colors = source.textColor() ? WidgetTextColorCommon::copying(*source.textColor())
-                                      : std::make_unique<WidgetTextColorCommon>();
-    parts.connection = WidgetConnectionCommon::converting(source, kind);
-    parts.customStyle = customStyleOf(family, pieces);
-    return parts;
+    auto text = WidgetTextParts::converting(source, kind);
+    return withText(std::move(text), WidgetConnectionCommon::converting(source, kind), customStyleOf(family, pieces));
 }
 
 CueListTextWidget::Parts CueListTextWidget::legacyParts(const LegacyWidget& legacy, WidgetKind kind, ResolutionPreset preset,
                                                 const WidgetComponentFamily& family,
                                                 const std::vector<std::int64_t>& pieces) {
-    Parts parts;
-    parts.common = WidgetCommon::legacy(legacy, kind);
-    const QSizeF box = legacyLayout(preset).box;
-    parts.placement = std::make_unique<WidgetPlacement>(parts.common->id(), legacy.gridLocation(preset, box), box);
-    parts.alignable = std::make_unique<WidgetAlignableCommon>(legacy.alignment, WidgetWrapping::overflow);
-    parts.format = legacy.textFormat();
-    parts.colors = legacy.textColors();
-    parts.connection = std::make_unique<WidgetConnectionCommon>(legacy.connectionId);
-    parts.customStyle = customStyleOf(family, pieces);
-    return parts;
+    return withText(WidgetTextParts::legacy(legacy, kind, preset),
+                    std::make_unique<WidgetConnectionCommon>(legacy.connectionId), customStyleOf(family, pieces));
 }
 
 QString CueListTextWidget::customFormatterText(std::int64_t listNumberPiece) const {
