@@ -1,0 +1,81 @@
+// The DiGiCo text widget editors in the gallery: over one widget, over a
+// mixed selection of two, with long texts, with a custom style.
+#include "families/digico/views/DiGiCoWidgetEditors.h"
+#include "views/gallery/GalleryRegistry.h"
+#include "views/widgets/common/WidgetEditorSheet.h"
+
+namespace kestrin {
+namespace {
+
+const std::vector<QString> states{QStringLiteral("single"), QStringLiteral("mixed"), QStringLiteral("long-texts"),
+                                  QStringLiteral("custom")};
+
+const QString longLabel = QStringLiteral(
+    "Front of house vocal mix, stage left wedges and the band's in-ear sends — شبكة الصوت الرئيسية");
+
+std::vector<std::shared_ptr<DiGiCoChannelWidget>> channelWidgets(const QString& state) {
+    using C = DiGiCoChannelCustomComponent;
+    auto first = sheetWidget<DiGiCoChannelWidget>();
+    first->setChannelNumber(12);
+    if (state == QLatin1String("single")) return {first};
+    auto second = sheetWidget<DiGiCoChannelWidget>();
+    if (state == QLatin1String("mixed")) {
+        second->setBusType(WidgetDiGiCoBusType::aux);
+        second->setDisplayUnits(false);
+        second->setStyle(DiGiCoChannelStyle::nameMute);
+        return {first, second};
+    }
+    if (state == QLatin1String("long-texts")) {
+        first->setCustomLabel(longLabel);
+        return {first};
+    }
+    setCustomPieces<DiGiCoChannelWidget>({first, second}, digicoChannelCustomComponents(),
+                                         {std::int64_t(C::channelTitle), std::int64_t(C::delimiterSpace),
+                                          std::int64_t(C::channelNumber), std::int64_t(C::delimiterColon),
+                                          std::int64_t(C::delimiterSpace), std::int64_t(C::channelName),
+                                          std::int64_t(C::delimiterSpace), std::int64_t(C::muteStatus)});
+    return {first, second};
+}
+
+template <class W>
+std::vector<std::shared_ptr<W>> plainWidgets(const QString& state, const WidgetComponentFamily& family) {
+    auto first = sheetWidget<W>();
+    if (state == QLatin1String("single")) return {first};
+    if (state == QLatin1String("long-texts")) {
+        first->setCustomLabel(longLabel);
+        return {first};
+    }
+    auto second = sheetWidget<W>();
+    if (state == QLatin1String("mixed")) {
+        second->setStyle(W::allStyles().front());
+        return {first, second};
+    }
+    setCustomPieces<W>({first, second}, family, {3, 104, 1, 103, 104, 2});
+    return {first, second};
+}
+
+const GalleryRegistration channelEditor{GalleryScreen{
+    QStringLiteral("digico-channel-widget-editor"), states,
+    [](GalleryContext&, const QString& state) {
+        return widgetEditorSheet<DiGiCoChannelWidgetEditor>(channelWidgets(state));
+    },
+    {}}};
+
+const GalleryRegistration infoEditor{GalleryScreen{
+    QStringLiteral("digico-info-widget-editor"), states,
+    [](GalleryContext&, const QString& state) {
+        return widgetEditorSheet<DiGiCoInfoWidgetEditor>(
+            plainWidgets<DiGiCoInfoWidget>(state, digicoInfoCustomComponents()));
+    },
+    {}}};
+
+const GalleryRegistration snapshotEditor{GalleryScreen{
+    QStringLiteral("digico-snapshot-widget-editor"), states,
+    [](GalleryContext&, const QString& state) {
+        return widgetEditorSheet<DiGiCoSnapshotWidgetEditor>(
+            plainWidgets<DiGiCoSnapshotWidget>(state, digicoSnapshotCustomComponents()));
+    },
+    {}}};
+
+} // namespace
+} // namespace kestrin
