@@ -5,6 +5,7 @@
 #include "families/digico/model/DiGiCoOSCPeer.h"
 #include "families/digico/model/DiGiCoStore.h"
 #include "foundation/LogRepeatFilter.h"
+#include "foundation/QueueLabels.h"
 #include "foundation/SerialQueue.h"
 #include "models/network/ConnectionStatus.h"
 
@@ -76,7 +77,7 @@ struct DiGiCoEngineState {
 // there and return at once; states go to the state receiver on that queue.
 class DiGiCoConsoleEngine : public DiGiCoOSCPeerDelegate, public std::enable_shared_from_this<DiGiCoConsoleEngine> {
 public:
-    static constexpr const char* queueLabel = "app.kestrinhq.Kestrin.DiGiCoConsoleEngine";
+    static constexpr const char* queueLabel = QueueLabels::digicoConsoleEngine;
     // More pending queries than every channel of every bus needs are refused.
     static constexpr std::size_t maximumPendingQueries = 4 * 5 * DiGiCoMessages::maximumChannelCount + 64;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "families/digico/model/DiGiCoConsole.h"
+#include "foundation/QueueLabels.h"
 #include "foundation/SerialQueue.h"
 
 #include <QUuid>
@@ -28,7 +29,7 @@ public:
 // handed to the change receiver there, in order.
 class DiGiCoStore : public DiGiCoUpdateSink, public std::enable_shared_from_this<DiGiCoStore> {
 public:
-    static constexpr const char* queueLabel = "app.kestrinhq.Kestrin.DiGiCoStore";
+    static constexpr const char* queueLabel = QueueLabels::digicoStore;
     using ChangeReceiver = std::function<void(const DiGiCoStoreChange&)>;
 
     explicit DiGiCoStore(ChangeReceiver receiver = {});
