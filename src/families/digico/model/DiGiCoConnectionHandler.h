@@ -39,7 +39,6 @@ public:
     void refreshWidgets() override;
 
     bool isRunning() const { return isRunning_; }
-    const std::optional<DiGiCoEngineConfiguration>& appliedConfiguration() const { return appliedConfiguration_; }
     const std::shared_ptr<DiGiCoConsoleEngine>& engine() const { return engine_; }
     const std::shared_ptr<DiGiCoStore>& store() const { return store_; }
 

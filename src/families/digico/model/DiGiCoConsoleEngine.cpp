@@ -89,10 +89,6 @@ void DiGiCoConsoleEngine::inspect(const std::function<void(const DiGiCoConsoleEn
     queue_->sync([&] { look(*this); });
 }
 
-void DiGiCoConsoleEngine::setRefusalSummaryInterval(LogRepeatFilter::Clock::duration interval) {
-    queue_->sync([&] { refusals_.setInterval(interval); });
-}
-
 // ---- life cycle ----
 
 void DiGiCoConsoleEngine::startNow(const DiGiCoEngineConfiguration& c) {

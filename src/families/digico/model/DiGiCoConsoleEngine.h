@@ -109,7 +109,6 @@ public:
     bool isInventoryMissing() const { return isInventoryMissing_; }
     std::size_t pendingQueryCount() const { return pendingQueries_.size(); }
     std::uint64_t refusedCount() const { return refused_; }
-    void setRefusalSummaryInterval(LogRepeatFilter::Clock::duration interval);
 
     // The peer's notifications, on the queue.
     void peerDidReceive(DiGiCoOSCPeer& peer, std::span<const std::uint8_t> datagram,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "families/digico/widgets/DiGiCoSnapshotElapsedWidget.h"
 #include "families/digico/widgets/DiGiCoTextWidgets.h"
 #include "views/forms/WidgetForm.h"
 #include "views/widgets/common/DescribedWidgetEditor.h"
@@ -16,7 +17,6 @@ public:
 
     MultiChoiceFieldRow* busTypeRow() const { return fieldRowAs<MultiChoiceFieldRow>("busType"); }
     MultiNumberFieldRow* channelNumberRow() const { return fieldRowAs<MultiNumberFieldRow>("channelNumber"); }
-    MultiToggleFieldRow* displayUnitsRow() const { return fieldRowAs<MultiToggleFieldRow>("displayUnits"); }
     MultiNumberFieldRow* faderFractionDigitsRow() const {
         return fieldRowAs<MultiNumberFieldRow>("faderFractionDigits");
     }
@@ -34,6 +34,16 @@ class DiGiCoSnapshotWidgetEditor : public DescribedWidgetEditor<DiGiCoSnapshotWi
     Q_OBJECT
 public:
     using DescribedWidgetEditor::DescribedWidgetEditor;
+};
+
+// The editor of the selected DiGiCo snapshot elapsed widgets: style (in the
+// first widget's elapsed or previous wording), custom style, custom label
+// and previous. Main thread.
+class DiGiCoSnapshotElapsedWidgetEditor : public DescribedWidgetEditor<DiGiCoSnapshotElapsedWidget> {
+    Q_OBJECT
+public:
+    using DescribedWidgetEditor::DescribedWidgetEditor;
+    MultiToggleFieldRow* previousRow() const { return fieldRowAs<MultiToggleFieldRow>("previous"); }
 };
 
 } // namespace kestrin

@@ -77,5 +77,29 @@ const GalleryRegistration snapshotEditor{GalleryScreen{
     },
     {}}};
 
+std::vector<std::shared_ptr<DiGiCoSnapshotElapsedWidget>> elapsedWidgets(const QString& state) {
+    auto first = sheetWidget<DiGiCoSnapshotElapsedWidget>();
+    if (state == QLatin1String("single")) return {first};
+    if (state == QLatin1String("long-texts")) {
+        first->setCustomLabel(longLabel);
+        return {first};
+    }
+    auto second = sheetWidget<DiGiCoSnapshotElapsedWidget>();
+    if (state == QLatin1String("mixed")) {
+        second->setPrevious(true);
+        return {first, second};
+    }
+    setCustomPieces<DiGiCoSnapshotElapsedWidget>({first, second}, digicoSnapshotElapsedCustomComponents(),
+                                                 {7, 104, 1, 103, 104, 6});
+    return {first, second};
+}
+
+const GalleryRegistration elapsedEditor{GalleryScreen{
+    QStringLiteral("digico-snapshot-elapsed-widget-editor"), states,
+    [](GalleryContext&, const QString& state) {
+        return widgetEditorSheet<DiGiCoSnapshotElapsedWidgetEditor>(elapsedWidgets(state));
+    },
+    {}}};
+
 } // namespace
 } // namespace kestrin

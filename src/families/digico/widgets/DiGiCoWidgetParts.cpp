@@ -15,6 +15,7 @@ namespace {
 
 using Sort = WidgetCustomComponent::Sort;
 
+// The channel family leaves 3 unused, so it cannot be numbered in a row.
 WidgetCustomComponent piece(std::int64_t raw, Sort sort, const char* name, const char* prefix = "WIDGET_DIGICO") {
     std::string full = std::string(prefix) + "_COMPONENT_FULL_" + name;
     std::string brief = std::string(prefix) + "_COMPONENT_BRIEF_" + name;
@@ -118,16 +119,14 @@ const WidgetComponentFamily& digicoChannelCustomComponents() {
 }
 
 const WidgetComponentFamily& digicoInfoCustomComponents() {
-    static const auto family =
-        familyOf("DiGiCoInfoCustomComponent", {piece(1, Sort::data, "CONSOLE_NAME"), piece(2, Sort::data, "SESSION_TITLE"),
-                                               piece(3, Sort::customLabel, "CUSTOM_LABEL", "WIDGET_COMMON")});
+    static const auto family = WidgetComponentFamily::numbered("DiGiCoInfoCustomComponent", "WIDGET_DIGICO", {},
+                                                               {"CONSOLE_NAME", "SESSION_TITLE"});
     return family;
 }
 
 const WidgetComponentFamily& digicoSnapshotCustomComponents() {
-    static const auto family = familyOf("DiGiCoSnapshotCustomComponent",
-                                        {piece(1, Sort::data, "SNAPSHOT_NUMBER"), piece(2, Sort::data, "SNAPSHOT_NAME"),
-                                         piece(3, Sort::customLabel, "CUSTOM_LABEL", "WIDGET_COMMON")});
+    static const auto family = WidgetComponentFamily::numbered("DiGiCoSnapshotCustomComponent", "WIDGET_DIGICO", {},
+                                                               {"SNAPSHOT_NUMBER", "SNAPSHOT_NAME"});
     return family;
 }
 
