@@ -8,9 +8,13 @@
 #include "models/network/NetworkModel.h"
 #include "support/FakeWidgetFeeds.h"
 #include "support/Fixtures.h"
+#include "support/LogLines.h"
 #include "support/Sockets.h"
 
 #include <gtest/gtest.h>
+
+#include <asio/io_context.hpp>
+#include <asio/ip/udp.hpp>
 
 #include <mutex>
 
@@ -134,6 +138,42 @@ TEST(DiGiCoConnectionHandler, RunsTheEngineReportsItsStatusAndFeedsAffectedWidge
     handler->restart();
     EXPECT_EQ(connection->info().status(), ConnectionStatus::disabled());
     EXPECT_FALSE(handler->isRunning());
+    test::spinFor(200ms);
+    EXPECT_EQ(connection->info().status(), ConnectionStatus::disabled());
+}
+
+} // namespace
+} // namespace kestrin
+
+namespace kestrin {
+namespace {
+
+TEST(DiGiCoConnectionHandler, APortInUseIsReportedAndADisabledConnectionStaysDisabled) {
+    asio::io_context io;
+    const auto port = test::freeUdpPort();
+    asio::ip::udp::socket holder(io, asio::ip::udp::endpoint(asio::ip::address_v4::any(), port));
+    auto connection = makeDiGiCoConnection();
+    connection->info().setName(QStringLiteral("FOH"));
+    connection->setHostname("127.0.0.1");
+    connection->setSendPort(test::freeUdpPort());
+    connection->setReceivePort(port);
+    connection->setEnabled(true);
+    NetworkModel model;
+    auto handler = DiGiCoConnectionHandler::make(connection, &model, nullptr);
+    const auto before = test::appLines().size();
+    handler->start();
+    ASSERT_TRUE(test::spinUntil(
+        [&] { return connection->info().status().statusCase() == ConnectionStatus::Case::disconnected; }));
+    EXPECT_TRUE(connection->info().status().error());
+    EXPECT_FALSE(handler->isRunning());
+    const std::string id = connection->id().toString(QUuid::WithoutBraces).toUpper().toStdString();
+    EXPECT_FALSE(test::appLinesSince(before, "[DiGiCo] Connection FOH (" + id + ") failed with error").empty());
+
+    // Disabled: the status says so whatever the engine reports next.
+    connection->setEnabled(false);
+    EXPECT_TRUE(handler->isStopRequired());
+    handler->restart();
+    EXPECT_EQ(connection->info().status(), ConnectionStatus::disabled());
     test::spinFor(200ms);
     EXPECT_EQ(connection->info().status(), ConnectionStatus::disabled());
 }
