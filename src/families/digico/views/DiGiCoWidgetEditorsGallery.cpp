@@ -1,5 +1,6 @@
 // The DiGiCo text widget editors in the gallery: over one widget, over a
 // mixed selection of two, with long texts, with a custom style.
+#include "families/digico/views/DiGiCoStripWidgetEditor.h"
 #include "families/digico/views/DiGiCoWidgetEditors.h"
 #include "views/gallery/GalleryRegistry.h"
 #include "views/widgets/common/WidgetEditorSheet.h"
@@ -98,6 +99,27 @@ const GalleryRegistration elapsedEditor{GalleryScreen{
     QStringLiteral("digico-snapshot-elapsed-widget-editor"), states,
     [](GalleryContext&, const QString& state) {
         return widgetEditorSheet<DiGiCoSnapshotElapsedWidgetEditor>(elapsedWidgets(state));
+    },
+    {}}};
+
+std::vector<std::shared_ptr<DiGiCoStripWidget>> stripWidgets(const QString& state) {
+    auto first = sheetWidget<DiGiCoStripWidget>();
+    first->addChannelSlot();
+    first->addBlankSlot();
+    first->addChannelSlot();
+    if (state != QLatin1String("mixed")) return {first};
+    auto second = sheetWidget<DiGiCoStripWidget>();
+    auto s = second->settings();
+    s.showFaderValue = false;
+    s.blankSlotBackgroundColor = StoredColor{0.2, 0.2, 0.2, 1};
+    second->setSettings(s);
+    return {first, second};
+}
+
+const GalleryRegistration stripEditor{GalleryScreen{
+    QStringLiteral("digico-strip-widget-editor"), {QStringLiteral("single"), QStringLiteral("mixed")},
+    [](GalleryContext&, const QString& state) {
+        return widgetEditorSheet<DiGiCoStripWidgetEditor>(stripWidgets(state));
     },
     {}}};
 
