@@ -9,10 +9,15 @@
 // Goals: no frame dropped, CPU at most 15% above the idle figure. Run
 // inside a network namespace:
 //   bench_DiGiCoMetersBench [seconds per phase, default 20] [1: widgets without the glow, default 0]
+//                           [1: seven strip widgets of 20 slots in place of the channel widgets, default 0]
+//                           [rounds of idle and moving phases, default 1]
+// The machine may be busy: the rounds alternate idle and moving, and each
+// round's ratio stands on its own.
 // CI builds this program but never runs it.
 #include "app/AppCoordinator.h"
 #include "families/digico/model/DiGiCoConnection.h"
 #include "families/digico/model/DiGiCoConnectionHandler.h"
+#include "families/digico/widgets/DiGiCoStripWidget.h"
 #include "families/digico/widgets/DiGiCoTextWidgetHandlers.h"
 #include "families/digico/widgets/DiGiCoTextWidgets.h"
 #include "foundation/MainQueue.h"
@@ -137,6 +142,8 @@ int main(int argc, char** argv) {
     attachMainQueue();
     const int seconds = bench::argument(argc, argv, 1, 20);
     const bool plain = bench::argument(argc, argv, 2, 0) != 0;
+    const bool strips = bench::argument(argc, argv, 3, 0) != 0;
+    const int rounds = std::max(1, bench::argument(argc, argv, 4, 1));
 
     const auto receivePort = test::freeUdpPort();
     test::DiGiCoConsolePeer console(receivePort);
@@ -157,16 +164,35 @@ int main(int argc, char** argv) {
     const auto composition = document->composition(document->addComposition(Resolution(1920, 1080)));
     std::vector<std::shared_ptr<Widget>> widgets;
     std::vector<QUuid> order;
-    for (int n = 1; n <= channels; ++n) {
-        // Eight columns of sixteen strips.
-        const QPointF at(10 + ((n - 1) % 8) * 238, 10 + ((n - 1) / 8) * 66);
-        auto widget = DiGiCoChannelWidget::make(true, at, QSizeF(230, 60), WidgetAlignment::topLeading, true);
-        widget->connection()->setConnectionId(digico->id());
-        widget->setChannelNumber(n);
-        if (plain) widget->textColor()->setTextBackgroundStyle(WidgetBackground::none);
-        widget->setComposition(composition.get());
-        order.push_back(widget->id());
-        widgets.push_back(std::move(widget));
+    if (strips) {
+        // Seven strips of up to twenty input channels each, one under the other.
+        for (int first = 1, row = 0; first <= channels; first += int(DiGiCoStripWidget::maximumSlots), ++row) {
+            auto strip = DiGiCoStripWidget::make(true, QPointF(10, 10 + row * 150), QSizeF(1900, 140),
+                                                 WidgetAlignment::topLeading, true);
+            strip->connection()->setConnectionId(digico->id());
+            auto settings = strip->settings();
+            settings.busType = WidgetDiGiCoBusType::input;
+            strip->setSettings(settings);
+            strip->slots().front()->setChannelNumber(first);
+            while (strip->slots().size() < DiGiCoStripWidget::maximumSlots &&
+                   strip->slots().back()->channelNumber() < channels)
+                strip->addChannelSlot();
+            strip->setComposition(composition.get());
+            order.push_back(strip->id());
+            widgets.push_back(std::move(strip));
+        }
+    } else {
+        for (int n = 1; n <= channels; ++n) {
+            // Eight columns of sixteen strips.
+            const QPointF at(10 + ((n - 1) % 8) * 238, 10 + ((n - 1) / 8) * 66);
+            auto widget = DiGiCoChannelWidget::make(true, at, QSizeF(230, 60), WidgetAlignment::topLeading, true);
+            widget->connection()->setConnectionId(digico->id());
+            widget->setChannelNumber(n);
+            if (plain) widget->textColor()->setTextBackgroundStyle(WidgetBackground::none);
+            widget->setComposition(composition.get());
+            order.push_back(widget->id());
+            widgets.push_back(std::move(widget));
+        }
     }
     composition->setWidgets(widgets);
     composition->setWidgetsZOrder(order);
@@ -184,7 +210,7 @@ int main(int argc, char** argv) {
     if (!spinUntil([&] { return model.recordButtonState() == RecordButtonState::started; }, 10s)) return 1;
     // The camera's resolution brought its default composition: ours again.
     document->activateComposition(composition->id(), std::nullopt);
-    if (!spinUntil([&] { return coordinator->compositionModel()->handlerCount() >= std::size_t(channels); }, 10s)) {
+    if (!spinUntil([&] { return coordinator->compositionModel()->handlerCount() >= widgets.size(); }, 10s)) {
         fmt::print(stderr, "the channel widgets were not installed\n");
         return 1;
     }
@@ -229,18 +255,22 @@ int main(int argc, char** argv) {
         return texts.isEmpty() ? QString() : texts.front() + QStringLiteral(" … ") + texts.back();
     };
     fmt::print("{} widget handlers installed\n", coordinator->compositionModel()->handlerCount());
-    const auto idle = phase(false);
-    const QString before = shown();
-    const auto moving = phase(true);
-    fmt::print("widgets before the faders moved: {}; after: {}\n", before.toStdString(), shown().toStdString());
-    fmt::print("DiGiCo meters, 1080p30 recording with {} channel widgets ({}), {} s per phase\n", channels,
-               plain ? "no background" : "glow", seconds);
-    fmt::print("idle console: process CPU {:.3f} cores, {} frames written, {} dropped\n", idle.cores, idle.written,
-               idle.dropped);
-    fmt::print("128 faders at 30 Hz ({} bundles): process CPU {:.3f} cores ({:+.1f}% over idle, goal at most +15%), "
-               "{} frames written, {} dropped (goal 0)\n",
-               moving.bundles, moving.cores, 100.0 * (moving.cores - idle.cores) / idle.cores, moving.written,
-               moving.dropped);
+    const auto kind = strips ? fmt::format("{} strip widgets", widgets.size())
+                             : fmt::format("{} channel widgets ({})", channels, plain ? "no background" : "glow");
+    fmt::print("DiGiCo meters, 1080p30 recording with {}, {} s per phase, {} rounds\n", kind, seconds, rounds);
+    for (int round = 1; round <= rounds; ++round) {
+        const auto idle = phase(false);
+        const QString before = shown();
+        const auto moving = phase(true);
+        if (!strips)
+            fmt::print("widgets before the faders moved: {}; after: {}\n", before.toStdString(), shown().toStdString());
+        fmt::print("round {}: idle console: process CPU {:.3f} cores, {} frames written, {} dropped\n", round,
+                   idle.cores, idle.written, idle.dropped);
+        fmt::print("round {}: 128 faders at 30 Hz ({} bundles): process CPU {:.3f} cores (ratio {:.3f}, {:+.1f}% over "
+                   "idle, goal at most +15%), {} frames written, {} dropped (goal 0)\n",
+                   round, moving.bundles, moving.cores, moving.cores / idle.cores,
+                   100.0 * (moving.cores - idle.cores) / idle.cores, moving.written, moving.dropped);
+    }
 
     model.toggleRecording(RecordActionSource::user);
     spinUntil([&] { return model.recordButtonState() == RecordButtonState::stopped; }, 20s);

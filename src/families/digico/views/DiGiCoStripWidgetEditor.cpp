@@ -74,14 +74,16 @@ DiGiCoStripWidgetEditor::DiGiCoStripWidgetEditor(WidgetEditorProxy<DiGiCoStripWi
     auto toggle = [&](FormSection* s, const char* key, bool Settings::*member) {
         add(s, key, new MultiToggleFieldRow(L(key), bindSetting(sources, member), noCaption));
     };
+    // The three text colour rows share one label; the section says which is meant.
     auto color = [&](FormSection* s, const char* key, StoredColor Settings::*member) {
-        auto* picker = new MultiColorPicker(L(key), bindSetting(sources, member), true);
+        const char* title = "WIDGET_DIGICO_STRIP_TEXT_COLOR_LABEL";
+        auto* picker = new MultiColorPicker(L(title), bindSetting(sources, member), true);
         picker->setTitleVisible(false);
-        auto* row = new AdaptiveLabeledContent(labelMarkingMixed(L(key), bindSetting(sources, member)), picker);
+        auto* row = new AdaptiveLabeledContent(labelMarkingMixed(L(title), bindSetting(sources, member)), picker);
         add(s, key, row);
         for (const auto& w : sources)
-            connect(w.get(), &W::settingsChanged, row, [row, sources, member, key] {
-                row->setLabelText(labelMarkingMixed(L(key), bindSetting(sources, member)));
+            connect(w.get(), &W::settingsChanged, row, [row, sources, member, title] {
+                row->setLabelText(labelMarkingMixed(L(title), bindSetting(sources, member)));
             });
     };
 
