@@ -327,10 +327,17 @@ void inZone(QPainter& p, const DiGiCoStripData& d, const DiGiCoStripDataSlot& s,
     p.fillRect(r, Qt::transparent);
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     p.setClipRect(r);
-    QPainterPath shape;
-    shape.setFillRule(Qt::WindingFill);
-    shape.addRoundedRect(s.rect, d.metrics.cornerRadius, d.metrics.cornerRadius);
-    p.setClipPath(shape, Qt::IntersectClip);
+    // The rounded corners only cut a zone that reaches into them; a path
+    // clip costs a mask, so zones clear of the corners keep the plain one.
+    const double corner = d.metrics.cornerRadius;
+    const bool clearOfCorners = s.rect.adjusted(corner, 0, -corner, 0).contains(r) ||
+                                s.rect.adjusted(0, corner, 0, -corner).contains(r);
+    if (!clearOfCorners) {
+        QPainterPath shape;
+        shape.setFillRule(Qt::WindingFill);
+        shape.addRoundedRect(s.rect, corner, corner);
+        p.setClipPath(shape, Qt::IntersectClip);
+    }
     p.fillRect(r, background);
     paint();
     p.restore();
