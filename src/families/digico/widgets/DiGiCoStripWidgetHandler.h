@@ -42,7 +42,6 @@ public:
 
     const std::optional<QImage>& image() const noexcept { return image_; }
     const std::vector<std::optional<DiGiCoChannel>>& drawnChannels() const noexcept { return drawnChannels_; }
-    const DiGiCoStripData& stripData() const noexcept { return strip_; }
     // The zones the last drawing repainted; none for a full drawing.
     const std::optional<DiGiCoStripData::ZoneMap>& lastZones() const noexcept { return lastZones_; }
 
