@@ -41,6 +41,9 @@ inline constexpr const char* sACNSource = "app.kestrinhq.Kestrin.sACNSource";
 // ---- network/connections ----
 inline constexpr const char* absoluteConnectionHandler = "app.kestrinhq.Kestrin.AbsoluteConnectionHandler";
 inline constexpr const char* customOSCConnectionHandler = "app.kestrinhq.Kestrin.CustomOSCConnectionHandler";
+// One queue per engine and per store, all under these labels.
+inline constexpr const char* digicoConsoleEngine = "app.kestrinhq.Kestrin.DiGiCoConsoleEngine";
+inline constexpr const char* digicoStore = "app.kestrinhq.Kestrin.DiGiCoStore";
 inline constexpr const char* disguiseConnectionHandler = "app.kestrinhq.Kestrin.DisguiseConnectionHandler";
 inline constexpr const char* emtechConnectionHandler = "app.kestrinhq.Kestrin.EmtechConnectionHandler";
 inline constexpr const char* eosConnectionHandler = "app.kestrinhq.Kestrin.EosConnectionHandler";

@@ -1,0 +1,74 @@
+#include "families/digico/model/DiGiCoConnection.h"
+
+#include "families/digico/model/DiGiCoConnectionHandler.h"
+#include "foundation/LocalizedStringResource.h"
+#include "models/network/ConnectionFields.h"
+#include "models/network/ConnectionHandlerFactory.h"
+#include "models/network/ConnectionTypeRegistry.h"
+
+namespace kestrin {
+
+namespace {
+ConnectionType digicoConnectionType() {
+    return describedConnectionType<DiGiCoConnection>([] { return makeDiGiCoConnection(); },
+                                                     &DiGiCoConnection::duplicate);
+}
+const ConnectionTypeRegistration type(ConnectionKind::digico, digicoConnectionType());
+const ConnectionHandlerRegistration handlers(ConnectionKind::digico, DiGiCoConnectionHandler::descriptor());
+} // namespace
+
+DiGiCoConnection::DiGiCoConnection() : Connection(localized("CONNECTION_DIGICO_TITLE")) {
+    // Before a shared owner holds it: defaults, not edits.
+    setEnabled(false);
+    setHostname(QString::fromLatin1(defaultHostname));
+}
+
+FieldForm DiGiCoConnection::sendPortForm() {
+    auto form = fieldforms::port("CONNECTION_COMMON_PORT_TX_LABEL", "CONNECTION_COMMON_PORT_TX_PLACEHOLDER");
+    return form;
+}
+
+FieldForm DiGiCoConnection::receivePortForm() {
+    auto form = fieldforms::port("CONNECTION_COMMON_PORT_RX_LABEL", "CONNECTION_COMMON_PORT_RX_PLACEHOLDER");
+    return form;
+}
+
+void DiGiCoConnection::setSendPort(std::int64_t port) { assign(sendPort_, port); }
+void DiGiCoConnection::setReceivePort(std::int64_t port) { assign(receivePort_, port); }
+
+QString DiGiCoConnection::interfaceLabel() const {
+    return interface().isEmpty() ? localized("CONNECTION_COMMON_NETWORK_INTERFACE_DEFAULT_LABEL") : interface();
+}
+
+const ConnectionFields<DiGiCoConnection>& DiGiCoConnection::fields() {
+    namespace codecs = fieldcodecs;
+    using C = DiGiCoConnection;
+    static const ConnectionFields<C> description{
+        requiredField<C, std::int64_t>("sendPort", &C::sendPort_, codecs::integer(0, 65535))
+            .shownAs<std::int64_t>(sendPortForm(), &C::sendPort, &C::setSendPort),
+        requiredField<C, std::int64_t>("receivePort", &C::receivePort_, codecs::integer(0, 65535))
+            .shownAs<std::int64_t>(receivePortForm(), &C::receivePort, &C::setReceivePort),
+    };
+    return description;
+}
+
+stored::Json DiGiCoConnection::encode() const { return fields().encode(*this); }
+
+std::shared_ptr<DiGiCoConnection> DiGiCoConnection::decode(const stored::Json& json) {
+    // Read before anything links back to it: reading is no edit.
+    auto connection = std::make_shared<DiGiCoConnection>();
+    fields().decode(*connection, json, "digicoConnections");
+    connection->info().setConnection(std::weak_ptr<ConnectionBase>(connection));
+    return connection;
+}
+
+std::shared_ptr<DiGiCoConnection> DiGiCoConnection::duplicate(const DiGiCoConnection& other) {
+    auto copy = std::make_shared<DiGiCoConnection>();
+    fields().copy(*copy, other);
+    copy->info().setConnection(std::weak_ptr<ConnectionBase>(copy));
+    return copy;
+}
+
+std::shared_ptr<DiGiCoConnection> makeDiGiCoConnection() { return makeConnection<DiGiCoConnection>(); }
+
+} // namespace kestrin

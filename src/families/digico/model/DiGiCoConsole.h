@@ -1,0 +1,120 @@
+#pragma once
+
+#include <QUuid>
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kestrin {
+
+// The console's own bus names, used verbatim in its OSC addresses.
+enum class DiGiCoBusType { input, aux, group, matrix, controlGroup };
+
+const std::vector<DiGiCoBusType>& allDiGiCoBusTypes();
+std::string_view rawValue(DiGiCoBusType type);
+// Exact text, case included.
+std::optional<DiGiCoBusType> digicoBusTypeFromRaw(std::string_view raw);
+
+// One channel strip as the console reported it; each field absent until then.
+struct DiGiCoChannel {
+    DiGiCoBusType busType = DiGiCoBusType::input;
+    std::int64_t number = 0;
+    std::optional<std::string> name;
+    std::optional<double> decibels;
+    std::optional<bool> isMuted;
+    std::optional<bool> isSoloed;
+
+    // Name, level and mute known; the solo state plays no part.
+    bool isFullyReported() const { return name && decibels && isMuted; }
+    friend bool operator==(const DiGiCoChannel&, const DiGiCoChannel&) = default;
+};
+
+struct DiGiCoSnapshot {
+    std::int64_t index = 0;
+    std::optional<std::int64_t> number;
+    std::optional<std::string> name;
+    // When it became current; none when it already was when first learnt of.
+    std::optional<std::chrono::system_clock::time_point> changedAt;
+
+    friend bool operator==(const DiGiCoSnapshot&, const DiGiCoSnapshot&) = default;
+};
+
+// Names one piece of the console mirror: the unit of change tracking.
+class DiGiCoStateKey {
+public:
+    enum class Case { console, session, snapshot, inventory, channel };
+
+    static DiGiCoStateKey console() { return DiGiCoStateKey(Case::console); }
+    static DiGiCoStateKey session() { return DiGiCoStateKey(Case::session); }
+    static DiGiCoStateKey snapshot() { return DiGiCoStateKey(Case::snapshot); }
+    static DiGiCoStateKey inventory() { return DiGiCoStateKey(Case::inventory); }
+    static DiGiCoStateKey channel(DiGiCoBusType busType, std::int64_t number) {
+        return DiGiCoStateKey(Case::channel, busType, number);
+    }
+
+    Case keyCase() const noexcept { return case_; }
+    // Meaningful for channel keys only.
+    DiGiCoBusType busType() const noexcept { return busType_; }
+    std::int64_t number() const noexcept { return number_; }
+
+    friend bool operator==(const DiGiCoStateKey&, const DiGiCoStateKey&) = default;
+    friend auto operator<=>(const DiGiCoStateKey&, const DiGiCoStateKey&) = default;
+
+private:
+    explicit DiGiCoStateKey(Case c, DiGiCoBusType busType = DiGiCoBusType::input, std::int64_t number = 0)
+        : case_(c), busType_(busType), number_(number) {}
+    Case case_;
+    DiGiCoBusType busType_;
+    std::int64_t number_;
+};
+
+using DiGiCoStateKeys = std::set<DiGiCoStateKey>;
+
+// The mirror of one console. A channel stored under the key of bus b and
+// number n has that bus and number.
+struct DiGiCoConsole {
+    std::optional<std::string> name;
+    std::optional<std::string> sessionFilename;
+    std::optional<DiGiCoSnapshot> snapshot;
+    std::optional<DiGiCoSnapshot> previousSnapshot;
+    std::map<DiGiCoBusType, std::int64_t> channelCounts;
+    std::map<DiGiCoStateKey, DiGiCoChannel> channels;
+
+    // Sorted by number.
+    std::vector<DiGiCoChannel> channelsOf(DiGiCoBusType busType) const;
+    // Not fully reported, by the bus's raw name in text order, then number.
+    std::vector<DiGiCoChannel> unreportedChannels() const;
+    const DiGiCoChannel* channel(DiGiCoBusType busType, std::int64_t number) const;
+
+    friend bool operator==(const DiGiCoConsole&, const DiGiCoConsole&) = default;
+};
+
+// What the engine hands to the store: the keys changed since its previous
+// update, numbered from 1, with its whole mirror.
+struct DiGiCoUpdate {
+    QUuid connectionId;
+    std::uint64_t sequence = 0;
+    DiGiCoStateKeys keys;
+    DiGiCoConsole console;
+
+    friend bool operator==(const DiGiCoUpdate&, const DiGiCoUpdate&) = default;
+};
+
+// What the store announces after it applied an update.
+struct DiGiCoStoreChange {
+    QUuid connectionId;
+    DiGiCoStateKeys keys;
+    DiGiCoConsole console;
+
+    friend bool operator==(const DiGiCoStoreChange&, const DiGiCoStoreChange&) = default;
+};
+
+} // namespace kestrin

@@ -1,0 +1,82 @@
+#include "families/digico/model/DiGiCoStore.h"
+
+namespace kestrin {
+
+DiGiCoStore::DiGiCoStore(ChangeReceiver receiver)
+    : queue_(SerialQueue::make(queueLabel)), receiver_(std::move(receiver)) {}
+
+void DiGiCoStore::apply(DiGiCoUpdate update, std::function<void()> done) {
+    queue_->async([weak = weak_from_this(), update = std::move(update), done = std::move(done)] {
+        if (const auto self = weak.lock()) {
+            if (auto change = self->applyNow(update); change && self->receiver_) self->receiver_(*change);
+        }
+        if (done) done();
+    });
+}
+
+void DiGiCoStore::console(const QUuid& connectionId,
+                          std::function<void(std::optional<DiGiCoConsole>)> result) const {
+    queue_->async([weak = std::weak_ptr<const DiGiCoStore>(weak_from_this()), connectionId, result = std::move(result)] {
+        const auto self = weak.lock();
+        if (!self) return;
+        const auto found = self->consoles_.find(connectionId);
+        result(found == self->consoles_.end() ? std::nullopt : std::optional<DiGiCoConsole>(found->second));
+    });
+}
+
+std::optional<DiGiCoStoreChange> DiGiCoStore::applyNow(const DiGiCoUpdate& update) {
+    auto& sequences = sequences_[update.connectionId];
+    DiGiCoStateKeys accepted;
+    for (const auto& key : update.keys) {
+        const auto found = sequences.find(key);
+        if (found == sequences.end() || found->second <= update.sequence) accepted.insert(key);
+    }
+    if (accepted.empty()) return std::nullopt;
+    auto& stored = consoles_[update.connectionId];
+    using C = DiGiCoStateKey::Case;
+    for (const auto& key : accepted) {
+        switch (key.keyCase()) {
+        case C::console: stored.name = update.console.name; break;
+        case C::session: stored.sessionFilename = update.console.sessionFilename; break;
+        case C::snapshot:
+            stored.snapshot = update.console.snapshot;
+            stored.previousSnapshot = update.console.previousSnapshot;
+            break;
+        case C::inventory: stored.channelCounts = update.console.channelCounts; break;
+        case C::channel:
+            if (const auto found = update.console.channels.find(key); found != update.console.channels.end())
+                stored.channels.insert_or_assign(key, found->second);
+            else
+                stored.channels.erase(key);
+            break;
+        }
+        sequences[key] = update.sequence;
+    }
+    return DiGiCoStoreChange{update.connectionId, std::move(accepted), stored};
+}
+
+void DiGiCoStoreChangeCoalescer::submit(const DiGiCoStoreChange& change) {
+    if (pending_) {
+        pending_->connectionId = change.connectionId;
+        pending_->console = change.console;
+        pending_->keys.insert(change.keys.begin(), change.keys.end());
+    } else {
+        pending_ = change;
+    }
+    deliverNext();
+}
+
+void DiGiCoStoreChangeCoalescer::deliverNext() {
+    if (isDelivering_ || !pending_) return;
+    auto change = std::move(*pending_);
+    pending_.reset();
+    isDelivering_ = true;
+    deliver_(change, [weak = weak_from_this()] {
+        const auto self = weak.lock();
+        if (!self) return;
+        self->isDelivering_ = false;
+        self->deliverNext();
+    });
+}
+
+} // namespace kestrin

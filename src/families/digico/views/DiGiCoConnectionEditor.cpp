@@ -1,0 +1,56 @@
+#include "families/digico/views/DiGiCoConnectionEditor.h"
+
+#include "app/AppCoordinator.h"
+#include "families/digico/model/DiGiCoConnection.h"
+#include "views/connections/ConnectionEditorRows.h"
+#include "views/connections/ConnectionEditors.h"
+#include "views/forms/ConnectionForm.h"
+#include "views/forms/NetworkInterfaceRow.h"
+#include "views/settings/SettingsPages.h"
+
+namespace kestrin {
+
+DiGiCoConnectionEditor::DiGiCoConnectionEditor(DiGiCoConnection& connection, NetworkModel& networkModel,
+                                               QWidget* parent)
+    : ConnectionEditorForm(QStringLiteral("digicoConnectionEditor"), parent), connection_(&connection) {
+    enabled_ = new ConnectionEnabledSection(connection, this);
+    addSection(enabled_);
+
+    auto* network = new FormSection(QString(), this);
+    network->setObjectName(QStringLiteral("networkSection"));
+    const QPointer<DiGiCoConnection> weak(&connection);
+    interface_ = makeConnectionInterfaceRow(networkModel, connection,
+                                            [weak] { return weak ? weak->interfaceLabel() : QString(); });
+    network->addRow(interface_);
+    host_ = new ConnectionHostRow(connection, localized("CONNECTION_COMMON_IP_HOST_CONSOLE_PLACEHOLDER"));
+    network->addRow(host_);
+    const auto sendForm = DiGiCoConnection::sendPortForm();
+    sendPort_ = new ConnectionPortRow(ConnectionPortRow::Variant::send,
+                                      bindConnection<std::int64_t>(
+                                          connection, [](DiGiCoConnection& c) { return c.sendPort(); },
+                                          [](DiGiCoConnection& c, std::int64_t port) { c.setSendPort(port); }),
+                                      connection, IntegerFormatter(sendForm.minimum, sendForm.maximum));
+    sendPort_->setObjectName(QStringLiteral("sendPortRow"));
+    network->addRow(sendPort_);
+    const auto receiveForm = DiGiCoConnection::receivePortForm();
+    receivePort_ = new ConnectionPortRow(ConnectionPortRow::Variant::receive,
+                                         bindConnection<std::int64_t>(
+                                             connection, [](DiGiCoConnection& c) { return c.receivePort(); },
+                                             [](DiGiCoConnection& c, std::int64_t port) { c.setReceivePort(port); }),
+                                         connection, IntegerFormatter(receiveForm.minimum, receiveForm.maximum));
+    receivePort_->setObjectName(QStringLiteral("receivePortRow"));
+    network->addRow(receivePort_);
+    addSection(network);
+}
+
+namespace {
+const ConnectionEditors::Registration registration(
+    ConnectionKind::digico, [](SettingsContext& context, Connection& connection, QWidget* parent) -> QWidget* {
+        auto* digico = dynamic_cast<DiGiCoConnection*>(&connection);
+        auto* network = context.coordinator.networkModel();
+        if (!digico || !network) return nullptr;
+        return new DiGiCoConnectionEditor(*digico, *network, parent);
+    });
+} // namespace
+
+} // namespace kestrin

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "families/digico/model/WidgetDiGiCoHandler.h"
+#include "models/layout/composition/DateTimeHeartbeat.h"
+#include "models/layout/widgets/DescribedCueWidgets.h"
+
+#include <optional>
+
+namespace kestrin {
+
+enum class DiGiCoSnapshotElapsedCustomComponent : std::int64_t {
+    elapsedTitle = 1, previousTitle = 51, ssff = 2, mmss = 3, mmssff = 4, hhmmss = 5, hhmmssff = 6, customLabel = 7,
+    delimiterHyphen = 101, delimiterPeriod = 102, delimiterColon = 103, delimiterSpace = 104, delimiterSlash = 105,
+};
+const WidgetComponentFamily& digicoSnapshotElapsedCustomComponents();
+
+enum class DiGiCoSnapshotElapsedStyle : int { elapsedssff = 1, elapsedmmssff = 2, elapsedhhmmssff = 3, custom = 9999 };
+
+// How long the console's current snapshot has been current, as a running
+// clock, or with previous how long the snapshot before it was. Its live
+// handler is DiGiCoSnapshotElapsedWidgetHandler. Main thread.
+class DiGiCoSnapshotElapsedWidget
+    : public DescribedElapsedWidget<DiGiCoSnapshotElapsedWidget, WidgetKind::digicoSnapshotElapsed,
+                                    DiGiCoSnapshotElapsedStyle, CueNoValues> {
+    Q_OBJECT
+public:
+    static const WidgetKindDescription& description();
+    using DescribedElapsedWidget::DescribedElapsedWidget;
+    CueValuesHandlerSettings<CueNoValues> settingsFor(const WidgetData& data) {
+        return {this->elapsedHandlerSettings(data), {}, description().components};
+    }
+};
+
+// Keeps the current snapshot's start (as a monotonic instant, so a step of
+// the wall clock never bends the time) and the previous snapshot's
+// duration from each console delivery; shows the running time on every
+// heartbeat tick, or the previous duration when the console changes.
+// Widget handler queue after construction.
+class DiGiCoSnapshotElapsedWidgetHandler : public CueElapsedValuesHandler<CueNoValues>,
+                                           public WidgetDiGiCoHandler,
+                                           public WidgetDateTimeHandler {
+public:
+    DiGiCoSnapshotElapsedWidgetHandler(const Settings& settings, const Resolution& resolution,
+                                       std::weak_ptr<WidgetHandlerHost> composition);
+
+    QUuid digicoConnectionId() const override { return connectionId().value_or(QUuid()); }
+    bool isAffected(const DiGiCoStateKeys& keys) const override { return keys.count(DiGiCoStateKey::snapshot()) > 0; }
+    void update(const DiGiCoConsole& console) override;
+    void configure(const Settings& settings, const Resolution& resolution);
+    void tick(std::chrono::system_clock::time_point date) override;
+
+private:
+    QString filled(double seconds) const;
+    void showPrevious();
+
+    std::optional<Time> start_;
+    std::optional<double> previousDuration_;
+    bool known_ = false;
+};
+
+} // namespace kestrin

@@ -1,0 +1,473 @@
+#include "families/digico/widgets/DiGiCoStripData.h"
+
+#include "models/layout/widgets/WidgetTextAttributes.h"
+
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kestrin {
+
+namespace {
+
+double nearest(double x) { return std::round(x); }
+double clamp0(double x) { return std::max(x, 0.0); }
+
+struct TickRow {
+    double decibels;
+    const char* text;
+    bool unity;
+};
+constexpr TickRow tickTable[] = {{10, "+10", false}, {5, "+5", false},   {0, "0", true},     {-5, "-5", false},
+                                 {-10, "-10", false}, {-30, "-30", false}, {-90, "-inf", false}};
+
+// Measuring and drawing share one resolution: a point is a pixel.
+constexpr int dotsPerMeter72 = 2835;
+
+const QImage& measureDevice() {
+    static const QImage device = [] {
+        QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
+        image.setDotsPerMeterX(dotsPerMeter72);
+        image.setDotsPerMeterY(dotsPerMeter72);
+        return image;
+    }();
+    return device;
+}
+
+QColor withAlphaTimes(QColor color, double k) {
+    color.setAlphaF(float(color.alphaF() * k));
+    return color;
+}
+
+QColor busColor(WidgetDiGiCoBusType bus) {
+    switch (bus) {
+    case WidgetDiGiCoBusType::input: return QColor(198, 205, 255);
+    case WidgetDiGiCoBusType::aux: return QColor(174, 90, 231);
+    case WidgetDiGiCoBusType::group: return QColor(222, 45, 45);
+    case WidgetDiGiCoBusType::matrix: return QColor(80, 255, 228);
+    case WidgetDiGiCoBusType::controlGroup: return QColor(43, 159, 255);
+    }
+    return QColor(43, 159, 255);
+}
+
+QColor white(double alpha) { return QColor::fromRgbF(1, 1, 1, float(alpha)); }
+
+} // namespace
+
+QFont DiGiCoStripSettings::stripFont(double size) const { return makeWidgetFont(font, size, bold, italic); }
+
+DiGiCoStripTextAttributes stripTextAttributes(QFont font, bool underline, const QColor& color) {
+    font.setUnderline(underline);
+    return {std::move(font), underline, color};
+}
+
+DiGiCoStripTextMetrics stripTextMetrics(const QFont& font, const QString& text) {
+    const QFontMetricsF metrics(font, &measureDevice());
+    return {nearest(metrics.ascent() + metrics.descent()), metrics.ascent(),
+            text.isEmpty() ? 0.0 : metrics.horizontalAdvance(text)};
+}
+
+QColor stripTrackColor(const QColor& background) {
+    const QColor rgb = background.toRgb();
+    double r = rgb.redF(), g = rgb.greenF(), b = rgb.blueF();
+    const double a = rgb.alphaF();
+    const double luminance = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    const double amount = 0.35 * (a >= 0.75 ? 4 * (a - 0.75) : 0.0);
+    auto shift = [&](double c) { return luminance > 0.5 ? c * (1 - amount) : c + (1 - c) * amount; };
+    r = shift(r), g = shift(g), b = shift(b);
+    const double alpha = a >= 0.75 ? 1.0 : 0.25 / (1 - a);
+    return QColor::fromRgbF(float(r), float(g), float(b), float(std::min(alpha, 1.0)));
+}
+
+// ---- slot geometry ----
+
+DiGiCoStripDataSlot DiGiCoStripDataSlot::make(const DiGiCoStripSlotChoice& slot, const Metrics& m, bool isVertical,
+                                              bool showChannelLabel, bool showFaderValue, bool showStatusDrawer,
+                                              double offset, double width, double height, bool displayUnits) {
+    DiGiCoStripDataSlot s;
+    if (!slot.isBlank) s.channelNumber = slot.channelNumber;
+    s.rect = isVertical ? QRectF(0, offset, width, height) : QRectF(offset, 0, width, height);
+    const QRectF& r = s.rect;
+    if (showChannelLabel) s.bandRect = QRectF(r.left(), r.top(), r.width(), m.band);
+    if (showStatusDrawer) s.drawerRect = QRectF(r.left(), r.bottom() - m.drawer, r.width(), m.drawer);
+    const double upper = s.bandRect ? s.bandRect->bottom() : r.top();
+    const double lower = s.drawerRect ? s.drawerRect->top() : r.bottom();
+    s.plateRect = QRectF(r.left(), upper, r.width(), clamp0(lower - upper));
+    const QRectF& plate = s.plateRect;
+
+    bool showTicks = false;
+    double markY = 0, labelY = 0, columnX = 0;
+    if (isVertical) {
+        const double need = m.tickLabel.height() + m.tickLength + m.tickGap;
+        showTicks = !showFaderValue || plate.height() - 3 * m.gap - m.valueLine - m.track >= need;
+        labelY = plate.bottom() - m.gap - m.tickLabel.height();
+        markY = labelY - m.tickLength;
+        const double trackLower = showTicks ? markY - m.tickGap : plate.bottom() - m.gap;
+        const double trackUpper = showFaderValue ? trackLower - m.track : plate.top() + m.gap;
+        s.trackRect = QRectF(r.left() + m.trackEnd, trackUpper, clamp0(r.width() - 2 * m.trackEnd),
+                             clamp0(trackLower - trackUpper));
+        if (showFaderValue) {
+            const QRectF area(r.left() + m.trackEnd, plate.top() + m.gap, clamp0(r.width() - 2 * m.trackEnd),
+                              clamp0((s.trackRect.top() - m.gap) - (plate.top() + m.gap)));
+            s.valueRect = QRectF(area.left(), nearest(area.center().y() - m.valueLine / 2), area.width(), m.valueLine);
+            if (displayUnits)
+                s.unitRect = QRectF(area.left(), s.valueRect->top() + m.valueAscender - m.unitAscender, area.width(),
+                                    m.unitLine);
+        }
+        s.stop = s.trackRect.left() + m.trackRadius;
+        s.top = s.trackRect.right() - m.trackRadius;
+        s.valueAlignment = DiGiCoStripAlignment::leading;
+        s.unitAlignment = DiGiCoStripAlignment::trailing;
+        s.tickAlignment = DiGiCoStripAlignment::center;
+    } else {
+        const double column = m.tickLabel.width() + m.tickGap + m.tickLength + m.tickGap;
+        if (!showFaderValue) {
+            showTicks = true;
+            columnX = r.left() + m.margin;
+        } else {
+            const double room = r.width() - 3 * m.margin - std::max(m.valueWidth, m.unitWidth) - m.track;
+            showTicks = room >= column;
+            columnX = r.right() - m.margin - (showTicks ? m.track + column : m.track);
+        }
+        const double trackX = showTicks ? columnX + column : columnX;
+        const double trackWidth = showFaderValue ? m.track : clamp0(r.right() - m.margin - trackX);
+        s.trackRect =
+            QRectF(trackX, plate.top() + m.trackEnd, trackWidth, clamp0(plate.height() - 2 * m.trackEnd));
+        if (showFaderValue) {
+            const double valueX = r.left() + m.margin;
+            const double valueWidth = clamp0(columnX - m.margin - valueX);
+            const double block = m.valueLine + (displayUnits ? m.unitLine : 0);
+            const double valueY = nearest(plate.center().y() - block / 2);
+            s.valueRect = QRectF(valueX, valueY, valueWidth, m.valueLine);
+            if (displayUnits) s.unitRect = QRectF(valueX, valueY + m.valueLine, valueWidth, m.unitLine);
+        }
+        s.stop = s.trackRect.bottom() - m.trackRadius;
+        s.top = s.trackRect.top() + m.trackRadius;
+        s.valueAlignment = DiGiCoStripAlignment::center;
+        s.unitAlignment = DiGiCoStripAlignment::center;
+        s.tickAlignment = DiGiCoStripAlignment::trailing;
+    }
+
+    if (s.valueRect || s.unitRect) {
+        QRectF level;
+        if (s.valueRect) level = level.united(*s.valueRect);
+        if (s.unitRect) level = level.isNull() ? *s.unitRect : level.united(*s.unitRect);
+        if (!level.isNull()) s.levelRect = level;
+    }
+    if (showTicks) {
+        for (const auto& row : tickTable) {
+            const double p = s.position(faderFraction(row.decibels).value_or(0));
+            Tick tick;
+            tick.text = QString::fromLatin1(row.text);
+            tick.isUnity = row.unity;
+            if (isVertical) {
+                tick.mark = QRectF(nearest(p - m.tickThickness / 2), markY, m.tickThickness, m.tickLength);
+                tick.label = QRectF(nearest(p - m.tickLabel.width() / 2), labelY, m.tickLabel.width(),
+                                    m.tickLabel.height());
+            } else {
+                tick.label = QRectF(columnX, nearest(p - m.tickLabel.height() / 2), m.tickLabel.width(),
+                                    m.tickLabel.height());
+                tick.mark = QRectF(columnX + m.tickLabel.width() + m.tickGap, nearest(p - m.tickThickness / 2),
+                                   m.tickLength, m.tickThickness);
+            }
+            s.ticks.push_back(std::move(tick));
+        }
+    }
+    if (s.drawerRect) {
+        const QRectF& d = *s.drawerRect;
+        const double split = nearest(d.center().x());
+        s.muteRect = QRectF(d.left(), d.top(), split - d.left(), d.height());
+        s.soloRect = QRectF(split, d.top(), d.right() - split, d.height());
+    }
+    s.isHorizontalFader = isVertical;
+    return s;
+}
+
+// ---- layout ----
+
+DiGiCoStripData DiGiCoStripData::make(const DiGiCoStripSettings& w, double scale) {
+    DiGiCoStripData d;
+    d.busType = consoleBusType(w.busType);
+    for (const auto& slot : w.slots)
+        if (!slot.isBlank) d.stateKeys.insert(DiGiCoStateKey::channel(d.busType, slot.channelNumber));
+    d.unitText = w.displayUnits ? QStringLiteral("dB") : QString();
+    d.faderFractionDigits = int(w.faderFractionDigits);
+
+    const QColor bus = busColor(w.busType);
+    d.bandColor = bus;
+    d.fillColor = bus;
+    d.slotBackgroundColor = w.slotBackgroundColor;
+    d.slotBlankColor = w.blankSlotBackgroundColor;
+    d.trackColor = stripTrackColor(w.slotBackgroundColor);
+
+    const bool vertical = w.orientation == DiGiCoStripOrientation::vertical;
+    const double W = w.size.width(), H = w.size.height();
+    const auto n = double(w.slots.size());
+    double divisionGap = 0, slotLength = 0;
+    if (n >= 1) {
+        const double unit = (vertical ? H : W) / (1.05 * n - 0.05);
+        divisionGap = nearest(0.05 * unit);
+        slotLength = nearest(unit);
+    }
+    const double stacked = n >= 1 ? n * slotLength + (n - 1) * divisionGap : 0;
+    const QSizeF slotSize = vertical ? QSizeF(nearest(W), slotLength) : QSizeF(slotLength, nearest(H));
+    d.width = int(vertical ? nearest(W) : stacked);
+    d.height = int(vertical ? stacked : nearest(H));
+
+    const QFont valueFont = w.stripFont(w.fontSize * scale);
+    const QFont unitFont = w.stripFont(w.fontSize * scale * 0.723404255319149);
+    const QFont labelFont = w.stripFont(w.channelLabelTextSize * scale);
+    const QFont drawerFont = w.stripFont(w.statusDrawerTextSize * scale);
+    QFont tickFont = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    tickFont.setPointSizeF(std::max(nearest(10 * scale), 1.0));
+
+    d.valueAttributes = stripTextAttributes(valueFont, w.underline, w.slotTextColor);
+    d.unitAttributes = stripTextAttributes(unitFont, w.underline, withAlphaTimes(w.slotTextColor, 0.6));
+    d.labelAttributes = stripTextAttributes(labelFont, w.underline, w.channelLabelTextColor);
+    d.unreportedLabelAttributes =
+        stripTextAttributes(labelFont, w.underline, withAlphaTimes(w.channelLabelTextColor, 0.35));
+    d.drawerAttributes = stripTextAttributes(drawerFont, w.underline, w.statusDrawerTextColor);
+    d.tickAttributes = stripTextAttributes(tickFont, false, white(0.6));
+    d.unityTickAttributes = stripTextAttributes(tickFont, false, white(1));
+
+    const QString sample = faderValueText(-88.8888, d.faderFractionDigits).value_or(QString());
+    const auto value = stripTextMetrics(d.valueAttributes.font, sample);
+    const auto unit = stripTextMetrics(d.unitAttributes.font, d.unitText);
+    const double labelHeight = QFontMetricsF(d.labelAttributes.font, &measureDevice()).height();
+    const double drawerHeight = QFontMetricsF(d.drawerAttributes.font, &measureDevice()).height();
+
+    const QSizeF ref = vertical ? QSizeF(500, 420) : QSizeF(420, 500);
+    const double mx = slotSize.width() / ref.width(), my = slotSize.height() / ref.height();
+    const double along = vertical ? mx : my;
+    const double across = vertical ? my : mx;
+    auto& m = d.metrics;
+    m.margin = nearest(16 * mx);
+    m.gap = nearest(10 * my);
+    m.trackEnd = nearest(16 * along);
+    m.tickGap = nearest(4 * scale);
+    m.track = nearest(80 * across);
+    m.trackRadius = 8 * across;
+    m.tickLength = nearest(7 * scale);
+    m.tickThickness = std::max(nearest(scale), 1.0);
+    m.tickLabel = QSizeF(nearest(34 * 0.5555555555555556 * scale), nearest(24 * 0.5555555555555556 * scale));
+    m.cornerRadius = 16 * std::min(mx, my);
+    m.band = nearest(1.5 * labelHeight);
+    m.drawer = nearest(1.5 * drawerHeight);
+    m.valueLine = value.line, m.valueAscender = value.ascender, m.valueWidth = value.width;
+    m.unitLine = unit.line, m.unitAscender = unit.ascender, m.unitWidth = unit.width;
+
+    double offset = 0;
+    for (const auto& slot : w.slots) {
+        auto laid = DiGiCoStripDataSlot::make(slot, m, vertical, w.showChannelLabel, w.showFaderValue,
+                                              w.showStatusDrawer, offset, slotSize.width(), slotSize.height(),
+                                              w.displayUnits);
+        offset = (vertical ? laid.rect.bottom() : laid.rect.right()) + divisionGap;
+        d.slots.push_back(std::move(laid));
+    }
+    return d;
+}
+
+// ---- drawing ----
+
+namespace {
+
+const QColor& fixedColor(int which) {
+    static const QColor colors[] = {
+        white(0.6), white(1), white(0.2), QColor::fromRgbF(240 / 255.f, 40 / 255.f, 40 / 255.f, 0.8f),
+        QColor::fromRgbF(45 / 255.f, 230 / 255.f, 85 / 255.f, 0.8f)};
+    return colors[which];
+}
+const QColor& tickColor() { return fixedColor(0); }
+const QColor& unityTickColor() { return fixedColor(1); }
+const QColor& offColor() { return fixedColor(2); }
+const QColor& muteOnColor() { return fixedColor(3); }
+const QColor& soloOnColor() { return fixedColor(4); }
+
+Qt::Alignment qtAlignment(DiGiCoStripAlignment alignment) {
+    switch (alignment) {
+    case DiGiCoStripAlignment::leading: return Qt::AlignLeft;
+    case DiGiCoStripAlignment::center: return Qt::AlignHCenter;
+    case DiGiCoStripAlignment::trailing: return Qt::AlignRight;
+    }
+    return Qt::AlignLeft;
+}
+
+void drawText(QPainter& p, const QString& text, const QRectF& r, const DiGiCoStripTextAttributes& attributes,
+              DiGiCoStripAlignment alignment) {
+    p.save();
+    p.setClipRect(r, Qt::IntersectClip);
+    p.setFont(attributes.font);
+    p.setPen(attributes.color);
+    const QFontMetricsF metrics(attributes.font, p.device());
+    const double w = metrics.horizontalAdvance(text);
+    const double h = metrics.height();
+    const double y = nearest(r.center().y() - h / 2);
+    if (r.width() < w) {
+        const QString cut = metrics.elidedText(text, Qt::ElideRight, r.width());
+        p.drawText(QRectF(r.left(), y, r.width(), h), int(qtAlignment(alignment) | Qt::AlignTop), cut);
+    } else {
+        const double x = alignment == DiGiCoStripAlignment::leading  ? r.left()
+                         : alignment == DiGiCoStripAlignment::center ? nearest(r.center().x() - w / 2)
+                                                                     : r.right() - w;
+        p.drawText(QRectF(x, y, w, h), int(Qt::AlignLeft | Qt::AlignTop), text);
+    }
+    p.restore();
+}
+
+// Clears the zone, clips to it and to the slot's rounded shape, and lays the background.
+template <class F>
+void inZone(QPainter& p, const DiGiCoStripData& d, const DiGiCoStripDataSlot& s, const QRectF& r,
+            const QColor& background, F&& paint) {
+    p.save();
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.fillRect(r, Qt::transparent);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p.setClipRect(r);
+    // The rounded corners only cut a zone that reaches into them; a path
+    // clip costs a mask, so zones clear of the corners keep the plain one.
+    const double corner = d.metrics.cornerRadius;
+    const bool clearOfCorners = s.rect.adjusted(corner, 0, -corner, 0).contains(r) ||
+                                s.rect.adjusted(0, corner, 0, -corner).contains(r);
+    if (!clearOfCorners) {
+        QPainterPath shape;
+        shape.setFillRule(Qt::WindingFill);
+        shape.addRoundedRect(s.rect, corner, corner);
+        p.setClipPath(shape, Qt::IntersectClip);
+    }
+    p.fillRect(r, background);
+    paint();
+    p.restore();
+}
+
+QString channelText(const std::string& text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+
+void drawTicks(QPainter& p, const DiGiCoStripData& d, const DiGiCoStripDataSlot& s) {
+    for (const auto& tick : s.ticks) {
+        p.fillRect(tick.mark, tick.isUnity ? unityTickColor() : tickColor());
+        drawText(p, tick.text, tick.label, tick.isUnity ? d.unityTickAttributes : d.tickAttributes, s.tickAlignment);
+    }
+}
+
+void drawLabel(QPainter& p, const DiGiCoStripData& d, const DiGiCoStripDataSlot& s,
+               const std::optional<DiGiCoChannel>& channel) {
+    if (!s.bandRect || !s.channelNumber) return;
+    p.fillRect(*s.bandRect, channel ? d.bandColor : offColor());
+    const QString number = QString::number(*s.channelNumber);
+    if (channel && channel->name)
+        drawText(p, number + QStringLiteral(": ") + channelText(*channel->name), *s.bandRect, d.labelAttributes,
+                 DiGiCoStripAlignment::center);
+    else
+        drawText(p, number, *s.bandRect, d.unreportedLabelAttributes, DiGiCoStripAlignment::center);
+}
+
+void drawValue(QPainter& p, const DiGiCoStripData& d, const DiGiCoStripDataSlot& s,
+               const std::optional<DiGiCoChannel>& channel) {
+    if (!s.valueRect || !channel) return;
+    const auto text = faderValueText(channel->decibels, d.faderFractionDigits);
+    if (text) drawText(p, *text, *s.valueRect, d.valueAttributes, s.valueAlignment);
+}
+
+void drawUnit(QPainter& p, const DiGiCoStripData& d, const DiGiCoStripDataSlot& s,
+              const std::optional<DiGiCoChannel>& channel) {
+    if (d.unitText.isEmpty() || !s.unitRect || !channel || !channel->decibels || !(*channel->decibels > -90.0))
+        return;
+    drawText(p, d.unitText, *s.unitRect, d.unitAttributes, s.unitAlignment);
+}
+
+void drawTrack(QPainter& p, const DiGiCoStripData& d, const DiGiCoStripDataSlot& s,
+               const std::optional<DiGiCoChannel>& channel) {
+    p.save();
+    QPainterPath track;
+    track.setFillRule(Qt::WindingFill);
+    track.addRoundedRect(s.trackRect, d.metrics.trackRadius, d.metrics.trackRadius);
+    p.setClipPath(track, Qt::IntersectClip);
+    p.fillRect(s.trackRect, d.trackColor);
+    const auto f = channel ? faderFraction(channel->decibels) : std::nullopt;
+    if (f && *f > 0) {
+        const double at = s.position(*f);
+        const QRectF& t = s.trackRect;
+        p.fillRect(s.isHorizontalFader ? QRectF(t.left(), t.top(), clamp0(at - t.left()), t.height())
+                                       : QRectF(t.left(), at, t.width(), clamp0(t.bottom() - at)),
+                   d.fillColor);
+    }
+    p.restore();
+}
+
+void drawDrawer(QPainter& p, const DiGiCoStripData& d, const DiGiCoStripDataSlot& s,
+                const std::optional<DiGiCoChannel>& channel) {
+    if (!s.muteRect || !s.soloRect) return;
+    const bool muted = channel && channel->isMuted.value_or(false);
+    const bool soloed = channel && channel->isSoloed.value_or(false);
+    p.fillRect(*s.muteRect, muted ? muteOnColor() : offColor());
+    drawText(p, QStringLiteral("M"), *s.muteRect, d.drawerAttributes, DiGiCoStripAlignment::center);
+    p.fillRect(*s.soloRect, soloed ? soloOnColor() : offColor());
+    drawText(p, QStringLiteral("S"), *s.soloRect, d.drawerAttributes, DiGiCoStripAlignment::center);
+}
+
+} // namespace
+
+std::optional<QImage> DiGiCoStripData::makeContext() const {
+    if (width <= 0 || height <= 0) return std::nullopt;
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) return std::nullopt;
+    image.setDotsPerMeterX(dotsPerMeter72);
+    image.setDotsPerMeterY(dotsPerMeter72);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+void DiGiCoStripData::draw(const std::vector<std::optional<DiGiCoChannel>>& channels,
+                           const std::optional<ZoneMap>& zones, QImage& into) const {
+    QPainter p(&into);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    static const std::optional<DiGiCoChannel> none;
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        const auto& s = slots[i];
+        const auto& channel = i < channels.size() ? channels[i] : none;
+        if (!zones) {
+            inZone(p, *this, s, s.rect, s.channelNumber ? slotBackgroundColor : slotBlankColor, [&] {
+                if (!s.channelNumber) return;
+                drawTicks(p, *this, s);
+                drawLabel(p, *this, s, channel);
+                drawValue(p, *this, s, channel);
+                drawUnit(p, *this, s, channel);
+                drawTrack(p, *this, s, channel);
+                drawDrawer(p, *this, s, channel);
+            });
+            continue;
+        }
+        const auto found = zones->find(i);
+        if (found == zones->end() || found->second == 0 || !s.channelNumber) continue;
+        const Zones z = found->second;
+        if ((z & label) && s.bandRect)
+            inZone(p, *this, s, *s.bandRect, slotBackgroundColor, [&] { drawLabel(p, *this, s, channel); });
+        if (z & level) {
+            if (s.levelRect)
+                inZone(p, *this, s, *s.levelRect, slotBackgroundColor, [&] {
+                    drawValue(p, *this, s, channel);
+                    drawUnit(p, *this, s, channel);
+                });
+            inZone(p, *this, s, s.trackRect, slotBackgroundColor, [&] { drawTrack(p, *this, s, channel); });
+        }
+        if ((z & drawer) && s.drawerRect)
+            inZone(p, *this, s, *s.drawerRect, slotBackgroundColor, [&] { drawDrawer(p, *this, s, channel); });
+    }
+}
+
+DiGiCoStripData::Zones changedZones(const std::optional<DiGiCoChannel>& from, const std::optional<DiGiCoChannel>& to) {
+    using D = DiGiCoStripData;
+    if (!from && !to) return 0;
+    if (!from || !to) return D::label | D::level | D::drawer;
+    D::Zones zones = 0;
+    if (from->name != to->name) zones |= D::label;
+    if (from->decibels != to->decibels) zones |= D::level;
+    if (from->isMuted != to->isMuted || from->isSoloed != to->isSoloed) zones |= D::drawer;
+    return zones;
+}
+
+} // namespace kestrin

@@ -1,0 +1,164 @@
+#pragma once
+
+#include "families/digico/model/DiGiCoConsole.h"
+#include "families/digico/widgets/DiGiCoWidgetParts.h"
+#include "models/layout/composition/WidgetFont.h"
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace kestrin {
+
+enum class DiGiCoStripOrientation : std::int64_t { horizontal = 1, vertical = 2 };
+
+// One strip of a strip widget as its settings hold it: a channel of the
+// widget's bus, or a blank spacer.
+struct DiGiCoStripSlotChoice {
+    bool isBlank = false;
+    std::int64_t channelNumber = 1;
+    friend bool operator==(const DiGiCoStripSlotChoice&, const DiGiCoStripSlotChoice&) = default;
+};
+
+// The strip widget's settings, as the layout reads them.
+struct DiGiCoStripSettings {
+    static constexpr double defaultChannelLabelTextSize = 14;
+    static constexpr double defaultStatusDrawerTextSize = 16;
+
+    QSizeF size;
+    double fontSize = 27;
+    WidgetFont font = WidgetFont::menlo;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    DiGiCoStripOrientation orientation = DiGiCoStripOrientation::horizontal;
+    WidgetDiGiCoBusType busType = WidgetDiGiCoBusType::controlGroup;
+    bool showChannelLabel = true;
+    bool showFaderValue = true;
+    bool showStatusDrawer = true;
+    bool displayUnits = true;
+    std::int64_t faderFractionDigits = 2;
+    QColor slotTextColor = QColor::fromRgbF(1, 1, 1, 1);
+    QColor slotBackgroundColor = QColor::fromRgbF(0, 0, 0, 0.7f);
+    QColor blankSlotBackgroundColor = QColor::fromRgbF(0, 0, 0, 0.9f);
+    QColor channelLabelTextColor = QColor::fromRgbF(0, 0, 0, 1);
+    double channelLabelTextSize = defaultChannelLabelTextSize;
+    QColor statusDrawerTextColor = QColor::fromRgbF(1, 1, 1, 1);
+    double statusDrawerTextSize = defaultStatusDrawerTextSize;
+    std::vector<DiGiCoStripSlotChoice> slots{DiGiCoStripSlotChoice{}};
+
+    // The font of the widget's choice and traits at a point size.
+    QFont stripFont(double size) const;
+};
+
+enum class DiGiCoStripAlignment : std::uint8_t { leading = 0, center = 1, trailing = 2 };
+
+// Font, underline and colour of one kind of strip text.
+struct DiGiCoStripTextAttributes {
+    QFont font;
+    bool underline = false;
+    QColor color;
+};
+
+DiGiCoStripTextAttributes stripTextAttributes(QFont font, bool underline, const QColor& color);
+
+struct DiGiCoStripTextMetrics {
+    double line = 0;
+    double ascender = 0;
+    double width = 0;
+};
+// Measured at 72 dpi, so that a point is a pixel of the strip image.
+DiGiCoStripTextMetrics stripTextMetrics(const QFont& font, const QString& text);
+// A track that stands out from the slot behind it.
+QColor stripTrackColor(const QColor& background);
+
+// One slot of a laid-out strip, in pixels of the strip image (y down).
+struct DiGiCoStripDataSlot {
+    struct Tick {
+        QRectF mark;
+        QRectF label;
+        QString text;
+        bool isUnity = false;
+    };
+
+    // The sizes every slot of one strip shares.
+    struct Metrics {
+        double margin = 0, gap = 0, trackEnd = 0, tickGap = 0, track = 0, trackRadius = 0, tickLength = 0,
+               tickThickness = 0;
+        QSizeF tickLabel;
+        double cornerRadius = 0, band = 0, drawer = 0;
+        double valueLine = 0, valueAscender = 0, valueWidth = 0;
+        double unitLine = 0, unitAscender = 0, unitWidth = 0;
+    };
+
+    std::optional<std::int64_t> channelNumber;
+    QRectF rect;
+    std::optional<QRectF> bandRect;
+    QRectF plateRect;
+    std::optional<QRectF> valueRect;
+    std::optional<QRectF> unitRect;
+    std::optional<QRectF> levelRect;
+    DiGiCoStripAlignment valueAlignment = DiGiCoStripAlignment::leading;
+    DiGiCoStripAlignment unitAlignment = DiGiCoStripAlignment::leading;
+    DiGiCoStripAlignment tickAlignment = DiGiCoStripAlignment::leading;
+    QRectF trackRect;
+    std::vector<Tick> ticks;
+    std::optional<QRectF> drawerRect;
+    std::optional<QRectF> muteRect;
+    std::optional<QRectF> soloRect;
+    double stop = 0;
+    double top = 0;
+    bool isHorizontalFader = false;
+
+    static DiGiCoStripDataSlot make(const DiGiCoStripSlotChoice& slot, const Metrics& metrics, bool isVertical,
+                                    bool showChannelLabel, bool showFaderValue, bool showStatusDrawer, double offset,
+                                    double width, double height, bool displayUnits);
+    // The position of a level's fraction along the fader axis.
+    double position(double fraction) const { return stop + (top - stop) * fraction; }
+};
+
+// A strip widget's settings laid out for drawing: image size, slot
+// geometry, colours and prepared fonts. Rebuilt for every configuration;
+// drawing only reads it.
+struct DiGiCoStripData {
+    enum Zone : int { label = 1, level = 2, drawer = 4 };
+    using Zones = int;
+    // Slot index to the zones a partial redraw repaints.
+    using ZoneMap = std::map<std::size_t, Zones>;
+
+    DiGiCoBusType busType = DiGiCoBusType::input;
+    DiGiCoStateKeys stateKeys;
+    int width = 0;
+    int height = 0;
+    QString unitText;
+    int faderFractionDigits = 2;
+    std::vector<DiGiCoStripDataSlot> slots;
+    DiGiCoStripDataSlot::Metrics metrics;
+    QColor bandColor, fillColor, slotBackgroundColor, slotBlankColor, trackColor;
+    DiGiCoStripTextAttributes valueAttributes, unitAttributes, labelAttributes, unreportedLabelAttributes,
+        drawerAttributes, tickAttributes, unityTickAttributes;
+
+    static DiGiCoStripData make(const DiGiCoStripSettings& settings, double scale);
+
+    // A transparent premultiplied image of the strip's size at 72 dpi; none
+    // for an empty strip.
+    std::optional<QImage> makeContext() const;
+    // Every slot (no zones), or only the listed zones of the listed slots,
+    // leaving every other pixel as it was. A shorter list of channels counts
+    // the remaining slots as unreported.
+    void draw(const std::vector<std::optional<DiGiCoChannel>>& channels, const std::optional<ZoneMap>& zones,
+              QImage& into) const;
+};
+
+// What a partial redraw repaints when a slot's channel went from one value to the other.
+DiGiCoStripData::Zones changedZones(const std::optional<DiGiCoChannel>& from, const std::optional<DiGiCoChannel>& to);
+
+} // namespace kestrin

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "families/digico/model/WidgetDiGiCoHandler.h"
+#include "families/digico/widgets/DiGiCoStripData.h"
+#include "models/layout/widgets/WidgetHandler.h"
+
+#include <optional>
+#include <vector>
+
+namespace kestrin {
+
+// What the strip handler is made and reconfigured from.
+struct DiGiCoStripHandlerSettings {
+    WidgetData data;
+    WidgetTextFormatData format;
+    WidgetConnectionData connection;
+    DiGiCoStripData strip;
+};
+
+// Draws a strip widget's fader strips into one kept bitmap and hands it
+// over as the widget's layer. A delivery repaints only the zones of the
+// slots whose channel changed; one that changes nothing the strip shows
+// hands nothing over. Until the first drawing, and while the connection is
+// unassigned or disabled, it shows the waiting text or the placeholder.
+// Widget handler queue after construction.
+class DiGiCoStripWidgetHandler : public WidgetTextHandler, public WidgetDiGiCoHandler {
+public:
+    DiGiCoStripWidgetHandler(const DiGiCoStripHandlerSettings& settings, const Resolution& resolution,
+                             std::weak_ptr<WidgetHandlerHost> composition);
+
+    void configure(const DiGiCoStripHandlerSettings& settings, const Resolution& resolution);
+    void refreshConnectionCondition() override;
+    void applyConnectionCondition(const WidgetHandlerConnectionCondition& condition);
+
+    QUuid digicoConnectionId() const override { return connectionId().value_or(QUuid()); }
+    bool isAffected(const DiGiCoStateKeys& keys) const override;
+    void update(const DiGiCoConsole& console) override;
+    // Whether a new strip image was made.
+    bool applyConsole(const DiGiCoConsole& console);
+    // The strip image in strip mode, the text otherwise.
+    void renderStrip();
+
+    const std::optional<QImage>& image() const noexcept { return image_; }
+    const std::vector<std::optional<DiGiCoChannel>>& drawnChannels() const noexcept { return drawnChannels_; }
+    // The zones the last drawing repainted; none for a full drawing.
+    const std::optional<DiGiCoStripData::ZoneMap>& lastZones() const noexcept { return lastZones_; }
+
+private:
+    static WidgetPlatformColors textColors();
+    void apply(const DiGiCoStripHandlerSettings& settings, const Resolution& resolution);
+    void dropStrip();
+
+    std::optional<QImage> image_;
+    std::optional<QImage> context_;
+    std::vector<std::optional<DiGiCoChannel>> drawnChannels_;
+    bool needsLayout_ = true;
+    DiGiCoStripData strip_;
+    std::optional<DiGiCoStripData::ZoneMap> lastZones_;
+};
+
+} // namespace kestrin

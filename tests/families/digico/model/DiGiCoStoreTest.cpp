@@ -1,0 +1,84 @@
+// Per-key sequencing of the store and one-batch-at-a-time delivery.
+#include "families/digico/model/DiGiCoStore.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace kestrin {
+namespace {
+
+using K = DiGiCoStateKey;
+using B = DiGiCoBusType;
+
+DiGiCoConsole named(std::string name, std::optional<double> input1 = std::nullopt) {
+    DiGiCoConsole c;
+    c.name = std::move(name);
+    if (input1) c.channels[K::channel(B::input, 1)] = DiGiCoChannel{B::input, 1, "Kick", *input1, false, false};
+    return c;
+}
+
+TEST(DiGiCoStore, AcceptsKeysNoOlderThanTheirLastSequence) {
+    DiGiCoStore store;
+    const QUuid id = QUuid::createUuid();
+    // First update: from the empty console, every key accepted.
+    auto first = store.applyNow({id, 5, {K::console(), K::channel(B::input, 1)}, named("A", -10)});
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->console, named("A", -10));
+
+    // The same sequence again is accepted.
+    EXPECT_TRUE(store.applyNow({id, 5, {K::console()}, named("B")}));
+    // A newer channel value; an older one arriving late is dropped.
+    EXPECT_TRUE(store.applyNow({id, 7, {K::channel(B::input, 1)}, named("ignored", -3)}));
+    EXPECT_FALSE(store.applyNow({id, 6, {K::channel(B::input, 1)}, named("C", -20)}));
+    // A late update with both keys: only the name, last set at 5, is taken.
+    const auto partly = store.applyNow({id, 6, {K::console(), K::channel(B::input, 1)}, named("D", -30)});
+    ASSERT_TRUE(partly);
+    EXPECT_EQ(partly->keys, (DiGiCoStateKeys{K::console()}));
+    EXPECT_EQ(partly->console.name, "D");
+    EXPECT_EQ(partly->console.channels.at(K::channel(B::input, 1)).decibels, -3.0);
+
+    // An accepted channel key whose channel is gone removes it.
+    const auto removed = store.applyNow({id, 8, {K::channel(B::input, 1)}, named("E")});
+    ASSERT_TRUE(removed);
+    EXPECT_TRUE(removed->console.channels.empty());
+    EXPECT_EQ(removed->console.name, "D");
+
+    // Connections are kept apart.
+    const auto other = store.applyNow({QUuid::createUuid(), 1, {K::console()}, named("Other")});
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->console.name, "Other");
+}
+
+TEST(DiGiCoStoreChangeCoalescer, MergesWhatArrivesDuringADelivery) {
+    std::vector<DiGiCoStoreChange> delivered;
+    std::function<void()> complete;
+    auto coalescer = std::make_shared<DiGiCoStoreChangeCoalescer>(
+        [&](const DiGiCoStoreChange& change, std::function<void()> completion) {
+            delivered.push_back(change);
+            complete = std::move(completion);
+        });
+    const QUuid id = QUuid::createUuid();
+    coalescer->submit({id, {K::console()}, named("1")});
+    ASSERT_EQ(delivered.size(), 1u);
+    coalescer->submit({id, {K::session()}, named("2")});
+    coalescer->submit({id, {K::snapshot()}, named("3")});
+    coalescer->submit({id, {K::channel(B::aux, 2)}, named("4")});
+    EXPECT_EQ(delivered.size(), 1u);
+    complete();
+    ASSERT_EQ(delivered.size(), 2u);
+    EXPECT_EQ(delivered[1].console.name, "4");
+    EXPECT_EQ(delivered[1].keys, (DiGiCoStateKeys{K::session(), K::snapshot(), K::channel(B::aux, 2)}));
+    complete();
+    EXPECT_FALSE(coalescer->isDelivering());
+
+    // A completion after the coalescer went does nothing.
+    coalescer->submit({id, {K::console()}, named("5")});
+    auto late = std::move(complete);
+    coalescer.reset();
+    late();
+}
+
+} // namespace
+} // namespace kestrin

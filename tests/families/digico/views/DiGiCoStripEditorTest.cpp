@@ -1,0 +1,115 @@
+// The DiGiCo strip widget editor over the real document: showing writes
+// nothing, the mixed marks follow the widgets, sizes are kept in range, an
+// edit reaches every selected widget, and one widget's slot list adds,
+// renumbers and removes slots.
+#include "families/digico/views/DiGiCoStripWidgetEditor.h"
+#include "views/forms/FieldRows.h"
+#include "views/forms/MultiValueTextField.h"
+#include "views/forms/WidgetForm.h"
+#include "views/widgets/WidgetEditorFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QLineEdit>
+#include <QTest>
+
+namespace kestrin {
+namespace {
+
+using namespace std::chrono_literals;
+
+class DiGiCoStripEditorTest : public test::WidgetEditorFixture {};
+
+QString labelOf(DiGiCoStripWidgetEditor* editor, const char* key) {
+    auto* row = editor->row(key);
+    EXPECT_TRUE(row) << key;
+    return row ? row->label()->text() : QString();
+}
+
+TEST_F(DiGiCoStripEditorTest, MixedMarksRangesAndEditsOverTwoWidgets) {
+    auto widgets = added<DiGiCoStripWidget>(2);
+    auto s = widgets[1]->settings();
+    s.showFaderValue = false;
+    widgets[1]->setSettings(s);
+    settle();
+    auto* editor = open<DiGiCoStripWidgetEditor>({widgets[0], widgets[1]});
+    ASSERT_TRUE(editor);
+    test::spinFor(300ms);
+    EXPECT_FALSE(device.needsSave()) << "showing writes nothing";
+    EXPECT_EQ(editor->sections().size(), 5u);
+    EXPECT_FALSE(editor->slotList());
+    EXPECT_TRUE(labelOf(editor, "WIDGET_DIGICO_STRIP_SHOW_FADER_VALUE_LABEL").endsWith(mixedMark()));
+    EXPECT_FALSE(labelOf(editor, "WIDGET_DIGICO_STRIP_SHOW_CHANNEL_LABEL_LABEL").endsWith(mixedMark()));
+    EXPECT_FALSE(labelOf(editor, "WIDGET_DIGICO_STRIP_COLORS_LABEL").endsWith(mixedMark()));
+
+    // Either colour of the pair marks the row.
+    s = widgets[1]->settings();
+    s.blankSlotBackgroundColor = StoredColor{0.2, 0.2, 0.2, 1};
+    widgets[1]->setSettings(s);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(labelOf(editor, "WIDGET_DIGICO_STRIP_COLORS_LABEL").endsWith(mixedMark()));
+
+    auto* size = dynamic_cast<MultiNumberFieldRow*>(editor->row("channelLabelTextSize"));
+    ASSERT_TRUE(size);
+    for (const auto& [typed, stored] : std::vector<std::pair<const char*, double>>{{"3", 5}, {"500", 400}, {"12", 12}}) {
+        commitTyped(size->field()->lineEdit(), QString::fromLatin1(typed));
+        EXPECT_EQ(widgets[0]->settings().channelLabelTextSize, stored) << typed;
+        EXPECT_EQ(widgets[1]->settings().channelLabelTextSize, stored) << typed;
+    }
+    // Only the edited setting is written: the second keeps its fader switch.
+    EXPECT_FALSE(widgets[1]->settings().showFaderValue);
+    EXPECT_TRUE(widgets[0]->settings().showFaderValue);
+
+    auto* orientation = dynamic_cast<MultiChoiceFieldRow*>(editor->row("WIDGET_DIGICO_STRIP_ORIENTATION_LABEL"));
+    ASSERT_TRUE(orientation);
+    const int vertical = orientation->picker()->findText(localized("WIDGET_DIGICO_STRIP_ORIENTATION_VERTICAL_LABEL"));
+    ASSERT_GE(vertical, 0);
+    choose(orientation->picker(), vertical);
+    EXPECT_EQ(widgets[0]->settings().orientation, DiGiCoStripOrientation::vertical);
+    EXPECT_EQ(widgets[1]->settings().orientation, DiGiCoStripOrientation::vertical);
+}
+
+TEST_F(DiGiCoStripEditorTest, OneWidgetsSlotList) {
+    auto widgets = added<DiGiCoStripWidget>(1);
+    const auto w = widgets[0];
+    settle();
+    auto* editor = open<DiGiCoStripWidgetEditor>({w});
+    ASSERT_TRUE(editor);
+    test::spinFor(300ms);
+    EXPECT_FALSE(device.needsSave());
+    EXPECT_EQ(editor->sections().size(), 6u);
+    auto* list = editor->slotList();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->rows().size(), 1u);
+
+    QTest::mouseClick(list->addSlotButton(), Qt::LeftButton);
+    QTest::mouseClick(list->addBlankButton(), Qt::LeftButton);
+    ASSERT_EQ(w->slots().size(), 3u);
+    EXPECT_EQ(w->slots()[1]->channelNumber(), 2);
+    EXPECT_TRUE(w->slots()[2]->isBlank());
+    EXPECT_EQ(list->rows().size(), 3u);
+
+    auto* number = list->rows()[1]->findChild<QLineEdit*>(QStringLiteral("digicoStripChannelNumberField"));
+    ASSERT_TRUE(number);
+    commitTyped(number, QStringLiteral("2000"));
+    EXPECT_EQ(w->slots()[1]->channelNumber(), 2);
+    commitTyped(number, QStringLiteral("40"));
+    EXPECT_EQ(w->slots()[1]->channelNumber(), 40);
+    EXPECT_EQ(w->slots()[0]->channelNumber(), 1);
+
+    auto* remove = list->rows()[0]->findChild<QPushButton*>(QStringLiteral("digicoStripRemoveSlotButton"));
+    ASSERT_TRUE(remove);
+    QTest::mouseClick(remove, Qt::LeftButton);
+    ASSERT_EQ(w->slots().size(), 2u);
+    EXPECT_EQ(w->slots()[0]->channelNumber(), 40);
+
+    while (w->slots().size() < DiGiCoStripWidget::maximumSlots) w->addBlankSlot();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(list->addSlotButton()->isEnabled());
+    EXPECT_FALSE(list->addBlankButton()->isEnabled());
+}
+
+} // namespace
+} // namespace kestrin

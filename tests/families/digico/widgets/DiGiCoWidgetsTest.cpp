@@ -1,0 +1,209 @@
+// The DiGiCo widgets: the level text and the fader law, the stored channel
+// widget (clamps, refusals, fallbacks), the channel text in its styles with
+// missing values, the keys each kind answers to, the info and snapshot
+// texts, and the snapshot elapsed clock and previous duration.
+#include "models/layout/LayoutTestSupport.h"
+#include "models/layout/TextHandlerFixture.h"
+
+#include "families/digico/widgets/DiGiCoSnapshotElapsedWidget.h"
+#include "families/digico/widgets/DiGiCoTextWidgetHandlers.h"
+#include "families/digico/widgets/DiGiCoTextWidgets.h"
+#include "foundation/LocalizedStringResource.h"
+#include "foundation/StoredJson.h"
+
+#include <gtest/gtest.h>
+
+#include <QLocale>
+
+#include <cmath>
+#include <limits>
+
+using namespace kestrin;
+using namespace kestrin::test;
+using namespace std::chrono_literals;
+using B = DiGiCoBusType;
+using K = DiGiCoStateKey;
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+QString L(const char* key) { return localized(key); }
+
+DiGiCoConsole withChannel(std::optional<std::string> name, std::optional<double> db, std::optional<bool> muted,
+                          B bus = B::input, std::int64_t number = 1) {
+    DiGiCoConsole c;
+    c.channelCounts[bus] = 8;
+    c.channels[K::channel(bus, number)] = DiGiCoChannel{bus, number, std::move(name), db, muted, false};
+    return c;
+}
+
+} // namespace
+
+TEST(DiGiCoWidgetData, LevelTextAndFaderLaw) {
+    QLocale::setDefault(QLocale::c());
+    EXPECT_EQ(faderValueText(-90.0, 2), QStringLiteral("-inf"));
+    EXPECT_EQ(faderValueText(std::numeric_limits<double>::quiet_NaN(), 2), QStringLiteral("-inf"));
+    EXPECT_EQ(faderValueText(-89.999, 1), QStringLiteral("-90.0"));
+    EXPECT_EQ(faderValueText(0.0, 0), QStringLiteral("0"));
+    EXPECT_EQ(faderValueText(3.14159, 2), QStringLiteral("3.14"));
+    EXPECT_EQ(faderValueText(std::nullopt, 2), std::nullopt);
+    QLocale::setDefault(QLocale(QLocale::German));
+    EXPECT_EQ(faderValueText(3.14159, 2), QStringLiteral("3,14"));
+    QLocale::setDefault(QLocale::c());
+
+    const std::vector<std::pair<double, double>> law{{-120, 0.0}, {-70, 0.0625}, {-40, 0.1875}, {-20, 0.375},
+                                                     {0, 0.75},   {10, 1.0},     {12, 1.0},     {-50, 0.125}};
+    for (const auto& [db, fraction] : law) EXPECT_NEAR(*faderFraction(db), fraction, 1e-12) << db;
+    EXPECT_EQ(faderFraction(std::nullopt), std::nullopt);
+    EXPECT_EQ(faderFraction(std::numeric_limits<double>::quiet_NaN()), 0.0);
+}
+
+TEST(DiGiCoChannelWidget, StoredFormClampsRefusesAndFallsBack) {
+    auto widget = DiGiCoChannelWidget::make(true, QPointF(1, 2), QSizeF(300, 40), WidgetAlignment::center, true);
+    const Json stored = widget->encode();
+    EXPECT_EQ(stored.at("busType"), 1);
+    EXPECT_EQ(stored.at("channelNumber"), 1);
+    EXPECT_EQ(stored.at("style"), 4);
+    auto read = [&](const char* key, const Json& value) {
+        Json j = stored;
+        j[key] = value;
+        return DiGiCoChannelWidget::decode(j, {}, std::nullopt);
+    };
+    EXPECT_EQ(read("channelNumber", 0)->channelNumber(), 1);
+    EXPECT_EQ(read("channelNumber", 5000)->channelNumber(), 1024);
+    EXPECT_EQ(read("faderFractionDigits", -1)->faderFractionDigits(), 0);
+    EXPECT_EQ(read("faderFractionDigits", 9)->faderFractionDigits(), 4);
+    EXPECT_EQ(read("style", 0)->style(), DiGiCoChannelStyle::nameFaderUnit);
+    EXPECT_EQ(read("style", 12)->style(), DiGiCoChannelStyle::nameFaderUnit);
+    EXPECT_EQ(read("busType", 5)->busType(), WidgetDiGiCoBusType::controlGroup);
+    EXPECT_THROW(read("busType", 7), StoredValueError);
+    EXPECT_THROW(read("busType", 0), StoredValueError);
+    Json missing = stored;
+    missing.erase("displayUnits");
+    EXPECT_THROW(DiGiCoChannelWidget::decode(missing, {}, std::nullopt), StoredValueError);
+
+    // The bus and the number are fixed into the template.
+    widget->setBusType(WidgetDiGiCoBusType::aux);
+    widget->setChannelNumber(12);
+    widget->setStyle(DiGiCoChannelStyle::numberNameFaderUnit);
+    EXPECT_EQ(widget->makeFormatterText(), QStringLiteral("12 %04 %07%08"));
+}
+
+using ChannelFixture = TextHandlerFixture<DiGiCoChannelWidget, DiGiCoChannelWidgetHandler>;
+
+TEST(DiGiCoChannelWidgetHandler, FillsItsStyleOrShowsTheNoChannelWarning) {
+    QLocale::setDefault(QLocale::c());
+    using S = DiGiCoChannelStyle;
+    const QString none = L("WIDGET_DIGICO_NO_CHANNEL_WARNING");
+    struct Case {
+        S style;
+        bool units;
+        DiGiCoConsole console;
+        QString shown;
+    };
+    const std::vector<Case> cases{
+        {S::nameFaderUnit, true, withChannel("Vox", -3.456, false), "Vox -3.46 dB"},
+        {S::nameFaderUnit, false, withChannel("Vox", -3.456, false), "Vox -3.46"},
+        {S::nameFaderUnit, true, withChannel("Vox", -95.0, false), "Vox -inf"},
+        {S::nameFaderUnit, true, withChannel("Vox", std::nullopt, false), none},
+        {S::nameMute, true, withChannel("Vox", std::nullopt, true), "Vox " + L("WIDGET_DIGICO_STATUS_ENABLED")},
+        {S::fader, true, DiGiCoConsole{}, none},
+        {S::nameFader, true, withChannel("%07 100%", 1.0, false), "%07 100% 1.00"},
+        {S::numberNameFaderUnit, true, withChannel("Kick", 0.0, false), "1 Kick 0.00 dB"},
+        // The same number on another bus is another channel.
+        {S::nameFaderUnit, true, withChannel("Aux", 0.0, false, B::aux), none},
+    };
+    for (const auto& c : cases) {
+        ChannelFixture f;
+        f.widget->setStyle(c.style);
+        f.widget->setDisplayUnits(c.units);
+        f.make();
+        f.onQueue([&] { f.handler->update(c.console); });
+        EXPECT_EQ(f.text(), c.shown) << c.shown.toStdString();
+    }
+    // A custom layout without the missing values still shows.
+    ChannelFixture f;
+    f.widget->setStyle(S::custom);
+    f.widget->customStyle()->replaceComponents(
+        WidgetCustomComponentWrapper::wrapAll(digicoChannelCustomComponents(), {1, 104, 5}));
+    f.make();
+    f.onQueue([&] { f.handler->update(DiGiCoConsole{}); });
+    EXPECT_EQ(f.text(), L("WIDGET_DIGICO_COMPONENT_FULL_CHANNEL_TITLE") + " 1");
+}
+
+TEST(DiGiCoChannelWidgetHandler, AnswersToItsOwnChannelOnlyAndDrawsOnChange) {
+    ChannelFixture f;
+    f.widget->setChannelNumber(3);
+    f.make();
+    bool own = false, other = false, console = false, empty = true;
+    f.onQueue([&] {
+        own = f.handler->isAffected({K::channel(B::input, 3)});
+        other = f.handler->isAffected({K::channel(B::input, 4), K::channel(B::aux, 3)});
+        console = f.handler->isAffected({K::console(), K::snapshot(), K::inventory()});
+        empty = f.handler->isAffected({});
+    });
+    EXPECT_TRUE(own);
+    EXPECT_FALSE(other || console || empty);
+    const auto before = f.host->sink->count();
+    const auto state = withChannel("Bass", -6.0, false, B::input, 3);
+    f.onQueue([&] { f.handler->update(state); });
+    f.onQueue([&] { f.handler->update(state); });
+    drainWidgetQueue();
+    EXPECT_EQ(f.host->sink->count(), before + 1);
+}
+
+using InfoFixture = TextHandlerFixture<DiGiCoInfoWidget, DiGiCoInfoWidgetHandler>;
+using SnapshotFixture = TextHandlerFixture<DiGiCoSnapshotWidget, DiGiCoSnapshotWidgetHandler>;
+
+TEST(DiGiCoInfoAndSnapshotHandlers, FillFromTheConsoleOrFallBack) {
+    DiGiCoConsole c;
+    c.name = "SD12";
+    InfoFixture info;
+    info.make();
+    info.onQueue([&] { info.handler->update(c); });
+    EXPECT_EQ(info.text(), L("WIDGET_DIGICO_NO_CONSOLE_WARNING")) << "no session yet";
+    c.sessionFilename = "Show.session";
+    info.onQueue([&] { info.handler->update(c); });
+    EXPECT_EQ(info.text(), QStringLiteral("SD12 Show.session"));
+    bool channelOnly = true;
+    info.onQueue([&] { channelOnly = info.handler->isAffected({K::channel(B::input, 1), K::snapshot()}); });
+    EXPECT_FALSE(channelOnly);
+
+    SnapshotFixture snapshot;
+    snapshot.make();
+    snapshot.onQueue([&] { snapshot.handler->update(c); });
+    EXPECT_EQ(snapshot.text(), L("WIDGET_DIGICO_NO_SNAPSHOT_WARNING"));
+    c.snapshot = DiGiCoSnapshot{4, 12, "Act two", std::nullopt};
+    snapshot.onQueue([&] { snapshot.handler->update(c); });
+    EXPECT_EQ(snapshot.text(), QStringLiteral("12 Act two"));
+}
+
+using ElapsedFixture = TextHandlerFixture<DiGiCoSnapshotElapsedWidget, DiGiCoSnapshotElapsedWidgetHandler>;
+
+TEST(DiGiCoSnapshotElapsedHandler, RunsFromTheSnapshotChangeAndShowsThePreviousDuration) {
+    using Time = std::chrono::steady_clock::time_point;
+    const QString title = L("WIDGET_COMMON_COMPONENT_FULL_ELAPSED_TITLE") + ": ";
+    ElapsedFixture f;
+    Time now = std::chrono::steady_clock::now();
+    f.make();
+    f.onQueue([&] { f.handler->setClock([&] { return now; }); });
+    const auto tick = [&] { f.onQueue([&] { f.handler->tick(std::chrono::system_clock::now()); }); };
+    DiGiCoConsole c;
+    c.snapshot = DiGiCoSnapshot{1, 1, "A", std::nullopt}; // already current when first seen
+    f.onQueue([&] { f.handler->update(c); });
+    tick();
+    EXPECT_EQ(f.text(), L("WIDGET_DIGICO_NO_SNAPSHOT_WARNING"));
+    const auto wall = std::chrono::system_clock::now();
+    c.previousSnapshot = DiGiCoSnapshot{1, 1, "A", wall - 95s};
+    c.snapshot = DiGiCoSnapshot{2, 2, "B", wall};
+    f.onQueue([&] { f.handler->update(c); });
+    now += 65s;
+    tick();
+    EXPECT_TRUE(f.text().startsWith(title + "01:05.")) << f.text().toStdString();
+
+    ElapsedFixture p;
+    p.widget->setPrevious(true);
+    p.make();
+    p.onQueue([&] { p.handler->update(c); });
+    EXPECT_EQ(p.text(), L("WIDGET_COMMON_COMPONENT_FULL_PREVIOUS_ELAPSED_TITLE") + ": 01:35.00");
+}
