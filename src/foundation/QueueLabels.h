@@ -42,6 +42,7 @@ inline constexpr const char* hudsonConnectionHandler = "app.kestrinhq.Kestrin.Hu
 inline constexpr const char* ma2ConnectionHandler = "app.kestrinhq.Kestrin.grandMA2ConnectionHandler";
 inline constexpr const char* ma3ConnectionHandler = "app.kestrinhq.Kestrin.grandMA3ConnectionHandler";
 inline constexpr const char* midiConnectionHandler = "app.kestrinhq.Kestrin.MIDIConnectionHandler";
+inline constexpr const char* prgConnectionHandler = "app.kestrinhq.Kestrin.PRGConnectionHandler";
 inline constexpr const char* qLabConnectionHandler = "app.kestrinhq.Kestrin.QLabConnectionHandler";
 inline constexpr const char* qLabWorkspace = "app.kestrinhq.Kestrin.QLabWorkspace";
 inline constexpr const char* qLabWorkspaceHeartbeat = "app.kestrinhq.Kestrin.QLabWorkspaceHeartbeat";

@@ -156,12 +156,20 @@ void CueFeedConnectionHandler::reportStatus(bool listening, const std::optional<
 void CueFeedConnectionHandler::didReceive(UDPServer&, std::span<const std::uint8_t> datagram,
                                           const asio::ip::udp::endpoint& sender) {
     try {
-        applyDatagram(CueFeedDatagram::parse(datagram));
+        readDatagram(datagram);
     } catch (const CueFeedDatagram::RefusedError& error) {
         refuse(error, sender);
     } catch (const StoredValueError& error) {
         refuse(CueFeedDatagram::RefusedError(CueFeedDatagram::Refusal::wrongShape, error.what()), sender);
     }
+}
+
+void CueFeedConnectionHandler::readDatagram(std::span<const std::uint8_t> datagram) {
+    applyDatagram(CueFeedDatagram::parse(datagram));
+}
+
+void CueFeedConnectionHandler::applyDatagram(const stored::Json&) {
+    throw StoredValueError("this feed reads no JSON");
 }
 
 void CueFeedConnectionHandler::refuse(const CueFeedDatagram::RefusedError& error,

@@ -74,9 +74,13 @@ protected:
     // Once a shared owner holds the handler: the socket reports to it.
     void attach(const std::weak_ptr<CueFeedConnectionHandler>& self);
 
+    // On the class queue: one datagram as it arrived. A JSON feed keeps this
+    // (parse, then applyDatagram); a binary feed reads the bytes itself and
+    // throws CueFeedDatagram::RefusedError for one it does not take.
+    virtual void readDatagram(std::span<const std::uint8_t> datagram);
     // On the class queue: one parsed datagram. Throws StoredValueError when it
     // is not of the family's shape; nothing of it may be kept then.
-    virtual void applyDatagram(const stored::Json& json) = 0;
+    virtual void applyDatagram(const stored::Json& json);
     // On the class queue, after the datagrams of one wake-up of the socket.
     virtual void finishBurst() {}
 
