@@ -48,6 +48,7 @@ inline constexpr const char* qLabWorkspace = "app.kestrinhq.Kestrin.QLabWorkspac
 inline constexpr const char* qLabWorkspaceHeartbeat = "app.kestrinhq.Kestrin.QLabWorkspaceHeartbeat";
 inline constexpr const char* qLabServer = "app.kestrinhq.Kestrin.QLabServer";
 inline constexpr const char* qLabServiceHeartbeat = "app.kestrinhq.Kestrin.QLabServiceHeartbeat";
+inline constexpr const char* showMotionConnectionHandler = "app.kestrinhq.Kestrin.ShowMotionConnectionHandler";
 
 // ---- actions ----
 inline constexpr const char* oscActionsProcessor = "app.kestrinhq.Kestrin.OSCActionsProcessor";

@@ -2,8 +2,10 @@
 
 #include "foundation/LocalizedStringResource.h"
 #include "models/network/ConnectionFields.h"
+#include "models/network/ConnectionHandlerFactory.h"
 #include "models/network/ConnectionTypeRegistry.h"
 #include "models/network/cuefeed/ObservedStates.h"
+#include "families/showmotion/model/ShowMotionConnectionHandler.h"
 
 namespace kestrin {
 
@@ -13,6 +15,7 @@ ConnectionType showMotionConnectionType() {
                                                           &ShowMotionConnection::duplicate);
 }
 const ConnectionTypeRegistration type(ConnectionKind::showMotion, showMotionConnectionType());
+const ConnectionHandlerRegistration handlers(ConnectionKind::showMotion, ShowMotionConnectionHandler::descriptor());
 } // namespace
 
 const std::set<ShowMotionPlayback::State>& ShowMotionConnection::defaultObserveStates() {
