@@ -26,20 +26,8 @@ const std::set<HudsonCue::State>& HudsonConnection::defaultObserveStates() {
 }
 
 HudsonConnection::HudsonConnection()
-    : CueFeedConnection(localized("CONNECTION_HUDSON_TITLE"), QString::fromLatin1(defaultHostname), defaultPort),
-      observeStates_(defaultObserveStates()) {}
-
-void HudsonConnection::setObserveStates(const std::set<State>& states) {
-    if (states == observeStates_) return;
-    observeStates_ = states;
-    Q_EMIT observeStatesChanged();
-}
-
-void HudsonConnection::setObserves(State state, bool on) {
-    if (!observedstates::switchState(observeStates_, state, on)) return;
-    Q_EMIT observeStatesChanged();
-    notifySettingsChanged();
-}
+    : CueFeedStatesConnectionOf(localized("CONNECTION_HUDSON_TITLE"), QString::fromLatin1(defaultHostname), defaultPort,
+                                defaultObserveStates()) {}
 
 const ConnectionFields<HudsonConnection>& HudsonConnection::fields() {
     using C = HudsonConnection;

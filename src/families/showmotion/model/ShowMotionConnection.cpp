@@ -24,20 +24,8 @@ const std::set<ShowMotionPlayback::State>& ShowMotionConnection::defaultObserveS
 }
 
 ShowMotionConnection::ShowMotionConnection()
-    : CueFeedConnection(localized("CONNECTION_SHOW_MOTION_TITLE"), QString::fromLatin1(defaultHostname), defaultPort),
-      observeStates_(defaultObserveStates()) {}
-
-void ShowMotionConnection::setObserveStates(const std::set<State>& states) {
-    if (states == observeStates_) return;
-    observeStates_ = states;
-    Q_EMIT observeStatesChanged();
-}
-
-void ShowMotionConnection::setObserves(State state, bool on) {
-    if (!observedstates::switchState(observeStates_, state, on)) return;
-    Q_EMIT observeStatesChanged();
-    notifySettingsChanged();
-}
+    : CueFeedStatesConnectionOf(localized("CONNECTION_SHOW_MOTION_TITLE"), QString::fromLatin1(defaultHostname), defaultPort,
+                                defaultObserveStates()) {}
 
 const ConnectionFields<ShowMotionConnection>& ShowMotionConnection::fields() {
     using C = ShowMotionConnection;

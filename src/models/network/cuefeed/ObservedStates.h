@@ -10,21 +10,10 @@
 
 namespace kestrin {
 
-// The playback states a cue feed's widgets follow, as the operator switches
-// them one by one and as the document stores them: the states' numbers, in
-// which a number of no state is dropped and repeats collapse.
+// The playback states a cue feed's widgets follow as the document stores
+// them: the states' numbers, in which a number of no state is dropped and
+// repeats collapse.
 namespace observedstates {
-
-// Adds or removes state; false when the set already was so.
-template <class State>
-bool switchState(std::set<State>& states, State state, bool on) {
-    if ((states.count(state) > 0) == on) return false;
-    if (on)
-        states.insert(state);
-    else
-        states.erase(state);
-    return true;
-}
 
 // fromRaw: the state of a stored number, none for a number of no state. A
 // value that is no integer refuses the connection.
