@@ -26,8 +26,8 @@ const std::set<HudsonCue::State>& HudsonConnection::defaultObserveStates() {
 }
 
 HudsonConnection::HudsonConnection()
-    : CueFeedStatesConnectionOf(localized("CONNECTION_HUDSON_TITLE"), QString::fromLatin1(defaultHostname), defaultPort,
-                                defaultObserveStates()) {}
+    : CueFeedStatesConnectionOf(localized("CONNECTION_HUDSON_TITLE"), QString::fromLatin1(defaultHostname),
+                                defaultPort, defaultObserveStates()) {}
 
 const ConnectionFields<HudsonConnection>& HudsonConnection::fields() {
     using C = HudsonConnection;

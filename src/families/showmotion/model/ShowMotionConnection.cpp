@@ -24,8 +24,8 @@ const std::set<ShowMotionPlayback::State>& ShowMotionConnection::defaultObserveS
 }
 
 ShowMotionConnection::ShowMotionConnection()
-    : CueFeedStatesConnectionOf(localized("CONNECTION_SHOW_MOTION_TITLE"), QString::fromLatin1(defaultHostname), defaultPort,
-                                defaultObserveStates()) {}
+    : CueFeedStatesConnectionOf(localized("CONNECTION_SHOW_MOTION_TITLE"), QString::fromLatin1(defaultHostname),
+                                defaultPort, defaultObserveStates()) {}
 
 const ConnectionFields<ShowMotionConnection>& ShowMotionConnection::fields() {
     using C = ShowMotionConnection;
