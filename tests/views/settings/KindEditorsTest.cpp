@@ -21,7 +21,8 @@
 namespace kestrin {
 namespace {
 
-const std::set<ConnectionKind> connectionEditorsToCome{ConnectionKind::qLab};
+const std::set<ConnectionKind> connectionEditorsToCome{ConnectionKind::qLab, ConnectionKind::prg,
+                                                        ConnectionKind::showMotion};
 const std::set<WidgetKind> widgetEditorsToCome{};
 
 // A kind's case name in the gallery's spelling: "absoluteIO" is "absolute-io".
