@@ -59,11 +59,13 @@ inline constexpr const char* sacnInputHandler = "app.kestrinhq.Kestrin.SACNConne
 inline constexpr const char* ma2ConnectionHandler = "app.kestrinhq.Kestrin.grandMA2ConnectionHandler";
 inline constexpr const char* ma3ConnectionHandler = "app.kestrinhq.Kestrin.grandMA3ConnectionHandler";
 inline constexpr const char* midiConnectionHandler = "app.kestrinhq.Kestrin.MIDIConnectionHandler";
+inline constexpr const char* prgConnectionHandler = "app.kestrinhq.Kestrin.PRGConnectionHandler";
 inline constexpr const char* qLabConnectionHandler = "app.kestrinhq.Kestrin.QLabConnectionHandler";
 inline constexpr const char* qLabWorkspace = "app.kestrinhq.Kestrin.QLabWorkspace";
 inline constexpr const char* qLabWorkspaceHeartbeat = "app.kestrinhq.Kestrin.QLabWorkspaceHeartbeat";
 inline constexpr const char* qLabServer = "app.kestrinhq.Kestrin.QLabServer";
 inline constexpr const char* qLabServiceHeartbeat = "app.kestrinhq.Kestrin.QLabServiceHeartbeat";
+inline constexpr const char* showMotionConnectionHandler = "app.kestrinhq.Kestrin.ShowMotionConnectionHandler";
 
 // ---- actions ----
 inline constexpr const char* oscActionsProcessor = "app.kestrinhq.Kestrin.OSCActionsProcessor";

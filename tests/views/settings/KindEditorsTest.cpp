@@ -21,7 +21,7 @@
 namespace kestrin {
 namespace {
 
-const std::set<ConnectionKind> connectionEditorsToCome{};
+const std::set<ConnectionKind> connectionEditorsToCome{ConnectionKind::prg, ConnectionKind::showMotion};
 const std::set<WidgetKind> widgetEditorsToCome{WidgetKind::sACN, WidgetKind::otp, WidgetKind::psn};
 
 // A kind's case name in the gallery's spelling: "absoluteIO" is "absolute-io".

@@ -4,28 +4,12 @@
 #include "models/network/ConnectionFields.h"
 #include "models/network/ConnectionHandlerFactory.h"
 #include "models/network/ConnectionTypeRegistry.h"
+#include "models/network/cuefeed/ObservedStates.h"
 #include "families/hudson/model/HudsonConnectionHandler.h"
 
 namespace kestrin {
 
 namespace {
-
-FieldCodec<std::set<HudsonCue::State>> stateSet() {
-    return {[](const std::set<HudsonCue::State>& states) {
-                stored::Json out = stored::Json::array();
-                for (const auto state : states) out.push_back(static_cast<std::int64_t>(state));
-                return out;
-            },
-            [](const stored::Json& value, const char* key) {
-                std::set<HudsonCue::State> out;
-                for (const auto& item : stored::toArray(value, key)) {
-                    // A number of no state is dropped; a value that is no integer refuses the connection.
-                    if (const auto state = HudsonCue::stateFromRaw(stored::toInteger(item, key, INT64_MIN, INT64_MAX)))
-                        out.insert(*state);
-                }
-                return out;
-            }};
-}
 
 ConnectionType hudsonConnectionType() {
     return describedConnectionType<HudsonConnection>([] { return makeHudsonConnection(); },
@@ -42,26 +26,8 @@ const std::set<HudsonCue::State>& HudsonConnection::defaultObserveStates() {
 }
 
 HudsonConnection::HudsonConnection()
-    : CueFeedConnection(localized("CONNECTION_HUDSON_TITLE"), QString::fromLatin1(defaultHostname), defaultPort),
-      observeStates_(defaultObserveStates()) {}
-
-void HudsonConnection::setObserveStates(const std::set<State>& states) {
-    if (states == observeStates_) return;
-    observeStates_ = states;
-    Q_EMIT observeStatesChanged();
-}
-
-void HudsonConnection::setObserves(State state, bool on) {
-    if (observes(state) == on) return;
-    auto states = observeStates_;
-    if (on)
-        states.insert(state);
-    else
-        states.erase(state);
-    observeStates_ = std::move(states);
-    Q_EMIT observeStatesChanged();
-    notifySettingsChanged();
-}
+    : CueFeedStatesConnectionOf(localized("CONNECTION_HUDSON_TITLE"), QString::fromLatin1(defaultHostname),
+                                defaultPort, defaultObserveStates()) {}
 
 const ConnectionFields<HudsonConnection>& HudsonConnection::fields() {
     using C = HudsonConnection;
@@ -71,7 +37,8 @@ const ConnectionFields<HudsonConnection>& HudsonConnection::fields() {
             .shownAs<std::int64_t>(
                 fieldforms::port("CONNECTION_COMMON_PORT_LABEL", "CONNECTION_COMMON_PORT_RX_PLACEHOLDER"), &C::port,
                 &C::setPort),
-        requiredField<C, std::set<State>>("observeStates", &C::observeStates_, stateSet()),
+        requiredField<C, std::set<State>>("observeStates", &C::observeStates_,
+                                          observedstates::codec<State>(&HudsonCue::stateFromRaw)),
     };
     return description;
 }

@@ -2,7 +2,7 @@
 
 #include "foundation/StoredJson.h"
 #include "families/hudson/model/HudsonMessages.h"
-#include "models/network/cuefeed/CueFeedConnection.h"
+#include "models/network/cuefeed/CueFeedStatesConnection.h"
 
 #include <memory>
 #include <set>
@@ -18,8 +18,7 @@ class ConnectionFields;
 // are views of the observed set, so they always agree with it. Main thread,
 // as every connection. Make one with makeHudsonConnection (or decode), which
 // links the status record back.
-class HudsonConnection : public CueFeedConnection {
-    Q_OBJECT
+class HudsonConnection : public CueFeedStatesConnectionOf<HudsonCue::State> {
 public:
     using State = HudsonCue::State;
     static constexpr const char* defaultHostname = "236.11.11.11";
@@ -28,10 +27,6 @@ public:
 
     HudsonConnection();
     ConnectionKind kind() const override { return ConnectionKind::hudson; }
-
-    const std::set<State>& observeStates() const noexcept { return observeStates_; }
-    // Stored as it is: no settings change (the set is edited through the flags).
-    void setObserveStates(const std::set<State>& states);
 
     bool observeStateLoaded() const { return observes(State::loaded); }
     bool observeStateRunning() const { return observes(State::running); }
@@ -42,8 +37,6 @@ public:
     void setObserveStateRunning(bool on) { setObserves(State::running, on); }
     void setObserveStateStopped(bool on) { setObserves(State::stopped, on); }
     void setObserveStateCompleted(bool on) { setObserves(State::completed, on); }
-    bool observes(State state) const { return observeStates_.count(state) > 0; }
-    void setObserves(State state, bool on);
 
     // The stored object: "id", "name", "enabled", "interface", "hostname",
     // "port", "observeStates" (state numbers; others are dropped, repeats collapse).
@@ -54,15 +47,8 @@ public:
     // A disabled copy with a fresh id, the same name and settings.
     static std::shared_ptr<HudsonConnection> duplicate(const HudsonConnection& other);
 
-Q_SIGNALS:
-    void observeStatesChanged();
-
-public:
     // The stored members after the common ones, in their key order.
     static const ConnectionFields<HudsonConnection>& fields();
-
-private:
-    std::set<State> observeStates_;
 };
 
 std::shared_ptr<HudsonConnection> makeHudsonConnection();

@@ -4,8 +4,6 @@
 #include "models/network/cuefeed/CueFeedDatagram.h"
 
 #include <algorithm>
-#include <array>
-#include <charconv>
 
 namespace kestrin {
 
@@ -77,20 +75,7 @@ double hudsonSecondsBetween(HudsonTime from, HudsonTime to) {
 
 namespace HudsonMessages {
 
-QString cueNumberText(double cue) {
-    std::array<char, 64> buffer{};
-    const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), cue);
-    if (error != std::errc()) return QStringLiteral("0.0");
-    std::string out(buffer.data(), end);
-    if (out.find_first_of(".e") != std::string::npos) {
-        // An exponent form gets its fraction before the exponent.
-        const auto exponent = out.find('e');
-        if (exponent != std::string::npos && out.find('.') == std::string::npos) out.insert(exponent, ".0");
-    } else {
-        out += ".0";
-    }
-    return QString::fromStdString(out);
-}
+QString cueNumberText(double cue) { return CueFeedDatagram::cueNumberText(cue); }
 
 HudsonInfo decode(const stored::Json& json) {
     stored::toObject(json, "datagram");

@@ -169,6 +169,10 @@ void CueFeedConnectionHandler::readDatagram(std::span<const std::uint8_t> datagr
     }
 }
 
+void CueFeedConnectionHandler::applyDatagram(const stored::Json&) {
+    throw StoredValueError("this feed reads no JSON");
+}
+
 void CueFeedConnectionHandler::refuse(const CueFeedDatagram::RefusedError& error,
                                       const asio::ip::udp::endpoint& sender) {
     refuseDatagram(CueFeedDatagram::refusalText(error.refusal()), error.what(), sender);

@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <array>
+#include <charconv>
+#include <string>
 #include <string_view>
 
 namespace kestrin::CueFeedDatagram {
@@ -14,6 +17,21 @@ const char* refusalText(Refusal refusal) {
     case Refusal::wrongShape: return "wrong shape";
     }
     return "wrong shape";
+}
+
+QString cueNumberText(double cue) {
+    std::array<char, 64> buffer{};
+    const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), cue);
+    if (error != std::errc()) return QStringLiteral("0.0");
+    std::string out(buffer.data(), end);
+    if (out.find_first_of(".e") != std::string::npos) {
+        // An exponent form gets its fraction before the exponent.
+        const auto exponent = out.find('e');
+        if (exponent != std::string::npos && out.find('.') == std::string::npos) out.insert(exponent, ".0");
+    } else {
+        out += ".0";
+    }
+    return QString::fromStdString(out);
 }
 
 stored::Json parse(std::span<const std::uint8_t> bytes) {

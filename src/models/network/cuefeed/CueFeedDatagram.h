@@ -57,6 +57,10 @@ auto decodeWith(std::span<const std::uint8_t> bytes, Decode decode) {
     }
 }
 
+// A cue number as the JSON feeds show it: the shortest text that reads back
+// to the same double, always with a fraction (12 is "12.0", 0.1 stays "0.1").
+QString cueNumberText(double cue);
+
 // A member of a feed's object that must be present and not null; throws
 // StoredValueError naming the key otherwise.
 const stored::Json& required(const stored::Json& object, const char* key);

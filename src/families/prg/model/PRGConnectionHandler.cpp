@@ -1,0 +1,101 @@
+#include "families/prg/model/PRGConnectionHandler.h"
+
+#include "models/network/NetworkModel.h"
+#include "models/network/cuefeed/CueFeedDatagram.h"
+
+namespace kestrin {
+
+const std::shared_ptr<SerialQueue>& PRGConnectionHandler::queue() {
+    static const std::shared_ptr<SerialQueue> shared = SerialQueue::named(queueLabel);
+    return shared;
+}
+
+ConnectionKindDescriptor PRGConnectionHandler::descriptor() {
+    auto kind = ConnectionKindDescriptor::forClass<PRGConnection>(
+        [](const std::shared_ptr<PRGConnection>& connection, NetworkModel& model, const HandlerContext&) {
+            return make(connection, &model, model.service<ConnectionWidgetFeeds>());
+        });
+    kind.queue = queue();
+    return kind;
+}
+
+std::shared_ptr<PRGConnectionHandler> PRGConnectionHandler::make(const std::shared_ptr<PRGConnection>& connection,
+                                                                 NetworkModel* model,
+                                                                 std::shared_ptr<ConnectionWidgetFeeds> feeds) {
+    auto handler = std::make_shared<PRGConnectionHandler>(connection, model, std::move(feeds));
+    handler->attach(handler);
+    return handler;
+}
+
+PRGConnectionHandler::PRGConnectionHandler(const std::shared_ptr<PRGConnection>& connection, NetworkModel* model,
+                                           std::shared_ptr<ConnectionWidgetFeeds> feeds)
+    : CueFeedConnectionHandler(connection, model, queue()), feeds_(std::move(feeds)) {}
+
+PRGConnectionHandler::State PRGConnectionHandler::state() const {
+    std::lock_guard lock(mutex_);
+    return state_;
+}
+
+void PRGConnectionHandler::readDatagram(std::span<const std::uint8_t> datagram, const asio::ip::udp::endpoint& sender) {
+    const auto decoded = PRGPacket::decode(datagram);
+    if (const auto* error = std::get_if<PRGError>(&decoded)) {
+        refuseDatagram(CueFeedDatagram::refusalText(CueFeedDatagram::Refusal::wrongShape),
+                       error->text().toStdString(), sender);
+        return;
+    }
+    apply(std::get<PRGInfo>(decoded), std::chrono::steady_clock::now());
+}
+
+void PRGConnectionHandler::apply(const PRGInfo& info, PRGTime now) {
+    std::optional<PRGCueProvider> delivered;
+    {
+        std::lock_guard lock(mutex_);
+        if (state_.info == info) return;
+        const bool holdToRun = info.systemOptions.holdToRun();
+        PRGCueProvider next{info.cue.number, now, info.cue.description, holdToRun};
+        if (!state_.info || !state_.cue) {
+            delivered = next;
+        } else if (info.cue.number != state_.info->cue.number) {
+            state_.previousTransition = PRGCueTransition{*state_.cue, now};
+            delivered = next;
+        } else {
+            // The same cue: its time stands, and the description that came
+            // with it is shown (a console may correct a label in place).
+            next.received = state_.cue->received;
+            if (!(next == *state_.cue)) delivered = next;
+        }
+        if (delivered) state_.cue = delivered;
+        state_.info = info;
+    }
+    if (delivered) deliver(*delivered);
+}
+
+void PRGConnectionHandler::refreshWidgets() {
+    const auto current = state();
+    const auto feeds = feeds_;
+    if (!feeds || !networkModel()) return;
+    std::optional<PRGTime> received;
+    if (current.cue) received = current.cue->received;
+    std::optional<double> elapsed;
+    if (const auto& transition = current.previousTransition)
+        elapsed = std::chrono::duration<double>(transition->transitionedAt - transition->previousCue.received).count();
+    if (received || elapsed) {
+        feeds->queue()->async([feeds, connectionId = connectionId(), received, elapsed] {
+            for (const auto& feed : feeds->feeds(connectionId))
+                if (auto handler = std::dynamic_pointer_cast<PRGElapsedWidgetHandler>(feed))
+                    handler->setElapsed(received, elapsed);
+        });
+    }
+    if (current.cue) deliver(*current.cue);
+}
+
+void PRGConnectionHandler::deliver(const PRGCueProvider& cue) const {
+    const auto feeds = feeds_;
+    if (!feeds || !networkModel()) return;
+    feeds->queue()->async([feeds, connectionId = connectionId(), cue] {
+        for (const auto& feed : feeds->feeds(connectionId))
+            if (auto handler = std::dynamic_pointer_cast<WidgetPRGCueHandler>(feed)) handler->update(cue);
+    });
+}
+
+} // namespace kestrin
