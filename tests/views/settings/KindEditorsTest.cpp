@@ -22,7 +22,7 @@ namespace kestrin {
 namespace {
 
 const std::set<ConnectionKind> connectionEditorsToCome{ConnectionKind::prg, ConnectionKind::showMotion};
-const std::set<WidgetKind> widgetEditorsToCome{WidgetKind::sACN, WidgetKind::otp, WidgetKind::psn};
+const std::set<WidgetKind> widgetEditorsToCome{};
 
 // A kind's case name in the gallery's spelling: "absoluteIO" is "absolute-io".
 std::string galleryWords(std::string_view caseName) {

@@ -1,5 +1,6 @@
 #include "families/sacn/widgets/SACNWidget.h"
 
+#include "foundation/LocalizedStringResource.h"
 #include "foundation/StoredJson.h"
 #include "models/layout/widgets/WidgetKindRegistry.h"
 
@@ -113,12 +114,46 @@ void SACNWidget::setValueFormat(SACNValueFormat format) {
     changeProperty<SACNWidget>(values_.valueFormat, format, &SACNWidget::valueFormatChanged);
 }
 
+namespace {
+
+// The slot, then the format and the size; a size reads as its width in bits
+// in every language.
+std::vector<WidgetFormField> sacnFormFields() {
+    using W = SACNWidget;
+    auto formats = fieldforms::choice("WIDGET_SACN_VALUE_FORMAT_LABEL", [] {
+        return std::vector<FieldChoice>{
+            {static_cast<std::int64_t>(SACNValueFormat::output), localized("WIDGET_SACN_VALUE_FORMAT_OUTPUT_LABEL")},
+            {static_cast<std::int64_t>(SACNValueFormat::percent), localized("WIDGET_SACN_VALUE_FORMAT_PERCENT_LABEL")}};
+    });
+    auto sizes = fieldforms::choice("WIDGET_SACN_VALUE_SIZE_LABEL", [] {
+        std::vector<FieldChoice> choices;
+        for (const auto size : {SACNValueSize::bit8, SACNValueSize::bit16, SACNValueSize::bit24}) {
+            const auto bits = static_cast<std::int64_t>(size);
+            choices.push_back({bits, QString::number(bits) + QStringLiteral("-bit")});
+        }
+        return choices;
+    });
+    return {
+        widgetFormField<W, std::int64_t>(
+            "address", fieldforms::number("CONNECTION_SACN_ADDRESS_LABEL", "CONNECTION_SACN_ADDRESS_PLACEHOLDER", 1, 512),
+            "sacnAddressField", &W::address, &W::setAddress, &W::addressChanged),
+        widgetFormField<W, SACNValueFormat>("valueFormat", std::move(formats), "sacnValueFormatPicker", &W::valueFormat,
+                                            &W::setValueFormat, &W::valueFormatChanged),
+        widgetFormField<W, SACNValueSize>("valueSize", std::move(sizes), "sacnValueSizePicker", &W::valueSize,
+                                          &W::setValueSize, &W::valueSizeChanged),
+    };
+}
+
+} // namespace
+
 const WidgetKindDescription& SACNWidget::description() {
     static const auto d = WidgetKindDescription::handledBy<SACNWidget, SACNWidgetHandler>({
         .components = &sacnCustomComponents(),
         .defaultPieces = {std::int64_t(C::address), std::int64_t(C::delimiterColon), std::int64_t(C::delimiterSpace),
                           std::int64_t(C::value)},
         .storedKeys = {"customLabel", "address", "valueSize", "valueFormat"},
+        .formFields = sacnFormFields(),
+        .customLabelAfter = "address",
     });
     return d;
 }

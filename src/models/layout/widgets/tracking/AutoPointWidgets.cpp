@@ -1,5 +1,6 @@
 #include "models/layout/widgets/tracking/AutoPointWidgets.h"
 
+#include "foundation/LocalizedStringResource.h"
 #include "foundation/StoredJson.h"
 
 #include <QLocale>
@@ -48,6 +49,51 @@ const WidgetComponentFamily& autoPointCustomComponents() {
         return WidgetComponentFamily("AutoPointCustomComponent", std::move(all));
     }();
     return family;
+}
+
+std::vector<WidgetFormField> autoPointFormFields() {
+    using W = AutoPointTextWidget;
+    auto positionUnits = fieldforms::choice("WIDGET_COMMON_TRACKER_POSITION_UNITS_LABEL", [] {
+        using U = AutoPointPositionUnit;
+        const std::pair<U, const char*> units[] = {{U::meters, "COMMON_UNIT_FULL_METERS"},
+                                                   {U::feet, "COMMON_UNIT_FULL_FEET"},
+                                                   {U::feetInches, "COMMON_UNIT_FULL_FEET_INCHES"},
+                                                   {U::inches, "COMMON_UNIT_FULL_INCHES"}};
+        std::vector<FieldChoice> choices;
+        for (const auto& [unit, key] : units) choices.push_back({static_cast<std::int64_t>(unit), localized(key)});
+        return choices;
+    });
+    auto rotationUnits = fieldforms::choice("WIDGET_COMMON_TRACKER_ROTATION_UNITS_LABEL", [] {
+        using U = AutoPointRotationUnit;
+        return std::vector<FieldChoice>{{static_cast<std::int64_t>(U::radians), localized("COMMON_UNIT_FULL_RADIANS")},
+                                        {static_cast<std::int64_t>(U::degrees), localized("COMMON_UNIT_FULL_DEGREES")}};
+    });
+    return {
+        widgetFormField<W, QString>(
+            "address", fieldforms::text("WIDGET_COMMON_TRACKER_ADDRESS_LABEL", "WIDGET_COMMON_TRACKER_ADDRESS_PLACEHOLDER"),
+            "trackerAddressField", &W::address, &W::setAddress, &W::addressChanged),
+        widgetFormField<W, bool>("displayUnits", fieldforms::toggle("WIDGET_COMMON_TRACKER_DISPLAY_UNITS_LABEL"),
+                                 "trackerDisplayUnitsSwitch", &W::displayUnits, &W::setDisplayUnits,
+                                 &W::displayUnitsChanged),
+        widgetFormField<W, AutoPointPositionUnit>("positionUnits", std::move(positionUnits), "trackerPositionUnitsPicker",
+                                                  &W::positionUnits, &W::setPositionUnits, &W::positionUnitsChanged),
+        widgetFormField<W, std::int64_t>("positionFractionDigits",
+                                         fieldforms::stepper("WIDGET_COMMON_TRACKER_POSITION_DIGITS_LABEL",
+                                                             "WIDGET_COMMON_TRACKER_POSITION_DIGITS_PLACEHOLDER", 0, 9),
+                                         "trackerPositionDigitsField", &W::positionFractionDigits,
+                                         &W::setPositionFractionDigits, &W::positionFractionDigitsChanged),
+        widgetFormField<W, AutoPointRotationUnit>("rotationUnits", std::move(rotationUnits), "trackerRotationUnitsPicker",
+                                                  &W::rotationUnits, &W::setRotationUnits, &W::rotationUnitsChanged),
+        widgetFormField<W, std::int64_t>("rotationFractionDigits",
+                                         fieldforms::stepper("WIDGET_COMMON_TRACKER_ROTATION_DIGITS_LABEL",
+                                                             "WIDGET_COMMON_TRACKER_ROTATION_DIGITS_PLACEHOLDER", 0, 9),
+                                         "trackerRotationDigitsField", &W::rotationFractionDigits,
+                                         &W::setRotationFractionDigits, &W::rotationFractionDigitsChanged),
+        widgetFormField<W, bool>("displayComponentLabels",
+                                 fieldforms::toggle("WIDGET_COMMON_TRACKER_COMPONENT_LABELS_LABEL"),
+                                 "trackerComponentLabelsSwitch", &W::displayComponentLabels,
+                                 &W::setDisplayComponentLabels, &W::displayComponentLabelsChanged),
+    };
 }
 
 const std::vector<std::int64_t>& autoPointDefaultPieces() {

@@ -133,8 +133,13 @@ public:
     }
 };
 
+// The tracked-point values an editor draws, after the custom style: the
+// address (the custom label then follows it), the units and the digits.
+std::vector<WidgetFormField> autoPointFormFields();
+
 // The description of a tracked-point kind W whose handler is H: its pieces,
-// a new widget's pieces and the stored keys after the shared parts.
+// a new widget's pieces, the stored keys after the shared parts and the
+// editor's rows.
 template <class W, class H>
 WidgetKindDescription autoPointKindDescription() {
     return WidgetKindDescription::handledBy<W, H>({
@@ -142,6 +147,8 @@ WidgetKindDescription autoPointKindDescription() {
         .defaultPieces = autoPointDefaultPieces(),
         .storedKeys = {"address", "customLabel", "displayUnits", "displayComponentLabels", "positionUnits",
                        "positionSignificantDigits", "rotationUnits", "rotationSignificantDigits"},
+        .formFields = autoPointFormFields(),
+        .customLabelAfter = "address",
     });
 }
 
