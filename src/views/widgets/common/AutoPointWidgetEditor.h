@@ -23,13 +23,13 @@ public:
         return this->template fieldRowAs<MultiChoiceFieldRow>("positionUnits");
     }
     MultiStepperFieldRow* positionDigitsRow() const {
-        return this->template fieldRowAs<MultiStepperFieldRow>("positionFractionDigits");
+        return this->template fieldRowAs<MultiStepperFieldRow>("positionSignificantDigits");
     }
     MultiChoiceFieldRow* rotationUnitsRow() const {
         return this->template fieldRowAs<MultiChoiceFieldRow>("rotationUnits");
     }
     MultiStepperFieldRow* rotationDigitsRow() const {
-        return this->template fieldRowAs<MultiStepperFieldRow>("rotationFractionDigits");
+        return this->template fieldRowAs<MultiStepperFieldRow>("rotationSignificantDigits");
     }
     MultiToggleFieldRow* componentLabelsRow() const {
         return this->template fieldRowAs<MultiToggleFieldRow>("displayComponentLabels");
