@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -358,6 +359,24 @@ std::shared_ptr<Widget> newWidget(const WidgetKindEntry& entry, bool enabled = t
     return entry.makeNew(enabled, QPointF(40, 30), QSizeF(320, 90), WidgetAlignment::topLeading, true);
 }
 
+// The stored values a kind's editor can give its described keys: each choice
+// of a picker (a text drawn from the kind's own set reads back only as one
+// of them), by key.
+std::map<std::string, std::vector<Json>> editorValues(const WidgetKindEntry& entry) {
+    std::map<std::string, std::vector<Json>> out;
+    if (!entry.description) return out;
+    for (const auto& field : entry.description->formFields) {
+        if (field.form.control != FieldControl::choice) continue;
+        for (const auto& choice : field.form.choices()) {
+            const auto widget = newWidget(entry);
+            field.edit(*widget, FieldValue(choice.value));
+            const Json stored = widget->encode();
+            if (stored.contains(field.key)) out[field.key].push_back(stored.at(field.key));
+        }
+    }
+    return out;
+}
+
 TEST(KindConformance, EveryWidgetHasThePartsItsKindNames) {
     const auto& registry = WidgetKindRegistry::shared();
     for (const auto kind : registry.registeredKinds()) {
@@ -421,14 +440,26 @@ TEST(KindConformance, EveryWidgetStoredKeySurvivesASavedShow) {
         SCOPED_TRACE(name(kind));
         const Json initial = newWidget(*registry.entry(kind))->encode();
         std::shared_ptr<Widget> last;
-        const Json set = moved(initial, [&](const Json& candidate) {
+        const auto takes = [&](const Json& candidate) {
             try {
                 last = registry.decode(kind, candidate, {}, std::nullopt);
             } catch (const StoredValueError&) {
                 return false;
             }
             return last && last->encode() == candidate;
-        });
+        };
+        Json set = moved(initial, takes);
+        for (const auto& [key, values] : editorValues(*registry.entry(kind))) {
+            if (!set.contains(key) || set.at(key) != initial.at(key)) continue;
+            for (const auto& value : values) {
+                Json trial = set;
+                trial[key] = value;
+                if (value != initial.at(key) && takes(trial)) {
+                    set = std::move(trial);
+                    break;
+                }
+            }
+        }
         Json bound = set;
         // The document unbinds a widget from a connection it does not hold:
         // bound to one of its kind instead.

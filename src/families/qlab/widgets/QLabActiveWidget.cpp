@@ -4,6 +4,8 @@
 #include "foundation/StoredJson.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <utility>
 
 namespace kestrin {
 
@@ -27,20 +29,18 @@ StoredColor colorAt(const nlohmann::ordered_json& object, const char* key) {
 struct HandlerInputs {
     WidgetData data;
     WidgetTextFormatData format;
+    WidgetPlatformColors colors;
     WidgetConnectionData connection;
     QLabActiveWidgetData qLab;
 };
 
 HandlerInputs inputsOf(QLabActiveWidget& widget, const WidgetData& data) {
     const auto settings = widget.settingsFor(data);
-    HandlerInputs in{settings.text.data, settings.text.format, settings.text.connection, settings.values.data()};
-    // Rows and icons take the widget's text colour, never its glow or fill.
-    if (const auto* colors = widget.textColor()) in.qLab.textColor = colors->textColor().toQColor();
-    return in;
+    // The kind has no text-colour part: the shared settings hold white text
+    // with a black glow, the rows take the kind's own text colour.
+    return {settings.text.data, settings.text.format, settings.text.colors, settings.text.connection,
+            settings.values.data()};
 }
-
-// The placeholder is white with a black glow whatever the text colour.
-WidgetPlatformColors placeholderColors() { return {Qt::white, QColor(Qt::black), std::nullopt}; }
 
 } // namespace
 
@@ -65,6 +65,7 @@ const WidgetComponentFamily& qLabActiveCustomComponents() {
 
 QLabActiveChoice QLabActiveChoice::decode(const nlohmann::ordered_json& object) {
     QLabActiveChoice c;
+    c.textColor = colorAt(object, "textColor");
     c.iconColor = colorAt(object, "iconColor");
     c.oddRowColor = colorAt(object, "oddRowColor");
     c.evenRowColor = colorAt(object, "evenRowColor");
@@ -73,18 +74,23 @@ QLabActiveChoice QLabActiveChoice::decode(const nlohmann::ordered_json& object) 
     c.showStateIcon = boolAt(object, "showStateIcon");
     c.showTiming = boolAt(object, "showTiming");
     c.showProgress = boolAt(object, "showProgress");
-    c.showRootCuesOnly = boolAt(object, "showRootCuesOnly");
+    c.showRootCuesOnly = object.contains("showRootCuesOnly") && boolAt(object, "showRootCuesOnly");
     const auto order = stored::toInteger(stored::require(object, "sortOrder"), "sortOrder", INT64_MIN, INT64_MAX);
     c.sortOrder = order == 1 ? QLabActiveOrder::recentFirst : QLabActiveOrder::recentLast;
-    c.maxCues = std::clamp<std::int64_t>(
-        stored::toInteger(stored::require(object, "maxCues"), "maxCues", INT64_MIN, INT64_MAX), 1, 10);
+    if (object.contains("maxCues"))
+        c.maxCues = std::clamp<std::int64_t>(
+            stored::toInteger(object.at("maxCues"), "maxCues", INT64_MIN, INT64_MAX), 1, 10);
     return c;
 }
 
-void QLabActiveChoice::encode(nlohmann::ordered_json& object) const {
+void QLabActiveChoice::encodeBeforeStyle(nlohmann::ordered_json& object) const {
+    object["textColor"] = textColor;
     object["iconColor"] = iconColor;
     object["oddRowColor"] = oddRowColor;
     object["evenRowColor"] = evenRowColor;
+}
+
+void QLabActiveChoice::encode(nlohmann::ordered_json& object) const {
     object["showTypeIcon"] = showTypeIcon;
     object["showContinueModeIcon"] = showContinueModeIcon;
     object["showStateIcon"] = showStateIcon;
@@ -97,6 +103,7 @@ void QLabActiveChoice::encode(nlohmann::ordered_json& object) const {
 
 QLabActiveWidgetData QLabActiveChoice::data() const {
     QLabActiveWidgetData d;
+    d.textColor = textColor.toQColor();
     d.iconColor = iconColor.toQColor();
     d.oddRowColor = oddRowColor.toQColor();
     d.evenRowColor = evenRowColor.toQColor();
@@ -126,7 +133,7 @@ const WidgetKindDescription& QLabActiveWidget::description() {
             .components = &qLabActiveCustomComponents(),
             .defaultPieces = {static_cast<std::int64_t>(C::number), static_cast<std::int64_t>(C::delimiterSpace),
                               static_cast<std::int64_t>(C::name)},
-            .storedKeys = {"style", "customLabel", "iconColor", "oddRowColor", "evenRowColor",
+            .storedKeys = {"textColor", "iconColor", "oddRowColor", "evenRowColor", "style", "customLabel",
                            "showTypeIcon", "showContinueModeIcon", "showStateIcon", "showTiming", "showProgress",
                            "showRootCuesOnly", "sortOrder", "maxCues"},
             .defaultStyle = static_cast<int>(QLabActiveStyle::numberName),
@@ -163,6 +170,8 @@ const WidgetKindDescription& QLabActiveWidget::description() {
                 "qLabMaxCuesStepper", &W::maxCues, &W::setMaxCues, &W::maxCuesChanged),
         };
         d.colorFields = {
+            widgetColorField<W>("WIDGET_TEXT_COLOR_LABEL", "qLabTextColorWell", &W::rowTextColor,
+                                &W::setRowTextColor, &W::rowTextColorChanged),
             widgetColorField<W>("WIDGET_QLAB_ICON_COLOR_LABEL", "qLabIconColorWell", &W::iconColor, &W::setIconColor,
                                 &W::iconColorChanged),
             widgetColorField<W>("WIDGET_QLAB_ODD_ROW_COLOR_LABEL", "qLabOddRowColorWell", &W::oddRowColor,
@@ -175,19 +184,42 @@ const WidgetKindDescription& QLabActiveWidget::description() {
         d.makeHandler = [](Widget& widget, const WidgetData& data, const Resolution& resolution,
                            std::weak_ptr<WidgetHandlerHost> host) -> std::shared_ptr<WidgetHandler> {
             const auto in = inputsOf(static_cast<W&>(widget), data);
-            return std::make_shared<QLabActiveWidgetHandler>(in.data, in.format, placeholderColors(), in.connection,
+            return std::make_shared<QLabActiveWidgetHandler>(in.data, in.format, in.colors, in.connection,
                                                              in.qLab, resolution, std::move(host));
         };
         d.reconfigure = [](Widget& widget, const WidgetData& data, const Resolution& resolution) {
             return std::function<void(WidgetHandler&)>(
                 [in = inputsOf(static_cast<W&>(widget), data), resolution](WidgetHandler& handler) {
                     if (auto* h = dynamic_cast<QLabActiveWidgetHandler*>(&handler))
-                        h->configure(in.data, in.format, placeholderColors(), in.connection, in.qLab, resolution);
+                        h->configure(in.data, in.format, in.colors, in.connection, in.qLab, resolution);
                 });
         };
         return d;
     }();
     return d;
+}
+
+std::shared_ptr<QLabActiveWidget> QLabActiveWidget::decode(const nlohmann::ordered_json& object,
+                                                         const WidgetMigrationIds& ids,
+                                                         std::optional<ResolutionPreset> preset) {
+    auto widget = DescribedCueWidget::decode(object, ids, preset);
+    if (!preset) return widget;
+    const auto raw = stored::toInteger(stored::require(object, "size"), "size", INT64_MIN, INT64_MAX);
+    const auto legacy = legacyWidgetFontSizeFromRawValue(raw);
+    if (!legacy) throw StoredValueError("The stored list size names no older text size.");
+    // Row width and height at each older text size, micro to extra large.
+    static constexpr std::pair<double, double> rows[] = {{160, 22}, {205, 32}, {265, 40},
+                                                          {280, 48}, {370, 58}, {420, 66}};
+    const std::size_t step = raw == 50 ? 0 : static_cast<std::size_t>(raw / 100);
+    const double scale = legacyLayout(*preset).scale;
+    const QSizeF size(rows[step].first * scale, static_cast<double>(widget->maxCues()) * rows[step].second * scale);
+    const auto& point = stored::toArray(stored::require(object, "location"), "location");
+    const QPointF stored(stored::toDouble(point.at(0), "location"), stored::toDouble(point.at(1), "location"));
+    const auto row = stored::toInteger(stored::require(object, "row"), "row", INT64_MIN, INT64_MAX);
+    const auto column = stored::toInteger(stored::require(object, "column"), "column", INT64_MIN, INT64_MAX);
+    widget->placement().setSize(size);
+    widget->placement().setLocation(LegacyWidgetPlacement::location(*preset, row, column, stored, size));
+    return widget;
 }
 
 void QLabActiveWidget::setMaxCues(std::int64_t maxCues) {

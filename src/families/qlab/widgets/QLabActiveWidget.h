@@ -11,9 +11,10 @@ const WidgetComponentFamily& qLabActiveCustomComponents();
 
 enum class QLabActiveStyle : int { numberName = 1, custom = 9999 };
 
-// The active-cues widget's own settings: its icon and row colours (the text
-// colour is the shared text-colour part's) and list options.
+// The active-cues widget's own settings: its text, icon and row colours (it
+// has no alignment and no text background) and list options.
 struct QLabActiveChoice {
+    StoredColor textColor{1, 1, 1, 1};
     StoredColor iconColor{1, 1, 1, 1};
     StoredColor oddRowColor{0, 0, 0, 0.3};
     StoredColor evenRowColor{0, 0, 0, 0.5};
@@ -26,9 +27,12 @@ struct QLabActiveChoice {
     QLabActiveOrder sortOrder = QLabActiveOrder::recentLast;
     std::int64_t maxCues = 10;
 
-    // Every key required; a sort order that names none reads as recent last,
-    // a row count outside 1...10 is brought into it.
+    // Every key required but the root-cues switch (off) and the row count
+    // (10); a sort order that names none reads as recent last, a row count
+    // outside 1...10 is brought into it.
     static QLabActiveChoice decode(const nlohmann::ordered_json& object);
+    // The colours, stored before the style.
+    void encodeBeforeStyle(nlohmann::ordered_json& object) const;
     void encode(nlohmann::ordered_json& object) const;
     QLabActiveWidgetData data() const;
     friend bool operator==(const QLabActiveChoice&, const QLabActiveChoice&) = default;
@@ -46,6 +50,11 @@ public:
 
     using DescribedCueWidget::DescribedCueWidget;
 
+    // With a preset, the older form: the list sized by its legacy text size
+    // and row count, placed by its grid place.
+    static std::shared_ptr<QLabActiveWidget> decode(const nlohmann::ordered_json& object, const WidgetMigrationIds& ids,
+                                                    std::optional<ResolutionPreset> preset);
+
 #define KESTRIN_QLAB_ACTIVE_VALUE(Type, name, setter)                                                            \
     Type name() const noexcept { return values().name; }                                                         \
     void setter(Type value) { changeValue(&QLabActiveChoice::name, value, &QLabActiveWidget::name##Changed); }
@@ -60,11 +69,17 @@ public:
     KESTRIN_QLAB_ACTIVE_VALUE(bool, showRootCuesOnly, setShowRootCuesOnly)
     KESTRIN_QLAB_ACTIVE_VALUE(QLabActiveOrder, sortOrder, setSortOrder)
 #undef KESTRIN_QLAB_ACTIVE_VALUE
+    // The rows' text colour; textColor() names the shared text-colour part, which this kind has not.
+    StoredColor rowTextColor() const noexcept { return values().textColor; }
+    void setRowTextColor(const StoredColor& color) {
+        changeValue(&QLabActiveChoice::textColor, color, &QLabActiveWidget::rowTextColorChanged);
+    }
     std::int64_t maxCues() const noexcept { return values().maxCues; }
     // Kept in 1...10: the handler's layer slots hold ten rows.
     void setMaxCues(std::int64_t maxCues);
 
 Q_SIGNALS:
+    void rowTextColorChanged();
     void iconColorChanged();
     void oddRowColorChanged();
     void evenRowColorChanged();

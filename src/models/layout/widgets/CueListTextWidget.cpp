@@ -99,10 +99,10 @@ QString CueListTextWidget::customFormatterText(std::int64_t listNumberPiece) con
 void CueListTextWidget::encodeParts(nlohmann::ordered_json& object) const {
     parts_.common->encode(object);
     parts_.placement->encode(object);
-    parts_.alignable->encode(object);
+    if (parts_.alignable) parts_.alignable->encode(object);
     // Cue-list widgets store the font and its decorations under prefixed keys.
     parts_.format->encode(object, prefixedTextFormatKeys);
-    parts_.colors->encode(object);
+    if (parts_.colors) parts_.colors->encode(object);
     parts_.connection->encode(object);
     parts_.customStyle->encode(object);
 }
@@ -126,7 +126,8 @@ CueListWidgetHandlerSettings CueListTextWidget::handlerSettings(const WidgetData
     settings.data = data;
     settings.alignable = alignableData();
     settings.format = *textFormatData();
-    settings.colors = *platformColors();
+    // A kind without a text-colour part draws white text with a black glow.
+    settings.colors = platformColors().value_or(WidgetTextColorCommon().platformColors());
     settings.connection = WidgetConnectionData{connection()->connectionId()};
     settings.cueList = cueList();
     return settings;

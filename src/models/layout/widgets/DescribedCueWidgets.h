@@ -113,7 +113,8 @@ QString composeLeadingElapsed(const WidgetComponentFamily& family, const CueElap
 
 // The part of a described cue-list kind W that its values V make: V is the
 // family's own stored state (default-constructed for a new widget, V::decode
-// and V::encode for the stored keys after the style). B is
+// and V::encode for the stored keys after the style, an optional
+// V::encodeBeforeStyle for those before it). B is
 // CueStyledTextWidget or CueElapsedTextWidget; a kind whose description
 // follows a cue list stores "cueList" after the style.
 template <class W, class B, WidgetKind K, class S, class V>
@@ -157,6 +158,8 @@ public:
         return std::make_shared<W>(std::move(parts), std::move(s));
     }
     void encodeValues(nlohmann::ordered_json& object) const {
+        // Values a kind stores between its custom style and its style.
+        if constexpr (requires { values_.encodeBeforeStyle(object); }) values_.encodeBeforeStyle(object);
         if constexpr (elapsed)
             this->encodeElapsed(object);
         else

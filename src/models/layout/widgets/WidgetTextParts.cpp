@@ -11,9 +11,9 @@ WidgetTextParts WidgetTextParts::fresh(WidgetKind kind, bool enabled, std::optio
     WidgetTextParts parts;
     parts.common = std::make_unique<WidgetCommon>(id, kind, title(kind).resolved(), enabled, editable);
     parts.placement = std::make_unique<WidgetPlacement>(id, location, size);
-    parts.alignable = std::make_unique<WidgetAlignableCommon>(alignment, WidgetWrapping::overflow);
+    if (hasAlignablePart(kind)) parts.alignable = std::make_unique<WidgetAlignableCommon>(alignment, WidgetWrapping::overflow);
     parts.format = std::make_unique<WidgetTextFormatCommon>();
-    parts.colors = std::make_unique<WidgetTextColorCommon>();
+    if (hasTextColor(kind)) parts.colors = std::make_unique<WidgetTextColorCommon>();
     return parts;
 }
 
@@ -21,9 +21,9 @@ WidgetTextParts WidgetTextParts::duplicating(Widget& source, bool enabled, std::
     WidgetTextParts parts;
     parts.common = WidgetCommon::duplicating(source.common(), enabled);
     parts.placement = WidgetPlacement::duplicating(source.placement(), parts.common->id(), scale);
-    parts.alignable = WidgetAlignableCommon::copying(*source.alignable());
+    if (source.alignable()) parts.alignable = WidgetAlignableCommon::copying(*source.alignable());
     parts.format = WidgetTextFormatCommon::copying(*source.textFormat());
-    parts.colors = WidgetTextColorCommon::copying(*source.textColor());
+    if (source.textColor()) parts.colors = WidgetTextColorCommon::copying(*source.textColor());
     return parts;
 }
 
@@ -32,13 +32,15 @@ WidgetTextParts WidgetTextParts::converting(Widget& source, WidgetKind kind) {
     parts.common = WidgetCommon::converting(source, kind, QUuid::createUuid());
     parts.placement = std::make_unique<WidgetPlacement>(parts.common->id(), source.placement().location(),
                                                         source.placement().size());
-    parts.alignable = source.alignable() ? WidgetAlignableCommon::copying(*source.alignable())
-                                         : std::make_unique<WidgetAlignableCommon>(WidgetAlignment::topLeading,
-                                                                                   WidgetWrapping::overflow);
+    if (hasAlignablePart(kind))
+        parts.alignable = source.alignable() ? WidgetAlignableCommon::copying(*source.alignable())
+                                             : std::make_unique<WidgetAlignableCommon>(WidgetAlignment::topLeading,
+                                                                                       WidgetWrapping::overflow);
     parts.format = source.textFormat() ? WidgetTextFormatCommon::copying(*source.textFormat())
                                        : std::make_unique<WidgetTextFormatCommon>();
-    parts.colors = source.textColor() ? WidgetTextColorCommon::copying(*source.textColor())
-                                      : std::make_unique<WidgetTextColorCommon>();
+    if (hasTextColor(kind))
+        parts.colors = source.textColor() ? WidgetTextColorCommon::copying(*source.textColor())
+                                          : std::make_unique<WidgetTextColorCommon>();
     return parts;
 }
 
@@ -49,9 +51,9 @@ WidgetTextParts WidgetTextParts::decode(const nlohmann::ordered_json& object, Wi
     parts.common = WidgetCommon::decode(object, kind, ids);
     const auto [location, size] = LegacyWidgetPlacement::decode(object, preset);
     parts.placement = std::make_unique<WidgetPlacement>(parts.common->id(), location, size);
-    parts.alignable = WidgetAlignableCommon::decode(object);
+    if (hasAlignablePart(kind)) parts.alignable = WidgetAlignableCommon::decode(object);
     parts.format = WidgetTextFormatCommon::decode(object, preset.has_value(), prefixedTextFormatKeys);
-    parts.colors = WidgetTextColorCommon::decode(object);
+    if (hasTextColor(kind)) parts.colors = WidgetTextColorCommon::decode(object);
     return parts;
 }
 
@@ -60,18 +62,19 @@ WidgetTextParts WidgetTextParts::legacy(const LegacyWidget& legacy, WidgetKind k
     parts.common = WidgetCommon::legacy(legacy, kind);
     const QSizeF box = legacyLayout(preset).box;
     parts.placement = std::make_unique<WidgetPlacement>(parts.common->id(), legacy.gridLocation(preset, box), box);
-    parts.alignable = std::make_unique<WidgetAlignableCommon>(legacy.alignment, WidgetWrapping::overflow);
+    if (hasAlignablePart(kind))
+        parts.alignable = std::make_unique<WidgetAlignableCommon>(legacy.alignment, WidgetWrapping::overflow);
     parts.format = legacy.textFormat();
-    parts.colors = legacy.textColors();
+    if (hasTextColor(kind)) parts.colors = legacy.textColors();
     return parts;
 }
 
 void WidgetTextParts::encode(nlohmann::ordered_json& object) const {
     common->encode(object);
     placement->encode(object);
-    alignable->encode(object);
+    if (alignable) alignable->encode(object);
     format->encode(object, prefixedTextFormatKeys);
-    colors->encode(object);
+    if (colors) colors->encode(object);
 }
 
 } // namespace kestrin

@@ -14,7 +14,9 @@ namespace kestrin {
 class LegacyWidget;
 
 // The parts every text widget kind has, made in each way a widget is made;
-// a kind adds its own parts (a connection, a custom style) beside them.
+// a kind adds its own parts (a connection, a custom style) beside them. A
+// kind without an alignment or text-colour part has none, and neither
+// writes nor reads its keys.
 struct WidgetTextParts {
     std::unique_ptr<WidgetCommon> common;
     std::unique_ptr<WidgetPlacement> placement;

@@ -10,6 +10,9 @@
 
 #include <QTest>
 
+#include <string>
+#include <vector>
+
 namespace kestrin {
 namespace {
 
@@ -24,6 +27,7 @@ TEST_F(QLabActiveWidgetEditorTest, SwitchesEditEverySelectedWidgetAndShowingWrit
     settle();
     auto* editor = open<QLabActiveWidgetEditor>({widgets[0], widgets[1]});
     ASSERT_TRUE(editor);
+    EXPECT_TRUE(editor->findChild<QWidget*>(QStringLiteral("qLabTextColorWell")));
     EXPECT_TRUE(editor->findChild<QWidget*>(QStringLiteral("qLabOddRowColorWell")));
     EXPECT_TRUE(editor->findChild<QWidget*>(QStringLiteral("qLabMaxCuesStepper")));
     test::spinFor(300ms);
@@ -49,12 +53,46 @@ TEST_F(QLabActiveWidgetEditorTest, StoredFormReadsBackAndKeepsTheRowsInRange) {
     EXPECT_EQ(widget->maxCues(), 10);
     widget->setSortOrder(QLabActiveOrder::recentFirst);
     widget->setEvenRowColor(StoredColor{0.25, 0.5, 0.75, 1});
+    widget->setRowTextColor(StoredColor{1, 0.5, 0, 1});
+    widget->setShowRootCuesOnly(true);
     auto object = widget->encode();
+    // No alignment and no text background: the four colours sit between the custom style and the style.
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : object.items()) keys.push_back(key);
+    const std::vector<std::string> expected{
+        "id", "name", "enabled", "location", "size", "fontSizeValue", "textFont", "textBold", "textItalic",
+        "textUnderline", "connectionId", "styleCustomStyleComponents", "textColor", "iconColor", "oddRowColor",
+        "evenRowColor", "style", "customLabel", "showTypeIcon", "showContinueModeIcon", "showStateIcon", "showTiming",
+        "showProgress", "showRootCuesOnly", "sortOrder", "maxCues"};
+    EXPECT_EQ(keys, expected);
     const auto back = QLabActiveWidget::decode(object, {}, std::nullopt);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->values(), widget->values());
+    EXPECT_EQ(back->rowTextColor(), (StoredColor{1, 0.5, 0, 1}));
+    EXPECT_FALSE(back->alignable());
+    EXPECT_FALSE(back->textColor());
     object["maxCues"] = 0;
     EXPECT_EQ(QLabActiveWidget::decode(object, {}, std::nullopt)->maxCues(), 1);
+    // The two later keys may be absent: ten rows, every cue listed.
+    auto older = object;
+    older.erase("maxCues");
+    older.erase("showRootCuesOnly");
+    const auto fromOlder = QLabActiveWidget::decode(older, {}, std::nullopt);
+    EXPECT_EQ(fromOlder->maxCues(), 10);
+    EXPECT_FALSE(fromOlder->showRootCuesOnly());
+    // The older grid form: the list is as wide as a row of its text size and
+    // as high as its rows, at 1080p's scale of 1.5, placed at the top right.
+    auto grid = object;
+    grid["maxCues"] = 4;
+    grid["size"] = 300;
+    grid["row"] = 0;
+    grid["column"] = 250;
+    const auto placed = QLabActiveWidget::decode(grid, {}, ResolutionPreset::hd1080p);
+    ASSERT_TRUE(placed);
+    EXPECT_EQ(placed->placement().size(), QSizeF(420, 288));
+    EXPECT_EQ(placed->placement().location(), QPointF(1485, 15));
+    grid["size"] = 250;
+    EXPECT_ANY_THROW(QLabActiveWidget::decode(grid, {}, ResolutionPreset::hd1080p));
     object.erase("showTiming");
     EXPECT_ANY_THROW(QLabActiveWidget::decode(object, {}, std::nullopt));
 }
