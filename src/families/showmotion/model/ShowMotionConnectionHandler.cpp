@@ -72,14 +72,16 @@ void ShowMotionConnectionHandler::setObservedCueStates(const std::set<PlaybackSt
 
 void ShowMotionConnectionHandler::applyDatagram(const stored::Json& json) {
     // Throws before anything is kept.
-    const auto info = ShowMotionMessages::decode(json);
+    auto info = ShowMotionMessages::decode(json);
     {
         std::lock_guard lock(mutex_);
         if (state_.info == info) return;
     }
     updateCue(info.playback);
     std::lock_guard lock(mutex_);
-    state_.info = info;
+    // Moved in: the texts a reader still holds are let go by their own count,
+    // which the race checker sees, not inside Qt's copy.
+    state_.info = std::move(info);
 }
 
 void ShowMotionConnectionHandler::updateCue(const ShowMotionPlayback& playback) {
