@@ -162,9 +162,13 @@ TEST_F(PortableSettingsFilesTest, RefusedFilesLeaveTheShowAndItsImagesAsTheyWere
         EXPECT_FALSE(fs::exists(second.images() / "logo.png"));
         EXPECT_TRUE(secondSettings.needsSave());
         EXPECT_FALSE(fs::exists(folder() / "escaped.txt"));
-        const auto line = test::lastLineEndingWith(test::appLines(), "");
-        ASSERT_TRUE(line);
-        EXPECT_NE(line->find("[Open] failed opening Hostile.kestrin because"), std::string::npos) << *line;
+        // The newest refusal line: another test's settings may still log after it.
+        const auto lines = test::appLines();
+        const auto found = std::find_if(lines.rbegin(), lines.rend(), [](const std::string& l) {
+            return l.find("[Open] failed opening Hostile.kestrin because") != std::string::npos;
+        });
+        ASSERT_NE(found, lines.rend());
+        const std::optional<std::string> line = *found;
         EXPECT_NE(line->find(c.logged), std::string::npos) << *line;
     }
     // The file of a newer version is also reported to the operator; the

@@ -56,7 +56,11 @@ protected:
     void TearDown() override {
         if (handler) handler->stop();
         model.setHandlers(ConnectionKind::otp, {});
+        // Work still queued holds the handler a moment longer: the model and
+        // the fakes it reports to must outlive it.
+        const std::weak_ptr<OTPConnectionHandler> gone = handler;
         handler.reset();
+        EXPECT_TRUE(test::spinUntil([&] { return gone.expired(); }, 2000ms));
         test::spinFor(50ms);
         EventStore::install(nullptr);
     }
