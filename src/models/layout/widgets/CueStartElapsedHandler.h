@@ -53,9 +53,19 @@ protected:
     // before; a repeat changes nothing.
     void cueArrived(Time received) {
         if (lastCue_ && *lastCue_ != received) previousTime_ = Base::secondsBetween(*lastCue_, received);
-        if (this->previous())
-            this->showOrPlaceholder([&] { return previousTime_ ? fillTemplate(*previousTime_) : noPreviousText(); });
+        if (this->previous()) {
+            heldBack_ = !this->connectionCondition().letsDataThrough();
+            this->showOrPlaceholder([&] { return previousText(); });
+        }
         lastCue_ = received;
+    }
+    // A cue that met the placeholder (it came before the connection was
+    // looked up) is shown once the connection lets it through: a feed that
+    // drops repeats would otherwise leave the placeholder standing.
+    void conditionDidChange() override {
+        if (!heldBack_ || !this->connectionCondition().letsDataThrough()) return;
+        heldBack_ = false;
+        if (this->previous()) this->setText(WidgetHandlerTextFormatter::shown(previousText()));
     }
     // The running time; nothing in previous mode.
     void tickElapsed() {
@@ -65,8 +75,11 @@ protected:
     }
 
 private:
+    QString previousText() const { return previousTime_ ? fillTemplate(*previousTime_) : noPreviousText(); }
+
     std::optional<Time> lastCue_;
     std::optional<double> previousTime_;
+    bool heldBack_ = false;
 };
 
 } // namespace kestrin

@@ -252,4 +252,24 @@ TEST(PRGElapsedWidgetHandler, PreviousModeShowsTheCueBeforeAndANewHandlerLearnsI
     EXPECT_EQ(fresh.text(), title + "35.00");
 }
 
+TEST(PRGElapsedWidgetHandler, ACueThatCameBeforeTheConnectionWasLookedUpIsShownOnceItIs) {
+    // The connection drops repeated datagrams, so no second cue would correct the placeholder.
+    ElapsedFixture f;
+    f.widget->setPrevious(true);
+    f.handler = std::dynamic_pointer_cast<PRGElapsedWidgetHandler>(
+        f.widget->makeHandler(f.widget->data(), Resolution(1920, 1080), f.host));
+    ASSERT_TRUE(f.handler);
+    f.host->sink->setCompositionHandlerOffsets({{f.widget->id(), 0}}, false);
+    f.onQueue([&] {
+        f.handler->setElapsed(PRGTime{10s}, 4.0);
+        f.handler->update(cue("1", "Go", std::nullopt, PRGTime{10s}));
+    });
+    EXPECT_EQ(f.text(), WidgetHandlerConnectionCondition::unassigned().placeholderText());
+    f.refresh();
+    EXPECT_EQ(f.text(), L("WIDGET_COMMON_COMPONENT_FULL_PREVIOUS_ELAPSED_TITLE") + ": 04.00");
+    // A reconfiguration shows the waiting text until the next cue, as always.
+    f.reconfigure();
+    EXPECT_EQ(f.text(), widgetWaitingText());
+}
+
 } // namespace
