@@ -1,9 +1,8 @@
 #include "families/prg/widgets/PRGCueWidget.h"
 
-#include "foundation/Log.h"
 #include "families/prg/widgets/PRGCueWidgetHandler.h"
 
-#include <fmt/format.h>
+#include <algorithm>
 
 namespace kestrin {
 
@@ -61,27 +60,11 @@ QString PRGCueWidget::compose(const CueTitledPreset<Style>& row, bool tokens) {
 
 std::shared_ptr<PRGCueWidget> PRGCueWidget::fromLegacy(const LegacyWidget& legacy, ResolutionPreset preset) {
     // The oldest form numbered its automation-cue pieces its own way.
-    static const std::vector<std::pair<std::int64_t, std::int64_t>> byMeaning{
-        {2, 1}, {3, 2}, {5, 4}, {6, 5}, {8, 6}, {9, 3}, {10, 7}};
-    const auto& d = description();
-    auto [pieces, dropped] = translateLegacyPieces(legacy.customStyleComponents, byMeaning);
-    if (dropped > 0)
-        Log::compositionInfo(fmt::format("Left {} playback and state pieces out of the converted PRG cue widget {}",
-                                         dropped, legacy.id.toString(QUuid::WithoutBraces).toUpper().toStdString()));
     using L = LegacyWidgetStyle;
-    Style style = Style::cueNumber;
-    switch (legacy.style) {
-    case L::styleB: style = Style::qNumber; break;
-    case L::styleC: style = Style::cueNumberLabel; break;
-    case L::styleD: style = Style::qNumberLabel; break;
-    case L::styleI: style = Style::label; break;
-    case L::styleL: style = Style::htrStatus; break;
-    case L::custom: style = Style::custom; break;
-    default: break;
-    }
-    Stored stored{style, legacy.autoCue ? legacy.autoCue->customLabel : QString(), false, 0, {}};
-    return std::make_shared<PRGCueWidget>(legacyParts(legacy, staticKind, preset, *d.components, pieces),
-                                          std::move(stored));
+    return legacyAutomationCueWidget<PRGCueWidget>(
+        legacy, preset, {{2, 1}, {3, 2}, {5, 4}, {6, 5}, {8, 6}, {9, 3}, {10, 7}},
+        {{L::styleB, Style::qNumber}, {L::styleC, Style::cueNumberLabel}, {L::styleD, Style::qNumberLabel},
+         {L::styleI, Style::label}, {L::styleL, Style::htrStatus}, {L::custom, Style::custom}});
 }
 
 namespace {

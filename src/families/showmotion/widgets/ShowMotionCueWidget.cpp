@@ -1,10 +1,7 @@
 #include "families/showmotion/widgets/ShowMotionCueWidget.h"
 
-#include "foundation/Log.h"
 #include "families/showmotion/model/ShowMotionMessages.h"
 #include "families/showmotion/widgets/ShowMotionCueWidgetHandler.h"
-
-#include <fmt/format.h>
 
 namespace kestrin {
 
@@ -54,30 +51,12 @@ QString ShowMotionCueWidget::compose(const CueTitledPreset<Style>& row, bool tok
 std::shared_ptr<ShowMotionCueWidget> ShowMotionCueWidget::fromLegacy(const LegacyWidget& legacy,
                                                                      ResolutionPreset preset) {
     // The oldest form numbered its automation-cue pieces its own way.
-    static const std::vector<std::pair<std::int64_t, std::int64_t>> byMeaning{
-        {2, 1}, {3, 2}, {5, 3}, {6, 4}, {7, 5}, {8, 6}};
-    const auto& d = description();
-    auto [pieces, dropped] = translateLegacyPieces(legacy.customStyleComponents, byMeaning);
-    if (dropped > 0)
-        Log::compositionInfo(
-            fmt::format("Left {} playback and hold-to-run pieces out of the converted ShowMotion cue widget {}",
-                        dropped, legacy.id.toString(QUuid::WithoutBraces).toUpper().toStdString()));
     using L = LegacyWidgetStyle;
-    Style style = Style::cueNumber;
-    switch (legacy.style) {
-    case L::styleB: style = Style::qNumber; break;
-    case L::styleC: style = Style::cueNumberLabel; break;
-    case L::styleD: style = Style::qNumberLabel; break;
-    case L::styleE: style = Style::cueNumberStateLabel; break;
-    case L::styleF: style = Style::qNumberStateLabel; break;
-    case L::styleI: style = Style::label; break;
-    case L::styleJ: style = Style::state; break;
-    case L::custom: style = Style::custom; break;
-    default: break;
-    }
-    Stored stored{style, legacy.autoCue ? legacy.autoCue->customLabel : QString(), false, 0, {}};
-    return std::make_shared<ShowMotionCueWidget>(legacyParts(legacy, staticKind, preset, *d.components, pieces),
-                                                 std::move(stored));
+    return legacyAutomationCueWidget<ShowMotionCueWidget>(
+        legacy, preset, {{2, 1}, {3, 2}, {5, 3}, {6, 4}, {7, 5}, {8, 6}},
+        {{L::styleB, Style::qNumber}, {L::styleC, Style::cueNumberLabel}, {L::styleD, Style::qNumberLabel},
+         {L::styleE, Style::cueNumberStateLabel}, {L::styleF, Style::qNumberStateLabel}, {L::styleI, Style::label},
+         {L::styleJ, Style::state}, {L::custom, Style::custom}});
 }
 
 std::optional<QString> ShowMotionCueWidgetHandler::componentValue(int rawValue, const ShowMotionCue& cue) const {

@@ -1,12 +1,17 @@
 #pragma once
 
 #include "foundation/LocalizedStringResource.h"
+#include "foundation/Log.h"
 #include "models/layout/widgets/CueStyledTextWidget.h"
+#include "models/layout/widgets/LegacyOverlay.h"
 #include "models/layout/widgets/WidgetCustomComponent.h"
+
+#include <fmt/format.h>
 
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -62,6 +67,29 @@ inline std::pair<std::vector<std::int64_t>, std::size_t> translateLegacyPieces(
         if (!found) ++dropped;
     }
     return {std::move(out), dropped};
+}
+
+// An automation-cue widget of the oldest overlay form as a cue widget of
+// class W, which stores no values of its own: its pieces translated by
+// meaning (those W lacks left out, and logged), its style through the table
+// of (legacy, W) styles (any other: W's first), its custom label from its
+// automation-cue part (empty without one).
+template <class W>
+std::shared_ptr<W> legacyAutomationCueWidget(const LegacyWidget& legacy, ResolutionPreset preset,
+                                             const std::vector<std::pair<std::int64_t, std::int64_t>>& pieceMeanings,
+                                             const std::vector<std::pair<LegacyWidgetStyle, typename W::Style>>& styles) {
+    const auto& d = W::description();
+    auto [pieces, dropped] = translateLegacyPieces(legacy.customStyleComponents, pieceMeanings);
+    if (dropped > 0)
+        Log::compositionInfo(fmt::format("Left {} pieces the {} lacks out of the converted automation-cue widget {}",
+                                         dropped, d.components->name(),
+                                         legacy.id.toString(QUuid::WithoutBraces).toUpper().toStdString()));
+    auto style = W::allStyles().front();
+    for (const auto& [from, to] : styles)
+        if (from == legacy.style) style = to;
+    typename W::Stored stored{style, legacy.autoCue ? legacy.autoCue->customLabel : QString(), false, 0, {}};
+    return std::make_shared<W>(W::legacyParts(legacy, W::staticKind, preset, *d.components, pieces),
+                               std::move(stored));
 }
 
 } // namespace kestrin
