@@ -11,15 +11,7 @@ const WidgetComponentFamily& prgElapsedCustomComponents() {
 }
 
 const WidgetKindDescription& PRGElapsedWidget::description() {
-    using C = PRGElapsedCustomComponent;
-    static const auto d = WidgetKindDescription::handledBy<PRGElapsedWidget, PRGElapsedWidgetHandler>({
-        .components = &prgElapsedCustomComponents(),
-        .defaultPieces = {1, 103, 104, 2},
-        .storedKeys = {"style", "customLabel", "previous"},
-        .formFields = {widgetfields::elapsedPrevious()},
-        .elapsedTitlePiece = std::int64_t(C::elapsedTitle),
-        .previousTitlePiece = std::int64_t(C::previousTitle),
-    });
+    static const auto d = plainElapsedKind<PRGElapsedWidget, PRGElapsedWidgetHandler>(prgElapsedCustomComponents());
     return d;
 }
 

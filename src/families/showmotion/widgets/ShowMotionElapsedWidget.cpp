@@ -11,15 +11,7 @@ const WidgetComponentFamily& showMotionElapsedCustomComponents() {
 }
 
 const WidgetKindDescription& ShowMotionElapsedWidget::description() {
-    using C = ShowMotionElapsedCustomComponent;
-    static const auto d = WidgetKindDescription::handledBy<ShowMotionElapsedWidget, ShowMotionElapsedWidgetHandler>({
-        .components = &showMotionElapsedCustomComponents(),
-        .defaultPieces = {1, 103, 104, 2},
-        .storedKeys = {"style", "customLabel", "previous"},
-        .formFields = {widgetfields::elapsedPrevious()},
-        .elapsedTitlePiece = std::int64_t(C::elapsedTitle),
-        .previousTitlePiece = std::int64_t(C::previousTitle),
-    });
+    static const auto d = plainElapsedKind<ShowMotionElapsedWidget, ShowMotionElapsedWidgetHandler>(showMotionElapsedCustomComponents());
     return d;
 }
 

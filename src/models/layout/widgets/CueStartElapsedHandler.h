@@ -82,4 +82,19 @@ private:
     bool heldBack_ = false;
 };
 
+// The description of an elapsed kind W with the plain elapsed pieces (the
+// elapsed title 1, the previous-elapsed title 51, the time formats, the
+// custom label) and nothing stored after previous, drawn by H.
+template <class W, class H>
+WidgetKindDescription plainElapsedKind(const WidgetComponentFamily& components) {
+    return WidgetKindDescription::handledBy<W, H>({
+        .components = &components,
+        .defaultPieces = {1, 103, 104, 2},
+        .storedKeys = {"style", "customLabel", "previous"},
+        .formFields = {widgetfields::elapsedPrevious()},
+        .elapsedTitlePiece = 1,
+        .previousTitlePiece = 51,
+    });
+}
+
 } // namespace kestrin
