@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QToolButton>
+
 namespace kestrin {
 namespace {
 
