@@ -1,81 +1,35 @@
 // The ShowMotion cue and elapsed editors, reached through the widgets
-// page's registration over the real settings document: nine cue styles,
-// custom last, read as their subtitles; the elapsed editor's previous row
-// swaps the wording and the custom titles of every selected widget.
-#include "views/widgets/WidgetEditorFixture.h"
+// page's registration over the real settings document: the shared cases of
+// the plain cue and elapsed editors, and the nine ShowMotion cue styles with
+// the state before the label.
+#include "views/widgets/CueElapsedEditorCases.h"
 
 #include "families/showmotion/views/ShowMotionWidgetEditors.h"
-#include "foundation/LocalizedStringResource.h"
-#include "views/forms/FormLabeledMultiTextView.h"
-#include "views/forms/MultiTextField.h"
-#include "views/widgets/common/WidgetCustomStyleView.h"
 
 #include <gtest/gtest.h>
 
-#include <QLabel>
-
-namespace kestrin {
+namespace kestrin::test {
 namespace {
 
-using namespace std::chrono_literals;
+using ShowMotionEditors = CueElapsedEditors<ShowMotionCueWidget, ShowMotionCueWidgetEditor,
+                                                  ShowMotionElapsedWidget, ShowMotionElapsedWidgetEditor>;
+INSTANTIATE_TYPED_TEST_SUITE_P(ShowMotion, CueElapsedEditorTest, ::testing::Types<ShowMotionEditors>);
 
-class ShowMotionWidgetEditorsTest : public test::WidgetEditorFixture {};
+class ShowMotionWidgetEditorsTest : public WidgetEditorFixture {};
 
-TEST_F(ShowMotionWidgetEditorsTest, TheCueEditorOffersEveryStyleAsItsSubtitleWithoutWriting) {
-    const auto widgets = added<ShowMotionCueWidget>(2);
-    widgets[1]->setStyle(ShowMotionCueWidget::Style::custom);
+TEST_F(ShowMotionWidgetEditorsTest, NineStylesCustomLastTheStateBeforeTheLabel) {
+    const auto widgets = added<ShowMotionCueWidget>(1);
     settle();
-    auto* editor = open<ShowMotionCueWidgetEditor>({widgets[0], widgets[1]});
+    auto* editor = open<ShowMotionCueWidgetEditor>({widgets[0]});
     ASSERT_TRUE(editor);
     auto* picker = editor->stylePicker();
-    const auto& styles = ShowMotionCueWidget::allStyles();
-    ASSERT_EQ(picker->count(), int(styles.size()));
-    for (std::size_t i = 0; i < styles.size(); ++i)
-        EXPECT_EQ(picker->itemText(int(i)), ShowMotionCueWidget::subtitle(styles[i])) << i;
     EXPECT_EQ(picker->count(), 9);
     EXPECT_EQ(picker->itemText(8), localized("WIDGET_COMMON_STYLE_CUSTOM"));
     EXPECT_EQ(picker->itemText(5), localized("WIDGET_SHOW_MOTION_COMPONENT_FULL_Q_TITLE") +
                                        localized("WIDGET_SHOW_MOTION_COMPONENT_FULL_CUE_NUMBER") + " " +
                                        localized("WIDGET_SHOW_MOTION_COMPONENT_FULL_CUE_STATE") + " " +
                                        localized("WIDGET_SHOW_MOTION_COMPONENT_FULL_CUE_LABEL"));
-    ASSERT_TRUE(editor->customLabelRow());
-    EXPECT_EQ(editor->customStyleView(), nullptr) << "one widget is not custom";
-    test::spinFor(300ms);
-    EXPECT_FALSE(device.needsSave()) << "showing writes nothing";
-
-    choose(picker, int(styles.size()) - 1);
-    EXPECT_EQ(widgets[0]->style(), ShowMotionCueWidget::Style::custom);
-    EXPECT_TRUE(test::spinUntil([&] { return editor->customStyleView() && editor->customStyleView()->isVisible(); }));
-    commitTyped(editor->customLabelRow()->field()->lineEdit(), QStringLiteral("Flys"));
-    EXPECT_EQ(widgets[0]->customLabel(), QStringLiteral("Flys"));
-    EXPECT_EQ(widgets[1]->customLabel(), QStringLiteral("Flys"));
-}
-
-TEST_F(ShowMotionWidgetEditorsTest, ThePreviousRowSwapsTheWordingAndTheCustomTitlesOfEveryWidget) {
-    auto widgets = added<ShowMotionElapsedWidget>(2);
-    widgets[1]->setPrevious(true);
-    settle();
-    auto* editor = open<ShowMotionElapsedWidgetEditor>({widgets[0], widgets[1]});
-    ASSERT_TRUE(editor);
-    auto* picker = editor->stylePicker();
-    const QString elapsed = localized("WIDGET_COMMON_COMPONENT_FULL_ELAPSED_TITLE");
-    const QString previous = localized("WIDGET_COMMON_COMPONENT_FULL_PREVIOUS_ELAPSED_TITLE");
-    ASSERT_EQ(picker->count(), 4);
-    // The first widget decides the wording.
-    EXPECT_EQ(picker->itemText(0), elapsed + ": " + localized("WIDGET_COMMON_COMPONENT_FULL_TIME_FORMAT_SSFF"));
-    EXPECT_EQ(picker->itemText(3), localized("WIDGET_COMMON_STYLE_CUSTOM"));
-    ASSERT_TRUE(editor->previousRow());
-    EXPECT_TRUE(editor->previousRow()->label()->text().endsWith(mixedMark()));
-
-    QTest::mouseClick(editor->previousRow()->toggle(), Qt::LeftButton);
-    EXPECT_TRUE(widgets[0]->previous());
-    EXPECT_TRUE(widgets[1]->previous());
-    EXPECT_TRUE(test::spinUntil([&] { return picker->itemText(0).startsWith(previous + ": "); }));
-    EXPECT_EQ(widgets[0]->encode().at("styleCustomStyleComponents").front(), 51);
-    QTest::mouseClick(editor->previousRow()->toggle(), Qt::LeftButton);
-    EXPECT_FALSE(widgets[1]->previous());
-    EXPECT_EQ(widgets[1]->encode().at("styleCustomStyleComponents").front(), 1);
 }
 
 } // namespace
-} // namespace kestrin
+} // namespace kestrin::test
