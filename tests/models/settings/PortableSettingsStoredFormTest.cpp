@@ -32,7 +32,7 @@ Json fixtureShow() {
       "compositions": [
         {"id": "11111111-2222-4333-8444-555555555555", "name": "Main", "oscId": 4, "resolutionPreset": 2,
          "defaultForResolution": true, "futureMember": {"kept": [1, 2, 3]},
-         "prgCue": [{"id": "99999999-2222-4333-8444-555555555555", "futureWidgetKey": "x"}]}
+         "cueLight": [{"id": "99999999-2222-4333-8444-555555555555", "futureWidgetKey": "x"}]}
       ],
       "absoluteConnections": [],
       "cueLightConnections": [],
@@ -110,7 +110,7 @@ TEST(PortableSettingsStoredForm, ShowWithUnreadKindsRoundTripsUnchanged) {
     ASSERT_EQ(written.at("compositions").size(), 1u);
     const Json& composition = written.at("compositions").at(0);
     EXPECT_EQ(composition.at("futureMember"), stored.at("compositions").at(0).at("futureMember"));
-    EXPECT_EQ(composition.at("prgCue"), stored.at("compositions").at(0).at("prgCue"));
+    EXPECT_EQ(composition.at("cueLight"), stored.at("compositions").at(0).at("cueLight"));
     // Decoding what was written gives the same bytes again.
     EXPECT_EQ(PortableSettings::decode(written)->encode().dump(), written.dump());
 }

@@ -1,8 +1,7 @@
 // Every registered connection and widget kind can be edited and looked at:
 // an editor is registered for it (the settings window asks the registry, so
 // a kind without one shows none) and the gallery draws that editor, under a
-// name made from the kind. The kinds whose editors are still to come are
-// named here, and must really lack both, so the list shrinks as they land.
+// name made from the kind.
 #include "models/layout/LayoutTestSupport.h"
 #include "models/layout/widgets/WidgetKindRegistry.h"
 #include "models/network/ConnectionTypeRegistry.h"
@@ -14,15 +13,11 @@
 
 #include <algorithm>
 #include <cctype>
-#include <set>
 #include <string>
 #include <string_view>
 
 namespace kestrin {
 namespace {
-
-const std::set<ConnectionKind> connectionEditorsToCome{ConnectionKind::prg, ConnectionKind::showMotion};
-const std::set<WidgetKind> widgetEditorsToCome{};
 
 // A kind's case name in the gallery's spelling: "absoluteIO" is "absolute-io".
 std::string galleryWords(std::string_view caseName) {
@@ -50,10 +45,6 @@ TEST(KindEditors, EveryConnectionKindHasAnEditorAndAGalleryScreen) {
         const std::string screen = "connection-editor-" + galleryWords(caseName(kind));
         SCOPED_TRACE(screen);
         const bool editor = ConnectionEditors::maker(kind) != nullptr;
-        if (connectionEditorsToCome.count(kind)) {
-            EXPECT_FALSE(editor || inGallery(screen)) << "its editor has come: take the kind off the list";
-            continue;
-        }
         EXPECT_TRUE(editor) << "no editor is registered for the kind";
         EXPECT_TRUE(inGallery(screen)) << "the gallery draws no screen of that name";
     }
@@ -67,10 +58,6 @@ TEST(KindEditors, EveryWidgetKindHasAnEditorAndAGalleryScreen) {
         const std::string screen = galleryWords(caseName(kind)) + "-widget-editor";
         SCOPED_TRACE(screen);
         const bool editor = WidgetEditors::maker(kind) != nullptr;
-        if (widgetEditorsToCome.count(kind)) {
-            EXPECT_FALSE(editor || inGallery(screen)) << "its editor has come: take the kind off the list";
-            continue;
-        }
         EXPECT_TRUE(editor) << "no editor is registered for the kind";
         EXPECT_TRUE(inGallery(screen)) << "the gallery draws no screen of that name";
     }

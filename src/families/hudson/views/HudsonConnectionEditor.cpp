@@ -3,21 +3,14 @@
 #include "app/AppCoordinator.h"
 #include "families/hudson/model/HudsonConnection.h"
 #include "views/connections/ConnectionEditorRows.h"
+#include "views/connections/CueObservationToggles.h"
 #include "views/connections/ConnectionEditors.h"
 #include "views/settings/SettingsPages.h"
 
 namespace kestrin {
 
 namespace {
-QString text(const char* key) { return localized(key); }
-
-using Flag = bool (HudsonConnection::*)() const;
-using SetFlag = void (HudsonConnection::*)(bool);
-
-CueObservationToggle toggle(HudsonConnection& connection, const char* key, Flag get, SetFlag set) {
-    return {text(key), bindConnection<bool>(connection, [get](HudsonConnection& c) { return (c.*get)(); },
-                                            [set](HudsonConnection& c, bool on) { (c.*set)(on); })};
-}
+constexpr auto toggle = &cueObservationToggle<HudsonConnection>;
 } // namespace
 
 HudsonConnectionEditor::HudsonConnectionEditor(HudsonConnection& connection, NetworkModel& networkModel,

@@ -82,7 +82,7 @@ void PRGConnectionHandler::refreshWidgets() {
     if (received || elapsed) {
         feeds->queue()->async([feeds, connectionId = connectionId(), received, elapsed] {
             for (const auto& feed : feeds->feeds(connectionId))
-                if (auto handler = std::dynamic_pointer_cast<PRGElapsedWidgetHandler>(feed))
+                if (auto handler = std::dynamic_pointer_cast<WidgetPRGElapsedHandler>(feed))
                     handler->setElapsed(received, elapsed);
         });
     }

@@ -47,7 +47,7 @@ public:
 
 // The elapsed widget also takes, when the widgets are refreshed, when the
 // current cue arrived and how long the one before it stood (seconds).
-class PRGElapsedWidgetHandler : public WidgetPRGCueHandler {
+class WidgetPRGElapsedHandler : public WidgetPRGCueHandler {
 public:
     virtual void setElapsed(std::optional<PRGTime> lastCue, std::optional<double> previousTime) = 0;
 };

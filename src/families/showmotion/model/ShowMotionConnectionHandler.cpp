@@ -114,7 +114,7 @@ void ShowMotionConnectionHandler::refreshWidgets() {
         if (current.previousTransition) previousTime = current.previousTransition->duration();
         feeds->queue()->async([feeds, connectionId = connectionId(), lastCue, previousTime] {
             for (const auto& feed : feeds->feeds(connectionId))
-                if (auto handler = std::dynamic_pointer_cast<ShowMotionElapsedWidgetHandler>(feed))
+                if (auto handler = std::dynamic_pointer_cast<WidgetShowMotionElapsedHandler>(feed))
                     handler->setElapsed(lastCue, previousTime);
         });
     }
@@ -129,7 +129,7 @@ void ShowMotionConnectionHandler::deliverCue(const std::optional<ShowMotionCue>&
         for (const auto& feed : feeds->feeds(connectionId)) {
             if (auto handler = std::dynamic_pointer_cast<WidgetShowMotionCueHandler>(feed); handler && cue)
                 handler->update(*cue);
-            if (auto handler = std::dynamic_pointer_cast<ShowMotionElapsedWidgetHandler>(feed); handler && elapsed)
+            if (auto handler = std::dynamic_pointer_cast<WidgetShowMotionElapsedHandler>(feed); handler && elapsed)
                 handler->updateElapsed(*elapsed);
         }
     });

@@ -45,7 +45,7 @@ public:
 
 // The elapsed widget: the running or completed cue, and on a refresh when it
 // arrived and how long the previous one stood.
-class ShowMotionElapsedWidgetHandler : public ConnectionWidgetFeed {
+class WidgetShowMotionElapsedHandler : public ConnectionWidgetFeed {
 public:
     virtual void updateElapsed(const ShowMotionCue& cue) = 0;
     virtual void setElapsed(std::optional<ShowMotionTime> lastCue, std::optional<double> previousTime) = 0;

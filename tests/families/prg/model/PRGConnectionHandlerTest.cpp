@@ -37,7 +37,7 @@ struct Elapsed {
     std::optional<double> previousTime;
 };
 
-class FakeElapsedWidget : public PRGElapsedWidgetHandler {
+class FakeElapsedWidget : public WidgetPRGElapsedHandler {
 public:
     void update(const PRGCueProvider& cue) override { cues_.add(cue); }
     void setElapsed(std::optional<PRGTime> lastCue, std::optional<double> previousTime) override {

@@ -36,7 +36,7 @@ struct Elapsed {
     std::optional<double> previousTime;
 };
 
-class FakeElapsedWidget : public ShowMotionElapsedWidgetHandler {
+class FakeElapsedWidget : public WidgetShowMotionElapsedHandler {
 public:
     void updateElapsed(const ShowMotionCue& cue) override { cues_.add(cue); }
     void setElapsed(std::optional<ShowMotionTime> lastCue, std::optional<double> previousTime) override {

@@ -212,13 +212,13 @@ TEST(CompositionStoredForm, AnOlderFormReadWithAPresetKeepsItsDrawingOrderUnderT
 TEST(CompositionStoredForm, ACarriedWidgetWithoutAnIdSurvivesEverySave) {
     Json stored = fixture();
     // A kind no family draws yet, stored without an id the list could name.
-    stored["showMotionCue"] = Json::array({Json{{"something", "else"}}});
+    stored["cueLight"] = Json::array({Json{{"something", "else"}}});
     const auto first = Composition::decode(stored, std::nullopt, nullptr);
     ASSERT_EQ(first->widgets().size(), 3u);
     const auto second = Composition::decode(first->encode(), std::nullopt, nullptr);
     ASSERT_EQ(second->widgets().size(), 3u);
-    EXPECT_EQ(second->widgets()[2]->kind(), WidgetKind::showMotionCue);
-    EXPECT_EQ(second->encode()["showMotionCue"], stored["showMotionCue"]);
+    EXPECT_EQ(second->widgets()[2]->kind(), WidgetKind::cueLight);
+    EXPECT_EQ(second->encode()["cueLight"], stored["cueLight"]);
 }
 
 TEST(CompositionStoredForm, ACompositionWithoutANumberKeepsHavingNone) {

@@ -364,7 +364,7 @@ TEST(CompositionStoredForm, UnknownKindsAndKeysAreWrittenBackUnchanged) {
         "resolutionPreset": 0,
         "resolution": {"width": 2000, "height": 1000},
         "defaultForResolution": true,
-        "prgCue": [{"id": "0A8C7C33-2B89-4C0D-9E64-5A1B7E1D0C11", "name": "Cue", "enabled": true,
+        "cueLight": [{"id": "0A8C7C33-2B89-4C0D-9E64-5A1B7E1D0C11", "name": "Cue", "enabled": true,
                     "location": [10, 20], "size": [480, 240], "cueList": 7, "unknownToUs": "kept"}],
         "qLabLatestElapsed": [{"something": "else entirely"}],
         "widgetsZOrder": ["0A8C7C33-2B89-4C0D-9E64-5A1B7E1D0C11"]
@@ -374,7 +374,7 @@ TEST(CompositionStoredForm, UnknownKindsAndKeysAreWrittenBackUnchanged) {
     EXPECT_EQ(composition->resolution(), Resolution(2000, 1000));
     EXPECT_EQ(composition->grid().spacing(), CompositionGrid::make(2000, 1000).spacing());
     const Json written = composition->encode();
-    EXPECT_EQ(written["prgCue"], stored["prgCue"]);
+    EXPECT_EQ(written["cueLight"], stored["cueLight"]);
     EXPECT_EQ(written["qLabLatestElapsed"], stored["qLabLatestElapsed"]);
     EXPECT_EQ(written["futureSetting"], stored["futureSetting"]);
     EXPECT_EQ(written["resolution"], stored["resolution"]);
@@ -386,8 +386,8 @@ TEST(CompositionStoredForm, UnknownKindsAndKeysAreWrittenBackUnchanged) {
     // A carried widget still follows edits of what the framework understands.
     auto& opaque = *composition->widgets()[0];
     opaque.placement().setLocation(QPointF(30, 40));
-    EXPECT_EQ(composition->encode()["prgCue"][0]["location"], Json::parse("[30.0, 40.0]"));
-    EXPECT_EQ(composition->encode()["prgCue"][0]["unknownToUs"], "kept");
+    EXPECT_EQ(composition->encode()["cueLight"][0]["location"], Json::parse("[30.0, 40.0]"));
+    EXPECT_EQ(composition->encode()["cueLight"][0]["unknownToUs"], "kept");
 }
 
 TEST(CompositionStoredForm, AnOlderFormWithAPresetRenewsWidgetIds) {
@@ -433,7 +433,7 @@ TEST(Composition, AddDuplicateAndConvertEnableThroughTheSetter) {
     CountingWidgetDocument document;
     Composition hd(&document, QSizeF(1920, 1080), {}, {}, {});
     Composition uhd(&document, QSizeF(3840, 2160), {}, {}, {});
-    EXPECT_EQ(hd.addWidget(WidgetKind::prgCue), nullptr); // no family yet
+    EXPECT_EQ(hd.addWidget(WidgetKind::cueLight), nullptr); // no family yet
     const auto added = hd.addWidget(testKind);
     ASSERT_TRUE(added);
     EXPECT_TRUE(added->enabled());
