@@ -356,7 +356,14 @@ TEST(WidgetStoredForm, PlacementRefusesWhatNoBoxHas) {
 }
 
 TEST(CompositionStoredForm, UnknownKindsAndKeysAreWrittenBackUnchanged) {
-    const Json stored = Json::parse(R"({
+    // Beside the PRG cue below, a second kind no family registers yet, whose
+    // widget without an id is carried through as it was read.
+    std::optional<WidgetKind> unregistered;
+    for (const auto kind : allWidgetKinds())
+        if (kind != WidgetKind::prgCue && !WidgetKindRegistry::shared().entry(kind)) unregistered = kind;
+    if (!unregistered) GTEST_SKIP() << "every other widget kind is registered";
+    const std::string carriedKey = Composition::storedKey(*unregistered);
+    Json stored = Json::parse(R"({
         "id": "5C2E9F0E-7C36-4E1B-9A7D-2B4D3F2E1A10",
         "name": "Main",
         "futureSetting": {"nested": [1, 2, 3]},
@@ -366,16 +373,16 @@ TEST(CompositionStoredForm, UnknownKindsAndKeysAreWrittenBackUnchanged) {
         "defaultForResolution": true,
         "prgCue": [{"id": "0A8C7C33-2B89-4C0D-9E64-5A1B7E1D0C11", "name": "Cue", "enabled": true,
                     "location": [10, 20], "size": [480, 240], "cueList": 7, "unknownToUs": "kept"}],
-        "qLabLatestElapsed": [{"something": "else entirely"}],
         "widgetsZOrder": ["0A8C7C33-2B89-4C0D-9E64-5A1B7E1D0C11"]
     })");
+    stored[carriedKey] = Json::parse(R"([{"something": "else entirely"}])");
     const auto composition = Composition::decode(stored, std::nullopt, nullptr);
     ASSERT_EQ(composition->widgets().size(), 2u);
     EXPECT_EQ(composition->resolution(), Resolution(2000, 1000));
     EXPECT_EQ(composition->grid().spacing(), CompositionGrid::make(2000, 1000).spacing());
     const Json written = composition->encode();
     EXPECT_EQ(written["prgCue"], stored["prgCue"]);
-    EXPECT_EQ(written["qLabLatestElapsed"], stored["qLabLatestElapsed"]);
+    EXPECT_EQ(written[carriedKey], stored[carriedKey]);
     EXPECT_EQ(written["futureSetting"], stored["futureSetting"]);
     EXPECT_EQ(written["resolution"], stored["resolution"]);
     // The stored drawing order comes first; the widget it leaves out is drawn on top.
