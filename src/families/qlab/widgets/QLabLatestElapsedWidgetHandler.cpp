@@ -1,6 +1,7 @@
 #include "families/qlab/widgets/QLabLatestElapsedWidgetHandler.h"
 
 #include "families/qlab/widgets/QLabActiveCueRows.h"
+#include "families/qlab/widgets/QLabSingleCueWidgetHandlers.h"
 #include "foundation/LocalizedStringResource.h"
 
 #include <algorithm>
@@ -42,7 +43,16 @@ void QLabLatestElapsedWidgetHandler::valuesWillChange(const QLabLatestChoice& fr
     if (from != to) state_ = {};
 }
 
+bool QLabLatestElapsedWidgetHandler::isWarning() const {
+    return qLabSingleCueWarning(connectionCondition(), values().cueList).has_value();
+}
+
+void QLabLatestElapsedWidgetHandler::conditionDidChange() {
+    if (auto warning = qLabSingleCueWarning(connectionCondition(), values().cueList)) setText(std::move(*warning));
+}
+
 void QLabLatestElapsedWidgetHandler::showPrevious() {
+    if (isWarning()) return;
     showOrPlaceholder([&] {
         const auto& s = state_;
         if (!s.previousCue || !s.previousList || !s.previousTime) return noPreviousWarning();
@@ -51,7 +61,7 @@ void QLabLatestElapsedWidgetHandler::showPrevious() {
 }
 
 void QLabLatestElapsedWidgetHandler::update(const QLabLatestCues& latestCues, const QString& listName) {
-    if (!connectionCondition().letsDataThrough()) return;
+    if (!connectionCondition().letsDataThrough() || isWarning()) return;
     const auto found = latestCues.find(values().cueType);
     if (found == latestCues.end()) return;
     const auto& cue = found->second;
@@ -59,7 +69,7 @@ void QLabLatestElapsedWidgetHandler::update(const QLabLatestCues& latestCues, co
     if (!start) {
         // What was kept stays for the next cue that starts.
         state_.latestMissing = true;
-        show(previous() ? noPreviousWarning() : noLatestWarning());
+        if (!isWarning()) show(previous() ? noPreviousWarning() : noLatestWarning());
         return;
     }
     auto& s = state_;
@@ -106,7 +116,7 @@ void QLabLatestElapsedWidgetHandler::configure(const Settings& settings, const R
 void QLabLatestElapsedWidgetHandler::tick(std::chrono::system_clock::time_point) {
     if (previous()) return;
     const auto& s = state_;
-    if (!s.lastTime || !s.lastList || s.latestMissing) return;
+    if (!s.lastTime || !s.lastList || s.latestMissing || isWarning()) return;
     showOrPlaceholder([&] { return fillTemplate(*s.lastList, secondsBetween(*s.lastTime, now())); });
 }
 

@@ -52,8 +52,11 @@ public:
 
 protected:
     void valuesWillChange(const QLabLatestChoice& from, const QLabLatestChoice& to) override;
+    void conditionDidChange() override;
 
 private:
+    // The connection's or the list's warning stands in place of any time.
+    bool isWarning() const;
     void showPrevious();
 
     QLabLatestElapsedState state_;

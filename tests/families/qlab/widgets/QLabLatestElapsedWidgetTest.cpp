@@ -117,6 +117,20 @@ TEST(QLabLatestElapsedWidgetHandler, ShowsTheConnectionPlaceholderInsteadOfATime
     // Data from a connection that is switched off is not taken.
     EXPECT_FALSE(f.handler->state().lastCue);
     EXPECT_EQ(f.text(), f.host->condition.placeholderText());
+
+    // Connected again with a cue, then lost: the clock leaves the warning alone.
+    f.host->condition = Condition::available(ConnectionStatus::connected());
+    f.refresh();
+    f.push(audio(latestCue("1", Time{})));
+    f.now = Time{} + 2s;
+    EXPECT_EQ(f.tick(), elapsedTitle() + "02.00");
+    f.host->condition = Condition::available(ConnectionStatus::disconnected());
+    f.refresh();
+    EXPECT_EQ(f.tick(), L("WIDGET_QLAB_NO_CONNECTION_WARNING"));
+    f.host->condition = Condition::available(ConnectionStatus::connected());
+    f.refresh();
+    f.now += 1s;
+    EXPECT_EQ(f.tick(), elapsedTitle() + "03.00");
 }
 
 TEST(QLabLatestElapsedWidget, TemplatesFollowPreviousAndTheStyle) {
