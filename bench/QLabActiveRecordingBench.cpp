@@ -141,6 +141,11 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     const int seconds = bench::argument(argc, argv, 1, 8);
     const int rounds = bench::argument(argc, argv, 2, 3);
+    // KESTRIN_BENCH_SIDE=with or without: that side alone, once (for a profiler).
+    if (const auto side = qgetenv("KESTRIN_BENCH_SIDE"); !side.isEmpty()) {
+        fmt::print("{}: {:.2f} s CPU\n", side.toStdString(), run(side == "with", seconds));
+        return 0;
+    }
     double with = 0, without = 0;
     for (int round = 0; round < rounds; ++round) {
         // Alternate which side goes first, so a neighbour's burst falls on both.

@@ -20,6 +20,40 @@ inline std::uint8_t redDifferenceOf(int a, int r, int g, int b) {
     return static_cast<std::uint8_t>(std::clamp((128 * 256 * a / 255 + 112 * r - 102 * g - 10 * b + 128) >> 8, 0, 255));
 }
 
+// One row of premultiplied BGRA to luma and alpha; vectorized, with an
+// AVX2 version where the processor has it.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+__attribute__((optimize("O3"), target_clones("avx2", "default")))
+#endif
+void lumaRow(const std::uint8_t* __restrict bgra, std::uint8_t* __restrict luma, std::uint8_t* __restrict alpha,
+             std::int64_t count) {
+    for (std::int64_t i = 0; i < count; ++i) {
+        const auto* p = bgra + i * 4;
+        luma[i] = lumaOf(p[3], p[2], p[1], p[0]);
+        alpha[i] = p[3];
+    }
+}
+
+// Two rows of premultiplied BGRA to the chroma and alpha of each 2 x 2 block.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+__attribute__((optimize("O3"), target_clones("avx2", "default")))
+#endif
+void chromaRow(const std::uint8_t* __restrict top, const std::uint8_t* __restrict bottom, std::uint8_t* __restrict u,
+               std::uint8_t* __restrict v, std::uint8_t* __restrict alpha, std::int64_t count) {
+    for (std::int64_t i = 0; i < count; ++i) {
+        const auto* p = top + i * 8;
+        const auto* q = bottom + i * 8;
+        const auto mean = [&](int k) { return (p[k] + p[k + 4] + q[k] + q[k + 4] + 2) / 4; };
+        const int a = mean(3);
+        const int r = mean(2);
+        const int g = mean(1);
+        const int b = mean(0);
+        u[i] = blueDifferenceOf(a, r, g, b);
+        v[i] = redDifferenceOf(a, r, g, b);
+        alpha[i] = static_cast<std::uint8_t>(a);
+    }
+}
+
 // dst = value + dst * (255 - alpha) / 255 over one row, the division rounded
 // exactly for 0 ... 255 * 255; vectorized, with an
 // AVX2 version where the processor has it.
@@ -163,52 +197,24 @@ std::shared_ptr<const PixelBufferLayer> PixelBufferLayer::make(const std::uint8_
     layer->height_ = (height + shiftY + 1) / 2 * 2;
     const std::int64_t w = layer->width_;
     const std::int64_t h = layer->height_;
-    auto sample = [&](std::int64_t row, std::int64_t column, int out[4]) {
-        const std::int64_t r = row - shiftY;
-        const std::int64_t c = column - shiftX;
-        if (r < 0 || c < 0 || r >= height || c >= width) {
-            out[0] = out[1] = out[2] = out[3] = 0;
-            return;
-        }
-        const auto* p = pixel(r, c);
-        out[0] = p[3];
-        out[1] = p[2];
-        out[2] = p[1];
-        out[3] = p[0];
-    };
+    // The image placed in a transparent w x h frame, so that the rows below
+    // run without a test per pixel.
+    std::vector<std::uint8_t> padded(static_cast<std::size_t>(w * h * 4), 0);
+    for (std::int64_t row = 0; row < height; ++row) {
+        std::copy_n(pixel(row, 0), std::int64_t{width} * 4,
+                    padded.data() + ((row + shiftY) * w + shiftX) * 4);
+    }
     Plane luma{std::vector<std::uint8_t>(static_cast<std::size_t>(w * h)), std::vector<std::uint8_t>(static_cast<std::size_t>(w * h)), w, h, 1, {}};
     for (std::int64_t row = 0; row < h; ++row) {
-        for (std::int64_t column = 0; column < w; ++column) {
-            int argb[4];
-            sample(row, column, argb);
-            luma.values[static_cast<std::size_t>(row * w + column)] = lumaOf(argb[0], argb[1], argb[2], argb[3]);
-            luma.alpha[static_cast<std::size_t>(row * w + column)] = static_cast<std::uint8_t>(argb[0]);
-        }
+        lumaRow(padded.data() + row * w * 4, luma.values.data() + row * w, luma.alpha.data() + row * w, w);
     }
     const std::int64_t cw = w / 2;
     const std::int64_t ch = h / 2;
     std::vector<std::uint8_t> u(static_cast<std::size_t>(cw * ch)), v(u.size()), a(u.size());
     for (std::int64_t row = 0; row < ch; ++row) {
-        for (std::int64_t column = 0; column < cw; ++column) {
-            int sum[4] = {0, 0, 0, 0};
-            for (int dy = 0; dy < 2; ++dy) {
-                for (int dx = 0; dx < 2; ++dx) {
-                    int argb[4];
-                    sample(row * 2 + dy, column * 2 + dx, argb);
-                    for (int k = 0; k < 4; ++k) {
-                        sum[k] += argb[k];
-                    }
-                }
-            }
-            const int alpha = (sum[0] + 2) / 4;
-            const int r = (sum[1] + 2) / 4;
-            const int g = (sum[2] + 2) / 4;
-            const int b = (sum[3] + 2) / 4;
-            const auto index = static_cast<std::size_t>(row * cw + column);
-            u[index] = blueDifferenceOf(alpha, r, g, b);
-            v[index] = redDifferenceOf(alpha, r, g, b);
-            a[index] = static_cast<std::uint8_t>(alpha);
-        }
+        const std::int64_t at = row * cw;
+        chromaRow(padded.data() + row * 2 * w * 4, padded.data() + (row * 2 + 1) * w * 4, u.data() + at, v.data() + at,
+                  a.data() + at, cw);
     }
     layer->planes_.push_back(std::move(luma));
     if (format == PixelFormat::nv12) {

@@ -375,6 +375,15 @@ TEST(PixelBufferLayer, YuvLayersBlendLumaAndChroma) {
         EXPECT_EQ(y.data[2 * y.stride + 2], 16); // the transparent padding
         EXPECT_EQ(y.data[2 * y.stride + 6], 16);
         EXPECT_EQ(y.data[1 * y.stride + 3], 16);
+        // At an odd row too the layer starts a row above, that row transparent.
+        const auto low = PixelBufferLayer::make(solid(1, 2, qRgba(255, 255, 255, 255)), 7, 5, format);
+        EXPECT_EQ(low->y(), 4);
+        EXPECT_EQ(low->height(), 4);
+        ASSERT_TRUE(low->blend(*frame));
+        EXPECT_EQ(y.data[4 * y.stride + 7], 16);
+        EXPECT_EQ(y.data[5 * y.stride + 7], 235);
+        EXPECT_EQ(y.data[6 * y.stride + 7], 235);
+        EXPECT_EQ(y.data[7 * y.stride + 7], 16);
         // White has no colour difference whatever the alpha.
         const auto& c = frame->plane(1);
         const std::int64_t chromaColumn = format == PixelFormat::nv12 ? 2 : 1;

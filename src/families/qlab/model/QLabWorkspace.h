@@ -82,6 +82,9 @@ public:
     bool canView() const noexcept { return canView_.load(); }
     PasscodeValidity passcodeValidity() const noexcept { return passcodeValidity_; }
     const std::vector<QLabCueListEntry>& cueLists() const noexcept { return cueLists_; }
+    // Set by the session from the server's lists; the gallery's pictures and
+    // the views' tests set them without one.
+    void setCueLists(std::vector<QLabCueListEntry> lists);
     // Told after any change of the state above.
     void setChangeObserver(std::function<void()> observer) { changed_ = std::move(observer); }
 
@@ -165,7 +168,6 @@ private:
     std::vector<std::shared_ptr<QLabWorkspaceEventDelegate>> liveHandlers();
 
     // Main thread.
-    void setCueLists(std::vector<QLabCueListEntry> lists);
     void setViewPermissionFromThump(QLabReplyStatus status);
     void notifyChanged() const;
     bool isSessionWanted() const noexcept { return sessionWanted_.load(); }

@@ -1,6 +1,7 @@
 #include "families/qlab/widgets/QLabSingleCueWidgetHandlers.h"
 
 #include "families/qlab/widgets/QLabActiveCueRows.h"
+#include "foundation/LocalizedStringResource.h"
 
 #include <cmath>
 
@@ -21,6 +22,14 @@ QString timeText(double seconds) {
 }
 
 } // namespace
+
+std::optional<QString> qLabSingleCueWarning(const WidgetHandlerConnectionCondition& condition, const QUuid& cueList) {
+    if (!condition.letsDataThrough()) return std::nullopt;
+    if (condition.status()->statusCase() != ConnectionStatus::Case::connected)
+        return localized("WIDGET_QLAB_NO_CONNECTION_WARNING");
+    if (cueList == qLabPlaceholderCueListId()) return localized("WIDGET_QLAB_NO_LIST_ASSIGNED_WARNING");
+    return std::nullopt;
+}
 
 std::optional<QString> qLabSingleCueValue(int rawValue, const QLabSingleCuePush& push, const QString& customLabel) {
     using C = QLabLatestCustomComponent;
@@ -45,8 +54,23 @@ std::optional<QString> qLabSingleCueValue(int rawValue, const QLabSingleCuePush&
 
 void QLabLatestWidgetHandler::update(const QLabLatestCues& latestCues, const QString& listName) {
     const auto found = latestCues.find(values().cueType);
-    last_ = QLabSingleCuePush{found == latestCues.end() ? std::nullopt : found->second, listName};
+    // A list without a cue of the type says nothing of it.
+    if (found == latestCues.end()) return;
+    last_ = QLabSingleCuePush{found->second, listName};
+    show();
+}
+
+void QLabLatestWidgetHandler::show() {
+    if (!last_ || qLabSingleCueWarning(connectionCondition(), values().cueList)) return;
     showCue(*last_);
+}
+
+void QLabLatestWidgetHandler::conditionDidChange() {
+    if (auto warning = qLabSingleCueWarning(connectionCondition(), values().cueList))
+        setText(std::move(*warning));
+    else if (last_ && connectionCondition().letsDataThrough())
+        // What came while the warning stood.
+        setText(WidgetHandlerTextFormatter::shown(fillTemplate(*last_)));
 }
 
 void QLabLatestWidgetHandler::configure(const Settings& settings, const Resolution& resolution) {
@@ -54,7 +78,7 @@ void QLabLatestWidgetHandler::configure(const Settings& settings, const Resoluti
     CueRecordTextHandler::configure(settings, resolution);
     // Another list or type waits for its own push; an edit of the looks shows the last one again.
     if (!sameSelection) last_.reset();
-    if (last_) showCue(*last_);
+    show();
 }
 
 std::optional<QString> QLabLatestWidgetHandler::componentValue(int rawValue, const QLabSingleCuePush& push) const {
@@ -69,8 +93,16 @@ void QLabPlayheadWidgetHandler::update(const std::optional<QLabActiveCue>& playh
     show();
 }
 
+void QLabPlayheadWidgetHandler::conditionDidChange() {
+    if (auto warning = qLabSingleCueWarning(connectionCondition(), values().cueList))
+        setText(std::move(*warning));
+    else if (listName_ && connectionCondition().letsDataThrough())
+        setText(WidgetHandlerTextFormatter::shown(
+            fillTemplate(QLabSingleCuePush{values().previous ? previous_ : playhead_, *listName_})));
+}
+
 void QLabPlayheadWidgetHandler::show() {
-    if (!listName_) return;
+    if (!listName_ || qLabSingleCueWarning(connectionCondition(), values().cueList)) return;
     showCue(QLabSingleCuePush{values().previous ? previous_ : playhead_, *listName_});
 }
 

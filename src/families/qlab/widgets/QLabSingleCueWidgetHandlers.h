@@ -13,6 +13,12 @@ struct QLabSingleCuePush {
     QString listName;
 };
 
+// What a QLab single-cue widget shows in place of its cue while the
+// connection is not up ("Not connected to QLab") or, up, while the widget
+// follows no cue list; none while the cue is shown, or while the shared
+// placeholder of an unassigned or disabled connection stands.
+std::optional<QString> qLabSingleCueWarning(const WidgetHandlerConnectionCondition& condition, const QUuid& cueList);
+
 // The template of a latest-cue or playhead widget filled from one cue: the
 // server's texts on one plain line (notes may keep their lines), times that
 // QLab did not report left empty.
@@ -30,7 +36,12 @@ public:
     void configure(const Settings& settings, const Resolution& resolution);
     std::optional<QString> componentValue(int rawValue, const QLabSingleCuePush& push) const override;
 
+protected:
+    void conditionDidChange() override;
+
 private:
+    void show();
+
     std::optional<QLabSingleCuePush> last_;
 };
 
@@ -43,6 +54,9 @@ public:
                 const QString& listName) override;
     void configure(const Settings& settings, const Resolution& resolution);
     std::optional<QString> componentValue(int rawValue, const QLabSingleCuePush& push) const override;
+
+protected:
+    void conditionDidChange() override;
 
 private:
     std::optional<QLabActiveCue> playhead_;

@@ -37,7 +37,9 @@ const WidgetStyleTable<QLabLatestStyle, CuePresetStyle<QLabLatestStyle, C>>& sha
     return table;
 }
 
-std::vector<FieldChoice> cueTypeChoices() {
+} // namespace
+
+std::vector<FieldChoice> qLabCueTypeChoices() {
     std::vector<FieldChoice> choices;
     for (const auto type : QLabCueTypes::selectableCases()) {
         const auto title = QLabCueTypes::title(type);
@@ -45,8 +47,6 @@ std::vector<FieldChoice> cueTypeChoices() {
     }
     return choices;
 }
-
-} // namespace
 
 const WidgetComponentFamily& qLabLatestCustomComponents() {
     static const auto family = [] {
@@ -103,7 +103,7 @@ const WidgetKindDescription& QLabLatestWidget::description() {
                           static_cast<std::int64_t>(C::name)},
         .storedKeys = {"style", "customLabel", "cueType", "cueList"},
         .formFields = {widgetFormField<W, QLabCueType>("cueType",
-                                                       fieldforms::choice("WIDGET_QLAB_CUE_TYPE_LABEL", cueTypeChoices),
+                                                       fieldforms::choice("WIDGET_QLAB_CUE_TYPE_LABEL", qLabCueTypeChoices),
                                                        "qLabCueTypePicker", &W::cueType, &W::setCueType,
                                                        &W::cueTypeChanged)},
         .defaultStyle = static_cast<int>(QLabLatestStyle::numberName),
@@ -131,6 +131,14 @@ void QLabLatestWidget::setCueType(QLabCueType type) {
 }
 void QLabLatestWidget::setCueList(const QUuid& list) {
     changeValue(&QLabLatestChoice::cueList, list, &QLabLatestWidget::cueListChanged);
+}
+void QLabLatestWidget::connectionDidChange() {
+    setCueList(qLabPlaceholderCueListId());
+    DescribedCueWidget::connectionDidChange();
+}
+void QLabPlayheadWidget::connectionDidChange() {
+    setCueList(qLabPlaceholderCueListId());
+    DescribedCueWidget::connectionDidChange();
 }
 void QLabPlayheadWidget::setPrevious(bool previous) {
     changeValue(&QLabPlayheadChoice::previous, previous, &QLabPlayheadWidget::previousChanged);

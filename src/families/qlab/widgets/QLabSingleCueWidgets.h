@@ -17,6 +17,9 @@ enum class QLabLatestCustomComponent : std::int64_t {
 };
 const WidgetComponentFamily& qLabLatestCustomComponents();
 
+// The cue types a single-cue widget may follow, by QLab's own names.
+std::vector<FieldChoice> qLabCueTypeChoices();
+
 enum class QLabLatestStyle : int { number = 1, numberName = 2, numberNameTiming = 3, custom = 9999 };
 
 // The list (and for the latest cue, the cue type) a single-cue widget follows.
@@ -50,6 +53,8 @@ public:
     void setCueType(QLabCueType type);
     const QUuid& cueList() const noexcept { return values().cueList; }
     void setCueList(const QUuid& list);
+    // A widget moved to another connection follows no list of it yet.
+    void connectionDidChange() override;
 
 Q_SIGNALS:
     void cueTypeChanged();
@@ -70,6 +75,7 @@ public:
     void setPrevious(bool previous);
     const QUuid& cueList() const noexcept { return values().cueList; }
     void setCueList(const QUuid& list);
+    void connectionDidChange() override;
 
 Q_SIGNALS:
     void previousChanged();

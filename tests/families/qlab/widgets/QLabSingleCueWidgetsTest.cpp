@@ -7,6 +7,8 @@
 #include "families/qlab/widgets/QLabSingleCueWidgetHandlers.h"
 #include "families/qlab/widgets/QLabSingleCueWidgets.h"
 
+#include "foundation/LocalizedStringResource.h"
+
 #include <gtest/gtest.h>
 
 using namespace kestrin;
@@ -32,6 +34,7 @@ QLabActiveCue cue(const char* number, const char* name) {
 TEST(QLabLatestWidgetHandler, ShowsTheLatestCueOfItsTypeAndKeepsItThroughAnEdit) {
     TextHandlerFixture<QLabLatestWidget, QLabLatestWidgetHandler> f(Condition::available(ConnectionStatus::connected()));
     f.widget->setStyle(QLabLatestStyle::numberNameTiming);
+    f.widget->setCueList(QUuid::createUuid());
     f.make();
     QLabLatestCues cues{{QLabCueType::audio, cue("4", "Rain\nfalls")}, {QLabCueType::video, cue("9", "Clip")}};
     f.onQueue([&] { f.handler->update(cues, QStringLiteral("Main")); });
@@ -52,6 +55,7 @@ TEST(QLabLatestWidgetHandler, ShowsTheLatestCueOfItsTypeAndKeepsItThroughAnEdit)
 TEST(QLabPlayheadWidgetHandler, ShowsThePlayheadOrTheCueBeforeIt) {
     TextHandlerFixture<QLabPlayheadWidget, QLabPlayheadWidgetHandler> f(
         Condition::available(ConnectionStatus::connected()));
+    f.widget->setCueList(QUuid::createUuid());
     f.make();
     f.onQueue([&] { f.handler->update(cue("2", "Next"), cue("1", "Done"), QStringLiteral("Main")); });
     EXPECT_EQ(f.text(), QStringLiteral("2 Next"));
@@ -60,6 +64,43 @@ TEST(QLabPlayheadWidgetHandler, ShowsThePlayheadOrTheCueBeforeIt) {
     EXPECT_EQ(f.text(), QStringLiteral("1 Done"));
     f.onQueue([&] { f.handler->update(std::nullopt, std::nullopt, QStringLiteral("Main")); });
     EXPECT_EQ(f.text(), QStringLiteral(" "));
+}
+
+// While QLab is not reachable, or the widget follows no list, a warning
+// stands in place of the cue, and the cue kept comes back once both are.
+TEST(QLabLatestWidgetHandler, WarnsWhileNotConnectedOrWithoutAList) {
+    const QUuid list = QUuid::createUuid();
+    struct Case {
+        const char* name;
+        ConnectionStatus status;
+        bool withList;
+        const char* warning;
+    };
+    const std::vector<Case> cases{
+        {"disconnected", ConnectionStatus::disconnected(), true, "WIDGET_QLAB_NO_CONNECTION_WARNING"},
+        {"listening", ConnectionStatus::listening(), true, "WIDGET_QLAB_NO_CONNECTION_WARNING"},
+        {"connected with errors", ConnectionStatus::connectedErrors(), true, "WIDGET_QLAB_NO_CONNECTION_WARNING"},
+        {"no list", ConnectionStatus::connected(), false, "WIDGET_QLAB_NO_LIST_ASSIGNED_WARNING"},
+    };
+    for (const auto& c : cases) {
+        TextHandlerFixture<QLabLatestWidget, QLabLatestWidgetHandler> f(Condition::available(ConnectionStatus::connected()));
+        f.widget->setStyle(QLabLatestStyle::number);
+        f.widget->setCueList(list);
+        f.make();
+        f.onQueue([&] { f.handler->update({{QLabCueType::audio, cue("4", "Rain")}}, QStringLiteral("Main")); });
+        ASSERT_EQ(f.text(), QStringLiteral("4")) << c.name;
+        f.host->condition = Condition::available(c.status);
+        if (!c.withList) f.widget->setCueList(qLabPlaceholderCueListId());
+        f.reconfigure();
+        EXPECT_EQ(f.text(), localized(c.warning)) << c.name;
+        // A push meanwhile does not replace the warning.
+        f.onQueue([&] { f.handler->update({{QLabCueType::audio, cue("5", "Wind")}}, QStringLiteral("Main")); });
+        EXPECT_EQ(f.text(), localized(c.warning)) << c.name;
+        if (!c.withList) continue;
+        f.host->condition = Condition::available(ConnectionStatus::connected());
+        f.refresh();
+        EXPECT_EQ(f.text(), QStringLiteral("5")) << c.name;
+    }
 }
 
 TEST(QLabSingleCueWidgets, StoredFormsReadBackAndRefuseWhatQLabWouldNotName) {

@@ -9,6 +9,7 @@
 #include "families/qlab/model/QLabConnectionHandler.h"
 #include "families/qlab/widgets/QLabActiveWidget.h"
 #include "families/qlab/widgets/QLabActiveWidgetHandler.h"
+#include "families/qlab/widgets/QLabLatestElapsedWidgetHandler.h"
 #include "families/qlab/widgets/QLabSingleCueWidgetHandlers.h"
 #include "families/qlab/widgets/QLabSingleCueWidgets.h"
 #include "models/layout/composition/Composition.h"
@@ -18,6 +19,7 @@
 #include "models/recording/RecordingIntake.h"
 #include "models/recording/RecordingModel.h"
 #include "models/settings/PortableSettings.h"
+#include "foundation/LocalizedStringResource.h"
 
 #include "support/Fixtures.h"
 #include "support/PacedCaptureSource.h"
@@ -49,6 +51,11 @@ TEST_F(QLabActiveEndToEndTest, AGoOnTheServerShowsTheCueRunningInTheMovie) {
     cue.number = "7";
     cue.duration = 12;
     list.cues.push_back(cue);
+    test::FakeQLabCue next;
+    next.name = "Rain";
+    next.number = "8";
+    next.duration = 30;
+    list.cues.push_back(next);
     workspace.lists = {list};
     server.setWorkspaces({workspace});
 
@@ -76,8 +83,15 @@ TEST_F(QLabActiveEndToEndTest, AGoOnTheServerShowsTheCueRunningInTheMovie) {
     playhead->connection()->setConnectionId(connection->id());
     playhead->setCueList(list.id);
     playhead->setComposition(composition.get());
-    composition->setWidgets({widget, latest, playhead});
-    composition->setWidgetsZOrder({widget->id(), latest->id(), playhead->id()});
+    // How long the cue before the latest one was the latest.
+    auto elapsed =
+        QLabLatestElapsedWidget::make(true, QPointF(170, 120), QSizeF(150, 40), WidgetAlignment::topLeading, true);
+    elapsed->connection()->setConnectionId(connection->id());
+    elapsed->setCueList(list.id);
+    elapsed->setPrevious(true);
+    elapsed->setComposition(composition.get());
+    composition->setWidgets({widget, latest, playhead, elapsed});
+    composition->setWidgetsZOrder({widget->id(), latest->id(), playhead->id(), elapsed->id()});
     document->activateComposition(composition->id(), std::nullopt);
 
     auto& recording = *coordinator.recordingModel();
@@ -119,6 +133,17 @@ TEST_F(QLabActiveEndToEndTest, AGoOnTheServerShowsTheCueRunningInTheMovie) {
     server.movePlayhead(workspace.id, list.id, cue.id);
     EXPECT_TRUE(spinUntil([&] { return test::feedText<QLabPlayheadWidgetHandler>(*feeds, connection->id()) == "7 Thunder"; }, 5s))
         << test::feedText<QLabPlayheadWidgetHandler>(*feeds, connection->id()).toStdString();
+    const auto elapsedText = [&] { return test::feedText<QLabLatestElapsedWidgetHandler>(*feeds, connection->id()); };
+    EXPECT_EQ(elapsedText(), QLabLatestElapsedWidgetHandler::noPreviousWarning());
+    spinFor(500ms);
+    server.startCue(workspace.id, next.id);
+    const QString previousTitle = localized("WIDGET_COMMON_COMPONENT_FULL_PREVIOUS_ELAPSED_TITLE") + ": ";
+    ASSERT_TRUE(spinUntil([&] { return elapsedText().startsWith(previousTitle); }, 5s)) << elapsedText().toStdString();
+    const QString previousShown = elapsedText();
+    bool isNumber = false;
+    const double previousSeconds = previousShown.mid(previousTitle.size()).toDouble(&isNumber);
+    ASSERT_TRUE(isNumber) << previousShown.toStdString();
+    EXPECT_GT(previousSeconds, 0.4) << "Thunder was the latest from its GO to Rain's";
     spinFor(2500ms);
     recording.toggleRecording(RecordActionSource::user);
     ASSERT_TRUE(spinUntil([&] { return recording.recordButtonState() == RecordButtonState::stopped; }, 30s));
@@ -138,6 +163,22 @@ TEST_F(QLabActiveEndToEndTest, AGoOnTheServerShowsTheCueRunningInTheMovie) {
     const QColor rest = frame.pixelColor(10 + 290, 10 + 25);
     EXPECT_GT(std::abs(rest.green() - running.green()) + std::abs(rest.red() - running.red()), 40)
         << rest.name().toStdString();
+
+    // The previous time in the movie is the one the handler showed: the
+    // widget drawn on its own from the same two starts, against its waiting text.
+    const auto waiting = test::referenceLayer(*elapsed, Resolution(width, height));
+    const auto drawn = test::referenceLayer(*elapsed, Resolution(width, height), [&](WidgetHandler& handler) {
+        const auto start = QLabCueState::Clock::now();
+        // A millisecond past the shown hundredths, which the text cuts.
+        const auto after = start + std::chrono::microseconds(std::llround(previousSeconds * 1e6) + 1000);
+        QLabActiveCue first, second;
+        first.state = QLabCueState::latest(start);
+        second.state = QLabCueState::latest(after);
+        dynamic_cast<QLabLatestElapsedWidgetHandler&>(handler).setLatest(
+            second, QStringLiteral("Main"), QLabLatestTransition{first, QStringLiteral("Main"), after});
+    });
+    ASSERT_TRUE(waiting && drawn);
+    test::expectFrameShowsCue(frame, *drawn, *waiting, previousShown.toStdString());
 }
 
 } // namespace

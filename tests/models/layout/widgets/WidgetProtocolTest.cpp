@@ -356,7 +356,14 @@ TEST(WidgetStoredForm, PlacementRefusesWhatNoBoxHas) {
 }
 
 TEST(CompositionStoredForm, UnknownKindsAndKeysAreWrittenBackUnchanged) {
-    const Json stored = Json::parse(R"({
+    // A kind no family registers: its widget with an id follows placement
+    // edits, and its widget without one is carried through as it was read.
+    std::optional<WidgetKind> unregistered;
+    for (const auto kind : allWidgetKinds())
+        if (!WidgetKindRegistry::shared().entry(kind)) unregistered = kind;
+    if (!unregistered) GTEST_SKIP() << "every widget kind is registered";
+    const std::string carriedKey = Composition::storedKey(*unregistered);
+    Json stored = Json::parse(R"({
         "id": "5C2E9F0E-7C36-4E1B-9A7D-2B4D3F2E1A10",
         "name": "Main",
         "futureSetting": {"nested": [1, 2, 3]},
@@ -364,18 +371,17 @@ TEST(CompositionStoredForm, UnknownKindsAndKeysAreWrittenBackUnchanged) {
         "resolutionPreset": 0,
         "resolution": {"width": 2000, "height": 1000},
         "defaultForResolution": true,
-        "cueLight": [{"id": "0A8C7C33-2B89-4C0D-9E64-5A1B7E1D0C11", "name": "Cue", "enabled": true,
-                    "location": [10, 20], "size": [480, 240], "cueList": 7, "unknownToUs": "kept"}],
-        "qLabLatestElapsed": [{"something": "else entirely"}],
         "widgetsZOrder": ["0A8C7C33-2B89-4C0D-9E64-5A1B7E1D0C11"]
     })");
+    stored[carriedKey] = Json::parse(R"([{"id": "0A8C7C33-2B89-4C0D-9E64-5A1B7E1D0C11", "name": "Cue", "enabled": true,
+                    "location": [10, 20], "size": [480, 240], "cueList": 7, "unknownToUs": "kept"},
+                   {"something": "else entirely"}])");
     const auto composition = Composition::decode(stored, std::nullopt, nullptr);
     ASSERT_EQ(composition->widgets().size(), 2u);
     EXPECT_EQ(composition->resolution(), Resolution(2000, 1000));
     EXPECT_EQ(composition->grid().spacing(), CompositionGrid::make(2000, 1000).spacing());
     const Json written = composition->encode();
-    EXPECT_EQ(written["cueLight"], stored["cueLight"]);
-    EXPECT_EQ(written["qLabLatestElapsed"], stored["qLabLatestElapsed"]);
+    EXPECT_EQ(written[carriedKey], stored[carriedKey]);
     EXPECT_EQ(written["futureSetting"], stored["futureSetting"]);
     EXPECT_EQ(written["resolution"], stored["resolution"]);
     // The stored drawing order comes first; the widget it leaves out is drawn on top.
@@ -386,8 +392,8 @@ TEST(CompositionStoredForm, UnknownKindsAndKeysAreWrittenBackUnchanged) {
     // A carried widget still follows edits of what the framework understands.
     auto& opaque = *composition->widgets()[0];
     opaque.placement().setLocation(QPointF(30, 40));
-    EXPECT_EQ(composition->encode()["cueLight"][0]["location"], Json::parse("[30.0, 40.0]"));
-    EXPECT_EQ(composition->encode()["cueLight"][0]["unknownToUs"], "kept");
+    EXPECT_EQ(composition->encode()[carriedKey][0]["location"], Json::parse("[30.0, 40.0]"));
+    EXPECT_EQ(composition->encode()[carriedKey][0]["unknownToUs"], "kept");
 }
 
 TEST(CompositionStoredForm, AnOlderFormWithAPresetRenewsWidgetIds) {
@@ -433,7 +439,7 @@ TEST(Composition, AddDuplicateAndConvertEnableThroughTheSetter) {
     CountingWidgetDocument document;
     Composition hd(&document, QSizeF(1920, 1080), {}, {}, {});
     Composition uhd(&document, QSizeF(3840, 2160), {}, {}, {});
-    EXPECT_EQ(hd.addWidget(WidgetKind::cueLight), nullptr); // no family yet
+    EXPECT_EQ(hd.addWidget(WidgetKind::prgCue), nullptr); // no family yet
     const auto added = hd.addWidget(testKind);
     ASSERT_TRUE(added);
     EXPECT_TRUE(added->enabled());

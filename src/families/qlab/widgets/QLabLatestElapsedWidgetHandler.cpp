@@ -1,0 +1,123 @@
+#include "families/qlab/widgets/QLabLatestElapsedWidgetHandler.h"
+
+#include "families/qlab/widgets/QLabActiveCueRows.h"
+#include "families/qlab/widgets/QLabSingleCueWidgetHandlers.h"
+#include "foundation/LocalizedStringResource.h"
+
+#include <algorithm>
+
+namespace kestrin {
+
+namespace {
+
+std::optional<QLabCueState::Clock::time_point> startOf(const std::optional<QLabActiveCue>& cue) {
+    if (!cue || cue->state.kind != QLabCueState::Case::latest) return std::nullopt;
+    return cue->state.received;
+}
+
+} // namespace
+
+QLabLatestElapsedWidgetHandler::QLabLatestElapsedWidgetHandler(const Settings& settings, const Resolution& resolution,
+                                                               std::weak_ptr<WidgetHandlerHost> composition)
+    : CueElapsedValuesHandler(settings, resolution, std::move(composition), ElapsedTemplateFamily::hudson().tokens()) {}
+
+const QString& QLabLatestElapsedWidgetHandler::noLatestWarning() {
+    static const QString text = localized("WIDGET_QLAB_NO_LATEST_WARNING");
+    return text;
+}
+
+const QString& QLabLatestElapsedWidgetHandler::noPreviousWarning() {
+    static const QString text = localized("WIDGET_QLAB_NO_PREVIOUS_WARNING");
+    return text;
+}
+
+QString QLabLatestElapsedWidgetHandler::fillTemplate(const QString& listName, double elapsed) const {
+    // Starts are monotonic; a negative time can only come from a reordered refresh.
+    return ElapsedTemplateFamily::hudson().fill(formatter().compiled(), std::max(elapsed, 0.0),
+                                                formatter().formatterCustomLabel(),
+                                                {QLabActiveRows::plainLine(listName)});
+}
+
+void QLabLatestElapsedWidgetHandler::valuesWillChange(const QLabLatestChoice& from, const QLabLatestChoice& to) {
+    // What was kept belongs to another list or type.
+    if (from != to) state_ = {};
+}
+
+bool QLabLatestElapsedWidgetHandler::isWarning() const {
+    return qLabSingleCueWarning(connectionCondition(), values().cueList).has_value();
+}
+
+void QLabLatestElapsedWidgetHandler::conditionDidChange() {
+    if (auto warning = qLabSingleCueWarning(connectionCondition(), values().cueList)) setText(std::move(*warning));
+}
+
+void QLabLatestElapsedWidgetHandler::showPrevious() {
+    if (isWarning()) return;
+    showOrPlaceholder([&] {
+        const auto& s = state_;
+        if (!s.previousCue || !s.previousList || !s.previousTime) return noPreviousWarning();
+        return fillTemplate(*s.previousList, *s.previousTime);
+    });
+}
+
+void QLabLatestElapsedWidgetHandler::update(const QLabLatestCues& latestCues, const QString& listName) {
+    if (!connectionCondition().letsDataThrough() || isWarning()) return;
+    const auto found = latestCues.find(values().cueType);
+    if (found == latestCues.end()) return;
+    const auto& cue = found->second;
+    const auto start = startOf(cue);
+    if (!start) {
+        // What was kept stays for the next cue that starts.
+        state_.latestMissing = true;
+        if (!isWarning()) show(previous() ? noPreviousWarning() : noLatestWarning());
+        return;
+    }
+    auto& s = state_;
+    if (s.lastCue && s.lastTime && *s.lastTime != *start) {
+        s.previousList = s.lastList;
+        s.previousCue = s.lastCue;
+        s.previousTime = secondsBetween(*s.lastTime, *start);
+    }
+    s.lastList = listName;
+    s.lastCue = cue;
+    s.lastTime = start;
+    s.latestMissing = false;
+    // The clock draws the running time.
+    if (previous()) showPrevious();
+}
+
+void QLabLatestElapsedWidgetHandler::setLatest(const std::optional<QLabActiveCue>& cue, const QString& listName,
+                                               const std::optional<QLabLatestTransition>& transition) {
+    auto& s = state_;
+    s.lastList = listName;
+    s.lastCue = cue;
+    s.lastTime = startOf(cue);
+    s.latestMissing = !s.lastTime;
+    if (transition) {
+        s.previousCue = transition->previousCue;
+        s.previousList = transition->previousList;
+        const auto before = startOf(transition->previousCue);
+        s.previousTime = before ? secondsBetween(*before, transition->transitionedAt) : 0.0;
+    } else {
+        s.previousCue.reset();
+        s.previousList.reset();
+        s.previousTime.reset();
+    }
+    // The connection hands its record over after every reconfiguration; the
+    // previous cue is drawn from it at once, the running one by the clock.
+    if (previous() && s.lastTime) showPrevious();
+}
+
+void QLabLatestElapsedWidgetHandler::configure(const Settings& settings, const Resolution& resolution) {
+    CueElapsedValuesHandler::configure(settings, resolution);
+    if (previous() && state_.lastTime) showPrevious();
+}
+
+void QLabLatestElapsedWidgetHandler::tick(std::chrono::system_clock::time_point) {
+    if (previous()) return;
+    const auto& s = state_;
+    if (!s.lastTime || !s.lastList || s.latestMissing || isWarning()) return;
+    showOrPlaceholder([&] { return fillTemplate(*s.lastList, secondsBetween(*s.lastTime, now())); });
+}
+
+} // namespace kestrin
