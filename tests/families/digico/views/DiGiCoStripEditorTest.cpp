@@ -1,7 +1,7 @@
 // The DiGiCo strip widget editor over the real document: showing writes
 // nothing, the mixed marks follow the widgets, sizes are kept in range, an
 // edit reaches every selected widget, and one widget's slot list adds,
-// renumbers and removes slots.
+// renumbers, removes and reorders slots by dragging a row onto a divider.
 #include "families/digico/views/DiGiCoStripWidgetEditor.h"
 #include "views/forms/FieldRows.h"
 #include "views/forms/MultiValueTextField.h"
@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDragEnterEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QPushButton>
 #include <QLineEdit>
 #include <QTest>
@@ -109,6 +111,83 @@ TEST_F(DiGiCoStripEditorTest, OneWidgetsSlotList) {
     QCoreApplication::processEvents();
     EXPECT_FALSE(list->addSlotButton()->isEnabled());
     EXPECT_FALSE(list->addBlankButton()->isEnabled());
+}
+
+std::vector<std::int64_t> channelsOf(const DiGiCoStripWidget& w) {
+    std::vector<std::int64_t> out;
+    for (const auto& s : w.slots()) out.push_back(s->channelNumber());
+    return out;
+}
+
+std::vector<int> highlighted(const DiGiCoStripWidgetEditorSlots& list) {
+    std::vector<int> out;
+    for (auto* d : list.dividers())
+        if (d->isHighlighted()) out.push_back(d->index());
+    return out;
+}
+
+TEST_F(DiGiCoStripEditorTest, ARowDraggedOntoADividerMovesItsSlotThere) {
+    auto widgets = added<DiGiCoStripWidget>(1);
+    const auto w = widgets[0];
+    for (int i = 0; i < 3; ++i) w->addChannelSlot();
+    settle();
+    auto* editor = open<DiGiCoStripWidgetEditor>({w});
+    ASSERT_TRUE(editor);
+    auto* list = editor->slotList();
+    ASSERT_TRUE(list);
+    // A leading divider, then one below each row.
+    ASSERT_EQ(list->dividers().size(), 5u);
+    EXPECT_EQ(list->dividers().front()->index(), -1);
+    EXPECT_EQ(list->dividers().back()->index(), 3);
+
+    const auto send = [](QWidget* target, QEvent& event) {
+        QApplication::sendEvent(target, &event);
+        return event.isAccepted();
+    };
+    const auto divider = [&](int index) { return list->dividers()[std::size_t(index + 1)]; };
+    const QPoint middle(10, 6);
+    QMimeData foreign;
+    foreign.setText(QStringLiteral("1"));
+    auto dragged = w->slots()[0]->mimeData();
+
+    // No row is dragged: a drop of the slot's own form is refused.
+    QDragEnterEvent early(middle, Qt::MoveAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
+    EXPECT_FALSE(send(divider(2), early));
+
+    list->beginDrag(w->slots()[0]);
+    QDragEnterEvent other(middle, Qt::MoveAction, &foreign, Qt::LeftButton, Qt::NoModifier);
+    EXPECT_FALSE(send(divider(2), other)) << "only the slot's drag type is taken";
+    EXPECT_TRUE(highlighted(*list).empty());
+
+    QDragEnterEvent enter(middle, Qt::MoveAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
+    EXPECT_TRUE(send(divider(0), enter));
+    EXPECT_EQ(highlighted(*list), std::vector<int>{0});
+    QDragLeaveEvent leave;
+    send(divider(0), leave);
+    EXPECT_TRUE(highlighted(*list).empty());
+    EXPECT_TRUE(list->dragItem()) << "leaving a divider keeps the drag";
+
+    QDragEnterEvent onto(middle, Qt::MoveAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
+    ASSERT_TRUE(send(divider(2), onto));
+    EXPECT_EQ(highlighted(*list), std::vector<int>{2});
+    QDragMoveEvent move(middle, Qt::MoveAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
+    EXPECT_TRUE(send(divider(2), move));
+    QDropEvent drop(QPointF(middle), Qt::MoveAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
+    EXPECT_TRUE(send(divider(2), drop));
+    EXPECT_EQ(channelsOf(*w), (std::vector<std::int64_t>{2, 3, 1, 4}));
+    EXPECT_FALSE(list->dragItem());
+    EXPECT_FALSE(list->dropIndex());
+    // The rows follow the new order.
+    QCoreApplication::processEvents();
+    ASSERT_EQ(list->rows().size(), 4u);
+    EXPECT_EQ(list->rows()[2]->slot(), w->slots()[2]);
+    EXPECT_TRUE(highlighted(*list).empty());
+    EXPECT_TRUE(test::spinUntil([&] { return device.needsSave(); })) << "the new order is stored";
+
+    // After the drop a second one, without a new drag, moves nothing.
+    QDropEvent again(QPointF(middle), Qt::MoveAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
+    EXPECT_FALSE(send(list->dividers().front(), again));
+    EXPECT_EQ(channelsOf(*w), (std::vector<std::int64_t>{2, 3, 1, 4}));
 }
 
 } // namespace
