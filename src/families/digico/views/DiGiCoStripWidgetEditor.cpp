@@ -174,7 +174,6 @@ DiGiCoStripWidgetEditorSlotDivider::DiGiCoStripWidgetEditorSlotDivider(int index
     setObjectName(QStringLiteral("digicoStripSlotDivider"));
     setFixedHeight(12);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setAcceptDrops(true);
 }
 
 bool DiGiCoStripWidgetEditorSlotDivider::isHighlighted() const {
@@ -195,40 +194,6 @@ bool carriesSlot(const QDropEvent& event) {
     return event.mimeData() && event.mimeData()->hasFormat(QString::fromLatin1(DiGiCoStripWidgetSlot::mimeType));
 }
 } // namespace
-
-void DiGiCoStripWidgetEditorSlotDivider::dragEnterEvent(QDragEnterEvent* event) {
-    auto delegate = list_.dropDelegate(index_);
-    if (!carriesSlot(*event) || !delegate.validateDrop()) return event->ignore();
-    delegate.dropEntered();
-    event->acceptProposedAction();
-    list_.dragStateChanged();
-}
-
-void DiGiCoStripWidgetEditorSlotDivider::dragMoveEvent(QDragMoveEvent* event) {
-    if (carriesSlot(*event) && list_.dropDelegate(index_).dropUpdated()) {
-        event->setDropAction(Qt::MoveAction);
-        event->accept();
-    } else {
-        event->ignore();
-    }
-}
-
-void DiGiCoStripWidgetEditorSlotDivider::dragLeaveEvent(QDragLeaveEvent*) {
-    list_.dropDelegate(index_).dropExited();
-    list_.dragStateChanged();
-}
-
-void DiGiCoStripWidgetEditorSlotDivider::dropEvent(QDropEvent* event) {
-    // Another kind of data never got past the entry.
-    if (!carriesSlot(*event)) return event->ignore();
-    if (list_.dropDelegate(index_).performDrop()) {
-        event->setDropAction(Qt::MoveAction);
-        event->accept();
-    } else {
-        event->ignore();
-    }
-    list_.dragStateChanged();
-}
 
 DiGiCoStripWidgetEditorSlot::DiGiCoStripWidgetEditorSlot(std::shared_ptr<DiGiCoStripWidgetSlot> slot,
                                                          DiGiCoStripWidgetEditorSlots& list, QWidget* parent)
@@ -295,8 +260,10 @@ void DiGiCoStripWidgetEditorSlot::paintEvent(QPaintEvent*) {
 }
 
 void DiGiCoStripWidgetEditorSlot::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) pressedAt_ = event->position().toPoint();
-    QWidget::mousePressEvent(event);
+    if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+    // Taken, so that the moves that follow come here.
+    pressedAt_ = event->position().toPoint();
+    event->accept();
 }
 
 void DiGiCoStripWidgetEditorSlot::mouseMoveEvent(QMouseEvent* event) {
@@ -320,6 +287,7 @@ DiGiCoStripWidgetEditorSlots::DiGiCoStripWidgetEditorSlots(std::shared_ptr<DiGiC
     layout->addLayout(buttons);
     list_ = new QVBoxLayout;
     list_->setSpacing(0);
+    setAcceptDrops(true);
     layout->addLayout(list_);
     connect(addSlot_, &QPushButton::clicked, this, [this] {
         if (auto w = widget_.lock()) w->addChannelSlot();
@@ -350,6 +318,57 @@ void DiGiCoStripWidgetEditorSlots::startPlatformDrag(DiGiCoStripWidgetEditorSlot
     if (rebuildPending_) rebuild();
 }
 
+DiGiCoStripWidgetEditorSlotDivider* DiGiCoStripWidgetEditorSlots::dividerAt(QPoint position) const {
+    for (auto* divider : dividers_)
+        if (divider->geometry().contains(position)) return divider;
+    return nullptr;
+}
+
+// The list takes the drag from the moment it starts over one of its rows;
+// the divider under the pointer is the drop target.
+void DiGiCoStripWidgetEditorSlots::dragEnterEvent(QDragEnterEvent* event) {
+    if (!carriesSlot(*event) || !dropDelegate(-1).validateDrop()) return event->ignore();
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+    hover(dividerAt(event->position().toPoint()));
+}
+
+void DiGiCoStripWidgetEditorSlots::dragMoveEvent(QDragMoveEvent* event) {
+    if (!carriesSlot(*event)) return event->ignore();
+    hover(dividerAt(event->position().toPoint()));
+    if (dropDelegate(hovered_.value_or(-1)).dropUpdated()) {
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void DiGiCoStripWidgetEditorSlots::dragLeaveEvent(QDragLeaveEvent*) { hover(nullptr); }
+
+void DiGiCoStripWidgetEditorSlots::dropEvent(QDropEvent* event) {
+    auto* divider = dividerAt(event->position().toPoint());
+    hover(nullptr);
+    // Off the dividers (or another kind of data) nothing is dropped and the drag stays.
+    if (!divider || !carriesSlot(*event)) return event->ignore();
+    if (dropDelegate(divider->index()).performDrop()) {
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+    dragStateChanged();
+}
+
+void DiGiCoStripWidgetEditorSlots::hover(DiGiCoStripWidgetEditorSlotDivider* divider) {
+    const std::optional<int> now = divider ? std::optional(divider->index()) : std::nullopt;
+    if (now == hovered_) return;
+    if (hovered_) dropDelegate(*hovered_).dropExited();
+    hovered_ = now;
+    if (hovered_) dropDelegate(*hovered_).dropEntered();
+    dragStateChanged();
+}
+
 DiGiCoStripWidgetSlotDropDelegate DiGiCoStripWidgetEditorSlots::dropDelegate(int index) {
     return {index, &dropIndex_, &dragItem_};
 }
@@ -364,9 +383,16 @@ void DiGiCoStripWidgetEditorSlots::rebuild() {
         return;
     }
     rebuildPending_ = false;
+    hovered_.reset();
     const auto widget = widget_.lock();
-    for (auto* row : rows_) row->deleteLater();
-    for (auto* divider : dividers_) divider->deleteLater();
+    // Out of the layout at once: the list has its new height before the old rows go.
+    const auto discard = [this](QWidget* w) {
+        w->hide();
+        list_->removeWidget(w);
+        w->deleteLater();
+    };
+    for (auto* row : rows_) discard(row);
+    for (auto* divider : dividers_) discard(divider);
     rows_.clear();
     dividers_.clear();
     if (!widget) return;

@@ -17,8 +17,9 @@ class FormSection;
 
 class DiGiCoStripWidgetEditorSlots;
 
-// One divider of the slot list, the drop target of a row's drag: an accent
-// bar shows while a drag of this list is over it. Main thread.
+// One divider of the slot list, the drop target of a row's drag (the list
+// takes the drag events for it): an accent bar shows while a drag of this
+// list is over it. Main thread.
 class DiGiCoStripWidgetEditorSlotDivider : public QWidget {
     Q_OBJECT
 public:
@@ -28,10 +29,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dragMoveEvent(QDragMoveEvent* event) override;
-    void dragLeaveEvent(QDragLeaveEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
 
 private:
     int index_;
@@ -81,9 +78,19 @@ public:
     DiGiCoStripWidgetSlotDropDelegate dropDelegate(int index);
     // The dividers show the drag state again.
     void dragStateChanged();
+    // The divider at that point of the list; null for none.
+    DiGiCoStripWidgetEditorSlotDivider* dividerAt(QPoint position) const;
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void rebuild();
+    // The pointer of a drag is over that divider now (null: none).
+    void hover(DiGiCoStripWidgetEditorSlotDivider* divider);
 
     std::weak_ptr<DiGiCoStripWidget> widget_;
     QPushButton* addSlot_;
@@ -93,6 +100,7 @@ private:
     std::vector<DiGiCoStripWidgetEditorSlotDivider*> dividers_;
     std::optional<int> dropIndex_;
     std::shared_ptr<DiGiCoStripWidgetSlot> dragItem_;
+    std::optional<int> hovered_;
     // While the platform's drag runs its own loop, the rows stay: one of
     // them is the source; the list is rebuilt once the drag is over.
     bool dragging_ = false;

@@ -140,40 +140,53 @@ TEST_F(DiGiCoStripEditorTest, ARowDraggedOntoADividerMovesItsSlotThere) {
     EXPECT_EQ(list->dividers().front()->index(), -1);
     EXPECT_EQ(list->dividers().back()->index(), 3);
 
-    const auto send = [](QWidget* target, QEvent& event) {
-        QApplication::sendEvent(target, &event);
+    // The events reach the list, which hands them to the divider under the pointer.
+    const auto send = [&](QEvent& event) {
+        QApplication::sendEvent(list, &event);
         return event.isAccepted();
     };
-    const auto divider = [&](int index) { return list->dividers()[std::size_t(index + 1)]; };
-    const QPoint middle(10, 6);
+    const auto over = [&](int divider) { return list->dividers()[std::size_t(divider + 1)]->geometry().center(); };
+    const QPoint overRow = list->rows()[1]->geometry().center();
+    EXPECT_EQ(list->dividerAt(overRow), nullptr);
     QMimeData foreign;
     foreign.setText(QStringLiteral("1"));
     auto dragged = w->slots()[0]->mimeData();
 
-    // No row is dragged: a drop of the slot's own form is refused.
-    QDragEnterEvent early(middle, Qt::MoveAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
-    EXPECT_FALSE(send(divider(2), early));
+    // No row is dragged: a drag of the slot's own form is refused.
+    QDragEnterEvent early(over(2), Qt::MoveAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
+    EXPECT_FALSE(send(early));
 
     list->beginDrag(w->slots()[0]);
-    QDragEnterEvent other(middle, Qt::MoveAction, &foreign, Qt::LeftButton, Qt::NoModifier);
-    EXPECT_FALSE(send(divider(2), other)) << "only the slot's drag type is taken";
+    QDragEnterEvent other(over(2), Qt::MoveAction, &foreign, Qt::LeftButton, Qt::NoModifier);
+    EXPECT_FALSE(send(other)) << "only the slot's drag type is taken";
     EXPECT_TRUE(highlighted(*list).empty());
 
-    QDragEnterEvent enter(middle, Qt::MoveAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
-    EXPECT_TRUE(send(divider(0), enter));
+    // The drag starts over its own row, then crosses divider 0 and leaves it.
+    QDragEnterEvent enter(overRow, Qt::MoveAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
+    EXPECT_TRUE(send(enter));
+    EXPECT_TRUE(highlighted(*list).empty());
+    QDragMoveEvent onFirst(over(0), Qt::MoveAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
+    EXPECT_TRUE(send(onFirst));
     EXPECT_EQ(highlighted(*list), std::vector<int>{0});
-    QDragLeaveEvent leave;
-    send(divider(0), leave);
+    QDragMoveEvent offAgain(overRow, Qt::MoveAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
+    send(offAgain);
     EXPECT_TRUE(highlighted(*list).empty());
     EXPECT_TRUE(list->dragItem()) << "leaving a divider keeps the drag";
+    // Released over a row: nothing moves and the drag stays.
+    QDropEvent onRow(QPointF(overRow), Qt::MoveAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
+    EXPECT_FALSE(send(onRow));
+    EXPECT_TRUE(list->dragItem());
+    EXPECT_EQ(channelsOf(*w), (std::vector<std::int64_t>{1, 2, 3, 4}));
 
-    QDragEnterEvent onto(middle, Qt::MoveAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
-    ASSERT_TRUE(send(divider(2), onto));
+    // The next drag of the same row, onto divider 2.
+    list->beginDrag(w->slots()[0]);
+    QDragEnterEvent next(overRow, Qt::MoveAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
+    ASSERT_TRUE(send(next));
+    QDragMoveEvent onto(over(2), Qt::MoveAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
+    ASSERT_TRUE(send(onto));
     EXPECT_EQ(highlighted(*list), std::vector<int>{2});
-    QDragMoveEvent move(middle, Qt::MoveAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
-    EXPECT_TRUE(send(divider(2), move));
-    QDropEvent drop(QPointF(middle), Qt::MoveAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
-    EXPECT_TRUE(send(divider(2), drop));
+    QDropEvent drop(QPointF(over(2)), Qt::MoveAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
+    EXPECT_TRUE(send(drop));
     EXPECT_EQ(channelsOf(*w), (std::vector<std::int64_t>{2, 3, 1, 4}));
     EXPECT_FALSE(list->dragItem());
     EXPECT_FALSE(list->dropIndex());
@@ -185,8 +198,8 @@ TEST_F(DiGiCoStripEditorTest, ARowDraggedOntoADividerMovesItsSlotThere) {
     EXPECT_TRUE(test::spinUntil([&] { return device.needsSave(); })) << "the new order is stored";
 
     // After the drop a second one, without a new drag, moves nothing.
-    QDropEvent again(QPointF(middle), Qt::MoveAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
-    EXPECT_FALSE(send(list->dividers().front(), again));
+    QDropEvent again(QPointF(over(-1)), Qt::MoveAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
+    EXPECT_FALSE(send(again));
     EXPECT_EQ(channelsOf(*w), (std::vector<std::int64_t>{2, 3, 1, 4}));
 }
 

@@ -97,8 +97,10 @@ TEST_F(DiGiCoWidgetsRunTest, AConsoleAndEveryDiGiCoWidgetKindAreSetUpInTheSettin
     ASSERT_NE(slots, nullptr);
     auto* scroller = qobject_cast<QScrollArea*>(slots->parentWidget());
     for (QWidget* p = slots; p && !scroller; p = p->parentWidget()) scroller = qobject_cast<QScrollArea*>(p);
+    // Once the layouts have settled, so that the scroll range is the new one.
     const auto reveal = [&](QWidget* w) {
-        if (scroller) scroller->ensureWidgetVisible(w);
+        QCoreApplication::processEvents();
+        if (scroller) scroller->ensureWidgetVisible(w, 0, 0);
         QCoreApplication::processEvents();
     };
     reveal(slots->addSlotButton());
@@ -119,8 +121,7 @@ TEST_F(DiGiCoWidgetsRunTest, AConsoleAndEveryDiGiCoWidgetKindAreSetUpInTheSettin
     auto* handle = first->findChild<QWidget*>(QStringLiteral("digicoStripSlotHandle"));
     ASSERT_NE(handle, nullptr);
     auto* below = slots->dividers().back();
-    reveal(below);
-    reveal(handle);
+    reveal(slots);
     app.window->settingsWindow()->raise();
     app.window->settingsWindow()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(app.window->settingsWindow()));
