@@ -6,6 +6,7 @@
 #include "views/forms/FormRow.h"
 #include "views/forms/MultiColorPicker.h"
 #include "views/forms/MultiValue.h"
+#include "views/forms/Stepper.h"
 #include "views/forms/WidgetForm.h"
 #include "views/widgets/common/WidgetEditors.h"
 
@@ -226,7 +227,25 @@ DiGiCoStripWidgetEditorSlot::DiGiCoStripWidgetEditorSlot(std::shared_ptr<DiGiCoS
         caption->setTextFormat(Qt::PlainText);
         line->addWidget(caption);
         line->addWidget(number);
+        auto* stepper = new Stepper;
+        stepper->setObjectName(QStringLiteral("digicoStripChannelNumberStepper"));
+        line->addWidget(stepper);
         std::weak_ptr<DiGiCoStripWidgetSlot> weak = slot_;
+        const auto showNumber = [weak, number, stepper] {
+            const auto s = weak.lock();
+            if (!s) return;
+            number->setText(QString::number(s->channelNumber()));
+            stepper->setCanIncrement(s->channelNumber() < DiGiCoStripWidgetSlot::maximumChannel);
+            stepper->setCanDecrement(s->channelNumber() > 1);
+        };
+        showNumber();
+        connect(slot_.get(), &DiGiCoStripWidgetSlot::channelNumberChanged, this, showNumber);
+        const auto step = [weak](std::int64_t by) {
+            if (const auto s = weak.lock())
+                s->setChannelNumber(steppedValue(s->channelNumber(), by, 1, DiGiCoStripWidgetSlot::maximumChannel));
+        };
+        connect(stepper, &Stepper::incremented, this, [step] { step(1); });
+        connect(stepper, &Stepper::decremented, this, [step] { step(-1); });
         // Only an operator's edit writes; a number outside 1...1024 is refused.
         connect(number, &QLineEdit::editingFinished, this, [weak, number] {
             bool ok = false;

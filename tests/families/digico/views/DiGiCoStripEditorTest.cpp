@@ -5,6 +5,7 @@
 #include "families/digico/views/DiGiCoStripWidgetEditor.h"
 #include "views/forms/FieldRows.h"
 #include "views/forms/MultiValueTextField.h"
+#include "views/forms/Stepper.h"
 #include "views/forms/WidgetForm.h"
 #include "views/widgets/WidgetEditorFixture.h"
 
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QLineEdit>
 #include <QTest>
+#include <QToolButton>
 
 namespace kestrin {
 namespace {
@@ -99,6 +101,21 @@ TEST_F(DiGiCoStripEditorTest, OneWidgetsSlotList) {
     EXPECT_EQ(w->slots()[1]->channelNumber(), 2);
     commitTyped(number, QStringLiteral("40"));
     EXPECT_EQ(w->slots()[1]->channelNumber(), 40);
+    // The stepper moves by one within 1...1024, and the field follows.
+    auto* stepper = list->rows()[1]->findChild<Stepper*>(QStringLiteral("digicoStripChannelNumberStepper"));
+    ASSERT_TRUE(stepper);
+    QTest::mouseClick(stepper->upButton(), Qt::LeftButton);
+    EXPECT_EQ(w->slots()[1]->channelNumber(), 41);
+    EXPECT_EQ(number->text(), QStringLiteral("41"));
+    w->slots()[1]->setChannelNumber(1024);
+    EXPECT_FALSE(stepper->upButton()->isEnabled());
+    QTest::mouseClick(stepper->upButton(), Qt::LeftButton);
+    EXPECT_EQ(w->slots()[1]->channelNumber(), 1024);
+    w->slots()[1]->setChannelNumber(1);
+    EXPECT_FALSE(stepper->downButton()->isEnabled());
+    QTest::mouseClick(stepper->downButton(), Qt::LeftButton);
+    EXPECT_EQ(w->slots()[1]->channelNumber(), 1);
+    commitTyped(number, QStringLiteral("40"));
     EXPECT_EQ(w->slots()[0]->channelNumber(), 1);
 
     auto* remove = list->rows()[0]->findChild<QPushButton*>(QStringLiteral("digicoStripRemoveSlotButton"));
