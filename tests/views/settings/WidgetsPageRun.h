@@ -11,12 +11,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QTest>
 
 #include <algorithm>
 #include <chrono>
 
 namespace kestrin::test {
+
+// Typed over the field's text and committed with Return, as an operator does.
+inline void typeAndCommit(QLineEdit* field, const QString& text) {
+    retype(*field, text);
+    QTest::keyClick(field, Qt::Key_Return);
+}
 
 // The active composition, made at 1080p when the show has none.
 inline Composition* activeComposition(PortableSettings& document) {

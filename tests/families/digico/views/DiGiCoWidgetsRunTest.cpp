@@ -30,11 +30,6 @@ namespace {
 using namespace std::chrono_literals;
 using test::spinUntil;
 
-void typeInto(QLineEdit* field, const QString& text) {
-    test::retype(*field, text);
-    QTest::keyClick(field, Qt::Key_Return);
-}
-
 std::vector<std::int64_t> channelsOf(const DiGiCoStripWidget& w) {
     std::vector<std::int64_t> out;
     for (const auto& s : w.slots()) out.push_back(s->channelNumber());
@@ -54,7 +49,7 @@ TEST_F(DiGiCoWidgetsRunTest, AConsoleAndEveryDiGiCoWidgetKindAreSetUpInTheSettin
     ASSERT_TRUE(app.shown());
     const auto added = test::addInSettings<DiGiCoConnection, DiGiCoConnectionEditor>(app, ConnectionKind::digico);
     ASSERT_TRUE(added.connection && added.editor);
-    typeInto(added.editor->hostRow()->field()->lineEdit(), QStringLiteral("192.0.2.30"));
+    test::typeAndCommit(added.editor->hostRow()->field()->lineEdit(), QStringLiteral("192.0.2.30"));
     EXPECT_EQ(added.connection->hostname(), QStringLiteral("192.0.2.30"));
 
     Composition* composition = test::activeComposition(app.document());
@@ -70,7 +65,7 @@ TEST_F(DiGiCoWidgetsRunTest, AConsoleAndEveryDiGiCoWidgetKindAreSetUpInTheSettin
 
     auto* channelEditor = page.select<DiGiCoChannelWidgetEditor>(channel->id());
     ASSERT_NE(channelEditor, nullptr);
-    typeInto(channelEditor->channelNumberRow()->field()->lineEdit(), QStringLiteral("12"));
+    test::typeAndCommit(channelEditor->channelNumberRow()->field()->lineEdit(), QStringLiteral("12"));
     EXPECT_EQ(channel->channelNumber(), 12);
 
     auto* infoEditor = page.select<DiGiCoInfoWidgetEditor>(info->id());
@@ -111,7 +106,7 @@ TEST_F(DiGiCoWidgetsRunTest, AConsoleAndEveryDiGiCoWidgetKindAreSetUpInTheSettin
     auto* number = slots->rows()[2]->findChild<QLineEdit*>(QStringLiteral("digicoStripChannelNumberField"));
     ASSERT_NE(number, nullptr);
     reveal(number);
-    typeInto(number, QStringLiteral("40"));
+    test::typeAndCommit(number, QStringLiteral("40"));
     EXPECT_EQ(channelsOf(*strip), (std::vector<std::int64_t>{1, 2, 40}));
 
     if (QGuiApplication::platformName() != QLatin1String("xcb") || !test::canDragPointer())

@@ -46,11 +46,6 @@ namespace {
 using namespace std::chrono_literals;
 using test::spinUntil;
 
-void typeInto(QLineEdit* field, const QString& text) {
-    test::retype(*field, text);
-    QTest::keyClick(field, Qt::Key_Return);
-}
-
 // Chosen in the row's popover, as the operator does; false when the host
 // interface is not listed.
 bool chooseInterface(NetworkInterfaceRow& row, const std::string& name) {
@@ -116,7 +111,7 @@ TEST_F(TrackingSetupRunTest, EachInputIsAddedItsPreviewMovesAndAPointBecomesAWid
     ASSERT_TRUE(chooseInterface(*psn.editor->interfaceRow(), "v0"));
     EXPECT_EQ(psn.connection->interface(), QStringLiteral("v0"));
     const auto psnPort = test::freeUdpPort();
-    typeInto(psn.editor->portRow()->field()->lineEdit(), QString::number(psnPort));
+    test::typeAndCommit(psn.editor->portRow()->field()->lineEdit(), QString::number(psnPort));
     EXPECT_EQ(psn.connection->port(), psnPort);
     auto* psnPreview = psn.editor->previewSection();
     const auto tracker = [&](int x) {
@@ -142,7 +137,7 @@ TEST_F(TrackingSetupRunTest, EachInputIsAddedItsPreviewMovesAndAPointBecomesAWid
     ASSERT_TRUE(otp.connection && otp.editor);
     switchOn(*otp.editor);
     ASSERT_TRUE(chooseInterface(*otp.editor->interfaceRow(), "v0"));
-    typeInto(otp.editor->systemNumbersRow()->field()->lineEdit(), QStringLiteral("4"));
+    test::typeAndCommit(otp.editor->systemNumbersRow()->field()->lineEdit(), QStringLiteral("4"));
     EXPECT_EQ(otp.connection->systemNumbers(), std::vector<std::uint8_t>{4});
     auto* otpPreview = otp.editor->previewSection();
     test::otppeer::Producer producer;
@@ -168,7 +163,7 @@ TEST_F(TrackingSetupRunTest, EachInputIsAddedItsPreviewMovesAndAPointBecomesAWid
     switchOn(*sacn.editor);
     ASSERT_TRUE(chooseInterface(*sacn.editor->interfaceRow(), "v0"));
     const std::uint16_t universe = 3210;
-    typeInto(sacn.editor->universeRow()->field()->lineEdit(), QString::number(universe));
+    test::typeAndCommit(sacn.editor->universeRow()->field()->lineEdit(), QString::number(universe));
     EXPECT_EQ(sacn.connection->universe(), universe);
     const auto level = std::dynamic_pointer_cast<SACNWidget>(composition->addWidget(WidgetKind::sACN));
     ASSERT_TRUE(level);
