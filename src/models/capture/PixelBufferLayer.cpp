@@ -177,28 +177,41 @@ std::shared_ptr<const PixelBufferLayer> PixelBufferLayer::make(const std::uint8_
         out[3] = p[0];
     };
     Plane luma{std::vector<std::uint8_t>(static_cast<std::size_t>(w * h)), std::vector<std::uint8_t>(static_cast<std::size_t>(w * h)), w, h, 1, {}};
-    for (std::int64_t row = 0; row < h; ++row) {
-        for (std::int64_t column = 0; column < w; ++column) {
-            int argb[4];
-            sample(row, column, argb);
-            luma.values[static_cast<std::size_t>(row * w + column)] = lumaOf(argb[0], argb[1], argb[2], argb[3]);
-            luma.alpha[static_cast<std::size_t>(row * w + column)] = static_cast<std::uint8_t>(argb[0]);
-        }
-    }
     const std::int64_t cw = w / 2;
     const std::int64_t ch = h / 2;
     std::vector<std::uint8_t> u(static_cast<std::size_t>(cw * ch)), v(u.size()), a(u.size());
+    // One pass over the 2 x 2 blocks: each pixel is read once for its luma
+    // and its block's chroma; blocks wholly inside the image skip the checks.
     for (std::int64_t row = 0; row < ch; ++row) {
+        const std::int64_t top = row * 2 - shiftY;
+        const bool rowsInside = top >= 0 && top + 1 < height;
+        std::uint8_t* lumaRows[2] = {luma.values.data() + row * 2 * w, luma.values.data() + (row * 2 + 1) * w};
+        std::uint8_t* alphaRows[2] = {luma.alpha.data() + row * 2 * w, luma.alpha.data() + (row * 2 + 1) * w};
         for (std::int64_t column = 0; column < cw; ++column) {
-            int sum[4] = {0, 0, 0, 0};
-            for (int dy = 0; dy < 2; ++dy) {
-                for (int dx = 0; dx < 2; ++dx) {
-                    int argb[4];
-                    sample(row * 2 + dy, column * 2 + dx, argb);
-                    for (int k = 0; k < 4; ++k) {
-                        sum[k] += argb[k];
+            const std::int64_t left = column * 2 - shiftX;
+            int block[4][4];
+            if (rowsInside && left >= 0 && left + 1 < width) {
+                for (int dy = 0; dy < 2; ++dy) {
+                    const auto* p = pixel(top + dy, left);
+                    for (int dx = 0; dx < 2; ++dx) {
+                        int* out = block[dy * 2 + dx];
+                        out[0] = p[dx * 4 + 3];
+                        out[1] = p[dx * 4 + 2];
+                        out[2] = p[dx * 4 + 1];
+                        out[3] = p[dx * 4];
                     }
                 }
+            } else {
+                for (int dy = 0; dy < 2; ++dy)
+                    for (int dx = 0; dx < 2; ++dx) sample(row * 2 + dy, column * 2 + dx, block[dy * 2 + dx]);
+            }
+            int sum[4] = {0, 0, 0, 0};
+            for (int i = 0; i < 4; ++i) {
+                const int* argb = block[i];
+                const auto at = static_cast<std::size_t>(column * 2 + (i & 1));
+                lumaRows[i >> 1][at] = lumaOf(argb[0], argb[1], argb[2], argb[3]);
+                alphaRows[i >> 1][at] = static_cast<std::uint8_t>(argb[0]);
+                for (int k = 0; k < 4; ++k) sum[k] += argb[k];
             }
             const int alpha = (sum[0] + 2) / 4;
             const int r = (sum[1] + 2) / 4;
