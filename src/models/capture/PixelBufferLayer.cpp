@@ -20,6 +20,39 @@ inline std::uint8_t redDifferenceOf(int a, int r, int g, int b) {
     return static_cast<std::uint8_t>(std::clamp((128 * 256 * a / 255 + 112 * r - 102 * g - 10 * b + 128) >> 8, 0, 255));
 }
 
+// The luma and alpha of one row of premultiplied BGRA pixels; vectorized,
+// with an AVX2 version where the processor has it.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+__attribute__((optimize("O3"), target_clones("avx2", "default")))
+#endif
+void lumaRow(const std::uint8_t* __restrict bgra, std::uint8_t* __restrict luma, std::uint8_t* __restrict alpha,
+             std::int64_t count) {
+    for (std::int64_t i = 0; i < count; ++i) {
+        const int b = bgra[4 * i], g = bgra[4 * i + 1], r = bgra[4 * i + 2], a = bgra[4 * i + 3];
+        luma[i] = lumaOf(a, r, g, b);
+        alpha[i] = static_cast<std::uint8_t>(a);
+    }
+}
+
+// The chroma and alpha of 2 x 2 blocks whose rows start at top and bottom.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+__attribute__((optimize("O3"), target_clones("avx2", "default")))
+#endif
+void chromaRow(const std::uint8_t* __restrict top, const std::uint8_t* __restrict bottom, std::uint8_t* __restrict u,
+               std::uint8_t* __restrict v, std::uint8_t* __restrict alpha, std::int64_t blocks) {
+    for (std::int64_t i = 0; i < blocks; ++i) {
+        const std::uint8_t* p = top + 8 * i;
+        const std::uint8_t* q = bottom + 8 * i;
+        const int b = (p[0] + p[4] + q[0] + q[4] + 2) / 4;
+        const int g = (p[1] + p[5] + q[1] + q[5] + 2) / 4;
+        const int r = (p[2] + p[6] + q[2] + q[6] + 2) / 4;
+        const int a = (p[3] + p[7] + q[3] + q[7] + 2) / 4;
+        u[i] = blueDifferenceOf(a, r, g, b);
+        v[i] = redDifferenceOf(a, r, g, b);
+        alpha[i] = static_cast<std::uint8_t>(a);
+    }
+}
+
 // dst = value + dst * (255 - alpha) / 255 over one row, the division rounded
 // exactly for 0 ... 255 * 255; vectorized, with an
 // AVX2 version where the processor has it.
@@ -180,47 +213,41 @@ std::shared_ptr<const PixelBufferLayer> PixelBufferLayer::make(const std::uint8_
     const std::int64_t cw = w / 2;
     const std::int64_t ch = h / 2;
     std::vector<std::uint8_t> u(static_cast<std::size_t>(cw * ch)), v(u.size()), a(u.size());
-    // One pass over the 2 x 2 blocks: each pixel is read once for its luma
-    // and its block's chroma; blocks wholly inside the image skip the checks.
+    // Rows and blocks wholly inside the image go through the row kernels;
+    // only the edge blocks of an odd place or size take the checked path.
+    // Outside the image the planes keep their zeros (transparent black).
+    for (std::int64_t row = 0; row < height; ++row) {
+        const auto at = static_cast<std::size_t>((row + shiftY) * w + shiftX);
+        lumaRow(pixel(row, 0), luma.values.data() + at, luma.alpha.data() + at, width);
+    }
+    // Blocks first to last - 1 lie inside the image's columns.
+    const std::int64_t first = shiftX;
+    const std::int64_t span = std::int64_t{width} - 2 + shiftX;
+    const std::int64_t last = span < 0 ? first : std::max<std::int64_t>(first, span / 2 + 1);
     for (std::int64_t row = 0; row < ch; ++row) {
         const std::int64_t top = row * 2 - shiftY;
         const bool rowsInside = top >= 0 && top + 1 < height;
-        std::uint8_t* lumaRows[2] = {luma.values.data() + row * 2 * w, luma.values.data() + (row * 2 + 1) * w};
-        std::uint8_t* alphaRows[2] = {luma.alpha.data() + row * 2 * w, luma.alpha.data() + (row * 2 + 1) * w};
+        const auto index = static_cast<std::size_t>(row * cw);
+        if (rowsInside && last > first)
+            chromaRow(pixel(top, first * 2 - shiftX), pixel(top + 1, first * 2 - shiftX), u.data() + index + first,
+                      v.data() + index + first, a.data() + index + first, last - first);
         for (std::int64_t column = 0; column < cw; ++column) {
-            const std::int64_t left = column * 2 - shiftX;
-            int block[4][4];
-            if (rowsInside && left >= 0 && left + 1 < width) {
-                for (int dy = 0; dy < 2; ++dy) {
-                    const auto* p = pixel(top + dy, left);
-                    for (int dx = 0; dx < 2; ++dx) {
-                        int* out = block[dy * 2 + dx];
-                        out[0] = p[dx * 4 + 3];
-                        out[1] = p[dx * 4 + 2];
-                        out[2] = p[dx * 4 + 1];
-                        out[3] = p[dx * 4];
-                    }
-                }
-            } else {
-                for (int dy = 0; dy < 2; ++dy)
-                    for (int dx = 0; dx < 2; ++dx) sample(row * 2 + dy, column * 2 + dx, block[dy * 2 + dx]);
-            }
+            if (rowsInside && column >= first && column < last) continue;
             int sum[4] = {0, 0, 0, 0};
-            for (int i = 0; i < 4; ++i) {
-                const int* argb = block[i];
-                const auto at = static_cast<std::size_t>(column * 2 + (i & 1));
-                lumaRows[i >> 1][at] = lumaOf(argb[0], argb[1], argb[2], argb[3]);
-                alphaRows[i >> 1][at] = static_cast<std::uint8_t>(argb[0]);
-                for (int k = 0; k < 4; ++k) sum[k] += argb[k];
+            for (int dy = 0; dy < 2; ++dy) {
+                for (int dx = 0; dx < 2; ++dx) {
+                    int argb[4];
+                    sample(row * 2 + dy, column * 2 + dx, argb);
+                    for (int k = 0; k < 4; ++k) sum[k] += argb[k];
+                }
             }
             const int alpha = (sum[0] + 2) / 4;
             const int r = (sum[1] + 2) / 4;
             const int g = (sum[2] + 2) / 4;
             const int b = (sum[3] + 2) / 4;
-            const auto index = static_cast<std::size_t>(row * cw + column);
-            u[index] = blueDifferenceOf(alpha, r, g, b);
-            v[index] = redDifferenceOf(alpha, r, g, b);
-            a[index] = static_cast<std::uint8_t>(alpha);
+            u[index + std::size_t(column)] = blueDifferenceOf(alpha, r, g, b);
+            v[index + std::size_t(column)] = redDifferenceOf(alpha, r, g, b);
+            a[index + std::size_t(column)] = static_cast<std::uint8_t>(alpha);
         }
     }
     layer->planes_.push_back(std::move(luma));
