@@ -42,8 +42,10 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -68,20 +70,29 @@ public:
     void requestAccess(Media, std::function<void(bool)> answer) override { answer(true); }
 };
 
+// The event loop as the application runs it: asleep until something
+// happens (a busy loop would count a core of its own in both phases).
+void runLoopUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+    QEventLoop loop;
+    QTimer check;
+    check.setInterval(10);
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done()) loop.quit();
+    });
+    QTimer::singleShot(timeout, &loop, &QEventLoop::quit);
+    check.start();
+    if (!done()) loop.exec();
+}
+
 void spinFor(std::chrono::milliseconds duration) {
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < duration.count()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    runLoopUntil([&] { return timer.elapsed() >= duration.count(); }, duration + 100ms);
 }
 
 bool spinUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeout.count()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
+    runLoopUntil(condition, timeout);
+    return condition();
 }
 
 // 128 new fader levels in one bundle every 1/30 s.
@@ -228,7 +239,7 @@ int main(int argc, char** argv) {
         std::uint64_t bundles = 0;
         if (moving) {
             Meters meters(receivePort, std::chrono::seconds(seconds));
-            while (!meters.done()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            runLoopUntil([&] { return meters.done(); }, std::chrono::seconds(seconds + 10));
             bundles = meters.bundles();
         } else {
             spinFor(std::chrono::seconds(seconds));

@@ -64,6 +64,7 @@ QString themeName(AppSymbol role) {
     case AppSymbol::adjustmentsFraming: return QStringLiteral("image-x-generic");
     case AppSymbol::commonGeneral: return QStringLiteral("emblem-system");
     case AppSymbol::commonMove: return QStringLiteral("view-fullscreen");
+    case AppSymbol::commonReorderHandle: return QStringLiteral("list-drag-handle");
     case AppSymbol::compositions: return QStringLiteral("view-grid");
     case AppSymbol::connectionCuePhoto: return QStringLiteral("camera-photo");
     case AppSymbol::connectionGeneric: return QStringLiteral("network-wired");

@@ -22,6 +22,7 @@
 #include "support/ChildProcess.h"
 #include "support/Fixtures.h"
 #include "views/ApplicationRun.h"
+#include "views/PointerDrag.h"
 #include "support/ScriptedFilePicker.h"
 
 #include <gtest/gtest.h>
@@ -199,8 +200,7 @@ TEST_F(ConnectionsReorderTest, WhileRecordingAMoveIsUndoneAndTheDocumentKeepsIts
 // ends the gesture in the list's model, and the document follows.
 TEST_F(ConnectionsReorderTest, APointerDragUnderAnXServerDropsTheRowBelowTheLast) {
     if (test::ranOnVirtualDisplay()) return;
-    if (QGuiApplication::platformName() != QLatin1String("xcb") ||
-        QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !test::canDragPointer())
         GTEST_SKIP() << "no X server or no xdotool to move its pointer";
     settings_->raise();
     settings_->activateWindow();
@@ -209,27 +209,9 @@ TEST_F(ConnectionsReorderTest, APointerDragUnderAnXServerDropsTheRowBelowTheLast
     const QPoint from = rows.viewport()->mapToGlobal(rows.visualItemRect(rows.item(0)).center());
     const QRect last = rows.visualItemRect(rows.item(3));
     const QPoint to = rows.viewport()->mapToGlobal(QPoint(last.center().x(), last.bottom() - 2));
-    const auto at = [](const QPoint& p) { return std::vector<std::string>{"mousemove", std::to_string(p.x()), std::to_string(p.y())}; };
-    // The gesture, paced as a hand moves: press, a few steps, release.
-    std::vector<std::string> gesture{"xdotool"};
-    const auto add = [&](std::vector<std::string> part) { gesture.insert(gesture.end(), part.begin(), part.end()); };
-    add(at(from));
-    add({"mousedown", "1"});
-    for (int step = 1; step <= 8; ++step) {
-        add({"sleep", "0.05"});
-        add(at(from + (to - from) * step / 8));
-    }
-    add({"sleep", "0.2", "mouseup", "1"});
-    std::atomic<int> exitCode{-1};
-    std::atomic<bool> ended{false};
-    std::thread hand([&] {
-        exitCode = test::runProgram(gesture, 20s).exitCode;
-        ended = true;
-    });
-    const bool moved = test::spinUntil([&] { return documentNames() == Names{"B", "C", "D", "A"}; }, 15s);
-    test::spinUntil([&] { return ended.load(); }, 20s);
-    hand.join();
-    ASSERT_EQ(exitCode.load(), 0) << "xdotool failed";
+    bool moved = false;
+    ASSERT_TRUE(test::pointerDrag(from, to, [&] { return moved = documentNames() == Names{"B", "C", "D", "A"}; }))
+        << "xdotool failed";
     EXPECT_TRUE(moved) << documentNames()[0].toStdString();
     EXPECT_TRUE(test::spinUntil([&] { return rowNames() == Names{"B", "C", "D", "A"}; }));
     EXPECT_TRUE(storedNamesAre({"B", "C", "D", "A"}));

@@ -1,13 +1,23 @@
 #include "families/digico/views/DiGiCoStripWidgetEditor.h"
 
+#include "foundation/AppSymbol.h"
 #include "foundation/LocalizedStringResource.h"
+#include "views/common/ConnectionStatusStyle.h"
 #include "views/forms/FormRow.h"
 #include "views/forms/MultiColorPicker.h"
 #include "views/forms/MultiValue.h"
+#include "views/forms/Stepper.h"
 #include "views/forms/WidgetForm.h"
 #include "views/widgets/common/WidgetEditors.h"
 
+#include <QApplication>
+#include <QDrag>
+#include <QDragEnterEvent>
 #include <QHBoxLayout>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
 #include <QLabel>
 #include <QPushButton>
 #include <QIntValidator>
@@ -159,6 +169,130 @@ FormRow* DiGiCoStripWidgetEditor::row(const char* key) const {
 
 // ---- slot list ----
 
+DiGiCoStripWidgetEditorSlotDivider::DiGiCoStripWidgetEditorSlotDivider(int index, DiGiCoStripWidgetEditorSlots& list,
+                                                                       QWidget* parent)
+    : QWidget(parent), index_(index), list_(list) {
+    setObjectName(QStringLiteral("digicoStripSlotDivider"));
+    setFixedHeight(12);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+bool DiGiCoStripWidgetEditorSlotDivider::isHighlighted() const {
+    return list_.dragItem() && list_.dropIndex() && *list_.dropIndex() == index_;
+}
+
+void DiGiCoStripWidgetEditorSlotDivider::paintEvent(QPaintEvent*) {
+    if (!isHighlighted()) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(palette().color(QPalette::Highlight));
+    painter.drawRoundedRect(QRectF(0, (height() - 4) / 2.0, width(), 4), 2, 2);
+}
+
+namespace {
+bool carriesSlot(const QDropEvent& event) {
+    return event.mimeData() && event.mimeData()->hasFormat(QString::fromLatin1(DiGiCoStripWidgetSlot::mimeType));
+}
+} // namespace
+
+DiGiCoStripWidgetEditorSlot::DiGiCoStripWidgetEditorSlot(std::shared_ptr<DiGiCoStripWidgetSlot> slot,
+                                                         DiGiCoStripWidgetEditorSlots& list, QWidget* parent)
+    : QWidget(parent), slot_(std::move(slot)), list_(list) {
+    setObjectName(QStringLiteral("digicoStripSlotRow"));
+    auto* line = new QHBoxLayout(this);
+    line->setContentsMargins(8, 8, 8, 8);
+    auto* handle = new QLabel;
+    handle->setObjectName(QStringLiteral("digicoStripSlotHandle"));
+    handle->setPixmap(ConnectionStatusStyle::symbol(AppSymbol::commonReorderHandle,
+                                                    palette().color(QPalette::WindowText), QSize(16, 16)));
+    handle->setCursor(Qt::OpenHandCursor);
+    line->addWidget(handle);
+    const auto widget = slot_->widget();
+    if (slot_->isBlank() || !widget) {
+        line->addStretch();
+    } else {
+        auto* bus = new QLabel(label(widget->settings().busType));
+        bus->setTextFormat(Qt::PlainText);
+        line->addWidget(bus);
+        line->addStretch();
+        auto* number = new QLineEdit(QString::number(slot_->channelNumber()));
+        number->setObjectName(QStringLiteral("digicoStripChannelNumberField"));
+        number->setValidator(new QIntValidator(1, int(DiGiCoStripWidgetSlot::maximumChannel), number));
+        number->setMinimumWidth(60);
+        number->setMaximumWidth(80);
+        number->setAccessibleName(L("WIDGET_DIGICO_CHANNEL_NUMBER_LABEL"));
+        number->setPlaceholderText(L("WIDGET_DIGICO_CHANNEL_NUMBER_LABEL"));
+        auto* caption = new QLabel(L("WIDGET_DIGICO_CHANNEL_NUMBER_LABEL"));
+        caption->setTextFormat(Qt::PlainText);
+        line->addWidget(caption);
+        line->addWidget(number);
+        auto* stepper = new Stepper;
+        stepper->setObjectName(QStringLiteral("digicoStripChannelNumberStepper"));
+        line->addWidget(stepper);
+        std::weak_ptr<DiGiCoStripWidgetSlot> weak = slot_;
+        const auto showNumber = [weak, number, stepper] {
+            const auto s = weak.lock();
+            if (!s) return;
+            number->setText(QString::number(s->channelNumber()));
+            stepper->setCanIncrement(s->channelNumber() < DiGiCoStripWidgetSlot::maximumChannel);
+            stepper->setCanDecrement(s->channelNumber() > 1);
+        };
+        showNumber();
+        connect(slot_.get(), &DiGiCoStripWidgetSlot::channelNumberChanged, this, showNumber);
+        const auto step = [weak](std::int64_t by) {
+            if (const auto s = weak.lock())
+                s->setChannelNumber(steppedValue(s->channelNumber(), by, 1, DiGiCoStripWidgetSlot::maximumChannel));
+        };
+        connect(stepper, &Stepper::incremented, this, [step] { step(1); });
+        connect(stepper, &Stepper::decremented, this, [step] { step(-1); });
+        // Only an operator's edit writes; a number outside 1...1024 is refused.
+        connect(number, &QLineEdit::editingFinished, this, [weak, number] {
+            bool ok = false;
+            const int value = number->text().toInt(&ok);
+            const auto s = weak.lock();
+            if (!s) return;
+            if (ok && value >= 1 && value <= DiGiCoStripWidgetSlot::maximumChannel)
+                s->setChannelNumber(value);
+            else
+                number->setText(QString::number(s->channelNumber()));
+        });
+    }
+    auto* remove = new QPushButton(L("WIDGET_DIGICO_STRIP_REMOVE_SLOT_BUTTON_TITLE"));
+    remove->setObjectName(QStringLiteral("digicoStripRemoveSlotButton"));
+    std::weak_ptr<DiGiCoStripWidgetSlot> weak = slot_;
+    connect(remove, &QPushButton::clicked, this, [weak] {
+        if (auto s = weak.lock())
+            if (auto* owner = s->widget()) owner->removeSlot(*s);
+    });
+    line->addWidget(remove);
+}
+
+void DiGiCoStripWidgetEditorSlot::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    QColor fill = palette().color(QPalette::WindowText);
+    fill.setAlphaF(0.08);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(4, 4, -4, -4), 4, 4);
+}
+
+void DiGiCoStripWidgetEditorSlot::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+    // Taken, so that the moves that follow come here.
+    pressedAt_ = event->position().toPoint();
+    event->accept();
+}
+
+void DiGiCoStripWidgetEditorSlot::mouseMoveEvent(QMouseEvent* event) {
+    if (!pressedAt_ || !(event->buttons() & Qt::LeftButton) ||
+        (event->position().toPoint() - *pressedAt_).manhattanLength() < QApplication::startDragDistance())
+        return QWidget::mouseMoveEvent(event);
+    pressedAt_.reset();
+    list_.startPlatformDrag(*this);
+}
+
 DiGiCoStripWidgetEditorSlots::DiGiCoStripWidgetEditorSlots(std::shared_ptr<DiGiCoStripWidget> widget, QWidget* parent)
     : QWidget(parent), widget_(widget) {
     auto* layout = new QVBoxLayout(this);
@@ -171,7 +305,8 @@ DiGiCoStripWidgetEditorSlots::DiGiCoStripWidgetEditorSlots(std::shared_ptr<DiGiC
     buttons->addWidget(addBlank_);
     layout->addLayout(buttons);
     list_ = new QVBoxLayout;
-    list_->setSpacing(2);
+    list_->setSpacing(0);
+    setAcceptDrops(true);
     layout->addLayout(list_);
     connect(addSlot_, &QPushButton::clicked, this, [this] {
         if (auto w = widget_.lock()) w->addChannelSlot();
@@ -184,59 +319,117 @@ DiGiCoStripWidgetEditorSlots::DiGiCoStripWidgetEditorSlots(std::shared_ptr<DiGiC
     rebuild();
 }
 
+void DiGiCoStripWidgetEditorSlots::beginDrag(std::shared_ptr<DiGiCoStripWidgetSlot> slot) {
+    dragItem_ = std::move(slot);
+    dragStateChanged();
+}
+
+void DiGiCoStripWidgetEditorSlots::startPlatformDrag(DiGiCoStripWidgetEditorSlot& row) {
+    beginDrag(row.slot());
+    auto* drag = new QDrag(this);
+    drag->setMimeData(row.slot()->mimeData().release());
+    drag->setPixmap(row.grab());
+    QPointer<DiGiCoStripWidgetEditorSlots> self(this);
+    dragging_ = true;
+    drag->exec(Qt::MoveAction);
+    if (!self) return;
+    dragging_ = false;
+    if (rebuildPending_) rebuild();
+}
+
+DiGiCoStripWidgetEditorSlotDivider* DiGiCoStripWidgetEditorSlots::dividerAt(QPoint position) const {
+    for (auto* divider : dividers_)
+        if (divider->geometry().contains(position)) return divider;
+    return nullptr;
+}
+
+// The list takes the drag from the moment it starts over one of its rows;
+// the divider under the pointer is the drop target.
+void DiGiCoStripWidgetEditorSlots::dragEnterEvent(QDragEnterEvent* event) {
+    if (!carriesSlot(*event) || !dropDelegate(-1).validateDrop()) return event->ignore();
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+    hover(dividerAt(event->position().toPoint()));
+}
+
+void DiGiCoStripWidgetEditorSlots::dragMoveEvent(QDragMoveEvent* event) {
+    if (!carriesSlot(*event)) return event->ignore();
+    hover(dividerAt(event->position().toPoint()));
+    if (dropDelegate(hovered_.value_or(-1)).dropUpdated()) {
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void DiGiCoStripWidgetEditorSlots::dragLeaveEvent(QDragLeaveEvent*) { hover(nullptr); }
+
+void DiGiCoStripWidgetEditorSlots::dropEvent(QDropEvent* event) {
+    auto* divider = dividerAt(event->position().toPoint());
+    hover(nullptr);
+    // Off the dividers (or another kind of data) nothing is dropped and the drag stays.
+    if (!divider || !carriesSlot(*event)) return event->ignore();
+    if (dropDelegate(divider->index()).performDrop()) {
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+    dragStateChanged();
+}
+
+void DiGiCoStripWidgetEditorSlots::hover(DiGiCoStripWidgetEditorSlotDivider* divider) {
+    const std::optional<int> now = divider ? std::optional(divider->index()) : std::nullopt;
+    if (now == hovered_) return;
+    if (hovered_) dropDelegate(*hovered_).dropExited();
+    hovered_ = now;
+    if (hovered_) dropDelegate(*hovered_).dropEntered();
+    dragStateChanged();
+}
+
+DiGiCoStripWidgetSlotDropDelegate DiGiCoStripWidgetEditorSlots::dropDelegate(int index) {
+    return {index, &dropIndex_, &dragItem_};
+}
+
+void DiGiCoStripWidgetEditorSlots::dragStateChanged() {
+    for (auto* divider : dividers_) divider->update();
+}
+
 void DiGiCoStripWidgetEditorSlots::rebuild() {
+    if (dragging_) {
+        rebuildPending_ = true;
+        return;
+    }
+    rebuildPending_ = false;
+    hovered_.reset();
     const auto widget = widget_.lock();
-    for (auto* row : rows_) row->deleteLater();
+    // Out of the layout at once: the list has its new height before the old rows go.
+    const auto discard = [this](QWidget* w) {
+        w->hide();
+        list_->removeWidget(w);
+        w->deleteLater();
+    };
+    for (auto* row : rows_) discard(row);
+    for (auto* divider : dividers_) discard(divider);
     rows_.clear();
+    dividers_.clear();
     if (!widget) return;
     const bool full = widget->slots().size() >= W::maximumSlots;
     addSlot_->setEnabled(!full);
     addBlank_->setEnabled(!full);
+    const auto addDivider = [this](int index) {
+        auto* divider = new DiGiCoStripWidgetEditorSlotDivider(index, *this, this);
+        list_->addWidget(divider);
+        dividers_.push_back(divider);
+    };
+    addDivider(-1);
+    int index = 0;
     for (const auto& slot : widget->slots()) {
-        auto* row = new QWidget(this);
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(4, 4, 4, 4);
-        if (slot->isBlank()) {
-            auto* title = new QLabel(L("WIDGET_DIGICO_STRIP_BLANK_SLOT_LABEL"));
-            title->setTextFormat(Qt::PlainText);
-            line->addWidget(title);
-            line->addStretch();
-        } else {
-            auto* bus = new QLabel(label(widget->settings().busType));
-            bus->setTextFormat(Qt::PlainText);
-            line->addWidget(bus);
-            line->addStretch();
-            auto* number = new QLineEdit(QString::number(slot->channelNumber()));
-            number->setObjectName(QStringLiteral("digicoStripChannelNumberField"));
-            number->setValidator(new QIntValidator(1, int(DiGiCoStripWidgetSlot::maximumChannel), number));
-            number->setMinimumWidth(60);
-            number->setMaximumWidth(80);
-            number->setAccessibleName(L("WIDGET_DIGICO_CHANNEL_NUMBER_LABEL"));
-            line->addWidget(new QLabel(L("WIDGET_DIGICO_CHANNEL_NUMBER_LABEL")));
-            line->addWidget(number);
-            std::weak_ptr<DiGiCoStripWidgetSlot> weak = slot;
-            // Only an operator's edit writes; a number outside 1...1024 is refused.
-            connect(number, &QLineEdit::editingFinished, row, [weak, number] {
-                bool ok = false;
-                const int value = number->text().toInt(&ok);
-                const auto s = weak.lock();
-                if (!s) return;
-                if (ok && value >= 1 && value <= DiGiCoStripWidgetSlot::maximumChannel)
-                    s->setChannelNumber(value);
-                else
-                    number->setText(QString::number(s->channelNumber()));
-            });
-        }
-        auto* remove = new QPushButton(L("WIDGET_DIGICO_STRIP_REMOVE_SLOT_BUTTON_TITLE"));
-        remove->setObjectName(QStringLiteral("digicoStripRemoveSlotButton"));
-        std::weak_ptr<DiGiCoStripWidgetSlot> weak = slot;
-        connect(remove, &QPushButton::clicked, this, [weak] {
-            if (auto s = weak.lock())
-                if (auto* owner = s->widget()) owner->removeSlot(*s);
-        });
-        line->addWidget(remove);
+        auto* row = new DiGiCoStripWidgetEditorSlot(slot, *this, this);
         list_->addWidget(row);
         rows_.push_back(row);
+        addDivider(index++);
     }
 }
 

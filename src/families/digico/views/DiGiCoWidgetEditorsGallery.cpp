@@ -117,9 +117,20 @@ std::vector<std::shared_ptr<DiGiCoStripWidget>> stripWidgets(const QString& stat
 }
 
 const GalleryRegistration stripEditor{GalleryScreen{
-    QStringLiteral("digico-strip-widget-editor"), {QStringLiteral("single"), QStringLiteral("mixed")},
+    QStringLiteral("digico-strip-widget-editor"),
+    {QStringLiteral("single"), QStringLiteral("mixed"), QStringLiteral("dragging")},
     [](GalleryContext&, const QString& state) {
-        return widgetEditorSheet<DiGiCoStripWidgetEditor>(stripWidgets(state));
+        auto sheet = widgetEditorSheet<DiGiCoStripWidgetEditor>(stripWidgets(state));
+        // The first row held over the divider below the second.
+        if (auto* list = state == QLatin1String("dragging") ? sheet->findChild<DiGiCoStripWidgetEditorSlots*>()
+                                                           : nullptr;
+            list && !list->rows().empty()) {
+            list->beginDrag(list->rows().front()->slot());
+            auto delegate = list->dropDelegate(1);
+            delegate.dropEntered();
+            list->dragStateChanged();
+        }
+        return sheet;
     },
     {}}};
 

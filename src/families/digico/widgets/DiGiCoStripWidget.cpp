@@ -259,6 +259,31 @@ void DiGiCoStripWidget::moveSlot(const DiGiCoStripWidgetSlot& slot, std::size_t 
     setSlots(std::move(next));
 }
 
+bool DiGiCoStripWidgetSlotDropDelegate::validateDrop() const { return dragItem && *dragItem; }
+
+void DiGiCoStripWidgetSlotDropDelegate::dropEntered() {
+    if (dropIndex) *dropIndex = index;
+}
+
+bool DiGiCoStripWidgetSlotDropDelegate::dropUpdated() const { return validateDrop(); }
+
+void DiGiCoStripWidgetSlotDropDelegate::dropExited() {
+    if (dropIndex) dropIndex->reset();
+}
+
+bool DiGiCoStripWidgetSlotDropDelegate::performDrop() {
+    const std::shared_ptr<DiGiCoStripWidgetSlot> dragged = dragItem ? *dragItem : nullptr;
+    if (dropIndex) dropIndex->reset();
+    if (dragItem) dragItem->reset();
+    if (!dragged || index < -1) return false;
+    DiGiCoStripWidget* owner = dragged->widget();
+    if (!owner) return false;
+    const auto& list = owner->slots();
+    if (std::none_of(list.begin(), list.end(), [&](const auto& s) { return s->id() == dragged->id(); })) return false;
+    owner->moveSlot(*dragged, std::size_t(index + 1));
+    return true;
+}
+
 DiGiCoStripSettings DiGiCoStripWidget::stripSettings() {
     DiGiCoStripSettings out;
     const auto& s = settings_;

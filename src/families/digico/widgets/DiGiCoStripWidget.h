@@ -142,4 +142,23 @@ private:
     Slots slots_;
 };
 
+// The drop behaviour of one divider of a strip's slot list. Divider index
+// -1 lies above the first slot, k below slot k. dropIndex and dragItem are
+// the list's shared drag state; the dropped data itself is never read: the
+// slot is the one the list's own row handed over. Main thread.
+struct DiGiCoStripWidgetSlotDropDelegate {
+    int index = -1;
+    std::optional<int>* dropIndex = nullptr;
+    std::shared_ptr<DiGiCoStripWidgetSlot>* dragItem = nullptr;
+
+    bool validateDrop() const;
+    void dropEntered();
+    // True for a move proposal.
+    bool dropUpdated() const;
+    void dropExited();
+    // Moves the dragged slot just after the slot above the divider; clears
+    // the drag state whatever happens.
+    bool performDrop();
+};
+
 } // namespace kestrin

@@ -41,6 +41,17 @@ SACNWidgetValues SACNWidgetValues::decode(const nlohmann::ordered_json& object) 
     return values;
 }
 
+SACNWidgetValues SACNWidgetValues::fromLegacy(const LegacySACNWidget& legacy) {
+    SACNWidgetValues values;
+    values.address = legacy.address;
+    values.valueSize = legacy.valueSize == LegacySACNWidget::ValueSize::bit24   ? SACNValueSize::bit24
+                       : legacy.valueSize == LegacySACNWidget::ValueSize::bit16 ? SACNValueSize::bit16
+                                                                                : SACNValueSize::bit8;
+    values.valueFormat =
+        legacy.valueFormat == LegacySACNWidget::ValueFormat::percent ? SACNValueFormat::percent : SACNValueFormat::output;
+    return values;
+}
+
 void SACNWidgetValues::encode(nlohmann::ordered_json& object) const {
     object["address"] = address;
     object["valueSize"] = static_cast<std::int64_t>(valueSize);
@@ -93,6 +104,14 @@ std::shared_ptr<SACNWidget> SACNWidget::copy(Parts parts) const {
 std::shared_ptr<SACNWidget> SACNWidget::read(Parts parts, const nlohmann::ordered_json& object) {
     QString label = QString::fromStdString(stored::toString(stored::require(object, "customLabel"), "customLabel"));
     return std::make_shared<SACNWidget>(std::move(parts), std::move(label), SACNWidgetValues::decode(object));
+}
+
+std::shared_ptr<SACNWidget> SACNWidget::fromLegacy(const LegacyWidget& legacy, ResolutionPreset preset) {
+    const auto& d = description();
+    auto parts = legacyParts(legacy, staticKind, preset, *d.components, legacy.customStyleComponents);
+    if (!legacy.sACN) return fresh(std::move(parts));
+    return std::make_shared<SACNWidget>(std::move(parts), legacy.sACN->customLabel,
+                                        SACNWidgetValues::fromLegacy(*legacy.sACN));
 }
 
 void SACNWidget::encodeValues(nlohmann::ordered_json& object) const {

@@ -31,6 +31,7 @@ struct SACNWidgetValues {
     SACNValueFormat valueFormat = SACNValueFormat::percent;
 
     static SACNWidgetValues decode(const nlohmann::ordered_json& object);
+    static SACNWidgetValues fromLegacy(const LegacySACNWidget& legacy);
     void encode(nlohmann::ordered_json& object) const;
     friend bool operator==(const SACNWidgetValues&, const SACNWidgetValues&) = default;
 };
@@ -65,6 +66,8 @@ public:
     static std::shared_ptr<SACNWidget> fresh(Parts parts);
     std::shared_ptr<SACNWidget> copy(Parts parts) const;
     static std::shared_ptr<SACNWidget> read(Parts parts, const nlohmann::ordered_json& object);
+    // A level widget of the oldest overlay form; without its level record, a new widget's values.
+    static std::shared_ptr<SACNWidget> fromLegacy(const LegacyWidget& legacy, ResolutionPreset preset);
     void encodeValues(nlohmann::ordered_json& object) const;
     CueValuesHandlerSettings<SACNWidgetValues> settingsFor(const WidgetData& data);
 

@@ -1,19 +1,23 @@
 // The DiGiCo strip widget editor over the real document: showing writes
 // nothing, the mixed marks follow the widgets, sizes are kept in range, an
 // edit reaches every selected widget, and one widget's slot list adds,
-// renumbers and removes slots.
+// renumbers, removes and reorders slots by dragging a row onto a divider.
 #include "families/digico/views/DiGiCoStripWidgetEditor.h"
 #include "views/forms/FieldRows.h"
 #include "views/forms/MultiValueTextField.h"
+#include "views/forms/Stepper.h"
 #include "views/forms/WidgetForm.h"
 #include "views/widgets/WidgetEditorFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <QDragEnterEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QPushButton>
 #include <QLineEdit>
 #include <QTest>
+#include <QToolButton>
 
 namespace kestrin {
 namespace {
@@ -97,6 +101,21 @@ TEST_F(DiGiCoStripEditorTest, OneWidgetsSlotList) {
     EXPECT_EQ(w->slots()[1]->channelNumber(), 2);
     commitTyped(number, QStringLiteral("40"));
     EXPECT_EQ(w->slots()[1]->channelNumber(), 40);
+    // The stepper moves by one within 1...1024, and the field follows.
+    auto* stepper = list->rows()[1]->findChild<Stepper*>(QStringLiteral("digicoStripChannelNumberStepper"));
+    ASSERT_TRUE(stepper);
+    QTest::mouseClick(stepper->upButton(), Qt::LeftButton);
+    EXPECT_EQ(w->slots()[1]->channelNumber(), 41);
+    EXPECT_EQ(number->text(), QStringLiteral("41"));
+    w->slots()[1]->setChannelNumber(1024);
+    EXPECT_FALSE(stepper->upButton()->isEnabled());
+    QTest::mouseClick(stepper->upButton(), Qt::LeftButton);
+    EXPECT_EQ(w->slots()[1]->channelNumber(), 1024);
+    w->slots()[1]->setChannelNumber(1);
+    EXPECT_FALSE(stepper->downButton()->isEnabled());
+    QTest::mouseClick(stepper->downButton(), Qt::LeftButton);
+    EXPECT_EQ(w->slots()[1]->channelNumber(), 1);
+    commitTyped(number, QStringLiteral("40"));
     EXPECT_EQ(w->slots()[0]->channelNumber(), 1);
 
     auto* remove = list->rows()[0]->findChild<QPushButton*>(QStringLiteral("digicoStripRemoveSlotButton"));
@@ -109,6 +128,96 @@ TEST_F(DiGiCoStripEditorTest, OneWidgetsSlotList) {
     QCoreApplication::processEvents();
     EXPECT_FALSE(list->addSlotButton()->isEnabled());
     EXPECT_FALSE(list->addBlankButton()->isEnabled());
+}
+
+std::vector<std::int64_t> channelsOf(const DiGiCoStripWidget& w) {
+    std::vector<std::int64_t> out;
+    for (const auto& s : w.slots()) out.push_back(s->channelNumber());
+    return out;
+}
+
+std::vector<int> highlighted(const DiGiCoStripWidgetEditorSlots& list) {
+    std::vector<int> out;
+    for (auto* d : list.dividers())
+        if (d->isHighlighted()) out.push_back(d->index());
+    return out;
+}
+
+TEST_F(DiGiCoStripEditorTest, ARowDraggedOntoADividerMovesItsSlotThere) {
+    auto widgets = added<DiGiCoStripWidget>(1);
+    const auto w = widgets[0];
+    for (int i = 0; i < 3; ++i) w->addChannelSlot();
+    settle();
+    auto* editor = open<DiGiCoStripWidgetEditor>({w});
+    ASSERT_TRUE(editor);
+    auto* list = editor->slotList();
+    ASSERT_TRUE(list);
+    // A leading divider, then one below each row.
+    ASSERT_EQ(list->dividers().size(), 5u);
+    EXPECT_EQ(list->dividers().front()->index(), -1);
+    EXPECT_EQ(list->dividers().back()->index(), 3);
+
+    // The events reach the list, which hands them to the divider under the pointer.
+    const auto send = [&](QEvent& event) {
+        QApplication::sendEvent(list, &event);
+        return event.isAccepted();
+    };
+    const auto over = [&](int divider) { return list->dividers()[std::size_t(divider + 1)]->geometry().center(); };
+    const QPoint overRow = list->rows()[1]->geometry().center();
+    EXPECT_EQ(list->dividerAt(overRow), nullptr);
+    QMimeData foreign;
+    foreign.setText(QStringLiteral("1"));
+    auto dragged = w->slots()[0]->mimeData();
+
+    // No row is dragged: a drag of the slot's own form is refused.
+    QDragEnterEvent early(over(2), Qt::MoveAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
+    EXPECT_FALSE(send(early));
+
+    list->beginDrag(w->slots()[0]);
+    QDragEnterEvent other(over(2), Qt::MoveAction, &foreign, Qt::LeftButton, Qt::NoModifier);
+    EXPECT_FALSE(send(other)) << "only the slot's drag type is taken";
+    EXPECT_TRUE(highlighted(*list).empty());
+
+    // The drag starts over its own row, then crosses divider 0 and leaves it.
+    QDragEnterEvent enter(overRow, Qt::MoveAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
+    EXPECT_TRUE(send(enter));
+    EXPECT_TRUE(highlighted(*list).empty());
+    QDragMoveEvent onFirst(over(0), Qt::MoveAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
+    EXPECT_TRUE(send(onFirst));
+    EXPECT_EQ(highlighted(*list), std::vector<int>{0});
+    QDragMoveEvent offAgain(overRow, Qt::MoveAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
+    send(offAgain);
+    EXPECT_TRUE(highlighted(*list).empty());
+    EXPECT_TRUE(list->dragItem()) << "leaving a divider keeps the drag";
+    // Released over a row: nothing moves and the drag stays.
+    QDropEvent onRow(QPointF(overRow), Qt::MoveAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
+    EXPECT_FALSE(send(onRow));
+    EXPECT_TRUE(list->dragItem());
+    EXPECT_EQ(channelsOf(*w), (std::vector<std::int64_t>{1, 2, 3, 4}));
+
+    // The next drag of the same row, onto divider 2.
+    list->beginDrag(w->slots()[0]);
+    QDragEnterEvent next(overRow, Qt::MoveAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
+    ASSERT_TRUE(send(next));
+    QDragMoveEvent onto(over(2), Qt::MoveAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
+    ASSERT_TRUE(send(onto));
+    EXPECT_EQ(highlighted(*list), std::vector<int>{2});
+    QDropEvent drop(QPointF(over(2)), Qt::MoveAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
+    EXPECT_TRUE(send(drop));
+    EXPECT_EQ(channelsOf(*w), (std::vector<std::int64_t>{2, 3, 1, 4}));
+    EXPECT_FALSE(list->dragItem());
+    EXPECT_FALSE(list->dropIndex());
+    // The rows follow the new order.
+    QCoreApplication::processEvents();
+    ASSERT_EQ(list->rows().size(), 4u);
+    EXPECT_EQ(list->rows()[2]->slot(), w->slots()[2]);
+    EXPECT_TRUE(highlighted(*list).empty());
+    EXPECT_TRUE(test::spinUntil([&] { return device.needsSave(); })) << "the new order is stored";
+
+    // After the drop a second one, without a new drag, moves nothing.
+    QDropEvent again(QPointF(over(-1)), Qt::MoveAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
+    EXPECT_FALSE(send(again));
+    EXPECT_EQ(channelsOf(*w), (std::vector<std::int64_t>{2, 3, 1, 4}));
 }
 
 } // namespace

@@ -117,6 +117,73 @@ TEST(DiGiCoStripWidget, SlotList) {
     EXPECT_EQ(blanks->slots().size(), DiGiCoStripWidget::maximumSlots);
 }
 
+// Slots numbered 1 to 4; the dragged one is named by its position.
+TEST(DiGiCoStripWidget, ADropOnADividerPlacesTheSlotJustAfterTheSlotAboveIt) {
+    const struct {
+        std::size_t dragged;
+        int divider;
+        std::vector<std::int64_t> order;
+    } cases[] = {
+        {0, 2, {2, 3, 1, 4}},
+        {2, -1, {3, 1, 2, 4}},
+        {3, 0, {1, 4, 2, 3}},
+        {0, 3, {2, 3, 4, 1}},
+        // On the divider directly above or below its own row: unchanged.
+        {1, 0, {1, 2, 3, 4}},
+        {1, 1, {1, 2, 3, 4}},
+    };
+    for (const auto& c : cases) {
+        const auto w = fresh();
+        for (int i = 0; i < 3; ++i) w->addChannelSlot();
+        std::optional<int> dropIndex;
+        std::shared_ptr<DiGiCoStripWidgetSlot> dragItem = w->slots()[c.dragged];
+        DiGiCoStripWidgetSlotDropDelegate delegate{c.divider, &dropIndex, &dragItem};
+        ASSERT_TRUE(delegate.validateDrop());
+        delegate.dropEntered();
+        EXPECT_EQ(dropIndex, c.divider);
+        EXPECT_TRUE(delegate.dropUpdated());
+        EXPECT_TRUE(delegate.performDrop());
+        EXPECT_EQ(channels(*w), c.order) << c.dragged << " onto " << c.divider;
+        EXPECT_FALSE(dropIndex);
+        EXPECT_FALSE(dragItem);
+    }
+}
+
+TEST(DiGiCoStripWidget, ADropWithoutItsSlotFailsClearsTheDragStateAndChangesNothing) {
+    const auto w = fresh();
+    w->addChannelSlot();
+    w->addChannelSlot();
+    std::optional<int> dropIndex = 0;
+    std::shared_ptr<DiGiCoStripWidgetSlot> dragItem;
+    DiGiCoStripWidgetSlotDropDelegate delegate{0, &dropIndex, &dragItem};
+    // No row started a drag.
+    EXPECT_FALSE(delegate.validateDrop());
+    EXPECT_FALSE(delegate.dropUpdated());
+    EXPECT_FALSE(delegate.performDrop());
+    EXPECT_FALSE(dropIndex);
+    delegate.dropEntered();
+    delegate.dropExited();
+    EXPECT_FALSE(dropIndex);
+
+    // A slot removed from its widget while dragged.
+    dragItem = w->slots()[0];
+    dropIndex = 1;
+    w->removeSlot(*dragItem);
+    EXPECT_FALSE(delegate.performDrop());
+    EXPECT_FALSE(dragItem);
+    EXPECT_FALSE(dropIndex);
+    EXPECT_EQ(channels(*w), (std::vector<std::int64_t>{2, 3}));
+
+    // A slot whose widget is gone.
+    {
+        const auto gone = fresh();
+        dragItem = gone->slots()[0];
+    }
+    EXPECT_FALSE(delegate.performDrop());
+    EXPECT_FALSE(dragItem);
+    EXPECT_EQ(channels(*w), (std::vector<std::int64_t>{2, 3}));
+}
+
 TEST(DiGiCoStripWidget, CopiesConversionsAndDragForm) {
     const auto w = fresh();
     w->addBlankSlot();

@@ -1,11 +1,13 @@
 // The whole road of a DiGiCo console's changes: the coordinator's DiGiCo
 // handler mirrors a fake console on liblo; the console renames a channel,
-// moves its fader and recalls a snapshot; the channel and snapshot widgets
-// draw them and the recording engine burns them into the movie, which ffmpeg
-// decodes and the frame is compared with the widgets' layers.
+// moves its fader and recalls a snapshot; the channel, snapshot and strip
+// widgets draw them and the recording engine burns them into the movie,
+// which ffmpeg decodes and the frame is compared with the widgets' layers.
 #include "app/AppCoordinator.h"
 #include "families/digico/model/DiGiCoConnection.h"
 #include "families/digico/model/DiGiCoConnectionHandler.h"
+#include "families/digico/widgets/DiGiCoStripWidget.h"
+#include "families/digico/widgets/DiGiCoStripWidgetHandler.h"
 #include "families/digico/widgets/DiGiCoTextWidgetHandlers.h"
 #include "families/digico/widgets/DiGiCoTextWidgets.h"
 #include "models/layout/composition/Composition.h"
@@ -35,7 +37,7 @@ using test::spinUntil;
 using B = DiGiCoBusType;
 
 constexpr int width = 320;
-constexpr int height = 180;
+constexpr int height = 270;
 
 using DiGiCoEndToEndTest = test::EndToEndHomeTest;
 
@@ -73,9 +75,19 @@ TEST_F(DiGiCoEndToEndTest, ARenamedChannelAMovedFaderAndARecalledSnapshotAreBurn
     channel->setChannelNumber(3);
     auto snapshot = DiGiCoSnapshotWidget::make(true, QPointF(10, 90), QSizeF(300, 40), WidgetAlignment::topLeading, true);
     snapshot->connection()->setConnectionId(digico->id());
-    for (const auto& w : std::vector<std::shared_ptr<Widget>>{channel, snapshot}) w->setComposition(composition.get());
-    composition->setWidgets({channel, snapshot});
-    composition->setWidgetsZOrder({channel->id(), snapshot->id()});
+    auto strip = DiGiCoStripWidget::make(true, QPointF(10, 140), QSizeF(300, 120), WidgetAlignment::topLeading, true);
+    strip->connection()->setConnectionId(digico->id());
+    auto stripSettings = strip->settings();
+    stripSettings.busType = WidgetDiGiCoBusType::input;
+    strip->setSettings(stripSettings);
+    strip->addChannelSlot();
+    strip->addChannelSlot();
+    strip->slots()[1]->setChannelNumber(3);
+    strip->slots()[2]->setChannelNumber(2);
+    const std::vector<std::shared_ptr<Widget>> widgets{channel, snapshot, strip};
+    for (const auto& w : widgets) w->setComposition(composition.get());
+    composition->setWidgets(widgets);
+    composition->setWidgetsZOrder({channel->id(), snapshot->id(), strip->id()});
     document->activateComposition(composition->id(), std::nullopt);
 
     auto& recording = *coordinator.recordingModel();
@@ -127,6 +139,18 @@ TEST_F(DiGiCoEndToEndTest, ARenamedChannelAMovedFaderAndARecalledSnapshotAreBurn
     const auto snapshotBefore = drawn(*snapshot, former);
     ASSERT_TRUE(snapshotNow && snapshotBefore);
     test::expectFrameShowsCue(frame, *snapshotNow, *snapshotBefore, "recalled snapshot");
+    // The strip: channels 1, 3 and 2 of the inputs, the middle one moved and renamed.
+    auto stripState = [&](const DiGiCoConsole& state) {
+        auto full = state;
+        for (const std::int64_t n : {1, 2})
+            full.channels[DiGiCoStateKey::channel(B::input, n)] =
+                DiGiCoChannel{B::input, n, "Input " + std::to_string(n), -10.0, false, false};
+        return full;
+    };
+    const auto stripNow = drawn(*strip, stripState(changed));
+    const auto stripBefore = drawn(*strip, stripState(former));
+    ASSERT_TRUE(stripNow && stripBefore);
+    test::expectFrameShowsCue(frame, *stripNow, *stripBefore, "moved fader in the strip");
 }
 
 } // namespace

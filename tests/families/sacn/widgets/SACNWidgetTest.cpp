@@ -1,6 +1,8 @@
 // The sACN level widget: the slots read for each address and size, the
-// level texts, the template, and the stored form's refusals.
+// level texts, the template, the stored form's refusals, and the widget
+// made from the oldest overlay form.
 #include "families/sacn/widgets/SACNWidget.h"
+#include "models/layout/widgets/LegacyOverlay.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +66,51 @@ TEST(SACNWidget, NewWidgetAndStoredForm) {
         EXPECT_THROW(SACNWidgetValues::decode(copy), StoredValueError) << key;
     }
     EXPECT_EQ(SACNWidgetValues::decode(json), widget->values());
+}
+
+TEST(SACNWidget, AnOldestFormLevelWidgetKeepsItsPlaceRecordAndPieces) {
+    LegacyWidget legacy;
+    legacy.kind = LegacyWidgetKind::sACN;
+    legacy.id = QUuid::createUuid();
+    legacy.name = QStringLiteral("Haze");
+    legacy.enabled = true;
+    legacy.column = 150;
+    legacy.row = 201;
+    legacy.connectionId = QUuid::createUuid();
+    legacy.size = LegacyWidgetSize::large;
+    legacy.customStyleComponents = {3, 104, 2};
+    const auto made = legacy.makeWidget(ResolutionPreset::hd1080p, {});
+    auto* plain = dynamic_cast<SACNWidget*>(made.get());
+    ASSERT_TRUE(plain) << "carried as an unread widget";
+    EXPECT_EQ(plain->id(), legacy.id);
+    EXPECT_EQ(plain->common().name(), legacy.name);
+    EXPECT_EQ(plain->placement().location(), QPointF(720, 825));
+    EXPECT_EQ(plain->placement().size(), QSizeF(480, 240));
+    EXPECT_EQ(plain->connection()->connectionId(), legacy.connectionId);
+    EXPECT_EQ(plain->textFormat()->fontSize().rawValue, points(LegacyWidgetSize::large));
+    EXPECT_EQ(plain->makeFormatterText(), QStringLiteral("%03 %02"));
+    // Without its level record: a new widget's values.
+    EXPECT_EQ(plain->values(), SACNWidgetValues{});
+
+    using L = LegacySACNWidget;
+    const struct {
+        L::ValueSize size;
+        L::ValueFormat format;
+        Size expectedSize;
+        Format expectedFormat;
+    } cases[] = {
+        {L::ValueSize::bit8, L::ValueFormat::percent, Size::bit8, Format::percent},
+        {L::ValueSize::bit16, L::ValueFormat::output, Size::bit16, Format::output},
+        {L::ValueSize::bit24, L::ValueFormat::percent, Size::bit24, Format::percent},
+    };
+    for (const auto& c : cases) {
+        legacy.sACN = L{300, QStringLiteral("Haze level"), c.size, c.format};
+        const auto widget = SACNWidget::legacy(legacy, ResolutionPreset::hd4k);
+        ASSERT_TRUE(widget);
+        EXPECT_EQ(widget->values(), (SACNWidgetValues{300, c.expectedSize, c.expectedFormat})) << int(c.size);
+        EXPECT_EQ(widget->customLabel(), QStringLiteral("Haze level"));
+        EXPECT_EQ(widget->placement().size(), QSizeF(960, 480));
+    }
 }
 
 } // namespace

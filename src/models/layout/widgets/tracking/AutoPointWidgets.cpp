@@ -151,6 +151,23 @@ WidgetAutoPointValues WidgetAutoPointValues::decode(const nlohmann::ordered_json
     return v;
 }
 
+WidgetAutoPointValues WidgetAutoPointValues::fromLegacy(const LegacyAutoPointWidget& legacy) {
+    using Units = LegacyAutoPointWidget::PositionUnits;
+    WidgetAutoPointValues v;
+    v.address = legacy.address;
+    v.displayUnits = legacy.displayUnits;
+    v.displayComponentLabels = legacy.displayComponentLabels;
+    v.positionUnits = legacy.positionUnits == Units::feet         ? AutoPointPositionUnit::feet
+                      : legacy.positionUnits == Units::feetInches ? AutoPointPositionUnit::feetInches
+                                                                  : AutoPointPositionUnit::meters;
+    v.positionFractionDigits = legacy.positionFractionDigits;
+    v.rotationUnits = legacy.rotationUnits == LegacyAutoPointWidget::RotationUnits::degrees
+                          ? AutoPointRotationUnit::degrees
+                          : AutoPointRotationUnit::radians;
+    v.rotationFractionDigits = legacy.rotationFractionDigits;
+    return v;
+}
+
 void WidgetAutoPointValues::encode(nlohmann::ordered_json& object, const QString& customLabel) const {
     object["address"] = address.toStdString();
     object["customLabel"] = customLabel.toStdString();

@@ -50,6 +50,7 @@ struct WidgetAutoPointValues {
     std::int64_t rotationFractionDigits = 2;
 
     static WidgetAutoPointValues decode(const nlohmann::ordered_json& object);
+    static WidgetAutoPointValues fromLegacy(const LegacyAutoPointWidget& legacy);
     void encode(nlohmann::ordered_json& object, const QString& customLabel) const;
     friend bool operator==(const WidgetAutoPointValues&, const WidgetAutoPointValues&) = default;
 };
@@ -126,6 +127,15 @@ public:
     static std::shared_ptr<W> read(Parts parts, const nlohmann::ordered_json& object) {
         QString label = AutoPointTextWidget::decodeCustomLabel(object);
         return std::make_shared<W>(std::move(parts), std::move(label), WidgetAutoPointValues::decode(object));
+    }
+    // An automation-position widget of the oldest overlay form; without its
+    // point settings, a new widget's settings.
+    static std::shared_ptr<W> fromLegacy(const LegacyWidget& legacy, ResolutionPreset preset) {
+        const auto& d = W::description();
+        auto parts = CueListTextWidget::legacyParts(legacy, K, preset, *d.components, legacy.customStyleComponents);
+        if (!legacy.autoPoint) return fresh(std::move(parts));
+        return std::make_shared<W>(std::move(parts), legacy.autoPoint->customLabel,
+                                   WidgetAutoPointValues::fromLegacy(*legacy.autoPoint));
     }
     void encodeValues(nlohmann::ordered_json& object) const { AutoPointTextWidget::encodeValues(object); }
     CueValuesHandlerSettings<WidgetAutoPointValues> settingsFor(const WidgetData& data) {
