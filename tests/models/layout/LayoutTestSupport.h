@@ -17,6 +17,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -140,6 +141,14 @@ private:
 // The kind the test family registers; the other kinds stay unregistered.
 constexpr WidgetKind testKind = WidgetKind::stsElapsed;
 const WidgetComponentFamily& testComponents();
+
+// A kind no family in the test program registers, while there is one: what
+// the framework does with widgets it cannot draw.
+inline std::optional<WidgetKind> unregisteredWidgetKind() {
+    for (const auto kind : allWidgetKinds())
+        if (!WidgetKindRegistry::shared().entry(kind)) return kind;
+    return std::nullopt;
+}
 
 class TestTextWidgetHandler : public WidgetTextHandler {
 public:

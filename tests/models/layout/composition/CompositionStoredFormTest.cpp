@@ -210,15 +210,18 @@ TEST(CompositionStoredForm, AnOlderFormReadWithAPresetKeepsItsDrawingOrderUnderT
 }
 
 TEST(CompositionStoredForm, ACarriedWidgetWithoutAnIdSurvivesEverySave) {
+    // A kind no family draws, stored without an id the list could name.
+    const auto unregistered = unregisteredWidgetKind();
+    if (!unregistered) GTEST_SKIP() << "every widget kind is registered";
+    const std::string key = Composition::storedKey(*unregistered);
     Json stored = fixture();
-    // A kind no family draws yet, stored without an id the list could name.
-    stored["cueLight"] = Json::array({Json{{"something", "else"}}});
+    stored[key] = Json::array({Json{{"something", "else"}}});
     const auto first = Composition::decode(stored, std::nullopt, nullptr);
     ASSERT_EQ(first->widgets().size(), 3u);
     const auto second = Composition::decode(first->encode(), std::nullopt, nullptr);
     ASSERT_EQ(second->widgets().size(), 3u);
-    EXPECT_EQ(second->widgets()[2]->kind(), WidgetKind::cueLight);
-    EXPECT_EQ(second->encode()["cueLight"], stored["cueLight"]);
+    EXPECT_EQ(second->widgets()[2]->kind(), *unregistered);
+    EXPECT_EQ(second->encode()[key], stored[key]);
 }
 
 TEST(CompositionStoredForm, ACompositionWithoutANumberKeepsHavingNone) {

@@ -358,9 +358,7 @@ TEST(WidgetStoredForm, PlacementRefusesWhatNoBoxHas) {
 TEST(CompositionStoredForm, UnknownKindsAndKeysAreWrittenBackUnchanged) {
     // A kind no family registers: its widget with an id follows placement
     // edits, and its widget without one is carried through as it was read.
-    std::optional<WidgetKind> unregistered;
-    for (const auto kind : allWidgetKinds())
-        if (!WidgetKindRegistry::shared().entry(kind)) unregistered = kind;
+    const auto unregistered = unregisteredWidgetKind();
     if (!unregistered) GTEST_SKIP() << "every widget kind is registered";
     const std::string carriedKey = Composition::storedKey(*unregistered);
     Json stored = Json::parse(R"({
@@ -439,7 +437,9 @@ TEST(Composition, AddDuplicateAndConvertEnableThroughTheSetter) {
     CountingWidgetDocument document;
     Composition hd(&document, QSizeF(1920, 1080), {}, {}, {});
     Composition uhd(&document, QSizeF(3840, 2160), {}, {}, {});
-    EXPECT_EQ(hd.addWidget(WidgetKind::prgCue), nullptr); // no family yet
+    if (const auto unregistered = unregisteredWidgetKind()) {
+        EXPECT_EQ(hd.addWidget(*unregistered), nullptr);
+    }
     const auto added = hd.addWidget(testKind);
     ASSERT_TRUE(added);
     EXPECT_TRUE(added->enabled());
