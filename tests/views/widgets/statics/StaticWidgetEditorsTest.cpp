@@ -57,7 +57,7 @@ protected:
                 return;
             }
             dialog->selectFile(QString::fromStdString(file->string()));
-            dialog->accept();
+            static_cast<QDialog*>(dialog)->accept();
         });
     }
 };
