@@ -79,6 +79,8 @@ TEST_F(StaticWidgetsEndToEndTest, BothWidgetsAreInEveryFrameAndSurviveSavingAndO
     auto* document = coordinator.portableSettings();
     const auto composition = document->composition(document->addComposition(Resolution(width, height)));
     ASSERT_TRUE(composition);
+    // Only these two: the frame's corner must stay the camera's own picture.
+    composition->setWidgets({});
     auto image = std::dynamic_pointer_cast<StaticImageWidget>(composition->addWidget(WidgetKind::staticImage));
     auto text = std::dynamic_pointer_cast<StaticTextWidget>(composition->addWidget(WidgetKind::staticText));
     ASSERT_TRUE(image && text);
@@ -89,6 +91,8 @@ TEST_F(StaticWidgetsEndToEndTest, BothWidgetsAreInEveryFrameAndSurviveSavingAndO
     text->placement().setLocation(QPointF(10, 100));
     text->placement().setSize(QSizeF(280, 60));
     text->setText(QStringLiteral("Act I\nScene 2"));
+    // Large enough to survive the encoder at this small size.
+    text->textFormat()->setFontSize({150});
 
     const fs::path picked = fs::path(home_.toStdString()) / "Logo.png";
     QImage picture(160, 80, QImage::Format_RGB32);

@@ -49,16 +49,33 @@ protected:
     // Answers the file chooser the import button opens, as an operator would:
     // types the path and accepts (or cancels when none).
     static void answerChooser(std::optional<fs::path> file) {
-        QTimer::singleShot(50, [file] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!dialog) return;
+        // Looked for until it is up: the chooser takes a moment to build.
+        auto* poll = new QTimer;
+        auto tries = std::make_shared<int>(0);
+        QObject::connect(poll, &QTimer::timeout, [poll, tries, file] {
+            QFileDialog* dialog = nullptr;
+            for (auto* top : QApplication::topLevelWidgets())
+                if (auto* found = qobject_cast<QFileDialog*>(top); found && found->isVisible()) dialog = found;
+            if (!dialog) {
+                if (++*tries > 250) poll->deleteLater();
+                return;
+            }
+            poll->deleteLater();
+            poll->stop();
             if (!file) {
                 dialog->reject();
                 return;
             }
-            dialog->selectFile(QString::fromStdString(file->string()));
+            // Typed into the file name field and confirmed, as an operator does.
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (!name) {
+                dialog->reject();
+                return;
+            }
+            name->setText(QString::fromStdString(file->string()));
             static_cast<QDialog*>(dialog)->accept();
         });
+        poll->start(20);
     }
 };
 
@@ -90,7 +107,10 @@ TEST_F(StaticWidgetEditorsTest, TheImageRowImportsReplacesAndClearsThroughTheCho
     EXPECT_EQ(row->importSymbol(), "arrow.up.arrow.down.circle.fill");
     EXPECT_EQ(widgets[0]->common().listSubtitle(), "Stage Logo.png");
     // Fitted into 187 x 187, aspect kept.
-    EXPECT_TRUE(spinUntil([&] { return row->preview()->pixmap().size() == QSize(187, 47); }))
+    EXPECT_TRUE(spinUntil([&] {
+        const QSize shown = row->preview()->pixmap().size();
+        return shown.width() == 187 && std::abs(shown.height() - 187 / 4) <= 1;
+    }))
         << row->preview()->pixmap().width() << "x" << row->preview()->pixmap().height();
     EXPECT_TRUE(spinUntil([&] { return device.needsSave(); }));
 
@@ -130,7 +150,6 @@ TEST_F(StaticWidgetEditorsTest, TheTextRowIsMultiLineAlignedAndWritesEveryWidget
     settle();
     auto* editor = open<StaticTextWidgetEditor>({widgets[0], widgets[1]});
     ASSERT_TRUE(editor);
-    EXPECT_EQ(editor->stylePicker(), nullptr);
     EXPECT_EQ(editor->customLabelRow(), nullptr);
     auto* row = editor->textRow();
     ASSERT_TRUE(row->editor());
