@@ -119,8 +119,7 @@ std::optional<std::filesystem::path> FileDialogImageFilePicker::imageFile() {
 }
 
 StaticImageWidgetImageView::StaticImageWidgetImageView(std::shared_ptr<StaticImageWidget> widget, QWidget* parent)
-    : FormRow(localized("WIDGET_STATIC_IMAGE_IMAGE_LABEL"), parent), widget_(std::move(widget)),
-      makePicker_([](QWidget* owner) { return std::make_unique<FileDialogImageFilePicker>(owner); }) {
+    : FormRow(localized("WIDGET_STATIC_IMAGE_IMAGE_LABEL"), parent), widget_(std::move(widget)) {
     group_ = new QWidget;
     auto* column = new QVBoxLayout(group_);
     column->setContentsMargins(0, 0, 0, 0);
@@ -156,7 +155,8 @@ StaticImageWidgetImageView::StaticImageWidgetImageView(std::shared_ptr<StaticIma
     });
     connect(import_, &QToolButton::clicked, this, [this] {
         refusal_->hide();
-        if (auto picker = makePicker_(window())) widget_->importImage(*picker);
+        FileDialogImageFilePicker picker(window());
+        widget_->importImage(picker);
     });
     connect(widget_.get(), &StaticImageWidget::imageImportFinished, this, [this](const QString& failure) {
         refusal_->setText(failure);

@@ -43,8 +43,6 @@ public:
     QLabel* refusal() const { return refusal_; }
     // The symbol name the import button shows.
     QString importSymbol() const;
-    // The chooser used by the import button; the file dialog unless replaced.
-    void setPickerMaker(std::function<std::unique_ptr<ImageFilePicker>(QWidget*)> maker) { makePicker_ = std::move(maker); }
 
 private:
     std::shared_ptr<StaticImageWidget> widget_;
@@ -53,7 +51,6 @@ private:
     QToolButton* clear_;
     QToolButton* import_;
     QLabel* refusal_;
-    std::function<std::unique_ptr<ImageFilePicker>(QWidget*)> makePicker_;
 };
 
 // The editor of one selected static image widget: the configuration section
