@@ -53,6 +53,24 @@ void BM_PrepareFor1080pFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_PrepareFor1080pFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+quint32 crc32(const QByteArray& data) {
+    quint32 crc = 0xFFFFFFFFu;
+    for (unsigned char byte : data) {
+        crc ^= byte;
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+QByteArray chunk(const char* type, const QByteArray& body) {
+    QByteArray out(4, 0);
+    qToBigEndian<quint32>(static_cast<quint32>(body.size()), out.data());
+    const QByteArray typed = QByteArray(type, 4) + body;
+    QByteArray crc(4, 0);
+    qToBigEndian<quint32>(crc32(typed), crc.data());
+    return out + typed + crc;
+}
+
 // A PNG header claiming 20000 x 20000: refused before any pixel is made.
 void BM_RefuseByHeader(benchmark::State& state) {
     QByteArray header(13, 0);
@@ -60,13 +78,11 @@ void BM_RefuseByHeader(benchmark::State& state) {
     qToBigEndian<quint32>(20000, header.data() + 4);
     header[8] = 8;
     header[9] = 6;
-    QByteArray chunk(4, 0);
-    qToBigEndian<quint32>(13, chunk.data());
-    const QByteArray bytes = QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk + "IHDR" + header + QByteArray(4, 0) +
-                             QByteArray(1 << 20, 0);
+    const QByteArray bytes = QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) +
+                             chunk("IDAT", QByteArray(1 << 20, 0)) + chunk("IEND", {});
     for (auto _ : state) {
         auto result = staticimage::read(bytes);
-        if (result.ok()) state.SkipWithError("a 20000 x 20000 picture was taken");
+        if (result.refusal != StaticImageRefusal::tooLarge) state.SkipWithError("not refused for its size");
         benchmark::DoNotOptimize(result.refusal);
     }
 }
