@@ -12,14 +12,15 @@
 #include "models/layout/widgets/WidgetDocument.h"
 #include "models/layout/widgets/WidgetKindRegistry.h"
 
-#include <QFile>
 #include <QFont>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
 #include <QUrl>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <fstream>
 
 namespace kestrin {
@@ -340,6 +341,8 @@ void StaticImageWidget::embedNow(const fs::path& source, bool deletingSource) {
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const fs::path candidate = it->path();
+        // A leftover partial copy (a dot name) is never taken for a picture.
+        if (candidate.filename().string().starts_with('.')) continue;
         if (!isEmbeddedCopy(candidate) || !sameContent(candidate, source)) continue;
         logImageImportDuplicate();
         setImageURL(candidate);
