@@ -16,6 +16,8 @@
 #include <QPainter>
 #include <QtEndian>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -283,6 +285,35 @@ TEST_F(StaticImageStoreTest, IdenticalPicturesShareOneCopyUntilTheLastWidgetLets
     ASSERT_EQ(embed(*first, write("a.png", encoded(picture(50, 40, Qt::yellow), "png"))), QString());
     EXPECT_EQ(copies().size(), 1u);
     EXPECT_NE(*first->imageURL(), copy);
+}
+
+// The folder is filled by imported documents: a FIFO there would block the
+// comparison forever, and a link would make a copy of a file outside.
+TEST_F(StaticImageStoreTest, OnlyRegularFilesOfTheFolderAreComparedOrUsed) {
+    auto widget = addWidget();
+    const QByteArray bytes = encoded(picture(40, 40), "png");
+    const fs::path outside = write("outside.png", bytes);
+    fs::create_symlink(outside, portableImagesFolder() / "link.png");
+    ASSERT_EQ(::mkfifo((portableImagesFolder() / "pipe.png").c_str(), 0600), 0);
+    ASSERT_EQ(embed(*widget, write("chosen.png", bytes)), QString());
+    ASSERT_TRUE(widget->imageURL());
+    EXPECT_NE(widget->imageURL()->filename(), "link.png");
+    EXPECT_NE(widget->imageURL()->filename(), "pipe.png");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(*widget->imageURL())));
+
+    // A stored name that is a link is no picture, and clearing it removes nothing.
+    auto stored = widget->encode();
+    stored["imageURL"] = "link.png";
+    const auto linked = StaticImageWidget::decode(stored, {}, std::nullopt);
+    linked->setComposition(composition_.get());
+    linked->reloadImage();
+    test::spinFor(std::chrono::milliseconds(100));
+    EXPECT_FALSE(linked->image());
+    linked->clearImage();
+    test::spinFor(std::chrono::milliseconds(50));
+    EXPECT_TRUE(fs::exists(fs::symlink_status(portableImagesFolder() / "link.png")));
+    EXPECT_TRUE(fs::exists(outside));
+    linked->setComposition(nullptr);
 }
 
 TEST_F(StaticImageStoreTest, TheStoredNameNeverReachesOutsideTheImagesFolder) {
