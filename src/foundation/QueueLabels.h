@@ -77,6 +77,7 @@ inline constexpr const char* timecodeActionsProcessor = "app.kestrinhq.Kestrin.T
 // ---- layout ----
 inline constexpr const char* widgetHandler = "app.kestrinhq.Kestrin.WidgetHandlerQueue";
 inline constexpr const char* dateTimeHeartbeat = "app.kestrinhq.Kestrin.DateTimeHeartbeat";
+inline constexpr const char* staticImageLoading = "app.kestrinhq.Kestrin.StaticImageLoading";
 
 // ---- recording ----
 inline constexpr const char* videoCapture = "app.kestrinhq.Kestrin.videoCapture";

@@ -71,6 +71,14 @@ void logWidgetImageRefused(std::string_view reason, std::string_view path) {
     Log::compositionInfo(fmt::format("Refused widget image {}: {}", Log::escaped(path, 200), reason));
 }
 
+void logImageImportFailed(std::string_view error) {
+    Log::settingsError(fmt::format("Importing an image failed because {}", Log::escaped(error, 300)));
+}
+
+void logImageImportDuplicate() { Log::settingsInfo("Importing an image discovered a duplicate so used the existing image"); }
+
+void logEmbeddedImageDeleted() { Log::settingsInfo("Deleted an embedded image as it is no longer used by any widget"); }
+
 void logCompositionOscIdsExhausted() {
     Log::compositionInfo("Every OSC number from 1 to 999 is taken; the new composition has none");
 }

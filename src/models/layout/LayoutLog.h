@@ -27,6 +27,11 @@ void logCompositionDeactivated(std::optional<CompositionChangeReason> reason);
 // Each is written once per process however often the condition recurs.
 void logFontSubstituted(std::string_view requested, std::string_view used);
 void logWidgetImageRefused(std::string_view reason, std::string_view path);
+// The embedded image store's lines, in the settings category.
+// "Importing an image failed because <error>".
+void logImageImportFailed(std::string_view error);
+void logImageImportDuplicate();
+void logEmbeddedImageDeleted();
 // Every OSC number from 1 to 999 is taken: a new composition gets none.
 void logCompositionOscIdsExhausted();
 

@@ -226,6 +226,12 @@ std::vector<std::shared_ptr<Composition>> PortableSettings::compositions(const s
     return found;
 }
 
+std::vector<Composition*> PortableSettings::widgetCompositions() const {
+    std::vector<Composition*> all;
+    for (const auto& composition : compositions_) all.push_back(composition.get());
+    return all;
+}
+
 void PortableSettings::reloadStaticImages() {
     for (const auto& composition : compositions_)
         for (const auto& widget : composition->widgets())

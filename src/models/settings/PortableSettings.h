@@ -125,6 +125,7 @@ public:
     void applyWidgetsChange(const std::vector<QUuid>& ids, bool save) override;
     void addWidgetHandler(Widget& widget) override;
     void removeWidgetHandler(Widget& widget) override;
+    std::vector<Composition*> widgetCompositions() const override;
 
     // ---- Connection lists ----
     // Whether another connection of the kind fits the network model's limits

@@ -222,6 +222,8 @@ bool PortableSettings::finishImport(const fs::path& file, const UnpackedImport& 
         setLoadingShow(true);
         apply(*document);
         setLoadingShow(false);
+        // The show's pictures are those of the images folder now.
+        reloadStaticImages();
         scheduleSave(true, std::optional<bool>(true));
         if (deviceSettings_) {
             deviceSettings_->setPortableSettingsDirectory(
@@ -297,6 +299,8 @@ bool PortableSettings::newSettingsFile() {
         setLoadingShow(true);
         apply(*document);
         setLoadingShow(false);
+        // The show's pictures are those of the images folder now.
+        reloadStaticImages();
         scheduleSave(true, std::optional<bool>(true));
         if (deviceSettings_) {
             deviceSettings_->setPortableSettingsDirectory(std::nullopt);

@@ -33,9 +33,6 @@ void Log::settingsFileOpenFailed(std::optional<std::string_view> fileName, std::
     }
 }
 void Log::settingsFileNewFailed(std::string_view error) { fileError(fmt::format("[New] failed because {}", e(error))); }
-void Log::imageImportFailed(std::string_view error) {
-    settingsError(fmt::format("Importing an image failed because {}", e(error)));
-}
 void Log::navigationStateSaveFailed(std::string_view error) {
     fileError(fmt::format("Saving navigation state failed because {}", e(error)));
 }

@@ -20,7 +20,6 @@ void portableSettingsVersionWriteFailed(std::string_view error);
 void portableSettingsWriteFailed(std::string_view error);
 void settingsFileOpenFailed(std::optional<std::string_view> fileName, std::string_view error);
 void settingsFileNewFailed(std::string_view error);
-void imageImportFailed(std::string_view error);
 void navigationStateSaveFailed(std::string_view error);
 void navigationStateRestoreFailed(std::string_view error);
 // Objects of the document whose ids its order list ("connections",

@@ -298,14 +298,6 @@ namespace fs = std::filesystem;
 
 // A plain file name from a document made elsewhere: no path, no dots-only
 // names, no control characters.
-bool isPlainName(const fs::path& name) {
-    const std::string text = name.string();
-    if (text.empty() || text == "." || text == "..") return false;
-    for (unsigned char c : text) {
-        if (c < 0x20 || c == 0x7f || c == '/' || c == '\\') return false;
-    }
-    return true;
-}
 
 // rename, or copy and remove across file systems.
 void moveFile(const fs::path& from, const fs::path& to) {
@@ -319,6 +311,15 @@ void moveFile(const fs::path& from, const fs::path& to) {
 
 std::string uniqueSuffix() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString(); }
 } // namespace
+
+bool isPlainName(const fs::path& name) {
+    const std::string text = name.string();
+    if (text.empty() || text == "." || text == "..") return false;
+    for (unsigned char c : text) {
+        if (c < 0x20 || c == 0x7f || c == '/' || c == '\\') return false;
+    }
+    return true;
+}
 
 fs::path portableImagesFolder() { return supportRootDirectory() / "Portable" / "Images"; }
 

@@ -142,6 +142,9 @@ private:
 // old images in place (and the given files where they were). Only plain names
 // of regular files are taken. Throws std::filesystem::filesystem_error.
 void replacePortableImages(const std::vector<std::filesystem::path>& files, const std::filesystem::path& imagesFolder);
+// A name that stays inside its folder: not empty, "." or "..", and without
+// "/", "\" or control characters.
+bool isPlainName(const std::filesystem::path& name);
 // The support folder's "Portable" / "Images".
 std::filesystem::path portableImagesFolder();
 

@@ -5,10 +5,10 @@
 #include "models/layout/LayoutLog.h"
 #include "models/layout/composition/Composition.h"
 #include "models/layout/widgets/WidgetKindRegistry.h"
+#include "models/layout/widgets/StaticImageReading.h"
 #include "models/layout/widgets/WidgetParts.h"
 #include "models/network/Connection.h"
 
-#include <QImageReader>
 #include <QUrl>
 
 #include <algorithm>
@@ -372,6 +372,33 @@ std::pair<QPointF, QSizeF> LegacyWidgetPlacement::decode(const nlohmann::ordered
     return {location(*preset, row, column, stored, size), size};
 }
 
+QSizeF LegacyWidgetPlacement::staticImageSize(const std::optional<std::filesystem::path>& file, LegacyWidgetSize step,
+                                              ResolutionPreset preset) {
+    const double scale = legacyLayout(preset).scale;
+    if (file) {
+        if (const auto size = staticimage::headerSize(*file)) {
+            const double f = imageScale(step) * scale;
+            return {size->width() * f, size->height() * f};
+        }
+    }
+    return {435 * scale, 82 * scale};
+}
+
+QPointF LegacyWidgetPlacement::staticImageLocation(ResolutionPreset preset, std::int64_t row, std::int64_t column,
+                                                  QPointF stored, WidgetAlignment alignment, QSizeF box) {
+    if (row != 9999 && column != 9999) return location(preset, row, column, stored, box);
+    const auto layout = legacyLayout(preset);
+    const double s = layout.scale;
+    const double share[] = {0, 0.5, 1};
+    const double dx = share[kestrin::column(alignment)] * (box.width() - 320 * s);
+    const double dy = share[kestrin::row(alignment)] * (box.height() - 160 * s);
+    double x = (stored.x() + 10) * s - dx;
+    double y = (stored.y() + 10) * s - dy;
+    x = std::min(std::max(x, 0.0), std::max(layout.frame.width() - box.width(), 0.0));
+    y = std::min(std::max(y, 0.0), std::max(layout.frame.height() - box.height(), 0.0));
+    return {x, y};
+}
+
 std::unique_ptr<WidgetTextFormatCommon> LegacyWidget::textFormat() const {
     auto format = std::make_unique<WidgetTextFormatCommon>();
     format->setFontSize({points(size)});
@@ -431,32 +458,12 @@ WidgetKind todaysKind(const LegacyWidget& w, const std::vector<std::shared_ptr<C
     return WidgetKind::eosCue;
 }
 
-// The box of a static image: its pixel size (read from the header only) times
-// the size factor and the preset scale; 435 x 82 times the scale without one.
-QSizeF staticImageBox(const LegacyWidget& w, double scale) {
-    if (w.staticImageURL) {
-        QImageReader reader(QString::fromStdString(w.staticImageURL->string()));
-        const QSize size = reader.size();
-        if (size.isValid() && size.width() > 0 && size.height() > 0) {
-            const double f = imageScale(w.size) * scale;
-            return {size.width() * f, size.height() * f};
-        }
-    }
-    return {435 * scale, 82 * scale};
+QSizeF staticImageBox(const LegacyWidget& w, ResolutionPreset preset) {
+    return LegacyWidgetPlacement::staticImageSize(w.staticImageURL, w.size, preset);
 }
 
 QPointF staticImageLocation(const LegacyWidget& w, ResolutionPreset preset, QSizeF box) {
-    if (w.row != 9999 && w.column != 9999) return w.gridLocation(preset, box);
-    const double s = legacyLayout(preset).scale;
-    const double share[] = {0, 0.5, 1};
-    const double dx = share[column(w.alignment)] * (box.width() - 320 * s);
-    const double dy = share[row(w.alignment)] * (box.height() - 160 * s);
-    const auto frame = legacyLayout(preset).frame;
-    double x = (w.location.x() + 10) * s - dx;
-    double y = (w.location.y() + 10) * s - dy;
-    x = std::min(std::max(x, 0.0), std::max(frame.width() - box.width(), 0.0));
-    y = std::min(std::max(y, 0.0), std::max(frame.height() - box.height(), 0.0));
-    return {x, y};
+    return LegacyWidgetPlacement::staticImageLocation(preset, w.row, w.column, w.location, w.alignment, box);
 }
 
 std::string uuidText(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpper().toStdString(); }
@@ -469,7 +476,7 @@ std::shared_ptr<Widget> carriedWidget(const LegacyWidget& w, WidgetKind kind, Re
     QSizeF box = layout.box;
     QPointF location;
     if (kind == WidgetKind::staticImage) {
-        box = staticImageBox(w, layout.scale);
+        box = staticImageBox(w, preset);
         location = staticImageLocation(w, preset, box);
     } else {
         location = w.gridLocation(preset, box);

@@ -198,6 +198,14 @@ QPointF location(ResolutionPreset preset, std::int64_t row, std::int64_t column,
 // The stored place and size of a widget: with a preset, the older form (a
 // grid place at the preset's fixed box); without, the plain stored placement.
 std::pair<QPointF, QSizeF> decode(const nlohmann::ordered_json& object, std::optional<ResolutionPreset> preset);
+// A static image's box: its file's pixel size (from the header alone) times
+// the step's factor and the preset scale; 435 x 82 times the scale without one.
+QSizeF staticImageSize(const std::optional<std::filesystem::path>& file, LegacyWidgetSize step, ResolutionPreset preset);
+// The grid rule with the image's own box in place of the fixed one; a free
+// place (row or column 9999) is first moved by the box's growth toward the
+// alignment's edge.
+QPointF staticImageLocation(ResolutionPreset preset, std::int64_t row, std::int64_t column, QPointF stored,
+                            WidgetAlignment alignment, QSizeF box);
 } // namespace LegacyWidgetPlacement
 
 } // namespace kestrin

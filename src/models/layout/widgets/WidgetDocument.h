@@ -7,6 +7,7 @@
 
 namespace kestrin {
 
+class Composition;
 class Widget;
 
 // The show's identity as the show name and number widgets draw it: the name
@@ -31,6 +32,9 @@ public:
     virtual void scheduleSave(bool immediately, bool markSaved) = 0;
     // Read whenever a show name and number handler is made or reconfigured.
     virtual WidgetShowInfo showInfo() const { return {}; }
+    // Every composition of the document, in list order: an embedded image
+    // stays while a static image widget of any of them uses it.
+    virtual std::vector<Composition*> widgetCompositions() const { return {}; }
 };
 
 } // namespace kestrin

@@ -1,0 +1,215 @@
+#include "views/widgets/statics/StaticWidgetEditors.h"
+
+#include "foundation/AppSymbol.h"
+#include "foundation/LocalizedStringResource.h"
+#include "views/forms/FormLabeledMultiTextView.h"
+#include "views/forms/MultiTextEditor.h"
+#include "views/widgets/common/WidgetEditors.h"
+
+#include <QFileDialog>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kestrin {
+
+namespace {
+
+constexpr int previewSide = 187;
+
+// The preview fitted into 187 x 187, aspect kept, with rounded corners.
+QPixmap previewPixmap(const QImage& image) {
+    if (image.isNull()) return {};
+    const QImage fitted = image.scaled(previewSide, previewSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QPixmap pixmap(fitted.size());
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(fitted.size())), 6, 6);
+    painter.setClipPath(clip);
+    painter.drawImage(0, 0, fitted);
+    return pixmap;
+}
+
+QIcon symbolIcon(AppSymbol symbol, const QString& fallbackText) {
+    QIcon icon = QIcon::fromTheme(freedesktopIconName(symbol));
+    if (!icon.isNull()) return icon;
+    // No theme icon: the symbol's meaning drawn as a glyph in a disc.
+    QPixmap pixmap(24, 24);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(120, 120, 120, 204));
+    painter.drawEllipse(QRectF(1, 1, 22, 22));
+    painter.setPen(Qt::white);
+    QFont font = painter.font();
+    font.setPixelSize(16);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.drawText(QRectF(0, 0, 24, 24), Qt::AlignCenter, fallbackText);
+    return QIcon(pixmap);
+}
+
+QToolButton* symbolButton(const QString& objectName) {
+    auto* button = new QToolButton;
+    button->setObjectName(objectName);
+    button->setAutoRaise(true);
+    button->setIconSize(QSize(22, 22));
+    button->setFixedHeight(28);
+    return button;
+}
+
+WidgetConfigurationSection::Pattern plainPattern(WidgetSelection widgets) {
+    WidgetConfigurationSection::Pattern made;
+    made.widgets = std::move(widgets);
+    made.styleRows = [] { return std::vector<WidgetConfigurationSection::StyleRow>{}; };
+    made.hasStyle = false;
+    made.hasCustomStyle = false;
+    made.hasCustomLabel = false;
+    return made;
+}
+
+// Several static images are never edited together: no editor unless one is selected.
+const WidgetEditors::Registration imageEditor(
+    WidgetKind::staticImage, [](WidgetInspectorContext&, const WidgetSelection& widgets, QWidget* parent) -> QWidget* {
+        auto proxy = WidgetEditors::proxyOver<StaticImageWidget>(widgets);
+        if (proxy.sources.size() != 1) return nullptr;
+        return new StaticImageWidgetEditor(std::move(proxy), parent);
+    });
+
+const WidgetEditors::EditorRegistration<StaticTextWidgetEditor, StaticTextWidget> textEditor;
+
+} // namespace
+
+Qt::Alignment horizontalAlignment(WidgetAlignment alignment) {
+    switch (column(alignment)) {
+    case 1: return Qt::AlignHCenter;
+    case 2: return Qt::AlignRight;
+    default: return Qt::AlignLeft;
+    }
+}
+
+std::optional<std::filesystem::path> FileDialogImageFilePicker::imageFile() {
+    QFileDialog dialog(parent_, localized("WIDGET_STATIC_IMAGE_CHOOSE_TITLE"));
+    dialog.setObjectName(QStringLiteral("staticImageFileDialog"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    // Qt's own chooser on every desktop, so that its behaviour is the one tested.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    QStringList types;
+    for (const auto& type : QImageReader::supportedMimeTypes()) types << QString::fromLatin1(type);
+    dialog.setMimeTypeFilters(types);
+    QStringList patterns;
+    for (const auto& format : QImageReader::supportedImageFormats()) patterns << QStringLiteral("*.") + QString::fromLatin1(format);
+    QStringList filters = dialog.nameFilters();
+    filters.prepend(localized("WIDGET_STATIC_IMAGE_CHOOSE_TITLE") + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
+                    QLatin1Char(')'));
+    dialog.setNameFilters(filters);
+    dialog.selectNameFilter(filters.first());
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    const QStringList files = dialog.selectedFiles();
+    if (files.isEmpty()) return std::nullopt;
+    return std::filesystem::path(files.first().toStdString());
+}
+
+StaticImageWidgetImageView::StaticImageWidgetImageView(std::shared_ptr<StaticImageWidget> widget, QWidget* parent)
+    : FormRow(localized("WIDGET_STATIC_IMAGE_IMAGE_LABEL"), parent), widget_(std::move(widget)) {
+    group_ = new QWidget;
+    auto* column = new QVBoxLayout(group_);
+    column->setContentsMargins(0, 0, 0, 0);
+    preview_ = new QLabel;
+    preview_->setObjectName(QStringLiteral("staticImagePreview"));
+    preview_->setMaximumSize(previewSide, previewSide);
+    preview_->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+    column->addWidget(preview_, 0, Qt::AlignLeading);
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(0, 0, 0, 0);
+    clear_ = symbolButton(QStringLiteral("staticImageClearButton"));
+    clear_->setIcon(symbolIcon(AppSymbol::commonImportPhotoClear, QStringLiteral("\u00D7")));
+    clear_->setProperty("symbol", QString::fromLatin1(systemName(AppSymbol::commonImportPhotoClear)));
+    import_ = symbolButton(QStringLiteral("staticImageImportButton"));
+    bar->addWidget(clear_);
+    bar->addWidget(import_);
+    bar->addStretch(1);
+    column->addLayout(bar);
+    refusal_ = new QLabel;
+    refusal_->setObjectName(QStringLiteral("staticImageRefusal"));
+    // The reason may quote outside text.
+    refusal_->setTextFormat(Qt::PlainText);
+    refusal_->setWordWrap(true);
+    refusal_->setForegroundRole(QPalette::PlaceholderText);
+    refusal_->hide();
+    column->addWidget(refusal_);
+    group_->setGraphicsEffect(new QGraphicsOpacityEffect(group_));
+    setContent(group_);
+
+    connect(clear_, &QToolButton::clicked, this, [this] {
+        refusal_->hide();
+        widget_->clearImage();
+    });
+    connect(import_, &QToolButton::clicked, this, [this] {
+        refusal_->hide();
+        FileDialogImageFilePicker picker(window());
+        widget_->importImage(picker);
+    });
+    connect(widget_.get(), &StaticImageWidget::imageImportFinished, this, [this](const QString& failure) {
+        refusal_->setText(failure);
+        refusal_->setVisible(!failure.isEmpty());
+    });
+    refreshOn(widget_.get(), &StaticImageWidget::imageURLChanged);
+    refreshOn(widget_.get(), &StaticImageWidget::imagePreviewChanged);
+    refreshOn(&widget_->common(), &WidgetCommon::enabledChanged);
+    refresh();
+}
+
+QString StaticImageWidgetImageView::importSymbol() const {
+    return QString::fromLatin1(
+        systemName(widget_->imageURL() ? AppSymbol::commonImportPhotoSwap : AppSymbol::commonImportPhoto));
+}
+
+void StaticImageWidgetImageView::refresh() {
+    preview_->setPixmap(previewPixmap(widget_->imagePreview()));
+    clear_->setVisible(widget_->imageURL().has_value());
+    const bool swap = widget_->imageURL().has_value();
+    import_->setIcon(swap ? symbolIcon(AppSymbol::commonImportPhotoSwap, QStringLiteral("\u21C5"))
+                          : symbolIcon(AppSymbol::commonImportPhoto, QStringLiteral("+")));
+    import_->setProperty("symbol", importSymbol());
+    static_cast<QGraphicsOpacityEffect*>(group_->graphicsEffect())->setOpacity(widget_->enabled() ? 1.0 : 0.3);
+}
+
+StaticImageWidgetEditor::StaticImageWidgetEditor(WidgetEditorProxy<StaticImageWidget> proxy, QWidget* parent)
+    : WidgetConfigurationSection(plainPattern(WidgetSelection(proxy.sources.begin(), proxy.sources.end())), parent),
+      proxy_(std::move(proxy)) {
+    setObjectName(QStringLiteral("staticImageWidgetEditor"));
+    imageRow_ = new StaticImageWidgetImageView(proxy_.sources.front());
+    addFamilyRow(imageRow_);
+}
+
+StaticTextWidgetEditor::StaticTextWidgetEditor(WidgetEditorProxy<StaticTextWidget> proxy, QWidget* parent)
+    : WidgetConfigurationSection(plainPattern(WidgetSelection(proxy.sources.begin(), proxy.sources.end())), parent),
+      proxy_(std::move(proxy)) {
+    setObjectName(QStringLiteral("staticTextWidgetEditor"));
+    auto alignment = MultiBinding<Qt::Alignment>::over(
+        proxy_.sources, [](StaticTextWidget& w) { return horizontalAlignment(w.alignable()->alignment()); },
+        [](StaticTextWidget&, const Qt::Alignment&) {});
+    auto text = MultiBinding<QString>::over(
+        proxy_.sources, [](StaticTextWidget& w) { return w.text(); },
+        [](StaticTextWidget& w, const QString& value) { w.setText(value); });
+    textRow_ = new FormLabeledMultiTextView(alignment, localized("WIDGET_COMMON_CUSTOM_LABEL_LABEL"),
+                                            localized("WIDGET_STATIC_TEXT_CUSTOM_LABEL_PLACEHOLDER"), true, text);
+    textRow_->editor()->setObjectName(QStringLiteral("staticTextField"));
+    connect(textRow_->editor(), &FormControl::wrote, this, &WidgetConfigurationSection::didEdit);
+    addFamilyRow(textRow_);
+    for (const auto& widget : proxy_.sources) {
+        refreshOn(widget.get(), &StaticTextWidget::textChanged);
+        refreshOn(widget->alignable(), &WidgetAlignableCommon::alignmentChanged);
+    }
+}
+
+} // namespace kestrin
