@@ -1,0 +1,200 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace kestrin {
+
+// Seconds between two receipts on the monotonic clock, counted in whole
+// microseconds so that the hundredths shown never round up.
+inline double playbackSecondsBetween(std::chrono::steady_clock::time_point from,
+                                     std::chrono::steady_clock::time_point to) {
+    return static_cast<double>(std::chrono::duration_cast<std::chrono::microseconds>(to - from).count()) / 1e6;
+}
+
+// A change from one cue to the next on a playback feed: the cue before, and
+// when it was replaced.
+template <class Provider>
+struct PlaybackCueTransition {
+    Provider previousCue;
+    std::chrono::steady_clock::time_point transitionedAt{};
+
+    // How long the previous cue was current, in seconds.
+    double previousDuration() const { return playbackSecondsBetween(previousCue.received, transitionedAt); }
+};
+
+// What an elapsed widget of a playback feed is told of its history when the
+// widgets are refreshed: when its current cue started and on which playback,
+// and how long the cue before it ran and on which playback.
+struct PlaybackElapsedHistory {
+    std::optional<std::chrono::steady_clock::time_point> lastCue;
+    std::optional<QString> lastPlayback;
+    std::optional<double> previousTime;
+    std::optional<QString> previousPlayback;
+    friend bool operator==(const PlaybackElapsedHistory&, const PlaybackElapsedHistory&) = default;
+};
+
+namespace playbackcues {
+inline std::optional<QString> name(const QString& playback) { return playback; }
+inline std::optional<QString> name(const std::optional<QString>& playback) { return playback; }
+} // namespace playbackcues
+
+// The cues a feed of named playbacks (each with its current cue) hands its
+// widgets, from the table of one pass. A cue keeps its receipt time while its
+// playback reports the same number and state; the latest cue is the first
+// new or changed one in cue order, the first in cue order when none is; an
+// elapsed widget times the cues whose state the family times. Provider has
+// playback, number, received, label and state; equality ignores received.
+// A plain value, confined to its handler's queue.
+template <class Provider>
+struct PlaybackCueTracking {
+    using Transition = PlaybackCueTransition<Provider>;
+    using Time = std::chrono::steady_clock::time_point;
+    using Key = decltype(Provider::playback);
+    using Test = std::function<bool(const Provider&)>;
+
+    // One per playback whose state is observed, in cue order.
+    std::vector<Provider> cues;
+    // What cue widgets following every playback show.
+    std::optional<Provider> latestCue;
+    // One per playback whose cue is timed, whatever is observed.
+    std::vector<Provider> elapsedCues;
+    // What elapsed widgets following every playback time.
+    std::optional<Provider> latestElapsedCue;
+    // Per playback, its last change of elapsed cue.
+    std::map<Key, Transition> playbackPreviousTransitions;
+    // The last change of the latest elapsed cue.
+    std::optional<Transition> latestElapsedPreviousTransition;
+
+    // The pass over a table (its rows timed at now, in the table's order).
+    void process(const std::vector<Provider>& table, const Test& observed, const Test& timed, Time now) {
+        std::vector<Provider> cueCandidates;
+        std::vector<Provider> elapsedCandidates;
+        for (auto row : table) {
+            row.received = now;
+            if (observed(row)) cueCandidates.push_back(row);
+            if (timed(row)) elapsedCandidates.push_back(row);
+        }
+
+        auto newCues = timedAgainst(std::move(cueCandidates), cues);
+        std::optional<Provider> newLatest = latestCue;
+        if (!newCues.empty()) {
+            const auto* changed = firstChanged(newCues, cues);
+            newLatest = changed ? *changed : newCues.front();
+        }
+
+        auto newElapsed = timedAgainst(std::move(elapsedCandidates), elapsedCues);
+        std::optional<Provider> newLatestElapsed = latestElapsedCue;
+        std::optional<Provider> changedElapsed;
+        if (!newElapsed.empty()) {
+            const auto* changed = firstChanged(newElapsed, elapsedCues);
+            if (changed) changedElapsed = *changed;
+            newLatestElapsed = changed ? *changed : newElapsed.front();
+        }
+
+        for (const auto& provider : newElapsed) {
+            const auto* old = entryOf(elapsedCues, provider.playback);
+            if (old && old->received != provider.received)
+                playbackPreviousTransitions[provider.playback] = Transition{*old, provider.received};
+        }
+        for (auto it = playbackPreviousTransitions.begin(); it != playbackPreviousTransitions.end();) {
+            if (entryOf(newElapsed, it->first))
+                ++it;
+            else
+                it = playbackPreviousTransitions.erase(it);
+        }
+        if (changedElapsed && latestElapsedCue && latestElapsedCue->received != changedElapsed->received)
+            latestElapsedPreviousTransition = Transition{*latestElapsedCue, changedElapsed->received};
+
+        cues = std::move(newCues);
+        latestCue = std::move(newLatest);
+        elapsedCues = std::move(newElapsed);
+        latestElapsedCue = std::move(newLatestElapsed);
+    }
+
+    // The refresh's histories: for each elapsed cue, what an elapsed widget
+    // following its playback is told; then, with none for the playback, what
+    // one following every playback is told.
+    std::vector<std::pair<std::optional<QString>, PlaybackElapsedHistory>> elapsedHistories() const {
+        std::vector<std::pair<std::optional<QString>, PlaybackElapsedHistory>> out;
+        for (const auto& cue : elapsedCues) {
+            const auto found = playbackPreviousTransitions.find(cue.playback);
+            out.emplace_back(playbackcues::name(cue.playback),
+                             history(cue, found == playbackPreviousTransitions.end() ? nullptr : &found->second));
+        }
+        if (latestElapsedCue)
+            out.emplace_back(std::nullopt, history(*latestElapsedCue, latestElapsedPreviousTransition
+                                                                          ? &*latestElapsedPreviousTransition
+                                                                          : nullptr));
+        return out;
+    }
+
+    // The cue a widget gets from a list: the one of its playback, or the
+    // latest when it follows every playback; none when there is no such cue.
+    static std::optional<Provider> cueFor(const std::vector<Provider>& list, const std::optional<Provider>& latest,
+                                          const std::optional<QString>& playback) {
+        if (!playback) return latest;
+        if (const auto* found = entryOf(list, Key(*playback))) return *found;
+        return std::nullopt;
+    }
+
+    // Cue order: by state in declaration order, then the playback names
+    // compared code point by code point ("10" before "2").
+    static bool cueOrder(const Provider& a, const Provider& b) {
+        if (a.state != b.state) return a.state < b.state;
+        // UTF-8 bytes sort as the code points do.
+        return playbackcues::name(a.playback).value_or(QString()).toUtf8() <
+               playbackcues::name(b.playback).value_or(QString()).toUtf8();
+    }
+
+private:
+    static const Provider* entryOf(const std::vector<Provider>& list, const Key& playback) {
+        for (const auto& provider : list)
+            if (provider.playback == playback) return &provider;
+        return nullptr;
+    }
+
+    // The candidates in cue order, each keeping the receipt of the current
+    // list's first cue of its playback, number and state.
+    static std::vector<Provider> timedAgainst(std::vector<Provider> candidates, const std::vector<Provider>& current) {
+        std::stable_sort(candidates.begin(), candidates.end(), cueOrder);
+        for (auto& provider : candidates) {
+            for (const auto& old : current) {
+                if (old.playback == provider.playback && old.number == provider.number &&
+                    old.state == provider.state) {
+                    provider.received = old.received;
+                    break;
+                }
+            }
+        }
+        return candidates;
+    }
+
+    // The first provider that is new or changed against the current list.
+    static const Provider* firstChanged(const std::vector<Provider>& list, const std::vector<Provider>& current) {
+        for (const auto& provider : list) {
+            const auto* old = entryOf(current, provider.playback);
+            if (!old || old->number != provider.number || old->state != provider.state) return &provider;
+        }
+        return nullptr;
+    }
+
+    static PlaybackElapsedHistory history(const Provider& cue, const Transition* transition) {
+        PlaybackElapsedHistory out{cue.received, playbackcues::name(cue.playback), std::nullopt, std::nullopt};
+        if (transition) {
+            out.previousTime = transition->previousDuration();
+            out.previousPlayback = playbackcues::name(transition->previousCue.playback);
+        }
+        return out;
+    }
+};
+
+} // namespace kestrin
