@@ -137,8 +137,9 @@ private:
     std::vector<std::string> calls_;
 };
 
-// The kind the test family registers; the other kinds stay unregistered.
-constexpr WidgetKind testKind = WidgetKind::stsElapsed;
+// The kind the test family registers: one no family has built yet (when one
+// does, move this to another); the other kinds stay unregistered here.
+constexpr WidgetKind testKind = WidgetKind::qLabLatestElapsed;
 const WidgetComponentFamily& testComponents();
 
 class TestTextWidgetHandler : public WidgetTextHandler {

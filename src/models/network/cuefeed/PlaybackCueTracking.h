@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cstddef>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -84,14 +85,14 @@ struct PlaybackCueTracking {
             if (timed(row)) elapsedCandidates.push_back(row);
         }
 
-        auto newCues = timedAgainst(std::move(cueCandidates), cues);
+        auto newCues = timedAgainst(cueCandidates, cues);
         std::optional<Provider> newLatest = latestCue;
         if (!newCues.empty()) {
             const auto* changed = firstChanged(newCues, cues);
             newLatest = changed ? *changed : newCues.front();
         }
 
-        auto newElapsed = timedAgainst(std::move(elapsedCandidates), elapsedCues);
+        auto newElapsed = timedAgainst(elapsedCandidates, elapsedCues);
         std::optional<Provider> newLatestElapsed = latestElapsedCue;
         std::optional<Provider> changedElapsed;
         if (!newElapsed.empty()) {
@@ -164,8 +165,16 @@ private:
 
     // The candidates in cue order, each keeping the receipt of the current
     // list's first cue of its playback, number and state.
-    static std::vector<Provider> timedAgainst(std::vector<Provider> candidates, const std::vector<Provider>& current) {
-        std::stable_sort(candidates.begin(), candidates.end(), cueOrder);
+    static std::vector<Provider> timedAgainst(const std::vector<Provider>& unsorted,
+                                              const std::vector<Provider>& current) {
+        // Sorted by position, so no provider is moved about half-built.
+        std::vector<std::size_t> order(unsorted.size());
+        for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::size_t a, std::size_t b) { return cueOrder(unsorted[a], unsorted[b]); });
+        std::vector<Provider> candidates;
+        candidates.reserve(order.size());
+        for (const auto i : order) candidates.push_back(unsorted[i]);
         for (auto& provider : candidates) {
             for (const auto& old : current) {
                 if (old.playback == provider.playback && old.number == provider.number &&
