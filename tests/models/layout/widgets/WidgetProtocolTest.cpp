@@ -209,11 +209,11 @@ TEST(WidgetParts, AlignableDecodingAndChangeRule) {
 }
 
 TEST(WidgetParts, ConnectionConversionFollowsTheConnectionKind) {
-    // The test family reads the connections of its kind's family (STS).
+    // The test family reads the connections of its kind's family (QLab).
     auto source = TestTextWidget::make();
     const QUuid bound = QUuid::createUuid();
     source->connection()->setConnectionId(bound);
-    EXPECT_EQ(WidgetConnectionCommon::converting(*source, WidgetKind::stsCue)->connectionId(), bound);
+    EXPECT_EQ(WidgetConnectionCommon::converting(*source, WidgetKind::qLabActive)->connectionId(), bound);
     EXPECT_EQ(WidgetConnectionCommon::converting(*source, WidgetKind::ma2Cue)->connectionId(),
               WidgetConnectionCommon::unassignedConnectionId());
     EXPECT_EQ(WidgetConnectionCommon::converting(*source, WidgetKind::dateTime)->connectionId(),
@@ -366,7 +366,7 @@ TEST(CompositionStoredForm, UnknownKindsAndKeysAreWrittenBackUnchanged) {
         "defaultForResolution": true,
         "prgCue": [{"id": "0A8C7C33-2B89-4C0D-9E64-5A1B7E1D0C11", "name": "Cue", "enabled": true,
                     "location": [10, 20], "size": [480, 240], "cueList": 7, "unknownToUs": "kept"}],
-        "qLabLatestElapsed": [{"something": "else entirely"}],
+        "staticText": [{"something": "else entirely"}],
         "widgetsZOrder": ["0A8C7C33-2B89-4C0D-9E64-5A1B7E1D0C11"]
     })");
     const auto composition = Composition::decode(stored, std::nullopt, nullptr);
@@ -375,7 +375,7 @@ TEST(CompositionStoredForm, UnknownKindsAndKeysAreWrittenBackUnchanged) {
     EXPECT_EQ(composition->grid().spacing(), CompositionGrid::make(2000, 1000).spacing());
     const Json written = composition->encode();
     EXPECT_EQ(written["prgCue"], stored["prgCue"]);
-    EXPECT_EQ(written["qLabLatestElapsed"], stored["qLabLatestElapsed"]);
+    EXPECT_EQ(written["staticText"], stored["staticText"]);
     EXPECT_EQ(written["futureSetting"], stored["futureSetting"]);
     EXPECT_EQ(written["resolution"], stored["resolution"]);
     // The stored drawing order comes first; the widget it leaves out is drawn on top.
