@@ -2,7 +2,6 @@
 // connection, over a mixed selection of two, on a plain-text connection (the
 // note shows, the playback rows are disabled), with long texts, and with a
 // custom style.
-#include "app/AppCoordinator.h"
 #include "families/sts/model/STSConnection.h"
 #include "families/sts/views/STSWidgetEditors.h"
 #include "models/settings/PortableSettings.h"
@@ -18,18 +17,31 @@ const std::vector<QString> states{QStringLiteral("single"), QStringLiteral("mixe
 const QString longLabel = QStringLiteral(
     "Revolve and fly system automation, upstage wagon three — stage right, second gallery, behind the cyclorama");
 
-// An STS connection of the gallery's document sending in the state's method.
-QUuid connectionFor(GalleryContext& context, const QString& state) {
-    auto& document = *context.coordinator().portableSettings();
-    auto connection = std::dynamic_pointer_cast<STSConnection>(document.addConnection(ConnectionKind::sts));
-    if (!connection) return {};
-    connection->setMethod(state == QLatin1String("plain-text") ? STSConnection::Method::ascii
-                                                                : STSConnection::Method::json);
-    return connection->id();
+// A document of the gallery's own, never saved, with one STS connection of
+// each message format; the application's document stays as it is.
+PortableSettings& galleryDocument() {
+    static const auto document = [] {
+        auto made = PortableSettings::decode(PortableSettings::makeDefault()->encode(), /*suppressPersistence=*/true);
+        auto json = makeSTSConnection();
+        auto text = makeSTSConnection();
+        text->setMethod(STSConnection::Method::ascii);
+        made->setConnections({{json}, {text}});
+        return made;
+    }();
+    return *document;
+}
+
+// The STS connection sending in the state's method.
+QUuid connectionFor(const QString& state) {
+    const auto wanted = state == QLatin1String("plain-text") ? STSConnection::Method::ascii : STSConnection::Method::json;
+    for (const auto& entry : galleryDocument().connections())
+        if (const auto* sts = dynamic_cast<const STSConnection*>(entry.connection.get()); sts && sts->method() == wanted)
+            return sts->id();
+    return {};
 }
 
 template <class W>
-void bind(const std::vector<std::shared_ptr<W>>& widgets, const QUuid& connection) {
+void bindTo(const std::vector<std::shared_ptr<W>>& widgets, const QUuid& connection) {
     for (const auto& widget : widgets)
         if (auto* part = widget->connection()) part->setConnectionId(connection);
 }
@@ -89,23 +101,23 @@ std::vector<std::shared_ptr<STSElapsedWidget>> elapsedWidgets(const QString& sta
 }
 
 template <class Editor, class W>
-std::unique_ptr<QWidget> sheet(GalleryContext& context, const QString& state, std::vector<std::shared_ptr<W>> widgets) {
-    bind(widgets, connectionFor(context, state));
-    auto* editor = new Editor(WidgetEditorProxy<W>{widgets}, context.coordinator().portableSettings());
+std::unique_ptr<QWidget> sheet(const QString& state, std::vector<std::shared_ptr<W>> widgets) {
+    bindTo(widgets, connectionFor(state));
+    auto* editor = new Editor(WidgetEditorProxy<W>{widgets}, &galleryDocument());
     return std::make_unique<WidgetEditorSheet<W>>(std::move(widgets), editor);
 }
 
 const GalleryRegistration cueEditor{GalleryScreen{
     QStringLiteral("sts-cue-widget-editor"), states,
-    [](GalleryContext& context, const QString& state) {
-        return sheet<STSCueWidgetEditor>(context, state, cueWidgets(state));
+    [](GalleryContext&, const QString& state) {
+        return sheet<STSCueWidgetEditor>(state, cueWidgets(state));
     },
     {}}};
 
 const GalleryRegistration elapsedEditor{GalleryScreen{
     QStringLiteral("sts-elapsed-widget-editor"), states,
-    [](GalleryContext& context, const QString& state) {
-        return sheet<STSElapsedWidgetEditor>(context, state, elapsedWidgets(state));
+    [](GalleryContext&, const QString& state) {
+        return sheet<STSElapsedWidgetEditor>(state, elapsedWidgets(state));
     },
     {}}};
 

@@ -26,7 +26,7 @@ protected:
         return made;
     }
     template <class W>
-    static void bind(W& widget, const STSConnection& to) {
+    static void bindTo(W& widget, const STSConnection& to) {
         widget.connection()->setConnectionId(to.id());
     }
     template <class Editor>
@@ -40,8 +40,8 @@ TEST_F(STSWidgetEditorsTest, ThePlaybackRowsFollowTheConnectionsMessageFormat) {
     auto json = connection(Method::json);
     auto ascii = connection(Method::ascii);
     const auto widgets = added<STSCueWidget>(2);
-    bind(*widgets[0], *ascii);
-    bind(*widgets[1], *json);
+    bindTo(*widgets[0], *ascii);
+    bindTo(*widgets[1], *json);
     settle();
     auto* editor = open<STSCueWidgetEditor>({widgets[0]});
     ASSERT_TRUE(editor);
@@ -70,8 +70,8 @@ TEST_F(STSWidgetEditorsTest, OnlyTheFirstConnectionGivesTheNoteAndEveryWidgetMus
     auto json = connection(Method::json);
     auto ascii = connection(Method::ascii);
     const auto widgets = added<STSElapsedWidget>(3);
-    bind(*widgets[0], *json);
-    bind(*widgets[1], *ascii); // the third has no connection
+    bindTo(*widgets[0], *json);
+    bindTo(*widgets[1], *ascii); // the third has no connection
     settle();
     const auto before = widgets[1]->encode().dump();
     auto* editor = open<STSElapsedWidgetEditor>({widgets[0], widgets[1]});
