@@ -9,32 +9,9 @@
 
 namespace kestrin {
 
-const std::shared_ptr<SerialQueue>& HudsonConnectionHandler::queue() {
-    static const std::shared_ptr<SerialQueue> shared = SerialQueue::named(queueLabel);
-    return shared;
-}
-
-ConnectionKindDescriptor HudsonConnectionHandler::descriptor() {
-    auto kind = ConnectionKindDescriptor::forClass<HudsonConnection>(
-        [](const std::shared_ptr<HudsonConnection>& connection, NetworkModel& model, const HandlerContext&) {
-            return make(connection, &model, model.service<ConnectionWidgetFeeds>());
-        });
-    kind.queue = queue();
-    return kind;
-}
-
-std::shared_ptr<HudsonConnectionHandler> HudsonConnectionHandler::make(
-    const std::shared_ptr<HudsonConnection>& connection, NetworkModel* model,
-    std::shared_ptr<ConnectionWidgetFeeds> feeds) {
-    auto handler = std::make_shared<HudsonConnectionHandler>(connection, model, std::move(feeds));
-    handler->attach(handler);
-    handler->weakSelf_ = handler;
-    return handler;
-}
-
 HudsonConnectionHandler::HudsonConnectionHandler(const std::shared_ptr<HudsonConnection>& connection,
                                                  NetworkModel* model, std::shared_ptr<ConnectionWidgetFeeds> feeds)
-    : CueFeedConnectionHandler(connection, model, queue()), feeds_(std::move(feeds)) {
+    : CueFeedHandlerOf(connection, model, std::move(feeds)) {
     if (connection) state_.observedCueStates = connection->observeStates();
 }
 

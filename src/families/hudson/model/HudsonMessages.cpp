@@ -65,14 +65,6 @@ void HudsonPlayback::insert(const QString& name, const HudsonCue& cue) {
         playbacks.emplace_back(name, cue);
 }
 
-double HudsonCueTransition::previousDuration() const {
-    return hudsonSecondsBetween(previousCue.received, transitionedAt);
-}
-
-double hudsonSecondsBetween(HudsonTime from, HudsonTime to) {
-    return static_cast<double>(std::chrono::duration_cast<std::chrono::microseconds>(to - from).count()) / 1e6;
-}
-
 namespace HudsonMessages {
 
 QString cueNumberText(double cue) { return CueFeedDatagram::cueNumberText(cue); }

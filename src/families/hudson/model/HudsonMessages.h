@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/StoredJson.h"
+#include "models/network/cuefeed/PlaybackCueTracking.h"
 
 #include <QString>
 
@@ -74,17 +75,7 @@ struct HudsonCueProvider {
 };
 
 // A change from one cue to the next: the cue before, and when it was replaced.
-struct HudsonCueTransition {
-    HudsonCueProvider previousCue;
-    HudsonTime transitionedAt{};
-
-    // How long the previous cue was current, in seconds.
-    double previousDuration() const;
-};
-
-// Seconds between two receipts, counted in whole microseconds so that the
-// hundredths shown never round up.
-double hudsonSecondsBetween(HudsonTime from, HudsonTime to);
+using HudsonCueTransition = PlaybackCueTransition<HudsonCueProvider>;
 
 // The datagram format as pure functions.
 namespace HudsonMessages {

@@ -8,32 +8,9 @@
 
 namespace kestrin {
 
-const std::shared_ptr<SerialQueue>& STSConnectionHandler::queue() {
-    static const std::shared_ptr<SerialQueue> shared = SerialQueue::named(queueLabel);
-    return shared;
-}
-
-ConnectionKindDescriptor STSConnectionHandler::descriptor() {
-    auto kind = ConnectionKindDescriptor::forClass<STSConnection>(
-        [](const std::shared_ptr<STSConnection>& connection, NetworkModel& model, const HandlerContext&) {
-            return make(connection, &model, model.service<ConnectionWidgetFeeds>());
-        });
-    kind.queue = queue();
-    return kind;
-}
-
-std::shared_ptr<STSConnectionHandler> STSConnectionHandler::make(const std::shared_ptr<STSConnection>& connection,
-                                                                 NetworkModel* model,
-                                                                 std::shared_ptr<ConnectionWidgetFeeds> feeds) {
-    auto handler = std::make_shared<STSConnectionHandler>(connection, model, std::move(feeds));
-    handler->attach(handler);
-    handler->weakSelf_ = handler;
-    return handler;
-}
-
 STSConnectionHandler::STSConnectionHandler(const std::shared_ptr<STSConnection>& connection, NetworkModel* model,
                                            std::shared_ptr<ConnectionWidgetFeeds> feeds)
-    : CueFeedConnectionHandler(connection, model, queue(), Reception::portOnly), feeds_(std::move(feeds)) {
+    : CueFeedHandlerOf(connection, model, std::move(feeds), Reception::portOnly) {
     if (!connection) return;
     state_.method = connection->method();
     state_.observedCueStates = connection->observeStates();

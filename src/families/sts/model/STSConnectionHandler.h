@@ -2,7 +2,7 @@
 
 #include "foundation/QueueLabels.h"
 #include "models/network/ConnectionHandlerFactory.h"
-#include "models/network/cuefeed/CueFeedConnectionHandler.h"
+#include "models/network/cuefeed/CueFeedHandlerOf.h"
 #include "models/network/cuefeed/PlaybackCueTracking.h"
 #include "families/sts/model/STSConnection.h"
 #include "families/sts/model/WidgetSTSHandlers.h"
@@ -30,16 +30,10 @@ class ConnectionWidgetFeeds;
 // are written; a mutex lets other threads read a copy. Widgets are fed
 // copies on the widget handler queue, once per burst of datagrams with the
 // newest cues.
-class STSConnectionHandler : public CueFeedConnectionHandler {
+class STSConnectionHandler : public CueFeedHandlerOf<STSConnectionHandler, STSConnection> {
 public:
     using Tracking = PlaybackCueTracking<STSCueProvider>;
     static constexpr const char* queueLabel = QueueLabels::stsConnectionHandler;
-    static const std::shared_ptr<SerialQueue>& queue();
-    static ConnectionKindDescriptor descriptor();
-
-    static std::shared_ptr<STSConnectionHandler> make(const std::shared_ptr<STSConnection>& connection,
-                                                      NetworkModel* model,
-                                                      std::shared_ptr<ConnectionWidgetFeeds> feeds);
 
     // On the class queue, in the method in force: the elapsed histories to
     // the elapsed widgets, then the cues again.
@@ -81,8 +75,6 @@ private:
     void deliverHistories(const std::vector<std::pair<std::optional<QString>, STSElapsedHistory>>& histories,
                           bool byPlayback) const;
 
-    const std::shared_ptr<ConnectionWidgetFeeds> feeds_;
-    std::weak_ptr<STSConnectionHandler> weakSelf_; // set once by make
     mutable std::mutex mutex_;
     State state_;
     // On the class queue: what the burst changed and is not yet handed on.
