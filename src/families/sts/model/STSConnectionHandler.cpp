@@ -1,6 +1,7 @@
 #include "families/sts/model/STSConnectionHandler.h"
 
 #include "models/network/NetworkModel.h"
+#include "models/network/cuefeed/PlaybackCueFeeds.h"
 #include "models/network/cuefeed/CueFeedDatagram.h"
 
 #include <utility>
@@ -133,22 +134,8 @@ void STSConnectionHandler::refreshOnQueue() {
 }
 
 void STSConnectionHandler::deliverCues(const Tracking& tracking) const {
-    const auto feeds = feeds_;
-    if (!feeds || !networkModel()) return;
-    feeds->queue()->async([feeds, connectionId = connectionId(), tracking] {
-        // Chosen first, called after: a handler's update never sees another's half-done.
-        std::vector<std::pair<std::shared_ptr<WidgetSTSCueHandler>, STSCueProvider>> chosen;
-        for (const auto& feed : feeds->feeds(connectionId)) {
-            if (auto elapsed = std::dynamic_pointer_cast<WidgetSTSElapsedHandler>(feed)) {
-                if (auto cue = Tracking::cueFor(tracking.elapsedCues, tracking.latestElapsedCue, elapsed->playback()))
-                    chosen.emplace_back(elapsed, std::move(*cue));
-            } else if (auto handler = std::dynamic_pointer_cast<WidgetSTSCueHandler>(feed)) {
-                if (auto cue = Tracking::cueFor(tracking.cues, tracking.latestCue, handler->playback()))
-                    chosen.emplace_back(handler, std::move(*cue));
-            }
-        }
-        for (const auto& [handler, cue] : chosen) handler->update(cue);
-    });
+    if (feeds_ && networkModel())
+        deliverPlaybackCues<WidgetSTSCueHandler, WidgetSTSElapsedHandler>(feeds_, connectionId(), tracking);
 }
 
 void STSConnectionHandler::sendLatestCue(const STSCueProvider& cue) const {
@@ -163,18 +150,9 @@ void STSConnectionHandler::sendLatestCue(const STSCueProvider& cue) const {
 }
 
 void STSConnectionHandler::deliverHistories(
-    const std::vector<std::pair<std::optional<QString>, STSElapsedHistory>>& histories, bool byPlayback) const {
-    const auto feeds = feeds_;
-    if (!feeds || !networkModel() || histories.empty()) return;
-    feeds->queue()->async([feeds, connectionId = connectionId(), histories, byPlayback] {
-        for (const auto& feed : feeds->feeds(connectionId)) {
-            auto elapsed = std::dynamic_pointer_cast<WidgetSTSElapsedHandler>(feed);
-            if (!elapsed) continue;
-            const auto followed = elapsed->playback();
-            for (const auto& [playback, history] : histories)
-                if (!byPlayback || playback == followed) elapsed->setElapsedHistory(history);
-        }
-    });
+    std::vector<std::pair<std::optional<QString>, STSElapsedHistory>> histories, bool byPlayback) const {
+    if (feeds_ && networkModel())
+        deliverPlaybackHistories<WidgetSTSElapsedHandler>(feeds_, connectionId(), std::move(histories), byPlayback);
 }
 
 } // namespace kestrin

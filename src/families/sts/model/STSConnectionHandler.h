@@ -72,7 +72,7 @@ private:
     void refreshOnQueue();
     void deliverCues(const Tracking& tracking) const;
     void sendLatestCue(const STSCueProvider& cue) const;
-    void deliverHistories(const std::vector<std::pair<std::optional<QString>, STSElapsedHistory>>& histories,
+    void deliverHistories(std::vector<std::pair<std::optional<QString>, STSElapsedHistory>> histories,
                           bool byPlayback) const;
 
     mutable std::mutex mutex_;
