@@ -20,25 +20,6 @@ QString label(WidgetSTSObservePlaybacks observe) {
                                                                : "WIDGET_STS_PLAYBACKS_SINGLE_LABEL");
 }
 
-STSPlaybackChoice STSPlaybackChoice::decode(const nlohmann::ordered_json& object) {
-    STSPlaybackChoice choice;
-    const auto raw = stored::toInteger(stored::require(object, "observePlaybacks"), "observePlaybacks", INT64_MIN,
-                                       INT64_MAX);
-    if (raw == 1)
-        choice.observePlaybacks = WidgetSTSObservePlaybacks::all;
-    else if (raw == 2)
-        choice.observePlaybacks = WidgetSTSObservePlaybacks::single;
-    else
-        throw StoredValueError("The value of \"observePlaybacks\" is neither 1 nor 2.");
-    choice.playback = QString::fromStdString(stored::toString(stored::require(object, "playback"), "playback"));
-    return choice;
-}
-
-void STSPlaybackChoice::encode(nlohmann::ordered_json& object) const {
-    object["observePlaybacks"] = static_cast<int>(observePlaybacks);
-    object["playback"] = playback.toStdString();
-}
-
 const WidgetComponentFamily& stsCueCustomComponents() {
     static const auto f = F::withDelimiters("STSCueCustomComponent",
                                  {F::titlePiece(5, "WIDGET_STS", "PLAYBACK_TITLE"), F::titlePiece(1, "WIDGET_STS", "CUE_TITLE"),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/layout/widgets/DescribedCueWidgets.h"
+#include "models/layout/widgets/WidgetPlaybackChoice.h"
 
 #include <nlohmann/json.hpp>
 
@@ -17,22 +18,8 @@ enum class WidgetSTSObservePlaybacks : int { all = 1, single = 2 };
 const std::vector<WidgetSTSObservePlaybacks>& allSTSObservePlaybacks();
 QString label(WidgetSTSObservePlaybacks observe);
 
-// The playbacks an STS cue or elapsed widget follows, as stored:
-// "observePlaybacks" (1 or 2; StoredValueError for anything else) and
-// "playback", the name as typed.
-struct STSPlaybackChoice {
-    WidgetSTSObservePlaybacks observePlaybacks = WidgetSTSObservePlaybacks::single;
-    QString playback = QStringLiteral("1");
-
-    // The playback followed (the handler's filter); none for the latest of
-    // every playback.
-    std::optional<QString> followed() const {
-        return observePlaybacks == WidgetSTSObservePlaybacks::single ? std::optional(playback) : std::nullopt;
-    }
-    static STSPlaybackChoice decode(const nlohmann::ordered_json& object);
-    void encode(nlohmann::ordered_json& object) const;
-    friend bool operator==(const STSPlaybackChoice&, const STSPlaybackChoice&) = default;
-};
+// The playbacks an STS cue or elapsed widget follows.
+using STSPlaybackChoice = WidgetPlaybackChoice<WidgetSTSObservePlaybacks>;
 
 // The pieces of an STS cue widget's custom style; the raw value is stored
 // (and does not follow the declaration order).
