@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 
 #include <algorithm>
@@ -101,13 +102,15 @@ struct PlaybackCueTracking {
             newLatestElapsed = changed ? *changed : newElapsed.front();
         }
 
+        const auto oldElapsed = indexOf(elapsedCues);
         for (const auto& provider : newElapsed) {
-            const auto* old = entryOf(elapsedCues, provider.playback);
+            const auto* old = entryIn(oldElapsed, provider);
             if (old && old->received != provider.received)
                 playbackPreviousTransitions[provider.playback] = Transition{*old, provider.received};
         }
+        const auto stillTimed = indexOf(newElapsed);
         for (auto it = playbackPreviousTransitions.begin(); it != playbackPreviousTransitions.end();) {
-            if (entryOf(newElapsed, it->first))
+            if (stillTimed.contains(playbackcues::name(it->first).value_or(QString())))
                 ++it;
             else
                 it = playbackPreviousTransitions.erase(it);
@@ -163,34 +166,57 @@ private:
         return nullptr;
     }
 
+    // The first cue of each playback in a list, by name: a table names each
+    // playback once, so a datagram of n playbacks costs n look-ups, not n².
+    using Index = QHash<QString, const Provider*>;
+    static Index indexOf(const std::vector<Provider>& list) {
+        Index index;
+        index.reserve(static_cast<qsizetype>(list.size()));
+        for (const auto& provider : list) {
+            const QString name = playbackcues::name(provider.playback).value_or(QString());
+            if (!index.contains(name)) index.insert(name, &provider);
+        }
+        return index;
+    }
+    static const Provider* entryIn(const Index& index, const Provider& provider) {
+        const auto found = index.constFind(playbackcues::name(provider.playback).value_or(QString()));
+        if (found == index.constEnd() || !(found.value()->playback == provider.playback)) return nullptr;
+        return found.value();
+    }
+
     // The candidates in cue order, each keeping the receipt of the current
-    // list's first cue of its playback, number and state.
+    // list's cue of its playback while number and state stay.
     static std::vector<Provider> timedAgainst(const std::vector<Provider>& unsorted,
                                               const std::vector<Provider>& current) {
         // Sorted by position, so no provider is moved about half-built.
         std::vector<std::size_t> order(unsorted.size());
         for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-        std::stable_sort(order.begin(), order.end(),
-                         [&](std::size_t a, std::size_t b) { return cueOrder(unsorted[a], unsorted[b]); });
+        // Each name's bytes once, not at every comparison.
+        std::vector<QByteArray> names;
+        names.reserve(unsorted.size());
+        for (const auto& provider : unsorted)
+            names.push_back(playbackcues::name(provider.playback).value_or(QString()).toUtf8());
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            if (unsorted[a].state != unsorted[b].state) return unsorted[a].state < unsorted[b].state;
+            return names[a] < names[b];
+        });
+        const auto index = indexOf(current);
         std::vector<Provider> candidates;
         candidates.reserve(order.size());
-        for (const auto i : order) candidates.push_back(unsorted[i]);
-        for (auto& provider : candidates) {
-            for (const auto& old : current) {
-                if (old.playback == provider.playback && old.number == provider.number &&
-                    old.state == provider.state) {
-                    provider.received = old.received;
-                    break;
-                }
-            }
+        for (const auto i : order) {
+            candidates.push_back(unsorted[i]);
+            auto& provider = candidates.back();
+            const auto* old = entryIn(index, provider);
+            if (old && old->number == provider.number && old->state == provider.state) provider.received = old->received;
         }
         return candidates;
     }
 
     // The first provider that is new or changed against the current list.
     static const Provider* firstChanged(const std::vector<Provider>& list, const std::vector<Provider>& current) {
+        const auto index = indexOf(current);
         for (const auto& provider : list) {
-            const auto* old = entryOf(current, provider.playback);
+            const auto* old = entryIn(index, provider);
             if (!old || old->number != provider.number || old->state != provider.state) return &provider;
         }
         return nullptr;
