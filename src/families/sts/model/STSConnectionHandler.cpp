@@ -53,7 +53,12 @@ void STSConnectionHandler::setObservedCueStates(const std::set<STSCue::State>& s
 }
 
 void STSConnectionHandler::readDatagram(std::span<const std::uint8_t> datagram, const asio::ip::udp::endpoint& sender) {
-    const auto method = state().method;
+    STSConnection::Method method;
+    {
+        // The method alone: a copy of the whole state would cost every datagram of a flood.
+        std::lock_guard lock(mutex_);
+        method = state_.method;
+    }
     if (method == STSConnection::Method::ascii) {
         takeText(STSMessages::decodeText(datagram));
         return;
