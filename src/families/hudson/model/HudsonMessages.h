@@ -42,16 +42,9 @@ struct HudsonCue {
 // The localized label of a state, looked up at each call.
 QString label(HudsonCue::State state);
 
-// The playbacks of a datagram by name, in the order the datagram listed them;
-// a name given twice keeps its first place and takes the later cue.
-struct HudsonPlayback {
-    std::vector<std::pair<QString, HudsonCue>> playbacks;
-
-    const HudsonCue* find(const QString& name) const;
-    // Replaces the cue of a known name in its place, appends a new one.
-    void insert(const QString& name, const HudsonCue& cue);
-    friend bool operator==(const HudsonPlayback&, const HudsonPlayback&) = default;
-};
+// The playbacks of a datagram by name, in the order the datagram listed
+// them; a name given twice keeps its first place and takes the later cue.
+using HudsonPlayback = NamedPlaybacks<HudsonCue>;
 
 // One datagram of a Hudson show controller.
 struct HudsonInfo {

@@ -3,8 +3,6 @@
 #include "foundation/LocalizedStringResource.h"
 #include "models/network/cuefeed/CueFeedDatagram.h"
 
-#include <algorithm>
-
 namespace kestrin {
 
 namespace {
@@ -56,15 +54,6 @@ QString label(STSCue::State state) {
     case STSCue::State::unknown: return unknown;
     }
     return unknown;
-}
-
-void STSPlayback::insert(const QString& name, const STSCue& cue) {
-    const auto found =
-        std::find_if(playbacks.begin(), playbacks.end(), [&](const auto& entry) { return entry.first == name; });
-    if (found != playbacks.end())
-        found->second = cue;
-    else
-        playbacks.emplace_back(name, cue);
 }
 
 namespace STSMessages {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/StoredJson.h"
+#include "models/network/cuefeed/PlaybackCueTracking.h"
 
 #include <QString>
 
@@ -39,12 +40,7 @@ QString label(STSCue::State state);
 
 // The playbacks of a datagram by name, in the order the datagram listed
 // them; a name given twice keeps its first place and takes the later cue.
-struct STSPlayback {
-    std::vector<std::pair<QString, STSCue>> playbacks;
-
-    void insert(const QString& name, const STSCue& cue);
-    friend bool operator==(const STSPlayback&, const STSPlayback&) = default;
-};
+using STSPlayback = NamedPlaybacks<STSCue>;
 
 // One JSON datagram of an STS show controller: its free text (read for the
 // repeat test only) and every playback with its current cue.

@@ -44,6 +44,30 @@ struct PlaybackElapsedHistory {
     friend bool operator==(const PlaybackElapsedHistory&, const PlaybackElapsedHistory&) = default;
 };
 
+// The playbacks of one datagram by name, in the order the datagram listed
+// them; a name given twice keeps its first place and takes the later cue.
+template <class Cue>
+struct NamedPlaybacks {
+    std::vector<std::pair<QString, Cue>> playbacks;
+
+    const Cue* find(const QString& name) const {
+        for (const auto& [n, cue] : playbacks)
+            if (n == name) return &cue;
+        return nullptr;
+    }
+    // Replaces the cue of a known name in its place, appends a new one.
+    void insert(const QString& name, const Cue& cue) {
+        for (auto& [n, old] : playbacks) {
+            if (n == name) {
+                old = cue;
+                return;
+            }
+        }
+        playbacks.emplace_back(name, cue);
+    }
+    friend bool operator==(const NamedPlaybacks&, const NamedPlaybacks&) = default;
+};
+
 namespace playbackcues {
 inline std::optional<QString> name(const QString& playback) { return playback; }
 inline std::optional<QString> name(const std::optional<QString>& playback) { return playback; }
