@@ -95,9 +95,7 @@ std::shared_ptr<STSCueWidget> STSCueWidget::fromLegacy(const LegacyWidget& legac
     Stored stored{style, QString(), false, 0, {}};
     if (legacy.autoCue) {
         // The playbacks it followed are kept: playback 1 alone would show another playback's cues.
-        const bool single = legacy.autoCue->observePlaybacks == LegacyAutoCueWidget::ObservePlaybacks::single;
-        stored.values.observePlaybacks = single ? WidgetSTSObservePlaybacks::single : WidgetSTSObservePlaybacks::all;
-        stored.values.playback = legacy.autoCue->playback;
+        stored.values = Values::fromLegacy(*legacy.autoCue);
         stored.customLabel = legacy.autoCue->customLabel;
     }
     return std::make_shared<STSCueWidget>(legacyParts(legacy, staticKind, preset, *d.components, pieces),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/StoredJson.h"
+#include "models/layout/widgets/LegacyOverlay.h"
 
 #include <nlohmann/json.hpp>
 
@@ -36,6 +37,11 @@ struct WidgetPlaybackChoice {
             throw StoredValueError("The value of \"observePlaybacks\" is neither 1 nor 2.");
         choice.playback = QString::fromStdString(stored::toString(stored::require(object, "playback"), "playback"));
         return choice;
+    }
+    // What the automation-cue part of the oldest overlay form followed.
+    static WidgetPlaybackChoice fromLegacy(const LegacyAutoCueWidget& legacy) {
+        const bool single = legacy.observePlaybacks == LegacyAutoCueWidget::ObservePlaybacks::single;
+        return {single ? Observe::single : Observe::all, legacy.playback};
     }
     void encode(nlohmann::ordered_json& object) const {
         object["observePlaybacks"] = static_cast<int>(observePlaybacks);
