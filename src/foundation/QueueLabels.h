@@ -66,6 +66,7 @@ inline constexpr const char* qLabWorkspaceHeartbeat = "app.kestrinhq.Kestrin.QLa
 inline constexpr const char* qLabServer = "app.kestrinhq.Kestrin.QLabServer";
 inline constexpr const char* qLabServiceHeartbeat = "app.kestrinhq.Kestrin.QLabServiceHeartbeat";
 inline constexpr const char* showMotionConnectionHandler = "app.kestrinhq.Kestrin.ShowMotionConnectionHandler";
+inline constexpr const char* stsConnectionHandler = "app.kestrinhq.Kestrin.STSConnectionHandler";
 
 // ---- actions ----
 inline constexpr const char* oscActionsProcessor = "app.kestrinhq.Kestrin.OSCActionsProcessor";

@@ -138,8 +138,9 @@ private:
     std::vector<std::string> calls_;
 };
 
-// The kind the test family registers; the other kinds stay unregistered.
-constexpr WidgetKind testKind = WidgetKind::stsElapsed;
+// The kind the test family registers: one no family has built yet (when one
+// does, move this to another); the other kinds stay unregistered here.
+constexpr WidgetKind testKind = WidgetKind::qLabLatestElapsed;
 const WidgetComponentFamily& testComponents();
 
 // A kind no family in the test program registers, while there is one: what

@@ -35,7 +35,10 @@ Json fixtureShow() {
          "cueLight": [{"id": "99999999-2222-4333-8444-555555555555", "futureWidgetKey": "x"}]}
       ],
       "absoluteConnections": [],
-      "cueLightConnections": [],
+      "cueLightConnections": [
+        {"id": ")") + eosA + R"(", "name": "Eos A", "enabled": true, "hostname": "10.101.90.1", "cueLists": [1, 2]},
+        {"id": ")" + eosB + R"(", "name": "Eos B", "enabled": false, "unknownNested": {"deep": [true, null, 1.5]}}
+      ],
       "customOSCConnections": [],
       "digicoConnections": [],
       "disguiseConnections": [],
@@ -46,10 +49,7 @@ Json fixtureShow() {
       "ltcConnections": [],
       "ma2Connections": [],
       "ma3Connections": [],
-      "stsConnections": [
-        {"id": ")") + eosA + R"(", "name": "Eos A", "enabled": true, "hostname": "10.101.90.1", "cueLists": [1, 2]},
-        {"id": ")" + eosB + R"(", "name": "Eos B", "enabled": false, "unknownNested": {"deep": [true, null, 1.5]}}
-      ],
+      "stsConnections": [],
       "midiConnections": [],
       "otpConnections": [],
       "prgConnections": [],
@@ -177,10 +177,10 @@ TEST(PortableSettingsStoredForm, EditedCommonSettingsOfAKeptConnectionAreWritten
     auto& eosB = *document->connections().at(2).connection;
     eosB.setEnabled(true);
     eosB.info().setName(QStringLiteral("Eos B renamed"));
-    const Json written = document->encode().at("stsConnections").at(1);
+    const Json written = document->encode().at("cueLightConnections").at(1);
     EXPECT_EQ(written.at("enabled"), true);
     EXPECT_EQ(written.at("name"), "Eos B renamed");
-    EXPECT_EQ(written.at("unknownNested"), fixtureShow().at("stsConnections").at(1).at("unknownNested"));
+    EXPECT_EQ(written.at("unknownNested"), fixtureShow().at("cueLightConnections").at(1).at("unknownNested"));
 }
 
 TEST(PortableSettingsStoredForm, AnEosConnectionIsReadLiveAndWrittenWhole) {
@@ -191,7 +191,7 @@ TEST(PortableSettingsStoredForm, AnEosConnectionIsReadLiveAndWrittenWhole) {
         "cuePhotoCueListTriggers": [{"id": "0A1B2C3D-0000-4000-8000-0000000000C1", "cueList": 5,
                                      "onExecute": true, "onComplete": false, "onStomp": false}]})");
     stored["eosConnections"] = Json::array({eos});
-    stored["stsConnections"] = Json::array();
+    stored["cueLightConnections"] = Json::array();
     stored["connections"] = Json::array({eosA});
     const auto document = PortableSettings::decode(stored);
     ASSERT_EQ(document->connections().size(), 1u);
@@ -250,7 +250,7 @@ TEST(PortableSettingsStoredForm, TheIdListDecidesOrderAndMembership) {
         std::vector<std::string> expected;
     };
     const std::vector<Case> cases{
-        {"absent: kinds in order", Json(), {"QLab", "Eos A", "Eos B"}},
+        {"absent: kinds in order", Json(), {"Eos A", "Eos B", "QLab"}},
         {"empty: none", Json::array(), {}},
         {"unknown ids skipped", Json::array({"0A1B2C3D-0000-4000-8000-00000000FFFF", eosB}), {"Eos B"}},
         // An id listed twice would put one object (and so two handlers) in the list twice.

@@ -15,31 +15,9 @@ bool observesAny(const std::vector<QString>& observed, const AbsoluteIOVariables
 }
 } // namespace
 
-const std::shared_ptr<SerialQueue>& AbsoluteConnectionHandler::queue() {
-    static const std::shared_ptr<SerialQueue> shared = SerialQueue::named(queueLabel);
-    return shared;
-}
-
-ConnectionKindDescriptor AbsoluteConnectionHandler::descriptor() {
-    auto kind = ConnectionKindDescriptor::forClass<AbsoluteConnection>(
-        [](const std::shared_ptr<AbsoluteConnection>& connection, NetworkModel& model, const HandlerContext&) {
-            return make(connection, &model, model.service<ConnectionWidgetFeeds>());
-        });
-    kind.queue = queue();
-    return kind;
-}
-
-std::shared_ptr<AbsoluteConnectionHandler> AbsoluteConnectionHandler::make(
-    const std::shared_ptr<AbsoluteConnection>& connection, NetworkModel* model,
-    std::shared_ptr<ConnectionWidgetFeeds> feeds) {
-    auto handler = std::make_shared<AbsoluteConnectionHandler>(connection, model, std::move(feeds));
-    handler->attach(handler);
-    return handler;
-}
-
 AbsoluteConnectionHandler::AbsoluteConnectionHandler(const std::shared_ptr<AbsoluteConnection>& connection,
                                                      NetworkModel* model, std::shared_ptr<ConnectionWidgetFeeds> feeds)
-    : CueFeedConnectionHandler(connection, model, queue()), feeds_(std::move(feeds)) {}
+    : CueFeedHandlerOf(connection, model, std::move(feeds)) {}
 
 AbsoluteConnectionHandler::State AbsoluteConnectionHandler::state() const {
     std::lock_guard lock(mutex_);

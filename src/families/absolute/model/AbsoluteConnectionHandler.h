@@ -2,7 +2,7 @@
 
 #include "foundation/QueueLabels.h"
 #include "models/network/ConnectionHandlerFactory.h"
-#include "models/network/cuefeed/CueFeedConnectionHandler.h"
+#include "models/network/cuefeed/CueFeedHandlerOf.h"
 #include "families/absolute/model/AbsoluteConnection.h"
 #include "families/absolute/model/WidgetAbsoluteHandlers.h"
 
@@ -25,15 +25,9 @@ class ConnectionWidgetFeeds;
 // lets other threads read a copy. Widgets are fed copies on the widget
 // handler queue, once per burst of datagrams with the newest data, so a
 // flood of changing datagrams costs the widgets one update per wake-up.
-class AbsoluteConnectionHandler : public CueFeedConnectionHandler {
+class AbsoluteConnectionHandler : public CueFeedHandlerOf<AbsoluteConnectionHandler, AbsoluteConnection> {
 public:
     static constexpr const char* queueLabel = QueueLabels::absoluteConnectionHandler;
-    static const std::shared_ptr<SerialQueue>& queue();
-    static ConnectionKindDescriptor descriptor();
-
-    static std::shared_ptr<AbsoluteConnectionHandler> make(const std::shared_ptr<AbsoluteConnection>& connection,
-                                                           NetworkModel* model,
-                                                           std::shared_ptr<ConnectionWidgetFeeds> feeds);
 
     // On the class queue: the transition to the elapsed widgets, then the
     // last datagram applied again.
@@ -62,7 +56,6 @@ private:
     void pushTransition(const AbsoluteCueProvider& cue, const std::optional<AbsoluteCueTransition>& transition) const;
     void flushPushes();
 
-    const std::shared_ptr<ConnectionWidgetFeeds> feeds_;
     mutable std::mutex mutex_;
     State state_;
     // On the class queue: what the burst changed and has not yet handed on.

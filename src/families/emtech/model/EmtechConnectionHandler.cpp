@@ -22,32 +22,9 @@ bool seedFits(const WidgetEmtechCueData& data, const EmtechElapsedSeed& seed) {
 }
 } // namespace
 
-const std::shared_ptr<SerialQueue>& EmtechConnectionHandler::queue() {
-    static const std::shared_ptr<SerialQueue> shared = SerialQueue::named(queueLabel);
-    return shared;
-}
-
-ConnectionKindDescriptor EmtechConnectionHandler::descriptor() {
-    auto kind = ConnectionKindDescriptor::forClass<EmtechConnection>(
-        [](const std::shared_ptr<EmtechConnection>& connection, NetworkModel& model, const HandlerContext&) {
-            return make(connection, &model, model.service<ConnectionWidgetFeeds>());
-        });
-    kind.queue = queue();
-    return kind;
-}
-
-std::shared_ptr<EmtechConnectionHandler> EmtechConnectionHandler::make(
-    const std::shared_ptr<EmtechConnection>& connection, NetworkModel* model,
-    std::shared_ptr<ConnectionWidgetFeeds> feeds) {
-    auto handler = std::make_shared<EmtechConnectionHandler>(connection, model, std::move(feeds));
-    handler->attach(handler);
-    handler->self_ = handler;
-    return handler;
-}
-
 EmtechConnectionHandler::EmtechConnectionHandler(const std::shared_ptr<EmtechConnection>& connection,
                                                  NetworkModel* model, std::shared_ptr<ConnectionWidgetFeeds> feeds)
-    : CueFeedConnectionHandler(connection, model, queue()), feeds_(std::move(feeds)) {
+    : CueFeedHandlerOf(connection, model, std::move(feeds)) {
     if (connection) records_.observedStates = connection->observeStates();
 }
 
@@ -64,7 +41,7 @@ void EmtechConnectionHandler::pushSettings(const Connection& edited) {
 }
 
 void EmtechConnectionHandler::setObservedCueStates(const EmtechObservedStates& states) {
-    queue()->async([weak = self_, states] {
+    queue()->async([weak = weakSelf_, states] {
         const auto self = weak.lock();
         if (!self) return;
         {

@@ -5,7 +5,7 @@
 #include "families/emtech/model/EmtechConnection.h"
 #include "families/emtech/model/EmtechCueRecords.h"
 #include "families/emtech/model/WidgetEmtechHandlers.h"
-#include "models/network/cuefeed/CueFeedConnectionHandler.h"
+#include "models/network/cuefeed/CueFeedHandlerOf.h"
 
 #include <memory>
 #include <mutex>
@@ -25,15 +25,9 @@ class ConnectionWidgetFeeds;
 // lets other threads read a copy. Widgets are fed copies on the widget
 // handler queue, once per burst of datagrams with what the newest one gave,
 // so a flood of changing datagrams costs the widgets one update per wake-up.
-class EmtechConnectionHandler : public CueFeedConnectionHandler {
+class EmtechConnectionHandler : public CueFeedHandlerOf<EmtechConnectionHandler, EmtechConnection> {
 public:
     static constexpr const char* queueLabel = QueueLabels::emtechConnectionHandler;
-    static const std::shared_ptr<SerialQueue>& queue();
-    static ConnectionKindDescriptor descriptor();
-
-    static std::shared_ptr<EmtechConnectionHandler> make(const std::shared_ptr<EmtechConnection>& connection,
-                                                         NetworkModel* model,
-                                                         std::shared_ptr<ConnectionWidgetFeeds> feeds);
 
     // Also follows the observed player states.
     void pushSettings(const Connection& edited) override;
@@ -59,8 +53,6 @@ private:
     void deliverAxes(const EmtechAxes& axes) const;
     void deliverSeeds(const std::vector<EmtechElapsedSeed>& seeds) const;
 
-    const std::shared_ptr<ConnectionWidgetFeeds> feeds_;
-    std::weak_ptr<EmtechConnectionHandler> self_; // set once, before the first start
     mutable std::mutex mutex_;
     EmtechCueRecords records_;
     // On the class queue: what the burst gave and has not yet handed on.

@@ -1,6 +1,7 @@
 #include "families/hudson/model/HudsonConnectionHandler.h"
 
 #include "models/network/NetworkModel.h"
+#include "models/network/cuefeed/PlaybackCueFeeds.h"
 #include "families/hudson/model/HudsonMessages.h"
 #include "families/hudson/model/WidgetHudsonHandlers.h"
 
@@ -9,32 +10,9 @@
 
 namespace kestrin {
 
-const std::shared_ptr<SerialQueue>& HudsonConnectionHandler::queue() {
-    static const std::shared_ptr<SerialQueue> shared = SerialQueue::named(queueLabel);
-    return shared;
-}
-
-ConnectionKindDescriptor HudsonConnectionHandler::descriptor() {
-    auto kind = ConnectionKindDescriptor::forClass<HudsonConnection>(
-        [](const std::shared_ptr<HudsonConnection>& connection, NetworkModel& model, const HandlerContext&) {
-            return make(connection, &model, model.service<ConnectionWidgetFeeds>());
-        });
-    kind.queue = queue();
-    return kind;
-}
-
-std::shared_ptr<HudsonConnectionHandler> HudsonConnectionHandler::make(
-    const std::shared_ptr<HudsonConnection>& connection, NetworkModel* model,
-    std::shared_ptr<ConnectionWidgetFeeds> feeds) {
-    auto handler = std::make_shared<HudsonConnectionHandler>(connection, model, std::move(feeds));
-    handler->attach(handler);
-    handler->weakSelf_ = handler;
-    return handler;
-}
-
 HudsonConnectionHandler::HudsonConnectionHandler(const std::shared_ptr<HudsonConnection>& connection,
                                                  NetworkModel* model, std::shared_ptr<ConnectionWidgetFeeds> feeds)
-    : CueFeedConnectionHandler(connection, model, queue()), feeds_(std::move(feeds)) {
+    : CueFeedHandlerOf(connection, model, std::move(feeds)) {
     if (connection) state_.observedCueStates = connection->observeStates();
 }
 
@@ -106,39 +84,13 @@ void HudsonConnectionHandler::refreshOnQueue() {
 }
 
 void HudsonConnectionHandler::deliverCues(const HudsonCueTracking& tracking) const {
-    const auto feeds = feeds_;
-    if (!feeds || !networkModel()) return;
-    feeds->queue()->async([feeds, connectionId = connectionId(), tracking] {
-        // Chosen first, called after: a handler's update never sees another's half-done.
-        std::vector<std::pair<std::shared_ptr<WidgetHudsonCueHandler>, HudsonCueProvider>> chosen;
-        for (const auto& feed : feeds->feeds(connectionId)) {
-            if (auto elapsed = std::dynamic_pointer_cast<WidgetHudsonElapsedHandler>(feed)) {
-                if (auto cue = HudsonCueTracking::cueFor(tracking.elapsedCues, tracking.latestElapsedCue,
-                                                         elapsed->playback()))
-                    chosen.emplace_back(elapsed, std::move(*cue));
-            } else if (auto handler = std::dynamic_pointer_cast<WidgetHudsonCueHandler>(feed)) {
-                if (auto cue = HudsonCueTracking::cueFor(tracking.cues, tracking.latestCue, handler->playback()))
-                    chosen.emplace_back(handler, std::move(*cue));
-            }
-        }
-        for (const auto& [handler, cue] : chosen) handler->update(cue);
-    });
+    if (feeds_ && networkModel())
+        deliverPlaybackCues<WidgetHudsonCueHandler, WidgetHudsonElapsedHandler>(feeds_, connectionId(), tracking);
 }
 
 void HudsonConnectionHandler::deliverHistories(const HudsonCueTracking& tracking) const {
-    const auto feeds = feeds_;
-    if (!feeds || !networkModel()) return;
-    auto histories = tracking.elapsedHistories();
-    if (histories.empty()) return;
-    feeds->queue()->async([feeds, connectionId = connectionId(), histories = std::move(histories)] {
-        for (const auto& feed : feeds->feeds(connectionId)) {
-            auto elapsed = std::dynamic_pointer_cast<WidgetHudsonElapsedHandler>(feed);
-            if (!elapsed) continue;
-            const auto followed = elapsed->playback();
-            for (const auto& [playback, history] : histories)
-                if (playback == followed) elapsed->setElapsedHistory(history);
-        }
-    });
+    if (feeds_ && networkModel())
+        deliverPlaybackHistories<WidgetHudsonElapsedHandler>(feeds_, connectionId(), tracking.elapsedHistories());
 }
 
 } // namespace kestrin

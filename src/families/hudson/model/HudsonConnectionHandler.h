@@ -4,7 +4,7 @@
 #include "models/network/ConnectionHandlerFactory.h"
 #include "families/hudson/model/HudsonConnection.h"
 #include "families/hudson/model/HudsonCueTracking.h"
-#include "models/network/cuefeed/CueFeedConnectionHandler.h"
+#include "models/network/cuefeed/CueFeedHandlerOf.h"
 
 #include <memory>
 #include <mutex>
@@ -27,15 +27,9 @@ class ConnectionWidgetFeeds;
 // the widget handler queue, once per burst of datagrams with the newest
 // cues, so a flood of changing datagrams costs the widgets one update per
 // wake-up of the socket.
-class HudsonConnectionHandler : public CueFeedConnectionHandler {
+class HudsonConnectionHandler : public CueFeedHandlerOf<HudsonConnectionHandler, HudsonConnection> {
 public:
     static constexpr const char* queueLabel = QueueLabels::hudsonConnectionHandler;
-    static const std::shared_ptr<SerialQueue>& queue();
-    static ConnectionKindDescriptor descriptor();
-
-    static std::shared_ptr<HudsonConnectionHandler> make(const std::shared_ptr<HudsonConnection>& connection,
-                                                         NetworkModel* model,
-                                                         std::shared_ptr<ConnectionWidgetFeeds> feeds);
 
     // On the class queue: the elapsed histories to the elapsed widgets, then
     // the merged table once more through the tracking, whose cues follow.
@@ -66,8 +60,6 @@ private:
     void deliverCues(const HudsonCueTracking& tracking) const;
     void deliverHistories(const HudsonCueTracking& tracking) const;
 
-    const std::shared_ptr<ConnectionWidgetFeeds> feeds_;
-    std::weak_ptr<HudsonConnectionHandler> weakSelf_; // set once by make
     mutable std::mutex mutex_;
     State state_;
     // On the class queue: the burst changed the cues and they are not yet handed on.

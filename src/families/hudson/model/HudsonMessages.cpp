@@ -3,8 +3,6 @@
 #include "foundation/LocalizedStringResource.h"
 #include "models/network/cuefeed/CueFeedDatagram.h"
 
-#include <algorithm>
-
 namespace kestrin {
 
 using CueFeedDatagram::required;
@@ -48,29 +46,6 @@ QString label(HudsonCue::State state) {
     case HudsonCue::State::loaded: return localized("WIDGET_HUDSON_CUE_STATE_LOADED_LABEL");
     }
     return localized("WIDGET_HUDSON_CUE_STATE_STOPPED_LABEL");
-}
-
-const HudsonCue* HudsonPlayback::find(const QString& name) const {
-    for (const auto& [n, cue] : playbacks)
-        if (n == name) return &cue;
-    return nullptr;
-}
-
-void HudsonPlayback::insert(const QString& name, const HudsonCue& cue) {
-    const auto found =
-        std::find_if(playbacks.begin(), playbacks.end(), [&](const auto& entry) { return entry.first == name; });
-    if (found != playbacks.end())
-        found->second = cue;
-    else
-        playbacks.emplace_back(name, cue);
-}
-
-double HudsonCueTransition::previousDuration() const {
-    return hudsonSecondsBetween(previousCue.received, transitionedAt);
-}
-
-double hudsonSecondsBetween(HudsonTime from, HudsonTime to) {
-    return static_cast<double>(std::chrono::duration_cast<std::chrono::microseconds>(to - from).count()) / 1e6;
 }
 
 namespace HudsonMessages {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/StoredJson.h"
+#include "models/network/cuefeed/PlaybackCueTracking.h"
 
 #include <QString>
 
@@ -41,16 +42,9 @@ struct HudsonCue {
 // The localized label of a state, looked up at each call.
 QString label(HudsonCue::State state);
 
-// The playbacks of a datagram by name, in the order the datagram listed them;
-// a name given twice keeps its first place and takes the later cue.
-struct HudsonPlayback {
-    std::vector<std::pair<QString, HudsonCue>> playbacks;
-
-    const HudsonCue* find(const QString& name) const;
-    // Replaces the cue of a known name in its place, appends a new one.
-    void insert(const QString& name, const HudsonCue& cue);
-    friend bool operator==(const HudsonPlayback&, const HudsonPlayback&) = default;
-};
+// The playbacks of a datagram by name, in the order the datagram listed
+// them; a name given twice keeps its first place and takes the later cue.
+using HudsonPlayback = NamedPlaybacks<HudsonCue>;
 
 // One datagram of a Hudson show controller.
 struct HudsonInfo {
@@ -74,17 +68,7 @@ struct HudsonCueProvider {
 };
 
 // A change from one cue to the next: the cue before, and when it was replaced.
-struct HudsonCueTransition {
-    HudsonCueProvider previousCue;
-    HudsonTime transitionedAt{};
-
-    // How long the previous cue was current, in seconds.
-    double previousDuration() const;
-};
-
-// Seconds between two receipts, counted in whole microseconds so that the
-// hundredths shown never round up.
-double hudsonSecondsBetween(HudsonTime from, HudsonTime to);
+using HudsonCueTransition = PlaybackCueTransition<HudsonCueProvider>;
 
 // The datagram format as pure functions.
 namespace HudsonMessages {

@@ -72,10 +72,7 @@ std::shared_ptr<HudsonCueWidget> HudsonCueWidget::fromLegacy(const LegacyWidget&
     if (pieces.empty()) pieces = d.defaultPieces;
     Stored stored{styleFromStored(static_cast<std::int64_t>(legacy.style)), QString(), false, 0, {}};
     if (legacy.autoCue) {
-        const bool single = legacy.autoCue->observePlaybacks == LegacyAutoCueWidget::ObservePlaybacks::single;
-        using O = WidgetHudsonObservePlaybacks;
-        stored.values.observePlaybacks = single ? O::single : O::all;
-        stored.values.playback = legacy.autoCue->playback;
+        stored.values = Values::fromLegacy(*legacy.autoCue);
         stored.customLabel = legacy.autoCue->customLabel;
     }
     return std::make_shared<HudsonCueWidget>(legacyParts(legacy, staticKind, preset, *d.components, pieces),

@@ -36,7 +36,7 @@ void HudsonElapsedWidgetHandler::update(const HudsonCueProvider& cue) {
     // Only a running or completed cue moves the clock.
     if (cue.state != HudsonCue::State::running && cue.state != HudsonCue::State::completed) return;
     if (history_.lastCue && *history_.lastCue != cue.received) {
-        history_.previousTime = hudsonSecondsBetween(*history_.lastCue, cue.received);
+        history_.previousTime = playbackSecondsBetween(*history_.lastCue, cue.received);
         history_.previousPlayback = history_.lastPlayback;
     }
     if (previous()) {
@@ -56,7 +56,7 @@ void HudsonElapsedWidgetHandler::tick(std::chrono::system_clock::time_point) {
     if (previous()) return;
     showOrPlaceholder([&] {
         return history_.lastCue && history_.lastPlayback
-                   ? fillTemplate(*history_.lastPlayback, hudsonSecondsBetween(*history_.lastCue, now()))
+                   ? fillTemplate(*history_.lastPlayback, playbackSecondsBetween(*history_.lastCue, now()))
                    : noActiveWarning();
     });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/layout/widgets/DescribedCueWidgets.h"
+#include "models/layout/widgets/WidgetPlaybackChoice.h"
 
 #include <nlohmann/json.hpp>
 
@@ -16,20 +17,8 @@ enum class WidgetHudsonObservePlaybacks : int { all = 1, single = 2 };
 const std::vector<WidgetHudsonObservePlaybacks>& allObservePlaybacks();
 QString label(WidgetHudsonObservePlaybacks observe);
 
-// The playbacks a Hudson cue or elapsed widget follows, as stored:
-// "observePlaybacks" (1 or 2; StoredValueError for anything else) and
-// "playback", the name as typed.
-struct HudsonPlaybackChoice {
-    WidgetHudsonObservePlaybacks observePlaybacks = WidgetHudsonObservePlaybacks::single;
-    QString playback = QStringLiteral("1");
-
-    // The playback followed; none for the latest of every playback.
-    std::optional<QString> followed() const {
-        return observePlaybacks == WidgetHudsonObservePlaybacks::single ? std::optional(playback) : std::nullopt;
-    }
-    static HudsonPlaybackChoice decode(const nlohmann::ordered_json& object);
-    void encode(nlohmann::ordered_json& object) const;
-};
+// The playbacks a Hudson cue or elapsed widget follows.
+using HudsonPlaybackChoice = WidgetPlaybackChoice<WidgetHudsonObservePlaybacks>;
 
 // The pieces of a Hudson cue widget's custom style; the raw value is stored.
 enum class HudsonCueCustomComponent : std::int64_t {

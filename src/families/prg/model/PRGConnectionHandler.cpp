@@ -5,31 +5,9 @@
 
 namespace kestrin {
 
-const std::shared_ptr<SerialQueue>& PRGConnectionHandler::queue() {
-    static const std::shared_ptr<SerialQueue> shared = SerialQueue::named(queueLabel);
-    return shared;
-}
-
-ConnectionKindDescriptor PRGConnectionHandler::descriptor() {
-    auto kind = ConnectionKindDescriptor::forClass<PRGConnection>(
-        [](const std::shared_ptr<PRGConnection>& connection, NetworkModel& model, const HandlerContext&) {
-            return make(connection, &model, model.service<ConnectionWidgetFeeds>());
-        });
-    kind.queue = queue();
-    return kind;
-}
-
-std::shared_ptr<PRGConnectionHandler> PRGConnectionHandler::make(const std::shared_ptr<PRGConnection>& connection,
-                                                                 NetworkModel* model,
-                                                                 std::shared_ptr<ConnectionWidgetFeeds> feeds) {
-    auto handler = std::make_shared<PRGConnectionHandler>(connection, model, std::move(feeds));
-    handler->attach(handler);
-    return handler;
-}
-
 PRGConnectionHandler::PRGConnectionHandler(const std::shared_ptr<PRGConnection>& connection, NetworkModel* model,
                                            std::shared_ptr<ConnectionWidgetFeeds> feeds)
-    : CueFeedConnectionHandler(connection, model, queue()), feeds_(std::move(feeds)) {}
+    : CueFeedHandlerOf(connection, model, std::move(feeds)) {}
 
 PRGConnectionHandler::State PRGConnectionHandler::state() const {
     std::lock_guard lock(mutex_);

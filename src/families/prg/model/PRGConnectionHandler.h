@@ -2,7 +2,7 @@
 
 #include "foundation/QueueLabels.h"
 #include "models/network/ConnectionHandlerFactory.h"
-#include "models/network/cuefeed/CueFeedConnectionHandler.h"
+#include "models/network/cuefeed/CueFeedHandlerOf.h"
 #include "families/prg/model/PRGConnection.h"
 #include "families/prg/model/PRGPacket.h"
 #include "families/prg/model/WidgetPRGHandlers.h"
@@ -27,15 +27,9 @@ class ConnectionWidgetFeeds;
 // (shared by every PRG handler), where the cue state is written; a mutex
 // lets other threads read a copy. Widgets are fed copies on the widget
 // handler queue.
-class PRGConnectionHandler : public CueFeedConnectionHandler {
+class PRGConnectionHandler : public CueFeedHandlerOf<PRGConnectionHandler, PRGConnection> {
 public:
     static constexpr const char* queueLabel = QueueLabels::prgConnectionHandler;
-    static const std::shared_ptr<SerialQueue>& queue();
-    static ConnectionKindDescriptor descriptor();
-
-    static std::shared_ptr<PRGConnectionHandler> make(const std::shared_ptr<PRGConnection>& connection,
-                                                      NetworkModel* model,
-                                                      std::shared_ptr<ConnectionWidgetFeeds> feeds);
 
     // On the class queue: when the cue arrived and how long the previous
     // one stood to the elapsed widgets, then the cue again to every widget.
@@ -59,7 +53,6 @@ private:
     void apply(const PRGInfo& info, PRGTime now);
     void deliver(const PRGCueProvider& cue) const;
 
-    const std::shared_ptr<ConnectionWidgetFeeds> feeds_;
     mutable std::mutex mutex_;
     State state_;
 };

@@ -8,34 +8,11 @@
 
 namespace kestrin {
 
-const std::shared_ptr<SerialQueue>& PSNConnectionHandler::queue() {
-    // A thread of its own: every datagram wakes it, and a pool hop would cost more than the reading.
-    static const std::shared_ptr<SerialQueue> shared = SerialQueue::named(queueLabel, SerialQueue::Kind::ownThread);
-    return shared;
-}
-
-ConnectionKindDescriptor PSNConnectionHandler::descriptor() {
-    auto kind = ConnectionKindDescriptor::forClass<PSNConnection>(
-        [](const std::shared_ptr<PSNConnection>& connection, NetworkModel& model, const HandlerContext&) {
-            return make(connection, &model, model.service<ConnectionWidgetFeeds>());
-        });
-    kind.queue = queue();
-    return kind;
-}
-
-std::shared_ptr<PSNConnectionHandler> PSNConnectionHandler::make(const std::shared_ptr<PSNConnection>& connection,
-                                                                 NetworkModel* model,
-                                                                 std::shared_ptr<ConnectionWidgetFeeds> feeds) {
-    auto handler = std::make_shared<PSNConnectionHandler>(connection, model, std::move(feeds));
-    handler->attach(handler);
-    handler->weakSelf_ = handler;
-    handler->automationInput_->setHandler(handler);
-    return handler;
-}
+void PSNConnectionHandler::madeShared() { automationInput_->setHandler(weakSelf_.lock()); }
 
 PSNConnectionHandler::PSNConnectionHandler(const std::shared_ptr<PSNConnection>& connection, NetworkModel* model,
                                            std::shared_ptr<ConnectionWidgetFeeds> feeds)
-    : CueFeedConnectionHandler(connection, model, queue()), feeds_(std::move(feeds)),
+    : CueFeedHandlerOf(connection, model, std::move(feeds)),
       automationInput_(std::make_unique<AutomationConnectionInput>(true)) {
     if (!connection) return;
     positionUnits_ = connection->sourcePositionUnits();

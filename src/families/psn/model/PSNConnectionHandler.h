@@ -3,7 +3,7 @@
 #include "foundation/QueueLabels.h"
 #include "models/network/ConnectionHandlerFactory.h"
 #include "models/network/automation/AutomationConnectionHandler.h"
-#include "models/network/cuefeed/CueFeedConnectionHandler.h"
+#include "models/network/cuefeed/CueFeedHandlerOf.h"
 #include "families/psn/model/PSNConnection.h"
 
 #include <memory>
@@ -24,15 +24,13 @@ class ConnectionWidgetFeeds;
 // Threads: the network model drives the operations on the main thread;
 // datagrams, the units and the store live on the class queue
 // "app.kestrinhq.Kestrin.PSNConnectionHandler" (shared by every PSN handler).
-class PSNConnectionHandler : public CueFeedConnectionHandler, public AutomationConnectionHandler {
+class PSNConnectionHandler : public CueFeedHandlerOf<PSNConnectionHandler, PSNConnection>,
+                             public AutomationConnectionHandler {
 public:
     static constexpr const char* queueLabel = QueueLabels::psnConnectionHandler;
-    static const std::shared_ptr<SerialQueue>& queue();
-    static ConnectionKindDescriptor descriptor();
+    // A thread of its own: every datagram wakes it, and a pool hop would cost more than the reading.
+    static constexpr SerialQueue::Kind queueKind = SerialQueue::Kind::ownThread;
 
-    static std::shared_ptr<PSNConnectionHandler> make(const std::shared_ptr<PSNConnection>& connection,
-                                                      NetworkModel* model,
-                                                      std::shared_ptr<ConnectionWidgetFeeds> feeds);
     PSNConnectionHandler(const std::shared_ptr<PSNConnection>& connection, NetworkModel* model,
                          std::shared_ptr<ConnectionWidgetFeeds> feeds);
 
@@ -50,11 +48,12 @@ protected:
     void readDatagram(std::span<const std::uint8_t> datagram, const asio::ip::udp::endpoint& sender) override;
 
 private:
+    friend class CueFeedHandlerOf<PSNConnectionHandler, PSNConnection>;
+    // Once a shared owner holds it: the automation input reports to it.
+    void madeShared();
     void deliver(std::vector<AutoPoint> points) const;
 
-    const std::shared_ptr<ConnectionWidgetFeeds> feeds_;
     const std::unique_ptr<AutomationConnectionInput> automationInput_;
-    std::weak_ptr<PSNConnectionHandler> weakSelf_;
     // On the class queue.
     AutoPoint::SourcePositionUnits positionUnits_ = AutoPoint::SourcePositionUnits::meters;
     AutoPoint::SourceRotationUnits rotationUnits_ = AutoPoint::SourceRotationUnits::radians;

@@ -16,33 +16,10 @@ ShowMotionCue cueFor(const ShowMotionPlayback& playback, const QString& number,
 }
 } // namespace
 
-const std::shared_ptr<SerialQueue>& ShowMotionConnectionHandler::queue() {
-    static const std::shared_ptr<SerialQueue> shared = SerialQueue::named(queueLabel);
-    return shared;
-}
-
-ConnectionKindDescriptor ShowMotionConnectionHandler::descriptor() {
-    auto kind = ConnectionKindDescriptor::forClass<ShowMotionConnection>(
-        [](const std::shared_ptr<ShowMotionConnection>& connection, NetworkModel& model, const HandlerContext&) {
-            return make(connection, &model, model.service<ConnectionWidgetFeeds>());
-        });
-    kind.queue = queue();
-    return kind;
-}
-
-std::shared_ptr<ShowMotionConnectionHandler> ShowMotionConnectionHandler::make(
-    const std::shared_ptr<ShowMotionConnection>& connection, NetworkModel* model,
-    std::shared_ptr<ConnectionWidgetFeeds> feeds) {
-    auto handler = std::make_shared<ShowMotionConnectionHandler>(connection, model, std::move(feeds));
-    handler->attach(handler);
-    handler->weakSelf_ = handler;
-    return handler;
-}
-
 ShowMotionConnectionHandler::ShowMotionConnectionHandler(const std::shared_ptr<ShowMotionConnection>& connection,
                                                          NetworkModel* model,
                                                          std::shared_ptr<ConnectionWidgetFeeds> feeds)
-    : CueFeedConnectionHandler(connection, model, queue()), feeds_(std::move(feeds)) {
+    : CueFeedHandlerOf(connection, model, std::move(feeds)) {
     if (connection) state_.observedCueStates = connection->observeStates();
 }
 

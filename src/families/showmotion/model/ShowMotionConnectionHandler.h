@@ -2,7 +2,7 @@
 
 #include "foundation/QueueLabels.h"
 #include "models/network/ConnectionHandlerFactory.h"
-#include "models/network/cuefeed/CueFeedConnectionHandler.h"
+#include "models/network/cuefeed/CueFeedHandlerOf.h"
 #include "families/showmotion/model/ShowMotionConnection.h"
 #include "families/showmotion/model/ShowMotionMessages.h"
 #include "families/showmotion/model/WidgetShowMotionHandlers.h"
@@ -26,15 +26,9 @@ class ConnectionWidgetFeeds;
 // (shared by every ShowMotion handler), where the cue state is written; a
 // mutex lets other threads read a copy. Widgets are fed copies on the widget
 // handler queue.
-class ShowMotionConnectionHandler : public CueFeedConnectionHandler {
+class ShowMotionConnectionHandler : public CueFeedHandlerOf<ShowMotionConnectionHandler, ShowMotionConnection> {
 public:
     static constexpr const char* queueLabel = QueueLabels::showMotionConnectionHandler;
-    static const std::shared_ptr<SerialQueue>& queue();
-    static ConnectionKindDescriptor descriptor();
-
-    static std::shared_ptr<ShowMotionConnectionHandler> make(const std::shared_ptr<ShowMotionConnection>& connection,
-                                                             NetworkModel* model,
-                                                             std::shared_ptr<ConnectionWidgetFeeds> feeds);
 
     // On the class queue: the elapsed state to the elapsed widgets, then the
     // last datagram once more under the observed states in force.
@@ -64,8 +58,6 @@ private:
     void updateCue(const ShowMotionPlayback& playback);
     void deliverCue(const std::optional<ShowMotionCue>& cue, const std::optional<ShowMotionCue>& elapsed) const;
 
-    const std::shared_ptr<ConnectionWidgetFeeds> feeds_;
-    std::weak_ptr<ShowMotionConnectionHandler> weakSelf_; // set once by make
     mutable std::mutex mutex_;
     State state_;
 };

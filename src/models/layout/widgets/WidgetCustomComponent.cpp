@@ -39,6 +39,23 @@ WidgetComponentFamily withDelimiters(std::string name, std::vector<WidgetCustomC
 
 } // namespace
 
+WidgetCustomComponent WidgetComponentFamily::titlePiece(std::int64_t raw, std::string_view prefix,
+                                                        std::string_view piece) {
+    return titleComponent(raw, prefix, piece);
+}
+
+WidgetCustomComponent WidgetComponentFamily::dataPiece(std::int64_t raw, std::string_view prefix,
+                                                       std::string_view piece) {
+    return dataComponent(raw, prefix, piece);
+}
+
+WidgetCustomComponent WidgetComponentFamily::customLabelPiece(std::int64_t raw) { return customLabelComponent(raw); }
+
+WidgetComponentFamily WidgetComponentFamily::withDelimiters(std::string name,
+                                                            std::vector<WidgetCustomComponent> pieces) {
+    return kestrin::withDelimiters(std::move(name), std::move(pieces));
+}
+
 WidgetComponentFamily WidgetComponentFamily::numbered(std::string name, std::string_view prefix,
                                                       const std::vector<std::string_view>& titles,
                                                       const std::vector<std::string_view>& data, bool briefTitles) {

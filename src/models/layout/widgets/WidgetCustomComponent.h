@@ -53,6 +53,14 @@ public:
 
     // The five shared delimiters 101...105; without the slash only 101...104.
     static std::vector<WidgetCustomComponent> delimiters(bool withSlash = true);
+    // Pieces of a family numbered in its own way, labelled
+    // prefix_COMPONENT_FULL_piece and prefix_COMPONENT_BRIEF_piece: a title
+    // (contributing its full wording), a data piece, the shared custom label;
+    // and the family of such pieces followed by the five delimiters.
+    static WidgetCustomComponent titlePiece(std::int64_t raw, std::string_view prefix, std::string_view piece);
+    static WidgetCustomComponent dataPiece(std::int64_t raw, std::string_view prefix, std::string_view piece);
+    static WidgetCustomComponent customLabelPiece(std::int64_t raw);
+    static WidgetComponentFamily withDelimiters(std::string name, std::vector<WidgetCustomComponent> pieces);
     // A family numbered as the cue kinds number theirs: the titles from 1,
     // the data pieces after them, the custom label, then the delimiters.
     // Labels are prefix_COMPONENT_FULL_piece and prefix_COMPONENT_BRIEF_piece;

@@ -21,8 +21,9 @@ std::uint16_t socketPort(std::int64_t port) {
 } // namespace
 
 CueFeedConnectionHandler::CueFeedConnectionHandler(const std::shared_ptr<CueFeedConnection>& connection,
-                                                   NetworkModel* model, std::shared_ptr<SerialQueue> queue)
-    : ConnectionHandlerOf<CueFeedConnection>(connection, model), queue_(std::move(queue)),
+                                                   NetworkModel* model, std::shared_ptr<SerialQueue> queue,
+                                                   Reception reception)
+    : ConnectionHandlerOf<CueFeedConnection>(connection, model), queue_(std::move(queue)), reception_(reception),
       udpServer_(std::make_unique<UDPServer>(std::nullopt, 0, std::weak_ptr<UDPServerDelegate>(), queue_)) {
     if (!connection) return;
     connection->info().setStatus(connection->enabled() ? ConnectionStatus::initialized() : ConnectionStatus::disabled());
@@ -42,6 +43,7 @@ std::string CueFeedConnectionHandler::kindTitle() const {
 }
 
 std::optional<std::string> CueFeedConnectionHandler::interfaceName() const {
+    if (reception_ == Reception::portOnly) return std::nullopt;
     return udpListenerInterface(typedConnection().get());
 }
 
@@ -82,6 +84,7 @@ void CueFeedConnectionHandler::start() {
             *connection, connection->port(), [&](std::uint16_t) { udpServer_->listen(/*anyInterface=*/true); },
             networkModel() != nullptr))
         return;
+    if (reception_ == Reception::portOnly) return;
     const QString group = connection->hostname();
     if (!CueFeedConnection::multicastGroup(group)) {
         connection->setMulticastReady(false);
@@ -111,7 +114,7 @@ void CueFeedConnectionHandler::stop() {
 }
 
 void CueFeedConnectionHandler::pushSettings(const Connection& edited) {
-    if (&edited != typedConnection().get()) return;
+    if (&edited != typedConnection().get() || reception_ == Reception::portOnly) return;
     joinMulticastGroup(edited.hostname());
 }
 
@@ -120,14 +123,14 @@ void CueFeedConnectionHandler::revive() {
     if (!connection || !connection->enabled()) return;
     if (!udpServer_->isListening()) {
         start();
-    } else if (!connection->multicastReady()) {
+    } else if (reception_ == Reception::multicastGroup && !connection->multicastReady()) {
         joinMulticastGroup(connection->hostname());
     }
 }
 
 void CueFeedConnectionHandler::joinMulticastGroup(const QString& group) {
     const auto connection = typedConnection();
-    if (!connection || !udpServer_->isListening()) return;
+    if (!connection || !udpServer_->isListening() || reception_ == Reception::portOnly) return;
     const std::string wanted = group.toStdString();
     const auto joined = udpServer_->joinedMulticastGroups();
     if (joined.count(wanted)) return;

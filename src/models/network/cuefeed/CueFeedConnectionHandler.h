@@ -18,10 +18,10 @@
 
 namespace kestrin {
 
-// The transport every JSON-over-multicast cue feed shares: one UDP socket on
-// the connection's port (every interface), the group in hostname joined on
-// the connection's interface, the status with its log lines and events, and
-// the bounded reading of each datagram. A family derives from it, reads the
+// The transport every UDP cue feed shares: one UDP socket on the
+// connection's port (every interface), for a multicast feed the group in
+// hostname joined on the connection's interface, the status with its log
+// lines and events, and the bounded reading of each datagram. A family derives from it, reads the
 // parsed document in applyDatagram and hands what changed to its widgets in
 // finishBurst.
 //
@@ -68,9 +68,13 @@ public:
     void didClose(UDPServer& server, const std::optional<std::error_code>& error) final;
 
 protected:
+    // How a feed's datagrams reach it: sent to a multicast group, or to the
+    // port alone (no group joined, the interface setting unused).
+    enum class Reception { multicastGroup, portOnly };
+
     // queue: the family's class queue, the socket's too.
     CueFeedConnectionHandler(const std::shared_ptr<CueFeedConnection>& connection, NetworkModel* model,
-                             std::shared_ptr<SerialQueue> queue);
+                             std::shared_ptr<SerialQueue> queue, Reception reception = Reception::multicastGroup);
     // Once a shared owner holds the handler: the socket reports to it.
     void attach(const std::weak_ptr<CueFeedConnectionHandler>& self);
 
@@ -95,6 +99,7 @@ private:
     std::optional<std::string> interfaceName() const;
 
     const std::shared_ptr<SerialQueue> queue_;
+    const Reception reception_;
     const std::unique_ptr<UDPServer> udpServer_;
     std::weak_ptr<CueFeedConnectionHandler> self_; // set once, before the first start
     std::atomic<std::uint64_t> refused_{0};

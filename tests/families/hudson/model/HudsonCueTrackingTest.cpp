@@ -38,7 +38,7 @@ TEST(HudsonCueTracking, CuesKeepTheirStartWhileNumberAndStateStay) {
     // Nothing was known before: the first in cue order.
     EXPECT_EQ(t.latestCue->playback, QStringLiteral("1"));
     EXPECT_EQ(t.latestElapsedCue->playback, QStringLiteral("1"));
-    EXPECT_FALSE(t.latestPreviousTransition);
+    EXPECT_FALSE(t.latestElapsedPreviousTransition);
 
     // Playback 2 moves on: it is new, playback 1 keeps its start.
     t.process(table({{"1", 5, State::running}, {"2", 4, State::running}}), defaultObserved, at(3000ms));
@@ -51,9 +51,9 @@ TEST(HudsonCueTracking, CuesKeepTheirStartWhileNumberAndStateStay) {
     EXPECT_EQ(perPlayback.previousCue.number, QStringLiteral("3.0"));
     EXPECT_DOUBLE_EQ(perPlayback.previousDuration(), 2.0);
     // The latest elapsed cue moved from playback 1 (started at 1 s) to 2.
-    ASSERT_TRUE(t.latestPreviousTransition);
-    EXPECT_EQ(t.latestPreviousTransition->previousCue.playback, QStringLiteral("1"));
-    EXPECT_EQ(t.latestPreviousTransition->transitionedAt, at(3000ms));
+    ASSERT_TRUE(t.latestElapsedPreviousTransition);
+    EXPECT_EQ(t.latestElapsedPreviousTransition->previousCue.playback, QStringLiteral("1"));
+    EXPECT_EQ(t.latestElapsedPreviousTransition->transitionedAt, at(3000ms));
 
     // Stopped with the same number: a new start in the cue list, out of the
     // elapsed list, and its transition goes.
@@ -64,7 +64,7 @@ TEST(HudsonCueTracking, CuesKeepTheirStartWhileNumberAndStateStay) {
     // Nothing new among the elapsed cues: the latest is the first, and the
     // last transition stays.
     EXPECT_EQ(t.latestElapsedCue->playback, QStringLiteral("1"));
-    EXPECT_EQ(t.latestPreviousTransition->transitionedAt, at(3000ms));
+    EXPECT_EQ(t.latestElapsedPreviousTransition->transitionedAt, at(3000ms));
 }
 
 TEST(HudsonCueTracking, UnobservedStatesStayOutOfTheCueListButCountForElapsed) {

@@ -209,11 +209,11 @@ TEST(WidgetParts, AlignableDecodingAndChangeRule) {
 }
 
 TEST(WidgetParts, ConnectionConversionFollowsTheConnectionKind) {
-    // The test family reads the connections of its kind's family (STS).
+    // The test family reads the connections of its kind's family (QLab).
     auto source = TestTextWidget::make();
     const QUuid bound = QUuid::createUuid();
     source->connection()->setConnectionId(bound);
-    EXPECT_EQ(WidgetConnectionCommon::converting(*source, WidgetKind::stsCue)->connectionId(), bound);
+    EXPECT_EQ(WidgetConnectionCommon::converting(*source, WidgetKind::qLabActive)->connectionId(), bound);
     EXPECT_EQ(WidgetConnectionCommon::converting(*source, WidgetKind::ma2Cue)->connectionId(),
               WidgetConnectionCommon::unassignedConnectionId());
     EXPECT_EQ(WidgetConnectionCommon::converting(*source, WidgetKind::dateTime)->connectionId(),

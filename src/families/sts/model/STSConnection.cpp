@@ -1,0 +1,92 @@
+#include "families/sts/model/STSConnection.h"
+
+#include "foundation/LocalizedStringResource.h"
+#include "models/network/ConnectionFields.h"
+#include "models/network/ConnectionHandlerFactory.h"
+#include "models/network/ConnectionTypeRegistry.h"
+#include "models/network/cuefeed/ObservedStates.h"
+#include "families/sts/model/STSConnectionHandler.h"
+
+namespace kestrin {
+
+namespace {
+
+ConnectionType stsConnectionType() {
+    return describedConnectionType<STSConnection>([] { return makeSTSConnection(); }, &STSConnection::duplicate);
+}
+const ConnectionTypeRegistration type(ConnectionKind::sts, stsConnectionType());
+const ConnectionHandlerRegistration handlers(ConnectionKind::sts, STSConnectionHandler::descriptor());
+
+using Method = STSConnection::Method;
+
+// Only 2 is JSON: the oldest documents have no key and send plain text.
+FieldCodec<Method> methodCodec() {
+    return {[](const Method& method) { return stored::Json(static_cast<std::int64_t>(method)); },
+            [](const stored::Json& value, const char* key) {
+                return stored::toInteger(value, key, INT64_MIN, INT64_MAX) == 2 ? Method::json : Method::ascii;
+            }};
+}
+
+} // namespace
+
+const std::vector<STSConnection::Method>& STSConnection::allMethods() {
+    static const std::vector<Method> all{Method::ascii, Method::json};
+    return all;
+}
+
+QString STSConnection::title(Method method) {
+    return method == Method::json ? QStringLiteral("v2 (JSON)") : QStringLiteral("v1 (ASCII)");
+}
+
+const std::set<STSCue::State>& STSConnection::defaultObserveStates() {
+    static const std::set<State> states{State::started, State::loaded, State::unloaded};
+    return states;
+}
+
+STSConnection::STSConnection()
+    : CueFeedStatesConnectionOf(localized("CONNECTION_STS_TITLE"), QString::fromLatin1(defaultHostname), defaultPort,
+                                defaultObserveStates()) {}
+
+const ConnectionFields<STSConnection>& STSConnection::fields() {
+    using C = STSConnection;
+    static const ConnectionFields<C> description{
+        // Kept as stored: a port no socket takes stops only this connection.
+        requiredField<C, std::int64_t>("port", &C::port_, fieldcodecs::integer())
+            .shownAs<std::int64_t>(
+                fieldforms::port("CONNECTION_COMMON_PORT_LABEL", "CONNECTION_COMMON_PORT_RX_PLACEHOLDER"), &C::port,
+                &C::setPort),
+        optionalField<C, Method>("method", &C::method_, Method::ascii, methodCodec())
+            .shownAs<Method>(fieldforms::choice("CONNECTION_STS_METHOD_LABEL",
+                                                [] {
+                                                    std::vector<FieldChoice> out;
+                                                    for (const auto m : allMethods())
+                                                        out.push_back({static_cast<std::int64_t>(m), title(m)});
+                                                    return out;
+                                                }),
+                             &C::method, &C::setMethod),
+        optionalField<C, std::set<State>>("observeStates", &C::observeStates_, defaultObserveStates(),
+                                          observedstates::codec<State>(&STSCue::stateFromRaw)),
+    };
+    return description;
+}
+
+stored::Json STSConnection::encode() const { return fields().encode(*this); }
+
+std::shared_ptr<STSConnection> STSConnection::decode(const stored::Json& json) {
+    // Read before anything links back to it: reading is no edit.
+    auto connection = std::make_shared<STSConnection>();
+    fields().decode(*connection, json, "stsConnections");
+    connection->info().setConnection(std::weak_ptr<ConnectionBase>(connection));
+    return connection;
+}
+
+std::shared_ptr<STSConnection> STSConnection::duplicate(const STSConnection& other) {
+    auto copy = std::make_shared<STSConnection>();
+    fields().copy(*copy, other);
+    copy->info().setConnection(std::weak_ptr<ConnectionBase>(copy));
+    return copy;
+}
+
+std::shared_ptr<STSConnection> makeSTSConnection() { return makeConnection<STSConnection>(); }
+
+} // namespace kestrin

@@ -1,0 +1,163 @@
+#include "families/sts/model/STSConnectionHandler.h"
+
+#include "models/network/NetworkModel.h"
+#include "models/network/cuefeed/PlaybackCueFeeds.h"
+#include "models/network/cuefeed/CueFeedDatagram.h"
+
+#include <utility>
+#include <vector>
+
+namespace kestrin {
+
+STSConnectionHandler::STSConnectionHandler(const std::shared_ptr<STSConnection>& connection, NetworkModel* model,
+                                           std::shared_ptr<ConnectionWidgetFeeds> feeds)
+    : CueFeedHandlerOf(connection, model, std::move(feeds), Reception::portOnly) {
+    if (!connection) return;
+    state_.method = connection->method();
+    state_.observedCueStates = connection->observeStates();
+}
+
+STSConnectionHandler::State STSConnectionHandler::state() const {
+    std::lock_guard lock(mutex_);
+    return state_;
+}
+
+void STSConnectionHandler::pushSettings(const Connection& edited) {
+    CueFeedConnectionHandler::pushSettings(edited);
+    const auto connection = std::dynamic_pointer_cast<STSConnection>(this->connection());
+    if (!connection || connection.get() != &edited) return;
+    setMethod(connection->method());
+    setObservedCueStates(connection->observeStates());
+}
+
+void STSConnectionHandler::setMethod(STSConnection::Method method) {
+    queue()->async([weak = weakSelf_, method] {
+        const auto self = weak.lock();
+        if (!self) return;
+        std::lock_guard lock(self->mutex_);
+        self->state_.method = method;
+    });
+}
+
+void STSConnectionHandler::setObservedCueStates(const std::set<STSCue::State>& states) {
+    queue()->async([weak = weakSelf_, states] {
+        const auto self = weak.lock();
+        if (!self) return;
+        {
+            std::lock_guard lock(self->mutex_);
+            if (self->state_.observedCueStates == states) return;
+            self->state_.observedCueStates = states;
+        }
+        self->refreshOnQueue();
+    });
+}
+
+void STSConnectionHandler::readDatagram(std::span<const std::uint8_t> datagram, const asio::ip::udp::endpoint& sender) {
+    STSConnection::Method method;
+    {
+        // The method alone: a copy of the whole state would cost every datagram of a flood.
+        std::lock_guard lock(mutex_);
+        method = state_.method;
+    }
+    if (method == STSConnection::Method::ascii) {
+        takeText(STSMessages::decodeText(datagram));
+        return;
+    }
+    try {
+        takeInfo(STSMessages::decodeDatagram(datagram));
+    } catch (const CueFeedDatagram::RefusedError& error) {
+        refuseDatagram(CueFeedDatagram::refusalText(error.refusal()), error.what(), sender);
+    }
+}
+
+void STSConnectionHandler::takeInfo(STSInfo info) {
+    {
+        std::lock_guard lock(mutex_);
+        if (state_.info == info) return;
+    }
+    track(info.playback);
+    std::lock_guard lock(mutex_);
+    // Moved in: the texts a reader still holds are let go by their own count.
+    state_.info = std::move(info);
+    pending_ = Pending::byPlayback;
+}
+
+void STSConnectionHandler::takeText(const QString& text) {
+    STSCueProvider cue{std::nullopt, std::nullopt, std::chrono::steady_clock::now(), text, std::nullopt};
+    std::lock_guard lock(mutex_);
+    auto& tracking = state_.tracking;
+    if (tracking.latestCue && *tracking.latestCue == cue) return;
+    if (tracking.latestCue && tracking.latestCue->received != cue.received)
+        state_.latestCuePreviousTransition = STSCueTransition{*tracking.latestCue, cue.received};
+    // The JSON cues stand aside: only the shared latest cue and list move.
+    tracking.latestCue = std::move(cue);
+    tracking.cues.clear();
+    pending_ = Pending::toEveryone;
+}
+
+void STSConnectionHandler::track(const STSPlayback& table) {
+    std::vector<STSCueProvider> rows;
+    rows.reserve(table.playbacks.size());
+    for (const auto& [name, cue] : table.playbacks) rows.push_back({name, cue.number, {}, cue.label, cue.state});
+    const auto now = std::chrono::steady_clock::now();
+    std::lock_guard lock(mutex_);
+    const auto observed = state_.observedCueStates;
+    state_.tracking.process(
+        rows, [&](const STSCueProvider& cue) { return cue.state && observed.count(*cue.state) > 0; },
+        [](const STSCueProvider& cue) { return cue.state == STSCue::State::started; }, now);
+}
+
+void STSConnectionHandler::finishBurst() {
+    const auto pending = std::exchange(pending_, Pending::none);
+    if (pending == Pending::none) return;
+    const auto current = state();
+    if (pending == Pending::byPlayback)
+        deliverCues(current.tracking);
+    else if (current.tracking.latestCue)
+        sendLatestCue(*current.tracking.latestCue);
+}
+
+void STSConnectionHandler::refreshWidgets() { refreshOnQueue(); }
+
+void STSConnectionHandler::refreshOnQueue() {
+    const auto current = state();
+    pending_ = Pending::none;
+    if (current.method == STSConnection::Method::ascii) {
+        const auto& latest = current.tracking.latestCue;
+        if (!latest) return;
+        STSElapsedHistory history{latest->received, std::nullopt, std::nullopt, std::nullopt};
+        if (current.latestCuePreviousTransition)
+            history.previousTime = current.latestCuePreviousTransition->previousDuration();
+        deliverHistories({{std::nullopt, history}}, false);
+        sendLatestCue(*latest);
+        return;
+    }
+    deliverHistories(current.tracking.elapsedHistories(), true);
+    if (!current.info) return;
+    track(current.info->playback);
+    deliverCues(state().tracking);
+}
+
+void STSConnectionHandler::deliverCues(const Tracking& tracking) const {
+    if (feeds_ && networkModel())
+        deliverPlaybackCues<WidgetSTSCueHandler, WidgetSTSElapsedHandler>(feeds_, connectionId(), tracking);
+}
+
+void STSConnectionHandler::sendLatestCue(const STSCueProvider& cue) const {
+    const auto feeds = feeds_;
+    if (!feeds || !networkModel()) return;
+    feeds->queue()->async([feeds, connectionId = connectionId(), cue] {
+        std::vector<std::shared_ptr<WidgetSTSCueHandler>> chosen;
+        for (const auto& feed : feeds->feeds(connectionId))
+            if (auto handler = std::dynamic_pointer_cast<WidgetSTSCueHandler>(feed)) chosen.push_back(handler);
+        for (const auto& handler : chosen) handler->update(cue);
+    });
+}
+
+void STSConnectionHandler::deliverHistories(
+    std::vector<std::pair<std::optional<QString>, STSElapsedHistory>> histories, bool byPlayback) const {
+    if (feeds_ && networkModel())
+        deliverPlaybackHistories<WidgetSTSElapsedHandler>(feeds_, connectionId(), std::move(histories), byPlayback);
+}
+
+} // namespace kestrin

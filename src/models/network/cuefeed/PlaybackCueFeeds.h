@@ -1,0 +1,63 @@
+#pragma once
+
+#include "models/network/ConnectionWidgetFeeds.h"
+#include "models/network/cuefeed/PlaybackCueTracking.h"
+
+#include <QString>
+#include <QUuid>
+
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace kestrin {
+
+// How a feed of named playbacks hands its tracking to the widget handlers
+// bound to it: queued on the widget handler queue with copies, the handlers
+// chosen first and called after, so one handler's update never sees
+// another's half-done. CueHandler has playback() (none: every playback) and
+// update(Provider); ElapsedHandler derives from it and adds
+// setElapsedHistory(PlaybackElapsedHistory).
+
+// An elapsed handler gets the elapsed cue of its playback (or the latest
+// elapsed cue), any other cue handler the observed cue of its playback (or
+// the latest cue); a handler whose playback has no such cue gets nothing.
+template <class CueHandler, class ElapsedHandler, class Provider>
+void deliverPlaybackCues(const std::shared_ptr<ConnectionWidgetFeeds>& feeds, const QUuid& connectionId,
+                         PlaybackCueTracking<Provider> tracking) {
+    using Tracking = PlaybackCueTracking<Provider>;
+    feeds->queue()->async([feeds, connectionId, tracking = std::move(tracking)] {
+        std::vector<std::pair<std::shared_ptr<CueHandler>, Provider>> chosen;
+        for (const auto& feed : feeds->feeds(connectionId)) {
+            if (auto elapsed = std::dynamic_pointer_cast<ElapsedHandler>(feed)) {
+                if (auto cue = Tracking::cueFor(tracking.elapsedCues, tracking.latestElapsedCue, elapsed->playback()))
+                    chosen.emplace_back(elapsed, std::move(*cue));
+            } else if (auto handler = std::dynamic_pointer_cast<CueHandler>(feed)) {
+                if (auto cue = Tracking::cueFor(tracking.cues, tracking.latestCue, handler->playback()))
+                    chosen.emplace_back(handler, std::move(*cue));
+            }
+        }
+        for (const auto& [handler, cue] : chosen) handler->update(cue);
+    });
+}
+
+// Each elapsed handler is told the histories made for the playback it
+// follows (none matching none), or with byPlayback false every history.
+template <class ElapsedHandler>
+void deliverPlaybackHistories(const std::shared_ptr<ConnectionWidgetFeeds>& feeds, const QUuid& connectionId,
+                              std::vector<std::pair<std::optional<QString>, PlaybackElapsedHistory>> histories,
+                              bool byPlayback = true) {
+    if (histories.empty()) return;
+    feeds->queue()->async([feeds, connectionId, histories = std::move(histories), byPlayback] {
+        for (const auto& feed : feeds->feeds(connectionId)) {
+            auto elapsed = std::dynamic_pointer_cast<ElapsedHandler>(feed);
+            if (!elapsed) continue;
+            const auto followed = elapsed->playback();
+            for (const auto& [playback, history] : histories)
+                if (!byPlayback || playback == followed) elapsed->setElapsedHistory(history);
+        }
+    });
+}
+
+} // namespace kestrin
