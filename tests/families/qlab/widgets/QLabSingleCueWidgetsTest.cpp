@@ -73,6 +73,10 @@ TEST(QLabLatestWidgetHandler, DrawsTheCueIconsBesideTheTextAsTheSwitchesSay) {
     const QImage both = picture(layers);
     EXPECT_TRUE(drawnIn(both, type.toAlignedRect()));
     EXPECT_TRUE(drawnIn(both, mode.toAlignedRect()));
+    // Another cue of the same number: the text stays, the row is drawn again for its icon.
+    f.push(followed(QLabCueType::fade, QLabCueContinueMode::autoFollow));
+    EXPECT_EQ(f.text(), QStringLiteral("4"));
+    EXPECT_EQ(f.layers().at(typeSlot)->image, typeIcon(*f.widget, QLabCueType::fade));
 
     struct Case {
         bool typeIcon, modeIcon;
