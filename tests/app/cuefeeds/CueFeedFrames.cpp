@@ -9,12 +9,14 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QPainter>
 
 #include <fmt/format.h>
 
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <map>
 
 namespace kestrin::test {
 
@@ -41,6 +43,46 @@ public:
     }
 };
 
+namespace {
+
+// The layers a handler that draws several holds after all its calls, as one
+// layer over their union, lowest slot first.
+std::shared_ptr<const CompositionLayer> flattened(const std::vector<LayerSinkProbe::Slots>& calls) {
+    std::map<std::uint16_t, std::shared_ptr<const CompositionLayer>> held;
+    for (const auto& call : calls) {
+        if (call.removing)
+            for (const auto slot : *call.removing) held.erase(slot);
+        for (const auto& [slot, layer] : call.layers) held[slot] = layer;
+    }
+    if (held.empty()) return nullptr;
+    QRectF bounds;
+    for (const auto& [slot, layer] : held) bounds = bounds.united(layer->frame);
+    const QRect area = bounds.toAlignedRect();
+    QImage image(area.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        for (const auto& [slot, layer] : held) painter.drawImage(layer->frame.translated(-area.topLeft()), layer->image);
+    }
+    auto layer = std::make_shared<CompositionLayer>();
+    layer->image = std::move(image);
+    layer->frame = QRectF(area);
+    return layer;
+}
+
+} // namespace
+
+std::size_t ReferenceDrawing::drawnCount() const {
+    return host_->sink->entries().size() + host_->sink->slotCalls().size();
+}
+
+std::shared_ptr<const CompositionLayer> ReferenceDrawing::lastDrawn() const {
+    const auto calls = host_->sink->slotCalls();
+    if (!calls.empty()) return flattened(calls);
+    const auto entries = host_->sink->entries();
+    return entries.empty() ? nullptr : entries.back().layer;
+}
+
 ReferenceDrawing::ReferenceDrawing(Widget& widget, const Resolution& resolution)
     : host_(std::make_shared<ReferenceHost>()) {
     host_->sink->setCompositionHandlerOffsets({{widget.id(), 0}}, false);
@@ -48,10 +90,9 @@ ReferenceDrawing::ReferenceDrawing(Widget& widget, const Resolution& resolution)
     widgetHandlerQueue()->sync([&] { handler_->refreshConnectionCondition(); });
     EXPECT_TRUE(spinUntil([&] {
         drainWidgetQueue();
-        return !host_->sink->entries().empty();
+        return drawnCount() > 0;
     }));
-    const auto entries = host_->sink->entries();
-    if (!entries.empty()) first_ = entries.back().layer;
+    first_ = lastDrawn();
 }
 
 ReferenceDrawing::~ReferenceDrawing() {
@@ -60,16 +101,15 @@ ReferenceDrawing::~ReferenceDrawing() {
 }
 
 std::shared_ptr<const CompositionLayer> ReferenceDrawing::draw(const std::function<void(WidgetHandler&)>& feed) {
-    const auto before = host_->sink->entries().size();
+    const auto before = drawnCount();
     widgetHandlerQueue()->sync([&] { feed(*handler_); });
     spinUntil(
         [&] {
             drainWidgetQueue();
-            return host_->sink->entries().size() > before;
+            return drawnCount() > before;
         },
         2s);
-    const auto entries = host_->sink->entries();
-    return entries.size() > before ? entries.back().layer : nullptr;
+    return drawnCount() > before ? lastDrawn() : nullptr;
 }
 
 std::shared_ptr<const CompositionLayer> referenceLayer(Widget& widget, const Resolution& resolution,

@@ -42,12 +42,16 @@ public:
     ReferenceDrawing& operator=(const ReferenceDrawing&) = delete;
 
     // The layer drawn first (the waiting text when the widget is fed nothing).
+    // A handler that draws several layers is seen as their composite.
     std::shared_ptr<const CompositionLayer> first() const { return first_; }
     // The layer handed over after feed has run on the widget handler queue;
     // none when the feed drew nothing new (a handler redraws only a changed text).
     std::shared_ptr<const CompositionLayer> draw(const std::function<void(WidgetHandler&)>& feed);
 
 private:
+    std::size_t drawnCount() const;
+    std::shared_ptr<const CompositionLayer> lastDrawn() const;
+
     std::shared_ptr<ReferenceHost> host_;
     std::shared_ptr<WidgetHandler> handler_;
     std::shared_ptr<const CompositionLayer> first_;

@@ -1,5 +1,5 @@
 // The QLab latest-cue, latest-elapsed and playhead editors in the gallery:
-// over one widget, over a mixed selection of two, with a custom style, and
+// over one widget, over a mixed selection of two (one icon switch apart), with a custom style, and
 // bound to a connection whose found workspace offers its cue lists (one of
 // them lost since the widget chose it).
 #include "app/AppCoordinator.h"
@@ -107,7 +107,10 @@ const GalleryRegistration latestEditor{GalleryScreen{
     [](GalleryContext& context, const QString& state) {
         return sheetFor<QLabLatestWidget, QLabLatestWidgetEditor>(
             context, state, qLabLatestCustomComponents(), customPieces,
-            [](QLabLatestWidget& w) { w.setCueType(QLabCueType::video); });
+            [](QLabLatestWidget& w) {
+                w.setCueType(QLabCueType::video);
+                w.setShowContinueModeIcon(false);
+            });
     },
     {}}};
 
@@ -116,7 +119,10 @@ const GalleryRegistration elapsedEditor{GalleryScreen{
     [](GalleryContext& context, const QString& state) {
         return sheetFor<QLabLatestElapsedWidget, QLabLatestElapsedWidgetEditor>(
             context, state, qLabLatestElapsedCustomComponents(), elapsedPieces,
-            [](QLabLatestElapsedWidget& w) { w.setPrevious(true); });
+            [](QLabLatestElapsedWidget& w) {
+                w.setPrevious(true);
+                w.setShowTypeIcon(false);
+            });
     },
     {}}};
 
@@ -125,7 +131,10 @@ const GalleryRegistration playheadEditor{GalleryScreen{
     [](GalleryContext& context, const QString& state) {
         return sheetFor<QLabPlayheadWidget, QLabPlayheadWidgetEditor>(
             context, state, qLabLatestCustomComponents(), customPieces,
-            [](QLabPlayheadWidget& w) { w.setPrevious(true); });
+            [](QLabPlayheadWidget& w) {
+                w.setPrevious(true);
+                w.setShowContinueModeIcon(false);
+            });
     },
     {}}};
 

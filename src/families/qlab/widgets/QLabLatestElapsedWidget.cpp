@@ -35,10 +35,16 @@ const WidgetKindDescription& QLabLatestElapsedWidget::description() {
         .components = &qLabLatestElapsedCustomComponents(),
         .defaultPieces = {std::int64_t(C::elapsedTitle), std::int64_t(C::delimiterColon),
                           std::int64_t(C::delimiterSpace), std::int64_t(C::ssff)},
-        .storedKeys = {"style", "customLabel", "previous", "cueType", "cueList"},
-        .formFields = widgetfields::withPrevious({widgetFormField<W, QLabCueType>(
-            "cueType", fieldforms::choice("WIDGET_QLAB_CUE_TYPE_LABEL", qLabCueTypeChoices), "qLabCueTypePicker",
-            &W::cueType, &W::setCueType, &W::cueTypeChanged)}),
+        .storedKeys = {"style", "customLabel", "previous", "cueType", "cueList", "showTypeIcon", "showContinueModeIcon"},
+        // The icon switches, then previous before the cue type.
+        .formFields = [] {
+            auto fields = qLabIconFields<W>();
+            fields.push_back(widgetfields::elapsedPrevious());
+            fields.push_back(widgetFormField<W, QLabCueType>(
+                "cueType", fieldforms::choice("WIDGET_QLAB_CUE_TYPE_LABEL", qLabCueTypeChoices), "qLabCueTypePicker",
+                &W::cueType, &W::setCueType, &W::cueTypeChanged));
+            return fields;
+        }(),
         .elapsedTitlePiece = std::int64_t(C::elapsedTitle),
         .previousTitlePiece = std::int64_t(C::previousTitle),
     });
@@ -66,6 +72,12 @@ void QLabLatestElapsedWidget::setCueType(QLabCueType type) {
 }
 void QLabLatestElapsedWidget::setCueList(const QUuid& list) {
     changeValue(&QLabLatestChoice::cueList, list, &QLabLatestElapsedWidget::cueListChanged);
+}
+void QLabLatestElapsedWidget::setShowTypeIcon(bool show) {
+    changeValue(&QLabLatestChoice::showTypeIcon, show, &QLabLatestElapsedWidget::showTypeIconChanged);
+}
+void QLabLatestElapsedWidget::setShowContinueModeIcon(bool show) {
+    changeValue(&QLabLatestChoice::showContinueModeIcon, show, &QLabLatestElapsedWidget::showContinueModeIconChanged);
 }
 void QLabLatestElapsedWidget::connectionDidChange() {
     setCueList(qLabPlaceholderCueListId());

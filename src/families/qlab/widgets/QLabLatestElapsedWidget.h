@@ -40,12 +40,18 @@ public:
     void setCueType(QLabCueType type);
     const QUuid& cueList() const noexcept { return values().cueList; }
     void setCueList(const QUuid& list);
+    bool showTypeIcon() const noexcept { return values().showTypeIcon; }
+    void setShowTypeIcon(bool show);
+    bool showContinueModeIcon() const noexcept { return values().showContinueModeIcon; }
+    void setShowContinueModeIcon(bool show);
     // A widget moved to another connection follows no list of it yet.
     void connectionDidChange() override;
 
 Q_SIGNALS:
     void cueTypeChanged();
     void cueListChanged();
+    void showTypeIconChanged();
+    void showContinueModeIconChanged();
 };
 
 } // namespace kestrin

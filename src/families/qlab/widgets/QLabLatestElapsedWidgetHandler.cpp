@@ -19,7 +19,9 @@ std::optional<QLabCueState::Clock::time_point> startOf(const std::optional<QLabA
 
 QLabLatestElapsedWidgetHandler::QLabLatestElapsedWidgetHandler(const Settings& settings, const Resolution& resolution,
                                                                std::weak_ptr<WidgetHandlerHost> composition)
-    : CueElapsedValuesHandler(settings, resolution, std::move(composition), ElapsedTemplateFamily::hudson().tokens()) {}
+    : CueElapsedValuesHandler(settings, resolution, std::move(composition), ElapsedTemplateFamily::hudson().tokens()) {
+    row_.configure(settings.text, resolution);
+}
 
 const QString& QLabLatestElapsedWidgetHandler::noLatestWarning() {
     static const QString text = localized("WIDGET_QLAB_NO_LATEST_WARNING");
@@ -40,7 +42,7 @@ QString QLabLatestElapsedWidgetHandler::fillTemplate(const QString& listName, do
 
 void QLabLatestElapsedWidgetHandler::valuesWillChange(const QLabLatestChoice& from, const QLabLatestChoice& to) {
     // What was kept belongs to another list or type.
-    if (from != to) state_ = {};
+    if (from.cueType != to.cueType || from.cueList != to.cueList) state_ = {};
 }
 
 bool QLabLatestElapsedWidgetHandler::isWarning() const {
@@ -49,6 +51,23 @@ bool QLabLatestElapsedWidgetHandler::isWarning() const {
 
 void QLabLatestElapsedWidgetHandler::conditionDidChange() {
     if (auto warning = qLabSingleCueWarning(connectionCondition(), values().cueList)) setText(std::move(*warning));
+    pickIcons();
+}
+
+bool QLabLatestElapsedWidgetHandler::pickIcons() {
+    const auto& s = state_;
+    if (!qLabSingleCueShown(connectionCondition(), values().cueList) || (!s.lastCue && !s.latestMissing))
+        return row_.hideIcons();
+    const auto& cue = s.latestMissing ? std::optional<QLabActiveCue>() : previous() ? s.previousCue : s.lastCue;
+    return row_.showIcons(cue ? &*cue : nullptr, values().showTypeIcon, values().showContinueModeIcon);
+}
+
+void QLabLatestElapsedWidgetHandler::renderIfOnly(bool iconsChanged, const QString& textBefore) {
+    if (iconsChanged && text() == textBefore) render();
+}
+
+void QLabLatestElapsedWidgetHandler::render(std::function<void()> completion) {
+    row_.render(*this, std::move(completion));
 }
 
 void QLabLatestElapsedWidgetHandler::showPrevious() {
@@ -66,10 +85,13 @@ void QLabLatestElapsedWidgetHandler::update(const QLabLatestCues& latestCues, co
     if (found == latestCues.end()) return;
     const auto& cue = found->second;
     const auto start = startOf(cue);
+    const QString before = text();
     if (!start) {
         // What was kept stays for the next cue that starts.
         state_.latestMissing = true;
+        const bool iconsChanged = pickIcons();
         if (!isWarning()) show(previous() ? noPreviousWarning() : noLatestWarning());
+        renderIfOnly(iconsChanged, before);
         return;
     }
     auto& s = state_;
@@ -82,8 +104,10 @@ void QLabLatestElapsedWidgetHandler::update(const QLabLatestCues& latestCues, co
     s.lastCue = cue;
     s.lastTime = start;
     s.latestMissing = false;
+    const bool iconsChanged = pickIcons();
     // The clock draws the running time.
     if (previous()) showPrevious();
+    renderIfOnly(iconsChanged, before);
 }
 
 void QLabLatestElapsedWidgetHandler::setLatest(const std::optional<QLabActiveCue>& cue, const QString& listName,
@@ -105,11 +129,18 @@ void QLabLatestElapsedWidgetHandler::setLatest(const std::optional<QLabActiveCue
     }
     // The connection hands its record over after every reconfiguration; the
     // previous cue is drawn from it at once, the running one by the clock.
+    const QString before = text();
+    const bool iconsChanged = pickIcons();
     if (previous() && s.lastTime) showPrevious();
+    renderIfOnly(iconsChanged, before);
 }
 
 void QLabLatestElapsedWidgetHandler::configure(const Settings& settings, const Resolution& resolution) {
     CueElapsedValuesHandler::configure(settings, resolution);
+    row_.configure(settings.text, resolution);
+    // Icons at the new size and switches, beside what is shown next.
+    row_.hideIcons();
+    pickIcons();
     if (previous() && state_.lastTime) showPrevious();
 }
 

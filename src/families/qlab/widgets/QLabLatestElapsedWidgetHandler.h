@@ -2,6 +2,7 @@
 
 #include "families/qlab/model/QLabWidgetFeeds.h"
 #include "families/qlab/widgets/QLabLatestElapsedWidget.h"
+#include "families/qlab/widgets/QLabSingleCueRow.h"
 #include "models/layout/composition/DateTimeHeartbeat.h"
 
 #include <optional>
@@ -43,6 +44,9 @@ public:
     void configure(const Settings& settings, const Resolution& resolution);
     // The beat's date only paces the redraw; the time is read from the clock.
     void tick(std::chrono::system_clock::time_point date) override;
+    // The row: icons of the cue timed, text and fill as layers of their own.
+    void render(std::function<void()> completion = {}) override;
+    const QLabSingleCueRow& row() const noexcept { return row_; }
 
     const QLabLatestElapsedState& state() const noexcept { return state_; }
     QString fillTemplate(const QString& listName, double elapsed) const;
@@ -58,8 +62,14 @@ private:
     // The connection's or the list's warning stands in place of any time.
     bool isWarning() const;
     void showPrevious();
+    // The icons of the cue whose time is shown (in previous mode the one
+    // before the latest); true when they changed.
+    bool pickIcons();
+    // Redraws for icons that changed while the text stayed.
+    void renderIfOnly(bool iconsChanged, const QString& textBefore);
 
     QLabLatestElapsedState state_;
+    QLabSingleCueRow row_;
 };
 
 } // namespace kestrin

@@ -52,6 +52,16 @@ std::optional<QString> qLabSingleCueValue(int rawValue, const QLabSingleCuePush&
     }
 }
 
+bool qLabSingleCueShown(const WidgetHandlerConnectionCondition& condition, const QUuid& cueList) {
+    return condition.letsDataThrough() && !qLabSingleCueWarning(condition, cueList);
+}
+
+QLabLatestWidgetHandler::QLabLatestWidgetHandler(const Settings& settings, const Resolution& resolution,
+                                                 std::weak_ptr<WidgetHandlerHost> composition)
+    : CueRecordTextHandler(settings, resolution, std::move(composition)) {
+    row_.configure(settings.text, resolution);
+}
+
 void QLabLatestWidgetHandler::update(const QLabLatestCues& latestCues, const QString& listName) {
     const auto found = latestCues.find(values().cueType);
     // A list without a cue of the type says nothing of it.
@@ -60,9 +70,18 @@ void QLabLatestWidgetHandler::update(const QLabLatestCues& latestCues, const QSt
     show();
 }
 
+bool QLabLatestWidgetHandler::pickIcons() {
+    if (!last_ || !qLabSingleCueShown(connectionCondition(), values().cueList)) return row_.hideIcons();
+    return row_.showIcons(last_->cue ? &*last_->cue : nullptr, values().showTypeIcon, values().showContinueModeIcon);
+}
+
 void QLabLatestWidgetHandler::show() {
     if (!last_ || qLabSingleCueWarning(connectionCondition(), values().cueList)) return;
+    const bool iconsChanged = pickIcons();
+    const QString before = text();
     showCue(*last_);
+    // Icons alone changed: the same text between other icons.
+    if (iconsChanged && text() == before) render();
 }
 
 void QLabLatestWidgetHandler::conditionDidChange() {
@@ -71,18 +90,31 @@ void QLabLatestWidgetHandler::conditionDidChange() {
     else if (last_ && connectionCondition().letsDataThrough())
         // What came while the warning stood.
         setText(WidgetHandlerTextFormatter::shown(fillTemplate(*last_)));
+    pickIcons();
 }
 
 void QLabLatestWidgetHandler::configure(const Settings& settings, const Resolution& resolution) {
-    const bool sameSelection = settings.values == values();
+    const bool sameSelection =
+        settings.values.cueType == values().cueType && settings.values.cueList == values().cueList;
     CueRecordTextHandler::configure(settings, resolution);
+    row_.configure(settings.text, resolution);
+    // The waiting text stands alone.
+    row_.hideIcons();
     // Another list or type waits for its own push; an edit of the looks shows the last one again.
     if (!sameSelection) last_.reset();
     show();
 }
 
+void QLabLatestWidgetHandler::render(std::function<void()> completion) { row_.render(*this, std::move(completion)); }
+
 std::optional<QString> QLabLatestWidgetHandler::componentValue(int rawValue, const QLabSingleCuePush& push) const {
     return qLabSingleCueValue(rawValue, push, formatter().formatterCustomLabel());
+}
+
+QLabPlayheadWidgetHandler::QLabPlayheadWidgetHandler(const Settings& settings, const Resolution& resolution,
+                                                     std::weak_ptr<WidgetHandlerHost> composition)
+    : CueRecordTextHandler(settings, resolution, std::move(composition)) {
+    row_.configure(settings.text, resolution);
 }
 
 void QLabPlayheadWidgetHandler::update(const std::optional<QLabActiveCue>& playhead,
@@ -93,24 +125,43 @@ void QLabPlayheadWidgetHandler::update(const std::optional<QLabActiveCue>& playh
     show();
 }
 
+QLabSingleCuePush QLabPlayheadWidgetHandler::shownPush() const {
+    return QLabSingleCuePush{values().previous ? previous_ : playhead_, listName_.value_or(QString())};
+}
+
+bool QLabPlayheadWidgetHandler::pickIcons() {
+    if (!listName_ || !qLabSingleCueShown(connectionCondition(), values().cueList)) return row_.hideIcons();
+    const auto& cue = values().previous ? previous_ : playhead_;
+    return row_.showIcons(cue ? &*cue : nullptr, values().showTypeIcon, values().showContinueModeIcon);
+}
+
 void QLabPlayheadWidgetHandler::conditionDidChange() {
     if (auto warning = qLabSingleCueWarning(connectionCondition(), values().cueList))
         setText(std::move(*warning));
     else if (listName_ && connectionCondition().letsDataThrough())
-        setText(WidgetHandlerTextFormatter::shown(
-            fillTemplate(QLabSingleCuePush{values().previous ? previous_ : playhead_, *listName_})));
+        setText(WidgetHandlerTextFormatter::shown(fillTemplate(shownPush())));
+    pickIcons();
 }
 
 void QLabPlayheadWidgetHandler::show() {
     if (!listName_ || qLabSingleCueWarning(connectionCondition(), values().cueList)) return;
-    showCue(QLabSingleCuePush{values().previous ? previous_ : playhead_, *listName_});
+    const bool iconsChanged = pickIcons();
+    const QString before = text();
+    showCue(shownPush());
+    if (iconsChanged && text() == before) render();
 }
 
 void QLabPlayheadWidgetHandler::configure(const Settings& settings, const Resolution& resolution) {
     const bool sameList = settings.values.cueList == values().cueList;
     CueRecordTextHandler::configure(settings, resolution);
+    row_.configure(settings.text, resolution);
+    row_.hideIcons();
     if (!sameList) listName_.reset();
     show();
+}
+
+void QLabPlayheadWidgetHandler::render(std::function<void()> completion) {
+    row_.render(*this, std::move(completion));
 }
 
 std::optional<QString> QLabPlayheadWidgetHandler::componentValue(int rawValue, const QLabSingleCuePush& push) const {

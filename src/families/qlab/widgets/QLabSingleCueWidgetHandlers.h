@@ -1,6 +1,7 @@
 #pragma once
 
 #include "families/qlab/model/QLabWidgetFeeds.h"
+#include "families/qlab/widgets/QLabSingleCueRow.h"
 #include "families/qlab/widgets/QLabSingleCueWidgets.h"
 
 #include <optional>
@@ -18,6 +19,8 @@ struct QLabSingleCuePush {
 // follows no cue list; none while the cue is shown, or while the shared
 // placeholder of an unassigned or disabled connection stands.
 std::optional<QString> qLabSingleCueWarning(const WidgetHandlerConnectionCondition& condition, const QUuid& cueList);
+// Whether the text is about a cue, so the cue's icons stand beside it.
+bool qLabSingleCueShown(const WidgetHandlerConnectionCondition& condition, const QUuid& cueList);
 
 // The template of a latest-cue or playhead widget filled from one cue: the
 // server's texts on one plain line (notes may keep their lines), times that
@@ -25,35 +28,45 @@ std::optional<QString> qLabSingleCueWarning(const WidgetHandlerConnectionConditi
 std::optional<QString> qLabSingleCueValue(int rawValue, const QLabSingleCuePush& push, const QString& customLabel);
 
 // The live renderer of a latest-cue widget: the cue of its type from each
-// push of its list's latest cues; the last push is drawn again after a
-// reconfiguration, so the waiting text never sticks while data flows.
+// push of its list's latest cues, between its icons; the last push is drawn
+// again after a reconfiguration, so the waiting text never sticks while data
+// flows.
 class QLabLatestWidgetHandler : public CueRecordTextHandler<QLabLatestChoice, QLabSingleCuePush>,
                                 public QLabLatestFeed {
 public:
-    using CueRecordTextHandler::CueRecordTextHandler;
+    QLabLatestWidgetHandler(const Settings& settings, const Resolution& resolution,
+                            std::weak_ptr<WidgetHandlerHost> composition);
     QLabLatestSelection qLabData() const override { return {values().cueType, values().cueList}; }
     void update(const QLabLatestCues& latestCues, const QString& listName) override;
     void configure(const Settings& settings, const Resolution& resolution);
     std::optional<QString> componentValue(int rawValue, const QLabSingleCuePush& push) const override;
+    // The row: icons, text and fill as layers of their own.
+    void render(std::function<void()> completion = {}) override;
+    const QLabSingleCueRow& row() const noexcept { return row_; }
 
 protected:
     void conditionDidChange() override;
 
 private:
     void show();
+    bool pickIcons();
 
     std::optional<QLabSingleCuePush> last_;
+    QLabSingleCueRow row_;
 };
 
 class QLabPlayheadWidgetHandler : public CueRecordTextHandler<QLabPlayheadChoice, QLabSingleCuePush>,
                                   public QLabPlayheadFeed {
 public:
-    using CueRecordTextHandler::CueRecordTextHandler;
+    QLabPlayheadWidgetHandler(const Settings& settings, const Resolution& resolution,
+                              std::weak_ptr<WidgetHandlerHost> composition);
     QLabPlayheadSelection qLabData() const override { return {values().previous, values().cueList}; }
     void update(const std::optional<QLabActiveCue>& playhead, const std::optional<QLabActiveCue>& previous,
                 const QString& listName) override;
     void configure(const Settings& settings, const Resolution& resolution);
     std::optional<QString> componentValue(int rawValue, const QLabSingleCuePush& push) const override;
+    void render(std::function<void()> completion = {}) override;
+    const QLabSingleCueRow& row() const noexcept { return row_; }
 
 protected:
     void conditionDidChange() override;
@@ -62,7 +75,10 @@ private:
     std::optional<QLabActiveCue> playhead_;
     std::optional<QLabActiveCue> previous_;
     std::optional<QString> listName_;
+    QLabSingleCueRow row_;
     void show();
+    bool pickIcons();
+    QLabSingleCuePush shownPush() const;
 };
 
 } // namespace kestrin

@@ -71,21 +71,34 @@ QLabLatestChoice QLabLatestChoice::decode(const nlohmann::ordered_json& object) 
     if (!type) throw StoredValueError("The value of \"cueType\" names no QLab cue type.");
     c.cueType = *type;
     c.cueList = listAt(object);
+    decodeQLabIconSwitches(object, c.showTypeIcon, c.showContinueModeIcon);
     return c;
 }
 void QLabLatestChoice::encode(nlohmann::ordered_json& object) const {
     object["cueType"] = std::string(QLabCueTypes::rawValue(cueType));
     object["cueList"] = cueList.toString(QUuid::WithoutBraces).toUpper().toStdString();
+    encodeQLabIconSwitches(object, showTypeIcon, showContinueModeIcon);
 }
 QLabPlayheadChoice QLabPlayheadChoice::decode(const nlohmann::ordered_json& object) {
     QLabPlayheadChoice c;
     c.previous = stored::toBool(stored::require(object, "previous"), "previous");
     c.cueList = listAt(object);
+    decodeQLabIconSwitches(object, c.showTypeIcon, c.showContinueModeIcon);
     return c;
 }
 void QLabPlayheadChoice::encode(nlohmann::ordered_json& object) const {
     object["previous"] = previous;
     object["cueList"] = cueList.toString(QUuid::WithoutBraces).toUpper().toStdString();
+    encodeQLabIconSwitches(object, showTypeIcon, showContinueModeIcon);
+}
+
+void decodeQLabIconSwitches(const nlohmann::ordered_json& object, bool& showTypeIcon, bool& showContinueModeIcon) {
+    showTypeIcon = stored::toBool(stored::require(object, "showTypeIcon"), "showTypeIcon");
+    showContinueModeIcon = stored::toBool(stored::require(object, "showContinueModeIcon"), "showContinueModeIcon");
+}
+void encodeQLabIconSwitches(nlohmann::ordered_json& object, bool showTypeIcon, bool showContinueModeIcon) {
+    object["showTypeIcon"] = showTypeIcon;
+    object["showContinueModeIcon"] = showContinueModeIcon;
 }
 
 const WidgetStyleTable<QLabLatestStyle, CuePresetStyle<QLabLatestStyle, C>>& QLabLatestWidget::styleTable() {
@@ -101,11 +114,14 @@ const WidgetKindDescription& QLabLatestWidget::description() {
         .components = &qLabLatestCustomComponents(),
         .defaultPieces = {static_cast<std::int64_t>(C::number), static_cast<std::int64_t>(C::delimiterSpace),
                           static_cast<std::int64_t>(C::name)},
-        .storedKeys = {"style", "customLabel", "cueType", "cueList"},
-        .formFields = {widgetFormField<W, QLabCueType>("cueType",
-                                                       fieldforms::choice("WIDGET_QLAB_CUE_TYPE_LABEL", qLabCueTypeChoices),
-                                                       "qLabCueTypePicker", &W::cueType, &W::setCueType,
-                                                       &W::cueTypeChanged)},
+        .storedKeys = {"style", "customLabel", "cueType", "cueList", "showTypeIcon", "showContinueModeIcon"},
+        .formFields = [] {
+            auto fields = qLabIconFields<W>();
+            fields.push_back(widgetFormField<W, QLabCueType>(
+                "cueType", fieldforms::choice("WIDGET_QLAB_CUE_TYPE_LABEL", qLabCueTypeChoices), "qLabCueTypePicker",
+                &W::cueType, &W::setCueType, &W::cueTypeChanged));
+            return fields;
+        }(),
         .defaultStyle = static_cast<int>(QLabLatestStyle::numberName),
     });
     return d;
@@ -117,10 +133,14 @@ const WidgetKindDescription& QLabPlayheadWidget::description() {
         .components = &qLabLatestCustomComponents(),
         .defaultPieces = {static_cast<std::int64_t>(C::number), static_cast<std::int64_t>(C::delimiterSpace),
                           static_cast<std::int64_t>(C::name)},
-        .storedKeys = {"style", "customLabel", "previous", "cueList"},
-        .formFields = {widgetFormField<W, bool>("previous", fieldforms::toggle("WIDGET_QLAB_PREVIOUS_LABEL"),
-                                                "qLabPreviousToggle", &W::previous, &W::setPrevious,
-                                                &W::previousChanged)},
+        .storedKeys = {"style", "customLabel", "previous", "cueList", "showTypeIcon", "showContinueModeIcon"},
+        .formFields = [] {
+            auto fields = qLabIconFields<W>();
+            fields.push_back(widgetFormField<W, bool>("previous", fieldforms::toggle("WIDGET_QLAB_PREVIOUS_LABEL"),
+                                                      "qLabPreviousToggle", &W::previous, &W::setPrevious,
+                                                      &W::previousChanged));
+            return fields;
+        }(),
         .defaultStyle = static_cast<int>(QLabLatestStyle::numberName),
     });
     return d;
@@ -131,6 +151,18 @@ void QLabLatestWidget::setCueType(QLabCueType type) {
 }
 void QLabLatestWidget::setCueList(const QUuid& list) {
     changeValue(&QLabLatestChoice::cueList, list, &QLabLatestWidget::cueListChanged);
+}
+void QLabLatestWidget::setShowTypeIcon(bool show) {
+    changeValue(&QLabLatestChoice::showTypeIcon, show, &QLabLatestWidget::showTypeIconChanged);
+}
+void QLabLatestWidget::setShowContinueModeIcon(bool show) {
+    changeValue(&QLabLatestChoice::showContinueModeIcon, show, &QLabLatestWidget::showContinueModeIconChanged);
+}
+void QLabPlayheadWidget::setShowTypeIcon(bool show) {
+    changeValue(&QLabPlayheadChoice::showTypeIcon, show, &QLabPlayheadWidget::showTypeIconChanged);
+}
+void QLabPlayheadWidget::setShowContinueModeIcon(bool show) {
+    changeValue(&QLabPlayheadChoice::showContinueModeIcon, show, &QLabPlayheadWidget::showContinueModeIconChanged);
 }
 void QLabLatestWidget::connectionDidChange() {
     setCueList(qLabPlaceholderCueListId());

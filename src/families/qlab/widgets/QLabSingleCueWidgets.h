@@ -27,6 +27,8 @@ enum class QLabLatestStyle : int { number = 1, numberName = 2, numberNameTiming 
 struct QLabLatestChoice {
     QLabCueType cueType = QLabCueType::audio;
     QUuid cueList = qLabPlaceholderCueListId();
+    bool showTypeIcon = true;
+    bool showContinueModeIcon = true;
     static QLabLatestChoice decode(const nlohmann::ordered_json& object);
     void encode(nlohmann::ordered_json& object) const;
     friend bool operator==(const QLabLatestChoice&, const QLabLatestChoice&) = default;
@@ -34,10 +36,29 @@ struct QLabLatestChoice {
 struct QLabPlayheadChoice {
     bool previous = false;
     QUuid cueList = qLabPlaceholderCueListId();
+    bool showTypeIcon = true;
+    bool showContinueModeIcon = true;
     static QLabPlayheadChoice decode(const nlohmann::ordered_json& object);
     void encode(nlohmann::ordered_json& object) const;
     friend bool operator==(const QLabPlayheadChoice&, const QLabPlayheadChoice&) = default;
 };
+
+// Whether a single-cue widget draws the cue-type icon before its text and
+// the continue-mode icon after it; both are required when read.
+void decodeQLabIconSwitches(const nlohmann::ordered_json& object, bool& showTypeIcon, bool& showContinueModeIcon);
+void encodeQLabIconSwitches(nlohmann::ordered_json& object, bool showTypeIcon, bool showContinueModeIcon);
+
+// The editor rows of those two switches of a single-cue kind W.
+template <class W>
+std::vector<WidgetFormField> qLabIconFields() {
+    return {widgetFormField<W, bool>("showTypeIcon", fieldforms::toggle("WIDGET_QLAB_CUE_ICON_LABEL"),
+                                     "qLabCueIconToggle", &W::showTypeIcon, &W::setShowTypeIcon,
+                                     &W::showTypeIconChanged),
+            widgetFormField<W, bool>("showContinueModeIcon",
+                                     fieldforms::toggle("WIDGET_QLAB_CUE_CONTINUE_MODE_ICON_LABEL"),
+                                     "qLabCueContinueModeIconToggle", &W::showContinueModeIcon,
+                                     &W::setShowContinueModeIcon, &W::showContinueModeIconChanged)};
+}
 
 // The latest started cue of one type in one cue list of the followed
 // workspace. Its live handler is QLabLatestWidgetHandler. Main thread.
@@ -53,12 +74,18 @@ public:
     void setCueType(QLabCueType type);
     const QUuid& cueList() const noexcept { return values().cueList; }
     void setCueList(const QUuid& list);
+    bool showTypeIcon() const noexcept { return values().showTypeIcon; }
+    void setShowTypeIcon(bool show);
+    bool showContinueModeIcon() const noexcept { return values().showContinueModeIcon; }
+    void setShowContinueModeIcon(bool show);
     // A widget moved to another connection follows no list of it yet.
     void connectionDidChange() override;
 
 Q_SIGNALS:
     void cueTypeChanged();
     void cueListChanged();
+    void showTypeIconChanged();
+    void showContinueModeIconChanged();
 };
 
 // The cue at (or, with previous, the one before) a cue list's playhead. Its
@@ -75,11 +102,17 @@ public:
     void setPrevious(bool previous);
     const QUuid& cueList() const noexcept { return values().cueList; }
     void setCueList(const QUuid& list);
+    bool showTypeIcon() const noexcept { return values().showTypeIcon; }
+    void setShowTypeIcon(bool show);
+    bool showContinueModeIcon() const noexcept { return values().showContinueModeIcon; }
+    void setShowContinueModeIcon(bool show);
     void connectionDidChange() override;
 
 Q_SIGNALS:
     void previousChanged();
     void cueListChanged();
+    void showTypeIconChanged();
+    void showContinueModeIconChanged();
 };
 
 } // namespace kestrin

@@ -99,8 +99,10 @@ public:
 
     // Draws the text, places it in the frame by the alignment and hands the
     // layer over. Nothing is handed over once the composition model is gone
-    // or this handler is no longer the one installed under its id.
-    void render(std::function<void()> completion = {});
+    // or this handler is no longer the one installed under its id. A family
+    // that draws more than the text beside it (icons, a fill) draws its own
+    // layers here; every redraw of the text comes through this step.
+    virtual void render(std::function<void()> completion = {});
 
     // The layer the render step would hand over for an image of the text.
     std::shared_ptr<const CompositionLayer> makeLayer() const;

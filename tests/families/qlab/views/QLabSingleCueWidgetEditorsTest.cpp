@@ -14,9 +14,11 @@
 #include "families/qlab/widgets/QLabCountdownText.h"
 #include "foundation/LocalizedStringResource.h"
 #include "views/widgets/common/WidgetConfigurationSection.h"
+#include "views/widgets/common/WidgetSectionControls.h"
 
 #include <QComboBox>
 #include <QLabel>
+#include <QTest>
 
 namespace kestrin {
 namespace {
@@ -164,10 +166,59 @@ TEST_F(QLabCueListSelectorTest, EditorsEndWithTheCueListRow) {
     const auto elapsed = added<QLabLatestElapsedWidget>(1);
     auto* editor = open<QLabLatestElapsedWidgetEditor>({elapsed.begin(), elapsed.end()});
     check(editor, "latest elapsed");
+    // The icon switches first, then previous before the cue type.
     const auto& rows = editor->familyRows();
-    ASSERT_EQ(rows.size(), 3u);
-    EXPECT_NE(rows[0]->label()->text().indexOf(localized("WIDGET_COMMON_ELAPSED_PREVIOUS_LABEL")), -1);
-    EXPECT_NE(rows[1]->label()->text().indexOf(localized("WIDGET_QLAB_CUE_TYPE_LABEL")), -1);
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_NE(rows[0]->label()->text().indexOf(localized("WIDGET_QLAB_CUE_ICON_LABEL")), -1);
+    EXPECT_NE(rows[1]->label()->text().indexOf(localized("WIDGET_QLAB_CUE_CONTINUE_MODE_ICON_LABEL")), -1);
+    EXPECT_NE(rows[2]->label()->text().indexOf(localized("WIDGET_COMMON_ELAPSED_PREVIOUS_LABEL")), -1);
+    EXPECT_NE(rows[3]->label()->text().indexOf(localized("WIDGET_QLAB_CUE_TYPE_LABEL")), -1);
+}
+
+class QLabSingleCueEditorTest : public test::WidgetEditorFixture {
+protected:
+    // Two widgets, the second without its continue-mode icon: showing the
+    // editor writes nothing, the mixed switch is marked, and one click sets
+    // that switch on both and leaves the other alone.
+    template <class Editor, class W>
+    void iconSwitchesEditOnlyWhenClicked(const char* name) {
+        SCOPED_TRACE(name);
+        auto widgets = added<W>(2);
+        ASSERT_EQ(widgets.size(), 2u);
+        widgets[1]->setShowContinueModeIcon(false);
+        settle();
+        auto* editor = open<Editor>({widgets[0], widgets[1]});
+        ASSERT_TRUE(editor);
+        auto* type = editor->template findChild<MixedSwitch*>(QStringLiteral("qLabCueIconToggle"));
+        auto* mode = editor->template findChild<MixedSwitch*>(QStringLiteral("qLabCueContinueModeIconToggle"));
+        ASSERT_TRUE(type);
+        ASSERT_TRUE(mode);
+        test::spinFor(std::chrono::milliseconds(300));
+        EXPECT_FALSE(device.needsSave()) << "showing writes nothing";
+        EXPECT_FALSE(type->isMixed());
+        EXPECT_TRUE(mode->isMixed());
+        EXPECT_TRUE(widgets[0]->showContinueModeIcon());
+        EXPECT_FALSE(widgets[1]->showContinueModeIcon());
+
+        QTest::mouseClick(mode, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(widgets[0]->showContinueModeIcon(), widgets[1]->showContinueModeIcon());
+        EXPECT_FALSE(mode->isMixed());
+        EXPECT_TRUE(widgets[0]->showTypeIcon());
+        EXPECT_TRUE(widgets[1]->showTypeIcon());
+        EXPECT_TRUE(device.needsSave());
+
+        QTest::mouseClick(type, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(widgets[0]->showTypeIcon());
+        EXPECT_FALSE(widgets[1]->showTypeIcon());
+    }
+};
+
+TEST_F(QLabSingleCueEditorTest, IconSwitchesEditEverySelectedWidgetOnlyWhenClicked) {
+    iconSwitchesEditOnlyWhenClicked<QLabLatestWidgetEditor, QLabLatestWidget>("latest");
+    iconSwitchesEditOnlyWhenClicked<QLabLatestElapsedWidgetEditor, QLabLatestElapsedWidget>("latest elapsed");
+    iconSwitchesEditOnlyWhenClicked<QLabPlayheadWidgetEditor, QLabPlayheadWidget>("playhead");
 }
 
 } // namespace

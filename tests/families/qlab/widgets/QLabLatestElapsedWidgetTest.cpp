@@ -5,6 +5,7 @@
 
 #include "families/qlab/widgets/QLabCountdownText.h"
 #include "families/qlab/widgets/QLabLatestElapsedWidgetHandler.h"
+#include "families/qlab/widgets/QLabRowProbe.h"
 #include "foundation/LocalizedStringResource.h"
 
 #include <gtest/gtest.h>
@@ -107,6 +108,48 @@ TEST(QLabLatestElapsedWidgetHandler, PreviousShowsHowLongTheCueBeforeWasTheLates
     f.onQueue([&] { f.handler->setLatest(latestCue("8", zero + 90s), QStringLiteral("Main"), transition); });
     EXPECT_EQ(f.text(), previousTitle() + "01:30.00");
     EXPECT_EQ(f.handler->state().previousList, QStringLiteral("Side"));
+}
+
+QLabActiveCue typed(const char* number, Time received, QLabCueType type) {
+    auto c = latestCue(number, received);
+    c.type = type;
+    c.continueMode = QLabCueContinueMode::autoFollow;
+    return c;
+}
+
+// The icons stand beside the time of the cue timed: the latest one, or in
+// previous mode the one before it; a switch turned off takes its icon
+// away while the time runs on.
+TEST(QLabLatestElapsedWidgetHandler, DrawsTheIconsOfTheCueItTimes) {
+    ElapsedFixture f;
+    f.start();
+    const Time zero{};
+    f.push(audio(typed("1", zero, QLabCueType::video)));
+    auto layers = held(*f.host->sink);
+    ASSERT_EQ(slotsOf(layers), (std::vector<std::uint16_t>{modeSlot, textSlot, typeSlot}));
+    EXPECT_EQ(layers[typeSlot]->image, typeIcon(*f.widget, QLabCueType::video));
+    EXPECT_EQ(layers[modeSlot]->image, modeIcon(*f.widget, QLabCueContinueMode::autoFollow));
+    f.now = zero + 2s;
+    EXPECT_EQ(f.tick(), elapsedTitle() + "02.00");
+    EXPECT_EQ(slotsOf(held(*f.host->sink)), (std::vector<std::uint16_t>{modeSlot, textSlot, typeSlot}));
+
+    f.widget->setShowTypeIcon(false);
+    f.reconfigure();
+    f.push(audio(typed("1", zero, QLabCueType::video)));
+    EXPECT_EQ(slotsOf(held(*f.host->sink)), (std::vector<std::uint16_t>{modeSlot, textSlot}));
+
+    ElapsedFixture p;
+    p.widget->setPrevious(true);
+    p.start();
+    p.push(audio(typed("1", zero, QLabCueType::mic)));
+    p.push(audio(typed("2", zero + 5s, QLabCueType::video)));
+    ASSERT_EQ(p.text(), previousTitle() + "05.00");
+    EXPECT_EQ(held(*p.host->sink).at(typeSlot)->image, typeIcon(*p.widget, QLabCueType::mic));
+
+    // A warning takes both icons away.
+    p.host->condition = Condition::available(ConnectionStatus::disconnected());
+    p.refresh();
+    EXPECT_EQ(slotsOf(held(*p.host->sink)), std::vector<std::uint16_t>{textSlot});
 }
 
 TEST(QLabLatestElapsedWidgetHandler, ShowsTheConnectionPlaceholderInsteadOfATime) {

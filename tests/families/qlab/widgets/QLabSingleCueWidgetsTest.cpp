@@ -1,9 +1,12 @@
 // The QLab latest-cue and playhead widgets: their handlers' texts from the
 // pushed cues (server texts on one plain line, unreported times empty), the
-// last push drawn again after an edit, and their stored forms.
+// last push drawn again after an edit, the row of icons, text and fill they
+// draw, and their stored forms.
 #include "models/layout/TextHandlerFixture.h"
 
 #include "families/qlab/widgets/QLabCountdownText.h"
+#include "families/qlab/widgets/QLabLatestElapsedWidget.h"
+#include "families/qlab/widgets/QLabRowProbe.h"
 #include "families/qlab/widgets/QLabSingleCueWidgetHandlers.h"
 #include "families/qlab/widgets/QLabSingleCueWidgets.h"
 
@@ -29,6 +32,142 @@ QLabActiveCue cue(const char* number, const char* name) {
     c.postWait = std::nan("");
     c.state = QLabCueState::latest(QLabCueState::Clock::now());
     return c;
+}
+
+using Held = HeldLayers;
+
+QLabActiveCue followed(QLabCueType type, QLabCueContinueMode mode) {
+    auto c = cue("4", "Rain");
+    c.type = type;
+    c.continueMode = mode;
+    return c;
+}
+
+struct RowFixture : TextHandlerFixture<QLabLatestWidget, QLabLatestWidgetHandler> {
+    RowFixture() : TextHandlerFixture(Condition::available(ConnectionStatus::connected())) {
+        widget->setStyle(QLabLatestStyle::number);
+        widget->setCueList(QUuid::createUuid());
+        widget->textColor()->setTextBackgroundStyle(WidgetBackground::none);
+    }
+    void push(const std::optional<QLabActiveCue>& c) {
+        onQueue([&] { handler->update({{QLabCueType::audio, c}}, QStringLiteral("Main")); });
+    }
+    Held layers() { return held(*host->sink); }
+};
+
+// [type icon][text][continue-mode icon] from the left of the box, each its
+// own layer; a switch turned off takes its icon away at once, the text
+// moving into its place.
+TEST(QLabLatestWidgetHandler, DrawsTheCueIconsBesideTheTextAsTheSwitchesSay) {
+    RowFixture f;
+    f.make();
+    f.push(followed(QLabCueType::video, QLabCueContinueMode::autoFollow));
+    auto layers = f.layers();
+    ASSERT_EQ(slotsOf(layers), (std::vector<std::uint16_t>{modeSlot, textSlot, typeSlot}));
+    EXPECT_EQ(layers[typeSlot]->image, typeIcon(*f.widget, QLabCueType::video));
+    EXPECT_EQ(layers[modeSlot]->image, modeIcon(*f.widget, QLabCueContinueMode::autoFollow));
+    const QRectF type = layers[typeSlot]->frame, text = layers[textSlot]->frame, mode = layers[modeSlot]->frame;
+    EXPECT_EQ(type.left(), 0);
+    EXPECT_EQ(text.left(), type.right());
+    EXPECT_EQ(mode.left(), text.right());
+    const QImage both = picture(layers);
+    EXPECT_TRUE(drawnIn(both, type.toAlignedRect()));
+    EXPECT_TRUE(drawnIn(both, mode.toAlignedRect()));
+    // Another cue of the same number: the text stays, the row is drawn again for its icon.
+    f.push(followed(QLabCueType::fade, QLabCueContinueMode::autoFollow));
+    EXPECT_EQ(f.text(), QStringLiteral("4"));
+    EXPECT_EQ(f.layers().at(typeSlot)->image, typeIcon(*f.widget, QLabCueType::fade));
+
+    struct Case {
+        bool typeIcon, modeIcon;
+        std::vector<std::uint16_t> slots;
+    };
+    const std::vector<Case> cases{
+        {false, true, {modeSlot, textSlot}},
+        {true, false, {textSlot, typeSlot}},
+        {false, false, {textSlot}},
+        {true, true, {modeSlot, textSlot, typeSlot}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.typeIcon << " mode " << c.modeIcon);
+        f.widget->setShowTypeIcon(c.typeIcon);
+        f.widget->setShowContinueModeIcon(c.modeIcon);
+        f.reconfigure();
+        layers = f.layers();
+        EXPECT_EQ(slotsOf(layers), c.slots);
+        EXPECT_EQ(f.text(), QStringLiteral("4")) << "the switches leave the cue shown";
+        const QRectF at = layers[textSlot]->frame;
+        EXPECT_EQ(at.left(), c.typeIcon ? type.width() : 0.0);
+        const QImage drawn = picture(layers);
+        // Nothing right of the text without the continue-mode icon.
+        EXPECT_EQ(drawnIn(drawn, QRect(int(std::ceil(at.right())) + 1, 0, 400, 60)), c.modeIcon);
+    }
+
+    // A list that holds no cue of the type: the icons of a cue without type or mode.
+    f.push(std::nullopt);
+    layers = f.layers();
+    EXPECT_EQ(layers[typeSlot]->image, typeIcon(*f.widget, std::nullopt));
+    EXPECT_EQ(layers[modeSlot]->image, modeIcon(*f.widget, std::nullopt));
+}
+
+// The fill is one layer under the whole run, as high as its tallest piece;
+// a warning takes the icons away and the fill shrinks to the warning.
+TEST(QLabLatestWidgetHandler, FillsUnderTheRunAndDropsTheIconsForAWarning) {
+    RowFixture f;
+    f.widget->textColor()->setTextBackgroundStyle(WidgetBackground::fill);
+    f.widget->textColor()->setTextBackgroundColor(StoredColor::fromQColor(QColor(255, 0, 0)));
+    f.make();
+    f.push(followed(QLabCueType::audio, QLabCueContinueMode::autoContinue));
+    auto layers = f.layers();
+    ASSERT_EQ(slotsOf(layers), (std::vector<std::uint16_t>{fillSlot, modeSlot, textSlot, typeSlot}));
+    const QRectF fill = layers[fillSlot]->frame;
+    EXPECT_EQ(fill.left(), 0);
+    EXPECT_EQ(fill.width(), layers[typeSlot]->frame.width() + layers[textSlot]->frame.width() +
+                                layers[modeSlot]->frame.width());
+    EXPECT_GE(fill.height(), layers[textSlot]->frame.height());
+    EXPECT_GE(fill.height(), layers[typeSlot]->frame.height());
+    // The text image carries no fill of its own: red only from the fill layer.
+    EXPECT_EQ(layers[fillSlot]->image.pixelColor(0, 0), QColor(255, 0, 0));
+    EXPECT_EQ(qAlpha(layers[textSlot]->image.pixel(0, 0)), 0);
+    EXPECT_FALSE(drawnIn(picture(layers), QRect(int(std::ceil(fill.right())) + 1, 0, 400, 60)));
+
+    f.host->condition = Condition::available(ConnectionStatus::disconnected());
+    f.refresh();
+    ASSERT_EQ(f.text(), localized("WIDGET_QLAB_NO_CONNECTION_WARNING"));
+    layers = f.layers();
+    EXPECT_EQ(slotsOf(layers), (std::vector<std::uint16_t>{fillSlot, textSlot}));
+    EXPECT_EQ(layers[fillSlot]->frame.width(), layers[textSlot]->frame.width());
+}
+
+// The run's place in the box by the alignment's column and row.
+TEST(QLabLatestWidgetHandler, PlacesTheRunByTheAlignment) {
+    struct Case {
+        WidgetAlignment alignment;
+        double xShare; // of the room the run leaves
+        int row;
+    };
+    const std::vector<Case> cases{
+        {WidgetAlignment::topLeading, 0, 0}, {WidgetAlignment::center, 0.5, 1}, {WidgetAlignment::bottomTrailing, 1, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.alignment));
+        RowFixture f;
+        f.widget->alignable()->setAlignment(c.alignment);
+        f.make();
+        f.push(followed(QLabCueType::audio, QLabCueContinueMode::autoFollow));
+        const auto layers = f.layers();
+        const QRectF type = layers.at(typeSlot)->frame, text = layers.at(textSlot)->frame;
+        const QRectF mode = layers.at(modeSlot)->frame;
+        const double total = type.width() + text.width() + mode.width();
+        EXPECT_DOUBLE_EQ(type.left(), (400 - total) * c.xShare);
+        EXPECT_DOUBLE_EQ(mode.right(), type.left() + total);
+        double tallestIcon = 0;
+        f.onQueue([&] { tallestIcon = f.handler->row().maxImageHeight(); });
+        const double rowH = std::max(text.height(), tallestIcon);
+        // Every piece centred on one line: the first row band, the box, the last row band.
+        const double centre = c.row == 0 ? rowH / 2 : c.row == 1 ? 30 : 60 - rowH / 2;
+        EXPECT_DOUBLE_EQ(text.center().y(), centre);
+        EXPECT_DOUBLE_EQ(type.center().y(), centre);
+    }
 }
 
 TEST(QLabLatestWidgetHandler, ShowsTheLatestCueOfItsTypeAndKeepsItThroughAnEdit) {
@@ -64,6 +203,25 @@ TEST(QLabPlayheadWidgetHandler, ShowsThePlayheadOrTheCueBeforeIt) {
     EXPECT_EQ(f.text(), QStringLiteral("1 Done"));
     f.onQueue([&] { f.handler->update(std::nullopt, std::nullopt, QStringLiteral("Main")); });
     EXPECT_EQ(f.text(), QStringLiteral(" "));
+}
+
+// The icons are those of the cue shown: the playhead's, or the one before it.
+TEST(QLabPlayheadWidgetHandler, DrawsTheIconsOfTheCueItShows) {
+    TextHandlerFixture<QLabPlayheadWidget, QLabPlayheadWidgetHandler> f(
+        Condition::available(ConnectionStatus::connected()));
+    f.widget->setCueList(QUuid::createUuid());
+    f.make();
+    const auto next = followed(QLabCueType::video, QLabCueContinueMode::autoContinue);
+    const auto done = followed(QLabCueType::fade, QLabCueContinueMode::noContinue);
+    f.onQueue([&] { f.handler->update(next, done, QStringLiteral("Main")); });
+    auto layers = held(*f.host->sink);
+    EXPECT_EQ(layers.at(typeSlot)->image, typeIcon(*f.widget, QLabCueType::video));
+    EXPECT_EQ(layers.at(modeSlot)->image, modeIcon(*f.widget, QLabCueContinueMode::autoContinue));
+    f.widget->setPrevious(true);
+    f.reconfigure();
+    layers = held(*f.host->sink);
+    EXPECT_EQ(layers.at(typeSlot)->image, typeIcon(*f.widget, QLabCueType::fade));
+    EXPECT_EQ(layers.at(modeSlot)->image, modeIcon(*f.widget, QLabCueContinueMode::noContinue));
 }
 
 // While QLab is not reachable, or the widget follows no list, a warning
@@ -121,9 +279,43 @@ TEST(QLabSingleCueWidgets, StoredFormsReadBackAndRefuseWhatQLabWouldNotName) {
     auto playhead = QLabPlayheadWidget::make(true, QPointF(), QSizeF(300, 60), WidgetAlignment::topLeading, true);
     playhead->setPrevious(true);
     playhead->setCueList(QUuid::createUuid());
+    playhead->setShowContinueModeIcon(false);
     const auto again = QLabPlayheadWidget::decode(playhead->encode(), {}, std::nullopt);
     ASSERT_TRUE(again);
     EXPECT_EQ(again->values(), playhead->values());
+    EXPECT_TRUE(again->showTypeIcon());
+    EXPECT_FALSE(again->showContinueModeIcon());
+}
+
+// Both icon switches are on for a new widget, written last, and required
+// when read: a widget stored without one is refused.
+TEST(QLabSingleCueWidgets, IconSwitchesAreStoredAndRequired) {
+    const auto check = [](auto widget, auto decode, const char* name) {
+        SCOPED_TRACE(name);
+        auto object = widget->encode();
+        EXPECT_EQ(object["showTypeIcon"], true);
+        EXPECT_EQ(object["showContinueModeIcon"], true);
+        auto last = object.end();
+        EXPECT_EQ((--last).key(), "showContinueModeIcon");
+        EXPECT_EQ((--last).key(), "showTypeIcon");
+        widget->setShowTypeIcon(false);
+        const auto read = decode(widget->encode());
+        ASSERT_TRUE(read);
+        EXPECT_FALSE(read->showTypeIcon());
+        EXPECT_TRUE(read->showContinueModeIcon());
+        for (const char* key : {"showTypeIcon", "showContinueModeIcon"}) {
+            auto without = object;
+            without.erase(key);
+            EXPECT_ANY_THROW(decode(without)) << key;
+        }
+    };
+    const auto box = QSizeF(300, 60);
+    check(QLabLatestWidget::make(true, QPointF(), box, WidgetAlignment::topLeading, true),
+          [](const auto& o) { return QLabLatestWidget::decode(o, {}, std::nullopt); }, "latest");
+    check(QLabPlayheadWidget::make(true, QPointF(), box, WidgetAlignment::topLeading, true),
+          [](const auto& o) { return QLabPlayheadWidget::decode(o, {}, std::nullopt); }, "playhead");
+    check(QLabLatestElapsedWidget::make(true, QPointF(), box, WidgetAlignment::topLeading, true),
+          [](const auto& o) { return QLabLatestElapsedWidget::decode(o, {}, std::nullopt); }, "latest elapsed");
 }
 
 } // namespace

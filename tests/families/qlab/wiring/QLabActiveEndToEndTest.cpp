@@ -144,6 +144,14 @@ TEST_F(QLabActiveEndToEndTest, AGoOnTheServerShowsTheCueRunningInTheMovie) {
     const double previousSeconds = previousShown.mid(previousTitle.size()).toDouble(&isNumber);
     ASSERT_TRUE(isNumber) << previousShown.toStdString();
     EXPECT_GT(previousSeconds, 0.4) << "Thunder was the latest from its GO to Rain's";
+    // The cue timed, with the type and continue mode whose icons stand beside the time.
+    std::optional<QLabActiveCue> timed;
+    feeds->queue()->sync([&] {
+        for (const auto& feed : feeds->feeds(connection->id()))
+            if (const auto h = std::dynamic_pointer_cast<QLabLatestElapsedWidgetHandler>(feed))
+                timed = h->state().previousCue;
+    });
+    ASSERT_TRUE(timed);
     spinFor(2500ms);
     recording.toggleRecording(RecordActionSource::user);
     ASSERT_TRUE(spinUntil([&] { return recording.recordButtonState() == RecordButtonState::stopped; }, 30s));
@@ -171,7 +179,7 @@ TEST_F(QLabActiveEndToEndTest, AGoOnTheServerShowsTheCueRunningInTheMovie) {
         const auto start = QLabCueState::Clock::now();
         // A millisecond past the shown hundredths, which the text cuts.
         const auto after = start + std::chrono::microseconds(std::llround(previousSeconds * 1e6) + 1000);
-        QLabActiveCue first, second;
+        QLabActiveCue first = *timed, second;
         first.state = QLabCueState::latest(start);
         second.state = QLabCueState::latest(after);
         dynamic_cast<QLabLatestElapsedWidgetHandler&>(handler).setLatest(
