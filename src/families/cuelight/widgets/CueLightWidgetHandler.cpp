@@ -1,0 +1,81 @@
+#include "families/cuelight/widgets/CueLightWidgetHandler.h"
+
+#include "foundation/MainQueue.h"
+#include "models/layout/widgets/CompositionLayer.h"
+
+namespace kestrin {
+
+namespace {
+// The waiting and placeholder texts: white with a black glow.
+WidgetPlatformColors textColors() {
+    return WidgetPlatformColors::make(StoredColor{1, 1, 1, 1}, WidgetBackground::glow, StoredColor{0, 0, 0, 1});
+}
+} // namespace
+
+CueLightWidgetHandler::CueLightWidgetHandler(const CueLightHandlerSettings& settings, const Resolution& resolution,
+                                             std::weak_ptr<WidgetHandlerHost> composition)
+    : WidgetTextHandler(settings.data, resolution, std::move(composition)) {
+    apply(settings, resolution);
+}
+
+void CueLightWidgetHandler::apply(const CueLightHandlerSettings& settings, const Resolution& resolution) {
+    configureText(settings.data, resolution, std::nullopt, settings.format, textColors(), settings.connection);
+    grid_ = settings.grid;
+}
+
+void CueLightWidgetHandler::configure(const CueLightHandlerSettings& settings, const Resolution& resolution) {
+    apply(settings, resolution);
+    refreshConnectionCondition();
+}
+
+void CueLightWidgetHandler::refreshConnectionCondition() {
+    const auto id = connectionId();
+    if (!id) return;
+    postToMain([host = composition(), self = std::weak_ptr<WidgetHandler>(shared_from_this()), id = *id] {
+        const auto owner = host.lock();
+        const auto condition = owner ? owner->connectionCondition(id) : WidgetHandlerConnectionCondition::unassigned();
+        widgetHandlerQueue()->async([self, condition] {
+            if (const auto handler = std::static_pointer_cast<CueLightWidgetHandler>(self.lock()))
+                handler->applyConnectionCondition(condition);
+        });
+    });
+}
+
+void CueLightWidgetHandler::applyConnectionCondition(const WidgetHandlerConnectionCondition& condition) {
+    storeCondition(condition);
+    if (!condition.letsDataThrough()) {
+        setText(placeholderText(condition));
+        image_.reset();
+    }
+    renderGrid();
+}
+
+void CueLightWidgetHandler::update(const CueLightChanges& lightStates, bool redraw) {
+    if (!connectionCondition().letsDataThrough()) {
+        image_.reset();
+        const QString placeholder = placeholderText(connectionCondition());
+        if (placeholder == text()) return;
+        setText(placeholder);
+        renderGrid();
+        return;
+    }
+    grid_.draw(lightStates, image_, cachedImage_, redraw);
+    renderGrid();
+}
+
+void CueLightWidgetHandler::renderGrid() {
+    if (!image_) {
+        render();
+        return;
+    }
+    const auto host = composition().lock();
+    if (!host || !host->isInstalled(*this)) return;
+    const auto sink = host->layerSink();
+    if (!sink) return;
+    auto layer = std::make_shared<CompositionLayer>();
+    layer->image = *image_;
+    layer->frame = QRectF(origin(), QSizeF(image_->width(), image_->height()));
+    sink->updateCompositionLayer(std::move(layer), id(), {});
+}
+
+} // namespace kestrin
