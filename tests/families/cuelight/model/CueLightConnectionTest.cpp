@@ -6,8 +6,6 @@
 #include "foundation/LocalizedStringResource.h"
 #include "foundation/StoredJson.h"
 
-#include <QSignalSpy>
-
 #include <gtest/gtest.h>
 
 namespace kestrin {
@@ -130,12 +128,13 @@ TEST(CueLightConnection, AddingAndRemovingLightsKeepsTheOrder) {
 
 TEST(CueLightConnection, OnlyRealEditsAreSettingsChanges) {
     const auto c = makeCueLightConnection();
-    QSignalSpy changes(c.get(), &ConnectionBase::settingsChanged);
+    int changes = 0;
+    QObject::connect(c.get(), &ConnectionBase::settingsChanged, [&] { ++changes; });
     // The same texts under new ids are the same list.
     c->setAddresses({CueLightConnectionAddress(QStringLiteral("1/1"))});
-    EXPECT_EQ(changes.count(), 0);
+    EXPECT_EQ(changes, 0);
     c->setUniversesReady({1});
-    EXPECT_EQ(changes.count(), 0) << "the handler's ready universes are no setting";
+    EXPECT_EQ(changes, 0) << "the handler's ready universes are no setting";
 
     c->setStreamFraming(OSCStreamFraming::plh);
     c->setMethod(Method::oscTcpServer);
@@ -143,7 +142,7 @@ TEST(CueLightConnection, OnlyRealEditsAreSettingsChanges) {
     c->setStreamFraming(OSCStreamFraming::plh);
     c->setMethod(Method::oscUdp);
     EXPECT_EQ(c->streamFraming(), OSCStreamFraming::plh) << "UDP leaves the framing alone";
-    EXPECT_EQ(changes.count(), 4);
+    EXPECT_EQ(changes, 4);
 }
 
 TEST(CueLightConnection, ACopyIsOffAndOfTheSameKindOnly) {
