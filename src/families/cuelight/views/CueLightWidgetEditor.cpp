@@ -184,6 +184,7 @@ QWidget* CueLightWidgetEditorGroups::makeSlotRow(const std::shared_ptr<CueLightW
     name->setObjectName(QStringLiteral("cueLightSlotNameField"));
     name->setPlaceholderText(L("WIDGET_CUELIGHT_SLOT_NAME_PLACEHOLDER"));
     name->setAccessibleName(L("WIDGET_CUELIGHT_SLOT_NAME_LABEL"));
+    name->setMinimumWidth(90);
     connect(name, &QLineEdit::textEdited, row, [weak](const QString& text) {
         if (auto s = weak.lock()) s->setName(text);
     });
@@ -195,7 +196,7 @@ QWidget* CueLightWidgetEditorGroups::makeSlotRow(const std::shared_ptr<CueLightW
     number->setPlaceholderText(L("WIDGET_CUELIGHT_SLOT_LIGHT_NUMBER_PLACEHOLDER"));
     number->setAccessibleName(L("WIDGET_CUELIGHT_SLOT_LIGHT_NUMBER_LABEL"));
     number->setValidator(new QIntValidator(int(minimumLight), int(maximumLight), number));
-    number->setFixedWidth(60);
+    number->setFixedWidth(44);
     // A number outside 1 to 50 is not stored; the field shows the item's again.
     connect(number, &QLineEdit::editingFinished, row, [weak, number] {
         const auto s = weak.lock();
