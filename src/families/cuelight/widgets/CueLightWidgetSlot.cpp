@@ -172,6 +172,8 @@ void CueLightWidgetSlot::setSlots(std::optional<Slots> slots) {
     if (widget_) widget_->slotsDidChange();
 }
 
+CueLightWidget* CueLightWidgetSlot::widget() const { return widget_; }
+
 void CueLightWidgetSlot::setWidget(CueLightWidget* widget) { widget_ = widget; }
 
 void CueLightWidgetSlot::addSlot() {

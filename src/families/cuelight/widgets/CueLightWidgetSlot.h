@@ -73,7 +73,7 @@ public:
     const std::optional<Slots>& slots() const noexcept { return slots_; }
     // Compared item by item by identity.
     void setSlots(std::optional<Slots> slots);
-    CueLightWidget* widget() const { return widget_; }
+    CueLightWidget* widget() const;
     void setWidget(CueLightWidget* widget);
 
     // A group's add-slot button: one slot numbered after the last one.
