@@ -104,7 +104,6 @@ public:
     std::int64_t slotCount() const noexcept { return slotCount_; }
     int width() const noexcept { return width_; }
     int height() const noexcept { return height_; }
-    double headerThicknessUsed() const noexcept { return header_; }
 
 private:
     void drawBase(QImage& image) const;

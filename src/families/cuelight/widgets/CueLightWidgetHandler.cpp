@@ -1,7 +1,6 @@
 #include "families/cuelight/widgets/CueLightWidgetHandler.h"
 
 #include "foundation/MainQueue.h"
-#include "models/layout/widgets/CompositionLayer.h"
 
 namespace kestrin {
 
@@ -68,14 +67,7 @@ void CueLightWidgetHandler::renderGrid() {
         render();
         return;
     }
-    const auto host = composition().lock();
-    if (!host || !host->isInstalled(*this)) return;
-    const auto sink = host->layerSink();
-    if (!sink) return;
-    auto layer = std::make_shared<CompositionLayer>();
-    layer->image = *image_;
-    layer->frame = QRectF(origin(), QSizeF(image_->width(), image_->height()));
-    sink->updateCompositionLayer(std::move(layer), id(), {});
+    renderImage(*image_);
 }
 
 } // namespace kestrin

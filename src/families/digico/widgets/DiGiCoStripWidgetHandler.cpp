@@ -110,14 +110,7 @@ void DiGiCoStripWidgetHandler::renderStrip() {
         render();
         return;
     }
-    const auto host = composition().lock();
-    if (!host || !host->isInstalled(*this)) return;
-    const auto sink = host->layerSink();
-    if (!sink) return;
-    auto layer = std::make_shared<CompositionLayer>();
-    layer->image = *image_;
-    layer->frame = QRectF(origin(), QSizeF(image_->width(), image_->height()));
-    sink->updateCompositionLayer(std::move(layer), id(), {});
+    renderImage(*image_);
 }
 
 } // namespace kestrin

@@ -113,12 +113,27 @@ std::shared_ptr<const CompositionLayer> WidgetTextHandler::makeLayer() const {
     return layer;
 }
 
+namespace {
+// The layer goes to the recording only while the composition model holds
+// this handler as the installed one under its id.
+std::shared_ptr<CompositionLayerSink> installedSink(const WidgetHandler& handler) {
+    const auto host = handler.composition().lock();
+    if (!host || !host->isInstalled(handler)) return nullptr;
+    return host->layerSink();
+}
+} // namespace
+
 void WidgetTextHandler::render(std::function<void()> completion) {
-    const auto host = composition().lock();
-    if (!host || !host->isInstalled(*this)) return;
-    const auto sink = host->layerSink();
+    if (const auto sink = installedSink(*this)) sink->updateCompositionLayer(makeLayer(), id(), std::move(completion));
+}
+
+void WidgetTextHandler::renderImage(const QImage& image, std::function<void()> completion) {
+    const auto sink = installedSink(*this);
     if (!sink) return;
-    sink->updateCompositionLayer(makeLayer(), id(), std::move(completion));
+    auto layer = std::make_shared<CompositionLayer>();
+    layer->image = image;
+    layer->frame = QRectF(origin(), QSizeF(image.width(), image.height()));
+    sink->updateCompositionLayer(std::move(layer), id(), std::move(completion));
 }
 
 } // namespace kestrin

@@ -7,6 +7,7 @@
 #include "models/layout/widgets/WidgetParts.h"
 #include "models/layout/widgets/WidgetTextRenderer.h"
 
+#include <QImage>
 #include <QPointF>
 #include <QString>
 #include <QUuid>
@@ -101,6 +102,9 @@ public:
     // layer over. Nothing is handed over once the composition model is gone
     // or this handler is no longer the one installed under its id.
     void render(std::function<void()> completion = {});
+    // The same for a picture the handler drew itself, placed at its origin
+    // at its own size (a grid or a strip in place of the text).
+    void renderImage(const QImage& image, std::function<void()> completion = {});
 
     // The layer the render step would hand over for an image of the text.
     std::shared_ptr<const CompositionLayer> makeLayer() const;
