@@ -210,9 +210,7 @@ CueLightWidgetData CueLightWidgetData::layout(const CueLightGridSettings& s, dou
     return data;
 }
 
-void CueLightWidgetData::drawLight(QImage& image, const LightEntry& entry, double level, bool clear) const {
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
+void CueLightWidgetData::drawLight(QPainter& painter, const LightEntry& entry, double level, bool clear) const {
     if (clear) {
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.fillRect(entry.rect, Qt::transparent);
@@ -228,6 +226,16 @@ void CueLightWidgetData::drawLight(QImage& image, const LightEntry& entry, doubl
     painter.setPen(Qt::NoPen);
     painter.setBrush(color);
     painter.drawEllipse(entry.rect);
+}
+
+void CueLightWidgetData::drawLights(QImage& image, const CueLightChanges& lightStates, bool clear) const {
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (const auto& [light, level] : lightStates) {
+        const auto found = lightIndexRects_.find(light);
+        if (found == lightIndexRects_.end()) continue;
+        for (const auto& entry : found->second) drawLight(painter, entry, level, clear);
+    }
 }
 
 void CueLightWidgetData::drawBase(QImage& image) const {
@@ -270,11 +278,7 @@ void CueLightWidgetData::draw(const CueLightChanges& lightStates, std::optional<
         QImage surface = makeSurface(width_, height_);
         if (surface.isNull()) return;
         drawBase(surface);
-        for (const auto& [light, level] : lightStates) {
-            const auto found = lightIndexRects_.find(light);
-            if (found == lightIndexRects_.end()) continue;
-            for (const auto& entry : found->second) drawLight(surface, entry, level, false);
-        }
+        drawLights(surface, lightStates, false);
         cachedImage = surface;
         image = std::move(surface);
         return;
@@ -282,11 +286,7 @@ void CueLightWidgetData::draw(const CueLightChanges& lightStates, std::optional<
     if (!cachedImage) return;
     QImage surface = cachedImage->size() == QSize(width_, height_) ? cachedImage->copy() : makeSurface(width_, height_);
     if (surface.isNull()) return;
-    for (const auto& [light, level] : lightStates) {
-        const auto found = lightIndexRects_.find(light);
-        if (found == lightIndexRects_.end()) continue;
-        for (const auto& entry : found->second) drawLight(surface, entry, level, true);
-    }
+    drawLights(surface, lightStates, true);
     cachedImage = surface;
     image = std::move(surface);
 }

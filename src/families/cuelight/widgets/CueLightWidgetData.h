@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QPainter>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -107,7 +108,8 @@ public:
 
 private:
     void drawBase(QImage& image) const;
-    void drawLight(QImage& image, const LightEntry& entry, double level, bool clear) const;
+    void drawLights(QImage& image, const CueLightChanges& lightStates, bool clear) const;
+    void drawLight(QPainter& painter, const LightEntry& entry, double level, bool clear) const;
 
     std::set<std::int64_t> lightIndexes_;
     LightRects lightIndexRects_;
