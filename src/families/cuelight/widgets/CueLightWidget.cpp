@@ -364,7 +364,8 @@ CueLightHandlerSettings handlerSettingsOf(CueLightWidget& widget, const WidgetDa
     settings.format = *widget.textFormatData();
     settings.connection = WidgetConnectionData{widget.connection()->connectionId()};
     auto grid = CueLightGridSettings::of(widget, resolution.size().height() / 1080.0);
-    grid.size = data.size;
+    // A stored size is outside data: the grid never outgrows the output frame.
+    grid.size = data.size.boundedTo(resolution.size());
     settings.grid = CueLightWidgetData::make(grid);
     return settings;
 }

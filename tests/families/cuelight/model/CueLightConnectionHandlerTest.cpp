@@ -7,6 +7,7 @@
 #include "families/cuelight/model/WidgetCueLightHandler.h"
 #include "foundation/EventStore.h"
 #include "models/network/NetworkModel.h"
+#include "models/network/osc/OSCTimeTag.h"
 #include "support/ChildProcess.h"
 #include "support/FakeWidgetFeeds.h"
 #include "support/Fixtures.h"
@@ -18,8 +19,12 @@
 
 #include <asio/io_context.hpp>
 #include <asio/ip/tcp.hpp>
+#include <asio/ip/udp.hpp>
+
+#include <QtEndian>
 
 #include <cstdlib>
+#include <cstring>
 
 namespace kestrin {
 namespace {
@@ -44,6 +49,35 @@ bool oscSends(std::uint16_t port, const std::string& address, const std::vector<
     std::vector<std::string> args{"oscsend", "127.0.0.1", std::to_string(port), address};
     args.insert(args.end(), arguments.begin(), arguments.end());
     return test::runProgram(args, 5s).exitCode == 0;
+}
+
+// A bundle written byte by byte from the OSC 1.0 specification: each
+// message an address, ",f" and a big-endian float.
+std::string oscString(const std::string& text) {
+    std::string out = text;
+    out.push_back('\0');
+    while (out.size() % 4) out.push_back('\0');
+    return out;
+}
+std::string bigEndian32(std::uint32_t value) {
+    std::string out(4, '\0');
+    qToBigEndian(value, out.data());
+    return out;
+}
+std::string floatMessage(const std::string& address, float level) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &level, 4);
+    return oscString(address) + oscString(",f") + bigEndian32(bits);
+}
+std::string bundleOf(std::uint64_t timeTag, const std::vector<std::string>& messages) {
+    std::string out = oscString("#bundle") + bigEndian32(std::uint32_t(timeTag >> 32)) + bigEndian32(std::uint32_t(timeTag));
+    for (const auto& m : messages) out += bigEndian32(std::uint32_t(m.size())) + m;
+    return out;
+}
+void sendDatagram(std::uint16_t port, const std::string& bytes) {
+    asio::io_context io;
+    asio::ip::udp::socket socket(io, asio::ip::udp::v4());
+    socket.send_to(asio::buffer(bytes), {asio::ip::make_address("127.0.0.1"), port});
 }
 
 class CueLightHandlerTest : public ::testing::Test {
@@ -211,6 +245,37 @@ TEST_F(CueLightHandlerTest, AnAddressEditKeepsTheLevelsOfTheSameTexts) {
     const auto last = lightsZeroAndTwo->updates().back();
     EXPECT_EQ(last.first.size(), 4u) << "every remaining light goes to the widgets";
     EXPECT_FALSE(last.second);
+}
+
+TEST_F(CueLightHandlerTest, BundlesAreTakenAtOnceOrWhenDueAsTheSettingSays) {
+    make();
+    handler->start();
+    ASSERT_TRUE(spinUntil([&] { return connection->info().status() == ConnectionStatus::listening(); }));
+    // Three messages to one light in one bundle a minute ahead: taken at once, in order.
+    const auto minuteAhead = OSCTimeTag::fromTimePoint(std::chrono::system_clock::now() + 60s).raw();
+    sendDatagram(port, bundleOf(minuteAhead, {floatMessage("/kestrin/cuelight/1/2", 0.2f),
+                                              floatMessage("/kestrin/cuelight/1/2", 0.9f),
+                                              floatMessage("/kestrin/cuelight/1/2", 0.4f)}));
+    ASSERT_TRUE(spinUntil([&] {
+        drain();
+        return handler->lights()[1].level != 0;
+    }));
+    drain();
+    EXPECT_EQ(handler->lights()[1].level, 0.4) << "the last message of the bundle stands";
+
+    // Honoured time tags hold it until the setting turns back.
+    connection->setIgnoreBundleTimeTags(false);
+    handler->applyBundleTimeTagSetting(*connection);
+    sendDatagram(port, bundleOf(minuteAhead, {floatMessage("/kestrin/cuelight/1/5", 1.0f)}));
+    test::spinFor(300ms);
+    drain();
+    EXPECT_EQ(handler->lights()[4].level, 0) << "held until due";
+    connection->setIgnoreBundleTimeTags(true);
+    handler->applyBundleTimeTagSetting(*connection);
+    ASSERT_TRUE(spinUntil([&] {
+        drain();
+        return handler->lights()[4].level == 1.0;
+    }));
 }
 
 // sACN lights against OLA: the universe's receiver starts, OLA's level

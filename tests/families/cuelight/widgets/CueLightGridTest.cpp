@@ -156,6 +156,19 @@ TEST(CueLightWidgetHandler, WaitsThenDrawsAndShowsThePlaceholderWhileDisabled) {
     f.onQueue([&] { EXPECT_TRUE(f.handler->image()) << "the first drawing after a placeholder is complete"; });
 }
 
+TEST(CueLightWidgetHandler, AGridNeverOutgrowsTheOutputFrame) {
+    GridFixture f;
+    f.widget->placement().setSize(QSizeF(100000, 50000));
+    ASSERT_GT(f.widget->placement().size().width(), 1920) << "a size as a document may hold";
+    f.make();
+    f.onQueue([&] { f.handler->update({{0, 1.0}}, true); });
+    f.onQueue([&] {
+        ASSERT_TRUE(f.handler->image());
+        EXPECT_LE(f.handler->image()->width(), 1920);
+        EXPECT_LE(f.handler->image()->height(), 1080);
+    });
+}
+
 TEST(CueLightWidgetHandler, AnUnassignedWidgetNeverDrawsItsGrid) {
     GridFixture f(WidgetHandlerConnectionCondition::unassigned());
     f.make();
