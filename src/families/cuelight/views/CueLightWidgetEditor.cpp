@@ -7,6 +7,7 @@
 #include "views/forms/WidgetForm.h"
 #include "views/widgets/common/WidgetEditors.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDrag>
@@ -257,6 +258,22 @@ QWidget* CueLightWidgetEditorGroups::makeSlotRow(const std::shared_ptr<CueLightW
         if (auto s = weak.lock()) s->setColorSelection(static_cast<Item::ColorSelection>(selection->itemData(index).toInt()));
         refreshWell();
     });
+    // Edits made elsewhere show at once; a field being typed in keeps its text.
+    connect(slot.get(), &CueLightWidgetSlot::itemChanged, row, [weak, name, number, selection, refreshWell] {
+        const auto s = weak.lock();
+        if (!s) return;
+        if (!name->hasFocus() && name->text() != s->name()) name->setText(s->name());
+        if (!number->hasFocus()) number->setText(QString::number(s->light()));
+        selection->setCurrentIndex(selection->findData(int(s->colorSelection())));
+        refreshWell();
+    });
+    // The row's menu offers the same removal as its delete button.
+    row->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto* deleteAction = new QAction(L("WIDGET_CUELIGHT_DELETE_SLOT_BUTTON_TITLE"), row);
+    connect(deleteAction, &QAction::triggered, row, [weak] {
+        if (auto s = weak.lock()) s->deleteItem();
+    });
+    row->addAction(deleteAction);
 
     auto* remove = new QToolButton;
     remove->setText(QStringLiteral("\u2715"));

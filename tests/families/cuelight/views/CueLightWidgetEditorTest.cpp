@@ -12,6 +12,7 @@
 #include "views/widgets/WidgetEditorFixture.h"
 
 #include <QComboBox>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -120,6 +121,32 @@ TEST_F(CueLightWidgetEditorTest, TheGroupListAddsEditsAndMovesItems) {
     EXPECT_TRUE(topDelegate.performDrop());
     EXPECT_EQ(widget->groups().front(), blank);
     EXPECT_FALSE(list->dragState().dragItem);
+    QCoreApplication::processEvents();
+
+    // A preset colour shows in a well that cannot be edited; custom opens it.
+    auto* picker = list->findChildren<QComboBox*>(QStringLiteral("cueLightSlotColorPicker")).front();
+    auto* well = list->findChildren<QWidget*>(QStringLiteral("cueLightSlotColorWell")).front();
+    EXPECT_FALSE(well->isEnabled());
+    picker->setCurrentIndex(picker->findData(int(CueLightWidgetSlot::ColorSelection::custom)));
+    Q_EMIT picker->activated(picker->currentIndex());
+    EXPECT_TRUE(well->isEnabled());
+    // An edit made elsewhere shows in the row.
+    const auto slot = widget->groups()[1]->slots()->front();
+    slot->setColorSelection(CueLightWidgetSlot::ColorSelection::yellow);
+    EXPECT_FALSE(well->isEnabled());
+    EXPECT_EQ(picker->currentData().toInt(), int(CueLightWidgetSlot::ColorSelection::yellow));
+}
+
+TEST_F(CueLightWidgetEditorTest, ADisabledWidgetDimsItsColourWells) {
+    auto widget = added<W>(1).front();
+    widget->common().setEnabled(false);
+    settle();
+    auto* editor = open<CueLightWidgetEditor>({widget});
+    ASSERT_TRUE(editor);
+    auto* well = editor->groupList()->findChildren<QWidget*>(QStringLiteral("cueLightSlotColorWell")).front();
+    auto* dim = qobject_cast<QGraphicsOpacityEffect*>(well->graphicsEffect());
+    ASSERT_TRUE(dim);
+    EXPECT_DOUBLE_EQ(dim->opacity(), 0.4);
 }
 
 } // namespace
