@@ -6,6 +6,7 @@
 #include "views/forms/MultiValue.h"
 #include "views/forms/WidgetForm.h"
 #include "views/widgets/common/WidgetEditors.h"
+#include "views/widgets/common/WidgetFontSizeEditor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -412,12 +413,11 @@ CueLightWidgetEditor::CueLightWidgetEditor(WidgetEditorProxy<CueLightWidget> pro
         new MultiToggleFieldRow(L("WIDGET_CUELIGHT_SHOW_GROUPS_SLOTS_LABEL"), bindSetting(sources, &Settings::showGroup),
                                 noCaption));
     rebuildPositionRow();
+    // Read as stored; every written size is brought into 5 to 400 points.
     add(groupsSection_, "groupTextSize",
-        new MultiNumberFieldRow(L("WIDGET_CUELIGHT_TEXT_SIZE_LABEL"),
-                                MultiBinding<std::int64_t>::over(
-                                    sources, [](W& w) { return std::int64_t(std::lround(w.settings().groupTextSize)); },
-                                    [](W& w, const std::int64_t& v) { w.setGroupTextPointSize(double(v)); }),
-                                1, 1000, QString()));
+        new WidgetFontSizeEditor(MultiBinding<double>::over(
+            sources, [](W& w) { return w.settings().groupTextSize; },
+            [](W& w, const double& v) { w.setGroupTextPointSize(v); })));
     colors(groupsSection_, "groupColors",
            {{"WIDGET_CUELIGHT_TEXT_COLOR_COMPACT_LABEL", &Settings::groupTextColor},
             {"WIDGET_CUELIGHT_BACKGROUND_COLOR_COMPACT_LABEL", &Settings::groupBackgroundColor}});

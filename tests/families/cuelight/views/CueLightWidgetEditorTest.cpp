@@ -10,6 +10,7 @@
 #include "views/forms/MultiValueTextField.h"
 #include "views/forms/WidgetForm.h"
 #include "views/widgets/WidgetEditorFixture.h"
+#include "views/widgets/common/WidgetFontSizeEditor.h"
 
 #include <QComboBox>
 #include <QGraphicsOpacityEffect>
@@ -71,10 +72,9 @@ TEST_F(CueLightWidgetEditorTest, TheTextSizeIsKeptWithinItsRangeAndColoursMarkTh
     EXPECT_EQ(editor->row("groupColors")->label()->text(), colors + mixedMark());
     EXPECT_EQ(editor->row("slotColors")->label()->text(), colors);
 
-    auto* size = dynamic_cast<MultiNumberFieldRow*>(editor->row("groupTextSize"));
+    auto* size = dynamic_cast<WidgetFontSizeEditor*>(editor->row("groupTextSize"));
     ASSERT_TRUE(size);
-    auto* field = size->findChild<QLineEdit*>();
-    ASSERT_TRUE(field);
+    auto* field = size->field()->lineEdit();
     for (const auto& [typed, stored] : std::vector<std::pair<const char*, double>>{{"2", 5}, {"1000", 400}, {"27", 27}}) {
         commitTyped(field, QString::fromLatin1(typed));
         EXPECT_EQ(widgets[0]->settings().groupTextSize, stored) << typed;
