@@ -2,6 +2,7 @@
 
 #include "families/cuelight/model/CueLightConnection.h"
 #include "families/cuelight/model/CueLightLevels.h"
+#include "foundation/QueueLabels.h"
 #include "foundation/SerialQueue.h"
 #include "models/network/ConnectionHandler.h"
 #include "models/network/ConnectionHandlerFactory.h"
@@ -37,7 +38,7 @@ class CueLightConnectionHandler : public ConnectionHandlerOf<CueLightConnection>
                                   public std::enable_shared_from_this<CueLightConnectionHandler> {
 public:
     using Method = CueLightConnection::Method;
-    static constexpr const char* queueLabel = "app.kestrinhq.Kestrin.CueLightConnectionHandler";
+    static constexpr const char* queueLabel = QueueLabels::cueLightConnectionHandler;
     static const std::shared_ptr<SerialQueue>& queue();
     static ConnectionKindDescriptor descriptor();
 

@@ -205,50 +205,40 @@ std::shared_ptr<CueLightWidget> CueLightWidget::decode(const nlohmann::ordered_j
 }
 
 std::shared_ptr<CueLightWidget> CueLightWidget::legacy(const LegacyWidget& old, ResolutionPreset preset) {
-    Parts parts;
-    parts.common = WidgetCommon::legacy(old, staticKind);
     Items items;
     Settings s;
-    const QSizeF size = [&] {
+    auto groupTextSize = LegacyWidgetFontSize::medium;
+    if (old.cueLight) {
+        const auto& payload = *old.cueLight;
+        if (payload.groups.is_array())
+            for (const auto& element : payload.groups) items.push_back(CueLightWidgetSlot::decode(element));
+        s.orientation = payload.orientation == LegacyCueLightWidget::Orientation::vertical ? Orientation::vertical
+                                                                                             : Orientation::horizontal;
+        s.showGroup = payload.showGroup;
+        s.groupPosition = static_cast<GroupPosition>(static_cast<int>(payload.groupPosition));
+        s.showName = payload.showName;
+        s.groupTextColor = payload.groupTextColor;
+        s.slotTextColor = payload.slotTextColor;
+        groupTextSize = payload.groupTextSize;
+        s.groupTextSize = points(groupTextSize);
+        s.groupBackgroundColor = payload.groupBackgroundColor;
+        s.slotBackgroundColor = payload.slotBackgroundColor;
+        s.blankSlotBackgroundColor = payload.blankSlotBackgroundColor;
+    } else {
         // Without its payload the old widget takes the look of a new one.
-        if (!old.cueLight) {
-            items = newItems();
-            return legacyGridSize(LegacyWidgetFontSize::medium, LegacyWidgetFontSize::medium, old.font, s.orientation,
-                                  s.showGroup, slotCount(items), preset);
-        }
-        return QSizeF();
-    }();
-    if (!old.cueLight) {
-        parts.placement = std::make_unique<WidgetPlacement>(
-            old.id, legacyLocation(preset, old.row, old.column, old.location, old.alignment, size), size);
-        parts.format = old.textFormat();
-        parts.connection = std::make_unique<WidgetConnectionCommon>(old.connectionId);
-        return std::make_shared<CueLightWidget>(std::move(parts), std::move(s), std::move(items));
+        items = newItems();
     }
-    const auto& payload = *old.cueLight;
-    if (payload.groups.is_array())
-        for (const auto& element : payload.groups) items.push_back(CueLightWidgetSlot::decode(element));
-    s.orientation = payload.orientation == LegacyCueLightWidget::Orientation::vertical ? Orientation::vertical
-                                                                                         : Orientation::horizontal;
-    s.showGroup = payload.showGroup;
-    s.groupPosition = static_cast<GroupPosition>(static_cast<int>(payload.groupPosition));
-    s.showName = payload.showName;
-    s.groupTextColor = payload.groupTextColor;
-    s.slotTextColor = payload.slotTextColor;
-    s.groupTextSize = points(payload.groupTextSize);
-    s.groupBackgroundColor = payload.groupBackgroundColor;
-    s.slotBackgroundColor = payload.slotBackgroundColor;
-    s.blankSlotBackgroundColor = payload.blankSlotBackgroundColor;
     // The original size counts as medium.
-    const auto slotSize = old.size == LegacyWidgetSize::original
-                              ? LegacyWidgetFontSize::medium
-                              : legacySize(static_cast<std::int64_t>(old.size));
-    const QSizeF grid = legacyGridSize(slotSize, payload.groupTextSize, old.font, s.orientation, s.showGroup,
-                                       slotCount(items), preset);
+    const auto slotSize = old.size == LegacyWidgetSize::original ? LegacyWidgetFontSize::medium
+                                                                 : legacySize(static_cast<std::int64_t>(old.size));
+    const QSizeF grid =
+        legacyGridSize(slotSize, groupTextSize, old.font, s.orientation, s.showGroup, slotCount(items), preset);
+    Parts parts;
+    parts.common = WidgetCommon::legacy(old, staticKind);
     parts.placement = std::make_unique<WidgetPlacement>(
         old.id, legacyLocation(preset, old.row, old.column, old.location, old.alignment, grid), grid);
     parts.format = std::make_unique<WidgetTextFormatCommon>();
-    parts.format->setFontSize({old.size == LegacyWidgetSize::original ? 27.0 : points(slotSize)});
+    parts.format->setFontSize({points(slotSize)});
     parts.format->setFont(old.font);
     parts.format->setBold(old.bold);
     parts.format->setItalic(old.italic);

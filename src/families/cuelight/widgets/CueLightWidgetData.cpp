@@ -274,7 +274,9 @@ void CueLightWidgetData::drawBase(QImage& image) const {
 void CueLightWidgetData::draw(const CueLightChanges& lightStates, std::optional<QImage>& image,
                               std::optional<QImage>& cachedImage, bool redraw) const {
     if (width_ < 1 || height_ < 1 || width_ > maximumSide || height_ > maximumSide) return;
-    if (redraw || !image) {
+    // A layout of another size cannot be drawn over the last bitmap.
+    const bool resized = cachedImage && cachedImage->size() != QSize(width_, height_);
+    if (redraw || !image || resized) {
         QImage surface = makeSurface(width_, height_);
         if (surface.isNull()) return;
         drawBase(surface);
@@ -284,7 +286,7 @@ void CueLightWidgetData::draw(const CueLightChanges& lightStates, std::optional<
         return;
     }
     if (!cachedImage) return;
-    QImage surface = cachedImage->size() == QSize(width_, height_) ? cachedImage->copy() : makeSurface(width_, height_);
+    QImage surface = cachedImage->copy();
     if (surface.isNull()) return;
     drawLights(surface, lightStates, true);
     cachedImage = surface;
