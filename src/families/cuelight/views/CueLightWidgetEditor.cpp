@@ -40,13 +40,7 @@ QString L(const char* key) { return localized(key); }
 // One setting of every widget; a write changes that setting alone.
 template <class T, class V = T>
 MultiBinding<V> bindSetting(const Sources& sources, T Settings::*member) {
-    return MultiBinding<V>::over(
-        sources, [member](W& w) { return V(w.settings().*member); },
-        [member](W& w, const V& value) {
-            auto s = w.settings();
-            s.*member = T(value);
-            w.setSettings(s);
-        });
+    return bindSettingsMember<V>(sources, member);
 }
 
 std::optional<LocalizedStringResource> noCaption(bool) { return std::nullopt; }
