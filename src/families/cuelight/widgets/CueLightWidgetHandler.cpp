@@ -1,6 +1,5 @@
 #include "families/cuelight/widgets/CueLightWidgetHandler.h"
 
-#include "foundation/MainQueue.h"
 
 namespace kestrin {
 
@@ -25,19 +24,6 @@ void CueLightWidgetHandler::apply(const CueLightHandlerSettings& settings, const
 void CueLightWidgetHandler::configure(const CueLightHandlerSettings& settings, const Resolution& resolution) {
     apply(settings, resolution);
     refreshConnectionCondition();
-}
-
-void CueLightWidgetHandler::refreshConnectionCondition() {
-    const auto id = connectionId();
-    if (!id) return;
-    postToMain([host = composition(), self = std::weak_ptr<WidgetHandler>(shared_from_this()), id = *id] {
-        const auto owner = host.lock();
-        const auto condition = owner ? owner->connectionCondition(id) : WidgetHandlerConnectionCondition::unassigned();
-        widgetHandlerQueue()->async([self, condition] {
-            if (const auto handler = std::static_pointer_cast<CueLightWidgetHandler>(self.lock()))
-                handler->applyConnectionCondition(condition);
-        });
-    });
 }
 
 void CueLightWidgetHandler::applyConnectionCondition(const WidgetHandlerConnectionCondition& condition) {

@@ -30,8 +30,7 @@ public:
 
     // The old picture stays until the next levels draw the new layout.
     void configure(const CueLightHandlerSettings& settings, const Resolution& resolution);
-    void refreshConnectionCondition() override;
-    void applyConnectionCondition(const WidgetHandlerConnectionCondition& condition);
+    void applyConnectionCondition(const WidgetHandlerConnectionCondition& condition) override;
 
     const std::set<std::int64_t>& lightIndexes() const override { return grid_.lightIndexes(); }
     void update(const CueLightChanges& lightStates, bool redraw) override;

@@ -67,13 +67,16 @@ void WidgetTextHandler::refreshConnectionCondition() {
         const auto condition =
             owner ? owner->connectionCondition(connectionId) : WidgetHandlerConnectionCondition::unassigned();
         widgetHandlerQueue()->async([self, condition] {
-            const auto handler = std::static_pointer_cast<WidgetTextHandler>(self.lock());
-            if (!handler) return;
-            handler->storeCondition(condition);
-            handler->conditionDidChange();
-            handler->render();
+            if (const auto handler = std::static_pointer_cast<WidgetTextHandler>(self.lock()))
+                handler->applyConnectionCondition(condition);
         });
     });
+}
+
+void WidgetTextHandler::applyConnectionCondition(const WidgetHandlerConnectionCondition& condition) {
+    storeCondition(condition);
+    conditionDidChange();
+    render();
 }
 
 void WidgetTextHandler::showData(QString text, std::function<void()> completion) {

@@ -83,7 +83,11 @@ public:
     const WidgetHandlerConnectionCondition& connectionCondition() const noexcept { return condition_; }
 
     std::optional<QUuid> connectionId() const override;
+    // Looks the condition up on the main thread and applies it here.
     void refreshConnectionCondition() override;
+    // On the widget handler queue: stores the condition and draws. A handler
+    // that draws a picture of its own in place of the text replaces it.
+    virtual void applyConnectionCondition(const WidgetHandlerConnectionCondition& condition);
 
     // At creation and at every reconfiguration: takes the frame, output and
     // snapshots, rebuilds the attributes at the output height / 1080, keeps,
