@@ -56,6 +56,7 @@ inline constexpr const char* psnConnectionHandler = "app.kestrinhq.Kestrin.PSNCo
 inline constexpr const char* otpConnectionHandler = "app.kestrinhq.Kestrin.OTPConnectionHandler";
 inline constexpr const char* otpProducerNames = "app.kestrinhq.Kestrin.producerNameQueue";
 inline constexpr const char* sacnInputHandler = "app.kestrinhq.Kestrin.SACNConnectionHandler";
+inline constexpr const char* cueLightConnectionHandler = "app.kestrinhq.Kestrin.CueLightConnectionHandler";
 inline constexpr const char* ma2ConnectionHandler = "app.kestrinhq.Kestrin.grandMA2ConnectionHandler";
 inline constexpr const char* ma3ConnectionHandler = "app.kestrinhq.Kestrin.grandMA3ConnectionHandler";
 inline constexpr const char* midiConnectionHandler = "app.kestrinhq.Kestrin.MIDIConnectionHandler";

@@ -117,6 +117,20 @@ bool MultiBinding<T>::isMixed() const {
 }
 
 // The mark a row label carries while its values differ: a space and an em dash.
+// One member of the settings a widget keeps as one value (settings() and
+// setSettings()), over every source: a write changes that member alone. V
+// is what the control takes, T what the member stores.
+template <class V, class W, class Settings, class T>
+MultiBinding<V> bindSettingsMember(const std::vector<std::shared_ptr<W>>& sources, T Settings::*member) {
+    return MultiBinding<V>::over(
+        sources, [member](W& w) { return V(w.settings().*member); },
+        [member](W& w, const V& value) {
+            auto s = w.settings();
+            s.*member = T(value);
+            w.setSettings(s);
+        });
+}
+
 inline QString mixedMark() { return QStringLiteral(" \u2014"); }
 
 inline QString markingMixed(const QString& label, bool mixed) { return mixed ? label + mixedMark() : label; }

@@ -37,13 +37,7 @@ using Sources = std::vector<std::shared_ptr<W>>;
 // One setting of every widget; a write changes that setting alone.
 template <class T, class V = T>
 MultiBinding<V> bindSetting(const Sources& sources, T Settings::*member) {
-    return MultiBinding<V>::over(
-        sources, [member](W& w) { return V(w.settings().*member); },
-        [member](W& w, const V& value) {
-            auto s = w.settings();
-            s.*member = T(value);
-            w.setSettings(s);
-        });
+    return bindSettingsMember<V>(sources, member);
 }
 
 // Text sizes are written within the range the widget draws.

@@ -1,6 +1,5 @@
 #include "families/digico/widgets/DiGiCoStripWidgetHandler.h"
 
-#include "foundation/MainQueue.h"
 
 namespace kestrin {
 
@@ -27,19 +26,6 @@ void DiGiCoStripWidgetHandler::configure(const DiGiCoStripHandlerSettings& setti
     // The last image stays on screen until the new layout is drawn.
     apply(settings, resolution);
     refreshConnectionCondition();
-}
-
-void DiGiCoStripWidgetHandler::refreshConnectionCondition() {
-    const auto id = connectionId();
-    if (!id) return;
-    postToMain([host = composition(), self = std::weak_ptr<WidgetHandler>(shared_from_this()), id = *id] {
-        const auto owner = host.lock();
-        const auto condition = owner ? owner->connectionCondition(id) : WidgetHandlerConnectionCondition::unassigned();
-        widgetHandlerQueue()->async([self, condition] {
-            if (const auto handler = std::static_pointer_cast<DiGiCoStripWidgetHandler>(self.lock()))
-                handler->applyConnectionCondition(condition);
-        });
-    });
 }
 
 void DiGiCoStripWidgetHandler::dropStrip() {
@@ -110,14 +96,7 @@ void DiGiCoStripWidgetHandler::renderStrip() {
         render();
         return;
     }
-    const auto host = composition().lock();
-    if (!host || !host->isInstalled(*this)) return;
-    const auto sink = host->layerSink();
-    if (!sink) return;
-    auto layer = std::make_shared<CompositionLayer>();
-    layer->image = *image_;
-    layer->frame = QRectF(origin(), QSizeF(image_->width(), image_->height()));
-    sink->updateCompositionLayer(std::move(layer), id(), {});
+    renderImage(*image_);
 }
 
 } // namespace kestrin

@@ -29,8 +29,7 @@ public:
                              std::weak_ptr<WidgetHandlerHost> composition);
 
     void configure(const DiGiCoStripHandlerSettings& settings, const Resolution& resolution);
-    void refreshConnectionCondition() override;
-    void applyConnectionCondition(const WidgetHandlerConnectionCondition& condition);
+    void applyConnectionCondition(const WidgetHandlerConnectionCondition& condition) override;
 
     QUuid digicoConnectionId() const override { return connectionId().value_or(QUuid()); }
     bool isAffected(const DiGiCoStateKeys& keys) const override;

@@ -67,13 +67,16 @@ void WidgetTextHandler::refreshConnectionCondition() {
         const auto condition =
             owner ? owner->connectionCondition(connectionId) : WidgetHandlerConnectionCondition::unassigned();
         widgetHandlerQueue()->async([self, condition] {
-            const auto handler = std::static_pointer_cast<WidgetTextHandler>(self.lock());
-            if (!handler) return;
-            handler->storeCondition(condition);
-            handler->conditionDidChange();
-            handler->render();
+            if (const auto handler = std::static_pointer_cast<WidgetTextHandler>(self.lock()))
+                handler->applyConnectionCondition(condition);
         });
     });
+}
+
+void WidgetTextHandler::applyConnectionCondition(const WidgetHandlerConnectionCondition& condition) {
+    storeCondition(condition);
+    conditionDidChange();
+    render();
 }
 
 void WidgetTextHandler::showData(QString text, std::function<void()> completion) {
@@ -113,12 +116,27 @@ std::shared_ptr<const CompositionLayer> WidgetTextHandler::makeLayer() const {
     return layer;
 }
 
+namespace {
+// The layer goes to the recording only while the composition model holds
+// this handler as the installed one under its id.
+std::shared_ptr<CompositionLayerSink> installedSink(const WidgetHandler& handler) {
+    const auto host = handler.composition().lock();
+    if (!host || !host->isInstalled(handler)) return nullptr;
+    return host->layerSink();
+}
+} // namespace
+
 void WidgetTextHandler::render(std::function<void()> completion) {
-    const auto host = composition().lock();
-    if (!host || !host->isInstalled(*this)) return;
-    const auto sink = host->layerSink();
+    if (const auto sink = installedSink(*this)) sink->updateCompositionLayer(makeLayer(), id(), std::move(completion));
+}
+
+void WidgetTextHandler::renderImage(const QImage& image, std::function<void()> completion) {
+    const auto sink = installedSink(*this);
     if (!sink) return;
-    sink->updateCompositionLayer(makeLayer(), id(), std::move(completion));
+    auto layer = std::make_shared<CompositionLayer>();
+    layer->image = image;
+    layer->frame = QRectF(origin(), QSizeF(image.width(), image.height()));
+    sink->updateCompositionLayer(std::move(layer), id(), std::move(completion));
 }
 
 } // namespace kestrin

@@ -7,6 +7,7 @@
 #include "models/layout/widgets/WidgetParts.h"
 #include "models/layout/widgets/WidgetTextRenderer.h"
 
+#include <QImage>
 #include <QPointF>
 #include <QString>
 #include <QUuid>
@@ -82,7 +83,11 @@ public:
     const WidgetHandlerConnectionCondition& connectionCondition() const noexcept { return condition_; }
 
     std::optional<QUuid> connectionId() const override;
+    // Looks the condition up on the main thread and applies it here.
     void refreshConnectionCondition() override;
+    // On the widget handler queue: stores the condition and draws. A handler
+    // that draws a picture of its own in place of the text replaces it.
+    virtual void applyConnectionCondition(const WidgetHandlerConnectionCondition& condition);
 
     // At creation and at every reconfiguration: takes the frame, output and
     // snapshots, rebuilds the attributes at the output height / 1080, keeps,
@@ -103,6 +108,9 @@ public:
     // that draws more than the text beside it (icons, a fill) draws its own
     // layers here; every redraw of the text comes through this step.
     virtual void render(std::function<void()> completion = {});
+    // The same for a picture the handler drew itself, placed at its origin
+    // at its own size (a grid or a strip in place of the text).
+    void renderImage(const QImage& image, std::function<void()> completion = {});
 
     // The layer the render step would hand over for an image of the text.
     std::shared_ptr<const CompositionLayer> makeLayer() const;

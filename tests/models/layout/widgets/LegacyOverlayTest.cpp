@@ -412,11 +412,14 @@ TEST_F(LegacyConversion, ClassesChosenByTheBoundConnection) {
 TEST_F(LegacyConversion, ARegisteredFamilyMakesItsOwnWidgets) {
     // The test family's kind stands for grandMA3 masters, which the old form
     // never had; the registry's own initialiser is used for families that do.
+    // An old cue light converts through its family, which reads the payload.
     const auto w = LegacyWidget::decode(legacy({{"kind", 10}}));
     EXPECT_NE(WidgetKindRegistry::shared().entry(testKind), nullptr);
-    EXPECT_EQ(WidgetKindRegistry::shared().entry(WidgetKind::cueLight), nullptr);
+    ASSERT_NE(WidgetKindRegistry::shared().entry(WidgetKind::cueLight), nullptr);
     const auto made = w.makeWidget(ResolutionPreset::hd720p, {});
-    EXPECT_NE(dynamic_cast<OpaqueWidget*>(made.get()), nullptr);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->kind(), WidgetKind::cueLight);
+    EXPECT_EQ(dynamic_cast<OpaqueWidget*>(made.get()), nullptr);
 }
 
 TEST_F(LegacyConversion, AnEmptyPresetListGivesNothingAndIdsContinueAcrossOverlays) {

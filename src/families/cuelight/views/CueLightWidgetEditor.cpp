@@ -1,0 +1,495 @@
+#include "families/cuelight/views/CueLightWidgetEditor.h"
+
+#include "foundation/LocalizedStringResource.h"
+#include "views/forms/FormRow.h"
+#include "views/forms/MultiColorPicker.h"
+#include "views/forms/MultiValue.h"
+#include "views/forms/WidgetForm.h"
+#include "views/widgets/common/WidgetEditors.h"
+#include "views/widgets/common/WidgetFontSizeEditor.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace kestrin {
+
+namespace {
+
+using W = CueLightWidget;
+using Settings = W::Settings;
+using Sources = std::vector<std::shared_ptr<W>>;
+using Item = CueLightWidgetSlot;
+
+QString L(const char* key) { return localized(key); }
+
+// One setting of every widget; a write changes that setting alone.
+template <class T, class V = T>
+MultiBinding<V> bindSetting(const Sources& sources, T Settings::*member) {
+    return bindSettingsMember<V>(sources, member);
+}
+
+std::optional<LocalizedStringResource> noCaption(bool) { return std::nullopt; }
+
+QLabel* plainLabel(const QString& text) {
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+constexpr std::int64_t minimumLight = 1;
+constexpr std::int64_t maximumLight = 50;
+
+} // namespace
+
+// ---- divider ----
+
+CueLightWidgetEditorSlotDivider::CueLightWidgetEditorSlotDivider(CueLightDropIndex index, CueLightDragState& state,
+                                                                 QWidget* parent)
+    : QFrame(parent), index_(index), state_(&state) {
+    setAcceptDrops(true);
+    setFixedHeight(12);
+    setObjectName(index.item == -2 ? QStringLiteral("cueLightGroupDivider") : QStringLiteral("cueLightSlotDivider"));
+}
+
+void CueLightWidgetEditorSlotDivider::refreshHighlight() {
+    update();
+    Q_EMIT highlightChanged();
+}
+
+void CueLightWidgetEditorSlotDivider::dragEnterEvent(QDragEnterEvent* event) {
+    // Only the list's own items; the drop works on the shared drag item.
+    if (!event->mimeData()->hasFormat(QString::fromLatin1(Item::mimeType))) return;
+    auto d = delegate();
+    d.dropEntered();
+    if (d.dropUpdated()) event->acceptProposedAction();
+    else event->ignore();
+    refreshHighlight();
+}
+
+void CueLightWidgetEditorSlotDivider::dragMoveEvent(QDragMoveEvent* event) {
+    if (event->mimeData()->hasFormat(QString::fromLatin1(Item::mimeType)) && delegate().dropUpdated())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void CueLightWidgetEditorSlotDivider::dragLeaveEvent(QDragLeaveEvent*) {
+    if (state_->dropIndex == index_) delegate().dropExited();
+    refreshHighlight();
+}
+
+void CueLightWidgetEditorSlotDivider::dropEvent(QDropEvent* event) {
+    auto d = delegate();
+    if (d.performDrop()) event->acceptProposedAction();
+    refreshHighlight();
+    Q_EMIT dropped();
+}
+
+void CueLightWidgetEditorSlotDivider::paintEvent(QPaintEvent*) {
+    if (!isHighlighted()) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(palette().color(QPalette::Highlight));
+    painter.drawRoundedRect(QRectF(0, (height() - 4) / 2.0, width(), 4), 2, 2);
+}
+
+// ---- rows ----
+
+CueLightWidgetEditorRow::CueLightWidgetEditorRow(std::shared_ptr<CueLightWidgetSlot> item, CueLightDragState& state,
+                                                 QWidget* parent)
+    : QFrame(parent), item_(std::move(item)), state_(&state) {
+    setFrameShape(QFrame::StyledPanel);
+    setAutoFillBackground(true);
+}
+
+void CueLightWidgetEditorRow::beginDrag() { state_->dragItem = item_; }
+
+void CueLightWidgetEditorRow::mousePressEvent(QMouseEvent* event) {
+    pressed_ = event->button() == Qt::LeftButton;
+    pressedAt_ = event->position().toPoint();
+    QFrame::mousePressEvent(event);
+}
+
+void CueLightWidgetEditorRow::mouseMoveEvent(QMouseEvent* event) {
+    if (!pressed_ || (event->position().toPoint() - pressedAt_).manhattanLength() < QApplication::startDragDistance()) {
+        QFrame::mouseMoveEvent(event);
+        return;
+    }
+    pressed_ = false;
+    beginDrag();
+    auto* drag = new QDrag(this);
+    drag->setMimeData(item_->mimeData().release());
+    drag->exec(Qt::MoveAction);
+}
+
+// ---- group list ----
+
+CueLightWidgetEditorGroups::CueLightWidgetEditorGroups(std::shared_ptr<CueLightWidget> widget, QWidget* parent)
+    : QWidget(parent), widget_(widget) {
+    list_ = new QVBoxLayout(this);
+    list_->setContentsMargins(0, 0, 0, 0);
+    list_->setSpacing(0);
+    connect(widget.get(), &W::groupsChanged, this, &CueLightWidgetEditorGroups::rebuild, Qt::QueuedConnection);
+    rebuild();
+}
+
+CueLightWidgetEditorSlotDivider* CueLightWidgetEditorGroups::divider(CueLightDropIndex index) const {
+    for (auto* d : dividers_)
+        if (d->index() == index) return d;
+    return nullptr;
+}
+
+CueLightWidgetEditorSlotDivider* CueLightWidgetEditorGroups::makeDivider(CueLightDropIndex index, QVBoxLayout* into) {
+    auto* d = new CueLightWidgetEditorSlotDivider(index, state_);
+    into->addWidget(d);
+    dividers_.push_back(d);
+    // Every divider compares its own position with the one shared index.
+    connect(d, &CueLightWidgetEditorSlotDivider::highlightChanged, this, [this] {
+        for (auto* other : dividers_) other->update();
+    });
+    return d;
+}
+
+QWidget* CueLightWidgetEditorGroups::makeSlotRow(const std::shared_ptr<CueLightWidgetSlot>& slot, CueLightWidget& widget) {
+    auto* row = new CueLightWidgetEditorRow(slot, state_);
+    row->setObjectName(QStringLiteral("cueLightSlotRow"));
+    rows_.push_back(row);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(4, 4, 4, 4);
+    line->addWidget(plainLabel(QStringLiteral("\u2261")));
+    line->addWidget(plainLabel(L("WIDGET_CUELIGHT_SLOT_NAME_LABEL")));
+    std::weak_ptr<CueLightWidgetSlot> weak = slot;
+
+    auto* name = new QLineEdit(slot->name());
+    name->setObjectName(QStringLiteral("cueLightSlotNameField"));
+    name->setPlaceholderText(L("WIDGET_CUELIGHT_SLOT_NAME_PLACEHOLDER"));
+    name->setAccessibleName(L("WIDGET_CUELIGHT_SLOT_NAME_LABEL"));
+    name->setMinimumWidth(90);
+    connect(name, &QLineEdit::textEdited, row, [weak](const QString& text) {
+        if (auto s = weak.lock()) s->setName(text);
+    });
+    line->addWidget(name, 1);
+
+    line->addWidget(plainLabel(L("WIDGET_CUELIGHT_SLOT_LIGHT_NUMBER_LABEL")));
+    auto* number = new QLineEdit(QString::number(slot->light()));
+    number->setObjectName(QStringLiteral("cueLightSlotLightField"));
+    number->setPlaceholderText(L("WIDGET_CUELIGHT_SLOT_LIGHT_NUMBER_PLACEHOLDER"));
+    number->setAccessibleName(L("WIDGET_CUELIGHT_SLOT_LIGHT_NUMBER_LABEL"));
+    number->setValidator(new QIntValidator(int(minimumLight), int(maximumLight), number));
+    number->setFixedWidth(44);
+    // A number outside 1 to 50 is not stored; the field shows the item's again.
+    connect(number, &QLineEdit::editingFinished, row, [weak, number] {
+        const auto s = weak.lock();
+        if (!s) return;
+        bool ok = false;
+        const auto value = number->text().toLongLong(&ok);
+        if (ok && value >= minimumLight && value <= maximumLight) s->setLight(value);
+        number->setText(QString::number(s->light()));
+    });
+    line->addWidget(number);
+    auto step = [&](const QString& text, const char* objectName, std::int64_t by) {
+        auto* button = new QToolButton;
+        button->setText(text);
+        button->setObjectName(QString::fromLatin1(objectName));
+        connect(button, &QToolButton::clicked, row, [weak, number, by] {
+            const auto s = weak.lock();
+            if (!s) return;
+            const auto next = std::clamp(s->light() + by, minimumLight, maximumLight);
+            s->setLight(next);
+            number->setText(QString::number(s->light()));
+        });
+        line->addWidget(button);
+    };
+    step(QStringLiteral("\u2212"), "cueLightSlotLightDown", -1);
+    step(QStringLiteral("+"), "cueLightSlotLightUp", 1);
+
+    line->addWidget(plainLabel(L("WIDGET_CUELIGHT_SLOT_LIGHT_COLOR_LABEL")));
+    auto* selection = new QComboBox;
+    selection->setObjectName(QStringLiteral("cueLightSlotColorPicker"));
+    selection->setFixedWidth(100);
+    selection->setAccessibleName(L("WIDGET_CUELIGHT_SLOT_LIGHT_COLOR_LABEL"));
+    for (const auto c : Item::allColorSelections()) selection->addItem(Item::label(c), int(c));
+    selection->setCurrentIndex(selection->findData(int(slot->colorSelection())));
+    line->addWidget(selection);
+
+    auto* well = new MultiColorPicker(
+        L("WIDGET_CUELIGHT_SLOT_LIGHT_COLOR_LABEL"),
+        MultiBinding<StoredColor>::over(std::vector<std::shared_ptr<CueLightWidgetSlot>>{slot},
+                                        [](CueLightWidgetSlot& s) { return s.color(); },
+                                        [](CueLightWidgetSlot& s, const StoredColor& c) { s.setColor(c); }),
+        true);
+    well->setObjectName(QStringLiteral("cueLightSlotColorWell"));
+    well->setTitleVisible(false);
+    const auto refreshWell = [well, weak] {
+        const auto s = weak.lock();
+        if (!s) return;
+        well->setEnabled(s->colorSelection() == Item::ColorSelection::custom);
+        well->refresh();
+    };
+    refreshWell();
+    if (!widget.enabled()) {
+        auto* dim = new QGraphicsOpacityEffect(well);
+        dim->setOpacity(0.4);
+        well->setGraphicsEffect(dim);
+    }
+    line->addWidget(well);
+    connect(selection, &QComboBox::activated, row, [weak, selection, refreshWell](int index) {
+        if (auto s = weak.lock()) s->setColorSelection(static_cast<Item::ColorSelection>(selection->itemData(index).toInt()));
+        refreshWell();
+    });
+    // Edits made elsewhere show at once; a field being typed in keeps its text.
+    connect(slot.get(), &CueLightWidgetSlot::itemChanged, row, [weak, name, number, selection, refreshWell] {
+        const auto s = weak.lock();
+        if (!s) return;
+        if (!name->hasFocus() && name->text() != s->name()) name->setText(s->name());
+        if (!number->hasFocus()) number->setText(QString::number(s->light()));
+        selection->setCurrentIndex(selection->findData(int(s->colorSelection())));
+        refreshWell();
+    });
+    // The row's menu offers the same removal as its delete button.
+    row->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto* deleteAction = new QAction(L("WIDGET_CUELIGHT_DELETE_SLOT_BUTTON_TITLE"), row);
+    connect(deleteAction, &QAction::triggered, row, [weak] {
+        if (auto s = weak.lock()) s->deleteItem();
+    });
+    row->addAction(deleteAction);
+
+    auto* remove = new QToolButton;
+    remove->setText(QStringLiteral("\u2715"));
+    remove->setObjectName(QStringLiteral("cueLightDeleteSlotButton"));
+    remove->setToolTip(L("WIDGET_CUELIGHT_DELETE_SLOT_BUTTON_TITLE"));
+    connect(remove, &QToolButton::clicked, row, [weak] {
+        if (auto s = weak.lock()) s->deleteItem();
+    });
+    line->addWidget(remove);
+    return row;
+}
+
+void CueLightWidgetEditorGroups::rebuild() {
+    for (auto* w : built_) w->deleteLater();
+    built_.clear();
+    dividers_.clear();
+    rows_.clear();
+    const auto widget = widget_.lock();
+    if (!widget) return;
+    auto* holder = new QWidget(this);
+    auto* stack = new QVBoxLayout(holder);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    makeDivider({-1, -2}, stack);
+    const auto& groups = widget->groups();
+    for (int i = 0; i < int(groups.size()); ++i) {
+        const auto& item = groups[std::size_t(i)];
+        auto* row = new CueLightWidgetEditorRow(item, state_);
+        row->setObjectName(item->isBlank() ? QStringLiteral("cueLightBlankRow") : QStringLiteral("cueLightGroupRow"));
+        rows_.push_back(row);
+        auto* column = new QVBoxLayout(row);
+        column->setContentsMargins(4, 6, 4, 6);
+        auto* header = new QHBoxLayout;
+        header->addWidget(plainLabel(QStringLiteral("\u2261")));
+        std::weak_ptr<CueLightWidgetSlot> weak = item;
+        if (item->slots()) {
+            header->addWidget(plainLabel(L("WIDGET_CUELIGHT_GROUP_NAME_LABEL")));
+            auto* name = new QLineEdit(item->name());
+            name->setObjectName(QStringLiteral("cueLightGroupNameField"));
+            name->setPlaceholderText(L("WIDGET_CUELIGHT_GROUP_NAME_PLACEHOLDER"));
+            name->setAccessibleName(L("WIDGET_CUELIGHT_GROUP_NAME_LABEL"));
+            name->setMaximumWidth(200);
+            connect(name, &QLineEdit::textEdited, row, [weak](const QString& text) {
+                if (auto s = weak.lock()) s->setName(text);
+            });
+            header->addWidget(name);
+            header->addStretch();
+            auto* add = new QPushButton(L("WIDGET_CUELIGHT_ADD_SLOT_BUTTON_TITLE"));
+            add->setObjectName(QStringLiteral("cueLightAddSlotButton"));
+            connect(add, &QPushButton::clicked, row, [weak] {
+                if (auto s = weak.lock()) s->addSlot();
+            });
+            header->addWidget(add);
+        } else {
+            header->addStretch();
+        }
+        auto* remove = new QToolButton;
+        remove->setText(QStringLiteral("\u2715"));
+        remove->setObjectName(QStringLiteral("cueLightDeleteItemButton"));
+        connect(remove, &QToolButton::clicked, row, [weak] {
+            if (auto s = weak.lock()) s->deleteItem();
+        });
+        header->addWidget(remove);
+        column->addLayout(header);
+        if (!item->isBlank() && item->slots()) {
+            auto* slotStack = new QVBoxLayout;
+            slotStack->setSpacing(0);
+            makeDivider({i, -1}, slotStack);
+            const auto& slots = *item->slots();
+            for (int j = 0; j < int(slots.size()); ++j) {
+                slotStack->addWidget(makeSlotRow(slots[std::size_t(j)], *widget));
+                makeDivider({i, j}, slotStack);
+            }
+            column->addLayout(slotStack);
+        }
+        stack->addWidget(row);
+        makeDivider({i, -2}, stack);
+    }
+    list_->addWidget(holder);
+    built_.push_back(holder);
+    for (auto* d : dividers_)
+        connect(d, &CueLightWidgetEditorSlotDivider::dropped, this, &CueLightWidgetEditorGroups::rebuild,
+                Qt::QueuedConnection);
+}
+
+// ---- editor ----
+
+CueLightWidgetEditor::CueLightWidgetEditor(WidgetEditorProxy<CueLightWidget> proxy, QWidget* parent)
+    : QWidget(parent), proxy_(std::move(proxy)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const auto& sources = proxy_.sources;
+    auto section = [&](const char* title) {
+        auto* s = new FormSection(L(title), this);
+        layout->addWidget(s);
+        sections_.push_back(s);
+        return s;
+    };
+    auto add = [&](FormSection* s, const char* key, FormRow* row) {
+        s->addRow(row);
+        rows_.emplace_back(key, row);
+        for (const auto& w : sources) row->refreshOn(w.get(), &W::settingsChanged);
+        row->refresh();
+    };
+    // A row of colour wells, marked while the widgets differ in any of them.
+    using ColorMember = StoredColor Settings::*;
+    auto colors = [&](FormSection* s, const char* key, std::vector<std::pair<const char*, ColorMember>> wells) {
+        auto* content = new QWidget;
+        auto* line = new QHBoxLayout(content);
+        line->setContentsMargins(0, 0, 0, 0);
+        for (const auto& [title, member] : wells)
+            line->addWidget(new MultiColorPicker(L(title), bindSetting(sources, member), true));
+        line->addStretch();
+        auto label = [sources, wells] {
+            bool mixed = false;
+            for (const auto& [title, member] : wells) mixed = mixed || bindSetting(sources, member).isMixed();
+            return markingMixed(L("WIDGET_CUELIGHT_COLORS_LABEL"), mixed);
+        };
+        auto* row = new AdaptiveLabeledContent(label(), content);
+        add(s, key, row);
+        for (const auto& w : sources)
+            connect(w.get(), &W::settingsChanged, row, [row, label] { row->setLabelText(label()); });
+    };
+
+    auto* configuration = section("WIDGET_COMMON_CONFIGURATION_SECTION_TITLE");
+    add(configuration, "orientation",
+        new MultiChoiceFieldRow(
+            L("WIDGET_CUELIGHT_ORIENTATION_LABEL"),
+            MultiBinding<std::int64_t>::over(
+                sources, [](W& w) { return std::int64_t(w.settings().orientation); },
+                [](W& w, const std::int64_t& v) { w.setOrientation(static_cast<W::Orientation>(v)); }),
+            {{1, W::label(W::Orientation::horizontal)}, {2, W::label(W::Orientation::vertical)}}));
+
+    groupsSection_ = section("WIDGET_CUELIGHT_GROUPS_SECTION_TITLE");
+    add(groupsSection_, "showGroup",
+        new MultiToggleFieldRow(L("WIDGET_CUELIGHT_SHOW_GROUPS_SLOTS_LABEL"), bindSetting(sources, &Settings::showGroup),
+                                noCaption));
+    rebuildPositionRow();
+    // Read as stored; every written size is brought into 5 to 400 points.
+    add(groupsSection_, "groupTextSize",
+        new WidgetFontSizeEditor(MultiBinding<double>::over(
+            sources, [](W& w) { return w.settings().groupTextSize; },
+            [](W& w, const double& v) { w.setGroupTextPointSize(v); })));
+    colors(groupsSection_, "groupColors",
+           {{"WIDGET_CUELIGHT_TEXT_COLOR_COMPACT_LABEL", &Settings::groupTextColor},
+            {"WIDGET_CUELIGHT_BACKGROUND_COLOR_COMPACT_LABEL", &Settings::groupBackgroundColor}});
+    for (const auto& w : sources)
+        connect(w.get(), &W::settingsChanged, this, [this] {
+            if (!proxy_.sources.empty() && proxy_.sources.front()->settings().orientation != offeredFor_)
+                rebuildPositionRow();
+        });
+
+    auto* slotsSection = section("WIDGET_CUELIGHT_SLOTS_SECTION_TITLE");
+    add(slotsSection, "showName",
+        new MultiToggleFieldRow(L("WIDGET_CUELIGHT_SHOW_GROUPS_SLOTS_LABEL"), bindSetting(sources, &Settings::showName),
+                                noCaption));
+    colors(slotsSection, "slotColors",
+           {{"WIDGET_CUELIGHT_TEXT_COLOR_COMPACT_LABEL", &Settings::slotTextColor},
+            {"WIDGET_CUELIGHT_BACKGROUND_COLOR_COMPACT_LABEL", &Settings::slotBackgroundColor},
+            {"WIDGET_CUELIGHT_BLANK_COLOR_COMPACT_LABEL", &Settings::blankSlotBackgroundColor}});
+
+    if (sources.size() == 1) {
+        const auto& widget = sources.front();
+        auto* layoutSection = section("WIDGET_CUELIGHT_LAYOUT_SECTION_TITLE");
+        auto* buttons = new QWidget;
+        auto* line = new QHBoxLayout(buttons);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->addStretch();
+        addGroup_ = new QPushButton(L("WIDGET_CUELIGHT_ADD_GROUP_BUTTON_TITLE"));
+        addGroup_->setObjectName(QStringLiteral("cueLightAddGroupButton"));
+        addBlank_ = new QPushButton(L("WIDGET_CUELIGHT_ADD_BLANK_BUTTON_TITLE"));
+        addBlank_->setObjectName(QStringLiteral("cueLightAddBlankButton"));
+        line->addWidget(addGroup_);
+        line->addWidget(addBlank_);
+        std::weak_ptr<W> weak = widget;
+        connect(addGroup_, &QPushButton::clicked, this, [weak] {
+            if (auto w = weak.lock()) w->addGroup();
+        });
+        connect(addBlank_, &QPushButton::clicked, this, [weak] {
+            if (auto w = weak.lock()) w->addBlank();
+        });
+        layoutSection->addWidget(buttons);
+        groups_ = new CueLightWidgetEditorGroups(widget);
+        layoutSection->addWidget(groups_);
+    }
+    layout->addStretch();
+}
+
+void CueLightWidgetEditor::rebuildPositionRow() {
+    const auto& sources = proxy_.sources;
+    // The positions offered follow the first widget's orientation only.
+    offeredFor_ = sources.empty() ? W::Orientation::horizontal : sources.front()->settings().orientation;
+    if (!positionRow_) {
+        auto make = [&](std::vector<W::GroupPosition> offered, const char* key) {
+            std::vector<FieldChoice> choices;
+            for (const auto p : offered) choices.push_back({std::int64_t(p), W::label(p)});
+            auto* row = new MultiChoiceFieldRow(
+                L("WIDGET_CUELIGHT_GROUP_POSITION_LABEL"),
+                bindSetting<W::GroupPosition, std::int64_t>(sources, &Settings::groupPosition), choices);
+            groupsSection_->addRow(row);
+            rows_.emplace_back(key, row);
+            for (const auto& w : sources) row->refreshOn(w.get(), &W::settingsChanged);
+            row->refresh();
+            return row;
+        };
+        positionRow_ = make({W::GroupPosition::top, W::GroupPosition::bottom}, "groupPosition");
+        verticalPositionRow_ = make({W::GroupPosition::leading, W::GroupPosition::trailing}, "groupPositionVertical");
+    }
+    const bool vertical = offeredFor_ == W::Orientation::vertical;
+    positionRow_->setVisible(!vertical);
+    verticalPositionRow_->setVisible(vertical);
+}
+
+FormRow* CueLightWidgetEditor::row(const char* key) const {
+    for (const auto& [k, row] : rows_)
+        if (std::string_view(k) == key) return row;
+    return nullptr;
+}
+
+namespace {
+const WidgetEditors::EditorRegistration<CueLightWidgetEditor, CueLightWidget> editor;
+} // namespace
+
+} // namespace kestrin

@@ -1,0 +1,153 @@
+// The cue-light widget editor, reached through the widgets page: its
+// sections for one and for two widgets, the group positions offered by the
+// first widget's orientation, writes into every widget, the text size's
+// range, and the group list's rows, adds and drops.
+#include "families/cuelight/views/CueLightWidgetEditor.h"
+
+#include "foundation/LocalizedStringResource.h"
+#include "views/forms/FormRow.h"
+#include "views/forms/MultiValue.h"
+#include "views/forms/MultiValueTextField.h"
+#include "views/forms/WidgetForm.h"
+#include "views/widgets/WidgetEditorFixture.h"
+#include "views/widgets/common/WidgetFontSizeEditor.h"
+
+#include <QComboBox>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace kestrin {
+namespace {
+
+using W = CueLightWidget;
+
+class CueLightWidgetEditorTest : public test::WidgetEditorFixture {};
+
+MultiChoiceFieldRow* choiceRow(CueLightWidgetEditor& editor, const char* key) {
+    return dynamic_cast<MultiChoiceFieldRow*>(editor.row(key));
+}
+
+TEST_F(CueLightWidgetEditorTest, OneWidgetGetsItsLayoutAndTwoShareTheRest) {
+    auto widgets = added<W>(2);
+    settle();
+    auto* one = open<CueLightWidgetEditor>({widgets[0]});
+    ASSERT_TRUE(one);
+    EXPECT_EQ(one->sections().size(), 4u);
+    ASSERT_TRUE(one->groupList());
+    EXPECT_FALSE(device.needsSave()) << "showing writes nothing";
+
+    widgets[1]->setOrientation(W::Orientation::vertical);
+    auto* two = open<CueLightWidgetEditor>({widgets[0], widgets[1]});
+    ASSERT_TRUE(two);
+    EXPECT_EQ(two->sections().size(), 3u);
+    EXPECT_FALSE(two->groupList());
+    EXPECT_EQ(choiceRow(*two, "orientation")->label()->text(),
+              localized("WIDGET_CUELIGHT_ORIENTATION_LABEL") + mixedMark());
+    // The first widget is horizontal: top and bottom are offered, and bottom goes into both.
+    EXPECT_FALSE(two->row("groupPosition")->isHidden());
+    EXPECT_TRUE(two->row("groupPositionVertical")->isHidden());
+    choose(choiceRow(*two, "groupPosition")->picker(), 1);
+    EXPECT_EQ(widgets[0]->settings().groupPosition, W::GroupPosition::bottom);
+    EXPECT_EQ(widgets[1]->settings().groupPosition, W::GroupPosition::bottom);
+
+    choose(choiceRow(*two, "orientation")->picker(), 1);
+    EXPECT_EQ(widgets[0]->settings().groupPosition, W::GroupPosition::leading);
+    EXPECT_TRUE(two->row("groupPosition")->isHidden());
+    EXPECT_FALSE(two->row("groupPositionVertical")->isHidden());
+}
+
+TEST_F(CueLightWidgetEditorTest, TheTextSizeIsKeptWithinItsRangeAndColoursMarkTheirRow) {
+    auto widgets = added<W>(2);
+    auto s = widgets[1]->settings();
+    s.groupBackgroundColor = StoredColor{0.5, 0, 0, 1};
+    widgets[1]->setSettings(s);
+    settle();
+    auto* editor = open<CueLightWidgetEditor>({widgets[0], widgets[1]});
+    ASSERT_TRUE(editor);
+    const QString colors = localized("WIDGET_CUELIGHT_COLORS_LABEL");
+    EXPECT_EQ(editor->row("groupColors")->label()->text(), colors + mixedMark());
+    EXPECT_EQ(editor->row("slotColors")->label()->text(), colors);
+
+    auto* size = dynamic_cast<WidgetFontSizeEditor*>(editor->row("groupTextSize"));
+    ASSERT_TRUE(size);
+    auto* field = size->field()->lineEdit();
+    for (const auto& [typed, stored] : std::vector<std::pair<const char*, double>>{{"2", 5}, {"1000", 400}, {"27", 27}}) {
+        commitTyped(field, QString::fromLatin1(typed));
+        EXPECT_EQ(widgets[0]->settings().groupTextSize, stored) << typed;
+        EXPECT_EQ(widgets[1]->settings().groupTextSize, stored) << typed;
+    }
+}
+
+TEST_F(CueLightWidgetEditorTest, TheGroupListAddsEditsAndMovesItems) {
+    auto widget = added<W>(1).front();
+    settle();
+    auto* editor = open<CueLightWidgetEditor>({widget});
+    ASSERT_TRUE(editor);
+    widget->groups().front()->slots()->front()->setLight(7);
+    QTest::mouseClick(editor->addGroupButton(), Qt::LeftButton);
+    QTest::mouseClick(editor->addBlankButton(), Qt::LeftButton);
+    ASSERT_EQ(widget->groups().size(), 3u);
+    EXPECT_EQ(widget->groups()[1]->slots()->front()->light(), 8);
+    EXPECT_TRUE(widget->groups()[2]->isBlank());
+    QCoreApplication::processEvents();
+    auto* list = editor->groupList();
+    EXPECT_EQ(list->rows().size(), 5u) << "three top-level rows and two slot rows";
+    EXPECT_FALSE(list->divider({2, -1})) << "a blank has no slot dividers";
+
+    // A slot row's light field takes 1 to 50 only.
+    auto* light = list->findChildren<QLineEdit*>(QStringLiteral("cueLightSlotLightField")).front();
+    commitTyped(light, QStringLiteral("60"));
+    EXPECT_EQ(widget->groups()[0]->slots()->front()->light(), 7);
+    commitTyped(light, QStringLiteral("12"));
+    EXPECT_EQ(widget->groups()[0]->slots()->front()->light(), 12);
+
+    // Dragging the blank onto the divider above the first group lights only group dividers.
+    const auto blank = widget->groups()[2];
+    auto* blankRow = list->rows()[4];
+    ASSERT_EQ(blankRow->item(), blank);
+    blankRow->beginDrag();
+    auto* top = list->divider({-1, -2});
+    auto topDelegate = top->delegate();
+    topDelegate.dropEntered();
+    EXPECT_TRUE(top->isHighlighted());
+    auto slotDelegate = list->divider({0, -1})->delegate();
+    slotDelegate.dropEntered();
+    EXPECT_FALSE(list->divider({0, -1})->isHighlighted()) << "a group-level item never lights a slot divider";
+    topDelegate.dropEntered();
+    EXPECT_TRUE(topDelegate.performDrop());
+    EXPECT_EQ(widget->groups().front(), blank);
+    EXPECT_FALSE(list->dragState().dragItem);
+    QCoreApplication::processEvents();
+
+    // A preset colour shows in a well that cannot be edited; custom opens it.
+    auto* picker = list->findChildren<QComboBox*>(QStringLiteral("cueLightSlotColorPicker")).front();
+    auto* well = list->findChildren<QWidget*>(QStringLiteral("cueLightSlotColorWell")).front();
+    EXPECT_FALSE(well->isEnabled());
+    picker->setCurrentIndex(picker->findData(int(CueLightWidgetSlot::ColorSelection::custom)));
+    Q_EMIT picker->activated(picker->currentIndex());
+    EXPECT_TRUE(well->isEnabled());
+    // An edit made elsewhere shows in the row.
+    const auto slot = widget->groups()[1]->slots()->front();
+    slot->setColorSelection(CueLightWidgetSlot::ColorSelection::yellow);
+    EXPECT_FALSE(well->isEnabled());
+    EXPECT_EQ(picker->currentData().toInt(), int(CueLightWidgetSlot::ColorSelection::yellow));
+}
+
+TEST_F(CueLightWidgetEditorTest, ADisabledWidgetDimsItsColourWells) {
+    auto widget = added<W>(1).front();
+    widget->common().setEnabled(false);
+    settle();
+    auto* editor = open<CueLightWidgetEditor>({widget});
+    ASSERT_TRUE(editor);
+    auto* well = editor->groupList()->findChildren<QWidget*>(QStringLiteral("cueLightSlotColorWell")).front();
+    auto* dim = qobject_cast<QGraphicsOpacityEffect*>(well->graphicsEffect());
+    ASSERT_TRUE(dim);
+    EXPECT_DOUBLE_EQ(dim->opacity(), 0.4);
+}
+
+} // namespace
+} // namespace kestrin
