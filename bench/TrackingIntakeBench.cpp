@@ -6,7 +6,7 @@
 // receiver per universe, reader, merge, levels). Prints the receiving
 // process's CPU time per second of traffic and the ratio to the bare loop.
 // Run inside a network namespace (loopback with a multicast route):
-//   bench_TrackingIntakeBench [seconds]
+//   bench_TrackingIntakeBench [seconds] [rounds]
 #include "BenchSupport.h"
 #include "foundation/MainQueue.h"
 #include "families/psn/model/PSNConnectionHandler.h"
@@ -254,13 +254,18 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     attachMainQueue();
     const int seconds = argument(argc, argv, 1, 10);
-    fmt::print("PSN {} trackers x {} Hz ({} datagrams/s); sACN {} universes x {} Hz; {} s each\n", psnTrackers,
-               psnRate, psnRate * psnTrackers / psnPerDatagram, universes, sacnRate, seconds);
-    const auto psnBare = bare(argv[0], "psn", seconds);
-    const auto psn = psnHandler(argv[0], seconds);
-    print("PSN", psnBare, psn, "points held");
-    const auto sacnBare = bare(argv[0], "sacn", seconds);
-    const auto sacnInput = sacnHandlers(argv[0], seconds);
-    print("sACN", sacnBare, sacnInput, "universes with levels");
+    const int rounds = argument(argc, argv, 2, 3);
+    fmt::print("PSN {} trackers x {} Hz ({} datagrams/s); sACN {} universes x {} Hz; {} s a side, {} rounds\n",
+               psnTrackers, psnRate, psnRate * psnTrackers / psnPerDatagram, universes, sacnRate, seconds, rounds);
+    // The sides alternate, so that what else the machine does weighs on both.
+    for (int round = 1; round <= rounds; ++round) {
+        fmt::print("round {}\n", round);
+        const auto psnBare = bare(argv[0], "psn", seconds);
+        const auto psn = psnHandler(argv[0], seconds);
+        print("PSN", psnBare, psn, "points held");
+        const auto sacnBare = bare(argv[0], "sacn", seconds);
+        const auto sacnInput = sacnHandlers(argv[0], seconds);
+        print("sACN", sacnBare, sacnInput, "universes with levels");
+    }
     return 0;
 }

@@ -16,7 +16,7 @@ bool observesAny(const std::vector<QString>& observed, const AbsoluteIOVariables
 } // namespace
 
 const std::shared_ptr<SerialQueue>& AbsoluteConnectionHandler::queue() {
-    static const std::shared_ptr<SerialQueue> shared = SerialQueue::named(queueLabel);
+    static const std::shared_ptr<SerialQueue> shared = SerialQueue::named(queueLabel, SerialQueue::Kind::ownThread);
     return shared;
 }
 
