@@ -368,9 +368,7 @@ void BM_PlainTimedWaitLateness(benchmark::State& state) {
     std::vector<double> released;
     double cpu = 0;
     std::size_t bundles = 0;
-    for (auto _ : state) {
-        auto tags = aheadTags(random, count);
-        std::sort(tags.begin(), tags.end());
+    const auto waitOut = [&](const std::vector<OSCTimeTag>& tags) {
         const double before = processCpuMs();
         std::thread waiter([&] {
             std::mutex mutex;
@@ -383,8 +381,24 @@ void BM_PlainTimedWaitLateness(benchmark::State& state) {
             }
         });
         waiter.join();
-        cpu += processCpuMs() - before;
-        bundles += count;
+        const double spent = processCpuMs() - before;
+        cpu += spent;
+        bundles += tags.size();
+        return spent;
+    };
+    // The same first 16 as the held bundles', 5 ms apart: sparse wake-ups
+    // cost more each than dense ones on any waiter.
+    {
+        std::vector<OSCTimeTag> first;
+        const auto now = std::chrono::system_clock::now();
+        for (int i = 0; i < 16; ++i) first.push_back(OSCTimeTag::fromTimePoint(now + std::chrono::milliseconds(5 * (i + 1))));
+        const double spent = waitOut(first);
+        if (!state.range(1)) state.counters["first_bundles_cpu_ms"] = spent;
+    }
+    for (auto _ : state) {
+        auto tags = aheadTags(random, count);
+        std::sort(tags.begin(), tags.end());
+        waitOut(tags);
     }
     reportLateness(state, "released", std::move(released));
     if (!state.range(1)) state.counters["cpu_per_bundle_ms"] = cpu / double(std::max<std::size_t>(bundles, 1));

@@ -21,9 +21,9 @@ struct OSCBundleLimits {
     std::chrono::seconds horizon{3600}; // how far ahead a time tag may lie
     // The timer wakes the queue ahead of a time tag by how late its recent
     // wake-ups came, less the lateness allowed; the queue then reads the
-    // clock again and sleeps until the tag is due, waiting out only the last
-    // moment awake. The stretch is never longer than finalStretch (about the
-    // worst wake-up delay of a virtual machine).
+    // clock again and sleeps until the tag is due. The stretch is never
+    // longer than finalStretch (about the worst wake-up delay of a virtual
+    // machine).
     std::chrono::microseconds finalStretch{2000};
     std::chrono::microseconds allowedLateness{250};
 };
@@ -47,8 +47,7 @@ private:
 // messages, one call per due bundle in bundle order, to its delegate. Nested
 // bundles are judged by their own time tags. One deadline timer on the
 // processor's own queue is set to the earliest held time tag (moved when an
-// earlier one arrives), less a final stretch that the queue sleeps out (all
-// but its last moment), so a bundle is released as soon as it is due and never before; no
+// earlier one arrives), less a final stretch that the queue sleeps out, so a bundle is released as soon as it is due and never before; no
 // timer runs while none is held. The stretch follows the timer's measured
 // wake-up lateness, so a quiet machine spends almost no time awake. With ignoreTimeTags every bundle is
 // delivered on arrival.
@@ -57,7 +56,9 @@ private:
 // lie), since any peer can send far-future bundles: a bundle over a bound is
 // dropped and the first drop is logged.
 //
-// Threads: the held bundles live on the processor's own queue, in a state
+// Threads: bundles handed over from any thread wait in an inbox that one
+// queued drain empties, so a burst costs the queue one wake-up. The held
+// bundles live on the processor's own queue, in a state
 // block the queued work shares, so the processor may go (from any thread,
 // without waiting) while work is still queued. The delegate sits behind a
 // mutex; the time-tag flag is an atomic the queue stores.

@@ -195,7 +195,10 @@ TEST(OSCWakeLatenessTest, StretchFollowsRecentWakeUps) {
         // The first wake-ups trust the timer until it shows itself late.
         {"nothing known yet", {}, 0},
         {"a few wake-ups in time", {100, 100, 100, 100, 100, 100, 100}, 0},
-        {"a few wake-ups, one late", {100, 1500, 100}, 1250},
+        // One late wake-up, however early, is an outlier: a processor's
+        // first bundles must not pay for a cold start.
+        {"a few wake-ups, one late", {100, 1500, 100}, 0},
+        {"a few wake-ups, two late", {100, 1500, 1300}, 1050},
         {"quiet machine", std::vector<int>(8, 100), 0},
         {"one outlier is ignored", {100, 100, 1500, 100, 100, 100, 100, 100}, 0},
         {"two outliers are not", {100, 1500, 100, 1400, 100, 100, 100, 100}, 1150},
