@@ -317,14 +317,16 @@ void BM_HeldBundleLateness(benchmark::State& state) {
     // cost far more than the rest.
     {
         constexpr std::size_t first = 16;
-        probe->expect(first);
-        const double before = processCpuMs();
+        std::vector<OSCBundle> bundlesFirst;
         const auto now = std::chrono::system_clock::now();
         for (std::size_t i = 0; i < first; ++i) {
             const auto tag = OSCTimeTag::fromTimePoint(now + std::chrono::milliseconds(5 * (i + 1)));
-            probe->bundleProcessor().process(
+            bundlesFirst.push_back(
                 OSCBundle{tag, {OSCMessage{"/go", {OSCArguments::int64(static_cast<std::int64_t>(tag.raw()))}}}});
         }
+        probe->expect(first);
+        const double before = processCpuMs();
+        for (auto& bundle : bundlesFirst) probe->bundleProcessor().process(std::move(bundle));
         probe->waitFor(first);
         const double spent = processCpuMs() - before;
         if (!state.range(1)) state.counters["first_bundles_cpu_ms"] = spent;
@@ -332,12 +334,15 @@ void BM_HeldBundleLateness(benchmark::State& state) {
         bundles += first;
     }
     for (auto _ : state) {
+        // Made before the clock starts, as the reference makes its tags: the
+        // decoder's work is not the holding's.
+        std::vector<OSCBundle> round;
+        for (const auto& tag : aheadTags(random, count))
+            round.push_back(
+                OSCBundle{tag, {OSCMessage{"/go", {OSCArguments::int64(static_cast<std::int64_t>(tag.raw()))}}}});
         probe->expect(count);
         const double before = processCpuMs();
-        for (const auto& tag : aheadTags(random, count)) {
-            probe->bundleProcessor().process(
-                OSCBundle{tag, {OSCMessage{"/go", {OSCArguments::int64(static_cast<std::int64_t>(tag.raw()))}}}});
-        }
+        for (auto& bundle : round) probe->bundleProcessor().process(std::move(bundle));
         auto lateness = probe->waitFor(count);
         cpu += processCpuMs() - before;
         bundles += count;

@@ -110,6 +110,7 @@ struct OSCBundleProcessor::State : std::enable_shared_from_this<State> {
     std::size_t heldBytes = 0;
     std::uint64_t nextOrder = 0;
     std::uint64_t nextPlace = 0;
+    std::vector<Held> dueScratch; // recheck's, kept for its capacity
     // The deadline timer, made on the queue at the first held bundle; armed
     // while any is held, for the earliest time tag among them.
     std::unique_ptr<asio::steady_timer> timer;
@@ -209,6 +210,12 @@ struct OSCBundleProcessor::State : std::enable_shared_from_this<State> {
             return;
         }
         const auto now = OSCTimeTag::now();
+        if (now < bundle.timeTag) {
+            // Not due: held as it came, nothing looked into yet.
+            admit(std::move(bundle), OSCTimeTag::fromTimePoint(now.timePoint() + limits.horizon), nextOrder++);
+            schedule();
+            return;
+        }
         std::vector<OSCBundle> keep;
         release(std::move(bundle), now, keep);
         if (!keep.empty()) {
@@ -321,7 +328,8 @@ struct OSCBundleProcessor::State : std::enable_shared_from_this<State> {
         const auto now = OSCTimeTag::now();
         // The due ones off the heap, released in holding order; a due
         // bundle's later nested bundles are held again in its place.
-        std::vector<Held> due;
+        auto& due = dueScratch;
+        due.clear();
         while (!held.empty() && !(now < held.front().bundle.timeTag)) {
             std::pop_heap(held.begin(), held.end(), laterTag);
             due.push_back(std::move(held.back()));
@@ -338,6 +346,7 @@ struct OSCBundleProcessor::State : std::enable_shared_from_this<State> {
                 hold({std::move(later), size, entry.order, nextPlace++});
             }
         }
+        due.clear();
         schedule();
     }
 
