@@ -122,6 +122,7 @@ private:
     // Changes waiting for the main thread, newest per address.
     std::mutex pendingMutex_;
     std::unordered_map<QString, Pending> pending_;
+    std::unordered_map<QString, Pending> taken_; // main thread, between turns
     bool pendingReplace_ = false;
     bool pendingPosted_ = false;
     PointSet internalPoints_;
