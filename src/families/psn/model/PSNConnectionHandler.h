@@ -48,6 +48,7 @@ public:
 
 protected:
     void readDatagram(std::span<const std::uint8_t> datagram, const asio::ip::udp::endpoint& sender) override;
+    void finishBurst() override;
 
 private:
     void deliver(std::vector<AutoPoint> points) const;

@@ -59,6 +59,19 @@ std::vector<AutoPoint> AutomationConnectionInput::internalPointList() const {
 void AutomationConnectionInput::clear() {
     internalPoints_.clear();
     publish({}, true, std::nullopt);
+    releasePublication();
+}
+
+void AutomationConnectionInput::releasePublication() {
+    publicationHeld_ = false;
+    bool wake = false;
+    {
+        std::lock_guard lock(pendingMutex_);
+        wake = pendingWaiting_ && !pendingPosted_;
+        pendingWaiting_ = false;
+        if (wake) pendingPosted_ = true;
+    }
+    if (wake) postToMain(this, [this] { takePending(); });
 }
 
 std::optional<bool> AutomationConnectionInput::mergeFlags(std::optional<bool> a, std::optional<bool> b) {
@@ -171,8 +184,12 @@ void AutomationConnectionInput::publish(const std::vector<AutoPoint>& points, bo
             entry->second.excludingNames = mergeFlags(entry->second.excludingNames, excludingNames);
             entry->second.point = point;
         }
-        wake = !pendingPosted_;
-        pendingPosted_ = true;
+        if (publicationHeld_) {
+            pendingWaiting_ = true;
+        } else {
+            wake = !pendingPosted_;
+            pendingPosted_ = true;
+        }
     }
     if (wake) postToMain(this, [this] { takePending(); });
 }
