@@ -305,6 +305,34 @@ TEST(OSCBundleProcessorTest, NestedBundlesAreJudgedByTheirOwnTags) {
     EXPECT_GE(second->deliveries()[0].at, innerTag.timePoint());
 }
 
+// Bundles that fall due together (the queue was busy meanwhile), or are let
+// go together when time tags are turned off, go out in the order they came,
+// whatever their tags.
+TEST(OSCBundleProcessorTest, BundlesLetGoTogetherKeepTheOrderTheyCameIn) {
+    const Addresses arrival{"/first", "/second", "/third"};
+    const auto addressesOf = [](const std::vector<Delivery>& deliveries) {
+        Addresses out;
+        for (const auto& delivery : deliveries) out.insert(out.end(), delivery.addresses.begin(), delivery.addresses.end());
+        return out;
+    };
+    auto due = makeDelegate(false);
+    due->bundleProcessor().process(bundle(in(60ms), {"/first"}));
+    due->bundleProcessor().process(bundle(in(30ms), {"/second"}));
+    due->bundleProcessor().process(bundle(in(45ms), {"/third"}));
+    due->drain();
+    due->bundleProcessor().bundleProcessingQueue()->async([] { std::this_thread::sleep_for(120ms); });
+    ASSERT_TRUE(due->waitFor(3));
+    EXPECT_EQ(addressesOf(due->deliveries()), arrival);
+
+    auto flushed = makeDelegate(false);
+    flushed->bundleProcessor().process(bundle(in(60s), {"/first"}));
+    flushed->bundleProcessor().process(bundle(in(30s), {"/second"}));
+    flushed->bundleProcessor().process(bundle(in(45s), {"/third"}));
+    flushed->bundleProcessor().setIgnoreTimeTags(true);
+    ASSERT_TRUE(flushed->waitFor(3));
+    EXPECT_EQ(addressesOf(flushed->deliveries()), arrival);
+}
+
 TEST(OSCBundleProcessorTest, IgnoringTimeTagsFlattensEachBundleIntoOneCall) {
     auto delegate = makeDelegate(true);
     delegate->bundleProcessor().process(bundle(in(60s), {"/a", "/b"}, {bundle(in(120s), {"/c"})}));
