@@ -13,8 +13,6 @@
 #include "foundation/MainQueue.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
-#include <QTimer>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -23,9 +21,7 @@
 #include <net/if.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -33,8 +29,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 using namespace kestrin;
 using kestrin::bench::argument;
@@ -85,38 +79,15 @@ int sender(int rate, int seconds) {
     return 0;
 }
 
-pid_t spawnSender(const char* self, int rate, int seconds) {
-    const std::string rateText = std::to_string(rate);
-    const std::string secondsText = std::to_string(seconds);
-    std::vector<char*> args{const_cast<char*>(self), const_cast<char*>("send"), const_cast<char*>(rateText.c_str()),
-                            const_cast<char*>(secondsText.c_str()), nullptr};
-    pid_t pid = -1;
-    posix_spawn(&pid, self, nullptr, nullptr, args.data(), environ);
-    return pid;
-}
-
+// The CPU spent while the sender runs, and what count() says after.
 struct Result {
     double cpuSeconds = 0;
     std::uint64_t datagrams = 0;
 };
-
-// Runs the sender while the main thread sleeps in its event loop, as the
-// application's does; the CPU spent meanwhile and what count() says after.
 template <class Count>
 Result measure(const char* self, int rate, int seconds, Count count) {
-    const double before = bench::processCPUSeconds();
-    const pid_t child = spawnSender(self, rate, seconds);
-    QEventLoop loop;
-    QTimer poll;
-    int status = 0;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (::waitpid(child, &status, WNOHANG) != 0) loop.quit();
-    });
-    poll.start(50);
-    loop.exec();
-    QTimer::singleShot(300, &loop, &QEventLoop::quit);
-    loop.exec();
-    return {bench::processCPUSeconds() - before, count()};
+    const double cpu = bench::cpuWhileChildRuns(self, {"send", std::to_string(rate), std::to_string(seconds)});
+    return {cpu, count()};
 }
 
 // The same values the handler's decode reads, with nlohmann alone.
