@@ -185,7 +185,8 @@ TEST(OSCBundleProcessorTest, FinalStretchLetsOtherWorkThroughAndIsNeverEarly) {
 // wake-ups came: a rare outlier is ignored, a repeated one is not, and the
 // stretch stays within its bounds.
 TEST(OSCWakeLatenessTest, StretchFollowsRecentWakeUps) {
-    OSCBundleLimits limits; // stretch at most 2000 us, 250 us lateness allowed
+    OSCBundleLimits limits; // 250 us lateness allowed
+    limits.finalStretch = std::chrono::microseconds(2000);
     struct Case {
         const char* name;
         std::vector<int> latenessUs;
