@@ -61,10 +61,10 @@ UDPServerException::UDPServerException(UDPServerError error, std::string multica
 // a restart can never be undone by the late close report of the socket
 // it replaced.
 //
-// A wake-up takes what the kernel holds in batches of one recvmmsg each:
-// a batch that comes back short has found the socket empty, so a burst costs
-// one receive call per batch and the re-armed wait, not one call per
-// datagram and two that find nothing.
+// A wake-up brings its first datagram, then takes what else the kernel
+// holds in batches of one recvmmsg each: a batch that comes back short has
+// found the socket empty, so a burst costs one receive call per batch and
+// the re-armed receive, not one call per datagram.
 struct Socket {
     // Every slot holds the largest UDP payload, so no datagram is truncated.
     static constexpr std::size_t batch = 32;
@@ -219,8 +219,6 @@ struct UDPServer::Impl : std::enable_shared_from_this<UDPServer::Impl> {
         receive(socket);
     }
 
-    // The wait has no receive of its own: re-armed after a drain that found
-    // the socket empty, it costs no call that finds nothing.
     // The first datagram of a wake-up is received into slot 0 by the
     // reactor itself: a receive is tried at once and then waits on the
     // socket's standing registration, where a bare wait for readiness would
