@@ -7,11 +7,19 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
 
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <charconv>
+#include <string>
 #include <string_view>
+#include <vector>
+
+extern char** environ;
 
 namespace kestrin::bench {
 
@@ -30,6 +38,40 @@ inline int argument(int argc, char** argv, int index, int fallback) {
     const std::string_view text(argv[index]);
     std::from_chars(text.data(), text.data() + text.size(), value);
     return value > 0 ? value : fallback;
+}
+
+// This program started again with the arguments (the sending side of a
+// network benchmark); its process id.
+inline pid_t spawnSelf(const char* self, const std::vector<std::string>& arguments) {
+    std::vector<char*> args{const_cast<char*>(self)};
+    for (const auto& argument : arguments) args.push_back(const_cast<char*>(argument.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = -1;
+    posix_spawn(&pid, self, nullptr, nullptr, args.data(), environ);
+    return pid;
+}
+
+// Sleeps in a Qt event loop, as the application's main thread does, until
+// the child ends, then 300 ms more for what is still on its way.
+inline void waitInEventLoop(pid_t child) {
+    QEventLoop loop;
+    QTimer poll;
+    int status = 0;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (::waitpid(child, &status, WNOHANG) != 0) loop.quit();
+    });
+    poll.start(50);
+    loop.exec();
+    QTimer::singleShot(300, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The process's CPU seconds while a copy of this program, started with the
+// arguments, runs (a sender), the main thread sleeping in its event loop.
+inline double cpuWhileChildRuns(const char* self, const std::vector<std::string>& arguments) {
+    const double before = processCPUSeconds();
+    waitInEventLoop(spawnSelf(self, arguments));
+    return processCPUSeconds() - before;
 }
 
 inline int runWithQt(int argc, char** argv) {

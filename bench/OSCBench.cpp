@@ -317,14 +317,16 @@ void BM_HeldBundleLateness(benchmark::State& state) {
     // cost far more than the rest.
     {
         constexpr std::size_t first = 16;
-        probe->expect(first);
-        const double before = processCpuMs();
+        std::vector<OSCBundle> bundlesFirst;
         const auto now = std::chrono::system_clock::now();
         for (std::size_t i = 0; i < first; ++i) {
             const auto tag = OSCTimeTag::fromTimePoint(now + std::chrono::milliseconds(5 * (i + 1)));
-            probe->bundleProcessor().process(
+            bundlesFirst.push_back(
                 OSCBundle{tag, {OSCMessage{"/go", {OSCArguments::int64(static_cast<std::int64_t>(tag.raw()))}}}});
         }
+        probe->expect(first);
+        const double before = processCpuMs();
+        for (auto& bundle : bundlesFirst) probe->bundleProcessor().process(std::move(bundle));
         probe->waitFor(first);
         const double spent = processCpuMs() - before;
         if (!state.range(1)) state.counters["first_bundles_cpu_ms"] = spent;
@@ -332,12 +334,15 @@ void BM_HeldBundleLateness(benchmark::State& state) {
         bundles += first;
     }
     for (auto _ : state) {
+        // Made before the clock starts, as the reference makes its tags: the
+        // decoder's work is not the holding's.
+        std::vector<OSCBundle> round;
+        for (const auto& tag : aheadTags(random, count))
+            round.push_back(
+                OSCBundle{tag, {OSCMessage{"/go", {OSCArguments::int64(static_cast<std::int64_t>(tag.raw()))}}}});
         probe->expect(count);
         const double before = processCpuMs();
-        for (const auto& tag : aheadTags(random, count)) {
-            probe->bundleProcessor().process(
-                OSCBundle{tag, {OSCMessage{"/go", {OSCArguments::int64(static_cast<std::int64_t>(tag.raw()))}}}});
-        }
+        for (auto& bundle : round) probe->bundleProcessor().process(std::move(bundle));
         auto lateness = probe->waitFor(count);
         cpu += processCpuMs() - before;
         bundles += count;
@@ -368,9 +373,7 @@ void BM_PlainTimedWaitLateness(benchmark::State& state) {
     std::vector<double> released;
     double cpu = 0;
     std::size_t bundles = 0;
-    for (auto _ : state) {
-        auto tags = aheadTags(random, count);
-        std::sort(tags.begin(), tags.end());
+    const auto waitOut = [&](const std::vector<OSCTimeTag>& tags) {
         const double before = processCpuMs();
         std::thread waiter([&] {
             std::mutex mutex;
@@ -383,8 +386,24 @@ void BM_PlainTimedWaitLateness(benchmark::State& state) {
             }
         });
         waiter.join();
-        cpu += processCpuMs() - before;
-        bundles += count;
+        const double spent = processCpuMs() - before;
+        cpu += spent;
+        bundles += tags.size();
+        return spent;
+    };
+    // The same first 16 as the held bundles', 5 ms apart: sparse wake-ups
+    // cost more each than dense ones on any waiter.
+    {
+        std::vector<OSCTimeTag> first;
+        const auto now = std::chrono::system_clock::now();
+        for (int i = 0; i < 16; ++i) first.push_back(OSCTimeTag::fromTimePoint(now + std::chrono::milliseconds(5 * (i + 1))));
+        const double spent = waitOut(first);
+        if (!state.range(1)) state.counters["first_bundles_cpu_ms"] = spent;
+    }
+    for (auto _ : state) {
+        auto tags = aheadTags(random, count);
+        std::sort(tags.begin(), tags.end());
+        waitOut(tags);
     }
     reportLateness(state, "released", std::move(released));
     if (!state.range(1)) state.counters["cpu_per_bundle_ms"] = cpu / double(std::max<std::size_t>(bundles, 1));

@@ -6,7 +6,7 @@
 // receiver per universe, reader, merge, levels). Prints the receiving
 // process's CPU time per second of traffic and the ratio to the bare loop.
 // Run inside a network namespace (loopback with a multicast route):
-//   bench_TrackingIntakeBench [seconds]
+//   bench_TrackingIntakeBench [seconds] [rounds]
 #include "BenchSupport.h"
 #include "foundation/MainQueue.h"
 #include "families/psn/model/PSNConnectionHandler.h"
@@ -14,8 +14,6 @@
 #include "models/network/services/SACNPackets.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
-#include <QTimer>
 
 #include <fmt/format.h>
 
@@ -23,9 +21,7 @@
 #include <net/if.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -34,8 +30,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 using namespace kestrin;
 using kestrin::bench::argument;
@@ -120,15 +114,6 @@ int sender(const std::string& kind, int seconds) {
     return 0;
 }
 
-pid_t spawnSender(const char* self, const std::string& kind, int seconds) {
-    const std::string secondsText = std::to_string(seconds);
-    std::vector<char*> args{const_cast<char*>(self), const_cast<char*>("send"), const_cast<char*>(kind.c_str()),
-                            const_cast<char*>(secondsText.c_str()), nullptr};
-    pid_t pid = -1;
-    posix_spawn(&pid, self, nullptr, nullptr, args.data(), environ);
-    return pid;
-}
-
 // Runs the scenario while the main thread serves its queue; CPU seconds per
 // second of traffic, and the datagrams counted.
 struct Result {
@@ -137,20 +122,8 @@ struct Result {
 };
 template <class Count>
 Result measure(const char* self, const std::string& kind, int seconds, Count count) {
-    const double before = bench::processCPUSeconds();
-    const pid_t child = spawnSender(self, kind, seconds);
-    // The main thread sleeps in its event loop, as the application's does.
-    QEventLoop loop;
-    QTimer poll;
-    int status = 0;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (::waitpid(child, &status, WNOHANG) != 0) loop.quit();
-    });
-    poll.start(50);
-    loop.exec();
-    QTimer::singleShot(300, &loop, &QEventLoop::quit);
-    loop.exec();
-    return {(bench::processCPUSeconds() - before) / seconds, count()};
+    const double cpu = bench::cpuWhileChildRuns(self, {"send", kind, std::to_string(seconds)});
+    return {cpu / seconds, count()};
 }
 
 // A bare loop: one socket on the PSN port, or for sACN sockets of 20 groups
@@ -254,13 +227,18 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     attachMainQueue();
     const int seconds = argument(argc, argv, 1, 10);
-    fmt::print("PSN {} trackers x {} Hz ({} datagrams/s); sACN {} universes x {} Hz; {} s each\n", psnTrackers,
-               psnRate, psnRate * psnTrackers / psnPerDatagram, universes, sacnRate, seconds);
-    const auto psnBare = bare(argv[0], "psn", seconds);
-    const auto psn = psnHandler(argv[0], seconds);
-    print("PSN", psnBare, psn, "points held");
-    const auto sacnBare = bare(argv[0], "sacn", seconds);
-    const auto sacnInput = sacnHandlers(argv[0], seconds);
-    print("sACN", sacnBare, sacnInput, "universes with levels");
+    const int rounds = argument(argc, argv, 2, 3);
+    fmt::print("PSN {} trackers x {} Hz ({} datagrams/s); sACN {} universes x {} Hz; {} s a side, {} rounds\n",
+               psnTrackers, psnRate, psnRate * psnTrackers / psnPerDatagram, universes, sacnRate, seconds, rounds);
+    // The sides alternate, so that what else the machine does weighs on both.
+    for (int round = 1; round <= rounds; ++round) {
+        fmt::print("round {}\n", round);
+        const auto psnBare = bare(argv[0], "psn", seconds);
+        const auto psn = psnHandler(argv[0], seconds);
+        print("PSN", psnBare, psn, "points held");
+        const auto sacnBare = bare(argv[0], "sacn", seconds);
+        const auto sacnInput = sacnHandlers(argv[0], seconds);
+        print("sACN", sacnBare, sacnInput, "universes with levels");
+    }
     return 0;
 }

@@ -28,6 +28,8 @@ class ConnectionWidgetFeeds;
 class AbsoluteConnectionHandler : public CueFeedHandlerOf<AbsoluteConnectionHandler, AbsoluteConnection> {
 public:
     static constexpr const char* queueLabel = QueueLabels::absoluteConnectionHandler;
+    // A busy feed's datagrams stay on one thread, not hopping across the pool.
+    static constexpr SerialQueue::Kind queueKind = SerialQueue::Kind::ownThread;
 
     // On the class queue: the transition to the elapsed widgets, then the
     // last datagram applied again.

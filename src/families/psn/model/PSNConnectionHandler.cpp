@@ -45,6 +45,8 @@ void PSNConnectionHandler::setSourceUnits(AutoPoint::SourcePositionUnits positio
 
 void PSNConnectionHandler::readDatagram(std::span<const std::uint8_t> datagram,
                                         const asio::ip::udp::endpoint& sender) {
+    // The main thread hears of the whole burst once, in finishBurst.
+    automationInput_->holdPublication();
     auto parsed = psn::parsePacket(datagram, positionUnits_, rotationUnits_);
     std::optional<std::vector<AutoPoint>> changed;
     if (const auto* error = std::get_if<psn::PSNError>(&parsed)) {
@@ -70,6 +72,8 @@ void PSNConnectionHandler::readDatagram(std::span<const std::uint8_t> datagram,
     }
     if (changed) deliver(std::move(*changed));
 }
+
+void PSNConnectionHandler::finishBurst() { automationInput_->releasePublication(); }
 
 void PSNConnectionHandler::refreshWidgets() { deliver(automationInput_->internalPointList()); }
 

@@ -46,6 +46,7 @@ public:
 
 protected:
     void readDatagram(std::span<const std::uint8_t> datagram, const asio::ip::udp::endpoint& sender) override;
+    void finishBurst() override;
 
 private:
     friend class CueFeedHandlerOf<PSNConnectionHandler, PSNConnection>;

@@ -69,6 +69,19 @@ std::optional<QString> trimmedText(std::span<const std::uint8_t> bytes) {
     return text.mid(first, last - first);
 }
 
+// A tracker's address. The same trackers come 60 times a second, so the
+// texts of the usual ids are made once per thread; a crafted id beyond them
+// is made afresh, so the cache stays small whatever arrives.
+QString trackerAddress(std::uint16_t id) {
+    constexpr std::size_t cached = 4096;
+    if (id >= cached) return QString::number(id);
+    thread_local std::vector<QString> made;
+    if (id >= made.size()) made.resize(std::size_t(id) + 1);
+    auto& text = made[id];
+    if (text.isNull()) text = QString::number(id);
+    return text;
+}
+
 AutoPoint::Vector readVector(std::span<const std::uint8_t> data) {
     return {double(readFloat(data, 0)), double(readFloat(data, 4)), double(readFloat(data, 8))};
 }
@@ -158,7 +171,7 @@ ParseResult parsePacket(std::span<const std::uint8_t> datagram, AutoPoint::Sourc
                                         if (auto text = trimmedText(dataOf(datagram, field))) name = std::move(*text);
                                     return true;
                                 });
-                            infos.push_back({QString::number(tracker.identifier), systemName, name});
+                            infos.push_back({trackerAddress(tracker.identifier), systemName, name});
                             return true;
                         });
                     result = std::move(infos);
@@ -180,7 +193,7 @@ ParseResult parsePacket(std::span<const std::uint8_t> datagram, AutoPoint::Sourc
                             return true;
                         });
                     AutoPoint point;
-                    point.address = QString::number(tracker.identifier);
+                    point.address = trackerAddress(tracker.identifier);
                     for (int i = 0; i < 3; ++i) {
                         point.position[i] = position[i] * factor;
                         if (rotationUnits == AutoPoint::SourceRotationUnits::radians)

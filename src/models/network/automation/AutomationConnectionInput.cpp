@@ -59,6 +59,19 @@ std::vector<AutoPoint> AutomationConnectionInput::internalPointList() const {
 void AutomationConnectionInput::clear() {
     internalPoints_.clear();
     publish({}, true, std::nullopt);
+    releasePublication();
+}
+
+void AutomationConnectionInput::releasePublication() {
+    publicationHeld_ = false;
+    bool wake = false;
+    {
+        std::lock_guard lock(pendingMutex_);
+        wake = pendingWaiting_ && !pendingPosted_;
+        pendingWaiting_ = false;
+        if (wake) pendingPosted_ = true;
+    }
+    if (wake) postToMain(this, [this] { takePending(); });
 }
 
 std::optional<bool> AutomationConnectionInput::mergeFlags(std::optional<bool> a, std::optional<bool> b) {
@@ -69,7 +82,10 @@ std::optional<bool> AutomationConnectionInput::mergeFlags(std::optional<bool> a,
 }
 
 void AutomationConnectionInput::takePending() {
-    std::unordered_map<QString, Pending> taken;
+    // Swapped with the map of the last turn, emptied but with its buckets,
+    // so that a fast source does not make the table anew every turn.
+    auto& taken = taken_;
+    taken.clear();
     bool replace = false;
     {
         std::lock_guard lock(pendingMutex_);
@@ -98,9 +114,13 @@ std::optional<std::vector<AutoPoint>> AutomationConnectionInput::receivePoints(c
     // with many points costs what it sends, not what the store holds.
     PointSet replaced;
     PointSet& merged = replacingAll ? replaced : internalPoints_;
-    // The first of an address wins; a batch is small enough to look back through.
-    std::vector<const QString*> seen;
+    // The first of an address wins. A batch is small enough to look back
+    // through, by the stored entry each address led to (a pointer compare;
+    // the store's nodes stay put), and by text only for the rare address
+    // refused for want of room.
+    std::vector<const AutoPoint*> seen;
     seen.reserve(batch.size());
+    std::vector<const QString*> refusedSeen;
     std::vector<AutoPoint> changed;
     changed.reserve(batch.size());
     for (const auto& incoming : batch) {
@@ -108,19 +128,23 @@ std::optional<std::vector<AutoPoint>> AutomationConnectionInput::receivePoints(c
             refusedNonFinite_.fetch_add(1);
             continue;
         }
-        if (std::any_of(seen.begin(), seen.end(), [&](const QString* a) { return *a == incoming.address; })) continue;
-        seen.push_back(&incoming.address);
         const auto stored = merged.find(incoming.address);
-        if (stored == merged.end() && merged.size() >= maximumPoints) {
-            refusedOverCapacity_.fetch_add(1);
-            continue;
-        }
-        AutoPoint point = incoming;
         if (stored == merged.end()) {
-            changed.push_back(point);
-            merged.emplace(point.address, std::move(point));
+            if (std::any_of(refusedSeen.begin(), refusedSeen.end(),
+                            [&](const QString* a) { return *a == incoming.address; }))
+                continue;
+            if (merged.size() >= maximumPoints) {
+                refusedSeen.push_back(&incoming.address);
+                refusedOverCapacity_.fetch_add(1);
+                continue;
+            }
+            changed.push_back(incoming);
+            seen.push_back(&merged.emplace(incoming.address, incoming).first->second);
             continue;
         }
+        if (std::find(seen.begin(), seen.end(), &stored->second) != seen.end()) continue;
+        seen.push_back(&stored->second);
+        AutoPoint point = incoming;
         if (!includesNames && stored->second.systemName && stored->second.name) {
             point.systemName = stored->second.systemName;
             point.name = stored->second.name;
@@ -160,8 +184,12 @@ void AutomationConnectionInput::publish(const std::vector<AutoPoint>& points, bo
             entry->second.excludingNames = mergeFlags(entry->second.excludingNames, excludingNames);
             entry->second.point = point;
         }
-        wake = !pendingPosted_;
-        pendingPosted_ = true;
+        if (publicationHeld_) {
+            pendingWaiting_ = true;
+        } else {
+            wake = !pendingPosted_;
+            pendingPosted_ = true;
+        }
     }
     if (wake) postToMain(this, [this] { takePending(); });
 }

@@ -92,6 +92,12 @@ public:
     std::optional<std::vector<AutoPoint>> applyProducerNames(const QString& systemIdentifier,
                                                              const std::optional<QString>& name);
 
+    // Handler queue: while held, changes gather without waking the main
+    // thread; releasing wakes it once for all of them. A socket's burst of
+    // datagrams so costs the main thread one turn. clear releases too.
+    void holdPublication() noexcept { publicationHeld_ = true; }
+    void releasePublication();
+
     // Points refused so far (non-finite, over capacity); any thread.
     std::uint64_t refusedNonFiniteCount() const noexcept { return refusedNonFinite_.load(); }
     std::uint64_t refusedOverCapacityCount() const noexcept { return refusedOverCapacity_.load(); }
@@ -122,8 +128,11 @@ private:
     // Changes waiting for the main thread, newest per address.
     std::mutex pendingMutex_;
     std::unordered_map<QString, Pending> pending_;
+    std::unordered_map<QString, Pending> taken_; // main thread, between turns
     bool pendingReplace_ = false;
     bool pendingPosted_ = false;
+    bool pendingWaiting_ = false; // gathered while held, not yet posted
+    bool publicationHeld_ = false; // handler queue
     PointSet internalPoints_;
     std::atomic<std::uint64_t> refusedNonFinite_{0};
     std::atomic<std::uint64_t> refusedOverCapacity_{0};

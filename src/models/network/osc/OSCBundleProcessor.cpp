@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <mutex>
 #include <utility>
+#include <variant>
 
 namespace kestrin {
 
@@ -23,15 +24,22 @@ void OSCWakeLateness::note(std::chrono::microseconds lateness) {
 }
 
 std::chrono::microseconds OSCWakeLateness::stretch(const OSCBundleLimits& limits) const {
-    if (count_ == 0) return std::chrono::microseconds(0);
-    const std::size_t n = std::min(count_, window);
-    auto sorted = recent_;
-    // Until eight are known, the latest of them: the first wake-ups of a
-    // processor cost no more than the later ones on a machine that wakes in time.
-    const std::size_t rank = count_ < 8 ? 0 : 1;
-    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(rank),
-                     sorted.begin() + static_cast<std::ptrdiff_t>(n), std::greater<>());
-    return std::clamp(std::chrono::microseconds(sorted[rank]) - limits.allowedLateness, std::chrono::microseconds(0),
+    // One late wake-up is an outlier (a processor's first ones come late
+    // while its thread and timer warm up): the timer counts as late once two
+    // of the window were, so the first bundles cost no more than the rest.
+    if (count_ < 2) return std::chrono::microseconds(0);
+    // The second latest, in one pass.
+    std::int64_t latest = 0, second = 0;
+    for (std::size_t i = 0, n = std::min(count_, window); i < n; ++i) {
+        const std::int64_t value = recent_[i];
+        if (value > latest) {
+            second = latest;
+            latest = value;
+        } else if (value > second) {
+            second = value;
+        }
+    }
+    return std::clamp(std::chrono::microseconds(second) - limits.allowedLateness, std::chrono::microseconds(0),
                       limits.finalStretch);
 }
 
@@ -46,17 +54,63 @@ struct OSCBundleProcessor::State : std::enable_shared_from_this<State> {
     struct Held {
         OSCBundle bundle;
         std::size_t bytes = 0;
+        // The holding order: the arrival, then the place among the nested
+        // bundles kept from one bundle.
+        std::uint64_t order = 0;
+        std::uint64_t place = 0;
     };
+    static bool heldBefore(const Held& a, const Held& b) {
+        return a.order != b.order ? a.order < b.order : a.place < b.place;
+    }
+    // The heap's order: the earliest time tag on top.
+    static bool laterTag(const Held& a, const Held& b) { return b.bundle.timeTag < a.bundle.timeTag; }
 
     // The flag as last stored on the queue, for any thread to read.
     std::atomic<bool> ignoreMirror{false};
+
+    // Bundles and flag changes handed over from any thread, in their order;
+    // one drain is queued while it is not empty, so a burst of bundles costs
+    // the queue one wake-up rather than one each.
+    std::mutex inboxMutex;
+    std::vector<std::variant<OSCBundle, bool>> inbox;
+    std::vector<std::variant<OSCBundle, bool>> draining; // on the queue
+
+    void hand(std::variant<OSCBundle, bool> item) {
+        bool first = false;
+        {
+            std::lock_guard lock(inboxMutex);
+            first = inbox.empty();
+            inbox.push_back(std::move(item));
+        }
+        if (first) queue->async([self = shared_from_this()] { self->drain(); });
+    }
+
+    void drain() {
+        {
+            std::lock_guard lock(inboxMutex);
+            std::swap(inbox, draining);
+        }
+        for (auto& item : draining) {
+            if (auto* bundle = std::get_if<OSCBundle>(&item))
+                process(std::move(*bundle));
+            else
+                setIgnoreTimeTags(std::get<bool>(item));
+        }
+        draining.clear();
+    }
 
     // Touched only on the queue.
     std::shared_ptr<SerialQueue> queue;
     bool ignoreTimeTags = false;
     Limits limits;
+    // A heap on the time tags, so that the earliest is found and the due
+    // ones taken without going through them all; Held::order keeps the
+    // order they are released in when several are due at once.
     std::vector<Held> held;
     std::size_t heldBytes = 0;
+    std::uint64_t nextOrder = 0;
+    std::uint64_t nextPlace = 0;
+    std::vector<Held> dueScratch; // recheck's, kept for its capacity
     // The deadline timer, made on the queue at the first held bundle; armed
     // while any is held, for the earliest time tag among them.
     std::unique_ptr<asio::steady_timer> timer;
@@ -68,6 +122,8 @@ struct OSCBundleProcessor::State : std::enable_shared_from_this<State> {
     bool tornDown = false;
     bool limitLogged = false;
     OSCWakeLateness wakeLateness;
+    // wakeLateness's stretch, worked out at each wake-up rather than at each arming.
+    std::chrono::microseconds stretch{0};
     // When the last step of the final stretch ran.
     std::chrono::steady_clock::time_point lastStep;
     std::size_t dropped = 0;
@@ -122,7 +178,7 @@ struct OSCBundleProcessor::State : std::enable_shared_from_this<State> {
         }
     }
 
-    void admit(OSCBundle&& bundle, const OSCTimeTag& horizon) {
+    void admit(OSCBundle&& bundle, const OSCTimeTag& horizon, std::uint64_t order) {
         if (horizon < bundle.timeTag) {
             refuse("a time tag beyond the horizon", bundle);
             return;
@@ -137,7 +193,12 @@ struct OSCBundleProcessor::State : std::enable_shared_from_this<State> {
             return;
         }
         heldBytes += bytes;
-        held.push_back({std::move(bundle), bytes});
+        hold({std::move(bundle), bytes, order, nextPlace++});
+    }
+
+    void hold(Held&& entry) {
+        held.push_back(std::move(entry));
+        std::push_heap(held.begin(), held.end(), laterTag);
     }
 
     void process(OSCBundle&& bundle) {
@@ -149,21 +210,26 @@ struct OSCBundleProcessor::State : std::enable_shared_from_this<State> {
             return;
         }
         const auto now = OSCTimeTag::now();
+        if (now < bundle.timeTag) {
+            // Not due: held as it came, nothing looked into yet.
+            admit(std::move(bundle), OSCTimeTag::fromTimePoint(now.timePoint() + limits.horizon), nextOrder++);
+            schedule();
+            return;
+        }
         std::vector<OSCBundle> keep;
         release(std::move(bundle), now, keep);
         if (!keep.empty()) {
             const auto horizon = OSCTimeTag::fromTimePoint(now.timePoint() + limits.horizon);
+            const auto order = nextOrder++;
             for (auto& later : keep) {
-                admit(std::move(later), horizon);
+                admit(std::move(later), horizon, order);
             }
         }
         schedule();
     }
 
     OSCTimeTag earliestHeld() const {
-        OSCTimeTag earliest = held.front().bundle.timeTag;
-        for (const auto& entry : held) earliest = std::min(earliest, entry.bundle.timeTag);
-        return earliest;
+        return held.front().bundle.timeTag;
     }
 
     void disarm() {
@@ -192,7 +258,7 @@ struct OSCBundleProcessor::State : std::enable_shared_from_this<State> {
         // The time tag is wall-clock time; the timer runs on the steady clock.
         const auto wait = std::chrono::ceil<std::chrono::microseconds>(earliest.timePoint() -
                                                                         std::chrono::system_clock::now()) -
-                          wakeLateness.stretch(limits);
+                          stretch;
         if (wait <= std::chrono::microseconds(0)) {
             lastStep = std::chrono::steady_clock::now();
             approach(generation);
@@ -227,6 +293,7 @@ struct OSCBundleProcessor::State : std::enable_shared_from_this<State> {
     void noteWakeUp() {
         wakeLateness.note(std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
                                                                                 timer->expiry()));
+        stretch = wakeLateness.stretch(limits);
     }
 
     // One step of the final stretch: releases what is due, or checks again
@@ -259,25 +326,27 @@ struct OSCBundleProcessor::State : std::enable_shared_from_this<State> {
             return;
         }
         const auto now = OSCTimeTag::now();
-        std::vector<Held> next;
-        next.reserve(held.size());
-        std::size_t bytes = 0;
-        for (auto& entry : held) {
-            if (now < entry.bundle.timeTag) {
-                bytes += entry.bytes;
-                next.push_back(std::move(entry));
-                continue;
-            }
+        // The due ones off the heap, released in holding order; a due
+        // bundle's later nested bundles are held again in its place.
+        auto& due = dueScratch;
+        due.clear();
+        while (!held.empty() && !(now < held.front().bundle.timeTag)) {
+            std::pop_heap(held.begin(), held.end(), laterTag);
+            due.push_back(std::move(held.back()));
+            held.pop_back();
+        }
+        std::sort(due.begin(), due.end(), heldBefore);
+        for (auto& entry : due) {
+            heldBytes -= entry.bytes;
             std::vector<OSCBundle> keep;
             release(std::move(entry.bundle), now, keep);
             for (auto& later : keep) {
                 const std::size_t size = later.encodedSize();
-                bytes += size;
-                next.push_back({std::move(later), size});
+                heldBytes += size;
+                hold({std::move(later), size, entry.order, nextPlace++});
             }
         }
-        held = std::move(next);
-        heldBytes = bytes;
+        due.clear();
         schedule();
     }
 
@@ -292,6 +361,7 @@ struct OSCBundleProcessor::State : std::enable_shared_from_this<State> {
         }
         auto flushed = std::move(held);
         held.clear();
+        std::sort(flushed.begin(), flushed.end(), heldBefore);
         heldBytes = 0;
         limitLogged = false;
         for (const auto& entry : flushed) {
@@ -323,13 +393,9 @@ OSCBundleProcessor::~OSCBundleProcessor() {
 
 bool OSCBundleProcessor::ignoreTimeTags() const noexcept { return state_->ignoreMirror.load(); }
 
-void OSCBundleProcessor::process(OSCBundle bundle) {
-    queue_->async([state = state_, bundle = std::move(bundle)]() mutable { state->process(std::move(bundle)); });
-}
+void OSCBundleProcessor::process(OSCBundle bundle) { state_->hand(std::move(bundle)); }
 
-void OSCBundleProcessor::setIgnoreTimeTags(bool ignore) {
-    queue_->async([state = state_, ignore] { state->setIgnoreTimeTags(ignore); });
-}
+void OSCBundleProcessor::setIgnoreTimeTags(bool ignore) { state_->hand(ignore); }
 
 void OSCBundleProcessor::setDelegate(std::weak_ptr<OSCBundleCapableHandler> delegate) {
     std::lock_guard lock(state_->delegateMutex);

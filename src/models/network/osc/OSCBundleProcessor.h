@@ -19,12 +19,15 @@ struct OSCBundleLimits {
     std::size_t maximumBundles = 1024;
     std::size_t maximumBytes = std::size_t(4) << 20;
     std::chrono::seconds horizon{3600}; // how far ahead a time tag may lie
-    // The timer wakes the queue ahead of a time tag by how late its recent
-    // wake-ups came, less the lateness allowed; the queue then reads the
-    // clock again and sleeps until the tag is due, waiting out only the last
-    // moment awake. The stretch is never longer than finalStretch (about the
-    // worst wake-up delay of a virtual machine).
-    std::chrono::microseconds finalStretch{2000};
+    // With a final stretch, the timer wakes the queue ahead of a time tag by
+    // how late its recent wake-ups came, less the lateness allowed, never by
+    // more than finalStretch; the queue then reads the clock again, sleeps
+    // until the tag is due and waits out only its last moment awake. None by
+    // default: the timer is set for the tag itself, one wake-up per release,
+    // so a held bundle is as late as a plain timed wait and costs what one
+    // costs, where waking ahead doubles the wake-ups whenever the timer is
+    // late.
+    std::chrono::microseconds finalStretch{0};
     std::chrono::microseconds allowedLateness{250};
 };
 
@@ -47,17 +50,19 @@ private:
 // messages, one call per due bundle in bundle order, to its delegate. Nested
 // bundles are judged by their own time tags. One deadline timer on the
 // processor's own queue is set to the earliest held time tag (moved when an
-// earlier one arrives), less a final stretch that the queue sleeps out (all
-// but its last moment), so a bundle is released as soon as it is due and never before; no
-// timer runs while none is held. The stretch follows the timer's measured
-// wake-up lateness, so a quiet machine spends almost no time awake. With ignoreTimeTags every bundle is
-// delivered on arrival.
+// earlier one arrives), less the final stretch if the limits give one, so a
+// bundle is released as soon as it is due and never before; no timer runs
+// while none is held. A stretch follows the timer's measured wake-up
+// lateness, so a quiet machine spends almost no time awake. With
+// ignoreTimeTags every bundle is delivered on arrival.
 //
 // Held bundles are bounded (count, bytes and how far ahead their time tag may
 // lie), since any peer can send far-future bundles: a bundle over a bound is
 // dropped and the first drop is logged.
 //
-// Threads: the held bundles live on the processor's own queue, in a state
+// Threads: bundles handed over from any thread wait in an inbox that one
+// queued drain empties, so a burst costs the queue one wake-up. The held
+// bundles live on the processor's own queue, in a state
 // block the queued work shares, so the processor may go (from any thread,
 // without waiting) while work is still queued. The delegate sits behind a
 // mutex; the time-tag flag is an atomic the queue stores.

@@ -5,6 +5,7 @@
 
 #include <asio/ip/address_v4.hpp>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -60,10 +61,10 @@ UDPServerException::UDPServerException(UDPServerError error, std::string multica
 // a restart can never be undone by the late close report of the socket
 // it replaced.
 //
-// A wake-up takes what the kernel holds in batches of one recvmmsg each:
-// a batch that comes back short has found the socket empty, so a burst costs
-// one receive call per batch and the re-armed wait, not one call per
-// datagram and two that find nothing.
+// A wake-up brings its first datagram, then takes what else the kernel
+// holds in batches of one recvmmsg each: a batch that comes back short has
+// found the socket empty, so a burst costs one receive call per batch and
+// the re-armed receive, not one call per datagram.
 struct Socket {
     // Every slot holds the largest UDP payload, so no datagram is truncated.
     static constexpr std::size_t batch = 32;
@@ -76,19 +77,25 @@ struct Socket {
         for (std::size_t i = 0; i < batch; ++i) {
             vectors[i].iov_base = buffers.get() + i * slotSize;
             vectors[i].iov_len = slotSize;
-        }
-    }
-
-    // Takes up to a batch without blocking: how many, or -1 with errno.
-    int receiveBatch() {
-        for (std::size_t i = 0; i < batch; ++i) {
-            headers[i] = {};
             headers[i].msg_hdr.msg_name = senders[i].data();
             headers[i].msg_hdr.msg_namelen = static_cast<socklen_t>(senders[i].capacity());
             headers[i].msg_hdr.msg_iov = &vectors[i];
             headers[i].msg_hdr.msg_iovlen = 1;
         }
-        const int count = ::recvmmsg(socket.native_handle(), headers.data(), batch, MSG_DONTWAIT, nullptr);
+    }
+
+    // Takes up to a batch without blocking: how many, or -1 with errno. The
+    // kernel writes only the lengths and flags of the slots it fills, so
+    // only those are set back: a wake-up for one datagram touches one slot.
+    int receiveBatch(std::size_t wanted = batch) {
+        for (std::size_t i = 0; i < filled; ++i) {
+            headers[i].msg_hdr.msg_namelen = static_cast<socklen_t>(senders[i].capacity());
+            headers[i].msg_hdr.msg_flags = 0;
+            headers[i].msg_len = 0;
+        }
+        const int count = ::recvmmsg(socket.native_handle(), headers.data(), static_cast<unsigned>(std::min(wanted, batch)),
+                                     MSG_DONTWAIT, nullptr);
+        filled = count > 0 ? static_cast<std::size_t>(count) : 0;
         for (int i = 0; i < count; ++i) senders[i].resize(headers[i].msg_hdr.msg_namelen);
         return count;
     }
@@ -104,6 +111,7 @@ struct Socket {
     std::array<iovec, batch> vectors{};
     std::array<mmsghdr, batch> headers{};
     std::array<asio::ip::udp::endpoint, batch> senders;
+    std::size_t filled = 0; // slots the last receive filled
 };
 
 struct UDPServer::Impl : std::enable_shared_from_this<UDPServer::Impl> {
@@ -211,16 +219,28 @@ struct UDPServer::Impl : std::enable_shared_from_this<UDPServer::Impl> {
         receive(socket);
     }
 
-    // The wait has no receive of its own: re-armed after a drain that found
-    // the socket empty, it costs no call that finds nothing.
+    // The first datagram of a wake-up is received into slot 0 by the
+    // reactor itself: a receive is tried at once and then waits on the
+    // socket's standing registration, where a bare wait for readiness would
+    // cost a change of the registration (a system call that polls the
+    // socket) every time it is armed.
     void receive(const std::shared_ptr<Socket>& socket) {
-        socket->socket.async_wait(asio::ip::udp::socket::wait_read,
-                                  queue->bind([self = shared_from_this(), socket](const std::error_code& ec) {
-                                      self->readable(socket, ec);
-                                  }));
+        socket->socket.async_receive_from(
+            asio::buffer(socket->vectors[0].iov_base, Socket::slotSize), socket->senders[0],
+            queue->bind([self = shared_from_this(), socket](const std::error_code& ec, std::size_t bytes) {
+                self->received(socket, ec, bytes);
+            }));
     }
 
-    void readable(const std::shared_ptr<Socket>& socket, const std::error_code& ec) {
+    void received(const std::shared_ptr<Socket>& socket, const std::error_code& ec, std::size_t bytes) {
+        if (!ec && isCurrent(socket)) {
+            socket->headers[0].msg_len = static_cast<unsigned>(bytes);
+            socket->filled = std::max<std::size_t>(socket->filled, 1);
+        }
+        readable(socket, ec, /*first=*/ec ? 0 : 1);
+    }
+
+    void readable(const std::shared_ptr<Socket>& socket, const std::error_code& ec, std::size_t first) {
         if (!isCurrent(socket)) return; // a replaced socket: nothing of it reaches the owner
         if (ec || socket->closedByServer || !socket->socket.is_open()) {
             std::optional<std::error_code> error;
@@ -234,9 +254,10 @@ struct UDPServer::Impl : std::enable_shared_from_this<UDPServer::Impl> {
         // queue's other work a turn during a flood; what is left wakes the
         // wait again at once.
         std::optional<std::error_code> failure;
-        std::size_t delivered = 0;
-        for (std::size_t taken = 0; taken < maxDatagramsPerWakeUp && usable(socket);) {
-            const int count = socket->receiveBatch();
+        std::size_t delivered = first > 0 ? deliver(socket, first) : 0;
+        for (std::size_t taken = first; taken < maxDatagramsPerWakeUp && usable(socket);) {
+            const std::size_t wanted = std::min(Socket::batch, maxDatagramsPerWakeUp - taken);
+            const int count = socket->receiveBatch(wanted);
             if (count < 0) {
                 if (errno == EINTR) continue;
                 if (errno != EAGAIN && errno != EWOULDBLOCK) failure = std::error_code(errno, std::system_category());
@@ -245,8 +266,8 @@ struct UDPServer::Impl : std::enable_shared_from_this<UDPServer::Impl> {
             // The delegate may close or restart the server in the middle of a
             // batch: the rest of it belongs to a socket it no longer has.
             delivered += deliver(socket, static_cast<std::size_t>(count));
-            if (static_cast<std::size_t>(count) < Socket::batch) break; // the socket is empty
-            taken += Socket::batch;
+            if (static_cast<std::size_t>(count) < wanted) break; // the socket is empty
+            taken += wanted;
         }
         // The wait may also wake for readiness an earlier drain already
         // took: that wake-up found nothing and is no burst.

@@ -119,6 +119,39 @@ TEST_F(StoreTest, RefusesNonFinitePointsAndGrowthBeyondCapacity) {
     EXPECT_TRUE(store.receivePoints({point("0", 77)}, false, false));
 }
 
+// An address given twice in one batch counts once, whether the store knows
+// it already or has no room for it.
+TEST_F(StoreTest, RepeatsInOneBatchCountOnce) {
+    store.receivePoints({point("1", 1)}, false, false);
+    EXPECT_EQ(addresses(store.receivePoints({point("1", 4), point("1", 7)}, false, false)), (std::vector<QString>{"1"}));
+    EXPECT_EQ(store.internalPoints().at("1").position[0], 4.0);
+
+    std::vector<AutoPoint> fill;
+    for (std::size_t i = 1; i < AutomationConnectionInput::maximumPoints; ++i) fill.push_back(point("f" + QString::number(i), 0));
+    store.receivePoints(fill, false, false);
+    ASSERT_EQ(store.internalPoints().size(), AutomationConnectionInput::maximumPoints);
+    EXPECT_FALSE(store.receivePoints({point("new", 1), point("new", 2)}, false, false));
+    EXPECT_EQ(store.refusedOverCapacityCount(), 1u);
+}
+
+// While held, changes gather and reach the main thread together once
+// released; a clear always reaches it.
+TEST_F(StoreTest, HeldPublicationWaitsForItsRelease) {
+    store.holdPublication();
+    store.receivePoints({point("1", 1), point("2", 2)}, false, false);
+    store.receivePoints({point("3", 3)}, false, false);
+    settle();
+    EXPECT_TRUE(published(store).empty());
+    store.releasePublication();
+    settle();
+    EXPECT_EQ(published(store), (std::vector<QString>{"1", "2", "3"}));
+
+    store.holdPublication();
+    store.clear();
+    settle();
+    EXPECT_TRUE(published(store).empty());
+}
+
 TEST(AutoPointUnits, RawValuesAndFactors) {
     EXPECT_FALSE(AutoPoint::positionUnitsFromRaw(0));
     EXPECT_FALSE(AutoPoint::positionUnitsFromRaw(5));

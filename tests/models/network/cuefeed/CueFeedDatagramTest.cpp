@@ -65,5 +65,61 @@ TEST(CueFeedDatagram, ADatagramHoldsOneJSONTextAndNothingElse) {
     }
 }
 
+// The document read from a datagram, and the limits it is read under: what
+// any parser could read its own way (a key given twice, numbers at the edges
+// of their kinds) and each bound just within and just beyond.
+TEST(CueFeedDatagram, ReadsTheDocumentUnderItsLimits) {
+    const auto nested = [](std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    const auto members = [](std::size_t count) {
+        std::string text = "{";
+        for (std::size_t i = 0; i < count; ++i) text += (i ? ",\"" : "\"") + std::to_string(i) + "\":0";
+        return text + "}";
+    };
+    const auto values = [](std::size_t count) {
+        std::string text = "[";
+        for (std::size_t i = 1; i < count; ++i) text += i > 1 ? ",0" : "0";
+        return text + "]";
+    };
+    struct Case {
+        const char* what;
+        std::string text;
+        std::optional<stored::Json> document; // none: refused
+        std::optional<Refusal> refusal;
+    };
+    const auto json = [](const char* text) { return stored::Json::parse(text); };
+    const Case cases[] = {
+        {"a key given twice keeps its first place and last value", R"({"a":1,"b":2,"a":3})",
+         json(R"({"a":3,"b":2})"), std::nullopt},
+        {"an integer without a sign is unsigned", "[5]", stored::Json::array({5u}), std::nullopt},
+        {"a negative integer", "[-5]", stored::Json::array({-5}), std::nullopt},
+        {"an integer past 64 bits is a float", "[18446744073709551616]",
+         stored::Json::array({18446744073709551616.0}), std::nullopt},
+        {"negative zero", "[-0]", json("[-0]"), std::nullopt},
+        {"escapes and text beyond ASCII", R"(["a\u00e9\n\ud83d\ude00 é"])", json(R"(["a\u00e9\n\ud83d\ude00 é"])"),
+         std::nullopt},
+        {"8 levels", nested(8), json(nested(8).c_str()), std::nullopt},
+        {"9 levels", nested(9), std::nullopt, Refusal::tooDeep},
+        {"9 levels of an unfinished text", std::string(9, '['), std::nullopt, Refusal::tooDeep},
+        {"512 members", members(512), json(members(512).c_str()), std::nullopt},
+        {"513 members", members(513), std::nullopt, Refusal::tooDeep},
+        {"8192 values", values(8192), json(values(8192).c_str()), std::nullopt},
+        {"8193 values", values(8193), std::nullopt, Refusal::tooDeep},
+        {"a byte that is not UTF-8", "[\"\xff\"]", std::nullopt, Refusal::notJSON},
+        {"an unfinished text", "{\"a\":", std::nullopt, Refusal::notJSON},
+        {"nothing", "", std::nullopt, Refusal::notJSON},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            const auto document = CueFeedDatagram::parse({reinterpret_cast<const std::uint8_t*>(c.text.data()), c.text.size()});
+            ASSERT_TRUE(c.document) << "read, not refused";
+            EXPECT_EQ(document, *c.document);
+            EXPECT_EQ(document.dump(), c.document->dump());
+        } catch (const CueFeedDatagram::RefusedError& error) {
+            EXPECT_EQ(std::optional<Refusal>(error.refusal()), c.refusal) << error.what();
+        }
+    }
+}
+
 } // namespace
 } // namespace kestrin

@@ -185,7 +185,8 @@ TEST(OSCBundleProcessorTest, FinalStretchLetsOtherWorkThroughAndIsNeverEarly) {
 // wake-ups came: a rare outlier is ignored, a repeated one is not, and the
 // stretch stays within its bounds.
 TEST(OSCWakeLatenessTest, StretchFollowsRecentWakeUps) {
-    OSCBundleLimits limits; // stretch at most 2000 us, 250 us lateness allowed
+    OSCBundleLimits limits; // 250 us lateness allowed
+    limits.finalStretch = std::chrono::microseconds(2000);
     struct Case {
         const char* name;
         std::vector<int> latenessUs;
@@ -195,7 +196,10 @@ TEST(OSCWakeLatenessTest, StretchFollowsRecentWakeUps) {
         // The first wake-ups trust the timer until it shows itself late.
         {"nothing known yet", {}, 0},
         {"a few wake-ups in time", {100, 100, 100, 100, 100, 100, 100}, 0},
-        {"a few wake-ups, one late", {100, 1500, 100}, 1250},
+        // One late wake-up, however early, is an outlier: a processor's
+        // first bundles must not pay for a cold start.
+        {"a few wake-ups, one late", {100, 1500, 100}, 0},
+        {"a few wake-ups, two late", {100, 1500, 1300}, 1050},
         {"quiet machine", std::vector<int>(8, 100), 0},
         {"one outlier is ignored", {100, 100, 1500, 100, 100, 100, 100, 100}, 0},
         {"two outliers are not", {100, 1500, 100, 1400, 100, 100, 100, 100}, 1150},
@@ -300,6 +304,34 @@ TEST(OSCBundleProcessorTest, NestedBundlesAreJudgedByTheirOwnTags) {
     ASSERT_TRUE(second->waitFor(1));
     EXPECT_EQ(second->deliveries()[0].addresses, (Addresses{"/x", "/y"}));
     EXPECT_GE(second->deliveries()[0].at, innerTag.timePoint());
+}
+
+// Bundles that fall due together (the queue was busy meanwhile), or are let
+// go together when time tags are turned off, go out in the order they came,
+// whatever their tags.
+TEST(OSCBundleProcessorTest, BundlesLetGoTogetherKeepTheOrderTheyCameIn) {
+    const Addresses arrival{"/first", "/second", "/third"};
+    const auto addressesOf = [](const std::vector<Delivery>& deliveries) {
+        Addresses out;
+        for (const auto& delivery : deliveries) out.insert(out.end(), delivery.addresses.begin(), delivery.addresses.end());
+        return out;
+    };
+    auto due = makeDelegate(false);
+    due->bundleProcessor().process(bundle(in(60ms), {"/first"}));
+    due->bundleProcessor().process(bundle(in(30ms), {"/second"}));
+    due->bundleProcessor().process(bundle(in(45ms), {"/third"}));
+    due->drain();
+    due->bundleProcessor().bundleProcessingQueue()->async([] { std::this_thread::sleep_for(120ms); });
+    ASSERT_TRUE(due->waitFor(3));
+    EXPECT_EQ(addressesOf(due->deliveries()), arrival);
+
+    auto flushed = makeDelegate(false);
+    flushed->bundleProcessor().process(bundle(in(60s), {"/first"}));
+    flushed->bundleProcessor().process(bundle(in(30s), {"/second"}));
+    flushed->bundleProcessor().process(bundle(in(45s), {"/third"}));
+    flushed->bundleProcessor().setIgnoreTimeTags(true);
+    ASSERT_TRUE(flushed->waitFor(3));
+    EXPECT_EQ(addressesOf(flushed->deliveries()), arrival);
 }
 
 TEST(OSCBundleProcessorTest, IgnoringTimeTagsFlattensEachBundleIntoOneCall) {
