@@ -4,6 +4,10 @@
 #include "models/layout/widgets/LegacyOverlay.h"
 
 #include <future>
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
 
 namespace kestrin::test {
 
@@ -23,18 +27,50 @@ const WidgetComponentFamily& testComponents() {
 }
 
 namespace {
-const WidgetKindRegistry::Registration registration(WidgetKindEntry{
-    testKind,
-    QSizeF(480, 240),
-    [](bool enabled, std::optional<QPointF> location, QSizeF size, WidgetAlignment alignment, bool) {
-        return TestTextWidget::make(enabled, location, size, alignment);
-    },
-    &TestTextWidget::duplicate,
-    &TestTextWidget::convert,
-    &TestTextWidget::decode,
-    &testComponents(),
-    {},
-});
+WidgetKindEntry testFamilyEntry() {
+    return WidgetKindEntry{
+        testKind,
+        QSizeF(480, 240),
+        [](bool enabled, std::optional<QPointF> location, QSizeF size, WidgetAlignment alignment, bool) {
+            return TestTextWidget::make(enabled, location, size, alignment);
+        },
+        &TestTextWidget::duplicate,
+        &TestTextWidget::convert,
+        &TestTextWidget::decode,
+        &testComponents(),
+        {},
+    };
+}
+
+// The test family stands in for the real family of its kind during every
+// test but the families' own and the kinds' conformance checks, which see
+// the real one.
+class TestFamilyListener final : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo& test) override {
+        const std::string file = test.file() ? test.file() : "";
+        if (file.find("tests/families/") != std::string::npos || std::string(test.test_suite_name()) == "KindConformance")
+            return;
+        auto& registry = WidgetKindRegistry::shared();
+        real_.reset();
+        if (const auto* entry = registry.entry(testKind)) real_ = *entry;
+        registry.add(testFamilyEntry());
+        swapped_ = true;
+    }
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        if (!swapped_) return;
+        WidgetKindRegistry::shared().restore(testKind, std::move(real_));
+        real_.reset();
+        swapped_ = false;
+    }
+
+    std::optional<WidgetKindEntry> real_;
+    bool swapped_ = false;
+};
+
+const bool listening = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new TestFamilyListener);
+    return true;
+}();
 } // namespace
 
 TestTextWidget::TestTextWidget(std::unique_ptr<WidgetCommon> common, std::unique_ptr<WidgetPlacement> placement,

@@ -13,6 +13,7 @@
 #include "models/network/Connection.h"
 #include "models/network/ConnectionDocument.h"
 #include "support/FakeConnection.h"
+#include "support/WithdrawnKinds.h"
 
 #include <atomic>
 #include <map>
@@ -138,18 +139,10 @@ private:
     std::vector<std::string> calls_;
 };
 
-// The kind the test family registers: one no family has built yet (when one
-// does, move this to another); the other kinds stay unregistered here.
+// The kind whose family the test family stands in for, outside the families'
+// own tests (see the listener in LayoutTestSupport.cpp).
 constexpr WidgetKind testKind = WidgetKind::qLabLatestElapsed;
 const WidgetComponentFamily& testComponents();
-
-// A kind no family in the test program registers, while there is one: what
-// the framework does with widgets it cannot draw.
-inline std::optional<WidgetKind> unregisteredWidgetKind() {
-    for (const auto kind : allWidgetKinds())
-        if (!WidgetKindRegistry::shared().entry(kind)) return kind;
-    return std::nullopt;
-}
 
 class TestTextWidgetHandler : public WidgetTextHandler {
 public:

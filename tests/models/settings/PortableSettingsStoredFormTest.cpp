@@ -6,6 +6,7 @@
 #include "models/network/Connection.h"
 #include "families/eos/model/EosConnection.h"
 #include "support/LogLines.h"
+#include "support/WithdrawnKinds.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,13 @@ constexpr const char* midiSource = "0A1B2C3D-0000-4000-8000-0000000000A2";
 
 // A show as a newer Kestrin might write it: connections of kinds this build
 // does not read, members it does not know, a widget of a kind it has no
-// family for.
+// family for. The fixture takes the cue-light kinds out of their registries
+// to stand for those.
+class PortableSettingsStoredForm : public ::testing::Test {
+    test::WithdrawnConnectionType connections_{ConnectionKind::cueLight};
+    test::WithdrawnWidgetKind widgets_{WidgetKind::cueLight};
+};
+
 Json fixtureShow() {
     return Json::parse(std::string(R"({
       "id": "5D0C1E2F-3A4B-4C5D-8E6F-708192A3B4C5",
@@ -89,7 +96,7 @@ std::vector<std::string> connectionNames(const PortableSettings& document) {
 
 // What a build that reads none of these kinds must give back: everything,
 // in the stored order.
-TEST(PortableSettingsStoredForm, ShowWithUnreadKindsRoundTripsUnchanged) {
+TEST_F(PortableSettingsStoredForm, ShowWithUnreadKindsRoundTripsUnchanged) {
     const Json stored = fixtureShow();
     auto document = PortableSettings::decode(stored);
     EXPECT_EQ(connectionNames(*document), (std::vector<std::string>{"QLab", "Eos A", "Eos B"}));
@@ -115,7 +122,7 @@ TEST(PortableSettingsStoredForm, ShowWithUnreadKindsRoundTripsUnchanged) {
     EXPECT_EQ(PortableSettings::decode(written)->encode().dump(), written.dump());
 }
 
-TEST(PortableSettingsStoredForm, ActionsSourcesComeBackAsLiveSourcesWithTheirSettings) {
+TEST_F(PortableSettingsStoredForm, ActionsSourcesComeBackAsLiveSourcesWithTheirSettings) {
     auto document = PortableSettings::decode(fixtureShow());
     ASSERT_EQ(document->actionsConnections().size(), 2u);
     const auto osc = std::dynamic_pointer_cast<OSCActionsConnection>(document->actionsConnections()[1]);
@@ -172,7 +179,7 @@ TEST(PortableSettingsStoredForm, ActionsSourcesComeBackAsLiveSourcesWithTheirSet
     }
 }
 
-TEST(PortableSettingsStoredForm, EditedCommonSettingsOfAKeptConnectionAreWritten) {
+TEST_F(PortableSettingsStoredForm, EditedCommonSettingsOfAKeptConnectionAreWritten) {
     auto document = PortableSettings::decode(fixtureShow());
     auto& eosB = *document->connections().at(2).connection;
     eosB.setEnabled(true);
@@ -183,7 +190,7 @@ TEST(PortableSettingsStoredForm, EditedCommonSettingsOfAKeptConnectionAreWritten
     EXPECT_EQ(written.at("unknownNested"), fixtureShow().at("cueLightConnections").at(1).at("unknownNested"));
 }
 
-TEST(PortableSettingsStoredForm, AnEosConnectionIsReadLiveAndWrittenWhole) {
+TEST_F(PortableSettingsStoredForm, AnEosConnectionIsReadLiveAndWrittenWhole) {
     Json stored = fixtureShow();
     const Json eos = Json::parse(std::string(R"({"id": ")") + eosA + R"(", "name": "Desk", "enabled": true,
         "interface": "v0", "hostname": "192.0.2.7", "method": 2, "streamFraming": 0, "cueLists": [2, 5],
@@ -209,7 +216,7 @@ struct MissingMemberCase {
     bool decodes;
 };
 
-TEST(PortableSettingsStoredForm, RequiredMembersFailTheWholeDocumentOptionalOnesDefault) {
+TEST_F(PortableSettingsStoredForm, RequiredMembersFailTheWholeDocumentOptionalOnesDefault) {
     const std::vector<MissingMemberCase> cases{
         {"id", false},           {"customOSCConnections", false}, {"disguiseConnections", false},
         {"eosConnections", false}, {"smpteConnections", false},    {"recording", false},
@@ -224,7 +231,7 @@ TEST(PortableSettingsStoredForm, RequiredMembersFailTheWholeDocumentOptionalOnes
     }
 }
 
-TEST(PortableSettingsStoredForm, OneBadElementOrWrongTypeFailsTheWholeDocument) {
+TEST_F(PortableSettingsStoredForm, OneBadElementOrWrongTypeFailsTheWholeDocument) {
     const std::vector<std::pair<const char*, Json>> cases{
         {"id", "not a uuid"},
         {"eosConnections", Json::object()},
@@ -243,7 +250,7 @@ TEST(PortableSettingsStoredForm, OneBadElementOrWrongTypeFailsTheWholeDocument) 
     }
 }
 
-TEST(PortableSettingsStoredForm, TheIdListDecidesOrderAndMembership) {
+TEST_F(PortableSettingsStoredForm, TheIdListDecidesOrderAndMembership) {
     struct Case {
         const char* name;
         Json ids;
@@ -270,7 +277,7 @@ TEST(PortableSettingsStoredForm, TheIdListDecidesOrderAndMembership) {
 
 // A hand-edited show that leaves its OSC source out of the list loses it on
 // the next save: the log says which, once per list.
-TEST(PortableSettingsStoredForm, ASourceTheListLeavesOutIsLogged) {
+TEST_F(PortableSettingsStoredForm, ASourceTheListLeavesOutIsLogged) {
     Json stored = fixtureShow();
     stored["actionsConnection"] = Json::array({midiSource});
     const std::size_t before = test::appLines().size();
@@ -287,7 +294,7 @@ TEST(PortableSettingsStoredForm, ASourceTheListLeavesOutIsLogged) {
     EXPECT_TRUE(test::appLinesSince(after, "not named in").empty());
 }
 
-TEST(PortableSettingsStoredForm, MissingActionsSourcesGiveANewOSCThenANewMIDISource) {
+TEST_F(PortableSettingsStoredForm, MissingActionsSourcesGiveANewOSCThenANewMIDISource) {
     Json stored = fixtureShow();
     stored.erase("oscActionsConnections");
     stored.erase("midiActionsConnections");
@@ -298,7 +305,7 @@ TEST(PortableSettingsStoredForm, MissingActionsSourcesGiveANewOSCThenANewMIDISou
     EXPECT_NE(dynamic_cast<MIDIActionsConnection*>(document->actionsConnections()[1].get()), nullptr);
 }
 
-TEST(PortableSettingsStoredForm, CompositionsWithoutOSCIdsTakeDistinctFreeNumbers) {
+TEST_F(PortableSettingsStoredForm, CompositionsWithoutOSCIdsTakeDistinctFreeNumbers) {
     Json stored = fixtureShow();
     stored["compositions"] = Json::array({
         Json::object({{"id", "11111111-2222-4333-8444-000000000001"}, {"name", "A"}, {"resolutionPreset", 2}, {"defaultForResolution", false}}),
@@ -311,7 +318,7 @@ TEST(PortableSettingsStoredForm, CompositionsWithoutOSCIdsTakeDistinctFreeNumber
     EXPECT_EQ(ids, (std::vector<std::int64_t>{2, 1, 3}));
 }
 
-TEST(PortableSettingsStoredForm, OlderCompositionsBecomeOnePerPresetEach) {
+TEST_F(PortableSettingsStoredForm, OlderCompositionsBecomeOnePerPresetEach) {
     Json stored = fixtureShow();
     stored.erase("compositions");
     stored["overlays2"] = Json::array({Json::object({{"name", "A"}}), Json::object({{"name", "B"}})});
@@ -327,7 +334,7 @@ TEST(PortableSettingsStoredForm, OlderCompositionsBecomeOnePerPresetEach) {
     EXPECT_THROW(PortableSettings::decode(stored), StoredValueError);
 }
 
-TEST(PortableSettingsStoredForm, NewDocumentRoundTripsItsListsInOrder) {
+TEST_F(PortableSettingsStoredForm, NewDocumentRoundTripsItsListsInOrder) {
     auto document = PortableSettings::makeDefault();
     ASSERT_EQ(document->compositions().size(), 3u);
     auto again = PortableSettings::decode(document->encode());

@@ -15,6 +15,15 @@ void WidgetKindRegistry::add(WidgetKindEntry entry) {
     entries_.insert_or_assign(key, std::move(entry));
 }
 
+void WidgetKindRegistry::restore(WidgetKind kind, std::optional<WidgetKindEntry> entry) {
+    std::lock_guard lock(mutex_);
+    if (entry) {
+        entries_.insert_or_assign(static_cast<int>(kind), std::move(*entry));
+    } else {
+        entries_.erase(static_cast<int>(kind));
+    }
+}
+
 std::vector<WidgetKind> WidgetKindRegistry::registeredKinds() const {
     std::lock_guard lock(mutex_);
     std::vector<WidgetKind> kinds;

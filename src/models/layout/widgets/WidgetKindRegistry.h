@@ -73,6 +73,8 @@ public:
     static WidgetKindRegistry& shared();
 
     void add(WidgetKindEntry entry);
+    // Puts back an entry as it was before an add (none removes the kind).
+    void restore(WidgetKind kind, std::optional<WidgetKindEntry> entry);
     // None while no family has registered the kind.
     const WidgetKindEntry* entry(WidgetKind kind) const;
     // The kinds some family has registered, in kind order.

@@ -211,8 +211,8 @@ TEST(CompositionStoredForm, AnOlderFormReadWithAPresetKeepsItsDrawingOrderUnderT
 
 TEST(CompositionStoredForm, ACarriedWidgetWithoutAnIdSurvivesEverySave) {
     // A kind no family draws, stored without an id the list could name.
-    const auto unregistered = unregisteredWidgetKind();
-    if (!unregistered) GTEST_SKIP() << "every widget kind is registered";
+    const WithdrawnWidgetKind withdrawn(WidgetKind::cueLight);
+    const auto unregistered = std::optional(WidgetKind::cueLight);
     const std::string key = Composition::storedKey(*unregistered);
     Json stored = fixture();
     stored[key] = Json::array({Json{{"something", "else"}}});

@@ -358,9 +358,8 @@ TEST(WidgetStoredForm, PlacementRefusesWhatNoBoxHas) {
 TEST(CompositionStoredForm, UnknownKindsAndKeysAreWrittenBackUnchanged) {
     // A kind no family registers: its widget with an id follows placement
     // edits, and its widget without one is carried through as it was read.
-    const auto unregistered = unregisteredWidgetKind();
-    if (!unregistered) GTEST_SKIP() << "every widget kind is registered";
-    const std::string carriedKey = Composition::storedKey(*unregistered);
+    const WithdrawnWidgetKind withdrawn(WidgetKind::cueLight);
+    const std::string carriedKey = Composition::storedKey(WidgetKind::cueLight);
     Json stored = Json::parse(R"({
         "id": "5C2E9F0E-7C36-4E1B-9A7D-2B4D3F2E1A10",
         "name": "Main",
@@ -437,8 +436,9 @@ TEST(Composition, AddDuplicateAndConvertEnableThroughTheSetter) {
     CountingWidgetDocument document;
     Composition hd(&document, QSizeF(1920, 1080), {}, {}, {});
     Composition uhd(&document, QSizeF(3840, 2160), {}, {}, {});
-    if (const auto unregistered = unregisteredWidgetKind()) {
-        EXPECT_EQ(hd.addWidget(*unregistered), nullptr);
+    {
+        const WithdrawnWidgetKind withdrawn(WidgetKind::prgCue);
+        EXPECT_EQ(hd.addWidget(WidgetKind::prgCue), nullptr); // no family for it
     }
     const auto added = hd.addWidget(testKind);
     ASSERT_TRUE(added);
