@@ -80,7 +80,7 @@ QRect layerRect(int index, int width, int height) {
     return QRect(x, y, 300, 60);
 }
 
-std::string run(const std::vector<std::string>& args, double* childCpu = nullptr) {
+std::string run(const std::vector<std::string>& args, double* childCpu = nullptr, long* childPeakMegabytes = nullptr) {
     std::vector<char*> argv;
     std::vector<std::string> copy = args;
     for (auto& arg : copy) argv.push_back(arg.data());
@@ -107,6 +107,7 @@ std::string run(const std::vector<std::string>& args, double* childCpu = nullptr
         *childCpu = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
                     (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     }
+    if (childPeakMegabytes) *childPeakMegabytes = usage.ru_maxrss / 1024;
     return output;
 }
 
@@ -213,6 +214,7 @@ double ffmpegRun(const Scenario& scenario, int seconds, const QString& folder, b
                                                         Recording{}.quality, scenario.rate);
     const MovieWriterSettings writer;
     double cpu = 0;
+    long peak = 0;
     QElapsedTimer wall;
     wall.start();
     run({"ffmpeg", "-v", "error", "-y", "-filter_complex_threads", "4", "-filter_complex", graph, "-map", "[paced]",
@@ -223,11 +225,11 @@ double ffmpegRun(const Scenario& scenario, int seconds, const QString& folder, b
          std::to_string(h264FrameThreads(key, std::int64_t(scenario.width) * scenario.height)), "-pix_fmt", "nv12",
          "-movflags", "+frag_keyframe+empty_moov+default_base_moof", "-frag_duration",
          std::to_string(writer.fragmentInterval.count()), (folder + QStringLiteral("/reference.mov")).toStdString()},
-        &cpu);
+        &cpu, &peak);
     const double elapsed = wall.elapsed() / 1000.0;
-    fmt::print("ffmpeg  {:>8} {}: CPU {:.1f} s for {:.1f} s ({:.2f} cores, {:.1f} ms per frame)\n", scenario.name,
-               overlays ? "20 overlays" : "no overlays", cpu, elapsed, cpu / elapsed,
-               1000.0 * cpu / (seconds * scenario.rate));
+    fmt::print("ffmpeg  {:>8} {}: CPU {:.1f} s for {:.1f} s ({:.2f} cores, {:.1f} ms per frame); peak resident {} MB\n",
+               scenario.name, overlays ? "20 overlays" : "no overlays", cpu, elapsed, cpu / elapsed,
+               1000.0 * cpu / (seconds * scenario.rate), peak);
     return cpu;
 }
 
