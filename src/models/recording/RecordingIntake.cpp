@@ -91,7 +91,8 @@ std::shared_ptr<PixelBufferPoolBackedImageRenderer> RecordingIntake::rendererFor
         options.inFlightLimit = 3;
         options.previewMaxWidth = 960;
         options.previewInterval = previewInterval;
-        renderer_ = PixelBufferPoolBackedImageRenderer::make(options, renderEngine_);
+        // Renders start from this queue's thread: handing a frame over wakes no other.
+        renderer_ = PixelBufferPoolBackedImageRenderer::make(options, renderEngine_, queue_);
         rendererFormat_ = format;
     }
     return renderer_;
