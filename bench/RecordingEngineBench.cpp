@@ -32,6 +32,7 @@
 #include <sys/wait.h>
 
 #include <atomic>
+#include <fstream>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -95,10 +96,25 @@ std::string run(const std::vector<std::string>& args, double* childCpu = nullptr
     const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(pipeFds[1]);
+    // The child's own peak, read while it runs: the figure wait4 gives
+    // after a spawn also counts this process's memory from before the exec.
+    std::atomic<bool> ended{false};
+    std::atomic<long> peakKb{0};
+    std::thread watch([&] {
+        while (!ended && spawned == 0) {
+            std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+            for (std::string line; std::getline(status, line);) {
+                if (line.rfind("VmHWM:", 0) == 0) peakKb = std::max(peakKb.load(), std::atol(line.c_str() + 6));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
     std::string output;
     char buffer[65536];
     for (ssize_t n; spawned == 0 && (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) output.append(buffer, n);
     close(pipeFds[0]);
+    ended = true;
+    watch.join();
     if (spawned != 0) return {};
     int status = 0;
     rusage usage{};
@@ -107,7 +123,7 @@ std::string run(const std::vector<std::string>& args, double* childCpu = nullptr
         *childCpu = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
                     (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     }
-    if (childPeakMegabytes) *childPeakMegabytes = usage.ru_maxrss / 1024;
+    if (childPeakMegabytes) *childPeakMegabytes = peakKb / 1024;
     return output;
 }
 
