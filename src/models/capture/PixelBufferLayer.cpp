@@ -78,28 +78,6 @@ void blendRow(std::uint8_t* dst, const std::uint8_t* value, const std::uint8_t* 
     chosen(dst, value, alpha, count);
 }
 
-// The alpha of chroma bytes begin ... begin + count - 1 of one row: the
-// rounded mean of the 2 x 2 luma block under each sample (as the layer's
-// chroma was made), each twice where U and V are interleaved.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
-__attribute__((optimize("O3"), target_clones("avx2", "default")))
-#endif
-void chromaAlpha(const std::uint8_t* __restrict above, const std::uint8_t* __restrict below, std::int64_t begin,
-                 std::int64_t count, bool interleaved, std::uint8_t* __restrict out) {
-    if (!interleaved) {
-        const std::uint8_t* a = above + 2 * begin;
-        const std::uint8_t* b = below + 2 * begin;
-        for (std::int64_t i = 0; i < count; ++i) {
-            out[i] = static_cast<std::uint8_t>((a[2 * i] + a[2 * i + 1] + b[2 * i] + b[2 * i + 1] + 2) >> 2);
-        }
-        return;
-    }
-    for (std::int64_t i = 0; i < count; ++i) {
-        const std::int64_t column = (begin + i) & ~std::int64_t{1};
-        out[i] = static_cast<std::uint8_t>((above[column] + above[column + 1] + below[column] + below[column + 1] + 2) >> 2);
-    }
-}
-
 // Premultiplied BGRA through libyuv, measured about ten times faster than
 // a plain loop here; the frame stays opaque.
 void blendBgraRow(std::uint8_t* dst, const std::uint8_t* value, std::int64_t pixels) {
@@ -160,7 +138,7 @@ std::shared_ptr<const PixelBufferLayer> PixelBufferLayer::make(const std::uint8_
         for (std::int64_t row = 0; row < height; ++row) {
             plane.values.insert(plane.values.end(), pixel(row, 0), pixel(row, 0) + plane.rowBytes);
         }
-        findSpans(plane, 0, plane.rows, nullptr, false);
+        findSpans(plane, 0, plane.rows);
         layer->planes_.push_back(std::move(plane));
         return layer;
     }
@@ -231,13 +209,13 @@ std::shared_ptr<const PixelBufferLayer> PixelBufferLayer::make(const std::uint8_
     layer->planes_.push_back({bytes(w * h), bytes(w * h), w, h, 1, {}, {}, {}});
     if (format == PixelFormat::nv12) {
         // Interleaved pairs, each byte with its pair's alpha.
-        layer->planes_.push_back({bytes(w * ch), {}, w, ch, 1, {}, {}, {}});
+        layer->planes_.push_back({bytes(w * ch), bytes(w * ch), w, ch, 1, {}, {}, {}});
     } else {
-        layer->planes_.push_back({bytes(w / 2 * ch), {}, w / 2, ch, 1, {}, {}, {}});
-        layer->planes_.push_back({bytes(w / 2 * ch), {}, w / 2, ch, 1, {}, {}, {}});
+        layer->planes_.push_back({bytes(w / 2 * ch), bytes(w / 2 * ch), w / 2, ch, 1, {}, {}, {}});
+        layer->planes_.push_back({bytes(w / 2 * ch), bytes(w / 2 * ch), w / 2, ch, 1, {}, {}, {}});
     }
     layer->convertYuv(bgra, stride, width, height, x, y, 0, w / 2, 0, ch);
-    layer->findYuvSpans(0, ch);
+    for (auto& plane : layer->planes_) findSpans(plane, 0, plane.rows);
     return layer;
 }
 
@@ -285,15 +263,16 @@ void PixelBufferLayer::convertYuv(const std::uint8_t* bgra, std::int64_t stride,
             const int b = (sum[3] + 2) / 4;
             const auto cb = blueDifferenceOf(alpha, r, g, b);
             const auto cr = redDifferenceOf(alpha, r, g, b);
-            // Chroma keeps no alpha of its own: the blend takes the block's from the luma's.
             if (interleaved) {
                 const auto index = static_cast<std::size_t>(row * w + column * 2);
                 planes_[1].values[index] = cb;
                 planes_[1].values[index + 1] = cr;
+                planes_[1].alpha[index] = planes_[1].alpha[index + 1] = static_cast<std::uint8_t>(alpha);
             } else {
                 const auto index = static_cast<std::size_t>(row * (w / 2) + column);
                 planes_[1].values[index] = cb;
                 planes_[2].values[index] = cr;
+                planes_[1].alpha[index] = planes_[2].alpha[index] = static_cast<std::uint8_t>(alpha);
             }
         }
     }
@@ -319,12 +298,12 @@ std::shared_ptr<const PixelBufferLayer> PixelBufferLayer::remake(const PixelBuff
     const std::int64_t firstRow = (changed.top + (y - layer->y_)) / 2;
     const std::int64_t endRow = (changed.bottom + (y - layer->y_) + 1) / 2;
     layer->convertYuv(bgra, stride, width, height, x, y, firstColumn, endColumn, firstRow, endRow);
-    layer->findYuvSpans(firstRow, endRow);
+    findSpans(layer->planes_[0], firstRow * 2, endRow * 2);
+    for (std::size_t i = 1; i < layer->planes_.size(); ++i) findSpans(layer->planes_[i], firstRow, endRow);
     return layer;
 }
 
-void PixelBufferLayer::findSpans(Plane& plane, std::int64_t firstRow, std::int64_t endRow, const Plane* luma,
-                                 bool interleaved) {
+void PixelBufferLayer::findSpans(Plane& plane, std::int64_t firstRow, std::int64_t endRow) {
     // Rows are read in chunks of 16 bytes (16 samples, or 4 BGRA pixels); a
     // covered stretch shorter than four chunks is blended with its
     // neighbours instead (exact for alpha 255 too), so that the glyph edges of
@@ -332,7 +311,7 @@ void PixelBufferLayer::findSpans(Plane& plane, std::int64_t firstRow, std::int64
     constexpr std::int64_t chunk = 16;
     constexpr std::int64_t shortestCovered = 4 * chunk;
     enum Kind : std::uint8_t { clear, translucent, covered };
-    const bool packed = plane.alpha.empty() && !luma;
+    const bool packed = plane.alpha.empty();
     std::vector<Kind> kinds;
     // The rows before and after the range keep their spans.
     if (plane.rowSpans.size() != static_cast<std::size_t>(plane.rows) + 1) {
@@ -346,15 +325,9 @@ void PixelBufferLayer::findSpans(Plane& plane, std::int64_t firstRow, std::int64
     const std::vector<Span> after(plane.spans.begin() + plane.rowSpans[static_cast<std::size_t>(endRow)], plane.spans.end());
     const auto oldEnd = static_cast<std::int64_t>(plane.rowSpans[static_cast<std::size_t>(endRow)]);
     plane.spans.resize(plane.rowSpans[static_cast<std::size_t>(firstRow)]);
-    std::vector<std::uint8_t> derived(luma ? static_cast<std::size_t>(plane.rowBytes) : 0);
     for (std::int64_t row = firstRow; row < endRow; ++row) {
         const std::uint8_t* values = plane.values.data() + row * plane.rowBytes;
         const std::uint8_t* alpha = packed ? nullptr : plane.alpha.data() + row * plane.rowBytes;
-        if (luma) {
-            const std::uint8_t* above = luma->alpha.data() + 2 * row * luma->rowBytes;
-            chromaAlpha(above, above + luma->rowBytes, 0, plane.rowBytes, interleaved, derived.data());
-            alpha = derived.data();
-        }
         const std::int64_t chunks = (plane.rowBytes + chunk - 1) / chunk;
         kinds.assign(static_cast<std::size_t>(chunks), clear);
         for (std::int64_t c = 0; c < chunks; ++c) {
@@ -399,13 +372,6 @@ void PixelBufferLayer::findSpans(Plane& plane, std::int64_t firstRow, std::int64
     plane.spans.insert(plane.spans.end(), after.begin(), after.end());
 }
 
-void PixelBufferLayer::findYuvSpans(std::int64_t firstChromaRow, std::int64_t endChromaRow) {
-    findSpans(planes_[0], 2 * firstChromaRow, 2 * endChromaRow, nullptr, false);
-    for (std::size_t i = 1; i < planes_.size(); ++i) {
-        findSpans(planes_[i], firstChromaRow, endChromaRow, &planes_[0], format_ == PixelFormat::nv12);
-    }
-}
-
 PixelBufferLayer::PlaneView PixelBufferLayer::plane(int index) const {
     const auto& p = planes_[static_cast<std::size_t>(index)];
     return {p.values.data(), p.alpha.empty() ? nullptr : p.alpha.data(), p.rowBytes, p.rows};
@@ -438,65 +404,45 @@ bool PixelBufferLayer::blend(PixelBuffer& frame) const {
         }
         return true;
     }
-    const bool interleaved = format_ == PixelFormat::nv12;
-    // One plane row: covered spans copied, translucent ones blended; chroma
-    // takes the alpha of its 2 x 2 luma block.
-    auto blendPlaneRow = [&](int index, std::int64_t row) {
+    for (int index = 0; index < static_cast<int>(planes_.size()); ++index) {
         const auto& plane = planes_[static_cast<std::size_t>(index)];
         const auto& target = frame.plane(index);
         const bool chroma = index > 0;
         const int sub = chroma ? 2 : 1;
         // Bytes of the frame plane per layer pixel column.
-        const std::int64_t perColumn = format_ == PixelFormat::bgra ? 4 : (interleaved && chroma ? 2 : 1);
-        const std::int64_t columnScale = interleaved && chroma ? 2 : sub; // pixels per chroma column group
+        const std::int64_t perColumn = format_ == PixelFormat::bgra ? 4 : (format_ == PixelFormat::nv12 && chroma ? 2 : 1);
+        const std::int64_t columnScale = format_ == PixelFormat::nv12 && chroma ? 2 : sub; // pixels per chroma column group
         const std::int64_t firstColumn = (left - x_) / columnScale;
         const std::int64_t columns = (right - left) / columnScale;
-        const std::int64_t byteOffset = interleaved && chroma ? (left / 2) * 2 : (left / sub) * (perColumn == 4 ? 4 : 1);
-        // The bytes of the plane row the frame shows.
+        const std::int64_t firstRow = (top - y_) / sub;
+        const std::int64_t rows = (bottom - top) / sub;
+        const std::int64_t byteOffset = format_ == PixelFormat::nv12 && chroma ? (left / 2) * 2 : (left / sub) * (perColumn == 4 ? 4 : 1);
+        // The bytes of each plane row the frame shows.
         const std::int64_t from = firstColumn * perColumn;
         const std::int64_t to = from + columns * perColumn;
-        const std::int64_t layerRow = (top - y_) / sub + row;
-        // Shifted so that a layer byte offset addresses the frame byte under it.
-        std::uint8_t* dst = target.data + (top / sub + row) * target.stride + byteOffset - from;
-        const std::uint8_t* values = plane.values.data() + layerRow * plane.rowBytes;
-        const std::uint8_t* alpha = plane.alpha.empty() ? nullptr : plane.alpha.data() + layerRow * plane.rowBytes;
-        const auto first = plane.rowSpans[static_cast<std::size_t>(layerRow)];
-        const auto last = plane.rowSpans[static_cast<std::size_t>(layerRow) + 1];
-        for (auto s = first; s < last; ++s) {
-            const Span& span = plane.spans[s];
-            std::int64_t begin = std::max<std::int64_t>(span.begin, from);
-            const std::int64_t end = std::min<std::int64_t>(span.end, to);
-            if (begin >= end) continue;
-            if (span.covered) {
-                std::memcpy(dst + begin, values + begin, static_cast<std::size_t>(end - begin));
-            } else if (format_ == PixelFormat::bgra) {
-                blendBgraRow(dst + begin, values + begin, (end - begin) / 4);
-            } else if (!chroma) {
-                blendRow(dst + begin, values + begin, alpha + begin, end - begin);
-            } else {
-                const auto& luma = planes_[0];
-                const std::uint8_t* above = luma.alpha.data() + 2 * layerRow * luma.rowBytes;
-                std::uint8_t blockAlpha[1024];
-                for (; begin < end; begin += static_cast<std::int64_t>(sizeof blockAlpha)) {
-                    const std::int64_t count = std::min<std::int64_t>(end - begin, sizeof blockAlpha);
-                    chromaAlpha(above, above + luma.rowBytes, begin, count, interleaved, blockAlpha);
-                    blendRow(dst + begin, values + begin, blockAlpha, count);
+        for (std::int64_t row = 0; row < rows; ++row) {
+            const std::int64_t layerRow = firstRow + row;
+            // Shifted so that a layer byte offset addresses the frame byte under it.
+            std::uint8_t* dst = target.data + (top / sub + row) * target.stride + byteOffset - from;
+            const std::uint8_t* values = plane.values.data() + layerRow * plane.rowBytes;
+            const std::uint8_t* alpha = plane.alpha.empty() ? nullptr : plane.alpha.data() + layerRow * plane.rowBytes;
+            const auto first = plane.rowSpans[static_cast<std::size_t>(layerRow)];
+            const auto last = plane.rowSpans[static_cast<std::size_t>(layerRow) + 1];
+            for (auto s = first; s < last; ++s) {
+                const Span& span = plane.spans[s];
+                const std::int64_t begin = std::max<std::int64_t>(span.begin, from);
+                const std::int64_t end = std::min<std::int64_t>(span.end, to);
+                if (begin >= end) continue;
+                if (span.covered) {
+                    std::memcpy(dst + begin, values + begin, static_cast<std::size_t>(end - begin));
+                } else if (format_ == PixelFormat::bgra) {
+                    blendBgraRow(dst + begin, values + begin, (end - begin) / 4);
+                } else {
+                    blendRow(dst + begin, values + begin, alpha + begin, end - begin);
                 }
             }
         }
-    };
-    if (format_ == PixelFormat::bgra) {
-        for (std::int64_t row = 0; row < bottom - top; ++row) blendPlaneRow(0, row);
-        return true;
     }
-    // Two luma rows and the chroma row under them together, while they are in the cache.
-    const std::int64_t chromaRows = (bottom - top) / 2;
-    for (std::int64_t row = 0; row < chromaRows; ++row) {
-        blendPlaneRow(0, 2 * row);
-        blendPlaneRow(0, 2 * row + 1);
-        for (int index = 1; index < static_cast<int>(planes_.size()); ++index) blendPlaneRow(index, row);
-    }
-    if ((bottom - top) % 2 != 0) blendPlaneRow(0, bottom - top - 1);
     return true;
 }
 

@@ -48,8 +48,7 @@ public:
     bool blend(PixelBuffer& frame) const;
 
     // The converted planes in the frame's plane order: premultiplied values
-    // and, for luma, the alpha of each value (8-bit chroma takes the rounded
-    // mean of the 2 x 2 luma block under it; 10-bit chroma has its own).
+    // and, for YUV, the alpha of each value.
     struct PlaneView {
         const std::uint8_t* values;
         const std::uint8_t* alpha;
@@ -71,7 +70,7 @@ private:
     // One plane of premultiplied values with the alpha that goes with each byte.
     struct Plane {
         std::vector<std::uint8_t> values;
-        std::vector<std::uint8_t> alpha; // empty for BGRA (the fourth byte) and 8-bit chroma (from the luma)
+        std::vector<std::uint8_t> alpha; // empty for BGRA, whose alpha is the fourth byte
         std::int64_t rowBytes = 0;
         std::int64_t rows = 0;
         int bytesPerPixel = 1; // how many frame bytes one layer column covers
@@ -81,10 +80,7 @@ private:
         std::vector<std::uint32_t> rowSpans;
     };
     // Finds the spans of rows firstRow ... endRow - 1 again (all of a plane without any yet).
-    // A chroma plane reads its alpha from the 2 x 2 luma blocks under it.
-    static void findSpans(Plane& plane, std::int64_t firstRow, std::int64_t endRow, const Plane* luma,
-                          bool interleaved);
-    void findYuvSpans(std::int64_t firstChromaRow, std::int64_t endChromaRow);
+    static void findSpans(Plane& plane, std::int64_t firstRow, std::int64_t endRow);
     // The premultiplied BGRA image's pixels into the 2 x 2 blocks of those
     // block columns and rows of the 8-bit YUV planes.
     void convertYuv(const std::uint8_t* bgra, std::int64_t stride, std::int32_t width, std::int32_t height,
