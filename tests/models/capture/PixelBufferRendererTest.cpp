@@ -550,6 +550,50 @@ TEST(PixelBufferLayer, SpansBlendTheSameBytesAsEveryByte) {
     }
 }
 
+// A layer converted again only where its image changed equals one made
+// from the whole new image, its spans included: the changed pixels sit at
+// odd places, so their 2 x 2 blocks reach beyond them.
+TEST(PixelBufferLayer, ARemadeLayerEqualsOneMadeAfresh) {
+    const QImage before = stretchedLayer(150, 21);
+    QImage after = before;
+    for (int y = 5; y < 12; ++y) {
+        for (int x = 3; x < 40; ++x) after.setPixel(x, y, qRgba(0, 0, 0, 0)); // opaque run cut open
+        for (int x = 101; x < 120; ++x) after.setPixel(x, y, qRgba(200, 200, 200, 255));
+    }
+    const PixelBufferLayer::Changed changed{3, 5, 120, 12};
+    for (const auto format : {PixelFormat::nv12, PixelFormat::i420}) {
+        const auto previous = PixelBufferLayer::make(before, 7, 3, format);
+        const auto remade = PixelBufferLayer::remake(*previous, after.constBits(), after.bytesPerLine(), after.width(),
+                                                     after.height(), 7, 3, format, changed);
+        const auto fresh = PixelBufferLayer::make(after, 7, 3, format);
+        ASSERT_TRUE(remade && fresh);
+        for (int p = 0; p < fresh->planeCount(); ++p) {
+            const auto got = remade->plane(p);
+            const auto want = fresh->plane(p);
+            ASSERT_EQ(got.rows * got.rowBytes, want.rows * want.rowBytes);
+            EXPECT_EQ(std::memcmp(got.values, want.values, static_cast<std::size_t>(want.rows * want.rowBytes)), 0) << p;
+        }
+        // The spans: both blend the same bytes into a frame.
+        auto frame = PixelBuffer::make(200, 40, format);
+        for (int p = 0; p < frame->planeCount(); ++p) {
+            std::memset(frame->plane(p).data, 90, static_cast<std::size_t>(frame->plane(p).stride * frame->plane(p).rows));
+        }
+        auto expected = frame->copy();
+        remade->blend(*frame);
+        fresh->blend(*expected);
+        for (int p = 0; p < frame->planeCount(); ++p) {
+            EXPECT_EQ(std::memcmp(frame->plane(p).data, expected->plane(p).data,
+                                  static_cast<std::size_t>(frame->plane(p).stride * frame->plane(p).rows)),
+                      0)
+                << p;
+        }
+        // The previous layer is left as it was.
+        EXPECT_NE(std::memcmp(previous->plane(0).values, fresh->plane(0).values,
+                              static_cast<std::size_t>(fresh->plane(0).rows * fresh->plane(0).rowBytes)),
+                  0);
+    }
+}
+
 TEST(Renderer, ConvertsCapturedFramesIntoTheWritersFormat) {
     const struct {
         PixelFormat from;
