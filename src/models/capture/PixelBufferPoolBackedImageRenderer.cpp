@@ -515,23 +515,24 @@ void PixelBufferPoolBackedImageRenderer::startWaiting() {
 
 void PixelBufferPoolBackedImageRenderer::start(Waiting work) {
     const auto semaphore = renderSemaphore_;
-    // A render in flight keeps its renderer: the renders waiting for its slot
-    // still start and complete when the renderer is let go meanwhile (one
-    // replaced for another format), so no frame of the intake's order is lost.
-    auto self = shared_from_this();
+    std::weak_ptr<PixelBufferPoolBackedImageRenderer> weak = weak_from_this();
     const auto buffer = work.buffer;
     const auto completionQueue = work.completionQueue;
     const auto completion = work.completion;
-    const auto refused = engine_->start(work.frame, buffer, [semaphore, self, buffer, completionQueue, completion](
+    const auto refused = engine_->start(work.frame, buffer, [semaphore, weak, buffer, completionQueue, completion](
                                                                 std::optional<RenderError> error) {
         semaphore->release();
         std::atomic_thread_fence(std::memory_order_seq_cst);
-        // A render waits for this slot: it starts on the render queue.
-        if (self->waitingCount_.load() > 0) {
-            self->renderQueue_->async([self] { self->startWaiting(); });
-        }
         std::optional<QImage> image;
-        if (!error) image = self->previewImage(buffer);
+        if (const auto self = weak.lock()) {
+            // A render waits for this slot: it starts on the render queue.
+            if (self->waitingCount_.load() > 0) {
+                self->renderQueue_->async([weak] {
+                    if (const auto owner = weak.lock()) owner->startWaiting();
+                });
+            }
+            if (!error) image = self->previewImage(buffer);
+        }
         if (error) {
             completionQueue->async([completion, e = *error] { completion(e); });
             return;

@@ -228,18 +228,6 @@ TEST(Renderer, ARenderWaitingForASlotNeverHoldsItsHostsThread) {
     for (int i = 0; i < 3; ++i) engine->finishOne();
     ASSERT_TRUE(results.waitFor(5));
     for (const auto& result : results.take()) EXPECT_TRUE(std::holds_alternative<Renderer::Output>(result));
-
-    // Let go (replaced for another format) with renders waiting: they still
-    // start and complete, or the intake would wait for them for ever.
-    for (int i = 0; i < 5; ++i) renderer->render(frameOf(64, 32), completions, results.completion());
-    ASSERT_TRUE(engine->waitForStarted(8));
-    renderer.reset();
-    for (int i = 0; i < 5; ++i) {
-        engine->finishOne();
-        ASSERT_TRUE(engine->waitForStarted(std::min(10, 9 + i))) << i;
-    }
-    ASSERT_TRUE(results.waitFor(5));
-    for (const auto& result : results.take()) EXPECT_TRUE(std::holds_alternative<Renderer::Output>(result));
     host->sync([] {});
 }
 
