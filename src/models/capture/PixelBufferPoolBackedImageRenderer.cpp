@@ -413,20 +413,17 @@ QImage previewImage(const PixelBufferRef& buffer, std::optional<std::int32_t> ma
 }
 
 PixelBufferPoolBackedImageRenderer::PixelBufferPoolBackedImageRenderer(Options options,
-                                                                       std::shared_ptr<FrameRenderEngine> engine,
-                                                                       const std::shared_ptr<SerialQueue>& host)
+                                                                       std::shared_ptr<FrameRenderEngine> engine)
     : options_(options), engine_(std::move(engine)),
-      renderQueue_(host ? SerialQueue::sharingThreads(QueueLabels::render, *host)
-                        : SerialQueue::make(QueueLabels::render, SerialQueue::Kind::ownThread)),
+      renderQueue_(SerialQueue::make(QueueLabels::render, SerialQueue::Kind::ownThread)),
       renderSemaphore_(std::make_shared<std::counting_semaphore<64>>(std::clamp(options.inFlightLimit, 1, 64))) {}
 
 PixelBufferPoolBackedImageRenderer::~PixelBufferPoolBackedImageRenderer() = default;
 
 std::shared_ptr<PixelBufferPoolBackedImageRenderer>
-PixelBufferPoolBackedImageRenderer::make(Options options, std::shared_ptr<FrameRenderEngine> engine,
-                                         const std::shared_ptr<SerialQueue>& host) {
+PixelBufferPoolBackedImageRenderer::make(Options options, std::shared_ptr<FrameRenderEngine> engine) {
     return std::shared_ptr<PixelBufferPoolBackedImageRenderer>(
-        new PixelBufferPoolBackedImageRenderer(options, std::move(engine), host));
+        new PixelBufferPoolBackedImageRenderer(options, std::move(engine)));
 }
 
 std::shared_ptr<PixelBufferPool> PixelBufferPoolBackedImageRenderer::pixelBufferPool() const {
@@ -452,10 +449,10 @@ std::variant<std::shared_ptr<PixelBufferPool>, RenderError> PixelBufferPoolBacke
 void PixelBufferPoolBackedImageRenderer::render(CompositeFrame frame, std::shared_ptr<SerialQueue> completionQueue,
                                                 Completion completion) {
     std::weak_ptr<PixelBufferPoolBackedImageRenderer> weak = weak_from_this();
-    renderQueue_->async([weak, work = Waiting{std::move(frame), std::move(completionQueue), std::move(completion), {}}]() mutable {
+    renderQueue_->async([weak, frame = std::move(frame), completionQueue = std::move(completionQueue),
+                         completion = std::move(completion)] {
         if (const auto self = weak.lock()) {
-            self->waiting_.push_back(std::move(work));
-            self->startWaiting();
+            self->renderNow(frame, completionQueue, completion);
         }
     });
 }
@@ -472,78 +469,50 @@ std::optional<QImage> PixelBufferPoolBackedImageRenderer::previewImage(const Pix
     return kestrin::previewImage(buffer, options_.previewMaxWidth);
 }
 
-void PixelBufferPoolBackedImageRenderer::startWaiting() {
-    auto fail = [](const Waiting& work, RenderError error) {
-        work.completionQueue->async([completion = work.completion, error] { completion(error); });
+void PixelBufferPoolBackedImageRenderer::renderNow(const CompositeFrame& frame,
+                                                   const std::shared_ptr<SerialQueue>& completionQueue,
+                                                   const Completion& completion) {
+    auto fail = [&](RenderError error) {
+        completionQueue->async([completion, error] { completion(error); });
     };
-    while (!waiting_.empty()) {
-        Waiting& next = waiting_.front();
-        if (!next.buffer) {
-            // Refused before taking a slot in flight.
-            if (!next.frame.frame) {
-                fail(next, RenderError::renderRefused);
-                waiting_.pop_front();
-                continue;
-            }
-            const auto [width, height] =
-                orientedSize(next.frame.frame->width(), next.frame.frame->height(), next.frame.orientation);
-            auto pooled = pool(width, height);
-            if (const auto* error = std::get_if<RenderError>(&pooled)) {
-                fail(next, *error);
-                waiting_.pop_front();
-                continue;
-            }
-            auto made = std::get<std::shared_ptr<PixelBufferPool>>(pooled)->makeBuffer(allocationThreshold);
-            if (!std::holds_alternative<PixelBufferRef>(made)) {
-                fail(next, RenderError::poolExhausted);
-                waiting_.pop_front();
-                continue;
-            }
-            next.buffer = std::get<PixelBufferRef>(std::move(made));
-        }
-        // A slot that comes back between the count and the try is seen by
-        // one side or the other: the fences pair with the release's below.
-        waitingCount_.store(waiting_.size());
-        std::atomic_thread_fence(std::memory_order_seq_cst);
-        if (!renderSemaphore_->try_acquire()) return;
-        Waiting work = std::move(next);
-        waiting_.pop_front();
-        waitingCount_.store(waiting_.size());
-        start(std::move(work));
+    if (!frame.frame) {
+        fail(RenderError::renderRefused);
+        return;
     }
-}
-
-void PixelBufferPoolBackedImageRenderer::start(Waiting work) {
+    const auto [width, height] = orientedSize(frame.frame->width(), frame.frame->height(), frame.orientation);
+    auto pooled = pool(width, height);
+    if (const auto* error = std::get_if<RenderError>(&pooled)) {
+        fail(*error);
+        return;
+    }
+    auto made = std::get<std::shared_ptr<PixelBufferPool>>(pooled)->makeBuffer(allocationThreshold);
+    if (!std::holds_alternative<PixelBufferRef>(made)) {
+        // Refused before taking a slot in flight.
+        fail(RenderError::poolExhausted);
+        return;
+    }
+    auto buffer = std::get<PixelBufferRef>(std::move(made));
+    renderSemaphore_->acquire();
     const auto semaphore = renderSemaphore_;
     std::weak_ptr<PixelBufferPoolBackedImageRenderer> weak = weak_from_this();
-    const auto buffer = work.buffer;
-    const auto completionQueue = work.completionQueue;
-    const auto completion = work.completion;
-    const auto refused = engine_->start(work.frame, buffer, [semaphore, weak, buffer, completionQueue, completion](
-                                                                std::optional<RenderError> error) {
+    const auto refused = engine_->start(frame, buffer, [semaphore, weak, buffer, completionQueue, completion](
+                                                            std::optional<RenderError> error) {
         semaphore->release();
-        std::atomic_thread_fence(std::memory_order_seq_cst);
-        std::optional<QImage> image;
-        if (const auto self = weak.lock()) {
-            // A render waits for this slot: it starts on the render queue.
-            if (self->waitingCount_.load() > 0) {
-                self->renderQueue_->async([weak] {
-                    if (const auto owner = weak.lock()) owner->startWaiting();
-                });
-            }
-            if (!error) image = self->previewImage(buffer);
-        }
         if (error) {
             completionQueue->async([completion, e = *error] { completion(e); });
             return;
+        }
+        std::optional<QImage> image;
+        if (const auto self = weak.lock()) {
+            image = self->previewImage(buffer);
         }
         completionQueue->async([completion, output = Output{buffer, std::move(image)}] { completion(output); });
     });
     if (refused) {
         // The task never runs: its slot and its buffer come back now.
         semaphore->release();
-        work.buffer.reset();
-        completionQueue->async([completion, error = *refused] { completion(error); });
+        buffer.reset();
+        fail(*refused);
     }
 }
 

@@ -6,10 +6,8 @@
 
 #include <QImage>
 
-#include <atomic>
 #include <chrono>
 #include <functional>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -76,11 +74,8 @@ public:
     };
     using Completion = std::function<void(std::variant<Output, RenderError>)>;
 
-    // host: the render work runs on this queue's threads (its caller's, so
-    // that starting a render wakes no thread); none gives it a thread of its own.
     static std::shared_ptr<PixelBufferPoolBackedImageRenderer> make(Options options,
-                                                                     std::shared_ptr<FrameRenderEngine> engine,
-                                                                     const std::shared_ptr<SerialQueue>& host = nullptr);
+                                                                     std::shared_ptr<FrameRenderEngine> engine);
     ~PixelBufferPoolBackedImageRenderer();
 
     // Returns at once; the completion runs at most once, on the completion
@@ -91,19 +86,9 @@ public:
     const std::shared_ptr<SerialQueue>& renderQueue() const { return renderQueue_; }
 
 private:
-    PixelBufferPoolBackedImageRenderer(Options options, std::shared_ptr<FrameRenderEngine> engine,
-                                       const std::shared_ptr<SerialQueue>& host);
-    struct Waiting {
-        CompositeFrame frame;
-        std::shared_ptr<SerialQueue> completionQueue;
-        Completion completion;
-        PixelBufferRef buffer; // taken from the pool before it waits for a slot
-    };
-    // On the render queue: renders start in order, each once it has a pooled
-    // buffer and a slot in flight; one without a slot waits for the next to
-    // come back, so the queue's thread never blocks.
-    void startWaiting();
-    void start(Waiting work);
+    PixelBufferPoolBackedImageRenderer(Options options, std::shared_ptr<FrameRenderEngine> engine);
+    void renderNow(const CompositeFrame& frame, const std::shared_ptr<SerialQueue>& completionQueue,
+                   const Completion& completion);
     std::variant<std::shared_ptr<PixelBufferPool>, RenderError> pool(std::int32_t width, std::int32_t height);
     std::optional<QImage> previewImage(const PixelBufferRef& buffer);
 
@@ -111,8 +96,6 @@ private:
     const std::shared_ptr<FrameRenderEngine> engine_;
     std::shared_ptr<SerialQueue> renderQueue_;
     std::shared_ptr<std::counting_semaphore<64>> renderSemaphore_;
-    std::deque<Waiting> waiting_; // render queue only
-    std::atomic<std::size_t> waitingCount_{0};
     mutable std::mutex poolLock_;
     std::shared_ptr<PixelBufferPool> pixelBufferPool_;
     std::mutex previewLock_;

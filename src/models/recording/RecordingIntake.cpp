@@ -91,8 +91,7 @@ std::shared_ptr<PixelBufferPoolBackedImageRenderer> RecordingIntake::rendererFor
         options.inFlightLimit = 3;
         options.previewMaxWidth = 960;
         options.previewInterval = previewInterval;
-        // Renders start from this queue's thread: handing a frame over wakes no other.
-        renderer_ = PixelBufferPoolBackedImageRenderer::make(options, renderEngine_, queue_);
+        renderer_ = PixelBufferPoolBackedImageRenderer::make(options, renderEngine_);
         rendererFormat_ = format;
     }
     return renderer_;

@@ -206,31 +206,6 @@ TEST_F(RendererTest, AtMostThreeInFlight) {
     ASSERT_TRUE(results.waitFor(4));
 }
 
-// On its caller's queue, a render beyond the slots waits without holding the
-// queue's thread: other work there still runs, and the render starts, in
-// order, when a slot comes back.
-TEST(Renderer, ARenderWaitingForASlotNeverHoldsItsHostsThread) {
-    auto engine = std::make_shared<ManualEngine>();
-    auto host = SerialQueue::make("test.renderHost", SerialQueue::Kind::ownThread);
-    auto renderer = Renderer::make({PixelFormat::bgra, 3, 640, 0ms}, engine, host);
-    Results results;
-    auto completions = SerialQueue::make("test.renderCompletion");
-    for (int i = 0; i < 5; ++i) renderer->render(frameOf(64, 32), completions, results.completion());
-    ASSERT_TRUE(engine->waitForStarted(3));
-    auto ran = std::make_shared<std::promise<void>>();
-    host->async([ran] { ran->set_value(); });
-    EXPECT_EQ(ran->get_future().wait_for(2s), std::future_status::ready);
-    EXPECT_EQ(engine->startedCount(), 3);
-    engine->finishOne();
-    ASSERT_TRUE(engine->waitForStarted(4));
-    engine->finishOne();
-    ASSERT_TRUE(engine->waitForStarted(5));
-    for (int i = 0; i < 3; ++i) engine->finishOne();
-    ASSERT_TRUE(results.waitFor(5));
-    for (const auto& result : results.take()) EXPECT_TRUE(std::holds_alternative<Renderer::Output>(result));
-    host->sync([] {});
-}
-
 TEST_F(RendererTest, AStalledWriterMeetsBackPressureAndTheSlotsStayFree) {
     // The writer double holds every buffer it gets.
     std::vector<PixelBufferRef> writer;
