@@ -32,6 +32,7 @@
 #include <sys/wait.h>
 
 #include <atomic>
+#include <fstream>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -80,7 +81,7 @@ QRect layerRect(int index, int width, int height) {
     return QRect(x, y, 300, 60);
 }
 
-std::string run(const std::vector<std::string>& args, double* childCpu = nullptr) {
+std::string run(const std::vector<std::string>& args, double* childCpu = nullptr, long* childPeakMegabytes = nullptr) {
     std::vector<char*> argv;
     std::vector<std::string> copy = args;
     for (auto& arg : copy) argv.push_back(arg.data());
@@ -95,10 +96,25 @@ std::string run(const std::vector<std::string>& args, double* childCpu = nullptr
     const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(pipeFds[1]);
+    // The child's own peak, read while it runs: the figure wait4 gives
+    // after a spawn also counts this process's memory from before the exec.
+    std::atomic<bool> ended{false};
+    std::atomic<long> peakKb{0};
+    std::thread watch([&] {
+        while (!ended && spawned == 0) {
+            std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+            for (std::string line; std::getline(status, line);) {
+                if (line.rfind("VmHWM:", 0) == 0) peakKb = std::max(peakKb.load(), std::atol(line.c_str() + 6));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
     std::string output;
     char buffer[65536];
     for (ssize_t n; spawned == 0 && (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) output.append(buffer, n);
     close(pipeFds[0]);
+    ended = true;
+    watch.join();
     if (spawned != 0) return {};
     int status = 0;
     rusage usage{};
@@ -107,6 +123,7 @@ std::string run(const std::vector<std::string>& args, double* childCpu = nullptr
         *childCpu = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
                     (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     }
+    if (childPeakMegabytes) *childPeakMegabytes = peakKb / 1024;
     return output;
 }
 
@@ -213,6 +230,7 @@ double ffmpegRun(const Scenario& scenario, int seconds, const QString& folder, b
                                                         Recording{}.quality, scenario.rate);
     const MovieWriterSettings writer;
     double cpu = 0;
+    long peak = 0;
     QElapsedTimer wall;
     wall.start();
     run({"ffmpeg", "-v", "error", "-y", "-filter_complex_threads", "4", "-filter_complex", graph, "-map", "[paced]",
@@ -223,11 +241,11 @@ double ffmpegRun(const Scenario& scenario, int seconds, const QString& folder, b
          std::to_string(h264FrameThreads(key, std::int64_t(scenario.width) * scenario.height)), "-pix_fmt", "nv12",
          "-movflags", "+frag_keyframe+empty_moov+default_base_moof", "-frag_duration",
          std::to_string(writer.fragmentInterval.count()), (folder + QStringLiteral("/reference.mov")).toStdString()},
-        &cpu);
+        &cpu, &peak);
     const double elapsed = wall.elapsed() / 1000.0;
-    fmt::print("ffmpeg  {:>8} {}: CPU {:.1f} s for {:.1f} s ({:.2f} cores, {:.1f} ms per frame)\n", scenario.name,
-               overlays ? "20 overlays" : "no overlays", cpu, elapsed, cpu / elapsed,
-               1000.0 * cpu / (seconds * scenario.rate));
+    fmt::print("ffmpeg  {:>8} {}: CPU {:.1f} s for {:.1f} s ({:.2f} cores, {:.1f} ms per frame); peak resident {} MB\n",
+               scenario.name, overlays ? "20 overlays" : "no overlays", cpu, elapsed, cpu / elapsed,
+               1000.0 * cpu / (seconds * scenario.rate), peak);
     return cpu;
 }
 

@@ -45,23 +45,51 @@ public:
             if (error && onEnd)
                 onEnd({false, *error});
         };
-        return camera_.start([onSample = std::move(onSample), subtype](const kestrin::SyntheticCameraFrame& frame) {
-            auto sample = std::make_shared<VideoSample>();
+        // Samples go back to a short free list when the last reader lets go,
+        // so that a steady picture is neither allocated nor cleared per frame.
+        struct Recycler {
+            std::mutex lock;
+            std::vector<std::unique_ptr<VideoSample>> free;
+        };
+        auto recycler = std::make_shared<Recycler>();
+        return camera_.start([onSample = std::move(onSample), subtype, recycler](const kestrin::SyntheticCameraFrame& frame) {
+            std::unique_ptr<VideoSample> reused;
+            {
+                const std::lock_guard guard(recycler->lock);
+                if (!recycler->free.empty()) {
+                    reused = std::move(recycler->free.back());
+                    recycler->free.pop_back();
+                }
+            }
+            if (!reused)
+                reused = std::make_unique<VideoSample>();
+            std::weak_ptr<Recycler> back = recycler;
+            std::shared_ptr<VideoSample> sample(reused.release(), [back](VideoSample* done) {
+                if (const auto owner = back.lock()) {
+                    const std::lock_guard guard(owner->lock);
+                    if (owner->free.size() < 4) {
+                        owner->free.emplace_back(done);
+                        return;
+                    }
+                }
+                delete done;
+            });
             sample->width = frame.width;
             sample->height = frame.height;
             sample->mediaSubType = subtype;
             sample->hostTimeNanoseconds = frame.hostTimeNanoseconds;
             sample->durationNanoseconds = frame.durationNanoseconds;
+            sample->planes.resize(static_cast<std::size_t>(frame.planeCount));
             for (int p = 0; p < frame.planeCount; ++p) {
                 const auto& from = frame.planes[p];
-                VideoSample::Plane plane;
+                VideoSample::Plane& plane = sample->planes[static_cast<std::size_t>(p)];
                 plane.stride = from.rowBytes;
                 plane.rowBytes = from.rowBytes;
                 plane.rows = from.rows;
+                // Of the same size as last time, the bytes are reused as they are.
                 plane.bytes.resize(static_cast<std::size_t>(from.rowBytes * from.rows));
                 for (std::int64_t row = 0; row < from.rows; ++row)
                     std::copy_n(from.data + row * from.stride, from.rowBytes, plane.bytes.data() + row * from.rowBytes);
-                sample->planes.push_back(std::move(plane));
             }
             onSample(std::move(sample));
         }, std::move(ended));

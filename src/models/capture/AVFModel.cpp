@@ -624,6 +624,27 @@ void AVFModel::deselectAudioDevice() {
     activeAudioFormat_.reset();
 }
 
+PixelBufferRef AVFModel::intakeBuffer(std::int32_t width, std::int32_t height, PixelFormat format) {
+    // A frame is held only until it is composited: a few at most.
+    constexpr int kept = 8;
+    constexpr int pooled = 16;
+    std::shared_ptr<PixelBufferPool> pool;
+    {
+        const std::lock_guard guard(intakePoolLock_);
+        if (!intakePool_ || intakePool_->width() != width || intakePool_->height() != height ||
+            intakePool_->format() != format) {
+            auto made = PixelBufferPool::make(width, height, format, kept);
+            if (!std::holds_alternative<std::shared_ptr<PixelBufferPool>>(made)) return nullptr;
+            intakePool_ = std::get<std::shared_ptr<PixelBufferPool>>(std::move(made));
+        }
+        pool = intakePool_;
+    }
+    auto taken = pool->makeBuffer(pooled);
+    if (auto* buffer = std::get_if<PixelBufferRef>(&taken)) return std::move(*buffer);
+    // Beyond the pool: a buffer of its own, as before there was one.
+    return PixelBuffer::make(width, height, format);
+}
+
 void AVFModel::handOff(const std::shared_ptr<const brellow::VideoSample>& sample) {
     const auto e = engine();
     if (!e) return;
@@ -632,7 +653,7 @@ void AVFModel::handOff(const std::shared_ptr<const brellow::VideoSample>& sample
         e->recordRejectedFrame();
         return;
     }
-    std::shared_ptr<PixelBuffer> buffer = PixelBuffer::make(sample->width, sample->height, *format);
+    std::shared_ptr<PixelBuffer> buffer = intakeBuffer(sample->width, sample->height, *format);
     if (!buffer || buffer->planeCount() != static_cast<int>(sample->planes.size())) {
         e->recordRejectedFrame();
         return;

@@ -172,11 +172,16 @@ private:
     std::shared_ptr<const CaptureDevice> currentAudioDevice() const;
     // A switch of the camera or microphone, or its failure, to the engine's events.
     void reportSwitch(NDICaptureEvent::Kind kind, const CaptureDevice& device);
+    // A buffer for one camera frame: from a pool while the size and format
+    // stay, so that a steady picture costs no allocation per frame.
+    PixelBufferRef intakeBuffer(std::int32_t width, std::int32_t height, PixelFormat format);
 
     const Environment environment_;
     std::unique_ptr<AudioConfiguration> configuration_;
     std::unique_ptr<Debouncer> refreshDebouncer_;
     std::shared_ptr<brellow::CaptureSession> camera_;
+    std::mutex intakePoolLock_;
+    std::shared_ptr<PixelBufferPool> intakePool_;
     std::vector<DiscoveredAVFVideoDevice> videoCaptureDevices_;
     std::vector<DiscoveredAVFAudioDevice> audioCaptureDevices_;
     std::set<QString> disconnectedDeviceIds_;

@@ -3,6 +3,11 @@
 #include <libyuv/planar_functions.h>
 
 #include <algorithm>
+#include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace kestrin {
 
@@ -55,19 +60,56 @@ void chromaRow(const std::uint8_t* __restrict top, const std::uint8_t* __restric
 }
 
 // dst = value + dst * (255 - alpha) / 255 over one row, the division rounded
-// exactly for 0 ... 255 * 255; vectorized, with an
-// AVX2 version where the processor has it.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
-__attribute__((optimize("O3"), target_clones("avx2", "default")))
-#endif
-void blendRow(std::uint8_t* __restrict dst, const std::uint8_t* __restrict value,
-              const std::uint8_t* __restrict alpha, std::int64_t count) {
-    // In 16 bits (255 * 255 + 128 + 254 still fits), so that a vector holds
-    // twice the lanes it would in 32.
+// exactly for 0 ... 255 * 255: in 16 bits (255 * 255 + 128 still fits),
+// with (x + (x >> 8)) >> 8 as one multiply-high by 257.
+void blendRowPlain(std::uint8_t* __restrict dst, const std::uint8_t* __restrict value,
+                   const std::uint8_t* __restrict alpha, std::int64_t count) {
     for (std::int64_t i = 0; i < count; ++i) {
-        const auto x = static_cast<std::uint16_t>(dst[i] * (255 - alpha[i]) + 128);
-        dst[i] = static_cast<std::uint8_t>(value[i] + (static_cast<std::uint16_t>(x + (x >> 8)) >> 8));
+        const auto x = static_cast<std::uint32_t>(dst[i] * (255 - alpha[i]) + 128);
+        dst[i] = static_cast<std::uint8_t>(value[i] + ((x * 257u) >> 16));
     }
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define KESTRIN_BLEND_AVX2 1
+// The same, 32 bytes a step; the build targets plain x86-64, so this is
+// chosen at run time on processors that have AVX2.
+__attribute__((target("avx2"))) void blendRowAvx2(std::uint8_t* __restrict dst, const std::uint8_t* __restrict value,
+                                                  const std::uint8_t* __restrict alpha, std::int64_t count) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i ones = _mm256_set1_epi8(-1);
+    const __m256i half = _mm256_set1_epi16(128);
+    const __m256i scale = _mm256_set1_epi16(257);
+    std::int64_t i = 0;
+    for (; i + 32 <= count; i += 32) {
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(value + i));
+        // 255 - alpha is the alpha's complement.
+        const __m256i rest = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(alpha + i)), ones);
+        __m256i low = _mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), _mm256_unpacklo_epi8(rest, zero));
+        __m256i high = _mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), _mm256_unpackhi_epi8(rest, zero));
+        low = _mm256_mulhi_epu16(_mm256_add_epi16(low, half), scale);
+        high = _mm256_mulhi_epu16(_mm256_add_epi16(high, half), scale);
+        // Unpacking and packing both work within 128-bit lanes, so the order holds.
+        const __m256i kept = _mm256_packus_epi16(low, high);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_add_epi8(v, kept));
+    }
+    blendRowPlain(dst + i, value + i, alpha + i, count - i);
+}
+#endif
+
+using BlendRow = void (*)(std::uint8_t*, const std::uint8_t*, const std::uint8_t*, std::int64_t);
+
+BlendRow chooseBlendRow() {
+#ifdef KESTRIN_BLEND_AVX2
+    if (__builtin_cpu_supports("avx2")) return blendRowAvx2;
+#endif
+    return blendRowPlain;
+}
+
+void blendRow(std::uint8_t* dst, const std::uint8_t* value, const std::uint8_t* alpha, std::int64_t count) {
+    static const BlendRow chosen = chooseBlendRow();
+    chosen(dst, value, alpha, count);
 }
 
 // Premultiplied BGRA through libyuv, measured about ten times faster than
@@ -130,6 +172,7 @@ std::shared_ptr<const PixelBufferLayer> PixelBufferLayer::make(const std::uint8_
         for (std::int64_t row = 0; row < height; ++row) {
             plane.values.insert(plane.values.end(), pixel(row, 0), pixel(row, 0) + plane.rowBytes);
         }
+        findSpans(plane, 0, plane.rows);
         layer->planes_.push_back(std::move(plane));
         return layer;
     }
@@ -155,9 +198,9 @@ std::shared_ptr<const PixelBufferLayer> PixelBufferLayer::make(const std::uint8_
             out[3] = p[0];
         };
         Plane luma{{}, std::vector<std::uint8_t>(static_cast<std::size_t>(w * h)), w, h, 2,
-                   std::vector<std::uint16_t>(static_cast<std::size_t>(w * h))};
+                   std::vector<std::uint16_t>(static_cast<std::size_t>(w * h)), {}, {}};
         Plane u{{}, std::vector<std::uint8_t>(static_cast<std::size_t>(w / 2 * h)), w / 2, h, 2,
-                std::vector<std::uint16_t>(static_cast<std::size_t>(w / 2 * h))};
+                std::vector<std::uint16_t>(static_cast<std::size_t>(w / 2 * h)), {}, {}};
         Plane v = u;
         for (std::int64_t row = 0; row < h; ++row) {
             for (std::int64_t column = 0; column < w; column += 2) {
@@ -191,46 +234,168 @@ std::shared_ptr<const PixelBufferLayer> PixelBufferLayer::make(const std::uint8_
     // spans whole pairs; a pixel beyond the image counts as transparent.
     layer->x_ = x - (((x % 2) + 2) % 2);
     layer->y_ = y - (((y % 2) + 2) % 2);
-    const std::int32_t shiftX = x - layer->x_;
-    const std::int32_t shiftY = y - layer->y_;
-    layer->width_ = (width + shiftX + 1) / 2 * 2;
-    layer->height_ = (height + shiftY + 1) / 2 * 2;
+    layer->width_ = (width + (x - layer->x_) + 1) / 2 * 2;
+    layer->height_ = (height + (y - layer->y_) + 1) / 2 * 2;
     const std::int64_t w = layer->width_;
     const std::int64_t h = layer->height_;
-    // The image placed in a transparent w x h frame, so that the rows below
-    // run without a test per pixel.
-    std::vector<std::uint8_t> padded(static_cast<std::size_t>(w * h * 4), 0);
-    for (std::int64_t row = 0; row < height; ++row) {
-        std::copy_n(pixel(row, 0), std::int64_t{width} * 4,
-                    padded.data() + ((row + shiftY) * w + shiftX) * 4);
-    }
-    Plane luma{std::vector<std::uint8_t>(static_cast<std::size_t>(w * h)), std::vector<std::uint8_t>(static_cast<std::size_t>(w * h)), w, h, 1, {}};
-    for (std::int64_t row = 0; row < h; ++row) {
-        lumaRow(padded.data() + row * w * 4, luma.values.data() + row * w, luma.alpha.data() + row * w, w);
-    }
-    const std::int64_t cw = w / 2;
     const std::int64_t ch = h / 2;
-    std::vector<std::uint8_t> u(static_cast<std::size_t>(cw * ch)), v(u.size()), a(u.size());
-    for (std::int64_t row = 0; row < ch; ++row) {
-        const std::int64_t at = row * cw;
-        chromaRow(padded.data() + row * 2 * w * 4, padded.data() + (row * 2 + 1) * w * 4, u.data() + at, v.data() + at,
-                  a.data() + at, cw);
-    }
-    layer->planes_.push_back(std::move(luma));
+    const auto bytes = [](std::int64_t n) { return std::vector<std::uint8_t>(static_cast<std::size_t>(n)); };
+    layer->planes_.push_back({bytes(w * h), bytes(w * h), w, h, 1, {}, {}, {}});
     if (format == PixelFormat::nv12) {
         // Interleaved pairs, each byte with its pair's alpha.
-        Plane uv{std::vector<std::uint8_t>(static_cast<std::size_t>(w * ch)), std::vector<std::uint8_t>(static_cast<std::size_t>(w * ch)), w, ch, 1, {}};
-        for (std::size_t i = 0; i < u.size(); ++i) {
-            uv.values[2 * i] = u[i];
-            uv.values[2 * i + 1] = v[i];
-            uv.alpha[2 * i] = uv.alpha[2 * i + 1] = a[i];
-        }
-        layer->planes_.push_back(std::move(uv));
+        layer->planes_.push_back({bytes(w * ch), bytes(w * ch), w, ch, 1, {}, {}, {}});
     } else {
-        layer->planes_.push_back({std::move(u), a, cw, ch, 1, {}});
-        layer->planes_.push_back({std::move(v), std::move(a), cw, ch, 1, {}});
+        layer->planes_.push_back({bytes(w / 2 * ch), bytes(w / 2 * ch), w / 2, ch, 1, {}, {}, {}});
+        layer->planes_.push_back({bytes(w / 2 * ch), bytes(w / 2 * ch), w / 2, ch, 1, {}, {}, {}});
     }
+    layer->convertYuv(bgra, stride, width, height, x, y, 0, w / 2, 0, ch);
+    for (auto& plane : layer->planes_) findSpans(plane, 0, plane.rows);
     return layer;
+}
+
+void PixelBufferLayer::convertYuv(const std::uint8_t* bgra, std::int64_t stride, std::int32_t width,
+                                  std::int32_t height, std::int32_t x, std::int32_t y, std::int64_t firstBlockColumn,
+                                  std::int64_t endBlockColumn, std::int64_t firstBlockRow, std::int64_t endBlockRow) {
+    const std::int32_t shiftX = x - x_;
+    const std::int32_t shiftY = y - y_;
+    const std::int64_t w = width_;
+    const bool interleaved = format_ == PixelFormat::nv12;
+    Plane& luma = planes_[0];
+    const std::int64_t columns = endBlockColumn - firstBlockColumn;
+    const std::int64_t rows = endBlockRow - firstBlockRow;
+    if (columns <= 0 || rows <= 0) return;
+    // The blocks' pixels copied into a transparent frame, so that the rows
+    // below run without a test per pixel.
+    const std::int64_t span = columns * 2;
+    std::vector<std::uint8_t> padded(static_cast<std::size_t>(rows * 2 * span * 4), 0);
+    const std::int64_t firstColumn = firstBlockColumn * 2 - shiftX; // in image columns
+    const std::int64_t from = std::max<std::int64_t>(firstColumn, 0);
+    const std::int64_t to = std::min<std::int64_t>(firstColumn + span, width);
+    for (std::int64_t row = 0; row < rows * 2; ++row) {
+        const std::int64_t imageRow = firstBlockRow * 2 + row - shiftY;
+        if (imageRow < 0 || imageRow >= height || from >= to) continue;
+        std::memcpy(padded.data() + (row * span + (from - firstColumn)) * 4, bgra + imageRow * stride + from * 4,
+                    static_cast<std::size_t>((to - from) * 4));
+    }
+    for (std::int64_t row = 0; row < rows * 2; ++row) {
+        const auto at = static_cast<std::size_t>((firstBlockRow * 2 + row) * w + firstBlockColumn * 2);
+        lumaRow(padded.data() + row * span * 4, luma.values.data() + at, luma.alpha.data() + at, span);
+    }
+    std::vector<std::uint8_t> u, v, a;
+    if (interleaved) u.resize(static_cast<std::size_t>(columns)), v.resize(u.size()), a.resize(u.size());
+    for (std::int64_t row = 0; row < rows; ++row) {
+        const std::uint8_t* top = padded.data() + row * 2 * span * 4;
+        const std::uint8_t* bottom = top + span * 4;
+        const std::int64_t blockRow = firstBlockRow + row;
+        if (interleaved) {
+            chromaRow(top, bottom, u.data(), v.data(), a.data(), columns);
+            const auto at = static_cast<std::size_t>(blockRow * w + firstBlockColumn * 2);
+            for (std::int64_t i = 0; i < columns; ++i) {
+                planes_[1].values[at + 2 * i] = u[i];
+                planes_[1].values[at + 2 * i + 1] = v[i];
+                planes_[1].alpha[at + 2 * i] = planes_[1].alpha[at + 2 * i + 1] = a[i];
+            }
+        } else {
+            const auto at = static_cast<std::size_t>(blockRow * (w / 2) + firstBlockColumn);
+            chromaRow(top, bottom, planes_[1].values.data() + at, planes_[2].values.data() + at,
+                      planes_[1].alpha.data() + at, columns);
+            std::memcpy(planes_[2].alpha.data() + at, planes_[1].alpha.data() + at, static_cast<std::size_t>(columns));
+        }
+    }
+}
+
+std::shared_ptr<const PixelBufferLayer> PixelBufferLayer::remake(const PixelBufferLayer& previous,
+                                                                 const std::uint8_t* bgra, std::int64_t stride,
+                                                                 std::int32_t width, std::int32_t height,
+                                                                 std::int32_t x, std::int32_t y, PixelFormat format,
+                                                                 Changed changed) {
+    const bool yuv = format == PixelFormat::nv12 || format == PixelFormat::i420;
+    const auto even = [](std::int32_t v) { return v - (((v % 2) + 2) % 2); };
+    const bool sameShape =
+        yuv && previous.format_ == format && previous.x_ == even(x) && previous.y_ == even(y) &&
+        previous.width_ == (width + (x - even(x)) + 1) / 2 * 2 && previous.height_ == (height + (y - even(y)) + 1) / 2 * 2;
+    const bool inside = changed.left >= 0 && changed.top >= 0 && changed.left < changed.right &&
+                        changed.top < changed.bottom && changed.right <= width && changed.bottom <= height;
+    if (!bgra || !sameShape || !inside) return make(bgra, stride, width, height, x, y, format);
+    auto layer = std::shared_ptr<PixelBufferLayer>(new PixelBufferLayer(previous));
+    // The 2 x 2 blocks the changed pixels touch, in layer coordinates.
+    const std::int64_t firstColumn = (changed.left + (x - layer->x_)) / 2;
+    const std::int64_t endColumn = (changed.right + (x - layer->x_) + 1) / 2;
+    const std::int64_t firstRow = (changed.top + (y - layer->y_)) / 2;
+    const std::int64_t endRow = (changed.bottom + (y - layer->y_) + 1) / 2;
+    layer->convertYuv(bgra, stride, width, height, x, y, firstColumn, endColumn, firstRow, endRow);
+    findSpans(layer->planes_[0], firstRow * 2, endRow * 2);
+    for (std::size_t i = 1; i < layer->planes_.size(); ++i) findSpans(layer->planes_[i], firstRow, endRow);
+    return layer;
+}
+
+void PixelBufferLayer::findSpans(Plane& plane, std::int64_t firstRow, std::int64_t endRow) {
+    // Rows are read in chunks of 16 bytes (16 samples, or 4 BGRA pixels); a
+    // covered stretch shorter than four chunks is blended with its
+    // neighbours instead (exact for alpha 255 too), so that the glyph edges of
+    // a text do not cut it into spans of a few bytes.
+    constexpr std::int64_t chunk = 16;
+    constexpr std::int64_t shortestCovered = 4 * chunk;
+    enum Kind : std::uint8_t { clear, translucent, covered };
+    const bool packed = plane.alpha.empty();
+    std::vector<Kind> kinds;
+    // The rows before and after the range keep their spans.
+    if (plane.rowSpans.size() != static_cast<std::size_t>(plane.rows) + 1) {
+        plane.spans.clear();
+        plane.rowSpans.assign(static_cast<std::size_t>(plane.rows) + 1, 0);
+        firstRow = 0;
+        endRow = plane.rows;
+    }
+    firstRow = std::clamp<std::int64_t>(firstRow, 0, plane.rows);
+    endRow = std::clamp<std::int64_t>(endRow, firstRow, plane.rows);
+    const std::vector<Span> after(plane.spans.begin() + plane.rowSpans[static_cast<std::size_t>(endRow)], plane.spans.end());
+    const auto oldEnd = static_cast<std::int64_t>(plane.rowSpans[static_cast<std::size_t>(endRow)]);
+    plane.spans.resize(plane.rowSpans[static_cast<std::size_t>(firstRow)]);
+    for (std::int64_t row = firstRow; row < endRow; ++row) {
+        const std::uint8_t* values = plane.values.data() + row * plane.rowBytes;
+        const std::uint8_t* alpha = packed ? nullptr : plane.alpha.data() + row * plane.rowBytes;
+        const std::int64_t chunks = (plane.rowBytes + chunk - 1) / chunk;
+        kinds.assign(static_cast<std::size_t>(chunks), clear);
+        for (std::int64_t c = 0; c < chunks; ++c) {
+            const std::int64_t from = c * chunk;
+            const std::int64_t to = std::min(from + chunk, plane.rowBytes);
+            bool allClear = true;
+            bool allCovered = true;
+            for (std::int64_t i = from; i < to; ++i) {
+                // A byte is left alone where its alpha and its value are 0; it
+                // replaces the frame's where its alpha is 255.
+                const std::uint8_t a = packed ? values[i | 3] : alpha[i];
+                allClear = allClear && a == 0 && values[i] == 0;
+                allCovered = allCovered && a == 255;
+            }
+            kinds[static_cast<std::size_t>(c)] = allClear ? clear : allCovered ? covered : translucent;
+        }
+        for (std::int64_t c = 0; c < chunks;) {
+            std::int64_t end = c;
+            while (end < chunks && kinds[static_cast<std::size_t>(end)] == kinds[static_cast<std::size_t>(c)]) ++end;
+            if (kinds[static_cast<std::size_t>(c)] == covered && (end - c) * chunk < shortestCovered) {
+                std::fill(kinds.begin() + c, kinds.begin() + end, translucent);
+            }
+            c = end;
+        }
+        for (std::int64_t c = 0; c < chunks;) {
+            const Kind kind = kinds[static_cast<std::size_t>(c)];
+            std::int64_t end = c;
+            while (end < chunks && kinds[static_cast<std::size_t>(end)] == kind) ++end;
+            if (kind != clear) {
+                plane.spans.push_back({static_cast<std::int32_t>(c * chunk),
+                                       static_cast<std::int32_t>(std::min(end * chunk, plane.rowBytes)), kind == covered});
+            }
+            c = end;
+        }
+        plane.rowSpans[static_cast<std::size_t>(row) + 1] = static_cast<std::uint32_t>(plane.spans.size());
+    }
+    const auto shift = static_cast<std::int64_t>(plane.spans.size()) - oldEnd;
+    for (std::int64_t row = endRow; row < plane.rows; ++row) {
+        auto& next = plane.rowSpans[static_cast<std::size_t>(row) + 1];
+        next = static_cast<std::uint32_t>(static_cast<std::int64_t>(next) + shift);
+    }
+    plane.spans.insert(plane.spans.end(), after.begin(), after.end());
 }
 
 PixelBufferLayer::PlaneView PixelBufferLayer::plane(int index) const {
@@ -278,13 +443,29 @@ bool PixelBufferLayer::blend(PixelBuffer& frame) const {
         const std::int64_t firstRow = (top - y_) / sub;
         const std::int64_t rows = (bottom - top) / sub;
         const std::int64_t byteOffset = format_ == PixelFormat::nv12 && chroma ? (left / 2) * 2 : (left / sub) * (perColumn == 4 ? 4 : 1);
+        // The bytes of each plane row the frame shows.
+        const std::int64_t from = firstColumn * perColumn;
+        const std::int64_t to = from + columns * perColumn;
         for (std::int64_t row = 0; row < rows; ++row) {
-            std::uint8_t* dst = target.data + (top / sub + row) * target.stride + byteOffset;
-            const std::int64_t source = (firstRow + row) * plane.rowBytes + firstColumn * perColumn;
-            if (format_ == PixelFormat::bgra) {
-                blendBgraRow(dst, plane.values.data() + source, columns);
-            } else {
-                blendRow(dst, plane.values.data() + source, plane.alpha.data() + source, columns * perColumn);
+            const std::int64_t layerRow = firstRow + row;
+            // Shifted so that a layer byte offset addresses the frame byte under it.
+            std::uint8_t* dst = target.data + (top / sub + row) * target.stride + byteOffset - from;
+            const std::uint8_t* values = plane.values.data() + layerRow * plane.rowBytes;
+            const std::uint8_t* alpha = plane.alpha.empty() ? nullptr : plane.alpha.data() + layerRow * plane.rowBytes;
+            const auto first = plane.rowSpans[static_cast<std::size_t>(layerRow)];
+            const auto last = plane.rowSpans[static_cast<std::size_t>(layerRow) + 1];
+            for (auto s = first; s < last; ++s) {
+                const Span& span = plane.spans[s];
+                const std::int64_t begin = std::max<std::int64_t>(span.begin, from);
+                const std::int64_t end = std::min<std::int64_t>(span.end, to);
+                if (begin >= end) continue;
+                if (span.covered) {
+                    std::memcpy(dst + begin, values + begin, static_cast<std::size_t>(end - begin));
+                } else if (format_ == PixelFormat::bgra) {
+                    blendBgraRow(dst + begin, values + begin, (end - begin) / 4);
+                } else {
+                    blendRow(dst + begin, values + begin, alpha + begin, end - begin);
+                }
             }
         }
     }

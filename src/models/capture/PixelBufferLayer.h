@@ -25,6 +25,18 @@ public:
                                                         std::int32_t width, std::int32_t height, std::int32_t x,
                                                         std::int32_t y, PixelFormat format);
 
+    // The pixels of an image that changed only inside this rectangle (image
+    // coordinates, end exclusive) since the one `previous` was made from, at
+    // the same place and size: only the 2 x 2 blocks it touches are
+    // converted again. Anything else is made anew.
+    struct Changed {
+        std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+    };
+    static std::shared_ptr<const PixelBufferLayer> remake(const PixelBufferLayer& previous, const std::uint8_t* bgra,
+                                                          std::int64_t stride, std::int32_t width,
+                                                          std::int32_t height, std::int32_t x, std::int32_t y,
+                                                          PixelFormat format, Changed changed);
+
     PixelFormat format() const { return format_; }
     std::int32_t x() const { return x_; }
     std::int32_t y() const { return y_; }
@@ -47,6 +59,14 @@ public:
     PlaneView plane(int index) const;
 
 private:
+    // A stretch of one plane row that changes the frame: covered (every alpha
+    // 255, the values copied) or translucent (blended). Fully transparent
+    // stretches have none and are never read. Offsets in plane bytes.
+    struct Span {
+        std::int32_t begin = 0;
+        std::int32_t end = 0;
+        bool covered = false;
+    };
     // One plane of premultiplied values with the alpha that goes with each byte.
     struct Plane {
         std::vector<std::uint8_t> values;
@@ -55,7 +75,17 @@ private:
         std::int64_t rows = 0;
         int bytesPerPixel = 1; // how many frame bytes one layer column covers
         std::vector<std::uint16_t> wide; // the values of 10-bit planes, instead of values
+        // The spans of row r are spans[rowSpans[r]] up to spans[rowSpans[r + 1]].
+        std::vector<Span> spans;
+        std::vector<std::uint32_t> rowSpans;
     };
+    // Finds the spans of rows firstRow ... endRow - 1 again (all of a plane without any yet).
+    static void findSpans(Plane& plane, std::int64_t firstRow, std::int64_t endRow);
+    // The premultiplied BGRA image's pixels into the 2 x 2 blocks of those
+    // block columns and rows of the 8-bit YUV planes.
+    void convertYuv(const std::uint8_t* bgra, std::int64_t stride, std::int32_t width, std::int32_t height,
+                    std::int32_t x, std::int32_t y, std::int64_t firstBlockColumn, std::int64_t endBlockColumn,
+                    std::int64_t firstBlockRow, std::int64_t endBlockRow);
     PixelFormat format_ = PixelFormat::bgra;
     std::int32_t x_ = 0;
     std::int32_t y_ = 0;

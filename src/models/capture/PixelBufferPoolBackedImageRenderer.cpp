@@ -374,41 +374,41 @@ QImage previewImage(const PixelBufferRef& buffer, std::optional<std::int32_t> ma
     const std::int32_t width = std::min(buffer->width(), std::max<std::int32_t>(maxWidth, 2)) / 2 * 2;
     const auto scaledHeight = static_cast<std::int64_t>(buffer->height()) * width / buffer->width();
     const std::int32_t height = std::max<std::int32_t>(2, static_cast<std::int32_t>(scaledHeight) / 2 * 2);
-    auto scaled = PixelBuffer::make(width, height, PixelFormat::i420);
+    auto s = [](const PixelBuffer::Plane& p) { return static_cast<int>(p.stride); };
+    const auto& b0 = buffer->plane(0);
+    const auto& b1 = buffer->plane(1);
+    // Scaled in the frame's own layout, then turned into BGRA at the small
+    // size: nothing of the full size is made or written.
+    auto scaled = PixelBuffer::make(width, height, buffer->format());
     if (!scaled) {
         return {};
     }
     const auto& y = scaled->plane(0);
     const auto& u = scaled->plane(1);
-    const auto& v = scaled->plane(2);
-    auto s = [](const PixelBuffer::Plane& p) { return static_cast<int>(p.stride); };
-    const auto& b0 = buffer->plane(0);
-    const auto& b1 = buffer->plane(1);
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
     int result = -1;
     if (buffer->format() == PixelFormat::nv12) {
-        // Split the pairs at full size, then scale all three planes.
-        auto planar = PixelBuffer::make(buffer->width(), buffer->height(), PixelFormat::i420);
-        if (!planar) {
-            return {};
+        result = libyuv::NV12Scale(b0.data, s(b0), b1.data, s(b1), buffer->width(), buffer->height(), y.data, s(y),
+                                   u.data, s(u), width, height, libyuv::kFilterBilinear);
+        if (result == 0) {
+            result = libyuv::NV12ToARGBMatrix(y.data, s(y), u.data, s(u), image.bits(),
+                                              static_cast<int>(image.bytesPerLine()), &libyuv::kYuvH709Constants, width,
+                                              height);
         }
-        const auto& p0 = planar->plane(0);
-        const auto& p1 = planar->plane(1);
-        const auto& p2 = planar->plane(2);
-        libyuv::NV12ToI420(b0.data, s(b0), b1.data, s(b1), p0.data, s(p0), p1.data, s(p1), p2.data, s(p2),
-                           buffer->width(), buffer->height());
-        result = libyuv::I420Scale(p0.data, s(p0), p1.data, s(p1), p2.data, s(p2), buffer->width(), buffer->height(),
-                                   y.data, s(y), u.data, s(u), v.data, s(v), width, height, libyuv::kFilterBilinear);
     } else if (buffer->format() == PixelFormat::i420) {
         const auto& b2 = buffer->plane(2);
+        const auto& v = scaled->plane(2);
         result = libyuv::I420Scale(b0.data, s(b0), b1.data, s(b1), b2.data, s(b2), buffer->width(), buffer->height(),
                                    y.data, s(y), u.data, s(u), v.data, s(v), width, height, libyuv::kFilterBilinear);
+        if (result == 0) {
+            result = libyuv::I420ToARGBMatrix(y.data, s(y), u.data, s(u), v.data, s(v), image.bits(),
+                                              static_cast<int>(image.bytesPerLine()), &libyuv::kYuvH709Constants, width,
+                                              height);
+        }
     }
     if (result != 0) {
         return {};
     }
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
-    libyuv::I420ToARGBMatrix(y.data, s(y), u.data, s(u), v.data, s(v), image.bits(),
-                             static_cast<int>(image.bytesPerLine()), &libyuv::kYuvH709Constants, width, height);
     return image;
 }
 

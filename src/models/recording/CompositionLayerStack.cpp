@@ -1,5 +1,8 @@
 #include "models/recording/CompositionLayerStack.h"
 
+#include <cstring>
+#include <optional>
+
 #include <algorithm>
 #include <cmath>
 
@@ -88,6 +91,36 @@ bool CompositionLayerStack::setHandlerOffsets(const Offsets& offsets) {
     return true;
 }
 
+namespace {
+
+// Where two premultiplied images of one size differ: the bounding box, empty
+// when they are the same; none for images of different sizes or formats.
+std::optional<QRect> changedPixels(const QImage& before, const QImage& after) {
+    if (before.size() != after.size() || before.format() != after.format() || before.depth() != 32) {
+        return std::nullopt;
+    }
+    const int w = after.width();
+    const auto rowBytes = static_cast<std::size_t>(w) * 4;
+    int top = -1, bottom = -1, left = w, right = -1;
+    for (int y = 0; y < after.height(); ++y) {
+        const auto* a = reinterpret_cast<const std::uint32_t*>(before.constScanLine(y));
+        const auto* b = reinterpret_cast<const std::uint32_t*>(after.constScanLine(y));
+        if (std::memcmp(a, b, rowBytes) == 0) continue;
+        if (top < 0) top = y;
+        bottom = y;
+        int x = 0;
+        while (x < left && a[x] == b[x]) ++x;
+        left = std::min(left, x);
+        x = w - 1;
+        while (x > right && a[x] == b[x]) --x;
+        right = std::max(right, x);
+    }
+    if (top < 0) return QRect();
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+} // namespace
+
 const std::vector<std::shared_ptr<const PixelBufferLayer>>&
 CompositionLayerStack::converted(std::int32_t width, std::int32_t height, PixelFormat format) {
     if (convertedFor_.generation == generation_ && convertedFor_.width == width && convertedFor_.height == height &&
@@ -96,7 +129,9 @@ CompositionLayerStack::converted(std::int32_t width, std::int32_t height, PixelF
     }
     if (convertedFor_.width != width || convertedFor_.height != height || convertedFor_.format != format) {
         convertedCache_.clear();
+        lastAtKey_.clear();
     }
+    std::unordered_map<std::uint16_t, LastAtKey> lastAtKey;
     std::unordered_map<const CompositionLayer*, CachedLayer> cache;
     converted_.clear();
     for (const auto& entry : entries_) {
@@ -120,12 +155,30 @@ CompositionLayerStack::converted(std::int32_t width, std::int32_t height, PixelF
             // Cut only when part of it is outside: the layer copies its pixels in any case.
             if (visible.size() != image.size()) image = image.copy(visible.translated(-x, -y));
             image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-            layer = PixelBufferLayer::make(image, visible.x(), visible.y(), format);
+            const auto last = lastAtKey_.find(entry.key);
+            const auto changed = last != lastAtKey_.end() && last->second.place == visible.topLeft()
+                                     ? changedPixels(last->second.image, image)
+                                     : std::nullopt;
+            if (changed && changed->isEmpty()) {
+                layer = last->second.converted;
+            } else if (changed) {
+                layer = PixelBufferLayer::remake(*last->second.converted, image.constBits(), image.bytesPerLine(),
+                                                 image.width(), image.height(), visible.x(), visible.y(), format,
+                                                 {changed->left(), changed->top(), changed->right() + 1,
+                                                  changed->bottom() + 1});
+            } else {
+                layer = PixelBufferLayer::make(image, visible.x(), visible.y(), format);
+            }
+            if (layer) lastAtKey[entry.key] = {image, visible.topLeft(), layer};
         }
         if (!layer) continue;
+        if (const auto last = lastAtKey_.find(entry.key); last != lastAtKey_.end() && !lastAtKey.count(entry.key)) {
+            lastAtKey.insert(*last);
+        }
         cache.emplace(source, CachedLayer{entry.layer, layer});
         converted_.push_back(layer);
     }
+    lastAtKey_ = std::move(lastAtKey);
     convertedCache_ = std::move(cache);
     convertedFor_ = {generation_, width, height, format};
     return converted_;

@@ -80,6 +80,15 @@ private:
         std::shared_ptr<const PixelBufferLayer> converted;
     };
     std::unordered_map<const CompositionLayer*, CachedLayer> convertedCache_;
+    // The image last converted at each key, as converted (premultiplied
+    // BGRA, cut to the frame) with its place: a new image of the same size
+    // at the same place is converted again only where its pixels differ.
+    struct LastAtKey {
+        QImage image;
+        QPoint place;
+        std::shared_ptr<const PixelBufferLayer> converted;
+    };
+    std::unordered_map<std::uint16_t, LastAtKey> lastAtKey_;
 };
 
 } // namespace kestrin

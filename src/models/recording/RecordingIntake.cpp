@@ -104,9 +104,10 @@ void RecordingIntake::processVideoFrame(const PixelBufferRef& frame, const Media
         switching = state_->state.videoSwitching;
     }
     if (!frame) return;
-    lastFrameArrival_.store(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                std::chrono::steady_clock::now().time_since_epoch())
-                                .count());
+    const auto arrival = std::chrono::steady_clock::now();
+    lastFrameArrival_.store(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(arrival.time_since_epoch()).count());
+    framePace_->noteFrame(arrival);
     applyLayerOperations(std::nullopt);
     if (switching) {
         // The picture of the source being left is not shown any longer; once per switch.

@@ -107,6 +107,7 @@ public:
     void setCompositionHandlerOffsets(const CompositionHandlerOffsets& offsets, bool sortLayers) override;
     void removeCompositionLayers(const std::vector<QUuid>& handlerIds) override;
     void removeAllCompositionLayers() override;
+    std::shared_ptr<const FramePace> framePace() const override { return framePace_; }
     void updateCompositionLayers(std::optional<std::set<std::uint16_t>> removing,
                                  std::vector<std::pair<std::uint16_t, std::shared_ptr<const CompositionLayer>>> layers,
                                  const QUuid& handlerId, std::function<void()> completion) override;
@@ -242,6 +243,7 @@ private:
 
     // ---- Camera preview status ----
     std::atomic<std::int64_t> lastFrameArrival_{0};
+    const std::shared_ptr<FramePace> framePace_ = std::make_shared<FramePace>();
     // videoCaptureQueue() only: the preview was told of the running switch.
     bool previewClearedForSwitch_ = false;
 };

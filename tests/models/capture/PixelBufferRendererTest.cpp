@@ -435,6 +435,137 @@ TEST(PixelBufferLayer, TenBitFourTwoTwoForProRes) {
     EXPECT_NEAR(word(0, 0, 3), 502, 2);
 }
 
+// A layer with every kind of stretch in each row: transparent margins,
+// an opaque run long enough to be copied, a short opaque run between
+// translucent pixels, and alpha that changes every pixel; widths that are
+// no multiple of the vector width.
+QImage stretchedLayer(int w, int h) {
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            int a = 0;
+            if (x >= 9 && x < 90) a = 255;
+            else if (x >= 90 && x < 93) a = 120;
+            else if (x >= 93 && x < 97) a = 255;
+            else if (x >= 97 && x < w - 6) a = (x * 37 + y * 11) % 256;
+            const int r = a * ((x * 5) % 256) / 255, g = a * ((y * 40) % 256) / 255, b = a / 2;
+            image.setPixel(x, y, qRgba(r, g, b, a));
+        }
+    }
+    return image;
+}
+
+// Every layer byte over the frame by the plain rules, none skipped: YUV
+// dst = value + dst * (255 - alpha) / 255 rounded; BGRA as libyuv blends.
+void blendEveryByte(const PixelBufferLayer& layer, PixelBuffer& frame) {
+    for (int p = 0; p < layer.planeCount(); ++p) {
+        const auto view = layer.plane(p);
+        const auto& target = frame.plane(p);
+        const bool bgra = frame.format() == PixelFormat::bgra;
+        const std::int64_t originX = p == 0 ? std::int64_t{layer.x()} * (bgra ? 4 : 1)
+                                            : frame.format() == PixelFormat::nv12 ? layer.x() : layer.x() / 2;
+        const std::int64_t originY = p == 0 ? layer.y() : layer.y() / 2;
+        for (std::int64_t r = 0; r < view.rows; ++r) {
+            const std::int64_t fy = originY + r;
+            if (fy < 0 || fy >= target.rows) continue;
+            for (std::int64_t c = 0; c < view.rowBytes; ++c) {
+                const std::int64_t fx = originX + c;
+                if (fx < 0 || fx >= target.rowBytes) continue;
+                std::uint8_t& d = target.data[fy * target.stride + fx];
+                const std::uint8_t v = view.values[r * view.rowBytes + c];
+                if (bgra) {
+                    const int a = view.values[r * view.rowBytes + (c | 3)];
+                    d = c % 4 == 3 ? 255 : static_cast<std::uint8_t>(std::min(255, (((256 - a) * d) >> 8) + v));
+                } else {
+                    const int a = view.alpha[r * view.rowBytes + c];
+                    d = static_cast<std::uint8_t>(v + (d * (255 - a) + 127) / 255);
+                }
+            }
+        }
+    }
+}
+
+// Skipping transparent stretches, copying covered ones and the vector loop
+// change no byte against blending every byte, wherever the layer is cut.
+TEST(PixelBufferLayer, SpansBlendTheSameBytesAsEveryByte) {
+    const QImage image = stretchedLayer(150, 21);
+    const struct {
+        int x, y;
+    } places[] = {{4, 6}, {-30, -7}, {60, 30}, {0, 0}};
+    for (const auto format : {PixelFormat::bgra, PixelFormat::nv12, PixelFormat::i420}) {
+        for (const auto place : places) {
+            auto frame = PixelBuffer::make(200, 40, format);
+            for (int p = 0; p < frame->planeCount(); ++p) {
+                const auto& plane = frame->plane(p);
+                for (std::int64_t i = 0; i < plane.stride * plane.rows; ++i) {
+                    plane.data[i] = static_cast<std::uint8_t>((i * 131 + p * 17) % 251);
+                    if (format == PixelFormat::bgra && i % 4 == 3) plane.data[i] = 255;
+                }
+            }
+            auto expected = frame->copy();
+            const auto layer = PixelBufferLayer::make(image, place.x, place.y, format);
+            ASSERT_TRUE(layer);
+            ASSERT_TRUE(layer->blend(*frame));
+            blendEveryByte(*layer, *expected);
+            for (int p = 0; p < frame->planeCount(); ++p) {
+                const auto& got = frame->plane(p);
+                const auto& want = expected->plane(p);
+                for (std::int64_t row = 0; row < got.rows; ++row) {
+                    ASSERT_EQ(std::memcmp(got.data + row * got.stride, want.data + row * want.stride,
+                                          static_cast<std::size_t>(got.rowBytes)),
+                              0)
+                        << "format " << static_cast<int>(format) << " at " << place.x << "," << place.y << " plane "
+                        << p << " row " << row;
+                }
+            }
+        }
+    }
+}
+
+// A layer converted again only where its image changed equals one made
+// from the whole new image, its spans included: the changed pixels sit at
+// odd places, so their 2 x 2 blocks reach beyond them.
+TEST(PixelBufferLayer, ARemadeLayerEqualsOneMadeAfresh) {
+    const QImage before = stretchedLayer(150, 21);
+    QImage after = before;
+    for (int y = 5; y < 12; ++y) {
+        for (int x = 3; x < 40; ++x) after.setPixel(x, y, qRgba(0, 0, 0, 0)); // opaque run cut open
+        for (int x = 101; x < 120; ++x) after.setPixel(x, y, qRgba(200, 200, 200, 255));
+    }
+    const PixelBufferLayer::Changed changed{3, 5, 120, 12};
+    for (const auto format : {PixelFormat::nv12, PixelFormat::i420}) {
+        const auto previous = PixelBufferLayer::make(before, 7, 3, format);
+        const auto remade = PixelBufferLayer::remake(*previous, after.constBits(), after.bytesPerLine(), after.width(),
+                                                     after.height(), 7, 3, format, changed);
+        const auto fresh = PixelBufferLayer::make(after, 7, 3, format);
+        ASSERT_TRUE(remade && fresh);
+        for (int p = 0; p < fresh->planeCount(); ++p) {
+            const auto got = remade->plane(p);
+            const auto want = fresh->plane(p);
+            ASSERT_EQ(got.rows * got.rowBytes, want.rows * want.rowBytes);
+            EXPECT_EQ(std::memcmp(got.values, want.values, static_cast<std::size_t>(want.rows * want.rowBytes)), 0) << p;
+        }
+        // The spans: both blend the same bytes into a frame.
+        auto frame = PixelBuffer::make(200, 40, format);
+        for (int p = 0; p < frame->planeCount(); ++p) {
+            std::memset(frame->plane(p).data, 90, static_cast<std::size_t>(frame->plane(p).stride * frame->plane(p).rows));
+        }
+        auto expected = frame->copy();
+        remade->blend(*frame);
+        fresh->blend(*expected);
+        for (int p = 0; p < frame->planeCount(); ++p) {
+            EXPECT_EQ(std::memcmp(frame->plane(p).data, expected->plane(p).data,
+                                  static_cast<std::size_t>(frame->plane(p).stride * frame->plane(p).rows)),
+                      0)
+                << p;
+        }
+        // The previous layer is left as it was.
+        EXPECT_NE(std::memcmp(previous->plane(0).values, fresh->plane(0).values,
+                              static_cast<std::size_t>(fresh->plane(0).rows * fresh->plane(0).rowBytes)),
+                  0);
+    }
+}
+
 TEST(Renderer, ConvertsCapturedFramesIntoTheWritersFormat) {
     const struct {
         PixelFormat from;

@@ -36,6 +36,7 @@ CompositionModel::CompositionModel(std::shared_ptr<CompositionLayerSink> sink, C
     // Each tick runs on the handler queue with one time for every handler; the
     // next wake-up is set only after it.
     std::weak_ptr<Live> weak = live_;
+    if (sink_) heartbeat_->setFramePace(sink_->framePace());
     heartbeat_->setTick([weak](std::function<bool()> isCurrent, std::function<void()> done) {
         widgetHandlerQueue()->async([weak, isCurrent = std::move(isCurrent), done = std::move(done)] {
             auto live = weak.lock();

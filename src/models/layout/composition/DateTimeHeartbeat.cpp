@@ -3,6 +3,8 @@
 #include "foundation/QueueLabels.h"
 #include "models/layout/widgets/WidgetHandler.h"
 
+#include <algorithm>
+
 namespace kestrin {
 
 std::shared_ptr<DateTimeHeartbeat> DateTimeHeartbeat::make(std::chrono::nanoseconds interval) {
@@ -24,6 +26,11 @@ DateTimeHeartbeat::~DateTimeHeartbeat() {
 void DateTimeHeartbeat::setTick(Tick tick) {
     std::lock_guard lock(mutex_);
     tick_ = std::move(tick);
+}
+
+void DateTimeHeartbeat::setFramePace(std::shared_ptr<const FramePace> pace) {
+    std::lock_guard lock(mutex_);
+    pace_ = std::move(pace);
 }
 
 void DateTimeHeartbeat::start() {
@@ -94,7 +101,14 @@ void DateTimeHeartbeat::cancelCurrentLocked() {
 void DateTimeHeartbeat::scheduleLocked(std::int64_t generation, std::chrono::steady_clock::time_point start) {
     // The first grid point after now.
     const auto now = std::chrono::steady_clock::now();
-    const auto n = (now - start) / interval_ + 1;
+    auto n = (now - start) / interval_ + 1;
+    if (pace_) {
+        // The first frame a tick at that point can still reach, then the last
+        // point before it that leaves the lead.
+        if (const auto frame = pace_->nextFrame(start + interval_ * n + frameLead)) {
+            n = std::max(n, (*frame - frameLead - start) / interval_);
+        }
+    }
     const auto deadline = start + interval_ * n;
     std::weak_ptr<DateTimeHeartbeat> weak = weak_from_this();
     tasks_[generation] = queue_->asyncAfter(deadline - now, [weak, generation, start] {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/SerialQueue.h"
+#include "models/layout/widgets/FramePace.h"
 
 #include <chrono>
 #include <cstdint>
@@ -23,8 +24,11 @@ public:
 // fixed grid (start + k x interval), alive only while its owner runs and has
 // something to tick. A late wake-up or a slow tick skips the grid points
 // already passed; ticks never overlap, because the next wake-up is set only
-// when the tick reports that it is done. State is guarded by its own lock,
-// which is never held while a tick runs.
+// when the tick reports that it is done. While frames come in steadily (a
+// frame pace is given), the chain wakes only at the last grid point that
+// still leaves the drawing its lead before each frame, since a text drawn
+// at the points between would never reach a picture. State is guarded by
+// its own lock, which is never held while a tick runs.
 class DateTimeHeartbeat : public std::enable_shared_from_this<DateTimeHeartbeat> {
 public:
     // isCurrent: whether this tick's chain is still the one in force. done:
@@ -34,7 +38,13 @@ public:
     static std::shared_ptr<DateTimeHeartbeat> make(std::chrono::nanoseconds interval = std::chrono::milliseconds(10));
     ~DateTimeHeartbeat();
 
+    // How long before a frame's arrival a tick is done drawing, to be shown in it.
+    static constexpr std::chrono::milliseconds frameLead{3};
+
     std::chrono::nanoseconds interval() const noexcept { return interval_; }
+
+    // The frames the ticks draw for; none ticks at every grid point.
+    void setFramePace(std::shared_ptr<const FramePace> pace);
 
     void setTick(Tick tick);
     void start();
@@ -62,6 +72,7 @@ private:
     bool running_ = false;
     bool enabled_ = false;
     Tick tick_;
+    std::shared_ptr<const FramePace> pace_;
     std::int64_t generation_ = 0;
     bool hasCurrent_ = false;
     // Every chain not yet ended, with its pending wake-up.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/layout/widgets/FramePace.h"
+
 #include <QImage>
 #include <QRectF>
 #include <QUuid>
@@ -61,6 +63,8 @@ public:
     virtual void removeCompositionLayers(const std::vector<QUuid>& handlerIds) = 0;
     // Removes every layer and empties the offset table.
     virtual void removeAllCompositionLayers() = 0;
+    // When the frames that take the layers come; none when the sink cannot tell.
+    virtual std::shared_ptr<const FramePace> framePace() const { return nullptr; }
 };
 
 } // namespace kestrin

@@ -137,9 +137,29 @@ private:
             painter.setPen(Qt::black);
             for (const auto* l : shown) l->line.draw(&painter, origin);
         }
-        blur(mask, half, rows);
-        blur(mask, half, rows);
-        blur(mask, half, rows);
+        // Three passes spread the text's ink by at most 3 x half on each side:
+        // the columns beyond stay 0, so only the text's extent and that
+        // margin are blurred.
+        int from = image.width();
+        int to = 0;
+        for (const auto* l : shown) {
+            const QRectF ink = l->line.naturalTextRect().translated(origin);
+            from = std::min(from, int(std::floor(ink.left())) - 2);
+            to = std::max(to, int(std::ceil(ink.right())) + 2);
+        }
+        // Glyphs may reach beyond their advance: a font-size's worth of room.
+        const int room = int(std::ceil(attributes_.font.pixelSize() > 0 ? attributes_.font.pixelSize()
+                                                                            : attributes_.font.pointSizeF())) +
+                         3 * half + 1;
+        from = std::max(0, from - room);
+        to = std::min(image.width(), to + room);
+        if (from >= to) {
+            from = 0;
+            to = image.width();
+        }
+        blur(mask, half, rows, from, to);
+        blur(mask, half, rows, from, to);
+        blur(mask, half, rows, from, to);
         const QRect area(0, 0, image.width(), rows);
         QImage tinted(area.size(), QImage::Format_RGBA8888_Premultiplied);
         tinted.fill(*attributes_.glowColor);
@@ -153,19 +173,23 @@ private:
     }
 
     // One horizontal and one vertical box pass of the given half width over
-    // the first rows of the mask; both run along rows, so memory is read in order.
-    static void blur(QImage& mask, int half, int rows) {
-        const int w = mask.width();
+    // the first rows of the mask, columns from ... to - 1 (those beyond hold
+    // 0 and stay so); both run along rows, so memory is read in order. The
+    // mean is read from a table: exact, without a division per sample.
+    static void blur(QImage& mask, int half, int rows, int from, int to) {
+        const int w = to - from;
         const int h = std::min(rows, mask.height());
         const int window = 2 * half + 1;
+        std::vector<std::uint8_t> mean(static_cast<std::size_t>(255 * window + 1));
+        for (std::size_t sum = 0; sum < mean.size(); ++sum) mean[sum] = static_cast<std::uint8_t>(sum / window);
         std::vector<std::uint8_t> line(w);
         for (int y = 0; y < h; ++y) {
-            std::uint8_t* row = mask.scanLine(y);
+            std::uint8_t* row = mask.scanLine(y) + from;
             std::copy(row, row + w, line.begin());
             int sum = 0;
             for (int x = 0; x <= std::min(half, w - 1); ++x) sum += line[x];
             for (int x = 0; x < w; ++x) {
-                row[x] = static_cast<std::uint8_t>(sum / window);
+                row[x] = mean[static_cast<std::size_t>(sum)];
                 const int out = x - half;
                 const int in = x + half + 1;
                 if (out >= 0) sum -= line[out];
@@ -174,15 +198,15 @@ private:
         }
         // Vertical: running column sums, row by row, from a copy of the input rows.
         std::vector<std::uint8_t> source(std::size_t(w) * h);
-        for (int y = 0; y < h; ++y) std::copy(mask.constScanLine(y), mask.constScanLine(y) + w, &source[std::size_t(y) * w]);
+        for (int y = 0; y < h; ++y) std::copy(mask.constScanLine(y) + from, mask.constScanLine(y) + to, &source[std::size_t(y) * w]);
         std::vector<int> sums(w, 0);
         for (int y = 0; y <= std::min(half, h - 1); ++y) {
             const std::uint8_t* in = &source[std::size_t(y) * w];
             for (int x = 0; x < w; ++x) sums[x] += in[x];
         }
         for (int y = 0; y < h; ++y) {
-            std::uint8_t* row = mask.scanLine(y);
-            for (int x = 0; x < w; ++x) row[x] = static_cast<std::uint8_t>(sums[x] / window);
+            std::uint8_t* row = mask.scanLine(y) + from;
+            for (int x = 0; x < w; ++x) row[x] = mean[static_cast<std::size_t>(sums[x])];
             const int out = y - half;
             const int in = y + half + 1;
             if (out >= 0) {

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -117,6 +118,54 @@ TEST(DateTimeHeartbeat, ATickInFlightWhenTurnedOffIsNotCurrent) {
     EXPECT_TRUE(waitFor([&] { return heartbeat->taskCount() == 0; }));
     EXPECT_FALSE(currentAfterOff);
     EXPECT_EQ(calls, 1);
+}
+
+TEST(FramePace, PredictsTheNextFrameOnlyWhileFramesComeSteadily) {
+    using Clock = FramePace::Clock;
+    const Clock::time_point t0 = Clock::now();
+    const struct {
+        const char* name;
+        std::vector<std::chrono::milliseconds> arrivals; // after t0
+        std::chrono::milliseconds asked;
+        std::optional<std::chrono::milliseconds> due;
+    } cases[] = {
+        {"no frame yet", {}, 10ms, std::nullopt},
+        {"one frame gives no period", {0ms}, 10ms, std::nullopt},
+        {"steady 40 ms", {0ms, 40ms, 80ms}, 90ms, 120ms},
+        {"steady, asked two frames on", {0ms, 40ms, 80ms}, 130ms, 160ms},
+        {"a gap beyond the longest period", {0ms, 40ms, 340ms}, 350ms, std::nullopt},
+        {"stopped", {0ms, 40ms, 80ms}, 80ms + 40ms + FramePace::longestPeriod + 1ms, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        FramePace pace;
+        for (const auto arrival : c.arrivals) pace.noteFrame(t0 + arrival);
+        const auto due = pace.nextFrame(t0 + c.asked);
+        ASSERT_EQ(due.has_value(), c.due.has_value()) << c.name;
+        if (due) {
+            EXPECT_EQ(*due, t0 + *c.due) << c.name;
+        }
+    }
+}
+
+// With frames every 40 ms the clock wakes once per frame, not at each of
+// the four 10 ms points between them.
+TEST(DateTimeHeartbeat, WakesOnlyForTheFramesThatWillShowTheTicks) {
+    auto heartbeat = DateTimeHeartbeat::make();
+    auto pace = std::make_shared<FramePace>();
+    const auto now = std::chrono::steady_clock::now();
+    pace->noteFrame(now - 40ms);
+    pace->noteFrame(now);
+    heartbeat->setFramePace(pace);
+    Recorder recorder;
+    heartbeat->setTick(recorder.tick());
+    heartbeat->setEnabled(true);
+    heartbeat->start();
+    // The frames stay due every 40 ms until 290 ms after the last one.
+    std::this_thread::sleep_for(240ms);
+    heartbeat->stop();
+    const auto ticks = recorder.count();
+    EXPECT_GE(ticks, 1u);
+    EXPECT_LE(ticks, 7u); // six frames due in the window, and one at its edge; unpaced: 24
 }
 
 } // namespace

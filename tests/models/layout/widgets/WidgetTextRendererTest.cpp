@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+
 using namespace kestrin;
 using namespace kestrin::test;
 
@@ -70,6 +73,49 @@ TEST(WidgetTextRenderer, TheBandHoldsTheTextAndNothingOfAnEarlierOne) {
     // Only the single glyph is left: the right part of the box is clear.
     EXPECT_EQ(opaquePixels(short_->copy(40, 0, 440, short_->height())), 0);
     EXPECT_GT(opaquePixels(*short_), 0);
+}
+
+// The columns holding any ink, first and last; none for a clear image.
+std::optional<std::pair<int, int>> inkColumns(const QImage& image) {
+    int first = image.width(), last = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(image.pixel(x, y)) == 0) continue;
+            first = std::min(first, x);
+            last = std::max(last, x);
+        }
+    }
+    if (last < 0) return std::nullopt;
+    return std::pair{first, last};
+}
+
+// The glow spreads evenly around the text wherever it stands in a wide box,
+// and stops within its reach (three passes of the blur's half width).
+TEST(WidgetTextRenderer, TheGlowSpreadsAroundTheTextOnEverySide) {
+    for (const auto alignment : {WidgetAlignment::topLeading, WidgetAlignment::top, WidgetAlignment::topTrailing}) {
+        WidgetTextRenderer plain(attributes(alignment, WidgetWrapping::wrap, 36), QSizeF(900, 80));
+        WidgetTextRenderer glowing(attributes(alignment, WidgetWrapping::wrap, 36, QColor(255, 0, 0)), QSizeF(900, 80));
+        const auto text = plain.draw(QStringLiteral("12:34:56.78"));
+        const auto glow = glowing.draw(QStringLiteral("12:34:56.78"));
+        ASSERT_TRUE(text && glow);
+        const auto ink = inkColumns(*text);
+        const auto spread = inkColumns(*glow);
+        ASSERT_TRUE(ink && spread);
+        const int left = ink->first - spread->first;
+        const int right = spread->second - ink->second;
+        // At the box's edge the glow is cut; elsewhere it reaches out, as far on both sides.
+        if (ink->first > 30) {
+            EXPECT_GE(left, 3) << int(alignment);
+        }
+        if (ink->second < 870) {
+            EXPECT_GE(right, 3) << int(alignment);
+        }
+        if (ink->first > 30 && ink->second < 870) {
+            EXPECT_NEAR(left, right, 2) << int(alignment);
+        }
+        EXPECT_LE(left, 3 * 5 + 2);
+        EXPECT_LE(right, 3 * 5 + 2);
+    }
 }
 
 TEST(WidgetTextRenderer, TextTallerThanTheBoxFillsTheBoxAndStopsAtTheLastWholeLine) {
