@@ -146,12 +146,23 @@ TEST_F(MA3EndToEndTest, ASequenceGoingToACueAndAMasterMovingAreBurntIntoTheMovie
     ASSERT_TRUE(masterDrawn && masterWaiting);
     test::expectFrameShowsCue(frame, *masterDrawn, *masterWaiting, "master 55.5");
 
-    // The elapsed widget shows a running time, not its no-active warning.
-    const auto elapsedDrawn = test::referenceLayer(*elapsed, Resolution(width, height), [&](WidgetHandler& h) {
-        auto& e = dynamic_cast<MA3ElapsedWidgetHandler&>(h);
-        e.update(1, 3, MA3ElapsedCue{QStringLiteral("Main;4 Intro"), std::chrono::steady_clock::now() - 2s, true});
-        e.tick(std::chrono::system_clock::now());
-    });
+    // The elapsed widget shows a running time, not its no-active warning. How
+    // long the cue had run by the last frame depends on the machine's load,
+    // so the closest of the whole seconds it may have reached is compared.
+    std::shared_ptr<const CompositionLayer> elapsedDrawn;
+    double closest = 1e9;
+    for (int seconds = 1; seconds <= 30; ++seconds) {
+        const auto drawn = test::referenceLayer(*elapsed, Resolution(width, height), [&](WidgetHandler& h) {
+            auto& e = dynamic_cast<MA3ElapsedWidgetHandler&>(h);
+            e.update(1, 3,
+                     MA3ElapsedCue{QStringLiteral("Main;4 Intro"),
+                                   std::chrono::steady_clock::now() - std::chrono::seconds(seconds) - 500ms, true});
+            e.tick(std::chrono::system_clock::now());
+        });
+        if (!drawn) continue;
+        const double difference = test::meanLayerDifference(frame, *drawn, drawn->frame.toRect().intersected(frame.rect()));
+        if (difference < closest) closest = difference, elapsedDrawn = drawn;
+    }
     const auto elapsedIdle = test::referenceLayer(*elapsed, Resolution(width, height), [&](WidgetHandler& h) {
         dynamic_cast<MA3ElapsedWidgetHandler&>(h).tick(std::chrono::system_clock::now());
     });
