@@ -36,7 +36,11 @@ protected:
         using namespace std::chrono_literals;
         if (handler) handler->stop();
         model.setHandlers(kind, {});
+        // Work still queued holds the handler a moment longer: the model and
+        // the fakes it reports to must outlive it.
+        const std::weak_ptr<H> gone = handler;
         handler.reset();
+        EXPECT_TRUE(spinUntil([&] { return gone.expired(); }, 2000ms));
         spinFor(50ms);
         EventStore::install(nullptr);
     }
