@@ -5,6 +5,7 @@
 // the editor the detail pane shows for it, once it is there, and a check that
 // showing it wrote nothing into the show.
 #include "views/ApplicationRun.h"
+#include "views/forms/NetworkInterfaceRow.h"
 #include "views/main/MainWindow.h"
 #include "views/settings/SettingsHome.h"
 #include "views/settings/connections/ConnectionsMenus.h"
@@ -13,9 +14,13 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QFrame>
 #include <QMenu>
+#include <QTest>
 
+#include <chrono>
 #include <memory>
+#include <string>
 
 namespace kestrin::test {
 
@@ -49,6 +54,25 @@ AddedConnection<C, Editor> addInSettings(RunningApplication& app, ConnectionKind
     spinFor(ConnectionBase::interactionInterval + 100ms);
     EXPECT_EQ(app.document().encode(), stored) << "opening the editor wrote into the connection";
     return added;
+}
+
+// The host interface clicked in the row's popover, once the running model
+// lists it (at its first heartbeat); the popover closed again.
+inline bool chooseInterface(NetworkInterfaceRow& row, const std::string& name) {
+    using namespace std::chrono_literals;
+    row.openPopover();
+    NetworkInterfaceView* wanted = nullptr;
+    const bool listed = spinUntil(
+        [&] {
+            if (row.list())
+                for (auto* entry : row.list()->entries())
+                    if (entry->interface() && entry->interface()->name == name) wanted = entry;
+            return wanted != nullptr;
+        },
+        15s);
+    if (listed) QTest::mouseClick(wanted, Qt::LeftButton);
+    if (row.popover()) row.popover()->close();
+    return listed;
 }
 
 } // namespace kestrin::test

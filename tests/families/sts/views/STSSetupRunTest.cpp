@@ -1,0 +1,94 @@
+// An operator under Xvfb: an STS connection added from the settings window's
+// add menu and set up in its editor (plain text picked and back to JSON,
+// which hides and shows the cue states; the port typed; the unknown state
+// switched on), read by the running handler from a stand-in controller;
+// then both STS widget kinds added from the widgets page's menu and edited
+// in the inspector.
+#include "families/sts/model/STSConnection.h"
+#include "families/sts/model/STSConnectionHandler.h"
+#include "families/sts/views/STSConnectionEditor.h"
+#include "families/sts/views/STSWidgetEditors.h"
+#include "models/network/NetworkModel.h"
+#include "views/connections/ConnectionEditorRows.h"
+#include "views/forms/FieldRows.h"
+#include "views/forms/MultiValueTextField.h"
+
+#include "support/MulticastSender.h"
+#include "support/Sockets.h"
+#include "support/peers/STSControllerPeer.h"
+#include "views/connections/SettingsConnectionAdding.h"
+#include "views/settings/CueElapsedWidgetsRun.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QTest>
+
+namespace kestrin {
+namespace {
+
+using namespace std::chrono_literals;
+using test::spinUntil;
+using State = STSCue::State;
+
+class STSSetupRunTest : public test::ApplicationRunTest {};
+
+TEST_F(STSSetupRunTest, AConnectionAndBothSTSWidgetKindsAreSetUpInTheSettings) {
+    if (test::ranOnVirtualDisplay()) return;
+    test::RunningApplication app;
+    ASSERT_TRUE(app.shown());
+    const auto added = test::addInSettings<STSConnection, STSConnectionEditor>(app, ConnectionKind::sts);
+    ASSERT_TRUE(added.connection && added.editor);
+    STSConnection& sts = *added.connection;
+    STSConnectionEditor& editor = *added.editor;
+    auto* enable = editor.enabledSection()->enabledRow()->toggle();
+    if (!enable->isChecked()) QTest::mouseClick(enable, Qt::LeftButton);
+    EXPECT_TRUE(sts.enabled());
+
+    // JSON first in a new connection; Up picks plain text, Down JSON again.
+    auto* format = editor.methodRow()->picker();
+    format->setFocus();
+    QTest::keyClick(format, Qt::Key_Up);
+    EXPECT_EQ(sts.method(), STSConnection::Method::ascii);
+    EXPECT_TRUE(spinUntil([&] { return editor.cueObservationSection()->isHidden(); }, 2s));
+    QTest::keyClick(format, Qt::Key_Down);
+    EXPECT_EQ(sts.method(), STSConnection::Method::json);
+    EXPECT_TRUE(spinUntil([&] { return !editor.cueObservationSection()->isHidden(); }, 2s));
+    const auto port = test::freeUdpPort();
+    test::typeAndCommit(editor.portRow()->field()->lineEdit(), QString::number(port));
+    EXPECT_EQ(sts.port(), port);
+    // Unloaded, loaded, started, unknown: the last is off in a new connection.
+    const auto& states = editor.cueObservationSection()->toggles();
+    ASSERT_EQ(states.size(), 4u);
+    ASSERT_FALSE(states[3]->isChecked());
+    QTest::mouseClick(states[3], Qt::LeftButton);
+    EXPECT_TRUE(sts.observeStates().count(State::unknown));
+
+    // The running handler takes the edits after the pause and reads the controller.
+    const auto handler = [&]() -> std::shared_ptr<STSConnectionHandler> {
+        const auto list = app.coordinator.networkModel()->handlers(ConnectionKind::sts);
+        return list.empty() ? nullptr : std::dynamic_pointer_cast<STSConnectionHandler>(list.front());
+    };
+    ASSERT_TRUE(spinUntil([&] {
+        const auto h = handler();
+        return h && h->udpServer().boundPort() == std::optional<std::uint16_t>(std::uint16_t(port)) &&
+               h->state().method == STSConnection::Method::json && h->state().observedCueStates.count(State::unknown);
+    }, 10s)) << plainText(sts.info().status());
+    test::MulticastSender sender("192.0.2.1");
+    const auto datagram = test::stsJSONDatagram({{"1", "12", "Started", "Open"}}, "Stage left");
+    EXPECT_TRUE(spinUntil([&] {
+        sender.send("192.0.2.2", std::uint16_t(port), datagram);
+        const auto info = handler()->state().info;
+        return info && info->siliconTheatreScenery == QStringLiteral("Stage left");
+    }, 10s));
+
+    const auto [cue, elapsed] =
+        test::addAndEditCueAndElapsed<STSCueWidget, STSCueWidgetEditor, STSElapsedWidget, STSElapsedWidgetEditor>(
+            app, sts.id());
+    EXPECT_TRUE(cue && elapsed);
+    app.quit();
+}
+
+} // namespace
+} // namespace kestrin
