@@ -12,6 +12,7 @@
 #include "views/forms/FieldRows.h"
 #include "views/forms/MultiTextField.h"
 #include "views/forms/MultiValueTextField.h"
+#include "views/forms/Stepper.h"
 
 #include "support/MulticastSender.h"
 #include "support/Sockets.h"
@@ -60,7 +61,9 @@ TEST_F(ShowMotionSetupRunTest, AFeedAndBothShowMotionWidgetKindsAreSetUpInTheSet
     const auto& states = editor.cueObservationSection()->toggles();
     ASSERT_FALSE(states.empty());
     ASSERT_FALSE(states.front()->isChecked());
-    QTest::mouseClick(states.front(), Qt::LeftButton);
+    // By the keyboard: the box is wider than its hit area.
+    states.front()->setFocus();
+    QTest::keyClick(states.front(), Qt::Key_Space);
     EXPECT_TRUE(feed.observeStates().count(State::loaded));
 
     // The running handler takes the edits after the pause; a loaded cue

@@ -12,6 +12,7 @@
 #include "views/connections/ConnectionEditorRows.h"
 #include "views/forms/FieldRows.h"
 #include "views/forms/MultiValueTextField.h"
+#include "views/forms/Stepper.h"
 
 #include "support/MulticastSender.h"
 #include "support/Sockets.h"
@@ -62,7 +63,9 @@ TEST_F(STSSetupRunTest, AConnectionAndBothSTSWidgetKindsAreSetUpInTheSettings) {
     const auto& states = editor.cueObservationSection()->toggles();
     ASSERT_EQ(states.size(), 4u);
     ASSERT_FALSE(states[3]->isChecked());
-    QTest::mouseClick(states[3], Qt::LeftButton);
+    // By the keyboard: the box is wider than its hit area.
+    states[3]->setFocus();
+    QTest::keyClick(states[3], Qt::Key_Space);
     EXPECT_TRUE(sts.observeStates().count(State::unknown));
 
     // The running handler takes the edits after the pause and reads the controller.
