@@ -3,7 +3,7 @@
 // which hides and shows the cue states; the port typed; the unknown state
 // switched on), read by the running handler from a stand-in controller;
 // then both STS widget kinds added from the widgets page's menu and edited
-// in the inspector.
+// in the inspector, the cue widget also set to follow one playback.
 #include "families/sts/model/STSConnection.h"
 #include "families/sts/model/STSConnectionHandler.h"
 #include "families/sts/views/STSConnectionEditor.h"
@@ -11,6 +11,7 @@
 #include "models/network/NetworkModel.h"
 #include "views/connections/ConnectionEditorRows.h"
 #include "views/forms/FieldRows.h"
+#include "views/forms/MultiTextField.h"
 #include "views/forms/MultiValueTextField.h"
 #include "views/forms/Stepper.h"
 
@@ -24,6 +25,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QTest>
 
 namespace kestrin {
@@ -89,7 +91,28 @@ TEST_F(STSSetupRunTest, AConnectionAndBothSTSWidgetKindsAreSetUpInTheSettings) {
     const auto [cue, elapsed] =
         test::addAndEditCueAndElapsed<STSCueWidget, STSCueWidgetEditor, STSElapsedWidget, STSElapsedWidgetEditor>(
             app, sts.id());
-    EXPECT_TRUE(cue && elapsed);
+    ASSERT_TRUE(cue && elapsed);
+
+    // The cue widget's playback rows are open, its connection sending JSON:
+    // one playback followed, by the name typed.
+    test::WidgetsPage page(*app.window->settingsWindow());
+    ASSERT_TRUE(page.ready());
+    auto* cueEditor = page.select<STSCueWidgetEditor>(cue->id());
+    ASSERT_NE(cueEditor, nullptr);
+    ASSERT_TRUE(cueEditor->playbacksRow()->isEnabled());
+    EXPECT_TRUE(cueEditor->playbackRows()->advisory()->isHidden());
+    auto* playbacks = cueEditor->playbacksRow()->picker();
+    const int single = playbacks->findText(label(WidgetSTSObservePlaybacks::single));
+    ASSERT_GE(single, 0);
+    if (playbacks->currentIndex() != single) {
+        playbacks->setCurrentIndex(single);
+        Q_EMIT playbacks->activated(single);
+    }
+    EXPECT_EQ(cue->observePlaybacks(), WidgetSTSObservePlaybacks::single);
+    ASSERT_TRUE(spinUntil([&] { return cueEditor->playbackRow()->isEnabled(); }, 2s));
+    test::typeAndCommit(cueEditor->playbackRow()->field()->lineEdit(), QStringLiteral("2"));
+    EXPECT_EQ(cue->playback(), QStringLiteral("2"));
+    EXPECT_EQ(cue->customLabel(), QStringLiteral("Deck")) << "the playback edits leave the label";
     app.quit();
 }
 
