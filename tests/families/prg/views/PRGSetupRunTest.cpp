@@ -44,8 +44,7 @@ TEST_F(PRGSetupRunTest, AConsoleAndBothPRGWidgetKindsAreSetUpInTheSettings) {
     ASSERT_TRUE(added.connection && added.editor);
     PRGConnection& prg = *added.connection;
     PRGConnectionEditor& editor = *added.editor;
-    auto* enable = editor.enabledSection()->enabledRow()->toggle();
-    if (!enable->isChecked()) QTest::mouseClick(enable, Qt::LeftButton);
+    test::switchOn(*editor.enabledSection());
     EXPECT_TRUE(prg.enabled());
 
     ASSERT_TRUE(test::chooseInterface(*editor.interfaceRow(), "v0")) << "v0 was never listed";
@@ -61,10 +60,7 @@ TEST_F(PRGSetupRunTest, AConsoleAndBothPRGWidgetKindsAreSetUpInTheSettings) {
     EXPECT_EQ(prg.port(), PRGConnection::portFor(1));
 
     // The running handler takes the edits after the pause and reads the console.
-    const auto handler = [&]() -> std::shared_ptr<PRGConnectionHandler> {
-        const auto list = app.coordinator.networkModel()->handlers(ConnectionKind::prg);
-        return list.empty() ? nullptr : std::dynamic_pointer_cast<PRGConnectionHandler>(list.front());
-    };
+    const auto handler = [&] { return test::runningHandler<PRGConnectionHandler>(app, ConnectionKind::prg); };
     ASSERT_TRUE(spinUntil([&] {
         const auto h = handler();
         return h && h->udpServer().boundPort() == std::optional<std::uint16_t>(std::uint16_t(prg.port())) &&
@@ -76,7 +72,8 @@ TEST_F(PRGSetupRunTest, AConsoleAndBothPRGWidgetKindsAreSetUpInTheSettings) {
     datagram.description = "Go";
     EXPECT_TRUE(spinUntil([&] {
         sender.send(group, std::uint16_t(prg.port()), datagram.bytes());
-        const auto cue = handler()->state().cue;
+        const auto h = handler();
+        const auto cue = h ? h->state().cue : decltype(h->state().cue){};
         return cue && cue->number == QStringLiteral("12.5") && cue->label == QStringLiteral("Go");
     }, 10s));
 

@@ -46,8 +46,7 @@ TEST_F(ShowMotionSetupRunTest, AFeedAndBothShowMotionWidgetKindsAreSetUpInTheSet
     ASSERT_TRUE(added.connection && added.editor);
     ShowMotionConnection& feed = *added.connection;
     ShowMotionConnectionEditor& editor = *added.editor;
-    auto* enable = editor.enabledSection()->enabledRow()->toggle();
-    if (!enable->isChecked()) QTest::mouseClick(enable, Qt::LeftButton);
+    test::switchOn(*editor.enabledSection());
     EXPECT_TRUE(feed.enabled());
 
     ASSERT_TRUE(test::chooseInterface(*editor.interfaceRow(), "v0")) << "v0 was never listed";
@@ -68,10 +67,7 @@ TEST_F(ShowMotionSetupRunTest, AFeedAndBothShowMotionWidgetKindsAreSetUpInTheSet
 
     // The running handler takes the edits after the pause; a loaded cue
     // reaches the widgets only because the switch is on.
-    const auto handler = [&]() -> std::shared_ptr<ShowMotionConnectionHandler> {
-        const auto list = app.coordinator.networkModel()->handlers(ConnectionKind::showMotion);
-        return list.empty() ? nullptr : std::dynamic_pointer_cast<ShowMotionConnectionHandler>(list.front());
-    };
+    const auto handler = [&] { return test::runningHandler<ShowMotionConnectionHandler>(app, ConnectionKind::showMotion); };
     ASSERT_TRUE(spinUntil([&] {
         const auto h = handler();
         return h && h->udpServer().boundPort() == std::optional<std::uint16_t>(std::uint16_t(port)) &&
@@ -81,7 +77,8 @@ TEST_F(ShowMotionSetupRunTest, AFeedAndBothShowMotionWidgetKindsAreSetUpInTheSet
     const auto datagram = test::showMotionDatagram("12.5", "Loaded", "Fly in");
     EXPECT_TRUE(spinUntil([&] {
         sender.send(group, std::uint16_t(port), datagram);
-        const auto cue = handler()->state().latestCue;
+        const auto h = handler();
+        const auto cue = h ? h->state().latestCue : decltype(h->state().latestCue){};
         return cue && cue->number == QStringLiteral("12.5") && cue->state == State::loaded;
     }, 10s));
 

@@ -45,8 +45,7 @@ TEST_F(STSSetupRunTest, AConnectionAndBothSTSWidgetKindsAreSetUpInTheSettings) {
     ASSERT_TRUE(added.connection && added.editor);
     STSConnection& sts = *added.connection;
     STSConnectionEditor& editor = *added.editor;
-    auto* enable = editor.enabledSection()->enabledRow()->toggle();
-    if (!enable->isChecked()) QTest::mouseClick(enable, Qt::LeftButton);
+    test::switchOn(*editor.enabledSection());
     EXPECT_TRUE(sts.enabled());
 
     // JSON first in a new connection; Up picks plain text, Down JSON again.
@@ -71,10 +70,7 @@ TEST_F(STSSetupRunTest, AConnectionAndBothSTSWidgetKindsAreSetUpInTheSettings) {
     EXPECT_TRUE(sts.observeStates().count(State::unknown));
 
     // The running handler takes the edits after the pause and reads the controller.
-    const auto handler = [&]() -> std::shared_ptr<STSConnectionHandler> {
-        const auto list = app.coordinator.networkModel()->handlers(ConnectionKind::sts);
-        return list.empty() ? nullptr : std::dynamic_pointer_cast<STSConnectionHandler>(list.front());
-    };
+    const auto handler = [&] { return test::runningHandler<STSConnectionHandler>(app, ConnectionKind::sts); };
     ASSERT_TRUE(spinUntil([&] {
         const auto h = handler();
         return h && h->udpServer().boundPort() == std::optional<std::uint16_t>(std::uint16_t(port)) &&
@@ -84,7 +80,8 @@ TEST_F(STSSetupRunTest, AConnectionAndBothSTSWidgetKindsAreSetUpInTheSettings) {
     const auto datagram = test::stsJSONDatagram({{"1", "12", "Started", "Open"}}, "Stage left");
     EXPECT_TRUE(spinUntil([&] {
         sender.send("192.0.2.2", std::uint16_t(port), datagram);
-        const auto info = handler()->state().info;
+        const auto h = handler();
+        const auto info = h ? h->state().info : decltype(h->state().info){};
         return info && info->siliconTheatreScenery == QStringLiteral("Stage left");
     }, 10s));
 
