@@ -135,6 +135,13 @@ TEST_F(STSHandlerTest, JSONPlaybacksReachTheWidgetsThatFollowThem) {
 TEST_F(STSHandlerTest, PlainTextGoesToEveryWidgetAndTheJSONStateStaysAside) {
     startHandler();
     ASSERT_TRUE(sendUntilTaken(stsJSONDatagram({{"1", "12", "Started", "Fly in"}})));
+    // Copies still on their way would be read as text after the switch: the
+    // handler has read them all once it holds the one datagram sent after them.
+    const auto last = stsJSONDatagram({{"1", "12", "Started", "Fly in"}}, "STS 2");
+    const auto lastInfo =
+        STSMessages::decodeDatagram({reinterpret_cast<const std::uint8_t*>(last.data()), last.size()});
+    sender.send(host, port, last);
+    ASSERT_TRUE(spinUntil([&] { return handler->state().info == lastInfo; }, 3000ms));
     drain();
     const auto json = handler->state();
 
