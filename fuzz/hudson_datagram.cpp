@@ -28,9 +28,7 @@ void checkList(const std::vector<HudsonCueProvider>& list, const HudsonPlayback&
                                     : observed.count(cue->state) > 0;
         if (!counts) std::abort();
         if (!provider.number.contains(u'.')) std::abort();
-        if (i > 0 && HudsonCueTracking::cueOrder({provider.playback, *cue},
-                                                 {list[i - 1].playback, *table.find(list[i - 1].playback)}))
-            std::abort();
+        if (i > 0 && HudsonCueTracking::cueOrder(provider, list[i - 1])) std::abort();
     }
 }
 } // namespace
