@@ -51,7 +51,7 @@ bool oscSends(std::uint16_t port, const std::string& address, const std::vector<
     return test::runProgram(args, 5s).exitCode == 0;
 }
 
-// A bundle written byte by byte from the OSC 1.0 specification: each
+// A bundle written byte by byte from the OSC 1.0 standard: each
 // message an address, ",f" and a big-endian float.
 std::string oscString(const std::string& text) {
     std::string out = text;
