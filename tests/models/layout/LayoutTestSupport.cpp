@@ -44,27 +44,27 @@ WidgetKindEntry testFamilyEntry() {
 
 // The test family stands in for the real family of its kind during every
 // test but the families' own and the kinds' conformance checks, which see
-// the real one.
+// the real one. The registry keeps every entry it was given, so a thread a
+// test left running still reads a whole one across a switch.
 class TestFamilyListener final : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo& test) override {
         const std::string file = test.file() ? test.file() : "";
-        if (file.find("tests/families/") != std::string::npos || std::string(test.test_suite_name()) == "KindConformance")
-            return;
+        const bool wanted = file.find("tests/families/") == std::string::npos &&
+                            std::string(test.test_suite_name()) != "KindConformance";
+        if (wanted == installed_) return;
         auto& registry = WidgetKindRegistry::shared();
-        real_.reset();
-        if (const auto* entry = registry.entry(testKind)) real_ = *entry;
-        registry.add(testFamilyEntry());
-        swapped_ = true;
-    }
-    void OnTestEnd(const ::testing::TestInfo&) override {
-        if (!swapped_) return;
-        WidgetKindRegistry::shared().restore(testKind, std::move(real_));
-        real_.reset();
-        swapped_ = false;
+        if (wanted) {
+            real_.reset();
+            if (const auto* entry = registry.entry(testKind)) real_ = *entry;
+            registry.add(testFamilyEntry());
+        } else {
+            registry.restore(testKind, real_);
+        }
+        installed_ = wanted;
     }
 
     std::optional<WidgetKindEntry> real_;
-    bool swapped_ = false;
+    bool installed_ = false;
 };
 
 const bool listening = [] {

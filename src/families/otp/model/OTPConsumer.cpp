@@ -81,7 +81,18 @@ void OTPConsumer::start() {
 }
 
 void OTPConsumer::stop() noexcept {
-    if (timer_) timer_->cancel();
+    // The timer is re-armed by each tick on the queue: it is cancelled there.
+    const auto cancel = [this] {
+        if (timer_) timer_->cancel();
+        timer_.reset();
+    };
+    try {
+        if (queue_->isCurrent())
+            cancel();
+        else
+            queue_->sync(cancel);
+    } catch (...) {
+    }
     server_->close();
 }
 

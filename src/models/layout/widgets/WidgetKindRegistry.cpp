@@ -12,13 +12,15 @@ WidgetKindRegistry& WidgetKindRegistry::shared() {
 void WidgetKindRegistry::add(WidgetKindEntry entry) {
     std::lock_guard lock(mutex_);
     const int key = static_cast<int>(entry.kind);
-    entries_.insert_or_assign(key, std::move(entry));
+    kept_.push_back(std::move(entry));
+    entries_.insert_or_assign(key, &kept_.back());
 }
 
 void WidgetKindRegistry::restore(WidgetKind kind, std::optional<WidgetKindEntry> entry) {
     std::lock_guard lock(mutex_);
     if (entry) {
-        entries_.insert_or_assign(static_cast<int>(kind), std::move(*entry));
+        kept_.push_back(std::move(*entry));
+        entries_.insert_or_assign(static_cast<int>(kind), &kept_.back());
     } else {
         entries_.erase(static_cast<int>(kind));
     }
@@ -36,7 +38,7 @@ std::vector<WidgetKind> WidgetKindRegistry::registeredKinds() const {
 const WidgetKindEntry* WidgetKindRegistry::entry(WidgetKind kind) const {
     std::lock_guard lock(mutex_);
     const auto found = entries_.find(static_cast<int>(kind));
-    return found == entries_.end() ? nullptr : &found->second;
+    return found == entries_.end() ? nullptr : found->second;
 }
 
 std::shared_ptr<Widget> WidgetKindRegistry::decode(WidgetKind kind, const nlohmann::ordered_json& object,

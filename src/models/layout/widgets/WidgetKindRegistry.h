@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <deque>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -91,7 +92,10 @@ public:
 
 private:
     mutable std::mutex mutex_;
-    std::unordered_map<int, WidgetKindEntry> entries_;
+    // Entries are never freed or changed in place, so a pointer handed out
+    // stays good while another thread registers over it.
+    std::deque<WidgetKindEntry> kept_;
+    std::unordered_map<int, const WidgetKindEntry*> entries_;
 };
 
 // A stored widget of a kind no family has registered yet: carried as its JSON

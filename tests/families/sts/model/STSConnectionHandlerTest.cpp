@@ -122,7 +122,7 @@ TEST_F(STSHandlerTest, JSONPlaybacksReachTheWidgetsThatFollowThem) {
     ASSERT_TRUE(sendUntilTaken(stsJSONDatagram({{"2", "7", "Loaded", "Wagon"}, {"1", "13", "Started", "Out"}})));
     drain();
     EXPECT_GT(elapsedOne->cues().back().received, started);
-    handler->refreshWidgets();
+    STSConnectionHandler::queue()->async([h = handler] { h->refreshWidgets(); }); // as the network model does
     ASSERT_TRUE(spinUntil([&] { return !elapsedOne->histories().empty(); }));
     drain();
     const auto history = elapsedOne->histories().back();
@@ -173,7 +173,7 @@ TEST_F(STSHandlerTest, PlainTextGoesToEveryWidgetAndTheJSONStateStaysAside) {
     EXPECT_EQ(handler->state().latestCuePreviousTransition->previousCue.label, QStringLiteral("Standby wagons\r\n"));
 
     // The refresh in text mode tells every elapsed widget, whatever it follows.
-    handler->refreshWidgets();
+    STSConnectionHandler::queue()->async([h = handler] { h->refreshWidgets(); }); // as the network model does
     ASSERT_TRUE(spinUntil([&] { return !elapsedOne->histories().empty() && !elapsedLatest->histories().empty(); }));
     EXPECT_TRUE(elapsedOne->histories().back().previousTime);
 }
