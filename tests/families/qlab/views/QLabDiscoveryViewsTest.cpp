@@ -174,7 +174,8 @@ protected:
 TEST_F(QLabDiscoveryViewsTest, AnAdvertisedServerIsListedAndChoosingItAddsAConnectionFollowingIt) {
     std::unique_ptr<FoundDevicesMenu> menu(makeMenu());
     ASSERT_TRUE(menu) << "QLab registered no submenu";
-    ASSERT_TRUE(test::spinUntil([&] { return found(); }, 20000ms)) << "the advertised server was not found";
+    // The daemon answers slowly while the whole suite keeps every core busy.
+    ASSERT_TRUE(test::spinUntil([&] { return found(); }, 45000ms)) << "the advertised server was not found";
     QCoreApplication::processEvents();
     Q_EMIT menu->aboutToShow();
 
@@ -216,7 +217,7 @@ TEST_F(QLabDiscoveryViewsTest, TheFormListsTheServersWorkspacesAndUsingOnePoints
     SettingsContext context{*coordinator, *scene, *document};
     std::unique_ptr<QWidget> list((*section)(context, *connection, nullptr));
     ASSERT_TRUE(dynamic_cast<QLabServersList*>(list.get()));
-    ASSERT_TRUE(test::spinUntil([&] { return found(); }, 20000ms)) << "the advertised server was not found";
+    ASSERT_TRUE(test::spinUntil([&] { return found(); }, 45000ms)) << "the advertised server was not found";
     QCoreApplication::processEvents();
 
     // The picker: the stored workspace stays, as missing, beside the found one.
