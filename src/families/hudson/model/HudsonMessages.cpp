@@ -21,11 +21,6 @@ HudsonCue decodeCue(const stored::Json& value) {
 
 } // namespace
 
-const std::vector<HudsonCue::State>& HudsonCue::allStates() {
-    static const std::vector<State> all{State::running, State::stopped, State::completed, State::loaded};
-    return all;
-}
-
 HudsonCue::State HudsonCue::stateFromText(std::string_view text) noexcept {
     if (text == "Running") return State::running;
     if (text == "Completed") return State::completed;

@@ -30,7 +30,6 @@ struct HudsonCue {
     State state = State::stopped;
     QString label;
 
-    static const std::vector<State>& allStates();
     // "Running", "Stopped", "Completed", "Loaded" exactly; any other text is stopped.
     static State stateFromText(std::string_view text) noexcept;
     // 0 to 3; none for any other number.

@@ -25,11 +25,6 @@ STSCue decodeCue(const stored::Json& value) {
 
 } // namespace
 
-const std::vector<STSCue::State>& STSCue::allStates() {
-    static const std::vector<State> all{State::started, State::loaded, State::unloaded, State::unknown};
-    return all;
-}
-
 STSCue::State STSCue::stateFromText(std::string_view text) noexcept {
     if (text == "Started") return State::started;
     if (text == "Loaded") return State::loaded;

@@ -26,7 +26,6 @@ struct STSCue {
     State state = State::unknown;
     QString label;
 
-    static const std::vector<State>& allStates();
     // "Started", "Loaded", "Unloaded" exactly; any other text is unknown.
     static State stateFromText(std::string_view text) noexcept;
     // 0 to 3; none for any other number.
