@@ -205,7 +205,8 @@ TEST_F(DiGiCoEngineTest, ASilentConsoleIsUnreachableUntilItAnswersAgain) {
     // Probes keep going out while it is silent; its answer to one revives it.
     peer->setSilent(false);
     ASSERT_TRUE(stateIs(Case::connected, true));
-    EXPECT_EQ(*recorder->lastConsole(), engineConsole());
+    // The revived console's answers reach the mirror after the state does.
+    EXPECT_TRUE(test::spinUntil([&] { return *recorder->lastConsole() == engineConsole(); }, 5000ms));
 }
 
 TEST_F(DiGiCoEngineTest, TheSynchronisationCheckAsksAgainForWhatIsMissing) {
