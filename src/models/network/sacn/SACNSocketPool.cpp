@@ -129,19 +129,23 @@ void SACNSocketPool::leave(std::uint16_t universe) {
     }
 }
 
+SACNSocketPool::Range SACNSocketPool::receiversOf(std::uint16_t universe) const {
+    return std::equal_range(receivers_.begin(), receivers_.end(), Attached{universe, 0, {}},
+                            [](const Attached& a, const Attached& b) { return a.universe < b.universe; });
+}
+
+std::vector<std::weak_ptr<SACNReceiver>> SACNSocketPool::receiversOn(const Socket& socket) const {
+    std::vector<std::weak_ptr<SACNReceiver>> out;
+    for (const auto& attached : receivers_)
+        if (socket.universes.contains(attached.universe)) out.push_back(attached.receiver);
+    return out;
+}
+
 void SACNSocketPool::attach(std::uint64_t id, std::uint16_t universe, const std::weak_ptr<SACNReceiver>& receiver) {
-    if (universeOf_.contains(id)) return;
-    auto& list = receivers_[universe];
-    if (list.empty()) {
-        try {
-            join(universe);
-        } catch (...) {
-            receivers_.erase(universe);
-            throw;
-        }
-    }
-    list.push_back({id, receiver});
-    universeOf_[id] = universe;
+    if (std::any_of(receivers_.begin(), receivers_.end(), [&](const Attached& a) { return a.id == id; })) return;
+    const auto [first, last] = receiversOf(universe);
+    if (first == last) join(universe);
+    receivers_.insert(last, Attached{universe, id, receiver});
     if (!expiry_)
         expiry_ = queue_->scheduleRepeating(SACNReceiver::expiryInterval, [weak = weak_from_this()] {
             if (const auto self = weak.lock()) self->expire();
@@ -149,17 +153,14 @@ void SACNSocketPool::attach(std::uint64_t id, std::uint16_t universe, const std:
 }
 
 void SACNSocketPool::detach(std::uint64_t id) {
-    const auto found = universeOf_.find(id);
-    if (found == universeOf_.end()) return;
-    const std::uint16_t universe = found->second;
-    universeOf_.erase(found);
-    auto& list = receivers_[universe];
-    std::erase_if(list, [&](const Attached& a) { return a.id == id; });
-    if (list.empty()) {
-        receivers_.erase(universe);
-        leave(universe);
-    }
-    if (universeOf_.empty() && expiry_) {
+    const auto found =
+        std::find_if(receivers_.begin(), receivers_.end(), [&](const Attached& a) { return a.id == id; });
+    if (found == receivers_.end()) return;
+    const std::uint16_t universe = found->universe;
+    receivers_.erase(found);
+    const auto [first, last] = receiversOf(universe);
+    if (first == last) leave(universe);
+    if (receivers_.empty() && expiry_) {
         expiry_->cancel();
         expiry_.reset();
     }
@@ -175,9 +176,8 @@ void SACNSocketPool::expire() {
     const auto now = sacn::SACNMerger::Clock::now();
     // A copy: a delegate told of a loss may stop its receiver.
     std::vector<std::weak_ptr<SACNReceiver>> all;
-    all.reserve(universeOf_.size());
-    for (const auto& [universe, list] : receivers_)
-        for (const auto& attached : list) all.push_back(attached.receiver);
+    all.reserve(receivers_.size());
+    for (const auto& attached : receivers_) all.push_back(attached.receiver);
     for (const auto& weak : all)
         if (const auto receiver = weak.lock()) receiver->expire(now);
 }
@@ -190,17 +190,17 @@ void SACNSocketPool::didReceive(UDPServer& server, std::span<const std::uint8_t>
         return;
     }
     const auto& packet = std::get<sacn::DataPacketView>(read);
-    const auto found = receivers_.find(packet.universe);
-    // A universe no receiver here follows: sent to one of our groups, as
-    // one receiver per socket also ignored it.
-    if (found == receivers_.end()) return;
-    if (found->second.size() == 1) {
-        // The receiver may stop within the call, taking the list away.
-        if (const auto receiver = found->second.front().receiver.lock()) receiver->take(packet, sender);
+    const auto [first, last] = receiversOf(packet.universe);
+    // A universe no receiver here follows, sent to one of our groups: as
+    // with one socket per receiver, it is no packet of theirs.
+    if (first == last) return;
+    if (last - first == 1) {
+        // The receiver may stop within the call, changing the table.
+        if (const auto receiver = first->receiver.lock()) receiver->take(packet, sender);
         return;
     }
-    const auto list = found->second;
-    for (const auto& attached : list)
+    const std::vector<Attached> several(first, last);
+    for (const auto& attached : several)
         if (const auto receiver = attached.receiver.lock()) receiver->take(packet, sender);
 }
 
@@ -208,20 +208,17 @@ void SACNSocketPool::refuse(Socket& socket, std::span<const std::uint8_t> datagr
                             const asio::ip::udp::endpoint& sender) {
     if (datagram.size() >= universeOffset + 2) {
         const auto universe = static_cast<std::uint16_t>((datagram[universeOffset] << 8) | datagram[universeOffset + 1]);
-        if (const auto found = receivers_.find(universe); found != receivers_.end()) {
-            const auto list = found->second;
-            for (const auto& attached : list)
+        const auto [first, last] = receiversOf(universe);
+        if (first != last) {
+            const std::vector<Attached> named(first, last);
+            for (const auto& attached : named)
                 if (const auto receiver = attached.receiver.lock()) receiver->refuse(reason, sender);
             return;
         }
     }
     // Naming none of its receivers, it may have been meant for any universe
     // of the socket: each counts it, the pool logs it once.
-    std::vector<std::weak_ptr<SACNReceiver>> all;
-    for (const auto universe : socket.universes)
-        if (const auto found = receivers_.find(universe); found != receivers_.end())
-            for (const auto& attached : found->second) all.push_back(attached.receiver);
-    for (const auto& weak : all)
+    for (const auto& weak : receiversOn(socket))
         if (const auto receiver = weak.lock()) receiver->countRefusal();
     const std::string source = sender.address().to_string();
     const auto verdict = refusals_.note(reason, source);
@@ -237,18 +234,10 @@ void SACNSocketPool::didClose(UDPServer& server, const std::optional<std::error_
     Socket* socket = socketOf(server);
     if (!socket) return;
     // The socket failed: every receiver on it is closed, with the error.
-    std::vector<std::weak_ptr<SACNReceiver>> closed;
-    for (const auto universe : socket->universes) {
-        const auto found = receivers_.find(universe);
-        if (found == receivers_.end()) continue;
-        for (const auto& attached : found->second) {
-            closed.push_back(attached.receiver);
-            universeOf_.erase(attached.id);
-        }
-        receivers_.erase(found);
-    }
+    const auto closed = receiversOn(*socket);
+    std::erase_if(receivers_, [&](const Attached& a) { return socket->universes.contains(a.universe); });
     std::erase_if(sockets_, [&](const auto& s) { return s.get() == socket; });
-    if (universeOf_.empty() && expiry_) {
+    if (receivers_.empty() && expiry_) {
         expiry_->cancel();
         expiry_.reset();
     }

@@ -5,13 +5,12 @@
 #include "models/network/transport/UDPServer.h"
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <system_error>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace kestrin {
@@ -60,9 +59,11 @@ public:
 
 private:
     struct Attached {
+        std::uint16_t universe = 0;
         std::uint64_t id = 0;
         std::weak_ptr<SACNReceiver> receiver;
     };
+    using Range = std::pair<std::vector<Attached>::const_iterator, std::vector<Attached>::const_iterator>;
     struct Socket {
         std::unique_ptr<UDPServer> server;
         std::set<std::uint16_t> universes;
@@ -77,14 +78,16 @@ private:
     void refuse(Socket& socket, std::span<const std::uint8_t> datagram, const char* reason,
                 const asio::ip::udp::endpoint& sender);
     void expire();
+    Range receiversOf(std::uint16_t universe) const;
+    std::vector<std::weak_ptr<SACNReceiver>> receiversOn(const Socket& socket) const;
 
     const std::shared_ptr<SerialQueue> queue_;
     const std::optional<std::string> interface_;
     const std::uint16_t port_;
     // On the queue.
     std::vector<std::unique_ptr<Socket>> sockets_;
-    std::unordered_map<std::uint16_t, std::vector<Attached>> receivers_;
-    std::map<std::uint64_t, std::uint16_t> universeOf_;
+    // By universe: one flat table, which every datagram reads, stays in the cache.
+    std::vector<Attached> receivers_;
     LogRepeatFilter refusals_;
     std::shared_ptr<RepeatingTimer> expiry_;
 };
