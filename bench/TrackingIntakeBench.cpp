@@ -3,7 +3,7 @@
 // a child process over loopback, read (a) by a bare recvfrom loop that only
 // counts, and (b) by the application's handlers (PSN: socket, chunk reader,
 // tracked-point store and its publication to the main thread; sACN: one
-// receiver per universe, reader, merge, levels). Prints the receiving
+// receiver per universe on shared sockets, reader, merge, levels). Prints the receiving
 // process's CPU time per second of traffic and the ratio to the bare loop.
 // Run inside a network namespace (loopback with a multicast route):
 //   bench_TrackingIntakeBench [seconds] [rounds]

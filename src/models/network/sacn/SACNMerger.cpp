@@ -16,10 +16,13 @@ SACNMerger::Outcome SACNMerger::receive(const DataPacketView& packet, Clock::tim
         if (step <= 0 && step > -20) return Outcome::outOfSequence;
         found->lastSequence = packet.sequence;
         if (packet.streamTerminated()) {
+            separateLevels();
             sources_.erase(found);
             merge(now);
             return Outcome::merged;
         }
+        if (packet.startCode == levelsStartCode && sources_.size() == 1 && found->hasLevels && !found->slotPriorities)
+            return receiveOnlySource(*found, packet, now);
     } else {
         if (packet.streamTerminated()) return Outcome::ignored;
         if (sources_.size() >= maximumSources) return Outcome::tooManySources;
@@ -30,6 +33,7 @@ SACNMerger::Outcome SACNMerger::receive(const DataPacketView& packet, Clock::tim
         sources_.push_back(source);
         found = sources_.end() - 1;
     }
+    separateLevels();
     Source& source = *found;
     const Levels before = merged_;
     if (packet.startCode == prioritiesStartCode) {
@@ -50,6 +54,34 @@ SACNMerger::Outcome SACNMerger::receive(const DataPacketView& packet, Clock::tim
     return merged_ == before ? Outcome::unchanged : Outcome::merged;
 }
 
+// The usual case, at every packet: the merge is the source's levels, so it
+// is compared and written in place, with no copy beside it.
+SACNMerger::Outcome SACNMerger::receiveOnlySource(Source& source, const DataPacketView& packet,
+                                                  Clock::time_point now) {
+    const std::size_t count = packet.slots.size();
+    const std::size_t previous = source.slotCount;
+    const auto zero = [](std::uint8_t level) { return level == 0; };
+    // Beyond the slots it sent, the merge holds zeros.
+    bool same = std::equal(packet.slots.begin(), packet.slots.end(), merged_.begin());
+    if (same && count < previous) same = std::all_of(merged_.begin() + count, merged_.begin() + previous, zero);
+    source.priority = packet.priority;
+    source.slotCount = count;
+    source.lastLevels = now;
+    source.levelsInMerge = true;
+    if (same) return Outcome::unchanged;
+    std::copy_n(packet.slots.begin(), count, merged_.begin());
+    if (count < previous) std::fill(merged_.begin() + count, merged_.begin() + previous, std::uint8_t(0));
+    return Outcome::merged;
+}
+
+void SACNMerger::separateLevels() {
+    for (auto& source : sources_) {
+        if (!source.levelsInMerge) continue;
+        source.levels = merged_;
+        source.levelsInMerge = false;
+    }
+}
+
 bool SACNMerger::expire(Clock::time_point now) {
     const auto before = sources_.size();
     std::erase_if(sources_, [&](const Source& s) { return now - s.lastLevels > lossTimeout; });
@@ -60,7 +92,10 @@ bool SACNMerger::expire(Clock::time_point now) {
             changed = true;
         }
     }
-    if (changed) merge(now);
+    if (changed) {
+        separateLevels();
+        merge(now);
+    }
     return changed;
 }
 

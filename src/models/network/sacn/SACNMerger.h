@@ -55,8 +55,14 @@ private:
         std::size_t slotPriorityCount = 0;
         Clock::time_point lastLevels{};
         Clock::time_point lastPriorities{};
+        // The only source without per-slot priorities: its levels are
+        // merged_, kept there alone until another source or its priorities
+        // need them apart.
+        bool levelsInMerge = false;
     };
 
+    Outcome receiveOnlySource(Source& source, const DataPacketView& packet, Clock::time_point now);
+    void separateLevels();
     void merge(Clock::time_point now);
 
     const std::uint16_t universe_;

@@ -1,9 +1,10 @@
 #include "models/network/sacn/SACNReceiver.h"
 
 #include "models/network/cuefeed/CueFeedLog.h"
+#include "models/network/sacn/SACNSocketPool.h"
 #include "models/network/services/SACNPackets.h"
 
-#include <fmt/format.h>
+#include <utility>
 
 namespace kestrin {
 
@@ -14,101 +15,120 @@ std::optional<std::string> firstInterface(const std::set<std::string>& interface
     if (interfaces.empty()) return std::nullopt;
     return *interfaces.begin();
 }
+
+std::uint64_t nextReceiverId() {
+    static std::atomic<std::uint64_t> next{1};
+    return next.fetch_add(1);
+}
 } // namespace
 
 std::shared_ptr<SACNReceiver> SACNReceiver::make(std::set<std::string> interfaces, std::uint16_t universe,
                                                  std::shared_ptr<SerialQueue> queue, std::uint16_t port) {
     if (universe < sacn::minimumUniverse || universe > sacn::maximumUniverse) return nullptr;
-    auto receiver = std::make_shared<SACNReceiver>(std::move(interfaces), universe, std::move(queue), port);
-    receiver->server_->setDelegate(std::weak_ptr<UDPServerDelegate>(receiver));
-    return receiver;
+    return std::make_shared<SACNReceiver>(std::move(interfaces), universe, std::move(queue), port);
 }
 
 SACNReceiver::SACNReceiver(std::set<std::string> interfaces, std::uint16_t universe,
                            std::shared_ptr<SerialQueue> queue, std::uint16_t port)
-    : universe_(universe), queue_(std::move(queue)),
-      server_(std::make_unique<UDPServer>(firstInterface(interfaces), port, std::weak_ptr<UDPServerDelegate>(), queue_)),
-      merger_(universe) {
-    // Every receiver on the machine shares port 5568.
-    try {
-        server_->enablePortReuse();
-    } catch (const std::exception&) {
-    }
-}
+    : universe_(universe), port_(port), queue_(std::move(queue)), id_(nextReceiverId()),
+      interface_(firstInterface(interfaces)), merger_(universe) {}
 
 SACNReceiver::~SACNReceiver() {
-    // A released receiver must not keep its socket and membership.
-    if (expiry_) expiry_->cancel();
-    server_->close();
+    // A released receiver must not keep its membership. Posted even on the
+    // queue: the last reference may go within the pool's own dispatch.
+    if (!pool_) return;
+    try {
+        queue_->async([pool = std::move(pool_), id = id_] { pool->detach(id); });
+    } catch (...) {
+    }
 }
 
 void SACNReceiver::setDelegate(std::weak_ptr<SACNReceiverDelegate> delegate) {
     queue_->sync([&] { delegate_ = std::move(delegate); });
 }
 
-std::string SACNReceiver::group() const {
-    return fmt::format("239.255.{}.{}", universe_ >> 8, universe_ & 0xFF);
+std::optional<std::string> SACNReceiver::interface() const {
+    std::lock_guard lock(interfaceMutex_);
+    return interface_;
+}
+
+void SACNReceiver::attach() {
+    auto pool = SACNSocketPool::of(queue_, interface(), port_);
+    pool->attach(id_, universe_, weak_from_this());
+    pool_ = std::move(pool);
+    listening_ = true;
+}
+
+bool SACNReceiver::detach() {
+    listening_ = false;
+    if (!pool_) return false;
+    std::exchange(pool_, nullptr)->detach(id_);
+    return true;
 }
 
 void SACNReceiver::start() {
     queue_->sync([&] {
-        if (server_->isListening()) return;
-        server_->listen(/*anyInterface=*/true);
-        try {
-            server_->joinMulticastGroup(group());
-        } catch (...) {
-            server_->close();
-            throw;
-        }
-        scheduleExpiry();
+        if (!pool_) attach();
     });
 }
 
 void SACNReceiver::stop() noexcept {
-    if (expiry_) expiry_->cancel();
-    server_->close();
+    // Shows at once, as a closed socket did; the group is left on the queue.
+    listening_ = false;
+    try {
+        if (queue_->isCurrent()) {
+            if (detach()) reportClosed(std::nullopt);
+            return;
+        }
+        queue_->async([weak = weak_from_this()] {
+            const auto self = weak.lock();
+            if (self && self->detach()) self->reportClosed(std::nullopt);
+        });
+    } catch (...) {
+    }
 }
-
-bool SACNReceiver::isListening() const { return server_->isListening(); }
 
 void SACNReceiver::setInterfaces(std::set<std::string> interfaces) {
     queue_->sync([&] {
-        const bool listening = server_->isListening();
-        const auto wanted = firstInterface(interfaces);
-        if (!listening) {
-            server_->setInterface(wanted);
-            return;
+        {
+            std::lock_guard lock(interfaceMutex_);
+            interface_ = firstInterface(interfaces);
         }
-        // Leave on the old interface, join on the new one; the socket stays bound.
+        if (!pool_ || SACNSocketPool::of(queue_, interface(), port_) == pool_) return;
+        // Leave on the old interface, join on the new one.
+        detach();
         try {
-            server_->leaveMulticastGroup(group());
-        } catch (const std::exception&) {
+            attach();
+        } catch (const std::system_error& error) {
+            reportClosed(error.code());
+            throw;
+        } catch (...) {
+            reportClosed(std::nullopt);
+            throw;
         }
-        server_->setInterface(wanted);
-        server_->listen(true);
-        server_->joinMulticastGroup(group());
-        scheduleExpiry();
     });
 }
 
-void SACNReceiver::scheduleExpiry() {
-    if (expiry_) expiry_->cancel();
-    expiry_ = queue_->asyncAfter(expiryInterval, [weak = weak_from_this()] {
+void SACNReceiver::reportClosed(const std::optional<std::error_code>& error) {
+    // Never from within the caller's own call: a delegate may be the caller.
+    queue_->async([weak = weak_from_this(), error] {
         const auto self = weak.lock();
-        if (!self || !self->server_->isListening()) return;
-        if (self->merger_.expire(sacn::SACNMerger::Clock::now())) self->tell();
-        self->scheduleExpiry();
+        if (!self) return;
+        if (const auto delegate = self->delegate_.lock()) delegate->receiverSocketClosed(*self, self->interface(), error);
     });
 }
 
-void SACNReceiver::didReceive(UDPServer&, std::span<const std::uint8_t> datagram,
-                              const asio::ip::udp::endpoint& sender) {
-    const auto read = sacn::readDataPacket(datagram);
-    if (const auto* refusal = std::get_if<sacn::PacketRefusal>(&read)) {
-        refuse(sacn::refusalText(*refusal), sender);
-        return;
-    }
-    const auto& packet = std::get<sacn::DataPacketView>(read);
+void SACNReceiver::socketClosed(const std::optional<std::error_code>& error) {
+    pool_.reset();
+    listening_ = false;
+    reportClosed(error);
+}
+
+void SACNReceiver::expire(sacn::SACNMerger::Clock::time_point now) {
+    if (merger_.expire(now)) tell();
+}
+
+void SACNReceiver::take(const sacn::DataPacketView& packet, const asio::ip::udp::endpoint& sender) {
     switch (merger_.receive(packet, sacn::SACNMerger::Clock::now())) {
     case sacn::SACNMerger::Outcome::merged: tell(); break;
     case sacn::SACNMerger::Outcome::outOfSequence: refuse("sequence number ran back", sender); break;
@@ -123,15 +143,11 @@ void SACNReceiver::tell() {
 }
 
 void SACNReceiver::refuse(const char* reason, const asio::ip::udp::endpoint& sender) {
-    refused_.fetch_add(1);
+    countRefusal();
     const std::string source = sender.address().to_string();
     const auto verdict = refusals_.note(reason, source);
-    if (verdict.logInFull) Log::cueFeedDatagramDropped(kindTitle, source, reason, group());
+    if (verdict.logInFull) Log::cueFeedDatagramDropped(kindTitle, source, reason, SACNSocketPool::group(universe_));
     if (verdict.repeats > 0) Log::cueFeedDatagramsDroppedRepeated(kindTitle, verdict.repeats, reason, verdict.source);
-}
-
-void SACNReceiver::didClose(UDPServer&, const std::optional<std::error_code>& error) {
-    if (const auto delegate = delegate_.lock()) delegate->receiverSocketClosed(*this, server_->interface(), error);
 }
 
 } // namespace kestrin

@@ -132,6 +132,38 @@ TEST(SACNMerger, FallsBackWhenTheWinnerStopsOrGoesQuiet) {
     }
 }
 
+TEST(SACNMerger, TheOnlySourcesLevelsHoldWhenItsSlotsShrinkAndWhenOthersJoinOrLeave) {
+    SACNMerger merger(7);
+    const auto t = Clock::now();
+    using Outcome = SACNMerger::Outcome;
+    EXPECT_EQ(merger.receive(view(test::sacnpeer::encode(packet(1, 100, {50, 60, 70}, 0))), t), Outcome::merged);
+    EXPECT_EQ(merger.receive(view(test::sacnpeer::encode(packet(1, 100, {50, 60, 70}, 1))), t), Outcome::unchanged);
+    // Fewer slots: the one left out goes to zero; sent as zero it is no change.
+    EXPECT_EQ(merger.receive(view(test::sacnpeer::encode(packet(1, 100, {50, 61}, 2))), t), Outcome::merged);
+    EXPECT_EQ(merger.levels()[1], 61);
+    EXPECT_EQ(merger.levels()[2], 0);
+    EXPECT_EQ(merger.receive(view(test::sacnpeer::encode(packet(1, 100, {50, 61, 0}, 3))), t), Outcome::unchanged);
+    // A higher source takes slot 1 only; the first keeps driving the rest.
+    EXPECT_EQ(merger.receive(view(test::sacnpeer::encode(packet(2, 150, {200}, 0))), t), Outcome::merged);
+    EXPECT_EQ(merger.levels()[0], 200);
+    EXPECT_EQ(merger.levels()[1], 61);
+    auto end = packet(2, 150, {200}, 1);
+    end.options = 0x40;
+    EXPECT_EQ(merger.receive(view(test::sacnpeer::encode(end)), t), Outcome::merged);
+    EXPECT_EQ(merger.levels()[0], 50);
+    EXPECT_EQ(merger.levels()[1], 61);
+    // Alone again, then with per-slot priorities of its own, then quiet.
+    EXPECT_EQ(merger.receive(view(test::sacnpeer::encode(packet(1, 100, {51, 62}, 4))), t), Outcome::merged);
+    auto priorities = packet(1, 100, {0, 100}, 5);
+    priorities.startCode = 0xDD;
+    EXPECT_EQ(merger.receive(view(test::sacnpeer::encode(priorities)), t), Outcome::merged);
+    EXPECT_EQ(merger.levels()[0], 0);
+    EXPECT_EQ(merger.levels()[1], 62);
+    EXPECT_TRUE(merger.expire(t + 3s));
+    EXPECT_EQ(merger.sourceCount(), 0u);
+    EXPECT_EQ(merger.levels()[1], 0);
+}
+
 TEST(SACNMerger, LateDuplicatesPreviewOtherUniversesAndAFifthSourceAreDropped) {
     SACNMerger merger(7);
     const auto t = Clock::now();
