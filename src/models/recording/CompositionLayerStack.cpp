@@ -108,12 +108,18 @@ std::optional<QRect> changedPixels(const QImage& before, const QImage& after) {
         if (std::memcmp(a, b, rowBytes) == 0) continue;
         if (top < 0) top = y;
         bottom = y;
-        int x = 0;
-        while (x < left && a[x] == b[x]) ++x;
-        left = std::min(left, x);
-        x = w - 1;
-        while (x > right && a[x] == b[x]) --x;
-        right = std::max(right, x);
+        // Pixel by pixel only where the row differs beyond the box so far.
+        const auto bytes = [](int pixels) { return static_cast<std::size_t>(pixels) * 4; };
+        if (left > 0 && (left == w || std::memcmp(a, b, bytes(left)) != 0)) {
+            int x = 0;
+            while (x < left && a[x] == b[x]) ++x;
+            left = x;
+        }
+        if (right < w - 1 && (right < 0 || std::memcmp(a + right + 1, b + right + 1, bytes(w - 1 - right)) != 0)) {
+            int x = w - 1;
+            while (x > right && a[x] == b[x]) --x;
+            right = x;
+        }
     }
     if (top < 0) return QRect();
     return QRect(QPoint(left, top), QPoint(right, bottom));
