@@ -1,13 +1,16 @@
 // What the QLab active-cues widget adds to a recording: the synthetic camera
 // at 1080p30 recorded to H.264 for N seconds, once with an active-cues
 // handler showing 20 running cues of a 100-cue workspace (an update of the
-// active list every second as QLab reports it, a clock tick every 10 ms) and
-// once without, alternated over rounds since other programs share the
-// machine. Prints the CPU seconds of each run and the ratio with/without.
+// active list every second as QLab reports it, ticked by the composition's
+// clock as the application ticks it: on its 10 ms grid, paced by the
+// recording's frames) and once without, alternated over rounds since other
+// programs share the machine. Prints the CPU seconds of each run and the
+// ratio with/without.
 //
 // bench_QLabActiveRecordingBench [seconds per run, 8] [rounds, 3]
 #include "BenchSupport.h"
 #include "families/qlab/widgets/QLabActiveWidgetHandler.h"
+#include "models/layout/composition/DateTimeHeartbeat.h"
 #include "models/capture/SyntheticCameraCapture.h"
 #include "models/recording/RecordingIntake.h"
 #include "models/recording/RecordingModel.h"
@@ -75,6 +78,9 @@ std::vector<QLabActiveCue> activeCues(QLabCueState::Clock::time_point start) {
 // KESTRIN_BENCH_NO_TICK=1: the rows without the clock, to tell the cost of
 // compositing the rows from that of redrawing their timings.
 const bool ticks = qgetenv("KESTRIN_BENCH_NO_TICK") != "1";
+// KESTRIN_BENCH_EVERY_TICK=1: a tick at every 10 ms, frames or not (the
+// clock of a composition that is not recording), as a harder case.
+const bool everyTick = qgetenv("KESTRIN_BENCH_EVERY_TICK") == "1";
 
 double run(bool withWidget, int seconds) {
     QTemporaryDir home;
@@ -111,6 +117,20 @@ double run(bool withWidget, int seconds) {
     spinUntil([&] { return model.recordButtonState() == RecordButtonState::started; }, 10s);
     const auto start = QLabCueState::Clock::now();
     const auto cues = activeCues(start);
+    // The composition model's clock: each tick on the handler queue, the
+    // next wake-up only once it is done.
+    const auto heartbeat = DateTimeHeartbeat::make();
+    if (handler && ticks && !everyTick) {
+        heartbeat->setFramePace(sink->framePace());
+        heartbeat->setTick([handler](std::function<bool()> isCurrent, std::function<void()> done) {
+            widgetHandlerQueue()->async([handler, isCurrent = std::move(isCurrent), done = std::move(done)] {
+                if (isCurrent()) handler->tick(std::chrono::system_clock::now());
+                done();
+            });
+        });
+        heartbeat->setEnabled(true);
+        heartbeat->start();
+    }
     QElapsedTimer wall;
     wall.start();
     qint64 lastUpdate = -1000;
@@ -120,11 +140,13 @@ double run(bool withWidget, int seconds) {
                 lastUpdate = wall.elapsed();
                 widgetHandlerQueue()->async([handler, cues] { handler->update(cues); });
             }
-            if (ticks) widgetHandlerQueue()->async([handler] { handler->tick(std::chrono::system_clock::now()); });
+            if (ticks && everyTick)
+                widgetHandlerQueue()->async([handler] { handler->tick(std::chrono::system_clock::now()); });
         }
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         std::this_thread::sleep_for(10ms);
     }
+    heartbeat->stop();
     model.toggleRecording(RecordActionSource::user);
     spinUntil([&] { return model.recordButtonState() == RecordButtonState::stopped; }, 120s);
     const double cpu = bench::processCPUSeconds() - before;

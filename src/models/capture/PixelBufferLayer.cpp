@@ -335,6 +335,7 @@ void PixelBufferLayer::findSpans(Plane& plane, std::int64_t firstRow, std::int64
     // neighbours instead (exact for alpha 255 too), so that the glyph edges of
     // a text do not cut it into spans of a few bytes.
     constexpr std::int64_t chunk = 16;
+    static_assert(chunk == 2 * sizeof(std::uint64_t), "a chunk is read as two words");
     constexpr std::int64_t shortestCovered = 4 * chunk;
     enum Kind : std::uint8_t { clear, translucent, covered };
     const bool packed = plane.alpha.empty();
@@ -361,6 +362,22 @@ void PixelBufferLayer::findSpans(Plane& plane, std::int64_t firstRow, std::int64
             const std::int64_t to = std::min(from + chunk, plane.rowBytes);
             bool allClear = true;
             bool allCovered = true;
+            if (to - from == chunk) {
+                // A whole chunk at once: clear where all its bytes (and alphas)
+                // are 0, covered where all its alphas are 255.
+                std::uint64_t v[2], a[2];
+                std::memcpy(v, values + from, sizeof v);
+                if (packed) {
+                    allClear = (v[0] | v[1]) == 0;
+                    allCovered = (values[from + 3] & values[from + 7] & values[from + 11] & values[from + 15]) == 255;
+                } else {
+                    std::memcpy(a, alpha + from, sizeof a);
+                    allClear = (v[0] | v[1] | a[0] | a[1]) == 0;
+                    allCovered = (a[0] & a[1]) == ~std::uint64_t{0};
+                }
+                kinds[static_cast<std::size_t>(c)] = allClear ? clear : allCovered ? covered : translucent;
+                continue;
+            }
             for (std::int64_t i = from; i < to; ++i) {
                 // A byte is left alone where its alpha and its value are 0; it
                 // replaces the frame's where its alpha is 255.

@@ -4,6 +4,8 @@
 
 #include <QColor>
 
+#include <cstring>
+
 namespace kestrin {
 namespace {
 
@@ -134,6 +136,50 @@ TEST_F(CompositionLayerStackTest, ALayerMadeWhereAFreedOneWasIsConvertedAfresh) 
         EXPECT_EQ(drawn[0]->width(), 4);
         EXPECT_EQ(drawn[1]->x(), x + 31);
         EXPECT_EQ(drawn[1]->width(), 6);
+    }
+}
+
+// A layer drawn again at its place is converted again only inside the box
+// of the pixels that changed; whatever rows and columns the changes take,
+// it must hold what a fresh conversion of the new image holds.
+TEST_F(CompositionLayerStackTest, ALayerDrawnAgainConvertsLikeAFreshOne) {
+    stack.setHandlerOffsets({{a, 0}});
+    QImage image(40, 12, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, qPremultiply(qRgba(x * 6, y * 20, 90, 40 + x * 5)));
+    const std::vector<std::vector<QPoint>> changes{
+        {{5, 3}},
+        // A later row reaches further left, a later one further right.
+        {{20, 2}, {3, 6}, {37, 9}},
+        {{0, 0}, {39, 11}},
+        {{20, 5}, {21, 5}, {10, 6}, {35, 6}, {12, 8}},
+    };
+    const auto drawn = [&](const QImage& picture) {
+        auto made = std::make_shared<CompositionLayer>();
+        made->image = picture;
+        made->frame = QRectF(3, 1, picture.width(), picture.height());
+        stack.updateLayer(a, made);
+        return stack.converted(64, 16, PixelFormat::nv12).at(0);
+    };
+    drawn(image);
+    int shade = 0;
+    for (const auto& pixels : changes) {
+        image = image.copy();
+        for (const auto& p : pixels) image.setPixel(p, qRgba(255, shade, 0, 255));
+        shade += 60;
+        const auto converted = drawn(image);
+        const auto fresh = PixelBufferLayer::make(image, 3, 1, PixelFormat::nv12);
+        ASSERT_EQ(converted->planeCount(), fresh->planeCount());
+        for (int plane = 0; plane < fresh->planeCount(); ++plane) {
+            const auto got = converted->plane(plane);
+            const auto want = fresh->plane(plane);
+            ASSERT_EQ(got.rows * got.rowBytes, want.rows * want.rowBytes);
+            const auto bytes = static_cast<std::size_t>(want.rows * want.rowBytes);
+            EXPECT_EQ(std::memcmp(got.values, want.values, bytes), 0) << "plane " << plane;
+            if (want.alpha) {
+                EXPECT_EQ(std::memcmp(got.alpha, want.alpha, bytes), 0) << "plane " << plane;
+            }
+        }
     }
 }
 

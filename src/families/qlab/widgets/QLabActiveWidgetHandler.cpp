@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace kestrin {
 
@@ -117,23 +118,41 @@ std::optional<QImage> QLabActiveWidgetHandler::timingImage(const QString& text) 
         if (found == timingGlyphs_.end()) {
             // Only the few characters of a time are kept.
             if (timingGlyphs_.size() > 64) timingGlyphs_.clear();
-            found = timingGlyphs_.insert(c, WidgetTextImage::generate(QString(c), textAttributes_, limit));
+            auto glyph = WidgetTextImage::generate(QString(c), textAttributes_, limit);
+            if (glyph) *glyph = glyph->convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            found = timingGlyphs_.insert(c, std::move(glyph));
         }
-        if (!*found) return WidgetTextImage::generate(text, textAttributes_, limit);
+        if (!*found) {
+            auto whole = WidgetTextImage::generate(text, textAttributes_, limit);
+            if (whole) *whole = whole->convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            return whole;
+        }
         glyphs.push_back(&**found);
         width += (*found)->width();
         height = std::max(height, (*found)->height());
     }
     if (glyphs.empty() || width < 1 || height < 1) return std::nullopt;
-    QImage image = WidgetTextImage::makeImage(width, height);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    int x = 0;
+    // The glyphs side by side, row by row: a copy, as each lies over clear pixels.
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) return std::nullopt;
+    image.setDotsPerMeterX(glyphs.front()->dotsPerMeterX());
+    image.setDotsPerMeterY(glyphs.front()->dotsPerMeterY());
+    image.fill(0);
+    std::size_t x = 0;
     for (const auto* glyph : glyphs) {
-        painter.drawImage(x, 0, *glyph);
-        x += glyph->width();
+        const auto bytes = static_cast<std::size_t>(glyph->width()) * 4;
+        for (int y = 0; y < glyph->height(); ++y) std::memcpy(image.scanLine(y) + x, glyph->constScanLine(y), bytes);
+        x += bytes;
     }
+    return image;
+}
+
+QImage QLabActiveWidgetHandler::composeRow(const QImage& background, const QImage* bar,
+                                           const std::optional<QImage>& icons) const {
+    QImage image = background.copy();
+    QPainter painter(&image);
+    if (bar) painter.drawImage(QPointF(0, 0), *bar, QRectF(0, 0, bar->width(), rowRect_.height()));
+    if (icons) painter.drawImage(QPointF(0, 0), *icons);
     return image;
 }
 
@@ -219,10 +238,12 @@ void QLabActiveWidgetHandler::rebuildRows(const std::vector<QLabActiveCue>& acti
         background.type = cue.type;
         background.continueMode = cue.continueMode;
         background.isRowEven = even;
-        background.backgroundImage = even ? oddRowBackgroundImage_ : evenRowBackgroundImage_;
+        const QImage& fill = even ? oddRowBackgroundImage_ : evenRowBackgroundImage_;
+        const auto icons = makeRowIcons(cue);
+        background.plainImage = composeRow(fill, nullptr, icons);
         if (qLabData_.showProgress)
-            background.progressImage = background.isRunning ? runningProgressImage_ : pausedProgressImage_;
-        background.iconsImage = makeRowIcons(cue);
+            background.barImage =
+                composeRow(fill, background.isRunning ? &runningProgressImage_ : &pausedProgressImage_, icons);
         background.generation = nextGeneration_++;
         cueBackgrounds_[cue.id] = std::move(background);
     }
@@ -377,7 +398,7 @@ void QLabActiveWidgetHandler::render(bool drawTexts, std::optional<Slots> removi
         }
         const auto& parts = background->second;
         const auto progress = [&](const QLabCueTiming& t) {
-            return parts.progressImage && t.progress && *t.progress > 0 ? t.progress : std::nullopt;
+            return parts.barImage && t.progress && *t.progress > 0 ? t.progress : std::nullopt;
         };
         // The bar moves by whole pixels, so a tick between two redraws nothing.
         const auto barWidth = [&](const QLabCueTiming& t) {
@@ -385,12 +406,17 @@ void QLabActiveWidgetHandler::render(bool drawTexts, std::optional<Slots> removi
             return p ? static_cast<int>(std::lround(*p * rowRect_.width())) : -1;
         };
         if (newRow || drawn.background != parts.generation || barWidth(drawn.timing) != barWidth(*timing)) {
-            QImage image = parts.backgroundImage;
-            {
-                QPainter painter(&image);
-                if (const int w = barWidth(*timing); w > 0)
-                    painter.drawImage(QPointF(0, 0), *parts.progressImage, QRectF(0, 0, w, rowRect_.height()));
-                if (parts.iconsImage) painter.drawImage(QPointF(0, 0), *parts.iconsImage);
+            QImage image = parts.plainImage;
+            if (const int w = std::min(barWidth(*timing), image.width()); w > 0) {
+                // The bar's columns from the full-bar row, the rest from the plain one.
+                image = QImage(parts.plainImage.size(), parts.plainImage.format());
+                const auto barBytes = static_cast<std::size_t>(w) * 4;
+                const auto restBytes = static_cast<std::size_t>(image.width() - w) * 4;
+                for (int y = 0; y < image.height(); ++y) {
+                    std::memcpy(image.scanLine(y), parts.barImage->constScanLine(y), barBytes);
+                    std::memcpy(image.scanLine(y) + barBytes, parts.plainImage.constScanLine(y) + barBytes,
+                                restBytes);
+                }
             }
             auto layer = std::make_shared<CompositionLayer>();
             layer->frame = QRectF(at.x(), y0, image.width(), image.height());

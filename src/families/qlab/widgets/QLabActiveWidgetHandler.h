@@ -91,9 +91,11 @@ private:
         std::optional<QLabCueType> type;
         std::optional<QLabCueContinueMode> continueMode;
         bool isRowEven = false;
-        QImage backgroundImage;
-        std::optional<QImage> progressImage;
-        std::optional<QImage> iconsImage;
+        // The row without its bar and, with progress shown, the row with a
+        // full bar, icons over both: a row with a bar of w pixels is the
+        // first w columns of the one and the rest of the other.
+        QImage plainImage;
+        std::optional<QImage> barImage;
         std::uint64_t generation = 0; // new with every rebuild
         bool matches(const QLabActiveCue& cue, bool isRowEven) const;
     };
@@ -117,6 +119,9 @@ private:
     std::shared_ptr<const CompositionLayer> textLayer(const QString& text, double x, double y, bool topAligned,
                                                       double rowTop) const;
     QImage solid(const QColor& color) const;
+    // The row's background with its bar (when given, drawn across the row)
+    // and its icons over it.
+    QImage composeRow(const QImage& background, const QImage* bar, const std::optional<QImage>& icons) const;
     // A timing text (digits and punctuation) set from glyph images drawn
     // once per configuration, so a tick at the clock's pace never lays text out.
     std::optional<QImage> timingImage(const QString& text);
@@ -150,6 +155,7 @@ private:
     QLabActiveWidgetData qLabData_;
     std::optional<std::vector<QLabActiveCue>> lastActiveCues_;
     std::vector<DrawnRow> drawn_;
+    // Premultiplied ARGB32, the format the recording converts layers to.
     QHash<QChar, std::optional<QImage>> timingGlyphs_;
     bool placeholderShown_ = false;
     bool forceRedraw_ = true;

@@ -4,8 +4,13 @@
 #include "models/layout/TextHandlerFixture.h"
 
 #include "families/qlab/widgets/QLabActiveWidgetHandler.h"
+#include "models/layout/widgets/WidgetTextRenderer.h"
+
+#include <QPainter>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace kestrin;
 using namespace kestrin::test;
@@ -248,6 +253,108 @@ TEST(QLabActiveWidgetHandler, ServerTextsStayPlainAndInsideTheirRow) {
     EXPECT_LE(text->frame.right(), 100 + 400 - trailing + 1);
     EXPECT_GE(text->frame.left(), 100 + leading - 1);
     EXPECT_LE(text->frame.height(), 40);
+}
+
+// The rows as they were drawn with a painter on every redraw: the row's
+// colour, its bar over the first w columns, its icons over both; a timing
+// as its glyphs painted side by side. The handler now composes them from
+// images made once, and must hand over the very same pixels.
+QImage paintedRow(const QColor& fill, const QColor& bar, int barWidth, QSizeF row, const std::optional<QImage>& icons) {
+    const QSize size(static_cast<int>(std::ceil(row.width())), static_cast<int>(std::ceil(row.height())));
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(fill);
+    QImage progress(size, QImage::Format_ARGB32_Premultiplied);
+    progress.fill(bar);
+    QPainter painter(&image);
+    if (barWidth > 0) painter.drawImage(QPointF(0, 0), progress, QRectF(0, 0, barWidth, row.height()));
+    if (icons) painter.drawImage(QPointF(0, 0), *icons);
+    return image;
+}
+QImage paintedTiming(const QString& text, const WidgetTextAttributes& attributes) {
+    const QSizeF limit(3840, 2160);
+    std::vector<QImage> glyphs;
+    int width = 0, height = 0;
+    for (const QChar c : text) {
+        auto glyph = WidgetTextImage::generate(QString(c), attributes, limit);
+        if (!glyph) return WidgetTextImage::generate(text, attributes, limit)->convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        width += glyph->width();
+        height = std::max(height, glyph->height());
+        glyphs.push_back(*glyph);
+    }
+    QImage image = WidgetTextImage::makeImage(width, height);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    int x = 0;
+    for (const auto& glyph : glyphs) {
+        painter.drawImage(x, 0, glyph);
+        x += glyph.width();
+    }
+    painter.end();
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+TEST(QLabActiveWidgetHandler, RowsAndTimingsKeepThePixelsOfThePaintedRows) {
+    // Whole and fractional row sizes; every icon, so they lie over the bar.
+    for (const QSizeF size : {QSizeF(400, 400), QSizeF(401.5, 1000)}) {
+        QLabActiveWidgetData settings;
+        settings.showTypeIcon = settings.showContinueModeIcon = true;
+        settings.oddRowColor = QColor(0, 0, 255, 77);
+        settings.evenRowColor = QColor(255, 0, 0, 128);
+        settings.maxCues = 7;
+        ActiveFixture f(settings);
+        f.data.size = size;
+        f.onQueue([&] {
+            f.handler->configure(f.data, f.format, ActiveFixture::colors(), WidgetConnectionData{QUuid::createUuid()},
+                                 settings, Resolution(1920, 1080));
+        });
+        f.refresh();
+        const QSizeF row(size.width(), size.height() / settings.maxCues);
+        const auto start = Clock::now();
+        std::vector<QLabActiveCue> cues;
+        for (int i = 0; i < 4; ++i) {
+            cues.push_back(cueNamed("Run", QLabCueState::running(0, 0.1 * i, 0, start), 7 + 3 * i));
+            cues.back().type = i % 2 ? QLabCueType::video : QLabCueType::audio;
+        }
+        cues.push_back(paused("Hold"));
+        f.onQueue([&] { f.handler->update(cues); });
+        drainWidgetQueue();
+        const auto attributes = WidgetHandlerTextFormat::makeTextAttributes(
+            f.format, WidgetPlatformColors{settings.textColor, std::nullopt, std::nullopt}, std::nullopt, 1.0, 1.0);
+        int rows = 0, timings = 0;
+        for (const auto at : {start + 1234ms, start + 2501ms, start + 6010ms, start + 40s}) {
+            for (const auto& call : f.callsOf([&] { f.handler->tickAt(at); })) {
+                for (const auto& [slot, layer] : call.layers) {
+                    const std::size_t r = slot % 10;
+                    ASSERT_LT(r, cues.size());
+                    const auto& cue = cues[r];
+                    const auto timing = QLabActiveRows::makeCueTiming(cue, at);
+                    const QImage image = layer->image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+                    if (slot < 10) {
+                        const int w = timing.progress && *timing.progress > 0
+                                          ? static_cast<int>(std::lround(*timing.progress * row.width()))
+                                          : -1;
+                        std::optional<QImage> icons;
+                        f.onQueue([&] { icons = f.handler->makeRowIcons(cue); });
+                        const QColor fill = r % 2 == 0 ? settings.oddRowColor : settings.evenRowColor;
+                        const bool running = cue.state.kind == QLabCueState::Case::running;
+                        const QColor bar = running ? QLabActiveWidgetHandler::runningProgressColor()
+                                                   : QLabActiveWidgetHandler::pausedProgressColor();
+                        EXPECT_EQ(image, paintedRow(fill, bar, w, row, icons)) << "row " << r << " bar " << w;
+                        ++rows;
+                    } else if (slot < 30) {
+                        const auto& text = slot < 20 ? timing.trailing : timing.leading;
+                        ASSERT_TRUE(text);
+                        EXPECT_EQ(image, paintedTiming(*text, attributes)) << text->toStdString();
+                        ++timings;
+                    }
+                }
+            }
+        }
+        // Bars of many widths, none once the cues are over, and their timings.
+        EXPECT_GE(rows, 10);
+        EXPECT_GE(timings, 20);
+    }
 }
 
 } // namespace

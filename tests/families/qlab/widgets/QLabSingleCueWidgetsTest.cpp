@@ -11,6 +11,7 @@
 #include "families/qlab/widgets/QLabSingleCueWidgets.h"
 
 #include "foundation/LocalizedStringResource.h"
+#include "models/layout/widgets/WidgetTextRenderer.h"
 
 #include <gtest/gtest.h>
 
@@ -137,6 +138,30 @@ TEST(QLabLatestWidgetHandler, FillsUnderTheRunAndDropsTheIconsForAWarning) {
     layers = f.layers();
     EXPECT_EQ(slotsOf(layers), (std::vector<std::uint16_t>{fillSlot, textSlot}));
     EXPECT_EQ(layers[fillSlot]->frame.width(), layers[textSlot]->frame.width());
+}
+
+// Notes may run over several lines: the text piece holds every line, as
+// large as the text itself, nothing cut from it or added around it.
+TEST(QLabLatestWidgetHandler, NotesKeepEveryLineInTheTextPiece) {
+    RowFixture f;
+    f.widget->setStyle(QLabLatestStyle::custom);
+    setCustomPiecesOf(*f.widget, {static_cast<std::int64_t>(QLabLatestCustomComponent::notes)});
+    f.make();
+    auto c = followed(QLabCueType::audio, QLabCueContinueMode::noContinue);
+    c.notes = QStringLiteral("Doors close\nCue the orchestra pit");
+    f.push(c);
+    ASSERT_EQ(f.text(), c.notes);
+    const auto text = f.layers().at(textSlot);
+    WidgetTextAttributes attributes;
+    f.onQueue([&] { attributes = f.handler->attributes(); });
+    const QSizeF limit(3840, 2160);
+    const auto whole = WidgetTextImage::generate(c.notes, attributes, limit);
+    const auto line = WidgetTextImage::generate(QStringLiteral("Cue the orchestra pit"), attributes, limit);
+    ASSERT_TRUE(whole && line);
+    EXPECT_EQ(text->image.size(), whole->size());
+    EXPECT_EQ(text->frame.size(), QSizeF(whole->size()));
+    EXPECT_EQ(text->image.width(), line->width());
+    EXPECT_GE(text->image.height(), 2 * line->height() - 1);
 }
 
 // The run's place in the box by the alignment's column and row.

@@ -152,6 +152,28 @@ TEST(WidgetTextImage, OverflowImageIsAsLargeAsTheTextButNeverBeyondTwiceTheFrame
     EXPECT_FALSE(WidgetTextImage::generate(QString(), attributes(), QSizeF(100, 100)));
 }
 
+// A text of several lines (a cue's notes) comes out as large as its own
+// layout: the widest line across, the lines' heights down, nothing around
+// them, so a caller never needs to cut it to the text's size.
+TEST(WidgetTextImage, ALinedTextIsAsLargeAsItsLines) {
+    const auto format = attributes(WidgetAlignment::topLeading, WidgetWrapping::overflow);
+    const QSizeF limit(3840, 2160);
+    const auto first = WidgetTextImage::generate(QStringLiteral("Doors close"), format, limit);
+    const auto second = WidgetTextImage::generate(QStringLiteral("Cue the orchestra pit"), format, limit);
+    const auto both = WidgetTextImage::generate(QStringLiteral("Doors close\nCue the orchestra pit"), format, limit);
+    ASSERT_TRUE(first && second && both);
+    EXPECT_EQ(both->width(), std::max(first->width(), second->width()));
+    // Each line alone is rounded up to whole pixels; together only once.
+    EXPECT_LE(both->height(), first->height() + second->height());
+    EXPECT_GE(both->height(), first->height() + second->height() - 1);
+    // The second line is drawn below the first, inside the image.
+    int lowest = -1;
+    for (int y = 0; y < both->height(); ++y)
+        for (int x = 0; x < both->width(); ++x)
+            if (qAlpha(both->pixel(x, y)) > 0) lowest = y;
+    EXPECT_GE(lowest, first->height());
+}
+
 // A handler of the test family installed in a composition model whose layers
 // go to a probe.
 struct Live {
