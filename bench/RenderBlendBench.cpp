@@ -99,9 +99,8 @@ void BM_OwnBlend(benchmark::State& state) {
     }
     auto frame = grayFrame(size, format);
     for (auto _ : state) {
-        for (const auto& layer : layers) {
-            layer->blend(*frame);
-        }
+        // As the compositor blends a frame's layers.
+        PixelBufferLayer::blendAll(layers, *frame);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * count * bytesPerLayer(format));
