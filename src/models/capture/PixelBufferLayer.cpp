@@ -82,8 +82,9 @@ void blendEvenPlain(std::uint8_t* __restrict dst, const std::uint8_t* __restrict
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define KESTRIN_BLEND_AVX2 1
 // The same, 32 bytes a step and then 16; the build targets plain x86-64, so
-// these are chosen at run time on processors that have AVX2. Unpacking and
-// packing both work within 128-bit lanes, so the order holds.
+// these are chosen at run time on processors that have AVX2 (or the 64-byte
+// ones below, with AVX-512BW, about twice as fast on a row in the cache).
+// Unpacking and packing work within 128-bit lanes, so the order holds.
 __attribute__((target("avx2"))) inline __m256i blended32(__m256i d, __m256i v, __m256i rest) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i half = _mm256_set1_epi16(128);
@@ -145,6 +146,59 @@ __attribute__((target("avx2"))) void blendEvenAvx2(std::uint8_t* __restrict dst,
     }
     blendEvenPlain(dst + i, value + i, alpha, count - i);
 }
+
+
+// 64 bytes a step on processors with AVX-512BW, the last stretch through a
+// mask instead of a byte loop.
+__attribute__((target("avx512f,avx512bw"))) inline __m512i blended64(__m512i d, __m512i v, __m512i rest) {
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i half = _mm512_set1_epi16(128);
+    const __m512i scale = _mm512_set1_epi16(257);
+    __m512i low = _mm512_mullo_epi16(_mm512_unpacklo_epi8(d, zero), _mm512_unpacklo_epi8(rest, zero));
+    __m512i high = _mm512_mullo_epi16(_mm512_unpackhi_epi8(d, zero), _mm512_unpackhi_epi8(rest, zero));
+    low = _mm512_mulhi_epu16(_mm512_add_epi16(low, half), scale);
+    high = _mm512_mulhi_epu16(_mm512_add_epi16(high, half), scale);
+    return _mm512_add_epi8(v, _mm512_packus_epi16(low, high));
+}
+
+__attribute__((target("avx512f,avx512bw"))) void blendRowAvx512(std::uint8_t* __restrict dst,
+                                                               const std::uint8_t* __restrict value,
+                                                               const std::uint8_t* __restrict alpha,
+                                                               std::int64_t count) {
+    const __m512i ones = _mm512_set1_epi8(-1);
+    std::int64_t i = 0;
+    for (; i + 64 <= count; i += 64) {
+        const __m512i d = _mm512_loadu_si512(dst + i);
+        const __m512i v = _mm512_loadu_si512(value + i);
+        const __m512i rest = _mm512_xor_si512(_mm512_loadu_si512(alpha + i), ones);
+        _mm512_storeu_si512(dst + i, blended64(d, v, rest));
+    }
+    if (i < count) {
+        const __mmask64 lanes = (__mmask64{1} << (count - i)) - 1;
+        const __m512i d = _mm512_maskz_loadu_epi8(lanes, dst + i);
+        const __m512i v = _mm512_maskz_loadu_epi8(lanes, value + i);
+        const __m512i rest = _mm512_xor_si512(_mm512_maskz_loadu_epi8(lanes, alpha + i), ones);
+        _mm512_mask_storeu_epi8(dst + i, lanes, blended64(d, v, rest));
+    }
+}
+
+__attribute__((target("avx512f,avx512bw"))) void blendEvenAvx512(std::uint8_t* __restrict dst,
+                                                                const std::uint8_t* __restrict value,
+                                                                std::uint8_t alpha, std::int64_t count) {
+    const __m512i rest = _mm512_set1_epi8(static_cast<char>(255 - alpha));
+    std::int64_t i = 0;
+    for (; i + 64 <= count; i += 64) {
+        const __m512i d = _mm512_loadu_si512(dst + i);
+        const __m512i v = _mm512_loadu_si512(value + i);
+        _mm512_storeu_si512(dst + i, blended64(d, v, rest));
+    }
+    if (i < count) {
+        const __mmask64 lanes = (__mmask64{1} << (count - i)) - 1;
+        const __m512i d = _mm512_maskz_loadu_epi8(lanes, dst + i);
+        const __m512i v = _mm512_maskz_loadu_epi8(lanes, value + i);
+        _mm512_mask_storeu_epi8(dst + i, lanes, blended64(d, v, rest));
+    }
+}
 #endif
 
 using BlendRow = void (*)(std::uint8_t*, const std::uint8_t*, const std::uint8_t*, std::int64_t);
@@ -157,6 +211,7 @@ struct BlendKernels {
 
 BlendKernels chooseKernels() {
 #ifdef KESTRIN_BLEND_AVX2
+    if (__builtin_cpu_supports("avx512bw")) return {blendRowAvx512, blendEvenAvx512};
     if (__builtin_cpu_supports("avx2")) return {blendRowAvx2, blendEvenAvx2};
 #endif
     return {};
@@ -578,15 +633,22 @@ void PixelBufferLayer::blendRows(std::span<const PixelBufferLayer* const> layers
             firstRow = std::min(firstRow, places[k].frameRow);
             endRow = std::max(endRow, places[k].frameRow + places[k].rows);
         }
-        // Row by row, every layer over a row in order: the row stays in the
-        // cache from the first layer to the last.
-        for (std::int64_t row = firstRow; row < endRow; ++row) {
-            std::uint8_t* dst = target.data + row * target.stride;
-            std::uint8_t* secondDst = second ? second->data + row * second->stride : nullptr;
+        // A band of rows at a time, every layer over it in order: the band
+        // stays in the cache from the first layer to the last, and each layer
+        // is still read in long runs, which the processor fetches ahead.
+        constexpr std::int64_t bandBytes = 128 * 1024;
+        const std::int64_t band =
+            std::max<std::int64_t>(bandBytes / (target.stride * (second ? 2 : 1)), 4);
+        for (std::int64_t from = firstRow; from < endRow; from += band) {
+            const std::int64_t to = std::min(from + band, endRow);
             for (std::size_t k = 0; k < layers.size(); ++k) {
                 const Placement& p = places[k];
-                if (row < p.frameRow || row >= p.frameRow + p.rows) continue;
-                layers[k]->blendRow(index, p.layerRow + (row - p.frameRow), dst, secondDst, p);
+                const std::int64_t first = std::max(from, p.frameRow);
+                const std::int64_t end = std::min(to, p.frameRow + p.rows);
+                for (std::int64_t row = first; row < end; ++row) {
+                    layers[k]->blendRow(index, p.layerRow + (row - p.frameRow), target.data + row * target.stride,
+                                        second ? second->data + row * second->stride : nullptr, p);
+                }
             }
         }
     }
