@@ -585,6 +585,17 @@ void PixelBufferLayer::blendRow(int index, std::int64_t layerRow, std::uint8_t* 
     const bool bgra = format_ == PixelFormat::bgra;
     const auto first = plane.rowSpans[static_cast<std::size_t>(layerRow)];
     const auto last = plane.rowSpans[static_cast<std::size_t>(layerRow) + 1];
+    // The values a few rows on are asked for now: a layer's short YUV rows
+    // come a band's worth at a time, too briefly for the processor to fetch
+    // ahead (long BGRA rows it fetches ahead by itself).
+    constexpr std::int64_t ahead = 4;
+    if (!bgra && first < last && layerRow + ahead < plane.rows) {
+        const std::uint8_t* next = values + ahead * plane.rowBytes;
+        for (std::int64_t at = plane.spans[first].begin; at < plane.spans[last - 1].end; at += 64) {
+            __builtin_prefetch(next + at);
+            if (secondValues) __builtin_prefetch(secondValues + ahead * plane.rowBytes + at);
+        }
+    }
     for (auto s = first; s < last; ++s) {
         const Span& span = plane.spans[s];
         const std::int64_t begin = std::max<std::int64_t>(span.begin, placed.from);
