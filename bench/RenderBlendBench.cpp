@@ -1,5 +1,6 @@
 // Blending widget layers over frames, 1, 10 and 20 layers of 1600x160 at
-// 1080p and 2160p: our premultiplied plane blend against FFmpeg's overlay
+// 1080p and 2160p: our premultiplied plane blend (all of a frame's layers
+// in one pass over its rows, as the compositor blends) against FFmpeg's overlay
 // filter in-process through libavfilter (with premultiplied and with
 // straight alpha, the filter's usual use), libyuv's plane blend of the same
 // planes (I420Blend, straight alpha), and our BGRA loop against libyuv's.
@@ -99,9 +100,8 @@ void BM_OwnBlend(benchmark::State& state) {
     }
     auto frame = grayFrame(size, format);
     for (auto _ : state) {
-        for (const auto& layer : layers) {
-            layer->blend(*frame);
-        }
+        // As the compositor blends a frame's layers.
+        PixelBufferLayer::blendAll(layers, *frame);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * count * bytesPerLayer(format));

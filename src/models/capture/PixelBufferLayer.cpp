@@ -61,55 +61,165 @@ void chromaRow(const std::uint8_t* __restrict top, const std::uint8_t* __restric
 
 // dst = value + dst * (255 - alpha) / 255 over one row, the division rounded
 // exactly for 0 ... 255 * 255: in 16 bits (255 * 255 + 128 still fits),
-// with (x + (x >> 8)) >> 8 as one multiply-high by 257.
+// with (x + (x >> 8)) >> 8 as one multiply-high by 257. Alpha 0 with value 0
+// leaves the byte as it was, and alpha 255 puts the value in its place.
+inline std::uint8_t blended(std::uint8_t dst, std::uint8_t value, std::uint8_t alpha) {
+    const auto x = static_cast<std::uint32_t>(dst * (255 - alpha) + 128);
+    return static_cast<std::uint8_t>(value + ((x * 257u) >> 16));
+}
+
 void blendRowPlain(std::uint8_t* __restrict dst, const std::uint8_t* __restrict value,
                    const std::uint8_t* __restrict alpha, std::int64_t count) {
-    for (std::int64_t i = 0; i < count; ++i) {
-        const auto x = static_cast<std::uint32_t>(dst[i] * (255 - alpha[i]) + 128);
-        dst[i] = static_cast<std::uint8_t>(value[i] + ((x * 257u) >> 16));
-    }
+    for (std::int64_t i = 0; i < count; ++i) dst[i] = blended(dst[i], value[i], alpha[i]);
+}
+
+// The same under one alpha for every byte, which is then never read.
+void blendEvenPlain(std::uint8_t* __restrict dst, const std::uint8_t* __restrict value, std::uint8_t alpha,
+                    std::int64_t count) {
+    for (std::int64_t i = 0; i < count; ++i) dst[i] = blended(dst[i], value[i], alpha);
 }
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define KESTRIN_BLEND_AVX2 1
-// The same, 32 bytes a step; the build targets plain x86-64, so this is
-// chosen at run time on processors that have AVX2.
-__attribute__((target("avx2"))) void blendRowAvx2(std::uint8_t* __restrict dst, const std::uint8_t* __restrict value,
-                                                  const std::uint8_t* __restrict alpha, std::int64_t count) {
+// The same, 32 bytes a step and then 16; the build targets plain x86-64, so
+// these are chosen at run time on processors that have AVX2 (or the 64-byte
+// ones below, with AVX-512BW, about twice as fast on a row in the cache).
+// Unpacking and packing work within 128-bit lanes, so the order holds.
+__attribute__((target("avx2"))) inline __m256i blended32(__m256i d, __m256i v, __m256i rest) {
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i ones = _mm256_set1_epi8(-1);
     const __m256i half = _mm256_set1_epi16(128);
     const __m256i scale = _mm256_set1_epi16(257);
+    __m256i low = _mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), _mm256_unpacklo_epi8(rest, zero));
+    __m256i high = _mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), _mm256_unpackhi_epi8(rest, zero));
+    low = _mm256_mulhi_epu16(_mm256_add_epi16(low, half), scale);
+    high = _mm256_mulhi_epu16(_mm256_add_epi16(high, half), scale);
+    return _mm256_add_epi8(v, _mm256_packus_epi16(low, high));
+}
+
+__attribute__((target("avx2"))) inline __m128i blended16(__m128i d, __m128i v, __m128i rest) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i half = _mm_set1_epi16(128);
+    const __m128i scale = _mm_set1_epi16(257);
+    __m128i low = _mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(rest, zero));
+    __m128i high = _mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(rest, zero));
+    low = _mm_mulhi_epu16(_mm_add_epi16(low, half), scale);
+    high = _mm_mulhi_epu16(_mm_add_epi16(high, half), scale);
+    return _mm_add_epi8(v, _mm_packus_epi16(low, high));
+}
+
+__attribute__((target("avx2"))) void blendRowAvx2(std::uint8_t* __restrict dst, const std::uint8_t* __restrict value,
+                                                  const std::uint8_t* __restrict alpha, std::int64_t count) {
+    // 255 - alpha is the alpha's complement.
+    const __m256i ones = _mm256_set1_epi8(-1);
     std::int64_t i = 0;
     for (; i + 32 <= count; i += 32) {
         const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(value + i));
-        // 255 - alpha is the alpha's complement.
         const __m256i rest = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(alpha + i)), ones);
-        __m256i low = _mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), _mm256_unpacklo_epi8(rest, zero));
-        __m256i high = _mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), _mm256_unpackhi_epi8(rest, zero));
-        low = _mm256_mulhi_epu16(_mm256_add_epi16(low, half), scale);
-        high = _mm256_mulhi_epu16(_mm256_add_epi16(high, half), scale);
-        // Unpacking and packing both work within 128-bit lanes, so the order holds.
-        const __m256i kept = _mm256_packus_epi16(low, high);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_add_epi8(v, kept));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), blended32(d, v, rest));
+    }
+    if (i + 16 <= count) {
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(value + i));
+        const __m128i rest =
+            _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(alpha + i)), _mm256_castsi256_si128(ones));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), blended16(d, v, rest));
+        i += 16;
     }
     blendRowPlain(dst + i, value + i, alpha + i, count - i);
+}
+
+__attribute__((target("avx2"))) void blendEvenAvx2(std::uint8_t* __restrict dst, const std::uint8_t* __restrict value,
+                                                   std::uint8_t alpha, std::int64_t count) {
+    const __m256i rest = _mm256_set1_epi8(static_cast<char>(255 - alpha));
+    std::int64_t i = 0;
+    for (; i + 32 <= count; i += 32) {
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(value + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), blended32(d, v, rest));
+    }
+    if (i + 16 <= count) {
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(value + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), blended16(d, v, _mm256_castsi256_si128(rest)));
+        i += 16;
+    }
+    blendEvenPlain(dst + i, value + i, alpha, count - i);
+}
+
+
+// 64 bytes a step on processors with AVX-512BW, the last stretch through a
+// mask instead of a byte loop.
+__attribute__((target("avx512f,avx512bw"))) inline __m512i blended64(__m512i d, __m512i v, __m512i rest) {
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i half = _mm512_set1_epi16(128);
+    const __m512i scale = _mm512_set1_epi16(257);
+    __m512i low = _mm512_mullo_epi16(_mm512_unpacklo_epi8(d, zero), _mm512_unpacklo_epi8(rest, zero));
+    __m512i high = _mm512_mullo_epi16(_mm512_unpackhi_epi8(d, zero), _mm512_unpackhi_epi8(rest, zero));
+    low = _mm512_mulhi_epu16(_mm512_add_epi16(low, half), scale);
+    high = _mm512_mulhi_epu16(_mm512_add_epi16(high, half), scale);
+    return _mm512_add_epi8(v, _mm512_packus_epi16(low, high));
+}
+
+__attribute__((target("avx512f,avx512bw"))) void blendRowAvx512(std::uint8_t* __restrict dst,
+                                                               const std::uint8_t* __restrict value,
+                                                               const std::uint8_t* __restrict alpha,
+                                                               std::int64_t count) {
+    const __m512i ones = _mm512_set1_epi8(-1);
+    std::int64_t i = 0;
+    for (; i + 64 <= count; i += 64) {
+        const __m512i d = _mm512_loadu_si512(dst + i);
+        const __m512i v = _mm512_loadu_si512(value + i);
+        const __m512i rest = _mm512_xor_si512(_mm512_loadu_si512(alpha + i), ones);
+        _mm512_storeu_si512(dst + i, blended64(d, v, rest));
+    }
+    if (i < count) {
+        const __mmask64 lanes = (__mmask64{1} << (count - i)) - 1;
+        const __m512i d = _mm512_maskz_loadu_epi8(lanes, dst + i);
+        const __m512i v = _mm512_maskz_loadu_epi8(lanes, value + i);
+        const __m512i rest = _mm512_xor_si512(_mm512_maskz_loadu_epi8(lanes, alpha + i), ones);
+        _mm512_mask_storeu_epi8(dst + i, lanes, blended64(d, v, rest));
+    }
+}
+
+__attribute__((target("avx512f,avx512bw"))) void blendEvenAvx512(std::uint8_t* __restrict dst,
+                                                                const std::uint8_t* __restrict value,
+                                                                std::uint8_t alpha, std::int64_t count) {
+    const __m512i rest = _mm512_set1_epi8(static_cast<char>(255 - alpha));
+    std::int64_t i = 0;
+    for (; i + 64 <= count; i += 64) {
+        const __m512i d = _mm512_loadu_si512(dst + i);
+        const __m512i v = _mm512_loadu_si512(value + i);
+        _mm512_storeu_si512(dst + i, blended64(d, v, rest));
+    }
+    if (i < count) {
+        const __mmask64 lanes = (__mmask64{1} << (count - i)) - 1;
+        const __m512i d = _mm512_maskz_loadu_epi8(lanes, dst + i);
+        const __m512i v = _mm512_maskz_loadu_epi8(lanes, value + i);
+        _mm512_mask_storeu_epi8(dst + i, lanes, blended64(d, v, rest));
+    }
 }
 #endif
 
 using BlendRow = void (*)(std::uint8_t*, const std::uint8_t*, const std::uint8_t*, std::int64_t);
+using BlendEven = void (*)(std::uint8_t*, const std::uint8_t*, std::uint8_t, std::int64_t);
 
-BlendRow chooseBlendRow() {
+struct BlendKernels {
+    BlendRow row = blendRowPlain;
+    BlendEven even = blendEvenPlain;
+};
+
+BlendKernels chooseKernels() {
 #ifdef KESTRIN_BLEND_AVX2
-    if (__builtin_cpu_supports("avx2")) return blendRowAvx2;
+    if (__builtin_cpu_supports("avx512bw")) return {blendRowAvx512, blendEvenAvx512};
+    if (__builtin_cpu_supports("avx2")) return {blendRowAvx2, blendEvenAvx2};
 #endif
-    return blendRowPlain;
+    return {};
 }
 
-void blendRow(std::uint8_t* dst, const std::uint8_t* value, const std::uint8_t* alpha, std::int64_t count) {
-    static const BlendRow chosen = chooseBlendRow();
-    chosen(dst, value, alpha, count);
+const BlendKernels& kernels() {
+    static const BlendKernels chosen = chooseKernels();
+    return chosen;
 }
 
 // Premultiplied BGRA through libyuv, measured about ten times faster than
@@ -172,7 +282,7 @@ std::shared_ptr<const PixelBufferLayer> PixelBufferLayer::make(const std::uint8_
         for (std::int64_t row = 0; row < height; ++row) {
             plane.values.insert(plane.values.end(), pixel(row, 0), pixel(row, 0) + plane.rowBytes);
         }
-        findSpans(plane, 0, plane.rows);
+        findSpans(plane, nullptr, 0, plane.rows);
         layer->planes_.push_back(std::move(plane));
         return layer;
     }
@@ -198,9 +308,9 @@ std::shared_ptr<const PixelBufferLayer> PixelBufferLayer::make(const std::uint8_
             out[3] = p[0];
         };
         Plane luma{{}, std::vector<std::uint8_t>(static_cast<std::size_t>(w * h)), w, h, 2,
-                   std::vector<std::uint16_t>(static_cast<std::size_t>(w * h)), {}, {}};
+                   std::vector<std::uint16_t>(static_cast<std::size_t>(w * h)), {}, {}, {}};
         Plane u{{}, std::vector<std::uint8_t>(static_cast<std::size_t>(w / 2 * h)), w / 2, h, 2,
-                std::vector<std::uint16_t>(static_cast<std::size_t>(w / 2 * h)), {}, {}};
+                std::vector<std::uint16_t>(static_cast<std::size_t>(w / 2 * h)), {}, {}, {}};
         Plane v = u;
         for (std::int64_t row = 0; row < h; ++row) {
             for (std::int64_t column = 0; column < w; column += 2) {
@@ -240,16 +350,17 @@ std::shared_ptr<const PixelBufferLayer> PixelBufferLayer::make(const std::uint8_
     const std::int64_t h = layer->height_;
     const std::int64_t ch = h / 2;
     const auto bytes = [](std::int64_t n) { return std::vector<std::uint8_t>(static_cast<std::size_t>(n)); };
-    layer->planes_.push_back({bytes(w * h), bytes(w * h), w, h, 1, {}, {}, {}});
+    layer->planes_.push_back({bytes(w * h), bytes(w * h), w, h, 1, {}, {}, {}, {}});
     if (format == PixelFormat::nv12) {
         // Interleaved pairs, each byte with its pair's alpha.
-        layer->planes_.push_back({bytes(w * ch), bytes(w * ch), w, ch, 1, {}, {}, {}});
+        layer->planes_.push_back({bytes(w * ch), bytes(w * ch), w, ch, 1, {}, {}, {}, {}});
     } else {
-        layer->planes_.push_back({bytes(w / 2 * ch), bytes(w / 2 * ch), w / 2, ch, 1, {}, {}, {}});
-        layer->planes_.push_back({bytes(w / 2 * ch), bytes(w / 2 * ch), w / 2, ch, 1, {}, {}, {}});
+        // U and V of a block have one alpha, kept with U.
+        layer->planes_.push_back({bytes(w / 2 * ch), bytes(w / 2 * ch), w / 2, ch, 1, {}, {}, {}, {}});
+        layer->planes_.push_back({bytes(w / 2 * ch), {}, w / 2, ch, 1, {}, {}, {}, {}});
     }
     layer->convertYuv(bgra, stride, width, height, x, y, 0, w / 2, 0, ch);
-    for (auto& plane : layer->planes_) findSpans(plane, 0, plane.rows);
+    layer->findAllSpans(0, ch);
     return layer;
 }
 
@@ -299,7 +410,6 @@ void PixelBufferLayer::convertYuv(const std::uint8_t* bgra, std::int64_t stride,
             const auto at = static_cast<std::size_t>(blockRow * (w / 2) + firstBlockColumn);
             chromaRow(top, bottom, planes_[1].values.data() + at, planes_[2].values.data() + at,
                       planes_[1].alpha.data() + at, columns);
-            std::memcpy(planes_[2].alpha.data() + at, planes_[1].alpha.data() + at, static_cast<std::size_t>(columns));
         }
     }
 }
@@ -324,22 +434,35 @@ std::shared_ptr<const PixelBufferLayer> PixelBufferLayer::remake(const PixelBuff
     const std::int64_t firstRow = (changed.top + (y - layer->y_)) / 2;
     const std::int64_t endRow = (changed.bottom + (y - layer->y_) + 1) / 2;
     layer->convertYuv(bgra, stride, width, height, x, y, firstColumn, endColumn, firstRow, endRow);
-    findSpans(layer->planes_[0], firstRow * 2, endRow * 2);
-    for (std::size_t i = 1; i < layer->planes_.size(); ++i) findSpans(layer->planes_[i], firstRow, endRow);
+    layer->findAllSpans(firstRow, endRow);
     return layer;
 }
 
-void PixelBufferLayer::findSpans(Plane& plane, std::int64_t firstRow, std::int64_t endRow) {
+void PixelBufferLayer::findAllSpans(std::int64_t firstBlockRow, std::int64_t endBlockRow) {
+    findSpans(planes_[0], nullptr, firstBlockRow * 2, endBlockRow * 2);
+    if (format_ == PixelFormat::i420) {
+        findSpans(planes_[1], &planes_[2], firstBlockRow, endBlockRow);
+    } else if (format_ == PixelFormat::nv12) {
+        findSpans(planes_[1], nullptr, firstBlockRow, endBlockRow);
+    }
+}
+
+void PixelBufferLayer::findSpans(Plane& plane, const Plane* partner, std::int64_t firstRow, std::int64_t endRow) {
     // Rows are read in chunks of 16 bytes (16 samples, or 4 BGRA pixels); a
-    // covered stretch shorter than four chunks is blended with its
-    // neighbours instead (exact for alpha 255 too), so that the glyph edges of
-    // a text do not cut it into spans of a few bytes.
+    // covered or even stretch shorter than four chunks is blended with its
+    // neighbours instead (exact for any alpha), so that the glyph edges of a
+    // text do not cut it into spans of a few bytes.
     constexpr std::int64_t chunk = 16;
     static_assert(chunk == 2 * sizeof(std::uint64_t), "a chunk is read as two words");
-    constexpr std::int64_t shortestCovered = 4 * chunk;
-    enum Kind : std::uint8_t { clear, translucent, covered };
+    constexpr std::int64_t shortest = 4;
+    enum Kind : std::uint8_t { clear, translucent, covered, even };
+    struct Chunk {
+        Kind kind = clear;
+        std::uint8_t alpha = 0;
+        bool operator==(const Chunk&) const = default;
+    };
     const bool packed = plane.alpha.empty();
-    std::vector<Kind> kinds;
+    std::vector<Chunk> chunks;
     // The rows before and after the range keep their spans.
     if (plane.rowSpans.size() != static_cast<std::size_t>(plane.rows) + 1) {
         plane.spans.clear();
@@ -354,54 +477,73 @@ void PixelBufferLayer::findSpans(Plane& plane, std::int64_t firstRow, std::int64
     plane.spans.resize(plane.rowSpans[static_cast<std::size_t>(firstRow)]);
     for (std::int64_t row = firstRow; row < endRow; ++row) {
         const std::uint8_t* values = plane.values.data() + row * plane.rowBytes;
+        const std::uint8_t* second = partner ? partner->values.data() + row * plane.rowBytes : nullptr;
         const std::uint8_t* alpha = packed ? nullptr : plane.alpha.data() + row * plane.rowBytes;
-        const std::int64_t chunks = (plane.rowBytes + chunk - 1) / chunk;
-        kinds.assign(static_cast<std::size_t>(chunks), clear);
-        for (std::int64_t c = 0; c < chunks; ++c) {
+        const std::int64_t count = (plane.rowBytes + chunk - 1) / chunk;
+        chunks.assign(static_cast<std::size_t>(count), Chunk{});
+        for (std::int64_t c = 0; c < count; ++c) {
             const std::int64_t from = c * chunk;
             const std::int64_t to = std::min(from + chunk, plane.rowBytes);
+            const std::uint8_t first = packed ? values[from | 3] : alpha[from];
             bool allClear = true;
             bool allCovered = true;
+            bool allEven = !packed;
             if (to - from == chunk) {
-                // A whole chunk at once: clear where all its bytes (and alphas)
-                // are 0, covered where all its alphas are 255.
-                std::uint64_t v[2], a[2];
+                // A whole chunk at once: clear where all its bytes (and alphas,
+                // and the partner's bytes) are 0, covered where all its alphas
+                // are 255, even where all its alphas are the first.
+                std::uint64_t v[2], a[2], w[2] = {0, 0};
                 std::memcpy(v, values + from, sizeof v);
                 if (packed) {
                     allClear = (v[0] | v[1]) == 0;
                     allCovered = (values[from + 3] & values[from + 7] & values[from + 11] & values[from + 15]) == 255;
                 } else {
                     std::memcpy(a, alpha + from, sizeof a);
-                    allClear = (v[0] | v[1] | a[0] | a[1]) == 0;
+                    if (second) std::memcpy(w, second + from, sizeof w);
+                    allClear = (v[0] | v[1] | a[0] | a[1] | w[0] | w[1]) == 0;
                     allCovered = (a[0] & a[1]) == ~std::uint64_t{0};
+                    const std::uint64_t repeated = std::uint64_t{first} * 0x0101010101010101ULL;
+                    allEven = a[0] == repeated && a[1] == repeated;
                 }
-                kinds[static_cast<std::size_t>(c)] = allClear ? clear : allCovered ? covered : translucent;
+                chunks[static_cast<std::size_t>(c)] = allClear     ? Chunk{clear, 0}
+                                                      : allCovered ? Chunk{covered, 255}
+                                                      : allEven    ? Chunk{even, first}
+                                                                   : Chunk{translucent, 0};
                 continue;
             }
             for (std::int64_t i = from; i < to; ++i) {
                 // A byte is left alone where its alpha and its value are 0; it
                 // replaces the frame's where its alpha is 255.
                 const std::uint8_t a = packed ? values[i | 3] : alpha[i];
-                allClear = allClear && a == 0 && values[i] == 0;
+                allClear = allClear && a == 0 && values[i] == 0 && (!second || second[i] == 0);
                 allCovered = allCovered && a == 255;
+                allEven = allEven && a == first;
             }
-            kinds[static_cast<std::size_t>(c)] = allClear ? clear : allCovered ? covered : translucent;
+            chunks[static_cast<std::size_t>(c)] = allClear     ? Chunk{clear, 0}
+                                                  : allCovered ? Chunk{covered, 255}
+                                                  : allEven    ? Chunk{even, first}
+                                                               : Chunk{translucent, 0};
         }
-        for (std::int64_t c = 0; c < chunks;) {
+        for (std::int64_t c = 0; c < count;) {
             std::int64_t end = c;
-            while (end < chunks && kinds[static_cast<std::size_t>(end)] == kinds[static_cast<std::size_t>(c)]) ++end;
-            if (kinds[static_cast<std::size_t>(c)] == covered && (end - c) * chunk < shortestCovered) {
-                std::fill(kinds.begin() + c, kinds.begin() + end, translucent);
+            while (end < count && chunks[static_cast<std::size_t>(end)] == chunks[static_cast<std::size_t>(c)]) ++end;
+            const Kind kind = chunks[static_cast<std::size_t>(c)].kind;
+            if ((kind == covered || kind == even) && end - c < shortest) {
+                std::fill(chunks.begin() + c, chunks.begin() + end, Chunk{translucent, 0});
             }
             c = end;
         }
-        for (std::int64_t c = 0; c < chunks;) {
-            const Kind kind = kinds[static_cast<std::size_t>(c)];
+        for (std::int64_t c = 0; c < count;) {
+            const Chunk kind = chunks[static_cast<std::size_t>(c)];
             std::int64_t end = c;
-            while (end < chunks && kinds[static_cast<std::size_t>(end)] == kind) ++end;
-            if (kind != clear) {
+            while (end < count && chunks[static_cast<std::size_t>(end)] == kind) ++end;
+            if (kind.kind != clear) {
                 plane.spans.push_back({static_cast<std::int32_t>(c * chunk),
-                                       static_cast<std::int32_t>(std::min(end * chunk, plane.rowBytes)), kind == covered});
+                                       static_cast<std::int32_t>(std::min(end * chunk, plane.rowBytes)),
+                                       kind.kind == covered ? SpanKind::covered
+                                       : kind.kind == even  ? SpanKind::even
+                                                            : SpanKind::translucent,
+                                       kind.alpha, 0});
             }
             c = end;
         }
@@ -413,26 +555,152 @@ void PixelBufferLayer::findSpans(Plane& plane, std::int64_t firstRow, std::int64
         next = static_cast<std::uint32_t>(static_cast<std::int64_t>(next) + shift);
     }
     plane.spans.insert(plane.spans.end(), after.begin(), after.end());
+    if (packed) return;
+    plane.spanAlpha.clear();
+    for (std::int64_t row = 0; row < plane.rows; ++row) {
+        const std::uint8_t* alpha = plane.alpha.data() + row * plane.rowBytes;
+        for (auto s = plane.rowSpans[static_cast<std::size_t>(row)]; s < plane.rowSpans[static_cast<std::size_t>(row) + 1];
+             ++s) {
+            Span& span = plane.spans[s];
+            if (span.kind != SpanKind::translucent) continue;
+            span.alphaAt = static_cast<std::uint32_t>(plane.spanAlpha.size());
+            plane.spanAlpha.insert(plane.spanAlpha.end(), alpha + span.begin, alpha + span.end);
+        }
+    }
 }
 
 PixelBufferLayer::PlaneView PixelBufferLayer::plane(int index) const {
     const auto& p = planes_[static_cast<std::size_t>(index)];
-    return {p.values.data(), p.alpha.empty() ? nullptr : p.alpha.data(), p.rowBytes, p.rows};
+    const auto& alpha = format_ == PixelFormat::i420 && index == 2 ? planes_[1].alpha : p.alpha;
+    return {p.values.data(), alpha.empty() ? nullptr : alpha.data(), p.rowBytes, p.rows};
+}
+
+PixelBufferLayer::Placement PixelBufferLayer::placement(const PixelBuffer& frame, int index) const {
+    // Layer and frame rectangles in pixels; subsampled planes scale them.
+    const std::int64_t left = std::max<std::int64_t>(x_, 0);
+    const std::int64_t top = std::max<std::int64_t>(y_, 0);
+    const std::int64_t right = std::min<std::int64_t>(std::int64_t{x_} + width_, frame.width());
+    const std::int64_t bottom = std::min<std::int64_t>(std::int64_t{y_} + height_, frame.height());
+    if (left >= right || top >= bottom) return {};
+    const bool chroma = index > 0;
+    const int sub = chroma ? 2 : 1;
+    const bool pairs = format_ == PixelFormat::nv12 && chroma;
+    // Bytes of the frame plane per layer pixel column.
+    const std::int64_t perColumn = format_ == PixelFormat::bgra ? 4 : (pairs ? 2 : 1);
+    const std::int64_t columnScale = pairs ? 2 : sub; // pixels per chroma column group
+    Placement placed;
+    placed.layerRow = (top - y_) / sub;
+    placed.frameRow = top / sub;
+    placed.rows = (bottom - top) / sub;
+    // The bytes of each plane row the frame shows.
+    placed.from = (left - x_) / columnScale * perColumn;
+    placed.to = placed.from + (right - left) / columnScale * perColumn;
+    const std::int64_t byteOffset = pairs ? (left / 2) * 2 : (left / sub) * perColumn;
+    placed.shift = byteOffset - placed.from;
+    return placed;
+}
+
+void PixelBufferLayer::blendRow(int index, std::int64_t layerRow, std::uint8_t* frameRow, std::uint8_t* secondRow,
+                                const Placement& placed) const {
+    const auto& plane = planes_[static_cast<std::size_t>(index)];
+    const auto& k = kernels();
+    const std::uint8_t* values = plane.values.data() + layerRow * plane.rowBytes;
+    const std::uint8_t* secondValues = secondRow ? planes_[2].values.data() + layerRow * plane.rowBytes : nullptr;
+    const bool bgra = format_ == PixelFormat::bgra;
+    const auto first = plane.rowSpans[static_cast<std::size_t>(layerRow)];
+    const auto last = plane.rowSpans[static_cast<std::size_t>(layerRow) + 1];
+    // The values a few rows on are asked for now: a layer's short YUV rows
+    // come a band's worth at a time, too briefly for the processor to fetch
+    // ahead (long BGRA rows it fetches ahead by itself).
+    constexpr std::int64_t ahead = 4;
+    if (!bgra && first < last && layerRow + ahead < plane.rows) {
+        const std::uint8_t* next = values + ahead * plane.rowBytes;
+        for (std::int64_t at = plane.spans[first].begin; at < plane.spans[last - 1].end; at += 64) {
+            __builtin_prefetch(next + at);
+            if (secondValues) __builtin_prefetch(secondValues + ahead * plane.rowBytes + at);
+        }
+    }
+    for (auto s = first; s < last; ++s) {
+        const Span& span = plane.spans[s];
+        const std::int64_t begin = std::max<std::int64_t>(span.begin, placed.from);
+        const std::int64_t end = std::min<std::int64_t>(span.end, placed.to);
+        if (begin >= end) continue;
+        const auto n = end - begin;
+        // The frame bytes under the span's layer bytes.
+        std::uint8_t* dst = frameRow + (placed.shift + begin);
+        std::uint8_t* second = secondRow ? secondRow + (placed.shift + begin) : nullptr;
+        switch (span.kind) {
+        case SpanKind::covered:
+            std::memcpy(dst, values + begin, static_cast<std::size_t>(n));
+            if (second) std::memcpy(second, secondValues + begin, static_cast<std::size_t>(n));
+            break;
+        case SpanKind::even:
+            k.even(dst, values + begin, span.alpha, n);
+            if (second) k.even(second, secondValues + begin, span.alpha, n);
+            break;
+        case SpanKind::translucent:
+            if (bgra) {
+                blendBgraRow(dst, values + begin, n / 4);
+            } else {
+                const std::uint8_t* alpha = plane.spanAlpha.data() + span.alphaAt + (begin - span.begin);
+                k.row(dst, values + begin, alpha, n);
+                if (second) k.row(second, secondValues + begin, alpha, n);
+            }
+            break;
+        }
+    }
+}
+
+void PixelBufferLayer::blendRows(std::span<const PixelBufferLayer* const> layers, PixelBuffer& frame) {
+    if (layers.empty()) return;
+    const bool i420 = frame.format() == PixelFormat::i420;
+    // I420's V plane goes with its U plane, whose alpha and spans it shares.
+    const int groups = std::min(frame.planeCount(), 2);
+    std::vector<Placement> places(layers.size());
+    for (int index = 0; index < groups; ++index) {
+        const auto& target = frame.plane(index);
+        const PixelBuffer::Plane* second = i420 && index == 1 ? &frame.plane(2) : nullptr;
+        std::int64_t firstRow = target.rows;
+        std::int64_t endRow = 0;
+        for (std::size_t k = 0; k < layers.size(); ++k) {
+            places[k] = layers[k]->placement(frame, index);
+            if (places[k].rows <= 0) continue;
+            firstRow = std::min(firstRow, places[k].frameRow);
+            endRow = std::max(endRow, places[k].frameRow + places[k].rows);
+        }
+        // A band of rows at a time, every layer over it in order: the band
+        // stays in the cache from the first layer to the last, and each layer
+        // is still read in long runs, which the processor fetches ahead.
+        constexpr std::int64_t bandBytes = 128 * 1024;
+        const std::int64_t band =
+            std::max<std::int64_t>(bandBytes / (target.stride * (second ? 2 : 1)), 4);
+        for (std::int64_t from = firstRow; from < endRow; from += band) {
+            const std::int64_t to = std::min(from + band, endRow);
+            for (std::size_t k = 0; k < layers.size(); ++k) {
+                const Placement& p = places[k];
+                const std::int64_t first = std::max(from, p.frameRow);
+                const std::int64_t end = std::min(to, p.frameRow + p.rows);
+                for (std::int64_t row = first; row < end; ++row) {
+                    layers[k]->blendRow(index, p.layerRow + (row - p.frameRow), target.data + row * target.stride,
+                                        second ? second->data + row * second->stride : nullptr, p);
+                }
+            }
+        }
+    }
 }
 
 bool PixelBufferLayer::blend(PixelBuffer& frame) const {
     if (frame.format() != format_) {
         return false;
     }
-    // Layer and frame rectangles in pixels; subsampled planes scale them.
-    const std::int64_t left = std::max<std::int64_t>(x_, 0);
-    const std::int64_t top = std::max<std::int64_t>(y_, 0);
-    const std::int64_t right = std::min<std::int64_t>(std::int64_t{x_} + width_, frame.width());
-    const std::int64_t bottom = std::min<std::int64_t>(std::int64_t{y_} + height_, frame.height());
-    if (left >= right || top >= bottom) {
-        return true;
-    }
     if (format_ == PixelFormat::yuv422p10) {
+        const std::int64_t left = std::max<std::int64_t>(x_, 0);
+        const std::int64_t top = std::max<std::int64_t>(y_, 0);
+        const std::int64_t right = std::min<std::int64_t>(std::int64_t{x_} + width_, frame.width());
+        const std::int64_t bottom = std::min<std::int64_t>(std::int64_t{y_} + height_, frame.height());
+        if (left >= right || top >= bottom) {
+            return true;
+        }
         for (int index = 0; index < 3; ++index) {
             const auto& plane = planes_[static_cast<std::size_t>(index)];
             const auto& target = frame.plane(index);
@@ -447,46 +715,24 @@ bool PixelBufferLayer::blend(PixelBuffer& frame) const {
         }
         return true;
     }
-    for (int index = 0; index < static_cast<int>(planes_.size()); ++index) {
-        const auto& plane = planes_[static_cast<std::size_t>(index)];
-        const auto& target = frame.plane(index);
-        const bool chroma = index > 0;
-        const int sub = chroma ? 2 : 1;
-        // Bytes of the frame plane per layer pixel column.
-        const std::int64_t perColumn = format_ == PixelFormat::bgra ? 4 : (format_ == PixelFormat::nv12 && chroma ? 2 : 1);
-        const std::int64_t columnScale = format_ == PixelFormat::nv12 && chroma ? 2 : sub; // pixels per chroma column group
-        const std::int64_t firstColumn = (left - x_) / columnScale;
-        const std::int64_t columns = (right - left) / columnScale;
-        const std::int64_t firstRow = (top - y_) / sub;
-        const std::int64_t rows = (bottom - top) / sub;
-        const std::int64_t byteOffset = format_ == PixelFormat::nv12 && chroma ? (left / 2) * 2 : (left / sub) * (perColumn == 4 ? 4 : 1);
-        // The bytes of each plane row the frame shows.
-        const std::int64_t from = firstColumn * perColumn;
-        const std::int64_t to = from + columns * perColumn;
-        for (std::int64_t row = 0; row < rows; ++row) {
-            const std::int64_t layerRow = firstRow + row;
-            // Shifted so that a layer byte offset addresses the frame byte under it.
-            std::uint8_t* dst = target.data + (top / sub + row) * target.stride + byteOffset - from;
-            const std::uint8_t* values = plane.values.data() + layerRow * plane.rowBytes;
-            const std::uint8_t* alpha = plane.alpha.empty() ? nullptr : plane.alpha.data() + layerRow * plane.rowBytes;
-            const auto first = plane.rowSpans[static_cast<std::size_t>(layerRow)];
-            const auto last = plane.rowSpans[static_cast<std::size_t>(layerRow) + 1];
-            for (auto s = first; s < last; ++s) {
-                const Span& span = plane.spans[s];
-                const std::int64_t begin = std::max<std::int64_t>(span.begin, from);
-                const std::int64_t end = std::min<std::int64_t>(span.end, to);
-                if (begin >= end) continue;
-                if (span.covered) {
-                    std::memcpy(dst + begin, values + begin, static_cast<std::size_t>(end - begin));
-                } else if (format_ == PixelFormat::bgra) {
-                    blendBgraRow(dst + begin, values + begin, (end - begin) / 4);
-                } else {
-                    blendRow(dst + begin, values + begin, alpha + begin, end - begin);
-                }
-            }
-        }
-    }
+    const PixelBufferLayer* self = this;
+    blendRows({&self, 1}, frame);
     return true;
+}
+
+void PixelBufferLayer::blendAll(std::span<const std::shared_ptr<const PixelBufferLayer>> layers, PixelBuffer& frame) {
+    if (frame.format() == PixelFormat::yuv422p10) {
+        for (const auto& layer : layers) {
+            if (layer) layer->blend(frame);
+        }
+        return;
+    }
+    std::vector<const PixelBufferLayer*> kept;
+    kept.reserve(layers.size());
+    for (const auto& layer : layers) {
+        if (layer && layer->format_ == frame.format()) kept.push_back(layer.get());
+    }
+    blendRows(kept, frame);
 }
 
 } // namespace kestrin

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace kestrin {
@@ -46,9 +47,15 @@ public:
     // Blends over the part of the frame the layer covers; a frame of another
     // format is left alone (false).
     bool blend(PixelBuffer& frame) const;
+    // Blends the layers over the frame lowest first, the same bytes as one
+    // blend after another, but row by row: each frame row is read and
+    // written once for all the layers over it. Layers of another format and
+    // empty entries are left out.
+    static void blendAll(std::span<const std::shared_ptr<const PixelBufferLayer>> layers, PixelBuffer& frame);
 
     // The converted planes in the frame's plane order: premultiplied values
-    // and, for YUV, the alpha of each value.
+    // and, for YUV, the alpha of each value (I420's two chroma planes share
+    // theirs).
     struct PlaneView {
         const std::uint8_t* values;
         const std::uint8_t* alpha;
@@ -60,17 +67,23 @@ public:
 
 private:
     // A stretch of one plane row that changes the frame: covered (every alpha
-    // 255, the values copied) or translucent (blended). Fully transparent
+    // 255, the values copied), even (one alpha throughout, so only the values
+    // are read) or translucent (blended byte by byte). Fully transparent
     // stretches have none and are never read. Offsets in plane bytes.
+    enum class SpanKind : std::uint8_t { translucent, covered, even };
     struct Span {
         std::int32_t begin = 0;
         std::int32_t end = 0;
-        bool covered = false;
+        SpanKind kind = SpanKind::translucent;
+        std::uint8_t alpha = 0; // of an even span
+        std::uint32_t alphaAt = 0; // of a translucent span's first byte in Plane::spanAlpha
     };
     // One plane of premultiplied values with the alpha that goes with each byte.
     struct Plane {
         std::vector<std::uint8_t> values;
-        std::vector<std::uint8_t> alpha; // empty for BGRA, whose alpha is the fourth byte
+        // Empty for BGRA, whose alpha is the fourth byte, and for I420's V
+        // plane, which is blended with the U plane under its alpha and spans.
+        std::vector<std::uint8_t> alpha;
         std::int64_t rowBytes = 0;
         std::int64_t rows = 0;
         int bytesPerPixel = 1; // how many frame bytes one layer column covers
@@ -78,9 +91,33 @@ private:
         // The spans of row r are spans[rowSpans[r]] up to spans[rowSpans[r + 1]].
         std::vector<Span> spans;
         std::vector<std::uint32_t> rowSpans;
+        // The alpha of the translucent spans, one after another: a blend reads
+        // it in one stream rather than a few bytes of every alpha row.
+        std::vector<std::uint8_t> spanAlpha;
     };
-    // Finds the spans of rows firstRow ... endRow - 1 again (all of a plane without any yet).
-    static void findSpans(Plane& plane, std::int64_t firstRow, std::int64_t endRow);
+    // Finds the spans of rows firstRow ... endRow - 1 again (all of a plane
+    // without any yet); with a partner, stretches where either plane changes
+    // the frame.
+    static void findSpans(Plane& plane, const Plane* partner, std::int64_t firstRow, std::int64_t endRow);
+    // Finds the spans of every plane, or of those rows of 2 x 2 blocks.
+    void findAllSpans(std::int64_t firstBlockRow, std::int64_t endBlockRow);
+    // Where a plane of the layer lands in a frame: the layer rows and row
+    // bytes shown, and the frame bytes under them.
+    struct Placement {
+        std::int64_t layerRow = 0;
+        std::int64_t frameRow = 0;
+        std::int64_t rows = 0;
+        std::int64_t from = 0;
+        std::int64_t to = 0;
+        std::int64_t shift = 0; // frame row byte under layer row byte 0
+    };
+    Placement placement(const PixelBuffer& frame, int index) const;
+    // The spans of one layer row over the frame row under it, as placed;
+    // secondRow is I420's V row, blended with the U row.
+    void blendRow(int index, std::int64_t layerRow, std::uint8_t* frameRow, std::uint8_t* secondRow,
+                  const Placement& placed) const;
+    // The 8-bit layers (all of the frame's format) row by row over the frame.
+    static void blendRows(std::span<const PixelBufferLayer* const> layers, PixelBuffer& frame);
     // The premultiplied BGRA image's pixels into the 2 x 2 blocks of those
     // block columns and rows of the 8-bit YUV planes.
     void convertYuv(const std::uint8_t* bgra, std::int64_t stride, std::int32_t width, std::int32_t height,

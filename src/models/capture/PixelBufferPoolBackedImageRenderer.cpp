@@ -304,11 +304,7 @@ public:
                 done(RenderError::renderFailed);
                 return;
             }
-            for (const auto& layer : frame.layers) {
-                if (layer) {
-                    layer->blend(*target);
-                }
-            }
+            PixelBufferLayer::blendAll(frame.layers, *target);
             done(std::nullopt);
         });
         return std::nullopt;
