@@ -5,20 +5,21 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace kestrin {
 
-// A deadline on the wall clock whose expiry runs work on a queue. On Linux a
-// timer descriptor on CLOCK_REALTIME watched by the queue's own event loop:
-// arming costs one system call and an expiry nothing beyond the loop's wait,
-// where a steady timer of the loop costs two (the loop sets its own timer
-// descriptor and sets it again after each expiry); a step of the wall clock
-// moves the expiry with it. Should no timer descriptor be had, a wall-clock
-// timer of the loop stands in.
+// A deadline on the wall clock whose expiry runs work on a queue, for a
+// series of deadlines known ahead (held time tags): two wall-clock timers of
+// the queue's loop, one for the deadline and one for the time it will most
+// likely be armed for next. When the first expires the loop sets its timer
+// descriptor for the second anyway, so arming for it costs no system call:
+// one expiry costs the loop's wait and that one setting, where a lone timer
+// costs a setting more each time.
 //
 // Made, armed, disarmed and let go on its queue. The work runs on the queue
-// once per arming, at or after the armed time and never before, unless the
-// deadline was armed again, disarmed or let go first.
+// once per arming, at or after the armed time on the wall clock and never
+// before, unless the deadline was armed again, disarmed or let go first.
 class WallClockDeadline {
 public:
     using TimePoint = std::chrono::time_point<std::chrono::system_clock, std::chrono::nanoseconds>;
@@ -30,7 +31,8 @@ public:
     WallClockDeadline& operator=(const WallClockDeadline&) = delete;
 
     // Replaces any earlier arming; a time already past expires at once.
-    void armAt(TimePoint at);
+    // `then`: the time the next arming will most likely be for, if known.
+    void armAt(TimePoint at, std::optional<TimePoint> then = std::nullopt);
     void disarm();
     bool isArmed() const noexcept;
     // The time last armed for.
