@@ -17,7 +17,8 @@ namespace kestrin {
 // one expiry costs the loop's wait and that one setting, where a lone timer
 // costs a setting more each time.
 //
-// Made, armed, disarmed and let go on its queue. The work runs on the queue
+// Made on any thread before its first use; armed, disarmed and let go on
+// its queue. The work runs on the queue
 // once per arming, at or after the armed time on the wall clock and never
 // before, unless the deadline was armed again, disarmed or let go first.
 class WallClockDeadline {

@@ -131,8 +131,9 @@ struct OSCBundleProcessor::State : std::enable_shared_from_this<State> {
     std::uint64_t nextOrder = 0;
     std::uint64_t nextPlace = 0;
     std::vector<Held> dueScratch; // recheck's, kept for its capacity
-    // The deadline, made on the queue at the first held bundle; armed while
-    // any is held, for the earliest time tag among them.
+    // The deadline, made with the processor so that its first bundles do not
+    // pay for it (nor for the queue loop's timer service); armed while any
+    // is held, for the earliest time tag among them.
     std::unique_ptr<WallClockDeadline> deadline;
     bool armed = false;
     // The deadline is set for armedFor less the stretch, rather than for
@@ -326,11 +327,6 @@ struct OSCBundleProcessor::State : std::enable_shared_from_this<State> {
     }
 
     void arm(WallClockDeadline::TimePoint at, bool ahead, std::optional<WallClockDeadline::TimePoint> then = std::nullopt) {
-        if (!deadline) {
-            deadline = std::make_unique<WallClockDeadline>(queue, [weak = weak_from_this()](WallClockDeadline::TimePoint now) {
-                if (auto self = weak.lock()) self->deadlineReached(now);
-            });
-        }
         wakingAhead = ahead;
         deadline->armAt(at, then);
     }
@@ -436,6 +432,10 @@ OSCBundleProcessor::OSCBundleProcessor(bool ignoreTimeTags, Limits limits, const
     state_->ignoreMirror = ignoreTimeTags;
     state_->ignoreTimeTags = ignoreTimeTags;
     state_->limits = limits;
+    state_->deadline = std::make_unique<WallClockDeadline>(
+        queue_, [weak = std::weak_ptr<State>(state_)](WallClockDeadline::TimePoint now) {
+            if (auto self = weak.lock()) self->deadlineReached(now);
+        });
 }
 
 OSCBundleProcessor::~OSCBundleProcessor() {
