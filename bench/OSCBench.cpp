@@ -365,30 +365,77 @@ BENCHMARK(BM_HeldBundleLateness)
 
 // The reference: one thread that sleeps until the earliest time tag with a
 // plain timed wait and releases what is due, the least CPU a held bundle can
-// cost.
+// cost. Like the processor's thread it is made before the clock starts and
+// is handed each round's tags at once (one wake-up, as the processor's inbox
+// takes a burst), and it wakes the benchmark's thread once, when the last is
+// released, as the probe does.
+class PlainWaiter {
+public:
+    PlainWaiter() : thread_([this] { run(); }) {}
+    ~PlainWaiter() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+    }
+    PlainWaiter(const PlainWaiter&) = delete;
+    PlainWaiter& operator=(const PlainWaiter&) = delete;
+
+    // How late each tag was released, in milliseconds.
+    std::vector<double> waitOut(std::vector<OSCTimeTag> tags) {
+        std::unique_lock lock(mutex_);
+        tags_ = std::move(tags);
+        released_.clear();
+        pending_ = true;
+        wake_.notify_one();
+        done_.wait(lock, [&] { return !pending_; });
+        return std::move(released_);
+    }
+
+private:
+    void run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [&] { return stop_ || pending_; });
+            if (stop_) return;
+            for (const auto& tag : tags_) {
+                wake_.wait_until(lock, tag.timePoint(), [&] { return !(OSCTimeTag::now() < tag); });
+                released_.push_back(
+                    std::chrono::duration<double, std::milli>(std::chrono::system_clock::now() - tag.timePoint()).count());
+            }
+            pending_ = false;
+            done_.notify_one();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable done_;
+    std::vector<OSCTimeTag> tags_;
+    std::vector<double> released_;
+    bool pending_ = false;
+    bool stop_ = false;
+    std::thread thread_;
+};
+
 void BM_PlainTimedWaitLateness(benchmark::State& state) {
     const std::size_t count = static_cast<std::size_t>(state.range(0));
     Load load(loadThreads(state));
+    PlainWaiter waiter;
     std::mt19937 random(7);
     std::vector<double> released;
     double cpu = 0;
     std::size_t bundles = 0;
-    const auto waitOut = [&](const std::vector<OSCTimeTag>& tags) {
+    const auto waitOut = [&](std::vector<OSCTimeTag> tags) {
+        const std::size_t n = tags.size();
         const double before = processCpuMs();
-        std::thread waiter([&] {
-            std::mutex mutex;
-            std::condition_variable wake;
-            std::unique_lock lock(mutex);
-            for (const auto& tag : tags) {
-                wake.wait_until(lock, tag.timePoint(), [&] { return !(OSCTimeTag::now() < tag); });
-                released.push_back(
-                    std::chrono::duration<double, std::milli>(std::chrono::system_clock::now() - tag.timePoint()).count());
-            }
-        });
-        waiter.join();
+        const auto lateness = waiter.waitOut(std::move(tags));
         const double spent = processCpuMs() - before;
+        released.insert(released.end(), lateness.begin(), lateness.end());
         cpu += spent;
-        bundles += tags.size();
+        bundles += n;
         return spent;
     };
     // The same first 16 as the held bundles', 5 ms apart: sparse wake-ups
@@ -397,13 +444,13 @@ void BM_PlainTimedWaitLateness(benchmark::State& state) {
         std::vector<OSCTimeTag> first;
         const auto now = std::chrono::system_clock::now();
         for (int i = 0; i < 16; ++i) first.push_back(OSCTimeTag::fromTimePoint(now + std::chrono::milliseconds(5 * (i + 1))));
-        const double spent = waitOut(first);
+        const double spent = waitOut(std::move(first));
         if (!state.range(1)) state.counters["first_bundles_cpu_ms"] = spent;
     }
     for (auto _ : state) {
         auto tags = aheadTags(random, count);
         std::sort(tags.begin(), tags.end());
-        waitOut(tags);
+        waitOut(std::move(tags));
     }
     reportLateness(state, "released", std::move(released));
     if (!state.range(1)) state.counters["cpu_per_bundle_ms"] = cpu / double(std::max<std::size_t>(bundles, 1));

@@ -5,14 +5,16 @@
 
 #include <fmt/format.h>
 
+#include "foundation/WallClockDeadline.h"
+
 #include <asio/post.hpp>
-#include <asio/steady_timer.hpp>
 
 #include <algorithm>
 #include <atomic>
 #include <functional>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <variant>
 
@@ -25,7 +27,7 @@ void OSCWakeLateness::note(std::chrono::microseconds lateness) {
 
 std::chrono::microseconds OSCWakeLateness::stretch(const OSCBundleLimits& limits) const {
     // One late wake-up is an outlier (a processor's first ones come late
-    // while its thread and timer warm up): the timer counts as late once two
+    // while its thread and deadline warm up): wake-ups count as late once two
     // of the window were, so the first bundles cost no more than the rest.
     if (count_ < 2) return std::chrono::microseconds(0);
     // The second latest, in one pass.
@@ -59,11 +61,26 @@ struct OSCBundleProcessor::State : std::enable_shared_from_this<State> {
         std::uint64_t order = 0;
         std::uint64_t place = 0;
     };
-    static bool heldBefore(const Held& a, const Held& b) {
-        return a.order != b.order ? a.order < b.order : a.place < b.place;
-    }
+    // Function objects rather than functions, so that the heap and the sort
+    // compare inline.
+    struct HeldBefore {
+        bool operator()(const Held& a, const Held& b) const noexcept {
+            return a.order != b.order ? a.order < b.order : a.place < b.place;
+        }
+    };
+    static constexpr HeldBefore heldBefore{};
+    // A held bundle's place in the heap: its time tag and where it lies.
+    // Small, so that taking the earliest off the heap touches few cache
+    // lines on a thread that wakes with cold caches.
+    struct Slot {
+        std::uint64_t tag = 0;
+        std::uint32_t index = 0;
+    };
     // The heap's order: the earliest time tag on top.
-    static bool laterTag(const Held& a, const Held& b) { return b.bundle.timeTag < a.bundle.timeTag; }
+    struct LaterTag {
+        bool operator()(const Slot& a, const Slot& b) const noexcept { return b.tag < a.tag; }
+    };
+    static constexpr LaterTag laterTag{};
 
     // The flag as last stored on the queue, for any thread to read.
     std::atomic<bool> ignoreMirror{false};
@@ -105,16 +122,23 @@ struct OSCBundleProcessor::State : std::enable_shared_from_this<State> {
     Limits limits;
     // A heap on the time tags, so that the earliest is found and the due
     // ones taken without going through them all; Held::order keeps the
-    // order they are released in when several are due at once.
-    std::vector<Held> held;
+    // order they are released in when several are due at once. The bundles
+    // themselves lie in heldSlots, whose free places are reused.
+    std::vector<Slot> held;
+    std::vector<Held> heldSlots;
+    std::vector<std::uint32_t> freeSlots;
     std::size_t heldBytes = 0;
     std::uint64_t nextOrder = 0;
     std::uint64_t nextPlace = 0;
     std::vector<Held> dueScratch; // recheck's, kept for its capacity
-    // The deadline timer, made on the queue at the first held bundle; armed
-    // while any is held, for the earliest time tag among them.
-    std::unique_ptr<asio::steady_timer> timer;
+    // The deadline, made with the processor so that its first bundles do not
+    // pay for it (nor for the queue loop's timer service); armed while any
+    // is held, for the earliest time tag among them.
+    std::unique_ptr<WallClockDeadline> deadline;
     bool armed = false;
+    // The deadline is set for armedFor less the stretch, rather than for
+    // the rest of a final stretch.
+    bool wakingAhead = false;
     OSCTimeTag armedFor;
     // Moves on at every arming and disarming, so that a step of a final
     // stretch that was overtaken finds itself stale.
@@ -197,8 +221,28 @@ struct OSCBundleProcessor::State : std::enable_shared_from_this<State> {
     }
 
     void hold(Held&& entry) {
-        held.push_back(std::move(entry));
+        std::uint32_t index = 0;
+        if (freeSlots.empty()) {
+            index = static_cast<std::uint32_t>(heldSlots.size());
+            heldSlots.push_back(std::move(entry));
+        } else {
+            index = freeSlots.back();
+            freeSlots.pop_back();
+            heldSlots[index] = std::move(entry);
+        }
+        held.push_back({heldSlots[index].bundle.timeTag.raw(), index});
         std::push_heap(held.begin(), held.end(), laterTag);
+    }
+
+    // Every held bundle, in no order, and nothing held any more.
+    std::vector<Held> takeAllHeld() {
+        std::vector<Held> all;
+        all.reserve(held.size());
+        for (const auto& slot : held) all.push_back(std::move(heldSlots[slot.index]));
+        held.clear();
+        heldSlots.clear();
+        freeSlots.clear();
+        return all;
     }
 
     void process(OSCBundle&& bundle) {
@@ -228,20 +272,27 @@ struct OSCBundleProcessor::State : std::enable_shared_from_this<State> {
         schedule();
     }
 
-    OSCTimeTag earliestHeld() const {
-        return held.front().bundle.timeTag;
+    OSCTimeTag earliestHeld() const { return OSCTimeTag::fromRaw(held.front().tag); }
+
+    // The first instant at which a time tag counts as due: its fraction
+    // rounded up to the nanosecond, so that a wake-up at that instant never
+    // finds the tag still ahead.
+    static WallClockDeadline::TimePoint dueAt(const OSCTimeTag& tag) {
+        const auto unixSeconds = static_cast<std::int64_t>(tag.seconds) - static_cast<std::int64_t>(OSCTimeTag::unixEpochOffset);
+        const auto nanos = static_cast<std::int64_t>((std::uint64_t(tag.fraction) * 1000000000ull + 0xffffffffull) >> 32);
+        return WallClockDeadline::TimePoint(std::chrono::seconds(unixSeconds) + std::chrono::nanoseconds(nanos));
     }
 
     void disarm() {
-        if (armed && timer) timer->cancel();
+        if (deadline) deadline->disarm();
         armed = false;
         ++generation;
     }
 
-    // Sets the timer for the earliest held time tag, unless it is set for
-    // that one already or an earlier one. The timer wakes the queue a final
-    // stretch ahead: a wake-up from sleep can come a millisecond or more
-    // late on a virtual machine, so the last stretch is waited out by
+    // Sets the deadline for the earliest held time tag, unless it is set for
+    // that one already or an earlier one. With a final stretch it wakes the
+    // queue that much ahead: a wake-up from sleep can come a millisecond or
+    // more late on a virtual machine, so the last stretch is waited out by
     // re-posting a cheap check, which lets the queue's other work through.
     void schedule() {
         if (tornDown) return;
@@ -252,57 +303,59 @@ struct OSCBundleProcessor::State : std::enable_shared_from_this<State> {
         }
         const OSCTimeTag earliest = earliestHeld();
         if (armed && armedFor <= earliest) return;
-        disarm();
         armed = true;
         armedFor = earliest;
-        // The time tag is wall-clock time; the timer runs on the steady clock.
-        const auto wait = std::chrono::ceil<std::chrono::microseconds>(earliest.timePoint() -
-                                                                        std::chrono::system_clock::now()) -
-                          stretch;
-        if (wait <= std::chrono::microseconds(0)) {
+        ++generation;
+        const auto wakeAt = dueAt(earliest) - stretch;
+        // A tag already due without a stretch is left to the deadline too,
+        // which expires at once behind the queue's other work.
+        if (stretch.count() > 0 && wakeAt <= WallClockDeadline::now()) {
+            if (deadline) deadline->disarm();
             lastStep = std::chrono::steady_clock::now();
-            approach(generation);
+            approach(generation, OSCTimeTag::now());
             return;
         }
-        if (!timer) timer = std::make_unique<asio::steady_timer>(queue->executor());
-        timer->expires_after(wait);
-        timer->async_wait(queue->bind([weak = weak_from_this(), armedGeneration = generation](const std::error_code& ec) {
-            if (ec) return; // cancelled: a new deadline took its place
-            if (auto self = weak.lock()) {
-                self->noteWakeUp();
-                self->lastStep = std::chrono::steady_clock::now();
-                self->approach(armedGeneration);
-            }
-        }));
+        // The next tag after it, so that the loop is set for that one as soon
+        // as this one expires.
+        std::optional<WallClockDeadline::TimePoint> then;
+        if (limits.finalStretch.count() == 0 && held.size() > 1) {
+            auto next = held[1].tag;
+            if (held.size() > 2) next = std::min(next, held[2].tag);
+            then = dueAt(OSCTimeTag::fromRaw(next));
+        }
+        arm(wakeAt, true, then);
     }
 
-    // The rest of the stretch asleep, until the time tag is due.
-    void sleepUntilDue(std::uint64_t armedGeneration) {
-        if (!timer) timer = std::make_unique<asio::steady_timer>(queue->executor());
-        timer->expires_after(std::chrono::ceil<std::chrono::microseconds>(armedFor.timePoint() -
-                                                                           std::chrono::system_clock::now()));
-        timer->async_wait(queue->bind([weak = weak_from_this(), armedGeneration](const std::error_code& ec) {
-            if (ec) return;
-            if (auto self = weak.lock()) {
-                self->lastStep = std::chrono::steady_clock::now();
-                self->approach(armedGeneration);
-            }
-        }));
+    void arm(WallClockDeadline::TimePoint at, bool ahead, std::optional<WallClockDeadline::TimePoint> then = std::nullopt) {
+        wakingAhead = ahead;
+        deadline->armAt(at, then);
     }
 
-    void noteWakeUp() {
-        wakeLateness.note(std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
-                                                                                timer->expiry()));
+    // `now` is the clock as the deadline read it: the one reading of a
+    // release, since each costs on a thread that wakes with cold caches.
+    void deadlineReached(WallClockDeadline::TimePoint now) {
+        if (tornDown || !armed) return;
+        // Only a processor with a final stretch learns how late its wake-ups
+        // come; without one the stretch stays nothing.
+        if (limits.finalStretch.count() > 0) {
+            if (wakingAhead) noteWakeUp(now);
+            lastStep = std::chrono::steady_clock::now();
+        }
+        approach(generation, OSCTimeTag::fromTimePoint(now));
+    }
+
+    void noteWakeUp(WallClockDeadline::TimePoint now) {
+        wakeLateness.note(std::chrono::duration_cast<std::chrono::microseconds>(now - deadline->armedAt()));
         stretch = wakeLateness.stretch(limits);
     }
 
     // One step of the final stretch: releases what is due, or checks again
     // behind whatever else the queue has to do.
-    void approach(std::uint64_t armedGeneration) {
+    void approach(std::uint64_t armedGeneration, const OSCTimeTag& now) {
         if (tornDown || armedGeneration != generation) return;
-        if (!(OSCTimeTag::now() < armedFor)) {
+        if (!(now < armedFor)) {
             armed = false;
-            recheck();
+            recheck(now);
             return;
         }
         // Only the last moment is waited out awake. A longer rest is slept
@@ -310,30 +363,31 @@ struct OSCBundleProcessor::State : std::enable_shared_from_this<State> {
         // machine loses the core to other threads for a whole time slice,
         // while a sleeping one is woken ahead of them), and so is the rest
         // once a step came long after the one before: other threads took the core.
-        const auto now = std::chrono::steady_clock::now();
-        const bool preempted = now - std::exchange(lastStep, now) > kPreemptedStep;
-        if (preempted || armedFor.timePoint() - std::chrono::system_clock::now() > kAwakeRest) {
-            sleepUntilDue(armedGeneration);
+        const auto steadyNow = std::chrono::steady_clock::now();
+        const bool preempted = steadyNow - std::exchange(lastStep, steadyNow) > kPreemptedStep;
+        if (preempted || armedFor.timePoint() - now.timePoint() > kAwakeRest) {
+            arm(dueAt(armedFor), false);
             return;
         }
         asio::post(queue->executor(), queue->bind([weak = weak_from_this(), armedGeneration] {
-            if (auto self = weak.lock()) self->approach(armedGeneration);
+            if (auto self = weak.lock()) self->approach(armedGeneration, OSCTimeTag::now());
         }));
     }
 
-    void recheck() {
+    void recheck(const OSCTimeTag& now) {
         if (tornDown) {
             return;
         }
-        const auto now = OSCTimeTag::now();
         // The due ones off the heap, released in holding order; a due
         // bundle's later nested bundles are held again in its place.
         auto& due = dueScratch;
         due.clear();
-        while (!held.empty() && !(now < held.front().bundle.timeTag)) {
+        while (!held.empty() && !(now.raw() < held.front().tag)) {
             std::pop_heap(held.begin(), held.end(), laterTag);
-            due.push_back(std::move(held.back()));
+            const auto index = held.back().index;
             held.pop_back();
+            due.push_back(std::move(heldSlots[index]));
+            freeSlots.push_back(index);
         }
         std::sort(due.begin(), due.end(), heldBefore);
         for (auto& entry : due) {
@@ -359,8 +413,7 @@ struct OSCBundleProcessor::State : std::enable_shared_from_this<State> {
         if (!value) {
             return;
         }
-        auto flushed = std::move(held);
-        held.clear();
+        auto flushed = takeAllHeld();
         std::sort(flushed.begin(), flushed.end(), heldBefore);
         heldBytes = 0;
         limitLogged = false;
@@ -379,6 +432,10 @@ OSCBundleProcessor::OSCBundleProcessor(bool ignoreTimeTags, Limits limits, const
     state_->ignoreMirror = ignoreTimeTags;
     state_->ignoreTimeTags = ignoreTimeTags;
     state_->limits = limits;
+    state_->deadline = std::make_unique<WallClockDeadline>(
+        queue_, [weak = std::weak_ptr<State>(state_)](WallClockDeadline::TimePoint now) {
+            if (auto self = weak.lock()) self->deadlineReached(now);
+        });
 }
 
 OSCBundleProcessor::~OSCBundleProcessor() {
@@ -387,7 +444,8 @@ OSCBundleProcessor::~OSCBundleProcessor() {
     queue_->async([state = state_] {
         state->tornDown = true;
         state->disarm();
-        state->held.clear();
+        state->deadline.reset();
+        state->takeAllHeld();
     });
 }
 

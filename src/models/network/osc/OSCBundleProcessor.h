@@ -19,19 +19,19 @@ struct OSCBundleLimits {
     std::size_t maximumBundles = 1024;
     std::size_t maximumBytes = std::size_t(4) << 20;
     std::chrono::seconds horizon{3600}; // how far ahead a time tag may lie
-    // With a final stretch, the timer wakes the queue ahead of a time tag by
-    // how late its recent wake-ups came, less the lateness allowed, never by
-    // more than finalStretch; the queue then reads the clock again, sleeps
+    // With a final stretch, the deadline wakes the queue ahead of a time tag
+    // by how late its recent wake-ups came, less the lateness allowed, never
+    // by more than finalStretch; the queue then reads the clock again, sleeps
     // until the tag is due and waits out only its last moment awake. None by
-    // default: the timer is set for the tag itself, one wake-up per release,
-    // so a held bundle is as late as a plain timed wait and costs what one
-    // costs, where waking ahead doubles the wake-ups whenever the timer is
-    // late.
+    // default: the deadline is set for the tag itself, one wake-up per
+    // release, so a held bundle is as late as a plain timed wait and costs
+    // what one costs, where waking ahead doubles the wake-ups whenever the
+    // wake-ups come late.
     std::chrono::microseconds finalStretch{0};
     std::chrono::microseconds allowedLateness{250};
 };
 
-// How late a deadline timer's recent wake-ups came, and so how long ahead of
+// How late a deadline's recent wake-ups came, and so how long ahead of
 // a time tag it should wake: the second latest of the last 64 (about their
 // 97th percentile) less the lateness allowed, within [0, finalStretch]; until
 // eight wake-ups are known the latest of them, and none before the first.
@@ -48,13 +48,15 @@ private:
 
 // Holds received OSC bundles until their time tags are due and hands their
 // messages, one call per due bundle in bundle order, to its delegate. Nested
-// bundles are judged by their own time tags. One deadline timer on the
-// processor's own queue is set to the earliest held time tag (moved when an
-// earlier one arrives), less the final stretch if the limits give one, so a
-// bundle is released as soon as it is due and never before; no timer runs
-// while none is held. A stretch follows the timer's measured wake-up
-// lateness, so a quiet machine spends almost no time awake. With
-// ignoreTimeTags every bundle is delivered on arrival.
+// bundles are judged by their own time tags. One wall-clock deadline in the
+// processor's own queue's event loop is set to the earliest held time tag
+// (moved when an earlier one arrives), less the final stretch if the limits
+// give one, so a bundle is released as soon as it is due and never before,
+// at the cost of one system call to set the deadline and the loop's one wait;
+// nothing is set while none is held. Bundles due together are released in
+// the order they came. A stretch follows the measured wake-up lateness, so a
+// quiet machine spends almost no time awake. With ignoreTimeTags every
+// bundle is delivered on arrival.
 //
 // Held bundles are bounded (count, bytes and how far ahead their time tag may
 // lie), since any peer can send far-future bundles: a bundle over a bound is
@@ -76,7 +78,7 @@ public:
     // given the handler's queue, a released bundle reaches the handler
     // without waking another thread. Without one it has a thread of its own.
     explicit OSCBundleProcessor(bool ignoreTimeTags, Limits limits = {}, const SerialQueue* host = nullptr);
-    // Cancels the deadline timer and drops the held bundles on the queue,
+    // Cancels the deadline and drops the held bundles on the queue,
     // after the work already queued; never waits.
     ~OSCBundleProcessor();
     OSCBundleProcessor(const OSCBundleProcessor&) = delete;
@@ -85,7 +87,7 @@ public:
     // Returns at once; the work runs on the processor's queue.
     void process(OSCBundle bundle);
     // Returns at once. Turning it on delivers every held bundle at once (one
-    // call each, in holding order) and disarms the timer.
+    // call each, in holding order) and disarms the deadline.
     void setIgnoreTimeTags(bool ignore);
     // The value last stored on the queue.
     bool ignoreTimeTags() const noexcept;
@@ -100,7 +102,7 @@ public:
     // they are for tests and diagnostics, never for the main thread or the
     // host's queue.
     std::size_t heldBundleCount() const;
-    bool isPolling() const; // the deadline timer is set
+    bool isPolling() const; // the deadline is set
     std::size_t droppedBundleCount() const;
 
     struct State;
