@@ -6,10 +6,16 @@
 // faders. Each widget redraws only when its own channel changed. Reports the
 // process CPU with the console idle and while the faders move, the frames
 // the recording dropped, and how many store changes reached the widgets.
-// Goals: no frame dropped, CPU at most 15% above the idle figure. Run
-// inside a network namespace:
+// Goals: no frame dropped, CPU at most 15% above the idle figure. The
+// sender thread stands for the console: its own CPU is left out of the
+// moving figure. Each phase also lists the CPU by thread: the encoder
+// ("movieEncoder" and the unnamed threads, x264's own, beside which only
+// the fake console's small receiver goes unnamed) apart from the widgets'
+// drawing, the layers' conversion and the compositor. Run inside a
+// network namespace:
 //   bench_DiGiCoMetersBench [seconds per phase, default 20] [1: widgets without the glow, default 0]
-//                           [1: seven strip widgets of 20 slots in place of the channel widgets, default 0]
+//                           [1: seven strip widgets of 20 slots (every one of the 128 channels) in place of
+//                            the channel widgets; 2: one strip of channels 1 to 20 of the 128, default 0]
 //                           [rounds of idle and moving phases, default 1]
 // The machine may be busy: the rounds alternate idle and moving, and each
 // round's ratio stands on its own.
@@ -52,9 +58,19 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <pthread.h>
+#include <time.h>
+
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 using namespace kestrin;
 using namespace std::chrono_literals;
@@ -105,9 +121,12 @@ public:
     }
     bool done() const { return done_.load(); }
     std::uint64_t bundles() const { return bundles_.load(); }
+    // The CPU the console's side took, once done.
+    double cpuSeconds() const { return cpuSeconds_.load(); }
 
 private:
     void run(std::uint16_t port, std::chrono::seconds duration) {
+        pthread_setname_np(pthread_self(), "meters");
         const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         sockaddr_in to{};
         to.sin_family = AF_INET;
@@ -130,14 +149,64 @@ private:
             std::this_thread::sleep_until(next);
         }
         ::close(fd);
+        timespec cpu{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+        cpuSeconds_ = double(cpu.tv_sec) + double(cpu.tv_nsec) * 1e-9;
         done_ = true;
     }
 
+    std::atomic<double> cpuSeconds_{0};
     std::atomic<bool> stop_{false};
     std::atomic<bool> done_{false};
     std::atomic<std::uint64_t> bundles_{0};
     std::thread thread_;
 };
+
+// CPU seconds so far of the process's threads, by name; the main thread's
+// as "main", the unnamed ones as "unnamed".
+std::map<std::string, double> threadCPUSeconds() {
+    std::map<std::string, double> seconds;
+    const double tick = double(::sysconf(_SC_CLK_TCK));
+    const std::string self = std::to_string(::getpid());
+    std::string unnamed;
+    if (std::ifstream comm("/proc/self/comm"); comm) std::getline(comm, unnamed);
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream stat(task.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line)) continue;
+        const auto open = line.find('(');
+        const auto close = line.rfind(')');
+        if (open == std::string::npos || close == std::string::npos) continue;
+        std::string name = line.substr(open + 1, close - open - 1);
+        if (task.path().filename() == self) name = "main";
+        else if (name == unnamed) name = "unnamed";
+        // After the name: state, then fields 4 to 13, then user and system time.
+        std::istringstream rest(line.substr(close + 2));
+        std::string field;
+        for (int i = 3; i <= 13; ++i) rest >> field;
+        double user = 0, system = 0;
+        rest >> user >> system;
+        seconds[name] += (user + system) / tick;
+    }
+    return seconds;
+}
+
+// The larger threads' cores over the phase, most first.
+std::string threadCores(const std::map<std::string, double>& before, const std::map<std::string, double>& after,
+                        double elapsed) {
+    std::vector<std::pair<double, std::string>> cores;
+    double rest = 0;
+    for (const auto& [name, seconds] : after) {
+        const auto was = before.find(name);
+        const double used = (seconds - (was == before.end() ? 0.0 : was->second)) / elapsed;
+        if (used >= 0.01) cores.emplace_back(used, name);
+        else rest += used;
+    }
+    std::sort(cores.rbegin(), cores.rend());
+    std::string text;
+    for (const auto& [used, name] : cores) text += fmt::format("{} {:.3f}, ", name, used);
+    return text + fmt::format("others {:.3f}", rest);
+}
 
 } // namespace
 
@@ -153,7 +222,9 @@ int main(int argc, char** argv) {
     attachMainQueue();
     const int seconds = bench::argument(argc, argv, 1, 20);
     const bool plain = bench::argument(argc, argv, 2, 0) != 0;
-    const bool strips = bench::argument(argc, argv, 3, 0) != 0;
+    const int stripsArgument = bench::argument(argc, argv, 3, 0);
+    const bool strips = stripsArgument != 0;
+    const bool oneStrip = stripsArgument == 2;
     const int rounds = std::max(1, bench::argument(argc, argv, 4, 1));
 
     const auto receivePort = test::freeUdpPort();
@@ -177,7 +248,8 @@ int main(int argc, char** argv) {
     std::vector<QUuid> order;
     if (strips) {
         // Seven strips of up to twenty input channels each, one under the other.
-        for (int first = 1, row = 0; first <= channels; first += int(DiGiCoStripWidget::maximumSlots), ++row) {
+        const int shown = oneStrip ? int(DiGiCoStripWidget::maximumSlots) : channels;
+        for (int first = 1, row = 0; first <= shown; first += int(DiGiCoStripWidget::maximumSlots), ++row) {
             auto strip = DiGiCoStripWidget::make(true, QPointF(10, 10 + row * 150), QSizeF(1900, 140),
                                                  WidgetAlignment::topLeading, true);
             strip->connection()->setConnectionId(digico->id());
@@ -186,7 +258,7 @@ int main(int argc, char** argv) {
             strip->setSettings(settings);
             strip->slots().front()->setChannelNumber(first);
             while (strip->slots().size() < DiGiCoStripWidget::maximumSlots &&
-                   strip->slots().back()->channelNumber() < channels)
+                   strip->slots().back()->channelNumber() < shown)
                 strip->addChannelSlot();
             strip->setComposition(composition.get());
             order.push_back(strip->id());
@@ -235,14 +307,20 @@ int main(int argc, char** argv) {
         const auto droppedBefore = dropped();
         const auto writtenBefore = writer ? writer->writtenVideoFrames() : 0;
         const double cpuBefore = bench::processCPUSeconds();
+        const auto threadsBefore = threadCPUSeconds();
         const auto begin = Clock::now();
         std::uint64_t bundles = 0;
+        double console = 0;
+        std::map<std::string, double> threadsAfter;
         if (moving) {
             Meters meters(receivePort, std::chrono::seconds(seconds));
             runLoopUntil([&] { return meters.done(); }, std::chrono::seconds(seconds + 10));
             bundles = meters.bundles();
+            console = meters.cpuSeconds();
+            threadsAfter = threadCPUSeconds();
         } else {
             spinFor(std::chrono::seconds(seconds));
+            threadsAfter = threadCPUSeconds();
         }
         const double elapsed = std::chrono::duration<double>(Clock::now() - begin).count();
         struct Result {
@@ -250,9 +328,15 @@ int main(int argc, char** argv) {
             std::int64_t dropped;
             std::int64_t written;
             std::uint64_t bundles;
+            double console;
+            std::string threads;
         };
-        return Result{(bench::processCPUSeconds() - cpuBefore) / elapsed, std::int64_t(dropped() - droppedBefore),
-                      std::int64_t((writer ? writer->writtenVideoFrames() : 0) - writtenBefore), bundles};
+        return Result{(bench::processCPUSeconds() - cpuBefore - console) / elapsed,
+                      std::int64_t(dropped() - droppedBefore),
+                      std::int64_t((writer ? writer->writtenVideoFrames() : 0) - writtenBefore),
+                      bundles,
+                      console / elapsed,
+                      threadCores(threadsBefore, threadsAfter, elapsed)};
     };
     const auto feeds = coordinator->networkModel()->service<ConnectionWidgetFeeds>();
     // What the widgets of channels 1 and 128 show now: their levels move with the console.
@@ -266,7 +350,8 @@ int main(int argc, char** argv) {
         return texts.isEmpty() ? QString() : texts.front() + QStringLiteral(" … ") + texts.back();
     };
     fmt::print("{} widget handlers installed\n", coordinator->compositionModel()->handlerCount());
-    const auto kind = strips ? fmt::format("{} strip widgets", widgets.size())
+    const auto kind = strips ? fmt::format("{} strip widgets of {} slots in all", widgets.size(),
+                                           oneStrip ? int(DiGiCoStripWidget::maximumSlots) : channels)
                              : fmt::format("{} channel widgets ({})", channels, plain ? "no background" : "glow");
     fmt::print("DiGiCo meters, 1080p30 recording with {}, {} s per phase, {} rounds\n", kind, seconds, rounds);
     for (int round = 1; round <= rounds; ++round) {
@@ -281,6 +366,9 @@ int main(int argc, char** argv) {
                    "idle, goal at most +15%), {} frames written, {} dropped (goal 0)\n",
                    round, moving.bundles, moving.cores, moving.cores / idle.cores,
                    100.0 * (moving.cores - idle.cores) / idle.cores, moving.written, moving.dropped);
+        fmt::print("round {}: threads, idle: {}\n", round, idle.threads);
+        fmt::print("round {}: threads, moving: {} (the console's sender, {:.3f}, is left out of the figure above)\n",
+                   round, moving.threads, moving.console);
     }
 
     model.toggleRecording(RecordActionSource::user);

@@ -6,6 +6,8 @@
 #include "support/Fixtures.h"
 #include "support/TestCaptureSource.h"
 
+#include <pthread.h>
+
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -22,7 +24,11 @@ public:
     PacedCaptureSource(RecordingModel& model, std::int32_t width, std::int32_t height, bool withAudio = true,
                        int channels = 2)
         : model_(model), width_(width), height_(height), withAudio_(withAudio), channels_(channels) {
-        thread_ = std::thread([this] { run(); });
+        thread_ = std::thread([this] {
+            // Named, so that a benchmark can tell the camera's work from the encoder's.
+            pthread_setname_np(pthread_self(), "pacedCamera");
+            run();
+        });
     }
     ~PacedCaptureSource() {
         stop_ = true;

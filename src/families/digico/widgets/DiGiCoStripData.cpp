@@ -371,11 +371,23 @@ void drawValue(QPainter& p, const DiGiCoStripData& d, const DiGiCoStripDataSlot&
     if (text) drawText(p, *text, *s.valueRect, d.valueAttributes, s.valueAlignment);
 }
 
+bool showsUnit(const DiGiCoStripData& d, const DiGiCoStripDataSlot& s, const std::optional<DiGiCoChannel>& channel) {
+    return !d.unitText.isEmpty() && s.unitRect && channel && channel->decibels && *channel->decibels > -90.0;
+}
+
 void drawUnit(QPainter& p, const DiGiCoStripData& d, const DiGiCoStripDataSlot& s,
               const std::optional<DiGiCoChannel>& channel) {
-    if (d.unitText.isEmpty() || !s.unitRect || !channel || !channel->decibels || !(*channel->decibels > -90.0))
-        return;
+    if (!showsUnit(d, s, channel)) return;
     drawText(p, d.unitText, *s.unitRect, d.unitAttributes, s.unitAlignment);
+}
+
+std::optional<QRectF> fillOf(const DiGiCoStripDataSlot& s, const std::optional<DiGiCoChannel>& channel) {
+    const auto f = channel ? faderFraction(channel->decibels) : std::nullopt;
+    if (!f || !(*f > 0)) return std::nullopt;
+    const double at = s.position(*f);
+    const QRectF& t = s.trackRect;
+    return s.isHorizontalFader ? QRectF(t.left(), t.top(), clamp0(at - t.left()), t.height())
+                               : QRectF(t.left(), at, t.width(), clamp0(t.bottom() - at));
 }
 
 void drawTrack(QPainter& p, const DiGiCoStripData& d, const DiGiCoStripDataSlot& s,
@@ -386,14 +398,7 @@ void drawTrack(QPainter& p, const DiGiCoStripData& d, const DiGiCoStripDataSlot&
     track.addRoundedRect(s.trackRect, d.metrics.trackRadius, d.metrics.trackRadius);
     p.setClipPath(track, Qt::IntersectClip);
     p.fillRect(s.trackRect, d.trackColor);
-    const auto f = channel ? faderFraction(channel->decibels) : std::nullopt;
-    if (f && *f > 0) {
-        const double at = s.position(*f);
-        const QRectF& t = s.trackRect;
-        p.fillRect(s.isHorizontalFader ? QRectF(t.left(), t.top(), clamp0(at - t.left()), t.height())
-                                       : QRectF(t.left(), at, t.width(), clamp0(t.bottom() - at)),
-                   d.fillColor);
-    }
+    if (const auto fill = fillOf(s, channel)) p.fillRect(*fill, d.fillColor);
     p.restore();
 }
 
@@ -446,17 +451,57 @@ void DiGiCoStripData::draw(const std::vector<std::optional<DiGiCoChannel>>& chan
         const Zones z = found->second;
         if ((z & label) && s.bandRect)
             inZone(p, *this, s, *s.bandRect, slotBackgroundColor, [&] { drawLabel(p, *this, s, channel); });
-        if (z & level) {
-            if (s.levelRect)
-                inZone(p, *this, s, *s.levelRect, slotBackgroundColor, [&] {
-                    drawValue(p, *this, s, channel);
-                    drawUnit(p, *this, s, channel);
-                });
+        if ((z & (level | levelValue)) && s.levelRect)
+            inZone(p, *this, s, *s.levelRect, slotBackgroundColor, [&] {
+                drawValue(p, *this, s, channel);
+                drawUnit(p, *this, s, channel);
+            });
+        if (z & (level | levelFill))
             inZone(p, *this, s, s.trackRect, slotBackgroundColor, [&] { drawTrack(p, *this, s, channel); });
-        }
         if ((z & drawer) && s.drawerRect)
             inZone(p, *this, s, *s.drawerRect, slotBackgroundColor, [&] { drawDrawer(p, *this, s, channel); });
     }
+}
+
+DiGiCoStripData::LevelText DiGiCoStripData::levelText(std::size_t slot,
+                                                     const std::optional<DiGiCoChannel>& channel) const {
+    LevelText shown;
+    if (slot >= slots.size()) return shown;
+    const auto& s = slots[slot];
+    shown.showsUnit = showsUnit(*this, s, channel);
+    if (!s.valueRect || !channel) return shown;
+    const auto text = faderValueText(channel->decibels, faderFractionDigits);
+    if (!text) return shown;
+    // As drawText cuts it.
+    const QFontMetricsF metrics(valueAttributes.font, &measureDevice());
+    shown.isCut = s.valueRect->width() < metrics.horizontalAdvance(*text);
+    shown.value = shown.isCut ? metrics.elidedText(*text, Qt::ElideRight, s.valueRect->width()) : *text;
+    return shown;
+}
+
+std::optional<QRectF> DiGiCoStripData::trackFill(std::size_t slot, const std::optional<DiGiCoChannel>& channel) const {
+    if (slot >= slots.size()) return std::nullopt;
+    return fillOf(slots[slot], channel);
+}
+
+std::vector<QRect> DiGiCoStripData::touchedPixels(const ZoneMap& zones) const {
+    std::vector<QRect> rects;
+    const QRect image(0, 0, width, height);
+    // A pixel further for the antialiased edges of a fractional rectangle.
+    const auto add = [&](const QRectF& r) {
+        const QRect whole = r.toAlignedRect().adjusted(-1, -1, 1, 1).intersected(image);
+        if (!whole.isEmpty()) rects.push_back(whole);
+    };
+    for (const auto& [i, z] : zones) {
+        if (i >= slots.size() || z == 0) continue;
+        const auto& s = slots[i];
+        if (!s.channelNumber) continue;
+        if ((z & label) && s.bandRect) add(*s.bandRect);
+        if ((z & (level | levelValue)) && s.levelRect) add(*s.levelRect);
+        if (z & (level | levelFill)) add(s.trackRect);
+        if ((z & drawer) && s.drawerRect) add(*s.drawerRect);
+    }
+    return rects;
 }
 
 DiGiCoStripData::Zones changedZones(const std::optional<DiGiCoChannel>& from, const std::optional<DiGiCoChannel>& to) {

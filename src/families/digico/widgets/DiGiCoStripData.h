@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QRect>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -129,7 +130,9 @@ struct DiGiCoStripDataSlot {
 // geometry, colours and prepared fonts. Rebuilt for every configuration;
 // drawing only reads it.
 struct DiGiCoStripData {
-    enum Zone : int { label = 1, level = 2, drawer = 4 };
+    // A level change repaints its value text and its track (level), or
+    // only the one of them whose pixels change.
+    enum Zone : int { label = 1, level = 2, drawer = 4, levelValue = 8, levelFill = 16 };
     using Zones = int;
     // Slot index to the zones a partial redraw repaints.
     using ZoneMap = std::map<std::size_t, Zones>;
@@ -156,6 +159,19 @@ struct DiGiCoStripData {
     // the remaining slots as unreported.
     void draw(const std::vector<std::optional<DiGiCoChannel>>& channels, const std::optional<ZoneMap>& zones,
               QImage& into) const;
+    // What a slot's value and unit show: equal values draw equal pixels.
+    struct LevelText {
+        std::optional<QString> value; // as drawn, cut to its room
+        bool isCut = false;
+        bool showsUnit = false;
+        friend bool operator==(const LevelText&, const LevelText&) = default;
+    };
+    LevelText levelText(std::size_t slot, const std::optional<DiGiCoChannel>& channel) const;
+    // The filled part of a slot's track; none when it shows no fill.
+    std::optional<QRectF> trackFill(std::size_t slot, const std::optional<DiGiCoChannel>& channel) const;
+
+    // The whole pixels a drawing of those zones may touch, inside the image.
+    std::vector<QRect> touchedPixels(const ZoneMap& zones) const;
 };
 
 // What a partial redraw repaints when a slot's channel went from one value to the other.

@@ -1,7 +1,19 @@
 #include "families/digico/widgets/DiGiCoStripWidgetHandler.h"
 
+#include <cstring>
 
 namespace kestrin {
+
+namespace {
+
+void copyPixels(const QImage& from, QImage& to, const QRect& r) {
+    const auto bytes = static_cast<std::size_t>(r.width()) * 4;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        std::memcpy(to.scanLine(y) + std::ptrdiff_t(r.left()) * 4, from.constScanLine(y) + std::ptrdiff_t(r.left()) * 4,
+                    bytes);
+}
+
+} // namespace
 
 DiGiCoStripWidgetHandler::DiGiCoStripWidgetHandler(const DiGiCoStripHandlerSettings& settings,
                                                    const Resolution& resolution,
@@ -31,7 +43,9 @@ void DiGiCoStripWidgetHandler::configure(const DiGiCoStripHandlerSettings& setti
 void DiGiCoStripWidgetHandler::dropStrip() {
     image_.reset();
     context_.reset();
+    spare_.reset();
     drawnChannels_.clear();
+    drawnTexts_.clear();
     needsLayout_ = true;
 }
 
@@ -68,25 +82,58 @@ bool DiGiCoStripWidgetHandler::applyConsole(const DiGiCoConsole& console) {
     }
     if (needsLayout_ || !context_) {
         context_ = strip_.makeContext();
+        spare_.reset();
         needsLayout_ = false;
         image_.reset();
         drawnChannels_.clear();
+        drawnTexts_.clear();
         if (!context_) return false;
     }
-    std::optional<DiGiCoStripData::ZoneMap> zones;
-    if (image_ && drawnChannels_.size() == channels.size()) {
-        DiGiCoStripData::ZoneMap changed;
-        for (std::size_t i = 0; i < channels.size(); ++i)
-            if (const auto z = changedZones(drawnChannels_[i], channels[i])) changed[i] = z;
+    using D = DiGiCoStripData;
+    std::optional<D::ZoneMap> zones;
+    std::vector<D::LevelText> texts;
+    if (image_ && drawnChannels_.size() == channels.size() && drawnTexts_.size() == channels.size()) {
+        texts = drawnTexts_;
+        D::ZoneMap changed;
+        for (std::size_t i = 0; i < channels.size(); ++i) {
+            auto z = changedZones(drawnChannels_[i], channels[i]);
+            if (z & D::level) {
+                // A level often moves the fill alone: the value text, cut to
+                // its room or rounded, may well show the same. The track is
+                // drawn over a value zone that reaches into it.
+                texts[i] = strip_.levelText(i, channels[i]);
+                const auto& slot = strip_.slots[i];
+                const bool overlaps = slot.levelRect && slot.levelRect->intersects(slot.trackRect);
+                const bool newText = texts[i] != drawnTexts_[i];
+                const bool newFill = strip_.trackFill(i, drawnChannels_[i]) != strip_.trackFill(i, channels[i]);
+                if (!newText || (!newFill && !overlaps))
+                    z = (z & ~D::level) | (newText ? D::levelValue : 0) | (newFill ? D::levelFill : 0);
+            }
+            if (z) changed[i] = z;
+        }
         if (changed.empty()) return false;
         zones = std::move(changed);
+    } else {
+        for (std::size_t i = 0; i < channels.size(); ++i) texts.push_back(strip_.levelText(i, channels[i]));
+    }
+    if (!zones) {
+        spare_.reset();
+    } else if (spare_ && lastZones_ && spare_->size() == context_->size()) {
+        // The handed picture stays as it is: the spare, one drawing behind,
+        // takes the zones the last drawing changed and is drawn on instead,
+        // rather than a copy of the whole bitmap.
+        for (const QRect& r : strip_.touchedPixels(*lastZones_)) copyPixels(*context_, *spare_, r);
+        context_->swap(*spare_);
+    } else {
+        spare_ = *context_;
     }
     strip_.draw(channels, zones, *context_);
-    // A copy the layer keeps; the next drawing detaches the bitmap from it.
+    // A copy the layer keeps, never drawn on again while it is handed over.
     QImage picture = *context_;
     if (picture.isNull()) return false;
     image_ = std::move(picture);
     drawnChannels_ = std::move(channels);
+    drawnTexts_ = std::move(texts);
     lastZones_ = std::move(zones);
     return true;
 }

@@ -51,7 +51,11 @@ private:
 
     std::optional<QImage> image_;
     std::optional<QImage> context_;
+    // The picture before the last, on its way to the next drawing.
+    std::optional<QImage> spare_;
     std::vector<std::optional<DiGiCoChannel>> drawnChannels_;
+    // What the value zone of each drawn slot shows.
+    std::vector<DiGiCoStripData::LevelText> drawnTexts_;
     bool needsLayout_ = true;
     DiGiCoStripData strip_;
     std::optional<DiGiCoStripData::ZoneMap> lastZones_;

@@ -13,6 +13,7 @@
 #include <QLocale>
 
 #include <cmath>
+#include <random>
 
 using namespace kestrin;
 using namespace kestrin::test;
@@ -408,10 +409,12 @@ struct StripHandlerFixture {
     DiGiCoStripHandlerSettings settings;
     std::shared_ptr<DiGiCoStripWidgetHandler> handler;
 
-    explicit StripHandlerFixture(std::size_t slots = 4) {
-        settings.data = {QUuid::createUuid(), QPointF(100, 50), QSizeF(840, 500)};
+    explicit StripHandlerFixture(std::size_t slots = 4)
+        : StripHandlerFixture(settingsOf(DiGiCoStripOrientation::horizontal, {840, 500}, slots)) {}
+    explicit StripHandlerFixture(const DiGiCoStripSettings& strip) {
+        settings.data = {QUuid::createUuid(), QPointF(100, 50), strip.size};
         settings.connection.connectionId = QUuid::createUuid();
-        settings.strip = D::make(settingsOf(DiGiCoStripOrientation::horizontal, {840, 500}, slots), 1);
+        settings.strip = D::make(strip, 1);
         handler = std::make_shared<DiGiCoStripWidgetHandler>(settings, Resolution(1920, 1080), host);
         host->sink->setCompositionHandlerOffsets({{settings.data.id, 0}}, false);
         refresh();
@@ -471,6 +474,81 @@ TEST(DiGiCoStripHandler, RedrawsOnlyWhatChanged) {
         EXPECT_FALSE(f.handler->isAffected({K::channel(B::controlGroup, 5), K::channel(B::input, 1), K::console()}));
         EXPECT_TRUE(f.handler->isAffected({K::channel(B::controlGroup, 2)}));
     });
+}
+
+TEST(DiGiCoStripHandler, ItsPicturesAreThoseOfOneBitmapRepaintedInPlace) {
+    // The handler draws on two bitmaps in turn, and repaints only the value
+    // or only the fill of a level where the other shows the same; each
+    // picture must be the one that repainting the changed zones of a single
+    // bitmap gives. Narrow slots cut the value text to a few characters.
+    struct Case {
+        DiGiCoStripOrientation orientation;
+        QSizeF size;
+        bool narrowsLevels;
+    };
+    for (const auto& c : {Case{DiGiCoStripOrientation::horizontal, {840, 500}, false},
+                          Case{DiGiCoStripOrientation::horizontal, {546, 140}, true},
+                          Case{DiGiCoStripOrientation::vertical, {400, 600}, false}}) {
+        SCOPED_TRACE(c.size.width());
+        StripHandlerFixture f(settingsOf(c.orientation, c.size, 6));
+        const D& data = f.settings.strip;
+        int narrowed = 0;
+        QImage reference = *data.makeContext();
+        std::vector<std::optional<DiGiCoChannel>> drawn;
+        auto console = StripHandlerFixture::console(6);
+        std::mt19937 random(51);
+        std::vector<std::pair<std::size_t, QImage>> handed;
+        for (int step = 0; step < 60; ++step) {
+            for (int n = 1; n <= 6; ++n) {
+                const auto key = K::channel(B::controlGroup, n);
+                switch (random() % 8) {
+                case 0: console.channels.erase(key); break;
+                case 1: console.channels[key] = channel(n, "Ch " + std::to_string(step), -20.0, false, false); break;
+                case 2:
+                    if (auto found = console.channels.find(key); found != console.channels.end())
+                        found->second.isMuted = !found->second.isMuted.value_or(false);
+                    break;
+                case 3: break;
+                default:
+                    if (auto found = console.channels.find(key); found != console.channels.end())
+                        found->second.decibels = -95.0 + double(random() % 11000) / 100.0;
+                }
+            }
+            std::vector<std::optional<DiGiCoChannel>> channels;
+            for (int n = 1; n <= 6; ++n) {
+                const auto found = console.channels.find(K::channel(B::controlGroup, n));
+                channels.push_back(found == console.channels.end() ? std::nullopt : std::optional(found->second));
+            }
+            if (drawn.empty()) {
+                data.draw(channels, std::nullopt, reference);
+            } else {
+                D::ZoneMap zones;
+                for (std::size_t i = 0; i < channels.size(); ++i)
+                    if (const auto z = changedZones(drawn[i], channels[i])) zones[i] = z;
+                data.draw(channels, zones, reference);
+            }
+            drawn = channels;
+            const auto before = f.host->sink->count();
+            f.deliver(console);
+            widgetHandlerQueue()->sync([&] {
+                ASSERT_TRUE(f.handler->image());
+                EXPECT_EQ(*f.handler->image(), reference) << "step " << step;
+            });
+            if (f.host->sink->count() > before) handed.emplace_back(f.host->sink->count() - 1, reference.copy());
+            widgetHandlerQueue()->sync([&] {
+                if (const auto& last = f.handler->lastZones())
+                    for (const auto& [slot, z] : *last) narrowed += (z & (D::levelValue | D::levelFill)) != 0;
+            });
+        }
+        // Every picture handed over stays as it was drawn.
+        ASSERT_GT(handed.size(), 50u);
+        const auto entries = f.host->sink->entries();
+        for (const auto& [index, picture] : handed)
+            EXPECT_EQ(entries[index].layer->image, picture) << "layer " << index;
+        if (c.narrowsLevels) {
+            EXPECT_GT(narrowed, 5);
+        }
+    }
 }
 
 TEST(DiGiCoStripHandler, LayoutChangesAndConnectionConditions) {
