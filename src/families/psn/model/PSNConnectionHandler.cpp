@@ -13,7 +13,7 @@ void PSNConnectionHandler::madeShared() { automationInput_->setHandler(weakSelf_
 PSNConnectionHandler::PSNConnectionHandler(const std::shared_ptr<PSNConnection>& connection, NetworkModel* model,
                                            std::shared_ptr<ConnectionWidgetFeeds> feeds)
     : CueFeedHandlerOf(connection, model, std::move(feeds)),
-      automationInput_(std::make_unique<AutomationConnectionInput>(true)) {
+      automationInput_(std::make_unique<AutomationConnectionInput>(true, queue())) {
     if (!connection) return;
     positionUnits_ = connection->sourcePositionUnits();
     rotationUnits_ = connection->sourceRotationUnits();

@@ -2,6 +2,7 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <bit>
 #include <chrono>
 
@@ -182,6 +183,8 @@ ParseResult parsePacket(std::span<const std::uint8_t> datagram, AutoPoint::Sourc
             if (sub.identifier != 0x0001) return true;
             const auto now = std::chrono::system_clock::now();
             std::vector<AutoPoint> points;
+            // A tracker with a position takes 20 bytes; a crafted list is not trusted further.
+            points.reserve(std::min<std::size_t>(sub.length / 20, 512));
             if (sub.nested)
                 forEachChunk(datagram, sub.begin, sub.length, 2, [&](const ChunkRef& tracker) {
                     AutoPoint::Vector position{}, orientation{};
