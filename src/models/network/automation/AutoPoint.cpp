@@ -1,7 +1,6 @@
 #include "models/network/automation/AutoPoint.h"
 
 #include <cmath>
-#include <map>
 
 namespace kestrin {
 
@@ -27,12 +26,13 @@ std::optional<AutoPoint::SourceRotationUnits> AutoPoint::rotationUnitsFromRaw(st
 }
 
 double AutoPoint::millimetersPerUnit(SourcePositionUnits units) {
-    static const std::map<SourcePositionUnits, double> factors{{SourcePositionUnits::meters, 1000.0},
-                                                               {SourcePositionUnits::millimeters, 1.0},
-                                                               {SourcePositionUnits::feet, 304.8},
-                                                               {SourcePositionUnits::inches, 25.4}};
-    const auto found = factors.find(units);
-    return found == factors.end() ? 1.0 : found->second;
+    switch (units) {
+    case SourcePositionUnits::meters: return 1000.0;
+    case SourcePositionUnits::millimeters: return 1.0;
+    case SourcePositionUnits::feet: return 304.8;
+    case SourcePositionUnits::inches: return 25.4;
+    }
+    return 1.0;
 }
 
 namespace {

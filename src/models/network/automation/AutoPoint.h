@@ -46,6 +46,15 @@ struct AutoPoint {
     bool isFinite() const noexcept;
 };
 
+// One point of a source that numbers its points (PosiStageNet trackers),
+// read without its names: its address is the number in decimal. Units as
+// AutoPoint's.
+struct NumberedAutoPoint {
+    std::uint16_t number = 0;
+    AutoPoint::Vector position{};
+    AutoPoint::Vector rotation{};
+};
+
 // The names of one point, received apart from its position (PosiStageNet
 // info packets).
 struct AutoPointInfo {

@@ -4,6 +4,7 @@
 #include "foundation/SerialQueue.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace kestrin {
@@ -62,10 +63,26 @@ std::uint32_t AutomationConnectionInput::findSlot(const QString& address) {
     return found->second;
 }
 
+std::uint32_t AutomationConnectionInput::findNumberedSlot(std::uint16_t number) {
+    if (guess_ < slots_.size() && numbers_[guess_] == number) return guess_++;
+    std::uint32_t slot = number < slotOfNumber_.size() ? slotOfNumber_[number] : noSlot;
+    if (slot == noSlot) {
+        // Stored by its address alone, or not at all.
+        slot = findSlot(QString::number(number));
+        if (slot == noSlot) return noSlot;
+        if (number >= slotOfNumber_.size()) slotOfNumber_.resize(std::size_t(number) + 1, noSlot);
+        slotOfNumber_[number] = slot;
+        numbers_[slot] = number;
+    }
+    guess_ = slot + 1;
+    return slot;
+}
+
 std::uint32_t AutomationConnectionInput::addSlot(const AutoPoint& point) {
     const auto slot = static_cast<std::uint32_t>(slots_.size());
     slots_.push_back(point);
     marks_.push_back(batch_);
+    numbers_.push_back(-1);
     slotOf_.emplace(point.address, slot);
     guess_ = slot + 1;
     return slot;
@@ -74,7 +91,9 @@ std::uint32_t AutomationConnectionInput::addSlot(const AutoPoint& point) {
 void AutomationConnectionInput::resetSlots() {
     slots_.clear();
     marks_.clear();
+    numbers_.clear();
     slotOf_.clear();
+    slotOfNumber_.clear();
     guess_ = 0;
 }
 
@@ -208,23 +227,79 @@ std::optional<std::vector<AutoPoint>> AutomationConnectionInput::receivePoints(c
         if (marks_[slot] == batch_) continue;
         marks_[slot] = batch_;
         AutoPoint& stored = slots_[slot];
-        // A batch without names keeps the stored ones once both are known.
-        const bool keepNames = !includesNames && stored.systemName && stored.name;
-        const bool changed = !placeEqual(stored, incoming) ||
-                             (includesNames && !namesEqual(stored, incoming));
-        stored.position = incoming.position;
-        stored.rotation = incoming.rotation;
-        stored.lastReceived = incoming.lastReceived;
-        stored.systemIdentifier = incoming.systemIdentifier;
-        if (!keepNames) {
-            stored.systemName = incoming.systemName;
-            stored.name = incoming.name;
+        if (!includesNames) {
+            stored.systemIdentifier = incoming.systemIdentifier;
+            stored.lastReceived = incoming.lastReceived;
+            // Names the batch lacks are kept once both are known.
+            if (!stored.systemName || !stored.name) {
+                stored.systemName = incoming.systemName;
+                stored.name = incoming.name;
+            }
+            if (merge(stored, incoming.position, incoming.rotation)) changedSlots_.push_back(slot);
+            continue;
         }
+        const bool changed = !placeEqual(stored, incoming) || !namesEqual(stored, incoming);
+        stored = incoming;
         if (changed) changedSlots_.push_back(slot);
     }
     // A replacing batch reports every point of the new list, changed or not.
     if (replacingAll) publish(changedSlots_, true, std::nullopt);
     else if (!changedSlots_.empty()) publish(changedSlots_, false, !includesNames);
+    return changedPoints();
+}
+
+bool AutomationConnectionInput::merge(AutoPoint& stored, const AutoPoint::Vector& position,
+                                      const AutoPoint::Vector& rotation) const {
+    const bool changed = stored.position != position || stored.rotation != rotation;
+    stored.position = position;
+    stored.rotation = rotation;
+    return changed;
+}
+
+std::optional<std::vector<AutoPoint>> AutomationConnectionInput::receiveNumberedPoints(
+    const std::vector<NumberedAutoPoint>& batch, std::chrono::system_clock::time_point received) {
+    ++batch_;
+    std::vector<std::uint16_t> refusedSeen;
+    changedSlots_.clear();
+    for (const auto& incoming : batch) {
+        bool finite = true;
+        for (int i = 0; i < 3; ++i) finite = finite && std::isfinite(incoming.position[i]) && std::isfinite(incoming.rotation[i]);
+        if (!finite) {
+            refusedNonFinite_.fetch_add(1);
+            continue;
+        }
+        const auto slot = findNumberedSlot(incoming.number);
+        if (slot == noSlot) {
+            if (std::find(refusedSeen.begin(), refusedSeen.end(), incoming.number) != refusedSeen.end()) continue;
+            if (slots_.size() >= maximumPoints) {
+                refusedSeen.push_back(incoming.number);
+                refusedOverCapacity_.fetch_add(1);
+                continue;
+            }
+            AutoPoint point;
+            point.address = QString::number(incoming.number);
+            point.position = incoming.position;
+            point.rotation = incoming.rotation;
+            point.lastReceived = received;
+            const auto added = addSlot(point);
+            numbers_[added] = incoming.number;
+            if (incoming.number >= slotOfNumber_.size()) slotOfNumber_.resize(std::size_t(incoming.number) + 1, noSlot);
+            slotOfNumber_[incoming.number] = added;
+            changedSlots_.push_back(added);
+            continue;
+        }
+        if (marks_[slot] == batch_) continue;
+        marks_[slot] = batch_;
+        AutoPoint& stored = slots_[slot];
+        stored.systemIdentifier.reset();
+        stored.lastReceived = received;
+        if (!stored.systemName || !stored.name) {
+            stored.systemName.reset();
+            stored.name.reset();
+        }
+        if (merge(stored, incoming.position, incoming.rotation)) changedSlots_.push_back(slot);
+    }
+    if (!changedSlots_.empty()) publish(changedSlots_, false, true);
     return changedPoints();
 }
 

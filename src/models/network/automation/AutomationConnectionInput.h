@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -110,6 +111,11 @@ public:
     void clear();
     std::optional<std::vector<AutoPoint>> receivePoints(const std::vector<AutoPoint>& batch, bool includesNames,
                                                         bool replacingAll);
+    // The same as receivePoints(batch, false, false) with each number as
+    // the address, all received at that time: a point is found by its
+    // number, so a source that numbers its points costs no text per point.
+    std::optional<std::vector<AutoPoint>> receiveNumberedPoints(const std::vector<NumberedAutoPoint>& batch,
+                                                                std::chrono::system_clock::time_point received);
     std::optional<std::vector<AutoPoint>> applyPointInfo(const std::vector<AutoPointInfo>& infos);
     std::optional<std::vector<AutoPoint>> applyProducerNames(const QString& systemIdentifier,
                                                              const std::optional<QString>& name);
@@ -136,7 +142,10 @@ private:
     };
     // Handler queue.
     std::uint32_t findSlot(const QString& address);
+    std::uint32_t findNumberedSlot(std::uint16_t number);
     std::uint32_t addSlot(const AutoPoint& point);
+    // A batch's point merged into its slot; whether it changed.
+    bool merge(AutoPoint& stored, const AutoPoint::Vector& position, const AutoPoint::Vector& rotation) const;
     void resetSlots();
     // The changed slots, copied for the caller; none when none changed.
     std::optional<std::vector<AutoPoint>> changedPoints() const;
@@ -176,6 +185,8 @@ private:
     std::vector<AutoPoint> slots_;
     std::unordered_map<QString, std::uint32_t> slotOf_;
     std::vector<std::uint64_t> marks_; // by slot: the last batch that took it
+    std::vector<std::int32_t> numbers_; // by slot: the number it was found by, or -1
+    std::vector<std::uint32_t> slotOfNumber_; // by number, up to the highest seen
     std::uint64_t batch_ = 0;
     std::uint32_t guess_ = 0;
     std::vector<std::uint32_t> changedSlots_;

@@ -246,6 +246,63 @@ TEST_F(StoreTest, AReplacementKeepsTheObservablesOfAddressesStillThere) {
     EXPECT_EQ(moved, 2);
 }
 
+// Numbered points (PosiStageNet trackers) are the same points as those of
+// their number's address: the same batches, by number and by address, leave
+// two stores alike, with the same changes, names and refusals.
+TEST(StoreNumbered, ByNumberAsByAddress) {
+    AutomationConnectionInput byAddress, byNumber;
+    const auto now = std::chrono::system_clock::now();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    auto numbered = [](std::uint16_t n, double x) { return NumberedAutoPoint{n, {x, 0, 0}, {0, 0, x}}; };
+    auto addressed = [&](const NumberedAutoPoint& n) {
+        AutoPoint p;
+        p.address = QString::number(n.number);
+        p.position = n.position;
+        p.rotation = n.rotation;
+        p.lastReceived = now;
+        return p;
+    };
+    const std::vector<std::vector<NumberedAutoPoint>> batches = {
+        {numbered(1, 1), numbered(2, 2), numbered(3, 3)},
+        {numbered(1, 1), numbered(2, 5), numbered(3, 3)},       // one moved
+        {numbered(3, 4), numbered(1, 6), numbered(3, 9)},       // another order, a repeat
+        {numbered(7, nan), numbered(65535, 1), numbered(2, 2)}, // refused, a new high number
+    };
+    for (std::size_t i = 0; i < batches.size(); ++i) {
+        std::vector<AutoPoint> same;
+        for (const auto& n : batches[i]) same.push_back(addressed(n));
+        EXPECT_EQ(addresses(byNumber.receiveNumberedPoints(batches[i], now)),
+                  addresses(byAddress.receivePoints(same, false, false))) << "batch " << i;
+        if (i == 1) {
+            byAddress.applyPointInfo({{"2", "Stage", "Lead"}});
+            byNumber.applyPointInfo({{"2", "Stage", "Lead"}});
+        }
+    }
+    EXPECT_EQ(byNumber.refusedNonFiniteCount(), 1u);
+    ASSERT_EQ(byNumber.internalPoints().size(), byAddress.internalPoints().size());
+    for (const auto& point : byAddress.internalPoints()) {
+        const auto* twin = byNumber.internalPoint(point.address);
+        ASSERT_NE(twin, nullptr) << point.address.toStdString();
+        EXPECT_EQ(twin->position, point.position) << point.address.toStdString();
+        EXPECT_EQ(twin->rotation, point.rotation) << point.address.toStdString();
+        EXPECT_EQ(twin->name, point.name) << point.address.toStdString();
+        EXPECT_EQ(twin->lastReceived, now);
+    }
+    EXPECT_EQ(byNumber.internalPoint("2")->name, QString("Lead")); // kept across position batches
+
+    // A point stored by its address is found by its number; a full store refuses new numbers once each.
+    AutomationConnectionInput mixed;
+    mixed.receivePoints({point("5", 1)}, false, false);
+    EXPECT_EQ(addresses(mixed.receiveNumberedPoints({numbered(5, 2)}, now)), (std::vector<QString>{"5"}));
+    EXPECT_EQ(mixed.internalPoints().size(), 1u);
+    std::vector<NumberedAutoPoint> many;
+    for (int n = 0; n < 5000; ++n) many.push_back(numbered(std::uint16_t(n), 0));
+    many.push_back(numbered(4999, 0));
+    mixed.receiveNumberedPoints(many, now);
+    EXPECT_EQ(mixed.internalPoints().size(), AutomationConnectionInput::maximumPoints);
+    EXPECT_EQ(mixed.refusedOverCapacityCount(), 5000 - AutomationConnectionInput::maximumPoints);
+}
+
 TEST(AutoPointUnits, RawValuesAndFactors) {
     EXPECT_FALSE(AutoPoint::positionUnitsFromRaw(0));
     EXPECT_FALSE(AutoPoint::positionUnitsFromRaw(5));
