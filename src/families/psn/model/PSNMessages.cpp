@@ -81,19 +81,6 @@ std::optional<QString> trimmedText(std::span<const std::uint8_t> bytes) {
     return text.mid(first, last - first);
 }
 
-// A tracker's address. The same trackers come 60 times a second, so the
-// texts of the usual ids are made once per thread; a crafted id beyond them
-// is made afresh, so the cache stays small whatever arrives.
-QString trackerAddress(std::uint16_t id) {
-    constexpr std::size_t cached = 4096;
-    if (id >= cached) return QString::number(id);
-    thread_local std::vector<QString> made;
-    if (id >= made.size()) made.resize(std::size_t(id) + 1);
-    auto& text = made[id];
-    if (text.isNull()) text = QString::number(id);
-    return text;
-}
-
 AutoPoint::Vector readVector(std::span<const std::uint8_t> data) {
     return {double(floatAt(data.data())), double(floatAt(data.data() + 4)), double(floatAt(data.data() + 8))};
 }
@@ -184,7 +171,7 @@ ReadResult readPacket(std::span<const std::uint8_t> datagram, AutoPoint::SourceP
                                         if (auto text = trimmedText(dataOf(datagram, field))) name = std::move(*text);
                                     return true;
                                 });
-                            infos.push_back({trackerAddress(tracker.identifier), systemName, name});
+                            infos.push_back({numberedAutoPointAddress(tracker.identifier), systemName, name});
                             return true;
                         });
                     result = std::move(infos);
@@ -234,7 +221,7 @@ ParseResult parsePacket(std::span<const std::uint8_t> datagram, AutoPoint::Sourc
     points.reserve(trackers.size());
     for (const auto& tracker : trackers) {
         AutoPoint& point = points.emplace_back();
-        point.address = trackerAddress(tracker.number);
+        point.address = numberedAutoPointAddress(tracker.number);
         point.position = tracker.position;
         point.rotation = tracker.rotation;
         point.lastReceived = now;

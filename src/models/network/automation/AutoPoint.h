@@ -63,6 +63,11 @@ struct AutoPointInfo {
     QString name;
 };
 
+// The address of a numbered point: the number in decimal. Below 4096 the
+// text lies in a table made once and never freed, so copies of it share no
+// count: a busy source's points are copied without touching it.
+QString numberedAutoPointAddress(std::uint16_t number);
+
 // Case-insensitive, runs of digits by value ("1/1/9" before "1/1/10"), no
 // locale. True when a comes before b.
 bool autoPointAddressLess(const QString& a, const QString& b);

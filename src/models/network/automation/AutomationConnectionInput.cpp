@@ -68,7 +68,7 @@ std::uint32_t AutomationConnectionInput::findNumberedSlot(std::uint16_t number) 
     std::uint32_t slot = number < slotOfNumber_.size() ? slotOfNumber_[number] : noSlot;
     if (slot == noSlot) {
         // Stored by its address alone, or not at all.
-        slot = findSlot(QString::number(number));
+        slot = findSlot(numberedAutoPointAddress(number));
         if (slot == noSlot) return noSlot;
         if (number >= slotOfNumber_.size()) slotOfNumber_.resize(std::size_t(number) + 1, noSlot);
         slotOfNumber_[number] = slot;
@@ -277,7 +277,7 @@ std::optional<std::vector<AutoPoint>> AutomationConnectionInput::receiveNumbered
                 continue;
             }
             AutoPoint point;
-            point.address = QString::number(incoming.number);
+            point.address = numberedAutoPointAddress(incoming.number);
             point.position = incoming.position;
             point.rotation = incoming.rotation;
             point.lastReceived = received;

@@ -303,6 +303,19 @@ TEST(StoreNumbered, ByNumberAsByAddress) {
     EXPECT_EQ(mixed.refusedOverCapacityCount(), 5000 - AutomationConnectionInput::maximumPoints);
 }
 
+// Tabled or not, a number's address is its decimal text, equal to and
+// hashed like any other copy of that text.
+TEST(AutoPointUnits, NumberedAddressesAreTheirDecimalText) {
+    for (const std::uint16_t n : {0, 7, 10, 999, 4095, 4096, 65535}) {
+        const QString address = numberedAutoPointAddress(n);
+        EXPECT_EQ(address, QString::number(n));
+        EXPECT_EQ(qHash(address), qHash(QString::number(n)));
+        QString copy = address;
+        copy += u'x'; // a copy changed leaves the table alone
+        EXPECT_EQ(numberedAutoPointAddress(n), QString::number(n));
+    }
+}
+
 TEST(AutoPointUnits, RawValuesAndFactors) {
     EXPECT_FALSE(AutoPoint::positionUnitsFromRaw(0));
     EXPECT_FALSE(AutoPoint::positionUnitsFromRaw(5));
