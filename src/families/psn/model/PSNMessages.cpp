@@ -22,14 +22,15 @@ std::string PSNError::description() const {
 
 namespace {
 
-// Here, not through the exported readers: those a shared library may not inline.
-ChunkHeader headerAt(std::span<const std::uint8_t> datagram, std::size_t offset) {
+// Here, not through the exported readers: those a shared library may not
+// inline, and a datagram has a hundred chunk headers or more.
+[[gnu::always_inline]] inline ChunkHeader headerAt(std::span<const std::uint8_t> datagram, std::size_t offset) {
     const std::uint16_t id = static_cast<std::uint16_t>(datagram[offset] | (datagram[offset + 1] << 8));
     const std::uint16_t word = static_cast<std::uint16_t>(datagram[offset + 2] | (datagram[offset + 3] << 8));
     return {id, static_cast<std::uint16_t>(word & 0x7FFF), (word & 0x8000) != 0};
 }
 
-float floatAt(const std::uint8_t* bytes) {
+[[gnu::always_inline]] inline float floatAt(const std::uint8_t* bytes) {
     const std::uint32_t bits = static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
                                (static_cast<std::uint32_t>(bytes[2]) << 16) |
                                (static_cast<std::uint32_t>(bytes[3]) << 24);
@@ -81,7 +82,7 @@ std::optional<QString> trimmedText(std::span<const std::uint8_t> bytes) {
     return text.mid(first, last - first);
 }
 
-AutoPoint::Vector readVector(std::span<const std::uint8_t> data) {
+[[gnu::always_inline]] inline AutoPoint::Vector readVector(std::span<const std::uint8_t> data) {
     return {double(floatAt(data.data())), double(floatAt(data.data() + 4)), double(floatAt(data.data() + 8))};
 }
 
