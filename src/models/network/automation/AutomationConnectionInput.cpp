@@ -12,6 +12,29 @@ namespace kestrin {
 namespace {
 bool namesEqual(const AutoPoint& a, const AutoPoint& b) { return a.systemName == b.systemName && a.name == b.name; }
 bool placeEqual(const AutoPoint& a, const AutoPoint& b) { return a.position == b.position && a.rotation == b.rotation; }
+
+// A batch without names merged into its stored point: the names it lacks
+// are kept once both are known. Whether the point moved or turned.
+bool mergePlace(AutoPoint& stored, const AutoPoint::Vector& position, const AutoPoint::Vector& rotation,
+                std::chrono::system_clock::time_point received, const std::optional<QString>& systemIdentifier,
+                const std::optional<QString>& systemName, const std::optional<QString>& name) {
+    const bool changed = stored.position != position || stored.rotation != rotation;
+    stored.position = position;
+    stored.rotation = rotation;
+    stored.lastReceived = received;
+    stored.systemIdentifier = systemIdentifier;
+    if (!stored.systemName || !stored.name) {
+        stored.systemName = systemName;
+        stored.name = name;
+    }
+    return changed;
+}
+
+bool finite(const NumberedAutoPoint& point) {
+    for (int i = 0; i < 3; ++i)
+        if (!std::isfinite(point.position[i]) || !std::isfinite(point.rotation[i])) return false;
+    return true;
+}
 } // namespace
 
 AutoPointObservable::AutoPointObservable(const AutoPoint& point)
@@ -228,14 +251,9 @@ std::optional<std::vector<AutoPoint>> AutomationConnectionInput::receivePoints(c
         marks_[slot] = batch_;
         AutoPoint& stored = slots_[slot];
         if (!includesNames) {
-            stored.systemIdentifier = incoming.systemIdentifier;
-            stored.lastReceived = incoming.lastReceived;
-            // Names the batch lacks are kept once both are known.
-            if (!stored.systemName || !stored.name) {
-                stored.systemName = incoming.systemName;
-                stored.name = incoming.name;
-            }
-            if (merge(stored, incoming.position, incoming.rotation)) changedSlots_.push_back(slot);
+            if (mergePlace(stored, incoming.position, incoming.rotation, incoming.lastReceived,
+                           incoming.systemIdentifier, incoming.systemName, incoming.name))
+                changedSlots_.push_back(slot);
             continue;
         }
         const bool changed = !placeEqual(stored, incoming) || !namesEqual(stored, incoming);
@@ -248,23 +266,14 @@ std::optional<std::vector<AutoPoint>> AutomationConnectionInput::receivePoints(c
     return changedPoints();
 }
 
-bool AutomationConnectionInput::merge(AutoPoint& stored, const AutoPoint::Vector& position,
-                                      const AutoPoint::Vector& rotation) const {
-    const bool changed = stored.position != position || stored.rotation != rotation;
-    stored.position = position;
-    stored.rotation = rotation;
-    return changed;
-}
-
 std::optional<std::vector<AutoPoint>> AutomationConnectionInput::receiveNumberedPoints(
     const std::vector<NumberedAutoPoint>& batch, std::chrono::system_clock::time_point received) {
+    static const std::optional<QString> none; // a numbered point comes without names or source
     ++batch_;
     std::vector<std::uint16_t> refusedSeen;
     changedSlots_.clear();
     for (const auto& incoming : batch) {
-        bool finite = true;
-        for (int i = 0; i < 3; ++i) finite = finite && std::isfinite(incoming.position[i]) && std::isfinite(incoming.rotation[i]);
-        if (!finite) {
+        if (!finite(incoming)) {
             refusedNonFinite_.fetch_add(1);
             continue;
         }
@@ -290,14 +299,8 @@ std::optional<std::vector<AutoPoint>> AutomationConnectionInput::receiveNumbered
         }
         if (marks_[slot] == batch_) continue;
         marks_[slot] = batch_;
-        AutoPoint& stored = slots_[slot];
-        stored.systemIdentifier.reset();
-        stored.lastReceived = received;
-        if (!stored.systemName || !stored.name) {
-            stored.systemName.reset();
-            stored.name.reset();
-        }
-        if (merge(stored, incoming.position, incoming.rotation)) changedSlots_.push_back(slot);
+        if (mergePlace(slots_[slot], incoming.position, incoming.rotation, received, none, none, none))
+            changedSlots_.push_back(slot);
     }
     if (!changedSlots_.empty()) publish(changedSlots_, false, true);
     return changedPoints();

@@ -144,8 +144,6 @@ private:
     std::uint32_t findSlot(const QString& address);
     std::uint32_t findNumberedSlot(std::uint16_t number);
     std::uint32_t addSlot(const AutoPoint& point);
-    // A batch's point merged into its slot; whether it changed.
-    bool merge(AutoPoint& stored, const AutoPoint::Vector& position, const AutoPoint::Vector& rotation) const;
     void resetSlots();
     // The changed slots, copied for the caller; none when none changed.
     std::optional<std::vector<AutoPoint>> changedPoints() const;

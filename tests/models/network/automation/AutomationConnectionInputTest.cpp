@@ -201,8 +201,8 @@ TEST(StoreFollowing, AFollowerGetsEveryPointHeldAtOnce) {
 // main thread's observables get the values of their own address.
 TEST_F(StoreTest, ABatchInAnotherOrderMergesByAddress) {
     store.receivePoints({point("1", 1), point("2", 2), point("3", 3)}, false, false);
-    EXPECT_EQ(addresses(store.receivePoints({point("3", 30), point("1", 10), point("3", 99), point("2", 2)}, false, false)),
-              (std::vector<QString>{"1", "3"}));
+    const auto changed = store.receivePoints({point("3", 30), point("1", 10), point("3", 99), point("2", 2)}, false, false);
+    EXPECT_EQ(addresses(changed), (std::vector<QString>{"1", "3"}));
     EXPECT_EQ(store.internalPoint("1")->position[0], 10.0);
     EXPECT_EQ(store.internalPoint("2")->position[0], 2.0);
     EXPECT_EQ(store.internalPoint("3")->position[0], 30.0);
