@@ -49,8 +49,19 @@ AutoPointPreviewSection::AutoPointPreviewSection(AutomationConnectionInput* stor
     redraw_.setSingleShot(true);
     redraw_.setInterval(100);
     connect(&redraw_, &QTimer::timeout, this, &AutoPointPreviewSection::redraw);
-    if (store_) connect(store_, &AutomationConnectionInput::pointsChanged, this, &AutoPointPreviewSection::follow);
+    if (store_) {
+        connect(store_, &AutomationConnectionInput::pointsChanged, this, &AutoPointPreviewSection::follow);
+        // The store keeps its main-thread list only while followed; it
+        // comes with every point held so far.
+        store_->startFollowing();
+    }
     follow();
+}
+
+AutoPointPreviewSection::~AutoPointPreviewSection() {
+    if (!store_) return;
+    disconnect(store_, nullptr, this, nullptr);
+    store_->stopFollowing();
 }
 
 void AutoPointPreviewSection::follow() {

@@ -19,8 +19,9 @@ class AutomationConnectionInput;
 // The live list of a position input's tracked points: address, name (and
 // the source system's where the input has one), position in millimetres and
 // rotation in degrees; a placeholder while no point has arrived. Redrawn at
-// most ten times a second whatever the source's rate. Texts from the network
-// are plain text. Main thread.
+// most ten times a second whatever the source's rate. The store publishes
+// its points to the main thread only while a section follows it. Texts from
+// the network are plain text. Main thread.
 class AutoPointPreviewSection : public FormSection {
     Q_OBJECT
 public:
@@ -30,6 +31,7 @@ public:
     // makeWidget: each row's button; none: rows without one.
     explicit AutoPointPreviewSection(AutomationConnectionInput* store, MakeWidget makeWidget = {},
                                      QWidget* parent = nullptr);
+    ~AutoPointPreviewSection() override;
 
     // Rows drawn now, for tests: one text per point, in the store's order.
     QStringList rowTexts() const;

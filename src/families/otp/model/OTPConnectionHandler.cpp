@@ -54,7 +54,8 @@ OTPConnectionHandler::OTPConnectionHandler(const std::shared_ptr<OTPConnection>&
                                            QUuid cid, std::string name, std::shared_ptr<ConnectionWidgetFeeds> feeds,
                                            std::uint16_t port)
     : ConnectionHandlerOf<OTPConnection>(connection, model), cid_(cid.isNull() ? QUuid::createUuid() : cid),
-      port_(port), feeds_(std::move(feeds)), automationInput_(std::make_unique<AutomationConnectionInput>(true)),
+      port_(port), feeds_(std::move(feeds)),
+      automationInput_(std::make_unique<AutomationConnectionInput>(true, queue())),
       name_(std::move(name)) {
     if (!connection) return;
     connection->info().setStatus(connection->enabled() ? ConnectionStatus::initialized() : ConnectionStatus::disabled());

@@ -4,6 +4,7 @@
 #include "families/psn/model/PSNMessages.h"
 #include "families/psn/model/WidgetPSNHandlers.h"
 
+#include <chrono>
 #include <utility>
 
 namespace kestrin {
@@ -13,7 +14,7 @@ void PSNConnectionHandler::madeShared() { automationInput_->setHandler(weakSelf_
 PSNConnectionHandler::PSNConnectionHandler(const std::shared_ptr<PSNConnection>& connection, NetworkModel* model,
                                            std::shared_ptr<ConnectionWidgetFeeds> feeds)
     : CueFeedHandlerOf(connection, model, std::move(feeds)),
-      automationInput_(std::make_unique<AutomationConnectionInput>(true)) {
+      automationInput_(std::make_unique<AutomationConnectionInput>(true, queue())) {
     if (!connection) return;
     positionUnits_ = connection->sourcePositionUnits();
     rotationUnits_ = connection->sourceRotationUnits();
@@ -47,15 +48,17 @@ void PSNConnectionHandler::readDatagram(std::span<const std::uint8_t> datagram,
                                         const asio::ip::udp::endpoint& sender) {
     // The main thread hears of the whole burst once, in finishBurst.
     automationInput_->holdPublication();
-    auto parsed = psn::parsePacket(datagram, positionUnits_, rotationUnits_);
+    // The trackers are read into a list kept from one datagram to the next,
+    // and reach the store by number.
+    auto read = psn::readPacket(datagram, positionUnits_, rotationUnits_, trackers_);
     std::optional<std::vector<AutoPoint>> changed;
-    if (const auto* error = std::get_if<psn::PSNError>(&parsed)) {
+    if (const auto* error = std::get_if<psn::PSNError>(&read)) {
         refuseDatagram("not a PosiStageNet packet", error->description(), sender);
         return;
     }
-    if (auto* points = std::get_if<std::vector<AutoPoint>>(&parsed)) {
-        changed = automationInput_->receivePoints(*points, /*includesNames=*/false, /*replacingAll=*/false);
-    } else if (auto* infos = std::get_if<std::vector<AutoPointInfo>>(&parsed)) {
+    if (std::holds_alternative<psn::TrackersRead>(read)) {
+        changed = automationInput_->receiveNumberedPoints(trackers_, std::chrono::system_clock::now());
+    } else if (auto* infos = std::get_if<std::vector<AutoPointInfo>>(&read)) {
         changed = automationInput_->applyPointInfo(*infos);
     }
     // Points the store refused: counted there, told here at a limited rate.

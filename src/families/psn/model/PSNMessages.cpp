@@ -2,6 +2,7 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <bit>
 #include <chrono>
 
@@ -19,10 +20,27 @@ std::string PSNError::description() const {
     return {};
 }
 
-ChunkHeader readChunkHeader(std::span<const std::uint8_t> datagram, std::size_t offset) {
+namespace {
+
+// Here, not through the exported readers: those a shared library may not
+// inline, and a datagram has a hundred chunk headers or more.
+[[gnu::always_inline]] inline ChunkHeader headerAt(std::span<const std::uint8_t> datagram, std::size_t offset) {
     const std::uint16_t id = static_cast<std::uint16_t>(datagram[offset] | (datagram[offset + 1] << 8));
     const std::uint16_t word = static_cast<std::uint16_t>(datagram[offset + 2] | (datagram[offset + 3] << 8));
     return {id, static_cast<std::uint16_t>(word & 0x7FFF), (word & 0x8000) != 0};
+}
+
+[[gnu::always_inline]] inline float floatAt(const std::uint8_t* bytes) {
+    const std::uint32_t bits = static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
+                               (static_cast<std::uint32_t>(bytes[2]) << 16) |
+                               (static_cast<std::uint32_t>(bytes[3]) << 24);
+    return std::bit_cast<float>(bits);
+}
+
+} // namespace
+
+ChunkHeader readChunkHeader(std::span<const std::uint8_t> datagram, std::size_t offset) {
+    return headerAt(datagram, offset);
 }
 
 std::vector<Chunk> parseChunks(std::span<const std::uint8_t> datagram, std::size_t start, std::size_t length,
@@ -49,12 +67,7 @@ std::vector<Chunk> parseChunks(std::span<const std::uint8_t> datagram, std::size
     return out;
 }
 
-float readFloat(std::span<const std::uint8_t> data, std::size_t offset) {
-    const std::uint32_t bits = static_cast<std::uint32_t>(data[offset]) | (static_cast<std::uint32_t>(data[offset + 1]) << 8) |
-                               (static_cast<std::uint32_t>(data[offset + 2]) << 16) |
-                               (static_cast<std::uint32_t>(data[offset + 3]) << 24);
-    return std::bit_cast<float>(bits);
-}
+float readFloat(std::span<const std::uint8_t> data, std::size_t offset) { return floatAt(data.data() + offset); }
 
 namespace {
 
@@ -69,21 +82,8 @@ std::optional<QString> trimmedText(std::span<const std::uint8_t> bytes) {
     return text.mid(first, last - first);
 }
 
-// A tracker's address. The same trackers come 60 times a second, so the
-// texts of the usual ids are made once per thread; a crafted id beyond them
-// is made afresh, so the cache stays small whatever arrives.
-QString trackerAddress(std::uint16_t id) {
-    constexpr std::size_t cached = 4096;
-    if (id >= cached) return QString::number(id);
-    thread_local std::vector<QString> made;
-    if (id >= made.size()) made.resize(std::size_t(id) + 1);
-    auto& text = made[id];
-    if (text.isNull()) text = QString::number(id);
-    return text;
-}
-
-AutoPoint::Vector readVector(std::span<const std::uint8_t> data) {
-    return {double(readFloat(data, 0)), double(readFloat(data, 4)), double(readFloat(data, 8))};
+[[gnu::always_inline]] inline AutoPoint::Vector readVector(std::span<const std::uint8_t> data) {
+    return {double(floatAt(data.data())), double(floatAt(data.data() + 4)), double(floatAt(data.data() + 8))};
 }
 
 } // namespace
@@ -109,7 +109,7 @@ void forEachChunk(std::span<const std::uint8_t> datagram, std::size_t start, std
     const std::size_t end = std::min(datagram.size(), start + length);
     std::size_t p = start;
     while (p < end && end - p >= 4) {
-        const auto header = readChunkHeader(datagram, p);
+        const auto header = headerAt(datagram, p);
         const std::size_t dataStart = p + 4;
         if (!header.hasSubchunks && dataStart + header.length > datagram.size()) return;
         if (!visit(ChunkRef{header.identifier, dataStart, header.length, header.hasSubchunks})) return;
@@ -124,15 +124,16 @@ std::span<const std::uint8_t> dataOf(std::span<const std::uint8_t> datagram, con
 
 } // namespace
 
-ParseResult parsePacket(std::span<const std::uint8_t> datagram, AutoPoint::SourcePositionUnits positionUnits,
-                        AutoPoint::SourceRotationUnits rotationUnits) {
+ReadResult readPacket(std::span<const std::uint8_t> datagram, AutoPoint::SourcePositionUnits positionUnits,
+                      AutoPoint::SourceRotationUnits rotationUnits, std::vector<NumberedAutoPoint>& trackers) {
+    trackers.clear();
     if (datagram.size() < 20) return PSNError{PSNErrorCase::packetTooSmall, std::int64_t(datagram.size())};
-    const auto packetId = readChunkHeader(datagram, 0).identifier;
+    const auto packetId = headerAt(datagram, 0).identifier;
     if (packetId != dataPacketId && packetId != infoPacketId) return PSNError{PSNErrorCase::unrecognizedPacketId};
 
     const double factor = AutoPoint::millimetersPerUnit(positionUnits);
     const float pi = std::bit_cast<float>(0x40490FDAu);
-    std::optional<ParseResult> result;
+    std::optional<ReadResult> result;
     forEachChunk(datagram, 0, datagram.size(), 0, [&](const ChunkRef& top) {
         if (top.identifier != packetId) {
             result = PSNError{PSNErrorCase::unrecognizedPacketId};
@@ -171,7 +172,7 @@ ParseResult parsePacket(std::span<const std::uint8_t> datagram, AutoPoint::Sourc
                                         if (auto text = trimmedText(dataOf(datagram, field))) name = std::move(*text);
                                     return true;
                                 });
-                            infos.push_back({trackerAddress(tracker.identifier), systemName, name});
+                            infos.push_back({numberedAutoPointAddress(tracker.identifier), systemName, name});
                             return true;
                         });
                     result = std::move(infos);
@@ -180,8 +181,6 @@ ParseResult parsePacket(std::span<const std::uint8_t> datagram, AutoPoint::Sourc
                 return true;
             }
             if (sub.identifier != 0x0001) return true;
-            const auto now = std::chrono::system_clock::now();
-            std::vector<AutoPoint> points;
             if (sub.nested)
                 forEachChunk(datagram, sub.begin, sub.length, 2, [&](const ChunkRef& tracker) {
                     AutoPoint::Vector position{}, orientation{};
@@ -192,8 +191,8 @@ ParseResult parsePacket(std::span<const std::uint8_t> datagram, AutoPoint::Sourc
                             else if (field.identifier == 0x0002) orientation = readVector(dataOf(datagram, field));
                             return true;
                         });
-                    AutoPoint point;
-                    point.address = trackerAddress(tracker.identifier);
+                    NumberedAutoPoint& point = trackers.emplace_back();
+                    point.number = tracker.identifier;
                     for (int i = 0; i < 3; ++i) {
                         point.position[i] = position[i] * factor;
                         if (rotationUnits == AutoPoint::SourceRotationUnits::radians)
@@ -201,17 +200,34 @@ ParseResult parsePacket(std::span<const std::uint8_t> datagram, AutoPoint::Sourc
                         else
                             point.rotation[i] = orientation[i];
                     }
-                    point.lastReceived = now;
-                    points.push_back(std::move(point));
                     return true;
                 });
-            result = std::move(points);
+            result = TrackersRead{};
             return false;
         });
         return !result;
     });
     if (result) return std::move(*result);
     return PSNError{PSNErrorCase::noInfo};
+}
+
+ParseResult parsePacket(std::span<const std::uint8_t> datagram, AutoPoint::SourcePositionUnits positionUnits,
+                        AutoPoint::SourceRotationUnits rotationUnits) {
+    std::vector<NumberedAutoPoint> trackers;
+    auto read = readPacket(datagram, positionUnits, rotationUnits, trackers);
+    if (auto* infos = std::get_if<std::vector<AutoPointInfo>>(&read)) return std::move(*infos);
+    if (auto* error = std::get_if<PSNError>(&read)) return std::move(*error);
+    const auto now = std::chrono::system_clock::now();
+    std::vector<AutoPoint> points;
+    points.reserve(trackers.size());
+    for (const auto& tracker : trackers) {
+        AutoPoint& point = points.emplace_back();
+        point.address = numberedAutoPointAddress(tracker.number);
+        point.position = tracker.position;
+        point.rotation = tracker.rotation;
+        point.lastReceived = now;
+    }
+    return points;
 }
 
 } // namespace kestrin::psn

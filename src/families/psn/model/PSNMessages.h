@@ -49,6 +49,9 @@ struct Chunk {
 
 // Points of a data packet, or names of an info packet, or why neither.
 using ParseResult = std::variant<std::vector<AutoPoint>, std::vector<AutoPointInfo>, PSNError>;
+// A data packet whose trackers were read into the caller's list.
+struct TrackersRead {};
+using ReadResult = std::variant<TrackersRead, std::vector<AutoPointInfo>, PSNError>;
 
 // offset + 4 must lie inside the datagram.
 ChunkHeader readChunkHeader(std::span<const std::uint8_t> datagram, std::size_t offset);
@@ -58,6 +61,12 @@ std::vector<Chunk> parseChunks(std::span<const std::uint8_t> datagram, std::size
 // The little-endian float at offset of data (offset + 4 inside data).
 float readFloat(std::span<const std::uint8_t> data, std::size_t offset);
 
+// What parsePacket reads, a data packet's trackers into trackers (emptied
+// first, its room kept), in millimetres and degrees: a receiver reuses it
+// from one datagram to the next.
+ReadResult readPacket(std::span<const std::uint8_t> datagram, AutoPoint::SourcePositionUnits positionUnits,
+                      AutoPoint::SourceRotationUnits rotationUnits, std::vector<NumberedAutoPoint>& trackers);
+// The same with each tracker as a point, received now.
 ParseResult parsePacket(std::span<const std::uint8_t> datagram, AutoPoint::SourcePositionUnits positionUnits,
                         AutoPoint::SourceRotationUnits rotationUnits);
 

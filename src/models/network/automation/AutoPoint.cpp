@@ -1,7 +1,7 @@
 #include "models/network/automation/AutoPoint.h"
 
+#include <array>
 #include <cmath>
-#include <map>
 
 namespace kestrin {
 
@@ -27,12 +27,13 @@ std::optional<AutoPoint::SourceRotationUnits> AutoPoint::rotationUnitsFromRaw(st
 }
 
 double AutoPoint::millimetersPerUnit(SourcePositionUnits units) {
-    static const std::map<SourcePositionUnits, double> factors{{SourcePositionUnits::meters, 1000.0},
-                                                               {SourcePositionUnits::millimeters, 1.0},
-                                                               {SourcePositionUnits::feet, 304.8},
-                                                               {SourcePositionUnits::inches, 25.4}};
-    const auto found = factors.find(units);
-    return found == factors.end() ? 1.0 : found->second;
+    switch (units) {
+    case SourcePositionUnits::meters: return 1000.0;
+    case SourcePositionUnits::millimeters: return 1.0;
+    case SourcePositionUnits::feet: return 304.8;
+    case SourcePositionUnits::inches: return 25.4;
+    }
+    return 1.0;
 }
 
 namespace {
@@ -66,6 +67,27 @@ bool AutoPoint::isFinite() const noexcept {
     for (const double v : rotation)
         if (!std::isfinite(v)) return false;
     return true;
+}
+
+QString numberedAutoPointAddress(std::uint16_t number) {
+    constexpr std::size_t tabled = 4096;
+    constexpr std::size_t width = 4; // "4095"
+    struct Table {
+        std::array<char16_t, tabled * width> text{};
+        std::array<std::uint8_t, tabled> length{};
+    };
+    static const Table table = [] {
+        Table made;
+        for (std::size_t n = 0; n < tabled; ++n) {
+            const auto digits = QString::number(n);
+            made.length[n] = static_cast<std::uint8_t>(digits.size());
+            for (qsizetype i = 0; i < digits.size(); ++i) made.text[n * width + std::size_t(i)] = digits[i].unicode();
+        }
+        return made;
+    }();
+    if (number >= tabled) return QString::number(number);
+    return QString::fromRawData(reinterpret_cast<const QChar*>(table.text.data() + std::size_t(number) * width),
+                                table.length[number]);
 }
 
 bool autoPointAddressLess(const QString& a, const QString& b) {

@@ -46,6 +46,15 @@ struct AutoPoint {
     bool isFinite() const noexcept;
 };
 
+// One point of a source that numbers its points (PosiStageNet trackers),
+// read without its names: its address is the number in decimal. Units as
+// AutoPoint's.
+struct NumberedAutoPoint {
+    std::uint16_t number = 0;
+    AutoPoint::Vector position{};
+    AutoPoint::Vector rotation{};
+};
+
 // The names of one point, received apart from its position (PosiStageNet
 // info packets).
 struct AutoPointInfo {
@@ -53,6 +62,11 @@ struct AutoPointInfo {
     QString systemName;
     QString name;
 };
+
+// The address of a numbered point: the number in decimal. Below 4096 the
+// text lies in a table made once and never freed, so copies of it share no
+// count: a busy source's points are copied without touching it.
+QString numberedAutoPointAddress(std::uint16_t number);
 
 // Case-insensitive, runs of digits by value ("1/1/9" before "1/1/10"), no
 // locale. True when a comes before b.

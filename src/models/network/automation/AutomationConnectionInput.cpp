@@ -1,9 +1,10 @@
 #include "models/network/automation/AutomationConnectionInput.h"
 
 #include "foundation/MainQueue.h"
+#include "foundation/SerialQueue.h"
 
 #include <algorithm>
-#include <unordered_set>
+#include <cmath>
 #include <utility>
 
 namespace kestrin {
@@ -11,6 +12,29 @@ namespace kestrin {
 namespace {
 bool namesEqual(const AutoPoint& a, const AutoPoint& b) { return a.systemName == b.systemName && a.name == b.name; }
 bool placeEqual(const AutoPoint& a, const AutoPoint& b) { return a.position == b.position && a.rotation == b.rotation; }
+
+// A batch without names merged into its stored point: the names it lacks
+// are kept once both are known. Whether the point moved or turned.
+bool mergePlace(AutoPoint& stored, const AutoPoint::Vector& position, const AutoPoint::Vector& rotation,
+                std::chrono::system_clock::time_point received, const std::optional<QString>& systemIdentifier,
+                const std::optional<QString>& systemName, const std::optional<QString>& name) {
+    const bool changed = stored.position != position || stored.rotation != rotation;
+    stored.position = position;
+    stored.rotation = rotation;
+    stored.lastReceived = received;
+    stored.systemIdentifier = systemIdentifier;
+    if (!stored.systemName || !stored.name) {
+        stored.systemName = systemName;
+        stored.name = name;
+    }
+    return changed;
+}
+
+bool finite(const NumberedAutoPoint& point) {
+    for (int i = 0; i < 3; ++i)
+        if (!std::isfinite(point.position[i]) || !std::isfinite(point.rotation[i])) return false;
+    return true;
+}
 } // namespace
 
 AutoPointObservable::AutoPointObservable(const AutoPoint& point)
@@ -44,22 +68,109 @@ void AutoPointObservable::update(const AutoPoint& point, std::optional<bool> exc
     }
 }
 
-AutomationConnectionInput::AutomationConnectionInput(bool supportsSystemName)
-    : supportsSystemName_(supportsSystemName) {}
+AutomationConnectionInput::AutomationConnectionInput(bool supportsSystemName, std::shared_ptr<SerialQueue> queue)
+    : supportsSystemName_(supportsSystemName), queue_(std::move(queue)) {}
 
 AutomationConnectionInput::~AutomationConnectionInput() = default;
 
-std::vector<AutoPoint> AutomationConnectionInput::internalPointList() const {
-    std::vector<AutoPoint> out;
-    out.reserve(internalPoints_.size());
-    for (const auto& [address, point] : internalPoints_) out.push_back(point);
-    return out;
+const AutoPoint* AutomationConnectionInput::internalPoint(const QString& address) const {
+    const auto found = slotOf_.find(address);
+    return found == slotOf_.end() ? nullptr : &slots_[found->second];
+}
+
+std::uint32_t AutomationConnectionInput::findSlot(const QString& address) {
+    if (guess_ < slots_.size() && slots_[guess_].address == address) return guess_++;
+    const auto found = slotOf_.find(address);
+    if (found == slotOf_.end()) return noSlot;
+    guess_ = found->second + 1;
+    return found->second;
+}
+
+std::uint32_t AutomationConnectionInput::findNumberedSlot(std::uint16_t number) {
+    if (guess_ < slots_.size() && numbers_[guess_] == number) return guess_++;
+    std::uint32_t slot = number < slotOfNumber_.size() ? slotOfNumber_[number] : noSlot;
+    if (slot == noSlot) {
+        // Stored by its address alone, or not at all.
+        slot = findSlot(numberedAutoPointAddress(number));
+        if (slot == noSlot) return noSlot;
+        if (number >= slotOfNumber_.size()) slotOfNumber_.resize(std::size_t(number) + 1, noSlot);
+        slotOfNumber_[number] = slot;
+        numbers_[slot] = number;
+    }
+    guess_ = slot + 1;
+    return slot;
+}
+
+std::uint32_t AutomationConnectionInput::addSlot(const AutoPoint& point) {
+    const auto slot = static_cast<std::uint32_t>(slots_.size());
+    slots_.push_back(point);
+    marks_.push_back(batch_);
+    numbers_.push_back(-1);
+    slotOf_.emplace(point.address, slot);
+    guess_ = slot + 1;
+    return slot;
+}
+
+void AutomationConnectionInput::resetSlots() {
+    slots_.clear();
+    marks_.clear();
+    numbers_.clear();
+    slotOf_.clear();
+    slotOfNumber_.clear();
+    guess_ = 0;
+}
+
+std::optional<std::vector<AutoPoint>> AutomationConnectionInput::changedPoints() const {
+    if (changedSlots_.empty()) return std::nullopt;
+    std::vector<AutoPoint> changed;
+    changed.reserve(changedSlots_.size());
+    for (const auto slot : changedSlots_) changed.push_back(slots_[slot]);
+    return changed;
 }
 
 void AutomationConnectionInput::clear() {
-    internalPoints_.clear();
+    resetSlots();
     publish({}, true, std::nullopt);
     releasePublication();
+}
+
+void AutomationConnectionInput::startFollowing() {
+    if (followers_++ > 0) return;
+    followed_.store(true, std::memory_order_release);
+    if (!queue_) {
+        publishAll();
+        return;
+    }
+    // The store lives as long as its handler.
+    queue_->async([weak = handler_, this] {
+        if (const auto alive = weak.lock()) publishAll();
+    });
+}
+
+void AutomationConnectionInput::stopFollowing() {
+    if (followers_ == 0 || --followers_ > 0) return;
+    followed_.store(false, std::memory_order_release);
+    {
+        std::lock_guard lock(pendingMutex_);
+        dropPendingLocked();
+    }
+    bySlot_.clear();
+    sortNeeded_ = false;
+    auto old = std::exchange(points_, {});
+    if (!old.empty()) Q_EMIT pointsChanged();
+    for (auto* p : old) p->deleteLater();
+}
+
+void AutomationConnectionInput::dropPendingLocked() {
+    for (const auto& entry : pending_) pendingIndex_[entry.slot] = noSlot;
+    pending_.clear();
+    pendingReplace_ = false;
+}
+
+void AutomationConnectionInput::publishAll() {
+    std::vector<std::uint32_t> all(slots_.size());
+    for (std::uint32_t slot = 0; slot < all.size(); ++slot) all[slot] = slot;
+    publish(all, true, std::nullopt);
 }
 
 void AutomationConnectionInput::releasePublication() {
@@ -82,25 +193,24 @@ std::optional<bool> AutomationConnectionInput::mergeFlags(std::optional<bool> a,
 }
 
 void AutomationConnectionInput::takePending() {
-    // Swapped with the map of the last turn, emptied but with its buckets,
-    // so that a fast source does not make the table anew every turn.
-    auto& taken = taken_;
-    taken.clear();
+    // Swapped with the list of the last turn, emptied but with its room, so
+    // that a fast source does not allocate it anew every turn.
+    taken_.clear();
     bool replace = false;
     {
         std::lock_guard lock(pendingMutex_);
-        taken.swap(pending_);
+        taken_.swap(pending_);
+        for (const auto& entry : taken_) pendingIndex_[entry.slot] = noSlot;
         replace = std::exchange(pendingReplace_, false);
         pendingPosted_ = false;
     }
+    // Posted before the last follower left: nobody reads it.
+    if (followers_ == 0) return;
     if (replace) {
-        std::vector<AutoPoint> all;
-        all.reserve(taken.size());
-        for (auto& [address, entry] : taken) all.push_back(std::move(entry.point));
-        applyOnMain(std::move(all), true, std::nullopt);
+        replaceOnMain(taken_);
         return;
     }
-    for (auto& [address, entry] : taken) applyOne(entry.point, entry.excludingNames);
+    for (const auto& entry : taken_) applyOne(entry);
     if (sortNeeded_) {
         sortNeeded_ = false;
         sortPoints();
@@ -111,78 +221,115 @@ void AutomationConnectionInput::takePending() {
 std::optional<std::vector<AutoPoint>> AutomationConnectionInput::receivePoints(const std::vector<AutoPoint>& batch,
                                                                                bool includesNames, bool replacingAll) {
     // Merged in place: a batch touches only its own points, so a busy source
-    // with many points costs what it sends, not what the store holds.
-    PointSet replaced;
-    PointSet& merged = replacingAll ? replaced : internalPoints_;
-    // The first of an address wins. A batch is small enough to look back
-    // through, by the stored entry each address led to (a pointer compare;
-    // the store's nodes stay put), and by text only for the rare address
-    // refused for want of room.
-    std::vector<const AutoPoint*> seen;
-    seen.reserve(batch.size());
+    // with many points costs what it sends, not what the store holds. A
+    // replacing batch starts from an empty store.
+    if (replacingAll) resetSlots();
+    // The first of an address wins: a slot taken in this batch bears its mark.
+    // An address refused for want of room is rare and looked for by text.
+    ++batch_;
     std::vector<const QString*> refusedSeen;
-    std::vector<AutoPoint> changed;
-    changed.reserve(batch.size());
+    changedSlots_.clear();
     for (const auto& incoming : batch) {
         if (!incoming.isFinite()) {
             refusedNonFinite_.fetch_add(1);
             continue;
         }
-        const auto stored = merged.find(incoming.address);
-        if (stored == merged.end()) {
+        const auto slot = findSlot(incoming.address);
+        if (slot == noSlot) {
             if (std::any_of(refusedSeen.begin(), refusedSeen.end(),
                             [&](const QString* a) { return *a == incoming.address; }))
                 continue;
-            if (merged.size() >= maximumPoints) {
+            if (slots_.size() >= maximumPoints) {
                 refusedSeen.push_back(&incoming.address);
                 refusedOverCapacity_.fetch_add(1);
                 continue;
             }
-            changed.push_back(incoming);
-            seen.push_back(&merged.emplace(incoming.address, incoming).first->second);
+            changedSlots_.push_back(addSlot(incoming));
             continue;
         }
-        if (std::find(seen.begin(), seen.end(), &stored->second) != seen.end()) continue;
-        seen.push_back(&stored->second);
-        AutoPoint point = incoming;
-        if (!includesNames && stored->second.systemName && stored->second.name) {
-            point.systemName = stored->second.systemName;
-            point.name = stored->second.name;
+        if (marks_[slot] == batch_) continue;
+        marks_[slot] = batch_;
+        AutoPoint& stored = slots_[slot];
+        if (!includesNames) {
+            if (mergePlace(stored, incoming.position, incoming.rotation, incoming.lastReceived,
+                           incoming.systemIdentifier, incoming.systemName, incoming.name))
+                changedSlots_.push_back(slot);
+            continue;
         }
-        if (!placeEqual(stored->second, point) || (includesNames && !namesEqual(stored->second, point)))
-            changed.push_back(point);
-        stored->second = std::move(point);
+        const bool changed = !placeEqual(stored, incoming) || !namesEqual(stored, incoming);
+        stored = incoming;
+        if (changed) changedSlots_.push_back(slot);
     }
-    if (replacingAll) {
-        // Every point of the new list is reported, changed or not.
-        changed.clear();
-        for (const auto& [address, point] : replaced) changed.push_back(point);
-        internalPoints_ = std::move(replaced);
-        publish(changed, true, std::nullopt);
-    } else if (!changed.empty()) {
-        publish(changed, false, !includesNames);
-    }
-    if (changed.empty()) return std::nullopt;
-    return changed;
+    // A replacing batch reports every point of the new list, changed or not.
+    if (replacingAll) publish(changedSlots_, true, std::nullopt);
+    else if (!changedSlots_.empty()) publish(changedSlots_, false, !includesNames);
+    return changedPoints();
 }
 
-void AutomationConnectionInput::publish(const std::vector<AutoPoint>& points, bool replacingAll,
+std::optional<std::vector<AutoPoint>> AutomationConnectionInput::receiveNumberedPoints(
+    const std::vector<NumberedAutoPoint>& batch, std::chrono::system_clock::time_point received) {
+    static const std::optional<QString> none; // a numbered point comes without names or source
+    ++batch_;
+    std::vector<std::uint16_t> refusedSeen;
+    changedSlots_.clear();
+    for (const auto& incoming : batch) {
+        if (!finite(incoming)) {
+            refusedNonFinite_.fetch_add(1);
+            continue;
+        }
+        const auto slot = findNumberedSlot(incoming.number);
+        if (slot == noSlot) {
+            if (std::find(refusedSeen.begin(), refusedSeen.end(), incoming.number) != refusedSeen.end()) continue;
+            if (slots_.size() >= maximumPoints) {
+                refusedSeen.push_back(incoming.number);
+                refusedOverCapacity_.fetch_add(1);
+                continue;
+            }
+            AutoPoint point;
+            point.address = numberedAutoPointAddress(incoming.number);
+            point.position = incoming.position;
+            point.rotation = incoming.rotation;
+            point.lastReceived = received;
+            const auto added = addSlot(point);
+            numbers_[added] = incoming.number;
+            if (incoming.number >= slotOfNumber_.size()) slotOfNumber_.resize(std::size_t(incoming.number) + 1, noSlot);
+            slotOfNumber_[incoming.number] = added;
+            changedSlots_.push_back(added);
+            continue;
+        }
+        if (marks_[slot] == batch_) continue;
+        marks_[slot] = batch_;
+        if (mergePlace(slots_[slot], incoming.position, incoming.rotation, received, none, none, none))
+            changedSlots_.push_back(slot);
+    }
+    if (!changedSlots_.empty()) publish(changedSlots_, false, true);
+    return changedPoints();
+}
+
+void AutomationConnectionInput::publish(const std::vector<std::uint32_t>& slots, bool replacingAll,
                                         std::optional<bool> excludingNames) {
+    if (!followed_.load(std::memory_order_acquire)) return;
     // Coalesced: while the main thread has not taken the last changes, newer
     // ones join them, so a fast source wakes it at most once per turn.
     bool wake = false;
     {
         std::lock_guard lock(pendingMutex_);
         if (replacingAll) {
-            pending_.clear();
+            dropPendingLocked();
             pendingReplace_ = true;
         }
-        for (const auto& point : points) {
-            const auto [entry, fresh] = pending_.try_emplace(point.address, Pending{point, excludingNames});
-            if (fresh) continue;
+        if (pendingIndex_.size() < slots_.size()) pendingIndex_.resize(slots_.size(), noSlot);
+        for (const auto slot : slots) {
+            auto& index = pendingIndex_[slot];
+            if (index == noSlot) {
+                index = static_cast<std::uint32_t>(pending_.size());
+                pending_.push_back({slot, slots_[slot], excludingNames});
+                continue;
+            }
             // Names only, then all but the names: the wider update wins.
-            entry->second.excludingNames = mergeFlags(entry->second.excludingNames, excludingNames);
-            entry->second.point = point;
+            auto& entry = pending_[index];
+            entry.excludingNames = mergeFlags(entry.excludingNames, excludingNames);
+            entry.point = slots_[slot];
         }
         if (publicationHeld_) {
             pendingWaiting_ = true;
@@ -195,45 +342,34 @@ void AutomationConnectionInput::publish(const std::vector<AutoPoint>& points, bo
 }
 
 std::optional<std::vector<AutoPoint>> AutomationConnectionInput::applyPointInfo(const std::vector<AutoPointInfo>& infos) {
-    std::unordered_map<QString, const AutoPointInfo*> byAddress;
-    for (const auto& info : infos) byAddress.emplace(info.address, &info); // the first one wins
-    std::vector<AutoPoint> updated;
-    updated.reserve(internalPoints_.size());
-    for (const auto& [address, stored] : internalPoints_) {
-        AutoPoint point = stored;
-        if (const auto found = byAddress.find(address); found != byAddress.end()) {
-            point.systemName = found->second->systemName;
-            point.name = found->second->name;
-        }
-        updated.push_back(std::move(point));
+    ++batch_;
+    changedSlots_.clear();
+    for (const auto& info : infos) {
+        const auto slot = findSlot(info.address);
+        if (slot == noSlot || marks_[slot] == batch_) continue; // the first one wins
+        marks_[slot] = batch_;
+        auto& stored = slots_[slot];
+        if (stored.systemName == info.systemName && stored.name == info.name) continue;
+        stored.systemName = info.systemName;
+        stored.name = info.name;
+        changedSlots_.push_back(slot);
     }
-    return publishNameChanges(std::move(updated));
+    if (!changedSlots_.empty()) publish(changedSlots_, false, std::nullopt);
+    return changedPoints();
 }
 
 std::optional<std::vector<AutoPoint>> AutomationConnectionInput::applyProducerNames(
     const QString& systemIdentifier, const std::optional<QString>& name) {
-    std::vector<AutoPoint> updated;
-    updated.reserve(internalPoints_.size());
-    for (const auto& [address, stored] : internalPoints_) {
-        AutoPoint point = stored;
-        if (point.systemIdentifier && *point.systemIdentifier == systemIdentifier) point.systemName = name;
-        updated.push_back(std::move(point));
+    changedSlots_.clear();
+    for (std::uint32_t slot = 0; slot < slots_.size(); ++slot) {
+        auto& stored = slots_[slot];
+        if (!stored.systemIdentifier || *stored.systemIdentifier != systemIdentifier || stored.systemName == name)
+            continue;
+        stored.systemName = name;
+        changedSlots_.push_back(slot);
     }
-    return publishNameChanges(std::move(updated));
-}
-
-std::optional<std::vector<AutoPoint>> AutomationConnectionInput::publishNameChanges(std::vector<AutoPoint> updated) {
-    std::vector<AutoPoint> changed;
-    for (const auto& point : updated) {
-        const auto stored = internalPoints_.find(point.address);
-        if (stored == internalPoints_.end() || !namesEqual(stored->second, point)) changed.push_back(point);
-    }
-    if (!changed.empty()) publish(changed, false, std::nullopt);
-    PointSet next;
-    for (auto& point : updated) next.emplace(point.address, std::move(point));
-    internalPoints_ = std::move(next);
-    if (changed.empty()) return std::nullopt;
-    return changed;
+    if (!changedSlots_.empty()) publish(changedSlots_, false, std::nullopt);
+    return changedPoints();
 }
 
 void AutomationConnectionInput::sortPoints() {
@@ -242,35 +378,53 @@ void AutomationConnectionInput::sortPoints() {
     });
 }
 
-void AutomationConnectionInput::applyOne(const AutoPoint& point, std::optional<bool> excludingNames) {
-    if (const auto found = index_.find(point.address); found != index_.end()) {
-        found->second->update(point, excludingNames);
+void AutomationConnectionInput::applyOne(const Pending& change) {
+    if (change.slot < bySlot_.size() && bySlot_[change.slot]) {
+        // A slot of an older numbering, taken just before the follower came
+        // back: the replacement on its way puts it right.
+        auto* observable = bySlot_[change.slot];
+        if (observable->address() == change.point.address) observable->update(change.point, change.excludingNames);
         return;
     }
-    auto* made = new AutoPointObservable(point);
+    auto* made = new AutoPointObservable(change.point);
     made->setParent(this);
     points_.push_back(made);
-    index_.emplace(point.address, made);
+    if (change.slot >= bySlot_.size()) bySlot_.resize(std::size_t(change.slot) + 1, nullptr);
+    bySlot_[change.slot] = made;
     sortNeeded_ = true;
 }
 
-void AutomationConnectionInput::applyOnMain(std::vector<AutoPoint> changed, bool replacingAll,
-                                            std::optional<bool> excludingNames) {
-    if (replacingAll) {
-        auto old = std::exchange(points_, {});
-        index_.clear();
-        for (const auto& point : changed) applyOne(point, std::nullopt);
-        sortNeeded_ = false;
-        sortPoints();
-        if (!old.empty() || !points_.empty()) Q_EMIT pointsChanged();
-        for (auto* p : old) p->deleteLater();
-        return;
+void AutomationConnectionInput::replaceOnMain(const std::vector<Pending>& all) {
+    // Observables of addresses still there are kept, so a follower keeps
+    // its connections; the others go.
+    std::unordered_map<QString, AutoPointObservable*> old;
+    old.reserve(points_.size());
+    for (auto* p : points_) old.emplace(p->address(), p);
+    std::vector<AutoPointObservable*> next;
+    next.reserve(all.size());
+    bySlot_.clear();
+    bool membershipChanged = false;
+    for (const auto& entry : all) {
+        AutoPointObservable* observable = nullptr;
+        if (const auto found = old.find(entry.point.address); found != old.end()) {
+            observable = found->second;
+            old.erase(found);
+            observable->update(entry.point, false);
+        } else {
+            observable = new AutoPointObservable(entry.point);
+            observable->setParent(this);
+            membershipChanged = true;
+        }
+        if (entry.slot >= bySlot_.size()) bySlot_.resize(std::size_t(entry.slot) + 1, nullptr);
+        bySlot_[entry.slot] = observable;
+        next.push_back(observable);
     }
-    for (const auto& point : changed) applyOne(point, excludingNames);
-    if (!sortNeeded_) return;
+    membershipChanged = membershipChanged || !old.empty();
+    points_ = std::move(next);
     sortNeeded_ = false;
     sortPoints();
-    Q_EMIT pointsChanged();
+    if (membershipChanged) Q_EMIT pointsChanged();
+    for (auto& [address, p] : old) p->deleteLater();
 }
 
 } // namespace kestrin

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -17,6 +18,7 @@
 namespace kestrin {
 
 class ConnectionHandler;
+class SerialQueue;
 
 // One published point, for the editors' live preview. Main thread; each
 // setter notifies only on a real change.
@@ -52,25 +54,35 @@ private:
 };
 
 // The store a position handler keeps of the points it received: the
-// working set on the handler's queue, and a sorted list of observable points
-// on the main thread for the editors. Each batch is merged by address; only
-// the points that really changed are handed back (for the widgets) and
-// published.
+// working set on the handler's queue, each point in a slot of its own, and,
+// while something follows it (the editors' live preview), a sorted list of
+// observable points on the main thread. Each batch is merged by address; only
+// the points that really changed are handed back (for the widgets) and,
+// while followed, published.
+//
+// A source sends its points in the same order every time, so each one is
+// looked for first in the slot after the last one found, and by its address
+// only when that misses; the main thread is handed the changed slots and
+// finds its observables by slot too. Slots are numbered anew only when the
+// store is cleared or replaced, and that always reaches the main thread as a
+// replacement, matched by address.
 //
 // Untrusted sources: a point with a NaN or infinite coordinate is refused,
 // and so is a new address once maximumPoints are held, so a source sending
 // ever new ids cannot grow the store; both are counted.
 //
-// Threads: the four store operations and internalPoints belong to the
-// owning handler's queue; points and the observables to the main thread,
-// which gets each batch's changes posted in order. No lock.
+// Threads: the store operations and internalPoints belong to the owning
+// handler's queue; points, the observables and following to the main thread,
+// which gets each batch's changes posted in order. No lock but the one
+// around the hand-over.
 class AutomationConnectionInput : public QObject {
     Q_OBJECT
 public:
     static constexpr std::size_t maximumPoints = 4096;
-    using PointSet = std::unordered_map<QString, AutoPoint>;
 
-    explicit AutomationConnectionInput(bool supportsSystemName = true);
+    // queue: the owning handler's, where the store operations run (the
+    // handler set before anything follows); none: they run on the main thread.
+    explicit AutomationConnectionInput(bool supportsSystemName = true, std::shared_ptr<SerialQueue> queue = {});
     ~AutomationConnectionInput() override;
 
     bool supportsSystemName() const noexcept { return supportsSystemName_; }
@@ -78,16 +90,32 @@ public:
     std::weak_ptr<ConnectionHandler> handler() const { return handler_; }
     void setHandler(std::weak_ptr<ConnectionHandler> handler) { handler_ = std::move(handler); }
 
-    // Main thread: the published points, sorted by address.
+    // Main thread, counted: the published list is kept only while something
+    // follows it. The first follower gets every stored point as soon as the
+    // handler's queue hands them over; when the last one leaves, the list is
+    // emptied and the store stops publishing.
+    void startFollowing();
+    void stopFollowing();
+    bool isFollowed() const noexcept { return followers_ > 0; }
+
+    // Main thread: the published points, sorted by address; empty while
+    // nothing follows.
     const std::vector<AutoPointObservable*>& points() const noexcept { return points_; }
-    // Handler queue.
-    const PointSet& internalPoints() const noexcept { return internalPoints_; }
-    std::vector<AutoPoint> internalPointList() const;
+    // Handler queue: every stored point in slot order, and the one of an
+    // address (none when not stored).
+    const std::vector<AutoPoint>& internalPoints() const noexcept { return slots_; }
+    const AutoPoint* internalPoint(const QString& address) const;
+    std::vector<AutoPoint> internalPointList() const { return slots_; }
 
     // Handler queue: the store operations.
     void clear();
     std::optional<std::vector<AutoPoint>> receivePoints(const std::vector<AutoPoint>& batch, bool includesNames,
                                                         bool replacingAll);
+    // The same as receivePoints(batch, false, false) with each number as
+    // the address, all received at that time: a point is found by its
+    // number, so a source that numbers its points costs no text per point.
+    std::optional<std::vector<AutoPoint>> receiveNumberedPoints(const std::vector<NumberedAutoPoint>& batch,
+                                                                std::chrono::system_clock::time_point received);
     std::optional<std::vector<AutoPoint>> applyPointInfo(const std::vector<AutoPointInfo>& infos);
     std::optional<std::vector<AutoPoint>> applyProducerNames(const QString& systemIdentifier,
                                                              const std::optional<QString>& name);
@@ -106,34 +134,60 @@ Q_SIGNALS:
     void pointsChanged();
 
 private:
+    static constexpr std::uint32_t noSlot = 0xFFFFFFFFu;
     struct Pending {
+        std::uint32_t slot = 0;
         AutoPoint point;
         std::optional<bool> excludingNames;
     };
-    std::optional<std::vector<AutoPoint>> publishNameChanges(std::vector<AutoPoint> updated);
-    // Any thread: hands changes to the main thread.
-    void publish(const std::vector<AutoPoint>& points, bool replacingAll, std::optional<bool> excludingNames);
+    // Handler queue.
+    std::uint32_t findSlot(const QString& address);
+    std::uint32_t findNumberedSlot(std::uint16_t number);
+    std::uint32_t addSlot(const AutoPoint& point);
+    void resetSlots();
+    // The changed slots, copied for the caller; none when none changed.
+    std::optional<std::vector<AutoPoint>> changedPoints() const;
+    // Hands the slots' points to the main thread while followed.
+    void publish(const std::vector<std::uint32_t>& slots, bool replacingAll, std::optional<bool> excludingNames);
+    // Every slot, replacing the main thread's list: for a new follower.
+    void publishAll();
     static std::optional<bool> mergeFlags(std::optional<bool> a, std::optional<bool> b);
+    // Under pendingMutex_.
+    void dropPendingLocked();
     // Main thread.
     void takePending();
-    void applyOne(const AutoPoint& point, std::optional<bool> excludingNames);
-    void applyOnMain(std::vector<AutoPoint> changed, bool replacingAll, std::optional<bool> excludingNames);
+    void applyOne(const Pending& change);
+    void replaceOnMain(const std::vector<Pending>& all);
     void sortPoints();
 
     const bool supportsSystemName_;
+    const std::shared_ptr<SerialQueue> queue_;
     std::weak_ptr<ConnectionHandler> handler_;
+    // Main thread.
+    int followers_ = 0;
     std::vector<AutoPointObservable*> points_; // owned (children)
-    std::unordered_map<QString, AutoPointObservable*> index_;
+    std::vector<AutoPointObservable*> bySlot_;
     bool sortNeeded_ = false;
-    // Changes waiting for the main thread, newest per address.
+    std::vector<Pending> taken_; // between turns, kept for its room
+    // Read by the handler's queue, written by the main thread.
+    std::atomic<bool> followed_{false};
+    // Changes waiting for the main thread, newest per slot.
     std::mutex pendingMutex_;
-    std::unordered_map<QString, Pending> pending_;
-    std::unordered_map<QString, Pending> taken_; // main thread, between turns
+    std::vector<Pending> pending_;
+    std::vector<std::uint32_t> pendingIndex_; // by slot: its entry in pending_, or noSlot
     bool pendingReplace_ = false;
     bool pendingPosted_ = false;
     bool pendingWaiting_ = false; // gathered while held, not yet posted
-    bool publicationHeld_ = false; // handler queue
-    PointSet internalPoints_;
+    // Handler queue.
+    bool publicationHeld_ = false;
+    std::vector<AutoPoint> slots_;
+    std::unordered_map<QString, std::uint32_t> slotOf_;
+    std::vector<std::uint64_t> marks_; // by slot: the last batch that took it
+    std::vector<std::int32_t> numbers_; // by slot: the number it was found by, or -1
+    std::vector<std::uint32_t> slotOfNumber_; // by number, up to the highest seen
+    std::uint64_t batch_ = 0;
+    std::uint32_t guess_ = 0;
+    std::vector<std::uint32_t> changedSlots_;
     std::atomic<std::uint64_t> refusedNonFinite_{0};
     std::atomic<std::uint64_t> refusedOverCapacity_{0};
 };

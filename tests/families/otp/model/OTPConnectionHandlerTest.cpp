@@ -93,6 +93,7 @@ protected:
 
 TEST_F(OTPHandlerTest, PointsReachTheStoreAndTheWidgetsInMillimetresAndDegrees) {
     start();
+    handler->automationInput().startFollowing(); // as the preview does
     EXPECT_EQ(connection->info().status(), ConnectionStatus::listening());
     ASSERT_TRUE(spinUntil([&] {
         send(test::otppeer::transform(spot, 1,

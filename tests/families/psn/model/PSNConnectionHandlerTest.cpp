@@ -62,6 +62,7 @@ protected:
 
 TEST_F(PSNHandlerTest, PointsReachTheStoreAndTheWidgetsOfTheirAddress) {
     startHandler();
+    handler->automationInput().startFollowing(); // as the preview does
     EXPECT_EQ(connection->info().status(), ConnectionStatus::listening());
     EXPECT_TRUE(connection->multicastReady());
     EXPECT_EQ(handler->udpServer().joinedMulticastGroups(), (std::set<std::string>{group}));
@@ -109,6 +110,7 @@ TEST_F(PSNHandlerTest, UnitsChangeForLaterDatagramsOnly) {
 
 TEST_F(PSNHandlerTest, StopEmptiesTheStoreAndAUnicastHostJoinsNothing) {
     startHandler();
+    handler->automationInput().startFollowing();
     ASSERT_TRUE(sendUntil(dataPacket({{3, std::vector<float>{1, 0, 0}, std::nullopt, ""}}),
                           [&] { return !tracker3->points().empty(); }));
     handler->stop();

@@ -79,6 +79,26 @@ TEST(PSNMessages, PointsInMillimetresAndDegrees) {
     EXPECT_EQ(p.rotation[0], 90.0);
 }
 
+// The trackers read into a list the receiver keeps: emptied each time, and
+// left empty by a packet that is not a data packet.
+TEST(PSNMessages, TrackersReadIntoAKeptList) {
+    std::vector<NumberedAutoPoint> trackers;
+    auto read = [&](const std::string& bytes) {
+        return psn::readPacket(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), PU::meters,
+                               RU::radians, trackers);
+    };
+    EXPECT_TRUE(std::holds_alternative<psn::TrackersRead>(
+        read(dataPacket({{4, std::vector<float>{1, 0, 0}, std::nullopt, ""}, {9, std::nullopt, std::nullopt, ""}}))));
+    ASSERT_EQ(trackers.size(), 2u);
+    EXPECT_EQ(trackers[0].number, 4);
+    EXPECT_EQ(trackers[0].position, (AutoPoint::Vector{1000, 0, 0}));
+    EXPECT_TRUE(std::holds_alternative<psn::TrackersRead>(read(dataPacket({{65535, std::nullopt, std::nullopt, ""}}))));
+    ASSERT_EQ(trackers.size(), 1u);
+    EXPECT_EQ(trackers[0].number, 65535);
+    EXPECT_TRUE(std::holds_alternative<psn::PSNError>(read(std::string(19, 'x'))));
+    EXPECT_TRUE(trackers.empty());
+}
+
 TEST(PSNMessages, ShortPositionIsPassedOverAndStrayBytesIgnored) {
     const std::string shortPosition =
         chunk(0x6755, chunk(0x0001, chunk(4, chunk(0x0000, floats({1, 2}), false), true), true), true);

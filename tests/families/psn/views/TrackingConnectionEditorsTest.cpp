@@ -69,6 +69,37 @@ TEST_F(PSNEditorTest, UnitsAreWrittenOnlyWhenPickedAndThePreviewMovesLive) {
     EXPECT_EQ(made->connection()->connectionId(), connection->id());
 }
 
+// The store publishes to the main thread only while a preview follows it:
+// one opened late shows at once what arrived before it, and closing it
+// stops the publishing.
+TEST_F(PSNEditorTest, APreviewOpenedLateShowsThePointsAlreadyHeld) {
+    const auto handlers = coordinator->networkModel()->handlers(ConnectionKind::psn);
+    ASSERT_EQ(handlers.size(), 1u);
+    auto psn = std::dynamic_pointer_cast<PSNConnectionHandler>(handlers.front());
+    ASSERT_TRUE(psn);
+    auto& store = psn->automationInput();
+    std::vector<AutoPoint> batch(2);
+    batch[0].address = "12";
+    batch[0].position = {1, 2, 3};
+    batch[1].address = "3";
+    batch[1].position = {250, 0, 0};
+    PSNConnectionHandler::queue()->sync([&] { store.receivePoints(batch, false, false); });
+    test::spinFor(50ms);
+    EXPECT_FALSE(store.isFollowed());
+    EXPECT_TRUE(store.points().empty());
+
+    open();
+    EXPECT_TRUE(store.isFollowed());
+    auto* preview = editor->previewSection();
+    ASSERT_TRUE(test::spinUntil([&] { return preview->rowTexts().size() == 2; }));
+    EXPECT_TRUE(preview->rowTexts()[0].startsWith("3  Position 250.0, 0.0, 0.0 mm"));
+    EXPECT_TRUE(preview->rowTexts()[1].startsWith("12  Position 1.0, 2.0, 3.0 mm"));
+
+    editor.reset();
+    EXPECT_FALSE(store.isFollowed());
+    EXPECT_TRUE(store.points().empty());
+}
+
 class OTPEditorTest : public test::ConnectionEditorTest<OTPConnection, OTPConnectionEditor> {};
 
 TEST_F(OTPEditorTest, TypedSystemsKeepTheirTextAndNameTheSystemsFollowed) {

@@ -40,16 +40,26 @@ std::vector<QString> published(const AutomationConnectionInput& store) {
     return out;
 }
 
+// A store followed, as by an open preview.
 class StoreTest : public ::testing::Test {
 protected:
+    void SetUp() override {
+        store.startFollowing();
+        settle(); // the empty list it starts with
+    }
     void settle() { test::spinFor(20ms); }
+    const AutoPointObservable* shown(const QString& address) const {
+        for (const auto* p : store.points())
+            if (p->address() == address) return p;
+        return nullptr;
+    }
     AutomationConnectionInput store;
 };
 
 TEST_F(StoreTest, MergesByAddressAndReportsOnlyChanges) {
     EXPECT_EQ(addresses(store.receivePoints({point("1", 1), point("1", 9), point("2", 2)}, false, false)),
               (std::vector<QString>{"1", "2"}));
-    EXPECT_EQ(store.internalPoints().at("1").position[0], 1.0); // the first of an address wins
+    EXPECT_EQ(store.internalPoint("1")->position[0], 1.0); // the first of an address wins
     // The same place again is no change, and the published time stays.
     settle();
     const auto before = store.points().at(0)->lastReceived();
@@ -64,9 +74,9 @@ TEST_F(StoreTest, NamesSurviveOnlyWhenBothArePresent) {
     store.receivePoints({point("1", 1), point("2", 2)}, false, false);
     EXPECT_EQ(addresses(store.applyPointInfo({{"1", "Stage", "Lead"}})), (std::vector<QString>{"1"}));
     store.receivePoints({point("1", 3), point("2", 3)}, false, false);
-    EXPECT_EQ(store.internalPoints().at("1").name, QString("Lead"));
-    EXPECT_EQ(store.internalPoints().at("1").systemName, QString("Stage"));
-    EXPECT_FALSE(store.internalPoints().at("2").name);
+    EXPECT_EQ(store.internalPoint("1")->name, QString("Lead"));
+    EXPECT_EQ(store.internalPoint("1")->systemName, QString("Stage"));
+    EXPECT_FALSE(store.internalPoint("2")->name);
     settle();
     EXPECT_EQ(store.points().at(0)->name(), QString("Lead"));
     EXPECT_EQ(store.points().at(0)->position()[0], 3.0);
@@ -98,7 +108,7 @@ TEST_F(StoreTest, ProducerNamesReachOnlyThatProducersPoints) {
     store.receivePoints({a, point("1/1/2", 1)}, true, false);
     EXPECT_FALSE(store.applyProducerNames("BBBB", QString("New")));
     EXPECT_EQ(addresses(store.applyProducerNames("AAAA", QString("New"))), (std::vector<QString>{"1/1/1"}));
-    EXPECT_EQ(store.internalPoints().at("1/1/1").systemName, QString("New"));
+    EXPECT_EQ(store.internalPoint("1/1/1")->systemName, QString("New"));
 }
 
 TEST_F(StoreTest, RefusesNonFinitePointsAndGrowthBeyondCapacity) {
@@ -124,7 +134,7 @@ TEST_F(StoreTest, RefusesNonFinitePointsAndGrowthBeyondCapacity) {
 TEST_F(StoreTest, RepeatsInOneBatchCountOnce) {
     store.receivePoints({point("1", 1)}, false, false);
     EXPECT_EQ(addresses(store.receivePoints({point("1", 4), point("1", 7)}, false, false)), (std::vector<QString>{"1"}));
-    EXPECT_EQ(store.internalPoints().at("1").position[0], 4.0);
+    EXPECT_EQ(store.internalPoint("1")->position[0], 4.0);
 
     std::vector<AutoPoint> fill;
     for (std::size_t i = 1; i < AutomationConnectionInput::maximumPoints; ++i) fill.push_back(point("f" + QString::number(i), 0));
@@ -150,6 +160,160 @@ TEST_F(StoreTest, HeldPublicationWaitsForItsRelease) {
     store.clear();
     settle();
     EXPECT_TRUE(published(store).empty());
+}
+
+// The main thread's list is kept only while followed; a follower gets
+// every point held at once, and one coming back gets them as they are now.
+TEST(StoreFollowing, AFollowerGetsEveryPointHeldAtOnce) {
+    AutomationConnectionInput store;
+    store.receivePoints({point("2", 2), point("1", 1)}, false, false);
+    test::spinFor(20ms);
+    EXPECT_FALSE(store.isFollowed());
+    EXPECT_TRUE(published(store).empty());
+
+    store.startFollowing();
+    store.startFollowing();
+    test::spinFor(20ms);
+    EXPECT_EQ(published(store), (std::vector<QString>{"1", "2"}));
+    EXPECT_EQ(store.points().at(1)->position()[0], 2.0);
+
+    // One of two followers leaving changes nothing; the last empties the list.
+    store.stopFollowing();
+    EXPECT_TRUE(store.isFollowed());
+    store.stopFollowing();
+    EXPECT_FALSE(store.isFollowed());
+    EXPECT_TRUE(published(store).empty());
+    EXPECT_TRUE(store.receivePoints({point("2", 7), point("3", 3)}, false, false)); // the widgets still hear
+    test::spinFor(20ms);
+    EXPECT_TRUE(published(store).empty());
+
+    store.startFollowing();
+    test::spinFor(20ms);
+    EXPECT_EQ(published(store), (std::vector<QString>{"1", "2", "3"}));
+    EXPECT_EQ(store.points().at(1)->position()[0], 7.0);
+    store.stopFollowing();
+    store.stopFollowing(); // one too many: harmless
+    EXPECT_FALSE(store.isFollowed());
+}
+
+// Points are looked for first where the last batch's order puts them: a
+// batch in another order, with repeats, still merges by address, and the
+// main thread's observables get the values of their own address.
+TEST_F(StoreTest, ABatchInAnotherOrderMergesByAddress) {
+    store.receivePoints({point("1", 1), point("2", 2), point("3", 3)}, false, false);
+    const auto changed = store.receivePoints({point("3", 30), point("1", 10), point("3", 99), point("2", 2)}, false, false);
+    EXPECT_EQ(addresses(changed), (std::vector<QString>{"1", "3"}));
+    EXPECT_EQ(store.internalPoint("1")->position[0], 10.0);
+    EXPECT_EQ(store.internalPoint("2")->position[0], 2.0);
+    EXPECT_EQ(store.internalPoint("3")->position[0], 30.0);
+    EXPECT_EQ(store.internalPoint("4"), nullptr);
+    store.receivePoints({point("2", 20), point("4", 4), point("1", 11)}, false, false);
+    settle();
+    ASSERT_EQ(published(store), (std::vector<QString>{"1", "2", "3", "4"}));
+    for (const auto& [address, x] : std::vector<std::pair<QString, double>>{{"1", 11}, {"2", 20}, {"3", 30}, {"4", 4}}) {
+        ASSERT_NE(shown(address), nullptr) << address.toStdString();
+        EXPECT_EQ(shown(address)->position()[0], x) << address.toStdString();
+        EXPECT_EQ(store.internalPoint(address)->position[0], x) << address.toStdString();
+    }
+}
+
+// A replacement numbers the slots anew: the observables of addresses still
+// there are kept (a follower keeps its connections) and later changes reach
+// the observable of their own address.
+TEST_F(StoreTest, AReplacementKeepsTheObservablesOfAddressesStillThere) {
+    store.receivePoints({point("1/1/1", 1), point("1/1/2", 2)}, true, true);
+    settle();
+    const auto* kept = shown("1/1/2");
+    ASSERT_NE(kept, nullptr);
+    int moved = 0, listed = 0;
+    QObject::connect(kept, &AutoPointObservable::positionChanged, [&] { ++moved; });
+    QObject::connect(&store, &AutomationConnectionInput::pointsChanged, [&] { ++listed; });
+    store.receivePoints({point("1/1/3", 3), point("1/1/2", 5)}, true, true);
+    settle();
+    EXPECT_EQ(published(store), (std::vector<QString>{"1/1/2", "1/1/3"}));
+    EXPECT_EQ(shown("1/1/2"), kept);
+    EXPECT_EQ(kept->position()[0], 5.0);
+    EXPECT_EQ(moved, 1);
+    EXPECT_EQ(listed, 1);
+    store.receivePoints({point("1/1/2", 6), point("1/1/3", 7)}, true, false);
+    settle();
+    EXPECT_EQ(kept->position()[0], 6.0);
+    EXPECT_EQ(shown("1/1/3")->position()[0], 7.0);
+    // The same list again moves nothing and lists nothing anew.
+    store.receivePoints({point("1/1/2", 6), point("1/1/3", 7)}, true, true);
+    settle();
+    EXPECT_EQ(listed, 1);
+    EXPECT_EQ(moved, 2);
+}
+
+// Numbered points (PosiStageNet trackers) are the same points as those of
+// their number's address: the same batches, by number and by address, leave
+// two stores alike, with the same changes, names and refusals.
+TEST(StoreNumbered, ByNumberAsByAddress) {
+    AutomationConnectionInput byAddress, byNumber;
+    const auto now = std::chrono::system_clock::now();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    auto numbered = [](std::uint16_t n, double x) { return NumberedAutoPoint{n, {x, 0, 0}, {0, 0, x}}; };
+    auto addressed = [&](const NumberedAutoPoint& n) {
+        AutoPoint p;
+        p.address = QString::number(n.number);
+        p.position = n.position;
+        p.rotation = n.rotation;
+        p.lastReceived = now;
+        return p;
+    };
+    const std::vector<std::vector<NumberedAutoPoint>> batches = {
+        {numbered(1, 1), numbered(2, 2), numbered(3, 3)},
+        {numbered(1, 1), numbered(2, 5), numbered(3, 3)},       // one moved
+        {numbered(3, 4), numbered(1, 6), numbered(3, 9)},       // another order, a repeat
+        {numbered(7, nan), numbered(65535, 1), numbered(2, 2)}, // refused, a new high number
+    };
+    for (std::size_t i = 0; i < batches.size(); ++i) {
+        std::vector<AutoPoint> same;
+        for (const auto& n : batches[i]) same.push_back(addressed(n));
+        EXPECT_EQ(addresses(byNumber.receiveNumberedPoints(batches[i], now)),
+                  addresses(byAddress.receivePoints(same, false, false))) << "batch " << i;
+        if (i == 1) {
+            byAddress.applyPointInfo({{"2", "Stage", "Lead"}});
+            byNumber.applyPointInfo({{"2", "Stage", "Lead"}});
+        }
+    }
+    EXPECT_EQ(byNumber.refusedNonFiniteCount(), 1u);
+    ASSERT_EQ(byNumber.internalPoints().size(), byAddress.internalPoints().size());
+    for (const auto& point : byAddress.internalPoints()) {
+        const auto* twin = byNumber.internalPoint(point.address);
+        ASSERT_NE(twin, nullptr) << point.address.toStdString();
+        EXPECT_EQ(twin->position, point.position) << point.address.toStdString();
+        EXPECT_EQ(twin->rotation, point.rotation) << point.address.toStdString();
+        EXPECT_EQ(twin->name, point.name) << point.address.toStdString();
+        EXPECT_EQ(twin->lastReceived, now);
+    }
+    EXPECT_EQ(byNumber.internalPoint("2")->name, QString("Lead")); // kept across position batches
+
+    // A point stored by its address is found by its number; a full store refuses new numbers once each.
+    AutomationConnectionInput mixed;
+    mixed.receivePoints({point("5", 1)}, false, false);
+    EXPECT_EQ(addresses(mixed.receiveNumberedPoints({numbered(5, 2)}, now)), (std::vector<QString>{"5"}));
+    EXPECT_EQ(mixed.internalPoints().size(), 1u);
+    std::vector<NumberedAutoPoint> many;
+    for (int n = 0; n < 5000; ++n) many.push_back(numbered(std::uint16_t(n), 0));
+    many.push_back(numbered(4999, 0));
+    mixed.receiveNumberedPoints(many, now);
+    EXPECT_EQ(mixed.internalPoints().size(), AutomationConnectionInput::maximumPoints);
+    EXPECT_EQ(mixed.refusedOverCapacityCount(), 5000 - AutomationConnectionInput::maximumPoints);
+}
+
+// Tabled or not, a number's address is its decimal text, equal to and
+// hashed like any other copy of that text.
+TEST(AutoPointUnits, NumberedAddressesAreTheirDecimalText) {
+    for (const std::uint16_t n : {0, 7, 10, 999, 4095, 4096, 65535}) {
+        const QString address = numberedAutoPointAddress(n);
+        EXPECT_EQ(address, QString::number(n));
+        EXPECT_EQ(qHash(address), qHash(QString::number(n)));
+        QString copy = address;
+        copy += u'x'; // a copy changed leaves the table alone
+        EXPECT_EQ(numberedAutoPointAddress(n), QString::number(n));
+    }
 }
 
 TEST(AutoPointUnits, RawValuesAndFactors) {
