@@ -205,17 +205,19 @@ private:
             blur(mask, half, top, bottom, from, to);
             blur(mask, half, top, bottom, from, to);
         }
-        const QRect area(0, 0, image.width(), rows);
+        // Tinted and laid over the picture only where it is drawn.
+        const QRect whole(0, 0, image.width(), rows);
+        const QRect area = clip ? *clip & whole : whole;
+        if (area.isEmpty()) return;
         QImage tinted(area.size(), QImage::Format_RGBA8888_Premultiplied);
         tinted.fill(*attributes_.glowColor);
         {
             QPainter painter(&tinted);
             painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-            painter.drawImage(0, 0, mask, 0, 0, area.width(), area.height());
+            painter.drawImage(0, 0, mask, area.x(), area.y(), area.width(), area.height());
         }
         QPainter painter(&image);
-        if (clip) painter.setClipRect(*clip);
-        painter.drawImage(0, 0, tinted);
+        painter.drawImage(area.topLeft(), tinted);
     }
 
     // One horizontal and one vertical box pass of the given half width over
