@@ -58,8 +58,26 @@ struct TimecodeActionsProcessor::State : std::enable_shared_from_this<State> {
         return startBehavior == TimecodeStart::record ? inside : !inside;
     }
 
+    // With no timecode to judge, or while disabled, a beat decides nothing:
+    // the heartbeat rests until a timecode comes or the processor is enabled.
+    bool hasWork() const { return isEnabled && latestTimecode.has_value(); }
+
     void beat() {
         decide();
+        if (hasWork()) {
+            scheduleHeartbeat();
+        } else {
+            heartbeatTask.reset();
+        }
+    }
+
+    // Queue only: a resting heartbeat beats again once there is work.
+    void wakeHeartbeat() {
+        if (heartbeatTask || !hasWork()) return;
+        {
+            std::lock_guard lock(mutex);
+            if (!running) return;
+        }
         scheduleHeartbeat();
     }
 
@@ -186,6 +204,7 @@ void TimecodeActionsProcessor::apply(const TimecodeActionsSettings& settings) {
             state->waitingForStabilization = false;
             state->cancelPendingStart();
         }
+        state->wakeHeartbeat();
     });
 }
 
@@ -198,7 +217,8 @@ void TimecodeActionsProcessor::start() {
         state->waitingForStabilization = false;
         state->cancelPendingStart();
         if (state->heartbeatTask) state->heartbeatTask->cancel();
-        state->scheduleHeartbeat();
+        state->heartbeatTask.reset();
+        state->wakeHeartbeat();
     });
 }
 
@@ -233,6 +253,7 @@ TimecodeActionsProcessor::TimecodeSink TimecodeActionsProcessor::timecodeSink() 
                 state->latestTimecode = t;
                 state->latestTimecodeReceived = now;
             }
+            state->wakeHeartbeat();
         });
     };
 }

@@ -18,7 +18,8 @@ namespace kestrin {
 
 // Starts and stops recordings from running timecode by the configured
 // ranges, start and stop behaviours and delays. A heartbeat on the
-// processor's own queue decides; requests go to the main thread, and their
+// processor's own queue decides (resting while disabled or before any
+// timecode came, when there is nothing to decide); requests go to the main thread, and their
 // end comes back to the queue, so the queue never waits on the main thread.
 // Every field below the mutex is the queue's own.
 class TimecodeActionsProcessor {

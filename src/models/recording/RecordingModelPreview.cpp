@@ -12,17 +12,57 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <mutex>
 
 namespace kestrin {
 
 namespace {
 
-constexpr std::chrono::milliseconds kPreviewWatchInterval{100};
-
 std::int64_t steadyNow() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
+
+// Wakes when its check says, again and again, until cancelled: the source
+// watch sleeps until the last frame's deadline rather than polling while
+// the frames come.
+class DeadlineWatch : public RepeatingTimer, public std::enable_shared_from_this<DeadlineWatch> {
+public:
+    // The check runs on the queue and returns how long to sleep before the next.
+    using Check = std::function<std::chrono::nanoseconds()>;
+
+    DeadlineWatch(std::shared_ptr<SerialQueue> queue, Check check) : queue_(std::move(queue)), check_(std::move(check)) {}
+
+    void arm(std::chrono::nanoseconds delay) {
+        std::lock_guard lock(mutex_);
+        if (cancelled_) return;
+        item_ = queue_->asyncAfter(std::max<std::chrono::nanoseconds>(delay, std::chrono::milliseconds(1)),
+                                   [weak = weak_from_this()] {
+                                       if (const auto self = weak.lock()) self->fire();
+                                   });
+    }
+    void cancel() override {
+        std::lock_guard lock(mutex_);
+        cancelled_ = true;
+        if (item_) item_->cancel();
+        item_.reset();
+    }
+
+private:
+    void fire() {
+        {
+            std::lock_guard lock(mutex_);
+            if (cancelled_) return;
+        }
+        arm(check_());
+    }
+
+    const std::shared_ptr<SerialQueue> queue_;
+    const Check check_;
+    std::mutex mutex_;
+    bool cancelled_ = false;
+    std::shared_ptr<WorkItem> item_;
+};
 
 } // namespace
 
@@ -52,19 +92,27 @@ void RecordingModel::startPreview() {
     auto baseline = previewBaseline_;
     // Heartbeat queue only: the arrival already reported as the last one.
     auto reported = std::make_shared<std::int64_t>(0);
-    const std::int64_t timeout = std::chrono::duration_cast<std::chrono::nanoseconds>(previewSourceTimeout_).count();
-    const auto interval = std::clamp(previewSourceTimeout_ / 2, std::chrono::milliseconds(1), kPreviewWatchInterval);
-    previewWatch_ = SerialQueue::named(QueueLabels::recordingHeartbeat)
-                        ->scheduleRepeating(interval, [this, intake, alive, baseline, reported, timeout] {
-                            const auto locked = intake.lock();
-                            if (!locked) return;
-                            const std::int64_t arrival = locked->lastFrameArrival();
-                            // Only a source that delivered since the preview started can stop delivering.
-                            if (arrival <= baseline->load() || arrival == *reported) return;
-                            if (steadyNow() - arrival < timeout) return;
-                            *reported = arrival;
-                            postToMain(alive, [this, arrival] { previewSourceStalled(arrival); });
-                        });
+    const std::chrono::nanoseconds timeout = previewSourceTimeout_;
+    // The watch wakes at the last frame's arrival plus the timeout; with no
+    // frame to watch (none since the preview started, or the one already
+    // reported) it looks again one timeout on, which still finds a frame
+    // that came in the meantime before its own deadline.
+    auto watch = std::make_shared<DeadlineWatch>(
+        SerialQueue::named(QueueLabels::recordingHeartbeat),
+        [this, intake, alive, baseline, reported, timeout]() -> std::chrono::nanoseconds {
+            const auto locked = intake.lock();
+            if (!locked) return timeout;
+            const std::int64_t arrival = locked->lastFrameArrival();
+            // Only a source that delivered since the preview started can stop delivering.
+            if (arrival <= baseline->load() || arrival == *reported) return timeout;
+            const std::chrono::nanoseconds age(steadyNow() - arrival);
+            if (age < timeout) return timeout - age;
+            *reported = arrival;
+            postToMain(alive, [this, arrival] { previewSourceStalled(arrival); });
+            return timeout;
+        });
+    watch->arm(timeout);
+    previewWatch_ = std::move(watch);
 }
 
 void RecordingModel::stopPreviewWatch() {

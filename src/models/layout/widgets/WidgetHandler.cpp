@@ -96,6 +96,10 @@ std::shared_ptr<const CompositionLayer> WidgetTextHandler::makeLayer() const {
         const QSizeF frame = resolution().size();
         image = WidgetTextImage::generate(text_, attributes_, QSizeF(2 * frame.width(), 2 * frame.height()));
     }
+    return placedLayer(std::move(image));
+}
+
+std::shared_ptr<const CompositionLayer> WidgetTextHandler::placedLayer(std::optional<QImage> image) const {
     if (!image) {
         QImage clear = WidgetTextImage::makeImage(1, 1);
         clear.fill(Qt::transparent);
@@ -125,6 +129,8 @@ std::shared_ptr<CompositionLayerSink> installedSink(const WidgetHandler& handler
     return host->layerSink();
 }
 } // namespace
+
+std::shared_ptr<CompositionLayerSink> WidgetTextHandler::installedLayerSink() const { return installedSink(*this); }
 
 void WidgetTextHandler::render(std::function<void()> completion) {
     if (const auto sink = installedSink(*this)) sink->updateCompositionLayer(makeLayer(), id(), std::move(completion));

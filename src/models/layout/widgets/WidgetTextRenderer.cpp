@@ -1,7 +1,9 @@
 #include "models/layout/widgets/WidgetTextRenderer.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPainter>
+#include <QRawFont>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -100,32 +102,61 @@ public:
     double height() const noexcept { return height_; }
     double naturalWidth() const noexcept { return naturalWidth_; }
 
-    // Draws the lines that fit the height (all with a non-positive limit),
-    // offset by origin, with their fill and glow.
-    void draw(QImage& image, QPointF origin, double heightLimit) const {
+    // The lines that fit the height (all with a non-positive limit).
+    std::vector<const LaidOutLine*> shownLines(double heightLimit) const {
         std::vector<const LaidOutLine*> shown;
         for (const auto& l : lines_) {
             if (heightLimit > 0 && l.line.y() + l.line.height() > heightLimit + 0.01) break;
             shown.push_back(&l);
         }
+        return shown;
+    }
+
+    // Where the shown lines put their glyphs, at the origin (0, 0).
+    WidgetTextGlyphPlaces places(double heightLimit) const {
+        WidgetTextGlyphPlaces places;
+        places.height = height_;
+        for (const auto* l : shownLines(heightLimit)) {
+            places.lines.push_back({l->line.position(), l->line.naturalTextRect(), l->line.glyphRuns()});
+        }
+        return places;
+    }
+
+    // How far the glow spreads a pixel of ink; 0 without a glow.
+    int glowReach() const noexcept {
+        if (!attributes_.glowColor || attributes_.glowRadius <= 0) return 0;
+        return 3 * glowHalf();
+    }
+
+    // Draws the lines that fit the height (all with a non-positive limit),
+    // offset by origin, with their fill and glow; with a clip, only the
+    // pixels inside it are touched, and they come out as in a whole drawing.
+    void draw(QImage& image, QPointF origin, double heightLimit, const QRect* clip = nullptr) const {
+        const std::vector<const LaidOutLine*> shown = shownLines(heightLimit);
         if (attributes_.fillColor) {
             QPainter painter(&image);
+            if (clip) painter.setClipRect(*clip);
             for (const auto* l : shown) {
                 QRectF rect = l->line.naturalTextRect().translated(origin);
                 painter.fillRect(rect, *attributes_.fillColor);
             }
         }
-        if (attributes_.glowColor && attributes_.glowRadius > 0) drawGlow(image, origin, shown);
+        if (attributes_.glowColor && attributes_.glowRadius > 0) drawGlow(image, origin, shown, clip);
         QPainter painter(&image);
+        if (clip) painter.setClipRect(*clip);
         painter.setRenderHint(QPainter::TextAntialiasing);
         painter.setPen(attributes_.foreground);
         for (const auto* l : shown) l->line.draw(&painter, origin);
     }
 
 private:
-    void drawGlow(QImage& image, QPointF origin, const std::vector<const LaidOutLine*>& shown) const {
+    int glowHalf() const noexcept {
         const double sigma = attributes_.glowRadius / 2;
-        const int half = std::max(1, int(std::lround(std::sqrt(4 * sigma * sigma + 1) / 2)));
+        return std::max(1, int(std::lround(std::sqrt(4 * sigma * sigma + 1) / 2)));
+    }
+
+    void drawGlow(QImage& image, QPointF origin, const std::vector<const LaidOutLine*>& shown, const QRect* clip) const {
+        const int half = glowHalf();
         // Only the rows the text reaches, and the glow below it, are blurred.
         const int rows = std::min(image.height(), int(std::ceil(height_)) + 3 * half + 1);
         QImage mask(image.width(), rows, QImage::Format_Alpha8);
@@ -157,34 +188,53 @@ private:
             from = 0;
             to = image.width();
         }
-        blur(mask, half, rows, from, to);
-        blur(mask, half, rows, from, to);
-        blur(mask, half, rows, from, to);
-        const QRect area(0, 0, image.width(), rows);
+        int top = 0;
+        int bottom = rows;
+        if (clip) {
+            // Each of the three passes reaches half further: blurred over the
+            // clip and that reach, the pixels inside the clip come out exact.
+            const int reach = 3 * half;
+            top = std::clamp(clip->top() - reach, 0, rows);
+            bottom = std::clamp(clip->bottom() + 1 + reach, top, rows);
+            const int left = std::clamp(clip->left() - reach, from, to);
+            to = std::clamp(clip->right() + 1 + reach, left, to);
+            from = left;
+        }
+        if (from < to && top < bottom) {
+            blur(mask, half, top, bottom, from, to);
+            blur(mask, half, top, bottom, from, to);
+            blur(mask, half, top, bottom, from, to);
+        }
+        // Tinted and laid over the picture only where it is drawn.
+        const QRect whole(0, 0, image.width(), rows);
+        const QRect area = clip ? *clip & whole : whole;
+        if (area.isEmpty()) return;
         QImage tinted(area.size(), QImage::Format_RGBA8888_Premultiplied);
         tinted.fill(*attributes_.glowColor);
         {
             QPainter painter(&tinted);
             painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-            painter.drawImage(0, 0, mask, 0, 0, area.width(), area.height());
+            painter.drawImage(0, 0, mask, area.x(), area.y(), area.width(), area.height());
         }
         QPainter painter(&image);
-        painter.drawImage(0, 0, tinted);
+        painter.drawImage(area.topLeft(), tinted);
     }
 
     // One horizontal and one vertical box pass of the given half width over
-    // the first rows of the mask, columns from ... to - 1 (those beyond hold
-    // 0 and stay so); both run along rows, so memory is read in order. The
-    // mean is read from a table: exact, without a division per sample.
-    static void blur(QImage& mask, int half, int rows, int from, int to) {
+    // the rows top ... bottom - 1 of the mask, columns from ... to - 1 (those
+    // beyond read as 0 and are left as they are); both run along rows, so
+    // memory is read in order. The mean is read from a table: exact, without
+    // a division per sample.
+    static void blur(QImage& mask, int half, int top, int bottom, int from, int to) {
         const int w = to - from;
-        const int h = std::min(rows, mask.height());
+        const int h = std::min(bottom, mask.height()) - top;
+        if (w <= 0 || h <= 0) return;
         const int window = 2 * half + 1;
         std::vector<std::uint8_t> mean(static_cast<std::size_t>(255 * window + 1));
         for (std::size_t sum = 0; sum < mean.size(); ++sum) mean[sum] = static_cast<std::uint8_t>(sum / window);
         std::vector<std::uint8_t> line(w);
         for (int y = 0; y < h; ++y) {
-            std::uint8_t* row = mask.scanLine(y) + from;
+            std::uint8_t* row = mask.scanLine(top + y) + from;
             std::copy(row, row + w, line.begin());
             int sum = 0;
             for (int x = 0; x <= std::min(half, w - 1); ++x) sum += line[x];
@@ -198,14 +248,14 @@ private:
         }
         // Vertical: running column sums, row by row, from a copy of the input rows.
         std::vector<std::uint8_t> source(std::size_t(w) * h);
-        for (int y = 0; y < h; ++y) std::copy(mask.constScanLine(y) + from, mask.constScanLine(y) + to, &source[std::size_t(y) * w]);
+        for (int y = 0; y < h; ++y) std::copy(mask.constScanLine(top + y) + from, mask.constScanLine(top + y) + to, &source[std::size_t(y) * w]);
         std::vector<int> sums(w, 0);
         for (int y = 0; y <= std::min(half, h - 1); ++y) {
             const std::uint8_t* in = &source[std::size_t(y) * w];
             for (int x = 0; x < w; ++x) sums[x] += in[x];
         }
         for (int y = 0; y < h; ++y) {
-            std::uint8_t* row = mask.scanLine(y) + from;
+            std::uint8_t* row = mask.scanLine(top + y) + from;
             for (int x = 0; x < w; ++x) row[x] = mean[static_cast<std::size_t>(sums[x])];
             const int out = y - half;
             const int in = y + half + 1;
@@ -227,6 +277,70 @@ private:
     double naturalWidth_ = 0;
 };
 
+bool sameAttributes(const WidgetTextAttributes& a, const WidgetTextAttributes& b) {
+    return a.font == b.font && a.foreground == b.foreground && a.glowColor == b.glowColor &&
+           a.glowRadius == b.glowRadius && a.fillColor == b.fillColor && a.horizontalAlignment == b.horizontalAlignment &&
+           a.lineBreak == b.lineBreak;
+}
+
+// The pixels that differ between two drawings of the same attributes and
+// size, from their glyph places: the ink of every glyph that changed, old
+// and new, with room for anti-aliasing and hinting, and the glow's reach.
+// None when more than glyphs changed (lines, places, fonts): then only a
+// whole drawing will do. An empty rect when nothing changed.
+std::optional<QRect> changedArea(const WidgetTextGlyphPlaces& from, const WidgetTextGlyphPlaces& to, int reach) {
+    if (from.lines.size() != to.lines.size() || from.height != to.height) return std::nullopt;
+    QRectF area;
+    for (std::size_t i = 0; i < from.lines.size(); ++i) {
+        const auto& a = from.lines[i];
+        const auto& b = to.lines[i];
+        if (a.position != b.position || a.naturalRect != b.naturalRect || a.runs.size() != b.runs.size())
+            return std::nullopt;
+        for (qsizetype r = 0; r < a.runs.size(); ++r) {
+            const QGlyphRun& ra = a.runs[r];
+            const QGlyphRun& rb = b.runs[r];
+            if (ra.rawFont() != rb.rawFont() || ra.flags() != rb.flags() || ra.positions() != rb.positions())
+                return std::nullopt;
+            const QList<quint32> ia = ra.glyphIndexes();
+            const QList<quint32> ib = rb.glyphIndexes();
+            const QList<QPointF> positions = ra.positions();
+            if (ia.size() != ib.size() || ia.size() != positions.size()) return std::nullopt;
+            const QRawFont font = ra.rawFont();
+            for (qsizetype g = 0; g < ia.size(); ++g) {
+                if (ia[g] == ib[g]) continue;
+                area |= font.boundingRect(ia[g]).translated(positions[g]);
+                area |= font.boundingRect(ib[g]).translated(positions[g]);
+            }
+        }
+    }
+    if (area.isEmpty()) return QRect();
+    // A glyph's pixels may reach past its outline's box by the anti-aliasing
+    // fringe and the hinting's shift.
+    const int room = 3 + reach;
+    return area.toAlignedRect().adjusted(-room, -room, room, room);
+}
+
+// Clears the area to transparent, as the whole drawing starts.
+void clear(QImage& image, const QRect& area) {
+    const QRect r = area & image.rect();
+    if (r.isEmpty()) return;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        std::fill_n(reinterpret_cast<std::uint32_t*>(image.scanLine(y)) + r.left(), r.width(), 0u);
+    }
+}
+
+// The size of generate's picture of a layout; empty when there is none.
+QSize generatedSize(const Layout& layout, QSizeF maxSize) {
+    const double limitW =
+        std::min<double>(std::isfinite(maxSize.width()) ? maxSize.width() : 0, WidgetTextImage::maximumSide);
+    const double limitH =
+        std::min<double>(std::isfinite(maxSize.height()) ? maxSize.height() : 0, WidgetTextImage::maximumSide);
+    const int w = int(std::min(std::ceil(layout.naturalWidth()), limitW));
+    const int h = int(std::min(std::ceil(layout.height()), limitH));
+    if (w < 1 || h < 1) return {};
+    return QSize(w, h);
+}
+
 } // namespace
 
 QImage WidgetTextImage::makeImage(int width, int height) {
@@ -239,12 +353,9 @@ QImage WidgetTextImage::makeImage(int width, int height) {
 std::optional<QImage> WidgetTextImage::generate(const QString& text, const WidgetTextAttributes& attributes,
                                                 QSizeF maxSize) {
     const Layout layout(text, attributes, 0, &measuringDevice());
-    const double limitW = std::min<double>(std::isfinite(maxSize.width()) ? maxSize.width() : 0, maximumSide);
-    const double limitH = std::min<double>(std::isfinite(maxSize.height()) ? maxSize.height() : 0, maximumSide);
-    const int w = int(std::min(std::ceil(layout.naturalWidth()), limitW));
-    const int h = int(std::min(std::ceil(layout.height()), limitH));
-    if (w < 1 || h < 1) return std::nullopt;
-    QImage image = makeImage(w, h);
+    const QSize size = generatedSize(layout, maxSize);
+    if (size.isEmpty()) return std::nullopt;
+    QImage image = makeImage(size.width(), size.height());
     if (image.isNull()) return std::nullopt;
     image.fill(Qt::transparent);
     layout.draw(image, QPointF(0, 0), 0);
@@ -266,10 +377,12 @@ std::optional<QImage> WidgetTextRenderer::makeContext(double width, double heigh
 }
 
 void WidgetTextRenderer::update(WidgetTextAttributes attributes, double width, double height) {
+    if (!sameAttributes(attributes, attributes_)) places_.reset();
     attributes_ = std::move(attributes);
     // A NaN never compares equal, so it always asks for a new (absent) bitmap.
     if (width == size_.width() && height == size_.height()) return;
     size_ = QSizeF(width, height);
+    places_.reset();
     bitmap_.reset();
     bitmap_ = makeContext(width, height);
 }
@@ -278,10 +391,63 @@ std::optional<QImage> WidgetTextRenderer::draw(const QString& text) {
     if (!bitmap_) return std::nullopt;
     QImage& bitmap = *bitmap_;
     const Layout layout(text, attributes_, size_.width(), &bitmap);
-    bitmap.fill(Qt::transparent);
-    layout.draw(bitmap, QPointF(0, 0), size_.height());
+    WidgetTextGlyphPlaces places = layout.places(size_.height());
+    const std::optional<QRect> area = places_ ? changedArea(*places_, places, layout.glowReach()) : std::nullopt;
+    partial_ = area.has_value();
+    if (area) {
+        clear(bitmap, *area);
+        if (!area->isEmpty()) layout.draw(bitmap, QPointF(0, 0), size_.height(), &*area);
+    } else {
+        bitmap.fill(Qt::transparent);
+        layout.draw(bitmap, QPointF(0, 0), size_.height());
+    }
+    places_ = std::move(places);
     const int band = std::clamp(int(std::ceil(layout.height())), 1, bitmap.height());
     return bitmap.copy(0, 0, bitmap.width(), band);
+}
+
+void WidgetTextRedrawing::forget() {
+    attributes_.reset();
+    image_ = QImage();
+    places_ = {};
+    partial_ = false;
+}
+
+std::optional<QImage> WidgetTextRedrawing::generate(const QString& text, const WidgetTextAttributes& attributes,
+                                                    QSizeF maxSize) {
+    partial_ = false;
+    const Layout layout(text, attributes, 0, &measuringDevice());
+    const QSize size = generatedSize(layout, maxSize);
+    if (size.isEmpty()) {
+        forget();
+        return std::nullopt;
+    }
+    WidgetTextGlyphPlaces places = layout.places(0);
+    std::optional<QRect> area;
+    if (attributes_ && sameAttributes(*attributes_, attributes) && maxSize == maxSize_ && image_.size() == size)
+        area = changedArea(places_, places, layout.glowReach());
+    QImage image;
+    if (area) {
+        partial_ = true;
+        image = image_; // shared with the layer handed over: written to a copy
+        if (!area->isEmpty()) {
+            clear(image, *area);
+            layout.draw(image, QPointF(0, 0), 0, &*area);
+        }
+    } else {
+        image = WidgetTextImage::makeImage(size.width(), size.height());
+        if (image.isNull()) {
+            forget();
+            return std::nullopt;
+        }
+        image.fill(Qt::transparent);
+        layout.draw(image, QPointF(0, 0), 0);
+    }
+    attributes_ = attributes;
+    maxSize_ = maxSize;
+    image_ = image;
+    places_ = std::move(places);
+    return image;
 }
 
 } // namespace kestrin

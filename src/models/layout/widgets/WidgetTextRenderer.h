@@ -2,13 +2,29 @@
 
 #include "models/layout/widgets/WidgetTextAttributes.h"
 
+#include <QGlyphRun>
 #include <QImage>
+#include <QList>
 #include <QSizeF>
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace kestrin {
+
+// Where a drawing put its glyphs, line by line: a next text whose lines,
+// fonts and glyph places are the same can be drawn over the old picture by
+// its changed glyphs alone.
+struct WidgetTextGlyphPlaces {
+    struct Line {
+        QPointF position;
+        QRectF naturalRect;
+        QList<QGlyphRun> runs;
+    };
+    std::vector<Line> lines;
+    double height = 0;
+};
 
 // Draws the text of a widget whose wrapping is truncate or wrap into one
 // bitmap of the widget's box, made once per box size and reused for every
@@ -31,13 +47,39 @@ public:
     void update(WidgetTextAttributes attributes, double width, double height);
 
     // The band at the top of the box that holds the text, as wide as the box
-    // and as high as the text (at most the box); none without a bitmap.
+    // and as high as the text (at most the box); none without a bitmap. Where
+    // only glyphs changed since the last draw, only their cells are drawn
+    // again: the picture is the same as a whole drawing.
     std::optional<QImage> draw(const QString& text);
+    // Whether the last draw redrew the changed glyphs alone.
+    bool lastDrawWasPartial() const noexcept { return partial_; }
 
 private:
     WidgetTextAttributes attributes_;
     QSizeF size_;
     std::optional<QImage> bitmap_;
+    // What the bitmap holds; none when it holds no drawing of these attributes.
+    std::optional<WidgetTextGlyphPlaces> places_;
+    bool partial_ = false;
+};
+
+// WidgetTextImage::generate for a text that changes a few glyphs at a time
+// (a clock): keeps its last picture and, while the lines, fonts and glyph
+// places stay, draws only the changed glyphs' cells over a copy of it. The
+// picture is the same as generate's. Owned by one handler, one thread.
+class WidgetTextRedrawing {
+public:
+    std::optional<QImage> generate(const QString& text, const WidgetTextAttributes& attributes, QSizeF maxSize);
+    // Whether the last picture was made from the one before.
+    bool lastDrawWasPartial() const noexcept { return partial_; }
+    void forget();
+
+private:
+    std::optional<WidgetTextAttributes> attributes_;
+    QSizeF maxSize_;
+    QImage image_;
+    WidgetTextGlyphPlaces places_;
+    bool partial_ = false;
 };
 
 namespace WidgetTextImage {

@@ -10,6 +10,7 @@
 #include "families/datetime/widgets/DateTimeWidget.h"
 #include "families/datetime/widgets/DateTimeWidgetHandler.h"
 #include "families/eos/widgets/EosCueWidget.h"
+#include "models/layout/widgets/WidgetTextRenderer.h"
 #include "support/Fixtures.h"
 
 #include <gtest/gtest.h>
@@ -173,6 +174,111 @@ TEST(DateTimeWidgetHandler, ATickDrawsOnlyAChangedText) {
     live.tick(utc(2024, 3, 5, 13, 8, 0));
     EXPECT_EQ(live.text(), QStringLiteral(" "));
     EXPECT_EQ(live.layers(), empty + 1);
+}
+
+// What a whole drawing of the handler's text makes, as every text handler draws it.
+QImage wholeDrawing(const DateTimeWidgetHandler& handler) {
+    std::optional<QImage> image;
+    if (handler.textRenderer()) {
+        WidgetTextRenderer fresh(handler.attributes(), handler.textRenderer()->size());
+        image = fresh.draw(handler.text());
+    } else {
+        const QSizeF frame = handler.resolution().size();
+        image = WidgetTextImage::generate(handler.text(), handler.attributes(), 2 * frame);
+    }
+    return image.value_or(QImage());
+}
+
+// Drawn by its changed glyphs alone, the clock's picture is still the whole
+// drawing's, byte for byte, in every style and text format (a new widget's
+// glow among them), across the
+// roll-overs of the second, minute, hour (12-hour widths change at 10 and
+// at 1), day, month and year, and at the frame rate's steps.
+TEST(DateTimeWidgetHandler, ChangedGlyphsDrawTheWholeDrawingsPicture) {
+    TimeZone zone("UTC");
+    Live live;
+    std::vector<SystemClock::time_point> instants;
+    const auto run = [&](SystemClock::time_point from, std::chrono::milliseconds step, int count) {
+        for (int i = 0; i < count; ++i) instants.push_back(from + step * i);
+    };
+    run(utc(2024, 12, 31, 23, 59, 59, 900000), std::chrono::milliseconds(10), 25);
+    run(utc(2024, 3, 5, 9, 59, 59, 950000), std::chrono::milliseconds(10), 10);
+    run(utc(2024, 3, 5, 12, 59, 58, 0), std::chrono::milliseconds(33), 70);
+    run(utc(2024, 2, 29, 0, 0, 0), std::chrono::milliseconds(-10), 5);
+    run(utc(2024, 7, 1, 10, 0, 0), std::chrono::milliseconds(1010), 12);
+
+    struct Format {
+        const char* name;
+        std::function<void(DateTimeWidget&)> set;
+    };
+    const std::vector<Format> formats{
+        {"overflow", [](DateTimeWidget& w) { w.textColor()->setTextBackgroundStyle(WidgetBackground::none); }},
+        {"new widget's", [](DateTimeWidget&) {}},
+        {"fill", [](DateTimeWidget& w) {
+             w.textColor()->setTextBackgroundStyle(WidgetBackground::fill);
+             w.textColor()->setTextBackgroundColor(StoredColor{0.2, 0.4, 0.9, 0.7});
+         }},
+        {"glow", [](DateTimeWidget& w) {
+             w.textColor()->setTextBackgroundStyle(WidgetBackground::glow);
+             w.textColor()->setTextBackgroundColor(StoredColor{1, 0.5, 0, 1});
+         }},
+        {"truncate bold", [](DateTimeWidget& w) {
+             w.alignable()->setWrapping(WidgetWrapping::truncate);
+             w.textColor()->setTextBackgroundStyle(WidgetBackground::none);
+             w.textFormat()->setBold(true);
+             w.textFormat()->setFont(WidgetFont::helvetica);
+         }},
+        {"wrap italic underlined centred", [](DateTimeWidget& w) {
+             w.alignable()->setWrapping(WidgetWrapping::wrap);
+             w.alignable()->setAlignment(WidgetAlignment::center);
+             w.textFormat()->setItalic(true);
+             w.textFormat()->setUnderline(true);
+             w.textFormat()->setFontSize(WidgetFontSize{72});
+         }},
+        {"large top-leading", [](DateTimeWidget& w) {
+             w.alignable()->setAlignment(WidgetAlignment::topLeading);
+             w.textFormat()->setFontSize(WidgetFontSize{60});
+             w.textFormat()->setFont(WidgetFont::courierNew);
+         }},
+    };
+    std::vector<std::pair<Style, std::vector<std::int64_t>>> styles;
+    for (auto style : DateTimeWidget::allStyles()) {
+        if (style != Style::custom) styles.push_back({style, {}});
+    }
+    styles.push_back({Style::custom, {1, 102, 3, 103, 4, 104, 5, 101, 11}});
+    styles.push_back({Style::custom, {6, 2, 8, 9, 10, 7, 11}});
+
+    for (const auto& format : formats) {
+        live.widget = DateTimeWidget::make(true, QPointF(100, 50), QSizeF(480, 240), WidgetAlignment::bottomTrailing, true);
+        format.set(*live.widget);
+        live.make();
+        for (const auto& [style, pieces] : styles) {
+            live.widget->setStyle(style);
+            if (style == Style::custom)
+                live.widget->customStyle()->replaceComponents(
+                    WidgetCustomComponentWrapper::wrapAll(dateTimeCustomComponents(), pieces));
+            auto reconfiguration = live.widget->makeReconfiguration(live.widget->data(), Resolution(1920, 1080));
+            widgetHandlerQueue()->sync([&] { reconfiguration.apply(*live.handler); });
+            int partial = 0;
+            int drawn = 0;
+            for (const auto& at : instants) {
+                const std::size_t before = live.layers();
+                live.tick(at);
+                if (live.layers() == before) continue;
+                ++drawn;
+                QImage expected;
+                widgetHandlerQueue()->sync([&] {
+                    expected = wholeDrawing(*live.handler);
+                    if (live.handler->lastDrawWasPartial()) ++partial;
+                });
+                const auto layer = live.host->sink->entries().back().layer;
+                ASSERT_TRUE(layer->image == expected) << format.name << ", style " << int(style) << ", "
+                                                      << live.text().toStdString();
+            }
+            EXPECT_GT(drawn, 50) << format.name;
+            EXPECT_GT(partial, drawn / 2) << format.name << ", style " << int(style);
+        }
+    }
 }
 
 Json storedWidget() {
