@@ -27,6 +27,18 @@ struct AutoPoint {
     std::optional<QString> name;
     std::chrono::system_clock::time_point lastReceived{};
 
+    AutoPoint() = default;
+    AutoPoint(const AutoPoint&) = default;
+    AutoPoint(AutoPoint&&) noexcept = default;
+    AutoPoint& operator=(AutoPoint&&) noexcept = default;
+    // Through a copy and a move: the old strings, which a copy on another
+    // thread may have held last, are let go by the inline destructor, whose
+    // atomic count the race checker sees, not inside Qt's own assignment.
+    AutoPoint& operator=(const AutoPoint& other) {
+        if (this != &other) *this = AutoPoint(other);
+        return *this;
+    }
+
     friend bool operator==(const AutoPoint& a, const AutoPoint& b) { return a.address == b.address; }
 
     // The unit a source sends positions in, stored as its raw value.

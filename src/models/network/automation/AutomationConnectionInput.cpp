@@ -15,6 +15,13 @@ bool placeEqual(const AutoPoint& a, const AutoPoint& b) { return a.position == b
 
 // A batch without names merged into its stored point: the names it lacks
 // are kept once both are known. Whether the point moved or turned.
+// A string replaced through a copy and a move, for the reason AutoPoint's
+// assignment gives.
+void replaceText(std::optional<QString>& to, const std::optional<QString>& from) {
+    std::optional<QString> copy(from);
+    to = std::move(copy);
+}
+
 bool mergePlace(AutoPoint& stored, const AutoPoint::Vector& position, const AutoPoint::Vector& rotation,
                 std::chrono::system_clock::time_point received, const std::optional<QString>& systemIdentifier,
                 const std::optional<QString>& systemName, const std::optional<QString>& name) {
@@ -22,10 +29,10 @@ bool mergePlace(AutoPoint& stored, const AutoPoint::Vector& position, const Auto
     stored.position = position;
     stored.rotation = rotation;
     stored.lastReceived = received;
-    stored.systemIdentifier = systemIdentifier;
+    replaceText(stored.systemIdentifier, systemIdentifier);
     if (!stored.systemName || !stored.name) {
-        stored.systemName = systemName;
-        stored.name = name;
+        replaceText(stored.systemName, systemName);
+        replaceText(stored.name, name);
     }
     return changed;
 }
@@ -350,8 +357,8 @@ std::optional<std::vector<AutoPoint>> AutomationConnectionInput::applyPointInfo(
         marks_[slot] = batch_;
         auto& stored = slots_[slot];
         if (stored.systemName == info.systemName && stored.name == info.name) continue;
-        stored.systemName = info.systemName;
-        stored.name = info.name;
+        replaceText(stored.systemName, info.systemName);
+        replaceText(stored.name, info.name);
         changedSlots_.push_back(slot);
     }
     if (!changedSlots_.empty()) publish(changedSlots_, false, std::nullopt);
@@ -365,7 +372,7 @@ std::optional<std::vector<AutoPoint>> AutomationConnectionInput::applyProducerNa
         auto& stored = slots_[slot];
         if (!stored.systemIdentifier || *stored.systemIdentifier != systemIdentifier || stored.systemName == name)
             continue;
-        stored.systemName = name;
+        replaceText(stored.systemName, name);
         changedSlots_.push_back(slot);
     }
     if (!changedSlots_.empty()) publish(changedSlots_, false, std::nullopt);

@@ -9,6 +9,7 @@
 #include "models/actions/TimecodeActionsProcessor.h"
 
 #include "app/cuefeeds/CueFeedFrames.h"
+#include "support/CheckedBuild.h"
 #include "support/ChildProcess.h"
 #include "support/MovieSound.h"
 #include "support/PacedCaptureSource.h"
@@ -136,11 +137,12 @@ TEST_F(LTCTimecodeRecordingTest, ObservedTimecodeStartsTheRecordingInItsRangeAnd
     ASSERT_EQ(recording().recordButtonState(), RecordButtonState::stopped);
     ASSERT_TRUE(!position() || *position() < rangeStart) << "the timecode ran into the range before the show was up";
 
-    // Into the range: the recording starts, within a second of the range's start.
+    // Into the range: the recording starts, within a second of the range's
+    // start (two in the checked builds, whose encoder opens many times slower).
     ASSERT_TRUE(waitForButton(RecordButtonState::stopped, RecordButtonState::started, 8s)) << "no start in the range";
     ASSERT_TRUE(noted);
     EXPECT_GE(*noted, rangeStart) << test::positionText(*noted);
-    EXPECT_LE(*noted, later(rangeStart, 25)) << test::positionText(*noted);
+    EXPECT_LE(*noted, later(rangeStart, test::checkedBuild ? 50 : 25)) << test::positionText(*noted);
     // Out of it: it stops, within a second.
     ASSERT_TRUE(waitForButton(RecordButtonState::started, RecordButtonState::stopped, 8s)) << "no stop past the range";
     ASSERT_TRUE(noted);
