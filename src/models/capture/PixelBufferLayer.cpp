@@ -201,18 +201,91 @@ __attribute__((target("avx512f,avx512bw"))) void blendEvenAvx512(std::uint8_t* _
 }
 #endif
 
+// Premultiplied BGRA as libyuv blends it, the frame kept opaque: each colour
+// byte min(255, value + (dst * (256 - alpha) >> 8)), alpha 255. The vector
+// versions below give the same bytes without a call per span.
+void blendBgraPlain(std::uint8_t* dst, const std::uint8_t* value, std::int64_t bytes) {
+    libyuv::ARGBBlend(value, 0, dst, 0, dst, 0, static_cast<int>(bytes / 4), 1);
+}
+
+#ifdef KESTRIN_BLEND_AVX2
+// Each pixel's 256 - alpha in both of its 16-bit halves; B and R are the low
+// bytes of the halves, G and A the high ones, each multiplied in place.
+__attribute__((target("avx2"))) inline __m256i bgraBlended32(__m256i d, __m256i v) {
+    const __m256i alphaWords = _mm256_shuffle_epi8(
+        v, _mm256_setr_epi8(3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1, 3, -1, 3, -1, 7, -1, 7, -1, 11,
+                            -1, 11, -1, 15, -1, 15, -1));
+    const __m256i rest = _mm256_sub_epi16(_mm256_set1_epi16(256), alphaWords);
+    const __m256i low = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(d, _mm256_set1_epi16(0x00ff)), rest), 8);
+    const __m256i high =
+        _mm256_and_si256(_mm256_mullo_epi16(_mm256_srli_epi16(d, 8), rest), _mm256_set1_epi16(static_cast<short>(0xff00)));
+    const __m256i opaque = _mm256_or_si256(v, _mm256_set1_epi32(static_cast<int>(0xff000000u)));
+    return _mm256_adds_epu8(opaque, _mm256_or_si256(low, high));
+}
+
+__attribute__((target("avx2"))) void blendBgraAvx2(std::uint8_t* dst, const std::uint8_t* value, std::int64_t bytes) {
+    std::int64_t i = 0;
+    for (; i + 32 <= bytes; i += 32) {
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(value + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), bgraBlended32(d, v));
+    }
+    if (i < bytes) {
+        // The last pixels through a whole vector in the stack.
+        alignas(32) std::uint8_t d[32] = {}, v[32] = {};
+        const auto rest = static_cast<std::size_t>(bytes - i);
+        std::memcpy(d, dst + i, rest);
+        std::memcpy(v, value + i, rest);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(d),
+                           bgraBlended32(_mm256_load_si256(reinterpret_cast<const __m256i*>(d)),
+                                         _mm256_load_si256(reinterpret_cast<const __m256i*>(v))));
+        std::memcpy(dst + i, d, rest);
+    }
+}
+
+__attribute__((target("avx512f,avx512bw"))) inline __m512i bgraBlended64(__m512i d, __m512i v) {
+    const __m512i alphaWords = _mm512_shuffle_epi8(
+        v, _mm512_set4_epi32(static_cast<int>(0x800f800fu), static_cast<int>(0x800b800bu),
+                             static_cast<int>(0x80078007u), static_cast<int>(0x80038003u)));
+    const __m512i rest = _mm512_sub_epi16(_mm512_set1_epi16(256), alphaWords);
+    const __m512i low = _mm512_srli_epi16(_mm512_mullo_epi16(_mm512_and_si512(d, _mm512_set1_epi16(0x00ff)), rest), 8);
+    const __m512i high =
+        _mm512_and_si512(_mm512_mullo_epi16(_mm512_srli_epi16(d, 8), rest), _mm512_set1_epi16(static_cast<short>(0xff00)));
+    const __m512i opaque = _mm512_or_si512(v, _mm512_set1_epi32(static_cast<int>(0xff000000u)));
+    return _mm512_adds_epu8(opaque, _mm512_or_si512(low, high));
+}
+
+__attribute__((target("avx512f,avx512bw"))) void blendBgraAvx512(std::uint8_t* dst, const std::uint8_t* value,
+                                                                std::int64_t bytes) {
+    std::int64_t i = 0;
+    for (; i + 64 <= bytes; i += 64) {
+        const __m512i d = _mm512_loadu_si512(dst + i);
+        const __m512i v = _mm512_loadu_si512(value + i);
+        _mm512_storeu_si512(dst + i, bgraBlended64(d, v));
+    }
+    if (i < bytes) {
+        const __mmask64 lanes = (__mmask64{1} << (bytes - i)) - 1;
+        const __m512i d = _mm512_maskz_loadu_epi8(lanes, dst + i);
+        const __m512i v = _mm512_maskz_loadu_epi8(lanes, value + i);
+        _mm512_mask_storeu_epi8(dst + i, lanes, bgraBlended64(d, v));
+    }
+}
+#endif
+
 using BlendRow = void (*)(std::uint8_t*, const std::uint8_t*, const std::uint8_t*, std::int64_t);
 using BlendEven = void (*)(std::uint8_t*, const std::uint8_t*, std::uint8_t, std::int64_t);
+using BlendBgra = void (*)(std::uint8_t*, const std::uint8_t*, std::int64_t);
 
 struct BlendKernels {
     BlendRow row = blendRowPlain;
     BlendEven even = blendEvenPlain;
+    BlendBgra bgra = blendBgraPlain;
 };
 
 BlendKernels chooseKernels() {
 #ifdef KESTRIN_BLEND_AVX2
-    if (__builtin_cpu_supports("avx512bw")) return {blendRowAvx512, blendEvenAvx512};
-    if (__builtin_cpu_supports("avx2")) return {blendRowAvx2, blendEvenAvx2};
+    if (__builtin_cpu_supports("avx512bw")) return {blendRowAvx512, blendEvenAvx512, blendBgraAvx512};
+    if (__builtin_cpu_supports("avx2")) return {blendRowAvx2, blendEvenAvx2, blendBgraAvx2};
 #endif
     return {};
 }
@@ -220,12 +293,6 @@ BlendKernels chooseKernels() {
 const BlendKernels& kernels() {
     static const BlendKernels chosen = chooseKernels();
     return chosen;
-}
-
-// Premultiplied BGRA through libyuv, measured about ten times faster than
-// a plain loop here; the frame stays opaque.
-void blendBgraRow(std::uint8_t* dst, const std::uint8_t* value, std::int64_t pixels) {
-    libyuv::ARGBBlend(value, 0, dst, 0, dst, 0, static_cast<int>(pixels), 1);
 }
 
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
@@ -640,7 +707,7 @@ void PixelBufferLayer::blendRow(int index, std::int64_t layerRow, std::uint8_t* 
             break;
         case SpanKind::translucent:
             if (bgra) {
-                blendBgraRow(dst, values + begin, n / 4);
+                k.bgra(dst, values + begin, n);
             } else {
                 const std::uint8_t* alpha = plane.spanAlpha.data() + span.alphaAt + (begin - span.begin);
                 k.row(dst, values + begin, alpha, n);
