@@ -3,6 +3,7 @@
 #include <libyuv/planar_functions.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #if defined(__x86_64__)
@@ -208,6 +209,20 @@ void blendBgraPlain(std::uint8_t* dst, const std::uint8_t* value, std::int64_t b
     libyuv::ARGBBlend(value, 0, dst, 0, dst, 0, static_cast<int>(bytes / 4), 1);
 }
 
+// The same with one pixel (its four bytes as in memory) all along, which is
+// then never read from the layer: a widget's flat box.
+void blendSolidPlain(std::uint8_t* dst, std::uint32_t pixel, std::int64_t bytes) {
+    std::uint8_t value[4];
+    std::memcpy(value, &pixel, sizeof value);
+    const int rest = 256 - value[3];
+    for (std::int64_t i = 0; i + 4 <= bytes; i += 4) {
+        for (int c = 0; c < 3; ++c) {
+            dst[i + c] = static_cast<std::uint8_t>(std::min(255, value[c] + ((rest * dst[i + c]) >> 8)));
+        }
+        dst[i + 3] = 255;
+    }
+}
+
 #ifdef KESTRIN_BLEND_AVX2
 // Each pixel's 256 - alpha in both of its 16-bit halves; B and R are the low
 // bytes of the halves, G and A the high ones, each multiplied in place.
@@ -243,6 +258,21 @@ __attribute__((target("avx2"))) void blendBgraAvx2(std::uint8_t* dst, const std:
     }
 }
 
+__attribute__((target("avx2"))) void blendSolidAvx2(std::uint8_t* dst, std::uint32_t pixel, std::int64_t bytes) {
+    const __m256i v = _mm256_set1_epi32(static_cast<int>(pixel));
+    std::int64_t i = 0;
+    if (pixel >> 24 == 255) {
+        // Opaque: the pixel replaces the frame's, which need not be read.
+        for (; i + 32 <= bytes; i += 32) _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), v);
+    } else {
+        for (; i + 32 <= bytes; i += 32) {
+            const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), bgraBlended32(d, v));
+        }
+    }
+    blendSolidPlain(dst + i, pixel, bytes - i);
+}
+
 __attribute__((target("avx512f,avx512bw"))) inline __m512i bgraBlended64(__m512i d, __m512i v) {
     const __m512i alphaWords = _mm512_shuffle_epi8(
         v, _mm512_set4_epi32(static_cast<int>(0x800f800fu), static_cast<int>(0x800b800bu),
@@ -270,29 +300,62 @@ __attribute__((target("avx512f,avx512bw"))) void blendBgraAvx512(std::uint8_t* d
         _mm512_mask_storeu_epi8(dst + i, lanes, bgraBlended64(d, v));
     }
 }
+
+__attribute__((target("avx512f,avx512bw"))) void blendSolidAvx512(std::uint8_t* dst, std::uint32_t pixel,
+                                                                 std::int64_t bytes) {
+    const __m512i v = _mm512_set1_epi32(static_cast<int>(pixel));
+    const bool opaque = pixel >> 24 == 255;
+    std::int64_t i = 0;
+    if (opaque) {
+        for (; i + 64 <= bytes; i += 64) _mm512_storeu_si512(dst + i, v);
+    } else {
+        for (; i + 64 <= bytes; i += 64) _mm512_storeu_si512(dst + i, bgraBlended64(_mm512_loadu_si512(dst + i), v));
+    }
+    if (i < bytes) {
+        const __mmask64 lanes = (__mmask64{1} << (bytes - i)) - 1;
+        const __m512i out = opaque ? v : bgraBlended64(_mm512_maskz_loadu_epi8(lanes, dst + i), v);
+        _mm512_mask_storeu_epi8(dst + i, lanes, out);
+    }
+}
 #endif
 
 using BlendRow = void (*)(std::uint8_t*, const std::uint8_t*, const std::uint8_t*, std::int64_t);
 using BlendEven = void (*)(std::uint8_t*, const std::uint8_t*, std::uint8_t, std::int64_t);
 using BlendBgra = void (*)(std::uint8_t*, const std::uint8_t*, std::int64_t);
+using BlendSolid = void (*)(std::uint8_t*, std::uint32_t, std::int64_t);
 
 struct BlendKernels {
+    int bits = 0; // the vector width
     BlendRow row = blendRowPlain;
     BlendEven even = blendEvenPlain;
     BlendBgra bgra = blendBgraPlain;
+    BlendSolid solid = blendSolidPlain;
 };
 
-BlendKernels chooseKernels() {
+const BlendKernels plainKernels{};
 #ifdef KESTRIN_BLEND_AVX2
-    if (__builtin_cpu_supports("avx512bw")) return {blendRowAvx512, blendEvenAvx512, blendBgraAvx512};
-    if (__builtin_cpu_supports("avx2")) return {blendRowAvx2, blendEvenAvx2, blendBgraAvx2};
+const BlendKernels avx2Kernels{256, blendRowAvx2, blendEvenAvx2, blendBgraAvx2, blendSolidAvx2};
+const BlendKernels avx512Kernels{512, blendRowAvx512, blendEvenAvx512, blendBgraAvx512, blendSolidAvx512};
 #endif
-    return {};
+
+// The widest the processor has, up to bits.
+const BlendKernels* widestKernels(int bits) {
+#ifdef KESTRIN_BLEND_AVX2
+    if (bits >= 512 && __builtin_cpu_supports("avx512bw")) return &avx512Kernels;
+    if (bits >= 256 && __builtin_cpu_supports("avx2")) return &avx2Kernels;
+#endif
+    return &plainKernels;
 }
 
+std::atomic<const BlendKernels*> chosenKernels{nullptr};
+
 const BlendKernels& kernels() {
-    static const BlendKernels chosen = chooseKernels();
-    return chosen;
+    const BlendKernels* chosen = chosenKernels.load(std::memory_order_relaxed);
+    if (!chosen) {
+        chosen = widestKernels(512);
+        chosenKernels.store(chosen, std::memory_order_relaxed);
+    }
+    return *chosen;
 }
 
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
@@ -522,10 +585,11 @@ void PixelBufferLayer::findSpans(Plane& plane, const Plane* partner, std::int64_
     constexpr std::int64_t chunk = 16;
     static_assert(chunk == 2 * sizeof(std::uint64_t), "a chunk is read as two words");
     constexpr std::int64_t shortest = 4;
-    enum Kind : std::uint8_t { clear, translucent, covered, even };
+    enum Kind : std::uint8_t { clear, translucent, covered, even, solid };
     struct Chunk {
         Kind kind = clear;
         std::uint8_t alpha = 0;
+        std::uint32_t pixel = 0; // of a solid chunk
         bool operator==(const Chunk&) const = default;
     };
     const bool packed = plane.alpha.empty();
@@ -555,6 +619,10 @@ void PixelBufferLayer::findSpans(Plane& plane, const Plane* partner, std::int64_
             bool allClear = true;
             bool allCovered = true;
             bool allEven = !packed;
+            // BGRA pixels all the same as the first.
+            std::uint32_t pixel = 0;
+            if (packed) std::memcpy(&pixel, values + from, sizeof pixel);
+            bool allSolid = packed;
             if (to - from == chunk) {
                 // A whole chunk at once: clear where all its bytes (and alphas,
                 // and the partner's bytes) are 0, covered where all its alphas
@@ -564,6 +632,7 @@ void PixelBufferLayer::findSpans(Plane& plane, const Plane* partner, std::int64_
                 if (packed) {
                     allClear = (v[0] | v[1]) == 0;
                     allCovered = (values[from + 3] & values[from + 7] & values[from + 11] & values[from + 15]) == 255;
+                    allSolid = v[0] == v[1] && v[0] == (std::uint64_t{pixel} * 0x100000001ULL);
                 } else {
                     std::memcpy(a, alpha + from, sizeof a);
                     if (second) std::memcpy(w, second + from, sizeof w);
@@ -573,6 +642,7 @@ void PixelBufferLayer::findSpans(Plane& plane, const Plane* partner, std::int64_
                     allEven = a[0] == repeated && a[1] == repeated;
                 }
                 chunks[static_cast<std::size_t>(c)] = allClear     ? Chunk{clear, 0}
+                                                      : allSolid   ? Chunk{solid, first, pixel}
                                                       : allCovered ? Chunk{covered, 255}
                                                       : allEven    ? Chunk{even, first}
                                                                    : Chunk{translucent, 0};
@@ -585,11 +655,25 @@ void PixelBufferLayer::findSpans(Plane& plane, const Plane* partner, std::int64_
                 allClear = allClear && a == 0 && values[i] == 0 && (!second || second[i] == 0);
                 allCovered = allCovered && a == 255;
                 allEven = allEven && a == first;
+                allSolid = allSolid && values[i] == values[from + (i - from) % 4];
             }
             chunks[static_cast<std::size_t>(c)] = allClear     ? Chunk{clear, 0}
+                                                  : allSolid   ? Chunk{solid, first, pixel}
                                                   : allCovered ? Chunk{covered, 255}
                                                   : allEven    ? Chunk{even, first}
                                                                : Chunk{translucent, 0};
+        }
+        // A short run of one pixel is read from the layer as its
+        // neighbours are: copied where opaque, else blended.
+        for (std::int64_t c = 0; c < count;) {
+            std::int64_t end = c;
+            const Chunk run = chunks[static_cast<std::size_t>(c)];
+            while (end < count && chunks[static_cast<std::size_t>(end)] == run) ++end;
+            if (run.kind == solid && end - c < shortest) {
+                std::fill(chunks.begin() + c, chunks.begin() + end,
+                          run.alpha == 255 ? Chunk{covered, 255} : Chunk{translucent, 0});
+            }
+            c = end;
         }
         for (std::int64_t c = 0; c < count;) {
             std::int64_t end = c;
@@ -609,8 +693,9 @@ void PixelBufferLayer::findSpans(Plane& plane, const Plane* partner, std::int64_
                                        static_cast<std::int32_t>(std::min(end * chunk, plane.rowBytes)),
                                        kind.kind == covered ? SpanKind::covered
                                        : kind.kind == even  ? SpanKind::even
+                                       : kind.kind == solid ? SpanKind::solid
                                                             : SpanKind::translucent,
-                                       kind.alpha, 0});
+                                       kind.alpha, 0, kind.pixel});
             }
             c = end;
         }
@@ -705,6 +790,9 @@ void PixelBufferLayer::blendRow(int index, std::int64_t layerRow, std::uint8_t* 
             k.even(dst, values + begin, span.alpha, n);
             if (second) k.even(second, secondValues + begin, span.alpha, n);
             break;
+        case SpanKind::solid:
+            k.solid(dst, span.pixel, n);
+            break;
         case SpanKind::translucent:
             if (bgra) {
                 k.bgra(dst, values + begin, n);
@@ -754,6 +842,12 @@ void PixelBufferLayer::blendRows(std::span<const PixelBufferLayer* const> layers
             }
         }
     }
+}
+
+int PixelBufferLayer::limitVectorBits(int bits) {
+    const BlendKernels* chosen = widestKernels(bits);
+    chosenKernels.store(chosen, std::memory_order_relaxed);
+    return chosen->bits;
 }
 
 bool PixelBufferLayer::blend(PixelBuffer& frame) const {

@@ -65,18 +65,25 @@ public:
     int planeCount() const { return static_cast<int>(planes_.size()); }
     PlaneView plane(int index) const;
 
+    // Blends from now on with vector loops no wider than bits (512, 256, or
+    // 0 for plain loops), as far as the processor has them; returns the
+    // width chosen. For tests, which check each set of loops.
+    static int limitVectorBits(int bits);
+
 private:
     // A stretch of one plane row that changes the frame: covered (every alpha
     // 255, the values copied), even (one alpha throughout, so only the values
-    // are read) or translucent (blended byte by byte). Fully transparent
-    // stretches have none and are never read. Offsets in plane bytes.
-    enum class SpanKind : std::uint8_t { translucent, covered, even };
+    // are read), solid (BGRA, one pixel throughout, so the layer is not read)
+    // or translucent (blended byte by byte). Fully transparent stretches
+    // have none and are never read. Offsets in plane bytes.
+    enum class SpanKind : std::uint8_t { translucent, covered, even, solid };
     struct Span {
         std::int32_t begin = 0;
         std::int32_t end = 0;
         SpanKind kind = SpanKind::translucent;
-        std::uint8_t alpha = 0; // of an even span
+        std::uint8_t alpha = 0; // of an even or solid span
         std::uint32_t alphaAt = 0; // of a translucent span's first byte in Plane::spanAlpha
+        std::uint32_t pixel = 0; // of a solid span, its four bytes as in memory
     };
     // One plane of premultiplied values with the alpha that goes with each byte.
     struct Plane {
