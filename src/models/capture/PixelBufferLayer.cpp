@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstring>
 
 #if defined(__x86_64__)
@@ -80,6 +81,14 @@ void blendEvenPlain(std::uint8_t* __restrict dst, const std::uint8_t* __restrict
     for (std::int64_t i = 0; i < count; ++i) dst[i] = blended(dst[i], value[i], alpha);
 }
 
+// The same with four values (as in memory) over and over, which are then
+// never read from the layer: a flat box.
+void blendEvenSolidPlain(std::uint8_t* dst, std::uint32_t repeat, std::uint8_t alpha, std::int64_t count) {
+    std::uint8_t value[4];
+    std::memcpy(value, &repeat, sizeof value);
+    for (std::int64_t i = 0; i < count; ++i) dst[i] = blended(dst[i], value[i % 4], alpha);
+}
+
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define KESTRIN_BLEND_AVX2 1
 // The same, 32 bytes a step and then 16; the build targets plain x86-64, so
@@ -148,6 +157,22 @@ __attribute__((target("avx2"))) void blendEvenAvx2(std::uint8_t* __restrict dst,
     blendEvenPlain(dst + i, value + i, alpha, count - i);
 }
 
+__attribute__((target("avx2"))) void blendEvenSolidAvx2(std::uint8_t* dst, std::uint32_t repeat, std::uint8_t alpha,
+                                                        std::int64_t count) {
+    const __m256i v = _mm256_set1_epi32(static_cast<int>(repeat));
+    const __m256i rest = _mm256_set1_epi8(static_cast<char>(255 - alpha));
+    std::int64_t i = 0;
+    if (alpha == 255) {
+        for (; i + 32 <= count; i += 32) _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), v);
+    } else {
+        for (; i + 32 <= count; i += 32) {
+            const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), blended32(d, v, rest));
+        }
+    }
+    blendEvenSolidPlain(dst + i, repeat, alpha, count - i);
+}
+
 
 // 64 bytes a step on processors with AVX-512BW, the last stretch through a
 // mask instead of a byte loop.
@@ -198,6 +223,23 @@ __attribute__((target("avx512f,avx512bw"))) void blendEvenAvx512(std::uint8_t* _
         const __m512i d = _mm512_maskz_loadu_epi8(lanes, dst + i);
         const __m512i v = _mm512_maskz_loadu_epi8(lanes, value + i);
         _mm512_mask_storeu_epi8(dst + i, lanes, blended64(d, v, rest));
+    }
+}
+
+__attribute__((target("avx512f,avx512bw"))) void blendEvenSolidAvx512(std::uint8_t* dst, std::uint32_t repeat,
+                                                                     std::uint8_t alpha, std::int64_t count) {
+    const __m512i v = _mm512_set1_epi32(static_cast<int>(repeat));
+    const __m512i rest = _mm512_set1_epi8(static_cast<char>(255 - alpha));
+    std::int64_t i = 0;
+    if (alpha == 255) {
+        for (; i + 64 <= count; i += 64) _mm512_storeu_si512(dst + i, v);
+    } else {
+        for (; i + 64 <= count; i += 64) _mm512_storeu_si512(dst + i, blended64(_mm512_loadu_si512(dst + i), v, rest));
+    }
+    if (i < count) {
+        const __mmask64 lanes = (__mmask64{1} << (count - i)) - 1;
+        const __m512i out = alpha == 255 ? v : blended64(_mm512_maskz_loadu_epi8(lanes, dst + i), v, rest);
+        _mm512_mask_storeu_epi8(dst + i, lanes, out);
     }
 }
 #endif
@@ -323,19 +365,22 @@ using BlendRow = void (*)(std::uint8_t*, const std::uint8_t*, const std::uint8_t
 using BlendEven = void (*)(std::uint8_t*, const std::uint8_t*, std::uint8_t, std::int64_t);
 using BlendBgra = void (*)(std::uint8_t*, const std::uint8_t*, std::int64_t);
 using BlendSolid = void (*)(std::uint8_t*, std::uint32_t, std::int64_t);
+using BlendEvenSolid = void (*)(std::uint8_t*, std::uint32_t, std::uint8_t, std::int64_t);
 
 struct BlendKernels {
     int bits = 0; // the vector width
     BlendRow row = blendRowPlain;
     BlendEven even = blendEvenPlain;
+    BlendEvenSolid evenSolid = blendEvenSolidPlain;
     BlendBgra bgra = blendBgraPlain;
     BlendSolid solid = blendSolidPlain;
 };
 
 const BlendKernels plainKernels{};
 #ifdef KESTRIN_BLEND_AVX2
-const BlendKernels avx2Kernels{256, blendRowAvx2, blendEvenAvx2, blendBgraAvx2, blendSolidAvx2};
-const BlendKernels avx512Kernels{512, blendRowAvx512, blendEvenAvx512, blendBgraAvx512, blendSolidAvx512};
+const BlendKernels avx2Kernels{256, blendRowAvx2, blendEvenAvx2, blendEvenSolidAvx2, blendBgraAvx2, blendSolidAvx2};
+const BlendKernels avx512Kernels{512,           blendRowAvx512,  blendEvenAvx512, blendEvenSolidAvx512,
+                                 blendBgraAvx512, blendSolidAvx512};
 #endif
 
 // The widest the processor has, up to bits.
@@ -589,7 +634,8 @@ void PixelBufferLayer::findSpans(Plane& plane, const Plane* partner, std::int64_
     struct Chunk {
         Kind kind = clear;
         std::uint8_t alpha = 0;
-        std::uint32_t pixel = 0; // of a solid chunk
+        std::uint32_t repeat = 0; // of a solid chunk, and of the partner's
+        std::uint32_t partnerRepeat = 0;
         bool operator==(const Chunk&) const = default;
     };
     const bool packed = plane.alpha.empty();
@@ -619,10 +665,19 @@ void PixelBufferLayer::findSpans(Plane& plane, const Plane* partner, std::int64_
             bool allClear = true;
             bool allCovered = true;
             bool allEven = !packed;
-            // BGRA pixels all the same as the first.
-            std::uint32_t pixel = 0;
-            if (packed) std::memcpy(&pixel, values + from, sizeof pixel);
-            bool allSolid = packed;
+            // Solid where the first four bytes repeat throughout (one BGRA
+            // pixel, or one or two YUV values), here and in the partner;
+            // a last chunk shorter than four bytes repeats its own.
+            const auto firstFour = [&](const std::uint8_t* bytes) {
+                std::uint8_t first4[4];
+                for (std::int64_t j = 0; j < 4; ++j) first4[j] = bytes[from + j % (to - from)];
+                std::uint32_t out = 0;
+                std::memcpy(&out, first4, sizeof out);
+                return out;
+            };
+            const std::uint32_t repeat = firstFour(values);
+            const std::uint32_t partnerRepeat = second ? firstFour(second) : 0;
+            bool allSolid = true;
             if (to - from == chunk) {
                 // A whole chunk at once: clear where all its bytes (and alphas,
                 // and the partner's bytes) are 0, covered where all its alphas
@@ -632,7 +687,6 @@ void PixelBufferLayer::findSpans(Plane& plane, const Plane* partner, std::int64_
                 if (packed) {
                     allClear = (v[0] | v[1]) == 0;
                     allCovered = (values[from + 3] & values[from + 7] & values[from + 11] & values[from + 15]) == 255;
-                    allSolid = v[0] == v[1] && v[0] == (std::uint64_t{pixel} * 0x100000001ULL);
                 } else {
                     std::memcpy(a, alpha + from, sizeof a);
                     if (second) std::memcpy(w, second + from, sizeof w);
@@ -640,9 +694,11 @@ void PixelBufferLayer::findSpans(Plane& plane, const Plane* partner, std::int64_
                     allCovered = (a[0] & a[1]) == ~std::uint64_t{0};
                     const std::uint64_t repeated = std::uint64_t{first} * 0x0101010101010101ULL;
                     allEven = a[0] == repeated && a[1] == repeated;
+                    allSolid = allEven && w[0] == w[1] && w[0] == std::uint64_t{partnerRepeat} * 0x100000001ULL;
                 }
+                allSolid = allSolid && v[0] == v[1] && v[0] == std::uint64_t{repeat} * 0x100000001ULL;
                 chunks[static_cast<std::size_t>(c)] = allClear     ? Chunk{clear, 0}
-                                                      : allSolid   ? Chunk{solid, first, pixel}
+                                                      : allSolid   ? Chunk{solid, first, repeat, partnerRepeat}
                                                       : allCovered ? Chunk{covered, 255}
                                                       : allEven    ? Chunk{even, first}
                                                                    : Chunk{translucent, 0};
@@ -655,23 +711,27 @@ void PixelBufferLayer::findSpans(Plane& plane, const Plane* partner, std::int64_
                 allClear = allClear && a == 0 && values[i] == 0 && (!second || second[i] == 0);
                 allCovered = allCovered && a == 255;
                 allEven = allEven && a == first;
-                allSolid = allSolid && values[i] == values[from + (i - from) % 4];
+                allSolid = allSolid && values[i] == values[from + (i - from) % 4] &&
+                           (!second || second[i] == second[from + (i - from) % 4]);
             }
+            allSolid = allSolid && (packed || allEven);
             chunks[static_cast<std::size_t>(c)] = allClear     ? Chunk{clear, 0}
-                                                  : allSolid   ? Chunk{solid, first, pixel}
+                                                  : allSolid   ? Chunk{solid, first, repeat, partnerRepeat}
                                                   : allCovered ? Chunk{covered, 255}
                                                   : allEven    ? Chunk{even, first}
                                                                : Chunk{translucent, 0};
         }
-        // A short run of one pixel is read from the layer as its
-        // neighbours are: copied where opaque, else blended.
+        // A short solid run is read from the layer as its neighbours are:
+        // copied where opaque, else blended (under its one alpha, for YUV).
         for (std::int64_t c = 0; c < count;) {
             std::int64_t end = c;
             const Chunk run = chunks[static_cast<std::size_t>(c)];
             while (end < count && chunks[static_cast<std::size_t>(end)] == run) ++end;
             if (run.kind == solid && end - c < shortest) {
                 std::fill(chunks.begin() + c, chunks.begin() + end,
-                          run.alpha == 255 ? Chunk{covered, 255} : Chunk{translucent, 0});
+                          run.alpha == 255 ? Chunk{covered, 255}
+                          : packed         ? Chunk{translucent, 0}
+                                           : Chunk{even, run.alpha});
             }
             c = end;
         }
@@ -695,7 +755,7 @@ void PixelBufferLayer::findSpans(Plane& plane, const Plane* partner, std::int64_
                                        : kind.kind == even  ? SpanKind::even
                                        : kind.kind == solid ? SpanKind::solid
                                                             : SpanKind::translucent,
-                                       kind.alpha, 0, kind.pixel});
+                                       kind.alpha, 0, kind.repeat, kind.partnerRepeat});
             }
             c = end;
         }
@@ -790,9 +850,17 @@ void PixelBufferLayer::blendRow(int index, std::int64_t layerRow, std::uint8_t* 
             k.even(dst, values + begin, span.alpha, n);
             if (second) k.even(second, secondValues + begin, span.alpha, n);
             break;
-        case SpanKind::solid:
-            k.solid(dst, span.pixel, n);
+        case SpanKind::solid: {
+            // The repeated bytes from where the frame cuts the span.
+            const int phase = static_cast<int>((begin - span.begin) % 4) * 8;
+            if (bgra) {
+                k.solid(dst, std::rotr(span.repeat, phase), n);
+            } else {
+                k.evenSolid(dst, std::rotr(span.repeat, phase), span.alpha, n);
+                if (second) k.evenSolid(second, std::rotr(span.partnerRepeat, phase), span.alpha, n);
+            }
             break;
+        }
         case SpanKind::translucent:
             if (bgra) {
                 k.bgra(dst, values + begin, n);

@@ -73,9 +73,10 @@ public:
 private:
     // A stretch of one plane row that changes the frame: covered (every alpha
     // 255, the values copied), even (one alpha throughout, so only the values
-    // are read), solid (BGRA, one pixel throughout, so the layer is not read)
-    // or translucent (blended byte by byte). Fully transparent stretches
-    // have none and are never read. Offsets in plane bytes.
+    // are read), solid (one alpha and the same four bytes over and over: one
+    // BGRA pixel, one or two YUV values, so the layer is not read) or
+    // translucent (blended byte by byte). Fully transparent stretches have
+    // none and are never read. Offsets in plane bytes.
     enum class SpanKind : std::uint8_t { translucent, covered, even, solid };
     struct Span {
         std::int32_t begin = 0;
@@ -83,7 +84,10 @@ private:
         SpanKind kind = SpanKind::translucent;
         std::uint8_t alpha = 0; // of an even or solid span
         std::uint32_t alphaAt = 0; // of a translucent span's first byte in Plane::spanAlpha
-        std::uint32_t pixel = 0; // of a solid span, its four bytes as in memory
+        // Of a solid span, its first four bytes as in memory, and those of
+        // I420's V plane.
+        std::uint32_t repeat = 0;
+        std::uint32_t partnerRepeat = 0;
     };
     // One plane of premultiplied values with the alpha that goes with each byte.
     struct Plane {

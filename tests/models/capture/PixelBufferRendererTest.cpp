@@ -569,8 +569,9 @@ TEST(PixelBufferLayer, ARemadeLayerEqualsOneMadeAfresh) {
 
 // Layers of each kind of alpha, at odd widths: fully transparent, fully
 // opaque, one alpha throughout (a widget's box), noise, and runs of all of
-// them, as glyphs over a box make; then boxes of one colour, and runs of
-// one colour, long and short, opaque and not, between glyph-like noise.
+// them, as glyphs over a box make; then boxes of one colour, runs of one
+// colour, long and short, opaque and not, between glyph-like noise, and
+// stripes two pixels wide under one alpha, whose values repeat every four.
 QImage kindOfLayer(int kind, int w, int h, std::mt19937& random) {
     QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
     const int box = static_cast<int>(random() % 256);
@@ -579,9 +580,14 @@ QImage kindOfLayer(int kind, int w, int h, std::mt19937& random) {
     };
     const QRgb flatBox = colour(box);
     const QRgb bar = colour(255);
+    const QRgb stripes[2][2] = {{flatBox, colour(box)}, {bar, colour(255)}};
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             const int noise = static_cast<int>(random() % 256);
+            if (kind == 7) {
+                image.setPixel(x, y, stripes[y / 2 % 2][x / 2 % 2]);
+                continue;
+            }
             if (kind == 5 || kind == 6) {
                 const int run = (x / 7 + y / 4) % 5;
                 const QRgb flat = kind == 5 || y % 6 < 2 ? (y % 2 ? bar : flatBox)
@@ -612,62 +618,68 @@ TEST(PixelBufferLayer, BlendingAllLayersAtOnceEqualsOneAfterAnother) {
     const struct {
         int width, height;
     } frames[] = {{200, 40}, {64, 18}, {131, 37}};
+    constexpr int kinds = 8; // of kindOfLayer
     struct Widest {
         ~Widest() { PixelBufferLayer::limitVectorBits(512); }
     } widest;
     for (const int bits : {512, 256, 0}) {
         for (const auto format : {PixelFormat::bgra, PixelFormat::nv12, PixelFormat::i420}) {
             for (const auto size : frames) {
-                const int used = PixelBufferLayer::limitVectorBits(bits);
-                const bool yuv = format != PixelFormat::bgra;
-                const int fw = yuv ? size.width / 2 * 2 : size.width;
-                const int fh = yuv ? size.height / 2 * 2 : size.height;
-                SCOPED_TRACE(testing::Message() << "format " << static_cast<int>(format) << " frame " << fw << "x" << fh
-                                                << " vectors " << used);
-                auto frame = PixelBuffer::make(fw, fh, format);
-                ASSERT_TRUE(frame);
-                for (int p = 0; p < frame->planeCount(); ++p) {
-                    const auto& plane = frame->plane(p);
-                    for (std::int64_t i = 0; i < plane.stride * plane.rows; ++i) {
-                        plane.data[i] = static_cast<std::uint8_t>(random());
-                        if (format == PixelFormat::bgra && i % 4 == 3) plane.data[i] = 255;
+                // Each kind of layer at each place, in turn.
+                for (int turn = 0; turn < kinds; ++turn) {
+                    const int used = PixelBufferLayer::limitVectorBits(bits);
+                    const bool yuv = format != PixelFormat::bgra;
+                    const int fw = yuv ? size.width / 2 * 2 : size.width;
+                    const int fh = yuv ? size.height / 2 * 2 : size.height;
+                    SCOPED_TRACE(testing::Message() << "format " << static_cast<int>(format) << " frame " << fw << "x"
+                                                    << fh << " turn " << turn << " vectors " << used);
+                    auto frame = PixelBuffer::make(fw, fh, format);
+                    ASSERT_TRUE(frame);
+                    for (int p = 0; p < frame->planeCount(); ++p) {
+                        const auto& plane = frame->plane(p);
+                        for (std::int64_t i = 0; i < plane.stride * plane.rows; ++i) {
+                            plane.data[i] = static_cast<std::uint8_t>(random());
+                            if (format == PixelFormat::bgra && i % 4 == 3) plane.data[i] = 255;
+                        }
                     }
-                }
-                auto expected = frame->copy();
-                auto oneByOne = frame->copy();
-                // Over the top-left corner, each edge, the bottom-right corner,
-                // wholly inside, wider than the frame, and wholly outside.
-                const struct {
-                    int x, y, w, h;
-                } places[] = {{-13, -5, 70, 20},     {fw - 45, 3, 77, 9},         {7, -9, 99, 16},
-                              {5, fh - 7, 143, 15},  {fw - 30, fh - 11, 61, 30}, {3, 2, 33, 7},
-                              {-20, 1, fw + 41, 13}, {fw + 4, 0, 20, 10},         {-40, 1, 37, 5},
-                              {-9, 4, fw + 23, 17},  {2, 3, fw - 5, 25},          {fw / 2 - 1, -3, fw / 2 + 9, 19}};
-                std::vector<std::shared_ptr<const PixelBufferLayer>> layers;
-                int kind = 0;
-                for (const auto place : places) {
-                    const auto layer = PixelBufferLayer::make(kindOfLayer(kind++ % 7, place.w, place.h, random),
-                                                              place.x, place.y, format);
-                    ASSERT_TRUE(layer);
-                    layers.push_back(layer);
-                    ASSERT_TRUE(layer->blend(*oneByOne));
-                    blendEveryByte(*layer, *expected);
-                }
-                layers.insert(layers.begin() + 2, nullptr);
-                const auto other = format == PixelFormat::i420 ? PixelFormat::nv12 : PixelFormat::i420;
-                layers.push_back(PixelBufferLayer::make(solid(8, 8, qRgba(255, 255, 255, 255)), 0, 0, other));
-                PixelBufferLayer::blendAll(layers, *frame);
-                for (int p = 0; p < frame->planeCount(); ++p) {
-                    const auto& got = frame->plane(p);
-                    const auto& single = oneByOne->plane(p);
-                    const auto& want = expected->plane(p);
-                    for (std::int64_t row = 0; row < got.rows; ++row) {
-                        const auto bytes = static_cast<std::size_t>(got.rowBytes);
-                        ASSERT_EQ(std::memcmp(got.data + row * got.stride, want.data + row * want.stride, bytes), 0)
-                            << "plane " << p << " row " << row;
-                        ASSERT_EQ(
-                            std::memcmp(single.data + row * single.stride, want.data + row * want.stride, bytes), 0)
-                            << "one by one, plane " << p << " row " << row;
+                    auto expected = frame->copy();
+                    auto oneByOne = frame->copy();
+                    // Over the top-left corner, each edge, the bottom-right corner,
+                    // wholly inside, wider than the frame, wholly outside, and cut
+                    // by the left edge inside repeating bytes.
+                    const struct {
+                        int x, y, w, h;
+                    } places[] = {{-13, -5, 70, 20},     {fw - 45, 3, 77, 9},         {7, -9, 99, 16},
+                                  {5, fh - 7, 143, 15},  {fw - 30, fh - 11, 61, 30}, {3, 2, 33, 7},
+                                  {-20, 1, fw + 41, 13}, {fw + 4, 0, 20, 10},         {-40, 1, 37, 5},
+                                  {-9, 4, fw + 23, 17},  {2, 3, fw - 5, 25},          {fw / 2 - 1, -3, fw / 2 + 9, 19},
+                                  {-22, 5, 150, 12}};
+                    std::vector<std::shared_ptr<const PixelBufferLayer>> layers;
+                    int kind = turn;
+                    for (const auto place : places) {
+                        const auto layer = PixelBufferLayer::make(kindOfLayer(kind++ % kinds, place.w, place.h, random),
+                                                                  place.x, place.y, format);
+                        ASSERT_TRUE(layer);
+                        layers.push_back(layer);
+                        ASSERT_TRUE(layer->blend(*oneByOne));
+                        blendEveryByte(*layer, *expected);
+                    }
+                    layers.insert(layers.begin() + 2, nullptr);
+                    const auto other = format == PixelFormat::i420 ? PixelFormat::nv12 : PixelFormat::i420;
+                    layers.push_back(PixelBufferLayer::make(solid(8, 8, qRgba(255, 255, 255, 255)), 0, 0, other));
+                    PixelBufferLayer::blendAll(layers, *frame);
+                    for (int p = 0; p < frame->planeCount(); ++p) {
+                        const auto& got = frame->plane(p);
+                        const auto& single = oneByOne->plane(p);
+                        const auto& want = expected->plane(p);
+                        for (std::int64_t row = 0; row < got.rows; ++row) {
+                            const auto bytes = static_cast<std::size_t>(got.rowBytes);
+                            ASSERT_EQ(std::memcmp(got.data + row * got.stride, want.data + row * want.stride, bytes), 0)
+                                << "plane " << p << " row " << row;
+                            ASSERT_EQ(
+                                std::memcmp(single.data + row * single.stride, want.data + row * want.stride, bytes), 0)
+                                << "one by one, plane " << p << " row " << row;
+                        }
                     }
                 }
             }
