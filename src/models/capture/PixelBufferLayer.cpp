@@ -824,12 +824,19 @@ void PixelBufferLayer::blendRow(int index, std::int64_t layerRow, std::uint8_t* 
     // The values a few rows on are asked for now: a layer's short YUV rows
     // come a band's worth at a time, too briefly for the processor to fetch
     // ahead (long BGRA rows it fetches ahead by itself).
+    // Solid spans are never read, so only the others are asked for.
     constexpr std::int64_t ahead = 4;
-    if (!bgra && first < last && layerRow + ahead < plane.rows) {
-        const std::uint8_t* next = values + ahead * plane.rowBytes;
-        for (std::int64_t at = plane.spans[first].begin; at < plane.spans[last - 1].end; at += 64) {
-            __builtin_prefetch(next + at);
-            if (secondValues) __builtin_prefetch(secondValues + ahead * plane.rowBytes + at);
+    if (!bgra && layerRow + ahead < plane.rows) {
+        const std::int64_t offset = ahead * plane.rowBytes;
+        const auto nextFirst = plane.rowSpans[static_cast<std::size_t>(layerRow + ahead)];
+        const auto nextLast = plane.rowSpans[static_cast<std::size_t>(layerRow + ahead) + 1];
+        for (auto s = nextFirst; s < nextLast; ++s) {
+            const Span& span = plane.spans[s];
+            if (span.kind == SpanKind::solid) continue;
+            for (std::int64_t at = span.begin; at < span.end; at += 64) {
+                __builtin_prefetch(values + offset + at);
+                if (secondValues) __builtin_prefetch(secondValues + offset + at);
+            }
         }
     }
     for (auto s = first; s < last; ++s) {
