@@ -3,7 +3,8 @@
 // in one pass over its rows, as the compositor blends) against FFmpeg's overlay
 // filter in-process through libavfilter (with premultiplied and with
 // straight alpha, the filter's usual use), libyuv's plane blend of the same
-// planes (I420Blend, straight alpha), and our BGRA loop against libyuv's.
+// planes (I420Blend, straight alpha), and our BGRA loop against libyuv's,
+// with flat layers and with shaded ones, whose every byte is read.
 // The copy bound moves the same bytes through memory that does not stay in
 // the cache, as a frame's does. Frames are opaque, as a camera's are, and
 // FFmpeg's overlay blends them in place (no whole-frame copy per run). Prints
@@ -29,6 +30,7 @@ extern "C" {
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -49,14 +51,23 @@ struct Size {
 };
 Size sizeOf(int index) { return index == 0 ? Size{1920, 1080} : Size{3840, 2160}; }
 
-// A widget-like layer: a translucent box with an opaque bar, premultiplied.
-QImage widgetImage() {
+// A widget-like layer: a translucent box with an opaque bar, premultiplied;
+// flat fills, or (shaded) the same shaded from left to right, so that no
+// long run of one pixel is left for the blend to skip reading.
+QImage widgetImage(bool shaded = false) {
     QImage image(layerWidth, layerHeight, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
-    painter.fillRect(0, 0, layerWidth, layerHeight, QColor(0, 0, 0, 140));
-    painter.fillRect(20, 40, 900, 80, QColor(255, 200, 40, 255));
-    painter.fillRect(1000, 40, 500, 80, QColor(40, 120, 255, 180));
+    const auto fill = [&](QRect area, QColor from, QColor to) {
+        if (!shaded) return painter.fillRect(area, from);
+        QLinearGradient shade(area.left(), 0, area.right(), 0);
+        shade.setColorAt(0, from);
+        shade.setColorAt(1, to);
+        painter.fillRect(area, shade);
+    };
+    fill({0, 0, layerWidth, layerHeight}, QColor(0, 0, 0, 140), QColor(90, 60, 30, 250));
+    fill({20, 40, 900, 80}, QColor(255, 200, 40, 255), QColor(40, 90, 255, 255));
+    fill({1000, 40, 500, 80}, QColor(40, 120, 255, 180), QColor(255, 120, 40, 40));
     return image;
 }
 
@@ -92,7 +103,7 @@ void BM_OwnBlend(benchmark::State& state) {
     const Size size = sizeOf(static_cast<int>(state.range(0)));
     const int count = static_cast<int>(state.range(1));
     const auto format = static_cast<PixelFormat>(state.range(2));
-    const QImage image = widgetImage();
+    const QImage image = widgetImage(state.range(3) != 0);
     std::vector<std::shared_ptr<const PixelBufferLayer>> layers;
     for (int i = 0; i < count; ++i) {
         const auto [x, y] = place(i, size);
@@ -115,7 +126,7 @@ void BM_LibyuvBgraBlend(benchmark::State& state) {
     // A layer of its own for each, as ours has: the same one over and over
     // would stay in the cache.
     std::vector<QImage> images;
-    for (int i = 0; i < count; ++i) images.push_back(widgetImage());
+    for (int i = 0; i < count; ++i) images.push_back(widgetImage(state.range(2) != 0));
     auto frame = grayFrame(size, PixelFormat::bgra);
     const auto& plane = frame->plane(0);
     for (auto _ : state) {
@@ -282,13 +293,19 @@ void BM_MemcpyLayerBytes(benchmark::State& state) {
     state.counters["per_layer"] = benchmark::Counter(1.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void frameArguments(benchmark::internal::Benchmark* b, bool withFormat) {
+// Our blend in each format with flat layers and in BGRA with shaded ones
+// too; libyuv's BGRA blend with both (shaded 1), its plane blend with flat.
+enum class Arguments { own, bgra, plane };
+void frameArguments(benchmark::internal::Benchmark* b, Arguments kind) {
     for (int size : {0, 1}) {
         for (int layers : {1, 10, 20}) {
-            if (withFormat) {
+            if (kind == Arguments::own) {
                 for (auto format : {PixelFormat::i420, PixelFormat::nv12, PixelFormat::bgra}) {
-                    b->Args({size, layers, static_cast<int>(format)});
+                    b->Args({size, layers, static_cast<int>(format), 0});
                 }
+                b->Args({size, layers, static_cast<int>(PixelFormat::bgra), 1});
+            } else if (kind == Arguments::bgra) {
+                for (int shaded : {0, 1}) b->Args({size, layers, shaded});
             } else {
                 b->Args({size, layers});
             }
@@ -296,7 +313,9 @@ void frameArguments(benchmark::internal::Benchmark* b, bool withFormat) {
     }
 }
 
-BENCHMARK(BM_OwnBlend)->Apply([](auto* b) { frameArguments(b, true); })->ArgNames({"frame", "layers", "format"});
+BENCHMARK(BM_OwnBlend)
+    ->Apply([](auto* b) { frameArguments(b, Arguments::own); })
+    ->ArgNames({"frame", "layers", "format", "shaded"});
 BENCHMARK(BM_FFmpegOverlay)
     ->Apply([](auto* b) {
         for (int size : {0, 1})
@@ -304,11 +323,14 @@ BENCHMARK(BM_FFmpegOverlay)
                 for (int alpha : {0, 1}) b->Args({size, layers, alpha});
     })
     ->ArgNames({"frame", "layers", "alpha"});
-BENCHMARK(BM_LibyuvPlaneBlend)->Apply([](auto* b) { frameArguments(b, false); })->ArgNames({"frame", "layers"});
-BENCHMARK(BM_LibyuvBgraBlend)->Apply([](auto* b) { frameArguments(b, false); })->ArgNames({"frame", "layers"});
+BENCHMARK(BM_LibyuvPlaneBlend)->Apply([](auto* b) { frameArguments(b, Arguments::plane); })->ArgNames({"frame", "layers"});
+BENCHMARK(BM_LibyuvBgraBlend)
+    ->Apply([](auto* b) { frameArguments(b, Arguments::bgra); })
+    ->ArgNames({"frame", "layers", "shaded"});
 BENCHMARK(BM_MemcpyLayerBytes);
 
-// Collects the time per layer of each run and prints the ratios at the end.
+// Collects the time per layer of each run and prints the ratios of the
+// medians over the repetitions at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -316,25 +338,30 @@ public:
         for (const auto& run : runs) {
             const auto found = run.counters.find("per_layer");
             if (found != run.counters.end() && run.run_type == Run::RT_Iteration) {
-                perLayer_[run.benchmark_name()] = found->second.value;
+                rounds_[run.benchmark_name()].push_back(found->second.value);
             }
         }
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
+        for (auto& [name, values] : rounds_) {
+            std::sort(values.begin(), values.end());
+            perLayer_[name] = values[values.size() / 2];
+        }
         const char* frames[] = {"1080p", "2160p"};
-        fmt::print("\nper layer (1600x160), I420: ours against FFmpeg's overlay (premultiplied, straight) and "
-                   "libyuv's I420Blend of the same planes (reference time / ours); BGRA: ours against libyuv ARGBBlend\n");
+        fmt::print("\nper layer (1600x160), medians of {} rounds, I420: ours against FFmpeg's overlay (premultiplied, straight) and "
+                   "libyuv's I420Blend of the same planes (reference time / ours); BGRA: ours against libyuv ARGBBlend\n",
+                   rounds_.empty() ? 0 : rounds_.begin()->second.size());
         const auto ratio = [](double reference, double own) { return own > 0 ? reference / own : 0.0; };
         for (int size = 0; size < 2; ++size) {
             for (int layers : {1, 10, 20}) {
                 const std::string key = fmt::format("/frame:{}/layers:{}", size, layers);
-                const double own = perLayer_[fmt::format("BM_OwnBlend{}/format:{}", key, int(PixelFormat::i420))];
+                const double own = perLayer_[fmt::format("BM_OwnBlend{}/format:{}/shaded:0", key, int(PixelFormat::i420))];
                 const double premultiplied = perLayer_["BM_FFmpegOverlay" + key + "/alpha:0"];
                 const double straight = perLayer_["BM_FFmpegOverlay" + key + "/alpha:1"];
                 const double plane = perLayer_["BM_LibyuvPlaneBlend" + key];
-                const double ownBgra = perLayer_[fmt::format("BM_OwnBlend{}/format:{}", key, int(PixelFormat::bgra))];
-                const double yuv = perLayer_["BM_LibyuvBgraBlend" + key];
+                const double ownBgra = perLayer_[fmt::format("BM_OwnBlend{}/format:{}/shaded:0", key, int(PixelFormat::bgra))];
+                const double yuv = perLayer_["BM_LibyuvBgraBlend" + key + "/shaded:0"];
                 fmt::print("{} {:2} layers: ours {:6.1f} us; FFmpeg premultiplied {:7.1f} us ({:4.1f}x), straight "
                            "{:7.1f} us ({:4.1f}x); libyuv I420Blend {:6.1f} us ({:4.1f}x); BGRA ours {:6.1f} us, "
                            "libyuv {:6.1f} us ({:4.1f}x)\n",
@@ -343,10 +370,20 @@ public:
                            yuv * 1e6, ratio(yuv, ownBgra));
             }
         }
+        for (int size = 0; size < 2; ++size) {
+            for (int layers : {1, 10, 20}) {
+                const std::string key = fmt::format("/frame:{}/layers:{}", size, layers);
+                const double own = perLayer_[fmt::format("BM_OwnBlend{}/format:{}/shaded:1", key, int(PixelFormat::bgra))];
+                const double yuv = perLayer_["BM_LibyuvBgraBlend" + key + "/shaded:1"];
+                fmt::print("{} {:2} shaded layers: BGRA ours {:6.1f} us, libyuv {:6.1f} us ({:4.1f}x)\n", frames[size],
+                           layers, own * 1e6, yuv * 1e6, ratio(yuv, own));
+            }
+        }
         fmt::print("memcpy of the same bytes, out of the cache: {:.1f} us\n", perLayer_["BM_MemcpyLayerBytes"] * 1e6);
     }
 
 private:
+    std::map<std::string, std::vector<double>> rounds_;
     std::map<std::string, double> perLayer_;
 };
 
