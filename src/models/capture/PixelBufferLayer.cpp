@@ -379,8 +379,8 @@ struct BlendKernels {
 const BlendKernels plainKernels{};
 #ifdef KESTRIN_BLEND_AVX2
 const BlendKernels avx2Kernels{256, blendRowAvx2, blendEvenAvx2, blendEvenSolidAvx2, blendBgraAvx2, blendSolidAvx2};
-const BlendKernels avx512Kernels{512,           blendRowAvx512,  blendEvenAvx512, blendEvenSolidAvx512,
-                                 blendBgraAvx512, blendSolidAvx512};
+const BlendKernels avx512Kernels{512, blendRowAvx512, blendEvenAvx512, blendEvenSolidAvx512, blendBgraAvx512,
+                                 blendSolidAvx512};
 #endif
 
 // The widest the processor has, up to bits.
@@ -823,8 +823,8 @@ void PixelBufferLayer::blendRow(int index, std::int64_t layerRow, std::uint8_t* 
     const auto last = plane.rowSpans[static_cast<std::size_t>(layerRow) + 1];
     // The values a few rows on are asked for now: a layer's short YUV rows
     // come a band's worth at a time, too briefly for the processor to fetch
-    // ahead (long BGRA rows it fetches ahead by itself).
-    // Solid spans are never read, so only the others are asked for.
+    // ahead (long BGRA rows it fetches ahead by itself). Solid spans are
+    // never read, so only the others are asked for.
     constexpr std::int64_t ahead = 4;
     if (!bgra && layerRow + ahead < plane.rows) {
         const std::int64_t offset = ahead * plane.rowBytes;
