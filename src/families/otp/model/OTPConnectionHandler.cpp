@@ -278,8 +278,7 @@ void OTPConnectionHandler::refreshWidgets() {
 }
 
 void OTPConnectionHandler::deliver() {
-    if (!automationInput_->takeWidgetHandOver() || !networkModel()) return;
-    deliverAutoPoints<WidgetOTPHandler>(feeds_, connectionId(), *automationInput_);
+    if (networkModel()) deliverAutoPoints<WidgetOTPHandler>(feeds_, connectionId(), *automationInput_);
 }
 
 } // namespace kestrin

@@ -84,9 +84,7 @@ void PSNConnectionHandler::refreshWidgets() {
 }
 
 void PSNConnectionHandler::deliver() {
-    // The store marked the points; one widget queue turn at a time takes them.
-    if (!automationInput_->takeWidgetHandOver() || !networkModel()) return;
-    deliverAutoPoints<WidgetPSNHandler>(feeds_, connectionId(), *automationInput_);
+    if (networkModel()) deliverAutoPoints<WidgetPSNHandler>(feeds_, connectionId(), *automationInput_);
 }
 
 } // namespace kestrin

@@ -125,7 +125,6 @@ public:
     // address (none when not stored).
     const std::vector<AutoPoint>& internalPoints() const noexcept { return slots_; }
     const AutoPoint* internalPoint(const QString& address) const;
-    std::vector<AutoPoint> internalPointList() const { return slots_; }
 
     // Handler queue: the store operations.
     void clear();

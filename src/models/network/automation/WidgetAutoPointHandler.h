@@ -26,12 +26,12 @@ public:
 // One widget queue turn for the store's marked points: each widget of kind
 // W bound to the connection gets its point when that changed since the last
 // turn, copied whole at its latest; widgets whose point did not change, and
-// widgets of other kinds, are left alone. Posted by the handler when the
-// store says a hand-over is due (takeWidgetHandOver).
+// widgets of other kinds, are left alone. Posted only when the store says
+// a hand-over is due, so one turn at a time is on its way.
 template <class W>
 void deliverAutoPoints(const std::shared_ptr<ConnectionWidgetFeeds>& feeds, const QUuid& connectionId,
                        AutomationConnectionInput& store) {
-    if (!feeds) return;
+    if (!feeds || !store.takeWidgetHandOver()) return;
     feeds->queue()->async([feeds, connectionId, owner = store.handler(), store = &store] {
         // The store lives as long as its handler.
         const auto alive = owner.lock();
