@@ -158,9 +158,8 @@ void SACNConnectionHandler::setInterface(const QString& interface) {
 void SACNConnectionHandler::refreshWidgets() { deliver(levels()); }
 
 void SACNConnectionHandler::receiverMergedData(SACNReceiver&, std::uint16_t universe, const sacn::Levels& levels) {
-    // The queue's own copy decides; the snapshot is for other threads.
-    if (universe != universe_ || levels == levels_) return;
-    levels_ = levels;
+    // One copy, written on the queue and read by any thread.
+    if (universe != universe_ || published_.holds(levels)) return;
     published_.store(levels);
     deliver(levels);
 }

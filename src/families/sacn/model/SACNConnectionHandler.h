@@ -72,7 +72,7 @@ private:
     QString interface_;
     // On the queue.
     std::uint16_t universe_ = 1;
-    sacn::Levels levels_{};
+    // Written on the queue, read by any thread.
     sacn::SACNLevelsSnapshot published_;
 };
 

@@ -28,6 +28,16 @@ public:
         count_.store(count + 2, std::memory_order_release);
     }
 
+    // By the writer only, which no write can race: whether these are the levels held.
+    bool holds(const Levels& levels) const noexcept {
+        for (std::size_t i = 0; i < words; ++i) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, levels.data() + i * sizeof word, sizeof word);
+            if (words_[i].load(std::memory_order_relaxed) != word) return false;
+        }
+        return true;
+    }
+
     Levels load() const noexcept {
         Levels out{};
         for (;;) {

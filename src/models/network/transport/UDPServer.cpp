@@ -69,17 +69,13 @@ struct Socket {
     // Every slot holds the largest UDP payload, so no datagram is truncated.
     static constexpr std::size_t batch = 32;
     static constexpr std::size_t slotSize = 65536;
-    // Slots a whole number of 64 KiB apart would all start in the same cache
-    // sets, so a burst's datagrams would push each other out before they are
-    // read: each starts three lines further on.
-    static constexpr std::size_t slotStride = slotSize + 3 * 64;
 
     Socket(SerialQueue::Executor& executor, std::uint64_t generation)
         : socket(executor), generation(generation),
           // Left uninitialised: the kernel backs only the pages datagrams fill.
-          buffers(new std::uint8_t[batch * slotStride]) {
+          buffers(new std::uint8_t[batch * slotSize]) {
         for (std::size_t i = 0; i < batch; ++i) {
-            vectors[i].iov_base = buffers.get() + i * slotStride;
+            vectors[i].iov_base = buffers.get() + i * slotSize;
             vectors[i].iov_len = slotSize;
             headers[i].msg_hdr.msg_name = senders[i].data();
             headers[i].msg_hdr.msg_namelen = static_cast<socklen_t>(senders[i].capacity());

@@ -211,6 +211,11 @@ TEST(SACNLevelsSnapshot, AReaderNeverSeesHalfAWrite) {
     writer.join();
     EXPECT_EQ(torn, 0) << "of " << reads << " reads";
     EXPECT_EQ(snapshot.load()[511], std::uint8_t(199999));
+    Levels last{};
+    last.fill(std::uint8_t(199999));
+    EXPECT_TRUE(snapshot.holds(last));
+    last[300] = 0;
+    EXPECT_FALSE(snapshot.holds(last));
 }
 
 } // namespace
