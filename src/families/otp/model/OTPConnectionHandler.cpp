@@ -223,8 +223,7 @@ void OTPConnectionHandler::receive(const std::vector<OTPPoint>& points, bool rep
         point.lastReceived = now;
         batch.push_back(std::move(point));
     }
-    if (auto changed = automationInput_->receivePoints(batch, /*includesNames=*/true, replacingAll))
-        deliver(std::move(*changed));
+    if (automationInput_->receivePoints(batch, /*includesNames=*/true, replacingAll)) deliver();
 }
 
 void OTPConnectionHandler::consumerReportedProducer(OTPConsumer&, const OTPProducerStatus& producer) {
@@ -241,8 +240,7 @@ void OTPConnectionHandler::consumerReportedProducer(OTPConsumer&, const OTPProdu
         *found = producer;
     }
     if (!renamed) return;
-    if (auto changed = automationInput_->applyProducerNames(upperUuid(producer.cid), QString::fromStdString(*renamed)))
-        deliver(std::move(*changed));
+    if (automationInput_->applyProducerNames(upperUuid(producer.cid), QString::fromStdString(*renamed))) deliver();
 }
 
 void OTPConnectionHandler::consumerProtocolError(OTPConsumer&, const std::string& message) {
@@ -274,11 +272,13 @@ void OTPConnectionHandler::closedOnMain(const std::shared_ptr<OTPConsumer>& clos
     reportUDPListenerClosed(*connection, error, networkModel() != nullptr);
 }
 
-void OTPConnectionHandler::refreshWidgets() { deliver(automationInput_->internalPointList()); }
+void OTPConnectionHandler::refreshWidgets() {
+    automationInput_->markAllForWidgets();
+    deliver();
+}
 
-void OTPConnectionHandler::deliver(std::vector<AutoPoint> points) const {
-    if (!networkModel()) return;
-    deliverAutoPoints<WidgetOTPHandler>(feeds_, connectionId(), std::move(points));
+void OTPConnectionHandler::deliver() {
+    if (networkModel()) deliverAutoPoints<WidgetOTPHandler>(feeds_, connectionId(), *automationInput_);
 }
 
 } // namespace kestrin

@@ -81,7 +81,8 @@ private:
     void scheduleProducerNameRefresh();
     void cancelProducerNameRefresh();
     void closedOnMain(const std::shared_ptr<OTPConsumer>& consumer, const std::optional<QString>& error);
-    void deliver(std::vector<AutoPoint> points) const;
+    // Hands the store's marked points to the widget queue when due.
+    void deliver();
 
     const QUuid cid_;
     const std::uint16_t port_;

@@ -51,15 +51,15 @@ void PSNConnectionHandler::readDatagram(std::span<const std::uint8_t> datagram,
     // The trackers are read into a list kept from one datagram to the next,
     // and reach the store by number.
     auto read = psn::readPacket(datagram, positionUnits_, rotationUnits_, trackers_);
-    std::optional<std::vector<AutoPoint>> changed;
+    bool changed = false;
     if (const auto* error = std::get_if<psn::PSNError>(&read)) {
         refuseDatagram("not a PosiStageNet packet", error->description(), sender);
         return;
     }
     if (std::holds_alternative<psn::TrackersRead>(read)) {
-        changed = automationInput_->receiveNumberedPoints(trackers_, std::chrono::system_clock::now());
+        changed = bool(automationInput_->receiveNumberedPoints(trackers_, std::chrono::system_clock::now()));
     } else if (auto* infos = std::get_if<std::vector<AutoPointInfo>>(&read)) {
-        changed = automationInput_->applyPointInfo(*infos);
+        changed = bool(automationInput_->applyPointInfo(*infos));
     }
     // Points the store refused: counted there, told here at a limited rate.
     const auto nonFinite = automationInput_->refusedNonFiniteCount();
@@ -73,16 +73,18 @@ void PSNConnectionHandler::readDatagram(std::span<const std::uint8_t> datagram,
                        sender);
         overCapacitySeen_ = overCapacity;
     }
-    if (changed) deliver(std::move(*changed));
+    if (changed) deliver();
 }
 
 void PSNConnectionHandler::finishBurst() { automationInput_->releasePublication(); }
 
-void PSNConnectionHandler::refreshWidgets() { deliver(automationInput_->internalPointList()); }
+void PSNConnectionHandler::refreshWidgets() {
+    automationInput_->markAllForWidgets();
+    deliver();
+}
 
-void PSNConnectionHandler::deliver(std::vector<AutoPoint> points) const {
-    if (!networkModel()) return;
-    deliverAutoPoints<WidgetPSNHandler>(feeds_, connectionId(), std::move(points));
+void PSNConnectionHandler::deliver() {
+    if (networkModel()) deliverAutoPoints<WidgetPSNHandler>(feeds_, connectionId(), *automationInput_);
 }
 
 } // namespace kestrin

@@ -53,7 +53,8 @@ private:
     friend class CueFeedHandlerOf<PSNConnectionHandler, PSNConnection>;
     // Once a shared owner holds it: the automation input reports to it.
     void madeShared();
-    void deliver(std::vector<AutoPoint> points) const;
+    // Hands the store's marked points to the widget queue when due.
+    void deliver();
 
     const std::unique_ptr<AutomationConnectionInput> automationInput_;
     // On the class queue.

@@ -70,10 +70,7 @@ std::shared_ptr<SACNReceiver> SACNConnectionHandler::receiver() const {
     return receiver_;
 }
 
-sacn::Levels SACNConnectionHandler::levels() const {
-    std::lock_guard lock(mutex_);
-    return levels_;
-}
+sacn::Levels SACNConnectionHandler::levels() const { return published_.load(); }
 
 bool SACNConnectionHandler::isStopRequired() {
     const auto connection = typedConnection();
@@ -161,11 +158,9 @@ void SACNConnectionHandler::setInterface(const QString& interface) {
 void SACNConnectionHandler::refreshWidgets() { deliver(levels()); }
 
 void SACNConnectionHandler::receiverMergedData(SACNReceiver&, std::uint16_t universe, const sacn::Levels& levels) {
-    {
-        std::lock_guard lock(mutex_);
-        if (universe != universe_ || levels == levels_) return;
-        levels_ = levels;
-    }
+    // One copy, written on the queue and read by any thread.
+    if (universe != universe_ || published_.holds(levels)) return;
+    published_.store(levels);
     deliver(levels);
 }
 

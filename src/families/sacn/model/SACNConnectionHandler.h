@@ -4,6 +4,7 @@
 #include "foundation/SerialQueue.h"
 #include "models/network/ConnectionHandler.h"
 #include "models/network/ConnectionHandlerFactory.h"
+#include "models/network/sacn/SACNLevelsSnapshot.h"
 #include "models/network/sacn/SACNReceiver.h"
 #include "families/sacn/model/SACNConnection.h"
 
@@ -69,8 +70,10 @@ private:
     mutable std::mutex mutex_;
     std::shared_ptr<SACNReceiver> receiver_;
     QString interface_;
+    // On the queue.
     std::uint16_t universe_ = 1;
-    sacn::Levels levels_{};
+    // Written on the queue, read by any thread.
+    sacn::SACNLevelsSnapshot published_;
 };
 
 } // namespace kestrin

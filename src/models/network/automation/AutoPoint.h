@@ -18,14 +18,16 @@ namespace kestrin {
 struct AutoPoint {
     using Vector = std::array<double, 3>;
 
-    QString address;
+    // What every datagram writes first, together, so that a busy source's
+    // merge touches the fewest cache lines of the point.
     Vector position{};
     Vector rotation{};
+    std::chrono::system_clock::time_point lastReceived{};
+    QString address;
     // The source whose data won (OTP: the producer's upper-case UUID).
     std::optional<QString> systemIdentifier;
     std::optional<QString> systemName;
     std::optional<QString> name;
-    std::chrono::system_clock::time_point lastReceived{};
 
     AutoPoint() = default;
     AutoPoint(const AutoPoint&) = default;

@@ -18,23 +18,34 @@ bool placeEqual(const AutoPoint& a, const AutoPoint& b) { return a.position == b
 // A string replaced through a copy and a move, for the reason AutoPoint's
 // assignment gives.
 void replaceText(std::optional<QString>& to, const std::optional<QString>& from) {
+    if (!to && !from) return; // a numbered point's, every datagram
     std::optional<QString> copy(from);
     to = std::move(copy);
+}
+
+bool movePlace(AutoPoint& stored, const AutoPoint::Vector& position, const AutoPoint::Vector& rotation,
+               std::chrono::system_clock::time_point received) {
+    const bool changed = stored.position != position || stored.rotation != rotation;
+    stored.position = position;
+    stored.rotation = rotation;
+    stored.lastReceived = received;
+    return changed;
 }
 
 bool mergePlace(AutoPoint& stored, const AutoPoint::Vector& position, const AutoPoint::Vector& rotation,
                 std::chrono::system_clock::time_point received, const std::optional<QString>& systemIdentifier,
                 const std::optional<QString>& systemName, const std::optional<QString>& name) {
-    const bool changed = stored.position != position || stored.rotation != rotation;
-    stored.position = position;
-    stored.rotation = rotation;
-    stored.lastReceived = received;
+    const bool changed = movePlace(stored, position, rotation, received);
     replaceText(stored.systemIdentifier, systemIdentifier);
     if (!stored.systemName || !stored.name) {
         replaceText(stored.systemName, systemName);
         replaceText(stored.name, name);
     }
     return changed;
+}
+
+std::uint8_t hasTexts(const AutoPoint& point) {
+    return point.systemIdentifier || point.systemName || point.name ? 1 : 0;
 }
 
 bool finite(const NumberedAutoPoint& point) {
@@ -94,7 +105,7 @@ std::uint32_t AutomationConnectionInput::findSlot(const QString& address) {
 }
 
 std::uint32_t AutomationConnectionInput::findNumberedSlot(std::uint16_t number) {
-    if (guess_ < slots_.size() && numbers_[guess_] == number) return guess_++;
+    if (guess_ < slots_.size() && states_[guess_].number == number) return guess_++;
     std::uint32_t slot = number < slotOfNumber_.size() ? slotOfNumber_[number] : noSlot;
     if (slot == noSlot) {
         // Stored by its address alone, or not at all.
@@ -102,7 +113,7 @@ std::uint32_t AutomationConnectionInput::findNumberedSlot(std::uint16_t number) 
         if (slot == noSlot) return noSlot;
         if (number >= slotOfNumber_.size()) slotOfNumber_.resize(std::size_t(number) + 1, noSlot);
         slotOfNumber_[number] = slot;
-        numbers_[slot] = number;
+        states_[slot].number = number;
     }
     guess_ = slot + 1;
     return slot;
@@ -111,32 +122,82 @@ std::uint32_t AutomationConnectionInput::findNumberedSlot(std::uint16_t number) 
 std::uint32_t AutomationConnectionInput::addSlot(const AutoPoint& point) {
     const auto slot = static_cast<std::uint32_t>(slots_.size());
     slots_.push_back(point);
-    marks_.push_back(batch_);
-    numbers_.push_back(-1);
+    states_.push_back({batch_, -1, hasTexts(point)});
     slotOf_.emplace(point.address, slot);
     guess_ = slot + 1;
     return slot;
 }
 
 void AutomationConnectionInput::resetSlots() {
+    // What the widgets have not taken yet outlives the numbering.
+    auto keep = [this](const AutoPoint& point) {
+        if (widgetOrphans_.size() < maximumPoints || widgetOrphans_.count(point.address))
+            widgetOrphans_.insert_or_assign(point.address, point);
+    };
+    if (widgetAll_)
+        for (const auto& point : slots_) keep(point);
+    else
+        for (const auto slot : widgetMarked_) keep(slots_[slot]);
+    widgetAll_ = false;
+    widgetMarked_.clear();
+    widgetMark_.clear();
     slots_.clear();
-    marks_.clear();
-    numbers_.clear();
+    states_.clear();
     slotOf_.clear();
     slotOfNumber_.clear();
     guess_ = 0;
 }
 
-std::optional<std::vector<AutoPoint>> AutomationConnectionInput::changedPoints() const {
-    if (changedSlots_.empty()) return std::nullopt;
-    std::vector<AutoPoint> changed;
-    changed.reserve(changedSlots_.size());
-    for (const auto slot : changedSlots_) changed.push_back(slots_[slot]);
-    return changed;
+void AutomationConnectionInput::markForWidgetsLocked() {
+    if (!widgetsBound_ || changedSlots_.empty()) return;
+    if (widgetMark_.size() < slots_.size()) widgetMark_.resize(slots_.size(), 0);
+    for (const auto slot : changedSlots_) {
+        if (widgetMark_[slot]) continue;
+        widgetMark_[slot] = 1;
+        widgetMarked_.push_back(slot);
+    }
+    wakeWidgetsLocked();
+}
+
+void AutomationConnectionInput::wakeWidgetsLocked() {
+    if (widgetPosted_) return;
+    widgetPosted_ = true;
+    widgetHandOverDue_ = true;
+}
+
+void AutomationConnectionInput::markAllForWidgets() {
+    std::lock_guard lock(widgetMutex_);
+    widgetAll_ = true;
+    wakeWidgetsLocked();
+}
+
+std::vector<std::optional<AutoPoint>> AutomationConnectionInput::takeForWidgets(const std::vector<QString>& addresses) {
+    std::vector<std::optional<AutoPoint>> taken(addresses.size());
+    std::lock_guard lock(widgetMutex_);
+    widgetPosted_ = false;
+    widgetsBound_ = !addresses.empty();
+    for (std::size_t i = 0; i < addresses.size(); ++i) {
+        const auto found = slotOf_.find(addresses[i]);
+        if (found != slotOf_.end() &&
+            (widgetAll_ || (found->second < widgetMark_.size() && widgetMark_[found->second]))) {
+            taken[i] = slots_[found->second];
+            continue;
+        }
+        if (const auto orphan = widgetOrphans_.find(addresses[i]); orphan != widgetOrphans_.end())
+            taken[i] = orphan->second;
+    }
+    for (const auto slot : widgetMarked_) widgetMark_[slot] = 0;
+    widgetMarked_.clear();
+    widgetOrphans_.clear();
+    widgetAll_ = false;
+    return taken;
 }
 
 void AutomationConnectionInput::clear() {
-    resetSlots();
+    {
+        std::lock_guard lock(widgetMutex_);
+        resetSlots();
+    }
     publish({}, true, std::nullopt);
     releasePublication();
 }
@@ -225,8 +286,9 @@ void AutomationConnectionInput::takePending() {
     }
 }
 
-std::optional<std::vector<AutoPoint>> AutomationConnectionInput::receivePoints(const std::vector<AutoPoint>& batch,
-                                                                               bool includesNames, bool replacingAll) {
+AutoPointChanges AutomationConnectionInput::receivePoints(const std::vector<AutoPoint>& batch, bool includesNames,
+                                                          bool replacingAll) {
+    std::lock_guard lock(widgetMutex_);
     // Merged in place: a batch touches only its own points, so a busy source
     // with many points costs what it sends, not what the store holds. A
     // replacing batch starts from an empty store.
@@ -254,28 +316,32 @@ std::optional<std::vector<AutoPoint>> AutomationConnectionInput::receivePoints(c
             changedSlots_.push_back(addSlot(incoming));
             continue;
         }
-        if (marks_[slot] == batch_) continue;
-        marks_[slot] = batch_;
+        if (states_[slot].mark == batch_) continue;
+        states_[slot].mark = batch_;
         AutoPoint& stored = slots_[slot];
         if (!includesNames) {
-            if (mergePlace(stored, incoming.position, incoming.rotation, incoming.lastReceived,
-                           incoming.systemIdentifier, incoming.systemName, incoming.name))
-                changedSlots_.push_back(slot);
+            const bool moved = mergePlace(stored, incoming.position, incoming.rotation, incoming.lastReceived,
+                                          incoming.systemIdentifier, incoming.systemName, incoming.name);
+            states_[slot].texts = hasTexts(stored);
+            if (moved) changedSlots_.push_back(slot);
             continue;
         }
         const bool changed = !placeEqual(stored, incoming) || !namesEqual(stored, incoming);
         stored = incoming;
+        states_[slot].texts = hasTexts(stored);
         if (changed) changedSlots_.push_back(slot);
     }
     // A replacing batch reports every point of the new list, changed or not.
     if (replacingAll) publish(changedSlots_, true, std::nullopt);
     else if (!changedSlots_.empty()) publish(changedSlots_, false, !includesNames);
-    return changedPoints();
+    markForWidgetsLocked();
+    return changes();
 }
 
-std::optional<std::vector<AutoPoint>> AutomationConnectionInput::receiveNumberedPoints(
-    const std::vector<NumberedAutoPoint>& batch, std::chrono::system_clock::time_point received) {
+AutoPointChanges AutomationConnectionInput::receiveNumberedPoints(const std::vector<NumberedAutoPoint>& batch,
+                                                                  std::chrono::system_clock::time_point received) {
     static const std::optional<QString> none; // a numbered point comes without names or source
+    std::lock_guard lock(widgetMutex_);
     ++batch_;
     std::vector<std::uint16_t> refusedSeen;
     changedSlots_.clear();
@@ -298,19 +364,28 @@ std::optional<std::vector<AutoPoint>> AutomationConnectionInput::receiveNumbered
             point.rotation = incoming.rotation;
             point.lastReceived = received;
             const auto added = addSlot(point);
-            numbers_[added] = incoming.number;
+            states_[added].number = incoming.number;
             if (incoming.number >= slotOfNumber_.size()) slotOfNumber_.resize(std::size_t(incoming.number) + 1, noSlot);
             slotOfNumber_[incoming.number] = added;
             changedSlots_.push_back(added);
             continue;
         }
-        if (marks_[slot] == batch_) continue;
-        marks_[slot] = batch_;
-        if (mergePlace(slots_[slot], incoming.position, incoming.rotation, received, none, none, none))
-            changedSlots_.push_back(slot);
+        if (states_[slot].mark == batch_) continue;
+        states_[slot].mark = batch_;
+        // A point without texts has none to let go: only its place is written.
+        AutoPoint& stored = slots_[slot];
+        bool moved = false;
+        if (states_[slot].texts) {
+            moved = mergePlace(stored, incoming.position, incoming.rotation, received, none, none, none);
+            states_[slot].texts = hasTexts(stored);
+        } else {
+            moved = movePlace(stored, incoming.position, incoming.rotation, received);
+        }
+        if (moved) changedSlots_.push_back(slot);
     }
     if (!changedSlots_.empty()) publish(changedSlots_, false, true);
-    return changedPoints();
+    markForWidgetsLocked();
+    return changes();
 }
 
 void AutomationConnectionInput::publish(const std::vector<std::uint32_t>& slots, bool replacingAll,
@@ -348,25 +423,29 @@ void AutomationConnectionInput::publish(const std::vector<std::uint32_t>& slots,
     if (wake) postToMain(this, [this] { takePending(); });
 }
 
-std::optional<std::vector<AutoPoint>> AutomationConnectionInput::applyPointInfo(const std::vector<AutoPointInfo>& infos) {
+AutoPointChanges AutomationConnectionInput::applyPointInfo(const std::vector<AutoPointInfo>& infos) {
+    std::lock_guard lock(widgetMutex_);
     ++batch_;
     changedSlots_.clear();
     for (const auto& info : infos) {
         const auto slot = findSlot(info.address);
-        if (slot == noSlot || marks_[slot] == batch_) continue; // the first one wins
-        marks_[slot] = batch_;
+        if (slot == noSlot || states_[slot].mark == batch_) continue; // the first one wins
+        states_[slot].mark = batch_;
         auto& stored = slots_[slot];
         if (stored.systemName == info.systemName && stored.name == info.name) continue;
         replaceText(stored.systemName, info.systemName);
         replaceText(stored.name, info.name);
+        states_[slot].texts = 1;
         changedSlots_.push_back(slot);
     }
     if (!changedSlots_.empty()) publish(changedSlots_, false, std::nullopt);
-    return changedPoints();
+    markForWidgetsLocked();
+    return changes();
 }
 
-std::optional<std::vector<AutoPoint>> AutomationConnectionInput::applyProducerNames(
-    const QString& systemIdentifier, const std::optional<QString>& name) {
+AutoPointChanges AutomationConnectionInput::applyProducerNames(const QString& systemIdentifier,
+                                                               const std::optional<QString>& name) {
+    std::lock_guard lock(widgetMutex_);
     changedSlots_.clear();
     for (std::uint32_t slot = 0; slot < slots_.size(); ++slot) {
         auto& stored = slots_[slot];
@@ -376,7 +455,8 @@ std::optional<std::vector<AutoPoint>> AutomationConnectionInput::applyProducerNa
         changedSlots_.push_back(slot);
     }
     if (!changedSlots_.empty()) publish(changedSlots_, false, std::nullopt);
-    return changedPoints();
+    markForWidgetsLocked();
+    return changes();
 }
 
 void AutomationConnectionInput::sortPoints() {

@@ -13,12 +13,28 @@
 #include <mutex>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace kestrin {
 
 class ConnectionHandler;
 class SerialQueue;
+
+// The points one store operation changed, read in place: valid on the
+// handler's queue until the store's next operation.
+class AutoPointChanges {
+public:
+    AutoPointChanges(const std::vector<AutoPoint>& points, const std::vector<std::uint32_t>& changed) noexcept
+        : slots_(&points), changed_(&changed) {}
+    explicit operator bool() const noexcept { return !changed_->empty(); }
+    std::size_t size() const noexcept { return changed_->size(); }
+    const AutoPoint& operator[](std::size_t i) const { return (*slots_)[(*changed_)[i]]; }
+
+private:
+    const std::vector<AutoPoint>* slots_;
+    const std::vector<std::uint32_t>* changed_;
+};
 
 // One published point, for the editors' live preview. Main thread; each
 // setter notifies only on a real change.
@@ -73,8 +89,12 @@ private:
 //
 // Threads: the store operations and internalPoints belong to the owning
 // handler's queue; points, the observables and following to the main thread,
-// which gets each batch's changes posted in order. No lock but the one
-// around the hand-over.
+// which gets each batch's changes posted in order. The widgets read the
+// points they are bound to on their own queue: the store operations hold
+// widgetMutex_ while they write, and mark what changed, so that a widget
+// queue turn copies only its bound points, each whole and at its latest.
+// Nothing is marked while no widget is bound (until the widgets first
+// answer, they count as bound).
 class AutomationConnectionInput : public QObject {
     Q_OBJECT
 public:
@@ -105,20 +125,27 @@ public:
     // address (none when not stored).
     const std::vector<AutoPoint>& internalPoints() const noexcept { return slots_; }
     const AutoPoint* internalPoint(const QString& address) const;
-    std::vector<AutoPoint> internalPointList() const { return slots_; }
 
     // Handler queue: the store operations.
     void clear();
-    std::optional<std::vector<AutoPoint>> receivePoints(const std::vector<AutoPoint>& batch, bool includesNames,
-                                                        bool replacingAll);
+    AutoPointChanges receivePoints(const std::vector<AutoPoint>& batch, bool includesNames, bool replacingAll);
     // The same as receivePoints(batch, false, false) with each number as
     // the address, all received at that time: a point is found by its
     // number, so a source that numbers its points costs no text per point.
-    std::optional<std::vector<AutoPoint>> receiveNumberedPoints(const std::vector<NumberedAutoPoint>& batch,
-                                                                std::chrono::system_clock::time_point received);
-    std::optional<std::vector<AutoPoint>> applyPointInfo(const std::vector<AutoPointInfo>& infos);
-    std::optional<std::vector<AutoPoint>> applyProducerNames(const QString& systemIdentifier,
-                                                             const std::optional<QString>& name);
+    AutoPointChanges receiveNumberedPoints(const std::vector<NumberedAutoPoint>& batch,
+                                           std::chrono::system_clock::time_point received);
+    AutoPointChanges applyPointInfo(const std::vector<AutoPointInfo>& infos);
+    AutoPointChanges applyProducerNames(const QString& systemIdentifier, const std::optional<QString>& name);
+
+    // Handler queue: every stored point for the widgets (newly bound ones).
+    void markAllForWidgets();
+    // Handler queue: true once when marked points wait and no widget queue
+    // turn is on its way to take them; the caller then posts one.
+    bool takeWidgetHandOver() noexcept { return std::exchange(widgetHandOverDue_, false); }
+    // Widget queue: for each address (of the bound widgets), a copy of its
+    // point when it changed since the last turn, else none; an empty list
+    // says no widget is bound, and marking stops until markAllForWidgets.
+    std::vector<std::optional<AutoPoint>> takeForWidgets(const std::vector<QString>& addresses);
 
     // Handler queue: while held, changes gather without waking the main
     // thread; releasing wakes it once for all of them. A socket's burst of
@@ -145,8 +172,10 @@ private:
     std::uint32_t findNumberedSlot(std::uint16_t number);
     std::uint32_t addSlot(const AutoPoint& point);
     void resetSlots();
-    // The changed slots, copied for the caller; none when none changed.
-    std::optional<std::vector<AutoPoint>> changedPoints() const;
+    AutoPointChanges changes() const noexcept { return {slots_, changedSlots_}; }
+    // Under widgetMutex_: changedSlots_ marked for the widgets while bound.
+    void markForWidgetsLocked();
+    void wakeWidgetsLocked();
     // Hands the slots' points to the main thread while followed.
     void publish(const std::vector<std::uint32_t>& slots, bool replacingAll, std::optional<bool> excludingNames);
     // Every slot, replacing the main thread's list: for a new follower.
@@ -182,12 +211,27 @@ private:
     bool publicationHeld_ = false;
     std::vector<AutoPoint> slots_;
     std::unordered_map<QString, std::uint32_t> slotOf_;
-    std::vector<std::uint64_t> marks_; // by slot: the last batch that took it
-    std::vector<std::int32_t> numbers_; // by slot: the number it was found by, or -1
+    // What a merge reads of each slot besides its point, side by side.
+    struct SlotState {
+        std::uint64_t mark = 0;  // the last batch that took it
+        std::int32_t number = -1; // the number it was found by, or -1
+        std::uint8_t texts = 0;  // whether its point holds any text
+    };
+    std::vector<SlotState> states_; // by slot
     std::vector<std::uint32_t> slotOfNumber_; // by number, up to the highest seen
     std::uint64_t batch_ = 0;
     std::uint32_t guess_ = 0;
     std::vector<std::uint32_t> changedSlots_;
+    bool widgetHandOverDue_ = false;
+    // The widgets' side: the slots' writes and the widget queue's reads.
+    std::mutex widgetMutex_;
+    bool widgetsBound_ = true;
+    bool widgetAll_ = false;
+    bool widgetPosted_ = false;
+    std::vector<std::uint32_t> widgetMarked_;
+    std::vector<std::uint8_t> widgetMark_; // by slot
+    // Marked points of a numbering the store left, by address; at most maximumPoints.
+    std::unordered_map<QString, AutoPoint> widgetOrphans_;
     std::atomic<std::uint64_t> refusedNonFinite_{0};
     std::atomic<std::uint64_t> refusedOverCapacity_{0};
 };

@@ -2,10 +2,12 @@
 
 #include "models/network/ConnectionWidgetFeeds.h"
 #include "models/network/automation/AutoPoint.h"
+#include "models/network/automation/AutomationConnectionInput.h"
 
 #include <QString>
 #include <QUuid>
 
+#include <cstddef>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -21,27 +23,31 @@ public:
     virtual void update(const AutoPoint& point) = 0;
 };
 
-// Hands each widget of kind W bound to the connection the first point of
-// the list with its address; widgets whose point is not in the list, and
-// widgets of other kinds, are left alone. Queued on the widget queue.
+// One widget queue turn for the store's marked points: each widget of kind
+// W bound to the connection gets its point when that changed since the last
+// turn, copied whole at its latest; widgets whose point did not change, and
+// widgets of other kinds, are left alone. Posted only when the store says
+// a hand-over is due, so one turn at a time is on its way.
 template <class W>
 void deliverAutoPoints(const std::shared_ptr<ConnectionWidgetFeeds>& feeds, const QUuid& connectionId,
-                       std::vector<AutoPoint> points) {
-    if (!feeds || points.empty()) return;
-    feeds->queue()->async([feeds, connectionId, points = std::move(points)] {
-        // Chosen first, called after: one widget's update never sees another's half-done.
-        std::vector<std::pair<std::shared_ptr<W>, const AutoPoint*>> chosen;
+                       AutomationConnectionInput& store) {
+    if (!feeds || !store.takeWidgetHandOver()) return;
+    feeds->queue()->async([feeds, connectionId, owner = store.handler(), store = &store] {
+        // The store lives as long as its handler.
+        const auto alive = owner.lock();
+        if (!alive) return;
+        std::vector<std::shared_ptr<W>> widgets;
+        std::vector<QString> addresses;
         for (const auto& feed : feeds->feeds(connectionId)) {
             auto widget = std::dynamic_pointer_cast<W>(feed);
             if (!widget) continue;
-            const QString address = widget->pointAddress();
-            for (const auto& point : points) {
-                if (point.address != address) continue;
-                chosen.emplace_back(std::move(widget), &point);
-                break;
-            }
+            addresses.push_back(widget->pointAddress());
+            widgets.push_back(std::move(widget));
         }
-        for (const auto& [widget, point] : chosen) widget->update(*point);
+        // Taken first, called after: one widget's update never sees another's half-done.
+        const auto points = store->takeForWidgets(addresses);
+        for (std::size_t i = 0; i < widgets.size(); ++i)
+            if (points[i]) widgets[i]->update(*points[i]);
     });
 }
 

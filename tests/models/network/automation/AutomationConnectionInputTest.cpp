@@ -26,10 +26,9 @@ AutoPoint point(const QString& address, double x, std::optional<QString> system 
     return p;
 }
 
-std::vector<QString> addresses(const std::optional<std::vector<AutoPoint>>& points) {
+std::vector<QString> addresses(const AutoPointChanges& points) {
     std::vector<QString> out;
-    if (points)
-        for (const auto& p : *points) out.push_back(p.address);
+    for (std::size_t i = 0; i < points.size(); ++i) out.push_back(points[i].address);
     std::sort(out.begin(), out.end());
     return out;
 }
@@ -301,6 +300,54 @@ TEST(StoreNumbered, ByNumberAsByAddress) {
     mixed.receiveNumberedPoints(many, now);
     EXPECT_EQ(mixed.internalPoints().size(), AutomationConnectionInput::maximumPoints);
     EXPECT_EQ(mixed.refusedOverCapacityCount(), 5000 - AutomationConnectionInput::maximumPoints);
+}
+
+// The widgets' side: one hand-over is due until the widget queue takes the
+// marked points; each bound address gets its latest value once, unchanged
+// ones nothing; with no widget bound nothing is marked until all points are
+// marked for a new one; points marked before a renumbering still reach it.
+TEST(StoreWidgets, BoundWidgetsTakeTheLatestOfWhatChanged) {
+    AutomationConnectionInput store;
+    const auto now = std::chrono::system_clock::now();
+    auto x = [](const std::optional<AutoPoint>& p) { return p ? p->position[0] : -1.0; };
+
+    store.receivePoints({point("1", 1), point("2", 2)}, false, false);
+    store.receiveNumberedPoints({{2, {5, 0, 0}, {}}, {3, {3, 0, 0}, {}}}, now);
+    EXPECT_TRUE(store.takeWidgetHandOver());
+    EXPECT_FALSE(store.takeWidgetHandOver()); // one turn is on its way
+    store.receivePoints({point("2", 7)}, false, false);
+    EXPECT_FALSE(store.takeWidgetHandOver());
+    auto taken = store.takeForWidgets({"2", "3", "2", "9"});
+    ASSERT_EQ(taken.size(), 4u);
+    EXPECT_EQ(x(taken[0]), 7.0);
+    EXPECT_EQ(x(taken[1]), 3.0);
+    EXPECT_EQ(x(taken[2]), 7.0); // two widgets of one point
+    EXPECT_FALSE(taken[3]);      // not stored
+
+    store.receivePoints({point("1", 1), point("2", 8)}, false, false); // "1" unchanged
+    EXPECT_TRUE(store.takeWidgetHandOver());
+    taken = store.takeForWidgets({"1", "2"});
+    EXPECT_FALSE(taken[0]);
+    EXPECT_EQ(x(taken[1]), 8.0);
+
+    EXPECT_TRUE(store.takeForWidgets({}).empty()); // nothing bound
+    store.receivePoints({point("1", 4)}, false, false);
+    EXPECT_FALSE(store.takeWidgetHandOver());
+    store.markAllForWidgets(); // a widget bound since
+    EXPECT_TRUE(store.takeWidgetHandOver());
+    taken = store.takeForWidgets({"1", "3"});
+    EXPECT_EQ(x(taken[0]), 4.0);
+    EXPECT_EQ(x(taken[1]), 3.0);
+
+    store.receivePoints({point("2", 9)}, false, false);
+    store.receivePoints({point("6", 6)}, true, true); // "2" gone with the old numbering
+    EXPECT_TRUE(store.takeWidgetHandOver());
+    taken = store.takeForWidgets({"2", "6", "1"});
+    EXPECT_EQ(x(taken[0]), 9.0);
+    EXPECT_EQ(x(taken[1]), 6.0);
+    EXPECT_FALSE(taken[2]);
+    store.receivePoints({point("6", 6)}, false, false);
+    EXPECT_FALSE(store.takeWidgetHandOver()); // nothing changed, nothing due
 }
 
 // Tabled or not, a number's address is its decimal text, equal to and

@@ -2,6 +2,7 @@
 // their lengths or vectors, universes out of range, the priority merge with
 // per-slot priorities, late duplicates, stream ends, lost sources and a
 // fifth source.
+#include "models/network/sacn/SACNLevelsSnapshot.h"
 #include "models/network/sacn/SACNMerger.h"
 #include "models/network/sacn/SACNPacketReader.h"
 
@@ -9,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <span>
+#include <thread>
 
 namespace kestrin::sacn {
 namespace {
@@ -183,6 +187,35 @@ TEST(SACNMerger, LateDuplicatesPreviewOtherUniversesAndAFifthSourceAreDropped) {
     EXPECT_EQ(merger.receive(view(test::sacnpeer::encode(packet(5, 200, {255}))), t),
               SACNMerger::Outcome::tooManySources);
     EXPECT_EQ(merger.levels()[0], 60);
+}
+
+// Read while another thread writes, the snapshot is always one whole write:
+// every level of a copy is the same byte, as each write makes them.
+TEST(SACNLevelsSnapshot, AReaderNeverSeesHalfAWrite) {
+    SACNLevelsSnapshot snapshot;
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        Levels levels{};
+        for (int i = 0; i < 200000; ++i) {
+            levels.fill(std::uint8_t(i));
+            snapshot.store(levels);
+        }
+        done = true;
+    });
+    int torn = 0, reads = 0;
+    while (!done.load()) {
+        const auto copy = snapshot.load();
+        torn += std::all_of(copy.begin(), copy.end(), [&](std::uint8_t v) { return v == copy[0]; }) ? 0 : 1;
+        ++reads;
+    }
+    writer.join();
+    EXPECT_EQ(torn, 0) << "of " << reads << " reads";
+    EXPECT_EQ(snapshot.load()[511], std::uint8_t(199999));
+    Levels last{};
+    last.fill(std::uint8_t(199999));
+    EXPECT_TRUE(snapshot.holds(last));
+    last[300] = 0;
+    EXPECT_FALSE(snapshot.holds(last));
 }
 
 } // namespace
