@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -12,11 +13,13 @@ namespace {
 using namespace std::chrono_literals;
 using TimePoint = WallClockDeadline::TimePoint;
 
-// A deadline on a queue of its own, with what its expiries were told.
+// A deadline on a queue of its own thread or of the shared pool (whose
+// several threads reach the loop's wait in turn), with what its expiries
+// were told.
 class Fixture {
 public:
-    Fixture()
-        : queue_(SerialQueue::make("test.wallClockDeadline", SerialQueue::Kind::ownThread)),
+    explicit Fixture(SerialQueue::Kind kind)
+        : queue_(SerialQueue::make("test.wallClockDeadline", kind)),
           deadline_(std::make_unique<WallClockDeadline>(queue_, [this](TimePoint now) {
               std::lock_guard lock(mutex_);
               expiries_.push_back({now, std::chrono::system_clock::now(), queue_->isCurrent()});
@@ -50,17 +53,13 @@ TimePoint in(std::chrono::milliseconds offset) { return WallClockDeadline::now()
 TEST(WallClockDeadlineTest, ExpiresOncePerArmingOnItsQueueNeverEarly) {
     struct Case {
         const char* name;
-        // Arms (the deadline, and the time it will likely be armed for
-        // next), then returns the time the one expiry is due, or nothing.
+        // Arms, then returns the time the one expiry is due, or nothing.
         std::function<std::optional<TimePoint>(WallClockDeadline&)> arm;
     };
     const Case cases[] = {
         {"alone", [](WallClockDeadline& d) { const auto at = in(40ms); d.armAt(at); return std::optional(at); }},
-        // The second timer fires at its own time, when the deadline is no
-        // longer armed: nothing more is told.
-        {"with the next time", [](WallClockDeadline& d) { const auto at = in(40ms); d.armAt(at, in(80ms)); return std::optional(at); }},
         {"armed again later", [](WallClockDeadline& d) {
-             d.armAt(in(30ms), in(60ms));
+             d.armAt(in(30ms));
              const auto at = in(70ms);
              d.armAt(at);
              return std::optional(at);
@@ -68,19 +67,34 @@ TEST(WallClockDeadlineTest, ExpiresOncePerArmingOnItsQueueNeverEarly) {
         {"armed again sooner", [](WallClockDeadline& d) {
              d.armAt(in(90ms));
              const auto at = in(30ms);
-             d.armAt(at, in(90ms));
+             d.armAt(at);
              return std::optional(at);
          }},
         {"already past", [](WallClockDeadline& d) { const auto at = in(-1s); d.armAt(at); return std::optional(at); }},
+        // The past time's expiry is already on its way when the later one
+        // replaces it: it must not count for the later one.
+        {"armed later after a past time", [](WallClockDeadline& d) {
+             d.armAt(in(-1s));
+             const auto at = in(40ms);
+             d.armAt(at);
+             return std::optional(at);
+         }},
         {"disarmed", [](WallClockDeadline& d) {
-             d.armAt(in(30ms), in(50ms));
+             d.armAt(in(30ms));
+             d.disarm();
+             return std::optional<TimePoint>();
+         }},
+        {"disarmed after a past time", [](WallClockDeadline& d) {
+             d.armAt(in(-1s));
              d.disarm();
              return std::optional<TimePoint>();
          }},
     };
+    for (const auto kind : {SerialQueue::Kind::ownThread, SerialQueue::Kind::shared})
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Fixture fixture;
+        SCOPED_TRACE(kind == SerialQueue::Kind::shared ? "shared pool" : "own thread");
+        Fixture fixture(kind);
         std::optional<TimePoint> due;
         fixture.onQueue([&](WallClockDeadline& d) {
             due = c.arm(d);
@@ -97,37 +111,40 @@ TEST(WallClockDeadlineTest, ExpiresOncePerArmingOnItsQueueNeverEarly) {
     }
 }
 
-// A series armed one after another, each with the next as its successor,
-// as held time tags are: every one expires, in order, none early.
+// A series armed one after another from each expiry, as held time tags are:
+// every one expires, in order, none early.
 TEST(WallClockDeadlineTest, ASeriesArmedInTurnExpiresInOrder) {
-    std::vector<TimePoint> series;
-    const auto start = in(20ms);
-    for (int i = 0; i < 20; ++i) series.push_back(start + std::chrono::milliseconds(3 * i));
-    auto queue = SerialQueue::make("test.wallClockDeadline", SerialQueue::Kind::ownThread);
-    std::mutex mutex;
-    std::vector<TimePoint> told;
-    std::size_t next = 0;
-    std::unique_ptr<WallClockDeadline> deadline;
-    const auto armNext = [&] {
-        if (next >= series.size()) return;
-        const auto at = series[next++];
-        deadline->armAt(at, next < series.size() ? std::optional(series[next]) : std::nullopt);
-    };
-    queue->sync([&] {
-        deadline = std::make_unique<WallClockDeadline>(queue, [&](TimePoint now) {
-            {
-                std::lock_guard lock(mutex);
-                told.push_back(now);
-            }
+    for (const auto kind : {SerialQueue::Kind::ownThread, SerialQueue::Kind::shared}) {
+        SCOPED_TRACE(kind == SerialQueue::Kind::shared ? "shared pool" : "own thread");
+        std::vector<TimePoint> series;
+        const auto start = in(20ms);
+        for (int i = 0; i < 20; ++i) series.push_back(start + std::chrono::milliseconds(3 * i));
+        auto queue = SerialQueue::make("test.wallClockDeadline", kind);
+        std::mutex mutex;
+        std::vector<TimePoint> told;
+        std::size_t next = 0;
+        std::unique_ptr<WallClockDeadline> deadline;
+        const auto armNext = [&] {
+            if (next >= series.size()) return;
+            const auto at = series[next++];
+            deadline->armAt(at);
+        };
+        queue->sync([&] {
+            deadline = std::make_unique<WallClockDeadline>(queue, [&](TimePoint now) {
+                {
+                    std::lock_guard lock(mutex);
+                    told.push_back(now);
+                }
+                armNext();
+            });
             armNext();
         });
-        armNext();
-    });
-    std::this_thread::sleep_for(series.back() - WallClockDeadline::now() + 100ms);
-    queue->sync([&] { deadline.reset(); });
-    std::lock_guard lock(mutex);
-    ASSERT_EQ(told.size(), series.size());
-    for (std::size_t i = 0; i < series.size(); ++i) EXPECT_GE(told[i], series[i]) << i;
+        std::this_thread::sleep_for(series.back() - WallClockDeadline::now() + 100ms);
+        queue->sync([&] { deadline.reset(); });
+        std::lock_guard lock(mutex);
+        ASSERT_EQ(told.size(), series.size());
+        for (std::size_t i = 0; i < series.size(); ++i) EXPECT_GE(told[i], series[i]) << i;
+    }
 }
 
 } // namespace

@@ -14,7 +14,6 @@
 #include <functional>
 #include <cstdint>
 #include <mutex>
-#include <optional>
 #include <utility>
 #include <variant>
 
@@ -177,6 +176,8 @@ struct OSCBundleProcessor::State : std::enable_shared_from_this<State> {
             return;
         }
         std::vector<OSCMessage> messages;
+        messages.reserve(static_cast<std::size_t>(std::count_if(bundle.elements.begin(), bundle.elements.end(),
+                                                                [](auto& element) { return element.message() != nullptr; })));
         for (auto& element : bundle.elements) {
             if (auto* message = element.message()) {
                 messages.push_back(std::move(*message));
@@ -315,20 +316,12 @@ struct OSCBundleProcessor::State : std::enable_shared_from_this<State> {
             approach(generation, OSCTimeTag::now());
             return;
         }
-        // The next tag after it, so that the loop is set for that one as soon
-        // as this one expires.
-        std::optional<WallClockDeadline::TimePoint> then;
-        if (limits.finalStretch.count() == 0 && held.size() > 1) {
-            auto next = held[1].tag;
-            if (held.size() > 2) next = std::min(next, held[2].tag);
-            then = dueAt(OSCTimeTag::fromRaw(next));
-        }
-        arm(wakeAt, true, then);
+        arm(wakeAt, true);
     }
 
-    void arm(WallClockDeadline::TimePoint at, bool ahead, std::optional<WallClockDeadline::TimePoint> then = std::nullopt) {
+    void arm(WallClockDeadline::TimePoint at, bool ahead) {
         wakingAhead = ahead;
-        deadline->armAt(at, then);
+        deadline->armAt(at);
     }
 
     // `now` is the clock as the deadline read it: the one reading of a
@@ -432,6 +425,15 @@ OSCBundleProcessor::OSCBundleProcessor(bool ignoreTimeTags, Limits limits, const
     state_->ignoreMirror = ignoreTimeTags;
     state_->ignoreTimeTags = ignoreTimeTags;
     state_->limits = limits;
+    // Room for a first burst, so that a processor's first bundles do not
+    // pay for growing its containers one doubling at a time.
+    constexpr std::size_t firstBurst = 16;
+    state_->inbox.reserve(firstBurst);
+    state_->draining.reserve(firstBurst);
+    state_->held.reserve(firstBurst);
+    state_->heldSlots.reserve(firstBurst);
+    state_->freeSlots.reserve(firstBurst);
+    state_->dueScratch.reserve(firstBurst);
     state_->deadline = std::make_unique<WallClockDeadline>(
         queue_, [weak = std::weak_ptr<State>(state_)](WallClockDeadline::TimePoint now) {
             if (auto self = weak.lock()) self->deadlineReached(now);
