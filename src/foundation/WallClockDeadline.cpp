@@ -1,88 +1,90 @@
 #include "foundation/WallClockDeadline.h"
 
-#include <asio/posix/stream_descriptor.hpp>
+#include <asio/system_timer.hpp>
 
-#include <algorithm>
-#include <cerrno>
+#include <array>
 #include <cstdint>
-#include <optional>
 #include <system_error>
 #include <utility>
-
-#include <sys/timerfd.h>
-#include <time.h>
-#include <unistd.h>
 
 namespace kestrin {
 
 struct WallClockDeadline::Impl : std::enable_shared_from_this<Impl> {
+    struct Timer {
+        explicit Timer(const asio::any_io_executor& executor) : timer(executor) {}
+        asio::system_timer timer;
+        TimePoint target{};
+        bool set = false;
+        // Moves on at every setting, so that an expiry already on its way
+        // for an earlier setting finds itself stale.
+        std::uint64_t generation = 0;
+    };
+
     std::shared_ptr<SerialQueue> queue;
     std::function<void(TimePoint)> expired;
-    // The timer descriptor, on the wall clock with absolute times.
-    std::optional<asio::posix::stream_descriptor> timer;
+    std::array<std::optional<Timer>, 2> timers;
     bool armed = false;
-    // A wait is queued in the loop (or its completion is on its way).
-    bool waiting = false;
     TimePoint at{};
 
-    void set(TimePoint t) {
-        // A zero value would disarm the timer instead of expiring at once.
-        const auto ns = std::max<std::int64_t>(t.time_since_epoch().count(), 1);
-        itimerspec spec{};
-        spec.it_value.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
-        spec.it_value.tv_nsec = static_cast<long>(ns % 1'000'000'000);
-        ::timerfd_settime(timer->native_handle(), TFD_TIMER_ABSTIME, &spec, nullptr);
+    bool holds(int i, TimePoint t) const { return timers[i]->set && timers[i]->target == t; }
+
+    void set(int i, TimePoint t) {
+        auto& timer = *timers[i];
+        timer.target = t;
+        timer.set = true;
+        // Setting the expiry cancels a wait still outstanding, whose
+        // completion then finds the generation moved on.
+        timer.timer.expires_at(std::chrono::time_point_cast<std::chrono::system_clock::duration>(t));
+        timer.timer.async_wait(queue->bind([weak = weak_from_this(), i, generation = ++timer.generation](
+                                               const std::error_code& ec) {
+            if (ec) return;
+            if (auto self = weak.lock()) self->timerExpired(i, generation);
+        }));
     }
 
-    void unset() {
-        // Also clears an expiry not yet seen, so a stale readiness finds
-        // nothing armed.
-        itimerspec spec{};
-        ::timerfd_settime(timer->native_handle(), 0, &spec, nullptr);
+    void unset(int i) {
+        auto& timer = *timers[i];
+        if (!timer.set) return;
+        timer.set = false;
+        ++timer.generation;
+        timer.timer.cancel();
     }
 
-    // The loop reports the descriptor readable only to a wait already
-    // queued (its readiness comes as an edge), so the wait is queued before
-    // the timer is set, never after.
-    void wait() {
-        if (waiting) return;
-        waiting = true;
-        timer->async_wait(asio::posix::stream_descriptor::wait_read,
-                          queue->bind([weak = weak_from_this()](const std::error_code& ec) {
-                              if (auto self = weak.lock()) self->readable(ec);
-                          }));
-    }
-
-    // The timer of the wall clock with an absolute time expires only once
-    // that clock has reached it, so an expiry is never early; the reading
-    // here is checked all the same, since a setting made after an expiry
-    // leaves that expiry's readiness on its way.
-    void readable(const std::error_code& ec) {
-        waiting = false;
-        if (ec || !armed) return;
+    // The loop's timer of the system clock runs a wait only once that clock
+    // has reached its expiry, so an expiry is never early.
+    void timerExpired(int i, std::uint64_t generation) {
+        auto& timer = *timers[i];
+        if (generation != timer.generation) return;
+        timer.set = false;
+        if (!armed) return;
         const TimePoint seen = now();
-        if (seen < at) {
-            // Stale, or the clock stepped back: wait again, and set the timer
-            // anew so that its expiry reaches the wait now queued.
-            wait();
-            set(at);
-            return;
-        }
+        if (seen < at) return; // the other timer's time; this one's is still to come
         armed = false;
         expired(seen);
     }
 
-    void arm(TimePoint when) {
+    void arm(TimePoint when, std::optional<TimePoint> after) {
         at = when;
         armed = true;
-        wait();
-        set(when);
+        const bool hasThen = after && when < *after;
+        const TimePoint then = hasThen ? *after : when;
+        // The timer that holds `when` keeps it, the other takes `then`; a
+        // timer holding neither is let go, lest it wake the loop for nothing.
+        int forWhen = holds(0, when) ? 0 : holds(1, when) ? 1 : -1;
+        int forThen = !hasThen ? -1 : holds(0, then) ? 0 : holds(1, then) ? 1 : -1;
+        if (forWhen < 0) forWhen = forThen == 0 ? 1 : 0;
+        if (!holds(forWhen, when)) set(forWhen, when);
+        if (!hasThen) {
+            unset(1 - forWhen);
+        } else if (forThen < 0) {
+            set(1 - forWhen, then);
+        }
     }
 
     void disarm() {
-        if (!armed) return;
         armed = false;
-        unset();
+        unset(0);
+        unset(1);
     }
 };
 
@@ -90,21 +92,16 @@ WallClockDeadline::WallClockDeadline(std::shared_ptr<SerialQueue> queue, std::fu
     : impl_(std::make_shared<Impl>()) {
     impl_->queue = std::move(queue);
     impl_->expired = std::move(expired);
-    const int fd = ::timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC);
-    if (fd < 0) throw std::system_error(errno, std::generic_category(), "timerfd_create");
-    // Joins the queue's loop here, so that the first arming pays no more
-    // than the others.
-    impl_->timer.emplace(impl_->queue->completionExecutor(), fd);
+    const auto executor = impl_->queue->completionExecutor();
+    for (auto& timer : impl_->timers) timer.emplace(executor);
 }
 
 WallClockDeadline::~WallClockDeadline() {
-    // A wait still outstanding completes as cancelled and finds the state gone.
-    impl_->armed = false;
-    std::error_code ignored;
-    impl_->timer->close(ignored);
+    // A wait still outstanding finds the state gone.
+    impl_->disarm();
 }
 
-void WallClockDeadline::armAt(TimePoint at) { impl_->arm(at); }
+void WallClockDeadline::armAt(TimePoint at, std::optional<TimePoint> then) { impl_->arm(at, then); }
 
 void WallClockDeadline::disarm() { impl_->disarm(); }
 

@@ -5,22 +5,23 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace kestrin {
 
 // A deadline on the wall clock whose expiry runs work on a queue, for a
-// series of deadlines set one after another (held time tags): a timer
-// descriptor of its own on the wall clock, set to the deadline itself and
-// waited on in the queue's event loop. An expiry costs the loop's one wait
-// and the next arming one setting, with none of the loop's timer bookkeeping;
-// a wall-clock step moves the expiry with it, so a step back is waited out.
+// series of deadlines known ahead (held time tags): two wall-clock timers of
+// the queue's loop, one for the deadline and one for the time it will most
+// likely be armed for next. When the first expires the loop sets its timer
+// descriptor for the second anyway, so arming for it costs no system call:
+// one expiry costs the loop's wait and that one setting, where a lone timer
+// costs a setting more each time. On a queue of one thread the expiries
+// run straight from the loop, without the strand's hop.
 //
-// Made on any thread before its first use (the descriptor joins the loop
-// then, not at the first arming); armed, disarmed and let go on its queue.
-// The work runs on the queue once per arming, at or after the armed time on
-// the wall clock and never before, unless the deadline was armed again,
-// disarmed or let go first. Throws std::system_error when no timer
-// descriptor can be made.
+// Made on any thread before its first use; armed, disarmed and let go on
+// its queue. The work runs on the queue
+// once per arming, at or after the armed time on the wall clock and never
+// before, unless the deadline was armed again, disarmed or let go first.
 class WallClockDeadline {
 public:
     using TimePoint = std::chrono::time_point<std::chrono::system_clock, std::chrono::nanoseconds>;
@@ -32,7 +33,8 @@ public:
     WallClockDeadline& operator=(const WallClockDeadline&) = delete;
 
     // Replaces any earlier arming; a time already past expires at once.
-    void armAt(TimePoint at);
+    // `then`: the time the next arming will most likely be for, if known.
+    void armAt(TimePoint at, std::optional<TimePoint> then = std::nullopt);
     void disarm();
     bool isArmed() const noexcept;
     // The time last armed for.

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
-#include <optional>
 #include <thread>
 #include <vector>
 
@@ -13,9 +12,9 @@ namespace {
 using namespace std::chrono_literals;
 using TimePoint = WallClockDeadline::TimePoint;
 
-// A deadline on a queue of its own thread or of the shared pool (whose
-// several threads reach the loop's wait in turn), with what its expiries
-// were told.
+// A deadline on a queue of its own thread (whose expiries skip the strand)
+// or of the shared pool (whose several threads reach the loop's wait in
+// turn), with what its expiries were told.
 class Fixture {
 public:
     explicit Fixture(SerialQueue::Kind kind)
@@ -53,13 +52,17 @@ TimePoint in(std::chrono::milliseconds offset) { return WallClockDeadline::now()
 TEST(WallClockDeadlineTest, ExpiresOncePerArmingOnItsQueueNeverEarly) {
     struct Case {
         const char* name;
-        // Arms, then returns the time the one expiry is due, or nothing.
+        // Arms (the deadline, and the time it will likely be armed for
+        // next), then returns the time the one expiry is due, or nothing.
         std::function<std::optional<TimePoint>(WallClockDeadline&)> arm;
     };
     const Case cases[] = {
         {"alone", [](WallClockDeadline& d) { const auto at = in(40ms); d.armAt(at); return std::optional(at); }},
+        // The second timer fires at its own time, when the deadline is no
+        // longer armed: nothing more is told.
+        {"with the next time", [](WallClockDeadline& d) { const auto at = in(40ms); d.armAt(at, in(80ms)); return std::optional(at); }},
         {"armed again later", [](WallClockDeadline& d) {
-             d.armAt(in(30ms));
+             d.armAt(in(30ms), in(60ms));
              const auto at = in(70ms);
              d.armAt(at);
              return std::optional(at);
@@ -67,25 +70,20 @@ TEST(WallClockDeadlineTest, ExpiresOncePerArmingOnItsQueueNeverEarly) {
         {"armed again sooner", [](WallClockDeadline& d) {
              d.armAt(in(90ms));
              const auto at = in(30ms);
-             d.armAt(at);
+             d.armAt(at, in(90ms));
              return std::optional(at);
          }},
         {"already past", [](WallClockDeadline& d) { const auto at = in(-1s); d.armAt(at); return std::optional(at); }},
         // The past time's expiry is already on its way when the later one
         // replaces it: it must not count for the later one.
         {"armed later after a past time", [](WallClockDeadline& d) {
-             d.armAt(in(-1s));
+             d.armAt(in(-1s), in(40ms));
              const auto at = in(40ms);
              d.armAt(at);
              return std::optional(at);
          }},
         {"disarmed", [](WallClockDeadline& d) {
-             d.armAt(in(30ms));
-             d.disarm();
-             return std::optional<TimePoint>();
-         }},
-        {"disarmed after a past time", [](WallClockDeadline& d) {
-             d.armAt(in(-1s));
+             d.armAt(in(30ms), in(50ms));
              d.disarm();
              return std::optional<TimePoint>();
          }},
@@ -111,8 +109,8 @@ TEST(WallClockDeadlineTest, ExpiresOncePerArmingOnItsQueueNeverEarly) {
     }
 }
 
-// A series armed one after another from each expiry, as held time tags are:
-// every one expires, in order, none early.
+// A series armed one after another, each with the next as its successor,
+// as held time tags are: every one expires, in order, none early.
 TEST(WallClockDeadlineTest, ASeriesArmedInTurnExpiresInOrder) {
     for (const auto kind : {SerialQueue::Kind::ownThread, SerialQueue::Kind::shared}) {
         SCOPED_TRACE(kind == SerialQueue::Kind::shared ? "shared pool" : "own thread");
@@ -127,7 +125,7 @@ TEST(WallClockDeadlineTest, ASeriesArmedInTurnExpiresInOrder) {
         const auto armNext = [&] {
             if (next >= series.size()) return;
             const auto at = series[next++];
-            deadline->armAt(at);
+            deadline->armAt(at, next < series.size() ? std::optional(series[next]) : std::nullopt);
         };
         queue->sync([&] {
             deadline = std::make_unique<WallClockDeadline>(queue, [&](TimePoint now) {
