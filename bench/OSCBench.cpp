@@ -20,6 +20,8 @@
 #include <atomic>
 #include <condition_variable>
 #include <ctime>
+#include <functional>
+#include <sys/resource.h>
 #include <thread>
 #include <mutex>
 #include <random>
@@ -210,6 +212,20 @@ public:
         std::lock_guard lock(mutex_);
         expected_ = count;
     }
+    // As the transport does: bundles are decoded on the handler's queue (so
+    // their memory is its thread's, and is let go there when released),
+    // and handed to the processor from there.
+    std::vector<OSCBundle> makeOnHandlerQueue(const std::function<std::vector<OSCBundle>()>& make) {
+        std::vector<OSCBundle> bundles;
+        queue_->sync([&] { bundles = make(); });
+        return bundles;
+    }
+    void processOnHandlerQueue(std::vector<OSCBundle> bundles) {
+        queue_->async([this, bundles = std::move(bundles)]() mutable {
+            for (auto& bundle : bundles) processor_.process(std::move(bundle));
+            bundles.clear();
+        });
+    }
     Lateness waitFor(std::size_t count) {
         std::unique_lock lock(mutex_);
         done_.wait_for(lock, 5s, [&] { return (handOn_ ? handled_.size() : released_.size()) >= count; });
@@ -258,6 +274,31 @@ double processCpuMs() {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The whole process's context switches and page faults so far: a wake-up
+// more per bundle, or memory first touched, shows here.
+struct Switches {
+    long switches = 0;
+    long faults = 0;
+    static Switches now() {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return {usage.ru_nvcsw + usage.ru_nivcsw, usage.ru_minflt + usage.ru_majflt};
+    }
+    Switches operator-(const Switches& earlier) const { return {switches - earlier.switches, faults - earlier.faults}; }
+    Switches& operator+=(const Switches& more) {
+        switches += more.switches;
+        faults += more.faults;
+        return *this;
+    }
+};
+
+void reportSwitches(benchmark::State& state, const Switches& first, const Switches& all, std::size_t bundles) {
+    if (state.range(1)) return; // the load threads' switches would be counted too
+    state.counters["first_bundles_switches"] = double(first.switches);
+    state.counters["first_bundles_faults"] = double(first.faults);
+    state.counters["switches_per_bundle"] = double(all.switches) / double(std::max<std::size_t>(bundles, 1));
 }
 
 // Spinning threads that keep every core busy while they live, for lateness
@@ -313,22 +354,29 @@ void BM_HeldBundleLateness(benchmark::State& state) {
     std::vector<double> handled;
     double cpu = 0;
     std::size_t bundles = 0;
+    Switches switches, firstSwitches;
     // A processor's first bundles, reported on their own as well: they once
     // cost far more than the rest.
     {
         constexpr std::size_t first = 16;
-        std::vector<OSCBundle> bundlesFirst;
-        const auto now = std::chrono::system_clock::now();
-        for (std::size_t i = 0; i < first; ++i) {
-            const auto tag = OSCTimeTag::fromTimePoint(now + std::chrono::milliseconds(5 * (i + 1)));
-            bundlesFirst.push_back(
-                OSCBundle{tag, {OSCMessage{"/go", {OSCArguments::int64(static_cast<std::int64_t>(tag.raw()))}}}});
-        }
+        auto bundlesFirst = probe->makeOnHandlerQueue([] {
+            std::vector<OSCBundle> made;
+            const auto now = std::chrono::system_clock::now();
+            for (std::size_t i = 0; i < first; ++i) {
+                const auto tag = OSCTimeTag::fromTimePoint(now + std::chrono::milliseconds(5 * (i + 1)));
+                made.push_back(
+                    OSCBundle{tag, {OSCMessage{"/go", {OSCArguments::int64(static_cast<std::int64_t>(tag.raw()))}}}});
+            }
+            return made;
+        });
         probe->expect(first);
+        const auto switchesBefore = Switches::now();
         const double before = processCpuMs();
-        for (auto& bundle : bundlesFirst) probe->bundleProcessor().process(std::move(bundle));
+        probe->processOnHandlerQueue(std::move(bundlesFirst));
         probe->waitFor(first);
         const double spent = processCpuMs() - before;
+        firstSwitches = Switches::now() - switchesBefore;
+        switches += firstSwitches;
         if (!state.range(1)) state.counters["first_bundles_cpu_ms"] = spent;
         cpu += spent;
         bundles += first;
@@ -336,15 +384,21 @@ void BM_HeldBundleLateness(benchmark::State& state) {
     for (auto _ : state) {
         // Made before the clock starts, as the reference makes its tags: the
         // decoder's work is not the holding's.
-        std::vector<OSCBundle> round;
-        for (const auto& tag : aheadTags(random, count))
-            round.push_back(
-                OSCBundle{tag, {OSCMessage{"/go", {OSCArguments::int64(static_cast<std::int64_t>(tag.raw()))}}}});
+        const auto tags = aheadTags(random, count);
+        auto round = probe->makeOnHandlerQueue([&] {
+            std::vector<OSCBundle> made;
+            for (const auto& tag : tags)
+                made.push_back(
+                    OSCBundle{tag, {OSCMessage{"/go", {OSCArguments::int64(static_cast<std::int64_t>(tag.raw()))}}}});
+            return made;
+        });
         probe->expect(count);
+        const auto switchesBefore = Switches::now();
         const double before = processCpuMs();
-        for (auto& bundle : round) probe->bundleProcessor().process(std::move(bundle));
+        probe->processOnHandlerQueue(std::move(round));
         auto lateness = probe->waitFor(count);
         cpu += processCpuMs() - before;
+        switches += Switches::now() - switchesBefore;
         bundles += count;
         released.insert(released.end(), lateness.released.begin(), lateness.released.end());
         handled.insert(handled.end(), lateness.handled.begin(), lateness.handled.end());
@@ -354,6 +408,7 @@ void BM_HeldBundleLateness(benchmark::State& state) {
     // The load threads' CPU is in the process figure too; only the quiet run
     // gives a CPU figure to compare.
     if (!state.range(1)) state.counters["cpu_per_bundle_ms"] = cpu / double(std::max<std::size_t>(bundles, 1));
+    reportSwitches(state, firstSwitches, switches, bundles);
 }
 BENCHMARK(BM_HeldBundleLateness)
     ->Args({500, 0, 0})
@@ -366,8 +421,8 @@ BENCHMARK(BM_HeldBundleLateness)
 // The reference: one thread that sleeps until the earliest time tag with a
 // plain timed wait and releases what is due, the least CPU a held bundle can
 // cost. Like the processor's thread it is made before the clock starts and
-// is handed each round's tags at once (one wake-up, as the processor's inbox
-// takes a burst), and it wakes the benchmark's thread once, when the last is
+// is handed each round's tags at once (one wake-up, as the handler's queue
+// is handed the round's bundles), and it wakes the benchmark's thread once, when the last is
 // released, as the probe does.
 class PlainWaiter {
 public:
@@ -428,11 +483,16 @@ void BM_PlainTimedWaitLateness(benchmark::State& state) {
     std::vector<double> released;
     double cpu = 0;
     std::size_t bundles = 0;
+    Switches switches, firstSwitches;
     const auto waitOut = [&](std::vector<OSCTimeTag> tags) {
         const std::size_t n = tags.size();
+        const auto switchesBefore = Switches::now();
         const double before = processCpuMs();
         const auto lateness = waiter.waitOut(std::move(tags));
         const double spent = processCpuMs() - before;
+        const auto used = Switches::now() - switchesBefore;
+        if (bundles == 0) firstSwitches = used;
+        switches += used;
         released.insert(released.end(), lateness.begin(), lateness.end());
         cpu += spent;
         bundles += n;
@@ -454,6 +514,7 @@ void BM_PlainTimedWaitLateness(benchmark::State& state) {
     }
     reportLateness(state, "released", std::move(released));
     if (!state.range(1)) state.counters["cpu_per_bundle_ms"] = cpu / double(std::max<std::size_t>(bundles, 1));
+    reportSwitches(state, firstSwitches, switches, bundles);
 }
 BENCHMARK(BM_PlainTimedWaitLateness)
     ->Args({500, 0})

@@ -339,6 +339,11 @@ std::shared_ptr<RepeatingTimer> SerialQueue::scheduleRepeating(std::chrono::stea
     return holder;
 }
 
+asio::any_io_executor SerialQueue::completionExecutor() const {
+    if (pool_->isSingleThread()) return pool_->context().get_executor();
+    return *strand_;
+}
+
 bool SerialQueue::isCurrent() const noexcept { return currentQueue == this || (strand_ && strand_->running_in_this_thread()); }
 
 const std::string* SerialQueue::currentLabel() noexcept { return currentQueue ? &currentQueue->label_ : nullptr; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <asio/any_io_executor.hpp>
 #include <asio/io_context.hpp>
 #include <asio/strand.hpp>
 
@@ -95,6 +96,11 @@ public:
     // For sockets and timers whose completions must run on this queue. Wrap
     // their handlers with bind() so that they see the queue as current.
     Executor& executor() noexcept { return *strand_; }
+    // The same, for a descriptor or timer that wakes the queue often: on a
+    // queue whose threads are one, the loop's own executor, whose
+    // completions run in turn with the queue's work (there is no other
+    // thread to run them on) without the strand's hop; otherwise the strand.
+    asio::any_io_executor completionExecutor() const;
 
     template <class F>
     auto bind(F&& f) {

@@ -11,7 +11,7 @@ namespace kestrin {
 
 struct WallClockDeadline::Impl : std::enable_shared_from_this<Impl> {
     struct Timer {
-        explicit Timer(SerialQueue::Executor& executor) : timer(executor) {}
+        explicit Timer(const asio::any_io_executor& executor) : timer(executor) {}
         asio::system_timer timer;
         TimePoint target{};
         bool set = false;
@@ -92,7 +92,8 @@ WallClockDeadline::WallClockDeadline(std::shared_ptr<SerialQueue> queue, std::fu
     : impl_(std::make_shared<Impl>()) {
     impl_->queue = std::move(queue);
     impl_->expired = std::move(expired);
-    for (auto& timer : impl_->timers) timer.emplace(impl_->queue->executor());
+    const auto executor = impl_->queue->completionExecutor();
+    for (auto& timer : impl_->timers) timer.emplace(executor);
 }
 
 WallClockDeadline::~WallClockDeadline() {

@@ -15,7 +15,8 @@ namespace kestrin {
 // likely be armed for next. When the first expires the loop sets its timer
 // descriptor for the second anyway, so arming for it costs no system call:
 // one expiry costs the loop's wait and that one setting, where a lone timer
-// costs a setting more each time.
+// costs a setting more each time. On a queue of one thread the expiries
+// run straight from the loop, without the strand's hop.
 //
 // Made on any thread before its first use; armed, disarmed and let go on
 // its queue. The work runs on the queue

@@ -12,11 +12,13 @@ namespace {
 using namespace std::chrono_literals;
 using TimePoint = WallClockDeadline::TimePoint;
 
-// A deadline on a queue of its own, with what its expiries were told.
+// A deadline on a queue of its own thread (whose expiries skip the strand)
+// or of the shared pool (whose several threads reach the loop's wait in
+// turn), with what its expiries were told.
 class Fixture {
 public:
-    Fixture()
-        : queue_(SerialQueue::make("test.wallClockDeadline", SerialQueue::Kind::ownThread)),
+    explicit Fixture(SerialQueue::Kind kind)
+        : queue_(SerialQueue::make("test.wallClockDeadline", kind)),
           deadline_(std::make_unique<WallClockDeadline>(queue_, [this](TimePoint now) {
               std::lock_guard lock(mutex_);
               expiries_.push_back({now, std::chrono::system_clock::now(), queue_->isCurrent()});
@@ -72,15 +74,25 @@ TEST(WallClockDeadlineTest, ExpiresOncePerArmingOnItsQueueNeverEarly) {
              return std::optional(at);
          }},
         {"already past", [](WallClockDeadline& d) { const auto at = in(-1s); d.armAt(at); return std::optional(at); }},
+        // The past time's expiry is already on its way when the later one
+        // replaces it: it must not count for the later one.
+        {"armed later after a past time", [](WallClockDeadline& d) {
+             d.armAt(in(-1s), in(40ms));
+             const auto at = in(40ms);
+             d.armAt(at);
+             return std::optional(at);
+         }},
         {"disarmed", [](WallClockDeadline& d) {
              d.armAt(in(30ms), in(50ms));
              d.disarm();
              return std::optional<TimePoint>();
          }},
     };
+    for (const auto kind : {SerialQueue::Kind::ownThread, SerialQueue::Kind::shared})
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Fixture fixture;
+        SCOPED_TRACE(kind == SerialQueue::Kind::shared ? "shared pool" : "own thread");
+        Fixture fixture(kind);
         std::optional<TimePoint> due;
         fixture.onQueue([&](WallClockDeadline& d) {
             due = c.arm(d);
@@ -100,34 +112,37 @@ TEST(WallClockDeadlineTest, ExpiresOncePerArmingOnItsQueueNeverEarly) {
 // A series armed one after another, each with the next as its successor,
 // as held time tags are: every one expires, in order, none early.
 TEST(WallClockDeadlineTest, ASeriesArmedInTurnExpiresInOrder) {
-    std::vector<TimePoint> series;
-    const auto start = in(20ms);
-    for (int i = 0; i < 20; ++i) series.push_back(start + std::chrono::milliseconds(3 * i));
-    auto queue = SerialQueue::make("test.wallClockDeadline", SerialQueue::Kind::ownThread);
-    std::mutex mutex;
-    std::vector<TimePoint> told;
-    std::size_t next = 0;
-    std::unique_ptr<WallClockDeadline> deadline;
-    const auto armNext = [&] {
-        if (next >= series.size()) return;
-        const auto at = series[next++];
-        deadline->armAt(at, next < series.size() ? std::optional(series[next]) : std::nullopt);
-    };
-    queue->sync([&] {
-        deadline = std::make_unique<WallClockDeadline>(queue, [&](TimePoint now) {
-            {
-                std::lock_guard lock(mutex);
-                told.push_back(now);
-            }
+    for (const auto kind : {SerialQueue::Kind::ownThread, SerialQueue::Kind::shared}) {
+        SCOPED_TRACE(kind == SerialQueue::Kind::shared ? "shared pool" : "own thread");
+        std::vector<TimePoint> series;
+        const auto start = in(20ms);
+        for (int i = 0; i < 20; ++i) series.push_back(start + std::chrono::milliseconds(3 * i));
+        auto queue = SerialQueue::make("test.wallClockDeadline", kind);
+        std::mutex mutex;
+        std::vector<TimePoint> told;
+        std::size_t next = 0;
+        std::unique_ptr<WallClockDeadline> deadline;
+        const auto armNext = [&] {
+            if (next >= series.size()) return;
+            const auto at = series[next++];
+            deadline->armAt(at, next < series.size() ? std::optional(series[next]) : std::nullopt);
+        };
+        queue->sync([&] {
+            deadline = std::make_unique<WallClockDeadline>(queue, [&](TimePoint now) {
+                {
+                    std::lock_guard lock(mutex);
+                    told.push_back(now);
+                }
+                armNext();
+            });
             armNext();
         });
-        armNext();
-    });
-    std::this_thread::sleep_for(series.back() - WallClockDeadline::now() + 100ms);
-    queue->sync([&] { deadline.reset(); });
-    std::lock_guard lock(mutex);
-    ASSERT_EQ(told.size(), series.size());
-    for (std::size_t i = 0; i < series.size(); ++i) EXPECT_GE(told[i], series[i]) << i;
+        std::this_thread::sleep_for(series.back() - WallClockDeadline::now() + 100ms);
+        queue->sync([&] { deadline.reset(); });
+        std::lock_guard lock(mutex);
+        ASSERT_EQ(told.size(), series.size());
+        for (std::size_t i = 0; i < series.size(); ++i) EXPECT_GE(told[i], series[i]) << i;
+    }
 }
 
 } // namespace

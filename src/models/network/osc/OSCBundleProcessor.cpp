@@ -177,6 +177,8 @@ struct OSCBundleProcessor::State : std::enable_shared_from_this<State> {
             return;
         }
         std::vector<OSCMessage> messages;
+        messages.reserve(static_cast<std::size_t>(std::count_if(bundle.elements.begin(), bundle.elements.end(),
+                                                                [](auto& element) { return element.message() != nullptr; })));
         for (auto& element : bundle.elements) {
             if (auto* message = element.message()) {
                 messages.push_back(std::move(*message));
@@ -432,6 +434,15 @@ OSCBundleProcessor::OSCBundleProcessor(bool ignoreTimeTags, Limits limits, const
     state_->ignoreMirror = ignoreTimeTags;
     state_->ignoreTimeTags = ignoreTimeTags;
     state_->limits = limits;
+    // Room for a first burst, so that a processor's first bundles do not
+    // pay for growing its containers one doubling at a time.
+    constexpr std::size_t firstBurst = 16;
+    state_->inbox.reserve(firstBurst);
+    state_->draining.reserve(firstBurst);
+    state_->held.reserve(firstBurst);
+    state_->heldSlots.reserve(firstBurst);
+    state_->freeSlots.reserve(firstBurst);
+    state_->dueScratch.reserve(firstBurst);
     state_->deadline = std::make_unique<WallClockDeadline>(
         queue_, [weak = std::weak_ptr<State>(state_)](WallClockDeadline::TimePoint now) {
             if (auto self = weak.lock()) self->deadlineReached(now);
