@@ -11,6 +11,18 @@ namespace kestrin {
 void CompositionLayerStack::store(std::uint16_t key, std::shared_ptr<const CompositionLayer> layer, bool& appended) {
     for (auto& entry : entries_) {
         if (entry.key == key) {
+            // A layer replaced before any frame converted it: its successor's
+            // damage then reaches back to the image converted last.
+            const auto& old = entry.layer;
+            const auto last = lastAtKey_.find(key);
+            if (layer && layer->damage && old && old->damage && layer->damage->since == old->image.cacheKey() &&
+                (last == lastAtKey_.end() || last->second.sourceKey != old->image.cacheKey())) {
+                auto merged = std::make_shared<CompositionLayer>(*layer);
+                merged->damage->since = old->damage->since;
+                merged->damage->rects.insert(merged->damage->rects.end(), old->damage->rects.begin(),
+                                             old->damage->rects.end());
+                layer = std::move(merged);
+            }
             entry.layer = std::move(layer);
             return;
         }
@@ -93,18 +105,21 @@ bool CompositionLayerStack::setHandlerOffsets(const Offsets& offsets) {
 
 namespace {
 
-// Where two premultiplied images of one size differ: the bounding box, empty
-// when they are the same; none for images of different sizes or formats.
-std::optional<QRect> changedPixels(const QImage& before, const QImage& after) {
+// Where two premultiplied images of one size differ inside the area (all
+// of them without one): the bounding box, empty when they are the same
+// there; none for images of different sizes or formats.
+std::optional<QRect> changedPixels(const QImage& before, const QImage& after, std::optional<QRect> inside = {}) {
     if (before.size() != after.size() || before.format() != after.format() || before.depth() != 32) {
         return std::nullopt;
     }
-    const int w = after.width();
+    const QRect area = inside ? inside->intersected(after.rect()) : after.rect();
+    if (area.isEmpty()) return QRect();
+    const int w = area.width();
     const auto rowBytes = static_cast<std::size_t>(w) * 4;
     int top = -1, bottom = -1, left = w, right = -1;
-    for (int y = 0; y < after.height(); ++y) {
-        const auto* a = reinterpret_cast<const std::uint32_t*>(before.constScanLine(y));
-        const auto* b = reinterpret_cast<const std::uint32_t*>(after.constScanLine(y));
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const auto* a = reinterpret_cast<const std::uint32_t*>(before.constScanLine(y)) + area.left();
+        const auto* b = reinterpret_cast<const std::uint32_t*>(after.constScanLine(y)) + area.left();
         const auto bytes = [](int pixels) { return static_cast<std::size_t>(pixels) * 4; };
         if (top < 0) {
             if (std::memcmp(a, b, rowBytes) == 0) continue;
@@ -135,7 +150,26 @@ std::optional<QRect> changedPixels(const QImage& before, const QImage& after) {
         if (differs || std::memcmp(a + left, b + left, bytes(right - left + 1)) != 0) bottom = y;
     }
     if (top < 0) return QRect();
-    return QRect(QPoint(left, top), QPoint(right, bottom));
+    return QRect(QPoint(left, top), QPoint(right, bottom)).translated(area.left(), 0);
+}
+
+// The boxes where the image differs from the last one at its key, inside the
+// rectangles its layer's damage names (in source image pixels, here moved by
+// the cut); none when the damage does not apply to that last image.
+std::optional<std::vector<QRect>> changedInDamage(const QImage& before, const QImage& after,
+                                                  const CompositionLayer::Damage& damage, qint64 beforeKey,
+                                                  QPoint cut) {
+    if (damage.since != beforeKey || before.size() != after.size() || before.format() != after.format() ||
+        before.depth() != 32) {
+        return std::nullopt;
+    }
+    std::vector<QRect> boxes;
+    for (const QRect& rect : damage.rects) {
+        const auto box = changedPixels(before, after, rect.translated(-cut));
+        if (!box) return std::nullopt;
+        if (!box->isEmpty()) boxes.push_back(*box);
+    }
+    return boxes;
 }
 
 } // namespace
@@ -175,10 +209,24 @@ CompositionLayerStack::converted(std::int32_t width, std::int32_t height, PixelF
             if (visible.size() != image.size()) image = image.copy(visible.translated(-x, -y));
             image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
             const auto last = lastAtKey_.find(entry.key);
-            const auto changed = last != lastAtKey_.end() && last->second.place == visible.topLeft()
-                                     ? changedPixels(last->second.image, image)
+            const bool samePlace = last != lastAtKey_.end() && last->second.place == visible.topLeft();
+            // The damage speaks of the source's pixels: of no use once scaled.
+            const auto damaged = samePlace && source->damage && source->image.size() == size
+                                     ? changedInDamage(last->second.image, image, *source->damage,
+                                                       last->second.sourceKey, visible.topLeft() - QPoint(x, y))
                                      : std::nullopt;
-            if (changed && changed->isEmpty()) {
+            const auto changed =
+                samePlace && !damaged ? changedPixels(last->second.image, image) : std::nullopt;
+            if (damaged && damaged->empty()) {
+                layer = last->second.converted;
+            } else if (damaged) {
+                std::vector<PixelBufferLayer::Changed> boxes;
+                for (const QRect& box : *damaged)
+                    boxes.push_back({box.left(), box.top(), box.right() + 1, box.bottom() + 1});
+                layer = PixelBufferLayer::remake(*last->second.converted, image.constBits(), image.bytesPerLine(),
+                                                 image.width(), image.height(), visible.x(), visible.y(), format,
+                                                 boxes);
+            } else if (changed && changed->isEmpty()) {
                 layer = last->second.converted;
             } else if (changed) {
                 layer = PixelBufferLayer::remake(*last->second.converted, image.constBits(), image.bytesPerLine(),
@@ -188,7 +236,7 @@ CompositionLayerStack::converted(std::int32_t width, std::int32_t height, PixelF
             } else {
                 layer = PixelBufferLayer::make(image, visible.x(), visible.y(), format);
             }
-            if (layer) lastAtKey[entry.key] = {image, visible.topLeft(), layer};
+            if (layer) lastAtKey[entry.key] = {image, visible.topLeft(), layer, source->image.cacheKey()};
         }
         if (!layer) continue;
         if (const auto last = lastAtKey_.find(entry.key); last != lastAtKey_.end() && !lastAtKey.count(entry.key)) {

@@ -42,7 +42,9 @@ void DiGiCoStripWidgetHandler::configure(const DiGiCoStripHandlerSettings& setti
 
 void DiGiCoStripWidgetHandler::dropStrip() {
     image_.reset();
+    imageDamage_.reset();
     context_.reset();
+    tracks_.reset();
     spare_.reset();
     drawnChannels_.clear();
     drawnTexts_.clear();
@@ -82,9 +84,11 @@ bool DiGiCoStripWidgetHandler::applyConsole(const DiGiCoConsole& console) {
     }
     if (needsLayout_ || !context_) {
         context_ = strip_.makeContext();
+        tracks_ = context_ ? std::make_unique<DiGiCoStripTracks>(strip_) : nullptr;
         spare_.reset();
         needsLayout_ = false;
         image_.reset();
+        imageDamage_.reset();
         drawnChannels_.clear();
         drawnTexts_.clear();
         if (!context_) return false;
@@ -127,10 +131,14 @@ bool DiGiCoStripWidgetHandler::applyConsole(const DiGiCoConsole& console) {
     } else {
         spare_ = *context_;
     }
-    strip_.draw(channels, zones, *context_);
+    strip_.draw(channels, zones, *context_, tracks_.get());
     // A copy the layer keeps, never drawn on again while it is handed over.
     QImage picture = *context_;
     if (picture.isNull()) return false;
+    if (zones && image_)
+        imageDamage_ = CompositionLayer::Damage{image_->cacheKey(), strip_.touchedPixels(*zones)};
+    else
+        imageDamage_.reset();
     image_ = std::move(picture);
     drawnChannels_ = std::move(channels);
     drawnTexts_ = std::move(texts);
@@ -143,7 +151,7 @@ void DiGiCoStripWidgetHandler::renderStrip() {
         render();
         return;
     }
-    renderImage(*image_);
+    renderImage(*image_, {}, imageDamage_);
 }
 
 } // namespace kestrin

@@ -4,6 +4,7 @@
 #include "families/digico/widgets/DiGiCoStripData.h"
 #include "models/layout/widgets/WidgetHandler.h"
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -59,6 +60,10 @@ private:
     bool needsLayout_ = true;
     DiGiCoStripData strip_;
     std::optional<DiGiCoStripData::ZoneMap> lastZones_;
+    // The fader tracks redrawn without a clip per redraw; made with the context.
+    std::unique_ptr<DiGiCoStripTracks> tracks_;
+    // Where the image differs from the one drawn before it, for the compositor.
+    std::optional<CompositionLayer::Damage> imageDamage_;
 };
 
 } // namespace kestrin

@@ -12,6 +12,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -382,6 +383,52 @@ TEST(DiGiCoStripDrawing, FullTravelAndPartialRedraws) {
     EXPECT_TRUE(pixelIs(strip.image, inBand, over(QColor::fromRgbF(1, 1, 1, 0.2f), background)));
 }
 
+// The tracks drawn without a clip per redraw must give the pixels the
+// painter's own drawing of the zone gives, at levels anywhere on the travel
+// (a fill edge across a pixel, at a rounded end, none at all), in the
+// layouts of wide and narrow slots of both orientations.
+TEST(DiGiCoStripDrawing, TracksGiveThePaintersPixels) {
+    struct Case {
+        DiGiCoStripOrientation orientation;
+        QSizeF size;
+        std::size_t slots;
+    };
+    for (const auto& c : {Case{DiGiCoStripOrientation::horizontal, {1900, 140}, 20},
+                          Case{DiGiCoStripOrientation::horizontal, {840, 500}, 6},
+                          Case{DiGiCoStripOrientation::horizontal, {546, 140}, 6},
+                          Case{DiGiCoStripOrientation::vertical, {400, 600}, 5}}) {
+        SCOPED_TRACE(c.size.width());
+        const D data = D::make(settingsOf(c.orientation, c.size, c.slots), 1);
+        DiGiCoStripTracks tracks(data);
+        for (std::size_t i = 0; i < c.slots; ++i) ASSERT_TRUE(tracks.takes(i)) << i;
+        std::vector<std::optional<DiGiCoChannel>> channels;
+        for (std::size_t i = 0; i < c.slots; ++i) channels.push_back(channel(std::int64_t(i) + 1, "Ch", -10.0, false, false));
+        QImage painted = *data.makeContext();
+        data.draw(channels, std::nullopt, painted);
+        QImage quick = painted.copy();
+        std::mt19937 random(7);
+        for (int step = 0; step < 300; ++step) {
+            D::ZoneMap zones;
+            for (std::size_t i = 0; i < c.slots; ++i) {
+                if (random() % 3 == 0) continue;
+                auto& ch = channels[i];
+                switch (random() % 10) {
+                case 0: ch.reset(); break;
+                case 1: ch = channel(std::int64_t(i) + 1, "Ch", std::nullopt, false, false); break;
+                case 2: ch = channel(std::int64_t(i) + 1, "Ch", -150.0, false, false); break;
+                case 3: ch = channel(std::int64_t(i) + 1, "Ch", 10.0, false, false); break;
+                default:
+                    ch = channel(std::int64_t(i) + 1, "Ch", -95.0 + double(random() % 1'000'000) / 9'000.0, false, false);
+                }
+                zones[i] = random() % 2 ? D::levelFill : D::level;
+            }
+            data.draw(channels, zones, painted);
+            data.draw(channels, zones, quick, &tracks);
+            ASSERT_EQ(quick, painted) << "step " << step;
+        }
+    }
+}
+
 TEST(DiGiCoStripDrawing, ChangedZones) {
     const auto a = channel(1, "Vox", 0.0, false, false);
     struct Case {
@@ -545,6 +592,25 @@ TEST(DiGiCoStripHandler, ItsPicturesAreThoseOfOneBitmapRepaintedInPlace) {
         const auto entries = f.host->sink->entries();
         for (const auto& [index, picture] : handed)
             EXPECT_EQ(entries[index].layer->image, picture) << "layer " << index;
+        // A layer's damage names the picture handed before it and holds every
+        // pixel where the two differ: the compositor converts nothing else.
+        int damaged = 0;
+        for (std::size_t k = 1; k < handed.size(); ++k) {
+            const auto& layer = entries[handed[k].first].layer;
+            if (!layer->damage) continue;
+            ++damaged;
+            EXPECT_EQ(layer->damage->since, entries[handed[k - 1].first].layer->image.cacheKey()) << k;
+            const QImage& before = handed[k - 1].second;
+            const QImage& after = handed[k].second;
+            for (int y = 0; y < after.height(); ++y)
+                for (int x = 0; x < after.width(); ++x) {
+                    if (before.pixel(x, y) == after.pixel(x, y)) continue;
+                    const bool inside = std::any_of(layer->damage->rects.begin(), layer->damage->rects.end(),
+                                                    [&](const QRect& r) { return r.contains(x, y); });
+                    ASSERT_TRUE(inside) << "layer " << k << " pixel " << x << "," << y;
+                }
+        }
+        EXPECT_GT(damaged, 40);
         if (c.narrowsLevels) {
             EXPECT_GT(narrowed, 5);
         }
