@@ -105,21 +105,18 @@ bool CompositionLayerStack::setHandlerOffsets(const Offsets& offsets) {
 
 namespace {
 
-// Where two premultiplied images of one size differ inside the area (all
-// of them without one): the bounding box, empty when they are the same
-// there; none for images of different sizes or formats.
-std::optional<QRect> changedPixels(const QImage& before, const QImage& after, std::optional<QRect> inside = {}) {
+// Where two premultiplied images of one size differ: the bounding box, empty
+// when they are the same; none for images of different sizes or formats.
+std::optional<QRect> changedPixels(const QImage& before, const QImage& after) {
     if (before.size() != after.size() || before.format() != after.format() || before.depth() != 32) {
         return std::nullopt;
     }
-    const QRect area = inside ? inside->intersected(after.rect()) : after.rect();
-    if (area.isEmpty()) return QRect();
-    const int w = area.width();
+    const int w = after.width();
     const auto rowBytes = static_cast<std::size_t>(w) * 4;
     int top = -1, bottom = -1, left = w, right = -1;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        const auto* a = reinterpret_cast<const std::uint32_t*>(before.constScanLine(y)) + area.left();
-        const auto* b = reinterpret_cast<const std::uint32_t*>(after.constScanLine(y)) + area.left();
+    for (int y = 0; y < after.height(); ++y) {
+        const auto* a = reinterpret_cast<const std::uint32_t*>(before.constScanLine(y));
+        const auto* b = reinterpret_cast<const std::uint32_t*>(after.constScanLine(y));
         const auto bytes = [](int pixels) { return static_cast<std::size_t>(pixels) * 4; };
         if (top < 0) {
             if (std::memcmp(a, b, rowBytes) == 0) continue;
@@ -150,7 +147,7 @@ std::optional<QRect> changedPixels(const QImage& before, const QImage& after, st
         if (differs || std::memcmp(a + left, b + left, bytes(right - left + 1)) != 0) bottom = y;
     }
     if (top < 0) return QRect();
-    return QRect(QPoint(left, top), QPoint(right, bottom)).translated(area.left(), 0);
+    return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
 // The boxes where the image differs from the last one at its key, inside the
@@ -163,11 +160,35 @@ std::optional<std::vector<QRect>> changedInDamage(const QImage& before, const QI
         before.depth() != 32) {
         return std::nullopt;
     }
-    std::vector<QRect> boxes;
+    // Two drawings between frames name the same zones twice: each compared once.
+    std::vector<QRect> rects;
     for (const QRect& rect : damage.rects) {
-        const auto box = changedPixels(before, after, rect.translated(-cut));
-        if (!box) return std::nullopt;
-        if (!box->isEmpty()) boxes.push_back(*box);
+        const QRect r = rect.translated(-cut).intersected(after.rect());
+        if (r.isEmpty()) continue;
+        if (std::any_of(rects.begin(), rects.end(), [&](const QRect& kept) { return kept.contains(r); })) continue;
+        std::erase_if(rects, [&](const QRect& kept) { return r.contains(kept); });
+        rects.push_back(r);
+    }
+    std::vector<QRect> boxes;
+    for (const QRect& r : rects) {
+        // Narrow and many: one comparison for a row that is the same, and a
+        // scan from each end of one that is not.
+        int top = -1, bottom = -1, left = r.right() + 1, right = r.left() - 1;
+        const auto rowBytes = static_cast<std::size_t>(r.width()) * 4;
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            const auto* a = reinterpret_cast<const std::uint32_t*>(before.constScanLine(y));
+            const auto* b = reinterpret_cast<const std::uint32_t*>(after.constScanLine(y));
+            if (std::memcmp(a + r.left(), b + r.left(), rowBytes) == 0) continue;
+            int x = r.left();
+            while (a[x] == b[x]) ++x;
+            left = std::min(left, x);
+            x = r.right();
+            while (a[x] == b[x]) --x;
+            right = std::max(right, x);
+            if (top < 0) top = y;
+            bottom = y;
+        }
+        if (top >= 0) boxes.push_back(QRect(QPoint(left, top), QPoint(right, bottom)));
     }
     return boxes;
 }

@@ -469,6 +469,7 @@ void DiGiCoStripData::draw(const std::vector<std::optional<DiGiCoChannel>>& chan
             inZone(p, *this, s, *s.drawerRect, slotBackgroundColor, [&] { drawDrawer(p, *this, s, channel); });
     }
     }
+    if (tracks) tracks->startDrawing();
     for (const std::size_t i : taken) tracks->draw(i, i < channels.size() ? channels[i] : none, into);
 }
 
@@ -540,7 +541,38 @@ void DiGiCoStripTracks::draw(std::size_t slot, const std::optional<DiGiCoChannel
     copyRows(bare_.constBits(), bare_.bytesPerLine(), scratchBits_, stride, zone);
     painter_->fillRect(s.trackRect, data_.trackColor);
     if (const auto fill = fillOf(s, channel)) painter_->fillRect(*fill, data_.fillColor);
-    copyRows(scratchBits_, stride, into.bits(), into.bytesPerLine(), zone);
+    // Out row by row, where a row differs: the fill moves by a few rows, and
+    // the box of what changed is what the compositor converts.
+    uchar* bits = into.bits();
+    const qsizetype intoStride = into.bytesPerLine();
+    const auto bytes = static_cast<std::size_t>(zone.width()) * 4;
+    int top = -1, bottom = -1, left = zone.right() + 1, right = zone.left() - 1;
+    for (int y = zone.top(); y <= zone.bottom(); ++y) {
+        const auto* from = reinterpret_cast<const std::uint32_t*>(scratchBits_ + y * stride);
+        auto* to = reinterpret_cast<std::uint32_t*>(bits + y * intoStride);
+        if (std::memcmp(from + zone.left(), to + zone.left(), bytes) == 0) continue;
+        int x = zone.left();
+        while (from[x] == to[x]) ++x;
+        left = std::min(left, x);
+        x = zone.right();
+        while (from[x] == to[x]) --x;
+        right = std::max(right, x);
+        if (top < 0) top = y;
+        bottom = y;
+        std::memcpy(to + zone.left(), from + zone.left(), bytes);
+    }
+    if (top >= 0) changed_.push_back(QRect(QPoint(left, top), QPoint(right, bottom)));
+}
+
+DiGiCoStripData::ZoneMap DiGiCoStripTracks::withoutTracks(const DiGiCoStripData::ZoneMap& zones) const {
+    using D = DiGiCoStripData;
+    D::ZoneMap left;
+    for (auto [i, z] : zones) {
+        if (takes(i) && (z & (D::level | D::levelFill)))
+            z = (z & ~(D::level | D::levelFill)) | ((z & D::level) ? D::levelValue : 0);
+        if (z) left[i] = z;
+    }
+    return left;
 }
 
 DiGiCoStripData::LevelText DiGiCoStripData::levelText(std::size_t slot,

@@ -194,8 +194,15 @@ public:
     DiGiCoStripTracks& operator=(const DiGiCoStripTracks&) = delete;
 
     bool takes(std::size_t slot) const { return slot < taken_.size() && taken_[slot]; }
-    // The slot's track zone showing the channel's level, into an image of the strip's size.
+    // The slot's track zone showing the channel's level, into an image of the
+    // strip's size; notes the box of the pixels that changed.
     void draw(std::size_t slot, const std::optional<DiGiCoChannel>& channel, QImage& into);
+    // Those boxes, one per track that changed, since the strip's last drawing began.
+    const std::vector<QRect>& changed() const noexcept { return changed_; }
+    void startDrawing() { changed_.clear(); }
+    // The zones the strip's drawing leaves to the tracks taken off: a level
+    // keeps its value zone.
+    DiGiCoStripData::ZoneMap withoutTracks(const DiGiCoStripData::ZoneMap& zones) const;
 
 private:
     DiGiCoStripData data_;
@@ -203,6 +210,7 @@ private:
     QImage bare_;
     QImage scratch_;
     uchar* scratchBits_ = nullptr;
+    std::vector<QRect> changed_;
     std::unique_ptr<QPainter> painter_;
 };
 

@@ -122,27 +122,35 @@ bool DiGiCoStripWidgetHandler::applyConsole(const DiGiCoConsole& console) {
     }
     if (!zones) {
         spare_.reset();
-    } else if (spare_ && lastZones_ && spare_->size() == context_->size()) {
+    } else if (spare_ && lastRects_ && spare_->size() == context_->size()) {
         // The handed picture stays as it is: the spare, one drawing behind,
-        // takes the zones the last drawing changed and is drawn on instead,
+        // takes the pixels the last drawing changed and is drawn on instead,
         // rather than a copy of the whole bitmap.
-        for (const QRect& r : strip_.touchedPixels(*lastZones_)) copyPixels(*context_, *spare_, r);
+        for (const QRect& r : *lastRects_) copyPixels(*context_, *spare_, r);
         context_->swap(*spare_);
     } else {
         spare_ = *context_;
     }
     strip_.draw(channels, zones, *context_, tracks_.get());
+    std::optional<std::vector<QRect>> rects;
+    if (zones) {
+        // The tracks tell the box of what changed; the painter's zones are
+        // taken whole.
+        rects = strip_.touchedPixels(tracks_ ? tracks_->withoutTracks(*zones) : *zones);
+        if (tracks_) rects->insert(rects->end(), tracks_->changed().begin(), tracks_->changed().end());
+    }
     // A copy the layer keeps, never drawn on again while it is handed over.
     QImage picture = *context_;
     if (picture.isNull()) return false;
-    if (zones && image_)
-        imageDamage_ = CompositionLayer::Damage{image_->cacheKey(), strip_.touchedPixels(*zones)};
+    if (rects && image_)
+        imageDamage_ = CompositionLayer::Damage{image_->cacheKey(), *rects};
     else
         imageDamage_.reset();
     image_ = std::move(picture);
     drawnChannels_ = std::move(channels);
     drawnTexts_ = std::move(texts);
     lastZones_ = std::move(zones);
+    lastRects_ = std::move(rects);
     return true;
 }
 

@@ -60,6 +60,8 @@ private:
     bool needsLayout_ = true;
     DiGiCoStripData strip_;
     std::optional<DiGiCoStripData::ZoneMap> lastZones_;
+    // The pixels the last drawing may have changed (none after a full one).
+    std::optional<std::vector<QRect>> lastRects_;
     // The fader tracks redrawn without a clip per redraw; made with the context.
     std::unique_ptr<DiGiCoStripTracks> tracks_;
     // Where the image differs from the one drawn before it, for the compositor.
