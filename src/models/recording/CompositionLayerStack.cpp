@@ -1,5 +1,7 @@
 #include "models/recording/CompositionLayerStack.h"
 
+#include "models/layout/widgets/ChangedPixels.h"
+
 #include <cstring>
 #include <optional>
 
@@ -171,24 +173,9 @@ std::optional<std::vector<QRect>> changedInDamage(const QImage& before, const QI
     }
     std::vector<QRect> boxes;
     for (const QRect& r : rects) {
-        // Narrow and many: one comparison for a row that is the same, and a
-        // scan from each end of one that is not.
-        int top = -1, bottom = -1, left = r.right() + 1, right = r.left() - 1;
-        const auto rowBytes = static_cast<std::size_t>(r.width()) * 4;
-        for (int y = r.top(); y <= r.bottom(); ++y) {
-            const auto* a = reinterpret_cast<const std::uint32_t*>(before.constScanLine(y));
-            const auto* b = reinterpret_cast<const std::uint32_t*>(after.constScanLine(y));
-            if (std::memcmp(a + r.left(), b + r.left(), rowBytes) == 0) continue;
-            int x = r.left();
-            while (a[x] == b[x]) ++x;
-            left = std::min(left, x);
-            x = r.right();
-            while (a[x] == b[x]) --x;
-            right = std::max(right, x);
-            if (top < 0) top = y;
-            bottom = y;
-        }
-        if (top >= 0) boxes.push_back(QRect(QPoint(left, top), QPoint(right, bottom)));
+        const QRect box = changedPixelBox(before.constBits(), before.bytesPerLine(), after.constBits(),
+                                          after.bytesPerLine(), r);
+        if (!box.isEmpty()) boxes.push_back(box);
     }
     return boxes;
 }

@@ -1,5 +1,6 @@
 #include "families/digico/widgets/DiGiCoStripData.h"
 
+#include "models/layout/widgets/ChangedPixels.h"
 #include "models/layout/widgets/WidgetTextAttributes.h"
 
 #include <QFontDatabase>
@@ -541,27 +542,14 @@ void DiGiCoStripTracks::draw(std::size_t slot, const std::optional<DiGiCoChannel
     copyRows(bare_.constBits(), bare_.bytesPerLine(), scratchBits_, stride, zone);
     painter_->fillRect(s.trackRect, data_.trackColor);
     if (const auto fill = fillOf(s, channel)) painter_->fillRect(*fill, data_.fillColor);
-    // Out row by row, where a row differs: the fill moves by a few rows, and
-    // the box of what changed is what the compositor converts.
+    // Out only where it differs: the fill moves by a few rows, and the box
+    // of what changed is what the compositor converts.
     uchar* bits = into.bits();
     const qsizetype intoStride = into.bytesPerLine();
-    const auto bytes = static_cast<std::size_t>(zone.width()) * 4;
-    int top = -1, bottom = -1, left = zone.right() + 1, right = zone.left() - 1;
-    for (int y = zone.top(); y <= zone.bottom(); ++y) {
-        const auto* from = reinterpret_cast<const std::uint32_t*>(scratchBits_ + y * stride);
-        auto* to = reinterpret_cast<std::uint32_t*>(bits + y * intoStride);
-        if (std::memcmp(from + zone.left(), to + zone.left(), bytes) == 0) continue;
-        int x = zone.left();
-        while (from[x] == to[x]) ++x;
-        left = std::min(left, x);
-        x = zone.right();
-        while (from[x] == to[x]) --x;
-        right = std::max(right, x);
-        if (top < 0) top = y;
-        bottom = y;
-        std::memcpy(to + zone.left(), from + zone.left(), bytes);
-    }
-    if (top >= 0) changed_.push_back(QRect(QPoint(left, top), QPoint(right, bottom)));
+    const QRect box = changedPixelBox(bits, intoStride, scratchBits_, stride, zone);
+    if (box.isEmpty()) return;
+    copyRows(scratchBits_, stride, bits, intoStride, box);
+    changed_.push_back(box);
 }
 
 DiGiCoStripData::ZoneMap DiGiCoStripTracks::withoutTracks(const DiGiCoStripData::ZoneMap& zones) const {
