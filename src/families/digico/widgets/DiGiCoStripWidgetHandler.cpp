@@ -1,5 +1,6 @@
 #include "families/digico/widgets/DiGiCoStripWidgetHandler.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace kestrin {
@@ -45,7 +46,8 @@ void DiGiCoStripWidgetHandler::dropStrip() {
     imageDamage_.reset();
     context_.reset();
     tracks_.reset();
-    spare_.reset();
+    spares_.clear();
+    history_.clear();
     drawnChannels_.clear();
     drawnTexts_.clear();
     needsLayout_ = true;
@@ -85,7 +87,8 @@ bool DiGiCoStripWidgetHandler::applyConsole(const DiGiCoConsole& console) {
     if (needsLayout_ || !context_) {
         context_ = strip_.makeContext();
         tracks_ = context_ ? std::make_unique<DiGiCoStripTracks>(strip_) : nullptr;
-        spare_.reset();
+        spares_.clear();
+        history_.clear();
         needsLayout_ = false;
         image_.reset();
         imageDamage_.reset();
@@ -121,23 +124,46 @@ bool DiGiCoStripWidgetHandler::applyConsole(const DiGiCoConsole& console) {
         for (std::size_t i = 0; i < channels.size(); ++i) texts.push_back(strip_.levelText(i, channels[i]));
     }
     if (!zones) {
-        spare_.reset();
-    } else if (spare_ && lastRects_ && spare_->size() == context_->size()) {
-        // The handed picture stays as it is: the spare, one drawing behind,
-        // takes the pixels the last drawing changed and is drawn on instead,
-        // rather than a copy of the whole bitmap.
-        for (const QRect& r : *lastRects_) copyPixels(*context_, *spare_, r);
-        context_->swap(*spare_);
+        spares_.clear();
+        history_.clear();
     } else {
-        spare_ = *context_;
+        // The handed picture stays as it is: the latest spare that no one
+        // else holds any longer, a drawing or two behind, takes the pixels
+        // the drawings since changed and is drawn on instead, rather than a
+        // copy of the whole bitmap.
+        const std::uint64_t oldest = history_.empty() ? drawing_ : history_.front().first - 1;
+        Spare* pick = nullptr;
+        for (auto& spare : spares_)
+            if (spare.drawing >= oldest && spare.drawing < drawing_ && spare.image.size() == context_->size() &&
+                spare.image.isDetached() && (!pick || spare.drawing > pick->drawing))
+                pick = &spare;
+        if (pick) {
+            for (const auto& [number, rects] : history_)
+                if (number > pick->drawing)
+                    for (const QRect& r : rects) copyPixels(*context_, pick->image, r);
+            context_->swap(pick->image);
+            pick->drawing = drawing_;
+        } else {
+            // Kept as a spare; the drawing below copies the context first.
+            Spare kept{*context_, drawing_};
+            if (spares_.size() < 2)
+                spares_.push_back(std::move(kept));
+            else
+                *std::min_element(spares_.begin(), spares_.end(), [](const Spare& a, const Spare& b) {
+                    return a.drawing < b.drawing;
+                }) = std::move(kept);
+        }
     }
     strip_.draw(channels, zones, *context_, tracks_.get());
+    ++drawing_;
     std::optional<std::vector<QRect>> rects;
     if (zones) {
         // The tracks tell the box of what changed; the painter's zones are
         // taken whole.
         rects = strip_.touchedPixels(tracks_ ? tracks_->withoutTracks(*zones) : *zones);
         if (tracks_) rects->insert(rects->end(), tracks_->changed().begin(), tracks_->changed().end());
+        history_.emplace_back(drawing_, *rects);
+        while (history_.size() > 2) history_.pop_front();
     }
     // A copy the layer keeps, never drawn on again while it is handed over.
     QImage picture = *context_;
@@ -150,7 +176,6 @@ bool DiGiCoStripWidgetHandler::applyConsole(const DiGiCoConsole& console) {
     drawnChannels_ = std::move(channels);
     drawnTexts_ = std::move(texts);
     lastZones_ = std::move(zones);
-    lastRects_ = std::move(rects);
     return true;
 }
 

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <random>
 
 using namespace kestrin;
@@ -613,6 +614,91 @@ TEST(DiGiCoStripHandler, ItsPicturesAreThoseOfOneBitmapRepaintedInPlace) {
         EXPECT_GT(damaged, 40);
         if (c.narrowsLevels) {
             EXPECT_GT(narrowed, 5);
+        }
+    }
+}
+
+namespace {
+
+// Holds only the last layer, as the compositor does once it converted it.
+class LastLayerSink : public CompositionLayerSink {
+public:
+    void updateCompositionLayer(std::shared_ptr<const CompositionLayer> layer, const QUuid&,
+                                std::function<void()> completion) override {
+        std::lock_guard lock(mutex_);
+        last_ = std::move(layer);
+        if (completion) widgetHandlerQueue()->async(std::move(completion));
+    }
+    void setCompositionHandlerOffsets(const CompositionHandlerOffsets&, bool) override {}
+    void updateCompositionLayers(std::optional<std::set<std::uint16_t>>,
+                                 std::vector<std::pair<std::uint16_t, std::shared_ptr<const CompositionLayer>>>,
+                                 const QUuid&, std::function<void()>) override {}
+    void removeCompositionLayers(const std::vector<QUuid>&) override {}
+    void removeAllCompositionLayers() override {}
+    std::shared_ptr<const CompositionLayer> last() const {
+        std::lock_guard lock(mutex_);
+        return last_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::shared_ptr<const CompositionLayer> last_;
+};
+
+class LastLayerHost : public ConditionHost {
+public:
+    std::shared_ptr<LastLayerSink> kept = std::make_shared<LastLayerSink>();
+    std::shared_ptr<CompositionLayerSink> layerSink() const override { return kept; }
+};
+
+} // namespace
+
+TEST(DiGiCoStripHandler, BitmapsNoOneHoldsAreCaughtUpAndDrawnOnAgain) {
+    // Once the pictures before the last are let go, the handler draws on
+    // them again, a drawing or two behind: each picture must still be the
+    // one a single bitmap repainted in place gives, and the last one handed
+    // over, still held, must stay as it was.
+    auto host = std::make_shared<LastLayerHost>();
+    DiGiCoStripHandlerSettings settings;
+    const auto strip = settingsOf(DiGiCoStripOrientation::horizontal, {840, 500}, 6);
+    settings.data = {QUuid::createUuid(), QPointF(100, 50), strip.size};
+    settings.connection.connectionId = QUuid::createUuid();
+    settings.strip = D::make(strip, 1);
+    auto handler = std::make_shared<DiGiCoStripWidgetHandler>(settings, Resolution(1920, 1080), host);
+    widgetHandlerQueue()->sync([&] { handler->refreshConnectionCondition(); });
+    ASSERT_TRUE(spinUntil([&] { return host->lookups > 0; }));
+    drainWidgetQueue();
+    const D& data = settings.strip;
+    QImage reference = *data.makeContext();
+    std::vector<std::optional<DiGiCoChannel>> drawn;
+    auto console = StripHandlerFixture::console(6);
+    std::mt19937 random(15);
+    for (int step = 0; step < 80; ++step) {
+        for (int n = 1; n <= 6; ++n) {
+            auto& c = console.channels[K::channel(B::controlGroup, n)];
+            if (random() % 5 == 0) c.isMuted = !c.isMuted.value_or(false);
+            if (random() % 3 != 0) c.decibels = -95.0 + double(random() % 11000) / 100.0;
+        }
+        std::vector<std::optional<DiGiCoChannel>> channels;
+        for (int n = 1; n <= 6; ++n) channels.push_back(console.channels[K::channel(B::controlGroup, n)]);
+        if (drawn.empty()) {
+            data.draw(channels, std::nullopt, reference);
+        } else {
+            D::ZoneMap zones;
+            for (std::size_t i = 0; i < channels.size(); ++i)
+                if (const auto z = changedZones(drawn[i], channels[i])) zones[i] = z;
+            data.draw(channels, zones, reference);
+        }
+        drawn = channels;
+        const auto held = host->kept->last();
+        const QImage heldPicture = held ? held->image.copy() : QImage();
+        widgetHandlerQueue()->sync([&] {
+            handler->update(console);
+            ASSERT_TRUE(handler->image());
+            EXPECT_EQ(*handler->image(), reference) << "step " << step;
+        });
+        if (held) {
+            EXPECT_EQ(held->image, heldPicture) << "step " << step;
         }
     }
 }
