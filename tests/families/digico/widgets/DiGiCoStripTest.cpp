@@ -524,6 +524,25 @@ TEST(DiGiCoStripHandler, RedrawsOnlyWhatChanged) {
     });
 }
 
+namespace {
+
+// One bitmap repainted the painter's way: all of it first, then the zones
+// that changed since the channels drawn.
+void repaintInPlace(const D& data, std::vector<std::optional<DiGiCoChannel>>& drawn,
+                    const std::vector<std::optional<DiGiCoChannel>>& channels, QImage& reference) {
+    if (drawn.empty()) {
+        data.draw(channels, std::nullopt, reference);
+    } else {
+        D::ZoneMap zones;
+        for (std::size_t i = 0; i < channels.size(); ++i)
+            if (const auto z = changedZones(drawn[i], channels[i])) zones[i] = z;
+        data.draw(channels, zones, reference);
+    }
+    drawn = channels;
+}
+
+} // namespace
+
 TEST(DiGiCoStripHandler, ItsPicturesAreThoseOfOneBitmapRepaintedInPlace) {
     // The handler draws on two bitmaps in turn, and repaints only the value
     // or only the fill of a level where the other shows the same; each
@@ -567,15 +586,7 @@ TEST(DiGiCoStripHandler, ItsPicturesAreThoseOfOneBitmapRepaintedInPlace) {
                 const auto found = console.channels.find(K::channel(B::controlGroup, n));
                 channels.push_back(found == console.channels.end() ? std::nullopt : std::optional(found->second));
             }
-            if (drawn.empty()) {
-                data.draw(channels, std::nullopt, reference);
-            } else {
-                D::ZoneMap zones;
-                for (std::size_t i = 0; i < channels.size(); ++i)
-                    if (const auto z = changedZones(drawn[i], channels[i])) zones[i] = z;
-                data.draw(channels, zones, reference);
-            }
-            drawn = channels;
+            repaintInPlace(data, drawn, channels, reference);
             const auto before = f.host->sink->count();
             f.deliver(console);
             widgetHandlerQueue()->sync([&] {
@@ -681,15 +692,7 @@ TEST(DiGiCoStripHandler, BitmapsNoOneHoldsAreCaughtUpAndDrawnOnAgain) {
         }
         std::vector<std::optional<DiGiCoChannel>> channels;
         for (int n = 1; n <= 6; ++n) channels.push_back(console.channels[K::channel(B::controlGroup, n)]);
-        if (drawn.empty()) {
-            data.draw(channels, std::nullopt, reference);
-        } else {
-            D::ZoneMap zones;
-            for (std::size_t i = 0; i < channels.size(); ++i)
-                if (const auto z = changedZones(drawn[i], channels[i])) zones[i] = z;
-            data.draw(channels, zones, reference);
-        }
-        drawn = channels;
+        repaintInPlace(data, drawn, channels, reference);
         const auto held = host->kept->last();
         const QImage heldPicture = held ? held->image.copy() : QImage();
         widgetHandlerQueue()->sync([&] {
