@@ -594,22 +594,42 @@ std::shared_ptr<const PixelBufferLayer> PixelBufferLayer::remake(const PixelBuff
                                                                  std::int32_t width, std::int32_t height,
                                                                  std::int32_t x, std::int32_t y, PixelFormat format,
                                                                  Changed changed) {
+    return remake(previous, bgra, stride, width, height, x, y, format, std::span<const Changed>(&changed, 1));
+}
+
+std::shared_ptr<const PixelBufferLayer> PixelBufferLayer::remake(const PixelBufferLayer& previous,
+                                                                 const std::uint8_t* bgra, std::int64_t stride,
+                                                                 std::int32_t width, std::int32_t height,
+                                                                 std::int32_t x, std::int32_t y, PixelFormat format,
+                                                                 std::span<const Changed> changed) {
     const bool yuv = format == PixelFormat::nv12 || format == PixelFormat::i420;
     const auto even = [](std::int32_t v) { return v - (((v % 2) + 2) % 2); };
     const bool sameShape =
         yuv && previous.format_ == format && previous.x_ == even(x) && previous.y_ == even(y) &&
         previous.width_ == (width + (x - even(x)) + 1) / 2 * 2 && previous.height_ == (height + (y - even(y)) + 1) / 2 * 2;
-    const bool inside = changed.left >= 0 && changed.top >= 0 && changed.left < changed.right &&
-                        changed.top < changed.bottom && changed.right <= width && changed.bottom <= height;
+    const bool inside = !changed.empty() && std::all_of(changed.begin(), changed.end(), [&](const Changed& c) {
+        return c.left >= 0 && c.top >= 0 && c.left < c.right && c.top < c.bottom && c.right <= width &&
+               c.bottom <= height;
+    });
     if (!bgra || !sameShape || !inside) return make(bgra, stride, width, height, x, y, format);
     auto layer = std::shared_ptr<PixelBufferLayer>(new PixelBufferLayer(previous));
-    // The 2 x 2 blocks the changed pixels touch, in layer coordinates.
-    const std::int64_t firstColumn = (changed.left + (x - layer->x_)) / 2;
-    const std::int64_t endColumn = (changed.right + (x - layer->x_) + 1) / 2;
-    const std::int64_t firstRow = (changed.top + (y - layer->y_)) / 2;
-    const std::int64_t endRow = (changed.bottom + (y - layer->y_) + 1) / 2;
-    layer->convertYuv(bgra, stride, width, height, x, y, firstColumn, endColumn, firstRow, endRow);
-    layer->findAllSpans(firstRow, endRow);
+    // The 2 x 2 blocks the changed pixels touch, in layer coordinates; the
+    // spans of each block row found once.
+    std::vector<std::pair<std::int64_t, std::int64_t>> blockRows;
+    for (const Changed& c : changed) {
+        const std::int64_t firstColumn = (c.left + (x - layer->x_)) / 2;
+        const std::int64_t endColumn = (c.right + (x - layer->x_) + 1) / 2;
+        const std::int64_t firstRow = (c.top + (y - layer->y_)) / 2;
+        const std::int64_t endRow = (c.bottom + (y - layer->y_) + 1) / 2;
+        layer->convertYuv(bgra, stride, width, height, x, y, firstColumn, endColumn, firstRow, endRow);
+        blockRows.emplace_back(firstRow, endRow);
+    }
+    std::sort(blockRows.begin(), blockRows.end());
+    for (std::size_t i = 0; i < blockRows.size();) {
+        auto [first, end] = blockRows[i];
+        for (++i; i < blockRows.size() && blockRows[i].first <= end; ++i) end = std::max(end, blockRows[i].second);
+        layer->findAllSpans(first, end);
+    }
     return layer;
 }
 

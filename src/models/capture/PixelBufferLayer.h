@@ -37,6 +37,11 @@ public:
                                                           std::int64_t stride, std::int32_t width,
                                                           std::int32_t height, std::int32_t x, std::int32_t y,
                                                           PixelFormat format, Changed changed);
+    // The same for an image that changed only inside these rectangles.
+    static std::shared_ptr<const PixelBufferLayer> remake(const PixelBufferLayer& previous, const std::uint8_t* bgra,
+                                                          std::int64_t stride, std::int32_t width,
+                                                          std::int32_t height, std::int32_t x, std::int32_t y,
+                                                          PixelFormat format, std::span<const Changed> changed);
 
     PixelFormat format() const { return format_; }
     std::int32_t x() const { return x_; }

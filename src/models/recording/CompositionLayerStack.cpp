@@ -1,5 +1,7 @@
 #include "models/recording/CompositionLayerStack.h"
 
+#include "models/layout/widgets/ChangedPixels.h"
+
 #include <cstring>
 #include <optional>
 
@@ -11,6 +13,18 @@ namespace kestrin {
 void CompositionLayerStack::store(std::uint16_t key, std::shared_ptr<const CompositionLayer> layer, bool& appended) {
     for (auto& entry : entries_) {
         if (entry.key == key) {
+            // A layer replaced before any frame converted it: its successor's
+            // damage then reaches back to the image converted last.
+            const auto& old = entry.layer;
+            const auto last = lastAtKey_.find(key);
+            if (layer && layer->damage && old && old->damage && layer->damage->since == old->image.cacheKey() &&
+                (last == lastAtKey_.end() || last->second.sourceKey != old->image.cacheKey())) {
+                auto merged = std::make_shared<CompositionLayer>(*layer);
+                merged->damage->since = old->damage->since;
+                merged->damage->rects.insert(merged->damage->rects.end(), old->damage->rects.begin(),
+                                             old->damage->rects.end());
+                layer = std::move(merged);
+            }
             entry.layer = std::move(layer);
             return;
         }
@@ -138,6 +152,34 @@ std::optional<QRect> changedPixels(const QImage& before, const QImage& after) {
     return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
+// The boxes where the image differs from the last one at its key, inside the
+// rectangles its layer's damage names (in source image pixels, here moved by
+// the cut); none when the damage does not apply to that last image.
+std::optional<std::vector<QRect>> changedInDamage(const QImage& before, const QImage& after,
+                                                  const CompositionLayer::Damage& damage, qint64 beforeKey,
+                                                  QPoint cut) {
+    if (damage.since != beforeKey || before.size() != after.size() || before.format() != after.format() ||
+        before.depth() != 32) {
+        return std::nullopt;
+    }
+    // Two drawings between frames name the same zones twice: each compared once.
+    std::vector<QRect> rects;
+    for (const QRect& rect : damage.rects) {
+        const QRect r = rect.translated(-cut).intersected(after.rect());
+        if (r.isEmpty()) continue;
+        if (std::any_of(rects.begin(), rects.end(), [&](const QRect& kept) { return kept.contains(r); })) continue;
+        std::erase_if(rects, [&](const QRect& kept) { return r.contains(kept); });
+        rects.push_back(r);
+    }
+    std::vector<QRect> boxes;
+    for (const QRect& r : rects) {
+        const QRect box = changedPixelBox(before.constBits(), before.bytesPerLine(), after.constBits(),
+                                          after.bytesPerLine(), r);
+        if (!box.isEmpty()) boxes.push_back(box);
+    }
+    return boxes;
+}
+
 } // namespace
 
 const std::vector<std::shared_ptr<const PixelBufferLayer>>&
@@ -175,10 +217,24 @@ CompositionLayerStack::converted(std::int32_t width, std::int32_t height, PixelF
             if (visible.size() != image.size()) image = image.copy(visible.translated(-x, -y));
             image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
             const auto last = lastAtKey_.find(entry.key);
-            const auto changed = last != lastAtKey_.end() && last->second.place == visible.topLeft()
-                                     ? changedPixels(last->second.image, image)
+            const bool samePlace = last != lastAtKey_.end() && last->second.place == visible.topLeft();
+            // The damage speaks of the source's pixels: of no use once scaled.
+            const auto damaged = samePlace && source->damage && source->image.size() == size
+                                     ? changedInDamage(last->second.image, image, *source->damage,
+                                                       last->second.sourceKey, visible.topLeft() - QPoint(x, y))
                                      : std::nullopt;
-            if (changed && changed->isEmpty()) {
+            const auto changed =
+                samePlace && !damaged ? changedPixels(last->second.image, image) : std::nullopt;
+            if (damaged && damaged->empty()) {
+                layer = last->second.converted;
+            } else if (damaged) {
+                std::vector<PixelBufferLayer::Changed> boxes;
+                for (const QRect& box : *damaged)
+                    boxes.push_back({box.left(), box.top(), box.right() + 1, box.bottom() + 1});
+                layer = PixelBufferLayer::remake(*last->second.converted, image.constBits(), image.bytesPerLine(),
+                                                 image.width(), image.height(), visible.x(), visible.y(), format,
+                                                 boxes);
+            } else if (changed && changed->isEmpty()) {
                 layer = last->second.converted;
             } else if (changed) {
                 layer = PixelBufferLayer::remake(*last->second.converted, image.constBits(), image.bytesPerLine(),
@@ -188,7 +244,7 @@ CompositionLayerStack::converted(std::int32_t width, std::int32_t height, PixelF
             } else {
                 layer = PixelBufferLayer::make(image, visible.x(), visible.y(), format);
             }
-            if (layer) lastAtKey[entry.key] = {image, visible.topLeft(), layer};
+            if (layer) lastAtKey[entry.key] = {image, visible.topLeft(), layer, source->image.cacheKey()};
         }
         if (!layer) continue;
         if (const auto last = lastAtKey_.find(entry.key); last != lastAtKey_.end() && !lastAtKey.count(entry.key)) {

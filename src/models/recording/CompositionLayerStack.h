@@ -87,6 +87,8 @@ private:
         QImage image;
         QPoint place;
         std::shared_ptr<const PixelBufferLayer> converted;
+        // The cacheKey() of the source image, which a later layer's damage may name.
+        qint64 sourceKey = 0;
     };
     std::unordered_map<std::uint16_t, LastAtKey> lastAtKey_;
 };

@@ -525,19 +525,31 @@ TEST(PixelBufferLayer, SpansBlendTheSameBytesAsEveryByte) {
 
 // A layer converted again only where its image changed equals one made
 // from the whole new image, its spans included: the changed pixels sit at
-// odd places, so their 2 x 2 blocks reach beyond them.
+// odd places, so their 2 x 2 blocks reach beyond them. Several boxes may
+// share block rows, or lie in rows of their own.
 TEST(PixelBufferLayer, ARemadeLayerEqualsOneMadeAfresh) {
+    using Changed = PixelBufferLayer::Changed;
     const QImage before = stretchedLayer(150, 21);
     QImage after = before;
     for (int y = 5; y < 12; ++y) {
         for (int x = 3; x < 40; ++x) after.setPixel(x, y, qRgba(0, 0, 0, 0)); // opaque run cut open
         for (int x = 101; x < 120; ++x) after.setPixel(x, y, qRgba(200, 200, 200, 255));
     }
-    const PixelBufferLayer::Changed changed{3, 5, 120, 12};
-    for (const auto format : {PixelFormat::nv12, PixelFormat::i420}) {
+    for (int y = 15; y < 19; ++y)
+        for (int x = 61; x < 70; ++x) after.setPixel(x, y, qRgba(0, 0, 0, 0));
+    after.setPixel(8, 1, qRgba(255, 255, 255, 255));
+    const std::vector<std::vector<Changed>> cases{
+        {{3, 5, 120, 19}, {8, 1, 9, 2}},
+        {{3, 5, 40, 12}, {101, 5, 120, 12}, {61, 15, 70, 19}, {8, 1, 9, 2}},
+        // Overlapping boxes, one of them larger than its change.
+        {{61, 14, 70, 20}, {3, 5, 120, 12}, {100, 6, 130, 11}, {0, 0, 12, 3}},
+    };
+    for (const auto format : {PixelFormat::nv12, PixelFormat::i420})
+    for (std::size_t c = 0; c < cases.size(); ++c) {
+        SCOPED_TRACE(c);
         const auto previous = PixelBufferLayer::make(before, 7, 3, format);
         const auto remade = PixelBufferLayer::remake(*previous, after.constBits(), after.bytesPerLine(), after.width(),
-                                                     after.height(), 7, 3, format, changed);
+                                                     after.height(), 7, 3, format, cases[c]);
         const auto fresh = PixelBufferLayer::make(after, 7, 3, format);
         ASSERT_TRUE(remade && fresh);
         for (int p = 0; p < fresh->planeCount(); ++p) {

@@ -183,5 +183,83 @@ TEST_F(CompositionLayerStackTest, ALayerDrawnAgainConvertsLikeAFreshOne) {
     }
 }
 
+// A layer that names where it differs from the image before it is compared
+// and converted only there; the frame must still get what a fresh
+// conversion gives, also when two drawings came between two frames, when
+// the damage names an image the compositor never converted, and when the
+// frame's edge cuts the layer.
+TEST_F(CompositionLayerStackTest, ALayerWithItsDamageConvertsLikeAFreshOne) {
+    struct Step {
+        std::vector<QRect> changes;          // the pixels drawn anew
+        std::optional<std::vector<QRect>> damage;
+        bool convert = true;                 // a frame comes after it
+        bool staleSince = false;             // the damage names some other image
+    };
+    const std::vector<Step> steps{
+        {{QRect(5, 3, 4, 2)}, std::vector{QRect(4, 2, 6, 4)}},
+        {{QRect(20, 1, 3, 3), QRect(30, 8, 2, 3)}, std::vector{QRect(20, 1, 3, 3), QRect(29, 7, 4, 5)}},
+        // Two drawings before the next frame: both damages count.
+        {{QRect(1, 1, 2, 2)}, std::vector{QRect(1, 1, 2, 2)}, false},
+        {{QRect(36, 9, 3, 2)}, std::vector{QRect(36, 9, 3, 2)}},
+        // Of no use: the whole image is compared.
+        {{QRect(10, 10, 5, 1)}, std::vector{QRect(0, 0, 1, 1)}, true, true},
+        {{QRect(0, 0, 40, 12)}, std::nullopt},
+        // Drawn again the same: nothing to convert.
+        {{}, std::vector<QRect>{}},
+    };
+    for (const int left : {3, -5}) {
+        SCOPED_TRACE(left);
+        CompositionLayerStack stack;
+        stack.setHandlerOffsets({{a, 0}});
+        QImage image(40, 12, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixel(x, y, qPremultiply(qRgba(x * 6, y * 20, 90, 40 + x * 5)));
+        const auto place = [&](const QImage& picture, std::optional<CompositionLayer::Damage> damage) {
+            auto made = std::make_shared<CompositionLayer>();
+            made->image = picture;
+            made->frame = QRectF(left, 1, picture.width(), picture.height());
+            made->damage = std::move(damage);
+            stack.updateLayer(a, made);
+        };
+        place(image, std::nullopt);
+        stack.converted(64, 16, PixelFormat::nv12);
+        int shade = 0;
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            SCOPED_TRACE(i);
+            const auto& step = steps[i];
+            const qint64 since = step.staleSince ? image.copy().cacheKey() : image.cacheKey();
+            image = image.copy();
+            for (const auto& r : step.changes)
+                for (int y = r.top(); y <= r.bottom(); ++y)
+                    for (int x = r.left(); x <= r.right(); ++x) image.setPixel(x, y, qRgba(255, shade, 0, 255));
+            shade += 40;
+            place(image, step.damage ? std::optional(CompositionLayer::Damage{since, *step.damage}) : std::nullopt);
+            if (!step.convert) continue;
+            const auto converted = stack.converted(64, 16, PixelFormat::nv12).at(0);
+            const QRect visible = QRect(left, 1, 40, 12).intersected(QRect(0, 0, 64, 16));
+            const auto fresh = PixelBufferLayer::make(image.copy(visible.translated(-left, -1)), visible.x(),
+                                                      visible.y(), PixelFormat::nv12);
+            auto frame = PixelBuffer::make(64, 16, PixelFormat::nv12);
+            for (int p = 0; p < frame->planeCount(); ++p)
+                std::memset(frame->plane(p).data, 70, static_cast<std::size_t>(frame->plane(p).stride * frame->plane(p).rows));
+            auto expected = frame->copy();
+            converted->blend(*frame);
+            fresh->blend(*expected);
+            for (int p = 0; p < frame->planeCount(); ++p) {
+                const auto got = converted->plane(p);
+                const auto want = fresh->plane(p);
+                ASSERT_EQ(got.rows * got.rowBytes, want.rows * want.rowBytes);
+                EXPECT_EQ(std::memcmp(got.values, want.values, static_cast<std::size_t>(want.rows * want.rowBytes)), 0)
+                    << "plane " << p;
+                EXPECT_EQ(std::memcmp(frame->plane(p).data, expected->plane(p).data,
+                                      static_cast<std::size_t>(frame->plane(p).stride * frame->plane(p).rows)),
+                          0)
+                    << "frame plane " << p;
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace kestrin

@@ -1,5 +1,6 @@
 #include "families/digico/widgets/DiGiCoStripData.h"
 
+#include "models/layout/widgets/ChangedPixels.h"
 #include "models/layout/widgets/WidgetTextAttributes.h"
 
 #include <QFontDatabase>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace kestrin {
 
@@ -426,11 +428,15 @@ std::optional<QImage> DiGiCoStripData::makeContext() const {
 }
 
 void DiGiCoStripData::draw(const std::vector<std::optional<DiGiCoChannel>>& channels,
-                           const std::optional<ZoneMap>& zones, QImage& into) const {
+                           const std::optional<ZoneMap>& zones, QImage& into, DiGiCoStripTracks* tracks) const {
+    static const std::optional<DiGiCoChannel> none;
+    // Drawn once the painter is done with the image, in slot order: a track
+    // goes over its slot's value zone, as below.
+    std::vector<std::size_t> taken;
+    {
     QPainter p(&into);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    static const std::optional<DiGiCoChannel> none;
     for (std::size_t i = 0; i < slots.size(); ++i) {
         const auto& s = slots[i];
         const auto& channel = i < channels.size() ? channels[i] : none;
@@ -456,11 +462,105 @@ void DiGiCoStripData::draw(const std::vector<std::optional<DiGiCoChannel>>& chan
                 drawValue(p, *this, s, channel);
                 drawUnit(p, *this, s, channel);
             });
-        if (z & (level | levelFill))
+        if ((z & (level | levelFill)) && tracks && tracks->takes(i))
+            taken.push_back(i);
+        else if (z & (level | levelFill))
             inZone(p, *this, s, s.trackRect, slotBackgroundColor, [&] { drawTrack(p, *this, s, channel); });
         if ((z & drawer) && s.drawerRect)
             inZone(p, *this, s, *s.drawerRect, slotBackgroundColor, [&] { drawDrawer(p, *this, s, channel); });
     }
+    }
+    if (tracks) tracks->startDrawing();
+    for (const std::size_t i : taken) tracks->draw(i, i < channels.size() ? channels[i] : none, into);
+}
+
+namespace {
+
+// Rows of 32-bit pixels inside the rectangle, from one bitmap to another.
+void copyRows(const uchar* from, qsizetype fromStride, uchar* to, qsizetype toStride, const QRect& r) {
+    const auto bytes = static_cast<std::size_t>(r.width()) * 4;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        std::memcpy(to + y * toStride + std::ptrdiff_t(r.left()) * 4, from + y * fromStride + std::ptrdiff_t(r.left()) * 4,
+                    bytes);
+}
+
+} // namespace
+
+DiGiCoStripTracks::DiGiCoStripTracks(const DiGiCoStripData& data) : data_(data), taken_(data.slots.size(), false) {
+    const auto context = data_.makeContext();
+    if (!context) return;
+    const double corner = data_.metrics.cornerRadius;
+    QRectF bounds;
+    QPainterPath clip;
+    clip.setFillRule(Qt::WindingFill);
+    for (std::size_t i = 0; i < data_.slots.size(); ++i) {
+        const auto& s = data_.slots[i];
+        const QRectF& t = s.trackRect;
+        const QRect whole = t.toRect();
+        // The zone's drawing then sets no clip of its own but the track's, and
+        // nothing else of the slot is drawn over its pixels.
+        const bool clearOfCorners =
+            s.rect.adjusted(corner, 0, -corner, 0).contains(t) || s.rect.adjusted(0, corner, 0, -corner).contains(t);
+        const bool apart = !(s.bandRect && s.bandRect->intersects(t)) && !(s.drawerRect && s.drawerRect->intersects(t));
+        if (!s.channelNumber || t.isEmpty() || QRectF(whole) != t || !clearOfCorners || !apart ||
+            !QRect(0, 0, data_.width, data_.height).contains(whole))
+            continue;
+        taken_[i] = true;
+        bounds = bounds.isNull() ? t : bounds.united(t);
+        clip.addRoundedRect(t, data_.metrics.trackRadius, data_.metrics.trackRadius);
+    }
+    if (bounds.isNull()) return;
+    bare_ = *context;
+    {
+        QPainter p(&bare_);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        for (std::size_t i = 0; i < data_.slots.size(); ++i)
+            if (taken_[i]) inZone(p, data_, data_.slots[i], data_.slots[i].trackRect, data_.slotBackgroundColor, [] {});
+    }
+    scratch_ = bare_.copy();
+    // The bits are taken before the painter holds the image, and copied in
+    // and out through them alone.
+    scratchBits_ = scratch_.bits();
+    painter_ = std::make_unique<QPainter>(&scratch_);
+    painter_->setRenderHint(QPainter::Antialiasing);
+    painter_->setRenderHint(QPainter::TextAntialiasing);
+    // As the zone's drawing clips: to the zone, then to its rounded track.
+    painter_->setClipRect(bounds);
+    painter_->setClipPath(clip, Qt::IntersectClip);
+}
+
+DiGiCoStripTracks::~DiGiCoStripTracks() {
+    if (painter_) painter_->end();
+}
+
+void DiGiCoStripTracks::draw(std::size_t slot, const std::optional<DiGiCoChannel>& channel, QImage& into) {
+    if (!takes(slot) || !painter_ || into.size() != scratch_.size()) return;
+    const auto& s = data_.slots[slot];
+    const QRect zone = s.trackRect.toRect();
+    const qsizetype stride = scratch_.bytesPerLine();
+    copyRows(bare_.constBits(), bare_.bytesPerLine(), scratchBits_, stride, zone);
+    painter_->fillRect(s.trackRect, data_.trackColor);
+    if (const auto fill = fillOf(s, channel)) painter_->fillRect(*fill, data_.fillColor);
+    // Out only where it differs: the fill moves by a few rows, and the box
+    // of what changed is what the compositor converts.
+    uchar* bits = into.bits();
+    const qsizetype intoStride = into.bytesPerLine();
+    const QRect box = changedPixelBox(bits, intoStride, scratchBits_, stride, zone);
+    if (box.isEmpty()) return;
+    copyRows(scratchBits_, stride, bits, intoStride, box);
+    changed_.push_back(box);
+}
+
+DiGiCoStripData::ZoneMap DiGiCoStripTracks::withoutTracks(const DiGiCoStripData::ZoneMap& zones) const {
+    using D = DiGiCoStripData;
+    D::ZoneMap left;
+    for (auto [i, z] : zones) {
+        if (takes(i) && (z & (D::level | D::levelFill)))
+            z = (z & ~(D::level | D::levelFill)) | ((z & D::level) ? D::levelValue : 0);
+        if (z) left[i] = z;
+    }
+    return left;
 }
 
 DiGiCoStripData::LevelText DiGiCoStripData::levelText(std::size_t slot,

@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QPainter>
 #include <QRect>
 #include <QRectF>
 #include <QSizeF>
@@ -14,6 +15,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -126,6 +128,8 @@ struct DiGiCoStripDataSlot {
     double position(double fraction) const { return stop + (top - stop) * fraction; }
 };
 
+class DiGiCoStripTracks;
+
 // A strip widget's settings laid out for drawing: image size, slot
 // geometry, colours and prepared fonts. Rebuilt for every configuration;
 // drawing only reads it.
@@ -156,9 +160,10 @@ struct DiGiCoStripData {
     std::optional<QImage> makeContext() const;
     // Every slot (no zones), or only the listed zones of the listed slots,
     // leaving every other pixel as it was. A shorter list of channels counts
-    // the remaining slots as unreported.
+    // the remaining slots as unreported. With the tracks made from this
+    // layout, the tracks of a partial redraw they take are drawn by them.
     void draw(const std::vector<std::optional<DiGiCoChannel>>& channels, const std::optional<ZoneMap>& zones,
-              QImage& into) const;
+              QImage& into, DiGiCoStripTracks* tracks = nullptr) const;
     // What a slot's value and unit show: equal values draw equal pixels.
     struct LevelText {
         std::optional<QString> value; // as drawn, cut to its room
@@ -172,6 +177,41 @@ struct DiGiCoStripData {
 
     // The whole pixels a drawing of those zones may touch, inside the image.
     std::vector<QRect> touchedPixels(const ZoneMap& zones) const;
+};
+
+// Redraws the tracks of a laid-out strip without a painter and a rounded
+// clip per redraw: one painter stays open on a private bitmap, clipped once
+// to every track it takes, and a redrawn track is reset from a copy of its
+// bare zone, filled there and copied out. The pixels are those the strip's
+// own drawing of the zone gives. Takes the tracks clear of the slot's
+// rounded corners and of its other zones, on whole pixels. Made per layout;
+// one thread.
+class DiGiCoStripTracks {
+public:
+    explicit DiGiCoStripTracks(const DiGiCoStripData& data);
+    ~DiGiCoStripTracks();
+    DiGiCoStripTracks(const DiGiCoStripTracks&) = delete;
+    DiGiCoStripTracks& operator=(const DiGiCoStripTracks&) = delete;
+
+    bool takes(std::size_t slot) const { return slot < taken_.size() && taken_[slot]; }
+    // The slot's track zone showing the channel's level, into an image of the
+    // strip's size; notes the box of the pixels that changed.
+    void draw(std::size_t slot, const std::optional<DiGiCoChannel>& channel, QImage& into);
+    // Those boxes, one per track that changed, since the strip's last drawing began.
+    const std::vector<QRect>& changed() const noexcept { return changed_; }
+    void startDrawing() { changed_.clear(); }
+    // The zones the strip's drawing leaves to the tracks taken off: a level
+    // keeps its value zone.
+    DiGiCoStripData::ZoneMap withoutTracks(const DiGiCoStripData::ZoneMap& zones) const;
+
+private:
+    DiGiCoStripData data_;
+    std::vector<bool> taken_;
+    QImage bare_;
+    QImage scratch_;
+    uchar* scratchBits_ = nullptr;
+    std::vector<QRect> changed_;
+    std::unique_ptr<QPainter> painter_;
 };
 
 // What a partial redraw repaints when a slot's channel went from one value to the other.

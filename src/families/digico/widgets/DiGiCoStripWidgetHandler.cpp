@@ -1,5 +1,6 @@
 #include "families/digico/widgets/DiGiCoStripWidgetHandler.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace kestrin {
@@ -42,8 +43,11 @@ void DiGiCoStripWidgetHandler::configure(const DiGiCoStripHandlerSettings& setti
 
 void DiGiCoStripWidgetHandler::dropStrip() {
     image_.reset();
+    imageDamage_.reset();
     context_.reset();
-    spare_.reset();
+    tracks_.reset();
+    spares_.clear();
+    history_.clear();
     drawnChannels_.clear();
     drawnTexts_.clear();
     needsLayout_ = true;
@@ -82,9 +86,12 @@ bool DiGiCoStripWidgetHandler::applyConsole(const DiGiCoConsole& console) {
     }
     if (needsLayout_ || !context_) {
         context_ = strip_.makeContext();
-        spare_.reset();
+        tracks_ = context_ ? std::make_unique<DiGiCoStripTracks>(strip_) : nullptr;
+        spares_.clear();
+        history_.clear();
         needsLayout_ = false;
         image_.reset();
+        imageDamage_.reset();
         drawnChannels_.clear();
         drawnTexts_.clear();
         if (!context_) return false;
@@ -117,20 +124,54 @@ bool DiGiCoStripWidgetHandler::applyConsole(const DiGiCoConsole& console) {
         for (std::size_t i = 0; i < channels.size(); ++i) texts.push_back(strip_.levelText(i, channels[i]));
     }
     if (!zones) {
-        spare_.reset();
-    } else if (spare_ && lastZones_ && spare_->size() == context_->size()) {
-        // The handed picture stays as it is: the spare, one drawing behind,
-        // takes the zones the last drawing changed and is drawn on instead,
-        // rather than a copy of the whole bitmap.
-        for (const QRect& r : strip_.touchedPixels(*lastZones_)) copyPixels(*context_, *spare_, r);
-        context_->swap(*spare_);
+        spares_.clear();
+        history_.clear();
     } else {
-        spare_ = *context_;
+        // The handed picture stays as it is: the latest spare that no one
+        // else holds any longer, a drawing or two behind, takes the pixels
+        // the drawings since changed and is drawn on instead, rather than a
+        // copy of the whole bitmap.
+        const std::uint64_t oldest = history_.empty() ? drawing_ : history_.front().first - 1;
+        Spare* pick = nullptr;
+        for (auto& spare : spares_)
+            if (spare.drawing >= oldest && spare.drawing < drawing_ && spare.image.size() == context_->size() &&
+                spare.image.isDetached() && (!pick || spare.drawing > pick->drawing))
+                pick = &spare;
+        if (pick) {
+            for (const auto& [number, rects] : history_)
+                if (number > pick->drawing)
+                    for (const QRect& r : rects) copyPixels(*context_, pick->image, r);
+            context_->swap(pick->image);
+            pick->drawing = drawing_;
+        } else {
+            // Kept as a spare; the drawing below copies the context first.
+            Spare kept{*context_, drawing_};
+            if (spares_.size() < 2)
+                spares_.push_back(std::move(kept));
+            else
+                *std::min_element(spares_.begin(), spares_.end(), [](const Spare& a, const Spare& b) {
+                    return a.drawing < b.drawing;
+                }) = std::move(kept);
+        }
     }
-    strip_.draw(channels, zones, *context_);
+    strip_.draw(channels, zones, *context_, tracks_.get());
+    ++drawing_;
+    std::optional<std::vector<QRect>> rects;
+    if (zones) {
+        // The tracks tell the box of what changed; the painter's zones are
+        // taken whole.
+        rects = strip_.touchedPixels(tracks_ ? tracks_->withoutTracks(*zones) : *zones);
+        if (tracks_) rects->insert(rects->end(), tracks_->changed().begin(), tracks_->changed().end());
+        history_.emplace_back(drawing_, *rects);
+        while (history_.size() > 2) history_.pop_front();
+    }
     // A copy the layer keeps, never drawn on again while it is handed over.
     QImage picture = *context_;
     if (picture.isNull()) return false;
+    if (rects && image_)
+        imageDamage_ = CompositionLayer::Damage{image_->cacheKey(), *rects};
+    else
+        imageDamage_.reset();
     image_ = std::move(picture);
     drawnChannels_ = std::move(channels);
     drawnTexts_ = std::move(texts);
@@ -143,7 +184,7 @@ void DiGiCoStripWidgetHandler::renderStrip() {
         render();
         return;
     }
-    renderImage(*image_);
+    renderImage(*image_, {}, imageDamage_);
 }
 
 } // namespace kestrin

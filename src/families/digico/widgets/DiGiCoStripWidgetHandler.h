@@ -4,6 +4,9 @@
 #include "families/digico/widgets/DiGiCoStripData.h"
 #include "models/layout/widgets/WidgetHandler.h"
 
+#include <cstdint>
+#include <deque>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -51,14 +54,27 @@ private:
 
     std::optional<QImage> image_;
     std::optional<QImage> context_;
-    // The picture before the last, on its way to the next drawing.
-    std::optional<QImage> spare_;
+    // Pictures before the last, each with the number of its drawing, on
+    // their way to the next drawing; one still held elsewhere is passed over.
+    struct Spare {
+        QImage image;
+        std::uint64_t drawing = 0;
+    };
+    std::vector<Spare> spares_;
+    // The number of the drawing the context holds.
+    std::uint64_t drawing_ = 0;
+    // The pixels each of the latest partial drawings may have changed, by number.
+    std::deque<std::pair<std::uint64_t, std::vector<QRect>>> history_;
     std::vector<std::optional<DiGiCoChannel>> drawnChannels_;
     // What the value zone of each drawn slot shows.
     std::vector<DiGiCoStripData::LevelText> drawnTexts_;
     bool needsLayout_ = true;
     DiGiCoStripData strip_;
     std::optional<DiGiCoStripData::ZoneMap> lastZones_;
+    // The fader tracks redrawn without a clip per redraw; made with the context.
+    std::unique_ptr<DiGiCoStripTracks> tracks_;
+    // Where the image differs from the one drawn before it, for the compositor.
+    std::optional<CompositionLayer::Damage> imageDamage_;
 };
 
 } // namespace kestrin

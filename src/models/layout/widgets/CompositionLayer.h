@@ -3,6 +3,7 @@
 #include "models/layout/widgets/FramePace.h"
 
 #include <QImage>
+#include <QRect>
 #include <QRectF>
 #include <QUuid>
 
@@ -26,6 +27,14 @@ struct CompositionLayer {
     QRectF frame;
     double opacity = 1;
     BlendMode blendMode = BlendMode::normal;
+    // What a handler that knows its changes tells the compositor: outside
+    // these rectangles (image pixels) the image is the one whose cacheKey()
+    // is `since`. None when unknown: the compositor compares it all.
+    struct Damage {
+        qint64 since = 0;
+        std::vector<QRect> rects;
+    };
+    std::optional<Damage> damage;
 
     QPointF position() const { return frame.center(); }
 };

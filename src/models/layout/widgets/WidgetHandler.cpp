@@ -136,11 +136,13 @@ void WidgetTextHandler::render(std::function<void()> completion) {
     if (const auto sink = installedSink(*this)) sink->updateCompositionLayer(makeLayer(), id(), std::move(completion));
 }
 
-void WidgetTextHandler::renderImage(const QImage& image, std::function<void()> completion) {
+void WidgetTextHandler::renderImage(const QImage& image, std::function<void()> completion,
+                                    std::optional<CompositionLayer::Damage> damage) {
     const auto sink = installedSink(*this);
     if (!sink) return;
     auto layer = std::make_shared<CompositionLayer>();
     layer->image = image;
+    layer->damage = std::move(damage);
     layer->frame = QRectF(origin(), QSizeF(image.width(), image.height()));
     sink->updateCompositionLayer(std::move(layer), id(), std::move(completion));
 }

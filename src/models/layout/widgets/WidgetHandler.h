@@ -109,8 +109,10 @@ public:
     // layers here; every redraw of the text comes through this step.
     virtual void render(std::function<void()> completion = {});
     // The same for a picture the handler drew itself, placed at its origin
-    // at its own size (a grid or a strip in place of the text).
-    void renderImage(const QImage& image, std::function<void()> completion = {});
+    // at its own size (a grid or a strip in place of the text), with the
+    // rectangles where it differs from an earlier one when known.
+    void renderImage(const QImage& image, std::function<void()> completion = {},
+                     std::optional<CompositionLayer::Damage> damage = std::nullopt);
 
     // The layer the render step would hand over for an image of the text.
     std::shared_ptr<const CompositionLayer> makeLayer() const;

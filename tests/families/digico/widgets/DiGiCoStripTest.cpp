@@ -12,7 +12,9 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <random>
 
 using namespace kestrin;
@@ -382,6 +384,52 @@ TEST(DiGiCoStripDrawing, FullTravelAndPartialRedraws) {
     EXPECT_TRUE(pixelIs(strip.image, inBand, over(QColor::fromRgbF(1, 1, 1, 0.2f), background)));
 }
 
+// The tracks drawn without a clip per redraw must give the pixels the
+// painter's own drawing of the zone gives, at levels anywhere on the travel
+// (a fill edge across a pixel, at a rounded end, none at all), in the
+// layouts of wide and narrow slots of both orientations.
+TEST(DiGiCoStripDrawing, TracksGiveThePaintersPixels) {
+    struct Case {
+        DiGiCoStripOrientation orientation;
+        QSizeF size;
+        std::size_t slots;
+    };
+    for (const auto& c : {Case{DiGiCoStripOrientation::horizontal, {1900, 140}, 20},
+                          Case{DiGiCoStripOrientation::horizontal, {840, 500}, 6},
+                          Case{DiGiCoStripOrientation::horizontal, {546, 140}, 6},
+                          Case{DiGiCoStripOrientation::vertical, {400, 600}, 5}}) {
+        SCOPED_TRACE(c.size.width());
+        const D data = D::make(settingsOf(c.orientation, c.size, c.slots), 1);
+        DiGiCoStripTracks tracks(data);
+        for (std::size_t i = 0; i < c.slots; ++i) ASSERT_TRUE(tracks.takes(i)) << i;
+        std::vector<std::optional<DiGiCoChannel>> channels;
+        for (std::size_t i = 0; i < c.slots; ++i) channels.push_back(channel(std::int64_t(i) + 1, "Ch", -10.0, false, false));
+        QImage painted = *data.makeContext();
+        data.draw(channels, std::nullopt, painted);
+        QImage quick = painted.copy();
+        std::mt19937 random(7);
+        for (int step = 0; step < 300; ++step) {
+            D::ZoneMap zones;
+            for (std::size_t i = 0; i < c.slots; ++i) {
+                if (random() % 3 == 0) continue;
+                auto& ch = channels[i];
+                switch (random() % 10) {
+                case 0: ch.reset(); break;
+                case 1: ch = channel(std::int64_t(i) + 1, "Ch", std::nullopt, false, false); break;
+                case 2: ch = channel(std::int64_t(i) + 1, "Ch", -150.0, false, false); break;
+                case 3: ch = channel(std::int64_t(i) + 1, "Ch", 10.0, false, false); break;
+                default:
+                    ch = channel(std::int64_t(i) + 1, "Ch", -95.0 + double(random() % 1'000'000) / 9'000.0, false, false);
+                }
+                zones[i] = random() % 2 ? D::levelFill : D::level;
+            }
+            data.draw(channels, zones, painted);
+            data.draw(channels, zones, quick, &tracks);
+            ASSERT_EQ(quick, painted) << "step " << step;
+        }
+    }
+}
+
 TEST(DiGiCoStripDrawing, ChangedZones) {
     const auto a = channel(1, "Vox", 0.0, false, false);
     struct Case {
@@ -476,6 +524,25 @@ TEST(DiGiCoStripHandler, RedrawsOnlyWhatChanged) {
     });
 }
 
+namespace {
+
+// One bitmap repainted the painter's way: all of it first, then the zones
+// that changed since the channels drawn.
+void repaintInPlace(const D& data, std::vector<std::optional<DiGiCoChannel>>& drawn,
+                    const std::vector<std::optional<DiGiCoChannel>>& channels, QImage& reference) {
+    if (drawn.empty()) {
+        data.draw(channels, std::nullopt, reference);
+    } else {
+        D::ZoneMap zones;
+        for (std::size_t i = 0; i < channels.size(); ++i)
+            if (const auto z = changedZones(drawn[i], channels[i])) zones[i] = z;
+        data.draw(channels, zones, reference);
+    }
+    drawn = channels;
+}
+
+} // namespace
+
 TEST(DiGiCoStripHandler, ItsPicturesAreThoseOfOneBitmapRepaintedInPlace) {
     // The handler draws on two bitmaps in turn, and repaints only the value
     // or only the fill of a level where the other shows the same; each
@@ -519,15 +586,7 @@ TEST(DiGiCoStripHandler, ItsPicturesAreThoseOfOneBitmapRepaintedInPlace) {
                 const auto found = console.channels.find(K::channel(B::controlGroup, n));
                 channels.push_back(found == console.channels.end() ? std::nullopt : std::optional(found->second));
             }
-            if (drawn.empty()) {
-                data.draw(channels, std::nullopt, reference);
-            } else {
-                D::ZoneMap zones;
-                for (std::size_t i = 0; i < channels.size(); ++i)
-                    if (const auto z = changedZones(drawn[i], channels[i])) zones[i] = z;
-                data.draw(channels, zones, reference);
-            }
-            drawn = channels;
+            repaintInPlace(data, drawn, channels, reference);
             const auto before = f.host->sink->count();
             f.deliver(console);
             widgetHandlerQueue()->sync([&] {
@@ -545,8 +604,104 @@ TEST(DiGiCoStripHandler, ItsPicturesAreThoseOfOneBitmapRepaintedInPlace) {
         const auto entries = f.host->sink->entries();
         for (const auto& [index, picture] : handed)
             EXPECT_EQ(entries[index].layer->image, picture) << "layer " << index;
+        // A layer's damage names the picture handed before it and holds every
+        // pixel where the two differ: the compositor converts nothing else.
+        int damaged = 0;
+        for (std::size_t k = 1; k < handed.size(); ++k) {
+            const auto& layer = entries[handed[k].first].layer;
+            if (!layer->damage) continue;
+            ++damaged;
+            EXPECT_EQ(layer->damage->since, entries[handed[k - 1].first].layer->image.cacheKey()) << k;
+            const QImage& before = handed[k - 1].second;
+            const QImage& after = handed[k].second;
+            for (int y = 0; y < after.height(); ++y)
+                for (int x = 0; x < after.width(); ++x) {
+                    if (before.pixel(x, y) == after.pixel(x, y)) continue;
+                    const bool inside = std::any_of(layer->damage->rects.begin(), layer->damage->rects.end(),
+                                                    [&](const QRect& r) { return r.contains(x, y); });
+                    ASSERT_TRUE(inside) << "layer " << k << " pixel " << x << "," << y;
+                }
+        }
+        EXPECT_GT(damaged, 40);
         if (c.narrowsLevels) {
             EXPECT_GT(narrowed, 5);
+        }
+    }
+}
+
+namespace {
+
+// Holds only the last layer, as the compositor does once it converted it.
+class LastLayerSink : public CompositionLayerSink {
+public:
+    void updateCompositionLayer(std::shared_ptr<const CompositionLayer> layer, const QUuid&,
+                                std::function<void()> completion) override {
+        std::lock_guard lock(mutex_);
+        last_ = std::move(layer);
+        if (completion) widgetHandlerQueue()->async(std::move(completion));
+    }
+    void setCompositionHandlerOffsets(const CompositionHandlerOffsets&, bool) override {}
+    void updateCompositionLayers(std::optional<std::set<std::uint16_t>>,
+                                 std::vector<std::pair<std::uint16_t, std::shared_ptr<const CompositionLayer>>>,
+                                 const QUuid&, std::function<void()>) override {}
+    void removeCompositionLayers(const std::vector<QUuid>&) override {}
+    void removeAllCompositionLayers() override {}
+    std::shared_ptr<const CompositionLayer> last() const {
+        std::lock_guard lock(mutex_);
+        return last_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::shared_ptr<const CompositionLayer> last_;
+};
+
+class LastLayerHost : public ConditionHost {
+public:
+    std::shared_ptr<LastLayerSink> kept = std::make_shared<LastLayerSink>();
+    std::shared_ptr<CompositionLayerSink> layerSink() const override { return kept; }
+};
+
+} // namespace
+
+TEST(DiGiCoStripHandler, BitmapsNoOneHoldsAreCaughtUpAndDrawnOnAgain) {
+    // Once the pictures before the last are let go, the handler draws on
+    // them again, a drawing or two behind: each picture must still be the
+    // one a single bitmap repainted in place gives, and the last one handed
+    // over, still held, must stay as it was.
+    auto host = std::make_shared<LastLayerHost>();
+    DiGiCoStripHandlerSettings settings;
+    const auto strip = settingsOf(DiGiCoStripOrientation::horizontal, {840, 500}, 6);
+    settings.data = {QUuid::createUuid(), QPointF(100, 50), strip.size};
+    settings.connection.connectionId = QUuid::createUuid();
+    settings.strip = D::make(strip, 1);
+    auto handler = std::make_shared<DiGiCoStripWidgetHandler>(settings, Resolution(1920, 1080), host);
+    widgetHandlerQueue()->sync([&] { handler->refreshConnectionCondition(); });
+    ASSERT_TRUE(spinUntil([&] { return host->lookups > 0; }));
+    drainWidgetQueue();
+    const D& data = settings.strip;
+    QImage reference = *data.makeContext();
+    std::vector<std::optional<DiGiCoChannel>> drawn;
+    auto console = StripHandlerFixture::console(6);
+    std::mt19937 random(15);
+    for (int step = 0; step < 80; ++step) {
+        for (int n = 1; n <= 6; ++n) {
+            auto& c = console.channels[K::channel(B::controlGroup, n)];
+            if (random() % 5 == 0) c.isMuted = !c.isMuted.value_or(false);
+            if (random() % 3 != 0) c.decibels = -95.0 + double(random() % 11000) / 100.0;
+        }
+        std::vector<std::optional<DiGiCoChannel>> channels;
+        for (int n = 1; n <= 6; ++n) channels.push_back(console.channels[K::channel(B::controlGroup, n)]);
+        repaintInPlace(data, drawn, channels, reference);
+        const auto held = host->kept->last();
+        const QImage heldPicture = held ? held->image.copy() : QImage();
+        widgetHandlerQueue()->sync([&] {
+            handler->update(console);
+            ASSERT_TRUE(handler->image());
+            EXPECT_EQ(*handler->image(), reference) << "step " << step;
+        });
+        if (held) {
+            EXPECT_EQ(held->image, heldPicture) << "step " << step;
         }
     }
 }
