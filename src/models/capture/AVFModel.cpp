@@ -676,9 +676,11 @@ void AVFModel::handOff(const std::shared_ptr<const brellow::VideoSample>& sample
         // Bounded by both sides, and by the bytes the sample really holds.
         const std::int64_t rowBytes = std::min({from.rowBytes, to.rowBytes, from.stride});
         std::int64_t rows = std::min(from.rows, to.rows);
-        if (from.stride > 0) rows = std::min<std::int64_t>(rows, std::int64_t(from.bytes.size()) / from.stride);
+        // The last row needs only its own bytes, not a whole stride.
+        const std::int64_t size = from.size();
+        if (from.stride > 0) rows = size < rowBytes ? 0 : std::min<std::int64_t>(rows, (size - rowBytes) / from.stride + 1);
         for (std::int64_t row = 0; row < rows; ++row)
-            std::memcpy(to.data + row * to.stride, from.bytes.data() + row * from.stride, static_cast<std::size_t>(rowBytes));
+            std::memcpy(to.data + row * to.stride, from.data() + row * from.stride, static_cast<std::size_t>(rowBytes));
     }
     auto out = std::make_shared<VideoSampleBuffer>();
     out->pixelBuffer = std::move(buffer);
