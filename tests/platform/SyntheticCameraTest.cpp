@@ -143,6 +143,13 @@ TEST(SyntheticCameraTest, AGraphsOwnPictureStaysValidPastTheHandlerAndAConverted
         {"testsrc2=size=64x48:rate=30,format=yuv420p", true},
         {"testsrc2=size=64x48:rate=30,format=rgb24", false},
     };
+    // The picture's rows without the padding between them.
+    const auto rowsOf = [](const SyntheticCameraFrame::Plane& plane) {
+        std::vector<std::uint8_t> rows;
+        for (std::int64_t row = 0; row < plane.rows; ++row)
+            rows.insert(rows.end(), plane.data + row * plane.stride, plane.data + row * plane.stride + plane.rowBytes);
+        return rows;
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.graph);
         struct Kept {
@@ -157,11 +164,8 @@ TEST(SyntheticCameraTest, AGraphsOwnPictureStaysValidPastTheHandlerAndAConverted
         const auto error = camera.start([&](const SyntheticCameraFrame& frame) {
             Kept k{frame.storage, {}, {}};
             for (int p = 0; p < frame.planeCount; ++p) {
-                const auto& plane = frame.planes[p];
-                k.planes.push_back(plane);
-                auto& copy = k.copies.emplace_back();
-                for (std::int64_t row = 0; row < plane.rows; ++row)
-                    copy.insert(copy.end(), plane.data + row * plane.stride, plane.data + row * plane.stride + plane.rowBytes);
+                k.planes.push_back(frame.planes[p]);
+                k.copies.push_back(rowsOf(frame.planes[p]));
             }
             std::lock_guard guard(lock);
             kept.push_back(std::move(k));
@@ -177,13 +181,7 @@ TEST(SyntheticCameraTest, AGraphsOwnPictureStaysValidPastTheHandlerAndAConverted
         for (const auto& k : kept) {
             EXPECT_EQ(k.storage != nullptr, c.shared);
             if (!k.storage) continue;
-            for (std::size_t p = 0; p < k.planes.size(); ++p) {
-                const auto& plane = k.planes[p];
-                std::vector<std::uint8_t> now;
-                for (std::int64_t row = 0; row < plane.rows; ++row)
-                    now.insert(now.end(), plane.data + row * plane.stride, plane.data + row * plane.stride + plane.rowBytes);
-                EXPECT_EQ(now, k.copies[p]) << "plane " << p;
-            }
+            for (std::size_t p = 0; p < k.planes.size(); ++p) EXPECT_EQ(rowsOf(k.planes[p]), k.copies[p]) << "plane " << p;
         }
     }
 }
