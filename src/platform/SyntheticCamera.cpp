@@ -242,6 +242,8 @@ void SyntheticCamera::run(Input* rawInput, FrameHandler onFrame, EndHandler onEn
     const std::int64_t duration =
         av_rescale(1000000000, description.rateDenominator, description.rateNumerator);
     const std::int64_t startTime = hostTimeNanoseconds();
+    // The graph makes the picture in the camera's layout: its planes can be shared.
+    const bool direct = avFormat(description.format) == input->nativeFormat;
     std::int64_t firstPts = AV_NOPTS_VALUE;
     std::int64_t sequence = 0;
     std::optional<std::string> error;
@@ -291,6 +293,18 @@ void SyntheticCamera::run(Input* rawInput, FrameHandler onFrame, EndHandler onEn
             av_packet_unref(packet);
             error = std::string("the graph made a picture that does not fit its format");
             break;
+        }
+        if (direct && packet->buf) {
+            // A reference to the packet's buffer, not a copy of its bytes.
+            AVPacket* kept = av_packet_clone(packet);
+            if (kept && kept->data == packet->data) {
+                frame.storage = std::shared_ptr<const void>(kept, [](const void* held) {
+                    auto* owned = static_cast<AVPacket*>(const_cast<void*>(held));
+                    av_packet_free(&owned);
+                });
+            } else {
+                av_packet_free(&kept);
+            }
         }
         frame.hostTimeNanoseconds = frameTime;
         frame.durationNanoseconds = duration;

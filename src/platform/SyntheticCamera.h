@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -45,6 +46,9 @@ struct SyntheticCameraFrame {
     std::int64_t hostTimeNanoseconds = 0;
     std::int64_t durationNanoseconds = 0;
     std::int64_t sequence = 0; // 0 for the first frame of a start
+    // When set, keeps the planes valid past the handler: the graph's own
+    // picture, shared rather than copied. None for a converted picture.
+    std::shared_ptr<const void> storage;
 };
 
 // A camera made of an FFmpeg lavfi graph ("testsrc2=size=1920x1080:rate=30"),

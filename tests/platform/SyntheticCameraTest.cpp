@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -127,6 +128,62 @@ TEST(SyntheticCameraTest, UnpacedFramesKeepTheRateInTheirTimesButArriveAtOnce) {
         EXPECT_EQ(frames[i].hostTime - frames[i - 1].hostTime, 100000000);
     // Twenty frames at 10 fps would take two seconds when paced.
     EXPECT_LT(frames[19].received - frames[0].received, 1000000000);
+}
+
+// A picture the graph makes in the camera's layout is handed over shared,
+// and stays whole after the handler and later frames; a converted one is
+// valid only while the handler runs.
+TEST(SyntheticCameraTest, AGraphsOwnPictureStaysValidPastTheHandlerAndAConvertedOneIsNotShared) {
+    struct Case {
+        const char* graph;
+        bool shared;
+    };
+    const Case cases[] = {
+        {"testsrc2=size=64x48:rate=30,format=nv12", true},
+        {"testsrc2=size=64x48:rate=30,format=yuv420p", true},
+        {"testsrc2=size=64x48:rate=30,format=rgb24", false},
+    };
+    // The picture's rows without the padding between them.
+    const auto rowsOf = [](const SyntheticCameraFrame::Plane& plane) {
+        std::vector<std::uint8_t> rows;
+        for (std::int64_t row = 0; row < plane.rows; ++row)
+            rows.insert(rows.end(), plane.data + row * plane.stride, plane.data + row * plane.stride + plane.rowBytes);
+        return rows;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.graph);
+        struct Kept {
+            std::shared_ptr<const void> storage;
+            std::vector<SyntheticCameraFrame::Plane> planes;
+            std::vector<std::vector<std::uint8_t>> copies;
+        };
+        std::mutex lock;
+        std::condition_variable done;
+        std::vector<Kept> kept;
+        SyntheticCamera camera(c.graph, false);
+        const auto error = camera.start([&](const SyntheticCameraFrame& frame) {
+            Kept k{frame.storage, {}, {}};
+            for (int p = 0; p < frame.planeCount; ++p) {
+                k.planes.push_back(frame.planes[p]);
+                k.copies.push_back(rowsOf(frame.planes[p]));
+            }
+            std::lock_guard guard(lock);
+            kept.push_back(std::move(k));
+            done.notify_all();
+        });
+        ASSERT_FALSE(error.has_value()) << error.value_or("");
+        {
+            std::unique_lock guard(lock);
+            done.wait_for(guard, std::chrono::seconds(10), [&] { return kept.size() >= 40; });
+        }
+        camera.stop();
+        ASSERT_GE(kept.size(), 40u);
+        for (const auto& k : kept) {
+            EXPECT_EQ(k.storage != nullptr, c.shared);
+            if (!k.storage) continue;
+            for (std::size_t p = 0; p < k.planes.size(); ++p) EXPECT_EQ(rowsOf(k.planes[p]), k.copies[p]) << "plane " << p;
+        }
+    }
 }
 
 TEST(SyntheticCameraTest, AGraphThatEndsReportsItsEndOnceAndStopAfterwardsIsHarmless) {

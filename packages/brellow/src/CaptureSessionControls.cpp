@@ -29,13 +29,22 @@ const char* captureErrorName(CaptureError error) {
 }
 
 void CaptureSessionEvents::yield(CaptureSessionEvent event) {
+    std::function<void()> arrival;
     {
         std::lock_guard guard(lock_);
         if (finished_)
             return;
         pending_.push_back(std::move(event));
+        arrival = arrival_;
     }
     arrived_.notify_all();
+    if (arrival)
+        arrival();
+}
+
+void CaptureSessionEvents::setArrivalHandler(std::function<void()> handler) {
+    std::lock_guard guard(lock_);
+    arrival_ = std::move(handler);
 }
 
 void CaptureSessionEvents::finish() {

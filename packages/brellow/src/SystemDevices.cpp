@@ -68,6 +68,8 @@ public:
                 if (const auto owner = back.lock()) {
                     const std::lock_guard guard(owner->lock);
                     if (owner->free.size() < 4) {
+                        // The camera's picture goes back now, not when the sample is next used.
+                        done->storage.reset();
                         owner->free.emplace_back(done);
                         return;
                     }
@@ -80,12 +82,23 @@ public:
             sample->hostTimeNanoseconds = frame.hostTimeNanoseconds;
             sample->durationNanoseconds = frame.durationNanoseconds;
             sample->planes.resize(static_cast<std::size_t>(frame.planeCount));
+            sample->storage = frame.storage;
             for (int p = 0; p < frame.planeCount; ++p) {
                 const auto& from = frame.planes[p];
                 VideoSample::Plane& plane = sample->planes[static_cast<std::size_t>(p)];
-                plane.stride = from.rowBytes;
                 plane.rowBytes = from.rowBytes;
                 plane.rows = from.rows;
+                if (frame.storage) {
+                    // The camera's picture itself, kept by the storage: no copy.
+                    plane.stride = from.stride;
+                    plane.shared = from.data;
+                    plane.sharedSize = from.rows > 0 ? from.stride * (from.rows - 1) + from.rowBytes : 0;
+                    std::vector<std::uint8_t>().swap(plane.bytes);
+                    continue;
+                }
+                plane.stride = from.rowBytes;
+                plane.shared = nullptr;
+                plane.sharedSize = 0;
                 // Of the same size as last time, the bytes are reused as they are.
                 plane.bytes.resize(static_cast<std::size_t>(from.rowBytes * from.rows));
                 for (std::int64_t row = 0; row < from.rows; ++row)

@@ -139,6 +139,7 @@ AVFModel::AVFModel(Environment environment)
 AVFModel::~AVFModel() {
     refreshDebouncer_->cancel();
     configuration_->stop();
+    watchDeviceEvents(false);
     if (camera_) {
         camera_->configure([](brellow::CaptureConfiguration& c) -> std::optional<brellow::CaptureFailure> {
             c.removeVideoOutput();
@@ -176,28 +177,39 @@ void AVFModel::replaceCamera() {
     setAudioInput(nullptr);
     activeVideoFormat_.reset();
     activeAudioFormat_.reset();
+    watchDeviceEvents(false);
     camera_ = environment_.makeCamera();
+    if (started_) watchDeviceEvents(true);
 }
 
 void AVFModel::start() {
     refreshCaptureDevices(false);
     camera()->start();
     started_ = true;
-    if (!pollTimer_) {
-        pollTimer_ = std::make_unique<QTimer>();
-        pollTimer_->setInterval(100);
-        QObject::connect(pollTimer_.get(), &QTimer::timeout, [weak = weak_from_this()] {
-            if (auto self = weak.lock()) self->pollDeviceEvents();
-        });
-    }
-    pollTimer_->start();
+    watchDeviceEvents(true);
+    // Those that came while stopped.
+    postToMain(weak_from_this(), [this] { pollDeviceEvents(); });
 }
 
 void AVFModel::stop() {
     refreshDebouncer_->cancel();
     configuration_->stop();
-    if (pollTimer_) pollTimer_->stop();
+    watchDeviceEvents(false);
     started_ = false;
+}
+
+void AVFModel::watchDeviceEvents(bool watching) {
+    if (!camera_) return;
+    if (!watching) {
+        camera_->events()->setArrivalHandler({});
+        return;
+    }
+    // Read on the main thread as they come: a poll would wake it ten times a second.
+    camera_->events()->setArrivalHandler([weak = weak_from_this()] {
+        postToMain(weak, [weak] {
+            if (const auto self = weak.lock()) self->pollDeviceEvents();
+        });
+    });
 }
 
 void AVFModel::forwardToCamera() {
@@ -664,9 +676,11 @@ void AVFModel::handOff(const std::shared_ptr<const brellow::VideoSample>& sample
         // Bounded by both sides, and by the bytes the sample really holds.
         const std::int64_t rowBytes = std::min({from.rowBytes, to.rowBytes, from.stride});
         std::int64_t rows = std::min(from.rows, to.rows);
-        if (from.stride > 0) rows = std::min<std::int64_t>(rows, std::int64_t(from.bytes.size()) / from.stride);
+        // The last row needs only its own bytes, not a whole stride.
+        const std::int64_t size = from.size();
+        if (from.stride > 0) rows = size < rowBytes ? 0 : std::min<std::int64_t>(rows, (size - rowBytes) / from.stride + 1);
         for (std::int64_t row = 0; row < rows; ++row)
-            std::memcpy(to.data + row * to.stride, from.bytes.data() + row * from.stride, static_cast<std::size_t>(rowBytes));
+            std::memcpy(to.data + row * to.stride, from.data() + row * from.stride, static_cast<std::size_t>(rowBytes));
     }
     auto out = std::make_shared<VideoSampleBuffer>();
     out->pixelBuffer = std::move(buffer);

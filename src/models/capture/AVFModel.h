@@ -197,7 +197,8 @@ private:
     std::optional<AVFAudioDeviceFormat> activeAudioFormat_;
     bool started_ = false;
     std::int64_t refreshCount_ = 0;
-    std::unique_ptr<QTimer> pollTimer_;
+    // Device events reach pollDeviceEvents as they are yielded, while started.
+    void watchDeviceEvents(bool watching);
 
     void setAudioInput(std::shared_ptr<const CaptureDevice> device);
     struct TimecodeReader {

@@ -409,17 +409,20 @@ QImage previewImage(const PixelBufferRef& buffer, std::optional<std::int32_t> ma
 }
 
 PixelBufferPoolBackedImageRenderer::PixelBufferPoolBackedImageRenderer(Options options,
-                                                                       std::shared_ptr<FrameRenderEngine> engine)
+                                                                       std::shared_ptr<FrameRenderEngine> engine,
+                                                                       const std::shared_ptr<SerialQueue>& host)
     : options_(options), engine_(std::move(engine)),
       renderQueue_(SerialQueue::make(QueueLabels::render, SerialQueue::Kind::ownThread)),
+      hostedQueue_(host ? SerialQueue::sharingThreads(QueueLabels::render, *host) : nullptr),
       renderSemaphore_(std::make_shared<std::counting_semaphore<64>>(std::clamp(options.inFlightLimit, 1, 64))) {}
 
 PixelBufferPoolBackedImageRenderer::~PixelBufferPoolBackedImageRenderer() = default;
 
 std::shared_ptr<PixelBufferPoolBackedImageRenderer>
-PixelBufferPoolBackedImageRenderer::make(Options options, std::shared_ptr<FrameRenderEngine> engine) {
+PixelBufferPoolBackedImageRenderer::make(Options options, std::shared_ptr<FrameRenderEngine> engine,
+                                         std::shared_ptr<SerialQueue> host) {
     return std::shared_ptr<PixelBufferPoolBackedImageRenderer>(
-        new PixelBufferPoolBackedImageRenderer(options, std::move(engine)));
+        new PixelBufferPoolBackedImageRenderer(options, std::move(engine), host));
 }
 
 std::shared_ptr<PixelBufferPool> PixelBufferPoolBackedImageRenderer::pixelBufferPool() const {
@@ -445,10 +448,15 @@ std::variant<std::shared_ptr<PixelBufferPool>, RenderError> PixelBufferPoolBacke
 void PixelBufferPoolBackedImageRenderer::render(CompositeFrame frame, std::shared_ptr<SerialQueue> completionQueue,
                                                 Completion completion) {
     std::weak_ptr<PixelBufferPoolBackedImageRenderer> weak = weak_from_this();
-    renderQueue_->async([weak, frame = std::move(frame), completionQueue = std::move(completionQueue),
-                         completion = std::move(completion)] {
+    // Only a render that never blocks runs on the host's thread.
+    const bool hosted = hostedQueue_ && renderSemaphore_->try_acquire();
+    const auto& queue = hosted ? hostedQueue_ : renderQueue_;
+    queue->async([weak, semaphore = renderSemaphore_, hosted, frame = std::move(frame),
+                  completionQueue = std::move(completionQueue), completion = std::move(completion)] {
         if (const auto self = weak.lock()) {
-            self->renderNow(frame, completionQueue, completion);
+            self->renderNow(frame, completionQueue, completion, hosted);
+        } else if (hosted) {
+            semaphore->release();
         }
     });
 }
@@ -467,8 +475,9 @@ std::optional<QImage> PixelBufferPoolBackedImageRenderer::previewImage(const Pix
 
 void PixelBufferPoolBackedImageRenderer::renderNow(const CompositeFrame& frame,
                                                    const std::shared_ptr<SerialQueue>& completionQueue,
-                                                   const Completion& completion) {
+                                                   const Completion& completion, bool slotTaken) {
     auto fail = [&](RenderError error) {
+        if (slotTaken) renderSemaphore_->release();
         completionQueue->async([completion, error] { completion(error); });
     };
     if (!frame.frame) {
@@ -483,12 +492,13 @@ void PixelBufferPoolBackedImageRenderer::renderNow(const CompositeFrame& frame,
     }
     auto made = std::get<std::shared_ptr<PixelBufferPool>>(pooled)->makeBuffer(allocationThreshold);
     if (!std::holds_alternative<PixelBufferRef>(made)) {
-        // Refused before taking a slot in flight.
+        // Refused: a slot taken for it goes back.
         fail(RenderError::poolExhausted);
         return;
     }
     auto buffer = std::get<PixelBufferRef>(std::move(made));
-    renderSemaphore_->acquire();
+    if (!slotTaken) renderSemaphore_->acquire();
+    slotTaken = false; // from here on the engine's completion gives the slot back
     const auto semaphore = renderSemaphore_;
     std::weak_ptr<PixelBufferPoolBackedImageRenderer> weak = weak_from_this();
     const auto refused = engine_->start(frame, buffer, [semaphore, weak, buffer, completionQueue, completion](

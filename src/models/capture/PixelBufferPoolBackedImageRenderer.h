@@ -54,8 +54,9 @@ std::shared_ptr<FrameRenderEngine> makeCompositingRenderEngine(int workers);
 // Renders every composited frame into a buffer from a pool kept for the
 // current oriented picture size, in the writer's pixel format, and makes the preview
 // picture from it at most at the display's rate. Work runs one item at a time
-// on its own render queue; at most inFlightLimit renders run at once, and a
-// pool with 30 buffers out refuses the next render rather than growing.
+// on its own render queue, or on the host's thread when one is given and a
+// slot is free; at most inFlightLimit renders run at once, and a pool with 30
+// buffers out refuses the next render rather than growing.
 class PixelBufferPoolBackedImageRenderer : public std::enable_shared_from_this<PixelBufferPoolBackedImageRenderer> {
 public:
     static constexpr int minimumBufferCount = 30;
@@ -74,8 +75,13 @@ public:
     };
     using Completion = std::function<void(std::variant<Output, RenderError>)>;
 
+    // host: the queue frames are handed over from. A render with a free slot
+    // starts on its thread, after the caller's work, so the hand-over wakes
+    // no other thread; one that would wait for a slot waits on the
+    // renderer's own thread. None: every render starts there.
     static std::shared_ptr<PixelBufferPoolBackedImageRenderer> make(Options options,
-                                                                     std::shared_ptr<FrameRenderEngine> engine);
+                                                                     std::shared_ptr<FrameRenderEngine> engine,
+                                                                     std::shared_ptr<SerialQueue> host = nullptr);
     ~PixelBufferPoolBackedImageRenderer();
 
     // Returns at once; the completion runs at most once, on the completion
@@ -86,15 +92,19 @@ public:
     const std::shared_ptr<SerialQueue>& renderQueue() const { return renderQueue_; }
 
 private:
-    PixelBufferPoolBackedImageRenderer(Options options, std::shared_ptr<FrameRenderEngine> engine);
+    PixelBufferPoolBackedImageRenderer(Options options, std::shared_ptr<FrameRenderEngine> engine,
+                                       const std::shared_ptr<SerialQueue>& host);
+    // slotTaken: the caller already holds a slot in flight.
     void renderNow(const CompositeFrame& frame, const std::shared_ptr<SerialQueue>& completionQueue,
-                   const Completion& completion);
+                   const Completion& completion, bool slotTaken);
     std::variant<std::shared_ptr<PixelBufferPool>, RenderError> pool(std::int32_t width, std::int32_t height);
     std::optional<QImage> previewImage(const PixelBufferRef& buffer);
 
     const Options options_;
     const std::shared_ptr<FrameRenderEngine> engine_;
     std::shared_ptr<SerialQueue> renderQueue_;
+    // On the host's thread; none without a host.
+    std::shared_ptr<SerialQueue> hostedQueue_;
     std::shared_ptr<std::counting_semaphore<64>> renderSemaphore_;
     mutable std::mutex poolLock_;
     std::shared_ptr<PixelBufferPool> pixelBufferPool_;

@@ -91,7 +91,8 @@ std::shared_ptr<PixelBufferPoolBackedImageRenderer> RecordingIntake::rendererFor
         options.inFlightLimit = 3;
         options.previewMaxWidth = 960;
         options.previewInterval = previewInterval;
-        renderer_ = PixelBufferPoolBackedImageRenderer::make(options, renderEngine_);
+        // Frames come from the capture queue: a render starts on its thread.
+        renderer_ = PixelBufferPoolBackedImageRenderer::make(options, renderEngine_, queue_);
         rendererFormat_ = format;
     }
     return renderer_;

@@ -500,6 +500,10 @@ private:
     // Capture start: the stored camera adjustments fitted and sent, the zoom a moment later.
     void startCameraAdjustments();
     void refreshCameraValues();
+    // A refresh of the camera's live values: 0 none, 1 due (the next preview
+    // picture takes it, so it costs the main thread no wake of its own), 2
+    // posted on its own (no picture came within a frame).
+    const std::shared_ptr<std::atomic<int>> cameraValuesDue_ = std::make_shared<std::atomic<int>>(0);
     AutoExposureLoop autoExposureLoop_;
     std::shared_ptr<AutoExposureTarget> exposureTarget_;
     std::chrono::milliseconds zoomApplyDelay_{2000};

@@ -129,6 +129,7 @@ void RecordingModel::previewSourceStalled(std::int64_t arrival) {
 }
 
 void RecordingModel::showCompositedFrame(QImage image, PixelBufferRef frame) {
+    if (cameraValuesDue_->exchange(0) != 0) refreshCameraValues();
     auto& preview = view_->cameraPreview();
     if (preview.status() == CameraPreview::Status::sourceLost) {
         // Only a source delivering again brings the picture back, not a frame from before the loss.

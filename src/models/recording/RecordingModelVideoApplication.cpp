@@ -386,12 +386,19 @@ void RecordingModel::startCameraAdjustments() {
 
 std::function<void()> RecordingModel::cameraFrameFollower() {
     // The throttle is the capture queue's alone; the camera is read on the
-    // main thread, where its controls live.
-    return [this, alive = std::weak_ptr<int>(alive_), last = std::make_shared<double>(0)] {
+    // main thread, where its controls live. A refresh rides on the next
+    // preview picture; one still due a frame later goes on its own.
+    return [this, alive = std::weak_ptr<int>(alive_), last = std::make_shared<double>(0), due = cameraValuesDue_] {
+        int owed = 1;
+        if (due->compare_exchange_strong(owed, 2)) {
+            postToMain(alive, [this, due] {
+                if (due->exchange(0) != 0) refreshCameraValues();
+            });
+        }
         const double now = absoluteTimeNow();
         if (now - *last < CaptureDeviceLiveValues::refreshInterval) return;
         *last = now;
-        postToMain(alive, [this] { refreshCameraValues(); });
+        due->store(1);
     };
 }
 

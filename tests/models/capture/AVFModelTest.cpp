@@ -350,6 +350,26 @@ TEST_F(AVFModelTest, ABurstOfDeviceNoticesGivesOneRefreshThatTakesEveryDisconnec
     EXPECT_TRUE(source->disconnectedDeviceIds().empty());
 }
 
+TEST_F(AVFModelTest, TheSessionsDeviceNoticesAreReadAsTheyComeWhileStartedAndNotOnceStopped) {
+    using Event = brellow::CaptureSessionEvent;
+    source->start();
+    // The start's own refresh, and the notices it read, are done.
+    test::spinFor(150ms);
+    const auto before = source->refreshCount();
+    source->camera()->events()->yield({Event::DeviceConnected{}});
+    ASSERT_TRUE(test::spinUntil([&] { return source->refreshCount() > before; }, 2s));
+    // A camera put in place while started is read the same way.
+    source->replaceCamera();
+    const auto replaced = source->refreshCount();
+    source->camera()->events()->yield({Event::DeviceConnected{}});
+    ASSERT_TRUE(test::spinUntil([&] { return source->refreshCount() > replaced; }, 2s));
+    source->stop();
+    const auto stopped = source->refreshCount();
+    source->camera()->events()->yield({Event::DeviceConnected{}});
+    test::spinFor(200ms);
+    EXPECT_EQ(source->refreshCount(), stopped);
+}
+
 struct AudioChoice {
     const char* name;
     std::optional<AudioFormat> requested;

@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <future>
 #include <mutex>
 #include <random>
+#include <thread>
 
 namespace kestrin {
 namespace {
@@ -85,6 +87,7 @@ public:
     std::optional<RenderError> start(const CompositeFrame&, const PixelBufferRef&, Done done) override {
         const std::lock_guard guard(lock_);
         ++started;
+        threads.push_back(std::this_thread::get_id());
         if (refuse) {
             return RenderError::renderRefused;
         }
@@ -112,12 +115,17 @@ public:
         }
         done(error);
     }
+    std::vector<std::thread::id> startThreads() {
+        const std::lock_guard guard(lock_);
+        return threads;
+    }
     bool refuse = false;
 
 private:
     std::mutex lock_;
     std::condition_variable changed_;
     std::deque<Done> pending_;
+    std::vector<std::thread::id> threads;
     int started = 0;
 };
 
@@ -150,23 +158,37 @@ CompositeFrame frameOf(std::int32_t w, std::int32_t h, PixelFormat format = Pixe
     return {PixelBufferRef(PixelBuffer::make(w, h, format)), ImageOrientation::up, {}};
 }
 
-class RendererTest : public ::testing::Test {
+// Every case runs twice: renders handed over from a plain thread, and from
+// the host queue of a renderer that starts them on the host's thread.
+class RendererTest : public ::testing::TestWithParam<bool> {
 protected:
     std::shared_ptr<ManualEngine> engine = std::make_shared<ManualEngine>();
-    std::shared_ptr<Renderer> renderer = Renderer::make({PixelFormat::bgra, 3, 640, 0ms}, engine);
+    std::shared_ptr<SerialQueue> host =
+        GetParam() ? SerialQueue::make("test.renderHost", SerialQueue::Kind::ownThread) : nullptr;
+    std::shared_ptr<Renderer> renderer = Renderer::make({PixelFormat::bgra, 3, 640, 0ms}, engine, host);
     std::shared_ptr<SerialQueue> completions = SerialQueue::make("test.renderCompletion");
     Results results;
 
-    void render(const CompositeFrame& frame) { renderer->render(frame, completions, results.completion()); }
+    void render(const CompositeFrame& frame) {
+        if (host) {
+            host->sync([&] { renderer->render(frame, completions, results.completion()); });
+        } else {
+            renderer->render(frame, completions, results.completion());
+        }
+    }
     void TearDown() override {
         for (int i = 0; i < 64; ++i) {
             engine->finishOne();
         }
         renderer->renderQueue()->sync([] {});
+        if (host) host->sync([] {});
     }
 };
 
-TEST_F(RendererTest, PoolFollowsThePictureSize) {
+INSTANTIATE_TEST_SUITE_P(HandedOver, RendererTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "FromTheHost" : "FromAnyThread"; });
+
+TEST_P(RendererTest, PoolFollowsThePictureSize) {
     render(frameOf(1920, 1080));
     ASSERT_TRUE(engine->waitForStarted(1));
     engine->finishOne();
@@ -192,7 +214,7 @@ TEST_F(RendererTest, PoolFollowsThePictureSize) {
     }
 }
 
-TEST_F(RendererTest, AtMostThreeInFlight) {
+TEST_P(RendererTest, AtMostThreeInFlight) {
     for (int i = 0; i < 4; ++i) {
         render(frameOf(64, 32));
     }
@@ -207,7 +229,37 @@ TEST_F(RendererTest, AtMostThreeInFlight) {
     ASSERT_TRUE(results.waitFor(4));
 }
 
-TEST_F(RendererTest, AStalledWriterMeetsBackPressureAndTheSlotsStayFree) {
+TEST(Renderer, AHostedRenderStartsOnTheHostsThreadAndOneWaitingForASlotLeavesTheHostFree) {
+    auto engine = std::make_shared<ManualEngine>();
+    auto host = SerialQueue::make("test.renderHost", SerialQueue::Kind::ownThread);
+    auto renderer = Renderer::make({PixelFormat::bgra, 3, 640, 0ms}, engine, host);
+    auto completions = SerialQueue::make("test.renderCompletion");
+    Results results;
+    std::thread::id hostThread;
+    host->sync([&] {
+        hostThread = std::this_thread::get_id();
+        for (int i = 0; i < 4; ++i) renderer->render(frameOf(64, 32), completions, results.completion());
+    });
+    ASSERT_TRUE(engine->waitForStarted(3));
+    // The fourth waits for a slot, but not on the host: its work goes on.
+    std::atomic<bool> hostRan{false};
+    host->async([&] { hostRan = true; });
+    for (int i = 0; i < 500 && !hostRan; ++i) std::this_thread::sleep_for(1ms);
+    EXPECT_TRUE(hostRan.load());
+    EXPECT_EQ(engine->startedCount(), 3);
+    engine->finishOne();
+    ASSERT_TRUE(engine->waitForStarted(4));
+    for (int i = 0; i < 3; ++i) engine->finishOne();
+    ASSERT_TRUE(results.waitFor(4));
+    const auto threads = engine->startThreads();
+    ASSERT_EQ(threads.size(), 4u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(threads[static_cast<std::size_t>(i)], hostThread);
+    EXPECT_NE(threads[3], hostThread);
+    renderer->renderQueue()->sync([] {});
+    host->sync([] {});
+}
+
+TEST_P(RendererTest, AStalledWriterMeetsBackPressureAndTheSlotsStayFree) {
     // The writer double holds every buffer it gets.
     std::vector<PixelBufferRef> writer;
     for (int i = 0; i < 30; ++i) {
@@ -248,7 +300,7 @@ TEST_F(RendererTest, AStalledWriterMeetsBackPressureAndTheSlotsStayFree) {
     EXPECT_EQ(pool->allocatedCount(), 30);
 }
 
-TEST_F(RendererTest, RefusedStartsGiveBackTheirSlotAndBuffer) {
+TEST_P(RendererTest, RefusedStartsGiveBackTheirSlotAndBuffer) {
     engine->refuse = true;
     for (int i = 0; i < 4; ++i) {
         render(frameOf(64, 32));
@@ -271,7 +323,7 @@ TEST_F(RendererTest, RefusedStartsGiveBackTheirSlotAndBuffer) {
     EXPECT_EQ(std::get<RenderError>(done[0]), RenderError::renderFailed);
 }
 
-TEST_F(RendererTest, NoPoolForABadSize) {
+TEST_P(RendererTest, NoPoolForABadSize) {
     // A frame whose size the writer format cannot hold (odd for NV12).
     auto nv12 = Renderer::make({PixelFormat::nv12, 3, 640, 0ms}, engine);
     nv12->render(frameOf(63, 32), completions, results.completion());

@@ -33,10 +33,18 @@ struct VideoSample {
         std::int64_t stride = 0;
         std::int64_t rowBytes = 0;
         std::int64_t rows = 0;
+        // Rows held in the camera's own memory (kept by the sample's
+        // storage) rather than copied into bytes; its size in bytes.
+        const std::uint8_t* shared = nullptr;
+        std::int64_t sharedSize = 0;
+        const std::uint8_t* data() const { return shared ? shared : bytes.data(); }
+        std::int64_t size() const { return shared ? sharedSize : static_cast<std::int64_t>(bytes.size()); }
     };
     std::vector<Plane> planes;
     std::int64_t hostTimeNanoseconds = 0;
     std::int64_t durationNanoseconds = 0;
+    // Keeps the planes' shared rows while the sample lives.
+    std::shared_ptr<const void> storage;
 };
 using VideoSampleRef = std::shared_ptr<const VideoSample>;
 

@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -44,9 +45,13 @@ public:
     std::optional<CaptureSessionEvent> next();
     // The next event if one is waiting.
     std::optional<CaptureSessionEvent> tryNext();
+    // Called on the yielding thread after each event is queued, so that a
+    // reader need not poll; none to stop.
+    void setArrivalHandler(std::function<void()> handler);
 
 private:
     std::mutex lock_;
+    std::function<void()> arrival_;
     std::condition_variable arrived_;
     std::deque<CaptureSessionEvent> pending_;
     bool finished_ = false;
