@@ -414,7 +414,8 @@ PixelBufferPoolBackedImageRenderer::PixelBufferPoolBackedImageRenderer(Options o
     : options_(options), engine_(std::move(engine)),
       renderQueue_(SerialQueue::make(QueueLabels::render, SerialQueue::Kind::ownThread)),
       hostedQueue_(host ? SerialQueue::sharingThreads(QueueLabels::render, *host) : nullptr),
-      renderSemaphore_(std::make_shared<std::counting_semaphore<64>>(std::clamp(options.inFlightLimit, 1, 64))) {}
+      renderSemaphore_(std::make_shared<std::counting_semaphore<64>>(std::clamp(options.inFlightLimit, 1, 64))),
+      waitingForSlot_(std::make_shared<std::atomic<int>>(0)) {}
 
 PixelBufferPoolBackedImageRenderer::~PixelBufferPoolBackedImageRenderer() = default;
 
@@ -448,16 +449,20 @@ std::variant<std::shared_ptr<PixelBufferPool>, RenderError> PixelBufferPoolBacke
 void PixelBufferPoolBackedImageRenderer::render(CompositeFrame frame, std::shared_ptr<SerialQueue> completionQueue,
                                                 Completion completion) {
     std::weak_ptr<PixelBufferPoolBackedImageRenderer> weak = weak_from_this();
-    // Only a render that never blocks runs on the host's thread.
-    const bool hosted = hostedQueue_ && renderSemaphore_->try_acquire();
+    // Only a render that never blocks runs on the host's thread, and none
+    // while an earlier one waits for a slot: a freed slot goes to the frame
+    // that waited, so no frame is overtaken again and again.
+    const bool hosted = hostedQueue_ && waitingForSlot_->load() == 0 && renderSemaphore_->try_acquire();
+    if (!hosted) waitingForSlot_->fetch_add(1);
     const auto& queue = hosted ? hostedQueue_ : renderQueue_;
-    queue->async([weak, semaphore = renderSemaphore_, hosted, frame = std::move(frame),
+    queue->async([weak, semaphore = renderSemaphore_, waiting = waitingForSlot_, hosted, frame = std::move(frame),
                   completionQueue = std::move(completionQueue), completion = std::move(completion)] {
         if (const auto self = weak.lock()) {
             self->renderNow(frame, completionQueue, completion, hosted);
         } else if (hosted) {
             semaphore->release();
         }
+        if (!hosted) waiting->fetch_sub(1);
     });
 }
 

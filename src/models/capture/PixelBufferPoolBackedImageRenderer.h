@@ -6,6 +6,7 @@
 
 #include <QImage>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -106,6 +107,8 @@ private:
     // On the host's thread; none without a host.
     std::shared_ptr<SerialQueue> hostedQueue_;
     std::shared_ptr<std::counting_semaphore<64>> renderSemaphore_;
+    // Renders handed to the render queue that have not yet taken their slot.
+    std::shared_ptr<std::atomic<int>> waitingForSlot_;
     mutable std::mutex poolLock_;
     std::shared_ptr<PixelBufferPool> pixelBufferPool_;
     std::mutex previewLock_;
