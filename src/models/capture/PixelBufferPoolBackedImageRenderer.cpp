@@ -374,8 +374,13 @@ QImage previewImage(const PixelBufferRef& buffer, std::optional<std::int32_t> ma
     const auto& b0 = buffer->plane(0);
     const auto& b1 = buffer->plane(1);
     // Scaled in the frame's own layout, then turned into BGRA at the small
-    // size: nothing of the full size is made or written.
-    auto scaled = PixelBuffer::make(width, height, buffer->format());
+    // size: nothing of the full size is made or written. The small planes
+    // are the thread's own, kept while the size and format stay: every
+    // preview would otherwise make and clear them anew.
+    thread_local std::unique_ptr<PixelBuffer> scaled;
+    if (!scaled || scaled->width() != width || scaled->height() != height || scaled->format() != buffer->format()) {
+        scaled = PixelBuffer::make(width, height, buffer->format());
+    }
     if (!scaled) {
         return {};
     }
