@@ -18,6 +18,7 @@
 // "engine CPU" and "engine peak" lines. The application runs here outside a
 // network namespace only if it opens no socket: run it inside one
 // (/work/tools/nstest with NSTEST_CMD) as every run of the application.
+#include "BenchSound.h"
 #include "foundation/SerialQueue.h"
 #include "models/capture/SyntheticCameraCapture.h"
 #include "models/recording/MovieWriter.h"
@@ -29,6 +30,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -88,59 +90,6 @@ QRect layerRect(int index, int width, int height) {
     const int y = 40 + (index / columns) * ((height - 140) / 4);
     return QRect(x, y, 300, 60);
 }
-
-// Sound as a capture source delivers it: 10 ms buffers of 16-bit 48 kHz
-// audio on the host clock from origin on, handed to the model on the capture
-// queue; sample(t, channel) gives each value.
-class SoundFeed {
-public:
-    SoundFeed(RecordingModel& model, std::uint32_t channels, std::function<double(double, std::uint32_t)> sample,
-              std::function<std::int64_t()> origin)
-        : thread_([this, &model, channels, sample = std::move(sample), origin = std::move(origin)] {
-              std::int64_t start = 0;
-              while ((start = origin()) == 0 && !stop_) std::this_thread::sleep_for(1ms);
-              std::int64_t first = 0;
-              auto next = std::chrono::steady_clock::now();
-              while (!stop_) {
-                  auto buffer = std::make_shared<AudioSampleBuffer>();
-                  AudioStreamBasicDescription format;
-                  format.sampleRate = 48000;
-                  format.channelsPerFrame = channels;
-                  format.bitsPerChannel = 16;
-                  format.bytesPerFrame = 2 * channels;
-                  format.formatFlags =
-                      AudioStreamBasicDescription::isSignedInteger | AudioStreamBasicDescription::isPacked;
-                  buffer->format = format;
-                  buffer->sampleCount = 480;
-                  std::vector<std::byte> data(960 * channels);
-                  for (int i = 0; i < 480; ++i) {
-                      const double t = (first + i) / 48000.0;
-                      for (std::uint32_t c = 0; c < channels; ++c) {
-                          const auto value = static_cast<std::int16_t>(std::lround(sample(t, c)));
-                          std::memcpy(data.data() + 2 * (i * channels + c), &value, 2);
-                      }
-                  }
-                  buffer->buffers.push_back(std::move(data));
-                  buffer->channelsPerBuffer.push_back(channels);
-                  buffer->timing.push_back({MediaTime{480, 48000},
-                                            MediaTime{start + first * 1'000'000'000 / 48000, 1'000'000'000},
-                                            MediaTime{}});
-                  first += 480;
-                  videoCaptureQueue()->async(
-                      [&model, b = AudioSampleBufferRef(buffer)] { model.processAudioBuffer(b); });
-                  next += 10ms;
-                  std::this_thread::sleep_until(next);
-              }
-          }) {}
-    ~SoundFeed() {
-        stop_ = true;
-        thread_.join();
-    }
-
-private:
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
 
 // This process's peak resident memory in MB since the last reset.
 long peakResidentMegabytes() {
@@ -244,7 +193,7 @@ Cost engineRun(const Scenario& scenario, int seconds, const QString& folder) {
         videoCaptureQueue()->async([&model, sample] { model.processSampleBuffer(sample); });
     });
     // A 1 kHz stereo tone at half scale, as ffmpeg's sine source makes it.
-    SoundFeed sound(
+    bench::SoundFeed sound(
         model, 2, [](double t, std::uint32_t) { return 16384 * std::sin(2 * std::numbers::pi * 1000 * t); },
         [&origin] { return origin.load(); });
     spinUntil([&] { return model.intake().hasCompositedFrame() && model.intake().audioInput(); }, 10s);
@@ -282,6 +231,36 @@ Cost engineRun(const Scenario& scenario, int seconds, const QString& folder) {
                writer ? writer->maxEncoderLagNanoseconds() / 1'000'000 : 0,
                writer ? writer->peakQueuedVideoFrames() : 0,
                writer && writer->hasAudioTrack() ? "with its sound" : "WITHOUT SOUND", peak);
+    // Gaps in the file: a picture shown for longer than one and a half frames,
+    // and how far the sound's end lies from the picture's.
+    const std::string file = model.lastRecordingPath().toStdString();
+    const auto times = [&](const char* stream) {
+        std::vector<double> found;
+        std::istringstream lines(run({"ffprobe", "-v", "error", "-select_streams", stream, "-show_entries",
+                                      "packet=pts_time,duration_time", "-of", "csv=p=0", file}));
+        for (std::string line; std::getline(lines, line);) {
+            const auto comma = line.find(',');
+            if (comma == std::string::npos) continue;
+            const double start = QByteArray::fromStdString(line.substr(0, comma)).toDouble();
+            found.push_back(start);
+            found.push_back(start + QByteArray::fromStdString(line.substr(comma + 1)).toDouble());
+        }
+        return found;
+    };
+    const auto video = times("v");
+    const auto audio = times("a");
+    int gaps = 0;
+    double longest = 0;
+    for (std::size_t i = 2; i + 1 < video.size(); i += 2) {
+        const double shown = video[i] - video[i - 2];
+        longest = std::max(longest, shown);
+        if (shown > 1.5 / scenario.rate) ++gaps;
+    }
+    fmt::print("engine  {:>8}: file {} pictures, {} gaps (longest picture {:.1f} ms); picture {:.3f} s, sound {:.3f} "
+               "to {:.3f} s\n",
+               scenario.name, video.size() / 2, gaps, 1000 * longest, video.empty() ? 0.0 : video.back(),
+               audio.empty() ? 0.0 : audio.front(), audio.empty() ? 0.0 : audio.back());
+    QFile::remove(QString::fromStdString(file));
     return {cpu, peak};
 }
 
@@ -348,7 +327,7 @@ void avOffsetRun(int seconds, const QString& folder) {
         origin.compare_exchange_strong(none, sample->presentationTimeStamp.value);
         videoCaptureQueue()->async([&model, sample] { model.processSampleBuffer(sample); });
     });
-    std::optional<SoundFeed> sound;
+    std::optional<bench::SoundFeed> sound;
     sound.emplace(
         model, 1,
         [](double t, std::uint32_t) { return std::fmod(t, 1.0) < 0.03 ? 16000 * std::sin(2 * std::numbers::pi * 1000 * t) : 0.0; },
