@@ -231,8 +231,9 @@ Cost engineRun(const Scenario& scenario, int seconds, const QString& folder) {
                writer ? writer->maxEncoderLagNanoseconds() / 1'000'000 : 0,
                writer ? writer->peakQueuedVideoFrames() : 0,
                writer && writer->hasAudioTrack() ? "with its sound" : "WITHOUT SOUND", peak);
-    // Gaps in the file: a picture shown for longer than one and a half frames,
-    // and how far the sound's end lies from the picture's.
+    // Gaps in the file: a picture after the first shown for longer than one
+    // and a half frames (the first stands from the file's start until the
+    // second's capture time), and where the sound begins and ends.
     const std::string file = model.lastRecordingPath().toStdString();
     const auto times = [&](const char* stream) {
         std::vector<double> found;
@@ -251,12 +252,12 @@ Cost engineRun(const Scenario& scenario, int seconds, const QString& folder) {
     const auto audio = times("a");
     int gaps = 0;
     double longest = 0;
-    for (std::size_t i = 2; i + 1 < video.size(); i += 2) {
+    for (std::size_t i = 4; i + 1 < video.size(); i += 2) {
         const double shown = video[i] - video[i - 2];
         longest = std::max(longest, shown);
         if (shown > 1.5 / scenario.rate) ++gaps;
     }
-    fmt::print("engine  {:>8}: file {} pictures, {} gaps (longest picture {:.1f} ms); picture {:.3f} s, sound {:.3f} "
+    fmt::print("engine  {:>8}: file {} pictures, {} gaps (longest picture after the first {:.1f} ms); picture {:.3f} s, sound {:.3f} "
                "to {:.3f} s\n",
                scenario.name, video.size() / 2, gaps, 1000 * longest, video.empty() ? 0.0 : video.back(),
                audio.empty() ? 0.0 : audio.front(), audio.empty() ? 0.0 : audio.back());
