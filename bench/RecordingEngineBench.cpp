@@ -15,7 +15,8 @@
 // N seconds per run, 60 by default (a bare number is taken as N too); R
 // rounds, 1 by default. "--seconds 20 --scenario 2160p30" takes about 80 s of
 // wall time; CI builds this program but never runs it. The figures are the
-// "engine CPU" and "engine peak" lines. The application runs here outside a
+// "engine CPU" and "engine peak" lines; the peak of round 1 of a scenario run
+// on its own (--scenario) is the engine's in a fresh process. The application runs here outside a
 // network namespace only if it opens no socket: run it inside one
 // (/work/tools/nstest with NSTEST_CMD) as every run of the application.
 #include "BenchSound.h"
@@ -437,10 +438,13 @@ int main(int argc, char** argv) {
             fmt::print("engine CPU {:>8} round {}: {:.2f}x ffmpeg with the same overlays, {:.2f}x the same source and "
                        "encode without overlays\n",
                        scenario.name, round, ratio(engine.cpu, overlays.cpu), ratio(engine.cpu, plain.cpu));
+            // Only the first engine run starts from a fresh process: what the
+            // allocator keeps of an earlier run swells the later ones' peaks.
             fmt::print("engine peak {:>8} round {}: {} MB, {:.2f}x ffmpeg with the same overlays ({} MB), {:.2f}x "
-                       "without overlays ({} MB)\n",
+                       "without overlays ({} MB){}\n",
                        scenario.name, round, engine.peak, ratio(double(engine.peak), double(overlays.peak)),
-                       overlays.peak, ratio(double(engine.peak), double(plain.peak)), plain.peak);
+                       overlays.peak, ratio(double(engine.peak), double(plain.peak)), plain.peak,
+                       round > 1 ? "; after an earlier engine run in this process" : "");
         }
     }
     avOffsetRun(std::min(seconds, 10), folder.path());
