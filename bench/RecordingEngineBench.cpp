@@ -16,9 +16,9 @@
 // rounds, 1 by default. "--seconds 20 --scenario 2160p30" takes about 80 s of
 // wall time; CI builds this program but never runs it. The figures are the
 // "engine CPU" and "engine peak" lines; the peak of round 1 of a scenario run
-// on its own (--scenario) is the engine's in a fresh process. The application runs here outside a
-// network namespace only if it opens no socket: run it inside one
-// (/work/tools/nstest with NSTEST_CMD) as every run of the application.
+// on its own (--scenario) is the engine's in a fresh process. Run it inside a
+// network namespace (/work/tools/nstest with NSTEST_CMD), as every run of
+// the application.
 #include "BenchSound.h"
 #include "foundation/SerialQueue.h"
 #include "models/capture/SyntheticCameraCapture.h"
