@@ -13,6 +13,7 @@
 // scenario, default 1] [scenario names: 1080p30 1080p60 2160p30, default all]
 // Takes about (2 + kills) times the seconds per scenario in wall time; CI
 // builds this program but never runs it.
+#include "BenchSound.h"
 #include "foundation/SerialQueue.h"
 #include "models/capture/SyntheticCameraCapture.h"
 #include "models/recording/MovieWriter.h"
@@ -71,50 +72,6 @@ bool spinUntil(const std::function<bool()>& condition, std::chrono::milliseconds
     return true;
 }
 
-// A 1 kHz tone in 10 ms buffers stamped on the host clock.
-class Tone {
-public:
-    explicit Tone(RecordingModel& model) : model_(model), thread_([this] { run(); }) {}
-    ~Tone() {
-        stop_ = true;
-        thread_.join();
-    }
-
-private:
-    void run() {
-        std::int64_t sample = 0;
-        auto next = std::chrono::steady_clock::now();
-        while (!stop_) {
-            auto buffer = std::make_shared<AudioSampleBuffer>();
-            AudioStreamBasicDescription format;
-            format.sampleRate = 48000;
-            format.channelsPerFrame = 1;
-            format.bitsPerChannel = 16;
-            format.bytesPerFrame = 2;
-            format.formatFlags = AudioStreamBasicDescription::isSignedInteger | AudioStreamBasicDescription::isPacked;
-            buffer->format = format;
-            buffer->sampleCount = 480;
-            std::vector<std::byte> data(960);
-            for (int i = 0; i < 480; ++i) {
-                const auto value =
-                    static_cast<std::int16_t>(8000 * std::sin(2 * std::numbers::pi * 1000 * (sample + i) / 48000.0));
-                std::memcpy(data.data() + 2 * i, &value, 2);
-            }
-            buffer->buffers.push_back(std::move(data));
-            buffer->channelsPerBuffer.push_back(1);
-            buffer->timing.push_back({MediaTime{480, 48000}, hostClockNow(), MediaTime{}});
-            sample += 480;
-            videoCaptureQueue()->async([&model = model_, b = AudioSampleBufferRef(buffer)] { model.processAudioBuffer(b); });
-            next += 10ms;
-            std::this_thread::sleep_until(next);
-        }
-    }
-
-    RecordingModel& model_;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
-
 // Child side: idle, record or kill, as the parent asks.
 int child(int width, int height, int rate, int seconds, const std::string& mode) {
     QTemporaryDir home;
@@ -126,7 +83,11 @@ int child(int width, int height, int rate, int seconds, const std::string& mode)
     camera.start([&model](VideoSampleBufferRef sample) {
         videoCaptureQueue()->async([&model, sample] { model.processSampleBuffer(sample); });
     });
-    Tone tone(model);
+    // A 1 kHz tone in 10 ms buffers on the host clock from now on.
+    const std::int64_t toneStart = hostClockNow().value;
+    bench::SoundFeed tone(
+        model, 1, [](double t, std::uint32_t) { return 8000 * std::sin(2 * std::numbers::pi * 1000 * t); },
+        [toneStart] { return toneStart; });
     if (!spinUntil([&] { return model.intake().hasCompositedFrame() && model.intake().audioInput(); }, 10s)) return 1;
     if (mode == "idle") {
         spin(std::chrono::seconds(seconds));

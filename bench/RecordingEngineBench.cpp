@@ -1,18 +1,25 @@
-// The whole recording road in real time: the synthetic camera at 1080p60 and
-// 2160p30 with 20 widget layers, composited and encoded to H.264 by the
-// engine, against two ffmpeg references that encode the same lavfi frames
-// with the application's encoder settings (x264 veryfast at the recording's
-// fixed bit rate, its keyframe interval, look-ahead and frame threads): one
-// with an overlay of the same layers in a filter graph with threads of its
-// own, and the same source and encode with no overlays. Prints frames
-// written and dropped, CPU time of each, and the engine's CPU as a ratio to
-// each reference; then the audio against video offset in a written file of
-// a flash-and-beep source.
+// The whole recording road in real time: the synthetic camera at 1080p30,
+// 1080p60 and 2160p30 with 20 widget layers and a steady stereo tone as the
+// sound, composited and encoded to H.264 and AAC by the engine, against two
+// ffmpeg references that encode the same lavfi frames and tone with the
+// application's encoder settings (x264 at the recording's fixed bit rate,
+// preset, keyframe interval, look-ahead and frame threads; AAC at the
+// recording's bit rate): one with an overlay of the same layers in a filter
+// graph with threads of its own, and the same source and encode with no
+// overlays. Prints frames written and dropped, CPU time and peak memory of
+// each, and the engine's CPU and peak memory as ratios to the references,
+// round by round (the sides alternate); then the audio against video offset
+// in a written file of a flash-and-beep source.
 //
-// bench_RecordingEngineBench [--seconds N] [--scenario 1080p60|2160p30]
-// N seconds per run, 60 by default (a bare number is taken as N too). A full
-// run takes several minutes of wall time: CI builds this program but never
-// runs it; give a few seconds for a quick look.
+// bench_RecordingEngineBench [--seconds N] [--scenario 1080p30|1080p60|2160p30] [--rounds R]
+// N seconds per run, 60 by default (a bare number is taken as N too); R
+// rounds, 1 by default. "--seconds 20 --scenario 2160p30" takes about 80 s of
+// wall time; CI builds this program but never runs it. The figures are the
+// "engine CPU" and "engine peak" lines; the peak of round 1 of a scenario run
+// on its own (--scenario) is the engine's in a fresh process. Run it inside a
+// network namespace (/work/tools/nstest with NSTEST_CMD), as every run of
+// the application.
+#include "BenchSound.h"
 #include "foundation/SerialQueue.h"
 #include "models/capture/SyntheticCameraCapture.h"
 #include "models/recording/MovieWriter.h"
@@ -24,6 +31,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -36,7 +44,10 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <numbers>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -80,6 +91,18 @@ QRect layerRect(int index, int width, int height) {
     const int y = 40 + (index / columns) * ((height - 140) / 4);
     return QRect(x, y, 300, 60);
 }
+
+// This process's peak resident memory in MB since the last reset.
+long peakResidentMegabytes() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6) / 1024;
+    }
+    return 0;
+}
+
+// Starts the peak over, so that each run of the engine counts its own.
+void resetPeakResident() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 std::string run(const std::vector<std::string>& args, double* childCpu = nullptr, long* childPeakMegabytes = nullptr) {
     std::vector<char*> argv;
@@ -134,15 +157,15 @@ struct Scenario {
     int rate;
 };
 
-// CPU seconds of the last run of each kind, for the ratios.
-struct Costs {
-    double engine = 0;
-    double overlays = 0;
-    double plain = 0;
+// CPU seconds and peak resident MB of one run.
+struct Cost {
+    double cpu = 0;
+    long peak = 0;
 };
 
-double engineRun(const Scenario& scenario, int seconds, const QString& folder) {
+Cost engineRun(const Scenario& scenario, int seconds, const QString& folder) {
     qputenv("HOME", folder.toUtf8());
+    resetPeakResident();
     QDir(folder).mkpath(QStringLiteral("Desktop"));
     RecordingModel model;
     model.setActiveVideoFrameRate(std::pair{scenario.rate, 1});
@@ -164,10 +187,17 @@ double engineRun(const Scenario& scenario, int seconds, const QString& folder) {
     }
     const std::string graph = fmt::format("testsrc2=size={}x{}:rate={}", scenario.width, scenario.height, scenario.rate);
     SyntheticCameraCapture camera(graph, true);
-    camera.start([&model](VideoSampleBufferRef sample) {
+    std::atomic<std::int64_t> origin{0};
+    camera.start([&model, &origin](VideoSampleBufferRef sample) {
+        std::int64_t none = 0;
+        origin.compare_exchange_strong(none, sample->presentationTimeStamp.value);
         videoCaptureQueue()->async([&model, sample] { model.processSampleBuffer(sample); });
     });
-    spinUntil([&] { return model.intake().hasCompositedFrame(); }, 10s);
+    // A 1 kHz stereo tone at half scale, as ffmpeg's sine source makes it.
+    bench::SoundFeed sound(
+        model, 2, [](double t, std::uint32_t) { return 16384 * std::sin(2 * std::numbers::pi * 1000 * t); },
+        [&origin] { return origin.load(); });
+    spinUntil([&] { return model.intake().hasCompositedFrame() && model.intake().audioInput(); }, 10s);
     const double cpuBefore = cpuSeconds(RUSAGE_SELF);
     QElapsedTimer wall;
     wall.start();
@@ -195,18 +225,49 @@ double engineRun(const Scenario& scenario, int seconds, const QString& folder) {
                scenario.name, written, expected, dropped, writer ? writer->droppedVideoFrames() : 0,
                model.intake().droppedFrames(), camera.droppedFrameCount(), cpu, elapsed, cpu / elapsed,
                1000.0 * cpu / std::max<std::int64_t>(written, 1));
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
+    const long peak = peakResidentMegabytes();
     fmt::print("engine  {:>8}: stop took {:.2f} s and {:.1f} s of CPU, {} frames cut at the stop; frames waited "
-               "at most {} ms for the encoder, at most {} queued; peak resident {} MB\n",
+               "at most {} ms for the encoder, at most {} queued; {}; peak resident {} MB\n",
                scenario.name, stopSeconds, cpuAfterStop, writer ? writer->droppedAtStopFrames() : 0,
                writer ? writer->maxEncoderLagNanoseconds() / 1'000'000 : 0,
-               writer ? writer->peakQueuedVideoFrames() : 0, usage.ru_maxrss / 1024);
-    return cpu;
+               writer ? writer->peakQueuedVideoFrames() : 0,
+               writer && writer->hasAudioTrack() ? "with its sound" : "WITHOUT SOUND", peak);
+    // Gaps in the file: a picture after the first shown for longer than one
+    // and a half frames (the first stands from the file's start until the
+    // second's capture time), and where the sound begins and ends.
+    const std::string file = model.lastRecordingPath().toStdString();
+    const auto times = [&](const char* stream) {
+        std::vector<double> found;
+        std::istringstream lines(run({"ffprobe", "-v", "error", "-select_streams", stream, "-show_entries",
+                                      "packet=pts_time,duration_time", "-of", "csv=p=0", file}));
+        for (std::string line; std::getline(lines, line);) {
+            const auto comma = line.find(',');
+            if (comma == std::string::npos) continue;
+            const double start = QByteArray::fromStdString(line.substr(0, comma)).toDouble();
+            found.push_back(start);
+            found.push_back(start + QByteArray::fromStdString(line.substr(comma + 1)).toDouble());
+        }
+        return found;
+    };
+    const auto video = times("v");
+    const auto audio = times("a");
+    int gaps = 0;
+    double longest = 0;
+    for (std::size_t i = 4; i + 1 < video.size(); i += 2) {
+        const double shown = video[i] - video[i - 2];
+        longest = std::max(longest, shown);
+        if (shown > 1.5 / scenario.rate) ++gaps;
+    }
+    fmt::print("engine  {:>8}: file {} pictures, {} gaps (longest picture after the first {:.1f} ms); picture {:.3f} s, sound {:.3f} "
+               "to {:.3f} s\n",
+               scenario.name, video.size() / 2, gaps, 1000 * longest, video.empty() ? 0.0 : video.back(),
+               audio.empty() ? 0.0 : audio.front(), audio.empty() ? 0.0 : audio.back());
+    QFile::remove(QString::fromStdString(file));
+    return {cpu, peak};
 }
 
 // overlays: the 20 layers over the picture, or the same source and encode alone.
-double ffmpegRun(const Scenario& scenario, int seconds, const QString& folder, bool overlays) {
+Cost ffmpegRun(const Scenario& scenario, int seconds, const QString& folder, bool overlays) {
     std::string inputs = fmt::format("testsrc2=size={}x{}:rate={}[v0]", scenario.width, scenario.height, scenario.rate);
     std::string chain;
     std::string last = "v0";
@@ -221,7 +282,10 @@ double ffmpegRun(const Scenario& scenario, int seconds, const QString& folder, b
     }
     if (!overlays) chain = "";
     // Paced like the camera: frames leave the graph in real time.
-    const std::string graph = inputs + chain + (overlays ? ";[out0]realtime[paced]" : ";[v0]realtime[paced]");
+    const std::string graph = inputs + chain + (overlays ? ";[out0]realtime[paced]" : ";[v0]realtime[paced]") +
+                              // The engine's sound: the same tone, paced, at its rate and channels.
+                              ";sine=frequency=1000:sample_rate=48000,aformat=sample_fmts=s16:channel_layouts=stereo,"
+                              "arealtime[sound]";
     const int key = scenario.rate;
     // The recording's own: the bit rate the engine gives the writer for this
     // picture and rate at the default quality, and the writer's x264 options.
@@ -234,7 +298,7 @@ double ffmpegRun(const Scenario& scenario, int seconds, const QString& folder, b
     QElapsedTimer wall;
     wall.start();
     run({"ffmpeg", "-v", "error", "-y", "-filter_complex_threads", "4", "-filter_complex", graph, "-map", "[paced]",
-         "-t", std::to_string(seconds), "-c:v", "libx264", "-preset",
+         "-map", "[sound]", "-t", std::to_string(seconds), "-c:a", "aac", "-b:a", "128000", "-c:v", "libx264", "-preset",
          h264Preset(scenario.width, scenario.height, scenario.rate), "-profile:v", "high", "-b:v",
          std::to_string(bitRate.value_or(0)), "-g", std::to_string(key), "-bf", "0", "-rc-lookahead",
          std::to_string(h264LookAheadFrames(key)), "-x264-params", "sync-lookahead=0", "-threads",
@@ -246,7 +310,7 @@ double ffmpegRun(const Scenario& scenario, int seconds, const QString& folder, b
     fmt::print("ffmpeg  {:>8} {}: CPU {:.1f} s for {:.1f} s ({:.2f} cores, {:.1f} ms per frame); peak resident {} MB\n",
                scenario.name, overlays ? "20 overlays" : "no overlays", cpu, elapsed, cpu / elapsed,
                1000.0 * cpu / (seconds * scenario.rate), peak);
-    return cpu;
+    return {cpu, peak};
 }
 
 // Flash on the first frame of every second, a beep on the first 30 ms of
@@ -265,39 +329,11 @@ void avOffsetRun(int seconds, const QString& folder) {
         origin.compare_exchange_strong(none, sample->presentationTimeStamp.value);
         videoCaptureQueue()->async([&model, sample] { model.processSampleBuffer(sample); });
     });
-    std::atomic<bool> stop{false};
-    std::thread sound([&] {
-        while (origin.load() == 0 && !stop) std::this_thread::sleep_for(1ms);
-        const std::int64_t start = origin.load();
-        std::int64_t sample = 0;
-        auto next = std::chrono::steady_clock::now();
-        while (!stop) {
-            auto buffer = std::make_shared<AudioSampleBuffer>();
-            AudioStreamBasicDescription format;
-            format.sampleRate = 48000;
-            format.channelsPerFrame = 1;
-            format.bitsPerChannel = 16;
-            format.bytesPerFrame = 2;
-            format.formatFlags = AudioStreamBasicDescription::isSignedInteger | AudioStreamBasicDescription::isPacked;
-            buffer->format = format;
-            buffer->sampleCount = 480;
-            std::vector<std::byte> data(960);
-            for (int i = 0; i < 480; ++i) {
-                const double t = (sample + i) / 48000.0;
-                const bool on = std::fmod(t, 1.0) < 0.03;
-                const auto value = static_cast<std::int16_t>(on ? 16000 * std::sin(2 * std::numbers::pi * 1000 * t) : 0);
-                std::memcpy(data.data() + 2 * i, &value, 2);
-            }
-            buffer->buffers.push_back(std::move(data));
-            buffer->channelsPerBuffer.push_back(1);
-            buffer->timing.push_back({MediaTime{480, 48000},
-                                      MediaTime{start + sample * 1'000'000'000 / 48000, 1'000'000'000}, MediaTime{}});
-            sample += 480;
-            videoCaptureQueue()->async([&model, b = AudioSampleBufferRef(buffer)] { model.processAudioBuffer(b); });
-            next += 10ms;
-            std::this_thread::sleep_until(next);
-        }
-    });
+    std::optional<bench::SoundFeed> sound;
+    sound.emplace(
+        model, 1,
+        [](double t, std::uint32_t) { return std::fmod(t, 1.0) < 0.03 ? 16000 * std::sin(2 * std::numbers::pi * 1000 * t) : 0.0; },
+        [&origin] { return origin.load(); });
     spinUntil([&] { return model.intake().hasCompositedFrame() && model.intake().audioInput(); }, 10s);
     // A late start on purpose: the first frame of the file is not the first flash.
     spin(1300ms);
@@ -306,8 +342,7 @@ void avOffsetRun(int seconds, const QString& folder) {
     spin(std::chrono::seconds(seconds));
     model.toggleRecording(RecordActionSource::user);
     spinUntil([&] { return model.recordButtonState() == RecordButtonState::stopped; }, 60s);
-    stop = true;
-    sound.join();
+    sound.reset();
     camera.stop();
     videoCaptureQueue()->sync([] {});
     const std::string file = model.lastRecordingPath().toStdString();
@@ -371,6 +406,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication app(argc, argv);
     int seconds = 60;
+    int rounds = 1;
     std::string only;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -378,25 +414,38 @@ int main(int argc, char** argv) {
             seconds = std::max(1, QByteArray(argv[++i]).toInt());
         } else if (arg == "--scenario" && i + 1 < argc) {
             only = argv[++i];
+        } else if (arg == "--rounds" && i + 1 < argc) {
+            rounds = std::max(1, QByteArray(argv[++i]).toInt());
         } else if (!arg.empty() && std::isdigit(static_cast<unsigned char>(arg[0]))) {
             seconds = std::max(1, QByteArray::fromStdString(arg).toInt());
         } else {
-            fmt::print(stderr, "usage: {} [--seconds N] [--scenario 1080p60|2160p30]\n", argv[0]);
+            fmt::print(stderr, "usage: {} [--seconds N] [--scenario 1080p30|1080p60|2160p30] [--rounds R]\n", argv[0]);
             return 2;
         }
     }
     QTemporaryDir folder;
-    const Scenario scenarios[] = {{"1080p60", 1920, 1080, 60}, {"2160p30", 3840, 2160, 30}};
+    const Scenario scenarios[] = {{"1080p30", 1920, 1080, 30}, {"1080p60", 1920, 1080, 60}, {"2160p30", 3840, 2160, 30}};
     for (const auto& scenario : scenarios) {
         if (!only.empty() && only != scenario.name) continue;
-        Costs costs;
-        costs.engine = engineRun(scenario, seconds, folder.path());
-        costs.overlays = ffmpegRun(scenario, seconds, folder.path(), true);
-        costs.plain = ffmpegRun(scenario, seconds, folder.path(), false);
-        const auto ratio = [](double engine, double reference) { return reference > 0 ? engine / reference : 0.0; };
-        fmt::print("engine CPU {:>8}: {:.2f}x ffmpeg with the same overlays, {:.2f}x the same source and encode "
-                   "without overlays\n",
-                   scenario.name, ratio(costs.engine, costs.overlays), ratio(costs.engine, costs.plain));
+        for (int round = 1; round <= rounds; ++round) {
+            // The sides take turns, the engine first in odd rounds.
+            Cost engine, overlays, plain;
+            if (round % 2) engine = engineRun(scenario, seconds, folder.path());
+            overlays = ffmpegRun(scenario, seconds, folder.path(), true);
+            plain = ffmpegRun(scenario, seconds, folder.path(), false);
+            if (round % 2 == 0) engine = engineRun(scenario, seconds, folder.path());
+            const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
+            fmt::print("engine CPU {:>8} round {}: {:.2f}x ffmpeg with the same overlays, {:.2f}x the same source and "
+                       "encode without overlays\n",
+                       scenario.name, round, ratio(engine.cpu, overlays.cpu), ratio(engine.cpu, plain.cpu));
+            // Only the first engine run starts from a fresh process: what the
+            // allocator keeps of an earlier run swells the later ones' peaks.
+            fmt::print("engine peak {:>8} round {}: {} MB, {:.2f}x ffmpeg with the same overlays ({} MB), {:.2f}x "
+                       "without overlays ({} MB){}\n",
+                       scenario.name, round, engine.peak, ratio(double(engine.peak), double(overlays.peak)),
+                       overlays.peak, ratio(double(engine.peak), double(plain.peak)), plain.peak,
+                       round > 1 ? "; after an earlier engine run in this process" : "");
+        }
     }
     avOffsetRun(std::min(seconds, 10), folder.path());
     return 0;

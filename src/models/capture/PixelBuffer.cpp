@@ -1,11 +1,17 @@
 #include "models/capture/PixelBuffer.h"
 
+#include <sys/mman.h>
+
 #include <cstring>
+#include <new>
 
 namespace kestrin {
 
 namespace {
 constexpr std::int64_t alignment = 64;
+// From this size on the memory is mapped on its own: below it the
+// allocator's small-block reuse is cheaper than a mapping's page faults.
+constexpr std::size_t mappedFrom = std::size_t(1) << 20;
 std::int64_t aligned(std::int64_t bytes) { return (bytes + alignment - 1) / alignment * alignment; }
 
 struct PlaneShape {
@@ -29,22 +35,40 @@ bool subsamplesWidth(PixelFormat f) { return f != PixelFormat::bgra && f != Pixe
 bool subsamplesHeight(PixelFormat f) { return f == PixelFormat::nv12 || f == PixelFormat::i420; }
 } // namespace
 
+PixelBuffer::Storage::Storage(std::size_t bytes) : size(bytes) {
+    if (bytes >= mappedFrom) {
+        void* pages = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (pages == MAP_FAILED) throw std::bad_alloc();
+        data = static_cast<std::uint8_t*>(pages);
+        mapped = true;
+    } else {
+        data = new std::uint8_t[bytes]();
+    }
+}
+
+PixelBuffer::Storage::~Storage() {
+    if (mapped) {
+        ::munmap(data, size);
+    } else {
+        delete[] data;
+    }
+}
+
 std::unique_ptr<PixelBuffer> PixelBuffer::make(std::int32_t width, std::int32_t height, PixelFormat format) {
     if (width <= 0 || height <= 0 || width > 16384 || height > 16384 || (subsamplesWidth(format) && width % 2) ||
         (subsamplesHeight(format) && height % 2)) {
         return nullptr;
     }
-    std::unique_ptr<PixelBuffer> buffer(new PixelBuffer);
-    buffer->width_ = width;
-    buffer->height_ = height;
-    buffer->format_ = format;
     std::int64_t total = alignment; // room to align the first plane
     const auto planeShapes = shapes(width, height, format);
     for (const auto& shape : planeShapes) {
         total += aligned(shape.rowBytes) * shape.rows;
     }
-    buffer->storage_.resize(static_cast<std::size_t>(total));
-    auto* base = buffer->storage_.data();
+    std::unique_ptr<PixelBuffer> buffer(new PixelBuffer(static_cast<std::size_t>(total)));
+    buffer->width_ = width;
+    buffer->height_ = height;
+    buffer->format_ = format;
+    auto* base = buffer->storage_.data;
     const auto misalignment = reinterpret_cast<std::uintptr_t>(base) % alignment;
     std::uint8_t* next = base + (misalignment ? alignment - static_cast<std::int64_t>(misalignment) : 0);
     for (const auto& shape : planeShapes) {

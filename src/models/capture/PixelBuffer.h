@@ -37,14 +37,29 @@ public:
     PixelFormat format() const { return format_; }
     int planeCount() const { return static_cast<int>(planes_.size()); }
     const Plane& plane(int index) const { return planes_[static_cast<std::size_t>(index)]; }
-    std::size_t byteSize() const { return storage_.size(); }
+    std::size_t byteSize() const { return storage_.size; }
 
 private:
-    PixelBuffer() = default;
+    // The pixels' memory, zero at first. A picture's worth is mapped from the
+    // system on its own and unmapped when freed, so that frames let go (the
+    // copies that wait while the encoder starts, a pool's buffers once the
+    // pool is gone) give their memory back at once rather than staying in
+    // the allocator's arenas.
+    struct Storage {
+        std::uint8_t* data = nullptr;
+        std::size_t size = 0;
+        bool mapped = false;
+        explicit Storage(std::size_t bytes);
+        Storage(const Storage&) = delete;
+        Storage& operator=(const Storage&) = delete;
+        ~Storage();
+    };
+
+    explicit PixelBuffer(std::size_t bytes) : storage_(bytes) {}
     std::int32_t width_ = 0;
     std::int32_t height_ = 0;
     PixelFormat format_ = PixelFormat::bgra;
-    std::vector<std::uint8_t> storage_;
+    Storage storage_;
     std::vector<Plane> planes_;
 };
 using PixelBufferRef = std::shared_ptr<PixelBuffer>;

@@ -11,6 +11,7 @@
 #include <libyuv/scale.h>
 #include <libyuv/scale_argb.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -45,23 +46,26 @@ void widen(const std::uint8_t* y, std::int64_t yStride, const std::uint8_t* u, s
     }
 }
 
-// Scratch planes of one picture, I422 (every chroma row) or packed BGRA.
+// Scratch planes of one picture, I422 (every chroma row) or packed BGRA:
+// the thread's own of each kind, kept and only grown, since every frame of a
+// conversion that needs them would otherwise make and clear a picture's
+// worth. Each conversion writes every byte it reads back.
 struct Scratch {
     std::vector<std::uint8_t> y, u, v;
     int yStride = 0, chromaStride = 0;
-    static Scratch i422(int w, int h) {
-        Scratch s;
+    static Scratch& i422(int w, int h) {
+        thread_local Scratch s;
         s.yStride = w;
         s.chromaStride = w / 2;
-        s.y.resize(static_cast<std::size_t>(w) * h);
-        s.u.resize(static_cast<std::size_t>(w / 2) * h);
+        s.y.resize(std::max(s.y.size(), static_cast<std::size_t>(w) * h));
+        s.u.resize(std::max(s.u.size(), static_cast<std::size_t>(w / 2) * h));
         s.v.resize(s.u.size());
         return s;
     }
-    static Scratch bgra(int w, int h) {
-        Scratch s;
+    static Scratch& bgra(int w, int h) {
+        thread_local Scratch s;
         s.yStride = w * 4;
-        s.y.resize(static_cast<std::size_t>(w) * 4 * h);
+        s.y.resize(std::max(s.y.size(), static_cast<std::size_t>(w) * 4 * h));
         return s;
     }
 };
@@ -71,7 +75,7 @@ struct Scratch {
 bool bgraToTenBit(const std::uint8_t* bgra, int stride, PixelBuffer& target) {
     const int w = target.width();
     const int h = target.height();
-    auto s = Scratch::i422(w, h);
+    auto& s = Scratch::i422(w, h);
     if (libyuv::ARGBToI422(bgra, stride, s.y.data(), s.yStride, s.u.data(), s.chromaStride, s.v.data(),
                            s.chromaStride, w, h) != 0) {
         return false;
@@ -203,12 +207,12 @@ bool fillUpright(const PixelBuffer& frame, PixelBuffer& target) {
             return true;
         case F::bgra: return bgraToTenBit(f(0).data, s(f(0)), target);
         case F::rgba: {
-            auto scratch = Scratch::bgra(w, h);
+            auto& scratch = Scratch::bgra(w, h);
             return libyuv::ABGRToARGB(f(0).data, s(f(0)), scratch.y.data(), scratch.yStride, w, h) == 0 &&
                    bgraToTenBit(scratch.y.data(), scratch.yStride, target);
         }
         case F::uyvy422: {
-            auto scratch = Scratch::i422(w, h);
+            auto& scratch = Scratch::i422(w, h);
             if (libyuv::UYVYToI422(f(0).data, s(f(0)), scratch.y.data(), scratch.yStride, scratch.u.data(),
                                    scratch.chromaStride, scratch.v.data(), scratch.chromaStride, w, h) != 0) {
                 return false;
@@ -273,7 +277,7 @@ bool fillUpright(const PixelBuffer& frame, PixelBuffer& target) {
         }
         if (target.format() == F::bgra) {
             // The same BT.709 matrix as the other YUV frames into BGRA.
-            auto scratch = Scratch::i422(w, h);
+            auto& scratch = Scratch::i422(w, h);
             return libyuv::UYVYToI422(f(0).data, s(f(0)), scratch.y.data(), scratch.yStride, scratch.u.data(),
                                       scratch.chromaStride, scratch.v.data(), scratch.chromaStride, w, h) == 0 &&
                    libyuv::I422ToARGBMatrix(scratch.y.data(), scratch.yStride, scratch.u.data(), scratch.chromaStride,
@@ -374,8 +378,13 @@ QImage previewImage(const PixelBufferRef& buffer, std::optional<std::int32_t> ma
     const auto& b0 = buffer->plane(0);
     const auto& b1 = buffer->plane(1);
     // Scaled in the frame's own layout, then turned into BGRA at the small
-    // size: nothing of the full size is made or written.
-    auto scaled = PixelBuffer::make(width, height, buffer->format());
+    // size: nothing of the full size is made or written. The small planes
+    // are the thread's own, kept while the size and format stay: every
+    // preview would otherwise make and clear them anew.
+    thread_local std::unique_ptr<PixelBuffer> scaled;
+    if (!scaled || scaled->width() != width || scaled->height() != height || scaled->format() != buffer->format()) {
+        scaled = PixelBuffer::make(width, height, buffer->format());
+    }
     if (!scaled) {
         return {};
     }

@@ -20,29 +20,38 @@ namespace {
 using namespace std::chrono_literals;
 using Renderer = PixelBufferPoolBackedImageRenderer;
 
-// A copy holds the same picture in storage of its own, for every layout.
+// A new buffer is zero with 64-byte aligned planes, and a copy holds the same
+// picture in storage of its own, for every layout, small and frame-sized
+// (mapped on its own) alike.
 TEST(PixelBuffer, ACopyHoldsTheSamePictureInItsOwnMemory) {
-    for (auto format : {PixelFormat::bgra, PixelFormat::nv12, PixelFormat::i420, PixelFormat::yuv422p10}) {
-        SCOPED_TRACE(static_cast<int>(format));
-        const auto original = PixelBuffer::make(6, 4, format);
-        ASSERT_TRUE(original);
-        for (int p = 0; p < original->planeCount(); ++p) {
-            const auto& plane = original->plane(p);
-            for (std::int64_t row = 0; row < plane.rows; ++row)
-                for (std::int64_t i = 0; i < plane.rowBytes; ++i)
-                    plane.data[row * plane.stride + i] = static_cast<std::uint8_t>(p * 64 + row * 8 + i);
-        }
-        const auto copy = original->copy();
-        ASSERT_TRUE(copy);
-        ASSERT_EQ(copy->planeCount(), original->planeCount());
-        for (int p = 0; p < original->planeCount(); ++p) {
-            const auto& from = original->plane(p);
-            const auto& to = copy->plane(p);
-            EXPECT_NE(to.data, from.data);
-            for (std::int64_t row = 0; row < from.rows; ++row)
-                EXPECT_EQ(std::memcmp(to.data + row * to.stride, from.data + row * from.stride,
-                                      static_cast<std::size_t>(from.rowBytes)),
-                          0);
+    for (const auto& [w, h] : {std::pair{6, 4}, std::pair{1920, 1080}}) {
+        for (auto format : {PixelFormat::bgra, PixelFormat::nv12, PixelFormat::i420, PixelFormat::yuv422p10}) {
+            SCOPED_TRACE(testing::Message() << w << "x" << h << " format " << static_cast<int>(format));
+            const auto original = PixelBuffer::make(w, h, format);
+            ASSERT_TRUE(original);
+            for (int p = 0; p < original->planeCount(); ++p) {
+                const auto& plane = original->plane(p);
+                EXPECT_EQ(reinterpret_cast<std::uintptr_t>(plane.data) % 64, 0u);
+                bool zero = true;
+                for (std::int64_t row = 0; row < plane.rows; ++row)
+                    for (std::int64_t i = 0; i < plane.rowBytes; ++i) {
+                        zero = zero && plane.data[row * plane.stride + i] == 0;
+                        plane.data[row * plane.stride + i] = static_cast<std::uint8_t>(p * 64 + row * 8 + i);
+                    }
+                EXPECT_TRUE(zero);
+            }
+            const auto copy = original->copy();
+            ASSERT_TRUE(copy);
+            ASSERT_EQ(copy->planeCount(), original->planeCount());
+            for (int p = 0; p < original->planeCount(); ++p) {
+                const auto& from = original->plane(p);
+                const auto& to = copy->plane(p);
+                EXPECT_NE(to.data, from.data);
+                for (std::int64_t row = 0; row < from.rows; ++row)
+                    EXPECT_EQ(std::memcmp(to.data + row * to.stride, from.data + row * from.stride,
+                                          static_cast<std::size_t>(from.rowBytes)),
+                              0);
+            }
         }
     }
 }
