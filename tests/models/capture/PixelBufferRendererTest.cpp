@@ -268,6 +268,42 @@ TEST(Renderer, AHostedRenderStartsOnTheHostsThreadAndOneWaitingForASlotLeavesThe
     host->sync([] {});
 }
 
+TEST(Renderer, AFrameWaitingForASlotIsNotOvertakenByOneHandedOnTheHostLater) {
+    auto engine = std::make_shared<ManualEngine>();
+    auto host = SerialQueue::make("test.renderHost", SerialQueue::Kind::ownThread);
+    auto renderer = Renderer::make({PixelFormat::bgra, 3, 640, 0ms}, engine, host);
+    auto completions = SerialQueue::make("test.renderCompletion");
+    Results results;
+    std::thread::id hostThread;
+    host->sync([&] {
+        hostThread = std::this_thread::get_id();
+        for (int i = 0; i < 3; ++i) renderer->render(frameOf(64, 32), completions, results.completion());
+    });
+    ASSERT_TRUE(engine->waitForStarted(3));
+    // The render queue is held up, so the fourth frame has not yet taken the
+    // slot freed below when the fifth comes.
+    std::atomic<bool> release{false};
+    renderer->renderQueue()->async([&] {
+        while (!release) std::this_thread::sleep_for(1ms);
+    });
+    host->sync([&] { renderer->render(frameOf(64, 32), completions, results.completion()); });
+    engine->finishOne();
+    host->sync([&] { renderer->render(frameOf(64, 32), completions, results.completion()); });
+    release = true;
+    ASSERT_TRUE(engine->waitForStarted(4));
+    engine->finishOne();
+    ASSERT_TRUE(engine->waitForStarted(5));
+    for (int i = 0; i < 3; ++i) engine->finishOne();
+    ASSERT_TRUE(results.waitFor(5));
+    const auto threads = engine->startThreads();
+    ASSERT_EQ(threads.size(), 5u);
+    // Both started in their order on the render queue, the fourth first.
+    EXPECT_NE(threads[3], hostThread);
+    EXPECT_NE(threads[4], hostThread);
+    renderer->renderQueue()->sync([] {});
+    host->sync([] {});
+}
+
 TEST_P(RendererTest, AStalledWriterMeetsBackPressureAndTheSlotsStayFree) {
     // The writer double holds every buffer it gets.
     std::vector<PixelBufferRef> writer;
