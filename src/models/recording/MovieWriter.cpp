@@ -13,6 +13,7 @@
 #include <QFileInfo>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -1272,6 +1273,9 @@ MovieWriter::StopOutcome MovieWriter::stopRecording() {
     // play nothing, so it goes.
     const bool empty = noPicture || (error && (!e.headerWritten || wholeEnd <= e.headerEnd));
     encoder_.reset();
+    // What the take's encoders and frames freed stays in the allocator's
+    // pools; given back here, each take no longer holds more than the last.
+    ::malloc_trim(0);
     if (empty) {
         if (fd_ >= 0) ::close(fd_);
         fd_ = -1;
