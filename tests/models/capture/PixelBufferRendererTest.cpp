@@ -238,17 +238,31 @@ TEST_P(RendererTest, AtMostThreeInFlight) {
     ASSERT_TRUE(results.waitFor(4));
 }
 
-TEST(Renderer, AHostedRenderStartsOnTheHostsThreadAndOneWaitingForASlotLeavesTheHostFree) {
-    auto engine = std::make_shared<ManualEngine>();
-    auto host = SerialQueue::make("test.renderHost", SerialQueue::Kind::ownThread);
-    auto renderer = Renderer::make({PixelFormat::bgra, 3, 640, 0ms}, engine, host);
-    auto completions = SerialQueue::make("test.renderCompletion");
+// A renderer with three slots whose frames are handed over on a host queue.
+struct HostedRenderer : ::testing::Test {
+    std::shared_ptr<ManualEngine> engine = std::make_shared<ManualEngine>();
+    std::shared_ptr<SerialQueue> host = SerialQueue::make("test.renderHost", SerialQueue::Kind::ownThread);
+    std::shared_ptr<Renderer> renderer = Renderer::make({PixelFormat::bgra, 3, 640, 0ms}, engine, host);
+    std::shared_ptr<SerialQueue> completions = SerialQueue::make("test.renderCompletion");
     Results results;
     std::thread::id hostThread;
-    host->sync([&] {
-        hostThread = std::this_thread::get_id();
-        for (int i = 0; i < 4; ++i) renderer->render(frameOf(64, 32), completions, results.completion());
-    });
+
+    HostedRenderer() {
+        host->sync([&] { hostThread = std::this_thread::get_id(); });
+    }
+    ~HostedRenderer() override {
+        renderer->renderQueue()->sync([] {});
+        host->sync([] {});
+    }
+    void renderOnHost(int count) {
+        host->sync([&] {
+            for (int i = 0; i < count; ++i) renderer->render(frameOf(64, 32), completions, results.completion());
+        });
+    }
+};
+
+TEST_F(HostedRenderer, ARenderStartsOnTheHostsThreadAndOneWaitingForASlotLeavesTheHostFree) {
+    renderOnHost(4);
     ASSERT_TRUE(engine->waitForStarted(3));
     // The fourth waits for a slot, but not on the host: its work goes on.
     std::atomic<bool> hostRan{false};
@@ -264,21 +278,10 @@ TEST(Renderer, AHostedRenderStartsOnTheHostsThreadAndOneWaitingForASlotLeavesThe
     ASSERT_EQ(threads.size(), 4u);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(threads[static_cast<std::size_t>(i)], hostThread);
     EXPECT_NE(threads[3], hostThread);
-    renderer->renderQueue()->sync([] {});
-    host->sync([] {});
 }
 
-TEST(Renderer, AFrameWaitingForASlotIsNotOvertakenByOneHandedOnTheHostLater) {
-    auto engine = std::make_shared<ManualEngine>();
-    auto host = SerialQueue::make("test.renderHost", SerialQueue::Kind::ownThread);
-    auto renderer = Renderer::make({PixelFormat::bgra, 3, 640, 0ms}, engine, host);
-    auto completions = SerialQueue::make("test.renderCompletion");
-    Results results;
-    std::thread::id hostThread;
-    host->sync([&] {
-        hostThread = std::this_thread::get_id();
-        for (int i = 0; i < 3; ++i) renderer->render(frameOf(64, 32), completions, results.completion());
-    });
+TEST_F(HostedRenderer, AFrameWaitingForASlotIsNotOvertakenByOneHandedOnTheHostLater) {
+    renderOnHost(3);
     ASSERT_TRUE(engine->waitForStarted(3));
     // The render queue is held up, so the fourth frame has not yet taken the
     // slot freed below when the fifth comes.
@@ -286,9 +289,9 @@ TEST(Renderer, AFrameWaitingForASlotIsNotOvertakenByOneHandedOnTheHostLater) {
     renderer->renderQueue()->async([&] {
         while (!release) std::this_thread::sleep_for(1ms);
     });
-    host->sync([&] { renderer->render(frameOf(64, 32), completions, results.completion()); });
+    renderOnHost(1);
     engine->finishOne();
-    host->sync([&] { renderer->render(frameOf(64, 32), completions, results.completion()); });
+    renderOnHost(1);
     release = true;
     ASSERT_TRUE(engine->waitForStarted(4));
     engine->finishOne();
@@ -300,8 +303,6 @@ TEST(Renderer, AFrameWaitingForASlotIsNotOvertakenByOneHandedOnTheHostLater) {
     // Both started in their order on the render queue, the fourth first.
     EXPECT_NE(threads[3], hostThread);
     EXPECT_NE(threads[4], hostThread);
-    renderer->renderQueue()->sync([] {});
-    host->sync([] {});
 }
 
 TEST_P(RendererTest, AStalledWriterMeetsBackPressureAndTheSlotsStayFree) {
