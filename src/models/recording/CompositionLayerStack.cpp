@@ -113,43 +113,8 @@ std::optional<QRect> changedPixels(const QImage& before, const QImage& after) {
     if (before.size() != after.size() || before.format() != after.format() || before.depth() != 32) {
         return std::nullopt;
     }
-    const int w = after.width();
-    const auto rowBytes = static_cast<std::size_t>(w) * 4;
-    int top = -1, bottom = -1, left = w, right = -1;
-    for (int y = 0; y < after.height(); ++y) {
-        const auto* a = reinterpret_cast<const std::uint32_t*>(before.constScanLine(y));
-        const auto* b = reinterpret_cast<const std::uint32_t*>(after.constScanLine(y));
-        const auto bytes = [](int pixels) { return static_cast<std::size_t>(pixels) * 4; };
-        if (top < 0) {
-            if (std::memcmp(a, b, rowBytes) == 0) continue;
-            top = bottom = y;
-            int x = 0;
-            while (a[x] == b[x]) ++x;
-            left = x;
-            x = w - 1;
-            while (a[x] == b[x]) --x;
-            right = x;
-            continue;
-        }
-        // Each row read once: pixel by pixel only where it differs beyond
-        // the box so far, else whether it differs inside it.
-        bool differs = false;
-        if (left > 0 && std::memcmp(a, b, bytes(left)) != 0) {
-            int x = 0;
-            while (a[x] == b[x]) ++x;
-            left = x;
-            differs = true;
-        }
-        if (right < w - 1 && std::memcmp(a + right + 1, b + right + 1, bytes(w - 1 - right)) != 0) {
-            int x = w - 1;
-            while (a[x] == b[x]) --x;
-            right = x;
-            differs = true;
-        }
-        if (differs || std::memcmp(a + left, b + left, bytes(right - left + 1)) != 0) bottom = y;
-    }
-    if (top < 0) return QRect();
-    return QRect(QPoint(left, top), QPoint(right, bottom));
+    return changedPixelBox(before.constBits(), before.bytesPerLine(), after.constBits(), after.bytesPerLine(),
+                           after.rect());
 }
 
 // The boxes where the image differs from the last one at its key, inside the
