@@ -208,9 +208,13 @@ public:
     };
     // Set before the bundles go out, so the waiting thread is woken once,
     // not for every message.
+    // The records are reserved too: growing them amid the releases would
+    // charge the holding for the benchmark's own bookkeeping.
     void expect(std::size_t count) {
         std::lock_guard lock(mutex_);
         expected_ = count;
+        released_.reserve(count);
+        handled_.reserve(count);
     }
     // As the transport does: bundles are decoded on the handler's queue (so
     // their memory is its thread's, and is let go there when released),
@@ -443,6 +447,7 @@ public:
         std::unique_lock lock(mutex_);
         tags_ = std::move(tags);
         released_.clear();
+        released_.reserve(tags_.size());
         pending_ = true;
         wake_.notify_one();
         done_.wait(lock, [&] { return !pending_; });

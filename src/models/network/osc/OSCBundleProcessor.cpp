@@ -55,32 +55,25 @@ constexpr auto kAwakeRest = std::chrono::microseconds(50);
 struct OSCBundleProcessor::State : std::enable_shared_from_this<State> {
     struct Held {
         OSCBundle bundle;
+        std::uint64_t tag = 0; // bundle.timeTag.raw(), compared without unpacking
         std::size_t bytes = 0;
         // The holding order: the arrival, then the place among the nested
         // bundles kept from one bundle.
         std::uint64_t order = 0;
         std::uint64_t place = 0;
     };
-    // Function objects rather than functions, so that the heap and the sort
-    // compare inline.
+    // Function objects rather than functions, so that the sorts and the
+    // merge compare inline.
     struct HeldBefore {
         bool operator()(const Held& a, const Held& b) const noexcept {
             return a.order != b.order ? a.order < b.order : a.place < b.place;
         }
     };
     static constexpr HeldBefore heldBefore{};
-    // A held bundle's place in the heap: its time tag and where it lies.
-    // Small, so that taking the earliest off the heap touches few cache
-    // lines on a thread that wakes with cold caches.
-    struct Slot {
-        std::uint64_t tag = 0;
-        std::uint32_t index = 0;
+    struct EarlierTag {
+        bool operator()(const Held& a, const Held& b) const noexcept { return a.tag < b.tag; }
     };
-    // The heap's order: the earliest time tag on top.
-    struct LaterTag {
-        bool operator()(const Slot& a, const Slot& b) const noexcept { return b.tag < a.tag; }
-    };
-    static constexpr LaterTag laterTag{};
+    static constexpr EarlierTag earlierTag{};
 
     // The flag as last stored on the queue, for any thread to read.
     std::atomic<bool> ignoreMirror{false};
@@ -114,23 +107,24 @@ struct OSCBundleProcessor::State : std::enable_shared_from_this<State> {
                 setIgnoreTimeTags(std::get<bool>(item));
         }
         draining.clear();
+        settle();
     }
 
     // Touched only on the queue.
     std::shared_ptr<SerialQueue> queue;
     bool ignoreTimeTags = false;
     Limits limits;
-    // A heap on the time tags, so that the earliest is found and the due
-    // ones taken without going through them all; Held::order keeps the
-    // order they are released in when several are due at once. The bundles
-    // themselves lie in heldSlots, whose free places are reused.
-    std::vector<Slot> held;
-    std::vector<Held> heldSlots;
-    std::vector<std::uint32_t> freeSlots;
+    // The held bundles by time tag, the earliest at `head`: a release takes
+    // the next one in memory, which a thread that wakes with cold caches
+    // finds at hand (a heap's pop walks lines spread over the whole heap),
+    // and bundles sent in time-tag order are appended. What a drain or a
+    // release admits waits in `incoming` and is merged in once, at its end.
+    std::vector<Held> held;
+    std::size_t head = 0;
+    std::vector<Held> incoming;
     std::size_t heldBytes = 0;
     std::uint64_t nextOrder = 0;
     std::uint64_t nextPlace = 0;
-    std::vector<Held> dueScratch; // recheck's, kept for its capacity
     // The deadline, made with the processor so that its first bundles do not
     // pay for it (nor for the queue loop's timer service); armed while any
     // is held, for the earliest time tag among them.
@@ -210,7 +204,7 @@ struct OSCBundleProcessor::State : std::enable_shared_from_this<State> {
             return;
         }
         const std::size_t bytes = bundle.encodedSize();
-        if (held.size() >= limits.maximumBundles) {
+        if (heldCount() >= limits.maximumBundles) {
             refuse("the count limit", bundle);
             return;
         }
@@ -219,32 +213,69 @@ struct OSCBundleProcessor::State : std::enable_shared_from_this<State> {
             return;
         }
         heldBytes += bytes;
-        hold({std::move(bundle), bytes, order, nextPlace++});
+        hold({std::move(bundle), 0, bytes, order, nextPlace++});
     }
 
+    std::size_t heldCount() const noexcept { return held.size() - head + incoming.size(); }
+
     void hold(Held&& entry) {
-        std::uint32_t index = 0;
-        if (freeSlots.empty()) {
-            index = static_cast<std::uint32_t>(heldSlots.size());
-            heldSlots.push_back(std::move(entry));
-        } else {
-            index = freeSlots.back();
-            freeSlots.pop_back();
-            heldSlots[index] = std::move(entry);
+        entry.tag = entry.bundle.timeTag.raw();
+        incoming.push_back(std::move(entry));
+    }
+
+    // The incoming bundles into their places, from the back, so that only
+    // the held ones later than the earliest incoming move; bundles later
+    // than all held are appended.
+    void mergeIncoming() {
+        if (incoming.empty()) return;
+        std::sort(incoming.begin(), incoming.end(), earlierTag);
+        if (head > 0 && head == held.size()) {
+            held.clear();
+            head = 0;
         }
-        held.push_back({heldSlots[index].bundle.timeTag.raw(), index});
-        std::push_heap(held.begin(), held.end(), laterTag);
+        std::size_t from = held.size();
+        held.resize(from + incoming.size());
+        std::size_t to = held.size();
+        std::size_t next = incoming.size();
+        while (next > 0) {
+            if (from > head && incoming[next - 1].tag < held[from - 1].tag)
+                held[--to] = std::move(held[--from]);
+            else
+                held[--to] = std::move(incoming[--next]);
+        }
+        incoming.clear();
+    }
+
+    // Lets go of the released places at the front once they are the
+    // larger part, so that the vector neither grows without end nor moves
+    // its bundles at every release.
+    void compact() {
+        if (head == held.size()) {
+            held.clear();
+            head = 0;
+        } else if (head >= 32 && head * 2 >= held.size()) {
+            held.erase(held.begin(), held.begin() + static_cast<std::ptrdiff_t>(head));
+            head = 0;
+        }
     }
 
     // Every held bundle, in no order, and nothing held any more.
     std::vector<Held> takeAllHeld() {
         std::vector<Held> all;
-        all.reserve(held.size());
-        for (const auto& slot : held) all.push_back(std::move(heldSlots[slot.index]));
+        all.reserve(heldCount());
+        for (auto i = head; i < held.size(); ++i) all.push_back(std::move(held[i]));
+        for (auto& entry : incoming) all.push_back(std::move(entry));
         held.clear();
-        heldSlots.clear();
-        freeSlots.clear();
+        head = 0;
+        incoming.clear();
         return all;
+    }
+
+    // After work that may have admitted bundles: merges them in and sets the
+    // deadline for the earliest.
+    void settle() {
+        mergeIncoming();
+        schedule();
     }
 
     void process(OSCBundle&& bundle) {
@@ -259,7 +290,6 @@ struct OSCBundleProcessor::State : std::enable_shared_from_this<State> {
         if (now < bundle.timeTag) {
             // Not due: held as it came, nothing looked into yet.
             admit(std::move(bundle), OSCTimeTag::fromTimePoint(now.timePoint() + limits.horizon), nextOrder++);
-            schedule();
             return;
         }
         std::vector<OSCBundle> keep;
@@ -271,10 +301,9 @@ struct OSCBundleProcessor::State : std::enable_shared_from_this<State> {
                 admit(std::move(later), horizon, order);
             }
         }
-        schedule();
     }
 
-    OSCTimeTag earliestHeld() const { return OSCTimeTag::fromRaw(held.front().tag); }
+    OSCTimeTag earliestHeld() const { return OSCTimeTag::fromRaw(held[head].tag); }
 
     // The first instant at which a time tag counts as due: its fraction
     // rounded up to the nanosecond, so that a wake-up at that instant never
@@ -298,7 +327,7 @@ struct OSCBundleProcessor::State : std::enable_shared_from_this<State> {
     // re-posting a cheap check, which lets the queue's other work through.
     void schedule() {
         if (tornDown) return;
-        if (held.empty()) {
+        if (head == held.size()) {
             disarm();
             limitLogged = false;
             return;
@@ -320,11 +349,8 @@ struct OSCBundleProcessor::State : std::enable_shared_from_this<State> {
         // The next tag after it, so that the loop is set for that one as soon
         // as this one expires.
         std::optional<WallClockDeadline::TimePoint> then;
-        if (limits.finalStretch.count() == 0 && held.size() > 1) {
-            auto next = held[1].tag;
-            if (held.size() > 2) next = std::min(next, held[2].tag);
-            then = dueAt(OSCTimeTag::fromRaw(next));
-        }
+        if (limits.finalStretch.count() == 0 && held.size() - head > 1)
+            then = dueAt(OSCTimeTag::fromRaw(held[head + 1].tag));
         arm(wakeAt, true, then);
     }
 
@@ -380,30 +406,32 @@ struct OSCBundleProcessor::State : std::enable_shared_from_this<State> {
         if (tornDown) {
             return;
         }
-        // The due ones off the heap, released in holding order; a due
-        // bundle's later nested bundles are held again in its place.
-        auto& due = dueScratch;
-        due.clear();
-        while (!held.empty() && !(now.raw() < held.front().tag)) {
-            std::pop_heap(held.begin(), held.end(), laterTag);
-            const auto index = held.back().index;
-            held.pop_back();
-            due.push_back(std::move(heldSlots[index]));
-            freeSlots.push_back(index);
-        }
-        std::sort(due.begin(), due.end(), heldBefore);
-        for (auto& entry : due) {
+        // The due ones, released in holding order; a due bundle's later
+        // nested bundles are held again in its place. Delivering never calls
+        // back into this state (the delegate's calls come through the inbox),
+        // so the due range stays put meanwhile.
+        const auto nowRaw = now.raw();
+        auto stop = head;
+        while (stop < held.size() && !(nowRaw < held[stop].tag)) ++stop;
+        if (stop - head > 1)
+            std::sort(held.begin() + static_cast<std::ptrdiff_t>(head), held.begin() + static_cast<std::ptrdiff_t>(stop),
+                      heldBefore);
+        std::vector<OSCBundle> keep;
+        for (auto i = head; i < stop; ++i) {
+            auto& entry = held[i];
             heldBytes -= entry.bytes;
-            std::vector<OSCBundle> keep;
-            release(std::move(entry.bundle), now, keep);
+            // Its memory goes now rather than when its place is reused.
+            release(OSCBundle(std::move(entry.bundle)), now, keep);
             for (auto& later : keep) {
                 const std::size_t size = later.encodedSize();
                 heldBytes += size;
-                hold({std::move(later), size, entry.order, nextPlace++});
+                hold({std::move(later), 0, size, entry.order, nextPlace++});
             }
+            keep.clear();
         }
-        due.clear();
-        schedule();
+        head = stop;
+        compact();
+        settle();
     }
 
     void setIgnoreTimeTags(bool value) {
@@ -440,9 +468,7 @@ OSCBundleProcessor::OSCBundleProcessor(bool ignoreTimeTags, Limits limits, const
     state_->inbox.reserve(firstBurst);
     state_->draining.reserve(firstBurst);
     state_->held.reserve(firstBurst);
-    state_->heldSlots.reserve(firstBurst);
-    state_->freeSlots.reserve(firstBurst);
-    state_->dueScratch.reserve(firstBurst);
+    state_->incoming.reserve(firstBurst);
     state_->deadline = std::make_unique<WallClockDeadline>(
         queue_, [weak = std::weak_ptr<State>(state_)](WallClockDeadline::TimePoint now) {
             if (auto self = weak.lock()) self->deadlineReached(now);
@@ -478,7 +504,7 @@ std::weak_ptr<OSCBundleCapableHandler> OSCBundleProcessor::delegate() const {
 
 std::size_t OSCBundleProcessor::heldBundleCount() const {
     std::size_t count = 0;
-    queue_->sync([&] { count = state_->held.size(); });
+    queue_->sync([&] { count = state_->heldCount(); });
     return count;
 }
 
