@@ -7,9 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <random>
+#include <string>
 #include <thread>
 
 namespace kestrin {
@@ -148,6 +151,57 @@ TEST(OSCBundleProcessorTest, EarlierBundleMovesTheDeadlineAndEachIsReleasedAtIts
         EXPECT_GE(lateness, 0ms) << "released early";
         EXPECT_LE(lateness, 15ms) << "scheduling slack only, no re-check period";
     }
+    EXPECT_FALSE(delegate->bundleProcessor().isPolling());
+}
+
+// Bundles handed over in shuffled order, a second burst landing among held
+// ones while the first are being released: every one comes out once, never
+// before its tag, and later than a bundle with a later tag only when the two
+// fell due together, which puts them in the order they came.
+TEST(OSCBundleProcessorTest, ShuffledBurstsAreReleasedInTagOrderNoneLostNoneEarly) {
+    auto delegate = makeDelegate(false);
+    constexpr int count = 80;
+    const auto start = Clock::now();
+    std::vector<OSCTimeTag> tags;
+    for (int i = 0; i < count; ++i) tags.push_back(OSCTimeTag::fromTimePoint(start + 30ms + i * 5ms));
+    std::vector<int> first, second;
+    for (int i = 0; i < count; ++i) (i >= 60 && i % 2 == 1 ? second : first).push_back(i);
+    std::mt19937 random(11);
+    std::shuffle(first.begin(), first.end(), random);
+    std::shuffle(second.begin(), second.end(), random);
+    std::vector<int> arrival(count);
+    int arrived = 0;
+    const auto hand = [&](const std::vector<int>& which) {
+        for (int i : which) {
+            arrival[i] = arrived++;
+            delegate->bundleProcessor().process(bundle(tags[i], {"/b" + std::to_string(i)}));
+        }
+    };
+    hand(first);
+    std::this_thread::sleep_until(start + 130ms); // some of the first released, the second all ahead
+    hand(second);
+    ASSERT_TRUE(delegate->waitFor(count));
+    const auto deliveries = delegate->deliveries();
+    ASSERT_EQ(deliveries.size(), std::size_t(count));
+    std::vector<int> order;
+    for (const auto& delivery : deliveries) {
+        ASSERT_EQ(delivery.addresses.size(), 1u);
+        const int i = std::stoi(delivery.addresses[0].substr(2));
+        EXPECT_GE(delivery.at, tags[i].timePoint()) << "bundle " << i << " released early";
+        order.push_back(i);
+    }
+    std::vector<int> sorted = order;
+    std::sort(sorted.begin(), sorted.end());
+    for (int i = 0; i < count; ++i) ASSERT_EQ(sorted[i], i) << "a bundle lost or released twice";
+    for (std::size_t a = 0; a < order.size(); ++a) {
+        for (std::size_t b = a + 1; b < order.size(); ++b) {
+            if (order[b] < order[a]) {
+                EXPECT_LT(arrival[order[b]], arrival[order[a]])
+                    << "bundle " << order[b] << " released after the later-tagged " << order[a];
+            }
+        }
+    }
+    EXPECT_EQ(delegate->bundleProcessor().heldBundleCount(), 0u);
     EXPECT_FALSE(delegate->bundleProcessor().isPolling());
 }
 
