@@ -61,6 +61,34 @@ public:
             shown.push_back(bounded && truncating ? metrics.elidedText(paragraph, elide, width) : paragraph);
         }
         double lineWidth = width;
+        if (!bounded && shown.size() == 1) {
+            // One paragraph: measured and laid out in one layout, shaped once.
+            auto& layout = layouts_.emplace_back(
+                std::make_unique<QTextLayout>(shown.front(), attributes.font, const_cast<QPaintDevice*>(device)));
+            layout->setTextOption(option);
+            layout->setCacheEnabled(true);
+            layout->beginLayout();
+            double y = 0;
+            // Every line as wide as the first one's natural width, which the
+            // first is laid out again to.
+            double oneWidth = 1.0;
+            for (bool first = true;; first = false) {
+                QTextLine line = layout->createLine();
+                if (!line.isValid()) break;
+                if (first) {
+                    line.setLineWidth(1e7);
+                    oneWidth = std::max(line.naturalTextWidth(), 1.0);
+                }
+                line.setLineWidth(oneWidth);
+                line.setPosition(QPointF(0, y));
+                y += line.height();
+                naturalWidth_ = std::max(naturalWidth_, line.naturalTextWidth());
+                lines_.push_back({line, 0});
+            }
+            layout->endLayout();
+            height_ = y;
+            return;
+        }
         if (!bounded) {
             // Unbounded text: every line as wide as the widest, so that the
             // alignment places shorter lines within the text's own extent.
