@@ -190,9 +190,17 @@ private:
         QImage mask(image.width(), rows, QImage::Format_Alpha8);
         mask.setDotsPerMeterX(dotsPerMeter);
         mask.setDotsPerMeterY(dotsPerMeter);
-        mask.fill(0);
-        {
+        // With a clip, only the ink the blur and the tint below read: the
+        // clip and the blur's reach around it; the rest is never looked at.
+        const QRect inked = clip ? clip->adjusted(-3 * half, -3 * half, 3 * half, 3 * half) & mask.rect() : mask.rect();
+        if (clip) {
+            for (int y = inked.top(); y <= inked.bottom(); ++y) std::fill_n(mask.scanLine(y) + inked.left(), inked.width(), 0);
+        } else {
+            mask.fill(0);
+        }
+        if (!inked.isEmpty()) {
             QPainter painter(&mask);
+            if (clip) painter.setClipRect(inked);
             painter.setPen(Qt::black);
             for (const auto* l : shown) l->line.draw(&painter, origin);
         }
