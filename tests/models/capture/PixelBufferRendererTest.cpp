@@ -372,7 +372,8 @@ TEST(HostedRendering, FramesCompositedOnTheHostMatchThoseOfTheWorkers) {
     auto source = PixelBufferRef(PixelBuffer::make(64, 32, PixelFormat::nv12));
     for (int p = 0; p < source->planeCount(); ++p) {
         const auto& plane = source->plane(p);
-        for (std::int64_t i = 0; i < plane.stride * plane.rows; ++i) plane.data[i] = static_cast<std::uint8_t>(random());
+        for (std::int64_t i = 0; i < plane.stride * plane.rows; ++i)
+            plane.data[i] = static_cast<std::uint8_t>(random());
     }
     for (const auto format : {PixelFormat::nv12, PixelFormat::bgra}) {
         SCOPED_TRACE(testing::Message() << "format " << static_cast<int>(format));

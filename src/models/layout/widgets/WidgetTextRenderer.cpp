@@ -192,9 +192,11 @@ private:
         mask.setDotsPerMeterY(dotsPerMeter);
         // With a clip, only the ink the blur and the tint below read: the
         // clip and the blur's reach around it; the rest is never looked at.
-        const QRect inked = clip ? clip->adjusted(-3 * half, -3 * half, 3 * half, 3 * half) & mask.rect() : mask.rect();
+        const int reach = 3 * half;
+        const QRect inked = clip ? clip->adjusted(-reach, -reach, reach, reach) & mask.rect() : mask.rect();
         if (clip) {
-            for (int y = inked.top(); y <= inked.bottom(); ++y) std::fill_n(mask.scanLine(y) + inked.left(), inked.width(), 0);
+            for (int y = inked.top(); y <= inked.bottom(); ++y)
+                std::fill_n(mask.scanLine(y) + inked.left(), inked.width(), 0);
         } else {
             mask.fill(0);
         }
@@ -229,7 +231,6 @@ private:
         if (clip) {
             // Each of the three passes reaches half further: blurred over the
             // clip and that reach, the pixels inside the clip come out exact.
-            const int reach = 3 * half;
             top = std::clamp(clip->top() - reach, 0, rows);
             bottom = std::clamp(clip->bottom() + 1 + reach, top, rows);
             const int left = std::clamp(clip->left() - reach, from, to);

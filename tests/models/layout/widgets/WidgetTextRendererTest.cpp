@@ -161,7 +161,8 @@ TEST(WidgetTextImage, OverflowImageIsAsLargeAsTheTextButNeverBeyondTwiceTheFrame
 // (the date/time widget redraws such a text on every frame).
 TEST(WidgetTextImage, AOneLineTextIsDrawnAsALayoutMadeAtItsNaturalWidth) {
     const QImage device = WidgetTextImage::makeImage(1, 1);
-    for (const auto alignment : {WidgetAlignment::topLeading, WidgetAlignment::center, WidgetAlignment::bottomTrailing}) {
+    for (const auto alignment :
+         {WidgetAlignment::topLeading, WidgetAlignment::center, WidgetAlignment::bottomTrailing}) {
         for (const QString& text : {QStringLiteral("12:34:56.78"), QStringLiteral("Tue 29 Dec 2026")}) {
             SCOPED_TRACE(testing::Message() << static_cast<int>(alignment) << " " << text.toStdString());
             const auto format = attributes(alignment, WidgetWrapping::overflow);
@@ -184,7 +185,8 @@ TEST(WidgetTextImage, AOneLineTextIsDrawnAsALayoutMadeAtItsNaturalWidth) {
             line.setLineWidth(width);
             line.setPosition(QPointF(0, 0));
             layout.endLayout();
-            QImage expected = WidgetTextImage::makeImage(int(std::ceil(line.naturalTextWidth())), int(std::ceil(line.height())));
+            QImage expected = WidgetTextImage::makeImage(int(std::ceil(line.naturalTextWidth())),
+                                                         int(std::ceil(line.height())));
             expected.fill(Qt::transparent);
             {
                 QPainter painter(&expected);
