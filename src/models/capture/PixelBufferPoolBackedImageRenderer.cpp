@@ -303,18 +303,27 @@ public:
             return RenderError::renderRefused;
         }
         const auto index = next_.fetch_add(1) % workers_.size();
-        workers_[index]->async([frame, target, done = std::move(done)] {
-            if (!fill(*frame.frame, *target, frame.orientation)) {
-                done(RenderError::renderFailed);
-                return;
-            }
-            PixelBufferLayer::blendAll(frame.layers, *target);
-            done(std::nullopt);
-        });
+        workers_[index]->async([frame, target, done = std::move(done)] { compose(frame, target, done); });
+        return std::nullopt;
+    }
+    std::optional<RenderError> startHere(const CompositeFrame& frame, const PixelBufferRef& target, Done done) override {
+        if (!frame.frame || !target) {
+            return RenderError::renderRefused;
+        }
+        compose(frame, target, done);
         return std::nullopt;
     }
 
 private:
+    static void compose(const CompositeFrame& frame, const PixelBufferRef& target, const Done& done) {
+        if (!fill(*frame.frame, *target, frame.orientation)) {
+            done(RenderError::renderFailed);
+            return;
+        }
+        PixelBufferLayer::blendAll(frame.layers, *target);
+        done(std::nullopt);
+    }
+
     std::vector<std::shared_ptr<SerialQueue>> workers_;
     std::atomic<std::size_t> next_{0};
 };
@@ -424,7 +433,8 @@ PixelBufferPoolBackedImageRenderer::PixelBufferPoolBackedImageRenderer(Options o
       renderQueue_(SerialQueue::make(QueueLabels::render, SerialQueue::Kind::ownThread)),
       hostedQueue_(host ? SerialQueue::sharingThreads(QueueLabels::render, *host) : nullptr),
       renderSemaphore_(std::make_shared<std::counting_semaphore<64>>(std::clamp(options.inFlightLimit, 1, 64))),
-      waitingForSlot_(std::make_shared<std::atomic<int>>(0)) {}
+      waitingForSlot_(std::make_shared<std::atomic<int>>(0)), rendering_(std::make_shared<std::atomic<int>>(0)),
+      renderTime_(std::make_shared<std::atomic<std::int64_t>>(0)) {}
 
 PixelBufferPoolBackedImageRenderer::~PixelBufferPoolBackedImageRenderer() = default;
 
@@ -461,6 +471,7 @@ void PixelBufferPoolBackedImageRenderer::render(CompositeFrame frame, std::share
     // Only a render that never blocks runs on the host's thread, and none
     // while an earlier one waits for a slot: a freed slot goes to the frame
     // that waited, so no frame is overtaken again and again.
+    if (hostedQueue_) noteHandOver();
     const bool hosted = hostedQueue_ && waitingForSlot_->load() == 0 && renderSemaphore_->try_acquire();
     if (!hosted) waitingForSlot_->fetch_add(1);
     const auto& queue = hosted ? hostedQueue_ : renderQueue_;
@@ -473,6 +484,40 @@ void PixelBufferPoolBackedImageRenderer::render(CompositeFrame frame, std::share
         }
         if (!hosted) waiting->fetch_sub(1);
     });
+}
+
+namespace {
+
+std::int64_t steadyNanoseconds() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// An eighth of each new value: one slow frame moves the estimate little.
+void smooth(std::atomic<std::int64_t>& average, std::int64_t value) {
+    const std::int64_t old = average.load(std::memory_order_relaxed);
+    average.store(old == 0 ? value : old + (value - old) / 8, std::memory_order_relaxed);
+}
+
+} // namespace
+
+void PixelBufferPoolBackedImageRenderer::noteHandOver() {
+    const std::int64_t now = steadyNanoseconds();
+    if (lastHandOver_ != 0) {
+        // A pause in the frames says nothing of their rate.
+        constexpr std::int64_t longest = 250'000'000;
+        smooth(handOverGap_, std::min(now - lastHandOver_, longest));
+    }
+    lastHandOver_ = now;
+}
+
+bool PixelBufferPoolBackedImageRenderer::composeOnHost() const {
+    // Only a render that leaves the host free again long before the next
+    // frame: the host then never holds back a frame, and once renders
+    // overlap they spread over the workers as before.
+    const std::int64_t gap = handOverGap_.load(std::memory_order_relaxed);
+    const std::int64_t time = renderTime_->load(std::memory_order_relaxed);
+    return rendering_->load() == 0 && gap > 0 && time > 0 && time * 2 < gap;
 }
 
 std::optional<QImage> PixelBufferPoolBackedImageRenderer::previewImage(const PixelBufferRef& buffer) {
@@ -511,25 +556,36 @@ void PixelBufferPoolBackedImageRenderer::renderNow(const CompositeFrame& frame,
         return;
     }
     auto buffer = std::get<PixelBufferRef>(std::move(made));
+    const bool here = slotTaken && composeOnHost();
     if (!slotTaken) renderSemaphore_->acquire();
     slotTaken = false; // from here on the engine's completion gives the slot back
     const auto semaphore = renderSemaphore_;
+    const auto rendering = rendering_;
+    const auto renderTime = renderTime_;
+    rendering->fetch_add(1);
+    const std::int64_t started = steadyNanoseconds();
     std::weak_ptr<PixelBufferPoolBackedImageRenderer> weak = weak_from_this();
-    const auto refused = engine_->start(frame, buffer, [semaphore, weak, buffer, completionQueue, completion](
-                                                            std::optional<RenderError> error) {
+    auto done = [semaphore, rendering, renderTime, started, weak, buffer, completionQueue,
+                 completion](std::optional<RenderError> error) {
         semaphore->release();
+        std::optional<QImage> image;
+        if (const auto self = weak.lock(); self && !error) {
+            image = self->previewImage(buffer);
+        }
+        // The preview picture counts: on the host's thread it is made there as well.
+        smooth(*renderTime, steadyNanoseconds() - started);
+        rendering->fetch_sub(1);
         if (error) {
             completionQueue->async([completion, e = *error] { completion(e); });
             return;
         }
-        std::optional<QImage> image;
-        if (const auto self = weak.lock()) {
-            image = self->previewImage(buffer);
-        }
         completionQueue->async([completion, output = Output{buffer, std::move(image)}] { completion(output); });
-    });
+    };
+    const auto refused =
+        here ? engine_->startHere(frame, buffer, std::move(done)) : engine_->start(frame, buffer, std::move(done));
     if (refused) {
         // The task never runs: its slot and its buffer come back now.
+        rendering->fetch_sub(1);
         semaphore->release();
         buffer.reset();
         fail(*refused);

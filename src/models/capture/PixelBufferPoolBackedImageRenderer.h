@@ -44,6 +44,12 @@ public:
     // Starts filling target; done runs once, on the engine's thread. A
     // refusal is returned at once, and then done never runs.
     virtual std::optional<RenderError> start(const CompositeFrame& frame, const PixelBufferRef& target, Done done) = 0;
+    // The same work on the calling thread, done having run when it returns,
+    // for a caller whose thread is idle until its next frame; an engine
+    // without such a path starts as above.
+    virtual std::optional<RenderError> startHere(const CompositeFrame& frame, const PixelBufferRef& target, Done done) {
+        return start(frame, target, std::move(done));
+    }
 };
 
 // Fills the buffer on worker threads: the frame copied (or converted from
@@ -57,7 +63,9 @@ std::shared_ptr<FrameRenderEngine> makeCompositingRenderEngine(int workers);
 // picture from it at most at the display's rate. Work runs one item at a time
 // on its own render queue, or on the host's thread when one is given and a
 // slot is free; at most inFlightLimit renders run at once, and a pool with 30
-// buffers out refuses the next render rather than growing.
+// buffers out refuses the next render rather than growing. While nothing
+// else renders and a render takes well under the time between frames, the
+// host's thread composites the frame itself rather than waking a worker.
 class PixelBufferPoolBackedImageRenderer : public std::enable_shared_from_this<PixelBufferPoolBackedImageRenderer> {
 public:
     static constexpr int minimumBufferCount = 30;
@@ -78,8 +86,9 @@ public:
 
     // host: the queue frames are handed over from. A render with a free slot
     // starts on its thread, after the caller's work, so the hand-over wakes
-    // no other thread; one that would wait for a slot waits on the
-    // renderer's own thread. None: every render starts there.
+    // no other thread (and, while the host would be idle until the next
+    // frame, is composited there too); one that would wait for a slot waits
+    // on the renderer's own thread. None: every render starts there.
     static std::shared_ptr<PixelBufferPoolBackedImageRenderer> make(Options options,
                                                                      std::shared_ptr<FrameRenderEngine> engine,
                                                                      std::shared_ptr<SerialQueue> host = nullptr);
@@ -95,9 +104,12 @@ public:
 private:
     PixelBufferPoolBackedImageRenderer(Options options, std::shared_ptr<FrameRenderEngine> engine,
                                        const std::shared_ptr<SerialQueue>& host);
-    // slotTaken: the caller already holds a slot in flight.
+    // slotTaken: the caller already holds a slot in flight, on the host's thread.
     void renderNow(const CompositeFrame& frame, const std::shared_ptr<SerialQueue>& completionQueue,
                    const Completion& completion, bool slotTaken);
+    // On the host's thread: this render alone, and short beside the frames' gap.
+    bool composeOnHost() const;
+    void noteHandOver();
     std::variant<std::shared_ptr<PixelBufferPool>, RenderError> pool(std::int32_t width, std::int32_t height);
     std::optional<QImage> previewImage(const PixelBufferRef& buffer);
 
@@ -109,6 +121,13 @@ private:
     std::shared_ptr<std::counting_semaphore<64>> renderSemaphore_;
     // Renders handed to the render queue that have not yet taken their slot.
     std::shared_ptr<std::atomic<int>> waitingForSlot_;
+    // Renders the engine is working on.
+    std::shared_ptr<std::atomic<int>> rendering_;
+    // Smoothed, in nanoseconds (0 while unknown): the gap between frames
+    // handed over on the host, and a render's time from its start to done.
+    std::atomic<std::int64_t> handOverGap_{0};
+    std::int64_t lastHandOver_ = 0; // the host's thread only
+    std::shared_ptr<std::atomic<std::int64_t>> renderTime_;
     mutable std::mutex poolLock_;
     std::shared_ptr<PixelBufferPool> pixelBufferPool_;
     std::mutex previewLock_;

@@ -305,6 +305,115 @@ TEST_F(HostedRenderer, AFrameWaitingForASlotIsNotOvertakenByOneHandedOnTheHostLa
     EXPECT_NE(threads[4], hostThread);
 }
 
+QImage solid(int w, int h, QRgb premultiplied);
+
+// Wraps an engine, noting which renders ran on the caller's thread; each
+// render takes at least workTime.
+class PathEngine : public FrameRenderEngine {
+public:
+    PathEngine(std::shared_ptr<FrameRenderEngine> inner, std::chrono::milliseconds workTime)
+        : inner_(std::move(inner)), workTime_(workTime) {}
+    std::optional<RenderError> start(const CompositeFrame& frame, const PixelBufferRef& target, Done done) override {
+        ++onWorkers;
+        return inner_->start(frame, target, [this, done = std::move(done)](std::optional<RenderError> error) {
+            std::this_thread::sleep_for(workTime_);
+            done(error);
+        });
+    }
+    std::optional<RenderError> startHere(const CompositeFrame& frame, const PixelBufferRef& target, Done done) override {
+        ++here;
+        std::this_thread::sleep_for(workTime_);
+        return inner_->startHere(frame, target, std::move(done));
+    }
+    std::atomic<int> onWorkers{0};
+    std::atomic<int> here{0};
+
+private:
+    const std::shared_ptr<FrameRenderEngine> inner_;
+    const std::chrono::milliseconds workTime_;
+};
+
+// Frames handed over on the host every 20 ms: renders far shorter than the
+// gap are composited on the host's thread, once their time is known; renders
+// longer than the gap never are, so the host never holds back the next frame.
+TEST(HostedRendering, TheHostCompositesOnlyRendersFarShorterThanTheGapBetweenFrames) {
+    const struct {
+        std::chrono::milliseconds work;
+        bool onHost;
+    } cases[] = {{0ms, true}, {30ms, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "render of " << c.work.count() << " ms");
+        auto engine = std::make_shared<PathEngine>(makeCompositingRenderEngine(1), c.work);
+        auto host = SerialQueue::make("test.renderHost", SerialQueue::Kind::ownThread);
+        auto renderer = Renderer::make({PixelFormat::nv12, 3, 64, 0ms}, engine, host);
+        Results results;
+        const auto frame = frameOf(64, 32, PixelFormat::nv12);
+        constexpr int frames = 12;
+        for (int i = 0; i < frames; ++i) {
+            host->async([&] { renderer->render(frame, host, results.completion()); });
+            std::this_thread::sleep_for(20ms);
+        }
+        ASSERT_TRUE(results.waitFor(frames));
+        for (const auto& result : results.take()) EXPECT_TRUE(std::holds_alternative<Renderer::Output>(result));
+        if (c.onHost) {
+            // The first ones teach the renderer the gap and the render's time.
+            EXPECT_GE(engine->here.load(), frames / 2);
+        } else {
+            EXPECT_EQ(engine->here.load(), 0);
+        }
+        host->sync([] {});
+    }
+}
+
+// The same frames come out byte for byte the same whether the host or a
+// worker composites them: turned, converted and with a translucent layer.
+TEST(HostedRendering, FramesCompositedOnTheHostMatchThoseOfTheWorkers) {
+    std::mt19937 random(7);
+    auto source = PixelBufferRef(PixelBuffer::make(64, 32, PixelFormat::nv12));
+    for (int p = 0; p < source->planeCount(); ++p) {
+        const auto& plane = source->plane(p);
+        for (std::int64_t i = 0; i < plane.stride * plane.rows; ++i)
+            plane.data[i] = static_cast<std::uint8_t>(random());
+    }
+    for (const auto format : {PixelFormat::nv12, PixelFormat::bgra}) {
+        SCOPED_TRACE(testing::Message() << "format " << static_cast<int>(format));
+        CompositeFrame frame{source, ImageOrientation::right,
+                             {PixelBufferLayer::make(solid(10, 6, qRgba(90, 20, 40, 140)), 4, 8, format)}};
+        // Workers only: no host.
+        auto plain = Renderer::make({format, 3, 64, 0ms}, makeCompositingRenderEngine(1));
+        Results expected;
+        plain->render(frame, SerialQueue::make("test.workers"), expected.completion());
+        ASSERT_TRUE(expected.waitFor(1));
+        const auto reference = std::get<Renderer::Output>(expected.take()[0]);
+
+        auto engine = std::make_shared<PathEngine>(makeCompositingRenderEngine(1), 0ms);
+        auto host = SerialQueue::make("test.renderHost", SerialQueue::Kind::ownThread);
+        auto hosted = Renderer::make({format, 3, 64, 0ms}, engine, host);
+        Results results;
+        for (int i = 0; i < 8; ++i) {
+            host->async([&] { hosted->render(frame, host, results.completion()); });
+            std::this_thread::sleep_for(10ms);
+        }
+        ASSERT_TRUE(results.waitFor(8));
+        ASSERT_GT(engine->here.load(), 0);
+        for (const auto& result : results.take()) {
+            const auto& output = std::get<Renderer::Output>(result);
+            ASSERT_EQ(output.pixelBuffer->planeCount(), reference.pixelBuffer->planeCount());
+            for (int p = 0; p < output.pixelBuffer->planeCount(); ++p) {
+                const auto& a = output.pixelBuffer->plane(p);
+                const auto& b = reference.pixelBuffer->plane(p);
+                for (std::int64_t row = 0; row < a.rows; ++row)
+                    ASSERT_EQ(std::memcmp(a.data + row * a.stride, b.data + row * b.stride,
+                                          static_cast<std::size_t>(a.rowBytes)),
+                              0);
+            }
+            ASSERT_TRUE(output.image && reference.image);
+            EXPECT_EQ(*output.image, *reference.image);
+        }
+        host->sync([] {});
+    }
+}
+
 TEST_P(RendererTest, AStalledWriterMeetsBackPressureAndTheSlotsStayFree) {
     // The writer double holds every buffer it gets.
     std::vector<PixelBufferRef> writer;

@@ -61,6 +61,34 @@ public:
             shown.push_back(bounded && truncating ? metrics.elidedText(paragraph, elide, width) : paragraph);
         }
         double lineWidth = width;
+        if (!bounded && shown.size() == 1) {
+            // One paragraph: measured and laid out in one layout, shaped once.
+            auto& layout = layouts_.emplace_back(
+                std::make_unique<QTextLayout>(shown.front(), attributes.font, const_cast<QPaintDevice*>(device)));
+            layout->setTextOption(option);
+            layout->setCacheEnabled(true);
+            layout->beginLayout();
+            double y = 0;
+            // Every line as wide as the first one's natural width, which the
+            // first is laid out again to.
+            double oneWidth = 1.0;
+            for (bool first = true;; first = false) {
+                QTextLine line = layout->createLine();
+                if (!line.isValid()) break;
+                if (first) {
+                    line.setLineWidth(1e7);
+                    oneWidth = std::max(line.naturalTextWidth(), 1.0);
+                }
+                line.setLineWidth(oneWidth);
+                line.setPosition(QPointF(0, y));
+                y += line.height();
+                naturalWidth_ = std::max(naturalWidth_, line.naturalTextWidth());
+                lines_.push_back({line, 0});
+            }
+            layout->endLayout();
+            height_ = y;
+            return;
+        }
         if (!bounded) {
             // Unbounded text: every line as wide as the widest, so that the
             // alignment places shorter lines within the text's own extent.
@@ -162,9 +190,19 @@ private:
         QImage mask(image.width(), rows, QImage::Format_Alpha8);
         mask.setDotsPerMeterX(dotsPerMeter);
         mask.setDotsPerMeterY(dotsPerMeter);
-        mask.fill(0);
-        {
+        // With a clip, only the ink the blur and the tint below read: the
+        // clip and the blur's reach around it; the rest is never looked at.
+        const int reach = 3 * half;
+        const QRect inked = clip ? clip->adjusted(-reach, -reach, reach, reach) & mask.rect() : mask.rect();
+        if (clip) {
+            for (int y = inked.top(); y <= inked.bottom(); ++y)
+                std::fill_n(mask.scanLine(y) + inked.left(), inked.width(), 0);
+        } else {
+            mask.fill(0);
+        }
+        if (!inked.isEmpty()) {
             QPainter painter(&mask);
+            if (clip) painter.setClipRect(inked);
             painter.setPen(Qt::black);
             for (const auto* l : shown) l->line.draw(&painter, origin);
         }
@@ -193,7 +231,6 @@ private:
         if (clip) {
             // Each of the three passes reaches half further: blurred over the
             // clip and that reach, the pixels inside the clip come out exact.
-            const int reach = 3 * half;
             top = std::clamp(clip->top() - reach, 0, rows);
             bottom = std::clamp(clip->bottom() + 1 + reach, top, rows);
             const int left = std::clamp(clip->left() - reach, from, to);

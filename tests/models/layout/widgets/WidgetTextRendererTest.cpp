@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainter>
+#include <QTextLayout>
+
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 using namespace kestrin;
@@ -150,6 +154,49 @@ TEST(WidgetTextImage, OverflowImageIsAsLargeAsTheTextButNeverBeyondTwiceTheFrame
     EXPECT_LE(capped->width(), 3840);
     EXPECT_LE(capped->height(), 2160);
     EXPECT_FALSE(WidgetTextImage::generate(QString(), attributes(), QSizeF(100, 100)));
+}
+
+// A one-line text that overflows its box comes out exactly as a layout
+// made afresh at the line's natural width draws it, whatever the alignment
+// (the date/time widget redraws such a text on every frame).
+TEST(WidgetTextImage, AOneLineTextIsDrawnAsALayoutMadeAtItsNaturalWidth) {
+    const QImage device = WidgetTextImage::makeImage(1, 1);
+    for (const auto alignment :
+         {WidgetAlignment::topLeading, WidgetAlignment::center, WidgetAlignment::bottomTrailing}) {
+        for (const QString& text : {QStringLiteral("12:34:56.78"), QStringLiteral("Tue 29 Dec 2026")}) {
+            SCOPED_TRACE(testing::Message() << static_cast<int>(alignment) << " " << text.toStdString());
+            const auto format = attributes(alignment, WidgetWrapping::overflow);
+            const auto image = WidgetTextImage::generate(text, format, QSizeF(3840, 2160));
+            ASSERT_TRUE(image);
+            QTextOption option;
+            option.setAlignment(format.horizontalAlignment.value_or(Qt::AlignLeft));
+            option.setWrapMode(QTextOption::NoWrap);
+            QTextLayout measure(text, format.font, const_cast<QImage*>(&device));
+            measure.setTextOption(option);
+            measure.beginLayout();
+            QTextLine measured = measure.createLine();
+            measured.setLineWidth(1e7);
+            const double width = std::max(measured.naturalTextWidth(), 1.0);
+            measure.endLayout();
+            QTextLayout layout(text, format.font, const_cast<QImage*>(&device));
+            layout.setTextOption(option);
+            layout.beginLayout();
+            QTextLine line = layout.createLine();
+            line.setLineWidth(width);
+            line.setPosition(QPointF(0, 0));
+            layout.endLayout();
+            QImage expected = WidgetTextImage::makeImage(int(std::ceil(line.naturalTextWidth())),
+                                                         int(std::ceil(line.height())));
+            expected.fill(Qt::transparent);
+            {
+                QPainter painter(&expected);
+                painter.setRenderHint(QPainter::TextAntialiasing);
+                painter.setPen(format.foreground);
+                layout.draw(&painter, QPointF(0, 0));
+            }
+            EXPECT_EQ(*image, expected);
+        }
+    }
 }
 
 // A text of several lines (a cue's notes) comes out as large as its own
