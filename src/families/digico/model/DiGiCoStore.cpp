@@ -8,7 +8,7 @@ DiGiCoStore::DiGiCoStore(ChangeReceiver receiver)
 void DiGiCoStore::apply(DiGiCoUpdate update, std::function<void()> done) {
     queue_->async([weak = weak_from_this(), update = std::move(update), done = std::move(done)] {
         if (const auto self = weak.lock()) {
-            if (auto change = self->applyNow(update); change && self->receiver_) self->receiver_(*change);
+            if (auto change = self->applyNow(update); change && self->receiver_) self->receiver_(std::move(*change));
         }
         if (done) done();
     });
@@ -55,13 +55,13 @@ std::optional<DiGiCoStoreChange> DiGiCoStore::applyNow(const DiGiCoUpdate& updat
     return DiGiCoStoreChange{update.connectionId, std::move(accepted), stored};
 }
 
-void DiGiCoStoreChangeCoalescer::submit(const DiGiCoStoreChange& change) {
+void DiGiCoStoreChangeCoalescer::submit(DiGiCoStoreChange change) {
     if (pending_) {
         pending_->connectionId = change.connectionId;
-        pending_->console = change.console;
-        pending_->keys.insert(change.keys.begin(), change.keys.end());
+        pending_->console = std::move(change.console);
+        pending_->keys.merge(change.keys);
     } else {
-        pending_ = change;
+        pending_ = std::move(change);
     }
     deliverNext();
 }
@@ -71,7 +71,7 @@ void DiGiCoStoreChangeCoalescer::deliverNext() {
     auto change = std::move(*pending_);
     pending_.reset();
     isDelivering_ = true;
-    deliver_(change, [weak = weak_from_this()] {
+    deliver_(std::move(change), [weak = weak_from_this()] {
         const auto self = weak.lock();
         if (!self) return;
         self->isDelivering_ = false;
