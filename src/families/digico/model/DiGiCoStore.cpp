@@ -26,13 +26,21 @@ void DiGiCoStore::console(const QUuid& connectionId,
 
 std::optional<DiGiCoStoreChange> DiGiCoStore::applyNow(const DiGiCoUpdate& update) {
     auto& sequences = sequences_[update.connectionId];
+    // The keys come in order: each map is walked once beside them, every
+    // step from where the last key left it (a console sends every fader at
+    // once).
     DiGiCoStateKeys accepted;
+    auto last = sequences.begin();
     for (const auto& key : update.keys) {
-        const auto found = sequences.find(key);
-        if (found == sequences.end() || found->second <= update.sequence) accepted.insert(key);
+        while (last != sequences.end() && last->first < key) ++last;
+        if (last == sequences.end() || last->first != key || last->second <= update.sequence)
+            accepted.insert(accepted.end(), key);
     }
     if (accepted.empty()) return std::nullopt;
     auto& stored = consoles_[update.connectionId];
+    auto from = update.console.channels.begin();
+    auto into = stored.channels.begin();
+    auto sequence = sequences.begin();
     using C = DiGiCoStateKey::Case;
     for (const auto& key : accepted) {
         switch (key.keyCase()) {
@@ -44,13 +52,15 @@ std::optional<DiGiCoStoreChange> DiGiCoStore::applyNow(const DiGiCoUpdate& updat
             break;
         case C::inventory: stored.channelCounts = update.console.channelCounts; break;
         case C::channel:
-            if (const auto found = update.console.channels.find(key); found != update.console.channels.end())
-                stored.channels.insert_or_assign(key, found->second);
-            else
-                stored.channels.erase(key);
+            while (from != update.console.channels.end() && from->first < key) ++from;
+            while (into != stored.channels.end() && into->first < key) ++into;
+            if (from != update.console.channels.end() && from->first == key)
+                into = std::next(stored.channels.insert_or_assign(into, key, from->second));
+            else if (into != stored.channels.end() && into->first == key)
+                into = stored.channels.erase(into);
             break;
         }
-        sequences[key] = update.sequence;
+        sequence = std::next(sequences.insert_or_assign(sequence, key, update.sequence));
     }
     return DiGiCoStoreChange{update.connectionId, std::move(accepted), stored};
 }
