@@ -457,7 +457,7 @@ std::shared_ptr<const PixelBufferLayer> PixelBufferLayer::make(const std::uint8_
         for (std::int64_t row = 0; row < height; ++row) {
             plane.values.insert(plane.values.end(), pixel(row, 0), pixel(row, 0) + plane.rowBytes);
         }
-        findSpans(plane, nullptr, 0, plane.rows);
+        findSpans(plane, nullptr, {});
         layer->planes_.push_back(std::move(plane));
         return layer;
     }
@@ -535,7 +535,7 @@ std::shared_ptr<const PixelBufferLayer> PixelBufferLayer::make(const std::uint8_
         layer->planes_.push_back({bytes(w / 2 * ch), {}, w / 2, ch, 1, {}, {}, {}, {}});
     }
     layer->convertYuv(bgra, stride, width, height, x, y, 0, w / 2, 0, ch);
-    layer->findAllSpans(0, ch);
+    layer->findAllSpans({});
     return layer;
 }
 
@@ -614,35 +614,37 @@ std::shared_ptr<const PixelBufferLayer> PixelBufferLayer::remake(const PixelBuff
     if (!bgra || !sameShape || !inside) return make(bgra, stride, width, height, x, y, format);
     auto layer = std::shared_ptr<PixelBufferLayer>(new PixelBufferLayer(previous));
     // The 2 x 2 blocks the changed pixels touch, in layer coordinates; the
-    // spans of each block row found once.
-    std::vector<std::pair<std::int64_t, std::int64_t>> blockRows;
+    // spans found again only in their columns.
+    std::vector<BlockBox> blocks;
     for (const Changed& c : changed) {
         const std::int64_t firstColumn = (c.left + (x - layer->x_)) / 2;
         const std::int64_t endColumn = (c.right + (x - layer->x_) + 1) / 2;
         const std::int64_t firstRow = (c.top + (y - layer->y_)) / 2;
         const std::int64_t endRow = (c.bottom + (y - layer->y_) + 1) / 2;
         layer->convertYuv(bgra, stride, width, height, x, y, firstColumn, endColumn, firstRow, endRow);
-        blockRows.emplace_back(firstRow, endRow);
+        blocks.push_back({firstColumn, endColumn, firstRow, endRow});
     }
-    std::sort(blockRows.begin(), blockRows.end());
-    for (std::size_t i = 0; i < blockRows.size();) {
-        auto [first, end] = blockRows[i];
-        for (++i; i < blockRows.size() && blockRows[i].first <= end; ++i) end = std::max(end, blockRows[i].second);
-        layer->findAllSpans(first, end);
-    }
+    layer->findAllSpans(blocks);
     return layer;
 }
 
-void PixelBufferLayer::findAllSpans(std::int64_t firstBlockRow, std::int64_t endBlockRow) {
-    findSpans(planes_[0], nullptr, firstBlockRow * 2, endBlockRow * 2);
+void PixelBufferLayer::findAllSpans(std::span<const BlockBox> blocks) {
+    std::vector<ByteBox> luma, chroma;
+    for (const BlockBox& b : blocks) {
+        luma.push_back({b.firstRow * 2, b.endRow * 2, b.firstColumn * 2, b.endColumn * 2});
+        // NV12's chroma pairs take two bytes a block, I420's planes one.
+        const std::int64_t perBlock = format_ == PixelFormat::nv12 ? 2 : 1;
+        chroma.push_back({b.firstRow, b.endRow, b.firstColumn * perBlock, b.endColumn * perBlock});
+    }
+    findSpans(planes_[0], nullptr, luma);
     if (format_ == PixelFormat::i420) {
-        findSpans(planes_[1], &planes_[2], firstBlockRow, endBlockRow);
+        findSpans(planes_[1], &planes_[2], chroma);
     } else if (format_ == PixelFormat::nv12) {
-        findSpans(planes_[1], nullptr, firstBlockRow, endBlockRow);
+        findSpans(planes_[1], nullptr, chroma);
     }
 }
 
-void PixelBufferLayer::findSpans(Plane& plane, const Plane* partner, std::int64_t firstRow, std::int64_t endRow) {
+void PixelBufferLayer::findSpans(Plane& plane, const Plane* partner, std::span<const ByteBox> changed) {
     // Rows are read in chunks of 16 bytes (16 samples, or 4 BGRA pixels); a
     // covered or even stretch shorter than four chunks is blended with its
     // neighbours instead (exact for any alpha), so that the glyph edges of a
@@ -659,26 +661,80 @@ void PixelBufferLayer::findSpans(Plane& plane, const Plane* partner, std::int64_
         bool operator==(const Chunk&) const = default;
     };
     const bool packed = plane.alpha.empty();
-    std::vector<Chunk> chunks;
-    // The rows before and after the range keep their spans.
-    if (plane.rowSpans.size() != static_cast<std::size_t>(plane.rows) + 1) {
+    const std::int64_t count = (plane.rowBytes + chunk - 1) / chunk;
+    // Without spans yet, or without boxes, every row is read whole; else
+    // only the chunks the boxes touch are read again, and the rest of each
+    // of their rows is taken from its spans.
+    const bool whole = changed.empty() || plane.rowSpans.size() != static_cast<std::size_t>(plane.rows) + 1;
+    std::int64_t firstRow = 0, endRow = plane.rows;
+    if (whole) {
         plane.spans.clear();
+        plane.spanAlpha.clear();
         plane.rowSpans.assign(static_cast<std::size_t>(plane.rows) + 1, 0);
-        firstRow = 0;
-        endRow = plane.rows;
+    } else {
+        firstRow = plane.rows;
+        endRow = 0;
+        for (const ByteBox& b : changed) {
+            firstRow = std::min(firstRow, std::clamp<std::int64_t>(b.firstRow, 0, plane.rows));
+            endRow = std::max(endRow, std::clamp<std::int64_t>(b.endRow, 0, plane.rows));
+        }
+        if (firstRow >= endRow) return;
     }
-    firstRow = std::clamp<std::int64_t>(firstRow, 0, plane.rows);
-    endRow = std::clamp<std::int64_t>(endRow, firstRow, plane.rows);
-    const std::vector<Span> after(plane.spans.begin() + plane.rowSpans[static_cast<std::size_t>(endRow)], plane.spans.end());
-    const auto oldEnd = static_cast<std::int64_t>(plane.rowSpans[static_cast<std::size_t>(endRow)]);
-    plane.spans.resize(plane.rowSpans[static_cast<std::size_t>(firstRow)]);
+    const std::vector<Span> old = std::move(plane.spans);
+    const auto oldIndex = [&](std::int64_t row) { return plane.rowSpans[static_cast<std::size_t>(row)]; };
+    // The span alpha of the rows before and after the range stays; it starts
+    // at the first translucent span from a row on.
+    const auto alphaFrom = [&](std::size_t index) {
+        for (; index < old.size(); ++index)
+            if (old[index].kind == SpanKind::translucent) return static_cast<std::size_t>(old[index].alphaAt);
+        return plane.spanAlpha.size();
+    };
+    const std::size_t alphaBefore = whole ? 0 : alphaFrom(oldIndex(firstRow));
+    const std::size_t alphaAfter = whole ? 0 : alphaFrom(oldIndex(endRow));
+    const std::size_t oldTail = whole ? old.size() : oldIndex(endRow);
+    plane.spans.clear();
+    plane.spans.reserve(old.size() + 16);
+    plane.spans.insert(plane.spans.end(), old.begin(), old.begin() + static_cast<std::ptrdiff_t>(oldIndex(firstRow)));
+    std::vector<Chunk> chunks(static_cast<std::size_t>(count));
+    std::vector<std::pair<std::int64_t, std::int64_t>> reads; // chunk ranges of one row
+    std::uint32_t rowBegin = oldIndex(firstRow);
     for (std::int64_t row = firstRow; row < endRow; ++row) {
+        const std::uint32_t rowEnd = oldIndex(row + 1);
+        reads.clear();
+        if (whole) {
+            reads.emplace_back(0, count);
+        } else {
+            for (const ByteBox& b : changed)
+                if (b.firstRow <= row && row < b.endRow && b.from < b.to)
+                    reads.emplace_back(std::clamp<std::int64_t>(b.from / chunk, 0, count),
+                                       std::clamp<std::int64_t>((b.to + chunk - 1) / chunk, 0, count));
+        }
+        if (reads.empty()) {
+            plane.spans.insert(plane.spans.end(), old.begin() + rowBegin, old.begin() + rowEnd);
+            plane.rowSpans[static_cast<std::size_t>(row) + 1] = static_cast<std::uint32_t>(plane.spans.size());
+            rowBegin = rowEnd;
+            continue;
+        }
+        if (!whole) {
+            // The kinds the row's spans give its chunks, which every chunk
+            // still has where its bytes are the same.
+            std::fill(chunks.begin(), chunks.end(), Chunk{});
+            for (std::uint32_t s = rowBegin; s < rowEnd; ++s) {
+                const Span& span = old[s];
+                const Kind kind = span.kind == SpanKind::covered ? covered
+                                  : span.kind == SpanKind::even  ? even
+                                  : span.kind == SpanKind::solid ? solid
+                                                                 : translucent;
+                std::fill(chunks.begin() + span.begin / chunk, chunks.begin() + (span.end + chunk - 1) / chunk,
+                          Chunk{kind, span.alpha, span.repeat, span.partnerRepeat});
+            }
+        }
+        rowBegin = rowEnd;
         const std::uint8_t* values = plane.values.data() + row * plane.rowBytes;
         const std::uint8_t* second = partner ? partner->values.data() + row * plane.rowBytes : nullptr;
         const std::uint8_t* alpha = packed ? nullptr : plane.alpha.data() + row * plane.rowBytes;
-        const std::int64_t count = (plane.rowBytes + chunk - 1) / chunk;
-        chunks.assign(static_cast<std::size_t>(count), Chunk{});
-        for (std::int64_t c = 0; c < count; ++c) {
+        for (const auto& [firstChunk, endChunk] : reads)
+        for (std::int64_t c = firstChunk; c < endChunk; ++c) {
             const std::int64_t from = c * chunk;
             const std::int64_t to = std::min(from + chunk, plane.rowBytes);
             const std::uint8_t first = packed ? values[from | 3] : alpha[from];
@@ -781,24 +837,36 @@ void PixelBufferLayer::findSpans(Plane& plane, const Plane* partner, std::int64_
         }
         plane.rowSpans[static_cast<std::size_t>(row) + 1] = static_cast<std::uint32_t>(plane.spans.size());
     }
-    const auto shift = static_cast<std::int64_t>(plane.spans.size()) - oldEnd;
+    const std::size_t middleEnd = plane.spans.size();
+    const auto shift = static_cast<std::int64_t>(middleEnd) - static_cast<std::int64_t>(oldTail);
     for (std::int64_t row = endRow; row < plane.rows; ++row) {
         auto& next = plane.rowSpans[static_cast<std::size_t>(row) + 1];
         next = static_cast<std::uint32_t>(static_cast<std::int64_t>(next) + shift);
     }
-    plane.spans.insert(plane.spans.end(), after.begin(), after.end());
+    plane.spans.insert(plane.spans.end(), old.begin() + static_cast<std::ptrdiff_t>(oldTail), old.end());
     if (packed) return;
-    plane.spanAlpha.clear();
-    for (std::int64_t row = 0; row < plane.rows; ++row) {
+    // The range's translucent alpha anew, between that of the rows around it.
+    std::vector<std::uint8_t> spanAlpha;
+    spanAlpha.reserve(plane.spanAlpha.size() + 256);
+    spanAlpha.insert(spanAlpha.end(), plane.spanAlpha.begin(),
+                     plane.spanAlpha.begin() + static_cast<std::ptrdiff_t>(alphaBefore));
+    for (std::int64_t row = firstRow; row < endRow; ++row) {
         const std::uint8_t* alpha = plane.alpha.data() + row * plane.rowBytes;
         for (auto s = plane.rowSpans[static_cast<std::size_t>(row)]; s < plane.rowSpans[static_cast<std::size_t>(row) + 1];
              ++s) {
             Span& span = plane.spans[s];
             if (span.kind != SpanKind::translucent) continue;
-            span.alphaAt = static_cast<std::uint32_t>(plane.spanAlpha.size());
-            plane.spanAlpha.insert(plane.spanAlpha.end(), alpha + span.begin, alpha + span.end);
+            span.alphaAt = static_cast<std::uint32_t>(spanAlpha.size());
+            spanAlpha.insert(spanAlpha.end(), alpha + span.begin, alpha + span.end);
         }
     }
+    const auto alphaShift = static_cast<std::int64_t>(spanAlpha.size()) - static_cast<std::int64_t>(alphaAfter);
+    spanAlpha.insert(spanAlpha.end(), plane.spanAlpha.begin() + static_cast<std::ptrdiff_t>(alphaAfter),
+                     plane.spanAlpha.end());
+    for (std::size_t s = middleEnd; s < plane.spans.size(); ++s)
+        if (plane.spans[s].kind == SpanKind::translucent)
+            plane.spans[s].alphaAt = static_cast<std::uint32_t>(static_cast<std::int64_t>(plane.spans[s].alphaAt) + alphaShift);
+    plane.spanAlpha = std::move(spanAlpha);
 }
 
 PixelBufferLayer::PlaneView PixelBufferLayer::plane(int index) const {

@@ -111,12 +111,21 @@ private:
         // it in one stream rather than a few bytes of every alpha row.
         std::vector<std::uint8_t> spanAlpha;
     };
-    // Finds the spans of rows firstRow ... endRow - 1 again (all of a plane
-    // without any yet); with a partner, stretches where either plane changes
-    // the frame.
-    static void findSpans(Plane& plane, const Plane* partner, std::int64_t firstRow, std::int64_t endRow);
-    // Finds the spans of every plane, or of those rows of 2 x 2 blocks.
-    void findAllSpans(std::int64_t firstBlockRow, std::int64_t endBlockRow);
+    // Plane bytes from..to - 1 of rows firstRow ... endRow - 1.
+    struct ByteBox {
+        std::int64_t firstRow = 0, endRow = 0, from = 0, to = 0;
+    };
+    // Finds the spans of the rows the boxes touch again, reading only the
+    // bytes around the boxes (all of a plane without boxes or without any
+    // spans yet); with a partner, stretches where either plane changes the
+    // frame.
+    static void findSpans(Plane& plane, const Plane* partner, std::span<const ByteBox> changed);
+    // Columns and rows of 2 x 2 blocks, end exclusive.
+    struct BlockBox {
+        std::int64_t firstColumn = 0, endColumn = 0, firstRow = 0, endRow = 0;
+    };
+    // Finds the spans of every plane again where those blocks lie, or everywhere without any.
+    void findAllSpans(std::span<const BlockBox> blocks);
     // Where a plane of the layer lands in a frame: the layer rows and row
     // bytes shown, and the frame bytes under them.
     struct Placement {

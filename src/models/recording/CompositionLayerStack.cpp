@@ -178,9 +178,15 @@ CompositionLayerStack::converted(std::int32_t width, std::int32_t height, PixelF
             // Nothing reaches outside the frame.
             const QRect visible = QRect(x, y, image.width(), image.height()).intersected(QRect(0, 0, width, height));
             if (visible.isEmpty()) continue;
-            // Cut only when part of it is outside: the layer copies its pixels in any case.
-            if (visible.size() != image.size()) image = image.copy(visible.translated(-x, -y));
             image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            // Cut only when part of it is outside, and without a copy: the
+            // cut reads the whole image's rows, which stays held with it.
+            const QImage whole = image;
+            if (visible.size() != image.size()) {
+                const QPoint at = visible.topLeft() - QPoint(x, y);
+                image = QImage(whole.constBits() + at.y() * whole.bytesPerLine() + at.x() * 4, visible.width(),
+                               visible.height(), whole.bytesPerLine(), whole.format());
+            }
             const auto last = lastAtKey_.find(entry.key);
             const bool samePlace = last != lastAtKey_.end() && last->second.place == visible.topLeft();
             // The damage speaks of the source's pixels: of no use once scaled.
@@ -209,7 +215,7 @@ CompositionLayerStack::converted(std::int32_t width, std::int32_t height, PixelF
             } else {
                 layer = PixelBufferLayer::make(image, visible.x(), visible.y(), format);
             }
-            if (layer) lastAtKey[entry.key] = {image, visible.topLeft(), layer, source->image.cacheKey()};
+            if (layer) lastAtKey[entry.key] = {image, whole, visible.topLeft(), layer, source->image.cacheKey()};
         }
         if (!layer) continue;
         if (const auto last = lastAtKey_.find(entry.key); last != lastAtKey_.end() && !lastAtKey.count(entry.key)) {

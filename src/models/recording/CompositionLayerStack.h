@@ -85,6 +85,8 @@ private:
     // at the same place is converted again only where its pixels differ.
     struct LastAtKey {
         QImage image;
+        // The image a cut is read from, which holds its pixels.
+        QImage whole;
         QPoint place;
         std::shared_ptr<const PixelBufferLayer> converted;
         // The cacheKey() of the source image, which a later layer's damage may name.

@@ -832,6 +832,54 @@ QImage kindOfLayer(int kind, int w, int h, std::mt19937& random) {
 // blending every byte of one layer after another, over frames of odd sizes
 // and with layers cut at every edge, with each set of vector loops the
 // processor has; empty entries and layers of another format are left out.
+// A layer remade again and again from the last remade one, each time where
+// patches of other kinds of pixels were laid: its values stay those of one
+// made afresh, and its spans, some kept and some found again around the
+// patches, blend the same bytes as blending every byte.
+TEST(PixelBufferLayer, ALayerRemadeOverAndOverBlendsAsEveryByte) {
+    using Changed = PixelBufferLayer::Changed;
+    std::mt19937 random(23);
+    constexpr int w = 181, h = 47;
+    for (const auto format : {PixelFormat::nv12, PixelFormat::i420}) {
+        QImage image = kindOfLayer(4, w, h, random);
+        auto layer = PixelBufferLayer::make(image, 5, 3, format);
+        ASSERT_TRUE(layer);
+        for (int step = 0; step < 40; ++step) {
+            SCOPED_TRACE(testing::Message() << "format " << static_cast<int>(format) << " step " << step);
+            std::vector<Changed> boxes;
+            for (int n = 0; n < 1 + step % 3; ++n) {
+                const int pw = 1 + static_cast<int>(random() % 70), ph = 1 + static_cast<int>(random() % 12);
+                const int px = static_cast<int>(random() % (w - pw + 1)), py = static_cast<int>(random() % (h - ph + 1));
+                const QImage patch = kindOfLayer(static_cast<int>(random() % 8), pw, ph, random);
+                for (int y = 0; y < ph; ++y)
+                    for (int x = 0; x < pw; ++x) image.setPixel(px + x, py + y, patch.pixel(x, y));
+                boxes.push_back({px, py, px + pw, py + ph});
+            }
+            layer = PixelBufferLayer::remake(*layer, image.constBits(), image.bytesPerLine(), w, h, 5, 3, format, boxes);
+            const auto fresh = PixelBufferLayer::make(image, 5, 3, format);
+            ASSERT_TRUE(layer && fresh);
+            for (int p = 0; p < fresh->planeCount(); ++p) {
+                const auto got = layer->plane(p);
+                const auto want = fresh->plane(p);
+                ASSERT_EQ(std::memcmp(got.values, want.values, static_cast<std::size_t>(want.rows * want.rowBytes)), 0)
+                    << p;
+            }
+            auto frame = PixelBuffer::make(200, 56, format);
+            for (int p = 0; p < frame->planeCount(); ++p)
+                for (std::int64_t i = 0; i < frame->plane(p).stride * frame->plane(p).rows; ++i)
+                    frame->plane(p).data[i] = static_cast<std::uint8_t>(random());
+            auto expected = frame->copy();
+            ASSERT_TRUE(layer->blend(*frame));
+            blendEveryByte(*layer, *expected);
+            for (int p = 0; p < frame->planeCount(); ++p)
+                ASSERT_EQ(std::memcmp(frame->plane(p).data, expected->plane(p).data,
+                                      static_cast<std::size_t>(frame->plane(p).stride * frame->plane(p).rows)),
+                          0)
+                    << p;
+        }
+    }
+}
+
 TEST(PixelBufferLayer, BlendingAllLayersAtOnceEqualsOneAfterAnother) {
     std::mt19937 random(57);
     const struct {

@@ -187,7 +187,7 @@ TEST_F(CompositionLayerStackTest, ALayerDrawnAgainConvertsLikeAFreshOne) {
 // and converted only there; the frame must still get what a fresh
 // conversion gives, also when two drawings came between two frames, when
 // the damage names an image the compositor never converted, and when the
-// frame's edge cuts the layer.
+// frame's left or right edge cuts the layer.
 TEST_F(CompositionLayerStackTest, ALayerWithItsDamageConvertsLikeAFreshOne) {
     struct Step {
         std::vector<QRect> changes;          // the pixels drawn anew
@@ -207,7 +207,7 @@ TEST_F(CompositionLayerStackTest, ALayerWithItsDamageConvertsLikeAFreshOne) {
         // Drawn again the same: nothing to convert.
         {{}, std::vector<QRect>{}},
     };
-    for (const int left : {3, -5}) {
+    for (const int left : {3, -5, 30}) {
         SCOPED_TRACE(left);
         CompositionLayerStack stack;
         stack.setHandlerOffsets({{a, 0}});

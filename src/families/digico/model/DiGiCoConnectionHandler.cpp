@@ -32,12 +32,12 @@ DiGiCoConnectionHandler::DiGiCoConnectionHandler(const std::shared_ptr<DiGiCoCon
 void DiGiCoConnectionHandler::attach(DiGiCoEngineTimings timings) {
     const std::weak_ptr<DiGiCoConnectionHandler> weak = weak_from_this();
     coalescer_ = std::make_shared<DiGiCoStoreChangeCoalescer>(
-        [weak](const DiGiCoStoreChange& change, std::function<void()> completion) {
-            if (const auto self = weak.lock()) self->deliver(change, std::move(completion));
+        [weak](DiGiCoStoreChange change, std::function<void()> completion) {
+            if (const auto self = weak.lock()) self->deliver(std::move(change), std::move(completion));
         });
-    store_ = std::make_shared<DiGiCoStore>([weak](const DiGiCoStoreChange& change) {
-        postToMain(weak, [weak, change] {
-            if (const auto self = weak.lock()) self->coalescer_->submit(change);
+    store_ = std::make_shared<DiGiCoStore>([weak](DiGiCoStoreChange change) {
+        postToMain(weak, [weak, change = std::move(change)]() mutable {
+            if (const auto self = weak.lock()) self->coalescer_->submit(std::move(change));
         });
     });
     engine_ = DiGiCoConsoleEngine::make(connectionId(), timings, store_, [weak](const DiGiCoEngineState& state) {
@@ -153,13 +153,13 @@ void DiGiCoConnectionHandler::reportState(const DiGiCoConnection& connection, co
     }
 }
 
-void DiGiCoConnectionHandler::deliver(const DiGiCoStoreChange& change, std::function<void()> completion) {
+void DiGiCoConnectionHandler::deliver(DiGiCoStoreChange change, std::function<void()> completion) {
     const auto feeds = feeds_;
     if (!feeds || !networkModel()) {
         completion();
         return;
     }
-    feeds->queue()->async([feeds, change, completion = std::move(completion)] {
+    feeds->queue()->async([feeds, change = std::move(change), completion = std::move(completion)] {
         updateWidgets(*feeds, change.connectionId, change.keys, change.console);
         postToMain(std::move(completion));
     });

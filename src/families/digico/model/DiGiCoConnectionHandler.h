@@ -49,7 +49,7 @@ private:
     void attach(DiGiCoEngineTimings timings);
     void applyState(const DiGiCoEngineState& state);
     void reportState(const DiGiCoConnection& connection, const DiGiCoEngineState& state);
-    void deliver(const DiGiCoStoreChange& change, std::function<void()> completion);
+    void deliver(DiGiCoStoreChange change, std::function<void()> completion);
     // On the widget handler queue.
     static void updateWidgets(const ConnectionWidgetFeeds& feeds, const QUuid& connectionId,
                               const std::optional<DiGiCoStateKeys>& keys, const DiGiCoConsole& console);

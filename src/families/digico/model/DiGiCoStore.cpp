@@ -8,7 +8,7 @@ DiGiCoStore::DiGiCoStore(ChangeReceiver receiver)
 void DiGiCoStore::apply(DiGiCoUpdate update, std::function<void()> done) {
     queue_->async([weak = weak_from_this(), update = std::move(update), done = std::move(done)] {
         if (const auto self = weak.lock()) {
-            if (auto change = self->applyNow(update); change && self->receiver_) self->receiver_(*change);
+            if (auto change = self->applyNow(update); change && self->receiver_) self->receiver_(std::move(*change));
         }
         if (done) done();
     });
@@ -26,13 +26,21 @@ void DiGiCoStore::console(const QUuid& connectionId,
 
 std::optional<DiGiCoStoreChange> DiGiCoStore::applyNow(const DiGiCoUpdate& update) {
     auto& sequences = sequences_[update.connectionId];
+    // The keys come in order: each map is walked once beside them, every
+    // step from where the last key left it (a console sends every fader at
+    // once).
     DiGiCoStateKeys accepted;
+    auto last = sequences.begin();
     for (const auto& key : update.keys) {
-        const auto found = sequences.find(key);
-        if (found == sequences.end() || found->second <= update.sequence) accepted.insert(key);
+        while (last != sequences.end() && last->first < key) ++last;
+        if (last == sequences.end() || last->first != key || last->second <= update.sequence)
+            accepted.insert(accepted.end(), key);
     }
     if (accepted.empty()) return std::nullopt;
     auto& stored = consoles_[update.connectionId];
+    auto from = update.console.channels.begin();
+    auto into = stored.channels.begin();
+    auto sequence = sequences.begin();
     using C = DiGiCoStateKey::Case;
     for (const auto& key : accepted) {
         switch (key.keyCase()) {
@@ -44,24 +52,26 @@ std::optional<DiGiCoStoreChange> DiGiCoStore::applyNow(const DiGiCoUpdate& updat
             break;
         case C::inventory: stored.channelCounts = update.console.channelCounts; break;
         case C::channel:
-            if (const auto found = update.console.channels.find(key); found != update.console.channels.end())
-                stored.channels.insert_or_assign(key, found->second);
-            else
-                stored.channels.erase(key);
+            while (from != update.console.channels.end() && from->first < key) ++from;
+            while (into != stored.channels.end() && into->first < key) ++into;
+            if (from != update.console.channels.end() && from->first == key)
+                into = std::next(stored.channels.insert_or_assign(into, key, from->second));
+            else if (into != stored.channels.end() && into->first == key)
+                into = stored.channels.erase(into);
             break;
         }
-        sequences[key] = update.sequence;
+        sequence = std::next(sequences.insert_or_assign(sequence, key, update.sequence));
     }
     return DiGiCoStoreChange{update.connectionId, std::move(accepted), stored};
 }
 
-void DiGiCoStoreChangeCoalescer::submit(const DiGiCoStoreChange& change) {
+void DiGiCoStoreChangeCoalescer::submit(DiGiCoStoreChange change) {
     if (pending_) {
         pending_->connectionId = change.connectionId;
-        pending_->console = change.console;
-        pending_->keys.insert(change.keys.begin(), change.keys.end());
+        pending_->console = std::move(change.console);
+        pending_->keys.merge(change.keys);
     } else {
-        pending_ = change;
+        pending_ = std::move(change);
     }
     deliverNext();
 }
@@ -71,7 +81,7 @@ void DiGiCoStoreChangeCoalescer::deliverNext() {
     auto change = std::move(*pending_);
     pending_.reset();
     isDelivering_ = true;
-    deliver_(change, [weak = weak_from_this()] {
+    deliver_(std::move(change), [weak = weak_from_this()] {
         const auto self = weak.lock();
         if (!self) return;
         self->isDelivering_ = false;

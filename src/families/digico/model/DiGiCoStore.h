@@ -30,7 +30,8 @@ public:
 class DiGiCoStore : public DiGiCoUpdateSink, public std::enable_shared_from_this<DiGiCoStore> {
 public:
     static constexpr const char* queueLabel = QueueLabels::digicoStore;
-    using ChangeReceiver = std::function<void(const DiGiCoStoreChange&)>;
+    // Takes the change: each one carries a whole console mirror.
+    using ChangeReceiver = std::function<void(DiGiCoStoreChange)>;
 
     explicit DiGiCoStore(ChangeReceiver receiver = {});
 
@@ -55,11 +56,11 @@ private:
 // keys). Main thread only.
 class DiGiCoStoreChangeCoalescer : public std::enable_shared_from_this<DiGiCoStoreChangeCoalescer> {
 public:
-    using Deliver = std::function<void(const DiGiCoStoreChange&, std::function<void()> completion)>;
+    using Deliver = std::function<void(DiGiCoStoreChange, std::function<void()> completion)>;
 
     explicit DiGiCoStoreChangeCoalescer(Deliver deliver) : deliver_(std::move(deliver)) {}
 
-    void submit(const DiGiCoStoreChange& change);
+    void submit(DiGiCoStoreChange change);
     void deliverNext();
 
     bool isDelivering() const { return isDelivering_; }

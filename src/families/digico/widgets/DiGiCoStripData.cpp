@@ -298,18 +298,20 @@ Qt::Alignment qtAlignment(DiGiCoStripAlignment alignment) {
     return Qt::AlignLeft;
 }
 
+// With the text measured already (as the same font measures it on this
+// device), only its drawing shapes it.
 void drawText(QPainter& p, const QString& text, const QRectF& r, const DiGiCoStripTextAttributes& attributes,
-              DiGiCoStripAlignment alignment) {
+              DiGiCoStripAlignment alignment, const DiGiCoStripData::MeasuredText* measured = nullptr) {
     p.save();
     p.setClipRect(r, Qt::IntersectClip);
     p.setFont(attributes.font);
     p.setPen(attributes.color);
     const QFontMetricsF metrics(attributes.font, p.device());
-    const double w = metrics.horizontalAdvance(text);
+    const double w = measured ? measured->advance : metrics.horizontalAdvance(text);
     const double h = metrics.height();
     const double y = nearest(r.center().y() - h / 2);
     if (r.width() < w) {
-        const QString cut = metrics.elidedText(text, Qt::ElideRight, r.width());
+        const QString cut = measured ? measured->shown : metrics.elidedText(text, Qt::ElideRight, r.width());
         p.drawText(QRectF(r.left(), y, r.width(), h), int(qtAlignment(alignment) | Qt::AlignTop), cut);
     } else {
         const double x = alignment == DiGiCoStripAlignment::leading  ? r.left()
@@ -370,7 +372,9 @@ void drawValue(QPainter& p, const DiGiCoStripData& d, const DiGiCoStripDataSlot&
                const std::optional<DiGiCoChannel>& channel) {
     if (!s.valueRect || !channel) return;
     const auto text = faderValueText(channel->decibels, d.faderFractionDigits);
-    if (text) drawText(p, *text, *s.valueRect, d.valueAttributes, s.valueAlignment);
+    if (text)
+        drawText(p, *text, *s.valueRect, d.valueAttributes, s.valueAlignment,
+                 &d.measuredValue(*text, s.valueRect->width()));
 }
 
 bool showsUnit(const DiGiCoStripData& d, const DiGiCoStripDataSlot& s, const std::optional<DiGiCoChannel>& channel) {
@@ -572,11 +576,24 @@ DiGiCoStripData::LevelText DiGiCoStripData::levelText(std::size_t slot,
     if (!s.valueRect || !channel) return shown;
     const auto text = faderValueText(channel->decibels, faderFractionDigits);
     if (!text) return shown;
-    // As drawText cuts it.
-    const QFontMetricsF metrics(valueAttributes.font, &measureDevice());
-    shown.isCut = s.valueRect->width() < metrics.horizontalAdvance(*text);
-    shown.value = shown.isCut ? metrics.elidedText(*text, Qt::ElideRight, s.valueRect->width()) : *text;
+    const auto& measured = measuredValue(*text, s.valueRect->width());
+    shown.isCut = measured.isCut;
+    shown.value = measured.shown;
     return shown;
+}
+
+const DiGiCoStripData::MeasuredText& DiGiCoStripData::measuredValue(const QString& text, double room) const {
+    auto key = std::pair(room, text);
+    if (const auto found = measuredValues_.find(key); found != measuredValues_.end()) return found->second;
+    // Values with many fraction digits need not grow it without end.
+    if (measuredValues_.size() >= 4096) measuredValues_.clear();
+    // As drawText measures and cuts it.
+    const QFontMetricsF metrics(valueAttributes.font, &measureDevice());
+    MeasuredText measured;
+    measured.advance = metrics.horizontalAdvance(text);
+    measured.isCut = room < measured.advance;
+    measured.shown = measured.isCut ? metrics.elidedText(text, Qt::ElideRight, room) : text;
+    return measuredValues_.emplace(std::move(key), std::move(measured)).first->second;
 }
 
 std::optional<QRectF> DiGiCoStripData::trackFill(std::size_t slot, const std::optional<DiGiCoChannel>& channel) const {

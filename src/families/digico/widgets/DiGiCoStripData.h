@@ -172,11 +172,24 @@ struct DiGiCoStripData {
         friend bool operator==(const LevelText&, const LevelText&) = default;
     };
     LevelText levelText(std::size_t slot, const std::optional<DiGiCoChannel>& channel) const;
+    // A value text as the value font lays it out in a room that wide: its
+    // advance, and the text cut to the room where it does not fit.
+    struct MeasuredText {
+        double advance = 0;
+        QString shown;
+        bool isCut = false;
+    };
+    // Measured once per text and room: a fader's values come back again and
+    // again, and shaping them is most of a value's redraw. Not thread-safe.
+    const MeasuredText& measuredValue(const QString& text, double room) const;
     // The filled part of a slot's track; none when it shows no fill.
     std::optional<QRectF> trackFill(std::size_t slot, const std::optional<DiGiCoChannel>& channel) const;
 
     // The whole pixels a drawing of those zones may touch, inside the image.
     std::vector<QRect> touchedPixels(const ZoneMap& zones) const;
+
+private:
+    mutable std::map<std::pair<double, QString>, MeasuredText> measuredValues_;
 };
 
 // Redraws the tracks of a laid-out strip without a painter and a rounded

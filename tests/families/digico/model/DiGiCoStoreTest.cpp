@@ -51,6 +51,43 @@ TEST(DiGiCoStore, AcceptsKeysNoOlderThanTheirLastSequence) {
     EXPECT_EQ(other->console.name, "Other");
 }
 
+// One update of many channels at once, some newer than what is stored and
+// some older, sets, adds and removes each channel its keys name, and no other.
+TEST(DiGiCoStore, AnUpdateOfManyChannelsTakesEachAcceptedOneAlone) {
+    DiGiCoStore store;
+    const QUuid id = QUuid::createUuid();
+    const auto ch = [](B bus, std::int64_t n, double db) { return DiGiCoChannel{bus, n, "Ch", db, false, false}; };
+    DiGiCoConsole first;
+    for (const auto bus : {B::input, B::aux})
+        for (std::int64_t n = 1; n <= 6; ++n) first.channels[K::channel(bus, n)] = ch(bus, n, -double(n));
+    DiGiCoStateKeys all{K::console()};
+    for (const auto& [key, channel] : first.channels) all.insert(key);
+    ASSERT_TRUE(store.applyNow({id, 10, all, first}));
+    // Input 2 and aux 5 were set later than the update below.
+    ASSERT_TRUE(store.applyNow({id, 20, {K::channel(B::input, 2), K::channel(B::aux, 5)}, first}));
+
+    DiGiCoConsole next = first;
+    next.name = "Desk";
+    for (auto& [key, channel] : next.channels) channel.decibels = -50.0;
+    next.channels.erase(K::channel(B::input, 1));          // gone
+    next.channels.erase(K::channel(B::aux, 6));            // gone, though its key is not named
+    next.channels[K::channel(B::input, 7)] = ch(B::input, 7, -7); // new
+    const DiGiCoStateKeys keys{K::console(),           K::channel(B::input, 1), K::channel(B::input, 2),
+                               K::channel(B::input, 4), K::channel(B::input, 7), K::channel(B::aux, 1),
+                               K::channel(B::aux, 5)};
+    const auto change = store.applyNow({id, 15, keys, next});
+    ASSERT_TRUE(change);
+    EXPECT_EQ(change->keys, (DiGiCoStateKeys{K::console(), K::channel(B::input, 1), K::channel(B::input, 4),
+                                             K::channel(B::input, 7), K::channel(B::aux, 1)}));
+    DiGiCoConsole want = first;
+    want.name = "Desk";
+    want.channels.erase(K::channel(B::input, 1));
+    want.channels[K::channel(B::input, 4)].decibels = -50.0;
+    want.channels[K::channel(B::input, 7)] = ch(B::input, 7, -7);
+    want.channels[K::channel(B::aux, 1)].decibels = -50.0;
+    EXPECT_EQ(change->console, want);
+}
+
 TEST(DiGiCoStoreChangeCoalescer, MergesWhatArrivesDuringADelivery) {
     std::vector<DiGiCoStoreChange> delivered;
     std::function<void()> complete;

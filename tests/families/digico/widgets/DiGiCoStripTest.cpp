@@ -430,6 +430,32 @@ TEST(DiGiCoStripDrawing, TracksGiveThePaintersPixels) {
     }
 }
 
+// A value text is measured once per room it is drawn in: the same text in
+// a narrower room is cut anew, and a value drawn from what was measured
+// before gives the pixels of one measured afresh.
+TEST(DiGiCoStripDrawing, ValueTextsAreMeasuredOncePerRoom) {
+    QLocale::setDefault(QLocale::c());
+    DrawnStrip strip;
+    const QString text = QStringLiteral("-12.34");
+    const auto wide = strip.data.measuredValue(text, 1000);
+    EXPECT_FALSE(wide.isCut);
+    EXPECT_EQ(wide.shown, text);
+    ASSERT_GT(wide.advance, 0);
+    const auto narrow = strip.data.measuredValue(text, wide.advance / 2);
+    EXPECT_TRUE(narrow.isCut);
+    EXPECT_NE(narrow.shown, text);
+    EXPECT_FALSE(strip.data.measuredValue(text, 1000).isCut);
+
+    for (const double level : {-12.34, 3.5, -12.34}) {
+        SCOPED_TRACE(level);
+        strip.data.draw({channel(1, "Vox", level, false, false)}, D::ZoneMap{{0, D::level}}, strip.image);
+        DrawnStrip fresh;
+        fresh.data.draw({channel(1, "Vox", level, false, false)}, D::ZoneMap{{0, D::level}}, fresh.image);
+        const QRect value = strip.slot(0).levelRect->toAlignedRect();
+        EXPECT_EQ(strip.image.copy(value), fresh.image.copy(value));
+    }
+}
+
 TEST(DiGiCoStripDrawing, ChangedZones) {
     const auto a = channel(1, "Vox", 0.0, false, false);
     struct Case {
