@@ -6,7 +6,8 @@
 // receiver per universe on shared sockets, reader, merge, levels). Prints the receiving
 // process's CPU time per second of traffic and the ratio to the bare loop.
 // Run inside a network namespace (loopback with a multicast route):
-//   bench_TrackingIntakeBench [seconds] [rounds]
+//   bench_TrackingIntakeBench [seconds] [rounds] [psn|sacn]
+// (the last, for a profile of one scenario: both when absent).
 #include "BenchSupport.h"
 #include "foundation/MainQueue.h"
 #include "families/psn/model/PSNConnectionHandler.h"
@@ -185,7 +186,7 @@ Result psnHandler(const char* self, int seconds) {
     handler->start();
     std::size_t points = 0;
     const auto result = measure(self, "psn", seconds, [&] {
-        PSNConnectionHandler::queue()->sync([&] { points = handler->automationInput().internalPoints().size(); });
+        PSNConnectionHandler::queue()->sync([&] { points = handler->automationInput().pointCount(); });
         return std::uint64_t(points);
     });
     handler->stop();
@@ -228,17 +229,22 @@ int main(int argc, char** argv) {
     attachMainQueue();
     const int seconds = argument(argc, argv, 1, 10);
     const int rounds = argument(argc, argv, 2, 3);
+    const std::string only = argc > 3 ? argv[3] : "";
     fmt::print("PSN {} trackers x {} Hz ({} datagrams/s); sACN {} universes x {} Hz; {} s a side, {} rounds\n",
                psnTrackers, psnRate, psnRate * psnTrackers / psnPerDatagram, universes, sacnRate, seconds, rounds);
     // The sides alternate, so that what else the machine does weighs on both.
     for (int round = 1; round <= rounds; ++round) {
         fmt::print("round {}\n", round);
-        const auto psnBare = bare(argv[0], "psn", seconds);
-        const auto psn = psnHandler(argv[0], seconds);
-        print("PSN", psnBare, psn, "points held");
-        const auto sacnBare = bare(argv[0], "sacn", seconds);
-        const auto sacnInput = sacnHandlers(argv[0], seconds);
-        print("sACN", sacnBare, sacnInput, "universes with levels");
+        if (only != "sacn") {
+            const auto psnBare = bare(argv[0], "psn", seconds);
+            const auto psn = psnHandler(argv[0], seconds);
+            print("PSN", psnBare, psn, "points held");
+        }
+        if (only != "psn") {
+            const auto sacnBare = bare(argv[0], "sacn", seconds);
+            const auto sacnInput = sacnHandlers(argv[0], seconds);
+            print("sACN", sacnBare, sacnInput, "universes with levels");
+        }
     }
     return 0;
 }

@@ -48,6 +48,7 @@ void PSNConnectionHandler::readDatagram(std::span<const std::uint8_t> datagram,
                                         const asio::ip::udp::endpoint& sender) {
     // The main thread hears of the whole burst once, in finishBurst.
     automationInput_->holdPublication();
+    automationInput_->expectNumberedBatch();
     // The trackers are read into a list kept from one datagram to the next,
     // and reach the store by number.
     auto read = psn::readPacket(datagram, positionUnits_, rotationUnits_, trackers_);

@@ -132,7 +132,6 @@ ReadResult readPacket(std::span<const std::uint8_t> datagram, AutoPoint::SourceP
     if (packetId != dataPacketId && packetId != infoPacketId) return PSNError{PSNErrorCase::unrecognizedPacketId};
 
     const double factor = AutoPoint::millimetersPerUnit(positionUnits);
-    const float pi = std::bit_cast<float>(0x40490FDAu);
     std::optional<ReadResult> result;
     forEachChunk(datagram, 0, datagram.size(), 0, [&](const ChunkRef& top) {
         if (top.identifier != packetId) {
@@ -196,7 +195,7 @@ ReadResult readPacket(std::span<const std::uint8_t> datagram, AutoPoint::SourceP
                     for (int i = 0; i < 3; ++i) {
                         point.position[i] = position[i] * factor;
                         if (rotationUnits == AutoPoint::SourceRotationUnits::radians)
-                            point.rotation[i] = double((float(orientation[i]) * 180.0f) / pi);
+                            point.rotation[i] = double(degreesFromRadians(float(orientation[i])));
                         else
                             point.rotation[i] = orientation[i];
                     }

@@ -2,6 +2,7 @@
 
 #include "models/network/automation/AutoPoint.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -60,6 +61,15 @@ std::vector<Chunk> parseChunks(std::span<const std::uint8_t> datagram, std::size
                                int depth = 0);
 // The little-endian float at offset of data (offset + 4 inside data).
 float readFloat(std::span<const std::uint8_t> data, std::size_t offset);
+
+// An orientation sent in radians, in degrees: x * 180 / pi, all in float as
+// the reader always did. The division is a product with pi's reciprocal in
+// double, which rounds to the same float for every float x (each of the
+// 2^32 was checked), at a fraction of a division's cost.
+inline float degreesFromRadians(float radians) {
+    constexpr double reciprocalOfPi = 1.0 / double(std::bit_cast<float>(0x40490FDAu));
+    return static_cast<float>(static_cast<double>(radians * 180.0f) * reciprocalOfPi);
+}
 
 // What parsePacket reads, a data packet's trackers into trackers (emptied
 // first, its room kept), in millimetres and degrees: a receiver reuses it

@@ -11,10 +11,7 @@ namespace kestrin {
 
 namespace {
 bool namesEqual(const AutoPoint& a, const AutoPoint& b) { return a.systemName == b.systemName && a.name == b.name; }
-bool placeEqual(const AutoPoint& a, const AutoPoint& b) { return a.position == b.position && a.rotation == b.rotation; }
 
-// A batch without names merged into its stored point: the names it lacks
-// are kept once both are known. Whether the point moved or turned.
 // A string replaced through a copy and a move, for the reason AutoPoint's
 // assignment gives.
 void replaceText(std::optional<QString>& to, const std::optional<QString>& from) {
@@ -23,7 +20,9 @@ void replaceText(std::optional<QString>& to, const std::optional<QString>& from)
     to = std::move(copy);
 }
 
-bool movePlace(AutoPoint& stored, const AutoPoint::Vector& position, const AutoPoint::Vector& rotation,
+// A place written; whether the point moved or turned.
+template <class Place>
+bool movePlace(Place& stored, const AutoPoint::Vector& position, const AutoPoint::Vector& rotation,
                std::chrono::system_clock::time_point received) {
     const bool changed = stored.position != position || stored.rotation != rotation;
     stored.position = position;
@@ -32,16 +31,15 @@ bool movePlace(AutoPoint& stored, const AutoPoint::Vector& position, const AutoP
     return changed;
 }
 
-bool mergePlace(AutoPoint& stored, const AutoPoint::Vector& position, const AutoPoint::Vector& rotation,
-                std::chrono::system_clock::time_point received, const std::optional<QString>& systemIdentifier,
+// The texts of a batch without names merged into a stored point's: the
+// names it lacks are kept once both are known.
+void mergeTexts(AutoPoint& stored, const std::optional<QString>& systemIdentifier,
                 const std::optional<QString>& systemName, const std::optional<QString>& name) {
-    const bool changed = movePlace(stored, position, rotation, received);
     replaceText(stored.systemIdentifier, systemIdentifier);
     if (!stored.systemName || !stored.name) {
         replaceText(stored.systemName, systemName);
         replaceText(stored.name, name);
     }
-    return changed;
 }
 
 std::uint8_t hasTexts(const AutoPoint& point) {
@@ -91,9 +89,32 @@ AutomationConnectionInput::AutomationConnectionInput(bool supportsSystemName, st
 
 AutomationConnectionInput::~AutomationConnectionInput() = default;
 
-const AutoPoint* AutomationConnectionInput::internalPoint(const QString& address) const {
+AutoPoint AutomationConnectionInput::pointAt(std::uint32_t slot) const {
+    AutoPoint point(slots_[slot]);
+    const Place& place = places_[slot];
+    point.position = place.position;
+    point.rotation = place.rotation;
+    point.lastReceived = place.lastReceived;
+    return point;
+}
+
+std::vector<AutoPoint> AutomationConnectionInput::internalPoints() const {
+    std::vector<AutoPoint> all;
+    all.reserve(slots_.size());
+    for (std::uint32_t slot = 0; slot < slots_.size(); ++slot) all.push_back(pointAt(slot));
+    return all;
+}
+
+std::optional<AutoPoint> AutomationConnectionInput::internalPoint(const QString& address) const {
     const auto found = slotOf_.find(address);
-    return found == slotOf_.end() ? nullptr : &slots_[found->second];
+    if (found == slotOf_.end()) return std::nullopt;
+    return pointAt(found->second);
+}
+
+void AutomationConnectionInput::nextBatch() {
+    if (++batch_ != 0) return;
+    for (auto& place : places_) place.mark = 0;
+    batch_ = 1;
 }
 
 std::uint32_t AutomationConnectionInput::findSlot(const QString& address) {
@@ -105,7 +126,7 @@ std::uint32_t AutomationConnectionInput::findSlot(const QString& address) {
 }
 
 std::uint32_t AutomationConnectionInput::findNumberedSlot(std::uint16_t number) {
-    if (guess_ < slots_.size() && states_[guess_].number == number) return guess_++;
+    if (guess_ < places_.size() && places_[guess_].numbered && places_[guess_].number == number) return guess_++;
     std::uint32_t slot = number < slotOfNumber_.size() ? slotOfNumber_[number] : noSlot;
     if (slot == noSlot) {
         // Stored by its address alone, or not at all.
@@ -113,7 +134,8 @@ std::uint32_t AutomationConnectionInput::findNumberedSlot(std::uint16_t number) 
         if (slot == noSlot) return noSlot;
         if (number >= slotOfNumber_.size()) slotOfNumber_.resize(std::size_t(number) + 1, noSlot);
         slotOfNumber_[number] = slot;
-        states_[slot].number = number;
+        places_[slot].number = number;
+        places_[slot].numbered = 1;
     }
     guess_ = slot + 1;
     return slot;
@@ -122,7 +144,12 @@ std::uint32_t AutomationConnectionInput::findNumberedSlot(std::uint16_t number) 
 std::uint32_t AutomationConnectionInput::addSlot(const AutoPoint& point) {
     const auto slot = static_cast<std::uint32_t>(slots_.size());
     slots_.push_back(point);
-    states_.push_back({batch_, -1, hasTexts(point)});
+    Place& place = places_.emplace_back();
+    place.position = point.position;
+    place.rotation = point.rotation;
+    place.lastReceived = point.lastReceived;
+    place.mark = batch_;
+    place.texts = hasTexts(point);
     slotOf_.emplace(point.address, slot);
     guess_ = slot + 1;
     return slot;
@@ -135,14 +162,14 @@ void AutomationConnectionInput::resetSlots() {
             widgetOrphans_.insert_or_assign(point.address, point);
     };
     if (widgetAll_)
-        for (const auto& point : slots_) keep(point);
+        for (std::uint32_t slot = 0; slot < slots_.size(); ++slot) keep(pointAt(slot));
     else
-        for (const auto slot : widgetMarked_) keep(slots_[slot]);
+        for (const auto slot : widgetMarked_) keep(pointAt(slot));
     widgetAll_ = false;
     widgetMarked_.clear();
     widgetMark_.clear();
     slots_.clear();
-    states_.clear();
+    places_.clear();
     slotOf_.clear();
     slotOfNumber_.clear();
     guess_ = 0;
@@ -180,7 +207,7 @@ std::vector<std::optional<AutoPoint>> AutomationConnectionInput::takeForWidgets(
         const auto found = slotOf_.find(addresses[i]);
         if (found != slotOf_.end() &&
             (widgetAll_ || (found->second < widgetMark_.size() && widgetMark_[found->second]))) {
-            taken[i] = slots_[found->second];
+            taken[i] = pointAt(found->second);
             continue;
         }
         if (const auto orphan = widgetOrphans_.find(addresses[i]); orphan != widgetOrphans_.end())
@@ -295,7 +322,7 @@ AutoPointChanges AutomationConnectionInput::receivePoints(const std::vector<Auto
     if (replacingAll) resetSlots();
     // The first of an address wins: a slot taken in this batch bears its mark.
     // An address refused for want of room is rare and looked for by text.
-    ++batch_;
+    nextBatch();
     std::vector<const QString*> refusedSeen;
     changedSlots_.clear();
     for (const auto& incoming : batch) {
@@ -316,19 +343,20 @@ AutoPointChanges AutomationConnectionInput::receivePoints(const std::vector<Auto
             changedSlots_.push_back(addSlot(incoming));
             continue;
         }
-        if (states_[slot].mark == batch_) continue;
-        states_[slot].mark = batch_;
+        Place& place = places_[slot];
+        if (place.mark == batch_) continue;
+        place.mark = batch_;
         AutoPoint& stored = slots_[slot];
+        bool changed = movePlace(place, incoming.position, incoming.rotation, incoming.lastReceived);
         if (!includesNames) {
-            const bool moved = mergePlace(stored, incoming.position, incoming.rotation, incoming.lastReceived,
-                                          incoming.systemIdentifier, incoming.systemName, incoming.name);
-            states_[slot].texts = hasTexts(stored);
-            if (moved) changedSlots_.push_back(slot);
-            continue;
+            mergeTexts(stored, incoming.systemIdentifier, incoming.systemName, incoming.name);
+        } else {
+            changed = changed || !namesEqual(stored, incoming);
+            replaceText(stored.systemIdentifier, incoming.systemIdentifier);
+            replaceText(stored.systemName, incoming.systemName);
+            replaceText(stored.name, incoming.name);
         }
-        const bool changed = !placeEqual(stored, incoming) || !namesEqual(stored, incoming);
-        stored = incoming;
-        states_[slot].texts = hasTexts(stored);
+        place.texts = hasTexts(stored);
         if (changed) changedSlots_.push_back(slot);
     }
     // A replacing batch reports every point of the new list, changed or not.
@@ -338,11 +366,17 @@ AutoPointChanges AutomationConnectionInput::receivePoints(const std::vector<Auto
     return changes();
 }
 
+void AutomationConnectionInput::expectNumberedBatch() const noexcept {
+    const std::size_t end = std::min<std::size_t>(places_.size(), std::size_t(guess_) + lastNumberedBatch_);
+    for (std::size_t slot = guess_; slot < end; ++slot) __builtin_prefetch(&places_[slot], 1);
+}
+
 AutoPointChanges AutomationConnectionInput::receiveNumberedPoints(const std::vector<NumberedAutoPoint>& batch,
                                                                   std::chrono::system_clock::time_point received) {
     static const std::optional<QString> none; // a numbered point comes without names or source
     std::lock_guard lock(widgetMutex_);
-    ++batch_;
+    nextBatch();
+    lastNumberedBatch_ = static_cast<std::uint32_t>(std::min(batch.size(), maximumPoints));
     std::vector<std::uint16_t> refusedSeen;
     changedSlots_.clear();
     for (const auto& incoming : batch) {
@@ -364,22 +398,21 @@ AutoPointChanges AutomationConnectionInput::receiveNumberedPoints(const std::vec
             point.rotation = incoming.rotation;
             point.lastReceived = received;
             const auto added = addSlot(point);
-            states_[added].number = incoming.number;
+            places_[added].number = incoming.number;
+            places_[added].numbered = 1;
             if (incoming.number >= slotOfNumber_.size()) slotOfNumber_.resize(std::size_t(incoming.number) + 1, noSlot);
             slotOfNumber_[incoming.number] = added;
             changedSlots_.push_back(added);
             continue;
         }
-        if (states_[slot].mark == batch_) continue;
-        states_[slot].mark = batch_;
+        Place& place = places_[slot];
+        if (place.mark == batch_) continue;
+        place.mark = batch_;
+        const bool moved = movePlace(place, incoming.position, incoming.rotation, received);
         // A point without texts has none to let go: only its place is written.
-        AutoPoint& stored = slots_[slot];
-        bool moved = false;
-        if (states_[slot].texts) {
-            moved = mergePlace(stored, incoming.position, incoming.rotation, received, none, none, none);
-            states_[slot].texts = hasTexts(stored);
-        } else {
-            moved = movePlace(stored, incoming.position, incoming.rotation, received);
+        if (place.texts) {
+            mergeTexts(slots_[slot], none, none, none);
+            place.texts = hasTexts(slots_[slot]);
         }
         if (moved) changedSlots_.push_back(slot);
     }
@@ -405,13 +438,13 @@ void AutomationConnectionInput::publish(const std::vector<std::uint32_t>& slots,
             auto& index = pendingIndex_[slot];
             if (index == noSlot) {
                 index = static_cast<std::uint32_t>(pending_.size());
-                pending_.push_back({slot, slots_[slot], excludingNames});
+                pending_.push_back({slot, pointAt(slot), excludingNames});
                 continue;
             }
             // Names only, then all but the names: the wider update wins.
             auto& entry = pending_[index];
             entry.excludingNames = mergeFlags(entry.excludingNames, excludingNames);
-            entry.point = slots_[slot];
+            entry.point = pointAt(slot);
         }
         if (publicationHeld_) {
             pendingWaiting_ = true;
@@ -425,17 +458,17 @@ void AutomationConnectionInput::publish(const std::vector<std::uint32_t>& slots,
 
 AutoPointChanges AutomationConnectionInput::applyPointInfo(const std::vector<AutoPointInfo>& infos) {
     std::lock_guard lock(widgetMutex_);
-    ++batch_;
+    nextBatch();
     changedSlots_.clear();
     for (const auto& info : infos) {
         const auto slot = findSlot(info.address);
-        if (slot == noSlot || states_[slot].mark == batch_) continue; // the first one wins
-        states_[slot].mark = batch_;
+        if (slot == noSlot || places_[slot].mark == batch_) continue; // the first one wins
+        places_[slot].mark = batch_;
         auto& stored = slots_[slot];
         if (stored.systemName == info.systemName && stored.name == info.name) continue;
         replaceText(stored.systemName, info.systemName);
         replaceText(stored.name, info.name);
-        states_[slot].texts = 1;
+        places_[slot].texts = 1;
         changedSlots_.push_back(slot);
     }
     if (!changedSlots_.empty()) publish(changedSlots_, false, std::nullopt);

@@ -21,18 +21,20 @@ namespace kestrin {
 class ConnectionHandler;
 class SerialQueue;
 
-// The points one store operation changed, read in place: valid on the
-// handler's queue until the store's next operation.
+class AutomationConnectionInput;
+
+// The points one store operation changed, each made whole when read: valid
+// on the handler's queue until the store's next operation.
 class AutoPointChanges {
 public:
-    AutoPointChanges(const std::vector<AutoPoint>& points, const std::vector<std::uint32_t>& changed) noexcept
-        : slots_(&points), changed_(&changed) {}
+    AutoPointChanges(const AutomationConnectionInput& store, const std::vector<std::uint32_t>& changed) noexcept
+        : store_(&store), changed_(&changed) {}
     explicit operator bool() const noexcept { return !changed_->empty(); }
     std::size_t size() const noexcept { return changed_->size(); }
-    const AutoPoint& operator[](std::size_t i) const { return (*slots_)[(*changed_)[i]]; }
+    AutoPoint operator[](std::size_t i) const;
 
 private:
-    const std::vector<AutoPoint>* slots_;
+    const AutomationConnectionInput* store_;
     const std::vector<std::uint32_t>* changed_;
 };
 
@@ -83,6 +85,12 @@ private:
 // store is cleared or replaced, and that always reaches the main thread as a
 // replacement, matched by address.
 //
+// A slot's place (position, rotation, time) lies apart from its address and
+// texts, one cache line a slot in a dense table: a busy source's batch, a
+// few milliseconds after the last one, finds its points out of the cache,
+// and then loads only the lines it writes. A whole point is made only where
+// one is read.
+//
 // Untrusted sources: a point with a NaN or infinite coordinate is refused,
 // and so is a new address once maximumPoints are held, so a source sending
 // ever new ids cannot grow the store; both are counted.
@@ -122,9 +130,10 @@ public:
     // nothing follows.
     const std::vector<AutoPointObservable*>& points() const noexcept { return points_; }
     // Handler queue: every stored point in slot order, and the one of an
-    // address (none when not stored).
-    const std::vector<AutoPoint>& internalPoints() const noexcept { return slots_; }
-    const AutoPoint* internalPoint(const QString& address) const;
+    // address (none when not stored); copies.
+    std::vector<AutoPoint> internalPoints() const;
+    std::optional<AutoPoint> internalPoint(const QString& address) const;
+    std::size_t pointCount() const noexcept { return slots_.size(); }
 
     // Handler queue: the store operations.
     void clear();
@@ -134,6 +143,11 @@ public:
     // number, so a source that numbers its points costs no text per point.
     AutoPointChanges receiveNumberedPoints(const std::vector<NumberedAutoPoint>& batch,
                                            std::chrono::system_clock::time_point received);
+    // Handler queue, before a numbered batch is read: asks the memory for
+    // the places the next one will most likely write (those after the last
+    // found, as many as the last batch held), so that they arrive while the
+    // datagram is read rather than one by one as it is merged. Changes nothing.
+    void expectNumberedBatch() const noexcept;
     AutoPointChanges applyPointInfo(const std::vector<AutoPointInfo>& infos);
     AutoPointChanges applyProducerNames(const QString& systemIdentifier, const std::optional<QString>& name);
 
@@ -161,6 +175,7 @@ Q_SIGNALS:
     void pointsChanged();
 
 private:
+    friend class AutoPointChanges;
     static constexpr std::uint32_t noSlot = 0xFFFFFFFFu;
     struct Pending {
         std::uint32_t slot = 0;
@@ -172,7 +187,11 @@ private:
     std::uint32_t findNumberedSlot(std::uint16_t number);
     std::uint32_t addSlot(const AutoPoint& point);
     void resetSlots();
-    AutoPointChanges changes() const noexcept { return {slots_, changedSlots_}; }
+    // The next batch's mark; the marks start again when it wraps.
+    void nextBatch();
+    // The slot's point, made whole from its place and texts.
+    AutoPoint pointAt(std::uint32_t slot) const;
+    AutoPointChanges changes() const noexcept { return {*this, changedSlots_}; }
     // Under widgetMutex_: changedSlots_ marked for the widgets while bound.
     void markForWidgetsLocked();
     void wakeWidgetsLocked();
@@ -209,18 +228,24 @@ private:
     bool pendingWaiting_ = false; // gathered while held, not yet posted
     // Handler queue.
     bool publicationHeld_ = false;
-    std::vector<AutoPoint> slots_;
-    std::unordered_map<QString, std::uint32_t> slotOf_;
-    // What a merge reads of each slot besides its point, side by side.
-    struct SlotState {
-        std::uint64_t mark = 0;  // the last batch that took it
-        std::int32_t number = -1; // the number it was found by, or -1
-        std::uint8_t texts = 0;  // whether its point holds any text
+    // What a merge reads and writes of a slot, one cache line apiece.
+    struct alignas(64) Place {
+        AutoPoint::Vector position{};
+        AutoPoint::Vector rotation{};
+        std::chrono::system_clock::time_point lastReceived{};
+        std::uint32_t mark = 0;   // the last batch that took it
+        std::uint16_t number = 0; // the number it was found by, when numbered
+        std::uint8_t numbered = 0;
+        std::uint8_t texts = 0; // whether its point holds any text
     };
-    std::vector<SlotState> states_; // by slot
+    // The rest of a slot's point: its place fields are not used.
+    std::vector<AutoPoint> slots_;
+    std::vector<Place> places_; // by slot
+    std::unordered_map<QString, std::uint32_t> slotOf_;
     std::vector<std::uint32_t> slotOfNumber_; // by number, up to the highest seen
-    std::uint64_t batch_ = 0;
+    std::uint32_t batch_ = 0;
     std::uint32_t guess_ = 0;
+    std::uint32_t lastNumberedBatch_ = 0; // its size
     std::vector<std::uint32_t> changedSlots_;
     bool widgetHandOverDue_ = false;
     // The widgets' side: the slots' writes and the widget queue's reads.
@@ -235,5 +260,7 @@ private:
     std::atomic<std::uint64_t> refusedNonFinite_{0};
     std::atomic<std::uint64_t> refusedOverCapacity_{0};
 };
+
+inline AutoPoint AutoPointChanges::operator[](std::size_t i) const { return store_->pointAt((*changed_)[i]); }
 
 } // namespace kestrin

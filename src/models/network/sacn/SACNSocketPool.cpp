@@ -131,8 +131,13 @@ void SACNSocketPool::leave(std::uint16_t universe) {
 }
 
 SACNSocketPool::Range SACNSocketPool::receiversOf(std::uint16_t universe) const {
-    return std::equal_range(receivers_.begin(), receivers_.end(), Attached{universe, 0, {}},
-                            [](const Attached& a, const Attached& b) { return a.universe < b.universe; });
+    const auto [first, last] = std::equal_range(universes_.begin(), universes_.end(), universe);
+    return {receivers_.begin() + (first - universes_.begin()), receivers_.begin() + (last - universes_.begin())};
+}
+
+void SACNSocketPool::indexUniverses() {
+    universes_.clear();
+    for (const auto& attached : receivers_) universes_.push_back(attached.universe);
 }
 
 std::vector<std::weak_ptr<SACNReceiver>> SACNSocketPool::receiversOn(const Socket& socket) const {
@@ -147,6 +152,7 @@ void SACNSocketPool::attach(std::uint64_t id, std::uint16_t universe, const std:
     const auto [first, last] = receiversOf(universe);
     if (first == last) join(universe);
     receivers_.insert(last, Attached{universe, id, receiver});
+    indexUniverses();
     if (!expiry_)
         expiry_ = queue_->scheduleRepeating(SACNReceiver::expiryInterval, [weak = weak_from_this()] {
             if (const auto self = weak.lock()) self->expire();
@@ -159,6 +165,7 @@ void SACNSocketPool::detach(std::uint64_t id) {
     if (found == receivers_.end()) return;
     const std::uint16_t universe = found->universe;
     receivers_.erase(found);
+    indexUniverses();
     const auto [first, last] = receiversOf(universe);
     if (first == last) leave(universe);
     if (receivers_.empty() && expiry_) {
@@ -237,6 +244,7 @@ void SACNSocketPool::didClose(UDPServer& server, const std::optional<std::error_
     // The socket failed: every receiver on it is closed, with the error.
     const auto closed = receiversOn(*socket);
     std::erase_if(receivers_, [&](const Attached& a) { return socket->universes.contains(a.universe); });
+    indexUniverses();
     std::erase_if(sockets_, [&](const auto& s) { return s.get() == socket; });
     if (receivers_.empty() && expiry_) {
         expiry_->cancel();

@@ -79,6 +79,7 @@ private:
                 const asio::ip::udp::endpoint& sender);
     void expire();
     Range receiversOf(std::uint16_t universe) const;
+    void indexUniverses();
     std::vector<std::weak_ptr<SACNReceiver>> receiversOn(const Socket& socket) const;
 
     const std::shared_ptr<SerialQueue> queue_;
@@ -88,6 +89,9 @@ private:
     std::vector<std::unique_ptr<Socket>> sockets_;
     // By universe: one flat table, which every datagram reads, stays in the cache.
     std::vector<Attached> receivers_;
+    // Each entry's universe, side by side: a datagram's search reads a few
+    // lines of these rather than one line an entry. Made anew with every change.
+    std::vector<std::uint16_t> universes_;
     LogRepeatFilter refusals_;
     std::shared_ptr<RepeatingTimer> expiry_;
 };

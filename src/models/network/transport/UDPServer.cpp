@@ -70,7 +70,7 @@ struct Socket {
     static constexpr std::size_t batch = 32;
     static constexpr std::size_t slotSize = 65536;
 
-    Socket(SerialQueue::Executor& executor, std::uint64_t generation)
+    Socket(const asio::any_io_executor& executor, std::uint64_t generation)
         : socket(executor), generation(generation),
           // Left uninitialised: the kernel backs only the pages datagrams fill.
           buffers(new std::uint8_t[batch * slotSize]) {
@@ -188,7 +188,8 @@ struct UDPServer::Impl : std::enable_shared_from_this<UDPServer::Impl> {
             if (ec) throw std::system_error(ec, "interface address " + *address);
         }
 
-        auto socket = std::make_shared<Socket>(queue->executor(), generation + 1);
+        // Every datagram wakes it: on a queue of one thread, without the strand's hop.
+        auto socket = std::make_shared<Socket>(queue->completionExecutor(), generation + 1);
         std::error_code ec;
         socket->socket.open(asio::ip::udp::v4(), ec);
         if (ec) throw std::system_error(ec, "open UDP socket");

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <span>
 
 namespace kestrin {
@@ -77,6 +78,26 @@ TEST(PSNMessages, PointsInMillimetresAndDegrees) {
     const auto& p = std::get<std::vector<AutoPoint>>(inches).at(0);
     EXPECT_DOUBLE_EQ(p.position[0], 25.4);
     EXPECT_EQ(p.rotation[0], 90.0);
+}
+
+// Radians to degrees gives the float that x * 180 / pi in float gives, for
+// floats of every exponent and sign, the extremes and the non-finite.
+TEST(PSNMessages, DegreesAsTheFloatDivisionGivesThem) {
+    const float pi = std::bit_cast<float>(0x40490FDAu);
+    auto same = [&](std::uint32_t bits) {
+        const float x = std::bit_cast<float>(bits);
+        const float expected = (x * 180.0f) / pi;
+        const float got = psn::degreesFromRadians(x);
+        if (std::isnan(expected)) return std::isnan(got);
+        return std::bit_cast<std::uint32_t>(got) == std::bit_cast<std::uint32_t>(expected);
+    };
+    for (const std::uint32_t bits : {0x00000000u, 0x80000000u, 0x00000001u, 0x807FFFFFu, 0x00800000u, 0x7F7FFFFFu,
+                                     0xFF7FFFFFu, 0x7F800000u, 0xFF800000u, 0x7FC00000u, 0x40490FDAu, 0x3F800000u,
+                                     0x0005B05Du, 0x3DFFFFFFu})
+        EXPECT_TRUE(same(bits)) << std::hex << bits;
+    std::uint64_t differing = 0;
+    for (std::uint64_t bits = 0; bits <= 0xFFFFFFFFu; bits += 4093) differing += same(std::uint32_t(bits)) ? 0 : 1;
+    EXPECT_EQ(differing, 0u);
 }
 
 // The trackers read into a list the receiver keeps: emptied each time, and

@@ -205,7 +205,7 @@ TEST_F(StoreTest, ABatchInAnotherOrderMergesByAddress) {
     EXPECT_EQ(store.internalPoint("1")->position[0], 10.0);
     EXPECT_EQ(store.internalPoint("2")->position[0], 2.0);
     EXPECT_EQ(store.internalPoint("3")->position[0], 30.0);
-    EXPECT_EQ(store.internalPoint("4"), nullptr);
+    EXPECT_FALSE(store.internalPoint("4"));
     store.receivePoints({point("2", 20), point("4", 4), point("1", 11)}, false, false);
     settle();
     ASSERT_EQ(published(store), (std::vector<QString>{"1", "2", "3", "4"}));
@@ -280,8 +280,8 @@ TEST(StoreNumbered, ByNumberAsByAddress) {
     EXPECT_EQ(byNumber.refusedNonFiniteCount(), 1u);
     ASSERT_EQ(byNumber.internalPoints().size(), byAddress.internalPoints().size());
     for (const auto& point : byAddress.internalPoints()) {
-        const auto* twin = byNumber.internalPoint(point.address);
-        ASSERT_NE(twin, nullptr) << point.address.toStdString();
+        const auto twin = byNumber.internalPoint(point.address);
+        ASSERT_TRUE(twin) << point.address.toStdString();
         EXPECT_EQ(twin->position, point.position) << point.address.toStdString();
         EXPECT_EQ(twin->rotation, point.rotation) << point.address.toStdString();
         EXPECT_EQ(twin->name, point.name) << point.address.toStdString();
