@@ -22,6 +22,15 @@ namespace {
 using namespace std::chrono_literals;
 using Renderer = PixelBufferPoolBackedImageRenderer;
 
+// The two planes hold the same pixels, whatever their rows' spacing.
+bool sameRows(const PixelBuffer::Plane& a, const PixelBuffer::Plane& b) {
+    if (a.rows != b.rows || a.rowBytes != b.rowBytes) return false;
+    for (std::int64_t row = 0; row < a.rows; ++row)
+        if (std::memcmp(a.data + row * a.stride, b.data + row * b.stride, static_cast<std::size_t>(a.rowBytes)) != 0)
+            return false;
+    return true;
+}
+
 // A new buffer is zero with 64-byte aligned planes, and a copy holds the same
 // picture in storage of its own, for every layout, small and frame-sized
 // (mapped on its own) alike.
@@ -49,10 +58,7 @@ TEST(PixelBuffer, ACopyHoldsTheSamePictureInItsOwnMemory) {
                 const auto& from = original->plane(p);
                 const auto& to = copy->plane(p);
                 EXPECT_NE(to.data, from.data);
-                for (std::int64_t row = 0; row < from.rows; ++row)
-                    EXPECT_EQ(std::memcmp(to.data + row * to.stride, from.data + row * from.stride,
-                                          static_cast<std::size_t>(from.rowBytes)),
-                              0);
+                EXPECT_TRUE(sameRows(from, to)) << "plane " << p;
             }
         }
     }
@@ -82,11 +88,7 @@ TEST(PixelBuffer, AWrappedPictureKeepsItsOwnersMemoryAndCopiesRowByRow) {
         const auto& from = wrapped->plane(p);
         const auto& to = copy->plane(p);
         ASSERT_NE(to.stride, from.stride);
-        for (std::int64_t row = 0; row < from.rows; ++row)
-            EXPECT_EQ(std::memcmp(to.data + row * to.stride, from.data + row * from.stride,
-                                  static_cast<std::size_t>(from.rowBytes)),
-                      0)
-                << "plane " << p << " row " << row;
+        EXPECT_TRUE(sameRows(from, to)) << "plane " << p;
     }
     wrapped.reset();
     EXPECT_TRUE(owner.expired());
