@@ -101,6 +101,15 @@ long peakResidentMegabytes() {
     return 0;
 }
 
+// This process's resident memory in MB now.
+long residentMegabytes() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6) / 1024;
+    }
+    return 0;
+}
+
 // Starts the peak over, so that each run of the engine counts its own.
 void resetPeakResident() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
@@ -166,6 +175,8 @@ struct Cost {
 Cost engineRun(const Scenario& scenario, int seconds, const QString& folder) {
     qputenv("HOME", folder.toUtf8());
     resetPeakResident();
+    // What earlier runs left resident, counted in this run's peak too.
+    const long residentBefore = residentMegabytes();
     QDir(folder).mkpath(QStringLiteral("Desktop"));
     RecordingModel model;
     model.setActiveVideoFrameRate(std::pair{scenario.rate, 1});
@@ -227,11 +238,11 @@ Cost engineRun(const Scenario& scenario, int seconds, const QString& folder) {
                1000.0 * cpu / std::max<std::int64_t>(written, 1));
     const long peak = peakResidentMegabytes();
     fmt::print("engine  {:>8}: stop took {:.2f} s and {:.1f} s of CPU, {} frames cut at the stop; frames waited "
-               "at most {} ms for the encoder, at most {} queued; {}; peak resident {} MB\n",
+               "at most {} ms for the encoder, at most {} queued; {}; peak resident {} MB ({} MB before the run)\n",
                scenario.name, stopSeconds, cpuAfterStop, writer ? writer->droppedAtStopFrames() : 0,
                writer ? writer->maxEncoderLagNanoseconds() / 1'000'000 : 0,
                writer ? writer->peakQueuedVideoFrames() : 0,
-               writer && writer->hasAudioTrack() ? "with its sound" : "WITHOUT SOUND", peak);
+               writer && writer->hasAudioTrack() ? "with its sound" : "WITHOUT SOUND", peak, residentBefore);
     // Gaps in the file: a picture after the first shown for longer than one
     // and a half frames (the first stands from the file's start until the
     // second's capture time), and where the sound begins and ends.

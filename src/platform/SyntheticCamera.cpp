@@ -4,10 +4,12 @@
 #include "foundation/ThreadNames.h"
 
 extern "C" {
-#include <libavdevice/avdevice.h>
-#include <libavformat/avformat.h>
+#include <libavfilter/avfilter.h>
+#include <libavfilter/buffersink.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/mathematics.h>
+#include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
 
@@ -27,11 +29,6 @@ std::string avErrorText(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(code, text, sizeof text);
     return text;
-}
-
-void registerDevices() {
-    static std::once_flag once;
-    std::call_once(once, [] { avdevice_register_all(); });
 }
 
 std::optional<SyntheticPixelFormat> ownFormat(AVPixelFormat format) {
@@ -62,8 +59,8 @@ SyntheticPixelFormat convertedFormat(AVPixelFormat native, int width, int height
 } // namespace
 
 struct SyntheticCamera::Input {
-    AVFormatContext* context = nullptr;
-    int streamIndex = -1;
+    AVFilterGraph* graph = nullptr;
+    AVFilterContext* sink = nullptr;
     AVRational timeBase{0, 1};
     AVPixelFormat nativeFormat = AV_PIX_FMT_NONE;
     SyntheticCameraDescription description;
@@ -72,70 +69,89 @@ struct SyntheticCamera::Input {
 
     ~Input() {
         sws_freeContext(scaler);
-        avformat_close_input(&context);
+        avfilter_graph_free(&graph);
     }
 
-    static std::variant<std::unique_ptr<Input>, std::string> open(const std::string& graph) {
-        registerDevices();
-        const AVInputFormat* lavfi = av_find_input_format("lavfi");
-        if (!lavfi)
-            return std::string("FFmpeg has no lavfi input device");
+    // The graph's frames are read from its sink as they are made, with no
+    // device between that would copy each picture into a packet of its own.
+    static std::variant<std::unique_ptr<Input>, std::string> open(const std::string& graphText) {
         auto input = std::make_unique<Input>();
-        if (int rc = avformat_open_input(&input->context, graph.c_str(), lavfi, nullptr); rc < 0)
+        input->graph = avfilter_graph_alloc();
+        if (!input->graph)
+            return std::string("the graph does not open: out of memory");
+        AVFilterInOut* inputs = nullptr;
+        AVFilterInOut* outputs = nullptr;
+        const auto freeLinks = [&] {
+            avfilter_inout_free(&inputs);
+            avfilter_inout_free(&outputs);
+        };
+        if (int rc = avfilter_graph_parse_ptr(input->graph, graphText.c_str(), &inputs, &outputs, nullptr); rc < 0) {
+            freeLinks();
             return "the graph does not open: " + avErrorText(rc);
-        // The device leaves the stream's rate unset; reading a few frames finds it
-        // (they stay queued for the first reads).
-        if (int rc = avformat_find_stream_info(input->context, nullptr); rc < 0)
-            return "the graph makes no frames: " + avErrorText(rc);
-        for (unsigned i = 0; i < input->context->nb_streams; ++i) {
-            if (input->context->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
-                input->streamIndex = static_cast<int>(i);
-                break;
-            }
         }
-        if (input->streamIndex < 0)
+        if (inputs) {
+            freeLinks();
+            return "the graph does not open: " + avErrorText(AVERROR(EINVAL));
+        }
+        // The first video output is the camera's picture; any other output
+        // is read and let go by a sink that keeps nothing.
+        for (AVFilterInOut* link = outputs; link; link = link->next) {
+            const AVMediaType type = avfilter_pad_get_type(link->filter_ctx->output_pads, link->pad_idx);
+            const bool picture = type == AVMEDIA_TYPE_VIDEO && !input->sink;
+            const char* sinkName = picture ? "buffersink" : type == AVMEDIA_TYPE_VIDEO ? "nullsink" : "anullsink";
+            AVFilterContext* sink = nullptr;
+            int rc = avfilter_graph_create_filter(&sink, avfilter_get_by_name(sinkName), nullptr, nullptr, nullptr,
+                                                  input->graph);
+            if (rc >= 0 && picture) {
+                // Every layout but the hardware ones, as a capture device would offer.
+                std::vector<int> formats;
+                for (int f = 0; f < AV_PIX_FMT_NB; ++f) {
+                    const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(f));
+                    if (d && !(d->flags & AV_PIX_FMT_FLAG_HWACCEL))
+                        formats.push_back(f);
+                }
+                rc = av_opt_set_bin(sink, "pix_fmts", reinterpret_cast<const std::uint8_t*>(formats.data()),
+                                    static_cast<int>(formats.size() * sizeof(int)), AV_OPT_SEARCH_CHILDREN);
+            }
+            if (rc >= 0)
+                rc = avfilter_link(link->filter_ctx, static_cast<unsigned>(link->pad_idx), sink, 0);
+            if (rc < 0) {
+                freeLinks();
+                return "the graph does not open: " + avErrorText(rc);
+            }
+            if (picture)
+                input->sink = sink;
+        }
+        freeLinks();
+        if (!input->sink)
             return std::string("the graph makes no video");
-        const AVStream* stream = input->context->streams[input->streamIndex];
-        const AVCodecParameters* parameters = stream->codecpar;
-        AVRational rate = stream->avg_frame_rate;
-        if (rate.num <= 0 || rate.den <= 0)
-            rate = stream->r_frame_rate;
+        if (int rc = avfilter_graph_config(input->graph, nullptr); rc < 0)
+            return "the graph makes no frames: " + avErrorText(rc);
+        const AVRational rate = av_buffersink_get_frame_rate(input->sink);
         if (rate.num <= 0 || rate.den <= 0)
             return std::string("the graph has no constant frame rate");
-        if (parameters->width <= 0 || parameters->height <= 0)
+        const int width = av_buffersink_get_w(input->sink);
+        const int height = av_buffersink_get_h(input->sink);
+        if (width <= 0 || height <= 0)
             return std::string("the graph makes pictures of no size");
-        input->timeBase = stream->time_base;
-        input->nativeFormat = static_cast<AVPixelFormat>(parameters->format);
-        input->description = {parameters->width, parameters->height,
-                              convertedFormat(input->nativeFormat, parameters->width, parameters->height), rate.num,
-                              rate.den};
+        input->timeBase = av_buffersink_get_time_base(input->sink);
+        input->nativeFormat = static_cast<AVPixelFormat>(av_buffersink_get_format(input->sink));
+        input->description = {width, height, convertedFormat(input->nativeFormat, width, height), rate.num, rate.den};
         return input;
     }
 
-    // The picture's planes in the camera's layout; false when the packet does
-    // not hold a whole picture.
-    bool planes(const AVPacket& packet, SyntheticCameraFrame& frame) {
+    // The picture's planes in the camera's layout; false when the frame is
+    // not the graph's size and layout.
+    bool planes(const AVFrame& picture, SyntheticCameraFrame& frame) {
         const int width = description.width;
         const int height = description.height;
+        if (picture.width != width || picture.height != height || picture.format != nativeFormat)
+            return false;
         std::uint8_t* data[4] = {};
         int linesize[4] = {};
-        const AVStream* stream = context->streams[streamIndex];
-        if (stream->codecpar->codec_id == AV_CODEC_ID_WRAPPED_AVFRAME) {
-            if (packet.size < static_cast<int>(sizeof(AVFrame)))
-                return false;
-            const auto* wrapped = reinterpret_cast<const AVFrame*>(packet.data);
-            if (wrapped->width != width || wrapped->height != height || wrapped->format != nativeFormat)
-                return false;
-            for (int i = 0; i < 4; ++i) {
-                data[i] = wrapped->data[i];
-                linesize[i] = wrapped->linesize[i];
-            }
-        } else {
-            const int needed = av_image_get_buffer_size(nativeFormat, width, height, 1);
-            if (needed <= 0 || packet.size < needed)
-                return false;
-            if (av_image_fill_arrays(data, linesize, packet.data, nativeFormat, width, height, 1) < 0)
-                return false;
+        for (int i = 0; i < 4; ++i) {
+            data[i] = picture.data[i];
+            linesize[i] = picture.linesize[i];
         }
 
         const AVPixelFormat target = avFormat(description.format);
@@ -249,8 +265,8 @@ void SyntheticCamera::run(Input* rawInput, FrameHandler onFrame, EndHandler onEn
     std::optional<std::string> error;
     bool stopped = false;
 
-    AVPacket* packet = av_packet_alloc();
-    while (packet) {
+    AVFrame* picture = av_frame_alloc();
+    while (picture) {
         {
             std::lock_guard guard(lock_);
             if (stopRequested_) {
@@ -258,7 +274,7 @@ void SyntheticCamera::run(Input* rawInput, FrameHandler onFrame, EndHandler onEn
                 break;
             }
         }
-        const int rc = av_read_frame(input->context, packet);
+        const int rc = av_buffersink_get_frame(input->sink, picture);
         if (rc == AVERROR(EAGAIN))
             continue;
         if (rc < 0) {
@@ -266,44 +282,38 @@ void SyntheticCamera::run(Input* rawInput, FrameHandler onFrame, EndHandler onEn
                 error = "the graph failed: " + avErrorText(rc);
             break;
         }
-        if (packet->stream_index != input->streamIndex) {
-            av_packet_unref(packet);
-            continue;
-        }
 
         std::int64_t offset = sequence * duration;
-        if (packet->pts != AV_NOPTS_VALUE) {
+        if (picture->pts != AV_NOPTS_VALUE) {
             if (firstPts == AV_NOPTS_VALUE)
-                firstPts = packet->pts;
-            offset = av_rescale_q(packet->pts - firstPts, input->timeBase, nanosecondBase);
+                firstPts = picture->pts;
+            offset = av_rescale_q(picture->pts - firstPts, input->timeBase, nanosecondBase);
         }
         const std::int64_t frameTime = startTime + offset;
         if (paced_) {
             std::unique_lock guard(lock_);
             const auto due = std::chrono::steady_clock::time_point(std::chrono::nanoseconds(frameTime));
             if (wake_.wait_until(guard, due, [this] { return stopRequested_; })) {
-                av_packet_unref(packet);
+                av_frame_unref(picture);
                 stopped = true;
                 break;
             }
         }
 
         SyntheticCameraFrame frame;
-        if (!input->planes(*packet, frame)) {
-            av_packet_unref(packet);
+        if (!input->planes(*picture, frame)) {
+            av_frame_unref(picture);
             error = std::string("the graph made a picture that does not fit its format");
             break;
         }
-        if (direct && packet->buf) {
-            // A reference to the packet's buffer, not a copy of its bytes.
-            AVPacket* kept = av_packet_clone(packet);
-            if (kept && kept->data == packet->data) {
+        if (direct && picture->buf[0]) {
+            // A reference to the graph's own picture, not a copy of its bytes;
+            // the graph makes each next picture in memory of its own.
+            if (AVFrame* kept = av_frame_clone(picture)) {
                 frame.storage = std::shared_ptr<const void>(kept, [](const void* held) {
-                    auto* owned = static_cast<AVPacket*>(const_cast<void*>(held));
-                    av_packet_free(&owned);
+                    auto* owned = static_cast<AVFrame*>(const_cast<void*>(held));
+                    av_frame_free(&owned);
                 });
-            } else {
-                av_packet_free(&kept);
             }
         }
         frame.hostTimeNanoseconds = frameTime;
@@ -316,11 +326,11 @@ void SyntheticCamera::run(Input* rawInput, FrameHandler onFrame, EndHandler onEn
         } catch (...) {
             error = std::string("a frame handler failed");
         }
-        av_packet_unref(packet);
+        av_frame_unref(picture);
         if (error)
             break;
     }
-    av_packet_free(&packet);
+    av_frame_free(&picture);
     input.reset();
     running_ = false;
     if (!stopped && onEnd)

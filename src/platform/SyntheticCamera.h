@@ -52,7 +52,7 @@ struct SyntheticCameraFrame {
 };
 
 // A camera made of an FFmpeg lavfi graph ("testsrc2=size=1920x1080:rate=30"),
-// read through libavdevice on a thread of its own. Frames are paced to the
+// read from the graph's sink on a thread of its own. Frames are paced to the
 // host clock unless made unpaced (benchmarks read as fast as the graph goes).
 // start/stop and the destructor are called from one thread; the handlers run
 // on the camera's thread, never after stop returns.

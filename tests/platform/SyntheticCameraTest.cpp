@@ -1,5 +1,7 @@
 #include "platform/SyntheticCamera.h"
 
+#include "support/ChildProcess.h"
+
 #include <gtest/gtest.h>
 
 #include <QByteArray>
@@ -9,6 +11,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace kestrin {
@@ -183,6 +186,53 @@ TEST(SyntheticCameraTest, AGraphsOwnPictureStaysValidPastTheHandlerAndAConverted
             if (!k.storage) continue;
             for (std::size_t p = 0; p < k.planes.size(); ++p) EXPECT_EQ(rowsOf(k.planes[p]), k.copies[p]) << "plane " << p;
         }
+    }
+}
+
+// The camera's pictures are the graph's, byte for byte: the first frames of
+// each of its own layouts equal what the ffmpeg program reads of the same
+// graph through its lavfi device, packed alike.
+TEST(SyntheticCameraTest, PicturesEqualTheGraphsAsTheFfmpegProgramReadsThem) {
+    struct Case {
+        const char* graph;
+        const char* layout;
+    };
+    const Case cases[] = {
+        {"testsrc2=size=64x48:rate=30", "yuv420p"},
+        {"testsrc2=size=66x50:rate=30,format=nv12", "nv12"},
+        {"testsrc2=size=64x48:rate=30,format=bgra", "bgra"},
+    };
+    constexpr std::size_t frames = 3;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.graph);
+        const auto expected = test::runProgram({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", c.graph, "-frames:v",
+                                                std::to_string(frames), "-f", "rawvideo", "-pix_fmt", c.layout, "-"});
+        ASSERT_EQ(expected.exitCode, 0);
+        std::mutex lock;
+        std::condition_variable done;
+        std::string packed;
+        std::size_t seen = 0;
+        SyntheticCamera camera(c.graph, false);
+        const auto error = camera.start([&](const SyntheticCameraFrame& frame) {
+            std::lock_guard guard(lock);
+            if (seen++ >= frames) return;
+            for (int p = 0; p < frame.planeCount; ++p) {
+                const auto& plane = frame.planes[p];
+                for (std::int64_t row = 0; row < plane.rows; ++row)
+                    packed.append(reinterpret_cast<const char*>(plane.data + row * plane.stride),
+                                  static_cast<std::size_t>(plane.rowBytes));
+            }
+            done.notify_all();
+        });
+        ASSERT_FALSE(error.has_value()) << error.value_or("");
+        {
+            std::unique_lock guard(lock);
+            done.wait_for(guard, std::chrono::seconds(10), [&] { return seen >= frames; });
+        }
+        camera.stop();
+        ASSERT_FALSE(packed.empty());
+        EXPECT_EQ(packed.size(), expected.output.size());
+        EXPECT_TRUE(packed == expected.output);
     }
 }
 

@@ -657,12 +657,37 @@ PixelBufferRef AVFModel::intakeBuffer(std::int32_t width, std::int32_t height, P
     return PixelBuffer::make(width, height, format);
 }
 
+namespace {
+// A sample whose every plane lies in memory its storage keeps, as a buffer
+// over that memory held by the sample; none for a copied one.
+PixelBufferRef sharedPicture(const std::shared_ptr<const brellow::VideoSample>& sample, PixelFormat format) {
+    if (!sample->storage || sample->planes.empty()) return nullptr;
+    std::vector<PixelBuffer::Plane> planes;
+    for (const auto& plane : sample->planes) {
+        if (!plane.shared || plane.rows <= 0 || plane.sharedSize < plane.stride * (plane.rows - 1) + plane.rowBytes)
+            return nullptr;
+        planes.push_back({const_cast<std::uint8_t*>(plane.shared), plane.stride, plane.rowBytes, plane.rows});
+    }
+    return PixelBuffer::wrap(sample->width, sample->height, format, planes, sample);
+}
+} // namespace
+
 void AVFModel::handOff(const std::shared_ptr<const brellow::VideoSample>& sample) {
     const auto e = engine();
     if (!e) return;
     const auto format = pixelFormatOf(sample->mediaSubType);
     if (sample->hostTimeNanoseconds == 0 || !format) {
         e->recordRejectedFrame();
+        return;
+    }
+    // The synthetic camera's picture is its graph's own, kept by the sample
+    // and never drawn on: it is handed on as it is, not copied.
+    if (auto shared = sharedPicture(sample, *format)) {
+        auto out = std::make_shared<VideoSampleBuffer>();
+        out->pixelBuffer = std::move(shared);
+        out->presentationTimeStamp = {sample->hostTimeNanoseconds, nanosecondTimescale};
+        out->duration = {sample->durationNanoseconds, nanosecondTimescale};
+        e->processVideoSampleBuffer(out);
         return;
     }
     std::shared_ptr<PixelBuffer> buffer = intakeBuffer(sample->width, sample->height, *format);

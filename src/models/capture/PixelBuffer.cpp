@@ -36,6 +36,7 @@ bool subsamplesHeight(PixelFormat f) { return f == PixelFormat::nv12 || f == Pix
 } // namespace
 
 PixelBuffer::Storage::Storage(std::size_t bytes) : size(bytes) {
+    if (bytes == 0) return;
     if (bytes >= mappedFrom) {
         void* pages = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (pages == MAP_FAILED) throw std::bad_alloc();
@@ -54,11 +55,15 @@ PixelBuffer::Storage::~Storage() {
     }
 }
 
+namespace {
+bool acceptedSize(std::int32_t width, std::int32_t height, PixelFormat format) {
+    return width > 0 && height > 0 && width <= 16384 && height <= 16384 && !(subsamplesWidth(format) && width % 2) &&
+           !(subsamplesHeight(format) && height % 2);
+}
+} // namespace
+
 std::unique_ptr<PixelBuffer> PixelBuffer::make(std::int32_t width, std::int32_t height, PixelFormat format) {
-    if (width <= 0 || height <= 0 || width > 16384 || height > 16384 || (subsamplesWidth(format) && width % 2) ||
-        (subsamplesHeight(format) && height % 2)) {
-        return nullptr;
-    }
+    if (!acceptedSize(width, height, format)) return nullptr;
     std::int64_t total = alignment; // room to align the first plane
     const auto planeShapes = shapes(width, height, format);
     for (const auto& shape : planeShapes) {
@@ -79,12 +84,42 @@ std::unique_ptr<PixelBuffer> PixelBuffer::make(std::int32_t width, std::int32_t 
     return buffer;
 }
 
+std::unique_ptr<PixelBuffer> PixelBuffer::wrap(std::int32_t width, std::int32_t height, PixelFormat format,
+                                               const std::vector<Plane>& planes, std::shared_ptr<const void> keeper) {
+    if (!acceptedSize(width, height, format)) return nullptr;
+    const auto planeShapes = shapes(width, height, format);
+    if (planes.size() != planeShapes.size()) return nullptr;
+    std::unique_ptr<PixelBuffer> buffer(new PixelBuffer(0));
+    std::size_t total = 0;
+    for (std::size_t p = 0; p < planes.size(); ++p) {
+        const auto& plane = planes[p];
+        const auto& shape = planeShapes[p];
+        if (!plane.data || plane.stride < shape.rowBytes || plane.rows < shape.rows) return nullptr;
+        buffer->planes_.push_back({plane.data, plane.stride, shape.rowBytes, shape.rows});
+        total += static_cast<std::size_t>(plane.stride * shape.rows);
+    }
+    buffer->width_ = width;
+    buffer->height_ = height;
+    buffer->format_ = format;
+    buffer->storage_.size = total;
+    buffer->keeper_ = std::move(keeper);
+    return buffer;
+}
+
 std::unique_ptr<PixelBuffer> PixelBuffer::copy() const {
     auto copy = make(width_, height_, format_);
     if (!copy) return nullptr;
-    // The same size and format: the planes are laid out alike.
-    for (std::size_t p = 0; p < planes_.size(); ++p)
-        std::memcpy(copy->planes_[p].data, planes_[p].data, static_cast<std::size_t>(planes_[p].stride * planes_[p].rows));
+    for (std::size_t p = 0; p < planes_.size(); ++p) {
+        const auto& from = planes_[p];
+        const auto& to = copy->planes_[p];
+        if (from.stride == to.stride) {
+            std::memcpy(to.data, from.data, static_cast<std::size_t>(from.stride * from.rows));
+            continue;
+        }
+        // A wrapped picture's rows may be spaced otherwise than a made one's.
+        for (std::int64_t row = 0; row < from.rows; ++row)
+            std::memcpy(to.data + row * to.stride, from.data + row * from.stride, static_cast<std::size_t>(from.rowBytes));
+    }
     return copy;
 }
 

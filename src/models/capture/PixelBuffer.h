@@ -29,6 +29,12 @@ public:
     // None when the size is not positive, beyond 16384 on a side, or odd
     // where the format subsamples chroma.
     static std::unique_ptr<PixelBuffer> make(std::int32_t width, std::int32_t height, PixelFormat format);
+    // Planes in memory another owner holds (a decoder's or a graph's
+    // picture), kept alive by `keeper` for as long as the buffer lives, so
+    // that a source hands its picture on without copying it. None when the
+    // size is refused as by make, or the planes do not hold the picture.
+    static std::unique_ptr<PixelBuffer> wrap(std::int32_t width, std::int32_t height, PixelFormat format,
+                                             const std::vector<Plane>& planes, std::shared_ptr<const void> keeper);
     // The same picture in memory of its own, outside any pool.
     std::unique_ptr<PixelBuffer> copy() const;
 
@@ -59,7 +65,8 @@ private:
     std::int32_t width_ = 0;
     std::int32_t height_ = 0;
     PixelFormat format_ = PixelFormat::bgra;
-    Storage storage_;
+    Storage storage_; // empty for a wrapped picture, its size then the planes'
+    std::shared_ptr<const void> keeper_;
     std::vector<Plane> planes_;
 };
 using PixelBufferRef = std::shared_ptr<PixelBuffer>;

@@ -7,7 +7,15 @@ namespace kestrin {
 
 namespace {
 constexpr std::int32_t nanosecondTimescale = 1000000000;
+
+VideoSampleBufferRef sampleOf(const SyntheticCameraFrame& frame, PixelBufferRef buffer) {
+    auto sample = std::make_shared<VideoSampleBuffer>();
+    sample->pixelBuffer = std::move(buffer);
+    sample->presentationTimeStamp = {frame.hostTimeNanoseconds, nanosecondTimescale};
+    sample->duration = {frame.durationNanoseconds, nanosecondTimescale};
+    return sample;
 }
+} // namespace
 
 SyntheticCameraCapture::SyntheticCameraCapture(std::string graph, bool paced) : camera_(std::move(graph), paced) {}
 
@@ -39,11 +47,31 @@ std::optional<VideoSampleBufferRef> SyntheticCameraCapture::copy(const Synthetic
         for (std::int64_t row = 0; row < rows; ++row)
             std::memcpy(to.data + row * to.stride, from.data + row * from.stride, static_cast<std::size_t>(rowBytes));
     }
-    auto sample = std::make_shared<VideoSampleBuffer>();
-    sample->pixelBuffer = std::move(*buffer);
-    sample->presentationTimeStamp = {frame.hostTimeNanoseconds, nanosecondTimescale};
-    sample->duration = {frame.durationNanoseconds, nanosecondTimescale};
-    return sample;
+    return sampleOf(frame, std::move(*buffer));
+}
+
+std::optional<VideoSampleBufferRef> SyntheticCameraCapture::share(const SyntheticCameraFrame& frame,
+                                                                  const std::shared_ptr<std::atomic<int>>& held) {
+    if (!frame.storage) return std::nullopt;
+    if (held->fetch_add(1) >= bufferLimit) {
+        held->fetch_sub(1);
+        return std::nullopt;
+    }
+    // The count goes down when the last holder of the picture lets it go.
+    std::shared_ptr<const void> keeper(frame.storage.get(), [storage = frame.storage, held](const void*) mutable {
+        storage.reset();
+        held->fetch_sub(1);
+    });
+    std::vector<PixelBuffer::Plane> planes;
+    for (int p = 0; p < frame.planeCount; ++p) {
+        const auto& plane = frame.planes[p];
+        // Read only: the graph's picture is never drawn on downstream.
+        planes.push_back({const_cast<std::uint8_t*>(plane.data), plane.stride, plane.rowBytes, plane.rows});
+    }
+    std::shared_ptr<PixelBuffer> buffer =
+        PixelBuffer::wrap(frame.width, frame.height, pixelFormat(frame.format), planes, std::move(keeper));
+    if (!buffer) return std::nullopt;
+    return sampleOf(frame, std::move(buffer));
 }
 
 std::optional<std::string> SyntheticCameraCapture::start(SampleHandler onSample, EndHandler onEnd) {
@@ -57,8 +85,11 @@ std::optional<std::string> SyntheticCameraCapture::start(SampleHandler onSample,
         return std::string("the graph's picture size cannot be captured");
     pool_ = std::get<std::shared_ptr<PixelBufferPool>>(made);
     return camera_.start(
-        [this, pool = pool_, onSample = std::move(onSample)](const SyntheticCameraFrame& frame) {
-            if (auto sample = copy(frame, *pool))
+        [this, pool = pool_, held = held_, onSample = std::move(onSample)](const SyntheticCameraFrame& frame) {
+            // A shared picture beyond the limit is dropped, not copied: the
+            // limit is what keeps a slow consumer from growing memory.
+            auto sample = frame.storage ? share(frame, held) : copy(frame, *pool);
+            if (sample)
                 onSample(std::move(*sample));
             else
                 ++dropped_;

@@ -12,11 +12,11 @@
 
 namespace kestrin {
 
-// The synthetic camera's frames as the capture side's sample buffers: each
-// picture is copied into a pooled PixelBuffer and stamped in host time
-// (nanoseconds). Frames arriving while every pooled buffer is still held are
-// dropped and counted, so a slow consumer never grows memory. The handler runs
-// on the camera's thread.
+// The synthetic camera's frames as the capture side's sample buffers, stamped
+// in host time (nanoseconds): the graph's own picture is handed on as it is,
+// one it converted is copied into a pooled PixelBuffer. Frames arriving while
+// the limit of buffers is still held are dropped and counted, so a slow
+// consumer never grows memory. The handler runs on the camera's thread.
 class SyntheticCameraCapture {
 public:
     using SampleHandler = std::function<void(VideoSampleBufferRef)>;
@@ -32,6 +32,11 @@ public:
     // Copies one frame into a buffer of the pool; none when the pool is
     // exhausted or does not match the frame.
     static std::optional<VideoSampleBufferRef> copy(const SyntheticCameraFrame& frame, PixelBufferPool& pool);
+    // The frame's own picture, without a copy, while fewer than the limit of
+    // shared pictures are held (`held` counts them); none for a frame that
+    // is valid only while its handler runs, or when the limit is reached.
+    static std::optional<VideoSampleBufferRef> share(const SyntheticCameraFrame& frame,
+                                                     const std::shared_ptr<std::atomic<int>>& held);
 
     std::optional<std::string> start(SampleHandler onSample, EndHandler onEnd = {});
     void stop();
@@ -41,6 +46,7 @@ public:
 private:
     SyntheticCamera camera_;
     std::shared_ptr<PixelBufferPool> pool_;
+    const std::shared_ptr<std::atomic<int>> held_ = std::make_shared<std::atomic<int>>(0);
     std::atomic<std::int64_t> dropped_{0};
 };
 

@@ -33,6 +33,10 @@ public:
             std::lock_guard guard(lock);
             videoTimes.push_back(buffer->presentationTimeStamp.value);
             onQueue = onQueue && videoCaptureQueue()->isCurrent();
+            if (kept.size() < 3) {
+                kept.push_back(buffer);
+                keptLuma.push_back(lumaOf(*buffer->pixelBuffer));
+            }
         }
         CaptureSourceEngine::processVideoSampleBuffer(buffer);
     }
@@ -57,7 +61,17 @@ public:
         std::lock_guard guard(lock);
         return audioBuffers.size();
     }
+    static std::vector<std::uint8_t> lumaOf(const PixelBuffer& picture) {
+        std::vector<std::uint8_t> rows;
+        const auto& luma = picture.plane(0);
+        for (std::int64_t row = 0; row < luma.rows; ++row)
+            rows.insert(rows.end(), luma.data + row * luma.stride, luma.data + row * luma.stride + luma.rowBytes);
+        return rows;
+    }
     std::mutex lock;
+    // The first frames, held on past the later ones, and their pictures as they came.
+    std::vector<VideoSampleBufferRef> kept;
+    std::vector<std::vector<std::uint8_t>> keptLuma;
     std::vector<std::int64_t> videoTimes;
     std::vector<AudioSampleBufferRef> audioBuffers;
     bool onQueue = true;
@@ -199,6 +213,15 @@ TEST_F(AVFModelTest, AnEmptySelectionTakesTheFirstCameraAndItsFramesReachTheInta
     for (std::size_t i = 1; i < engine->videoTimes.size(); ++i) {
         const std::int64_t step = engine->videoTimes[i] - engine->videoTimes[i - 1];
         EXPECT_NEAR(double(step), 1e9 / 30, 1000.0) << "frame " << i;
+    }
+    // A frame held past later ones keeps its own picture: each is a picture of
+    // its own, not a view of memory the camera draws the next one in.
+    ASSERT_EQ(engine->kept.size(), 3u);
+    for (std::size_t i = 0; i < engine->kept.size(); ++i) {
+        EXPECT_TRUE(WatchedEngine::lumaOf(*engine->kept[i]->pixelBuffer) == engine->keptLuma[i]) << "frame " << i;
+        if (i > 0) {
+            EXPECT_FALSE(engine->keptLuma[i] == engine->keptLuma[i - 1]) << "frame " << i;
+        }
     }
 }
 

@@ -10,15 +10,26 @@
 #include <cstring>
 #include <deque>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <thread>
+#include <vector>
 
 namespace kestrin {
 namespace {
 
 using namespace std::chrono_literals;
 using Renderer = PixelBufferPoolBackedImageRenderer;
+
+// The two planes hold the same pixels, whatever their rows' spacing.
+bool sameRows(const PixelBuffer::Plane& a, const PixelBuffer::Plane& b) {
+    if (a.rows != b.rows || a.rowBytes != b.rowBytes) return false;
+    for (std::int64_t row = 0; row < a.rows; ++row)
+        if (std::memcmp(a.data + row * a.stride, b.data + row * b.stride, static_cast<std::size_t>(a.rowBytes)) != 0)
+            return false;
+    return true;
+}
 
 // A new buffer is zero with 64-byte aligned planes, and a copy holds the same
 // picture in storage of its own, for every layout, small and frame-sized
@@ -47,12 +58,56 @@ TEST(PixelBuffer, ACopyHoldsTheSamePictureInItsOwnMemory) {
                 const auto& from = original->plane(p);
                 const auto& to = copy->plane(p);
                 EXPECT_NE(to.data, from.data);
-                for (std::int64_t row = 0; row < from.rows; ++row)
-                    EXPECT_EQ(std::memcmp(to.data + row * to.stride, from.data + row * from.stride,
-                                          static_cast<std::size_t>(from.rowBytes)),
-                              0);
+                EXPECT_TRUE(sameRows(from, to)) << "plane " << p;
             }
         }
+    }
+}
+
+// A wrapped picture reads the owner's memory in place and keeps it alive
+// until the buffer goes; its copy holds the same rows though its own are
+// spaced otherwise; planes that cannot hold the picture are refused.
+TEST(PixelBuffer, AWrappedPictureKeepsItsOwnersMemoryAndCopiesRowByRow) {
+    // 6x4 i420, every row 3 bytes wider than its pixels.
+    auto memory = std::make_shared<std::vector<std::uint8_t>>(9 * 4 + 2 * 6 * 2);
+    for (std::size_t i = 0; i < memory->size(); ++i) (*memory)[i] = static_cast<std::uint8_t>(i * 7 + 1);
+    std::uint8_t* base = memory->data();
+    const std::vector<PixelBuffer::Plane> planes = {{base, 9, 6, 4}, {base + 36, 6, 3, 2}, {base + 48, 6, 3, 2}};
+    std::weak_ptr<std::vector<std::uint8_t>> owner = memory;
+    auto wrapped = PixelBuffer::wrap(6, 4, PixelFormat::i420, planes, std::move(memory));
+    ASSERT_TRUE(wrapped);
+    EXPECT_FALSE(owner.expired());
+    ASSERT_EQ(wrapped->planeCount(), 3);
+    for (int p = 0; p < 3; ++p) {
+        EXPECT_EQ(wrapped->plane(p).data, planes[static_cast<std::size_t>(p)].data);
+        EXPECT_EQ(wrapped->plane(p).stride, planes[static_cast<std::size_t>(p)].stride);
+    }
+    const auto copy = wrapped->copy();
+    ASSERT_TRUE(copy);
+    for (int p = 0; p < 3; ++p) {
+        const auto& from = wrapped->plane(p);
+        const auto& to = copy->plane(p);
+        ASSERT_NE(to.stride, from.stride);
+        EXPECT_TRUE(sameRows(from, to)) << "plane " << p;
+    }
+    wrapped.reset();
+    EXPECT_TRUE(owner.expired());
+
+    std::vector<std::uint8_t> spare(64 * 8);
+    const struct {
+        const char* what;
+        std::int32_t width;
+        std::vector<PixelBuffer::Plane> planes;
+    } refused[] = {
+        {"a plane short", 6, {{spare.data(), 9, 6, 4}, {spare.data(), 6, 3, 2}}},
+        {"rows narrower than the pixels", 6, {{spare.data(), 5, 6, 4}, {spare.data(), 6, 3, 2}, {spare.data(), 6, 3, 2}}},
+        {"too few rows", 6, {{spare.data(), 9, 6, 3}, {spare.data(), 6, 3, 2}, {spare.data(), 6, 3, 2}}},
+        {"no memory", 6, {{nullptr, 9, 6, 4}, {spare.data(), 6, 3, 2}, {spare.data(), 6, 3, 2}}},
+        {"an odd width", 5, {{spare.data(), 9, 5, 4}, {spare.data(), 6, 3, 2}, {spare.data(), 6, 3, 2}}},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(PixelBuffer::wrap(c.width, 4, PixelFormat::i420, c.planes, nullptr));
     }
 }
 

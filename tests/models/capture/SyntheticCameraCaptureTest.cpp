@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -67,6 +68,96 @@ TEST(SyntheticCameraCaptureTest, AFrameThatDoesNotMatchThePoolOrFindsItFullIsNot
     EXPECT_FALSE(SyntheticCameraCapture::copy(source.frame, *buffers).has_value());
     held.pop_back();
     EXPECT_TRUE(SyntheticCameraCapture::copy(source.frame, *buffers).has_value());
+}
+
+// A frame with a picture of its own is handed on in place: the sample reads
+// the frame's planes and keeps them alive, up to the limit of pictures held
+// at once; a frame valid only in its handler is never shared.
+TEST(SyntheticCameraCaptureTest, ASharedPictureIsHandedOnInPlaceUpToTheLimit) {
+    Nv12Frame source;
+    const auto held = std::make_shared<std::atomic<int>>(0);
+    EXPECT_FALSE(SyntheticCameraCapture::share(source.frame, held).has_value());
+
+    auto storage = std::make_shared<int>(0);
+    std::weak_ptr<int> alive = storage;
+    source.frame.storage = std::move(storage);
+    std::vector<VideoSampleBufferRef> samples;
+    for (int i = 0; i < SyntheticCameraCapture::bufferLimit; ++i) {
+        auto sample = SyntheticCameraCapture::share(source.frame, held);
+        ASSERT_TRUE(sample.has_value()) << i;
+        samples.push_back(*sample);
+    }
+    EXPECT_FALSE(SyntheticCameraCapture::share(source.frame, held).has_value());
+    EXPECT_EQ(held->load(), SyntheticCameraCapture::bufferLimit);
+
+    const PixelBuffer& picture = *samples.front()->pixelBuffer;
+    EXPECT_EQ(picture.format(), PixelFormat::nv12);
+    EXPECT_EQ(picture.plane(0).data, source.luma.data());
+    EXPECT_EQ(picture.plane(1).data, source.chroma.data());
+    EXPECT_EQ(picture.plane(1).stride, 10);
+    EXPECT_EQ(samples.front()->presentationTimeStamp, (MediaTime{5000000123, 1000000000}));
+
+    // The samples alone keep the picture now.
+    source.frame.storage.reset();
+    samples.pop_back();
+    EXPECT_FALSE(alive.expired());
+    EXPECT_EQ(held->load(), SyntheticCameraCapture::bufferLimit - 1);
+    samples.clear();
+    EXPECT_TRUE(alive.expired());
+    EXPECT_EQ(held->load(), 0);
+}
+
+// Pictures held downstream count against the limit: a consumer that keeps
+// every frame gets the limit's worth, the rest are dropped and counted, and
+// once it lets go frames come again. Each kept picture stays the one it was.
+TEST(SyntheticCameraCaptureTest, HeldPicturesStayWholeAndBeyondTheLimitFramesAreDropped) {
+    SyntheticCameraCapture capture("testsrc2=size=320x240:rate=30", false);
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<VideoSampleBufferRef> samples;
+    std::vector<std::vector<std::uint8_t>> lumaAtArrival;
+    bool keep = true;
+    int afterRelease = 0;
+    ASSERT_FALSE(capture
+                     .start([&](VideoSampleBufferRef sample) {
+                         std::lock_guard guard(lock);
+                         if (keep) {
+                             const auto& luma = sample->pixelBuffer->plane(0);
+                             lumaAtArrival.emplace_back();
+                             for (std::int64_t row = 0; row < luma.rows; ++row)
+                                 lumaAtArrival.back().insert(lumaAtArrival.back().end(), luma.data + row * luma.stride,
+                                                             luma.data + row * luma.stride + luma.rowBytes);
+                             samples.push_back(std::move(sample));
+                         } else {
+                             ++afterRelease;
+                         }
+                         changed.notify_all();
+                     })
+                     .has_value());
+    {
+        std::unique_lock guard(lock);
+        // A dropped frame wakes no one: the count is looked at now and then.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!(samples.size() >= std::size_t(SyntheticCameraCapture::bufferLimit) && capture.droppedFrameCount() > 0) &&
+               std::chrono::steady_clock::now() < deadline)
+            changed.wait_for(guard, std::chrono::milliseconds(5));
+        ASSERT_GT(capture.droppedFrameCount(), 0);
+        EXPECT_EQ(samples.size(), std::size_t(SyntheticCameraCapture::bufferLimit));
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+            const auto& luma = samples[i]->pixelBuffer->plane(0);
+            std::vector<std::uint8_t> now;
+            for (std::int64_t row = 0; row < luma.rows; ++row)
+                now.insert(now.end(), luma.data + row * luma.stride, luma.data + row * luma.stride + luma.rowBytes);
+            EXPECT_EQ(now, lumaAtArrival[i]) << "frame " << i;
+            if (i > 0) {
+                EXPECT_NE(samples[i]->pixelBuffer->plane(0).data, samples[i - 1]->pixelBuffer->plane(0).data);
+            }
+        }
+        keep = false;
+        samples.clear();
+        ASSERT_TRUE(changed.wait_for(guard, std::chrono::seconds(10), [&] { return afterRelease >= 3; }));
+    }
+    capture.stop();
 }
 
 TEST(SyntheticCameraCaptureTest, FramesOfTheGraphArriveAsPooledBuffersWithRisingTimes) {
