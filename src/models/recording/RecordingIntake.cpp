@@ -106,10 +106,13 @@ void RecordingIntake::processVideoFrame(const PixelBufferRef& frame, const Media
     }
     if (!frame) return;
     const auto arrival = std::chrono::steady_clock::now();
+    // The changes handed over before this frame are taken first, and only
+    // then is the frame's arrival told: a change that sees this arrival
+    // waits for the next frame instead of joining this one.
+    applyLayerOperations(std::nullopt);
     lastFrameArrival_.store(
         std::chrono::duration_cast<std::chrono::nanoseconds>(arrival.time_since_epoch()).count());
     framePace_->noteFrame(arrival);
-    applyLayerOperations(std::nullopt);
     if (switching) {
         // The picture of the source being left is not shown any longer; once per switch.
         if (!previewClearedForSwitch_ && events_.previewCleared) post(events_.previewCleared);
