@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (store.internalPoints().size() != byNumber.internalPoints().size()) std::abort();
     for (const auto& point : store.internalPoints()) {
         if (!point.isFinite()) std::abort();
-        const auto* twin = byNumber.internalPoint(point.address);
+        const auto twin = byNumber.internalPoint(point.address);
         if (!twin || twin->position != point.position || twin->rotation != point.rotation || twin->name != point.name ||
             twin->systemName != point.systemName)
             std::abort();
