@@ -39,11 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else if (std::get<psn::PSNError>(parsed).description().empty()) {
         std::abort();
     }
-    if (store.internalPoints().size() > AutomationConnectionInput::maximumPoints) std::abort();
+    if (store.pointCount() > AutomationConnectionInput::maximumPoints) std::abort();
     if (store.refusedNonFiniteCount() != byNumber.refusedNonFiniteCount() ||
         store.refusedOverCapacityCount() != byNumber.refusedOverCapacityCount())
         std::abort();
-    if (store.internalPoints().size() != byNumber.internalPoints().size()) std::abort();
+    if (store.pointCount() != byNumber.pointCount()) std::abort();
     for (const auto& point : store.internalPoints()) {
         if (!point.isFinite()) std::abort();
         const auto twin = byNumber.internalPoint(point.address);
