@@ -119,7 +119,7 @@ TEST_F(RecordingAudioCodecWiringTest, AACMovesAHighRateMicrophoneToARateItTakesR
     for (const auto& event : reported)
         EXPECT_NE(event.kind, RecordingEvent::Kind::recordingPreCheckFailed) << event.reason->key;
     const QString movie = model->lastRecordingPath();
-    ASSERT_FALSE(movie.isEmpty());
+    ASSERT_FALSE(movie.isEmpty()) << "reported: " << reportedKinds();
     EXPECT_EQ(probedAudio(movie, "codec_name"), "aac");
     EXPECT_EQ(probedAudio(movie, "sample_rate"), "48000");
 

@@ -156,8 +156,10 @@ TEST(OSCBundleProcessorTest, EarlierBundleMovesTheDeadlineAndEachIsReleasedAtIts
 
 // Bundles handed over in shuffled order, a second burst landing among held
 // ones while the first are being released: every one comes out once, never
-// before its tag, and later than a bundle with a later tag only when the two
-// fell due together, which puts them in the order they came.
+// before its tag, and later than a bundle with a later tag only when it came
+// after that one and found it due or released already (on a loaded machine
+// the burst's head start can pass while it is handed over): the two then go
+// in the order they came.
 TEST(OSCBundleProcessorTest, ShuffledBurstsAreReleasedInTagOrderNoneLostNoneEarly) {
     auto delegate = makeDelegate(false);
     constexpr int count = 80;
@@ -196,8 +198,8 @@ TEST(OSCBundleProcessorTest, ShuffledBurstsAreReleasedInTagOrderNoneLostNoneEarl
     for (std::size_t a = 0; a < order.size(); ++a) {
         for (std::size_t b = a + 1; b < order.size(); ++b) {
             if (order[b] < order[a]) {
-                EXPECT_LT(arrival[order[b]], arrival[order[a]])
-                    << "bundle " << order[b] << " released after the later-tagged " << order[a];
+                EXPECT_LT(arrival[order[a]], arrival[order[b]])
+                    << "bundle " << order[b] << " released after the later-tagged " << order[a] << ", which came after it";
             }
         }
     }
