@@ -85,12 +85,12 @@ TEST_F(OSCActionsEventsTest, AServerThatListensOrCannotTellsTheOperatorOnce) {
                     e.message.arguments.front() == LocalizedStringResource::Argument(QStringLiteral("Remote"));
     EXPECT_TRUE(named);
 
-    // Once the port is free, the next revival listens and says so.
+    // Once the port is free, the next revival listens and says so. One
+    // revival: another while a slow start is still on its way would start
+    // the server over and tell it twice.
     taken.close();
-    ASSERT_TRUE(spinUntil([&] {
-        model->reviveHandlers();
-        return spinUntil([&] { return tcp->info().status() == ConnectionStatus::listening(); }, 200ms);
-    }, 5s));
+    model->reviveHandlers();
+    ASSERT_TRUE(spinUntil([&] { return tcp->info().status() == ConnectionStatus::listening(); }, 5s));
     EXPECT_EQ(events(AppEventSeverity::info, "EVENT_MESSAGE_CONNECTION_CONNECTED"), 2);
     model->stop(false);
 }
