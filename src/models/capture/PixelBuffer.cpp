@@ -123,33 +123,49 @@ std::unique_ptr<PixelBuffer> PixelBuffer::copy() const {
     return copy;
 }
 
-PixelBufferPool::PixelBufferPool(std::int32_t width, std::int32_t height, PixelFormat format, int minimumBufferCount)
-    : width_(width), height_(height), format_(format), minimumBufferCount_(minimumBufferCount) {}
+PixelBufferPool::PixelBufferPool(std::int32_t width, std::int32_t height, PixelFormat format, int minimumBufferCount,
+                                 std::chrono::steady_clock::duration idleRelease)
+    : width_(width), height_(height), format_(format), minimumBufferCount_(minimumBufferCount),
+      idleRelease_(idleRelease) {}
 
 std::variant<std::shared_ptr<PixelBufferPool>, PixelBufferPoolError>
-PixelBufferPool::make(std::int32_t width, std::int32_t height, PixelFormat format, int minimumBufferCount) {
+PixelBufferPool::make(std::int32_t width, std::int32_t height, PixelFormat format, int minimumBufferCount,
+                      std::chrono::steady_clock::duration idleRelease) {
     // One trial buffer checks the size once, and is the pool's first.
     auto first = PixelBuffer::make(width, height, format);
     if (!first) {
         return PixelBufferPoolError::invalidSize;
     }
-    std::shared_ptr<PixelBufferPool> pool(new PixelBufferPool(width, height, format, minimumBufferCount));
-    pool->free_.push_back(std::move(first));
+    std::shared_ptr<PixelBufferPool> pool(new PixelBufferPool(width, height, format, minimumBufferCount, idleRelease));
+    pool->free_.push_back({std::move(first), std::chrono::steady_clock::now()});
     pool->allocated_ = 1;
     return pool;
 }
 
+std::vector<std::unique_ptr<PixelBuffer>> PixelBufferPool::takeIdle(std::chrono::steady_clock::time_point now) {
+    std::vector<std::unique_ptr<PixelBuffer>> idle;
+    std::size_t count = 0;
+    while (count < free_.size() && now - free_[count].since >= idleRelease_) ++count;
+    for (std::size_t i = 0; i < count; ++i) idle.push_back(std::move(free_[i].buffer));
+    free_.erase(free_.begin(), free_.begin() + static_cast<std::ptrdiff_t>(count));
+    allocated_ -= static_cast<int>(count);
+    return idle;
+}
+
 std::variant<PixelBufferRef, PixelBufferPoolError> PixelBufferPool::makeBuffer(int allocationThreshold) {
     std::unique_ptr<PixelBuffer> buffer;
+    // Freed after the lock is let go: unmapping a picture takes a while.
+    std::vector<std::unique_ptr<PixelBuffer>> idle;
     {
         const std::lock_guard guard(lock_);
         if (inUse_ >= allocationThreshold) {
             return PixelBufferPoolError::exhausted;
         }
         if (!free_.empty()) {
-            buffer = std::move(free_.back());
+            buffer = std::move(free_.back().buffer);
             free_.pop_back();
         }
+        idle = takeIdle(std::chrono::steady_clock::now());
         ++inUse_;
     }
     if (!buffer) {
@@ -170,7 +186,7 @@ std::variant<PixelBufferRef, PixelBufferPoolError> PixelBufferPool::makeBuffer(i
 void PixelBufferPool::giveBack(PixelBuffer* buffer) {
     const std::lock_guard guard(lock_);
     --inUse_;
-    free_.emplace_back(buffer);
+    free_.push_back({std::unique_ptr<PixelBuffer>(buffer), std::chrono::steady_clock::now()});
 }
 
 int PixelBufferPool::allocatedCount() const {

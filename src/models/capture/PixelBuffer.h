@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -75,11 +76,17 @@ enum class PixelBufferPoolError { invalidSize, exhausted };
 
 // Reusable buffers of one size and format. A buffer goes back to the pool
 // when its last reference is dropped, also after the pool itself is gone
-// (it is then freed). Thread-safe.
+// (it is then freed). A spare that has not been handed out for idleRelease
+// is freed, so that what a slow moment made (a recording's start, a stall
+// of the encoder) does not stay resident for good; the pool makes it again
+// when it is needed. Thread-safe.
 class PixelBufferPool : public std::enable_shared_from_this<PixelBufferPool> {
 public:
+    static constexpr std::chrono::milliseconds defaultIdleRelease{2000};
+
     static std::variant<std::shared_ptr<PixelBufferPool>, PixelBufferPoolError>
-    make(std::int32_t width, std::int32_t height, PixelFormat format, int minimumBufferCount);
+    make(std::int32_t width, std::int32_t height, PixelFormat format, int minimumBufferCount,
+         std::chrono::steady_clock::duration idleRelease = defaultIdleRelease);
 
     // A free buffer, or a new one while fewer than the threshold are in use;
     // refused when that many are out, so the pool never grows without bound.
@@ -94,15 +101,25 @@ public:
     int inUseCount() const;
 
 private:
-    PixelBufferPool(std::int32_t width, std::int32_t height, PixelFormat format, int minimumBufferCount);
+    PixelBufferPool(std::int32_t width, std::int32_t height, PixelFormat format, int minimumBufferCount,
+                    std::chrono::steady_clock::duration idleRelease);
     void giveBack(PixelBuffer* buffer);
+    // The spares idle for idleRelease at `now`, taken out of the free list; the lock is held.
+    std::vector<std::unique_ptr<PixelBuffer>> takeIdle(std::chrono::steady_clock::time_point now);
 
     const std::int32_t width_;
     const std::int32_t height_;
     const PixelFormat format_;
     const int minimumBufferCount_;
+    const std::chrono::steady_clock::duration idleRelease_;
     mutable std::mutex lock_;
-    std::vector<std::unique_ptr<PixelBuffer>> free_;
+    struct Spare {
+        std::unique_ptr<PixelBuffer> buffer;
+        std::chrono::steady_clock::time_point since; // when it came back
+    };
+    // The most recently given back last: it is handed out first, so the
+    // front ones are those the pool could do without.
+    std::vector<Spare> free_;
     int allocated_ = 0;
     int inUse_ = 0;
 };

@@ -145,6 +145,36 @@ TEST(PixelBufferPool, ReusesBuffersAndRefusesBeyondTheThreshold) {
     EXPECT_EQ(again->width(), 64);
 }
 
+// What a slow moment made is freed once it has sat unused for the idle time;
+// a buffer still held is never touched, and the spare given back last is the
+// one handed out next.
+TEST(PixelBufferPool, FreesSparesLeftIdleAndKeepsTheOnesInUse) {
+    auto pool = std::get<std::shared_ptr<PixelBufferPool>>(
+        PixelBufferPool::make(64, 32, PixelFormat::nv12, 30, std::chrono::milliseconds(50)));
+    std::vector<PixelBufferRef> taken;
+    for (int i = 0; i < 4; ++i) taken.push_back(std::get<PixelBufferRef>(pool->makeBuffer(30)));
+    ASSERT_EQ(pool->allocatedCount(), 4);
+    PixelBufferRef held = taken.back();
+    std::memset(held->plane(0).data, 0x5a, static_cast<std::size_t>(held->plane(0).stride * held->plane(0).rows));
+    const auto* lastGivenBack = taken[2].get();
+    taken.clear(); // three spares, the fourth still held
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    const auto next = std::get<PixelBufferRef>(pool->makeBuffer(30));
+    EXPECT_EQ(next.get(), lastGivenBack);
+    // The two others were idle: freed. The held one and the one handed out stay.
+    EXPECT_EQ(pool->allocatedCount(), 2);
+    EXPECT_EQ(pool->inUseCount(), 2);
+    EXPECT_EQ(held->plane(0).data[0], 0x5a);
+    EXPECT_EQ(held->plane(0).data[held->plane(0).stride * held->plane(0).rows - 1], 0x5a);
+
+    // Beyond what is left, the pool makes buffers again, up to its threshold.
+    std::vector<PixelBufferRef> more;
+    for (int i = 0; i < 28; ++i) more.push_back(std::get<PixelBufferRef>(pool->makeBuffer(30)));
+    EXPECT_EQ(pool->allocatedCount(), 30);
+    EXPECT_EQ(std::get<PixelBufferPoolError>(pool->makeBuffer(30)), PixelBufferPoolError::exhausted);
+}
+
 // A render engine whose tasks finish when the test says so.
 class ManualEngine : public FrameRenderEngine {
 public:
