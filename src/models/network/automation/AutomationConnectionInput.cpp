@@ -22,7 +22,7 @@ void replaceText(std::optional<QString>& to, const std::optional<QString>& from)
 
 // A place written; whether the point moved or turned.
 template <class Place>
-bool movePlace(Place& stored, const AutoPoint::Vector& position, const AutoPoint::Vector& rotation,
+[[gnu::always_inline]] inline bool movePlace(Place& stored, const AutoPoint::Vector& position, const AutoPoint::Vector& rotation,
                std::chrono::system_clock::time_point received) {
     const bool changed = stored.position != position || stored.rotation != rotation;
     stored.position = position;
@@ -384,7 +384,10 @@ AutoPointChanges AutomationConnectionInput::receiveNumberedPoints(const std::vec
             refusedNonFinite_.fetch_add(1);
             continue;
         }
-        const auto slot = findNumberedSlot(incoming.number);
+        // A source that sends its trackers in the same order every frame
+        // finds each where the last one ended, without a call.
+        const bool next = guess_ < places_.size() && places_[guess_].numbered && places_[guess_].number == incoming.number;
+        const auto slot = next ? guess_++ : findNumberedSlot(incoming.number);
         if (slot == noSlot) {
             if (std::find(refusedSeen.begin(), refusedSeen.end(), incoming.number) != refusedSeen.end()) continue;
             if (slots_.size() >= maximumPoints) {
