@@ -46,10 +46,12 @@ std::uint8_t hasTexts(const AutoPoint& point) {
     return point.systemIdentifier || point.systemName || point.name ? 1 : 0;
 }
 
-bool finite(const NumberedAutoPoint& point) {
-    for (int i = 0; i < 3; ++i)
-        if (!std::isfinite(point.position[i]) || !std::isfinite(point.rotation[i])) return false;
-    return true;
+// x - x is 0 for a finite x and NaN for an infinity or a NaN, and a NaN
+// stays in a sum: one test for all six, with no branch each.
+[[gnu::always_inline]] inline bool finite(const NumberedAutoPoint& point) {
+    const auto& p = point.position;
+    const auto& r = point.rotation;
+    return ((p[0] - p[0]) + (p[1] - p[1])) + ((p[2] - p[2]) + (r[0] - r[0])) + ((r[1] - r[1]) + (r[2] - r[2])) == 0;
 }
 } // namespace
 
