@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <chrono>
+#include <cstring>
 
 namespace kestrin::psn {
 
@@ -24,17 +25,22 @@ namespace {
 
 // Here, not through the exported readers: those a shared library may not
 // inline, and a datagram has a hundred chunk headers or more.
+// The four bytes of a header in one load.
+[[gnu::always_inline]] inline std::uint32_t littleEndian32(const std::uint8_t* bytes) {
+    std::uint32_t bits;
+    std::memcpy(&bits, bytes, sizeof bits);
+    if constexpr (std::endian::native == std::endian::big) bits = __builtin_bswap32(bits);
+    return bits;
+}
+
 [[gnu::always_inline]] inline ChunkHeader headerAt(std::span<const std::uint8_t> datagram, std::size_t offset) {
-    const std::uint16_t id = static_cast<std::uint16_t>(datagram[offset] | (datagram[offset + 1] << 8));
-    const std::uint16_t word = static_cast<std::uint16_t>(datagram[offset + 2] | (datagram[offset + 3] << 8));
-    return {id, static_cast<std::uint16_t>(word & 0x7FFF), (word & 0x8000) != 0};
+    const std::uint32_t bits = littleEndian32(datagram.data() + offset);
+    return {static_cast<std::uint16_t>(bits & 0xFFFF), static_cast<std::uint16_t>((bits >> 16) & 0x7FFF),
+            (bits & 0x80000000u) != 0};
 }
 
 [[gnu::always_inline]] inline float floatAt(const std::uint8_t* bytes) {
-    const std::uint32_t bits = static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
-                               (static_cast<std::uint32_t>(bytes[2]) << 16) |
-                               (static_cast<std::uint32_t>(bytes[3]) << 24);
-    return std::bit_cast<float>(bits);
+    return std::bit_cast<float>(littleEndian32(bytes));
 }
 
 } // namespace
@@ -82,10 +88,6 @@ std::optional<QString> trimmedText(std::span<const std::uint8_t> bytes) {
     return text.mid(first, last - first);
 }
 
-[[gnu::always_inline]] inline AutoPoint::Vector readVector(std::span<const std::uint8_t> data) {
-    return {double(floatAt(data.data())), double(floatAt(data.data() + 4)), double(floatAt(data.data() + 8))};
-}
-
 } // namespace
 
 namespace {
@@ -120,6 +122,55 @@ void forEachChunk(std::span<const std::uint8_t> datagram, std::size_t start, std
 
 std::span<const std::uint8_t> dataOf(std::span<const std::uint8_t> datagram, const ChunkRef& chunk) {
     return datagram.subspan(chunk.begin, chunk.length);
+}
+
+// A data packet's tracker list [start, start + length), walked as
+// forEachChunk walks it (depths 2 and 3, the same bounds and stops) but in
+// one loop over the bytes with one load per chunk header, and the unit
+// choice made once per list: it runs for every tracker of every datagram.
+template <bool radians>
+void readTrackers(const std::uint8_t* bytes, std::size_t size, std::size_t start, std::size_t length, double factor,
+                  std::vector<NumberedAutoPoint>& trackers) {
+    if (start > size) return;
+    const std::size_t end = std::min(size, start + length);
+    std::size_t p = start;
+    while (p < end && end - p >= 4) {
+        const std::uint32_t header = littleEndian32(bytes + p);
+        const std::size_t dataStart = p + 4;
+        const std::size_t dataLength = (header >> 16) & 0x7FFF;
+        const bool nested = (header & 0x80000000u) != 0;
+        if (!nested && dataStart + dataLength > size) return;
+        float position[3] = {0, 0, 0};
+        float orientation[3] = {0, 0, 0};
+        if (nested) {
+            const std::size_t fieldsEnd = std::min(size, dataStart + dataLength);
+            std::size_t q = dataStart;
+            while (q < fieldsEnd && fieldsEnd - q >= 4) {
+                const std::uint32_t field = littleEndian32(bytes + q);
+                const std::size_t fieldStart = q + 4;
+                const std::size_t fieldLength = (field >> 16) & 0x7FFF;
+                if ((field & 0x80000000u) == 0) {
+                    if (fieldStart + fieldLength > size) break;
+                    if (fieldLength >= 12) {
+                        const std::uint32_t id = field & 0xFFFF;
+                        float* into = id == 0x0000 ? position : id == 0x0002 ? orientation : nullptr;
+                        if (into)
+                            for (int i = 0; i < 3; ++i) into[i] = floatAt(bytes + fieldStart + 4 * i);
+                    }
+                }
+                q = fieldStart + fieldLength;
+                if (q > fieldsEnd) break;
+            }
+        }
+        NumberedAutoPoint& point = trackers.emplace_back();
+        point.number = static_cast<std::uint16_t>(header & 0xFFFF);
+        for (int i = 0; i < 3; ++i) {
+            point.position[i] = double(position[i]) * factor;
+            point.rotation[i] = radians ? double(degreesFromRadians(orientation[i])) : double(orientation[i]);
+        }
+        p = dataStart + dataLength;
+        if (p > end) break;
+    }
 }
 
 } // namespace
@@ -180,27 +231,12 @@ ReadResult readPacket(std::span<const std::uint8_t> datagram, AutoPoint::SourceP
                 return true;
             }
             if (sub.identifier != 0x0001) return true;
-            if (sub.nested)
-                forEachChunk(datagram, sub.begin, sub.length, 2, [&](const ChunkRef& tracker) {
-                    AutoPoint::Vector position{}, orientation{};
-                    if (tracker.nested)
-                        forEachChunk(datagram, tracker.begin, tracker.length, 3, [&](const ChunkRef& field) {
-                            if (field.nested || field.length < 12) return true;
-                            if (field.identifier == 0x0000) position = readVector(dataOf(datagram, field));
-                            else if (field.identifier == 0x0002) orientation = readVector(dataOf(datagram, field));
-                            return true;
-                        });
-                    NumberedAutoPoint& point = trackers.emplace_back();
-                    point.number = tracker.identifier;
-                    for (int i = 0; i < 3; ++i) {
-                        point.position[i] = position[i] * factor;
-                        if (rotationUnits == AutoPoint::SourceRotationUnits::radians)
-                            point.rotation[i] = double(degreesFromRadians(float(orientation[i])));
-                        else
-                            point.rotation[i] = orientation[i];
-                    }
-                    return true;
-                });
+            if (sub.nested) {
+                if (rotationUnits == AutoPoint::SourceRotationUnits::radians)
+                    readTrackers<true>(datagram.data(), datagram.size(), sub.begin, sub.length, factor, trackers);
+                else
+                    readTrackers<false>(datagram.data(), datagram.size(), sub.begin, sub.length, factor, trackers);
+            }
             result = TrackersRead{};
             return false;
         });

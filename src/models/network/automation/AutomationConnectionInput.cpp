@@ -22,7 +22,7 @@ void replaceText(std::optional<QString>& to, const std::optional<QString>& from)
 
 // A place written; whether the point moved or turned.
 template <class Place>
-bool movePlace(Place& stored, const AutoPoint::Vector& position, const AutoPoint::Vector& rotation,
+[[gnu::always_inline]] inline bool movePlace(Place& stored, const AutoPoint::Vector& position, const AutoPoint::Vector& rotation,
                std::chrono::system_clock::time_point received) {
     const bool changed = stored.position != position || stored.rotation != rotation;
     stored.position = position;
@@ -46,10 +46,12 @@ std::uint8_t hasTexts(const AutoPoint& point) {
     return point.systemIdentifier || point.systemName || point.name ? 1 : 0;
 }
 
-bool finite(const NumberedAutoPoint& point) {
-    for (int i = 0; i < 3; ++i)
-        if (!std::isfinite(point.position[i]) || !std::isfinite(point.rotation[i])) return false;
-    return true;
+// x - x is 0 for a finite x and NaN for an infinity or a NaN, and a NaN
+// stays in a sum: one test for all six, with no branch each.
+[[gnu::always_inline]] inline bool finite(const NumberedAutoPoint& point) {
+    const auto& p = point.position;
+    const auto& r = point.rotation;
+    return ((p[0] - p[0]) + (p[1] - p[1])) + ((p[2] - p[2]) + (r[0] - r[0])) + ((r[1] - r[1]) + (r[2] - r[2])) == 0;
 }
 } // namespace
 
@@ -384,7 +386,10 @@ AutoPointChanges AutomationConnectionInput::receiveNumberedPoints(const std::vec
             refusedNonFinite_.fetch_add(1);
             continue;
         }
-        const auto slot = findNumberedSlot(incoming.number);
+        // A source that sends its trackers in the same order every frame
+        // finds each where the last one ended, without a call.
+        const bool next = guess_ < places_.size() && places_[guess_].numbered && places_[guess_].number == incoming.number;
+        const auto slot = next ? guess_++ : findNumberedSlot(incoming.number);
         if (slot == noSlot) {
             if (std::find(refusedSeen.begin(), refusedSeen.end(), incoming.number) != refusedSeen.end()) continue;
             if (slots_.size() >= maximumPoints) {

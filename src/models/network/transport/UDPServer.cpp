@@ -61,10 +61,10 @@ UDPServerException::UDPServerException(UDPServerError error, std::string multica
 // a restart can never be undone by the late close report of the socket
 // it replaced.
 //
-// A wake-up brings its first datagram, then takes what else the kernel
-// holds in batches of one recvmmsg each: a batch that comes back short has
-// found the socket empty, so a burst costs one receive call per batch and
-// the re-armed receive, not one call per datagram.
+// A wake-up takes what the kernel holds in batches of one recvmmsg each: a
+// batch that comes back short has found the socket empty, so a burst costs
+// one receive call per batch and the re-armed wait, not one call per
+// datagram.
 struct Socket {
     // Every slot holds the largest UDP payload, so no datagram is truncated.
     static constexpr std::size_t batch = 32;
@@ -220,28 +220,19 @@ struct UDPServer::Impl : std::enable_shared_from_this<UDPServer::Impl> {
         receive(socket);
     }
 
-    // The first datagram of a wake-up is received into slot 0 by the
-    // reactor itself: a receive is tried at once and then waits on the
-    // socket's standing registration, where a bare wait for readiness would
-    // cost a change of the registration (a system call that polls the
-    // socket) every time it is armed.
+    // A bare wait for readiness: the wake-up's datagrams, the first among
+    // them, then come in the drain's receive calls. A receive armed instead
+    // would take the first datagram in a call of its own and, armed again,
+    // try the empty socket once more: a system call each per wake-up, where
+    // re-arming the wait costs one change of the registration.
     void receive(const std::shared_ptr<Socket>& socket) {
-        socket->socket.async_receive_from(
-            asio::buffer(socket->vectors[0].iov_base, Socket::slotSize), socket->senders[0],
-            queue->bind([self = shared_from_this(), socket](const std::error_code& ec, std::size_t bytes) {
-                self->received(socket, ec, bytes);
-            }));
+        socket->socket.async_wait(asio::ip::udp::socket::wait_read,
+                                  queue->bind([self = shared_from_this(), socket](const std::error_code& ec) {
+                                      self->readable(socket, ec);
+                                  }));
     }
 
-    void received(const std::shared_ptr<Socket>& socket, const std::error_code& ec, std::size_t bytes) {
-        if (!ec && isCurrent(socket)) {
-            socket->headers[0].msg_len = static_cast<unsigned>(bytes);
-            socket->filled = std::max<std::size_t>(socket->filled, 1);
-        }
-        readable(socket, ec, /*first=*/ec ? 0 : 1);
-    }
-
-    void readable(const std::shared_ptr<Socket>& socket, const std::error_code& ec, std::size_t first) {
+    void readable(const std::shared_ptr<Socket>& socket, const std::error_code& ec) {
         if (!isCurrent(socket)) return; // a replaced socket: nothing of it reaches the owner
         if (ec || socket->closedByServer || !socket->socket.is_open()) {
             std::optional<std::error_code> error;
@@ -255,8 +246,8 @@ struct UDPServer::Impl : std::enable_shared_from_this<UDPServer::Impl> {
         // queue's other work a turn during a flood; what is left wakes the
         // wait again at once.
         std::optional<std::error_code> failure;
-        std::size_t delivered = first > 0 ? deliver(socket, first) : 0;
-        for (std::size_t taken = first; taken < maxDatagramsPerWakeUp && usable(socket);) {
+        std::size_t delivered = 0;
+        for (std::size_t taken = 0; taken < maxDatagramsPerWakeUp && usable(socket);) {
             const std::size_t wanted = std::min(Socket::batch, maxDatagramsPerWakeUp - taken);
             const int count = socket->receiveBatch(wanted);
             if (count < 0) {

@@ -302,6 +302,30 @@ TEST(StoreNumbered, ByNumberAsByAddress) {
     EXPECT_EQ(mixed.refusedOverCapacityCount(), 5000 - AutomationConnectionInput::maximumPoints);
 }
 
+// A numbered point with any one of its six coordinates infinite or NaN is
+// refused; the largest, the smallest and signed-zero values are kept.
+TEST(StoreNumbered, AnyNonFiniteCoordinateRefusesThePoint) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double max = std::numeric_limits<double>::max();
+    const double tiny = std::numeric_limits<double>::denorm_min();
+    const auto now = std::chrono::system_clock::now();
+    struct Case {
+        double value;
+        bool kept;
+    };
+    for (const Case c : {Case{inf, false}, Case{-inf, false}, Case{nan, false}, Case{max, true}, Case{-max, true},
+                         Case{tiny, true}, Case{-0.0, true}})
+        for (int coordinate = 0; coordinate < 6; ++coordinate) {
+            AutomationConnectionInput store;
+            NumberedAutoPoint incoming{7, {1, 2, 3}, {4, 5, 6}};
+            (coordinate < 3 ? incoming.position : incoming.rotation)[coordinate % 3] = c.value;
+            store.receiveNumberedPoints({incoming}, now);
+            EXPECT_EQ(store.internalPoints().size(), c.kept ? 1u : 0u) << c.value << " at " << coordinate;
+            EXPECT_EQ(store.refusedNonFiniteCount(), c.kept ? 0u : 1u) << c.value << " at " << coordinate;
+        }
+}
+
 // The widgets' side: one hand-over is due until the widget queue takes the
 // marked points; each bound address gets its latest value once, unchanged
 // ones nothing; with no widget bound nothing is marked until all points are
