@@ -33,10 +33,14 @@ namespace {
     return bits;
 }
 
-[[gnu::always_inline]] inline ChunkHeader headerAt(std::span<const std::uint8_t> datagram, std::size_t offset) {
-    const std::uint32_t bits = littleEndian32(datagram.data() + offset);
+[[gnu::always_inline]] inline ChunkHeader headerAt(const std::uint8_t* bytes) {
+    const std::uint32_t bits = littleEndian32(bytes);
     return {static_cast<std::uint16_t>(bits & 0xFFFF), static_cast<std::uint16_t>((bits >> 16) & 0x7FFF),
             (bits & 0x80000000u) != 0};
+}
+
+[[gnu::always_inline]] inline ChunkHeader headerAt(std::span<const std::uint8_t> datagram, std::size_t offset) {
+    return headerAt(datagram.data() + offset);
 }
 
 [[gnu::always_inline]] inline float floatAt(const std::uint8_t* bytes) {
@@ -135,40 +139,36 @@ void readTrackers(const std::uint8_t* bytes, std::size_t size, std::size_t start
     const std::size_t end = std::min(size, start + length);
     std::size_t p = start;
     while (p < end && end - p >= 4) {
-        const std::uint32_t header = littleEndian32(bytes + p);
+        const ChunkHeader tracker = headerAt(bytes + p);
         const std::size_t dataStart = p + 4;
-        const std::size_t dataLength = (header >> 16) & 0x7FFF;
-        const bool nested = (header & 0x80000000u) != 0;
-        if (!nested && dataStart + dataLength > size) return;
+        if (!tracker.hasSubchunks && dataStart + tracker.length > size) return;
         float position[3] = {0, 0, 0};
         float orientation[3] = {0, 0, 0};
-        if (nested) {
-            const std::size_t fieldsEnd = std::min(size, dataStart + dataLength);
-            std::size_t q = dataStart;
-            while (q < fieldsEnd && fieldsEnd - q >= 4) {
-                const std::uint32_t field = littleEndian32(bytes + q);
+        if (tracker.hasSubchunks) {
+            const std::size_t fieldsEnd = std::min(size, dataStart + tracker.length);
+            for (std::size_t q = dataStart; q < fieldsEnd && fieldsEnd - q >= 4;) {
+                const ChunkHeader field = headerAt(bytes + q);
                 const std::size_t fieldStart = q + 4;
-                const std::size_t fieldLength = (field >> 16) & 0x7FFF;
-                if ((field & 0x80000000u) == 0) {
-                    if (fieldStart + fieldLength > size) break;
-                    if (fieldLength >= 12) {
-                        const std::uint32_t id = field & 0xFFFF;
-                        float* into = id == 0x0000 ? position : id == 0x0002 ? orientation : nullptr;
-                        if (into)
-                            for (int i = 0; i < 3; ++i) into[i] = floatAt(bytes + fieldStart + 4 * i);
-                    }
+                if (!field.hasSubchunks) {
+                    if (fieldStart + field.length > size) break;
+                    float* into = field.length < 12          ? nullptr
+                                  : field.identifier == 0x0000 ? position
+                                  : field.identifier == 0x0002 ? orientation
+                                                               : nullptr;
+                    if (into)
+                        for (int i = 0; i < 3; ++i) into[i] = floatAt(bytes + fieldStart + 4 * i);
                 }
-                q = fieldStart + fieldLength;
+                q = fieldStart + field.length;
                 if (q > fieldsEnd) break;
             }
         }
         NumberedAutoPoint& point = trackers.emplace_back();
-        point.number = static_cast<std::uint16_t>(header & 0xFFFF);
+        point.number = tracker.identifier;
         for (int i = 0; i < 3; ++i) {
             point.position[i] = double(position[i]) * factor;
             point.rotation[i] = radians ? double(degreesFromRadians(orientation[i])) : double(orientation[i]);
         }
-        p = dataStart + dataLength;
+        p = dataStart + tracker.length;
         if (p > end) break;
     }
 }
