@@ -471,7 +471,7 @@ void PixelBufferPoolBackedImageRenderer::render(CompositeFrame frame, std::share
     // Only a render that never blocks runs on the host's thread, and none
     // while an earlier one waits for a slot: a freed slot goes to the frame
     // that waited, so no frame is overtaken again and again.
-    if (hostedQueue_) noteHandOver();
+    if (hostedQueue_) handOvers_.noteFrame(FramePace::Clock::now());
     const bool hosted = hostedQueue_ && waitingForSlot_->load() == 0 && renderSemaphore_->try_acquire();
     if (!hosted) waitingForSlot_->fetch_add(1);
     const auto& queue = hosted ? hostedQueue_ : renderQueue_;
@@ -501,21 +501,11 @@ void smooth(std::atomic<std::int64_t>& average, std::int64_t value) {
 
 } // namespace
 
-void PixelBufferPoolBackedImageRenderer::noteHandOver() {
-    const std::int64_t now = steadyNanoseconds();
-    if (lastHandOver_ != 0) {
-        // A pause in the frames says nothing of their rate.
-        constexpr std::int64_t longest = 250'000'000;
-        smooth(handOverGap_, std::min(now - lastHandOver_, longest));
-    }
-    lastHandOver_ = now;
-}
-
 bool PixelBufferPoolBackedImageRenderer::composeOnHost() const {
     // Only a render that leaves the host free again long before the next
     // frame: the host then never holds back a frame, and once renders
     // overlap they spread over the workers as before.
-    const std::int64_t gap = handOverGap_.load(std::memory_order_relaxed);
+    const std::int64_t gap = std::chrono::nanoseconds(handOvers_.period()).count();
     const std::int64_t time = renderTime_->load(std::memory_order_relaxed);
     return rendering_->load() == 0 && gap > 0 && time > 0 && time * 2 < gap;
 }

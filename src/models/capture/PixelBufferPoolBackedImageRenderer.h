@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/FramePace.h"
 #include "models/capture/CaptureFormat.h"
 #include "models/capture/PixelBufferLayer.h"
 #include "models/capture/PixelBuffer.h"
@@ -109,7 +110,6 @@ private:
                    const Completion& completion, bool slotTaken);
     // On the host's thread: this render alone, and short beside the frames' gap.
     bool composeOnHost() const;
-    void noteHandOver();
     std::variant<std::shared_ptr<PixelBufferPool>, RenderError> pool(std::int32_t width, std::int32_t height);
     std::optional<QImage> previewImage(const PixelBufferRef& buffer);
 
@@ -123,10 +123,10 @@ private:
     std::shared_ptr<std::atomic<int>> waitingForSlot_;
     // Renders the engine is working on.
     std::shared_ptr<std::atomic<int>> rendering_;
-    // Smoothed, in nanoseconds (0 while unknown): the gap between frames
-    // handed over on the host, and a render's time from its start to done.
-    std::atomic<std::int64_t> handOverGap_{0};
-    std::int64_t lastHandOver_ = 0; // the host's thread only
+    // The pace of frames handed over on the host (noted on its thread).
+    FramePace handOvers_;
+    // A render's time from its start to done, smoothed, in nanoseconds (0
+    // while unknown).
     std::shared_ptr<std::atomic<std::int64_t>> renderTime_;
     mutable std::mutex poolLock_;
     std::shared_ptr<PixelBufferPool> pixelBufferPool_;

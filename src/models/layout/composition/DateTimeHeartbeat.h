@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/SerialQueue.h"
-#include "models/layout/widgets/FramePace.h"
+#include "foundation/FramePace.h"
 
 #include <chrono>
 #include <cstdint>

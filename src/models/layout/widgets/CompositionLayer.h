@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/layout/widgets/FramePace.h"
+#include "foundation/FramePace.h"
 
 #include <QImage>
 #include <QRect>

@@ -1,4 +1,4 @@
-#include "models/layout/widgets/FramePace.h"
+#include "foundation/FramePace.h"
 
 namespace kestrin {
 
@@ -36,6 +36,10 @@ std::optional<FramePace::Clock::time_point> FramePace::nextFrame(Clock::time_poi
     if (at - last > period + longest) return std::nullopt;
     const std::int64_t k = at < last ? 0 : (at - last) / period + 1;
     return Clock::time_point(std::chrono::nanoseconds(last + k * period));
+}
+
+FramePace::Clock::duration FramePace::period() const noexcept {
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(period_.load(std::memory_order_relaxed)));
 }
 
 } // namespace kestrin

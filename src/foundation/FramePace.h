@@ -23,6 +23,9 @@ public:
     // The first arrival due after `after`; none while frames are not coming
     // in steadily (none yet, stopped, or further apart than longestPeriod).
     std::optional<Clock::time_point> nextFrame(Clock::time_point after) const noexcept;
+    // The smoothed gap between arrivals; zero while frames are not coming in
+    // steadily.
+    Clock::duration period() const noexcept;
 
 private:
     std::atomic<std::int64_t> last_{0};   // nanoseconds of the steady clock
