@@ -100,9 +100,14 @@ struct OSCBundleProcessor::State : std::enable_shared_from_this<State> {
             std::lock_guard lock(inboxMutex);
             std::swap(inbox, draining);
         }
+        // One clock reading for the whole drain, taken at its first bundle:
+        // a burst would otherwise read the clock, and work out the horizon,
+        // once per bundle. A bundle that falls due meanwhile is held and the
+        // deadline, already past, releases it behind the drain.
+        Arrival arrival;
         for (auto& item : draining) {
             if (auto* bundle = std::get_if<OSCBundle>(&item))
-                process(std::move(*bundle));
+                process(std::move(*bundle), arrival);
             else
                 setIgnoreTimeTags(std::get<bool>(item));
         }
@@ -278,7 +283,15 @@ struct OSCBundleProcessor::State : std::enable_shared_from_this<State> {
         schedule();
     }
 
-    void process(OSCBundle&& bundle) {
+    // The clock as one drain read it, with the horizon from it; read at the
+    // first bundle that needs it.
+    struct Arrival {
+        bool read = false;
+        OSCTimeTag now;
+        OSCTimeTag horizon;
+    };
+
+    void process(OSCBundle&& bundle, Arrival& arrival) {
         if (tornDown || bundle.elements.empty()) {
             return;
         }
@@ -286,16 +299,21 @@ struct OSCBundleProcessor::State : std::enable_shared_from_this<State> {
             deliver(bundle.flattenedMessages());
             return;
         }
-        const auto now = OSCTimeTag::now();
+        if (!arrival.read) {
+            arrival.read = true;
+            arrival.now = OSCTimeTag::now();
+            arrival.horizon = OSCTimeTag::fromTimePoint(arrival.now.timePoint() + limits.horizon);
+        }
+        const auto& now = arrival.now;
+        const auto& horizon = arrival.horizon;
         if (now < bundle.timeTag) {
             // Not due: held as it came, nothing looked into yet.
-            admit(std::move(bundle), OSCTimeTag::fromTimePoint(now.timePoint() + limits.horizon), nextOrder++);
+            admit(std::move(bundle), horizon, nextOrder++);
             return;
         }
         std::vector<OSCBundle> keep;
         release(std::move(bundle), now, keep);
         if (!keep.empty()) {
-            const auto horizon = OSCTimeTag::fromTimePoint(now.timePoint() + limits.horizon);
             const auto order = nextOrder++;
             for (auto& later : keep) {
                 admit(std::move(later), horizon, order);
