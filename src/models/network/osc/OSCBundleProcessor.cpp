@@ -62,18 +62,14 @@ struct OSCBundleProcessor::State : std::enable_shared_from_this<State> {
         std::uint64_t order = 0;
         std::uint64_t place = 0;
     };
-    // Function objects rather than functions, so that the sorts and the
-    // merge compare inline.
+    // A function object rather than a function, so that the sorts compare
+    // inline.
     struct HeldBefore {
         bool operator()(const Held& a, const Held& b) const noexcept {
             return a.order != b.order ? a.order < b.order : a.place < b.place;
         }
     };
     static constexpr HeldBefore heldBefore{};
-    struct EarlierTag {
-        bool operator()(const Held& a, const Held& b) const noexcept { return a.tag < b.tag; }
-    };
-    static constexpr EarlierTag earlierTag{};
 
     // The flag as last stored on the queue, for any thread to read.
     std::atomic<bool> ignoreMirror{false};
@@ -127,6 +123,8 @@ struct OSCBundleProcessor::State : std::enable_shared_from_this<State> {
     std::vector<Held> held;
     std::size_t head = 0;
     std::vector<Held> incoming;
+    // The incoming bundles' tags and places among them, sorted by tag.
+    std::vector<std::pair<std::uint64_t, std::size_t>> incomingByTag;
     std::size_t heldBytes = 0;
     std::uint64_t nextOrder = 0;
     std::uint64_t nextPlace = 0;
@@ -230,10 +228,13 @@ struct OSCBundleProcessor::State : std::enable_shared_from_this<State> {
 
     // The incoming bundles into their places, from the back, so that only
     // the held ones later than the earliest incoming move; bundles later
-    // than all held are appended.
+    // than all held are appended. The sort moves tags and places rather than
+    // bundles, and each incoming bundle moves once, into its place.
     void mergeIncoming() {
         if (incoming.empty()) return;
-        std::sort(incoming.begin(), incoming.end(), earlierTag);
+        incomingByTag.clear();
+        for (std::size_t i = 0; i < incoming.size(); ++i) incomingByTag.emplace_back(incoming[i].tag, i);
+        std::sort(incomingByTag.begin(), incomingByTag.end());
         if (head > 0 && head == held.size()) {
             held.clear();
             head = 0;
@@ -241,12 +242,15 @@ struct OSCBundleProcessor::State : std::enable_shared_from_this<State> {
         std::size_t from = held.size();
         held.resize(from + incoming.size());
         std::size_t to = held.size();
-        std::size_t next = incoming.size();
+        std::size_t next = incomingByTag.size();
         while (next > 0) {
-            if (from > head && incoming[next - 1].tag < held[from - 1].tag)
+            const auto& [tag, index] = incomingByTag[next - 1];
+            if (from > head && tag < held[from - 1].tag) {
                 held[--to] = std::move(held[--from]);
-            else
-                held[--to] = std::move(incoming[--next]);
+            } else {
+                held[--to] = std::move(incoming[index]);
+                --next;
+            }
         }
         incoming.clear();
     }
@@ -487,6 +491,7 @@ OSCBundleProcessor::OSCBundleProcessor(bool ignoreTimeTags, Limits limits, const
     state_->draining.reserve(firstBurst);
     state_->held.reserve(firstBurst);
     state_->incoming.reserve(firstBurst);
+    state_->incomingByTag.reserve(firstBurst);
     state_->deadline = std::make_unique<WallClockDeadline>(
         queue_, [weak = std::weak_ptr<State>(state_)](WallClockDeadline::TimePoint now) {
             if (auto self = weak.lock()) self->deadlineReached(now);
