@@ -14,7 +14,6 @@
 #include <functional>
 #include <cstdint>
 #include <mutex>
-#include <optional>
 #include <utility>
 #include <variant>
 
@@ -368,17 +367,12 @@ struct OSCBundleProcessor::State : std::enable_shared_from_this<State> {
             approach(generation, OSCTimeTag::now());
             return;
         }
-        // The next tag after it, so that the loop is set for that one as soon
-        // as this one expires.
-        std::optional<WallClockDeadline::TimePoint> then;
-        if (limits.finalStretch.count() == 0 && held.size() - head > 1)
-            then = dueAt(OSCTimeTag::fromRaw(held[head + 1].tag));
-        arm(wakeAt, true, then);
+        arm(wakeAt, true);
     }
 
-    void arm(WallClockDeadline::TimePoint at, bool ahead, std::optional<WallClockDeadline::TimePoint> then = std::nullopt) {
+    void arm(WallClockDeadline::TimePoint at, bool ahead) {
         wakingAhead = ahead;
-        deadline->armAt(at, then);
+        deadline->armAt(at);
     }
 
     // `now` is the clock as the deadline read it: the one reading of a
