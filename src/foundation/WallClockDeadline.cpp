@@ -1,16 +1,11 @@
 #include "foundation/WallClockDeadline.h"
 
+#include <asio/basic_waitable_timer.hpp>
 #include <asio/bind_executor.hpp>
 #include <asio/io_context.hpp>
-#include <asio/posix/basic_stream_descriptor.hpp>
 
-#include <sys/timerfd.h>
-
-#include <algorithm>
-#include <cerrno>
+#include <array>
 #include <cstdint>
-#include <optional>
-
 #include <system_error>
 #include <utility>
 
@@ -18,77 +13,91 @@ namespace kestrin {
 
 struct WallClockDeadline::Impl : std::enable_shared_from_this<Impl> {
     // On the loop's own executor type rather than the type-erased one, so
-    // that a completion calls no executor through a table.
-    using Descriptor = asio::posix::basic_stream_descriptor<asio::io_context::executor_type>;
+    // that an expiry's completion calls no executor through a table.
+    using LoopTimer = asio::basic_waitable_timer<std::chrono::system_clock, asio::wait_traits<std::chrono::system_clock>,
+                                                 asio::io_context::executor_type>;
+    struct Timer {
+        explicit Timer(const asio::io_context::executor_type& executor) : timer(executor) {}
+        LoopTimer timer;
+        TimePoint target{};
+        bool set = false;
+        // Moves on at every setting, so that an expiry already on its way
+        // for an earlier setting finds itself stale.
+        std::uint64_t generation = 0;
+    };
 
     std::shared_ptr<SerialQueue> queue;
     // On a queue of one thread the expiries run straight from the loop;
     // otherwise through the queue's strand.
     bool oneThread = false;
     std::function<void(TimePoint)> expired;
-    std::optional<Descriptor> descriptor;
-    // A wait on the descriptor is outstanding, or its completion on its way.
-    bool waiting = false;
+    std::array<std::optional<Timer>, 2> timers;
     bool armed = false;
     TimePoint at{};
 
-    // Sets the descriptor's expiry on the wall clock; none disarms it. A
-    // time already past expires at once.
-    void setDescriptor(std::optional<TimePoint> when) {
-        itimerspec spec{};
-        if (when) {
-            // The epoch's first nanosecond for any time before it, which the
-            // descriptor takes as past rather than as "disarm".
-            const auto nanos = std::max<std::int64_t>(when->time_since_epoch().count(), 1);
-            spec.it_value.tv_sec = static_cast<time_t>(nanos / 1'000'000'000);
-            spec.it_value.tv_nsec = static_cast<long>(nanos % 1'000'000'000);
-        }
-        if (timerfd_settime(descriptor->native_handle(), TFD_TIMER_ABSTIME, &spec, nullptr) != 0)
-            throw std::system_error(errno, std::generic_category(), "timerfd_settime");
-    }
+    bool holds(int i, TimePoint t) const { return timers[i]->set && timers[i]->target == t; }
 
-    // The loop reports an expiry only to a wait already outstanding, so a
-    // wait is started before every setting: an expiry seen while no wait
-    // was outstanding has a completion still on its way, which reads the
-    // clock and, if its time is not yet reached, waits and sets it again.
-    void wait() {
-        if (waiting) return;
-        waiting = true;
-        auto completion = queue->bind([weak = weak_from_this()](const std::error_code& ec) {
-            if (auto self = weak.lock()) self->ready(ec);
+    void set(int i, TimePoint t) {
+        auto& timer = *timers[i];
+        timer.target = t;
+        timer.set = true;
+        // Setting the expiry cancels a wait still outstanding, whose
+        // completion then finds the generation moved on.
+        timer.timer.expires_at(std::chrono::time_point_cast<std::chrono::system_clock::duration>(t));
+        auto completion = queue->bind([weak = weak_from_this(), i, generation = ++timer.generation](
+                                          const std::error_code& ec) {
+            if (ec) return;
+            if (auto self = weak.lock()) self->timerExpired(i, generation);
         });
         if (oneThread)
-            descriptor->async_wait(Descriptor::wait_read, std::move(completion));
+            timer.timer.async_wait(std::move(completion));
         else
-            descriptor->async_wait(Descriptor::wait_read, asio::bind_executor(queue->executor(), std::move(completion)));
+            timer.timer.async_wait(asio::bind_executor(queue->executor(), std::move(completion)));
     }
 
-    // The descriptor's clock is the wall clock, so an expiry is never early;
-    // a completion for an earlier setting finds the time still ahead.
-    void ready(const std::error_code& ec) {
-        waiting = false;
-        if (ec || !armed) return;
+    void unset(int i) {
+        auto& timer = *timers[i];
+        if (!timer.set) return;
+        timer.set = false;
+        ++timer.generation;
+        timer.timer.cancel();
+    }
+
+    // The loop's timer of the system clock runs a wait only once that clock
+    // has reached its expiry, so an expiry is never early.
+    void timerExpired(int i, std::uint64_t generation) {
+        auto& timer = *timers[i];
+        if (generation != timer.generation) return;
+        timer.set = false;
+        if (!armed) return;
         const TimePoint seen = now();
-        if (seen < at) {
-            wait();
-            setDescriptor(at);
-            return;
-        }
+        if (seen < at) return; // the other timer's time; this one's is still to come
         armed = false;
         expired(seen);
     }
 
-    void arm(TimePoint when) {
+    void arm(TimePoint when, std::optional<TimePoint> after) {
         at = when;
         armed = true;
-        wait();
-        setDescriptor(when);
+        const bool hasThen = after && when < *after;
+        const TimePoint then = hasThen ? *after : when;
+        // The timer that holds `when` keeps it, the other takes `then`; a
+        // timer holding neither is let go, lest it wake the loop for nothing.
+        int forWhen = holds(0, when) ? 0 : holds(1, when) ? 1 : -1;
+        int forThen = !hasThen ? -1 : holds(0, then) ? 0 : holds(1, then) ? 1 : -1;
+        if (forWhen < 0) forWhen = forThen == 0 ? 1 : 0;
+        if (!holds(forWhen, when)) set(forWhen, when);
+        if (!hasThen) {
+            unset(1 - forWhen);
+        } else if (forThen < 0) {
+            set(1 - forWhen, then);
+        }
     }
 
     void disarm() {
-        if (!armed) return;
         armed = false;
-        setDescriptor(std::nullopt);
+        unset(0);
+        unset(1);
     }
 };
 
@@ -97,20 +106,16 @@ WallClockDeadline::WallClockDeadline(std::shared_ptr<SerialQueue> queue, std::fu
     impl_->queue = std::move(queue);
     impl_->expired = std::move(expired);
     impl_->oneThread = impl_->queue->hasOneThread();
-    const int fd = timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC);
-    if (fd < 0) throw std::system_error(errno, std::generic_category(), "timerfd_create");
-    impl_->descriptor.emplace(impl_->queue->executor().get_inner_executor(), fd);
+    const auto executor = impl_->queue->executor().get_inner_executor();
+    for (auto& timer : impl_->timers) timer.emplace(executor);
 }
 
 WallClockDeadline::~WallClockDeadline() {
-    // Closing the descriptor ends the outstanding wait; its completion finds
-    // the state gone or the error.
-    impl_->armed = false;
-    std::error_code ignored;
-    impl_->descriptor->close(ignored);
+    // A wait still outstanding finds the state gone.
+    impl_->disarm();
 }
 
-void WallClockDeadline::armAt(TimePoint at) { impl_->arm(at); }
+void WallClockDeadline::armAt(TimePoint at, std::optional<TimePoint> then) { impl_->arm(at, then); }
 
 void WallClockDeadline::disarm() { impl_->disarm(); }
 

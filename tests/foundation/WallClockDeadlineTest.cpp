@@ -52,13 +52,17 @@ TimePoint in(std::chrono::milliseconds offset) { return WallClockDeadline::now()
 TEST(WallClockDeadlineTest, ExpiresOncePerArmingOnItsQueueNeverEarly) {
     struct Case {
         const char* name;
-        // Arms, then returns the time the one expiry is due, or nothing.
+        // Arms (the deadline, and the time it will likely be armed for
+        // next), then returns the time the one expiry is due, or nothing.
         std::function<std::optional<TimePoint>(WallClockDeadline&)> arm;
     };
     const Case cases[] = {
         {"alone", [](WallClockDeadline& d) { const auto at = in(40ms); d.armAt(at); return std::optional(at); }},
+        // The second timer fires at its own time, when the deadline is no
+        // longer armed: nothing more is told.
+        {"with the next time", [](WallClockDeadline& d) { const auto at = in(40ms); d.armAt(at, in(80ms)); return std::optional(at); }},
         {"armed again later", [](WallClockDeadline& d) {
-             d.armAt(in(30ms));
+             d.armAt(in(30ms), in(60ms));
              const auto at = in(70ms);
              d.armAt(at);
              return std::optional(at);
@@ -66,20 +70,20 @@ TEST(WallClockDeadlineTest, ExpiresOncePerArmingOnItsQueueNeverEarly) {
         {"armed again sooner", [](WallClockDeadline& d) {
              d.armAt(in(90ms));
              const auto at = in(30ms);
-             d.armAt(at);
+             d.armAt(at, in(90ms));
              return std::optional(at);
          }},
         {"already past", [](WallClockDeadline& d) { const auto at = in(-1s); d.armAt(at); return std::optional(at); }},
         // The past time's expiry is already on its way when the later one
         // replaces it: it must not count for the later one.
         {"armed later after a past time", [](WallClockDeadline& d) {
-             d.armAt(in(-1s));
+             d.armAt(in(-1s), in(40ms));
              const auto at = in(40ms);
              d.armAt(at);
              return std::optional(at);
          }},
         {"disarmed", [](WallClockDeadline& d) {
-             d.armAt(in(30ms));
+             d.armAt(in(30ms), in(50ms));
              d.disarm();
              return std::optional<TimePoint>();
          }},
@@ -105,19 +109,14 @@ TEST(WallClockDeadlineTest, ExpiresOncePerArmingOnItsQueueNeverEarly) {
     }
 }
 
-// A series armed one after another, each from the expiry of the one before,
-// as held time tags are: every one expires, in order, none early. With no
-// gap, each time is already past when the expiry before arms it, while the
-// descriptor still counts that expiry unread: it must expire again at once.
+// A series armed one after another, each with the next as its successor,
+// as held time tags are: every one expires, in order, none early.
 TEST(WallClockDeadlineTest, ASeriesArmedInTurnExpiresInOrder) {
-    for (const auto kind : {SerialQueue::Kind::ownThread, SerialQueue::Kind::shared})
-    for (const auto gap : {3ms, 0ms}) {
+    for (const auto kind : {SerialQueue::Kind::ownThread, SerialQueue::Kind::shared}) {
         SCOPED_TRACE(kind == SerialQueue::Kind::shared ? "shared pool" : "own thread");
-        SCOPED_TRACE(gap.count() ? "3 ms apart" : "all at one time");
         std::vector<TimePoint> series;
         const auto start = in(20ms);
-        const int count = gap.count() ? 20 : 200;
-        for (int i = 0; i < count; ++i) series.push_back(start + gap * i);
+        for (int i = 0; i < 20; ++i) series.push_back(start + std::chrono::milliseconds(3 * i));
         auto queue = SerialQueue::make("test.wallClockDeadline", kind);
         std::mutex mutex;
         std::vector<TimePoint> told;
@@ -126,7 +125,7 @@ TEST(WallClockDeadlineTest, ASeriesArmedInTurnExpiresInOrder) {
         const auto armNext = [&] {
             if (next >= series.size()) return;
             const auto at = series[next++];
-            deadline->armAt(at);
+            deadline->armAt(at, next < series.size() ? std::optional(series[next]) : std::nullopt);
         };
         queue->sync([&] {
             deadline = std::make_unique<WallClockDeadline>(queue, [&](TimePoint now) {

@@ -14,6 +14,7 @@
 #include <functional>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <variant>
 
@@ -367,12 +368,17 @@ struct OSCBundleProcessor::State : std::enable_shared_from_this<State> {
             approach(generation, OSCTimeTag::now());
             return;
         }
-        arm(wakeAt, true);
+        // The next tag after it, so that the loop is set for that one as soon
+        // as this one expires.
+        std::optional<WallClockDeadline::TimePoint> then;
+        if (limits.finalStretch.count() == 0 && held.size() - head > 1)
+            then = dueAt(OSCTimeTag::fromRaw(held[head + 1].tag));
+        arm(wakeAt, true, then);
     }
 
-    void arm(WallClockDeadline::TimePoint at, bool ahead) {
+    void arm(WallClockDeadline::TimePoint at, bool ahead, std::optional<WallClockDeadline::TimePoint> then = std::nullopt) {
         wakingAhead = ahead;
-        deadline->armAt(at);
+        deadline->armAt(at, then);
     }
 
     // `now` is the clock as the deadline read it: the one reading of a
