@@ -344,6 +344,8 @@ asio::any_io_executor SerialQueue::completionExecutor() const {
     return *strand_;
 }
 
+bool SerialQueue::hasOneThread() const noexcept { return pool_->isSingleThread(); }
+
 bool SerialQueue::isCurrent() const noexcept { return currentQueue == this || (strand_ && strand_->running_in_this_thread()); }
 
 const std::string* SerialQueue::currentLabel() noexcept { return currentQueue ? &currentQueue->label_ : nullptr; }

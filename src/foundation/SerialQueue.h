@@ -101,6 +101,9 @@ public:
     // completions run in turn with the queue's work (there is no other
     // thread to run them on) without the strand's hop; otherwise the strand.
     asio::any_io_executor completionExecutor() const;
+    // The queue's threads are one: completions on the loop's own executor
+    // run in turn with the queue's work.
+    bool hasOneThread() const noexcept;
 
     template <class F>
     auto bind(F&& f) {

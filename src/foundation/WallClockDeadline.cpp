@@ -1,6 +1,8 @@
 #include "foundation/WallClockDeadline.h"
 
-#include <asio/system_timer.hpp>
+#include <asio/basic_waitable_timer.hpp>
+#include <asio/bind_executor.hpp>
+#include <asio/io_context.hpp>
 
 #include <array>
 #include <cstdint>
@@ -10,9 +12,13 @@
 namespace kestrin {
 
 struct WallClockDeadline::Impl : std::enable_shared_from_this<Impl> {
+    // On the loop's own executor type rather than the type-erased one, so
+    // that an expiry's completion calls no executor through a table.
+    using LoopTimer = asio::basic_waitable_timer<std::chrono::system_clock, asio::wait_traits<std::chrono::system_clock>,
+                                                 asio::io_context::executor_type>;
     struct Timer {
-        explicit Timer(const asio::any_io_executor& executor) : timer(executor) {}
-        asio::system_timer timer;
+        explicit Timer(const asio::io_context::executor_type& executor) : timer(executor) {}
+        LoopTimer timer;
         TimePoint target{};
         bool set = false;
         // Moves on at every setting, so that an expiry already on its way
@@ -21,6 +27,9 @@ struct WallClockDeadline::Impl : std::enable_shared_from_this<Impl> {
     };
 
     std::shared_ptr<SerialQueue> queue;
+    // On a queue of one thread the expiries run straight from the loop;
+    // otherwise through the queue's strand.
+    bool oneThread = false;
     std::function<void(TimePoint)> expired;
     std::array<std::optional<Timer>, 2> timers;
     bool armed = false;
@@ -35,11 +44,15 @@ struct WallClockDeadline::Impl : std::enable_shared_from_this<Impl> {
         // Setting the expiry cancels a wait still outstanding, whose
         // completion then finds the generation moved on.
         timer.timer.expires_at(std::chrono::time_point_cast<std::chrono::system_clock::duration>(t));
-        timer.timer.async_wait(queue->bind([weak = weak_from_this(), i, generation = ++timer.generation](
-                                               const std::error_code& ec) {
+        auto completion = queue->bind([weak = weak_from_this(), i, generation = ++timer.generation](
+                                          const std::error_code& ec) {
             if (ec) return;
             if (auto self = weak.lock()) self->timerExpired(i, generation);
-        }));
+        });
+        if (oneThread)
+            timer.timer.async_wait(std::move(completion));
+        else
+            timer.timer.async_wait(asio::bind_executor(queue->executor(), std::move(completion)));
     }
 
     void unset(int i) {
@@ -92,7 +105,8 @@ WallClockDeadline::WallClockDeadline(std::shared_ptr<SerialQueue> queue, std::fu
     : impl_(std::make_shared<Impl>()) {
     impl_->queue = std::move(queue);
     impl_->expired = std::move(expired);
-    const auto executor = impl_->queue->completionExecutor();
+    impl_->oneThread = impl_->queue->hasOneThread();
+    const auto executor = impl_->queue->executor().get_inner_executor();
     for (auto& timer : impl_->timers) timer.emplace(executor);
 }
 

@@ -62,18 +62,14 @@ struct OSCBundleProcessor::State : std::enable_shared_from_this<State> {
         std::uint64_t order = 0;
         std::uint64_t place = 0;
     };
-    // Function objects rather than functions, so that the sorts and the
-    // merge compare inline.
+    // A function object rather than a function, so that the sorts compare
+    // inline.
     struct HeldBefore {
         bool operator()(const Held& a, const Held& b) const noexcept {
             return a.order != b.order ? a.order < b.order : a.place < b.place;
         }
     };
     static constexpr HeldBefore heldBefore{};
-    struct EarlierTag {
-        bool operator()(const Held& a, const Held& b) const noexcept { return a.tag < b.tag; }
-    };
-    static constexpr EarlierTag earlierTag{};
 
     // The flag as last stored on the queue, for any thread to read.
     std::atomic<bool> ignoreMirror{false};
@@ -100,9 +96,14 @@ struct OSCBundleProcessor::State : std::enable_shared_from_this<State> {
             std::lock_guard lock(inboxMutex);
             std::swap(inbox, draining);
         }
+        // One clock reading for the whole drain, taken at its first bundle:
+        // a burst would otherwise read the clock, and work out the horizon,
+        // once per bundle. A bundle that falls due meanwhile is held and the
+        // deadline, already past, releases it behind the drain.
+        Arrival arrival;
         for (auto& item : draining) {
             if (auto* bundle = std::get_if<OSCBundle>(&item))
-                process(std::move(*bundle));
+                process(std::move(*bundle), arrival);
             else
                 setIgnoreTimeTags(std::get<bool>(item));
         }
@@ -122,6 +123,8 @@ struct OSCBundleProcessor::State : std::enable_shared_from_this<State> {
     std::vector<Held> held;
     std::size_t head = 0;
     std::vector<Held> incoming;
+    // The incoming bundles' tags and places among them, sorted by tag.
+    std::vector<std::pair<std::uint64_t, std::size_t>> incomingByTag;
     std::size_t heldBytes = 0;
     std::uint64_t nextOrder = 0;
     std::uint64_t nextPlace = 0;
@@ -225,10 +228,13 @@ struct OSCBundleProcessor::State : std::enable_shared_from_this<State> {
 
     // The incoming bundles into their places, from the back, so that only
     // the held ones later than the earliest incoming move; bundles later
-    // than all held are appended.
+    // than all held are appended. The sort moves tags and places rather than
+    // bundles, and each incoming bundle moves once, into its place.
     void mergeIncoming() {
         if (incoming.empty()) return;
-        std::sort(incoming.begin(), incoming.end(), earlierTag);
+        incomingByTag.clear();
+        for (std::size_t i = 0; i < incoming.size(); ++i) incomingByTag.emplace_back(incoming[i].tag, i);
+        std::sort(incomingByTag.begin(), incomingByTag.end());
         if (head > 0 && head == held.size()) {
             held.clear();
             head = 0;
@@ -236,12 +242,15 @@ struct OSCBundleProcessor::State : std::enable_shared_from_this<State> {
         std::size_t from = held.size();
         held.resize(from + incoming.size());
         std::size_t to = held.size();
-        std::size_t next = incoming.size();
+        std::size_t next = incomingByTag.size();
         while (next > 0) {
-            if (from > head && incoming[next - 1].tag < held[from - 1].tag)
+            const auto& [tag, index] = incomingByTag[next - 1];
+            if (from > head && tag < held[from - 1].tag) {
                 held[--to] = std::move(held[--from]);
-            else
-                held[--to] = std::move(incoming[--next]);
+            } else {
+                held[--to] = std::move(incoming[index]);
+                --next;
+            }
         }
         incoming.clear();
     }
@@ -278,7 +287,15 @@ struct OSCBundleProcessor::State : std::enable_shared_from_this<State> {
         schedule();
     }
 
-    void process(OSCBundle&& bundle) {
+    // The clock as one drain read it, with the horizon from it; read at the
+    // first bundle that needs it.
+    struct Arrival {
+        bool read = false;
+        OSCTimeTag now;
+        OSCTimeTag horizon;
+    };
+
+    void process(OSCBundle&& bundle, Arrival& arrival) {
         if (tornDown || bundle.elements.empty()) {
             return;
         }
@@ -286,16 +303,21 @@ struct OSCBundleProcessor::State : std::enable_shared_from_this<State> {
             deliver(bundle.flattenedMessages());
             return;
         }
-        const auto now = OSCTimeTag::now();
+        if (!arrival.read) {
+            arrival.read = true;
+            arrival.now = OSCTimeTag::now();
+            arrival.horizon = OSCTimeTag::fromTimePoint(arrival.now.timePoint() + limits.horizon);
+        }
+        const auto& now = arrival.now;
+        const auto& horizon = arrival.horizon;
         if (now < bundle.timeTag) {
             // Not due: held as it came, nothing looked into yet.
-            admit(std::move(bundle), OSCTimeTag::fromTimePoint(now.timePoint() + limits.horizon), nextOrder++);
+            admit(std::move(bundle), horizon, nextOrder++);
             return;
         }
         std::vector<OSCBundle> keep;
         release(std::move(bundle), now, keep);
         if (!keep.empty()) {
-            const auto horizon = OSCTimeTag::fromTimePoint(now.timePoint() + limits.horizon);
             const auto order = nextOrder++;
             for (auto& later : keep) {
                 admit(std::move(later), horizon, order);
@@ -469,6 +491,7 @@ OSCBundleProcessor::OSCBundleProcessor(bool ignoreTimeTags, Limits limits, const
     state_->draining.reserve(firstBurst);
     state_->held.reserve(firstBurst);
     state_->incoming.reserve(firstBurst);
+    state_->incomingByTag.reserve(firstBurst);
     state_->deadline = std::make_unique<WallClockDeadline>(
         queue_, [weak = std::weak_ptr<State>(state_)](WallClockDeadline::TimePoint now) {
             if (auto self = weak.lock()) self->deadlineReached(now);
