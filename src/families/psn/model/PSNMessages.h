@@ -140,6 +140,8 @@ template <bool radians, class Take>
                 }
             }
         }
+        // Element by element: made as one aggregate, GCC 12's vectorizer at
+        // -O2 drops the float rounding of the degrees.
         NumberedAutoPoint point;
         point.number = tracker.identifier;
         for (int i = 0; i < 3; ++i) {
