@@ -49,17 +49,19 @@ void PSNConnectionHandler::readDatagram(std::span<const std::uint8_t> datagram,
     // The main thread hears of the whole burst once, in finishBurst.
     automationInput_->holdPublication();
     automationInput_->expectNumberedBatch();
-    // The trackers are read into a list kept from one datagram to the next,
-    // and reach the store by number.
-    auto read = psn::readPacket(datagram, positionUnits_, rotationUnits_, trackers_);
+    // The trackers go from the datagram straight into the store, by number.
+    auto located = psn::locatePacket(datagram);
     bool changed = false;
-    if (const auto* error = std::get_if<psn::PSNError>(&read)) {
+    if (const auto* error = std::get_if<psn::PSNError>(&located)) {
         refuseDatagram("not a PosiStageNet packet", error->description(), sender);
         return;
     }
-    if (std::holds_alternative<psn::TrackersRead>(read)) {
-        changed = bool(automationInput_->receiveNumberedPoints(trackers_, std::chrono::system_clock::now()));
-    } else if (auto* infos = std::get_if<std::vector<AutoPointInfo>>(&read)) {
+    if (const auto* list = std::get_if<psn::TrackerList>(&located)) {
+        auto batch = automationInput_->numberedBatch(std::chrono::system_clock::now());
+        psn::readTrackers(datagram, *list, positionUnits_, rotationUnits_,
+                          [&batch](const NumberedAutoPoint& point) __attribute__((always_inline)) { batch.add(point); });
+        changed = bool(batch.finish());
+    } else if (auto* infos = std::get_if<std::vector<AutoPointInfo>>(&located)) {
         changed = bool(automationInput_->applyPointInfo(*infos));
     }
     // Points the store refused: counted there, told here at a limited rate.

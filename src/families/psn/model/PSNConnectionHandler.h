@@ -60,8 +60,6 @@ private:
     // On the class queue.
     AutoPoint::SourcePositionUnits positionUnits_ = AutoPoint::SourcePositionUnits::meters;
     AutoPoint::SourceRotationUnits rotationUnits_ = AutoPoint::SourceRotationUnits::radians;
-    // A datagram holds at most 16,383 trackers, so the list stays bounded.
-    std::vector<NumberedAutoPoint> trackers_;
     std::uint64_t nonFiniteSeen_ = 0;
     std::uint64_t overCapacitySeen_ = 0;
 };

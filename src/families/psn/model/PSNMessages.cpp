@@ -23,28 +23,11 @@ std::string PSNError::description() const {
 
 namespace {
 
-// Here, not through the exported readers: those a shared library may not
-// inline, and a datagram has a hundred chunk headers or more.
-// The four bytes of a header in one load.
-[[gnu::always_inline]] inline std::uint32_t littleEndian32(const std::uint8_t* bytes) {
-    std::uint32_t bits;
-    std::memcpy(&bits, bytes, sizeof bits);
-    if constexpr (std::endian::native == std::endian::big) bits = __builtin_bswap32(bits);
-    return bits;
-}
-
-[[gnu::always_inline]] inline ChunkHeader headerAt(const std::uint8_t* bytes) {
-    const std::uint32_t bits = littleEndian32(bytes);
-    return {static_cast<std::uint16_t>(bits & 0xFFFF), static_cast<std::uint16_t>((bits >> 16) & 0x7FFF),
-            (bits & 0x80000000u) != 0};
-}
+using detail::floatAt;
+using detail::headerAt;
 
 [[gnu::always_inline]] inline ChunkHeader headerAt(std::span<const std::uint8_t> datagram, std::size_t offset) {
     return headerAt(datagram.data() + offset);
-}
-
-[[gnu::always_inline]] inline float floatAt(const std::uint8_t* bytes) {
-    return std::bit_cast<float>(littleEndian32(bytes));
 }
 
 } // namespace
@@ -128,62 +111,14 @@ std::span<const std::uint8_t> dataOf(std::span<const std::uint8_t> datagram, con
     return datagram.subspan(chunk.begin, chunk.length);
 }
 
-// A data packet's tracker list [start, start + length), walked as
-// forEachChunk walks it (depths 2 and 3, the same bounds and stops) but in
-// one loop over the bytes with one load per chunk header, and the unit
-// choice made once per list: it runs for every tracker of every datagram.
-template <bool radians>
-void readTrackers(const std::uint8_t* bytes, std::size_t size, std::size_t start, std::size_t length, double factor,
-                  std::vector<NumberedAutoPoint>& trackers) {
-    if (start > size) return;
-    const std::size_t end = std::min(size, start + length);
-    std::size_t p = start;
-    while (p < end && end - p >= 4) {
-        const ChunkHeader tracker = headerAt(bytes + p);
-        const std::size_t dataStart = p + 4;
-        if (!tracker.hasSubchunks && dataStart + tracker.length > size) return;
-        float position[3] = {0, 0, 0};
-        float orientation[3] = {0, 0, 0};
-        if (tracker.hasSubchunks) {
-            const std::size_t fieldsEnd = std::min(size, dataStart + tracker.length);
-            for (std::size_t q = dataStart; q < fieldsEnd && fieldsEnd - q >= 4;) {
-                const ChunkHeader field = headerAt(bytes + q);
-                const std::size_t fieldStart = q + 4;
-                if (!field.hasSubchunks) {
-                    if (fieldStart + field.length > size) break;
-                    float* into = field.length < 12          ? nullptr
-                                  : field.identifier == 0x0000 ? position
-                                  : field.identifier == 0x0002 ? orientation
-                                                               : nullptr;
-                    if (into)
-                        for (int i = 0; i < 3; ++i) into[i] = floatAt(bytes + fieldStart + 4 * i);
-                }
-                q = fieldStart + field.length;
-                if (q > fieldsEnd) break;
-            }
-        }
-        NumberedAutoPoint& point = trackers.emplace_back();
-        point.number = tracker.identifier;
-        for (int i = 0; i < 3; ++i) {
-            point.position[i] = double(position[i]) * factor;
-            point.rotation[i] = radians ? double(degreesFromRadians(orientation[i])) : double(orientation[i]);
-        }
-        p = dataStart + tracker.length;
-        if (p > end) break;
-    }
-}
-
 } // namespace
 
-ReadResult readPacket(std::span<const std::uint8_t> datagram, AutoPoint::SourcePositionUnits positionUnits,
-                      AutoPoint::SourceRotationUnits rotationUnits, std::vector<NumberedAutoPoint>& trackers) {
-    trackers.clear();
+LocateResult locatePacket(std::span<const std::uint8_t> datagram) {
     if (datagram.size() < 20) return PSNError{PSNErrorCase::packetTooSmall, std::int64_t(datagram.size())};
     const auto packetId = headerAt(datagram, 0).identifier;
     if (packetId != dataPacketId && packetId != infoPacketId) return PSNError{PSNErrorCase::unrecognizedPacketId};
 
-    const double factor = AutoPoint::millimetersPerUnit(positionUnits);
-    std::optional<ReadResult> result;
+    std::optional<LocateResult> result;
     forEachChunk(datagram, 0, datagram.size(), 0, [&](const ChunkRef& top) {
         if (top.identifier != packetId) {
             result = PSNError{PSNErrorCase::unrecognizedPacketId};
@@ -231,19 +166,24 @@ ReadResult readPacket(std::span<const std::uint8_t> datagram, AutoPoint::SourceP
                 return true;
             }
             if (sub.identifier != 0x0001) return true;
-            if (sub.nested) {
-                if (rotationUnits == AutoPoint::SourceRotationUnits::radians)
-                    readTrackers<true>(datagram.data(), datagram.size(), sub.begin, sub.length, factor, trackers);
-                else
-                    readTrackers<false>(datagram.data(), datagram.size(), sub.begin, sub.length, factor, trackers);
-            }
-            result = TrackersRead{};
+            result = TrackerList{sub.begin, sub.length, sub.nested};
             return false;
         });
         return !result;
     });
     if (result) return std::move(*result);
     return PSNError{PSNErrorCase::noInfo};
+}
+
+ReadResult readPacket(std::span<const std::uint8_t> datagram, AutoPoint::SourcePositionUnits positionUnits,
+                      AutoPoint::SourceRotationUnits rotationUnits, std::vector<NumberedAutoPoint>& trackers) {
+    trackers.clear();
+    auto located = locatePacket(datagram);
+    if (auto* infos = std::get_if<std::vector<AutoPointInfo>>(&located)) return std::move(*infos);
+    if (auto* error = std::get_if<PSNError>(&located)) return std::move(*error);
+    readTrackers(datagram, std::get<TrackerList>(located), positionUnits, rotationUnits,
+                 [&](const NumberedAutoPoint& point) { trackers.push_back(point); });
+    return TrackersRead{};
 }
 
 ParseResult parsePacket(std::span<const std::uint8_t> datagram, AutoPoint::SourcePositionUnits positionUnits,

@@ -2,9 +2,11 @@
 
 #include "models/network/automation/AutoPoint.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
@@ -71,9 +73,105 @@ inline float degreesFromRadians(float radians) {
     return static_cast<float>(static_cast<double>(radians * 180.0f) * reciprocalOfPi);
 }
 
+// Where a data packet's tracker list lies: what readTrackers walks.
+struct TrackerList {
+    std::size_t begin = 0; // of its data
+    std::size_t length = 0;
+    bool nested = false; // a list without subchunks holds no tracker
+};
+using LocateResult = std::variant<TrackerList, std::vector<AutoPointInfo>, PSNError>;
+
+// The packet's checks (size, ids, version) and its names, or where its
+// trackers lie: readPacket's first half.
+LocateResult locatePacket(std::span<const std::uint8_t> datagram);
+
+namespace detail {
+
+// Inline here, not through the exported readers: those a shared library may
+// not inline, and a datagram has a hundred chunk headers or more.
+// The four bytes of a header in one load.
+[[gnu::always_inline]] inline std::uint32_t littleEndian32(const std::uint8_t* bytes) {
+    std::uint32_t bits;
+    std::memcpy(&bits, bytes, sizeof bits);
+    if constexpr (std::endian::native == std::endian::big) bits = __builtin_bswap32(bits);
+    return bits;
+}
+
+[[gnu::always_inline]] inline ChunkHeader headerAt(const std::uint8_t* bytes) {
+    const std::uint32_t bits = littleEndian32(bytes);
+    return {static_cast<std::uint16_t>(bits & 0xFFFF), static_cast<std::uint16_t>((bits >> 16) & 0x7FFF),
+            (bits & 0x80000000u) != 0};
+}
+
+[[gnu::always_inline]] inline float floatAt(const std::uint8_t* bytes) {
+    return std::bit_cast<float>(littleEndian32(bytes));
+}
+
+// The tracker list [start, start + length), walked as parseChunks lists it
+// (depths 2 and 3, the same bounds and stops) in one loop over the bytes
+// with one load per chunk header and the unit choice made once per list:
+// it runs for every tracker of every datagram.
+template <bool radians, class Take>
+[[gnu::always_inline]] inline void readTrackers(const std::uint8_t* bytes, std::size_t size, std::size_t start,
+                                                std::size_t length, double factor, Take& take) {
+    if (start > size) return;
+    const std::size_t end = std::min(size, start + length);
+    // p and q never pass their ends between chunks: a chunk that reaches
+    // past the end stops the walk, so one test says whether a header fits.
+    for (std::size_t p = start; p + 4 <= end;) {
+        const ChunkHeader tracker = headerAt(bytes + p);
+        const std::size_t dataStart = p + 4;
+        p = dataStart + tracker.length;
+        if (!tracker.hasSubchunks && p > size) return;
+        float position[3] = {0, 0, 0};
+        float orientation[3] = {0, 0, 0};
+        if (tracker.hasSubchunks) {
+            const std::size_t fieldsEnd = std::min(size, p);
+            for (std::size_t q = dataStart; q + 4 <= fieldsEnd;) {
+                const std::uint32_t field = littleEndian32(bytes + q);
+                const std::size_t fieldStart = q + 4;
+                q = fieldStart + ((field >> 16) & 0x7FFF);
+                if (field & 0x80000000u) continue; // nested: passed over
+                if (q > size) break;
+                // A position (0) or an orientation (2) of three floats at least.
+                if (q - fieldStart >= 12 && (field & 0xFFFD) == 0) {
+                    float* into = field & 2 ? orientation : position;
+                    for (int i = 0; i < 3; ++i) into[i] = floatAt(bytes + fieldStart + 4 * i);
+                }
+            }
+        }
+        // Element by element: made as one aggregate, GCC 12's vectorizer at
+        // -O2 drops the float rounding of the degrees.
+        NumberedAutoPoint point;
+        point.number = tracker.identifier;
+        for (int i = 0; i < 3; ++i) {
+            point.position[i] = double(position[i]) * factor;
+            point.rotation[i] = radians ? double(degreesFromRadians(orientation[i])) : double(orientation[i]);
+        }
+        take(point);
+    }
+}
+
+} // namespace detail
+
+// Each tracker of the list in order, in millimetres and degrees, to
+// take(const NumberedAutoPoint&): straight from the datagram to where it
+// goes, nothing gathered between.
+template <class Take>
+void readTrackers(std::span<const std::uint8_t> datagram, const TrackerList& list,
+                  AutoPoint::SourcePositionUnits positionUnits, AutoPoint::SourceRotationUnits rotationUnits,
+                  Take&& take) {
+    if (!list.nested) return;
+    const double factor = AutoPoint::millimetersPerUnit(positionUnits);
+    if (rotationUnits == AutoPoint::SourceRotationUnits::radians)
+        detail::readTrackers<true>(datagram.data(), datagram.size(), list.begin, list.length, factor, take);
+    else
+        detail::readTrackers<false>(datagram.data(), datagram.size(), list.begin, list.length, factor, take);
+}
+
 // What parsePacket reads, a data packet's trackers into trackers (emptied
-// first, its room kept), in millimetres and degrees: a receiver reuses it
-// from one datagram to the next.
+// first, its room kept), in millimetres and degrees: locatePacket, then
+// readTrackers into the list.
 ReadResult readPacket(std::span<const std::uint8_t> datagram, AutoPoint::SourcePositionUnits positionUnits,
                       AutoPoint::SourceRotationUnits rotationUnits, std::vector<NumberedAutoPoint>& trackers);
 // The same with each tracker as a point, received now.

@@ -46,13 +46,6 @@ std::uint8_t hasTexts(const AutoPoint& point) {
     return point.systemIdentifier || point.systemName || point.name ? 1 : 0;
 }
 
-// x - x is 0 for a finite x and NaN for an infinity or a NaN, and a NaN
-// stays in a sum: one test for all six, with no branch each.
-[[gnu::always_inline]] inline bool finite(const NumberedAutoPoint& point) {
-    const auto& p = point.position;
-    const auto& r = point.rotation;
-    return ((p[0] - p[0]) + (p[1] - p[1])) + ((p[2] - p[2]) + (r[0] - r[0])) + ((r[1] - r[1]) + (r[2] - r[2])) == 0;
-}
 } // namespace
 
 AutoPointObservable::AutoPointObservable(const AutoPoint& point)
@@ -373,57 +366,70 @@ void AutomationConnectionInput::expectNumberedBatch() const noexcept {
     for (std::size_t slot = guess_; slot < end; ++slot) __builtin_prefetch(&places_[slot], 1);
 }
 
+AutomationConnectionInput::NumberedBatch::NumberedBatch(AutomationConnectionInput& store,
+                                                        std::chrono::system_clock::time_point received)
+    : store_(store), lock_(store.widgetMutex_), received_(received) {
+    store.nextBatch();
+    store.refusedNumbers_.clear();
+    store.changedSlots_.clear();
+}
+
+AutoPointChanges AutomationConnectionInput::NumberedBatch::finish() {
+    store_.lastNumberedBatch_ = static_cast<std::uint32_t>(std::min(count_, maximumPoints));
+    if (!store_.changedSlots_.empty()) store_.publish(store_.changedSlots_, false, true);
+    store_.markForWidgetsLocked();
+    lock_.unlock();
+    return store_.changes();
+}
+
 AutoPointChanges AutomationConnectionInput::receiveNumberedPoints(const std::vector<NumberedAutoPoint>& batch,
                                                                   std::chrono::system_clock::time_point received) {
+    auto taking = numberedBatch(received);
+    for (const auto& incoming : batch) taking.add(incoming);
+    return taking.finish();
+}
+
+void AutomationConnectionInput::mergeNumbered(const NumberedAutoPoint& incoming,
+                                              std::chrono::system_clock::time_point received) {
     static const std::optional<QString> none; // a numbered point comes without names or source
-    std::lock_guard lock(widgetMutex_);
-    nextBatch();
-    lastNumberedBatch_ = static_cast<std::uint32_t>(std::min(batch.size(), maximumPoints));
-    std::vector<std::uint16_t> refusedSeen;
-    changedSlots_.clear();
-    for (const auto& incoming : batch) {
-        if (!finite(incoming)) {
-            refusedNonFinite_.fetch_add(1);
-            continue;
-        }
-        // A source that sends its trackers in the same order every frame
-        // finds each where the last one ended, without a call.
-        const bool next = guess_ < places_.size() && places_[guess_].numbered && places_[guess_].number == incoming.number;
-        const auto slot = next ? guess_++ : findNumberedSlot(incoming.number);
-        if (slot == noSlot) {
-            if (std::find(refusedSeen.begin(), refusedSeen.end(), incoming.number) != refusedSeen.end()) continue;
-            if (slots_.size() >= maximumPoints) {
-                refusedSeen.push_back(incoming.number);
-                refusedOverCapacity_.fetch_add(1);
-                continue;
-            }
-            AutoPoint point;
-            point.address = numberedAutoPointAddress(incoming.number);
-            point.position = incoming.position;
-            point.rotation = incoming.rotation;
-            point.lastReceived = received;
-            const auto added = addSlot(point);
-            places_[added].number = incoming.number;
-            places_[added].numbered = 1;
-            if (incoming.number >= slotOfNumber_.size()) slotOfNumber_.resize(std::size_t(incoming.number) + 1, noSlot);
-            slotOfNumber_[incoming.number] = added;
-            changedSlots_.push_back(added);
-            continue;
-        }
-        Place& place = places_[slot];
-        if (place.mark == batch_) continue;
-        place.mark = batch_;
-        const bool moved = movePlace(place, incoming.position, incoming.rotation, received);
-        // A point without texts has none to let go: only its place is written.
-        if (place.texts) {
-            mergeTexts(slots_[slot], none, none, none);
-            place.texts = hasTexts(slots_[slot]);
-        }
-        if (moved) changedSlots_.push_back(slot);
+    if (!automation_detail::finite(incoming)) {
+        refusedNonFinite_.fetch_add(1);
+        return;
     }
-    if (!changedSlots_.empty()) publish(changedSlots_, false, true);
-    markForWidgetsLocked();
-    return changes();
+    // A source that sends its trackers in the same order every frame
+    // finds each where the last one ended, without a call.
+    const bool next = guess_ < places_.size() && places_[guess_].numbered && places_[guess_].number == incoming.number;
+    const auto slot = next ? guess_++ : findNumberedSlot(incoming.number);
+    if (slot == noSlot) {
+        if (std::find(refusedNumbers_.begin(), refusedNumbers_.end(), incoming.number) != refusedNumbers_.end()) return;
+        if (slots_.size() >= maximumPoints) {
+            refusedNumbers_.push_back(incoming.number);
+            refusedOverCapacity_.fetch_add(1);
+            return;
+        }
+        AutoPoint point;
+        point.address = numberedAutoPointAddress(incoming.number);
+        point.position = incoming.position;
+        point.rotation = incoming.rotation;
+        point.lastReceived = received;
+        const auto added = addSlot(point);
+        places_[added].number = incoming.number;
+        places_[added].numbered = 1;
+        if (incoming.number >= slotOfNumber_.size()) slotOfNumber_.resize(std::size_t(incoming.number) + 1, noSlot);
+        slotOfNumber_[incoming.number] = added;
+        changedSlots_.push_back(added);
+        return;
+    }
+    Place& place = places_[slot];
+    if (place.mark == batch_) return;
+    place.mark = batch_;
+    const bool moved = movePlace(place, incoming.position, incoming.rotation, received);
+    // A point without texts has none to let go: only its place is written.
+    if (place.texts) {
+        mergeTexts(slots_[slot], none, none, none);
+        place.texts = hasTexts(slots_[slot]);
+    }
+    if (moved) changedSlots_.push_back(slot);
 }
 
 void AutomationConnectionInput::publish(const std::vector<std::uint32_t>& slots, bool replacingAll,

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -143,6 +144,28 @@ public:
     // number, so a source that numbers its points costs no text per point.
     AutoPointChanges receiveNumberedPoints(const std::vector<NumberedAutoPoint>& batch,
                                            std::chrono::system_clock::time_point received);
+    // The same batch taken a point at a time, as a reader finds them, with
+    // no list between: receiveNumberedPoints is add for each, then finish.
+    // The store stays locked from numberedBatch until finish (which the
+    // batch's end calls when nobody did).
+    class NumberedBatch {
+    public:
+        NumberedBatch(NumberedBatch&&) = delete;
+        ~NumberedBatch() {
+            if (lock_.owns_lock()) finish();
+        }
+        [[gnu::always_inline]] inline void add(const NumberedAutoPoint& incoming);
+        AutoPointChanges finish();
+
+    private:
+        friend class AutomationConnectionInput;
+        NumberedBatch(AutomationConnectionInput& store, std::chrono::system_clock::time_point received);
+        AutomationConnectionInput& store_;
+        std::unique_lock<std::mutex> lock_;
+        const std::chrono::system_clock::time_point received_;
+        std::size_t count_ = 0;
+    };
+    NumberedBatch numberedBatch(std::chrono::system_clock::time_point received) { return {*this, received}; }
     // Handler queue, before a numbered batch is read: asks the memory for
     // the places the next one will most likely write (those after the last
     // found, as many as the last batch held), so that they arrive while the
@@ -186,6 +209,8 @@ private:
     std::uint32_t findSlot(const QString& address);
     std::uint32_t findNumberedSlot(std::uint16_t number);
     std::uint32_t addSlot(const AutoPoint& point);
+    // One point of a numbered batch, wherever it lies or when refused.
+    void mergeNumbered(const NumberedAutoPoint& incoming, std::chrono::system_clock::time_point received);
     void resetSlots();
     // The next batch's mark; the marks start again when it wraps.
     void nextBatch();
@@ -246,6 +271,7 @@ private:
     std::uint32_t batch_ = 0;
     std::uint32_t guess_ = 0;
     std::uint32_t lastNumberedBatch_ = 0; // its size
+    std::vector<std::uint16_t> refusedNumbers_; // in this numbered batch, for want of room
     std::vector<std::uint32_t> changedSlots_;
     bool widgetHandOverDue_ = false;
     // The widgets' side: the slots' writes and the widget queue's reads.
@@ -262,5 +288,59 @@ private:
 };
 
 inline AutoPoint AutoPointChanges::operator[](std::size_t i) const { return store_->pointAt((*changed_)[i]); }
+
+namespace automation_detail {
+// A point's six coordinates, position then rotation, in three pairs: each
+// test below is then three operations on pairs, not six on numbers.
+using Pair = double __attribute__((vector_size(16)));
+struct Coordinates {
+    Pair a, b, c;
+};
+[[gnu::always_inline]] inline Coordinates coordinates(const AutoPoint::Vector& p, const AutoPoint::Vector& r) {
+    Coordinates out;
+    std::memcpy(&out.a, p.data(), sizeof out.a);
+    out.b = Pair{p[2], r[0]};
+    std::memcpy(&out.c, r.data() + 1, sizeof out.c);
+    return out;
+}
+// x - x is 0 for a finite x and NaN for an infinity or a NaN, and a NaN
+// stays in a sum: one test for all six, with no branch each.
+[[gnu::always_inline]] inline bool finite(const NumberedAutoPoint& point) {
+    const auto c = coordinates(point.position, point.rotation);
+    const Pair sum = (c.a - c.a) + (c.b - c.b) + (c.c - c.c);
+    return sum[0] + sum[1] == 0;
+}
+// Whether any coordinate differs (by value: -0 is 0).
+[[gnu::always_inline]] inline bool differ(const Coordinates& x, const Coordinates& y) {
+    const auto unequal = (x.a != y.a) | (x.b != y.b) | (x.c != y.c);
+    return (unequal[0] | unequal[1]) != 0;
+}
+} // namespace automation_detail
+
+// Inline for the reader that calls it per tracker: the point in the slot
+// after the last one found, a number the store found it by, not yet taken
+// in this batch and without texts to let go, has only its place written.
+// Anything else takes the whole way.
+inline void AutomationConnectionInput::NumberedBatch::add(const NumberedAutoPoint& incoming) {
+    ++count_;
+    AutomationConnectionInput& store = store_;
+    const std::uint32_t slot = store.guess_;
+    if (slot < store.places_.size() && automation_detail::finite(incoming)) {
+        Place& place = store.places_[slot];
+        if (place.numbered && place.number == incoming.number && place.mark != store.batch_ && !place.texts) {
+            store.guess_ = slot + 1;
+            place.mark = store.batch_;
+            const bool moved =
+                automation_detail::differ(automation_detail::coordinates(place.position, place.rotation),
+                                          automation_detail::coordinates(incoming.position, incoming.rotation));
+            place.position = incoming.position;
+            place.rotation = incoming.rotation;
+            place.lastReceived = received_;
+            if (moved) store.changedSlots_.push_back(slot);
+            return;
+        }
+    }
+    store.mergeNumbered(incoming, received_);
+}
 
 } // namespace kestrin

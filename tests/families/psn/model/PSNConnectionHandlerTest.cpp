@@ -67,13 +67,15 @@ TEST_F(PSNHandlerTest, PointsReachTheStoreAndTheWidgetsOfTheirAddress) {
     EXPECT_TRUE(connection->multicastReady());
     EXPECT_EQ(handler->udpServer().joinedMulticastGroups(), (std::set<std::string>{group}));
 
-    const auto packet = dataPacket({{3, std::vector<float>{1, 2, 3}, std::vector<float>{0, 0, 0}, ""},
+    // Radians read straight into the store round as the reader's list does.
+    const auto packet = dataPacket({{3, std::vector<float>{1, 2, 3}, std::vector<float>{3.1415925f, 1, 0}, ""},
                                     {9, std::vector<float>{-1, 0, 0}, std::nullopt, ""},
                                     {12, std::vector<float>{0, 0, 1}, std::nullopt, ""}});
     ASSERT_TRUE(sendUntil(packet, [&] { return !tracker9->points().empty(); }));
     drain();
     ASSERT_EQ(tracker3->points().size(), 1u);
     EXPECT_EQ(tracker3->points()[0].position, (AutoPoint::Vector{1000, 2000, 3000}));
+    EXPECT_EQ(tracker3->points()[0].rotation, (AutoPoint::Vector{180.0, 57.29578399658203, 0}));
     EXPECT_EQ(tracker9->points()[0].position[0], -1000.0);
     EXPECT_TRUE(otherConnection->points().empty());
     // Repeats of the same place feed nothing more.
