@@ -160,7 +160,7 @@ void DiGiCoConnectionHandler::deliver(DiGiCoStoreChange change, std::function<vo
         return;
     }
     feeds->queue()->async([feeds, change = std::move(change), completion = std::move(completion)] {
-        updateWidgets(*feeds, change.connectionId, change.keys, change.console);
+        updateWidgets(*feeds, change.connectionId, &change.keys, change.console);
         postToMain(std::move(completion));
     });
 }
@@ -171,13 +171,13 @@ void DiGiCoConnectionHandler::refreshWidgets() {
     store_->console(connectionId(), [feeds, id = connectionId()](std::optional<DiGiCoConsole> console) {
         if (!console) return;
         feeds->queue()->async([feeds, id, console = std::move(*console)] {
-            updateWidgets(*feeds, id, std::nullopt, console);
+            updateWidgets(*feeds, id, nullptr, console);
         });
     });
 }
 
 void DiGiCoConnectionHandler::updateWidgets(const ConnectionWidgetFeeds& feeds, const QUuid& connectionId,
-                                            const std::optional<DiGiCoStateKeys>& keys, const DiGiCoConsole& console) {
+                                            const DiGiCoStateKeys* keys, const DiGiCoConsole& console) {
     std::vector<std::shared_ptr<WidgetDiGiCoHandler>> chosen;
     for (const auto& feed : feeds.feeds(connectionId)) {
         auto handler = std::dynamic_pointer_cast<WidgetDiGiCoHandler>(feed);

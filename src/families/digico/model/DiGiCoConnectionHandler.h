@@ -50,9 +50,9 @@ private:
     void applyState(const DiGiCoEngineState& state);
     void reportState(const DiGiCoConnection& connection, const DiGiCoEngineState& state);
     void deliver(DiGiCoStoreChange change, std::function<void()> completion);
-    // On the widget handler queue.
+    // On the widget handler queue. No keys: every widget of the connection.
     static void updateWidgets(const ConnectionWidgetFeeds& feeds, const QUuid& connectionId,
-                              const std::optional<DiGiCoStateKeys>& keys, const DiGiCoConsole& console);
+                              const DiGiCoStateKeys* keys, const DiGiCoConsole& console);
 
     const std::shared_ptr<ConnectionWidgetFeeds> feeds_;
     std::shared_ptr<DiGiCoStore> store_;

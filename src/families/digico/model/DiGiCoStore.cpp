@@ -6,9 +6,10 @@ DiGiCoStore::DiGiCoStore(ChangeReceiver receiver)
     : queue_(SerialQueue::make(queueLabel)), receiver_(std::move(receiver)) {}
 
 void DiGiCoStore::apply(DiGiCoUpdate update, std::function<void()> done) {
-    queue_->async([weak = weak_from_this(), update = std::move(update), done = std::move(done)] {
+    queue_->async([weak = weak_from_this(), update = std::move(update), done = std::move(done)]() mutable {
         if (const auto self = weak.lock()) {
-            if (auto change = self->applyNow(update); change && self->receiver_) self->receiver_(std::move(*change));
+            if (auto change = self->applyNow(std::move(update)); change && self->receiver_)
+                self->receiver_(std::move(*change));
         }
         if (done) done();
     });
@@ -24,17 +25,25 @@ void DiGiCoStore::console(const QUuid& connectionId,
     });
 }
 
-std::optional<DiGiCoStoreChange> DiGiCoStore::applyNow(const DiGiCoUpdate& update) {
+std::optional<DiGiCoStoreChange> DiGiCoStore::applyNow(DiGiCoUpdate update) {
     auto& sequences = sequences_[update.connectionId];
     // The keys come in order: each map is walked once beside them, every
     // step from where the last key left it (a console sends every fader at
-    // once).
+    // once). Mostly every key is accepted, and the update's own set is kept.
     DiGiCoStateKeys accepted;
     auto last = sequences.begin();
-    for (const auto& key : update.keys) {
-        while (last != sequences.end() && last->first < key) ++last;
-        if (last == sequences.end() || last->first != key || last->second <= update.sequence)
-            accepted.insert(accepted.end(), key);
+    auto at = update.keys.begin();
+    const auto isAccepted = [&](const DiGiCoStateKey& k) {
+        while (last != sequences.end() && last->first < k) ++last;
+        return last == sequences.end() || last->first != k || last->second <= update.sequence;
+    };
+    while (at != update.keys.end() && isAccepted(*at)) ++at;
+    if (at == update.keys.end()) {
+        accepted = std::move(update.keys);
+    } else {
+        accepted.insert(update.keys.begin(), at);
+        for (++at; at != update.keys.end(); ++at)
+            if (isAccepted(*at)) accepted.insert(accepted.end(), *at);
     }
     if (accepted.empty()) return std::nullopt;
     auto& stored = consoles_[update.connectionId];
@@ -55,7 +64,7 @@ std::optional<DiGiCoStoreChange> DiGiCoStore::applyNow(const DiGiCoUpdate& updat
             while (from != update.console.channels.end() && from->first < key) ++from;
             while (into != stored.channels.end() && into->first < key) ++into;
             if (from != update.console.channels.end() && from->first == key)
-                into = std::next(stored.channels.insert_or_assign(into, key, from->second));
+                into = std::next(stored.channels.insert_or_assign(into, key, std::move(from->second)));
             else if (into != stored.channels.end() && into->first == key)
                 into = stored.channels.erase(into);
             break;

@@ -41,8 +41,9 @@ public:
 
     const std::shared_ptr<SerialQueue>& queue() const { return queue_; }
 
-    // On the store's queue: the applying step itself; returns the accepted change.
-    std::optional<DiGiCoStoreChange> applyNow(const DiGiCoUpdate& update);
+    // On the store's queue: the applying step itself; returns the accepted
+    // change. Taken whole: its keys and channels are moved on, not copied.
+    std::optional<DiGiCoStoreChange> applyNow(DiGiCoUpdate update);
 
 private:
     const std::shared_ptr<SerialQueue> queue_;

@@ -532,6 +532,20 @@ DiGiCoStripTracks::DiGiCoStripTracks(const DiGiCoStripData& data) : data_(data),
     // As the zone's drawing clips: to the zone, then to its rounded track.
     painter_->setClipRect(bounds);
     painter_->setClipPath(clip, Qt::IntersectClip);
+    // An empty track is the same pixels at every redraw: painted once here
+    // into the bare picture, so that a redraw paints only the fill. Tracks
+    // that overlap would paint over each other, so those are painted each time.
+    bool apartFromEachOther = true;
+    for (std::size_t i = 0; i < data_.slots.size() && apartFromEachOther; ++i)
+        for (std::size_t j = i + 1; j < data_.slots.size() && apartFromEachOther; ++j)
+            if (taken_[i] && taken_[j] && data_.slots[i].trackRect.intersects(data_.slots[j].trackRect))
+                apartFromEachOther = false;
+    if (!apartFromEachOther) return;
+    for (std::size_t i = 0; i < data_.slots.size(); ++i)
+        if (taken_[i]) painter_->fillRect(data_.slots[i].trackRect, data_.trackColor);
+    const QRect all(0, 0, scratch_.width(), scratch_.height());
+    copyRows(scratchBits_, scratch_.bytesPerLine(), bare_.bits(), bare_.bytesPerLine(), all);
+    bareHasTracks_ = true;
 }
 
 DiGiCoStripTracks::~DiGiCoStripTracks() {
@@ -544,7 +558,7 @@ void DiGiCoStripTracks::draw(std::size_t slot, const std::optional<DiGiCoChannel
     const QRect zone = s.trackRect.toRect();
     const qsizetype stride = scratch_.bytesPerLine();
     copyRows(bare_.constBits(), bare_.bytesPerLine(), scratchBits_, stride, zone);
-    painter_->fillRect(s.trackRect, data_.trackColor);
+    if (!bareHasTracks_) painter_->fillRect(s.trackRect, data_.trackColor);
     if (const auto fill = fillOf(s, channel)) painter_->fillRect(*fill, data_.fillColor);
     // Out only where it differs: the fill moves by a few rows, and the box
     // of what changed is what the compositor converts.

@@ -221,6 +221,8 @@ private:
     DiGiCoStripData data_;
     std::vector<bool> taken_;
     QImage bare_;
+    // Whether the bare picture already shows every empty track.
+    bool bareHasTracks_ = false;
     QImage scratch_;
     uchar* scratchBits_ = nullptr;
     std::vector<QRect> changed_;
