@@ -1,5 +1,7 @@
 #include "families/digico/model/DiGiCoStore.h"
 
+#include <algorithm>
+
 namespace kestrin {
 
 DiGiCoStore::DiGiCoStore(ChangeReceiver receiver)
@@ -32,12 +34,11 @@ std::optional<DiGiCoStoreChange> DiGiCoStore::applyNow(DiGiCoUpdate update) {
     // once). Mostly every key is accepted, and the update's own set is kept.
     DiGiCoStateKeys accepted;
     auto last = sequences.begin();
-    auto at = update.keys.begin();
     const auto isAccepted = [&](const DiGiCoStateKey& k) {
         while (last != sequences.end() && last->first < k) ++last;
         return last == sequences.end() || last->first != k || last->second <= update.sequence;
     };
-    while (at != update.keys.end() && isAccepted(*at)) ++at;
+    auto at = std::find_if_not(update.keys.begin(), update.keys.end(), isAccepted);
     if (at == update.keys.end()) {
         accepted = std::move(update.keys);
     } else {

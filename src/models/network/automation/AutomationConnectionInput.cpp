@@ -20,17 +20,6 @@ void replaceText(std::optional<QString>& to, const std::optional<QString>& from)
     to = std::move(copy);
 }
 
-// A place written; whether the point moved or turned.
-template <class Place>
-[[gnu::always_inline]] inline bool movePlace(Place& stored, const AutoPoint::Vector& position, const AutoPoint::Vector& rotation,
-               std::chrono::system_clock::time_point received) {
-    const bool changed = stored.position != position || stored.rotation != rotation;
-    stored.position = position;
-    stored.rotation = rotation;
-    stored.lastReceived = received;
-    return changed;
-}
-
 // The texts of a batch without names merged into a stored point's: the
 // names it lacks are kept once both are known.
 void mergeTexts(AutoPoint& stored, const std::optional<QString>& systemIdentifier,
@@ -342,7 +331,8 @@ AutoPointChanges AutomationConnectionInput::receivePoints(const std::vector<Auto
         if (place.mark == batch_) continue;
         place.mark = batch_;
         AutoPoint& stored = slots_[slot];
-        bool changed = movePlace(place, incoming.position, incoming.rotation, incoming.lastReceived);
+        bool changed =
+            automation_detail::movePlace(place, incoming.position, incoming.rotation, incoming.lastReceived);
         if (!includesNames) {
             mergeTexts(stored, incoming.systemIdentifier, incoming.systemName, incoming.name);
         } else {
@@ -423,7 +413,7 @@ void AutomationConnectionInput::mergeNumbered(const NumberedAutoPoint& incoming,
     Place& place = places_[slot];
     if (place.mark == batch_) return;
     place.mark = batch_;
-    const bool moved = movePlace(place, incoming.position, incoming.rotation, received);
+    const bool moved = automation_detail::movePlace(place, incoming.position, incoming.rotation, received);
     // A point without texts has none to let go: only its place is written.
     if (place.texts) {
         mergeTexts(slots_[slot], none, none, none);

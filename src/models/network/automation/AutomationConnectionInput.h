@@ -315,6 +315,17 @@ struct Coordinates {
     const auto unequal = (x.a != y.a) | (x.b != y.b) | (x.c != y.c);
     return (unequal[0] | unequal[1]) != 0;
 }
+// A place written; whether the point moved or turned.
+template <class Place>
+[[gnu::always_inline]] inline bool movePlace(Place& stored, const AutoPoint::Vector& position,
+                                             const AutoPoint::Vector& rotation,
+                                             std::chrono::system_clock::time_point received) {
+    const bool changed = differ(coordinates(stored.position, stored.rotation), coordinates(position, rotation));
+    stored.position = position;
+    stored.rotation = rotation;
+    stored.lastReceived = received;
+    return changed;
+}
 } // namespace automation_detail
 
 // Inline for the reader that calls it per tracker: the point in the slot
@@ -330,13 +341,8 @@ inline void AutomationConnectionInput::NumberedBatch::add(const NumberedAutoPoin
         if (place.numbered && place.number == incoming.number && place.mark != store.batch_ && !place.texts) {
             store.guess_ = slot + 1;
             place.mark = store.batch_;
-            const bool moved =
-                automation_detail::differ(automation_detail::coordinates(place.position, place.rotation),
-                                          automation_detail::coordinates(incoming.position, incoming.rotation));
-            place.position = incoming.position;
-            place.rotation = incoming.rotation;
-            place.lastReceived = received_;
-            if (moved) store.changedSlots_.push_back(slot);
+            if (automation_detail::movePlace(place, incoming.position, incoming.rotation, received_))
+                store.changedSlots_.push_back(slot);
             return;
         }
     }
