@@ -115,9 +115,11 @@ QString multicastMemberships(const char* device) {
     return QString::fromStdString(test::runProgram({"ip", "maddr", "show", "dev", device}, std::chrono::seconds(5)).output);
 }
 
-class UDPServerTest : public ::testing::Test {
+// Every case runs on a queue of the shared pool and on a queue of one thread,
+// where the socket's completions skip the strand.
+class UDPServerTest : public ::testing::TestWithParam<SerialQueue::Kind> {
 protected:
-    std::shared_ptr<SerialQueue> queue = SerialQueue::named("app.kestrinhq.Kestrin.UDPServerTestHandler");
+    std::shared_ptr<SerialQueue> queue = SerialQueue::make("app.kestrinhq.Kestrin.UDPServerTestHandler", GetParam());
     std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
 
     std::unique_ptr<UDPServer> makeServer(std::optional<std::string> interfaceName, std::uint16_t port = 0) {
@@ -128,7 +130,7 @@ protected:
     }
 };
 
-TEST_F(UDPServerTest, DatagramsArriveInOrderOnTheDelegateQueueWithTheirSender) {
+TEST_P(UDPServerTest, DatagramsArriveInOrderOnTheDelegateQueueWithTheirSender) {
     auto server = makeServer("v0");
     server->listen(false);
     ASSERT_TRUE(server->isListening());
@@ -161,7 +163,7 @@ TEST_F(UDPServerTest, DatagramsArriveInOrderOnTheDelegateQueueWithTheirSender) {
 // A burst that arrives while the queue is busy waits in the socket's buffer:
 // the server asks for a large one and logs what the kernel granted (twice
 // the ask, capped at net.core.rmem_max, in Linux's own bookkeeping).
-TEST_F(UDPServerTest, LargeReceiveBufferHoldsABurstWhileTheQueueIsBusy) {
+TEST_P(UDPServerTest, LargeReceiveBufferHoldsABurstWhileTheQueueIsBusy) {
     auto server = makeServer("v0");
     server->listen(false);
     const auto port = server->boundPort();
@@ -193,7 +195,7 @@ TEST_F(UDPServerTest, LargeReceiveBufferHoldsABurstWhileTheQueueIsBusy) {
 // (up to the largest UDP payload) with its own sender, in order, across
 // batch boundaries. A wake-up takes at most 256, and the rest follows at
 // once without further traffic.
-TEST_F(UDPServerTest, AHeldBurstArrivesWholeInOrderWithEachSenderAndEndsOnce) {
+TEST_P(UDPServerTest, AHeldBurstArrivesWholeInOrderWithEachSenderAndEndsOnce) {
     std::ifstream limitFile("/proc/sys/net/core/rmem_max");
     long limit = 0;
     limitFile >> limit;
@@ -257,7 +259,7 @@ TEST_F(UDPServerTest, AHeldBurstArrivesWholeInOrderWithEachSenderAndEndsOnce) {
 // gets nothing more from the old socket, though the kernel had handed over
 // more of it in the same receive call; a close is reported once, a restart
 // is not a close, and the restarted socket receives.
-TEST_F(UDPServerTest, CloseOrRestartInTheMiddleOfABurstEndsTheOldSocketsDatagrams) {
+TEST_P(UDPServerTest, CloseOrRestartInTheMiddleOfABurstEndsTheOldSocketsDatagrams) {
     class StoppingDelegate : public RecordingDelegate {
     public:
         std::function<void(UDPServer&)> atThird;
@@ -310,7 +312,7 @@ TEST_F(UDPServerTest, CloseOrRestartInTheMiddleOfABurstEndsTheOldSocketsDatagram
     }
 }
 
-TEST_F(UDPServerTest, ReceivesFromLibloOscsend) {
+TEST_P(UDPServerTest, ReceivesFromLibloOscsend) {
     auto server = makeServer("v0");
     server->listen(false);
     const auto port = server->boundPort();
@@ -323,7 +325,7 @@ TEST_F(UDPServerTest, ReceivesFromLibloOscsend) {
     EXPECT_EQ(bytes.size(), 16u); // address, ",i" tag padded to 4, one int32
 }
 
-TEST_F(UDPServerTest, BindsOnlyTheNamedInterfaceUnlessAnyIsAsked) {
+TEST_P(UDPServerTest, BindsOnlyTheNamedInterfaceUnlessAnyIsAsked) {
     auto server = makeServer("v0");
     server->listen(false);
     const auto port = *server->boundPort();
@@ -346,7 +348,7 @@ TEST_F(UDPServerTest, BindsOnlyTheNamedInterfaceUnlessAnyIsAsked) {
     EXPECT_EQ(delegate->datagrams().back().bytes, "for all interfaces");
 }
 
-TEST_F(UDPServerTest, VanishedInterfaceIsAnErrorNeverABindOnAllInterfaces) {
+TEST_P(UDPServerTest, VanishedInterfaceIsAnErrorNeverABindOnAllInterfaces) {
     auto server = makeServer("gone0");
     try {
         server->listen(false);
@@ -369,7 +371,7 @@ TEST_F(UDPServerTest, VanishedInterfaceIsAnErrorNeverABindOnAllInterfaces) {
     EXPECT_TRUE(server->joinedMulticastGroups().empty());
 }
 
-TEST_F(UDPServerTest, MulticastJoinShowsInTheKernelAndLeaveErrorsFollowTheGroupSet) {
+TEST_P(UDPServerTest, MulticastJoinShowsInTheKernelAndLeaveErrorsFollowTheGroupSet) {
     auto server = makeServer("v0");
     const std::string group = "239.1.2.3";
     auto expectError = [&](auto&& operation, UDPServerError expected) {
@@ -414,7 +416,7 @@ TEST_F(UDPServerTest, MulticastJoinShowsInTheKernelAndLeaveErrorsFollowTheGroupS
     EXPECT_FALSE(multicastMemberships("v0").contains("239.1.2.3"));
 }
 
-TEST_F(UDPServerTest, SharedPortGetsOnlyTheGroupsEachSocketJoined) {
+TEST_P(UDPServerTest, SharedPortGetsOnlyTheGroupsEachSocketJoined) {
     auto joined = makeServer("v0");
     joined->enablePortReuse();
     joined->listen(true);
@@ -437,7 +439,7 @@ TEST_F(UDPServerTest, SharedPortGetsOnlyTheGroupsEachSocketJoined) {
     EXPECT_THROW(exclusive.listen(true), std::system_error) << "without port reuse the port is not shared";
 }
 
-TEST_F(UDPServerTest, RestartOnTheDelegateQueueIsBoundAgain) {
+TEST_P(UDPServerTest, RestartOnTheDelegateQueueIsBoundAgain) {
     auto server = makeServer("v0");
     server->enablePortReuse();
     server->listen(false);
@@ -474,7 +476,7 @@ TEST_F(UDPServerTest, RestartOnTheDelegateQueueIsBoundAgain) {
     EXPECT_EQ(delegate->closeCount(), 1);
 }
 
-TEST_F(UDPServerTest, ListenWhileListeningKeepsTheSocketAndGoneDelegateDropsDatagrams) {
+TEST_P(UDPServerTest, ListenWhileListeningKeepsTheSocketAndGoneDelegateDropsDatagrams) {
     auto server = makeServer("v0");
     server->listen(false);
     const auto port = server->boundPort();
@@ -488,7 +490,7 @@ TEST_F(UDPServerTest, ListenWhileListeningKeepsTheSocketAndGoneDelegateDropsData
     EXPECT_TRUE(server->isListening());
 }
 
-TEST_F(UDPServerTest, GettersAndCloseNeverWaitForABusyQueue) {
+TEST_P(UDPServerTest, GettersAndCloseNeverWaitForABusyQueue) {
     auto server = makeServer("v0");
     server->enablePortReuse();
     server->listen(false);
@@ -527,7 +529,7 @@ TEST_F(UDPServerTest, GettersAndCloseNeverWaitForABusyQueue) {
     EXPECT_EQ(delegate->datagrams().front().bytes, "after close");
 }
 
-TEST_F(UDPServerTest, OperationsFromManyThreadsRunOnTheServersQueue) {
+TEST_P(UDPServerTest, OperationsFromManyThreadsRunOnTheServersQueue) {
     auto server = makeServer("v0");
     server->enablePortReuse();
     std::vector<std::thread> threads;
@@ -552,6 +554,12 @@ TEST_F(UDPServerTest, OperationsFromManyThreadsRunOnTheServersQueue) {
     EXPECT_FALSE(server->boundPort().has_value());
     EXPECT_FALSE(multicastMemberships("v0").contains("239.1.2.5"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Queues, UDPServerTest,
+                         ::testing::Values(SerialQueue::Kind::shared, SerialQueue::Kind::ownThread),
+                         [](const auto& info) {
+                             return info.param == SerialQueue::Kind::shared ? "SharedPool" : "OneThread";
+                         });
 
 } // namespace
 } // namespace kestrin
