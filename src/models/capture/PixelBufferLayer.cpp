@@ -6,6 +6,7 @@
 #include <atomic>
 #include <bit>
 #include <cstring>
+#include <optional>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -680,9 +681,39 @@ void PixelBufferLayer::convertChanged(const std::uint8_t* bgra, std::int64_t str
         const std::int64_t endColumn = (c.right + (x - x_) + 1) / 2;
         const std::int64_t firstRow = (c.top + (y - y_)) / 2;
         const std::int64_t endRow = (c.bottom + (y - y_) + 1) / 2;
-        convertYuv(bgra, stride, width, height, x, y, firstColumn, endColumn, firstRow, endRow);
         blocks.push_back({firstColumn, endColumn, firstRow, endRow});
     }
+    // A zone redrawn in two drawings comes twice, and a moving fill's boxes
+    // overlap: boxes that overlap are taken as one where it covers no more
+    // blocks than the two apart, so no block is converted twice.
+    const auto area = [](const BlockBox& b) { return (b.endColumn - b.firstColumn) * (b.endRow - b.firstRow); };
+    // The two as one, where that is no larger than the two apart.
+    const auto joined = [&](const BlockBox& a, const BlockBox& b) -> std::optional<BlockBox> {
+        const std::int64_t columns = std::min(a.endColumn, b.endColumn) - std::max(a.firstColumn, b.firstColumn);
+        const std::int64_t rows = std::min(a.endRow, b.endRow) - std::max(a.firstRow, b.firstRow);
+        if (columns <= 0 || rows <= 0) return std::nullopt;
+        const BlockBox both{std::min(a.firstColumn, b.firstColumn), std::max(a.endColumn, b.endColumn),
+                            std::min(a.firstRow, b.firstRow), std::max(a.endRow, b.endRow)};
+        if (area(both) > area(a) + area(b) - columns * rows) return std::nullopt;
+        return both;
+    };
+    std::vector<BlockBox> apart;
+    apart.reserve(blocks.size());
+    for (BlockBox box : blocks) {
+        for (std::size_t k = 0; k < apart.size();) {
+            if (const auto both = joined(apart[k], box)) {
+                box = *both;
+                apart.erase(apart.begin() + static_cast<std::ptrdiff_t>(k));
+                k = 0;
+            } else {
+                ++k;
+            }
+        }
+        apart.push_back(box);
+    }
+    blocks = std::move(apart);
+    for (const BlockBox& b : blocks)
+        convertYuv(bgra, stride, width, height, x, y, b.firstColumn, b.endColumn, b.firstRow, b.endRow);
     findAllSpans(blocks);
 }
 
