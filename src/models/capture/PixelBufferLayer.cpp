@@ -6,6 +6,7 @@
 #include <atomic>
 #include <bit>
 #include <cstring>
+#include <optional>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -597,35 +598,154 @@ std::shared_ptr<const PixelBufferLayer> PixelBufferLayer::remake(const PixelBuff
     return remake(previous, bgra, stride, width, height, x, y, format, std::span<const Changed>(&changed, 1));
 }
 
+namespace {
+
+bool sameShapeAs(const PixelBufferLayer& previous, std::int32_t width, std::int32_t height, std::int32_t x,
+                 std::int32_t y, PixelFormat format) {
+    const bool yuv = format == PixelFormat::nv12 || format == PixelFormat::i420;
+    const auto even = [](std::int32_t v) { return v - (((v % 2) + 2) % 2); };
+    return yuv && previous.format() == format && previous.x() == even(x) && previous.y() == even(y) &&
+           previous.width() == (width + (x - even(x)) + 1) / 2 * 2 &&
+           previous.height() == (height + (y - even(y)) + 1) / 2 * 2;
+}
+
+bool allInside(std::span<const PixelBufferLayer::Changed> changed, std::int32_t width, std::int32_t height) {
+    return std::all_of(changed.begin(), changed.end(), [&](const PixelBufferLayer::Changed& c) {
+        return c.left >= 0 && c.top >= 0 && c.left < c.right && c.top < c.bottom && c.right <= width &&
+               c.bottom <= height;
+    });
+}
+
+std::atomic<std::uint64_t> lastSerial{0};
+
+} // namespace
+
 std::shared_ptr<const PixelBufferLayer> PixelBufferLayer::remake(const PixelBufferLayer& previous,
                                                                  const std::uint8_t* bgra, std::int64_t stride,
                                                                  std::int32_t width, std::int32_t height,
                                                                  std::int32_t x, std::int32_t y, PixelFormat format,
                                                                  std::span<const Changed> changed) {
-    const bool yuv = format == PixelFormat::nv12 || format == PixelFormat::i420;
-    const auto even = [](std::int32_t v) { return v - (((v % 2) + 2) % 2); };
-    const bool sameShape =
-        yuv && previous.format_ == format && previous.x_ == even(x) && previous.y_ == even(y) &&
-        previous.width_ == (width + (x - even(x)) + 1) / 2 * 2 && previous.height_ == (height + (y - even(y)) + 1) / 2 * 2;
-    const bool inside = !changed.empty() && std::all_of(changed.begin(), changed.end(), [&](const Changed& c) {
-        return c.left >= 0 && c.top >= 0 && c.left < c.right && c.top < c.bottom && c.right <= width &&
-               c.bottom <= height;
-    });
-    if (!bgra || !sameShape || !inside) return make(bgra, stride, width, height, x, y, format);
+    const bool inside = !changed.empty() && allInside(changed, width, height);
+    if (!bgra || !sameShapeAs(previous, width, height, x, y, format) || !inside)
+        return make(bgra, stride, width, height, x, y, format);
     auto layer = std::shared_ptr<PixelBufferLayer>(new PixelBufferLayer(previous));
+    layer->serial_ = 0;
+    layer->remadeFrom_ = 0;
+    layer->changedSince_.clear();
+    layer->convertChanged(bgra, stride, width, height, x, y, changed);
+    return layer;
+}
+
+std::shared_ptr<const PixelBufferLayer> PixelBufferLayer::remake(const PixelBufferLayer& previous,
+                                                                 const std::uint8_t* bgra, std::int64_t stride,
+                                                                 std::int32_t width, std::int32_t height,
+                                                                 std::int32_t x, std::int32_t y, PixelFormat format,
+                                                                 std::span<const Changed> changed,
+                                                                 const std::shared_ptr<Spares>& spares) {
+    const bool inside = !changed.empty() && allInside(changed, width, height);
+    if (!spares || !bgra || !sameShapeAs(previous, width, height, x, y, format) || !inside)
+        return remake(previous, bgra, stride, width, height, x, y, format, changed);
+    // The spare previous was remade from differs from it only where previous
+    // changed, so those boxes and the new ones bring it up to date.
+    std::unique_ptr<PixelBufferLayer> layer = previous.remadeFrom_ ? spares->take(previous.remadeFrom_) : nullptr;
+    std::vector<Changed> boxes;
+    if (layer && layer->format_ == previous.format_ && layer->x_ == previous.x_ && layer->y_ == previous.y_ &&
+        layer->width_ == previous.width_ && layer->height_ == previous.height_ &&
+        layer->planes_.size() == previous.planes_.size() && allInside(previous.changedSince_, width, height)) {
+        boxes = previous.changedSince_;
+    } else {
+        if (layer) spares->giveBack(std::move(layer));
+        layer = std::make_unique<PixelBufferLayer>(previous);
+    }
+    boxes.insert(boxes.end(), changed.begin(), changed.end());
+    layer->convertChanged(bgra, stride, width, height, x, y, boxes);
+    layer->serial_ = lastSerial.fetch_add(1, std::memory_order_relaxed) + 1;
+    layer->remadeFrom_ = previous.serial_;
+    layer->changedSince_.assign(changed.begin(), changed.end());
+    return std::shared_ptr<const PixelBufferLayer>(
+        layer.release(), [weak = std::weak_ptr<Spares>(spares)](const PixelBufferLayer* done) {
+            std::unique_ptr<PixelBufferLayer> owned(const_cast<PixelBufferLayer*>(done));
+            if (const auto back = weak.lock()) back->giveBack(std::move(owned));
+        });
+}
+
+void PixelBufferLayer::convertChanged(const std::uint8_t* bgra, std::int64_t stride, std::int32_t width,
+                                      std::int32_t height, std::int32_t x, std::int32_t y,
+                                      std::span<const Changed> changed) {
     // The 2 x 2 blocks the changed pixels touch, in layer coordinates; the
     // spans found again only in their columns.
     std::vector<BlockBox> blocks;
+    blocks.reserve(changed.size());
     for (const Changed& c : changed) {
-        const std::int64_t firstColumn = (c.left + (x - layer->x_)) / 2;
-        const std::int64_t endColumn = (c.right + (x - layer->x_) + 1) / 2;
-        const std::int64_t firstRow = (c.top + (y - layer->y_)) / 2;
-        const std::int64_t endRow = (c.bottom + (y - layer->y_) + 1) / 2;
-        layer->convertYuv(bgra, stride, width, height, x, y, firstColumn, endColumn, firstRow, endRow);
+        const std::int64_t firstColumn = (c.left + (x - x_)) / 2;
+        const std::int64_t endColumn = (c.right + (x - x_) + 1) / 2;
+        const std::int64_t firstRow = (c.top + (y - y_)) / 2;
+        const std::int64_t endRow = (c.bottom + (y - y_) + 1) / 2;
         blocks.push_back({firstColumn, endColumn, firstRow, endRow});
     }
-    layer->findAllSpans(blocks);
+    // A zone redrawn in two drawings comes twice, and a moving fill's boxes
+    // overlap: boxes that overlap are taken as one where it covers no more
+    // blocks than the two apart, so no block is converted twice.
+    const auto area = [](const BlockBox& b) { return (b.endColumn - b.firstColumn) * (b.endRow - b.firstRow); };
+    // The two as one, where that is no larger than the two apart.
+    const auto joined = [&](const BlockBox& a, const BlockBox& b) -> std::optional<BlockBox> {
+        const std::int64_t columns = std::min(a.endColumn, b.endColumn) - std::max(a.firstColumn, b.firstColumn);
+        const std::int64_t rows = std::min(a.endRow, b.endRow) - std::max(a.firstRow, b.firstRow);
+        if (columns <= 0 || rows <= 0) return std::nullopt;
+        const BlockBox both{std::min(a.firstColumn, b.firstColumn), std::max(a.endColumn, b.endColumn),
+                            std::min(a.firstRow, b.firstRow), std::max(a.endRow, b.endRow)};
+        if (area(both) > area(a) + area(b) - columns * rows) return std::nullopt;
+        return both;
+    };
+    std::vector<BlockBox> apart;
+    apart.reserve(blocks.size());
+    for (BlockBox box : blocks) {
+        for (std::size_t k = 0; k < apart.size();) {
+            if (const auto both = joined(apart[k], box)) {
+                box = *both;
+                apart.erase(apart.begin() + static_cast<std::ptrdiff_t>(k));
+                k = 0;
+            } else {
+                ++k;
+            }
+        }
+        apart.push_back(box);
+    }
+    blocks = std::move(apart);
+    for (const BlockBox& b : blocks)
+        convertYuv(bgra, stride, width, height, x, y, b.firstColumn, b.endColumn, b.firstRow, b.endRow);
+    findAllSpans(blocks);
+}
+
+void PixelBufferLayer::Spares::keepOnly(std::span<const std::uint64_t> serials) {
+    std::vector<std::unique_ptr<PixelBufferLayer>> dropped;
+    {
+        const std::lock_guard lock(mutex_);
+        for (auto& layer : layers_)
+            if (std::find(serials.begin(), serials.end(), layer->serial_) == serials.end())
+                dropped.push_back(std::move(layer));
+        std::erase(layers_, nullptr);
+    }
+}
+
+std::size_t PixelBufferLayer::Spares::size() const {
+    const std::lock_guard lock(mutex_);
+    return layers_.size();
+}
+
+std::unique_ptr<PixelBufferLayer> PixelBufferLayer::Spares::take(std::uint64_t serial) {
+    const std::lock_guard lock(mutex_);
+    const auto found =
+        std::find_if(layers_.begin(), layers_.end(), [&](const auto& layer) { return layer->serial_ == serial; });
+    if (found == layers_.end()) return nullptr;
+    auto layer = std::move(*found);
+    layers_.erase(found);
     return layer;
+}
+
+void PixelBufferLayer::Spares::giveBack(std::unique_ptr<PixelBufferLayer> layer) {
+    const std::lock_guard lock(mutex_);
+    layers_.push_back(std::move(layer));
 }
 
 void PixelBufferLayer::findAllSpans(std::span<const BlockBox> blocks) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <vector>
 
@@ -42,6 +43,40 @@ public:
                                                           std::int64_t stride, std::int32_t width,
                                                           std::int32_t height, std::int32_t x, std::int32_t y,
                                                           PixelFormat format, std::span<const Changed> changed);
+
+    // Layers remade through spares come back to them once nothing holds
+    // them any longer (on whichever thread lets go last). A later remake
+    // takes back the layer its previous one was remade from and brings it up
+    // to date where the two changed since, rather than allocating and
+    // copying a whole layer while the compositor may still read the previous
+    // one. Thread-safe.
+    class Spares {
+    public:
+        Spares() = default;
+        Spares(const Spares&) = delete;
+        Spares& operator=(const Spares&) = delete;
+        // Lets go of every spare but those of the given serials.
+        void keepOnly(std::span<const std::uint64_t> serials);
+        std::size_t size() const;
+
+    private:
+        friend class PixelBufferLayer;
+        std::unique_ptr<PixelBufferLayer> take(std::uint64_t serial);
+        void giveBack(std::unique_ptr<PixelBufferLayer> layer);
+        mutable std::mutex mutex_;
+        std::vector<std::unique_ptr<PixelBufferLayer>> layers_;
+    };
+    // The same as remake above; the layer made goes back to the spares once
+    // let go of, and previous's own spare is reused when it is back.
+    static std::shared_ptr<const PixelBufferLayer> remake(const PixelBufferLayer& previous, const std::uint8_t* bgra,
+                                                          std::int64_t stride, std::int32_t width,
+                                                          std::int32_t height, std::int32_t x, std::int32_t y,
+                                                          PixelFormat format, std::span<const Changed> changed,
+                                                          const std::shared_ptr<Spares>& spares);
+    // A layer remade through spares has a serial of its own (0 otherwise),
+    // and names the one it was remade from.
+    std::uint64_t serial() const { return serial_; }
+    std::uint64_t remadeFrom() const { return remadeFrom_; }
 
     PixelFormat format() const { return format_; }
     std::int32_t x() const { return x_; }
@@ -148,6 +183,13 @@ private:
     void convertYuv(const std::uint8_t* bgra, std::int64_t stride, std::int32_t width, std::int32_t height,
                     std::int32_t x, std::int32_t y, std::int64_t firstBlockColumn, std::int64_t endBlockColumn,
                     std::int64_t firstBlockRow, std::int64_t endBlockRow);
+    // Converts the blocks the boxes touch and finds their spans again.
+    void convertChanged(const std::uint8_t* bgra, std::int64_t stride, std::int32_t width, std::int32_t height,
+                        std::int32_t x, std::int32_t y, std::span<const Changed> changed);
+    std::uint64_t serial_ = 0;
+    std::uint64_t remadeFrom_ = 0;
+    // What changed since the layer remadeFrom_ names, in image coordinates.
+    std::vector<Changed> changedSince_;
     PixelFormat format_ = PixelFormat::bgra;
     std::int32_t x_ = 0;
     std::int32_t y_ = 0;

@@ -204,14 +204,15 @@ CompositionLayerStack::converted(std::int32_t width, std::int32_t height, PixelF
                     boxes.push_back({box.left(), box.top(), box.right() + 1, box.bottom() + 1});
                 layer = PixelBufferLayer::remake(*last->second.converted, image.constBits(), image.bytesPerLine(),
                                                  image.width(), image.height(), visible.x(), visible.y(), format,
-                                                 boxes);
+                                                 boxes, spares_);
             } else if (changed && changed->isEmpty()) {
                 layer = last->second.converted;
             } else if (changed) {
+                const PixelBufferLayer::Changed box{changed->left(), changed->top(), changed->right() + 1,
+                                                    changed->bottom() + 1};
                 layer = PixelBufferLayer::remake(*last->second.converted, image.constBits(), image.bytesPerLine(),
                                                  image.width(), image.height(), visible.x(), visible.y(), format,
-                                                 {changed->left(), changed->top(), changed->right() + 1,
-                                                  changed->bottom() + 1});
+                                                 std::span<const PixelBufferLayer::Changed>(&box, 1), spares_);
             } else {
                 layer = PixelBufferLayer::make(image, visible.x(), visible.y(), format);
             }
@@ -226,6 +227,11 @@ CompositionLayerStack::converted(std::int32_t width, std::int32_t height, PixelF
     }
     lastAtKey_ = std::move(lastAtKey);
     convertedCache_ = std::move(cache);
+    // A spare is of use only to the next remake of the layer remade from it.
+    std::vector<std::uint64_t> wanted;
+    for (const auto& [key, last] : lastAtKey_)
+        if (last.converted && last.converted->remadeFrom()) wanted.push_back(last.converted->remadeFrom());
+    spares_->keepOnly(wanted);
     convertedFor_ = {generation_, width, height, format};
     return converted_;
 }

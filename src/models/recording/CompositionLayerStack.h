@@ -93,6 +93,8 @@ private:
         qint64 sourceKey = 0;
     };
     std::unordered_map<std::uint16_t, LastAtKey> lastAtKey_;
+    // The converted layers the compositor let go of, remade into in turn.
+    const std::shared_ptr<PixelBufferLayer::Spares> spares_ = std::make_shared<PixelBufferLayer::Spares>();
 };
 
 } // namespace kestrin

@@ -920,17 +920,27 @@ QImage kindOfLayer(int kind, int w, int h, std::mt19937& random) {
 // A layer remade again and again from the last remade one, each time where
 // patches of other kinds of pixels were laid: its values stay those of one
 // made afresh, and its spans, some kept and some found again around the
-// patches, blend the same bytes as blending every byte.
+// patches, blend the same bytes as blending every byte. Through spares, the
+// layer two remakes back is brought up to date in place once let go of,
+// and a copy is made while something still holds it.
 TEST(PixelBufferLayer, ALayerRemadeOverAndOverBlendsAsEveryByte) {
     using Changed = PixelBufferLayer::Changed;
     std::mt19937 random(23);
     constexpr int w = 181, h = 47;
+    for (const bool throughSpares : {false, true})
     for (const auto format : {PixelFormat::nv12, PixelFormat::i420}) {
+        const auto spares = throughSpares ? std::make_shared<PixelBufferLayer::Spares>() : nullptr;
         QImage image = kindOfLayer(4, w, h, random);
         auto layer = PixelBufferLayer::make(image, 5, 3, format);
         ASSERT_TRUE(layer);
+        // As the compositor holds a layer a while: now and then the one made
+        // two steps back is still in use.
+        std::shared_ptr<const PixelBufferLayer> held;
+        const PixelBufferLayer* twoBack = nullptr;
+        const PixelBufferLayer* oneBack = layer.get();
         for (int step = 0; step < 40; ++step) {
-            SCOPED_TRACE(testing::Message() << "format " << static_cast<int>(format) << " step " << step);
+            SCOPED_TRACE(testing::Message() << "spares " << throughSpares << " format " << static_cast<int>(format)
+                                            << " step " << step);
             std::vector<Changed> boxes;
             for (int n = 0; n < 1 + step % 3; ++n) {
                 const int pw = 1 + static_cast<int>(random() % 70), ph = 1 + static_cast<int>(random() % 12);
@@ -940,7 +950,26 @@ TEST(PixelBufferLayer, ALayerRemadeOverAndOverBlendsAsEveryByte) {
                     for (int x = 0; x < pw; ++x) image.setPixel(px + x, py + y, patch.pixel(x, y));
                 boxes.push_back({px, py, px + pw, py + ph});
             }
-            layer = PixelBufferLayer::remake(*layer, image.constBits(), image.bytesPerLine(), w, h, 5, 3, format, boxes);
+            if (spares) {
+                const bool keep = step % 5 == 3;
+                const bool wasHeld = held != nullptr;
+                const bool backYet = step >= 2 && !wasHeld;
+                if (keep) held = layer;
+                layer = PixelBufferLayer::remake(*layer, image.constBits(), image.bytesPerLine(), w, h, 5, 3, format,
+                                                 boxes, spares);
+                if (!keep) held.reset();
+                if (backYet) {
+                    EXPECT_EQ(layer.get(), twoBack);
+                }
+                if (wasHeld) {
+                    EXPECT_NE(layer.get(), twoBack);
+                }
+                twoBack = oneBack;
+                oneBack = layer.get();
+            } else {
+                layer = PixelBufferLayer::remake(*layer, image.constBits(), image.bytesPerLine(), w, h, 5, 3, format,
+                                                 boxes);
+            }
             const auto fresh = PixelBufferLayer::make(image, 5, 3, format);
             ASSERT_TRUE(layer && fresh);
             for (int p = 0; p < fresh->planeCount(); ++p) {

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace kestrin {
 
@@ -300,18 +301,28 @@ Qt::Alignment qtAlignment(DiGiCoStripAlignment alignment) {
 
 // With the text measured already (as the same font measures it on this
 // device), only its drawing shapes it.
+// A text measured for any device (fromAnyDevice) is taken as measured on
+// this one; else only where the device has the measuring resolution.
 void drawText(QPainter& p, const QString& text, const QRectF& r, const DiGiCoStripTextAttributes& attributes,
-              DiGiCoStripAlignment alignment, const DiGiCoStripData::MeasuredText* measured = nullptr) {
+              DiGiCoStripAlignment alignment, const DiGiCoStripData::MeasuredText* measured = nullptr,
+              bool fromAnyDevice = true) {
     p.save();
     p.setClipRect(r, Qt::IntersectClip);
     p.setFont(attributes.font);
     p.setPen(attributes.color);
-    const QFontMetricsF metrics(attributes.font, p.device());
-    const double w = measured ? measured->advance : metrics.horizontalAdvance(text);
-    const double h = metrics.height();
+    // Measured on a device of this resolution, the text needs no metrics of
+    // its own: making them resolves the font for the device again.
+    const QPaintDevice* device = p.device();
+    const bool measuredHere = measured && device->logicalDpiX() == measureDevice().logicalDpiX() &&
+                              device->logicalDpiY() == measureDevice().logicalDpiY();
+    if (!measuredHere && !fromAnyDevice) measured = nullptr;
+    std::optional<QFontMetricsF> metrics;
+    if (!measuredHere) metrics.emplace(attributes.font, device);
+    const double w = measured ? measured->advance : metrics->horizontalAdvance(text);
+    const double h = measuredHere ? measured->height : metrics->height();
     const double y = nearest(r.center().y() - h / 2);
     if (r.width() < w) {
-        const QString cut = measured ? measured->shown : metrics.elidedText(text, Qt::ElideRight, r.width());
+        const QString cut = measured ? measured->shown : metrics->elidedText(text, Qt::ElideRight, r.width());
         p.drawText(QRectF(r.left(), y, r.width(), h), int(qtAlignment(alignment) | Qt::AlignTop), cut);
     } else {
         const double x = alignment == DiGiCoStripAlignment::leading  ? r.left()
@@ -326,23 +337,26 @@ void drawText(QPainter& p, const QString& text, const QRectF& r, const DiGiCoStr
 template <class F>
 void inZone(QPainter& p, const DiGiCoStripData& d, const DiGiCoStripDataSlot& s, const QRectF& r,
             const QColor& background, F&& paint) {
-    p.save();
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.fillRect(r, Qt::transparent);
-    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    p.setClipRect(r);
     // The rounded corners only cut a zone that reaches into them; a path
     // clip costs a mask, so zones clear of the corners keep the plain one.
     const double corner = d.metrics.cornerRadius;
     const bool clearOfCorners = s.rect.adjusted(corner, 0, -corner, 0).contains(r) ||
                                 s.rect.adjusted(0, corner, 0, -corner).contains(r);
+    // Over whole pixels, unclipped, the background laid over the cleared
+    // zone is the background itself: set at once, not blended pixel by pixel.
+    const bool whole = clearOfCorners && QRectF(r.toRect()) == r && !p.hasClipping() && p.transform().isIdentity();
+    p.save();
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.fillRect(r, whole ? background : QColor(Qt::transparent));
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p.setClipRect(r);
     if (!clearOfCorners) {
         QPainterPath shape;
         shape.setFillRule(Qt::WindingFill);
         shape.addRoundedRect(s.rect, corner, corner);
         p.setClipPath(shape, Qt::IntersectClip);
     }
-    p.fillRect(r, background);
+    if (!whole) p.fillRect(r, background);
     paint();
     p.restore();
 }
@@ -384,7 +398,8 @@ bool showsUnit(const DiGiCoStripData& d, const DiGiCoStripDataSlot& s, const std
 void drawUnit(QPainter& p, const DiGiCoStripData& d, const DiGiCoStripDataSlot& s,
               const std::optional<DiGiCoChannel>& channel) {
     if (!showsUnit(d, s, channel)) return;
-    drawText(p, d.unitText, *s.unitRect, d.unitAttributes, s.unitAlignment);
+    drawText(p, d.unitText, *s.unitRect, d.unitAttributes, s.unitAlignment, &d.measuredUnit(s.unitRect->width()),
+             false);
 }
 
 std::optional<QRectF> fillOf(const DiGiCoStripDataSlot& s, const std::optional<DiGiCoChannel>& channel) {
@@ -607,7 +622,19 @@ const DiGiCoStripData::MeasuredText& DiGiCoStripData::measuredValue(const QStrin
     measured.advance = metrics.horizontalAdvance(text);
     measured.isCut = room < measured.advance;
     measured.shown = measured.isCut ? metrics.elidedText(text, Qt::ElideRight, room) : text;
+    measured.height = metrics.height();
     return measuredValues_.emplace(std::move(key), std::move(measured)).first->second;
+}
+
+const DiGiCoStripData::MeasuredText& DiGiCoStripData::measuredUnit(double room) const {
+    if (const auto found = measuredUnits_.find(room); found != measuredUnits_.end()) return found->second;
+    const QFontMetricsF metrics(unitAttributes.font, &measureDevice());
+    MeasuredText measured;
+    measured.advance = metrics.horizontalAdvance(unitText);
+    measured.isCut = room < measured.advance;
+    measured.shown = measured.isCut ? metrics.elidedText(unitText, Qt::ElideRight, room) : unitText;
+    measured.height = metrics.height();
+    return measuredUnits_.emplace(room, std::move(measured)).first->second;
 }
 
 std::optional<QRectF> DiGiCoStripData::trackFill(std::size_t slot, const std::optional<DiGiCoChannel>& channel) const {

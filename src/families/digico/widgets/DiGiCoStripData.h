@@ -178,10 +178,13 @@ struct DiGiCoStripData {
         double advance = 0;
         QString shown;
         bool isCut = false;
+        double height = 0; // of the font's line
     };
     // Measured once per text and room: a fader's values come back again and
     // again, and shaping them is most of a value's redraw. Not thread-safe.
     const MeasuredText& measuredValue(const QString& text, double room) const;
+    // The unit text the same way, in the unit font: it is drawn with every value.
+    const MeasuredText& measuredUnit(double room) const;
     // The filled part of a slot's track; none when it shows no fill.
     std::optional<QRectF> trackFill(std::size_t slot, const std::optional<DiGiCoChannel>& channel) const;
 
@@ -190,6 +193,7 @@ struct DiGiCoStripData {
 
 private:
     mutable std::map<std::pair<double, QString>, MeasuredText> measuredValues_;
+    mutable std::map<double, MeasuredText> measuredUnits_;
 };
 
 // Redraws the tracks of a laid-out strip without a painter and a rounded

@@ -430,6 +430,51 @@ TEST(DiGiCoStripDrawing, TracksGiveThePaintersPixels) {
     }
 }
 
+// A repainted level zone takes none of the pixels it was drawn over: over
+// marks in every pixel of the zone, or over the strip drawn whole with the
+// same channels, it gives that strip's pixels, in slots laid out on whole
+// pixels and on fractions of one, its value cut to a narrow room or not.
+TEST(DiGiCoStripDrawing, ARepaintedLevelTakesNothingOfWhatWasThere) {
+    struct Case {
+        DiGiCoStripOrientation orientation;
+        QSizeF size;
+        std::size_t slots;
+        double scale;
+    };
+    for (const auto& c : {Case{DiGiCoStripOrientation::horizontal, {1900, 140}, 20, 1},
+                          Case{DiGiCoStripOrientation::horizontal, {546, 140}, 6, 1},
+                          Case{DiGiCoStripOrientation::horizontal, {840, 500}, 6, 2.0 / 3},
+                          Case{DiGiCoStripOrientation::vertical, {400, 600}, 5, 1}}) {
+        SCOPED_TRACE(c.size.width());
+        const D data = D::make(settingsOf(c.orientation, c.size, c.slots), c.scale);
+        std::mt19937 random(11);
+        for (int step = 0; step < 8; ++step) {
+            SCOPED_TRACE(step);
+            std::vector<std::optional<DiGiCoChannel>> channels;
+            D::ZoneMap zones;
+            for (std::size_t i = 0; i < c.slots; ++i) {
+                const auto db = step == 0 ? std::optional<double>() : -95.0 + double(random() % 100'000) / 900.0;
+                channels.push_back(channel(std::int64_t(i) + 1, "Ch", db, false, false));
+                zones[i] = D::levelValue;
+            }
+            QImage whole = *data.makeContext();
+            data.draw(channels, std::nullopt, whole);
+            QImage over = whole.copy();
+            data.draw(channels, zones, over);
+            EXPECT_EQ(over, whole);
+            QImage marked = whole.copy();
+            for (std::size_t i = 0; i < c.slots; ++i) {
+                const QRect zone = data.slots[i].levelRect->toAlignedRect();
+                for (int y = zone.top(); y <= zone.bottom(); ++y)
+                    for (int x = zone.left(); x <= zone.right(); ++x)
+                        marked.setPixelColor(x, y, y % 2 ? QColor(Qt::magenta) : QColor(0, 255, 0, 90));
+            }
+            data.draw(channels, zones, marked);
+            EXPECT_EQ(marked, whole);
+        }
+    }
+}
+
 // A value text is measured once per room it is drawn in: the same text in
 // a narrower room is cut anew, and a value drawn from what was measured
 // before gives the pixels of one measured afresh.
