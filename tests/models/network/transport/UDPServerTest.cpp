@@ -128,6 +128,11 @@ protected:
     bool waitForDatagrams(std::size_t count) {
         return test::spinUntil([&] { return delegate->datagrams().size() >= count; }, 3000ms);
     }
+    // The two queues' runs of a case may overlap, and the kernel's memberships
+    // are the namespace's: each run joins groups of its own.
+    std::string group(int n) const {
+        return (GetParam() == SerialQueue::Kind::shared ? "239.1.2." : "239.1.3.") + std::to_string(n);
+    }
 };
 
 TEST_P(UDPServerTest, DatagramsArriveInOrderOnTheDelegateQueueWithTheirSender) {
@@ -363,7 +368,7 @@ TEST_P(UDPServerTest, VanishedInterfaceIsAnErrorNeverABindOnAllInterfaces) {
     server->listen(true);
     ASSERT_TRUE(server->isListening());
     try {
-        server->joinMulticastGroup("239.1.2.3");
+        server->joinMulticastGroup(group(3));
         FAIL() << "joined on the system's choice instead of the named interface";
     } catch (const std::system_error& error) {
         EXPECT_EQ(error.code().value(), ENODEV);
@@ -373,7 +378,7 @@ TEST_P(UDPServerTest, VanishedInterfaceIsAnErrorNeverABindOnAllInterfaces) {
 
 TEST_P(UDPServerTest, MulticastJoinShowsInTheKernelAndLeaveErrorsFollowTheGroupSet) {
     auto server = makeServer("v0");
-    const std::string group = "239.1.2.3";
+    const std::string group = this->group(3);
     auto expectError = [&](auto&& operation, UDPServerError expected) {
         try {
             operation();
@@ -393,8 +398,8 @@ TEST_P(UDPServerTest, MulticastJoinShowsInTheKernelAndLeaveErrorsFollowTheGroupS
     server->joinMulticastGroup(group);
     server->joinMulticastGroup(group);
     EXPECT_EQ(server->joinedMulticastGroups(), std::set<std::string>{group});
-    EXPECT_TRUE(multicastMemberships("v0").contains("239.1.2.3"));
-    EXPECT_FALSE(multicastMemberships("v1").contains("239.1.2.3"));
+    EXPECT_TRUE(multicastMemberships("v0").contains(QString::fromStdString(group)));
+    EXPECT_FALSE(multicastMemberships("v1").contains(QString::fromStdString(group)));
 
     Sender sender("192.0.2.1");
     sender.send(group, *server->boundPort(), "cue 7");
@@ -403,7 +408,7 @@ TEST_P(UDPServerTest, MulticastJoinShowsInTheKernelAndLeaveErrorsFollowTheGroupS
 
     server->leaveMulticastGroup(group);
     EXPECT_TRUE(server->joinedMulticastGroups().empty());
-    EXPECT_FALSE(multicastMemberships("v0").contains("239.1.2.3"));
+    EXPECT_FALSE(multicastMemberships("v0").contains(QString::fromStdString(group)));
     expectError([&] { server->leaveMulticastGroup(group); }, UDPServerError::multicastGroupNotJoined);
 
     // close leaves what is joined: the getters tell at once, the kernel once
@@ -413,7 +418,7 @@ TEST_P(UDPServerTest, MulticastJoinShowsInTheKernelAndLeaveErrorsFollowTheGroupS
     EXPECT_TRUE(server->joinedMulticastGroups().empty());
     EXPECT_FALSE(server->isListening());
     queue->sync([] {});
-    EXPECT_FALSE(multicastMemberships("v0").contains("239.1.2.3"));
+    EXPECT_FALSE(multicastMemberships("v0").contains(QString::fromStdString(group)));
 }
 
 TEST_P(UDPServerTest, SharedPortGetsOnlyTheGroupsEachSocketJoined) {
@@ -421,7 +426,7 @@ TEST_P(UDPServerTest, SharedPortGetsOnlyTheGroupsEachSocketJoined) {
     joined->enablePortReuse();
     joined->listen(true);
     const auto port = *joined->boundPort();
-    joined->joinMulticastGroup("239.1.2.4");
+    joined->joinMulticastGroup(group(4));
 
     auto other = std::make_shared<RecordingDelegate>();
     UDPServer bystander(std::string("v0"), port, other, queue);
@@ -430,7 +435,7 @@ TEST_P(UDPServerTest, SharedPortGetsOnlyTheGroupsEachSocketJoined) {
     ASSERT_TRUE(bystander.isListening());
 
     Sender sender("192.0.2.1");
-    sender.send("239.1.2.4", port, "group");
+    sender.send(group(4), port, "group");
     ASSERT_TRUE(waitForDatagrams(1));
     test::spinFor(100ms);
     EXPECT_TRUE(other->datagrams().empty()) << "a socket on the any-address got a group it never joined";
@@ -538,7 +543,7 @@ TEST_P(UDPServerTest, OperationsFromManyThreadsRunOnTheServersQueue) {
             for (int n = 0; n < 50; ++n) {
                 try {
                     server->listen(true);
-                    server->joinMulticastGroup("239.1.2.5");
+                    server->joinMulticastGroup(group(5));
                 } catch (const UDPServerException&) {
                     // another thread closed in between
                 }
@@ -552,7 +557,7 @@ TEST_P(UDPServerTest, OperationsFromManyThreadsRunOnTheServersQueue) {
     queue->sync([] {}); // the last closes were posted
     EXPECT_FALSE(server->isListening());
     EXPECT_FALSE(server->boundPort().has_value());
-    EXPECT_FALSE(multicastMemberships("v0").contains("239.1.2.5"));
+    EXPECT_FALSE(multicastMemberships("v0").contains(QString::fromStdString(group(5))));
 }
 
 INSTANTIATE_TEST_SUITE_P(Queues, UDPServerTest,
