@@ -13,6 +13,10 @@
 #include <variant>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // PosiStageNet version 2 datagrams as the input reads them: pure, no I/O.
 // A packet is a tree of chunks (4-byte little-endian headers); only the
 // version, the names and each tracker's position and orientation are read.
@@ -107,6 +111,45 @@ namespace detail {
     return std::bit_cast<float>(littleEndian32(bytes));
 }
 
+// A tracker's three floats in millimetres and degrees, each conversion as
+// the scalar one (float to double, times factor; radians times 180 in
+// float, then degreesFromRadians' rounding to float), a pair at a time.
+template <bool radians>
+[[gnu::always_inline]] inline void convertTracker(const std::uint8_t* position, const std::uint8_t* orientation,
+                                                  double factor, NumberedAutoPoint& point) {
+#if defined(__SSE2__)
+    const __m128d scale = _mm_set1_pd(factor);
+    const __m128 positionXY = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(position)));
+    const __m128 positionZ = _mm_castsi128_ps(_mm_cvtsi32_si128(int(littleEndian32(position + 8))));
+    _mm_storeu_pd(point.position.data(), _mm_mul_pd(_mm_cvtps_pd(positionXY), scale));
+    _mm_store_sd(point.position.data() + 2, _mm_mul_sd(_mm_cvtss_sd(_mm_setzero_pd(), positionZ), scale));
+    const __m128 orientationXY = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(orientation)));
+    const __m128 orientationZ = _mm_castsi128_ps(_mm_cvtsi32_si128(int(littleEndian32(orientation + 8))));
+    __m128 xyz = _mm_movelh_ps(orientationXY, orientationZ);
+    if constexpr (radians) {
+        constexpr double reciprocalOfPi = 1.0 / double(std::bit_cast<float>(0x40490FDAu));
+        const __m128d inverse = _mm_set1_pd(reciprocalOfPi);
+        xyz = _mm_mul_ps(xyz, _mm_set1_ps(180.0f));
+        const __m128 xy = _mm_cvtpd_ps(_mm_mul_pd(_mm_cvtps_pd(xyz), inverse));
+        const __m128 z = _mm_cvtpd_ps(_mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(xyz, xyz)), inverse));
+        xyz = _mm_movelh_ps(xy, z);
+    }
+    _mm_storeu_pd(point.rotation.data(), _mm_cvtps_pd(xyz));
+    _mm_store_sd(point.rotation.data() + 2, _mm_cvtps_pd(_mm_movehl_ps(xyz, xyz)));
+#else
+    // Element by element: made as one aggregate, GCC 12's vectorizer at
+    // -O2 drops the float rounding of the degrees.
+    for (int i = 0; i < 3; ++i) {
+        const float turn = floatAt(orientation + 4 * i);
+        point.position[i] = double(floatAt(position + 4 * i)) * factor;
+        point.rotation[i] = radians ? double(degreesFromRadians(turn)) : double(turn);
+    }
+#endif
+}
+
+// What a tracker without a position or an orientation reads as.
+alignas(16) inline constexpr std::uint8_t zeroFloats[12] = {};
+
 // The tracker list [start, start + length), walked as parseChunks lists it
 // (depths 2 and 3, the same bounds and stops) in one loop over the bytes
 // with one load per chunk header and the unit choice made once per list:
@@ -116,6 +159,9 @@ template <bool radians, class Take>
                                                 std::size_t length, double factor, Take& take) {
     if (start > size) return;
     const std::size_t end = std::min(size, start + length);
+    // The usual tracker's first two chunk headers: a position, then an
+    // orientation, three floats each.
+    constexpr std::uint32_t positionHeader = 12u << 16, orientationHeader = 12u << 16 | 2;
     // p and q never pass their ends between chunks: a chunk that reaches
     // past the end stops the walk, so one test says whether a header fits.
     for (std::size_t p = start; p + 4 <= end;) {
@@ -123,11 +169,21 @@ template <bool radians, class Take>
         const std::size_t dataStart = p + 4;
         p = dataStart + tracker.length;
         if (!tracker.hasSubchunks && p > size) return;
-        float position[3] = {0, 0, 0};
-        float orientation[3] = {0, 0, 0};
+        // The floats last found of each, read once the fields are walked.
+        const std::uint8_t* position = zeroFloats;
+        const std::uint8_t* orientation = zeroFloats;
         if (tracker.hasSubchunks) {
-            const std::size_t fieldsEnd = std::min(size, p);
-            for (std::size_t q = dataStart; q + 4 <= fieldsEnd;) {
+            const std::size_t fieldsEnd = std::min(size, p); // dataStart <= fieldsEnd
+            std::size_t q = dataStart;
+            // Both inside the fields and the datagram: the loop below would
+            // take them the same way, one test each.
+            if (fieldsEnd - dataStart >= 32 && littleEndian32(bytes + q) == positionHeader &&
+                littleEndian32(bytes + q + 16) == orientationHeader) {
+                position = bytes + q + 4;
+                orientation = bytes + q + 20;
+                q += 32;
+            }
+            while (q + 4 <= fieldsEnd) {
                 const std::uint32_t field = littleEndian32(bytes + q);
                 const std::size_t fieldStart = q + 4;
                 q = fieldStart + ((field >> 16) & 0x7FFF);
@@ -135,19 +191,16 @@ template <bool radians, class Take>
                 if (q > size) break;
                 // A position (0) or an orientation (2) of three floats at least.
                 if (q - fieldStart >= 12 && (field & 0xFFFD) == 0) {
-                    float* into = field & 2 ? orientation : position;
-                    for (int i = 0; i < 3; ++i) into[i] = floatAt(bytes + fieldStart + 4 * i);
+                    if (field & 2)
+                        orientation = bytes + fieldStart;
+                    else
+                        position = bytes + fieldStart;
                 }
             }
         }
-        // Element by element: made as one aggregate, GCC 12's vectorizer at
-        // -O2 drops the float rounding of the degrees.
         NumberedAutoPoint point;
         point.number = tracker.identifier;
-        for (int i = 0; i < 3; ++i) {
-            point.position[i] = double(position[i]) * factor;
-            point.rotation[i] = radians ? double(degreesFromRadians(orientation[i])) : double(orientation[i]);
-        }
+        convertTracker<radians>(position, orientation, factor, point);
         take(point);
     }
 }

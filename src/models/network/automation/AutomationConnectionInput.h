@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <atomic>
+#include <bit>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +17,10 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace kestrin {
 
@@ -262,7 +267,26 @@ private:
         std::uint16_t number = 0; // the number it was found by, when numbered
         std::uint8_t numbered = 0;
         std::uint8_t texts = 0; // whether its point holds any text
+        // number, numbered and texts in one load: a numbered batch's next
+        // point is taken on the quick way when they are (its number, 1, 0).
+        std::uint32_t key() const noexcept {
+            std::uint32_t bits;
+            std::memcpy(&bits, &number, sizeof bits);
+            return bits;
+        }
+        static std::uint32_t numberedKey(std::uint16_t number) noexcept {
+            if constexpr (std::endian::native == std::endian::little) return std::uint32_t(number) | 1u << 16;
+            const struct {
+                std::uint16_t number;
+                std::uint8_t numbered, texts;
+            } fields{number, 1, 0};
+            std::uint32_t bits;
+            std::memcpy(&bits, &fields, sizeof bits);
+            return bits;
+        }
     };
+    static_assert(offsetof(Place, numbered) == offsetof(Place, number) + 2 &&
+                  offsetof(Place, texts) == offsetof(Place, number) + 3);
     // The rest of a slot's point: its place fields are not used.
     std::vector<AutoPoint> slots_;
     std::vector<Place> places_; // by slot
@@ -308,12 +332,22 @@ struct Coordinates {
 [[gnu::always_inline]] inline bool finite(const NumberedAutoPoint& point) {
     const auto c = coordinates(point.position, point.rotation);
     const Pair sum = (c.a - c.a) + (c.b - c.b) + (c.c - c.c);
+#if defined(__SSE2__)
+    return _mm_movemask_pd(_mm_cmpunord_pd(sum, sum)) == 0;
+#else
     return sum[0] + sum[1] == 0;
+#endif
 }
 // Whether any coordinate differs (by value: -0 is 0).
 [[gnu::always_inline]] inline bool differ(const Coordinates& x, const Coordinates& y) {
+#if defined(__SSE2__)
+    const __m128d unequal = _mm_or_pd(_mm_or_pd(_mm_cmpneq_pd(x.a, y.a), _mm_cmpneq_pd(x.b, y.b)),
+                                      _mm_cmpneq_pd(x.c, y.c));
+    return _mm_movemask_pd(unequal) != 0;
+#else
     const auto unequal = (x.a != y.a) | (x.b != y.b) | (x.c != y.c);
     return (unequal[0] | unequal[1]) != 0;
+#endif
 }
 // A place written; whether the point moved or turned.
 template <class Place>
@@ -338,7 +372,7 @@ inline void AutomationConnectionInput::NumberedBatch::add(const NumberedAutoPoin
     const std::uint32_t slot = store.guess_;
     if (slot < store.places_.size() && automation_detail::finite(incoming)) {
         Place& place = store.places_[slot];
-        if (place.numbered && place.number == incoming.number && place.mark != store.batch_ && !place.texts) {
+        if (place.key() == Place::numberedKey(incoming.number) && place.mark != store.batch_) {
             store.guess_ = slot + 1;
             place.mark = store.batch_;
             if (automation_detail::movePlace(place, incoming.position, incoming.rotation, received_))

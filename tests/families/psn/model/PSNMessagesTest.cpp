@@ -132,6 +132,69 @@ TEST(PSNMessages, ShortPositionIsPassedOverAndStrayBytesIgnored) {
     EXPECT_TRUE(std::holds_alternative<std::vector<AutoPoint>>(followed));
 }
 
+// The trackers as the chunk tree lists them: each one's last position and
+// orientation of three floats or more, converted one number at a time.
+std::vector<NumberedAutoPoint> trackersOfTree(std::span<const std::uint8_t> bytes) {
+    std::vector<NumberedAutoPoint> out;
+    const auto top = psn::parseChunks(bytes, 0, bytes.size());
+    if (top.empty()) return out;
+    for (const auto& list : top[0].subchunks) {
+        if (list.identifier != 0x0001) continue;
+        for (const auto& tracker : list.subchunks) {
+            NumberedAutoPoint& point = out.emplace_back();
+            point.number = tracker.identifier;
+            for (const auto& field : tracker.subchunks) {
+                if (!field.data || field.data->size() < 12 || (field.identifier != 0 && field.identifier != 2)) continue;
+                for (std::size_t i = 0; i < 3; ++i) {
+                    const float x = psn::readFloat(*field.data, 4 * i);
+                    if (field.identifier == 0)
+                        point.position[i] = double(x) * 1000;
+                    else
+                        point.rotation[i] = double(psn::degreesFromRadians(x));
+                }
+            }
+        }
+        break;
+    }
+    return out;
+}
+
+// Trackers of the usual shape and of others (fields swapped, repeated,
+// longer, between others, a tracker shorter than its fields), whole and cut
+// at every byte: the reader's quick way and its walk agree with the tree.
+TEST(PSNMessages, TrackersAsTheChunkTreeListsThem) {
+    const std::string position = chunk(0, floats({1.5f, -2.25f, 1e-3f}), false);
+    const std::string orientation = chunk(2, floats({3.1415925f, -1.0f, 0.5f}), false);
+    const std::string secondPosition = chunk(0, floats({7, 8, 9}), false);
+    const std::string trackers =
+        chunk(1, position + orientation, true) + chunk(2, orientation + position, true) +
+        chunk(3, position + orientation + secondPosition, true) +
+        chunk(4, chunk(0, floats({4, 5, 6, 99}), false) + orientation, true) +
+        chunk(5, chunk(1, floats({1, 1, 1}), false) + position + orientation, true) +
+        chunk(6, position + chunk(7, orientation, true) + orientation, true) +
+        // Claims only its position: its orientation is read as the next tracker.
+        std::string{char(8), 0, char(16), char(0x80)} + position + orientation +
+        // Claims its fields and the next tracker's header and position.
+        chunk(9, position + orientation, true).substr(0, 4 + 16) + chunk(10, position + orientation, true);
+    const std::string whole = chunk(0x6755, chunk(0, packetHeader(), false) + chunk(1, trackers, true), true);
+    std::vector<NumberedAutoPoint> read;
+    for (std::size_t n = 24; n <= whole.size(); ++n) { // from the tracker list's header on
+        const std::span bytes(reinterpret_cast<const std::uint8_t*>(whole.data()), n);
+        ASSERT_TRUE(std::holds_alternative<psn::TrackersRead>(psn::readPacket(bytes, PU::meters, RU::radians, read)))
+            << n;
+        const auto expected = trackersOfTree(bytes);
+        ASSERT_EQ(read.size(), expected.size()) << n;
+        for (std::size_t i = 0; i < read.size(); ++i) {
+            EXPECT_EQ(read[i].number, expected[i].number) << n << " " << i;
+            EXPECT_EQ(read[i].position, expected[i].position) << n << " " << i;
+            EXPECT_EQ(read[i].rotation, expected[i].rotation) << n << " " << i;
+        }
+    }
+    ASSERT_EQ(read.size(), 9u); // the last float of the tenth stops the list
+    EXPECT_EQ(read[2].position[0], 7000.0);
+    EXPECT_EQ(read[0].rotation[0], 180.0);
+}
+
 TEST(PSNMessages, InfoNamesTrimmedAndSystemNameOrder) {
     const auto r = parse(infoPacket("Stage", {{3, std::nullopt, std::nullopt, std::string("Lead\0\0", 6)}}));
     const auto& infos = std::get<std::vector<AutoPointInfo>>(r);
