@@ -271,7 +271,7 @@ private:
         // point is taken on the quick way when they are (its number, 1, 0).
         std::uint32_t key() const noexcept {
             std::uint32_t bits;
-            std::memcpy(&bits, &number, sizeof bits);
+            std::memcpy(&bits, reinterpret_cast<const unsigned char*>(this) + offsetof(Place, number), sizeof bits);
             return bits;
         }
         static std::uint32_t numberedKey(std::uint16_t number) noexcept {
