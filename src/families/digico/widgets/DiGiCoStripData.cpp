@@ -611,30 +611,32 @@ DiGiCoStripData::LevelText DiGiCoStripData::levelText(std::size_t slot,
     return shown;
 }
 
+namespace {
+
+// As drawText measures and cuts it.
+DiGiCoStripData::MeasuredText measure(const QFont& font, const QString& text, double room) {
+    const QFontMetricsF metrics(font, &measureDevice());
+    DiGiCoStripData::MeasuredText measured;
+    measured.advance = metrics.horizontalAdvance(text);
+    measured.isCut = room < measured.advance;
+    measured.shown = measured.isCut ? metrics.elidedText(text, Qt::ElideRight, room) : text;
+    measured.height = metrics.height();
+    return measured;
+}
+
+} // namespace
+
 const DiGiCoStripData::MeasuredText& DiGiCoStripData::measuredValue(const QString& text, double room) const {
     auto key = std::pair(room, text);
     if (const auto found = measuredValues_.find(key); found != measuredValues_.end()) return found->second;
     // Values with many fraction digits need not grow it without end.
     if (measuredValues_.size() >= 4096) measuredValues_.clear();
-    // As drawText measures and cuts it.
-    const QFontMetricsF metrics(valueAttributes.font, &measureDevice());
-    MeasuredText measured;
-    measured.advance = metrics.horizontalAdvance(text);
-    measured.isCut = room < measured.advance;
-    measured.shown = measured.isCut ? metrics.elidedText(text, Qt::ElideRight, room) : text;
-    measured.height = metrics.height();
-    return measuredValues_.emplace(std::move(key), std::move(measured)).first->second;
+    return measuredValues_.emplace(std::move(key), measure(valueAttributes.font, text, room)).first->second;
 }
 
 const DiGiCoStripData::MeasuredText& DiGiCoStripData::measuredUnit(double room) const {
     if (const auto found = measuredUnits_.find(room); found != measuredUnits_.end()) return found->second;
-    const QFontMetricsF metrics(unitAttributes.font, &measureDevice());
-    MeasuredText measured;
-    measured.advance = metrics.horizontalAdvance(unitText);
-    measured.isCut = room < measured.advance;
-    measured.shown = measured.isCut ? metrics.elidedText(unitText, Qt::ElideRight, room) : unitText;
-    measured.height = metrics.height();
-    return measuredUnits_.emplace(room, std::move(measured)).first->second;
+    return measuredUnits_.emplace(room, measure(unitAttributes.font, unitText, room)).first->second;
 }
 
 std::optional<QRectF> DiGiCoStripData::trackFill(std::size_t slot, const std::optional<DiGiCoChannel>& channel) const {
