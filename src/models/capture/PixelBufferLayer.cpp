@@ -728,11 +728,6 @@ void PixelBufferLayer::Spares::keepOnly(std::span<const std::uint64_t> serials) 
     }
 }
 
-std::size_t PixelBufferLayer::Spares::size() const {
-    const std::lock_guard lock(mutex_);
-    return layers_.size();
-}
-
 std::unique_ptr<PixelBufferLayer> PixelBufferLayer::Spares::take(std::uint64_t serial) {
     const std::lock_guard lock(mutex_);
     const auto found =

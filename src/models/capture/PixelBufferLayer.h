@@ -57,13 +57,12 @@ public:
         Spares& operator=(const Spares&) = delete;
         // Lets go of every spare but those of the given serials.
         void keepOnly(std::span<const std::uint64_t> serials);
-        std::size_t size() const;
 
     private:
         friend class PixelBufferLayer;
         std::unique_ptr<PixelBufferLayer> take(std::uint64_t serial);
         void giveBack(std::unique_ptr<PixelBufferLayer> layer);
-        mutable std::mutex mutex_;
+        std::mutex mutex_;
         std::vector<std::unique_ptr<PixelBufferLayer>> layers_;
     };
     // The same as remake above; the layer made goes back to the spares once
@@ -73,9 +72,8 @@ public:
                                                           std::int32_t height, std::int32_t x, std::int32_t y,
                                                           PixelFormat format, std::span<const Changed> changed,
                                                           const std::shared_ptr<Spares>& spares);
-    // A layer remade through spares has a serial of its own (0 otherwise),
-    // and names the one it was remade from.
-    std::uint64_t serial() const { return serial_; }
+    // The serial of the layer a layer was remade from through spares (each
+    // such layer has one of its own), 0 otherwise.
     std::uint64_t remadeFrom() const { return remadeFrom_; }
 
     PixelFormat format() const { return format_; }
