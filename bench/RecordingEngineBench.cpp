@@ -31,8 +31,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUuid>
 
 #include <spawn.h>
@@ -64,13 +66,13 @@ double cpuSeconds(int who) {
     return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+// The main thread as the application's: asleep in its event loop until an
+// event comes, not waking every few milliseconds to look, which would count
+// the harness's own polling as the engine's CPU.
 void spin(std::chrono::milliseconds duration) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < duration.count()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        std::this_thread::sleep_for(2ms);
-    }
+    QEventLoop loop;
+    QTimer::singleShot(duration, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 bool spinUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
@@ -196,7 +198,10 @@ Cost engineRun(const Scenario& scenario, int seconds, const QString& folder) {
         layer->frame = rect;
         sink->updateCompositionLayer(layer, ids[static_cast<std::size_t>(i)], {});
     }
-    const std::string graph = fmt::format("testsrc2=size={}x{}:rate={}", scenario.width, scenario.height, scenario.rate);
+    // The picture drawn in the writer's layout, as the references' source
+    // draws it: there ffmpeg asks testsrc2 for the encoder's NV12 itself.
+    const std::string graph =
+        fmt::format("testsrc2=size={}x{}:rate={},format=nv12", scenario.width, scenario.height, scenario.rate);
     SyntheticCameraCapture camera(graph, true);
     std::atomic<std::int64_t> origin{0};
     camera.start([&model, &origin](VideoSampleBufferRef sample) {

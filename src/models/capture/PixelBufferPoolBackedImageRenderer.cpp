@@ -15,6 +15,10 @@
 #include <atomic>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kestrin {
 
 namespace {
@@ -328,6 +332,84 @@ private:
     std::atomic<std::size_t> next_{0};
 };
 
+// An NV12 picture four times the target's size each way, to the pixels
+// libyuv's bilinear scale gives at that ratio: its sampling points fall
+// halfway between columns 4i+1 and 4i+2 and rows 4j+1 and 4j+2, so each
+// output reads those two rows only. Luma is the average of the rows, then of
+// the columns, each rounded up (libyuv's two passes); chroma is the box of
+// the same 2 x 2 pairs, rounded to nearest once. Libyuv reads every column of
+// each row it blends and, for chroma, has no vector row for this step.
+void quarterNV12(const PixelBuffer& from, PixelBuffer& to) {
+    const int w = to.width();
+    const int h = to.height();
+    const auto& fy = from.plane(0);
+    const auto& fuv = from.plane(1);
+    const auto& ty = to.plane(0);
+    const auto& tuv = to.plane(1);
+    for (int j = 0; j < h; ++j) {
+        const std::uint8_t* a = fy.data + (4 * static_cast<std::int64_t>(j) + 1) * fy.stride;
+        const std::uint8_t* b = a + fy.stride;
+        std::uint8_t* out = ty.data + j * ty.stride;
+        int i = 0;
+#if defined(__SSE2__)
+        const __m128i low = _mm_set1_epi32(0xFF);
+        for (; i + 16 <= w; i += 16) {
+            __m128i lanes[4];
+            for (int k = 0; k < 4; ++k) {
+                const auto* pa = reinterpret_cast<const __m128i*>(a + 4 * i + 16 * k);
+                const auto* pb = reinterpret_cast<const __m128i*>(b + 4 * i + 16 * k);
+                const __m128i rows = _mm_avg_epu8(_mm_loadu_si128(pa), _mm_loadu_si128(pb));
+                // Byte 4n+1 becomes the average of bytes 4n+1 and 4n+2.
+                const __m128i columns = _mm_avg_epu8(rows, _mm_srli_si128(rows, 1));
+                lanes[k] = _mm_and_si128(_mm_srli_epi32(columns, 8), low);
+            }
+            const __m128i words = _mm_packs_epi32(lanes[0], lanes[1]);
+            const __m128i words2 = _mm_packs_epi32(lanes[2], lanes[3]);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(words, words2));
+        }
+#endif
+        for (; i < w; ++i) {
+            const int c = 4 * i + 1;
+            const int left = (a[c] + b[c] + 1) >> 1;
+            const int right = (a[c + 1] + b[c + 1] + 1) >> 1;
+            out[i] = static_cast<std::uint8_t>((left + right + 1) >> 1);
+        }
+    }
+    const int pairs = (w + 1) / 2;
+    for (int j = 0; j < (h + 1) / 2; ++j) {
+        const std::uint8_t* a = fuv.data + (4 * static_cast<std::int64_t>(j) + 1) * fuv.stride;
+        const std::uint8_t* b = a + fuv.stride;
+        std::uint8_t* out = tuv.data + j * tuv.stride;
+        int i = 0;
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i two = _mm_set1_epi16(2);
+        // Each half of 16 bytes holds four pairs, of which the sum of pairs
+        // 1 and 2 lands in the second 32-bit lane.
+        const auto pairOf = [&](__m128i ra, __m128i rb) {
+            const __m128i sum = _mm_add_epi16(ra, rb);
+            return _mm_srli_si128(_mm_add_epi16(sum, _mm_srli_si128(sum, 4)), 4);
+        };
+        for (; i + 4 <= pairs; i += 4) {
+            __m128i sums[2];
+            for (int k = 0; k < 2; ++k) {
+                const __m128i ra = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 8 * i + 16 * k));
+                const __m128i rb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 8 * i + 16 * k));
+                sums[k] = _mm_unpacklo_epi32(pairOf(_mm_unpacklo_epi8(ra, zero), _mm_unpacklo_epi8(rb, zero)),
+                                             pairOf(_mm_unpackhi_epi8(ra, zero), _mm_unpackhi_epi8(rb, zero)));
+            }
+            const __m128i box = _mm_srli_epi16(_mm_add_epi16(_mm_unpacklo_epi64(sums[0], sums[1]), two), 2);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 2 * i), _mm_packus_epi16(box, box));
+        }
+#endif
+        for (; i < pairs; ++i) {
+            const int c = 8 * i + 2;
+            out[2 * i] = static_cast<std::uint8_t>((a[c] + a[c + 2] + b[c] + b[c + 2] + 2) >> 2);
+            out[2 * i + 1] = static_cast<std::uint8_t>((a[c + 1] + a[c + 3] + b[c + 1] + b[c + 3] + 2) >> 2);
+        }
+    }
+}
+
 } // namespace
 
 std::pair<std::int32_t, std::int32_t> orientedSize(std::int32_t width, std::int32_t height,
@@ -401,7 +483,11 @@ QImage previewImage(const PixelBufferRef& buffer, std::optional<std::int32_t> ma
     const auto& u = scaled->plane(1);
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
     int result = -1;
-    if (buffer->format() == PixelFormat::nv12) {
+    if (buffer->format() == PixelFormat::nv12 && buffer->width() == 4 * width && buffer->height() == 4 * height) {
+        quarterNV12(*buffer, *scaled);
+        result = libyuv::NV12ToARGBMatrix(y.data, s(y), u.data, s(u), image.bits(), static_cast<int>(image.bytesPerLine()),
+                                          &libyuv::kYuvH709Constants, width, height);
+    } else if (buffer->format() == PixelFormat::nv12) {
         result = libyuv::NV12Scale(b0.data, s(b0), b1.data, s(b1), buffer->width(), buffer->height(), y.data, s(y),
                                    u.data, s(u), width, height, libyuv::kFilterBilinear);
         if (result == 0) {

@@ -4,6 +4,8 @@
 #include "models/capture/PixelBufferPoolBackedImageRenderer.h"
 
 #include <gtest/gtest.h>
+#include <libyuv/convert_argb.h>
+#include <libyuv/scale.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -1209,6 +1211,43 @@ TEST(PreviewImage, SharesBgraAndScalesYuv) {
     const auto scaled = previewImage(nv12, 640);
     EXPECT_EQ(scaled.size(), QSize(640, 360));
     EXPECT_GE(qRed(scaled.pixel(100, 100)), 250); // limited-range white
+}
+
+// A frame four times the preview's size each way takes a path of its own:
+// it must give libyuv's bilinear pixels, rows and columns past a vector's
+// width included (326 wide: 20 luma blocks of 16 and 6 more, 163 chroma
+// pairs: 40 blocks of 4 and 3 more), over noise that shows any misplaced sample.
+TEST(PreviewImage, AQuarterSizedPreviewHasLibyuvsBilinearPixels) {
+    struct Case {
+        int width, height, previewWidth;
+    };
+    for (const Case c : {Case{3840, 2160, 960}, Case{1304, 736, 326}}) {
+        SCOPED_TRACE(c.width);
+        auto frame = PixelBufferRef(PixelBuffer::make(c.width, c.height, PixelFormat::nv12));
+        std::mt19937 random(7);
+        for (int p = 0; p < 2; ++p) {
+            const auto& plane = frame->plane(p);
+            for (std::int64_t i = 0; i < plane.stride * plane.rows; ++i) plane.data[i] = static_cast<std::uint8_t>(random());
+        }
+        const int w = c.previewWidth;
+        const int h = c.height * w / c.width;
+        auto small = PixelBuffer::make(w, h, PixelFormat::nv12);
+        const auto& f0 = frame->plane(0);
+        const auto& f1 = frame->plane(1);
+        const auto& s0 = small->plane(0);
+        const auto& s1 = small->plane(1);
+        const auto stride = [](const PixelBuffer::Plane& p) { return static_cast<int>(p.stride); };
+        ASSERT_EQ(libyuv::NV12Scale(f0.data, stride(f0), f1.data, stride(f1), c.width, c.height, s0.data, stride(s0),
+                                    s1.data, stride(s1), w, h, libyuv::kFilterBilinear),
+                  0);
+        QImage expected(w, h, QImage::Format_ARGB32_Premultiplied);
+        ASSERT_EQ(libyuv::NV12ToARGBMatrix(s0.data, stride(s0), s1.data, stride(s1), expected.bits(),
+                                           static_cast<int>(expected.bytesPerLine()), &libyuv::kYuvH709Constants, w, h),
+                  0);
+        const QImage preview = previewImage(frame, c.previewWidth);
+        ASSERT_EQ(preview.size(), expected.size());
+        EXPECT_EQ(preview, expected);
+    }
 }
 
 TEST(CameraPreview, NotifiesOnlyOnChange) {
