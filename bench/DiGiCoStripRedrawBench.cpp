@@ -1,8 +1,8 @@
 // The DiGiCo meters benchmark's one strip (channels 1 to 20, 1900 x 140, the
 // default look) on its own: each step moves every fader as the fake console
 // there does, redraws the zones whose pixels change, as the strip's handler
-// picks them, and remakes the strip's NV12 layer from the boxes that
-// changed, as the recording's intake does. Prints the time of a redraw and
+// picks them, and remakes the strip's NV12 layer from the boxes of the
+// pixels that changed in them, as the recording's layer stack does. Prints the time of a redraw and
 // of a remake. For instruction counts, run it under callgrind with
 //   --collect-atstart=no --toggle-collect='kestrin::DiGiCoStripData::draw*'
 //   --toggle-collect='kestrin::PixelBufferLayer::remake*'
@@ -10,6 +10,7 @@
 //   bench_DiGiCoStripRedrawBench [steps, default 3000] [1: texts shaped by the painter at every drawing, default 0]
 #include "families/digico/widgets/DiGiCoStripData.h"
 #include "models/capture/PixelBufferLayer.h"
+#include "models/layout/widgets/ChangedPixels.h"
 
 #include "BenchSupport.h"
 
@@ -21,6 +22,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -45,6 +47,7 @@ int main(int argc, char** argv) {
     strip.setShapesTexts(bench::argument(argc, argv, 2, 0) == 0);
     DiGiCoStripTracks tracks(strip);
     QImage image = *strip.makeContext();
+    QImage previous;
 
     const auto channelsAt = [&](int step) {
         std::vector<std::optional<DiGiCoChannel>> channels;
@@ -56,6 +59,7 @@ int main(int argc, char** argv) {
     };
     auto drawn = channelsAt(0);
     strip.draw(drawn, std::nullopt, image, &tracks);
+    previous = image.copy();
     auto spares = std::make_shared<PixelBufferLayer::Spares>();
     std::shared_ptr<const PixelBufferLayer> layer =
         PixelBufferLayer::make(image.constBits(), image.bytesPerLine(), image.width(), image.height(), 10, 10,
@@ -77,8 +81,13 @@ int main(int argc, char** argv) {
         auto rects = strip.touchedPixels(tracks.withoutTracks(zones));
         rects.insert(rects.end(), tracks.changed().begin(), tracks.changed().end());
         const auto remakeStart = Clock::now();
+        // As the layer stack takes the damage: the box of what changed in each rectangle.
         std::vector<PixelBufferLayer::Changed> changed;
-        for (const QRect& r : rects) changed.push_back({r.left(), r.top(), r.right() + 1, r.bottom() + 1});
+        for (const QRect& r : rects) {
+            const QRect box = changedPixelBox(previous.constBits(), previous.bytesPerLine(), image.constBits(),
+                                              image.bytesPerLine(), r);
+            if (!box.isEmpty()) changed.push_back({box.left(), box.top(), box.right() + 1, box.bottom() + 1});
+        }
         boxes += changed.size();
         // The stack holds the latest layer while the next is made; the one
         // before is back among the spares by then.
@@ -88,6 +97,10 @@ int main(int argc, char** argv) {
         drawing += remakeStart - drawStart;
         remaking += end - remakeStart;
         drawn = channels;
+        for (const QRect& r : rects)
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                std::memcpy(previous.scanLine(y) + std::ptrdiff_t(r.left()) * 4,
+                            image.constScanLine(y) + std::ptrdiff_t(r.left()) * 4, std::size_t(r.width()) * 4);
     }
     const auto per = [&](Clock::duration d) {
         return std::chrono::duration<double, std::micro>(d).count() / steps;
