@@ -861,7 +861,12 @@ void PixelBufferLayer::findSpans(Plane& plane, const Plane* partner, std::span<c
             // a last chunk shorter than four bytes repeats its own.
             const auto firstFour = [&](const std::uint8_t* bytes) {
                 std::uint8_t first4[4];
-                for (std::int64_t j = 0; j < 4; ++j) first4[j] = bytes[from + j % (to - from)];
+                // Taken as they are where the chunk has four: a division per
+                // byte of every chunk read was most of the reading.
+                if (to - from >= 4)
+                    std::memcpy(first4, bytes + from, sizeof first4);
+                else
+                    for (std::int64_t j = 0; j < 4; ++j) first4[j] = bytes[from + j % (to - from)];
                 std::uint32_t out = 0;
                 std::memcpy(&out, first4, sizeof out);
                 return out;

@@ -7,6 +7,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -299,16 +300,40 @@ Qt::Alignment qtAlignment(DiGiCoStripAlignment alignment) {
     return Qt::AlignLeft;
 }
 
+// As QPainter::drawText lays out one line of a plain text in a rectangle
+// and draws it: placed by the alignment from the line's advance, on
+// positions of a 64th of a pixel, and clipped to the rectangle only where
+// the line's box is larger.
+void drawShaped(QPainter& p, const QRectF& r, DiGiCoStripAlignment alignment,
+                const DiGiCoStripData::ShapedText& shaped) {
+    const auto offset = [&](double width) {
+        return alignment == DiGiCoStripAlignment::trailing ? r.width() - width
+               : alignment == DiGiCoStripAlignment::center ? (r.width() - width) / 2
+                                                           : 0.0;
+    };
+    const QRectF bounds(r.x() + offset(shaped.width), r.y() + 0.0, shaped.width, shaped.height);
+    const bool clip = !r.contains(bounds);
+    if (clip) {
+        p.save();
+        p.setClipRect(r, Qt::IntersectClip);
+    }
+    const auto fixed = [](double v) { return qRound(v * 64) / 64.0; };
+    const QPointF origin(fixed(r.x() + offset(shaped.advance)), fixed(r.y() + 0.0));
+    for (const QGlyphRun& run : shaped.runs) p.drawGlyphRun(origin, run);
+    if (clip) p.restore();
+}
+
 // With the text measured already (as the same font measures it on this
-// device), only its drawing shapes it.
+// device), only its drawing shapes it, and with its glyphs kept (from the
+// strip's data, in that font), not even that.
 // A text measured for any device (fromAnyDevice) is taken as measured on
 // this one; else only where the device has the measuring resolution.
 void drawText(QPainter& p, const QString& text, const QRectF& r, const DiGiCoStripTextAttributes& attributes,
               DiGiCoStripAlignment alignment, const DiGiCoStripData::MeasuredText* measured = nullptr,
-              bool fromAnyDevice = true) {
+              bool fromAnyDevice = true, const DiGiCoStripData* shaper = nullptr,
+              DiGiCoStripData::TextFont font = DiGiCoStripData::TextFont::value) {
     p.save();
     p.setClipRect(r, Qt::IntersectClip);
-    p.setFont(attributes.font);
     p.setPen(attributes.color);
     // Measured on a device of this resolution, the text needs no metrics of
     // its own: making them resolves the font for the device again.
@@ -321,14 +346,28 @@ void drawText(QPainter& p, const QString& text, const QRectF& r, const DiGiCoStr
     const double w = measured ? measured->advance : metrics->horizontalAdvance(text);
     const double h = measuredHere ? measured->height : metrics->height();
     const double y = nearest(r.center().y() - h / 2);
-    if (r.width() < w) {
-        const QString cut = measured ? measured->shown : metrics->elidedText(text, Qt::ElideRight, r.width());
-        p.drawText(QRectF(r.left(), y, r.width(), h), int(qtAlignment(alignment) | Qt::AlignTop), cut);
+    const bool isCut = r.width() < w;
+    const QString cut = !isCut ? QString() : measured ? measured->shown : metrics->elidedText(text, Qt::ElideRight, r.width());
+    const QString& shown = isCut ? cut : text;
+    // The glyphs are laid out for the measuring resolution.
+    const DiGiCoStripData::ShapedText* shaped =
+        measuredHere && shaper ? shaper->shapedText(font, shown, p) : nullptr;
+    if (!shaped) p.setFont(attributes.font);
+    if (isCut) {
+        const QRectF line(r.left(), y, r.width(), h);
+        if (shaped)
+            drawShaped(p, line, alignment, *shaped);
+        else
+            p.drawText(line, int(qtAlignment(alignment) | Qt::AlignTop), cut);
     } else {
         const double x = alignment == DiGiCoStripAlignment::leading  ? r.left()
                          : alignment == DiGiCoStripAlignment::center ? nearest(r.center().x() - w / 2)
                                                                      : r.right() - w;
-        p.drawText(QRectF(x, y, w, h), int(Qt::AlignLeft | Qt::AlignTop), text);
+        const QRectF line(x, y, w, h);
+        if (shaped)
+            drawShaped(p, line, DiGiCoStripAlignment::leading, *shaped);
+        else
+            p.drawText(line, int(Qt::AlignLeft | Qt::AlignTop), text);
     }
     p.restore();
 }
@@ -388,7 +427,7 @@ void drawValue(QPainter& p, const DiGiCoStripData& d, const DiGiCoStripDataSlot&
     const auto text = faderValueText(channel->decibels, d.faderFractionDigits);
     if (text)
         drawText(p, *text, *s.valueRect, d.valueAttributes, s.valueAlignment,
-                 &d.measuredValue(*text, s.valueRect->width()));
+                 &d.measuredValue(*text, s.valueRect->width()), true, &d, DiGiCoStripData::TextFont::value);
 }
 
 bool showsUnit(const DiGiCoStripData& d, const DiGiCoStripDataSlot& s, const std::optional<DiGiCoChannel>& channel) {
@@ -399,7 +438,7 @@ void drawUnit(QPainter& p, const DiGiCoStripData& d, const DiGiCoStripDataSlot& 
               const std::optional<DiGiCoChannel>& channel) {
     if (!showsUnit(d, s, channel)) return;
     drawText(p, d.unitText, *s.unitRect, d.unitAttributes, s.unitAlignment, &d.measuredUnit(s.unitRect->width()),
-             false);
+             false, &d, DiGiCoStripData::TextFont::unit);
 }
 
 std::optional<QRectF> fillOf(const DiGiCoStripDataSlot& s, const std::optional<DiGiCoChannel>& channel) {
@@ -637,6 +676,55 @@ const DiGiCoStripData::MeasuredText& DiGiCoStripData::measuredValue(const QStrin
 const DiGiCoStripData::MeasuredText& DiGiCoStripData::measuredUnit(double room) const {
     if (const auto found = measuredUnits_.find(room); found != measuredUnits_.end()) return found->second;
     return measuredUnits_.emplace(room, measure(unitAttributes.font, unitText, room)).first->second;
+}
+
+namespace {
+
+// What QPainter::drawText lays out as one line of plain text: no line
+// breaks, tabs or length variants it would rewrite first.
+bool isPlainLine(const QString& text) {
+    return !text.isEmpty() && std::none_of(text.begin(), text.end(), [](QChar c) {
+        return c == u'\r' || c == u'\n' || c == u'\t' || c == QChar::LineSeparator || c == QChar(ushort(0x9c));
+    });
+}
+
+} // namespace
+
+const DiGiCoStripData::ShapedText* DiGiCoStripData::shapedText(TextFont which, const QString& text,
+                                                               QPainter& painter) const {
+    // A painter without a direction of its own lays a text out by the text's.
+    const Qt::LayoutDirection direction = painter.layoutDirection();
+    if (!shapesTexts_ || direction == Qt::RightToLeft) return nullptr;
+    auto& shaped = which == TextFont::value ? shapedValues_ : shapedUnits_;
+    if (const auto found = shaped.find(text); found != shaped.end()) return found->second ? &*found->second : nullptr;
+    // As the measures: many fraction digits need not grow it without end.
+    if (shaped.size() >= 4096) shaped.clear();
+    // Laid out in the font the painter draws with, as its drawText would.
+    painter.setFont((which == TextFont::value ? valueAttributes : unitAttributes).font);
+    const QFont font = painter.font();
+    std::optional<ShapedText> line;
+    if (isPlainLine(text) && !text.isRightToLeft() && !font.underline() && !font.overline() && !font.strikeOut()) {
+        QTextLayout layout(text, font, painter.device());
+        QTextOption option = layout.textOption();
+        option.setTextDirection(direction);
+        option.setAlignment(Qt::AlignLeft);
+        layout.setTextOption(option);
+        layout.setCacheEnabled(true);
+        layout.beginLayout();
+        QTextLine first = layout.createLine();
+        bool one = first.isValid();
+        if (one) {
+            first.setLineWidth(0x01000000);
+            first.setPosition(QPointF(0, 0));
+            one = !layout.createLine().isValid();
+        }
+        layout.endLayout();
+        if (one)
+            line = ShapedText{first.glyphRuns(), std::max(first.naturalTextWidth(), 0.0), first.horizontalAdvance(),
+                              first.ascent() + first.descent()};
+    }
+    const auto& kept = shaped.emplace(text, std::move(line)).first->second;
+    return kept ? &*kept : nullptr;
 }
 
 std::optional<QRectF> DiGiCoStripData::trackFill(std::size_t slot, const std::optional<DiGiCoChannel>& channel) const {

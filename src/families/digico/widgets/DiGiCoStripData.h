@@ -6,7 +6,9 @@
 
 #include <QColor>
 #include <QFont>
+#include <QGlyphRun>
 #include <QImage>
+#include <QList>
 #include <QPainter>
 #include <QRect>
 #include <QRectF>
@@ -185,6 +187,24 @@ struct DiGiCoStripData {
     const MeasuredText& measuredValue(const QString& text, double room) const;
     // The unit text the same way, in the unit font: it is drawn with every value.
     const MeasuredText& measuredUnit(double room) const;
+    // A value or unit text as a painter of the strip's resolution lays out
+    // one line of it: its glyphs placed from the line's origin, and the size
+    // of the line, from which a drawing of it knows whether to clip.
+    struct ShapedText {
+        QList<QGlyphRun> runs;
+        double width = 0; // natural, as the line measures it
+        double advance = 0;
+        double height = 0;
+    };
+    // Shaping a value again at every redraw is most of its drawing: the
+    // shown texts are kept per font, bounded, beside their measures. None
+    // for a text whose painter decorates it (underline) or shapes it another
+    // way than a plain left-to-right line. Not thread-safe.
+    enum class TextFont { value, unit };
+    const ShapedText* shapedText(TextFont font, const QString& text, QPainter& painter) const;
+    // Whether texts are drawn from those glyphs (the default) or shaped by
+    // the painter at every drawing, for comparing the two.
+    void setShapesTexts(bool shapes) { shapesTexts_ = shapes; }
     // The filled part of a slot's track; none when it shows no fill.
     std::optional<QRectF> trackFill(std::size_t slot, const std::optional<DiGiCoChannel>& channel) const;
 
@@ -194,6 +214,9 @@ struct DiGiCoStripData {
 private:
     mutable std::map<std::pair<double, QString>, MeasuredText> measuredValues_;
     mutable std::map<double, MeasuredText> measuredUnits_;
+    // Absent where the text is not drawn from glyphs.
+    mutable std::map<QString, std::optional<ShapedText>> shapedValues_, shapedUnits_;
+    bool shapesTexts_ = true;
 };
 
 // Redraws the tracks of a laid-out strip without a painter and a rounded

@@ -501,6 +501,54 @@ TEST(DiGiCoStripDrawing, ValueTextsAreMeasuredOncePerRoom) {
     }
 }
 
+// Value and unit texts drawn from the glyphs the strip keeps give the
+// pixels of the painter shaping them at every drawing: in slots laid out on
+// whole pixels and on fractions of one, aligned to either side or the
+// centre, cut to a narrow room, in a bold italic font and an underlined one
+// (which the painter draws itself), with values that come back in other
+// slots and steps, so that kept glyphs are drawn again at other places.
+TEST(DiGiCoStripDrawing, TextsFromKeptGlyphsGiveThePaintersPixels) {
+    QLocale::setDefault(QLocale::c());
+    struct Case {
+        DiGiCoStripOrientation orientation;
+        QSizeF size;
+        std::size_t slots;
+        double scale;
+        bool bold = false, italic = false, underline = false;
+        std::int64_t fractionDigits = 2;
+    };
+    using O = DiGiCoStripOrientation;
+    for (const auto& c : {Case{O::horizontal, {1900, 140}, 20, 1}, Case{O::horizontal, {546, 140}, 6, 1},
+                          Case{O::horizontal, {840, 500}, 6, 2.0 / 3, true, true},
+                          Case{O::vertical, {400, 600}, 5, 1}, Case{O::vertical, {455, 610}, 4, 0.7, false, false, false, 1},
+                          Case{O::horizontal, {840, 500}, 4, 1, false, false, true}}) {
+        SCOPED_TRACE(testing::Message() << c.size.width() << "x" << c.size.height() << " at " << c.scale);
+        auto settings = settingsOf(c.orientation, c.size, c.slots);
+        settings.bold = c.bold, settings.italic = c.italic, settings.underline = c.underline;
+        settings.faderFractionDigits = c.fractionDigits;
+        const D shaped = D::make(settings, c.scale);
+        D painted = D::make(settings, c.scale);
+        painted.setShapesTexts(false);
+        const double levels[] = {-12.34, 3.5, -95.0, 10.0, -0.004, -48.25, -7.0};
+        std::mt19937 random(5);
+        QImage fromGlyphs = *shaped.makeContext();
+        QImage fromPainter = *painted.makeContext();
+        for (int step = 0; step < 12; ++step) {
+            SCOPED_TRACE(step);
+            std::vector<std::optional<DiGiCoChannel>> channels;
+            D::ZoneMap zones;
+            for (std::size_t i = 0; i < c.slots; ++i) {
+                channels.push_back(channel(std::int64_t(i) + 1, "Ch", levels[random() % std::size(levels)], false, false));
+                zones[i] = D::levelValue;
+            }
+            const std::optional<D::ZoneMap> which = step % 4 == 0 ? std::nullopt : std::optional(zones);
+            shaped.draw(channels, which, fromGlyphs);
+            painted.draw(channels, which, fromPainter);
+            ASSERT_EQ(fromGlyphs, fromPainter);
+        }
+    }
+}
+
 TEST(DiGiCoStripDrawing, ChangedZones) {
     const auto a = channel(1, "Vox", 0.0, false, false);
     struct Case {
