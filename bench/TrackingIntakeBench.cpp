@@ -6,8 +6,10 @@
 // receiver per universe on shared sockets, reader, merge, levels). Prints the receiving
 // process's CPU time per second of traffic and the ratio to the bare loop.
 // Run inside a network namespace (loopback with a multicast route):
-//   bench_TrackingIntakeBench [seconds] [rounds] [psn|sacn]
-// (the last, for a profile of one scenario: both when absent).
+//   bench_TrackingIntakeBench [seconds] [rounds] [psn|sacn|latency]
+// (the last, for a profile of one scenario: both when absent; latency
+// prints, per PSN frame, the time from its first datagram's send to the
+// store holding its last datagram, and no CPU).
 #include "BenchSupport.h"
 #include "foundation/MainQueue.h"
 #include "families/psn/model/PSNConnectionHandler.h"
@@ -25,6 +27,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -63,8 +66,11 @@ std::string floats(float x, float y, float z) {
     std::memcpy(out.data() + 8, &z, 4);
     return out;
 }
-std::string psnDatagram(int first, int frame) {
+// stamp: the steady clock when the frame's first datagram left, in the
+// header's timestamp field (the reader does not use it).
+std::string psnDatagram(int first, int frame, std::uint64_t stamp) {
     std::string header(8, '\0');
+    std::memcpy(header.data(), &stamp, sizeof stamp);
     header += std::string{char(2), char(0), char(frame & 0xFF), char(psnTrackers / psnPerDatagram)};
     std::string list;
     for (int id = first; id < first + psnPerDatagram; ++id) {
@@ -90,8 +96,9 @@ int sender(const std::string& kind, int seconds) {
             to.sin_family = AF_INET;
             to.sin_port = htons(psnPort);
             to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            const auto stamp = std::uint64_t(Clock::now().time_since_epoch().count());
             for (int first = 0; first < psnTrackers; first += psnPerDatagram) {
-                const auto d = psnDatagram(first, frame);
+                const auto d = psnDatagram(first, frame, stamp);
                 ::sendto(fd, d.data(), d.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
             }
         } else {
@@ -193,6 +200,68 @@ Result psnHandler(const char* self, int seconds) {
     return result;
 }
 
+// Passes the socket's calls on to the handler and notes, after each
+// datagram has gone into the store, how long ago its frame began to leave.
+class LatencyProbe : public UDPServerDelegate {
+public:
+    explicit LatencyProbe(std::shared_ptr<PSNConnectionHandler> handler) : handler_(std::move(handler)) {}
+    void didReceive(UDPServer& server, std::span<const std::uint8_t> datagram,
+                    const asio::ip::udp::endpoint& sender) override {
+        handler_->didReceive(server, datagram, sender);
+        std::uint64_t stamp = 0;
+        if (datagram.size() >= 16) std::memcpy(&stamp, datagram.data() + 8, sizeof stamp);
+        const auto now = std::uint64_t(Clock::now().time_since_epoch().count());
+        if (stamp != frameStamp_) {
+            if (frameStamp_ != 0) lastInStore.push_back(double(lastSeen_ - frameStamp_) / 1000.0);
+            frameStamp_ = stamp;
+            firstInStore.push_back(double(now - stamp) / 1000.0);
+        }
+        lastSeen_ = now;
+    }
+    void didFinishBurst(UDPServer& server) override {
+        handler_->didFinishBurst(server);
+        ++bursts;
+    }
+    void didClose(UDPServer& server, const std::optional<std::error_code>& error) override {
+        handler_->didClose(server, error);
+    }
+    // Microseconds, one per frame; on the handler's queue.
+    std::vector<double> firstInStore, lastInStore;
+    std::uint64_t bursts = 0;
+
+private:
+    std::shared_ptr<PSNConnectionHandler> handler_;
+    std::uint64_t frameStamp_ = 0, lastSeen_ = 0;
+};
+
+void psnLatency(const char* self, int seconds) {
+    auto connection = makePSNConnection();
+    connection->setInterface("lo");
+    connection->setHostname("127.0.0.1");
+    connection->setPort(psnPort);
+    connection->setEnabled(true);
+    auto handler = PSNConnectionHandler::make(connection, nullptr, nullptr);
+    auto probe = std::make_shared<LatencyProbe>(handler);
+    handler->udpServer().setDelegate(probe);
+    handler->start();
+    bench::cpuWhileChildRuns(self, {"send", "psn", std::to_string(seconds)});
+    handler->stop();
+    PSNConnectionHandler::queue()->sync([] {});
+    auto quantile = [](std::vector<double> v, double q) {
+        if (v.empty()) return 0.0;
+        std::sort(v.begin(), v.end());
+        return v[std::min(v.size() - 1, std::size_t(q * double(v.size())))];
+    };
+    const auto frames = probe->lastInStore.size();
+    fmt::print("PSN latency over {} frames, {} bursts ({:.2f} a frame): first datagram in the store "
+               "median {:.0f} us; last datagram in the store median {:.0f} us, p90 {:.0f} us, p99 {:.0f} us, "
+               "max {:.0f} us\n",
+               frames, probe->bursts, frames ? double(probe->bursts) / double(frames) : 0.0,
+               quantile(probe->firstInStore, 0.5),
+               quantile(probe->lastInStore, 0.5), quantile(probe->lastInStore, 0.9), quantile(probe->lastInStore, 0.99),
+               quantile(probe->lastInStore, 1.0));
+}
+
 Result sacnHandlers(const char* self, int seconds) {
     std::vector<std::shared_ptr<SACNConnection>> connections;
     std::vector<std::shared_ptr<SACNConnectionHandler>> handlers;
@@ -235,6 +304,10 @@ int main(int argc, char** argv) {
     // The sides alternate, so that what else the machine does weighs on both.
     for (int round = 1; round <= rounds; ++round) {
         fmt::print("round {}\n", round);
+        if (only == "latency") {
+            psnLatency(argv[0], seconds);
+            continue;
+        }
         if (only != "sacn") {
             const auto psnBare = bare(argv[0], "psn", seconds);
             const auto psn = psnHandler(argv[0], seconds);

@@ -314,8 +314,12 @@ private:
 inline AutoPoint AutoPointChanges::operator[](std::size_t i) const { return store_->pointAt((*changed_)[i]); }
 
 namespace automation_detail {
-// A point's six coordinates, position then rotation, in three pairs: each
-// test below is then three operations on pairs, not six on numbers.
+// A point's six coordinates in three pairs: each test below is then three
+// operations on pairs, not six on numbers. The pairs are x and y of the
+// position, x and y of the rotation, and both z: a point the reader has just
+// written is stored as a pair and a number per vector, and a pair read
+// across those two stores could not be forwarded from them (a stall of
+// about a dozen cycles for every tracker).
 using Pair = double __attribute__((vector_size(16)));
 struct Coordinates {
     Pair a, b, c;
@@ -323,8 +327,8 @@ struct Coordinates {
 [[gnu::always_inline]] inline Coordinates coordinates(const AutoPoint::Vector& p, const AutoPoint::Vector& r) {
     Coordinates out;
     std::memcpy(&out.a, p.data(), sizeof out.a);
-    out.b = Pair{p[2], r[0]};
-    std::memcpy(&out.c, r.data() + 1, sizeof out.c);
+    std::memcpy(&out.b, r.data(), sizeof out.b);
+    out.c = Pair{p[2], r[2]};
     return out;
 }
 // x - x is 0 for a finite x and NaN for an infinity or a NaN, and a NaN

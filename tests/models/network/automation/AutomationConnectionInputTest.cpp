@@ -326,6 +326,32 @@ TEST(StoreNumbered, AnyNonFiniteCoordinateRefusesThePoint) {
         }
 }
 
+// A numbered point taken again is a change when any one of its six
+// coordinates alone differs, and none when each is equal by value (-0 is 0).
+TEST(StoreNumbered, AnyOneCoordinateAloneMovesThePoint) {
+    const auto now = std::chrono::system_clock::now();
+    struct Case {
+        double before, after;
+        bool moved;
+    };
+    for (const Case c : {Case{1, 9, true}, Case{1, 1, false}, Case{0, -0.0, false}, Case{-0.0, 0, false},
+                         Case{0, std::numeric_limits<double>::denorm_min(), true}})
+        for (int coordinate = 0; coordinate < 6; ++coordinate) {
+            AutomationConnectionInput store;
+            NumberedAutoPoint incoming{7, {1, 2, 3}, {4, 5, 6}};
+            auto& changing = (coordinate < 3 ? incoming.position : incoming.rotation)[coordinate % 3];
+            changing = c.before;
+            store.receiveNumberedPoints({incoming}, now);
+            changing = c.after;
+            const auto changed = addresses(store.receiveNumberedPoints({incoming}, now));
+            EXPECT_EQ(changed.size(), c.moved ? 1u : 0u) << c.before << " to " << c.after << " at " << coordinate;
+            const auto stored = store.internalPoint("7");
+            ASSERT_TRUE(stored);
+            EXPECT_EQ(stored->position, incoming.position) << coordinate;
+            EXPECT_EQ(stored->rotation, incoming.rotation) << coordinate;
+        }
+}
+
 // The widgets' side: one hand-over is due until the widget queue takes the
 // marked points; each bound address gets its latest value once, unchanged
 // ones nothing; with no widget bound nothing is marked until all points are
