@@ -4,6 +4,7 @@
 // read in the connection's units straight into a numbered batch). Two
 // frames alternate, so every point moves each time. Per tracker and per
 // datagram costs follow from the frame's time.
+#include "BenchPSN.h"
 #include "BenchSupport.h"
 #include "families/psn/model/PSNMessages.h"
 #include "models/network/automation/AutomationConnectionInput.h"
@@ -24,32 +25,8 @@ namespace {
 constexpr int trackers = 1000;
 constexpr int perDatagram = 40;
 
-void le16(std::string& out, unsigned v) {
-    out.push_back(char(v & 0xFF));
-    out.push_back(char((v >> 8) & 0xFF));
-}
-std::string chunk(unsigned id, const std::string& data, bool nested) {
-    std::string out;
-    le16(out, id);
-    le16(out, unsigned(data.size()) | (nested ? 0x8000u : 0u));
-    return out + data;
-}
-std::string floats(float x, float y, float z) {
-    std::string out(12, '\0');
-    std::memcpy(out.data(), &x, 4);
-    std::memcpy(out.data() + 4, &y, 4);
-    std::memcpy(out.data() + 8, &z, 4);
-    return out;
-}
 std::vector<std::uint8_t> datagram(int first, int frame) {
-    std::string header(8, '\0');
-    header += std::string{char(2), char(0), char(frame & 0xFF), char(trackers / perDatagram)};
-    std::string list;
-    for (int id = first; id < first + perDatagram; ++id) {
-        const float t = float(frame) * 0.01f + float(id);
-        list += chunk(unsigned(id), chunk(0, floats(t, t * 0.5f, 1.0f), false) + chunk(2, floats(0, t, 0), false), true);
-    }
-    const auto bytes = chunk(0x6755, chunk(0, header, false) + chunk(1, list, true), true);
+    const auto bytes = bench::psnDataDatagram(first, frame, trackers, perDatagram);
     return {bytes.begin(), bytes.end()};
 }
 

@@ -10,6 +10,7 @@
 // (the last, for a profile of one scenario: both when absent; latency
 // prints, per PSN frame, the time from its first datagram's send to the
 // store holding its last datagram, and no CPU).
+#include "BenchPSN.h"
 #include "BenchSupport.h"
 #include "foundation/MainQueue.h"
 #include "families/psn/model/PSNConnectionHandler.h"
@@ -48,36 +49,9 @@ constexpr int universes = 100;
 constexpr int sacnRate = 44;
 constexpr std::uint16_t psnPort = 56570;
 
-// PosiStageNet chunks, little-endian, as a tracking server sends them.
-void le16(std::string& out, unsigned v) {
-    out.push_back(char(v & 0xFF));
-    out.push_back(char((v >> 8) & 0xFF));
-}
-std::string chunk(unsigned id, const std::string& data, bool nested) {
-    std::string out;
-    le16(out, id);
-    le16(out, unsigned(data.size()) | (nested ? 0x8000u : 0u));
-    return out + data;
-}
-std::string floats(float x, float y, float z) {
-    std::string out(12, '\0');
-    std::memcpy(out.data(), &x, 4);
-    std::memcpy(out.data() + 4, &y, 4);
-    std::memcpy(out.data() + 8, &z, 4);
-    return out;
-}
-// stamp: the steady clock when the frame's first datagram left, in the
-// header's timestamp field (the reader does not use it).
+// stamp: the steady clock when the frame's first datagram left.
 std::string psnDatagram(int first, int frame, std::uint64_t stamp) {
-    std::string header(8, '\0');
-    std::memcpy(header.data(), &stamp, sizeof stamp);
-    header += std::string{char(2), char(0), char(frame & 0xFF), char(psnTrackers / psnPerDatagram)};
-    std::string list;
-    for (int id = first; id < first + psnPerDatagram; ++id) {
-        const float t = float(frame) * 0.01f + float(id);
-        list += chunk(unsigned(id), chunk(0, floats(t, t * 0.5f, 1.0f), false) + chunk(2, floats(0, t, 0), false), true);
-    }
-    return chunk(0x6755, chunk(0, header, false) + chunk(1, list, true), true);
+    return bench::psnDataDatagram(first, frame, psnTrackers, psnPerDatagram, stamp);
 }
 
 // The child: sends for the given seconds at the scenario's rate.
@@ -183,13 +157,24 @@ Result bare(const char* self, const std::string& kind, int seconds) {
     return result;
 }
 
-Result psnHandler(const char* self, int seconds) {
+// The application's handler on the benchmark's port, with its connection,
+// which the handler does not keep alive.
+struct PSNInput {
+    std::shared_ptr<PSNConnection> connection;
+    std::shared_ptr<PSNConnectionHandler> handler;
+};
+PSNInput makePSNInput() {
     auto connection = makePSNConnection();
     connection->setInterface("lo");
     connection->setHostname("127.0.0.1");
     connection->setPort(psnPort);
     connection->setEnabled(true);
     auto handler = PSNConnectionHandler::make(connection, nullptr, nullptr);
+    return {std::move(connection), std::move(handler)};
+}
+
+Result psnHandler(const char* self, int seconds) {
+    const auto [connection, handler] = makePSNInput();
     handler->start();
     std::size_t points = 0;
     const auto result = measure(self, "psn", seconds, [&] {
@@ -235,12 +220,7 @@ private:
 };
 
 void psnLatency(const char* self, int seconds) {
-    auto connection = makePSNConnection();
-    connection->setInterface("lo");
-    connection->setHostname("127.0.0.1");
-    connection->setPort(psnPort);
-    connection->setEnabled(true);
-    auto handler = PSNConnectionHandler::make(connection, nullptr, nullptr);
+    const auto [connection, handler] = makePSNInput();
     auto probe = std::make_shared<LatencyProbe>(handler);
     handler->udpServer().setDelegate(probe);
     handler->start();
