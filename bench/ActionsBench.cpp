@@ -34,6 +34,7 @@
 #include <vector>
 
 using kestrin::bench::argument;
+using kestrin::bench::percentile;
 using namespace kestrin;
 using Clock = std::chrono::steady_clock;
 
@@ -47,12 +48,6 @@ public:
     void stopRecording(RecordActionSource) override { calls.push_back(Clock::now()); }
     void takeSnapshot() override { calls.push_back(Clock::now()); }
 };
-
-double percentile(std::vector<double> values, double p) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, static_cast<std::size_t>(p * double(values.size())))];
-}
 
 void spin(std::chrono::milliseconds duration) {
     const auto end = Clock::now() + duration;

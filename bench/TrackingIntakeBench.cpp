@@ -227,11 +227,7 @@ void psnLatency(const char* self, int seconds) {
     bench::cpuWhileChildRuns(self, {"send", "psn", std::to_string(seconds)});
     handler->stop();
     PSNConnectionHandler::queue()->sync([] {});
-    auto quantile = [](std::vector<double> v, double q) {
-        if (v.empty()) return 0.0;
-        std::sort(v.begin(), v.end());
-        return v[std::min(v.size() - 1, std::size_t(q * double(v.size())))];
-    };
+    const auto quantile = bench::percentile;
     const auto frames = probe->lastInStore.size();
     fmt::print("PSN latency over {} frames, {} bursts ({:.2f} a frame): first datagram in the store "
                "median {:.0f} us; last datagram in the store median {:.0f} us, p90 {:.0f} us, p99 {:.0f} us, "

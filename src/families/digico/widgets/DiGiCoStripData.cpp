@@ -311,14 +311,14 @@ void drawShaped(QPainter& p, const QRectF& r, DiGiCoStripAlignment alignment,
                : alignment == DiGiCoStripAlignment::center ? (r.width() - width) / 2
                                                            : 0.0;
     };
-    const QRectF bounds(r.x() + offset(shaped.width), r.y() + 0.0, shaped.width, shaped.height);
+    const QRectF bounds(r.x() + offset(shaped.width), r.y(), shaped.width, shaped.height);
     const bool clip = !r.contains(bounds);
     if (clip) {
         p.save();
         p.setClipRect(r, Qt::IntersectClip);
     }
     const auto fixed = [](double v) { return qRound(v * 64) / 64.0; };
-    const QPointF origin(fixed(r.x() + offset(shaped.advance)), fixed(r.y() + 0.0));
+    const QPointF origin(fixed(r.x() + offset(shaped.advance)), fixed(r.y()));
     for (const QGlyphRun& run : shaped.runs) p.drawGlyphRun(origin, run);
     if (clip) p.restore();
 }
