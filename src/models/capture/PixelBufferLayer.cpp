@@ -759,6 +759,24 @@ void PixelBufferLayer::findAllSpans(std::span<const BlockBox> blocks) {
     }
 }
 
+namespace {
+
+// Puts with in place of into[from, to), moving only what follows.
+template <typename T>
+void splice(std::vector<T>& into, std::size_t from, std::size_t to, const std::vector<T>& with) {
+    const std::size_t kept = to - from;
+    const auto at = [](auto& v, std::size_t i) { return v.begin() + static_cast<std::ptrdiff_t>(i); };
+    if (with.size() >= kept) {
+        std::copy(with.begin(), at(with, kept), at(into, from));
+        into.insert(at(into, to), at(with, kept), with.end());
+    } else {
+        std::copy(with.begin(), with.end(), at(into, from));
+        into.erase(at(into, from + with.size()), at(into, to));
+    }
+}
+
+} // namespace
+
 void PixelBufferLayer::findSpans(Plane& plane, const Plane* partner, std::span<const ByteBox> changed) {
     // Rows are read in chunks of 16 bytes (16 samples, or 4 BGRA pixels); a
     // covered or even stretch shorter than four chunks is blended with its
@@ -766,15 +784,27 @@ void PixelBufferLayer::findSpans(Plane& plane, const Plane* partner, std::span<c
     // text do not cut it into spans of a few bytes.
     constexpr std::int64_t chunk = 16;
     static_assert(chunk == 2 * sizeof(std::uint64_t), "a chunk is read as two words");
-    constexpr std::int64_t shortest = 4;
+    constexpr std::int32_t shortest = 4;
+    // A chunk's kind is one of the span kinds, one above, or clear.
     enum Kind : std::uint8_t { clear, translucent, covered, even, solid };
-    struct Chunk {
-        Kind kind = clear;
-        std::uint8_t alpha = 0;
-        std::uint32_t repeat = 0; // of a solid chunk, and of the partner's
+    static_assert(static_cast<int>(SpanKind::translucent) + 1 == translucent &&
+                  static_cast<int>(SpanKind::covered) + 1 == covered && static_cast<int>(SpanKind::even) + 1 == even &&
+                  static_cast<int>(SpanKind::solid) + 1 == solid);
+    // A row is worked on as runs of chunks of one kind (chunk columns, end
+    // exclusive), clear ones left out: a row has a few dozen spans but over
+    // a hundred chunks, most of them only taken from its spans. The kind, the
+    // alpha and the repeated bytes of a run are one word, so that telling
+    // whether two runs are alike is two comparisons.
+    struct Run {
+        std::uint64_t key = 0; // kind, alpha << 8, repeat << 32
         std::uint32_t partnerRepeat = 0;
-        bool operator==(const Chunk&) const = default;
+        std::int32_t begin = 0, end = 0;
     };
+    const auto keyOf = [](Kind kind, std::uint8_t alpha, std::uint32_t repeat) {
+        return std::uint64_t{kind} | std::uint64_t{alpha} << 8 | std::uint64_t{repeat} << 32;
+    };
+    const auto kindOf = [](const Run& run) { return static_cast<Kind>(run.key & 0xff); };
+    const auto alphaOf = [](const Run& run) { return static_cast<std::uint8_t>(run.key >> 8); };
     const bool packed = plane.alpha.empty();
     const std::int64_t count = (plane.rowBytes + chunk - 1) / chunk;
     // Without spans yet, or without boxes, every row is read whole; else
@@ -795,7 +825,7 @@ void PixelBufferLayer::findSpans(Plane& plane, const Plane* partner, std::span<c
         }
         if (firstRow >= endRow) return;
     }
-    const std::vector<Span> old = std::move(plane.spans);
+    const std::vector<Span>& old = plane.spans;
     const auto oldIndex = [&](std::int64_t row) { return plane.rowSpans[static_cast<std::size_t>(row)]; };
     // The span alpha of the rows before and after the range stays; it starts
     // at the first translucent span from a row on.
@@ -804,13 +834,127 @@ void PixelBufferLayer::findSpans(Plane& plane, const Plane* partner, std::span<c
             if (old[index].kind == SpanKind::translucent) return static_cast<std::size_t>(old[index].alphaAt);
         return plane.spanAlpha.size();
     };
-    const std::size_t alphaBefore = whole ? 0 : alphaFrom(oldIndex(firstRow));
-    const std::size_t alphaAfter = whole ? 0 : alphaFrom(oldIndex(endRow));
-    const std::size_t oldTail = whole ? old.size() : oldIndex(endRow);
-    plane.spans.clear();
-    plane.spans.reserve(old.size() + 16);
-    plane.spans.insert(plane.spans.end(), old.begin(), old.begin() + static_cast<std::ptrdiff_t>(oldIndex(firstRow)));
-    std::vector<Chunk> chunks(static_cast<std::size_t>(count));
+    const std::size_t spansBefore = oldIndex(firstRow);
+    const std::size_t spansAfter = oldIndex(endRow);
+    const std::size_t alphaBefore = whole ? 0 : alphaFrom(spansBefore);
+    const std::size_t alphaAfter = whole ? 0 : alphaFrom(spansAfter);
+    // The range's spans anew, put in place of the old ones once every row
+    // of it is done (the old ones are read till then), and where their
+    // translucent alpha goes: it is written in place afterwards, but for
+    // that of unchanged spans that stays where it was.
+    std::vector<Span> fresh;
+    fresh.reserve(spansAfter - spansBefore + 16);
+    std::size_t freshAlpha = 0;
+    struct AlphaCopy {
+        std::uint32_t to;
+        std::int64_t from; // in the alpha plane
+        std::int32_t bytes;
+    };
+    std::vector<AlphaCopy> alphaCopies;
+    // The span alpha of a translucent span from the alpha plane.
+    const auto placeAlpha = [&](Span& span, std::int64_t row, bool inPlace) {
+        if (span.kind != SpanKind::translucent || packed) return;
+        span.alphaAt = static_cast<std::uint32_t>(alphaBefore + freshAlpha);
+        freshAlpha += static_cast<std::size_t>(span.end - span.begin);
+        if (!inPlace) alphaCopies.push_back({span.alphaAt, row * plane.rowBytes + span.begin, span.end - span.begin});
+    };
+
+    // A chunk's kind from its bytes.
+    const auto classify = [&](const std::uint8_t* values, const std::uint8_t* second, const std::uint8_t* alpha,
+                              std::int64_t c) -> Run {
+        const std::int64_t from = c * chunk;
+        const std::int64_t to = std::min(from + chunk, plane.rowBytes);
+        const std::uint8_t first = packed ? values[from | 3] : alpha[from];
+        bool allClear = true;
+        bool allCovered = true;
+        bool allEven = !packed;
+        // Solid where the first four bytes repeat throughout (one BGRA
+        // pixel, or one or two YUV values), here and in the partner;
+        // a last chunk shorter than four bytes repeats its own.
+        const auto firstFour = [&](const std::uint8_t* bytes) {
+            std::uint8_t first4[4];
+            // Taken as they are where the chunk has four: a division per
+            // byte of every chunk read was most of the reading.
+            if (to - from >= 4)
+                std::memcpy(first4, bytes + from, sizeof first4);
+            else
+                for (std::int64_t j = 0; j < 4; ++j) first4[j] = bytes[from + j % (to - from)];
+            std::uint32_t out = 0;
+            std::memcpy(&out, first4, sizeof out);
+            return out;
+        };
+        const std::uint32_t repeat = firstFour(values);
+        const std::uint32_t partnerRepeat = second ? firstFour(second) : 0;
+        bool allSolid = true;
+        if (to - from == chunk) {
+            // A whole chunk at once: clear where all its bytes (and alphas,
+            // and the partner's bytes) are 0, covered where all its alphas
+            // are 255, even where all its alphas are the first.
+            std::uint64_t v[2], a[2], w[2] = {0, 0};
+            std::memcpy(v, values + from, sizeof v);
+            if (packed) {
+                allClear = (v[0] | v[1]) == 0;
+                allCovered = (values[from + 3] & values[from + 7] & values[from + 11] & values[from + 15]) == 255;
+            } else {
+                std::memcpy(a, alpha + from, sizeof a);
+                if (second) std::memcpy(w, second + from, sizeof w);
+                allClear = (v[0] | v[1] | a[0] | a[1] | w[0] | w[1]) == 0;
+                allCovered = (a[0] & a[1]) == ~std::uint64_t{0};
+                const std::uint64_t repeated = std::uint64_t{first} * 0x0101010101010101ULL;
+                allEven = a[0] == repeated && a[1] == repeated;
+                allSolid = allEven && w[0] == w[1] && w[0] == std::uint64_t{partnerRepeat} * 0x100000001ULL;
+            }
+            allSolid = allSolid && v[0] == v[1] && v[0] == std::uint64_t{repeat} * 0x100000001ULL;
+        } else {
+            for (std::int64_t i = from; i < to; ++i) {
+                // A byte is left alone where its alpha and its value are 0; it
+                // replaces the frame's where its alpha is 255.
+                const std::uint8_t a = packed ? values[i | 3] : alpha[i];
+                allClear = allClear && a == 0 && values[i] == 0 && (!second || second[i] == 0);
+                allCovered = allCovered && a == 255;
+                allEven = allEven && a == first;
+                allSolid = allSolid && values[i] == values[from + (i - from) % 4] &&
+                           (!second || second[i] == second[from + (i - from) % 4]);
+            }
+            allSolid = allSolid && (packed || allEven);
+        }
+        const auto at = static_cast<std::int32_t>(c);
+        if (allClear) return {keyOf(clear, 0, 0), 0, at, at + 1};
+        if (allSolid) return {keyOf(solid, first, repeat), partnerRepeat, at, at + 1};
+        if (allCovered) return {keyOf(covered, 255, 0), 0, at, at + 1};
+        if (allEven) return {keyOf(even, first, 0), 0, at, at + 1};
+        return {keyOf(translucent, 0, 0), 0, at, at + 1};
+    };
+
+    // The runs of a row; at most one a chunk.
+    std::vector<Run> runs(static_cast<std::size_t>(count) + 1);
+    std::size_t held = 0;
+    // Appends chunks of one kind, joining them to the run before where they
+    // go on from it with the same kind: every run is as long as it can be.
+    const auto append = [&](const Run& run) {
+        if (kindOf(run) == clear || run.begin >= run.end) return;
+        if (held > 0) {
+            Run& last = runs[held - 1];
+            if (last.end == run.begin && last.key == run.key && last.partnerRepeat == run.partnerRepeat) {
+                last.end = run.end;
+                return;
+            }
+        }
+        runs[held++] = run;
+    };
+    // The runs joined again where a change of kind made neighbours alike.
+    const auto rejoin = [&] {
+        std::size_t kept = 0;
+        for (std::size_t r = 0; r < held; ++r) {
+            const Run& run = runs[r];
+            if (kept > 0 && runs[kept - 1].end == run.begin && runs[kept - 1].key == run.key &&
+                runs[kept - 1].partnerRepeat == run.partnerRepeat)
+                runs[kept - 1].end = run.end;
+            else
+                runs[kept++] = run;
+        }
+        held = kept;
+    };
     std::vector<std::pair<std::int64_t, std::int64_t>> reads; // chunk ranges of one row
     std::uint32_t rowBegin = oldIndex(firstRow);
     for (std::int64_t row = firstRow; row < endRow; ++row) {
@@ -825,168 +969,118 @@ void PixelBufferLayer::findSpans(Plane& plane, const Plane* partner, std::span<c
                                        std::clamp<std::int64_t>((b.to + chunk - 1) / chunk, 0, count));
         }
         if (reads.empty()) {
-            plane.spans.insert(plane.spans.end(), old.begin() + rowBegin, old.begin() + rowEnd);
-            plane.rowSpans[static_cast<std::size_t>(row) + 1] = static_cast<std::uint32_t>(plane.spans.size());
+            // A row the boxes miss keeps its spans and alpha; the alpha
+            // stays in place where it is not moved.
+            for (std::uint32_t s = rowBegin; s < rowEnd; ++s) {
+                fresh.push_back(old[s]);
+                placeAlpha(fresh.back(), row, alphaBefore + freshAlpha == old[s].alphaAt);
+            }
+            plane.rowSpans[static_cast<std::size_t>(row) + 1] = static_cast<std::uint32_t>(spansBefore + fresh.size());
             rowBegin = rowEnd;
             continue;
         }
-        if (!whole) {
-            // The kinds the row's spans give its chunks, which every chunk
-            // still has where its bytes are the same.
-            std::fill(chunks.begin(), chunks.end(), Chunk{});
-            for (std::uint32_t s = rowBegin; s < rowEnd; ++s) {
-                const Span& span = old[s];
-                const Kind kind = span.kind == SpanKind::covered ? covered
-                                  : span.kind == SpanKind::even  ? even
-                                  : span.kind == SpanKind::solid ? solid
-                                                                 : translucent;
-                std::fill(chunks.begin() + span.begin / chunk, chunks.begin() + (span.end + chunk - 1) / chunk,
-                          Chunk{kind, span.alpha, span.repeat, span.partnerRepeat});
+        // The chunks read again, in order and apart; chunks read twice have
+        // the same kind both times.
+        if (reads.size() > 1) {
+            std::sort(reads.begin(), reads.end());
+            std::size_t apart = 0;
+            for (const auto& read : reads) {
+                if (apart > 0 && read.first <= reads[apart - 1].second)
+                    reads[apart - 1].second = std::max(reads[apart - 1].second, read.second);
+                else
+                    reads[apart++] = read;
             }
+            reads.resize(apart);
         }
-        rowBegin = rowEnd;
         const std::uint8_t* values = plane.values.data() + row * plane.rowBytes;
         const std::uint8_t* second = partner ? partner->values.data() + row * plane.rowBytes : nullptr;
         const std::uint8_t* alpha = packed ? nullptr : plane.alpha.data() + row * plane.rowBytes;
-        for (const auto& [firstChunk, endChunk] : reads)
-        for (std::int64_t c = firstChunk; c < endChunk; ++c) {
-            const std::int64_t from = c * chunk;
-            const std::int64_t to = std::min(from + chunk, plane.rowBytes);
-            const std::uint8_t first = packed ? values[from | 3] : alpha[from];
-            bool allClear = true;
-            bool allCovered = true;
-            bool allEven = !packed;
-            // Solid where the first four bytes repeat throughout (one BGRA
-            // pixel, or one or two YUV values), here and in the partner;
-            // a last chunk shorter than four bytes repeats its own.
-            const auto firstFour = [&](const std::uint8_t* bytes) {
-                std::uint8_t first4[4];
-                // Taken as they are where the chunk has four: a division per
-                // byte of every chunk read was most of the reading.
-                if (to - from >= 4)
-                    std::memcpy(first4, bytes + from, sizeof first4);
-                else
-                    for (std::int64_t j = 0; j < 4; ++j) first4[j] = bytes[from + j % (to - from)];
-                std::uint32_t out = 0;
-                std::memcpy(&out, first4, sizeof out);
-                return out;
-            };
-            const std::uint32_t repeat = firstFour(values);
-            const std::uint32_t partnerRepeat = second ? firstFour(second) : 0;
-            bool allSolid = true;
-            if (to - from == chunk) {
-                // A whole chunk at once: clear where all its bytes (and alphas,
-                // and the partner's bytes) are 0, covered where all its alphas
-                // are 255, even where all its alphas are the first.
-                std::uint64_t v[2], a[2], w[2] = {0, 0};
-                std::memcpy(v, values + from, sizeof v);
-                if (packed) {
-                    allClear = (v[0] | v[1]) == 0;
-                    allCovered = (values[from + 3] & values[from + 7] & values[from + 11] & values[from + 15]) == 255;
-                } else {
-                    std::memcpy(a, alpha + from, sizeof a);
-                    if (second) std::memcpy(w, second + from, sizeof w);
-                    allClear = (v[0] | v[1] | a[0] | a[1] | w[0] | w[1]) == 0;
-                    allCovered = (a[0] & a[1]) == ~std::uint64_t{0};
-                    const std::uint64_t repeated = std::uint64_t{first} * 0x0101010101010101ULL;
-                    allEven = a[0] == repeated && a[1] == repeated;
-                    allSolid = allEven && w[0] == w[1] && w[0] == std::uint64_t{partnerRepeat} * 0x100000001ULL;
-                }
-                allSolid = allSolid && v[0] == v[1] && v[0] == std::uint64_t{repeat} * 0x100000001ULL;
-                chunks[static_cast<std::size_t>(c)] = allClear     ? Chunk{clear, 0}
-                                                      : allSolid   ? Chunk{solid, first, repeat, partnerRepeat}
-                                                      : allCovered ? Chunk{covered, 255}
-                                                      : allEven    ? Chunk{even, first}
-                                                                   : Chunk{translucent, 0};
-                continue;
+        held = 0;
+        // The kinds the row's spans give the chunks from..to - 1 (clear
+        // between them), which every chunk still has where its bytes are
+        // the same.
+        std::uint32_t next = rowBegin;
+        const auto spanBegin = [&](const Span& span) { return static_cast<std::int32_t>(span.begin / chunk); };
+        const auto spanEnd = [&](const Span& span) { return static_cast<std::int32_t>((span.end + chunk - 1) / chunk); };
+        const auto appendKept = [&](std::int32_t from, std::int32_t to) {
+            if (from >= to) return;
+            while (next < rowEnd && spanEnd(old[next]) <= from) ++next;
+            for (std::uint32_t s = next; s < rowEnd && spanBegin(old[s]) < to; ++s) {
+                const Span& span = old[s];
+                const auto kind = static_cast<Kind>(static_cast<int>(span.kind) + 1);
+                append({keyOf(kind, span.alpha, span.repeat), span.partnerRepeat, std::max(spanBegin(span), from),
+                        std::min(spanEnd(span), to)});
             }
-            for (std::int64_t i = from; i < to; ++i) {
-                // A byte is left alone where its alpha and its value are 0; it
-                // replaces the frame's where its alpha is 255.
-                const std::uint8_t a = packed ? values[i | 3] : alpha[i];
-                allClear = allClear && a == 0 && values[i] == 0 && (!second || second[i] == 0);
-                allCovered = allCovered && a == 255;
-                allEven = allEven && a == first;
-                allSolid = allSolid && values[i] == values[from + (i - from) % 4] &&
-                           (!second || second[i] == second[from + (i - from) % 4]);
-            }
-            allSolid = allSolid && (packed || allEven);
-            chunks[static_cast<std::size_t>(c)] = allClear     ? Chunk{clear, 0}
-                                                  : allSolid   ? Chunk{solid, first, repeat, partnerRepeat}
-                                                  : allCovered ? Chunk{covered, 255}
-                                                  : allEven    ? Chunk{even, first}
-                                                               : Chunk{translucent, 0};
+        };
+        std::int32_t at = 0;
+        for (const auto& [firstChunk, endChunk] : reads) {
+            appendKept(at, static_cast<std::int32_t>(firstChunk));
+            for (std::int64_t c = firstChunk; c < endChunk; ++c) append(classify(values, second, alpha, c));
+            at = static_cast<std::int32_t>(endChunk);
         }
+        appendKept(at, static_cast<std::int32_t>(count));
+        rowBegin = rowEnd;
         // A short solid run is read from the layer as its neighbours are:
         // copied where opaque, else blended (under its one alpha, for YUV).
-        for (std::int64_t c = 0; c < count;) {
-            std::int64_t end = c;
-            const Chunk run = chunks[static_cast<std::size_t>(c)];
-            while (end < count && chunks[static_cast<std::size_t>(end)] == run) ++end;
-            if (run.kind == solid && end - c < shortest) {
-                std::fill(chunks.begin() + c, chunks.begin() + end,
-                          run.alpha == 255 ? Chunk{covered, 255}
-                          : packed         ? Chunk{translucent, 0}
-                                           : Chunk{even, run.alpha});
+        bool changedKind = false;
+        for (std::size_t r = 0; r < held; ++r) {
+            Run& run = runs[r];
+            if (kindOf(run) == solid && run.end - run.begin < shortest) {
+                const std::uint8_t a = alphaOf(run);
+                run.key = a == 255 ? keyOf(covered, 255, 0) : packed ? keyOf(translucent, 0, 0) : keyOf(even, a, 0);
+                run.partnerRepeat = 0;
+                changedKind = true;
             }
-            c = end;
         }
-        for (std::int64_t c = 0; c < count;) {
-            std::int64_t end = c;
-            while (end < count && chunks[static_cast<std::size_t>(end)] == chunks[static_cast<std::size_t>(c)]) ++end;
-            const Kind kind = chunks[static_cast<std::size_t>(c)].kind;
-            if ((kind == covered || kind == even) && end - c < shortest) {
-                std::fill(chunks.begin() + c, chunks.begin() + end, Chunk{translucent, 0});
+        if (changedKind) rejoin();
+        changedKind = false;
+        for (std::size_t r = 0; r < held; ++r) {
+            Run& run = runs[r];
+            if ((kindOf(run) == covered || kindOf(run) == even) && run.end - run.begin < shortest) {
+                run.key = keyOf(translucent, 0, 0);
+                changedKind = true;
             }
-            c = end;
         }
-        for (std::int64_t c = 0; c < count;) {
-            const Chunk kind = chunks[static_cast<std::size_t>(c)];
-            std::int64_t end = c;
-            while (end < count && chunks[static_cast<std::size_t>(end)] == kind) ++end;
-            if (kind.kind != clear) {
-                plane.spans.push_back({static_cast<std::int32_t>(c * chunk),
-                                       static_cast<std::int32_t>(std::min(end * chunk, plane.rowBytes)),
-                                       kind.kind == covered ? SpanKind::covered
-                                       : kind.kind == even  ? SpanKind::even
-                                       : kind.kind == solid ? SpanKind::solid
-                                                            : SpanKind::translucent,
-                                       kind.alpha, 0, kind.repeat, kind.partnerRepeat});
-            }
-            c = end;
+        if (changedKind) rejoin();
+        for (std::size_t r = 0; r < held; ++r) {
+            const Run& run = runs[r];
+            Span span{static_cast<std::int32_t>(run.begin * chunk),
+                      static_cast<std::int32_t>(std::min<std::int64_t>(run.end * chunk, plane.rowBytes)),
+                      static_cast<SpanKind>(kindOf(run) - 1),
+                      alphaOf(run),
+                      0,
+                      static_cast<std::uint32_t>(run.key >> 32),
+                      run.partnerRepeat};
+            placeAlpha(span, row, false);
+            fresh.push_back(span);
         }
-        plane.rowSpans[static_cast<std::size_t>(row) + 1] = static_cast<std::uint32_t>(plane.spans.size());
+        plane.rowSpans[static_cast<std::size_t>(row) + 1] = static_cast<std::uint32_t>(spansBefore + fresh.size());
     }
-    const std::size_t middleEnd = plane.spans.size();
-    const auto shift = static_cast<std::int64_t>(middleEnd) - static_cast<std::int64_t>(oldTail);
+    // The range's spans in place of the old ones; those after it move along.
+    const auto shift = static_cast<std::int64_t>(fresh.size()) - static_cast<std::int64_t>(spansAfter - spansBefore);
     for (std::int64_t row = endRow; row < plane.rows; ++row) {
-        auto& next = plane.rowSpans[static_cast<std::size_t>(row) + 1];
-        next = static_cast<std::uint32_t>(static_cast<std::int64_t>(next) + shift);
+        auto& rowNext = plane.rowSpans[static_cast<std::size_t>(row) + 1];
+        rowNext = static_cast<std::uint32_t>(static_cast<std::int64_t>(rowNext) + shift);
     }
-    plane.spans.insert(plane.spans.end(), old.begin() + static_cast<std::ptrdiff_t>(oldTail), old.end());
+    splice(plane.spans, spansBefore, spansAfter, fresh);
     if (packed) return;
-    // The range's translucent alpha anew, between that of the rows around it.
-    std::vector<std::uint8_t> spanAlpha;
-    spanAlpha.reserve(plane.spanAlpha.size() + 256);
-    spanAlpha.insert(spanAlpha.end(), plane.spanAlpha.begin(),
-                     plane.spanAlpha.begin() + static_cast<std::ptrdiff_t>(alphaBefore));
-    for (std::int64_t row = firstRow; row < endRow; ++row) {
-        const std::uint8_t* alpha = plane.alpha.data() + row * plane.rowBytes;
-        for (auto s = plane.rowSpans[static_cast<std::size_t>(row)]; s < plane.rowSpans[static_cast<std::size_t>(row) + 1];
-             ++s) {
-            Span& span = plane.spans[s];
-            if (span.kind != SpanKind::translucent) continue;
-            span.alphaAt = static_cast<std::uint32_t>(spanAlpha.size());
-            spanAlpha.insert(spanAlpha.end(), alpha + span.begin, alpha + span.end);
-        }
-    }
-    const auto alphaShift = static_cast<std::int64_t>(spanAlpha.size()) - static_cast<std::int64_t>(alphaAfter);
-    spanAlpha.insert(spanAlpha.end(), plane.spanAlpha.begin() + static_cast<std::ptrdiff_t>(alphaAfter),
-                     plane.spanAlpha.end());
-    for (std::size_t s = middleEnd; s < plane.spans.size(); ++s)
-        if (plane.spans[s].kind == SpanKind::translucent)
-            plane.spans[s].alphaAt = static_cast<std::uint32_t>(static_cast<std::int64_t>(plane.spans[s].alphaAt) + alphaShift);
-    plane.spanAlpha = std::move(spanAlpha);
+    const std::size_t middleEnd = spansBefore + fresh.size();
+    // The range's alpha as long as its spans need, the rest moved along;
+    // what stays before the range's new end keeps its place.
+    const std::size_t oldAlpha = alphaAfter - alphaBefore;
+    const auto alphaShift = static_cast<std::int64_t>(freshAlpha) - static_cast<std::int64_t>(oldAlpha);
+    const auto alphaAt = [&](std::size_t i) { return plane.spanAlpha.begin() + static_cast<std::ptrdiff_t>(i); };
+    if (freshAlpha > oldAlpha)
+        plane.spanAlpha.insert(alphaAt(alphaAfter), freshAlpha - oldAlpha, std::uint8_t{0});
+    else
+        plane.spanAlpha.erase(alphaAt(alphaBefore + freshAlpha), alphaAt(alphaAfter));
+    for (const AlphaCopy& copy : alphaCopies)
+        std::memcpy(plane.spanAlpha.data() + copy.to, plane.alpha.data() + copy.from, static_cast<std::size_t>(copy.bytes));
+    if (alphaShift != 0)
+        for (std::size_t s = middleEnd; s < plane.spans.size(); ++s)
+            if (plane.spans[s].kind == SpanKind::translucent)
+                plane.spans[s].alphaAt =
+                    static_cast<std::uint32_t>(static_cast<std::int64_t>(plane.spans[s].alphaAt) + alphaShift);
 }
 
 PixelBufferLayer::PlaneView PixelBufferLayer::plane(int index) const {
