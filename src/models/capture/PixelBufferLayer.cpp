@@ -956,6 +956,10 @@ void PixelBufferLayer::findSpans(Plane& plane, const Plane* partner, std::span<c
         held = kept;
     };
     std::vector<std::pair<std::int64_t, std::int64_t>> reads; // chunk ranges of one row
+    std::vector<Run> readRuns; // the kinds of the chunks read in one row
+    // The boxes from left to right, so that each row's ranges come in order.
+    std::vector<ByteBox> boxes(changed.begin(), changed.end());
+    std::sort(boxes.begin(), boxes.end(), [](const ByteBox& a, const ByteBox& b) { return a.from < b.from; });
     std::uint32_t rowBegin = oldIndex(firstRow);
     for (std::int64_t row = firstRow; row < endRow; ++row) {
         const std::uint32_t rowEnd = oldIndex(row + 1);
@@ -963,59 +967,81 @@ void PixelBufferLayer::findSpans(Plane& plane, const Plane* partner, std::span<c
         if (whole) {
             reads.emplace_back(0, count);
         } else {
-            for (const ByteBox& b : changed)
-                if (b.firstRow <= row && row < b.endRow && b.from < b.to)
-                    reads.emplace_back(std::clamp<std::int64_t>(b.from / chunk, 0, count),
-                                       std::clamp<std::int64_t>((b.to + chunk - 1) / chunk, 0, count));
+            // In order and apart; chunks read twice have the same kind both
+            // times.
+            for (const ByteBox& b : boxes) {
+                if (b.firstRow > row || row >= b.endRow || b.from >= b.to) continue;
+                const std::int64_t from = std::clamp<std::int64_t>(b.from / chunk, 0, count);
+                const std::int64_t to = std::clamp<std::int64_t>((b.to + chunk - 1) / chunk, 0, count);
+                if (!reads.empty() && from <= reads.back().second)
+                    reads.back().second = std::max(reads.back().second, to);
+                else
+                    reads.emplace_back(from, to);
+            }
         }
-        if (reads.empty()) {
-            // A row the boxes miss keeps its spans and alpha; the alpha
-            // stays in place where it is not moved.
+        const std::uint8_t* values = plane.values.data() + row * plane.rowBytes;
+        const std::uint8_t* second = partner ? partner->values.data() + row * plane.rowBytes : nullptr;
+        const std::uint8_t* alpha = packed ? nullptr : plane.alpha.data() + row * plane.rowBytes;
+        const auto spanBegin = [&](const Span& span) { return static_cast<std::int32_t>(span.begin / chunk); };
+        const auto spanEnd = [&](const Span& span) { return static_cast<std::int32_t>((span.end + chunk - 1) / chunk); };
+        const auto keyOfSpan = [&](const Span& span) {
+            return keyOf(static_cast<Kind>(static_cast<int>(span.kind) + 1), span.alpha, span.repeat);
+        };
+        // The chunks read again, and whether each still has the kind the
+        // row's spans give it.
+        readRuns.clear();
+        bool same = true;
+        std::uint32_t under = rowBegin;
+        for (const auto& [firstChunk, endChunk] : reads) {
+            for (std::int64_t c = firstChunk; c < endChunk; ++c) {
+                const Run run = classify(values, second, alpha, c);
+                readRuns.push_back(run);
+                if (!same) continue;
+                while (under < rowEnd && spanEnd(old[under]) <= c) ++under;
+                if (under < rowEnd && spanBegin(old[under]) <= c)
+                    same = run.key == keyOfSpan(old[under]) && run.partnerRepeat == old[under].partnerRepeat;
+                else
+                    same = kindOf(run) == clear;
+            }
+        }
+        if (same) {
+            // The chunks as they were give the spans as they were (the
+            // spans found are as long as they can be, none short but
+            // translucent ones), so the row keeps its spans; their alpha
+            // stays in place where it is neither moved nor read again.
+            std::size_t read = 0;
             for (std::uint32_t s = rowBegin; s < rowEnd; ++s) {
                 fresh.push_back(old[s]);
-                placeAlpha(fresh.back(), row, alphaBefore + freshAlpha == old[s].alphaAt);
+                bool touched = false;
+                if (old[s].kind == SpanKind::translucent) {
+                    while (read < reads.size() && reads[read].second <= spanBegin(old[s])) ++read;
+                    touched = read < reads.size() && reads[read].first < spanEnd(old[s]);
+                }
+                placeAlpha(fresh.back(), row, !touched && alphaBefore + freshAlpha == old[s].alphaAt);
             }
             plane.rowSpans[static_cast<std::size_t>(row) + 1] = static_cast<std::uint32_t>(spansBefore + fresh.size());
             rowBegin = rowEnd;
             continue;
         }
-        // The chunks read again, in order and apart; chunks read twice have
-        // the same kind both times.
-        if (reads.size() > 1) {
-            std::sort(reads.begin(), reads.end());
-            std::size_t apart = 0;
-            for (const auto& read : reads) {
-                if (apart > 0 && read.first <= reads[apart - 1].second)
-                    reads[apart - 1].second = std::max(reads[apart - 1].second, read.second);
-                else
-                    reads[apart++] = read;
-            }
-            reads.resize(apart);
-        }
-        const std::uint8_t* values = plane.values.data() + row * plane.rowBytes;
-        const std::uint8_t* second = partner ? partner->values.data() + row * plane.rowBytes : nullptr;
-        const std::uint8_t* alpha = packed ? nullptr : plane.alpha.data() + row * plane.rowBytes;
         held = 0;
         // The kinds the row's spans give the chunks from..to - 1 (clear
         // between them), which every chunk still has where its bytes are
         // the same.
         std::uint32_t next = rowBegin;
-        const auto spanBegin = [&](const Span& span) { return static_cast<std::int32_t>(span.begin / chunk); };
-        const auto spanEnd = [&](const Span& span) { return static_cast<std::int32_t>((span.end + chunk - 1) / chunk); };
         const auto appendKept = [&](std::int32_t from, std::int32_t to) {
             if (from >= to) return;
             while (next < rowEnd && spanEnd(old[next]) <= from) ++next;
             for (std::uint32_t s = next; s < rowEnd && spanBegin(old[s]) < to; ++s) {
                 const Span& span = old[s];
-                const auto kind = static_cast<Kind>(static_cast<int>(span.kind) + 1);
-                append({keyOf(kind, span.alpha, span.repeat), span.partnerRepeat, std::max(spanBegin(span), from),
+                append({keyOfSpan(span), span.partnerRepeat, std::max(spanBegin(span), from),
                         std::min(spanEnd(span), to)});
             }
         };
         std::int32_t at = 0;
+        std::size_t readRun = 0;
         for (const auto& [firstChunk, endChunk] : reads) {
             appendKept(at, static_cast<std::int32_t>(firstChunk));
-            for (std::int64_t c = firstChunk; c < endChunk; ++c) append(classify(values, second, alpha, c));
+            for (std::int64_t c = firstChunk; c < endChunk; ++c) append(readRuns[readRun++]);
             at = static_cast<std::int32_t>(endChunk);
         }
         appendKept(at, static_cast<std::int32_t>(count));
