@@ -62,6 +62,27 @@ void chromaRow(const std::uint8_t* __restrict top, const std::uint8_t* __restric
     }
 }
 
+// The same with each block's U and V side by side, as NV12 has them, and
+// its alpha for both.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+__attribute__((optimize("O3"), target_clones("avx2", "default")))
+#endif
+void chromaPairsRow(const std::uint8_t* __restrict top, const std::uint8_t* __restrict bottom,
+                    std::uint8_t* __restrict uv, std::uint8_t* __restrict alpha, std::int64_t count) {
+    for (std::int64_t i = 0; i < count; ++i) {
+        const auto* p = top + i * 8;
+        const auto* q = bottom + i * 8;
+        const auto mean = [&](int k) { return (p[k] + p[k + 4] + q[k] + q[k + 4] + 2) / 4; };
+        const int a = mean(3);
+        const int r = mean(2);
+        const int g = mean(1);
+        const int b = mean(0);
+        uv[2 * i] = blueDifferenceOf(a, r, g, b);
+        uv[2 * i + 1] = redDifferenceOf(a, r, g, b);
+        alpha[2 * i] = alpha[2 * i + 1] = static_cast<std::uint8_t>(a);
+    }
+}
+
 // dst = value + dst * (255 - alpha) / 255 over one row, the division rounded
 // exactly for 0 ... 255 * 255: in 16 bits (255 * 255 + 128 still fits),
 // with (x + (x >> 8)) >> 8 as one multiply-high by 257. Alpha 0 with value 0
@@ -551,37 +572,40 @@ void PixelBufferLayer::convertYuv(const std::uint8_t* bgra, std::int64_t stride,
     const std::int64_t columns = endBlockColumn - firstBlockColumn;
     const std::int64_t rows = endBlockRow - firstBlockRow;
     if (columns <= 0 || rows <= 0) return;
-    // The blocks' pixels copied into a transparent frame, so that the rows
-    // below run without a test per pixel.
     const std::int64_t span = columns * 2;
-    std::vector<std::uint8_t> padded(static_cast<std::size_t>(rows * 2 * span * 4), 0);
     const std::int64_t firstColumn = firstBlockColumn * 2 - shiftX; // in image columns
-    const std::int64_t from = std::max<std::int64_t>(firstColumn, 0);
-    const std::int64_t to = std::min<std::int64_t>(firstColumn + span, width);
-    for (std::int64_t row = 0; row < rows * 2; ++row) {
-        const std::int64_t imageRow = firstBlockRow * 2 + row - shiftY;
-        if (imageRow < 0 || imageRow >= height || from >= to) continue;
-        std::memcpy(padded.data() + (row * span + (from - firstColumn)) * 4, bgra + imageRow * stride + from * 4,
-                    static_cast<std::size_t>((to - from) * 4));
+    const std::int64_t firstImageRow = firstBlockRow * 2 - shiftY;
+    // Blocks inside the image are read from it; the others from their
+    // pixels copied into a transparent frame, so that the rows below run
+    // without a test per pixel.
+    const bool inside = firstColumn >= 0 && firstColumn + span <= width && firstImageRow >= 0 &&
+                        firstImageRow + rows * 2 <= height;
+    std::vector<std::uint8_t> padded;
+    if (!inside) {
+        padded.assign(static_cast<std::size_t>(rows * 2 * span * 4), 0);
+        const std::int64_t from = std::max<std::int64_t>(firstColumn, 0);
+        const std::int64_t to = std::min<std::int64_t>(firstColumn + span, width);
+        for (std::int64_t row = 0; row < rows * 2; ++row) {
+            const std::int64_t imageRow = firstImageRow + row;
+            if (imageRow < 0 || imageRow >= height || from >= to) continue;
+            std::memcpy(padded.data() + (row * span + (from - firstColumn)) * 4, bgra + imageRow * stride + from * 4,
+                        static_cast<std::size_t>((to - from) * 4));
+        }
     }
+    const auto pixels = [&](std::int64_t row) {
+        return inside ? bgra + (firstImageRow + row) * stride + firstColumn * 4 : padded.data() + row * span * 4;
+    };
     for (std::int64_t row = 0; row < rows * 2; ++row) {
         const auto at = static_cast<std::size_t>((firstBlockRow * 2 + row) * w + firstBlockColumn * 2);
-        lumaRow(padded.data() + row * span * 4, luma.values.data() + at, luma.alpha.data() + at, span);
+        lumaRow(pixels(row), luma.values.data() + at, luma.alpha.data() + at, span);
     }
-    std::vector<std::uint8_t> u, v, a;
-    if (interleaved) u.resize(static_cast<std::size_t>(columns)), v.resize(u.size()), a.resize(u.size());
     for (std::int64_t row = 0; row < rows; ++row) {
-        const std::uint8_t* top = padded.data() + row * 2 * span * 4;
-        const std::uint8_t* bottom = top + span * 4;
+        const std::uint8_t* top = pixels(row * 2);
+        const std::uint8_t* bottom = pixels(row * 2 + 1);
         const std::int64_t blockRow = firstBlockRow + row;
         if (interleaved) {
-            chromaRow(top, bottom, u.data(), v.data(), a.data(), columns);
             const auto at = static_cast<std::size_t>(blockRow * w + firstBlockColumn * 2);
-            for (std::int64_t i = 0; i < columns; ++i) {
-                planes_[1].values[at + 2 * i] = u[i];
-                planes_[1].values[at + 2 * i + 1] = v[i];
-                planes_[1].alpha[at + 2 * i] = planes_[1].alpha[at + 2 * i + 1] = a[i];
-            }
+            chromaPairsRow(top, bottom, planes_[1].values.data() + at, planes_[1].alpha.data() + at, columns);
         } else {
             const auto at = static_cast<std::size_t>(blockRow * (w / 2) + firstBlockColumn);
             chromaRow(top, bottom, planes_[1].values.data() + at, planes_[2].values.data() + at,
@@ -851,6 +875,7 @@ void PixelBufferLayer::findSpans(Plane& plane, const Plane* partner, std::span<c
         std::int32_t bytes;
     };
     std::vector<AlphaCopy> alphaCopies;
+    alphaCopies.reserve(256);
     // The span alpha of a translucent span from the alpha plane.
     const auto placeAlpha = [&](Span& span, std::int64_t row, bool inPlace) {
         if (span.kind != SpanKind::translucent || packed) return;
@@ -957,6 +982,8 @@ void PixelBufferLayer::findSpans(Plane& plane, const Plane* partner, std::span<c
     };
     std::vector<std::pair<std::int64_t, std::int64_t>> reads; // chunk ranges of one row
     std::vector<Run> readRuns; // the kinds of the chunks read in one row
+    reads.reserve(whole ? 1 : changed.size());
+    readRuns.reserve(static_cast<std::size_t>(count));
     // The boxes from left to right, so that each row's ranges come in order.
     std::vector<ByteBox> boxes(changed.begin(), changed.end());
     std::sort(boxes.begin(), boxes.end(), [](const ByteBox& a, const ByteBox& b) { return a.from < b.from; });
@@ -1010,14 +1037,15 @@ void PixelBufferLayer::findSpans(Plane& plane, const Plane* partner, std::span<c
             // translucent ones), so the row keeps its spans; their alpha
             // stays in place where it is neither moved nor read again.
             std::size_t read = 0;
+            const std::size_t kept = fresh.size();
+            fresh.insert(fresh.end(), old.begin() + rowBegin, old.begin() + rowEnd);
             for (std::uint32_t s = rowBegin; s < rowEnd; ++s) {
-                fresh.push_back(old[s]);
                 bool touched = false;
                 if (old[s].kind == SpanKind::translucent) {
                     while (read < reads.size() && reads[read].second <= spanBegin(old[s])) ++read;
                     touched = read < reads.size() && reads[read].first < spanEnd(old[s]);
                 }
-                placeAlpha(fresh.back(), row, !touched && alphaBefore + freshAlpha == old[s].alphaAt);
+                placeAlpha(fresh[kept + (s - rowBegin)], row, !touched && alphaBefore + freshAlpha == old[s].alphaAt);
             }
             plane.rowSpans[static_cast<std::size_t>(row) + 1] = static_cast<std::uint32_t>(spansBefore + fresh.size());
             rowBegin = rowEnd;
