@@ -849,7 +849,7 @@ void PixelBufferLayer::findSpans(Plane& plane, const Plane* partner, std::span<c
         }
         if (firstRow >= endRow) return;
     }
-    const std::vector<Span>& old = plane.spans;
+    std::vector<Span>& old = plane.spans;
     const auto oldIndex = [&](std::int64_t row) { return plane.rowSpans[static_cast<std::size_t>(row)]; };
     // The span alpha of the rows before and after the range stays; it starts
     // at the first translucent span from a row on.
@@ -862,12 +862,20 @@ void PixelBufferLayer::findSpans(Plane& plane, const Plane* partner, std::span<c
     const std::size_t spansAfter = oldIndex(endRow);
     const std::size_t alphaBefore = whole ? 0 : alphaFrom(spansBefore);
     const std::size_t alphaAfter = whole ? 0 : alphaFrom(spansAfter);
-    // The range's spans anew, put in place of the old ones once every row
-    // of it is done (the old ones are read till then), and where their
-    // translucent alpha goes: it is written in place afterwards, but for
-    // that of unchanged spans that stays where it was.
+    // The range's spans anew, written over the old ones that are read
+    // already while they fit there; once a row has more than that room, the
+    // rest go aside and take the place of the old ones left when every row
+    // of the range is done. Their translucent alpha is written in place
+    // afterwards, but for that of unchanged spans that stays where it was.
+    std::size_t inPlace = spansBefore; // where the next span goes while they fit
     std::vector<Span> fresh;
-    fresh.reserve(spansAfter - spansBefore + 16);
+    const auto put = [&](const Span& span) {
+        if (fresh.capacity() == 0)
+            old[inPlace++] = span;
+        else
+            fresh.push_back(span);
+    };
+    const auto written = [&] { return inPlace + fresh.size(); };
     std::size_t freshAlpha = 0;
     struct AlphaCopy {
         std::uint32_t to;
@@ -1037,17 +1045,17 @@ void PixelBufferLayer::findSpans(Plane& plane, const Plane* partner, std::span<c
             // translucent ones), so the row keeps its spans; their alpha
             // stays in place where it is neither moved nor read again.
             std::size_t read = 0;
-            const std::size_t kept = fresh.size();
-            fresh.insert(fresh.end(), old.begin() + rowBegin, old.begin() + rowEnd);
             for (std::uint32_t s = rowBegin; s < rowEnd; ++s) {
+                Span span = old[s];
                 bool touched = false;
-                if (old[s].kind == SpanKind::translucent) {
-                    while (read < reads.size() && reads[read].second <= spanBegin(old[s])) ++read;
-                    touched = read < reads.size() && reads[read].first < spanEnd(old[s]);
+                if (span.kind == SpanKind::translucent) {
+                    while (read < reads.size() && reads[read].second <= spanBegin(span)) ++read;
+                    touched = read < reads.size() && reads[read].first < spanEnd(span);
                 }
-                placeAlpha(fresh[kept + (s - rowBegin)], row, !touched && alphaBefore + freshAlpha == old[s].alphaAt);
+                placeAlpha(span, row, !touched && alphaBefore + freshAlpha == old[s].alphaAt);
+                put(span);
             }
-            plane.rowSpans[static_cast<std::size_t>(row) + 1] = static_cast<std::uint32_t>(spansBefore + fresh.size());
+            plane.rowSpans[static_cast<std::size_t>(row) + 1] = static_cast<std::uint32_t>(written());
             rowBegin = rowEnd;
             continue;
         }
@@ -1096,6 +1104,7 @@ void PixelBufferLayer::findSpans(Plane& plane, const Plane* partner, std::span<c
             }
         }
         if (changedKind) rejoin();
+        if (fresh.capacity() == 0 && inPlace + held > rowEnd) fresh.reserve(spansAfter - rowEnd + held + 64);
         for (std::size_t r = 0; r < held; ++r) {
             const Run& run = runs[r];
             Span span{static_cast<std::int32_t>(run.begin * chunk),
@@ -1106,19 +1115,20 @@ void PixelBufferLayer::findSpans(Plane& plane, const Plane* partner, std::span<c
                       static_cast<std::uint32_t>(run.key >> 32),
                       run.partnerRepeat};
             placeAlpha(span, row, false);
-            fresh.push_back(span);
+            put(span);
         }
-        plane.rowSpans[static_cast<std::size_t>(row) + 1] = static_cast<std::uint32_t>(spansBefore + fresh.size());
+        plane.rowSpans[static_cast<std::size_t>(row) + 1] = static_cast<std::uint32_t>(written());
     }
-    // The range's spans in place of the old ones; those after it move along.
-    const auto shift = static_cast<std::int64_t>(fresh.size()) - static_cast<std::int64_t>(spansAfter - spansBefore);
+    // The spans set aside in place of the old ones left; those after the
+    // range move along.
+    const std::size_t middleEnd = written();
+    const auto shift = static_cast<std::int64_t>(middleEnd) - static_cast<std::int64_t>(spansAfter);
     for (std::int64_t row = endRow; row < plane.rows; ++row) {
         auto& rowNext = plane.rowSpans[static_cast<std::size_t>(row) + 1];
         rowNext = static_cast<std::uint32_t>(static_cast<std::int64_t>(rowNext) + shift);
     }
-    splice(plane.spans, spansBefore, spansAfter, fresh);
+    splice(plane.spans, inPlace, spansAfter, fresh);
     if (packed) return;
-    const std::size_t middleEnd = spansBefore + fresh.size();
     // The range's alpha as long as its spans need, the rest moved along;
     // what stays before the range's new end keeps its place.
     const std::size_t oldAlpha = alphaAfter - alphaBefore;
