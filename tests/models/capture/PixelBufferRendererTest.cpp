@@ -7,6 +7,7 @@
 #include <libyuv/convert_argb.h>
 #include <libyuv/scale.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
@@ -928,7 +929,12 @@ QImage kindOfLayer(int kind, int w, int h, std::mt19937& random) {
 TEST(PixelBufferLayer, ALayerRemadeOverAndOverBlendsAsEveryByte) {
     using Changed = PixelBufferLayer::Changed;
     std::mt19937 random(23);
-    constexpr int w = 181, h = 47;
+    // Placed at x 5, these make layer rows of 182, 64 and 128 bytes: a
+    // row's end inside a chunk, or at the end of one, two or four vectors.
+    const struct {
+        int w, h;
+    } sizes[] = {{181, 47}, {63, 21}, {127, 14}};
+    for (const auto [w, h] : sizes)
     for (const bool throughSpares : {false, true})
     for (const auto format : {PixelFormat::nv12, PixelFormat::i420}) {
         const auto spares = throughSpares ? std::make_shared<PixelBufferLayer::Spares>() : nullptr;
@@ -941,11 +947,11 @@ TEST(PixelBufferLayer, ALayerRemadeOverAndOverBlendsAsEveryByte) {
         const PixelBufferLayer* twoBack = nullptr;
         const PixelBufferLayer* oneBack = layer.get();
         for (int step = 0; step < 40; ++step) {
-            SCOPED_TRACE(testing::Message() << "spares " << throughSpares << " format " << static_cast<int>(format)
-                                            << " step " << step);
+            SCOPED_TRACE(testing::Message() << "width " << w << " spares " << throughSpares << " format "
+                                            << static_cast<int>(format) << " step " << step);
             std::vector<Changed> boxes;
             for (int n = 0; n < 1 + step % 3; ++n) {
-                const int pw = 1 + static_cast<int>(random() % 70), ph = 1 + static_cast<int>(random() % 12);
+                const int pw = 1 + static_cast<int>(random() % std::min(70, w)), ph = 1 + static_cast<int>(random() % 12);
                 const int px = static_cast<int>(random() % (w - pw + 1)), py = static_cast<int>(random() % (h - ph + 1));
                 const QImage patch = kindOfLayer(static_cast<int>(random() % 8), pw, ph, random);
                 for (int y = 0; y < ph; ++y)
