@@ -992,9 +992,31 @@ void PixelBufferLayer::findSpans(Plane& plane, const Plane* partner, std::span<c
     std::vector<Run> readRuns; // the kinds of the chunks read in one row
     reads.reserve(whole ? 1 : changed.size());
     readRuns.reserve(static_cast<std::size_t>(count));
-    // The boxes from left to right, so that each row's ranges come in order.
-    std::vector<ByteBox> boxes(changed.begin(), changed.end());
-    std::sort(boxes.begin(), boxes.end(), [](const ByteBox& a, const ByteBox& b) { return a.from < b.from; });
+    // The chunk ranges of the boxes, row by row from left to right: the
+    // ranges of row r are ranges[rowRanges[r - firstRow]] up to the next.
+    std::vector<std::pair<std::int64_t, std::int64_t>> ranges;
+    std::vector<std::uint32_t> rowRanges;
+    if (!whole) {
+        std::vector<ByteBox> boxes;
+        boxes.reserve(changed.size());
+        for (const ByteBox& b : changed)
+            if (b.from < b.to) boxes.push_back(b);
+        std::sort(boxes.begin(), boxes.end(), [](const ByteBox& a, const ByteBox& b) { return a.from < b.from; });
+        rowRanges.assign(static_cast<std::size_t>(endRow - firstRow) + 1, 0);
+        const auto rowsOf = [&](const ByteBox& b) {
+            return std::pair{std::max(b.firstRow, firstRow), std::min(b.endRow, endRow)};
+        };
+        for (const ByteBox& b : boxes)
+            for (auto [r, end] = rowsOf(b); r < end; ++r) ++rowRanges[static_cast<std::size_t>(r - firstRow) + 1];
+        for (std::size_t r = 1; r < rowRanges.size(); ++r) rowRanges[r] += rowRanges[r - 1];
+        ranges.resize(rowRanges.back());
+        std::vector<std::uint32_t> filled(rowRanges.begin(), rowRanges.end() - 1);
+        for (const ByteBox& b : boxes) {
+            const std::pair<std::int64_t, std::int64_t> range{std::clamp<std::int64_t>(b.from / chunk, 0, count),
+                                                              std::clamp<std::int64_t>((b.to + chunk - 1) / chunk, 0, count)};
+            for (auto [r, end] = rowsOf(b); r < end; ++r) ranges[filled[static_cast<std::size_t>(r - firstRow)]++] = range;
+        }
+    }
     std::uint32_t rowBegin = oldIndex(firstRow);
     for (std::int64_t row = firstRow; row < endRow; ++row) {
         const std::uint32_t rowEnd = oldIndex(row + 1);
@@ -1004,10 +1026,9 @@ void PixelBufferLayer::findSpans(Plane& plane, const Plane* partner, std::span<c
         } else {
             // In order and apart; chunks read twice have the same kind both
             // times.
-            for (const ByteBox& b : boxes) {
-                if (b.firstRow > row || row >= b.endRow || b.from >= b.to) continue;
-                const std::int64_t from = std::clamp<std::int64_t>(b.from / chunk, 0, count);
-                const std::int64_t to = std::clamp<std::int64_t>((b.to + chunk - 1) / chunk, 0, count);
+            const auto r = static_cast<std::size_t>(row - firstRow);
+            for (std::uint32_t k = rowRanges[r]; k < rowRanges[r + 1]; ++k) {
+                const auto [from, to] = ranges[k];
                 if (!reads.empty() && from <= reads.back().second)
                     reads.back().second = std::max(reads.back().second, to);
                 else
