@@ -892,9 +892,11 @@ void PixelBufferLayer::findSpans(Plane& plane, const Plane* partner, std::span<c
         if (!inPlace) alphaCopies.push_back({span.alphaAt, row * plane.rowBytes + span.begin, span.end - span.begin});
     };
 
-    // A chunk's kind from its bytes.
+    // A chunk's kind from its bytes, written field by field where it is
+    // kept (a run put together on the stack and copied whole was read back
+    // before its parts were in place, a stall every chunk).
     const auto classify = [&](const std::uint8_t* values, const std::uint8_t* second, const std::uint8_t* alpha,
-                              std::int64_t c) -> Run {
+                              std::int64_t c, Run& out) {
         const std::int64_t from = c * chunk;
         const std::int64_t to = std::min(from + chunk, plane.rowBytes);
         const std::uint8_t first = packed ? values[from | 3] : alpha[from];
@@ -951,12 +953,14 @@ void PixelBufferLayer::findSpans(Plane& plane, const Plane* partner, std::span<c
             }
             allSolid = allSolid && (packed || allEven);
         }
-        const auto at = static_cast<std::int32_t>(c);
-        if (allClear) return {keyOf(clear, 0, 0), 0, at, at + 1};
-        if (allSolid) return {keyOf(solid, first, repeat), partnerRepeat, at, at + 1};
-        if (allCovered) return {keyOf(covered, 255, 0), 0, at, at + 1};
-        if (allEven) return {keyOf(even, first, 0), 0, at, at + 1};
-        return {keyOf(translucent, 0, 0), 0, at, at + 1};
+        out.begin = static_cast<std::int32_t>(c);
+        out.end = out.begin + 1;
+        out.partnerRepeat = allSolid && !allClear ? partnerRepeat : 0;
+        out.key = allClear     ? keyOf(clear, 0, 0)
+                  : allSolid   ? keyOf(solid, first, repeat)
+                  : allCovered ? keyOf(covered, 255, 0)
+                  : allEven    ? keyOf(even, first, 0)
+                               : keyOf(translucent, 0, 0);
     };
 
     // The runs of a row; at most one a chunk.
@@ -991,7 +995,7 @@ void PixelBufferLayer::findSpans(Plane& plane, const Plane* partner, std::span<c
     std::vector<std::pair<std::int64_t, std::int64_t>> reads; // chunk ranges of one row
     std::vector<Run> readRuns; // the kinds of the chunks read in one row
     reads.reserve(whole ? 1 : changed.size());
-    readRuns.reserve(static_cast<std::size_t>(count));
+    readRuns.resize(static_cast<std::size_t>(count));
     // The chunk ranges of the boxes, row by row from left to right: the
     // ranges of row r are ranges[rowRanges[r - firstRow]] up to the next.
     std::vector<std::pair<std::int64_t, std::int64_t>> ranges;
@@ -1045,13 +1049,13 @@ void PixelBufferLayer::findSpans(Plane& plane, const Plane* partner, std::span<c
         };
         // The chunks read again, and whether each still has the kind the
         // row's spans give it.
-        readRuns.clear();
+        std::size_t readCount = 0;
         bool same = true;
         std::uint32_t under = rowBegin;
         for (const auto& [firstChunk, endChunk] : reads) {
             for (std::int64_t c = firstChunk; c < endChunk; ++c) {
-                const Run run = classify(values, second, alpha, c);
-                readRuns.push_back(run);
+                Run& run = readRuns[readCount++];
+                classify(values, second, alpha, c, run);
                 if (!same) continue;
                 while (under < rowEnd && spanEnd(old[under]) <= c) ++under;
                 if (under < rowEnd && spanBegin(old[under]) <= c)
