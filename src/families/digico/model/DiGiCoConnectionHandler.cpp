@@ -160,7 +160,7 @@ void DiGiCoConnectionHandler::deliver(DiGiCoStoreChange change, std::function<vo
         return;
     }
     feeds->queue()->async([feeds, change = std::move(change), completion = std::move(completion)] {
-        updateWidgets(*feeds, change.connectionId, &change.keys, change.console);
+        if (change.console) updateWidgets(*feeds, change.connectionId, &change.keys, *change.console);
         postToMain(std::move(completion));
     });
 }

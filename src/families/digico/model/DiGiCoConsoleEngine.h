@@ -132,15 +132,15 @@ private:
     void publishState(const ConnectionStatus& status);
 
     // Replies and updates.
-    void receive(std::span<const std::uint8_t> datagram, const std::string& sender);
+    void receive(std::span<const std::uint8_t> datagram, const asio::ip::address& sender);
     void apply(const DiGiCoMessage& message);
     void applyConsoleName(const std::string& name);
     void applySessionFilename(const std::string& name);
     void applyChannelCount(DiGiCoBusType busType, std::int64_t count);
     void applyCurrentSnapshot(std::int64_t index);
     void applySnapshotName(std::int64_t index, std::int64_t number, const std::string& name);
-    template <class Set>
-    void applyChannel(DiGiCoBusType busType, std::int64_t number, Set set);
+    template <class T>
+    void applyChannel(DiGiCoBusType busType, std::int64_t number, std::optional<T> DiGiCoChannel::*field, const T& value);
     void beginRecall(std::optional<std::int64_t> index);
     void endRecall();
     void markChanged(const DiGiCoStateKey& key);
@@ -180,6 +180,13 @@ private:
     std::optional<DiGiCoEngineState> publishedState_;
     DiGiCoConsole console_;
     DiGiCoConsole reported_;
+    // Where the next channel of each mirror is looked for first: replies
+    // come in channel order. Valid while one datagram's channel replies are
+    // applied; end() otherwise.
+    std::map<DiGiCoStateKey, DiGiCoChannel>::iterator consoleHint_ = console_.channels.end();
+    std::map<DiGiCoStateKey, DiGiCoChannel>::iterator reportedHint_ = reported_.channels.end();
+    DiGiCoMessages::Reading reading_;
+    const std::shared_ptr<DiGiCoConsolePool> updateCopies_ = DiGiCoConsolePool::make();
     DiGiCoStateKeys changedKeys_;
     std::uint64_t updateSequence_ = 0;
     std::shared_ptr<WorkItem> updateTask_;
@@ -195,7 +202,7 @@ private:
     std::int64_t consoleStateAttempts_ = 0;
     bool isInventoryMissing_ = false;
 
-    std::string currentSender_;
+    std::optional<asio::ip::address> currentSender_;
     LogRepeatFilter refusals_;
     std::uint64_t refused_ = 0;
 };
