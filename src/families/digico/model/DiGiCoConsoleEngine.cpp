@@ -45,17 +45,25 @@ DiGiCoEngineConfiguration DiGiCoEngineConfiguration::from(const DiGiCoConnection
     return c;
 }
 
+std::shared_ptr<SerialQueue> DiGiCoConsoleEngine::makeQueue() {
+    // One thread: the one that wakes from the socket or the timer runs the
+    // work itself, with no other thread woken to take over the wait.
+    return SerialQueue::make(queueLabel, SerialQueue::Kind::ownThread);
+}
+
 std::shared_ptr<DiGiCoConsoleEngine> DiGiCoConsoleEngine::make(QUuid connectionId, DiGiCoEngineTimings timings,
                                                                std::shared_ptr<DiGiCoUpdateSink> sink,
-                                                               StateReceiver states, Clock clock) {
+                                                               StateReceiver states, Clock clock,
+                                                               std::shared_ptr<SerialQueue> queue) {
     return std::make_shared<DiGiCoConsoleEngine>(connectionId, timings, std::move(sink), std::move(states),
-                                                 std::move(clock));
+                                                 std::move(clock), std::move(queue));
 }
 
 DiGiCoConsoleEngine::DiGiCoConsoleEngine(QUuid connectionId, DiGiCoEngineTimings timings,
-                                         std::shared_ptr<DiGiCoUpdateSink> sink, StateReceiver states, Clock clock)
+                                         std::shared_ptr<DiGiCoUpdateSink> sink, StateReceiver states, Clock clock,
+                                         std::shared_ptr<SerialQueue> queue)
     : connectionId_(connectionId), timings_(timings), sink_(std::move(sink)), states_(std::move(states)),
-      clock_(clock ? std::move(clock) : Clock(bootTime)), queue_(SerialQueue::make(queueLabel)) {}
+      clock_(clock ? std::move(clock) : Clock(bootTime)), queue_(queue ? std::move(queue) : makeQueue()) {}
 
 DiGiCoConsoleEngine::~DiGiCoConsoleEngine() {
     for (const auto& task : {updateTask_, queryTask_, syncCheckTask_, recallTimeoutTask_})

@@ -72,8 +72,8 @@ struct DiGiCoEngineState {
 // is bounded, so no reply can grow it without limit.
 //
 // Threads: all state lives on the engine's own queue
-// "app.kestrinhq.Kestrin.DiGiCoConsoleEngine" (one per engine), where the
-// peer's notifications arrive and the jobs run. The public operations post
+// "app.kestrinhq.Kestrin.DiGiCoConsoleEngine" (one per engine, on a thread
+// of its own), where the peer's notifications arrive and the jobs run. The public operations post
 // there and return at once; states go to the state receiver on that queue.
 class DiGiCoConsoleEngine : public DiGiCoOSCPeerDelegate, public std::enable_shared_from_this<DiGiCoConsoleEngine> {
 public:
@@ -90,9 +90,14 @@ public:
         friend auto operator<=>(const Query&, const Query&) = default;
     };
 
+    // A queue with a thread of its own, for an engine and the queues it
+    // hands work to at a high rate (its store's), so that the hand-off
+    // wakes no other thread.
+    static std::shared_ptr<SerialQueue> makeQueue();
+    // On the queue given (from makeQueue()), else on a new one.
     static std::shared_ptr<DiGiCoConsoleEngine> make(QUuid connectionId, DiGiCoEngineTimings timings,
                                                      std::shared_ptr<DiGiCoUpdateSink> sink, StateReceiver states,
-                                                     Clock clock = {});
+                                                     Clock clock = {}, std::shared_ptr<SerialQueue> queue = nullptr);
     ~DiGiCoConsoleEngine() override;
 
     // Each posted to the engine's queue, run in call order.
@@ -116,7 +121,7 @@ public:
     void peerDidClose(DiGiCoOSCPeer& peer, const std::optional<std::error_code>& error) override;
 
     DiGiCoConsoleEngine(QUuid connectionId, DiGiCoEngineTimings timings, std::shared_ptr<DiGiCoUpdateSink> sink,
-                        StateReceiver states, Clock clock);
+                        StateReceiver states, Clock clock, std::shared_ptr<SerialQueue> queue);
 
 private:
     using Instant = std::chrono::nanoseconds;

@@ -4,8 +4,8 @@
 
 namespace kestrin {
 
-DiGiCoStore::DiGiCoStore(ChangeReceiver receiver)
-    : queue_(SerialQueue::make(queueLabel)), receiver_(std::move(receiver)) {}
+DiGiCoStore::DiGiCoStore(ChangeReceiver receiver, std::shared_ptr<SerialQueue> queue)
+    : queue_(queue ? std::move(queue) : SerialQueue::make(queueLabel)), receiver_(std::move(receiver)) {}
 
 void DiGiCoStore::apply(DiGiCoUpdate update, std::function<void()> done) {
     queue_->async([weak = weak_from_this(), update = std::move(update), done = std::move(done)]() mutable {

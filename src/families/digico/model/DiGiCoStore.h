@@ -33,7 +33,8 @@ public:
     // Takes the change: each one carries a whole console mirror, shared.
     using ChangeReceiver = std::function<void(DiGiCoStoreChange)>;
 
-    explicit DiGiCoStore(ChangeReceiver receiver = {});
+    // On the queue given, else on one of its own.
+    explicit DiGiCoStore(ChangeReceiver receiver = {}, std::shared_ptr<SerialQueue> queue = nullptr);
 
     void apply(DiGiCoUpdate update, std::function<void()> done) override;
     // The stored console of a connection, handed to result on the store's queue.
