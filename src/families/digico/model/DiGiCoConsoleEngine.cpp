@@ -63,10 +63,12 @@ DiGiCoConsoleEngine::DiGiCoConsoleEngine(QUuid connectionId, DiGiCoEngineTimings
                                          std::shared_ptr<DiGiCoUpdateSink> sink, StateReceiver states, Clock clock,
                                          std::shared_ptr<SerialQueue> queue)
     : connectionId_(connectionId), timings_(timings), sink_(std::move(sink)), states_(std::move(states)),
-      clock_(clock ? std::move(clock) : Clock(bootTime)), queue_(queue ? std::move(queue) : makeQueue()) {}
+      clock_(clock ? std::move(clock) : Clock(bootTime)), queue_(queue ? std::move(queue) : makeQueue()),
+      updateTimer_(queue_->completionExecutor()) {}
 
 DiGiCoConsoleEngine::~DiGiCoConsoleEngine() {
-    for (const auto& task : {updateTask_, queryTask_, syncCheckTask_, recallTimeoutTask_})
+    updateTimer_.cancel();
+    for (const auto& task : {queryTask_, syncCheckTask_, recallTimeoutTask_})
         if (task) task->cancel();
     if (heartbeatTask_) heartbeatTask_->cancel();
     if (peer_) peer_->stop();
@@ -418,14 +420,17 @@ void DiGiCoConsoleEngine::markChanged(const DiGiCoStateKey& key) {
 }
 
 void DiGiCoConsoleEngine::scheduleUpdate() {
-    if (isRecalling_ || changedKeys_.empty() || updateTask_) return;
-    updateTask_ = queue_->asyncAfter(timings_.updateInterval, [weak = weak_from_this()] {
+    if (isRecalling_ || changedKeys_.empty() || isUpdateArmed_) return;
+    isUpdateArmed_ = true;
+    updateTimer_.expires_after(timings_.updateInterval);
+    updateTimer_.async_wait(queue_->bind([weak = weak_from_this()](const std::error_code& error) {
+        if (error) return;
         if (const auto self = weak.lock()) self->flushUpdate();
-    });
+    }));
 }
 
 void DiGiCoConsoleEngine::flushUpdate() {
-    updateTask_.reset();
+    isUpdateArmed_ = false;
     if (isRecalling_ || changedKeys_.empty()) return;
     ++updateSequence_;
     DiGiCoUpdate update{connectionId_, updateSequence_, std::move(changedKeys_), updateCopies_->copy(console_)};

@@ -11,6 +11,8 @@
 
 #include <QUuid>
 
+#include <asio/steady_timer.hpp>
+
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -194,7 +196,10 @@ private:
     const std::shared_ptr<DiGiCoConsolePool> updateCopies_ = DiGiCoConsolePool::make();
     DiGiCoStateKeys changedKeys_;
     std::uint64_t updateSequence_ = 0;
-    std::shared_ptr<WorkItem> updateTask_;
+    // One timer for every coalescing window, armed at the window's first
+    // change; on the queue's loop (its thread is one).
+    asio::steady_timer updateTimer_;
+    bool isUpdateArmed_ = false;
     std::deque<Query> pendingQueries_;
     std::set<Query> pendingSet_;
     std::shared_ptr<WorkItem> queryTask_;
