@@ -13,7 +13,7 @@ char lowered(char c) noexcept { return c >= 'A' && c <= 'Z' ? static_cast<char>(
 bool sameText(std::string_view piece, std::string_view expected) noexcept {
     if (piece.size() != expected.size()) return false;
     for (std::size_t i = 0; i < piece.size(); ++i)
-        if (lowered(piece[i]) != expected[i]) return false;
+        if (piece[i] != expected[i] && lowered(piece[i]) != expected[i]) return false;
     return true;
 }
 
@@ -67,15 +67,13 @@ AddressComponents addressComponents(std::string_view address) {
 
 std::optional<DiGiCoBusType> named(std::string_view component) {
     if (component.size() > 32) return std::nullopt;
-    static const auto table = [] {
-        std::vector<std::pair<std::string, DiGiCoBusType>> t;
-        for (const auto type : allDiGiCoBusTypes()) {
-            std::string raw(rawValue(type));
-            for (auto& c : raw) c = lowered(c);
-            t.emplace_back(std::move(raw), type);
-        }
-        return t;
-    }();
+    using B = DiGiCoBusType;
+    // Each raw value lower-cased.
+    static constexpr std::pair<std::string_view, B> table[] = {{"input_channels", B::input},
+                                                               {"aux_outputs", B::aux},
+                                                               {"group_outputs", B::group},
+                                                               {"matrix_outputs", B::matrix},
+                                                               {"control_groups", B::controlGroup}};
     for (const auto& [raw, type] : table)
         if (sameText(component, raw)) return type;
     return std::nullopt;

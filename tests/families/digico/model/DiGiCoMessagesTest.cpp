@@ -117,6 +117,8 @@ TEST(DiGiCoBusType, RawValuesMatchExactlyOnlyInTheModel) {
     EXPECT_EQ(digicoBusTypeFromRaw("input_channels"), std::nullopt);
     EXPECT_EQ(DiGiCoMessages::named("INPUT_CHANNELS"), B::input);
     EXPECT_EQ(DiGiCoMessages::named("Matrix"), std::nullopt);
+    // The reader's own table of names follows the raw values.
+    for (const auto bus : allDiGiCoBusTypes()) EXPECT_EQ(DiGiCoMessages::named(rawValue(bus)), bus) << rawValue(bus);
 }
 
 TEST(DiGiCoConsole, ListsChannelsOfABusAndTheUnreportedInRawNameOrder) {
