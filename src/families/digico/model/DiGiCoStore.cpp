@@ -66,13 +66,22 @@ std::optional<DiGiCoStoreChange> DiGiCoStore::applyNow(DiGiCoUpdate update) {
         case C::channel:
             while (from != given.channels.end() && from->first < key) ++from;
             while (into != stored.channels.end() && into->first < key) ++into;
-            if (from != given.channels.end() && from->first == key)
-                into = std::next(stored.channels.insert_or_assign(into, key, from->second));
-            else if (into != stored.channels.end() && into->first == key)
+            if (from != given.channels.end() && from->first == key) {
+                // Mostly the channel is there already: set in place.
+                if (into != stored.channels.end() && into->first == key)
+                    (into++)->second = from->second;
+                else
+                    into = std::next(stored.channels.emplace_hint(into, key, from->second));
+            } else if (into != stored.channels.end() && into->first == key) {
                 into = stored.channels.erase(into);
+            }
             break;
         }
-        sequence = std::next(sequences.insert_or_assign(sequence, key, update.sequence));
+        while (sequence != sequences.end() && sequence->first < key) ++sequence;
+        if (sequence != sequences.end() && sequence->first == key)
+            (sequence++)->second = update.sequence;
+        else
+            sequence = std::next(sequences.emplace_hint(sequence, key, update.sequence));
     }
     return DiGiCoStoreChange{update.connectionId, std::move(accepted), copies_->copy(stored)};
 }
