@@ -75,8 +75,9 @@ struct DiGiCoEngineState {
 //
 // Threads: all state lives on the engine's own queue
 // "app.kestrinhq.Kestrin.DiGiCoConsoleEngine" (one per engine, on a thread
-// of its own), where the peer's notifications arrive and the jobs run. The public operations post
-// there and return at once; states go to the state receiver on that queue.
+// of its own), where the peer's notifications arrive and the jobs run. The
+// public operations post there and return at once; states go to the state
+// receiver on that queue.
 class DiGiCoConsoleEngine : public DiGiCoOSCPeerDelegate, public std::enable_shared_from_this<DiGiCoConsoleEngine> {
 public:
     static constexpr const char* queueLabel = QueueLabels::digicoConsoleEngine;

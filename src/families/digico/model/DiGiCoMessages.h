@@ -74,8 +74,8 @@ inline constexpr std::size_t maximumTextBytes = 256;
 
 // An address cut at every "/", empty pieces dropped: views into the address,
 // its case kept (the grammar compares ASCII letters in either case). Only
-// the first pieces are kept, since no reply has more; count says how many
-// there were.
+// the first pieces are kept, since no reply's grammar reads further; count
+// says how many there were.
 struct AddressComponents {
     static constexpr std::size_t kept = 6;
     std::array<std::string_view, kept> pieces{};
