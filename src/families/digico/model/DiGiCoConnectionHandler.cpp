@@ -35,16 +35,24 @@ void DiGiCoConnectionHandler::attach(DiGiCoEngineTimings timings) {
         [weak](DiGiCoStoreChange change, std::function<void()> completion) {
             if (const auto self = weak.lock()) self->deliver(std::move(change), std::move(completion));
         });
-    store_ = std::make_shared<DiGiCoStore>([weak](DiGiCoStoreChange change) {
-        postToMain(weak, [weak, change = std::move(change)]() mutable {
-            if (const auto self = weak.lock()) self->coalescer_->submit(std::move(change));
-        });
-    });
-    engine_ = DiGiCoConsoleEngine::make(connectionId(), timings, store_, [weak](const DiGiCoEngineState& state) {
-        postToMain(weak, [weak, state] {
-            if (const auto self = weak.lock()) self->applyState(state);
-        });
-    });
+    // The store runs on the engine's thread: each update it is handed wakes
+    // no other thread.
+    const auto engineQueue = DiGiCoConsoleEngine::makeQueue();
+    store_ = std::make_shared<DiGiCoStore>(
+        [weak](DiGiCoStoreChange change) {
+            postToMain(weak, [weak, change = std::move(change)]() mutable {
+                if (const auto self = weak.lock()) self->coalescer_->submit(std::move(change));
+            });
+        },
+        SerialQueue::sharingThreads(DiGiCoStore::queueLabel, *engineQueue));
+    engine_ = DiGiCoConsoleEngine::make(
+        connectionId(), timings, store_,
+        [weak](const DiGiCoEngineState& state) {
+            postToMain(weak, [weak, state] {
+                if (const auto self = weak.lock()) self->applyState(state);
+            });
+        },
+        {}, engineQueue);
     if (const auto connection = typedConnection())
         connection->info().setStatus(connection->enabled() ? ConnectionStatus::initialized()
                                                            : ConnectionStatus::disabled());
@@ -160,7 +168,7 @@ void DiGiCoConnectionHandler::deliver(DiGiCoStoreChange change, std::function<vo
         return;
     }
     feeds->queue()->async([feeds, change = std::move(change), completion = std::move(completion)] {
-        updateWidgets(*feeds, change.connectionId, &change.keys, change.console);
+        if (change.console) updateWidgets(*feeds, change.connectionId, &change.keys, *change.console);
         postToMain(std::move(completion));
     });
 }

@@ -20,7 +20,8 @@ namespace kestrin {
 //
 // Threads: the handler, its coalescer and the status work live on the main
 // thread; the engine on its own queue, the store on its own; the widgets are
-// fed on the widget handler queue with copies of the console.
+// fed on the widget handler queue with the store's copies of the console,
+// shared read only.
 class DiGiCoConnectionHandler : public ConnectionHandlerOf<DiGiCoConnection>,
                                 public std::enable_shared_from_this<DiGiCoConnectionHandler> {
 public:

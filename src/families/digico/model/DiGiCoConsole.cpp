@@ -52,4 +52,32 @@ const DiGiCoChannel* DiGiCoConsole::channel(DiGiCoBusType busType, std::int64_t 
     return found == channels.end() ? nullptr : &found->second;
 }
 
+std::shared_ptr<const DiGiCoConsole> DiGiCoConsolePool::copy(const DiGiCoConsole& console) {
+    std::unique_ptr<DiGiCoConsole> spare;
+    {
+        std::lock_guard lock(mutex_);
+        if (!spares_.empty()) {
+            spare = std::move(spares_.back());
+            spares_.pop_back();
+        }
+    }
+    if (spare)
+        *spare = console; // the map assignment reuses the spare's nodes
+    else
+        spare = std::make_unique<DiGiCoConsole>(console);
+    return std::shared_ptr<const DiGiCoConsole>(spare.release(), [weak = weak_from_this()](const DiGiCoConsole* c) {
+        if (const auto pool = weak.lock())
+            pool->giveBack(c);
+        else
+            delete c;
+    });
+}
+
+void DiGiCoConsolePool::giveBack(const DiGiCoConsole* console) {
+    // Only this pool hands out its copies: each one is its own again.
+    std::unique_ptr<DiGiCoConsole> owned(const_cast<DiGiCoConsole*>(console));
+    std::lock_guard lock(mutex_);
+    if (spares_.size() < maximumSpares) spares_.push_back(std::move(owned));
+}
+
 } // namespace kestrin

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -97,24 +99,40 @@ struct DiGiCoConsole {
     friend bool operator==(const DiGiCoConsole&, const DiGiCoConsole&) = default;
 };
 
+// Consoles copied for reading on other threads: each copy is given back
+// here once its last holder lets go of it, from whichever thread that is,
+// and the next copy is made into it, reusing its channels' entries in place
+// of allocating them again. Any thread.
+class DiGiCoConsolePool : public std::enable_shared_from_this<DiGiCoConsolePool> {
+public:
+    static std::shared_ptr<DiGiCoConsolePool> make() { return std::make_shared<DiGiCoConsolePool>(); }
+    std::shared_ptr<const DiGiCoConsole> copy(const DiGiCoConsole& console);
+
+private:
+    void giveBack(const DiGiCoConsole* console);
+
+    // A copy in flight comes back while the next is made: two are enough.
+    static constexpr std::size_t maximumSpares = 2;
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<DiGiCoConsole>> spares_;
+};
+
 // What the engine hands to the store: the keys changed since its previous
-// update, numbered from 1, with its whole mirror.
+// update, numbered from 1, with its whole mirror (read only: it may be
+// shared).
 struct DiGiCoUpdate {
     QUuid connectionId;
     std::uint64_t sequence = 0;
     DiGiCoStateKeys keys;
-    DiGiCoConsole console;
-
-    friend bool operator==(const DiGiCoUpdate&, const DiGiCoUpdate&) = default;
+    std::shared_ptr<const DiGiCoConsole> console;
 };
 
-// What the store announces after it applied an update.
+// What the store announces after it applied an update; the console is
+// shared with whoever else holds this change, read only.
 struct DiGiCoStoreChange {
     QUuid connectionId;
     DiGiCoStateKeys keys;
-    DiGiCoConsole console;
-
-    friend bool operator==(const DiGiCoStoreChange&, const DiGiCoStoreChange&) = default;
+    std::shared_ptr<const DiGiCoConsole> console;
 };
 
 } // namespace kestrin

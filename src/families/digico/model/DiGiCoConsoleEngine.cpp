@@ -45,20 +45,30 @@ DiGiCoEngineConfiguration DiGiCoEngineConfiguration::from(const DiGiCoConnection
     return c;
 }
 
+std::shared_ptr<SerialQueue> DiGiCoConsoleEngine::makeQueue() {
+    // One thread: the one that wakes from the socket or the timer runs the
+    // work itself, with no other thread woken to take over the wait.
+    return SerialQueue::make(queueLabel, SerialQueue::Kind::ownThread);
+}
+
 std::shared_ptr<DiGiCoConsoleEngine> DiGiCoConsoleEngine::make(QUuid connectionId, DiGiCoEngineTimings timings,
                                                                std::shared_ptr<DiGiCoUpdateSink> sink,
-                                                               StateReceiver states, Clock clock) {
+                                                               StateReceiver states, Clock clock,
+                                                               std::shared_ptr<SerialQueue> queue) {
     return std::make_shared<DiGiCoConsoleEngine>(connectionId, timings, std::move(sink), std::move(states),
-                                                 std::move(clock));
+                                                 std::move(clock), std::move(queue));
 }
 
 DiGiCoConsoleEngine::DiGiCoConsoleEngine(QUuid connectionId, DiGiCoEngineTimings timings,
-                                         std::shared_ptr<DiGiCoUpdateSink> sink, StateReceiver states, Clock clock)
+                                         std::shared_ptr<DiGiCoUpdateSink> sink, StateReceiver states, Clock clock,
+                                         std::shared_ptr<SerialQueue> queue)
     : connectionId_(connectionId), timings_(timings), sink_(std::move(sink)), states_(std::move(states)),
-      clock_(clock ? std::move(clock) : Clock(bootTime)), queue_(SerialQueue::make(queueLabel)) {}
+      clock_(clock ? std::move(clock) : Clock(bootTime)), queue_(queue ? std::move(queue) : makeQueue()),
+      updateTimer_(queue_->completionExecutor()) {}
 
 DiGiCoConsoleEngine::~DiGiCoConsoleEngine() {
-    for (const auto& task : {updateTask_, queryTask_, syncCheckTask_, recallTimeoutTask_})
+    updateTimer_.cancel();
+    for (const auto& task : {queryTask_, syncCheckTask_, recallTimeoutTask_})
         if (task) task->cancel();
     if (heartbeatTask_) heartbeatTask_->cancel();
     if (peer_) peer_->stop();
@@ -195,7 +205,7 @@ void DiGiCoConsoleEngine::publishState(const ConnectionStatus& status) {
 void DiGiCoConsoleEngine::peerDidReceive(DiGiCoOSCPeer& peer, std::span<const std::uint8_t> datagram,
                                          const asio::ip::udp::endpoint& sender) {
     if (&peer != peer_.get()) return;
-    receive(datagram, sender.address().to_string());
+    receive(datagram, sender.address());
 }
 
 void DiGiCoConsoleEngine::peerDidClose(DiGiCoOSCPeer& peer, const std::optional<std::error_code>& error) {
@@ -207,37 +217,50 @@ void DiGiCoConsoleEngine::peerDidClose(DiGiCoOSCPeer& peer, const std::optional<
 
 // ---- replies and updates ----
 
-void DiGiCoConsoleEngine::receive(std::span<const std::uint8_t> datagram, const std::string& sender) {
+void DiGiCoConsoleEngine::receive(std::span<const std::uint8_t> datagram, const asio::ip::address& sender) {
     currentSender_ = sender;
-    const auto reading = DiGiCoMessages::read(datagram);
+    auto& reading = reading_;
+    DiGiCoMessages::read(datagram, reading);
     if (reading.malformed) refuse("not a well-formed OSC packet");
     if (reading.textsCut > 0) refuse("a text longer than the console sends was cut");
     if (reading.messages.empty()) return;
     lastReceived_ = now();
     isConsoleReplying_ = true;
+    consoleHint_ = console_.channels.end();
+    reportedHint_ = reported_.channels.end();
     for (const auto& message : reading.messages) apply(message);
+    consoleHint_ = console_.channels.end();
+    reportedHint_ = reported_.channels.end();
+    // Texts are let go of here, the list's room is kept.
+    reading.messages.clear();
     publishState(isInventoryMissing_ ? ConnectionStatus::connectedErrors(noInventoryText())
                                      : ConnectionStatus::connected());
 }
 
 void DiGiCoConsoleEngine::apply(const DiGiCoMessage& message) {
+    const bool isChannel = std::holds_alternative<digico::ChannelName>(message) ||
+                           std::holds_alternative<digico::Fader>(message) ||
+                           std::holds_alternative<digico::Mute>(message) || std::holds_alternative<digico::Solo>(message);
+    // Anything else may take channels out of the mirrors.
+    if (!isChannel) {
+        consoleHint_ = console_.channels.end();
+        reportedHint_ = reported_.channels.end();
+    }
     std::visit(Overloaded{
                    [this](const digico::ConsoleName& m) { applyConsoleName(m.name); },
                    [this](const digico::SessionFilename& m) { applySessionFilename(m.name); },
                    [this](const digico::ChannelCount& m) { applyChannelCount(m.busType, m.count); },
                    [this](const digico::CurrentSnapshot& m) { applyCurrentSnapshot(m.index); },
                    [this](const digico::SnapshotName& m) { applySnapshotName(m.index, m.number, m.name); },
-                   [this](const digico::ChannelName& m) {
-                       applyChannel(m.busType, m.number, [&](DiGiCoChannel& c) { c.name = m.name; });
-                   },
+                   [this](const digico::ChannelName& m) { applyChannel(m.busType, m.number, &DiGiCoChannel::name, m.name); },
                    [this](const digico::Fader& m) {
-                       applyChannel(m.busType, m.number, [&](DiGiCoChannel& c) { c.decibels = m.decibels; });
+                       applyChannel(m.busType, m.number, &DiGiCoChannel::decibels, m.decibels);
                    },
                    [this](const digico::Mute& m) {
-                       applyChannel(m.busType, m.number, [&](DiGiCoChannel& c) { c.isMuted = m.isEnabled; });
+                       applyChannel(m.busType, m.number, &DiGiCoChannel::isMuted, m.isEnabled);
                    },
                    [this](const digico::Solo& m) {
-                       applyChannel(m.busType, m.number, [&](DiGiCoChannel& c) { c.isSoloed = m.isEnabled; });
+                       applyChannel(m.busType, m.number, &DiGiCoChannel::isSoloed, m.isEnabled);
                    },
                    [this](const digico::RecallBegan& m) {
                        beginRecall(m.index);
@@ -339,8 +362,9 @@ void DiGiCoConsoleEngine::applySnapshotName(std::int64_t index, std::int64_t num
     markChanged(DiGiCoStateKey::snapshot());
 }
 
-template <class Set>
-void DiGiCoConsoleEngine::applyChannel(DiGiCoBusType busType, std::int64_t number, Set set) {
+template <class T>
+void DiGiCoConsoleEngine::applyChannel(DiGiCoBusType busType, std::int64_t number, std::optional<T> DiGiCoChannel::*field,
+                                       const T& value) {
     const auto count = console_.channelCounts.find(busType);
     if (count == console_.channelCounts.end() || number < 1 || number > count->second) {
         refuse("a channel outside the console's inventory");
@@ -348,11 +372,18 @@ void DiGiCoConsoleEngine::applyChannel(DiGiCoBusType busType, std::int64_t numbe
     }
     const auto key = DiGiCoStateKey::channel(busType, number);
     const DiGiCoChannel fresh{busType, number, {}, {}, {}, {}};
-    set(reported_.channels.try_emplace(key, fresh).first->second);
-    auto [entry, inserted] = console_.channels.try_emplace(key, fresh);
-    const DiGiCoChannel before = entry->second;
-    set(entry->second);
-    if (!inserted && entry->second == before) return;
+    // Tried first just after the channel before: found without a search.
+    const auto reported = reported_.channels.try_emplace(reportedHint_, key, fresh);
+    reportedHint_ = std::next(reported);
+    reported->second.*field = value;
+    const auto size = console_.channels.size();
+    const auto entry = console_.channels.try_emplace(consoleHint_, key, fresh);
+    consoleHint_ = std::next(entry);
+    const bool inserted = console_.channels.size() != size;
+    auto& held = entry->second.*field;
+    const bool same = held == value;
+    held = value;
+    if (!inserted && same) return;
     markChanged(key);
 }
 
@@ -383,29 +414,33 @@ void DiGiCoConsoleEngine::endRecall() {
 }
 
 void DiGiCoConsoleEngine::markChanged(const DiGiCoStateKey& key) {
-    changedKeys_.insert(key);
+    // Keys mostly come in order: placed at the end without a search.
+    changedKeys_.emplace_hint(changedKeys_.end(), key);
     scheduleUpdate();
 }
 
 void DiGiCoConsoleEngine::scheduleUpdate() {
-    if (isRecalling_ || changedKeys_.empty() || updateTask_) return;
-    updateTask_ = queue_->asyncAfter(timings_.updateInterval, [weak = weak_from_this()] {
+    if (isRecalling_ || changedKeys_.empty() || isUpdateArmed_) return;
+    isUpdateArmed_ = true;
+    updateTimer_.expires_after(timings_.updateInterval);
+    updateTimer_.async_wait(queue_->bind([weak = weak_from_this()](const std::error_code& error) {
+        if (error) return;
         if (const auto self = weak.lock()) self->flushUpdate();
-    });
+    }));
 }
 
 void DiGiCoConsoleEngine::flushUpdate() {
-    updateTask_.reset();
+    isUpdateArmed_ = false;
     if (isRecalling_ || changedKeys_.empty()) return;
     ++updateSequence_;
-    DiGiCoUpdate update{connectionId_, updateSequence_, std::move(changedKeys_), console_};
+    DiGiCoUpdate update{connectionId_, updateSequence_, std::move(changedKeys_), updateCopies_->copy(console_)};
     changedKeys_.clear();
     if (sink_) sink_->apply(std::move(update), {});
 }
 
 void DiGiCoConsoleEngine::refuse(std::string_view reason) {
     ++refused_;
-    const std::string source = currentSender_.empty() ? std::string("unknown sender") : currentSender_;
+    const std::string source = currentSender_ ? currentSender_->to_string() : std::string("unknown sender");
     const auto verdict = refusals_.note(reason, source);
     if (verdict.logInFull) Log::digicoReplyRefused(reason, source);
     if (verdict.repeats > 0) Log::digicoReplyRefusedRepeated(verdict.repeats, reason, verdict.source);

@@ -11,6 +11,8 @@
 
 #include <QUuid>
 
+#include <asio/steady_timer.hpp>
+
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -72,9 +74,10 @@ struct DiGiCoEngineState {
 // is bounded, so no reply can grow it without limit.
 //
 // Threads: all state lives on the engine's own queue
-// "app.kestrinhq.Kestrin.DiGiCoConsoleEngine" (one per engine), where the
-// peer's notifications arrive and the jobs run. The public operations post
-// there and return at once; states go to the state receiver on that queue.
+// "app.kestrinhq.Kestrin.DiGiCoConsoleEngine" (one per engine, on a thread
+// of its own), where the peer's notifications arrive and the jobs run. The
+// public operations post there and return at once; states go to the state
+// receiver on that queue.
 class DiGiCoConsoleEngine : public DiGiCoOSCPeerDelegate, public std::enable_shared_from_this<DiGiCoConsoleEngine> {
 public:
     static constexpr const char* queueLabel = QueueLabels::digicoConsoleEngine;
@@ -90,9 +93,14 @@ public:
         friend auto operator<=>(const Query&, const Query&) = default;
     };
 
+    // A queue with a thread of its own, for an engine and the queues it
+    // hands work to at a high rate (its store's), so that the hand-off
+    // wakes no other thread.
+    static std::shared_ptr<SerialQueue> makeQueue();
+    // On the queue given (from makeQueue()), else on a new one.
     static std::shared_ptr<DiGiCoConsoleEngine> make(QUuid connectionId, DiGiCoEngineTimings timings,
                                                      std::shared_ptr<DiGiCoUpdateSink> sink, StateReceiver states,
-                                                     Clock clock = {});
+                                                     Clock clock = {}, std::shared_ptr<SerialQueue> queue = nullptr);
     ~DiGiCoConsoleEngine() override;
 
     // Each posted to the engine's queue, run in call order.
@@ -116,7 +124,7 @@ public:
     void peerDidClose(DiGiCoOSCPeer& peer, const std::optional<std::error_code>& error) override;
 
     DiGiCoConsoleEngine(QUuid connectionId, DiGiCoEngineTimings timings, std::shared_ptr<DiGiCoUpdateSink> sink,
-                        StateReceiver states, Clock clock);
+                        StateReceiver states, Clock clock, std::shared_ptr<SerialQueue> queue);
 
 private:
     using Instant = std::chrono::nanoseconds;
@@ -132,15 +140,15 @@ private:
     void publishState(const ConnectionStatus& status);
 
     // Replies and updates.
-    void receive(std::span<const std::uint8_t> datagram, const std::string& sender);
+    void receive(std::span<const std::uint8_t> datagram, const asio::ip::address& sender);
     void apply(const DiGiCoMessage& message);
     void applyConsoleName(const std::string& name);
     void applySessionFilename(const std::string& name);
     void applyChannelCount(DiGiCoBusType busType, std::int64_t count);
     void applyCurrentSnapshot(std::int64_t index);
     void applySnapshotName(std::int64_t index, std::int64_t number, const std::string& name);
-    template <class Set>
-    void applyChannel(DiGiCoBusType busType, std::int64_t number, Set set);
+    template <class T>
+    void applyChannel(DiGiCoBusType busType, std::int64_t number, std::optional<T> DiGiCoChannel::*field, const T& value);
     void beginRecall(std::optional<std::int64_t> index);
     void endRecall();
     void markChanged(const DiGiCoStateKey& key);
@@ -180,9 +188,19 @@ private:
     std::optional<DiGiCoEngineState> publishedState_;
     DiGiCoConsole console_;
     DiGiCoConsole reported_;
+    // Where the next channel of each mirror is looked for first: replies
+    // come in channel order. Valid while one datagram's channel replies are
+    // applied; end() otherwise.
+    std::map<DiGiCoStateKey, DiGiCoChannel>::iterator consoleHint_ = console_.channels.end();
+    std::map<DiGiCoStateKey, DiGiCoChannel>::iterator reportedHint_ = reported_.channels.end();
+    DiGiCoMessages::Reading reading_;
+    const std::shared_ptr<DiGiCoConsolePool> updateCopies_ = DiGiCoConsolePool::make();
     DiGiCoStateKeys changedKeys_;
     std::uint64_t updateSequence_ = 0;
-    std::shared_ptr<WorkItem> updateTask_;
+    // One timer for every coalescing window, armed at the window's first
+    // change; on the queue's loop (its thread is one).
+    asio::steady_timer updateTimer_;
+    bool isUpdateArmed_ = false;
     std::deque<Query> pendingQueries_;
     std::set<Query> pendingSet_;
     std::shared_ptr<WorkItem> queryTask_;
@@ -195,7 +213,7 @@ private:
     std::int64_t consoleStateAttempts_ = 0;
     bool isInventoryMissing_ = false;
 
-    std::string currentSender_;
+    std::optional<asio::ip::address> currentSender_;
     LogRepeatFilter refusals_;
     std::uint64_t refused_ = 0;
 };

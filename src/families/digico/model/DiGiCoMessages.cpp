@@ -7,12 +7,22 @@ namespace kestrin::DiGiCoMessages {
 
 namespace {
 
-bool equalsList(const std::vector<std::string>& components, std::size_t from,
+char lowered(char c) noexcept { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// ASCII letters in either case; expected is lower case.
+bool sameText(std::string_view piece, std::string_view expected) noexcept {
+    if (piece.size() != expected.size()) return false;
+    for (std::size_t i = 0; i < piece.size(); ++i)
+        if (piece[i] != expected[i] && lowered(piece[i]) != expected[i]) return false;
+    return true;
+}
+
+bool equalsList(const AddressComponents& components, std::size_t from,
                 std::initializer_list<std::string_view> expected) {
     if (components.size() - from != expected.size()) return false;
     std::size_t i = from;
     for (const auto piece : expected)
-        if (components[i++] != piece) return false;
+        if (!sameText(components[i++], piece)) return false;
     return true;
 }
 
@@ -40,59 +50,61 @@ std::optional<std::string> textAt(const Arguments& arguments, std::size_t i) {
 
 } // namespace
 
-std::vector<std::string> addressComponents(std::string_view address) {
-    std::vector<std::string> out;
-    std::string piece;
-    for (const char c : address) {
-        if (c == '/') {
-            if (!piece.empty()) out.push_back(std::move(piece));
-            piece.clear();
-            continue;
+AddressComponents addressComponents(std::string_view address) {
+    AddressComponents out;
+    std::size_t at = 0;
+    while (at < address.size()) {
+        const auto slash = address.find('/', at);
+        const auto end = slash == std::string_view::npos ? address.size() : slash;
+        if (end > at) {
+            if (out.count < AddressComponents::kept) out.pieces[out.count] = address.substr(at, end - at);
+            ++out.count;
         }
-        piece.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+        at = end + 1;
     }
-    if (!piece.empty()) out.push_back(std::move(piece));
     return out;
 }
 
 std::optional<DiGiCoBusType> named(std::string_view component) {
     if (component.size() > 32) return std::nullopt;
-    std::string lower;
-    for (const char c : component) lower.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
-    static const auto table = [] {
-        std::vector<std::pair<std::string, DiGiCoBusType>> t;
-        for (const auto type : allDiGiCoBusTypes()) {
-            std::string raw(rawValue(type));
-            for (auto& c : raw) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-            t.emplace_back(std::move(raw), type);
-        }
-        return t;
-    }();
+    using B = DiGiCoBusType;
+    // Each raw value lower-cased.
+    static constexpr std::pair<std::string_view, B> table[] = {{"input_channels", B::input},
+                                                               {"aux_outputs", B::aux},
+                                                               {"group_outputs", B::group},
+                                                               {"matrix_outputs", B::matrix},
+                                                               {"control_groups", B::controlGroup}};
     for (const auto& [raw, type] : table)
-        if (raw == lower) return type;
+        if (sameText(component, raw)) return type;
     return std::nullopt;
 }
 
 std::optional<std::int64_t> decimalInteger(std::string_view text) {
     if (text.empty()) return std::nullopt;
-    bool negative = false;
+    // A minus stays in front for the reading, so the lowest value still fits.
+    std::string_view digits = text;
     if (text.front() == '+' || text.front() == '-') {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
+        digits.remove_prefix(1);
+        if (text.front() == '+') text.remove_prefix(1);
     }
-    if (text.empty()) return std::nullopt;
-    for (const char c : text)
+    if (digits.empty()) return std::nullopt;
+    for (const char c : digits)
         if (c < '0' || c > '9') return std::nullopt;
-    // Read with the sign in front, so the lowest value still fits.
-    const std::string signedText = (negative ? "-" : "") + std::string(text);
     std::int64_t value = 0;
-    const auto [end, ec] = std::from_chars(signedText.data(), signedText.data() + signedText.size(), value);
-    if (ec != std::errc() || end != signedText.data() + signedText.size()) return std::nullopt;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
     return value;
 }
 
-std::optional<DiGiCoMessage> parseConsole(const std::vector<std::string>& components, const Arguments& arguments) {
-    if (components.empty() || components[0] != "console") return std::nullopt;
+Arguments::Arguments(const OSCMessageView& message) noexcept {
+    for (const auto argument : message) {
+        if (count_ == kept) break;
+        items_[count_++] = argument;
+    }
+}
+
+std::optional<DiGiCoMessage> parseConsole(const AddressComponents& components, const Arguments& arguments) {
+    if (components.size() == 0 || !sameText(components[0], "console")) return std::nullopt;
     if (equalsList(components, 1, {"name"})) {
         if (auto text = textAt(arguments, 0)) return digico::ConsoleName{std::move(*text)};
         return std::nullopt;
@@ -108,31 +120,31 @@ std::optional<DiGiCoMessage> parseConsole(const std::vector<std::string>& compon
     return digico::ChannelCount{*bus, *count};
 }
 
-std::optional<DiGiCoMessage> parseSnapshots(const std::vector<std::string>& components, const Arguments& arguments) {
-    if (components.size() < 2 || components[0] != "snapshots") return std::nullopt;
-    const auto& second = components[1];
-    if (second == "current_snapshot" && components.size() == 2) {
+std::optional<DiGiCoMessage> parseSnapshots(const AddressComponents& components, const Arguments& arguments) {
+    if (components.size() < 2 || !sameText(components[0], "snapshots")) return std::nullopt;
+    const auto second = components[1];
+    if (sameText(second, "current_snapshot") && components.size() == 2) {
         if (const auto index = int32At(arguments, 0)) return digico::CurrentSnapshot{*index};
         return std::nullopt;
     }
-    if (second == "name" && components.size() == 2) {
+    if (sameText(second, "name") && components.size() == 2) {
         const auto index = int32At(arguments, 0), number = int32At(arguments, 1), unused = int32At(arguments, 2);
         auto name = textAt(arguments, 3);
         if (!index || !number || !unused || !name) return std::nullopt;
         return digico::SnapshotName{*index, *number, std::move(*name)};
     }
-    if (second == "recall_snapshot") {
+    if (sameText(second, "recall_snapshot")) {
         if (!int32At(arguments, 0)) return std::nullopt;
         return digico::RecallBegan{components.size() > 2 ? decimalInteger(components[2]) : std::nullopt};
     }
-    if (second == "end_recall_snapshot") {
+    if (sameText(second, "end_recall_snapshot")) {
         if (!int32At(arguments, 0)) return std::nullopt;
         return digico::RecallEnded{};
     }
     return std::nullopt;
 }
 
-std::optional<DiGiCoMessage> parseChannel(const std::vector<std::string>& components, const Arguments& arguments) {
+std::optional<DiGiCoMessage> parseChannel(const AddressComponents& components, const Arguments& arguments) {
     if (components.size() < 3) return std::nullopt;
     const auto bus = named(components[0]);
     if (!bus) return std::nullopt;
@@ -163,9 +175,7 @@ std::optional<DiGiCoMessage> parseChannel(const std::vector<std::string>& compon
 
 std::optional<DiGiCoMessage> parse(const OSCMessageView& message) {
     const auto components = addressComponents(message.addressPattern());
-    Arguments arguments;
-    arguments.reserve(message.argumentCount());
-    for (const auto argument : message) arguments.push_back(argument);
+    const Arguments arguments(message);
     if (auto m = parseConsole(components, arguments)) return m;
     if (auto m = parseSnapshots(components, arguments)) return m;
     return parseChannel(components, arguments);
@@ -200,13 +210,21 @@ void readInto(const OSCPacketView& packet, Reading& reading) {
 
 Reading read(std::span<const std::uint8_t> datagram) {
     Reading reading;
+    read(datagram, reading);
+    return reading;
+}
+
+void read(std::span<const std::uint8_t> datagram, Reading& into) {
+    into.messages.clear();
+    into.messagesSeen = 0;
+    into.textsCut = 0;
+    into.malformed = false;
     const auto packet = viewOSCPacket(datagram);
     if (!packet) {
-        reading.malformed = true;
-        return reading;
+        into.malformed = true;
+        return;
     }
-    readInto(*packet, reading);
-    return reading;
+    readInto(*packet, into);
 }
 
 std::string_view namePath(DiGiCoBusType busType) {

@@ -3,6 +3,7 @@
 #include "families/digico/model/DiGiCoConsole.h"
 #include "models/network/osc/OSCPacketView.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -71,17 +72,41 @@ inline constexpr std::int64_t maximumChannelCount = 1024;
 // widgets' text images.
 inline constexpr std::size_t maximumTextBytes = 256;
 
-// Lower-cased (ASCII) and split at every "/", empty pieces dropped.
-std::vector<std::string> addressComponents(std::string_view address);
+// An address cut at every "/", empty pieces dropped: views into the address,
+// its case kept (the grammar compares ASCII letters in either case). Only
+// the first pieces are kept, since no reply's grammar reads further; count
+// says how many there were.
+struct AddressComponents {
+    static constexpr std::size_t kept = 6;
+    std::array<std::string_view, kept> pieces{};
+    std::size_t count = 0;
+
+    std::size_t size() const noexcept { return count; }
+    std::string_view operator[](std::size_t i) const noexcept { return i < kept ? pieces[i] : std::string_view(); }
+};
+AddressComponents addressComponents(std::string_view address);
 // Case-insensitive bus lookup by raw value.
 std::optional<DiGiCoBusType> named(std::string_view component);
 // Optional sign, then only digits, within the signed 64-bit range.
 std::optional<std::int64_t> decimalInteger(std::string_view text);
 
-using Arguments = std::vector<OSCArgumentView>;
-std::optional<DiGiCoMessage> parseConsole(const std::vector<std::string>& components, const Arguments& arguments);
-std::optional<DiGiCoMessage> parseSnapshots(const std::vector<std::string>& components, const Arguments& arguments);
-std::optional<DiGiCoMessage> parseChannel(const std::vector<std::string>& components, const Arguments& arguments);
+// A message's first arguments, as many as any reply's grammar reads.
+class Arguments {
+public:
+    static constexpr std::size_t kept = 4;
+    explicit Arguments(const OSCMessageView& message) noexcept;
+
+    std::size_t size() const noexcept { return count_; }
+    const OSCArgumentView& operator[](std::size_t i) const noexcept { return items_[i]; }
+
+private:
+    std::array<OSCArgumentView, kept> items_{OSCArgumentView('\0', {}), OSCArgumentView('\0', {}),
+                                             OSCArgumentView('\0', {}), OSCArgumentView('\0', {})};
+    std::size_t count_ = 0;
+};
+std::optional<DiGiCoMessage> parseConsole(const AddressComponents& components, const Arguments& arguments);
+std::optional<DiGiCoMessage> parseSnapshots(const AddressComponents& components, const Arguments& arguments);
+std::optional<DiGiCoMessage> parseChannel(const AddressComponents& components, const Arguments& arguments);
 
 // One OSC message: the three parsers in order, the first result.
 std::optional<DiGiCoMessage> parse(const OSCMessageView& message);
@@ -95,6 +120,9 @@ struct Reading {
     bool malformed = false;
 };
 Reading read(std::span<const std::uint8_t> datagram);
+// The same into a reading kept between datagrams, so that its list keeps the
+// room it grew to.
+void read(std::span<const std::uint8_t> datagram, Reading& into);
 
 // The bus's name path after the channel number ("channel_input/name" for
 // inputs), as the queries spell it.

@@ -4,8 +4,8 @@
 
 namespace kestrin {
 
-DiGiCoStore::DiGiCoStore(ChangeReceiver receiver)
-    : queue_(SerialQueue::make(queueLabel)), receiver_(std::move(receiver)) {}
+DiGiCoStore::DiGiCoStore(ChangeReceiver receiver, std::shared_ptr<SerialQueue> queue)
+    : queue_(queue ? std::move(queue) : SerialQueue::make(queueLabel)), receiver_(std::move(receiver)) {}
 
 void DiGiCoStore::apply(DiGiCoUpdate update, std::function<void()> done) {
     queue_->async([weak = weak_from_this(), update = std::move(update), done = std::move(done)]() mutable {
@@ -48,31 +48,42 @@ std::optional<DiGiCoStoreChange> DiGiCoStore::applyNow(DiGiCoUpdate update) {
     }
     if (accepted.empty()) return std::nullopt;
     auto& stored = consoles_[update.connectionId];
-    auto from = update.console.channels.begin();
+    static const DiGiCoConsole none;
+    const DiGiCoConsole& given = update.console ? *update.console : none;
+    auto from = given.channels.begin();
     auto into = stored.channels.begin();
     auto sequence = sequences.begin();
     using C = DiGiCoStateKey::Case;
     for (const auto& key : accepted) {
         switch (key.keyCase()) {
-        case C::console: stored.name = update.console.name; break;
-        case C::session: stored.sessionFilename = update.console.sessionFilename; break;
+        case C::console: stored.name = given.name; break;
+        case C::session: stored.sessionFilename = given.sessionFilename; break;
         case C::snapshot:
-            stored.snapshot = update.console.snapshot;
-            stored.previousSnapshot = update.console.previousSnapshot;
+            stored.snapshot = given.snapshot;
+            stored.previousSnapshot = given.previousSnapshot;
             break;
-        case C::inventory: stored.channelCounts = update.console.channelCounts; break;
+        case C::inventory: stored.channelCounts = given.channelCounts; break;
         case C::channel:
-            while (from != update.console.channels.end() && from->first < key) ++from;
+            while (from != given.channels.end() && from->first < key) ++from;
             while (into != stored.channels.end() && into->first < key) ++into;
-            if (from != update.console.channels.end() && from->first == key)
-                into = std::next(stored.channels.insert_or_assign(into, key, std::move(from->second)));
-            else if (into != stored.channels.end() && into->first == key)
+            if (from != given.channels.end() && from->first == key) {
+                // Mostly the channel is there already: set in place.
+                if (into != stored.channels.end() && into->first == key)
+                    (into++)->second = from->second;
+                else
+                    into = std::next(stored.channels.emplace_hint(into, key, from->second));
+            } else if (into != stored.channels.end() && into->first == key) {
                 into = stored.channels.erase(into);
+            }
             break;
         }
-        sequence = std::next(sequences.insert_or_assign(sequence, key, update.sequence));
+        while (sequence != sequences.end() && sequence->first < key) ++sequence;
+        if (sequence != sequences.end() && sequence->first == key)
+            (sequence++)->second = update.sequence;
+        else
+            sequence = std::next(sequences.emplace_hint(sequence, key, update.sequence));
     }
-    return DiGiCoStoreChange{update.connectionId, std::move(accepted), stored};
+    return DiGiCoStoreChange{update.connectionId, std::move(accepted), copies_->copy(stored)};
 }
 
 void DiGiCoStoreChangeCoalescer::submit(DiGiCoStoreChange change) {

@@ -30,10 +30,11 @@ public:
 class DiGiCoStore : public DiGiCoUpdateSink, public std::enable_shared_from_this<DiGiCoStore> {
 public:
     static constexpr const char* queueLabel = QueueLabels::digicoStore;
-    // Takes the change: each one carries a whole console mirror.
+    // Takes the change: each one carries a whole console mirror, shared.
     using ChangeReceiver = std::function<void(DiGiCoStoreChange)>;
 
-    explicit DiGiCoStore(ChangeReceiver receiver = {});
+    // On the queue given, else on one of its own.
+    explicit DiGiCoStore(ChangeReceiver receiver = {}, std::shared_ptr<SerialQueue> queue = nullptr);
 
     void apply(DiGiCoUpdate update, std::function<void()> done) override;
     // The stored console of a connection, handed to result on the store's queue.
@@ -42,7 +43,7 @@ public:
     const std::shared_ptr<SerialQueue>& queue() const { return queue_; }
 
     // On the store's queue: the applying step itself; returns the accepted
-    // change. Taken whole: its keys and channels are moved on, not copied.
+    // change. Its keys are moved on, not copied.
     std::optional<DiGiCoStoreChange> applyNow(DiGiCoUpdate update);
 
 private:
@@ -50,6 +51,8 @@ private:
     const ChangeReceiver receiver_;
     std::map<QUuid, DiGiCoConsole> consoles_;
     std::map<QUuid, std::map<DiGiCoStateKey, std::uint64_t>> sequences_;
+    // The changes' consoles, copied from the stored one.
+    const std::shared_ptr<DiGiCoConsolePool> copies_ = DiGiCoConsolePool::make();
 };
 
 // Hands store changes to the widgets one batch at a time; changes that come

@@ -50,8 +50,8 @@ public:
     }
     void change(const DiGiCoStoreChange& c) {
         std::lock_guard lock(mutex_);
-        changes_.push_back({c.keys, c.console.snapshot});
-        last_ = c.console;
+        changes_.push_back({c.keys, c.console->snapshot});
+        last_ = *c.console;
     }
     std::vector<DiGiCoEngineState> states() const {
         std::lock_guard lock(mutex_);

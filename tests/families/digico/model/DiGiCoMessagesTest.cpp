@@ -59,6 +59,10 @@ TEST(DiGiCoMessages, FollowTheAddressGrammar) {
         {"/Snapshots/Recall_Snapshot", {i(0)}, m::RecallBegan{std::nullopt}},
         {"/Snapshots/Recall_Snapshot/x", {i(0)}, m::RecallBegan{std::nullopt}},
         {"/Snapshots/Recall_Snapshot/7", {}, std::nullopt},
+        // Longer than any reply: only the recall reads no further than its index.
+        {"/Snapshots/Recall_Snapshot/7/a/b/c/d", {i(0)}, m::RecallBegan{7}},
+        {"/Input_Channels/5/a/b/c/d/fader", {f(0.0f)}, std::nullopt},
+        {"/Control_Groups/2/name/a/b/c/d/e", {s("Band")}, std::nullopt},
         {"/Snapshots/End_Recall_Snapshot", {i(0)}, m::RecallEnded{}},
         {"/Aux_Outputs/+3/Buss_Trim/name", {s("Wedge")}, m::ChannelName{B::aux, 3, "Wedge"}},
         {"/Aux_Outputs/3/Channel_Input/name", {s("Wedge")}, std::nullopt},
@@ -117,6 +121,8 @@ TEST(DiGiCoBusType, RawValuesMatchExactlyOnlyInTheModel) {
     EXPECT_EQ(digicoBusTypeFromRaw("input_channels"), std::nullopt);
     EXPECT_EQ(DiGiCoMessages::named("INPUT_CHANNELS"), B::input);
     EXPECT_EQ(DiGiCoMessages::named("Matrix"), std::nullopt);
+    // The reader's own table of names follows the raw values.
+    for (const auto bus : allDiGiCoBusTypes()) EXPECT_EQ(DiGiCoMessages::named(rawValue(bus)), bus) << rawValue(bus);
 }
 
 TEST(DiGiCoConsole, ListsChannelsOfABusAndTheUnreportedInRawNameOrder) {

@@ -12,11 +12,17 @@ namespace {
 using K = DiGiCoStateKey;
 using B = DiGiCoBusType;
 
-DiGiCoConsole named(std::string name, std::optional<double> input1 = std::nullopt) {
+DiGiCoConsole console(std::string name, std::optional<double> input1 = std::nullopt) {
     DiGiCoConsole c;
     c.name = std::move(name);
     if (input1) c.channels[K::channel(B::input, 1)] = DiGiCoChannel{B::input, 1, "Kick", *input1, false, false};
     return c;
+}
+
+// As the engine and the store hand consoles on: shared, read only.
+std::shared_ptr<const DiGiCoConsole> shared(DiGiCoConsole c) { return std::make_shared<const DiGiCoConsole>(std::move(c)); }
+std::shared_ptr<const DiGiCoConsole> named(std::string name, std::optional<double> input1 = std::nullopt) {
+    return shared(console(std::move(name), input1));
 }
 
 TEST(DiGiCoStore, AcceptsKeysNoOlderThanTheirLastSequence) {
@@ -25,7 +31,7 @@ TEST(DiGiCoStore, AcceptsKeysNoOlderThanTheirLastSequence) {
     // First update: from the empty console, every key accepted.
     auto first = store.applyNow({id, 5, {K::console(), K::channel(B::input, 1)}, named("A", -10)});
     ASSERT_TRUE(first);
-    EXPECT_EQ(first->console, named("A", -10));
+    EXPECT_EQ(*first->console, console("A", -10));
 
     // The same sequence again is accepted.
     EXPECT_TRUE(store.applyNow({id, 5, {K::console()}, named("B")}));
@@ -36,19 +42,19 @@ TEST(DiGiCoStore, AcceptsKeysNoOlderThanTheirLastSequence) {
     const auto partly = store.applyNow({id, 6, {K::console(), K::channel(B::input, 1)}, named("D", -30)});
     ASSERT_TRUE(partly);
     EXPECT_EQ(partly->keys, (DiGiCoStateKeys{K::console()}));
-    EXPECT_EQ(partly->console.name, "D");
-    EXPECT_EQ(partly->console.channels.at(K::channel(B::input, 1)).decibels, -3.0);
+    EXPECT_EQ(partly->console->name, "D");
+    EXPECT_EQ(partly->console->channels.at(K::channel(B::input, 1)).decibels, -3.0);
 
     // An accepted channel key whose channel is gone removes it.
     const auto removed = store.applyNow({id, 8, {K::channel(B::input, 1)}, named("E")});
     ASSERT_TRUE(removed);
-    EXPECT_TRUE(removed->console.channels.empty());
-    EXPECT_EQ(removed->console.name, "D");
+    EXPECT_TRUE(removed->console->channels.empty());
+    EXPECT_EQ(removed->console->name, "D");
 
     // Connections are kept apart.
     const auto other = store.applyNow({QUuid::createUuid(), 1, {K::console()}, named("Other")});
     ASSERT_TRUE(other);
-    EXPECT_EQ(other->console.name, "Other");
+    EXPECT_EQ(other->console->name, "Other");
 }
 
 // One update of many channels at once, some newer than what is stored and
@@ -62,9 +68,9 @@ TEST(DiGiCoStore, AnUpdateOfManyChannelsTakesEachAcceptedOneAlone) {
         for (std::int64_t n = 1; n <= 6; ++n) first.channels[K::channel(bus, n)] = ch(bus, n, -double(n));
     DiGiCoStateKeys all{K::console()};
     for (const auto& [key, channel] : first.channels) all.insert(key);
-    ASSERT_TRUE(store.applyNow({id, 10, all, first}));
+    ASSERT_TRUE(store.applyNow({id, 10, all, shared(first)}));
     // Input 2 and aux 5 were set later than the update below.
-    ASSERT_TRUE(store.applyNow({id, 20, {K::channel(B::input, 2), K::channel(B::aux, 5)}, first}));
+    ASSERT_TRUE(store.applyNow({id, 20, {K::channel(B::input, 2), K::channel(B::aux, 5)}, shared(first)}));
 
     DiGiCoConsole next = first;
     next.name = "Desk";
@@ -75,7 +81,7 @@ TEST(DiGiCoStore, AnUpdateOfManyChannelsTakesEachAcceptedOneAlone) {
     const DiGiCoStateKeys keys{K::console(),           K::channel(B::input, 1), K::channel(B::input, 2),
                                K::channel(B::input, 4), K::channel(B::input, 7), K::channel(B::aux, 1),
                                K::channel(B::aux, 5)};
-    const auto change = store.applyNow({id, 15, keys, next});
+    const auto change = store.applyNow({id, 15, keys, shared(next)});
     ASSERT_TRUE(change);
     EXPECT_EQ(change->keys, (DiGiCoStateKeys{K::console(), K::channel(B::input, 1), K::channel(B::input, 4),
                                              K::channel(B::input, 7), K::channel(B::aux, 1)}));
@@ -85,7 +91,7 @@ TEST(DiGiCoStore, AnUpdateOfManyChannelsTakesEachAcceptedOneAlone) {
     want.channels[K::channel(B::input, 4)].decibels = -50.0;
     want.channels[K::channel(B::input, 7)] = ch(B::input, 7, -7);
     want.channels[K::channel(B::aux, 1)].decibels = -50.0;
-    EXPECT_EQ(change->console, want);
+    EXPECT_EQ(*change->console, want);
 }
 
 TEST(DiGiCoStoreChangeCoalescer, MergesWhatArrivesDuringADelivery) {
@@ -105,7 +111,7 @@ TEST(DiGiCoStoreChangeCoalescer, MergesWhatArrivesDuringADelivery) {
     EXPECT_EQ(delivered.size(), 1u);
     complete();
     ASSERT_EQ(delivered.size(), 2u);
-    EXPECT_EQ(delivered[1].console.name, "4");
+    EXPECT_EQ(delivered[1].console->name, "4");
     EXPECT_EQ(delivered[1].keys, (DiGiCoStateKeys{K::session(), K::snapshot(), K::channel(B::aux, 2)}));
     complete();
     EXPECT_FALSE(coalescer->isDelivering());
