@@ -331,7 +331,8 @@ void drawShaped(QPainter& p, const QRectF& r, DiGiCoStripAlignment alignment,
 void drawText(QPainter& p, const QString& text, const QRectF& r, const DiGiCoStripTextAttributes& attributes,
               DiGiCoStripAlignment alignment, const DiGiCoStripData::MeasuredText* measured = nullptr,
               bool fromAnyDevice = true, const DiGiCoStripData* shaper = nullptr,
-              DiGiCoStripData::TextFont font = DiGiCoStripData::TextFont::value) {
+              DiGiCoStripData::TextFont font = DiGiCoStripData::TextFont::value,
+              const DiGiCoStripData::MeasuredLevel* level = nullptr) {
     p.save();
     p.setClipRect(r, Qt::IntersectClip);
     p.setPen(attributes.color);
@@ -350,8 +351,10 @@ void drawText(QPainter& p, const QString& text, const QRectF& r, const DiGiCoStr
     const QString cut = !isCut ? QString() : measured ? measured->shown : metrics->elidedText(text, Qt::ElideRight, r.width());
     const QString& shown = isCut ? cut : text;
     // The glyphs are laid out for the measuring resolution.
-    const DiGiCoStripData::ShapedText* shaped =
-        measuredHere && shaper ? shaper->shapedText(font, shown, p) : nullptr;
+    // A level's glyphs are kept with it: its shown text is the one measured.
+    const DiGiCoStripData::ShapedText* shaped = !measuredHere || !shaper ? nullptr
+                                                : level                  ? shaper->shapedLevel(*level, p)
+                                                                         : shaper->shapedText(font, shown, p);
     if (!shaped) p.setFont(attributes.font);
     if (isCut) {
         const QRectF line(r.left(), y, r.width(), h);
@@ -424,10 +427,9 @@ void drawLabel(QPainter& p, const DiGiCoStripData& d, const DiGiCoStripDataSlot&
 void drawValue(QPainter& p, const DiGiCoStripData& d, const DiGiCoStripDataSlot& s,
                const std::optional<DiGiCoChannel>& channel) {
     if (!s.valueRect || !channel) return;
-    const auto text = faderValueText(channel->decibels, d.faderFractionDigits);
-    if (text)
-        drawText(p, *text, *s.valueRect, d.valueAttributes, s.valueAlignment,
-                 &d.measuredValue(*text, s.valueRect->width()), true, &d, DiGiCoStripData::TextFont::value);
+    if (const auto* level = d.measuredLevel(channel->decibels, s.valueRect->width()))
+        drawText(p, level->text, *s.valueRect, d.valueAttributes, s.valueAlignment, &level->measured, true, &d,
+                 DiGiCoStripData::TextFont::value, level);
 }
 
 bool showsUnit(const DiGiCoStripData& d, const DiGiCoStripDataSlot& s, const std::optional<DiGiCoChannel>& channel) {
@@ -548,9 +550,7 @@ DiGiCoStripTracks::DiGiCoStripTracks(const DiGiCoStripData& data) : data_(data),
     const auto context = data_.makeContext();
     if (!context) return;
     const double corner = data_.metrics.cornerRadius;
-    QRectF bounds;
-    QPainterPath clip;
-    clip.setFillRule(Qt::WindingFill);
+    bool any = false;
     for (std::size_t i = 0; i < data_.slots.size(); ++i) {
         const auto& s = data_.slots[i];
         const QRectF& t = s.trackRect;
@@ -564,10 +564,9 @@ DiGiCoStripTracks::DiGiCoStripTracks(const DiGiCoStripData& data) : data_(data),
             !QRect(0, 0, data_.width, data_.height).contains(whole))
             continue;
         taken_[i] = true;
-        bounds = bounds.isNull() ? t : bounds.united(t);
-        clip.addRoundedRect(t, data_.metrics.trackRadius, data_.metrics.trackRadius);
+        any = true;
     }
-    if (bounds.isNull()) return;
+    if (!any) return;
     bare_ = *context;
     {
         QPainter p(&bare_);
@@ -577,15 +576,28 @@ DiGiCoStripTracks::DiGiCoStripTracks(const DiGiCoStripData& data) : data_(data),
             if (taken_[i]) inZone(p, data_, data_.slots[i], data_.slots[i].trackRect, data_.slotBackgroundColor, [] {});
     }
     scratch_ = bare_.copy();
-    // The bits are taken before the painter holds the image, and copied in
-    // and out through them alone.
+    // The bits are taken before a painter holds them, and copied in and out
+    // through them alone.
     scratchBits_ = scratch_.bits();
-    painter_ = std::make_unique<QPainter>(&scratch_);
-    painter_->setRenderHint(QPainter::Antialiasing);
-    painter_->setRenderHint(QPainter::TextAntialiasing);
-    // As the zone's drawing clips: to the zone, then to its rounded track.
-    painter_->setClipRect(bounds);
-    painter_->setClipPath(clip, Qt::IntersectClip);
+    painters_.resize(data_.slots.size());
+    for (std::size_t i = 0; i < data_.slots.size(); ++i) {
+        if (!taken_[i]) continue;
+        const QRectF& t = data_.slots[i].trackRect;
+        auto& each = painters_[i];
+        each.view = std::make_unique<QImage>(scratchBits_, scratch_.width(), scratch_.height(), scratch_.bytesPerLine(),
+                                             scratch_.format());
+        each.view->setDotsPerMeterX(dotsPerMeter72);
+        each.view->setDotsPerMeterY(dotsPerMeter72);
+        each.painter = std::make_unique<QPainter>(each.view.get());
+        each.painter->setRenderHint(QPainter::Antialiasing);
+        each.painter->setRenderHint(QPainter::TextAntialiasing);
+        // As the zone's drawing clips: to the zone, then to its rounded track.
+        QPainterPath track;
+        track.setFillRule(Qt::WindingFill);
+        track.addRoundedRect(t, data_.metrics.trackRadius, data_.metrics.trackRadius);
+        each.painter->setClipRect(t);
+        each.painter->setClipPath(track, Qt::IntersectClip);
+    }
     // An empty track is the same pixels at every redraw: painted once here
     // into the bare picture, so that a redraw paints only the fill. Tracks
     // that overlap would paint over each other, so those are painted each time.
@@ -596,24 +608,26 @@ DiGiCoStripTracks::DiGiCoStripTracks(const DiGiCoStripData& data) : data_(data),
                 apartFromEachOther = false;
     if (!apartFromEachOther) return;
     for (std::size_t i = 0; i < data_.slots.size(); ++i)
-        if (taken_[i]) painter_->fillRect(data_.slots[i].trackRect, data_.trackColor);
+        if (taken_[i]) painters_[i].painter->fillRect(data_.slots[i].trackRect, data_.trackColor);
     const QRect all(0, 0, scratch_.width(), scratch_.height());
     copyRows(scratchBits_, scratch_.bytesPerLine(), bare_.bits(), bare_.bytesPerLine(), all);
     bareHasTracks_ = true;
 }
 
 DiGiCoStripTracks::~DiGiCoStripTracks() {
-    if (painter_) painter_->end();
+    for (auto& each : painters_)
+        if (each.painter) each.painter->end();
 }
 
 void DiGiCoStripTracks::draw(std::size_t slot, const std::optional<DiGiCoChannel>& channel, QImage& into) {
-    if (!takes(slot) || !painter_ || into.size() != scratch_.size()) return;
+    if (!takes(slot) || slot >= painters_.size() || !painters_[slot].painter || into.size() != scratch_.size()) return;
+    QPainter& painter = *painters_[slot].painter;
     const auto& s = data_.slots[slot];
     const QRect zone = s.trackRect.toRect();
     const qsizetype stride = scratch_.bytesPerLine();
     copyRows(bare_.constBits(), bare_.bytesPerLine(), scratchBits_, stride, zone);
-    if (!bareHasTracks_) painter_->fillRect(s.trackRect, data_.trackColor);
-    if (const auto fill = fillOf(s, channel)) painter_->fillRect(*fill, data_.fillColor);
+    if (!bareHasTracks_) painter.fillRect(s.trackRect, data_.trackColor);
+    if (const auto fill = fillOf(s, channel)) painter.fillRect(*fill, data_.fillColor);
     // Out only where it differs: the fill moves by a few rows, and the box
     // of what changed is what the compositor converts.
     uchar* bits = into.bits();
@@ -642,11 +656,10 @@ DiGiCoStripData::LevelText DiGiCoStripData::levelText(std::size_t slot,
     const auto& s = slots[slot];
     shown.showsUnit = showsUnit(*this, s, channel);
     if (!s.valueRect || !channel) return shown;
-    const auto text = faderValueText(channel->decibels, faderFractionDigits);
-    if (!text) return shown;
-    const auto& measured = measuredValue(*text, s.valueRect->width());
-    shown.isCut = measured.isCut;
-    shown.value = measured.shown;
+    const auto* level = measuredLevel(channel->decibels, s.valueRect->width());
+    if (!level) return shown;
+    shown.isCut = level->measured.isCut;
+    shown.value = level->measured.shown;
     return shown;
 }
 
@@ -671,6 +684,97 @@ const DiGiCoStripData::MeasuredText& DiGiCoStripData::measuredValue(const QStrin
     // Values with many fraction digits need not grow it without end.
     if (measuredValues_.size() >= 4096) measuredValues_.clear();
     return measuredValues_.emplace(std::move(key), measure(valueAttributes.font, text, room)).first->second;
+}
+
+namespace {
+
+enum LevelKind : std::uint8_t { belowFloor, positive, negative, valueBits };
+
+std::size_t hashOf(std::int64_t number, double room, std::uint8_t kind, std::uint8_t digits) {
+    std::uint64_t roomBits = 0;
+    std::memcpy(&roomBits, &room, sizeof room);
+    std::uint64_t h = std::uint64_t(number) * 0x9E3779B97F4A7C15ull;
+    h ^= (roomBits ^ (std::uint64_t(kind) << 8 | digits)) * 0xC2B2AE3D27D4EB4Full;
+    return std::size_t(h ^ (h >> 29));
+}
+
+} // namespace
+
+DiGiCoStripData::LevelKey DiGiCoStripData::levelKey(double decibels, int digits, double room) {
+    LevelKey key;
+    key.room = room;
+    key.digits = std::uint8_t(digits);
+    if (!(decibels > -90.0)) {
+        key.kind = belowFloor;
+        return key;
+    }
+    static constexpr double powers[] = {1, 10, 100, 1000, 10000};
+    const double scaled = std::abs(decibels) * powers[digits];
+    const double whole = std::floor(scaled);
+    const double rest = scaled - whole;
+    // Below 2^31 the product is within 2^-22 of the exact one, so a rest
+    // further from a half rounds as the exact value does, by any rule for
+    // halves. Else, and for a zero of either sign, the value decides.
+    if (decibels != 0 && scaled < 0x1p31 && std::abs(rest - 0.5) > 0x1p-20) {
+        key.kind = decibels < 0 ? negative : positive;
+        key.number = std::int64_t(whole) + (rest > 0.5 ? 1 : 0);
+    } else {
+        key.kind = valueBits;
+        std::memcpy(&key.number, &decibels, sizeof decibels);
+    }
+    return key;
+}
+
+const DiGiCoStripData::MeasuredLevel* DiGiCoStripData::measuredLevel(std::optional<double> decibels,
+                                                                     double room) const {
+    if (!decibels) return nullptr;
+    // The texts follow the user's locale wherever it changes to.
+    if (const QLocale locale; locale != levelLocale_ || levels_.empty()) {
+        levels_.assign(256, std::nullopt);
+        levelCount_ = 0;
+        levelLocale_ = locale;
+    }
+    const int digits = std::clamp(faderFractionDigits, 0, 4);
+    const LevelKey key = levelKey(*decibels, digits, room);
+    std::size_t mask = levels_.size() - 1;
+    std::size_t i = hashOf(key.number, key.room, key.kind, key.digits) & mask;
+    for (; levels_[i]; i = (i + 1) & mask)
+        if (levels_[i]->key == key) return &levels_[i]->level;
+    // Values with many fraction digits need not grow it without end.
+    if (2 * (levelCount_ + 1) > levels_.size()) {
+        if (levels_.size() >= 8192) {
+            levels_.assign(levels_.size(), std::nullopt);
+            levelCount_ = 0;
+        } else {
+            std::vector<std::optional<LevelEntry>> grown(levels_.size() * 2);
+            mask = grown.size() - 1;
+            for (auto& entry : levels_) {
+                if (!entry) continue;
+                auto j = hashOf(entry->key.number, entry->key.room, entry->key.kind, entry->key.digits) & mask;
+                while (grown[j]) j = (j + 1) & mask;
+                grown[j] = std::move(entry);
+            }
+            levels_ = std::move(grown);
+        }
+        mask = levels_.size() - 1;
+        i = hashOf(key.number, key.room, key.kind, key.digits) & mask;
+        while (levels_[i]) i = (i + 1) & mask;
+    }
+    QString text = faderValueText(decibels, faderFractionDigits).value_or(QString());
+    MeasuredText measured = measure(valueAttributes.font, text, room);
+    levels_[i] = LevelEntry{key, MeasuredLevel{std::move(text), std::move(measured), false, std::nullopt}};
+    ++levelCount_;
+    return &levels_[i]->level;
+}
+
+const DiGiCoStripData::ShapedText* DiGiCoStripData::shapedLevel(const MeasuredLevel& level, QPainter& painter) const {
+    if (!shapesTexts_ || painter.layoutDirection() == Qt::RightToLeft) return nullptr;
+    if (!level.isShaped) {
+        const ShapedText* shaped = shapedText(TextFont::value, level.measured.shown, painter);
+        level.shaped = shaped ? std::optional(*shaped) : std::nullopt;
+        level.isShaped = true;
+    }
+    return level.shaped ? &*level.shaped : nullptr;
 }
 
 const DiGiCoStripData::MeasuredText& DiGiCoStripData::measuredUnit(double room) const {

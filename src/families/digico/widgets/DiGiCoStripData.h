@@ -9,6 +9,7 @@
 #include <QGlyphRun>
 #include <QImage>
 #include <QList>
+#include <QLocale>
 #include <QPainter>
 #include <QRect>
 #include <QRectF>
@@ -205,6 +206,21 @@ struct DiGiCoStripData {
     // Whether texts are drawn from those glyphs (the default) or shaped by
     // the painter at every drawing, for comparing the two.
     void setShapesTexts(bool shapes) { shapesTexts_ = shapes; }
+    // A level's value text (as faderValueText gives it) measured in a room
+    // that wide; none without a level. Kept by what decides the text: the
+    // level as it rounds at the fraction digits, and the locale; formatting
+    // and shaping it is most of a redraw, and faders come back to the same
+    // texts. Valid until the next call. Not thread-safe.
+    struct MeasuredLevel {
+        QString text;
+        MeasuredText measured;
+        // Of the shown text, once drawn from glyphs.
+        mutable bool isShaped = false;
+        mutable std::optional<ShapedText> shaped;
+    };
+    const MeasuredLevel* measuredLevel(std::optional<double> decibels, double room) const;
+    // The glyphs of a level's shown text, as shapedText gives them.
+    const ShapedText* shapedLevel(const MeasuredLevel& level, QPainter& painter) const;
     // The filled part of a slot's track; none when it shows no fill.
     std::optional<QRectF> trackFill(std::size_t slot, const std::optional<DiGiCoChannel>& channel) const;
 
@@ -212,6 +228,24 @@ struct DiGiCoStripData {
     std::vector<QRect> touchedPixels(const ZoneMap& zones) const;
 
 private:
+    // What decides a level's text in one locale.
+    struct LevelKey {
+        std::int64_t number = 0; // rounded, or the value's bits
+        double room = 0;
+        std::uint8_t kind = 0;
+        std::uint8_t digits = 0;
+        friend bool operator==(const LevelKey&, const LevelKey&) = default;
+    };
+    static LevelKey levelKey(double decibels, int digits, double room);
+    struct LevelEntry {
+        LevelKey key;
+        MeasuredLevel level;
+    };
+    // Open addressing, a power of two long, at most half full.
+    mutable std::vector<std::optional<LevelEntry>> levels_;
+    mutable std::size_t levelCount_ = 0;
+    mutable QLocale levelLocale_;
+
     mutable std::map<std::pair<double, QString>, MeasuredText> measuredValues_;
     mutable std::map<double, MeasuredText> measuredUnits_;
     // Absent where the text is not drawn from glyphs.
@@ -220,9 +254,11 @@ private:
 };
 
 // Redraws the tracks of a laid-out strip without a painter and a rounded
-// clip per redraw: one painter stays open on a private bitmap, clipped once
-// to every track it takes, and a redrawn track is reset from a copy of its
-// bare zone, filled there and copied out. The pixels are those the strip's
+// clip per redraw: a painter per track stays open on a private bitmap they
+// share, clipped once to its track as the strip's drawing clips it (a clip
+// of every track would be searched along each row for the one filled), and
+// a redrawn track is reset from a copy of its bare zone, filled there and
+// copied out. The pixels are those the strip's
 // own drawing of the zone gives. Takes the tracks clear of the slot's
 // rounded corners and of its other zones, on whole pixels. Made per layout;
 // one thread.
@@ -253,7 +289,12 @@ private:
     QImage scratch_;
     uchar* scratchBits_ = nullptr;
     std::vector<QRect> changed_;
-    std::unique_ptr<QPainter> painter_;
+    // Per slot, none where not taken: an image on the scratch bits and its painter.
+    struct Painter {
+        std::unique_ptr<QImage> view;
+        std::unique_ptr<QPainter> painter;
+    };
+    std::vector<Painter> painters_;
 };
 
 // What a partial redraw repaints when a slot's channel went from one value to the other.

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <mutex>
 #include <random>
 
@@ -499,6 +500,62 @@ TEST(DiGiCoStripDrawing, ValueTextsAreMeasuredOncePerRoom) {
         const QRect value = strip.slot(0).levelRect->toAlignedRect();
         EXPECT_EQ(strip.image.copy(value), fresh.image.copy(value));
     }
+}
+
+// A level's text is kept by the level as it rounds and by the locale, and
+// must be the one faderValueText gives: at every number of fraction
+// digits, on both sides of rounding boundaries and on them (halves exact in
+// binary among them), at the -90 dB floor, about zero of either sign, far
+// off the travel, and in locales of another decimal point, grouping or
+// digits, one after the other on the same strips, so that a text kept for
+// another rounding or locale would show.
+TEST(DiGiCoStripDrawing, LevelTextsAreTheFaderValueTexts) {
+    const double inf = std::numeric_limits<double>::infinity();
+    std::vector<double> levels{-90.0, std::nextafter(-90.0, 0.0), -89.999, -89.995, -89.9949, -95.0, -150.0,
+                               std::numeric_limits<double>::quiet_NaN(), inf, -inf, 0.0, -0.0, 0.001, -0.001,
+                               -0.004, -0.005, -0.0049999, -0.00005, 0.00005, 5e-324, -5e-324, 10.0, 1234.5678,
+                               -1234.5, 214748.36475, 1e12, 1e300,
+                               // Halves exact in binary at 0 to 4 digits.
+                               0.5, 2.5, -0.5, -1.5, 0.25, 0.75, -0.25, 3.75, 0.125, 0.375, -0.125, 10.625, 0.0625,
+                               -0.0625, 1.4375, 0.03125, -0.03125, 2.15625};
+    for (int digits = 0; digits <= 4; ++digits) {
+        const double unit = std::pow(10.0, -digits);
+        for (const double base : {0.0, 1.0, 2.0, 7.0, 12.0, 49.0, 89.0}) {
+            for (const double sign : {1.0, -1.0}) {
+                const double half = sign * (base + 0.5 * unit);
+                for (const double v : {half, std::nextafter(half, inf), std::nextafter(half, -inf),
+                                       half * (1 + 1e-7), half * (1 - 1e-7), half * (1 + 1e-15), half * (1 - 1e-15),
+                                       sign * (base + 0.3 * unit), sign * (base + 0.7 * unit)})
+                    levels.push_back(v);
+            }
+        }
+    }
+    std::vector<D> strips;
+    for (int digits = -1; digits <= 5; ++digits) {
+        auto settings = settingsOf(DiGiCoStripOrientation::horizontal, {840, 500}, 2);
+        settings.faderFractionDigits = digits;
+        strips.push_back(D::make(settings, 1));
+    }
+    for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::German), QLocale(QLocale::English, QLocale::UnitedStates),
+                                  QLocale(QLocale::Arabic, QLocale::Egypt), QLocale::c()}) {
+        QLocale::setDefault(locale);
+        SCOPED_TRACE(locale.name().toStdString());
+        for (int pass = 0; pass < 2; ++pass) {
+            for (const D& strip : strips) {
+                EXPECT_EQ(strip.measuredLevel(std::nullopt, 1e6), nullptr);
+                for (const double v : levels) {
+                    const auto* level = strip.measuredLevel(v, 1e6);
+                    ASSERT_NE(level, nullptr);
+                    const auto expected = faderValueText(v, strip.faderFractionDigits);
+                    ASSERT_TRUE(expected);
+                    EXPECT_EQ(level->text, *expected) << v << " at " << strip.faderFractionDigits << " digits";
+                    EXPECT_EQ(level->measured.shown, *expected);
+                    EXPECT_FALSE(level->measured.isCut);
+                }
+            }
+        }
+    }
+    QLocale::setDefault(QLocale::c());
 }
 
 // Value and unit texts drawn from the glyphs the strip keeps give the
