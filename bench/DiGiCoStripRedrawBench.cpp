@@ -71,9 +71,11 @@ int main(int argc, char** argv) {
         const auto channels = channelsAt(step);
         D::ZoneMap zones;
         for (std::size_t i = 0; i < channels.size(); ++i) {
-            const bool newText = strip.levelText(i, drawn[i]) != strip.levelText(i, channels[i]);
+            const auto was = strip.levelText(i, drawn[i]);
+            const auto is = strip.levelText(i, channels[i]);
             const bool newFill = strip.trackFill(i, drawn[i]) != strip.trackFill(i, channels[i]);
-            const D::Zones z = (newText ? D::levelValue : 0) | (newFill ? D::levelFill : 0);
+            const D::Zones value = was.showsUnit == is.showsUnit ? D::valueText : D::levelValue;
+            const D::Zones z = (was != is ? value : 0) | (newFill ? D::levelFill : 0);
             if (z) zones[i] = z;
         }
         const auto drawStart = Clock::now();

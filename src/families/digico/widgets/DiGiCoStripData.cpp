@@ -443,6 +443,13 @@ void drawUnit(QPainter& p, const DiGiCoStripData& d, const DiGiCoStripDataSlot& 
              false, &d, DiGiCoStripData::TextFont::unit);
 }
 
+// Whether the value's zone can be repainted without the unit's: it takes
+// whole pixels, none of the unit's, and its text is clipped to it.
+bool valueApart(const DiGiCoStripDataSlot& s) {
+    return s.valueRect && QRectF(s.valueRect->toRect()) == *s.valueRect &&
+           (!s.unitRect || !s.valueRect->intersects(*s.unitRect));
+}
+
 std::optional<QRectF> fillOf(const DiGiCoStripDataSlot& s, const std::optional<DiGiCoChannel>& channel) {
     const auto f = channel ? faderFraction(channel->decibels) : std::nullopt;
     if (!f || !(*f > 0)) return std::nullopt;
@@ -517,11 +524,13 @@ void DiGiCoStripData::draw(const std::vector<std::optional<DiGiCoChannel>>& chan
         const Zones z = found->second;
         if ((z & label) && s.bandRect)
             inZone(p, *this, s, *s.bandRect, slotBackgroundColor, [&] { drawLabel(p, *this, s, channel); });
-        if ((z & (level | levelValue)) && s.levelRect)
+        if (((z & (level | levelValue)) && s.levelRect) || ((z & valueText) && s.levelRect && !valueApart(s)))
             inZone(p, *this, s, *s.levelRect, slotBackgroundColor, [&] {
                 drawValue(p, *this, s, channel);
                 drawUnit(p, *this, s, channel);
             });
+        else if ((z & valueText) && s.levelRect)
+            inZone(p, *this, s, *s.valueRect, slotBackgroundColor, [&] { drawValue(p, *this, s, channel); });
         if ((z & (level | levelFill)) && tracks && tracks->takes(i))
             taken.push_back(i);
         else if (z & (level | levelFill))
@@ -849,7 +858,10 @@ std::vector<QRect> DiGiCoStripData::touchedPixels(const ZoneMap& zones) const {
         const auto& s = slots[i];
         if (!s.channelNumber) continue;
         if ((z & label) && s.bandRect) add(*s.bandRect);
-        if ((z & (level | levelValue)) && s.levelRect) add(*s.levelRect);
+        if ((z & (level | levelValue)) && s.levelRect)
+            add(*s.levelRect);
+        else if ((z & valueText) && s.levelRect)
+            add(valueApart(s) ? *s.valueRect : *s.levelRect);
         if (z & (level | levelFill)) add(s.trackRect);
         if ((z & drawer) && s.drawerRect) add(*s.drawerRect);
     }

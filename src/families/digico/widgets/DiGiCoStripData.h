@@ -138,8 +138,10 @@ class DiGiCoStripTracks;
 // drawing only reads it.
 struct DiGiCoStripData {
     // A level change repaints its value text and its track (level), or
-    // only the one of them whose pixels change.
-    enum Zone : int { label = 1, level = 2, drawer = 4, levelValue = 8, levelFill = 16 };
+    // only the one of them whose pixels change; a value whose unit shows as
+    // before repaints the value alone (valueText) where its zone is apart
+    // from the unit's on whole pixels, else the value and the unit.
+    enum Zone : int { label = 1, level = 2, drawer = 4, levelValue = 8, levelFill = 16, valueText = 32 };
     using Zones = int;
     // Slot index to the zones a partial redraw repaints.
     using ZoneMap = std::map<std::size_t, Zones>;

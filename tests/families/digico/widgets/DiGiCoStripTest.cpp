@@ -502,6 +502,59 @@ TEST(DiGiCoStripDrawing, ValueTextsAreMeasuredOncePerRoom) {
     }
 }
 
+// A value repainted without its unit (which shows as before), with its
+// track, gives the pixels of the strip drawn whole at the new levels, and
+// the pixels it touches hold every one that changed: in layouts at several
+// scales where the value's zone is apart from the unit's, and where it
+// shares the unit's line (vertical) and the whole level is repainted
+// instead; with the unit shown and not.
+TEST(DiGiCoStripDrawing, AValueRepaintedAloneGivesTheWholeStripsPixels) {
+    QLocale::setDefault(QLocale::c());
+    struct Case {
+        DiGiCoStripOrientation orientation;
+        QSizeF size;
+        std::size_t slots;
+        double scale;
+    };
+    using O = DiGiCoStripOrientation;
+    for (const auto& c : {Case{O::horizontal, {1900, 140}, 20, 1}, Case{O::horizontal, {546, 140}, 6, 1},
+                          Case{O::horizontal, {840, 500}, 6, 2.0 / 3}, Case{O::horizontal, {833.3, 517.7}, 5, 0.77},
+                          Case{O::vertical, {400, 600}, 5, 1}}) {
+        SCOPED_TRACE(testing::Message() << c.size.width() << "x" << c.size.height() << " at " << c.scale);
+        const D data = D::make(settingsOf(c.orientation, c.size, c.slots), c.scale);
+        std::mt19937 random(3);
+        const auto levels = [&](bool low) {
+            std::vector<std::optional<DiGiCoChannel>> channels;
+            for (std::size_t i = 0; i < c.slots; ++i)
+                channels.push_back(channel(std::int64_t(i) + 1, "Ch",
+                                           low ? -95.0 - double(random() % 50) : -89.0 + double(random() % 9900) / 100.0,
+                                           false, false));
+            return channels;
+        };
+        for (int step = 0; step < 6; ++step) {
+            SCOPED_TRACE(step);
+            const bool low = step == 3;
+            const auto from = levels(low), to = levels(low);
+            D::ZoneMap zones;
+            for (std::size_t i = 0; i < c.slots; ++i) zones[i] = D::valueText | D::levelFill;
+            QImage before = *data.makeContext(), after = *data.makeContext();
+            data.draw(from, std::nullopt, before);
+            data.draw(to, std::nullopt, after);
+            QImage over = before.copy();
+            data.draw(to, zones, over);
+            ASSERT_EQ(over, after);
+            const auto touched = data.touchedPixels(zones);
+            for (int y = 0; y < after.height(); ++y)
+                for (int x = 0; x < after.width(); ++x) {
+                    if (before.pixel(x, y) == after.pixel(x, y)) continue;
+                    ASSERT_TRUE(std::any_of(touched.begin(), touched.end(),
+                                            [&](const QRect& r) { return r.contains(x, y); }))
+                        << x << "," << y;
+                }
+        }
+    }
+}
+
 // A level's text is kept by the level as it rounds and by the locale, and
 // must be the one faderValueText gives: at every number of fraction
 // digits, on both sides of rounding boundaries and on them (halves exact in
@@ -772,7 +825,7 @@ TEST(DiGiCoStripHandler, ItsPicturesAreThoseOfOneBitmapRepaintedInPlace) {
             if (f.host->sink->count() > before) handed.emplace_back(f.host->sink->count() - 1, reference.copy());
             widgetHandlerQueue()->sync([&] {
                 if (const auto& last = f.handler->lastZones())
-                    for (const auto& [slot, z] : *last) narrowed += (z & (D::levelValue | D::levelFill)) != 0;
+                    for (const auto& [slot, z] : *last) narrowed += (z & (D::levelValue | D::levelFill | D::valueText)) != 0;
             });
         }
         // Every picture handed over stays as it was drawn.
