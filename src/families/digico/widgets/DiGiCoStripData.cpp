@@ -589,6 +589,7 @@ DiGiCoStripTracks::DiGiCoStripTracks(const DiGiCoStripData& data) : data_(data),
     // through them alone.
     scratchBits_ = scratch_.bits();
     painters_.resize(data_.slots.size());
+    painted_.assign(data_.slots.size(), QRect());
     for (std::size_t i = 0; i < data_.slots.size(); ++i) {
         if (!taken_[i]) continue;
         const QRectF& t = data_.slots[i].trackRect;
@@ -634,9 +635,19 @@ void DiGiCoStripTracks::draw(std::size_t slot, const std::optional<DiGiCoChannel
     const auto& s = data_.slots[slot];
     const QRect zone = s.trackRect.toRect();
     const qsizetype stride = scratch_.bytesPerLine();
-    copyRows(bare_.constBits(), bare_.bytesPerLine(), scratchBits_, stride, zone);
-    if (!bareHasTracks_) painter.fillRect(s.trackRect, data_.trackColor);
-    if (const auto fill = fillOf(s, channel)) painter.fillRect(*fill, data_.fillColor);
+    // Reset where the last drawing of the track painted: the rest is bare.
+    QRect& painted = painted_[slot];
+    copyRows(bare_.constBits(), bare_.bytesPerLine(), scratchBits_, stride, painted);
+    painted = QRect();
+    if (!bareHasTracks_) {
+        painter.fillRect(s.trackRect, data_.trackColor);
+        painted = zone;
+    }
+    if (const auto fill = fillOf(s, channel)) {
+        painter.fillRect(*fill, data_.fillColor);
+        // A pixel further for the antialiased edges.
+        painted |= fill->toAlignedRect().adjusted(-1, -1, 1, 1) & zone;
+    }
     // Out only where it differs: the fill moves by a few rows, and the box
     // of what changed is what the compositor converts.
     uchar* bits = into.bits();

@@ -297,6 +297,8 @@ private:
         std::unique_ptr<QPainter> painter;
     };
     std::vector<Painter> painters_;
+    // Per slot, the pixels of its zone the scratch holds apart from the bare picture.
+    std::vector<QRect> painted_;
 };
 
 // What a partial redraw repaints when a slot's channel went from one value to the other.
