@@ -209,10 +209,11 @@ struct DiGiCoStripData {
     // the painter at every drawing, for comparing the two.
     void setShapesTexts(bool shapes) { shapesTexts_ = shapes; }
     // A level's value text (as faderValueText gives it) measured in a room
-    // that wide; none without a level. Kept by what decides the text: the
-    // level as it rounds at the fraction digits, and the locale; formatting
-    // and shaping it is most of a redraw, and faders come back to the same
-    // texts. Valid until the next call. Not thread-safe.
+    // that wide; none without a level. Kept, bounded, by what decides the
+    // text: the level as it rounds at the fraction digits, its sign, and the
+    // locale. Formatting and measuring a level cost more than drawing it, and
+    // faders come back to the same texts. Valid until the next call. Not
+    // thread-safe.
     struct MeasuredLevel {
         QString text;
         MeasuredText measured;
@@ -259,11 +260,10 @@ private:
 // clip per redraw: a painter per track stays open on a private bitmap they
 // share, clipped once to its track as the strip's drawing clips it (a clip
 // of every track would be searched along each row for the one filled), and
-// a redrawn track is reset from a copy of its bare zone, filled there and
-// copied out. The pixels are those the strip's
-// own drawing of the zone gives. Takes the tracks clear of the slot's
-// rounded corners and of its other zones, on whole pixels. Made per layout;
-// one thread.
+// a redrawn track is reset from its bare zone where it was painted last,
+// filled there and copied out. The pixels are those the strip's own drawing
+// of the zone gives. Takes the tracks clear of the slot's rounded corners
+// and of its other zones, on whole pixels. Made per layout; one thread.
 class DiGiCoStripTracks {
 public:
     explicit DiGiCoStripTracks(const DiGiCoStripData& data);
