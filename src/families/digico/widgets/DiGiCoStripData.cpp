@@ -500,6 +500,7 @@ void DiGiCoStripData::draw(const std::vector<std::optional<DiGiCoChannel>>& chan
     // Drawn once the painter is done with the image, in slot order: a track
     // goes over its slot's value zone, as below.
     std::vector<std::size_t> taken;
+    if (!zones && tracks) tracks->forgetAll();
     {
     QPainter p(&into);
     p.setRenderHint(QPainter::Antialiasing);
@@ -522,6 +523,9 @@ void DiGiCoStripData::draw(const std::vector<std::optional<DiGiCoChannel>>& chan
         const auto found = zones->find(i);
         if (found == zones->end() || found->second == 0 || !s.channelNumber) continue;
         const Zones z = found->second;
+        // A value zone that reaches into the track clears part of it.
+        if (tracks && s.levelRect && s.levelRect->intersects(s.trackRect) && (z & (level | levelValue | valueText)))
+            tracks->forget(i);
         if ((z & label) && s.bandRect)
             inZone(p, *this, s, *s.bandRect, slotBackgroundColor, [&] { drawLabel(p, *this, s, channel); });
         if (((z & (level | levelValue)) && s.levelRect) || ((z & valueText) && s.levelRect && !valueApart(s)))
@@ -590,6 +594,7 @@ DiGiCoStripTracks::DiGiCoStripTracks(const DiGiCoStripData& data) : data_(data),
     scratchBits_ = scratch_.bits();
     painters_.resize(data_.slots.size());
     painted_.assign(data_.slots.size(), QRect());
+    holds_.assign(data_.slots.size(), false);
     for (std::size_t i = 0; i < data_.slots.size(); ++i) {
         if (!taken_[i]) continue;
         const QRectF& t = data_.slots[i].trackRect;
@@ -611,6 +616,10 @@ DiGiCoStripTracks::DiGiCoStripTracks(const DiGiCoStripData& data) : data_(data),
     // An empty track is the same pixels at every redraw: painted once here
     // into the bare picture, so that a redraw paints only the fill. Tracks
     // that overlap would paint over each other, so those are painted each time.
+    // Only the slot's own zones are known to go over its track.
+    for (std::size_t i = 0; i < data_.slots.size(); ++i)
+        for (std::size_t j = 0; j < data_.slots.size(); ++j)
+            if (taken_[i] && i != j && data_.slots[j].rect.intersects(data_.slots[i].trackRect)) apart_ = false;
     bool apartFromEachOther = true;
     for (std::size_t i = 0; i < data_.slots.size() && apartFromEachOther; ++i)
         for (std::size_t j = i + 1; j < data_.slots.size() && apartFromEachOther; ++j)
@@ -638,6 +647,7 @@ void DiGiCoStripTracks::draw(std::size_t slot, const std::optional<DiGiCoChannel
     // Reset where the last drawing of the track painted: the rest is bare.
     QRect& painted = painted_[slot];
     copyRows(bare_.constBits(), bare_.bytesPerLine(), scratchBits_, stride, painted);
+    const QRect before = painted;
     painted = QRect();
     if (!bareHasTracks_) {
         painter.fillRect(s.trackRect, data_.trackColor);
@@ -652,7 +662,9 @@ void DiGiCoStripTracks::draw(std::size_t slot, const std::optional<DiGiCoChannel
     // of what changed is what the compositor converts.
     uchar* bits = into.bits();
     const qsizetype intoStride = into.bytesPerLine();
-    const QRect box = changedPixelBox(bits, intoStride, scratchBits_, stride, zone);
+    const QRect compared = holds_[slot] ? (before | painted) & zone : zone;
+    holds_[slot] = apart_;
+    const QRect box = changedPixelBox(bits, intoStride, scratchBits_, stride, compared);
     if (box.isEmpty()) return;
     copyRows(scratchBits_, stride, bits, intoStride, box);
     changed_.push_back(box);

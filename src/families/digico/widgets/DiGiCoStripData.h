@@ -166,7 +166,9 @@ struct DiGiCoStripData {
     // Every slot (no zones), or only the listed zones of the listed slots,
     // leaving every other pixel as it was. A shorter list of channels counts
     // the remaining slots as unreported. With the tracks made from this
-    // layout, the tracks of a partial redraw they take are drawn by them.
+    // layout, the tracks of a partial redraw they take are drawn by them; the
+    // image is then the one drawn with them before, or a copy caught up
+    // with it.
     void draw(const std::vector<std::optional<DiGiCoChannel>>& channels, const std::optional<ZoneMap>& zones,
               QImage& into, DiGiCoStripTracks* tracks = nullptr) const;
     // What a slot's value and unit show: equal values draw equal pixels.
@@ -273,8 +275,16 @@ public:
 
     bool takes(std::size_t slot) const { return slot < taken_.size() && taken_[slot]; }
     // The slot's track zone showing the channel's level, into an image of the
-    // strip's size; notes the box of the pixels that changed.
+    // strip's size; notes the box of the pixels that changed. Where the image
+    // still holds the last drawing of the track (the same image, or a copy
+    // caught up with it), only the pixels that drawing or this one painted
+    // are compared: the rest of the zone is bare in both.
     void draw(std::size_t slot, const std::optional<DiGiCoChannel>& channel, QImage& into);
+    // Another drawing went over the slot's track zone, or over every one.
+    void forget(std::size_t slot) {
+        if (slot < holds_.size()) holds_[slot] = false;
+    }
+    void forgetAll() { holds_.assign(holds_.size(), false); }
     // Those boxes, one per track that changed, since the strip's last drawing began.
     const std::vector<QRect>& changed() const noexcept { return changed_; }
     void startDrawing() { changed_.clear(); }
@@ -299,6 +309,10 @@ private:
     std::vector<Painter> painters_;
     // Per slot, the pixels of its zone the scratch holds apart from the bare picture.
     std::vector<QRect> painted_;
+    // Per slot, whether the image drawn into holds its zone as the scratch
+    // does; never where another slot reaches into a track.
+    std::vector<bool> holds_;
+    bool apart_ = true;
 };
 
 // What a partial redraw repaints when a slot's channel went from one value to the other.

@@ -387,8 +387,9 @@ TEST(DiGiCoStripDrawing, FullTravelAndPartialRedraws) {
 
 // The tracks drawn without a clip per redraw must give the pixels the
 // painter's own drawing of the zone gives, at levels anywhere on the travel
-// (a fill edge across a pixel, at a rounded end, none at all), in the
-// layouts of wide and narrow slots of both orientations.
+// (a fill edge across a pixel, at a rounded end, none at all), after the
+// whole strip was drawn over them, in the layouts of wide and narrow slots
+// of both orientations.
 TEST(DiGiCoStripDrawing, TracksGiveThePaintersPixels) {
     struct Case {
         DiGiCoStripOrientation orientation;
@@ -424,8 +425,10 @@ TEST(DiGiCoStripDrawing, TracksGiveThePaintersPixels) {
                 }
                 zones[i] = random() % 2 ? D::levelFill : D::level;
             }
-            data.draw(channels, zones, painted);
-            data.draw(channels, zones, quick, &tracks);
+            // Now and then the whole strip, over every track the tracks drew.
+            const std::optional<D::ZoneMap> which = step % 50 == 49 ? std::nullopt : std::optional(zones);
+            data.draw(channels, which, painted);
+            data.draw(channels, which, quick, &tracks);
             ASSERT_EQ(quick, painted) << "step " << step;
         }
     }
