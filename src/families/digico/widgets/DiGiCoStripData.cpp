@@ -698,14 +698,17 @@ DiGiCoStripData::LevelText DiGiCoStripData::levelText(std::size_t slot,
 namespace {
 
 // As drawText measures and cuts it.
-DiGiCoStripData::MeasuredText measure(const QFont& font, const QString& text, double room) {
-    const QFontMetricsF metrics(font, &measureDevice());
+DiGiCoStripData::MeasuredText measure(const QFontMetricsF& metrics, const QString& text, double room) {
     DiGiCoStripData::MeasuredText measured;
     measured.advance = metrics.horizontalAdvance(text);
     measured.isCut = room < measured.advance;
     measured.shown = measured.isCut ? metrics.elidedText(text, Qt::ElideRight, room) : text;
     measured.height = metrics.height();
     return measured;
+}
+
+DiGiCoStripData::MeasuredText measure(const QFont& font, const QString& text, double room) {
+    return measure(QFontMetricsF(font, &measureDevice()), text, room);
 }
 
 } // namespace
@@ -793,7 +796,11 @@ const DiGiCoStripData::MeasuredLevel* DiGiCoStripData::measuredLevel(std::option
         while (levels_[i]) i = (i + 1) & mask;
     }
     QString text = faderValueText(decibels, faderFractionDigits).value_or(QString());
-    MeasuredText measured = measure(valueAttributes.font, text, room);
+    // Metrics made afresh for each text would look the font up again.
+    auto& kept = levelMetrics_.metrics;
+    if (!kept || kept->first != valueAttributes.font)
+        kept.emplace(valueAttributes.font, QFontMetricsF(valueAttributes.font, &measureDevice()));
+    MeasuredText measured = measure(kept->second, text, room);
     levels_[i] = LevelEntry{key, MeasuredLevel{std::move(text), std::move(measured), false, std::nullopt}};
     ++levelCount_;
     return &levels_[i]->level;

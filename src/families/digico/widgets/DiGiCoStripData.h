@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QImage>
 #include <QList>
@@ -250,6 +251,18 @@ private:
     mutable std::vector<std::optional<LevelEntry>> levels_;
     mutable std::size_t levelCount_ = 0;
     mutable QLocale levelLocale_;
+    // The value font's metrics on the measuring device, for the font they
+    // were made from: the data's own, never copied with it to another thread.
+    struct KeptMetrics {
+        std::optional<std::pair<QFont, QFontMetricsF>> metrics;
+        KeptMetrics() = default;
+        KeptMetrics(const KeptMetrics&) {}
+        KeptMetrics& operator=(const KeptMetrics&) {
+            metrics.reset();
+            return *this;
+        }
+    };
+    mutable KeptMetrics levelMetrics_;
 
     mutable std::map<std::pair<double, QString>, MeasuredText> measuredValues_;
     mutable std::map<double, MeasuredText> measuredUnits_;
