@@ -2,12 +2,16 @@
 // default look) on its own: each step moves every fader as the fake console
 // there does, redraws the zones whose pixels change, as the strip's handler
 // picks them, and remakes the strip's NV12 layer from the boxes of the
-// pixels that changed in them, as the recording's layer stack does. Prints the time of a redraw and
-// of a remake. For instruction counts, run it under callgrind with
+// pixels that changed in them, as the recording's layer stack does. Prints the time of a redraw (the
+// zones picked from the level texts, and drawn) and of a remake. For instruction counts, run it under callgrind with
 //   --collect-atstart=no --toggle-collect='kestrin::DiGiCoStripData::draw*'
 //   --toggle-collect='kestrin::PixelBufferLayer::remake*'
 // and divide by the steps.
+// In the recording a redraw comes every thirtieth of a second, after the
+// encoder has been through the caches: a third argument sweeps that many
+// megabytes between steps, outside the timed parts.
 //   bench_DiGiCoStripRedrawBench [steps, default 3000] [1: texts shaped by the painter at every drawing, default 0]
+//                                [megabytes swept between steps, default 0]
 #include "families/digico/widgets/DiGiCoStripData.h"
 #include "models/capture/PixelBufferLayer.h"
 #include "models/layout/widgets/ChangedPixels.h"
@@ -36,6 +40,8 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     QLocale::setDefault(QLocale::c());
     const int steps = bench::argument(argc, argv, 1, 3000);
+    std::vector<unsigned char> sweep(std::size_t(std::max(bench::argument(argc, argv, 3, 0), 0)) << 20);
+    unsigned sum = 0;
 
     using D = DiGiCoStripData;
     DiGiCoStripSettings settings;
@@ -58,6 +64,8 @@ int main(int argc, char** argv) {
         return channels;
     };
     auto drawn = channelsAt(0);
+    std::vector<D::LevelText> drawnTexts;
+    for (std::size_t i = 0; i < drawn.size(); ++i) drawnTexts.push_back(strip.levelText(i, drawn[i]));
     strip.draw(drawn, std::nullopt, image, &tracks);
     previous = image.copy();
     auto spares = std::make_shared<PixelBufferLayer::Spares>();
@@ -68,15 +76,19 @@ int main(int argc, char** argv) {
     Clock::duration drawing{}, remaking{};
     std::size_t boxes = 0;
     for (int step = 1; step <= steps; ++step) {
+        for (std::size_t i = 0; i < sweep.size(); i += 64) sum += ++sweep[i];
         const auto channels = channelsAt(step);
+        const auto drawStart = Clock::now();
         D::ZoneMap zones;
         for (std::size_t i = 0; i < channels.size(); ++i) {
-            const bool newText = strip.levelText(i, drawn[i]) != strip.levelText(i, channels[i]);
+            const auto& was = drawnTexts[i];
+            auto is = strip.levelText(i, channels[i]);
             const bool newFill = strip.trackFill(i, drawn[i]) != strip.trackFill(i, channels[i]);
-            const D::Zones z = (newText ? D::levelValue : 0) | (newFill ? D::levelFill : 0);
+            const D::Zones value = was.showsUnit == is.showsUnit ? D::valueText : D::levelValue;
+            const D::Zones z = (was != is ? value : 0) | (newFill ? D::levelFill : 0);
             if (z) zones[i] = z;
+            drawnTexts[i] = std::move(is);
         }
-        const auto drawStart = Clock::now();
         strip.draw(channels, zones, image, &tracks);
         auto rects = strip.touchedPixels(tracks.withoutTracks(zones));
         rects.insert(rects.end(), tracks.changed().begin(), tracks.changed().end());
@@ -105,7 +117,7 @@ int main(int argc, char** argv) {
     const auto per = [&](Clock::duration d) {
         return std::chrono::duration<double, std::micro>(d).count() / steps;
     };
-    fmt::print("{} steps of 20 faders: redraw {:.1f} us, remake {:.1f} us ({:.1f} boxes a step)\n", steps,
-               per(drawing), per(remaking), double(boxes) / steps);
+    fmt::print("{} steps of 20 faders: redraw {:.1f} us, remake {:.1f} us ({:.1f} boxes a step){}\n", steps,
+               per(drawing), per(remaking), double(boxes) / steps, sum == 1 ? " " : "");
     return 0;
 }

@@ -331,7 +331,8 @@ void drawShaped(QPainter& p, const QRectF& r, DiGiCoStripAlignment alignment,
 void drawText(QPainter& p, const QString& text, const QRectF& r, const DiGiCoStripTextAttributes& attributes,
               DiGiCoStripAlignment alignment, const DiGiCoStripData::MeasuredText* measured = nullptr,
               bool fromAnyDevice = true, const DiGiCoStripData* shaper = nullptr,
-              DiGiCoStripData::TextFont font = DiGiCoStripData::TextFont::value) {
+              DiGiCoStripData::TextFont font = DiGiCoStripData::TextFont::value,
+              const DiGiCoStripData::MeasuredLevel* level = nullptr) {
     p.save();
     p.setClipRect(r, Qt::IntersectClip);
     p.setPen(attributes.color);
@@ -350,8 +351,10 @@ void drawText(QPainter& p, const QString& text, const QRectF& r, const DiGiCoStr
     const QString cut = !isCut ? QString() : measured ? measured->shown : metrics->elidedText(text, Qt::ElideRight, r.width());
     const QString& shown = isCut ? cut : text;
     // The glyphs are laid out for the measuring resolution.
-    const DiGiCoStripData::ShapedText* shaped =
-        measuredHere && shaper ? shaper->shapedText(font, shown, p) : nullptr;
+    // A level's glyphs are kept with it: its shown text is the one measured.
+    const DiGiCoStripData::ShapedText* shaped = !measuredHere || !shaper ? nullptr
+                                                : level                  ? shaper->shapedLevel(*level, p)
+                                                                         : shaper->shapedText(font, shown, p);
     if (!shaped) p.setFont(attributes.font);
     if (isCut) {
         const QRectF line(r.left(), y, r.width(), h);
@@ -424,10 +427,9 @@ void drawLabel(QPainter& p, const DiGiCoStripData& d, const DiGiCoStripDataSlot&
 void drawValue(QPainter& p, const DiGiCoStripData& d, const DiGiCoStripDataSlot& s,
                const std::optional<DiGiCoChannel>& channel) {
     if (!s.valueRect || !channel) return;
-    const auto text = faderValueText(channel->decibels, d.faderFractionDigits);
-    if (text)
-        drawText(p, *text, *s.valueRect, d.valueAttributes, s.valueAlignment,
-                 &d.measuredValue(*text, s.valueRect->width()), true, &d, DiGiCoStripData::TextFont::value);
+    if (const auto* level = d.measuredLevel(channel->decibels, s.valueRect->width()))
+        drawText(p, level->text, *s.valueRect, d.valueAttributes, s.valueAlignment, &level->measured, true, &d,
+                 DiGiCoStripData::TextFont::value, level);
 }
 
 bool showsUnit(const DiGiCoStripData& d, const DiGiCoStripDataSlot& s, const std::optional<DiGiCoChannel>& channel) {
@@ -439,6 +441,13 @@ void drawUnit(QPainter& p, const DiGiCoStripData& d, const DiGiCoStripDataSlot& 
     if (!showsUnit(d, s, channel)) return;
     drawText(p, d.unitText, *s.unitRect, d.unitAttributes, s.unitAlignment, &d.measuredUnit(s.unitRect->width()),
              false, &d, DiGiCoStripData::TextFont::unit);
+}
+
+// Whether the value's zone can be repainted without the unit's: it takes
+// whole pixels, none of the unit's, and its text is clipped to it.
+bool valueApart(const DiGiCoStripDataSlot& s) {
+    return s.valueRect && QRectF(s.valueRect->toRect()) == *s.valueRect &&
+           (!s.unitRect || !s.valueRect->intersects(*s.unitRect));
 }
 
 std::optional<QRectF> fillOf(const DiGiCoStripDataSlot& s, const std::optional<DiGiCoChannel>& channel) {
@@ -491,6 +500,7 @@ void DiGiCoStripData::draw(const std::vector<std::optional<DiGiCoChannel>>& chan
     // Drawn once the painter is done with the image, in slot order: a track
     // goes over its slot's value zone, as below.
     std::vector<std::size_t> taken;
+    if (!zones && tracks) tracks->forgetAll();
     {
     QPainter p(&into);
     p.setRenderHint(QPainter::Antialiasing);
@@ -513,13 +523,18 @@ void DiGiCoStripData::draw(const std::vector<std::optional<DiGiCoChannel>>& chan
         const auto found = zones->find(i);
         if (found == zones->end() || found->second == 0 || !s.channelNumber) continue;
         const Zones z = found->second;
+        // A value zone that reaches into the track clears part of it.
+        if (tracks && s.levelRect && s.levelRect->intersects(s.trackRect) && (z & (level | levelValue | valueText)))
+            tracks->forget(i);
         if ((z & label) && s.bandRect)
             inZone(p, *this, s, *s.bandRect, slotBackgroundColor, [&] { drawLabel(p, *this, s, channel); });
-        if ((z & (level | levelValue)) && s.levelRect)
+        if (((z & (level | levelValue)) && s.levelRect) || ((z & valueText) && s.levelRect && !valueApart(s)))
             inZone(p, *this, s, *s.levelRect, slotBackgroundColor, [&] {
                 drawValue(p, *this, s, channel);
                 drawUnit(p, *this, s, channel);
             });
+        else if ((z & valueText) && s.levelRect)
+            inZone(p, *this, s, *s.valueRect, slotBackgroundColor, [&] { drawValue(p, *this, s, channel); });
         if ((z & (level | levelFill)) && tracks && tracks->takes(i))
             taken.push_back(i);
         else if (z & (level | levelFill))
@@ -548,9 +563,7 @@ DiGiCoStripTracks::DiGiCoStripTracks(const DiGiCoStripData& data) : data_(data),
     const auto context = data_.makeContext();
     if (!context) return;
     const double corner = data_.metrics.cornerRadius;
-    QRectF bounds;
-    QPainterPath clip;
-    clip.setFillRule(Qt::WindingFill);
+    bool any = false;
     for (std::size_t i = 0; i < data_.slots.size(); ++i) {
         const auto& s = data_.slots[i];
         const QRectF& t = s.trackRect;
@@ -564,10 +577,9 @@ DiGiCoStripTracks::DiGiCoStripTracks(const DiGiCoStripData& data) : data_(data),
             !QRect(0, 0, data_.width, data_.height).contains(whole))
             continue;
         taken_[i] = true;
-        bounds = bounds.isNull() ? t : bounds.united(t);
-        clip.addRoundedRect(t, data_.metrics.trackRadius, data_.metrics.trackRadius);
+        any = true;
     }
-    if (bounds.isNull()) return;
+    if (!any) return;
     bare_ = *context;
     {
         QPainter p(&bare_);
@@ -577,18 +589,37 @@ DiGiCoStripTracks::DiGiCoStripTracks(const DiGiCoStripData& data) : data_(data),
             if (taken_[i]) inZone(p, data_, data_.slots[i], data_.slots[i].trackRect, data_.slotBackgroundColor, [] {});
     }
     scratch_ = bare_.copy();
-    // The bits are taken before the painter holds the image, and copied in
-    // and out through them alone.
+    // The bits are taken before a painter holds them, and copied in and out
+    // through them alone.
     scratchBits_ = scratch_.bits();
-    painter_ = std::make_unique<QPainter>(&scratch_);
-    painter_->setRenderHint(QPainter::Antialiasing);
-    painter_->setRenderHint(QPainter::TextAntialiasing);
-    // As the zone's drawing clips: to the zone, then to its rounded track.
-    painter_->setClipRect(bounds);
-    painter_->setClipPath(clip, Qt::IntersectClip);
+    painters_.resize(data_.slots.size());
+    painted_.assign(data_.slots.size(), QRect());
+    holds_.assign(data_.slots.size(), false);
+    for (std::size_t i = 0; i < data_.slots.size(); ++i) {
+        if (!taken_[i]) continue;
+        const QRectF& t = data_.slots[i].trackRect;
+        auto& each = painters_[i];
+        each.view = std::make_unique<QImage>(scratchBits_, scratch_.width(), scratch_.height(), scratch_.bytesPerLine(),
+                                             scratch_.format());
+        each.view->setDotsPerMeterX(dotsPerMeter72);
+        each.view->setDotsPerMeterY(dotsPerMeter72);
+        each.painter = std::make_unique<QPainter>(each.view.get());
+        each.painter->setRenderHint(QPainter::Antialiasing);
+        each.painter->setRenderHint(QPainter::TextAntialiasing);
+        // As the zone's drawing clips: to the zone, then to its rounded track.
+        QPainterPath track;
+        track.setFillRule(Qt::WindingFill);
+        track.addRoundedRect(t, data_.metrics.trackRadius, data_.metrics.trackRadius);
+        each.painter->setClipRect(t);
+        each.painter->setClipPath(track, Qt::IntersectClip);
+    }
     // An empty track is the same pixels at every redraw: painted once here
     // into the bare picture, so that a redraw paints only the fill. Tracks
     // that overlap would paint over each other, so those are painted each time.
+    // Only the slot's own zones are known to go over its track.
+    for (std::size_t i = 0; i < data_.slots.size(); ++i)
+        for (std::size_t j = 0; j < data_.slots.size(); ++j)
+            if (taken_[i] && i != j && data_.slots[j].rect.intersects(data_.slots[i].trackRect)) apart_ = false;
     bool apartFromEachOther = true;
     for (std::size_t i = 0; i < data_.slots.size() && apartFromEachOther; ++i)
         for (std::size_t j = i + 1; j < data_.slots.size() && apartFromEachOther; ++j)
@@ -596,29 +627,44 @@ DiGiCoStripTracks::DiGiCoStripTracks(const DiGiCoStripData& data) : data_(data),
                 apartFromEachOther = false;
     if (!apartFromEachOther) return;
     for (std::size_t i = 0; i < data_.slots.size(); ++i)
-        if (taken_[i]) painter_->fillRect(data_.slots[i].trackRect, data_.trackColor);
+        if (taken_[i]) painters_[i].painter->fillRect(data_.slots[i].trackRect, data_.trackColor);
     const QRect all(0, 0, scratch_.width(), scratch_.height());
     copyRows(scratchBits_, scratch_.bytesPerLine(), bare_.bits(), bare_.bytesPerLine(), all);
     bareHasTracks_ = true;
 }
 
 DiGiCoStripTracks::~DiGiCoStripTracks() {
-    if (painter_) painter_->end();
+    for (auto& each : painters_)
+        if (each.painter) each.painter->end();
 }
 
 void DiGiCoStripTracks::draw(std::size_t slot, const std::optional<DiGiCoChannel>& channel, QImage& into) {
-    if (!takes(slot) || !painter_ || into.size() != scratch_.size()) return;
+    if (!takes(slot) || slot >= painters_.size() || !painters_[slot].painter || into.size() != scratch_.size()) return;
+    QPainter& painter = *painters_[slot].painter;
     const auto& s = data_.slots[slot];
     const QRect zone = s.trackRect.toRect();
     const qsizetype stride = scratch_.bytesPerLine();
-    copyRows(bare_.constBits(), bare_.bytesPerLine(), scratchBits_, stride, zone);
-    if (!bareHasTracks_) painter_->fillRect(s.trackRect, data_.trackColor);
-    if (const auto fill = fillOf(s, channel)) painter_->fillRect(*fill, data_.fillColor);
+    // Reset where the last drawing of the track painted: the rest is bare.
+    QRect& painted = painted_[slot];
+    copyRows(bare_.constBits(), bare_.bytesPerLine(), scratchBits_, stride, painted);
+    const QRect before = painted;
+    painted = QRect();
+    if (!bareHasTracks_) {
+        painter.fillRect(s.trackRect, data_.trackColor);
+        painted = zone;
+    }
+    if (const auto fill = fillOf(s, channel)) {
+        painter.fillRect(*fill, data_.fillColor);
+        // A pixel further for the antialiased edges.
+        painted |= fill->toAlignedRect().adjusted(-1, -1, 1, 1) & zone;
+    }
     // Out only where it differs: the fill moves by a few rows, and the box
     // of what changed is what the compositor converts.
     uchar* bits = into.bits();
     const qsizetype intoStride = into.bytesPerLine();
-    const QRect box = changedPixelBox(bits, intoStride, scratchBits_, stride, zone);
+    const QRect compared = holds_[slot] ? (before | painted) & zone : zone;
+    holds_[slot] = apart_;
+    const QRect box = changedPixelBox(bits, intoStride, scratchBits_, stride, compared);
     if (box.isEmpty()) return;
     copyRows(scratchBits_, stride, bits, intoStride, box);
     changed_.push_back(box);
@@ -642,25 +688,27 @@ DiGiCoStripData::LevelText DiGiCoStripData::levelText(std::size_t slot,
     const auto& s = slots[slot];
     shown.showsUnit = showsUnit(*this, s, channel);
     if (!s.valueRect || !channel) return shown;
-    const auto text = faderValueText(channel->decibels, faderFractionDigits);
-    if (!text) return shown;
-    const auto& measured = measuredValue(*text, s.valueRect->width());
-    shown.isCut = measured.isCut;
-    shown.value = measured.shown;
+    const auto* level = measuredLevel(channel->decibels, s.valueRect->width());
+    if (!level) return shown;
+    shown.isCut = level->measured.isCut;
+    shown.value = level->measured.shown;
     return shown;
 }
 
 namespace {
 
 // As drawText measures and cuts it.
-DiGiCoStripData::MeasuredText measure(const QFont& font, const QString& text, double room) {
-    const QFontMetricsF metrics(font, &measureDevice());
+DiGiCoStripData::MeasuredText measure(const QFontMetricsF& metrics, const QString& text, double room) {
     DiGiCoStripData::MeasuredText measured;
     measured.advance = metrics.horizontalAdvance(text);
     measured.isCut = room < measured.advance;
     measured.shown = measured.isCut ? metrics.elidedText(text, Qt::ElideRight, room) : text;
     measured.height = metrics.height();
     return measured;
+}
+
+DiGiCoStripData::MeasuredText measure(const QFont& font, const QString& text, double room) {
+    return measure(QFontMetricsF(font, &measureDevice()), text, room);
 }
 
 } // namespace
@@ -671,6 +719,101 @@ const DiGiCoStripData::MeasuredText& DiGiCoStripData::measuredValue(const QStrin
     // Values with many fraction digits need not grow it without end.
     if (measuredValues_.size() >= 4096) measuredValues_.clear();
     return measuredValues_.emplace(std::move(key), measure(valueAttributes.font, text, room)).first->second;
+}
+
+namespace {
+
+enum LevelKind : std::uint8_t { belowFloor, positive, negative, valueBits };
+
+std::size_t hashOf(std::int64_t number, double room, std::uint8_t kind, std::uint8_t digits) {
+    std::uint64_t roomBits = 0;
+    std::memcpy(&roomBits, &room, sizeof room);
+    std::uint64_t h = std::uint64_t(number) * 0x9E3779B97F4A7C15ull;
+    h ^= (roomBits ^ (std::uint64_t(kind) << 8 | digits)) * 0xC2B2AE3D27D4EB4Full;
+    return std::size_t(h ^ (h >> 29));
+}
+
+} // namespace
+
+DiGiCoStripData::LevelKey DiGiCoStripData::levelKey(double decibels, int digits, double room) {
+    LevelKey key;
+    key.room = room;
+    key.digits = std::uint8_t(digits);
+    if (!(decibels > -90.0)) {
+        key.kind = belowFloor;
+        return key;
+    }
+    static constexpr double powers[] = {1, 10, 100, 1000, 10000};
+    const double scaled = std::abs(decibels) * powers[digits];
+    const double whole = std::floor(scaled);
+    const double rest = scaled - whole;
+    // Below 2^31 the product is within 2^-22 of the exact one, so a rest
+    // further from a half rounds as the exact value does, by any rule for
+    // halves. Else, and for a zero of either sign, the value decides.
+    if (decibels != 0 && scaled < 0x1p31 && std::abs(rest - 0.5) > 0x1p-20) {
+        key.kind = decibels < 0 ? negative : positive;
+        key.number = std::int64_t(whole) + (rest > 0.5 ? 1 : 0);
+    } else {
+        key.kind = valueBits;
+        std::memcpy(&key.number, &decibels, sizeof decibels);
+    }
+    return key;
+}
+
+const DiGiCoStripData::MeasuredLevel* DiGiCoStripData::measuredLevel(std::optional<double> decibels,
+                                                                     double room) const {
+    if (!decibels) return nullptr;
+    // The texts follow the user's locale wherever it changes to.
+    if (const QLocale locale; locale != levelLocale_ || levels_.empty()) {
+        levels_.assign(256, std::nullopt);
+        levelCount_ = 0;
+        levelLocale_ = locale;
+    }
+    const int digits = std::clamp(faderFractionDigits, 0, 4);
+    const LevelKey key = levelKey(*decibels, digits, room);
+    std::size_t mask = levels_.size() - 1;
+    std::size_t i = hashOf(key.number, key.room, key.kind, key.digits) & mask;
+    for (; levels_[i]; i = (i + 1) & mask)
+        if (levels_[i]->key == key) return &levels_[i]->level;
+    // Values with many fraction digits need not grow it without end.
+    if (2 * (levelCount_ + 1) > levels_.size()) {
+        if (levels_.size() >= 8192) {
+            levels_.assign(levels_.size(), std::nullopt);
+            levelCount_ = 0;
+        } else {
+            std::vector<std::optional<LevelEntry>> grown(levels_.size() * 2);
+            mask = grown.size() - 1;
+            for (auto& entry : levels_) {
+                if (!entry) continue;
+                auto j = hashOf(entry->key.number, entry->key.room, entry->key.kind, entry->key.digits) & mask;
+                while (grown[j]) j = (j + 1) & mask;
+                grown[j] = std::move(entry);
+            }
+            levels_ = std::move(grown);
+        }
+        mask = levels_.size() - 1;
+        i = hashOf(key.number, key.room, key.kind, key.digits) & mask;
+        while (levels_[i]) i = (i + 1) & mask;
+    }
+    QString text = faderValueText(decibels, faderFractionDigits).value_or(QString());
+    // Metrics made afresh for each text would look the font up again.
+    auto& kept = levelMetrics_.metrics;
+    if (!kept || kept->first != valueAttributes.font)
+        kept.emplace(valueAttributes.font, QFontMetricsF(valueAttributes.font, &measureDevice()));
+    MeasuredText measured = measure(kept->second, text, room);
+    levels_[i] = LevelEntry{key, MeasuredLevel{std::move(text), std::move(measured), false, std::nullopt}};
+    ++levelCount_;
+    return &levels_[i]->level;
+}
+
+const DiGiCoStripData::ShapedText* DiGiCoStripData::shapedLevel(const MeasuredLevel& level, QPainter& painter) const {
+    if (!shapesTexts_ || painter.layoutDirection() == Qt::RightToLeft) return nullptr;
+    if (!level.isShaped) {
+        const ShapedText* shaped = shapedText(TextFont::value, level.measured.shown, painter);
+        level.shaped = shaped ? std::optional(*shaped) : std::nullopt;
+        level.isShaped = true;
+    }
+    return level.shaped ? &*level.shaped : nullptr;
 }
 
 const DiGiCoStripData::MeasuredText& DiGiCoStripData::measuredUnit(double room) const {
@@ -745,7 +888,10 @@ std::vector<QRect> DiGiCoStripData::touchedPixels(const ZoneMap& zones) const {
         const auto& s = slots[i];
         if (!s.channelNumber) continue;
         if ((z & label) && s.bandRect) add(*s.bandRect);
-        if ((z & (level | levelValue)) && s.levelRect) add(*s.levelRect);
+        if ((z & (level | levelValue)) && s.levelRect)
+            add(*s.levelRect);
+        else if ((z & valueText) && s.levelRect)
+            add(valueApart(s) ? *s.valueRect : *s.levelRect);
         if (z & (level | levelFill)) add(s.trackRect);
         if ((z & drawer) && s.drawerRect) add(*s.drawerRect);
     }

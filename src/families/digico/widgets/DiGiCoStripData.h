@@ -6,9 +6,11 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QImage>
 #include <QList>
+#include <QLocale>
 #include <QPainter>
 #include <QRect>
 #include <QRectF>
@@ -137,8 +139,10 @@ class DiGiCoStripTracks;
 // drawing only reads it.
 struct DiGiCoStripData {
     // A level change repaints its value text and its track (level), or
-    // only the one of them whose pixels change.
-    enum Zone : int { label = 1, level = 2, drawer = 4, levelValue = 8, levelFill = 16 };
+    // only the one of them whose pixels change; a value whose unit shows as
+    // before repaints the value alone (valueText) where its zone is apart
+    // from the unit's on whole pixels, else the value and the unit.
+    enum Zone : int { label = 1, level = 2, drawer = 4, levelValue = 8, levelFill = 16, valueText = 32 };
     using Zones = int;
     // Slot index to the zones a partial redraw repaints.
     using ZoneMap = std::map<std::size_t, Zones>;
@@ -163,7 +167,9 @@ struct DiGiCoStripData {
     // Every slot (no zones), or only the listed zones of the listed slots,
     // leaving every other pixel as it was. A shorter list of channels counts
     // the remaining slots as unreported. With the tracks made from this
-    // layout, the tracks of a partial redraw they take are drawn by them.
+    // layout, the tracks of a partial redraw they take are drawn by them; the
+    // image is then the one drawn with them before, or a copy caught up
+    // with it.
     void draw(const std::vector<std::optional<DiGiCoChannel>>& channels, const std::optional<ZoneMap>& zones,
               QImage& into, DiGiCoStripTracks* tracks = nullptr) const;
     // What a slot's value and unit show: equal values draw equal pixels.
@@ -205,6 +211,22 @@ struct DiGiCoStripData {
     // Whether texts are drawn from those glyphs (the default) or shaped by
     // the painter at every drawing, for comparing the two.
     void setShapesTexts(bool shapes) { shapesTexts_ = shapes; }
+    // A level's value text (as faderValueText gives it) measured in a room
+    // that wide; none without a level. Kept, bounded, by what decides the
+    // text: the level as it rounds at the fraction digits, its sign, and the
+    // locale. Formatting and measuring a level cost more than drawing it, and
+    // faders come back to the same texts. Valid until the next call. Not
+    // thread-safe.
+    struct MeasuredLevel {
+        QString text;
+        MeasuredText measured;
+        // Of the shown text, once drawn from glyphs.
+        mutable bool isShaped = false;
+        mutable std::optional<ShapedText> shaped;
+    };
+    const MeasuredLevel* measuredLevel(std::optional<double> decibels, double room) const;
+    // The glyphs of a level's shown text, as shapedText gives them.
+    const ShapedText* shapedLevel(const MeasuredLevel& level, QPainter& painter) const;
     // The filled part of a slot's track; none when it shows no fill.
     std::optional<QRectF> trackFill(std::size_t slot, const std::optional<DiGiCoChannel>& channel) const;
 
@@ -212,6 +234,36 @@ struct DiGiCoStripData {
     std::vector<QRect> touchedPixels(const ZoneMap& zones) const;
 
 private:
+    // What decides a level's text in one locale.
+    struct LevelKey {
+        std::int64_t number = 0; // rounded, or the value's bits
+        double room = 0;
+        std::uint8_t kind = 0;
+        std::uint8_t digits = 0;
+        friend bool operator==(const LevelKey&, const LevelKey&) = default;
+    };
+    static LevelKey levelKey(double decibels, int digits, double room);
+    struct LevelEntry {
+        LevelKey key;
+        MeasuredLevel level;
+    };
+    // Open addressing, a power of two long, at most half full.
+    mutable std::vector<std::optional<LevelEntry>> levels_;
+    mutable std::size_t levelCount_ = 0;
+    mutable QLocale levelLocale_;
+    // The value font's metrics on the measuring device, for the font they
+    // were made from: the data's own, never copied with it to another thread.
+    struct KeptMetrics {
+        std::optional<std::pair<QFont, QFontMetricsF>> metrics;
+        KeptMetrics() = default;
+        KeptMetrics(const KeptMetrics&) {}
+        KeptMetrics& operator=(const KeptMetrics&) {
+            metrics.reset();
+            return *this;
+        }
+    };
+    mutable KeptMetrics levelMetrics_;
+
     mutable std::map<std::pair<double, QString>, MeasuredText> measuredValues_;
     mutable std::map<double, MeasuredText> measuredUnits_;
     // Absent where the text is not drawn from glyphs.
@@ -220,12 +272,13 @@ private:
 };
 
 // Redraws the tracks of a laid-out strip without a painter and a rounded
-// clip per redraw: one painter stays open on a private bitmap, clipped once
-// to every track it takes, and a redrawn track is reset from a copy of its
-// bare zone, filled there and copied out. The pixels are those the strip's
-// own drawing of the zone gives. Takes the tracks clear of the slot's
-// rounded corners and of its other zones, on whole pixels. Made per layout;
-// one thread.
+// clip per redraw: a painter per track stays open on a private bitmap they
+// share, clipped once to its track as the strip's drawing clips it (a clip
+// of every track would be searched along each row for the one filled), and
+// a redrawn track is reset from its bare zone where it was painted last,
+// filled there and copied out. The pixels are those the strip's own drawing
+// of the zone gives. Takes the tracks clear of the slot's rounded corners
+// and of its other zones, on whole pixels. Made per layout; one thread.
 class DiGiCoStripTracks {
 public:
     explicit DiGiCoStripTracks(const DiGiCoStripData& data);
@@ -235,8 +288,16 @@ public:
 
     bool takes(std::size_t slot) const { return slot < taken_.size() && taken_[slot]; }
     // The slot's track zone showing the channel's level, into an image of the
-    // strip's size; notes the box of the pixels that changed.
+    // strip's size; notes the box of the pixels that changed. Where the image
+    // still holds the last drawing of the track (the same image, or a copy
+    // caught up with it), only the pixels that drawing or this one painted
+    // are compared: the rest of the zone is bare in both.
     void draw(std::size_t slot, const std::optional<DiGiCoChannel>& channel, QImage& into);
+    // Another drawing went over the slot's track zone, or over every one.
+    void forget(std::size_t slot) {
+        if (slot < holds_.size()) holds_[slot] = false;
+    }
+    void forgetAll() { holds_.assign(holds_.size(), false); }
     // Those boxes, one per track that changed, since the strip's last drawing began.
     const std::vector<QRect>& changed() const noexcept { return changed_; }
     void startDrawing() { changed_.clear(); }
@@ -253,7 +314,18 @@ private:
     QImage scratch_;
     uchar* scratchBits_ = nullptr;
     std::vector<QRect> changed_;
-    std::unique_ptr<QPainter> painter_;
+    // Per slot, none where not taken: an image on the scratch bits and its painter.
+    struct Painter {
+        std::unique_ptr<QImage> view;
+        std::unique_ptr<QPainter> painter;
+    };
+    std::vector<Painter> painters_;
+    // Per slot, the pixels of its zone the scratch holds apart from the bare picture.
+    std::vector<QRect> painted_;
+    // Per slot, whether the image drawn into holds its zone as the scratch
+    // does; never where another slot reaches into a track.
+    std::vector<bool> holds_;
+    bool apart_ = true;
 };
 
 // What a partial redraw repaints when a slot's channel went from one value to the other.

@@ -113,8 +113,10 @@ bool DiGiCoStripWidgetHandler::applyConsole(const DiGiCoConsole& console) {
                 const bool overlaps = slot.levelRect && slot.levelRect->intersects(slot.trackRect);
                 const bool newText = texts[i] != drawnTexts_[i];
                 const bool newFill = strip_.trackFill(i, drawnChannels_[i]) != strip_.trackFill(i, channels[i]);
+                // The unit, where it shows as before, keeps its pixels.
+                const D::Zones value = texts[i].showsUnit == drawnTexts_[i].showsUnit ? D::valueText : D::levelValue;
                 if (!newText || (!newFill && !overlaps))
-                    z = (z & ~D::level) | (newText ? D::levelValue : 0) | (newFill ? D::levelFill : 0);
+                    z = (z & ~D::level) | (newText ? value : 0) | (newFill ? D::levelFill : 0);
             }
             if (z) changed[i] = z;
         }

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <mutex>
 #include <random>
 
@@ -386,8 +387,9 @@ TEST(DiGiCoStripDrawing, FullTravelAndPartialRedraws) {
 
 // The tracks drawn without a clip per redraw must give the pixels the
 // painter's own drawing of the zone gives, at levels anywhere on the travel
-// (a fill edge across a pixel, at a rounded end, none at all), in the
-// layouts of wide and narrow slots of both orientations.
+// (a fill edge across a pixel, at a rounded end, none at all), after the
+// whole strip was drawn over them, in the layouts of wide and narrow slots
+// of both orientations.
 TEST(DiGiCoStripDrawing, TracksGiveThePaintersPixels) {
     struct Case {
         DiGiCoStripOrientation orientation;
@@ -423,8 +425,10 @@ TEST(DiGiCoStripDrawing, TracksGiveThePaintersPixels) {
                 }
                 zones[i] = random() % 2 ? D::levelFill : D::level;
             }
-            data.draw(channels, zones, painted);
-            data.draw(channels, zones, quick, &tracks);
+            // Now and then the whole strip, over every track the tracks drew.
+            const std::optional<D::ZoneMap> which = step % 50 == 49 ? std::nullopt : std::optional(zones);
+            data.draw(channels, which, painted);
+            data.draw(channels, which, quick, &tracks);
             ASSERT_EQ(quick, painted) << "step " << step;
         }
     }
@@ -499,6 +503,115 @@ TEST(DiGiCoStripDrawing, ValueTextsAreMeasuredOncePerRoom) {
         const QRect value = strip.slot(0).levelRect->toAlignedRect();
         EXPECT_EQ(strip.image.copy(value), fresh.image.copy(value));
     }
+}
+
+// A value repainted without its unit (which shows as before), with its
+// track, gives the pixels of the strip drawn whole at the new levels, and
+// the pixels it touches hold every one that changed: in layouts at several
+// scales where the value's zone is apart from the unit's, and where it
+// shares the unit's line (vertical) and the whole level is repainted
+// instead; with the unit shown and not.
+TEST(DiGiCoStripDrawing, AValueRepaintedAloneGivesTheWholeStripsPixels) {
+    QLocale::setDefault(QLocale::c());
+    struct Case {
+        DiGiCoStripOrientation orientation;
+        QSizeF size;
+        std::size_t slots;
+        double scale;
+    };
+    using O = DiGiCoStripOrientation;
+    for (const auto& c : {Case{O::horizontal, {1900, 140}, 20, 1}, Case{O::horizontal, {546, 140}, 6, 1},
+                          Case{O::horizontal, {840, 500}, 6, 2.0 / 3}, Case{O::horizontal, {833.3, 517.7}, 5, 0.77},
+                          Case{O::vertical, {400, 600}, 5, 1}}) {
+        SCOPED_TRACE(testing::Message() << c.size.width() << "x" << c.size.height() << " at " << c.scale);
+        const D data = D::make(settingsOf(c.orientation, c.size, c.slots), c.scale);
+        std::mt19937 random(3);
+        const auto levels = [&](bool low) {
+            std::vector<std::optional<DiGiCoChannel>> channels;
+            for (std::size_t i = 0; i < c.slots; ++i)
+                channels.push_back(channel(std::int64_t(i) + 1, "Ch",
+                                           low ? -95.0 - double(random() % 50) : -89.0 + double(random() % 9900) / 100.0,
+                                           false, false));
+            return channels;
+        };
+        for (int step = 0; step < 6; ++step) {
+            SCOPED_TRACE(step);
+            const bool low = step == 3;
+            const auto from = levels(low), to = levels(low);
+            D::ZoneMap zones;
+            for (std::size_t i = 0; i < c.slots; ++i) zones[i] = D::valueText | D::levelFill;
+            QImage before = *data.makeContext(), after = *data.makeContext();
+            data.draw(from, std::nullopt, before);
+            data.draw(to, std::nullopt, after);
+            QImage over = before.copy();
+            data.draw(to, zones, over);
+            ASSERT_EQ(over, after);
+            const auto touched = data.touchedPixels(zones);
+            for (int y = 0; y < after.height(); ++y)
+                for (int x = 0; x < after.width(); ++x) {
+                    if (before.pixel(x, y) == after.pixel(x, y)) continue;
+                    ASSERT_TRUE(std::any_of(touched.begin(), touched.end(),
+                                            [&](const QRect& r) { return r.contains(x, y); }))
+                        << x << "," << y;
+                }
+        }
+    }
+}
+
+// A level's text is kept by the level as it rounds and by the locale, and
+// must be the one faderValueText gives: at every number of fraction
+// digits, on both sides of rounding boundaries and on them (halves exact in
+// binary among them), at the -90 dB floor, about zero of either sign, far
+// off the travel, and in locales of another decimal point, grouping or
+// digits, one after the other on the same strips, so that a text kept for
+// another rounding or locale would show.
+TEST(DiGiCoStripDrawing, LevelTextsAreTheFaderValueTexts) {
+    const double inf = std::numeric_limits<double>::infinity();
+    std::vector<double> levels{-90.0, std::nextafter(-90.0, 0.0), -89.999, -89.995, -89.9949, -95.0, -150.0,
+                               std::numeric_limits<double>::quiet_NaN(), inf, -inf, 0.0, -0.0, 0.001, -0.001,
+                               -0.004, -0.005, -0.0049999, -0.00005, 0.00005, 5e-324, -5e-324, 10.0, 1234.5678,
+                               -1234.5, 214748.36475, 1e12, 1e300,
+                               // Halves exact in binary at 0 to 4 digits.
+                               0.5, 2.5, -0.5, -1.5, 0.25, 0.75, -0.25, 3.75, 0.125, 0.375, -0.125, 10.625, 0.0625,
+                               -0.0625, 1.4375, 0.03125, -0.03125, 2.15625};
+    for (int digits = 0; digits <= 4; ++digits) {
+        const double unit = std::pow(10.0, -digits);
+        for (const double base : {0.0, 1.0, 2.0, 7.0, 12.0, 49.0, 89.0}) {
+            for (const double sign : {1.0, -1.0}) {
+                const double half = sign * (base + 0.5 * unit);
+                for (const double v : {half, std::nextafter(half, inf), std::nextafter(half, -inf),
+                                       half * (1 + 1e-7), half * (1 - 1e-7), half * (1 + 1e-15), half * (1 - 1e-15),
+                                       sign * (base + 0.3 * unit), sign * (base + 0.7 * unit)})
+                    levels.push_back(v);
+            }
+        }
+    }
+    std::vector<D> strips;
+    for (int digits = -1; digits <= 5; ++digits) {
+        auto settings = settingsOf(DiGiCoStripOrientation::horizontal, {840, 500}, 2);
+        settings.faderFractionDigits = digits;
+        strips.push_back(D::make(settings, 1));
+    }
+    for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::German), QLocale(QLocale::English, QLocale::UnitedStates),
+                                  QLocale(QLocale::Arabic, QLocale::Egypt), QLocale::c()}) {
+        QLocale::setDefault(locale);
+        SCOPED_TRACE(locale.name().toStdString());
+        for (int pass = 0; pass < 2; ++pass) {
+            for (const D& strip : strips) {
+                EXPECT_EQ(strip.measuredLevel(std::nullopt, 1e6), nullptr);
+                for (const double v : levels) {
+                    const auto* level = strip.measuredLevel(v, 1e6);
+                    ASSERT_NE(level, nullptr);
+                    const auto expected = faderValueText(v, strip.faderFractionDigits);
+                    ASSERT_TRUE(expected);
+                    EXPECT_EQ(level->text, *expected) << v << " at " << strip.faderFractionDigits << " digits";
+                    EXPECT_EQ(level->measured.shown, *expected);
+                    EXPECT_FALSE(level->measured.isCut);
+                }
+            }
+        }
+    }
+    QLocale::setDefault(QLocale::c());
 }
 
 // Value and unit texts drawn from the glyphs the strip keeps give the
@@ -715,7 +828,7 @@ TEST(DiGiCoStripHandler, ItsPicturesAreThoseOfOneBitmapRepaintedInPlace) {
             if (f.host->sink->count() > before) handed.emplace_back(f.host->sink->count() - 1, reference.copy());
             widgetHandlerQueue()->sync([&] {
                 if (const auto& last = f.handler->lastZones())
-                    for (const auto& [slot, z] : *last) narrowed += (z & (D::levelValue | D::levelFill)) != 0;
+                    for (const auto& [slot, z] : *last) narrowed += (z & (D::levelValue | D::levelFill | D::valueText)) != 0;
             });
         }
         // Every picture handed over stays as it was drawn.
