@@ -42,24 +42,27 @@ void lumaRow(const std::uint8_t* __restrict bgra, std::uint8_t* __restrict luma,
     }
 }
 
+// The chroma and alpha of one 2 x 2 block of premultiplied BGRA, from its
+// two pixels in each of two rows.
+__attribute__((always_inline)) inline void blockChroma(const std::uint8_t* p, const std::uint8_t* q, std::uint8_t& u,
+                                                       std::uint8_t& v, std::uint8_t& alpha) {
+    const auto mean = [&](int k) { return (p[k] + p[k + 4] + q[k] + q[k + 4] + 2) / 4; };
+    const int a = mean(3);
+    const int r = mean(2);
+    const int g = mean(1);
+    const int b = mean(0);
+    u = blueDifferenceOf(a, r, g, b);
+    v = redDifferenceOf(a, r, g, b);
+    alpha = static_cast<std::uint8_t>(a);
+}
+
 // Two rows of premultiplied BGRA to the chroma and alpha of each 2 x 2 block.
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
 __attribute__((optimize("O3"), target_clones("avx2", "default")))
 #endif
 void chromaRow(const std::uint8_t* __restrict top, const std::uint8_t* __restrict bottom, std::uint8_t* __restrict u,
                std::uint8_t* __restrict v, std::uint8_t* __restrict alpha, std::int64_t count) {
-    for (std::int64_t i = 0; i < count; ++i) {
-        const auto* p = top + i * 8;
-        const auto* q = bottom + i * 8;
-        const auto mean = [&](int k) { return (p[k] + p[k + 4] + q[k] + q[k + 4] + 2) / 4; };
-        const int a = mean(3);
-        const int r = mean(2);
-        const int g = mean(1);
-        const int b = mean(0);
-        u[i] = blueDifferenceOf(a, r, g, b);
-        v[i] = redDifferenceOf(a, r, g, b);
-        alpha[i] = static_cast<std::uint8_t>(a);
-    }
+    for (std::int64_t i = 0; i < count; ++i) blockChroma(top + i * 8, bottom + i * 8, u[i], v[i], alpha[i]);
 }
 
 // The same with each block's U and V side by side, as NV12 has them, and
@@ -70,16 +73,9 @@ __attribute__((optimize("O3"), target_clones("avx2", "default")))
 void chromaPairsRow(const std::uint8_t* __restrict top, const std::uint8_t* __restrict bottom,
                     std::uint8_t* __restrict uv, std::uint8_t* __restrict alpha, std::int64_t count) {
     for (std::int64_t i = 0; i < count; ++i) {
-        const auto* p = top + i * 8;
-        const auto* q = bottom + i * 8;
-        const auto mean = [&](int k) { return (p[k] + p[k + 4] + q[k] + q[k + 4] + 2) / 4; };
-        const int a = mean(3);
-        const int r = mean(2);
-        const int g = mean(1);
-        const int b = mean(0);
-        uv[2 * i] = blueDifferenceOf(a, r, g, b);
-        uv[2 * i + 1] = redDifferenceOf(a, r, g, b);
-        alpha[2 * i] = alpha[2 * i + 1] = static_cast<std::uint8_t>(a);
+        std::uint8_t a;
+        blockChroma(top + i * 8, bottom + i * 8, uv[2 * i], uv[2 * i + 1], a);
+        alpha[2 * i] = alpha[2 * i + 1] = a;
     }
 }
 
