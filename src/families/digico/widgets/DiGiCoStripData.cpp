@@ -713,14 +713,6 @@ DiGiCoStripData::MeasuredText measure(const QFont& font, const QString& text, do
 
 } // namespace
 
-const DiGiCoStripData::MeasuredText& DiGiCoStripData::measuredValue(const QString& text, double room) const {
-    auto key = std::pair(room, text);
-    if (const auto found = measuredValues_.find(key); found != measuredValues_.end()) return found->second;
-    // Values with many fraction digits need not grow it without end.
-    if (measuredValues_.size() >= 4096) measuredValues_.clear();
-    return measuredValues_.emplace(std::move(key), measure(valueAttributes.font, text, room)).first->second;
-}
-
 namespace {
 
 enum LevelKind : std::uint8_t { belowFloor, positive, negative, valueBits };

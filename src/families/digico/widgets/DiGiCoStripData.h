@@ -188,9 +188,6 @@ struct DiGiCoStripData {
         bool isCut = false;
         double height = 0; // of the font's line
     };
-    // Measured once per text and room: a fader's values come back again and
-    // again, and shaping them is most of a value's redraw. Not thread-safe.
-    const MeasuredText& measuredValue(const QString& text, double room) const;
     // The unit text the same way, in the unit font: it is drawn with every value.
     const MeasuredText& measuredUnit(double room) const;
     // A value or unit text as a painter of the strip's resolution lays out
@@ -264,7 +261,6 @@ private:
     };
     mutable KeptMetrics levelMetrics_;
 
-    mutable std::map<std::pair<double, QString>, MeasuredText> measuredValues_;
     mutable std::map<double, MeasuredText> measuredUnits_;
     // Absent where the text is not drawn from glyphs.
     mutable std::map<QString, std::optional<ShapedText>> shapedValues_, shapedUnits_;

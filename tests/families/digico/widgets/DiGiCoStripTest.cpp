@@ -486,14 +486,22 @@ TEST(DiGiCoStripDrawing, ValueTextsAreMeasuredOncePerRoom) {
     QLocale::setDefault(QLocale::c());
     DrawnStrip strip;
     const QString text = QStringLiteral("-12.34");
-    const auto wide = strip.data.measuredValue(text, 1000);
+    // Each answer holds until the next call: copied.
+    const auto measured = [&](double room) {
+        const auto* level = strip.data.measuredLevel(-12.34, room);
+        EXPECT_NE(level, nullptr);
+        if (!level) return D::MeasuredText{};
+        EXPECT_EQ(level->text, text);
+        return level->measured;
+    };
+    const auto wide = measured(1000);
     EXPECT_FALSE(wide.isCut);
     EXPECT_EQ(wide.shown, text);
     ASSERT_GT(wide.advance, 0);
-    const auto narrow = strip.data.measuredValue(text, wide.advance / 2);
+    const auto narrow = measured(wide.advance / 2);
     EXPECT_TRUE(narrow.isCut);
     EXPECT_NE(narrow.shown, text);
-    EXPECT_FALSE(strip.data.measuredValue(text, 1000).isCut);
+    EXPECT_FALSE(measured(1000).isCut);
 
     for (const double level : {-12.34, 3.5, -12.34}) {
         SCOPED_TRACE(level);
