@@ -711,21 +711,17 @@ DiGiCoStripData::MeasuredText measure(const QFont& font, const QString& text, do
     return measure(QFontMetricsF(font, &measureDevice()), text, room);
 }
 
-} // namespace
-
-namespace {
-
 enum LevelKind : std::uint8_t { belowFloor, positive, negative, valueBits };
 
-std::size_t hashOf(std::int64_t number, double room, std::uint8_t kind, std::uint8_t digits) {
+} // namespace
+
+std::size_t DiGiCoStripData::LevelKeyHash::operator()(const LevelKey& key) const noexcept {
     std::uint64_t roomBits = 0;
-    std::memcpy(&roomBits, &room, sizeof room);
-    std::uint64_t h = std::uint64_t(number) * 0x9E3779B97F4A7C15ull;
-    h ^= (roomBits ^ (std::uint64_t(kind) << 8 | digits)) * 0xC2B2AE3D27D4EB4Full;
+    std::memcpy(&roomBits, &key.room, sizeof key.room);
+    std::uint64_t h = std::uint64_t(key.number) * 0x9E3779B97F4A7C15ull;
+    h ^= (roomBits ^ (std::uint64_t(key.kind) << 8 | key.digits)) * 0xC2B2AE3D27D4EB4Full;
     return std::size_t(h ^ (h >> 29));
 }
-
-} // namespace
 
 DiGiCoStripData::LevelKey DiGiCoStripData::levelKey(double decibels, int digits, double room) {
     LevelKey key;
@@ -756,46 +752,23 @@ const DiGiCoStripData::MeasuredLevel* DiGiCoStripData::measuredLevel(std::option
                                                                      double room) const {
     if (!decibels) return nullptr;
     // The texts follow the user's locale wherever it changes to.
-    if (const QLocale locale; locale != levelLocale_ || levels_.empty()) {
-        levels_.assign(256, std::nullopt);
-        levelCount_ = 0;
+    if (const QLocale locale; locale != levelLocale_) {
+        levels_.clear();
         levelLocale_ = locale;
     }
     const int digits = std::clamp(faderFractionDigits, 0, 4);
     const LevelKey key = levelKey(*decibels, digits, room);
-    std::size_t mask = levels_.size() - 1;
-    std::size_t i = hashOf(key.number, key.room, key.kind, key.digits) & mask;
-    for (; levels_[i]; i = (i + 1) & mask)
-        if (levels_[i]->key == key) return &levels_[i]->level;
+    if (const auto found = levels_.find(key); found != levels_.end()) return &found->second;
     // Values with many fraction digits need not grow it without end.
-    if (2 * (levelCount_ + 1) > levels_.size()) {
-        if (levels_.size() >= 8192) {
-            levels_.assign(levels_.size(), std::nullopt);
-            levelCount_ = 0;
-        } else {
-            std::vector<std::optional<LevelEntry>> grown(levels_.size() * 2);
-            mask = grown.size() - 1;
-            for (auto& entry : levels_) {
-                if (!entry) continue;
-                auto j = hashOf(entry->key.number, entry->key.room, entry->key.kind, entry->key.digits) & mask;
-                while (grown[j]) j = (j + 1) & mask;
-                grown[j] = std::move(entry);
-            }
-            levels_ = std::move(grown);
-        }
-        mask = levels_.size() - 1;
-        i = hashOf(key.number, key.room, key.kind, key.digits) & mask;
-        while (levels_[i]) i = (i + 1) & mask;
-    }
+    if (levels_.size() >= 4096) levels_.clear();
     QString text = faderValueText(decibels, faderFractionDigits).value_or(QString());
     // Metrics made afresh for each text would look the font up again.
     auto& kept = levelMetrics_.metrics;
     if (!kept || kept->first != valueAttributes.font)
         kept.emplace(valueAttributes.font, QFontMetricsF(valueAttributes.font, &measureDevice()));
     MeasuredText measured = measure(kept->second, text, room);
-    levels_[i] = LevelEntry{key, MeasuredLevel{std::move(text), std::move(measured), false, std::nullopt}};
-    ++levelCount_;
-    return &levels_[i]->level;
+    return &levels_.emplace(key, MeasuredLevel{std::move(text), std::move(measured), false, std::nullopt})
+                 .first->second;
 }
 
 const DiGiCoStripData::ShapedText* DiGiCoStripData::shapedLevel(const MeasuredLevel& level, QPainter& painter) const {

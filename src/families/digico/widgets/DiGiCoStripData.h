@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace kestrin {
@@ -240,13 +241,10 @@ private:
         friend bool operator==(const LevelKey&, const LevelKey&) = default;
     };
     static LevelKey levelKey(double decibels, int digits, double room);
-    struct LevelEntry {
-        LevelKey key;
-        MeasuredLevel level;
+    struct LevelKeyHash {
+        std::size_t operator()(const LevelKey& key) const noexcept;
     };
-    // Open addressing, a power of two long, at most half full.
-    mutable std::vector<std::optional<LevelEntry>> levels_;
-    mutable std::size_t levelCount_ = 0;
+    mutable std::unordered_map<LevelKey, MeasuredLevel, LevelKeyHash> levels_;
     mutable QLocale levelLocale_;
     // The value font's metrics on the measuring device, for the font they
     // were made from: the data's own, never copied with it to another thread.
