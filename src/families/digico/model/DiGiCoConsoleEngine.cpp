@@ -226,15 +226,18 @@ void DiGiCoConsoleEngine::receive(std::span<const std::uint8_t> datagram, const 
     if (reading.messages.empty()) return;
     lastReceived_ = now();
     isConsoleReplying_ = true;
-    consoleHint_ = console_.channels.end();
-    reportedHint_ = reported_.channels.end();
+    forgetChannelHints();
     for (const auto& message : reading.messages) apply(message);
-    consoleHint_ = console_.channels.end();
-    reportedHint_ = reported_.channels.end();
+    forgetChannelHints();
     // Texts are let go of here, the list's room is kept.
     reading.messages.clear();
     publishState(isInventoryMissing_ ? ConnectionStatus::connectedErrors(noInventoryText())
                                      : ConnectionStatus::connected());
+}
+
+void DiGiCoConsoleEngine::forgetChannelHints() {
+    consoleHint_ = console_.channels.end();
+    reportedHint_ = reported_.channels.end();
 }
 
 void DiGiCoConsoleEngine::apply(const DiGiCoMessage& message) {
@@ -242,10 +245,7 @@ void DiGiCoConsoleEngine::apply(const DiGiCoMessage& message) {
                            std::holds_alternative<digico::Fader>(message) ||
                            std::holds_alternative<digico::Mute>(message) || std::holds_alternative<digico::Solo>(message);
     // Anything else may take channels out of the mirrors.
-    if (!isChannel) {
-        consoleHint_ = console_.channels.end();
-        reportedHint_ = reported_.channels.end();
-    }
+    if (!isChannel) forgetChannelHints();
     std::visit(Overloaded{
                    [this](const digico::ConsoleName& m) { applyConsoleName(m.name); },
                    [this](const digico::SessionFilename& m) { applySessionFilename(m.name); },

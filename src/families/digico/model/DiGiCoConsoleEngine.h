@@ -142,6 +142,8 @@ private:
     // Replies and updates.
     void receive(std::span<const std::uint8_t> datagram, const asio::ip::address& sender);
     void apply(const DiGiCoMessage& message);
+    // Both mirrors' next channels are looked for from scratch again.
+    void forgetChannelHints();
     void applyConsoleName(const std::string& name);
     void applySessionFilename(const std::string& name);
     void applyChannelCount(DiGiCoBusType busType, std::int64_t count);
