@@ -1,6 +1,7 @@
 #include "families/digico/model/DiGiCoConsole.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace kestrin {
 
@@ -25,6 +26,51 @@ std::optional<DiGiCoBusType> digicoBusTypeFromRaw(std::string_view raw) {
     for (const auto type : allDiGiCoBusTypes())
         if (rawValue(type) == raw) return type;
     return std::nullopt;
+}
+
+DiGiCoStateKeys::DiGiCoStateKeys(std::initializer_list<DiGiCoStateKey> keys) {
+    keys_.assign(keys.begin(), keys.end());
+    std::sort(keys_.begin(), keys_.end());
+    keys_.erase(std::unique(keys_.begin(), keys_.end()), keys_.end());
+}
+
+bool DiGiCoStateKeys::contains(const DiGiCoStateKey& key) const {
+    return std::binary_search(keys_.begin(), keys_.end(), key);
+}
+
+bool DiGiCoStateKeys::intersects(const DiGiCoStateKeys& other) const {
+    // The smaller set's keys are looked for in the larger one, whose place
+    // only moves forward.
+    const auto& small = size() <= other.size() ? keys_ : other.keys_;
+    const auto& large = size() <= other.size() ? other.keys_ : keys_;
+    auto at = large.begin();
+    for (const auto& key : small) {
+        at = std::lower_bound(at, large.end(), key);
+        if (at == large.end()) return false;
+        if (*at == key) return true;
+    }
+    return false;
+}
+
+void DiGiCoStateKeys::insert(const DiGiCoStateKey& key) {
+    if (keys_.empty() || keys_.back() < key) {
+        keys_.push_back(key);
+        return;
+    }
+    const auto at = std::lower_bound(keys_.begin(), keys_.end(), key);
+    if (*at != key) keys_.insert(at, key);
+}
+
+void DiGiCoStateKeys::merge(const DiGiCoStateKeys& other) {
+    if (other.empty()) return;
+    if (keys_.empty() || keys_.back() < other.keys_.front()) {
+        keys_.insert(keys_.end(), other.keys_.begin(), other.keys_.end());
+        return;
+    }
+    std::vector<DiGiCoStateKey> both;
+    both.reserve(keys_.size() + other.keys_.size());
+    std::set_union(keys_.begin(), keys_.end(), other.keys_.begin(), other.keys_.end(), std::back_inserter(both));
+    keys_ = std::move(both);
 }
 
 std::vector<DiGiCoChannel> DiGiCoConsole::channelsOf(DiGiCoBusType busType) const {

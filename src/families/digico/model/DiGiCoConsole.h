@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -78,7 +79,51 @@ private:
     std::int64_t number_;
 };
 
-using DiGiCoStateKeys = std::set<DiGiCoStateKey>;
+// A set of keys, kept as a sorted vector: changes name keys in order (every
+// fader of a bundle at once), so they are added at the end, walked in order
+// and let go of without a node per key.
+class DiGiCoStateKeys {
+public:
+    using value_type = DiGiCoStateKey;
+    using const_iterator = std::vector<DiGiCoStateKey>::const_iterator;
+    using iterator = const_iterator;
+
+    DiGiCoStateKeys() = default;
+    DiGiCoStateKeys(std::initializer_list<DiGiCoStateKey> keys);
+    template <class It>
+    DiGiCoStateKeys(It first, It last) {
+        insert(first, last);
+    }
+
+    const_iterator begin() const noexcept { return keys_.begin(); }
+    const_iterator end() const noexcept { return keys_.end(); }
+    bool empty() const noexcept { return keys_.empty(); }
+    std::size_t size() const noexcept { return keys_.size(); }
+    void clear() noexcept { keys_.clear(); }
+    void reserve(std::size_t n) { keys_.reserve(n); }
+
+    bool contains(const DiGiCoStateKey& key) const;
+    std::size_t count(const DiGiCoStateKey& key) const { return contains(key) ? 1 : 0; }
+    // Whether any key is in both.
+    bool intersects(const DiGiCoStateKeys& other) const;
+
+    // Added at the end without a search when it sorts after every key held.
+    void insert(const DiGiCoStateKey& key);
+    // The position is a hint only, as for a standard set.
+    void insert(const_iterator, const DiGiCoStateKey& key) { insert(key); }
+    void emplace_hint(const_iterator, const DiGiCoStateKey& key) { insert(key); }
+    template <class It>
+    void insert(It first, It last) {
+        for (; first != last; ++first) insert(*first);
+    }
+    // Adds every key of other; other is left as it was.
+    void merge(const DiGiCoStateKeys& other);
+
+    friend bool operator==(const DiGiCoStateKeys&, const DiGiCoStateKeys&) = default;
+
+private:
+    std::vector<DiGiCoStateKey> keys_;
+};
 
 // The mirror of one console. A channel stored under the key of bus b and
 // number n has that bus and number.

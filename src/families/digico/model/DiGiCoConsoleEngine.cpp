@@ -433,8 +433,11 @@ void DiGiCoConsoleEngine::flushUpdate() {
     isUpdateArmed_ = false;
     if (isRecalling_ || changedKeys_.empty()) return;
     ++updateSequence_;
+    const auto count = changedKeys_.size();
     DiGiCoUpdate update{connectionId_, updateSequence_, std::move(changedKeys_), updateCopies_->copy(console_)};
     changedKeys_.clear();
+    // The next window mostly names as many keys again.
+    changedKeys_.reserve(count);
     if (sink_) sink_->apply(std::move(update), {});
 }
 

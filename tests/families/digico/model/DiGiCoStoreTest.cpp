@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <vector>
 
 namespace kestrin {
@@ -92,6 +93,41 @@ TEST(DiGiCoStore, AnUpdateOfManyChannelsTakesEachAcceptedOneAlone) {
     want.channels[K::channel(B::input, 7)] = ch(B::input, 7, -7);
     want.channels[K::channel(B::aux, 1)].decibels = -50.0;
     EXPECT_EQ(*change->console, want);
+}
+
+// Keys come mostly in order, but not always (a session change names the
+// inventory, then channels, then the snapshot): the set stays sorted and
+// unique whichever way, as a standard set would be.
+TEST(DiGiCoStateKeys, KeepsTheKeysOfAStandardSetWhateverTheOrder) {
+    const std::vector<K> pool{K::console(), K::session(), K::snapshot(), K::inventory(), K::channel(B::input, 1),
+                              K::channel(B::input, 2), K::channel(B::input, 20), K::channel(B::aux, 1)};
+    struct Case {
+        const char* name;
+        std::vector<int> first, second;
+    };
+    const std::vector<Case> cases{
+        {"in order, disjoint", {0, 1}, {2, 4, 5}},
+        {"second before first", {4, 5, 6}, {0, 3}},
+        {"interleaved, with repeats", {6, 1, 4, 1, 7}, {5, 0, 6, 7, 2}},
+        {"one empty", {}, {3, 2, 3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DiGiCoStateKeys a, b;
+        std::set<K> wantA, wantB;
+        for (const int i : c.first) a.insert(a.end(), pool[std::size_t(i)]), wantA.insert(pool[std::size_t(i)]);
+        for (const int i : c.second) b.insert(pool[std::size_t(i)]), wantB.insert(pool[std::size_t(i)]);
+        EXPECT_TRUE(std::equal(a.begin(), a.end(), wantA.begin(), wantA.end()));
+        for (const auto& key : pool) EXPECT_EQ(a.count(key), wantA.count(key));
+        bool shared = false;
+        for (const auto& key : wantA) shared = shared || wantB.count(key);
+        EXPECT_EQ(a.intersects(b), shared);
+        EXPECT_EQ(b.intersects(a), shared);
+        a.merge(b);
+        wantA.merge(wantB);
+        EXPECT_TRUE(std::equal(a.begin(), a.end(), wantA.begin(), wantA.end()));
+        EXPECT_EQ(a, DiGiCoStateKeys(wantA.begin(), wantA.end()));
+    }
 }
 
 TEST(DiGiCoStoreChangeCoalescer, MergesWhatArrivesDuringADelivery) {
