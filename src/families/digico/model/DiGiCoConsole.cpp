@@ -99,31 +99,89 @@ const DiGiCoChannel* DiGiCoConsole::channel(DiGiCoBusType busType, std::int64_t 
 }
 
 std::shared_ptr<const DiGiCoConsole> DiGiCoConsolePool::copy(const DiGiCoConsole& console) {
-    std::unique_ptr<DiGiCoConsole> spare;
-    {
-        std::lock_guard lock(mutex_);
-        if (!spares_.empty()) {
-            spare = std::move(spares_.back());
-            spares_.pop_back();
-        }
-    }
-    if (spare)
-        *spare = console; // the map assignment reuses the spare's nodes
-    else
-        spare = std::make_unique<DiGiCoConsole>(console);
-    return std::shared_ptr<const DiGiCoConsole>(spare.release(), [weak = weak_from_this()](const DiGiCoConsole* c) {
-        if (const auto pool = weak.lock())
-            pool->giveBack(c);
-        else
-            delete c;
-    });
+    return copy(console, nullptr);
 }
 
-void DiGiCoConsolePool::giveBack(const DiGiCoConsole* console) {
+std::shared_ptr<const DiGiCoConsole> DiGiCoConsolePool::copy(const DiGiCoConsole& console,
+                                                             const DiGiCoStateKeys& changed) {
+    return copy(console, &changed);
+}
+
+std::shared_ptr<const DiGiCoConsole> DiGiCoConsolePool::copy(const DiGiCoConsole& console,
+                                                             const DiGiCoStateKeys* changed) {
+    Spare spare;
+    std::uint64_t number = 0;
+    {
+        std::lock_guard lock(mutex_);
+        // The previous copy, when it is back, takes only what changed since.
+        const auto previous = std::find_if(spares_.begin(), spares_.end(),
+                                           [&](const Spare& s) { return changed && s.number == copies_; });
+        const auto chosen = previous != spares_.end() ? previous : (spares_.empty() ? spares_.end() : spares_.end() - 1);
+        if (chosen != spares_.end()) {
+            spare = std::move(*chosen);
+            spares_.erase(chosen);
+        }
+        if (!changed || spare.number != copies_) spare.number = 0;
+        number = ++copies_;
+    }
+    if (spare.console && spare.number != 0)
+        assignDiGiCoState(*spare.console, console, *changed);
+    else if (spare.console)
+        *spare.console = console; // the map assignment reuses the spare's nodes
+    else
+        spare.console = std::make_unique<DiGiCoConsole>(console);
+    return std::shared_ptr<const DiGiCoConsole>(spare.console.release(),
+                                                [weak = weak_from_this(), number](const DiGiCoConsole* c) {
+                                                    if (const auto pool = weak.lock())
+                                                        pool->giveBack(c, number);
+                                                    else
+                                                        delete c;
+                                                });
+}
+
+void DiGiCoConsolePool::giveBack(const DiGiCoConsole* console, std::uint64_t number) {
     // Only this pool hands out its copies: each one is its own again.
     std::unique_ptr<DiGiCoConsole> owned(const_cast<DiGiCoConsole*>(console));
     std::lock_guard lock(mutex_);
-    if (spares_.size() < maximumSpares) spares_.push_back(std::move(owned));
+    if (spares_.size() < maximumSpares) {
+        spares_.push_back(Spare{std::move(owned), number});
+        return;
+    }
+    // The newest copies are kept: the previous one may be patched.
+    const auto oldest = std::min_element(spares_.begin(), spares_.end(),
+                                         [](const Spare& a, const Spare& b) { return a.number < b.number; });
+    if (oldest->number < number) *oldest = Spare{std::move(owned), number};
+}
+
+void assignDiGiCoState(DiGiCoConsole& into, const DiGiCoConsole& from, const DiGiCoStateKeys& keys) {
+    auto source = from.channels.begin();
+    auto target = into.channels.begin();
+    using C = DiGiCoStateKey::Case;
+    for (const auto& key : keys) {
+        switch (key.keyCase()) {
+        case C::console: into.name = from.name; break;
+        case C::session: into.sessionFilename = from.sessionFilename; break;
+        case C::snapshot:
+            into.snapshot = from.snapshot;
+            into.previousSnapshot = from.previousSnapshot;
+            break;
+        case C::inventory: into.channelCounts = from.channelCounts; break;
+        case C::channel:
+            // Keys and both maps are in the same order: each walked once.
+            while (source != from.channels.end() && source->first < key) ++source;
+            while (target != into.channels.end() && target->first < key) ++target;
+            if (source != from.channels.end() && source->first == key) {
+                // Mostly the channel is there already: set in place.
+                if (target != into.channels.end() && target->first == key)
+                    (target++)->second = source->second;
+                else
+                    target = std::next(into.channels.emplace_hint(target, key, source->second));
+            } else if (target != into.channels.end() && target->first == key) {
+                target = into.channels.erase(target);
+            }
+            break;
+        }
+    }
 }
 
 } // namespace kestrin

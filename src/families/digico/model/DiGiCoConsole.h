@@ -152,15 +152,29 @@ class DiGiCoConsolePool : public std::enable_shared_from_this<DiGiCoConsolePool>
 public:
     static std::shared_ptr<DiGiCoConsolePool> make() { return std::make_shared<DiGiCoConsolePool>(); }
     std::shared_ptr<const DiGiCoConsole> copy(const DiGiCoConsole& console);
+    // The same, for a console that differs from the one of this pool's
+    // previous copy only in the pieces those keys name: when that copy came
+    // back already, only those pieces are copied into it.
+    std::shared_ptr<const DiGiCoConsole> copy(const DiGiCoConsole& console, const DiGiCoStateKeys& changed);
 
 private:
-    void giveBack(const DiGiCoConsole* console);
+    std::shared_ptr<const DiGiCoConsole> copy(const DiGiCoConsole& console, const DiGiCoStateKeys* changed);
+    void giveBack(const DiGiCoConsole* console, std::uint64_t number);
 
+    struct Spare {
+        std::unique_ptr<DiGiCoConsole> console;
+        // The number of the copy it holds.
+        std::uint64_t number = 0;
+    };
     // A copy in flight comes back while the next is made: two are enough.
     static constexpr std::size_t maximumSpares = 2;
     std::mutex mutex_;
-    std::vector<std::unique_ptr<DiGiCoConsole>> spares_;
+    std::vector<Spare> spares_;
+    std::uint64_t copies_ = 0;
 };
+
+// Sets the pieces of into that the keys name to what from holds there.
+void assignDiGiCoState(DiGiCoConsole& into, const DiGiCoConsole& from, const DiGiCoStateKeys& keys);
 
 // What the engine hands to the store: the keys changed since its previous
 // update, numbered from 1, with its whole mirror (read only: it may be

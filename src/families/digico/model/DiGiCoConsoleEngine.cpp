@@ -434,7 +434,9 @@ void DiGiCoConsoleEngine::flushUpdate() {
     if (isRecalling_ || changedKeys_.empty()) return;
     ++updateSequence_;
     const auto count = changedKeys_.size();
-    DiGiCoUpdate update{connectionId_, updateSequence_, std::move(changedKeys_), updateCopies_->copy(console_)};
+    // Every change of the mirror since the last copy is named by a key.
+    auto copy = updateCopies_->copy(console_, changedKeys_);
+    DiGiCoUpdate update{connectionId_, updateSequence_, std::move(changedKeys_), std::move(copy)};
     changedKeys_.clear();
     // The next window mostly names as many keys again.
     changedKeys_.reserve(count);

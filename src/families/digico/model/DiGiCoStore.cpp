@@ -83,7 +83,10 @@ std::optional<DiGiCoStoreChange> DiGiCoStore::applyNow(DiGiCoUpdate update) {
         else
             sequence = std::next(sequences.emplace_hint(sequence, key, update.sequence));
     }
-    return DiGiCoStoreChange{update.connectionId, std::move(accepted), copies_->copy(stored)};
+    auto& copies = copies_[update.connectionId];
+    if (!copies) copies = DiGiCoConsolePool::make();
+    auto copy = copies->copy(stored, accepted);
+    return DiGiCoStoreChange{update.connectionId, std::move(accepted), std::move(copy)};
 }
 
 void DiGiCoStoreChangeCoalescer::submit(DiGiCoStoreChange change) {

@@ -52,8 +52,9 @@ private:
     const ChangeReceiver receiver_;
     std::map<QUuid, DiGiCoConsole> consoles_;
     std::map<QUuid, std::map<DiGiCoStateKey, std::uint64_t>> sequences_;
-    // The changes' consoles, copied from the stored one.
-    const std::shared_ptr<DiGiCoConsolePool> copies_ = DiGiCoConsolePool::make();
+    // The changes' consoles, copied from the stored one; one pool per
+    // connection, so that a copy changes only in the keys accepted since.
+    std::map<QUuid, std::shared_ptr<DiGiCoConsolePool>> copies_;
 };
 
 // Hands store changes to the widgets one batch at a time; changes that come

@@ -130,6 +130,54 @@ TEST(DiGiCoStateKeys, KeepsTheKeysOfAStandardSetWhateverTheOrder) {
     }
 }
 
+// A copy is made into the previous one only when that came back, and then
+// only the named pieces are copied: whether the previous copy is back or
+// still held, each copy equals the console it was made from.
+TEST(DiGiCoConsolePool, EachCopyEqualsItsConsoleWhetherOrNotThePreviousCameBack) {
+    const auto pool = DiGiCoConsolePool::make();
+    DiGiCoConsole c = console("Desk", -10.0);
+    c.channels[K::channel(B::input, 2)] = DiGiCoChannel{B::input, 2, "Snare", -20.0, false, false};
+    c.channelCounts[B::input] = 2;
+    auto previous = pool->copy(c);
+    ASSERT_EQ(*previous, c);
+    struct Step {
+        const char* name;
+        std::function<void(DiGiCoConsole&)> change;
+        DiGiCoStateKeys keys;
+        bool keepPrevious;
+    };
+    const std::vector<Step> steps{
+        {"a fader moves", [](DiGiCoConsole& d) { d.channels[K::channel(B::input, 1)].decibels = -3.0; },
+         {K::channel(B::input, 1)}, false},
+        {"a channel comes and one goes, the name changes",
+         [](DiGiCoConsole& d) {
+             d.name = "Renamed";
+             d.channels.erase(K::channel(B::input, 1));
+             d.channels[K::channel(B::aux, 1)] = DiGiCoChannel{B::aux, 1, "Wedge", -5.0, true, false};
+         },
+         {K::console(), K::channel(B::input, 1), K::channel(B::aux, 1)}, false},
+        {"the previous copy is still held", [](DiGiCoConsole& d) { d.channels[K::channel(B::input, 2)].isMuted = true; },
+         {K::channel(B::input, 2)}, true},
+        {"after a copy that was still held", [](DiGiCoConsole& d) {
+             d.snapshot = DiGiCoSnapshot{3, 3, "Act 2", std::nullopt};
+             d.channelCounts[B::aux] = 1;
+         },
+         {K::snapshot(), K::inventory()}, false},
+        {"an older copy is back, the previous is held", [](DiGiCoConsole& d) { d.sessionFilename = "Show 2"; },
+         {K::session()}, true},
+    };
+    std::shared_ptr<const DiGiCoConsole> held;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change(c);
+        if (step.keepPrevious) held = previous;
+        previous.reset();
+        previous = pool->copy(c, step.keys);
+        EXPECT_EQ(*previous, c);
+        if (!step.keepPrevious) held.reset();
+    }
+}
+
 TEST(DiGiCoStoreChangeCoalescer, MergesWhatArrivesDuringADelivery) {
     std::vector<DiGiCoStoreChange> delivered;
     std::function<void()> complete;
