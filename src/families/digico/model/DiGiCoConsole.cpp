@@ -173,7 +173,7 @@ void assignDiGiCoState(DiGiCoConsole& into, const DiGiCoConsole& from, const DiG
             if (source != from.channels.end() && source->first == key) {
                 // Mostly the channel is there already: set in place.
                 if (target != into.channels.end() && target->first == key)
-                    (target++)->second = source->second;
+                    assignDiGiCoChannel((target++)->second, source->second);
                 else
                     target = std::next(into.channels.emplace_hint(target, key, source->second));
             } else if (target != into.channels.end() && target->first == key) {

@@ -173,6 +173,16 @@ private:
     std::uint64_t copies_ = 0;
 };
 
+// Sets into to from; the name, mostly the same, is copied only when it differs.
+inline void assignDiGiCoChannel(DiGiCoChannel& into, const DiGiCoChannel& from) {
+    into.busType = from.busType;
+    into.number = from.number;
+    if (into.name != from.name) into.name = from.name;
+    into.decibels = from.decibels;
+    into.isMuted = from.isMuted;
+    into.isSoloed = from.isSoloed;
+}
+
 // Sets the pieces of into that the keys name to what from holds there.
 void assignDiGiCoState(DiGiCoConsole& into, const DiGiCoConsole& from, const DiGiCoStateKeys& keys);
 

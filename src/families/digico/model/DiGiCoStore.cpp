@@ -69,7 +69,7 @@ std::optional<DiGiCoStoreChange> DiGiCoStore::applyNow(DiGiCoUpdate update) {
             if (from != given.channels.end() && from->first == key) {
                 // Mostly the channel is there already: set in place.
                 if (into != stored.channels.end() && into->first == key)
-                    (into++)->second = from->second;
+                    assignDiGiCoChannel((into++)->second, from->second);
                 else
                     into = std::next(stored.channels.emplace_hint(into, key, from->second));
             } else if (into != stored.channels.end() && into->first == key) {
