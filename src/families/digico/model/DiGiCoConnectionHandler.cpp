@@ -27,22 +27,30 @@ std::shared_ptr<DiGiCoConnectionHandler> DiGiCoConnectionHandler::make(
 
 DiGiCoConnectionHandler::DiGiCoConnectionHandler(const std::shared_ptr<DiGiCoConnection>& connection,
                                                  NetworkModel* model, std::shared_ptr<ConnectionWidgetFeeds> feeds)
-    : ConnectionHandlerOf<DiGiCoConnection>(connection, model), feeds_(std::move(feeds)) {}
+    : ConnectionHandlerOf<DiGiCoConnection>(connection, model), feeds_(std::move(feeds)),
+      isInModel_(std::make_shared<std::atomic<bool>>(model != nullptr)) {}
+
+void DiGiCoConnectionHandler::setNetworkModel(NetworkModel* model) {
+    ConnectionHandlerOf<DiGiCoConnection>::setNetworkModel(model);
+    isInModel_->store(model != nullptr);
+}
 
 void DiGiCoConnectionHandler::attach(DiGiCoEngineTimings timings) {
     const std::weak_ptr<DiGiCoConnectionHandler> weak = weak_from_this();
+    // Off the main thread, the coalescer holds neither the handler nor
+    // anything the handler is the last to let go of on the main thread.
     coalescer_ = std::make_shared<DiGiCoStoreChangeCoalescer>(
-        [weak](DiGiCoStoreChange change, std::function<void()> completion) {
-            if (const auto self = weak.lock()) self->deliver(std::move(change), std::move(completion));
+        [feeds = feeds_, isInModel = std::weak_ptr<const std::atomic<bool>>(isInModel_)](
+            DiGiCoStoreChange change, std::function<void()> completion) {
+            const auto inModel = isInModel.lock();
+            deliver(feeds, inModel && inModel->load(), std::move(change), std::move(completion));
         });
     // The store runs on the engine's thread: each update it is handed wakes
-    // no other thread.
+    // no other thread, and its changes go to the coalescer there.
     const auto engineQueue = DiGiCoConsoleEngine::makeQueue();
     store_ = std::make_shared<DiGiCoStore>(
-        [weak](DiGiCoStoreChange change) {
-            postToMain(weak, [weak, change = std::move(change)]() mutable {
-                if (const auto self = weak.lock()) self->coalescer_->submit(std::move(change));
-            });
+        [coalescer = std::weak_ptr<DiGiCoStoreChangeCoalescer>(coalescer_)](DiGiCoStoreChange change) {
+            if (const auto self = coalescer.lock()) self->submit(std::move(change));
         },
         SerialQueue::sharingThreads(DiGiCoStore::queueLabel, *engineQueue));
     engine_ = DiGiCoConsoleEngine::make(
@@ -161,15 +169,16 @@ void DiGiCoConnectionHandler::reportState(const DiGiCoConnection& connection, co
     }
 }
 
-void DiGiCoConnectionHandler::deliver(DiGiCoStoreChange change, std::function<void()> completion) {
-    const auto feeds = feeds_;
-    if (!feeds || !networkModel()) {
+void DiGiCoConnectionHandler::deliver(const std::shared_ptr<ConnectionWidgetFeeds>& feeds, bool isInModel,
+                                      DiGiCoStoreChange change, std::function<void()> completion) {
+    if (!feeds || !isInModel) {
         completion();
         return;
     }
     feeds->queue()->async([feeds, change = std::move(change), completion = std::move(completion)] {
         if (change.console) updateWidgets(*feeds, change.connectionId, &change.keys, *change.console);
-        postToMain(std::move(completion));
+        // The next batch, if one came meanwhile, is posted from here.
+        completion();
     });
 }
 

@@ -7,6 +7,7 @@
 #include "models/network/ConnectionHandlerFactory.h"
 #include "models/network/ConnectionWidgetFeeds.h"
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -18,9 +19,11 @@ namespace kestrin {
 // connection's status, log lines and events, and carries the store's changes
 // to the DiGiCo widgets one batch at a time.
 //
-// Threads: the handler, its coalescer and the status work live on the main
-// thread; the engine on its own queue, the store on its own; the widgets are
-// fed on the widget handler queue with the store's copies of the console,
+// Threads: the handler and the status work live on the main thread; the
+// engine on its own queue, the store on the engine's thread. The store's
+// changes go from there through the coalescer straight to the widget handler
+// queue, and each delivery's completion is taken there: no change wakes the
+// main thread. The widgets are fed with the store's copies of the console,
 // shared read only.
 class DiGiCoConnectionHandler : public ConnectionHandlerOf<DiGiCoConnection>,
                                 public std::enable_shared_from_this<DiGiCoConnectionHandler> {
@@ -38,6 +41,7 @@ public:
     void start() override;
     void stop() override;
     void refreshWidgets() override;
+    void setNetworkModel(NetworkModel* model) override;
 
     bool isRunning() const { return isRunning_; }
     const std::shared_ptr<DiGiCoConsoleEngine>& engine() const { return engine_; }
@@ -50,7 +54,10 @@ private:
     void attach(DiGiCoEngineTimings timings);
     void applyState(const DiGiCoEngineState& state);
     void reportState(const DiGiCoConnection& connection, const DiGiCoEngineState& state);
-    void deliver(DiGiCoStoreChange change, std::function<void()> completion);
+    // From any thread; the completion is called on the widget handler queue,
+    // or at once when there is nothing to feed.
+    static void deliver(const std::shared_ptr<ConnectionWidgetFeeds>& feeds, bool isInModel, DiGiCoStoreChange change,
+                        std::function<void()> completion);
     // On the widget handler queue. No keys: every widget of the connection.
     static void updateWidgets(const ConnectionWidgetFeeds& feeds, const QUuid& connectionId,
                               const DiGiCoStateKeys* keys, const DiGiCoConsole& console);
@@ -59,6 +66,8 @@ private:
     std::shared_ptr<DiGiCoStore> store_;
     std::shared_ptr<DiGiCoConsoleEngine> engine_;
     std::shared_ptr<DiGiCoStoreChangeCoalescer> coalescer_;
+    // Whether the handler is in a model, for the deliveries off the main thread.
+    const std::shared_ptr<std::atomic<bool>> isInModel_;
     std::optional<DiGiCoEngineConfiguration> appliedConfiguration_;
     bool isRunning_ = false;
 };

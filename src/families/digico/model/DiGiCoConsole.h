@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -78,7 +79,51 @@ private:
     std::int64_t number_;
 };
 
-using DiGiCoStateKeys = std::set<DiGiCoStateKey>;
+// A set of keys, kept as a sorted vector: changes name keys in order (every
+// fader of a bundle at once), so they are added at the end, walked in order
+// and let go of without a node per key.
+class DiGiCoStateKeys {
+public:
+    using value_type = DiGiCoStateKey;
+    using const_iterator = std::vector<DiGiCoStateKey>::const_iterator;
+    using iterator = const_iterator;
+
+    DiGiCoStateKeys() = default;
+    DiGiCoStateKeys(std::initializer_list<DiGiCoStateKey> keys);
+    template <class It>
+    DiGiCoStateKeys(It first, It last) {
+        insert(first, last);
+    }
+
+    const_iterator begin() const noexcept { return keys_.begin(); }
+    const_iterator end() const noexcept { return keys_.end(); }
+    bool empty() const noexcept { return keys_.empty(); }
+    std::size_t size() const noexcept { return keys_.size(); }
+    void clear() noexcept { keys_.clear(); }
+    void reserve(std::size_t n) { keys_.reserve(n); }
+
+    bool contains(const DiGiCoStateKey& key) const;
+    std::size_t count(const DiGiCoStateKey& key) const { return contains(key) ? 1 : 0; }
+    // Whether any key is in both.
+    bool intersects(const DiGiCoStateKeys& other) const;
+
+    // Added at the end without a search when it sorts after every key held.
+    void insert(const DiGiCoStateKey& key);
+    // The position is a hint only, as for a standard set.
+    void insert(const_iterator, const DiGiCoStateKey& key) { insert(key); }
+    void emplace_hint(const_iterator, const DiGiCoStateKey& key) { insert(key); }
+    template <class It>
+    void insert(It first, It last) {
+        for (; first != last; ++first) insert(*first);
+    }
+    // Adds every key of other; other is left as it was.
+    void merge(const DiGiCoStateKeys& other);
+
+    friend bool operator==(const DiGiCoStateKeys&, const DiGiCoStateKeys&) = default;
+
+private:
+    std::vector<DiGiCoStateKey> keys_;
+};
 
 // The mirror of one console. A channel stored under the key of bus b and
 // number n has that bus and number.
@@ -107,15 +152,39 @@ class DiGiCoConsolePool : public std::enable_shared_from_this<DiGiCoConsolePool>
 public:
     static std::shared_ptr<DiGiCoConsolePool> make() { return std::make_shared<DiGiCoConsolePool>(); }
     std::shared_ptr<const DiGiCoConsole> copy(const DiGiCoConsole& console);
+    // The same, for a console that differs from the one of this pool's
+    // previous copy only in the pieces those keys name: when that copy came
+    // back already, only those pieces are copied into it.
+    std::shared_ptr<const DiGiCoConsole> copy(const DiGiCoConsole& console, const DiGiCoStateKeys& changed);
 
 private:
-    void giveBack(const DiGiCoConsole* console);
+    std::shared_ptr<const DiGiCoConsole> copy(const DiGiCoConsole& console, const DiGiCoStateKeys* changed);
+    void giveBack(const DiGiCoConsole* console, std::uint64_t number);
 
+    struct Spare {
+        std::unique_ptr<DiGiCoConsole> console;
+        // The number of the copy it holds.
+        std::uint64_t number = 0;
+    };
     // A copy in flight comes back while the next is made: two are enough.
     static constexpr std::size_t maximumSpares = 2;
     std::mutex mutex_;
-    std::vector<std::unique_ptr<DiGiCoConsole>> spares_;
+    std::vector<Spare> spares_;
+    std::uint64_t copies_ = 0;
 };
+
+// Sets into to from; the name, mostly the same, is copied only when it differs.
+inline void assignDiGiCoChannel(DiGiCoChannel& into, const DiGiCoChannel& from) {
+    into.busType = from.busType;
+    into.number = from.number;
+    if (into.name != from.name) into.name = from.name;
+    into.decibels = from.decibels;
+    into.isMuted = from.isMuted;
+    into.isSoloed = from.isSoloed;
+}
+
+// Sets the pieces of into that the keys name to what from holds there.
+void assignDiGiCoState(DiGiCoConsole& into, const DiGiCoConsole& from, const DiGiCoStateKeys& keys);
 
 // What the engine hands to the store: the keys changed since its previous
 // update, numbered from 1, with its whole mirror (read only: it may be

@@ -433,8 +433,13 @@ void DiGiCoConsoleEngine::flushUpdate() {
     isUpdateArmed_ = false;
     if (isRecalling_ || changedKeys_.empty()) return;
     ++updateSequence_;
-    DiGiCoUpdate update{connectionId_, updateSequence_, std::move(changedKeys_), updateCopies_->copy(console_)};
+    const auto count = changedKeys_.size();
+    // Every change of the mirror since the last copy is named by a key.
+    auto copy = updateCopies_->copy(console_, changedKeys_);
+    DiGiCoUpdate update{connectionId_, updateSequence_, std::move(changedKeys_), std::move(copy)};
     changedKeys_.clear();
+    // The next window mostly names as many keys again.
+    changedKeys_.reserve(count);
     if (sink_) sink_->apply(std::move(update), {});
 }
 

@@ -69,7 +69,7 @@ std::optional<DiGiCoStoreChange> DiGiCoStore::applyNow(DiGiCoUpdate update) {
             if (from != given.channels.end() && from->first == key) {
                 // Mostly the channel is there already: set in place.
                 if (into != stored.channels.end() && into->first == key)
-                    (into++)->second = from->second;
+                    assignDiGiCoChannel((into++)->second, from->second);
                 else
                     into = std::next(stored.channels.emplace_hint(into, key, from->second));
             } else if (into != stored.channels.end() && into->first == key) {
@@ -83,30 +83,67 @@ std::optional<DiGiCoStoreChange> DiGiCoStore::applyNow(DiGiCoUpdate update) {
         else
             sequence = std::next(sequences.emplace_hint(sequence, key, update.sequence));
     }
-    return DiGiCoStoreChange{update.connectionId, std::move(accepted), copies_->copy(stored)};
+    auto& copies = copies_[update.connectionId];
+    if (!copies) copies = DiGiCoConsolePool::make();
+    auto copy = copies->copy(stored, accepted);
+    return DiGiCoStoreChange{update.connectionId, std::move(accepted), std::move(copy)};
 }
 
 void DiGiCoStoreChangeCoalescer::submit(DiGiCoStoreChange change) {
-    if (pending_) {
-        pending_->connectionId = change.connectionId;
-        pending_->console = std::move(change.console);
-        pending_->keys.merge(change.keys);
-    } else {
-        pending_ = std::move(change);
+    std::optional<DiGiCoStoreChange> next;
+    {
+        std::lock_guard lock(mutex_);
+        if (pending_) {
+            pending_->connectionId = change.connectionId;
+            pending_->console = std::move(change.console);
+            pending_->keys.merge(change.keys);
+        } else {
+            pending_ = std::move(change);
+        }
+        next = takeNext();
     }
-    deliverNext();
+    if (next) deliver(std::move(*next));
 }
 
 void DiGiCoStoreChangeCoalescer::deliverNext() {
-    if (isDelivering_ || !pending_) return;
-    auto change = std::move(*pending_);
+    std::optional<DiGiCoStoreChange> next;
+    {
+        std::lock_guard lock(mutex_);
+        next = takeNext();
+    }
+    if (next) deliver(std::move(*next));
+}
+
+bool DiGiCoStoreChangeCoalescer::isDelivering() const {
+    std::lock_guard lock(mutex_);
+    return isDelivering_;
+}
+
+std::optional<DiGiCoStoreChange> DiGiCoStoreChangeCoalescer::pending() const {
+    std::lock_guard lock(mutex_);
+    return pending_;
+}
+
+std::optional<DiGiCoStoreChange> DiGiCoStoreChangeCoalescer::takeNext() {
+    if (isDelivering_ || !pending_) return std::nullopt;
+    std::optional<DiGiCoStoreChange> next = std::move(pending_);
     pending_.reset();
     isDelivering_ = true;
+    return next;
+}
+
+void DiGiCoStoreChangeCoalescer::deliver(DiGiCoStoreChange change) {
+    // The completion may come at once, on this thread: no lock is held here.
     deliver_(std::move(change), [weak = weak_from_this()] {
         const auto self = weak.lock();
         if (!self) return;
-        self->isDelivering_ = false;
-        self->deliverNext();
+        std::optional<DiGiCoStoreChange> next;
+        {
+            std::lock_guard lock(self->mutex_);
+            self->isDelivering_ = false;
+            next = self->takeNext();
+        }
+        if (next) self->deliver(std::move(*next));
     });
 }
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 namespace kestrin {
@@ -51,13 +52,16 @@ private:
     const ChangeReceiver receiver_;
     std::map<QUuid, DiGiCoConsole> consoles_;
     std::map<QUuid, std::map<DiGiCoStateKey, std::uint64_t>> sequences_;
-    // The changes' consoles, copied from the stored one.
-    const std::shared_ptr<DiGiCoConsolePool> copies_ = DiGiCoConsolePool::make();
+    // The changes' consoles, copied from the stored one; one pool per
+    // connection, so that a copy changes only in the keys accepted since.
+    std::map<QUuid, std::shared_ptr<DiGiCoConsolePool>> copies_;
 };
 
 // Hands store changes to the widgets one batch at a time; changes that come
 // meanwhile are merged into one pending batch (newest console, union of
-// keys). Main thread only.
+// keys). Changes are submitted in order from one thread (the store's), the
+// completion may come on another (the widget handler queue's): the state is
+// guarded, and deliver is called outside the lock, one batch at a time.
 class DiGiCoStoreChangeCoalescer : public std::enable_shared_from_this<DiGiCoStoreChangeCoalescer> {
 public:
     using Deliver = std::function<void(DiGiCoStoreChange, std::function<void()> completion)>;
@@ -67,11 +71,16 @@ public:
     void submit(DiGiCoStoreChange change);
     void deliverNext();
 
-    bool isDelivering() const { return isDelivering_; }
-    const std::optional<DiGiCoStoreChange>& pending() const { return pending_; }
+    bool isDelivering() const;
+    std::optional<DiGiCoStoreChange> pending() const;
 
 private:
-    Deliver deliver_;
+    // Under the lock: the next batch to deliver, marked in flight.
+    std::optional<DiGiCoStoreChange> takeNext();
+    void deliver(DiGiCoStoreChange change);
+
+    const Deliver deliver_;
+    mutable std::mutex mutex_;
     std::optional<DiGiCoStoreChange> pending_;
     bool isDelivering_ = false;
 };

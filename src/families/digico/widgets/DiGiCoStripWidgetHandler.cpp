@@ -60,9 +60,7 @@ void DiGiCoStripWidgetHandler::applyConnectionCondition(const WidgetHandlerConne
 }
 
 bool DiGiCoStripWidgetHandler::isAffected(const DiGiCoStateKeys& keys) const {
-    for (const auto& key : keys)
-        if (strip_.stateKeys.count(key)) return true;
-    return false;
+    return strip_.stateKeys.intersects(keys);
 }
 
 void DiGiCoStripWidgetHandler::update(const DiGiCoConsole& console) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <vector>
 
 namespace kestrin {
@@ -92,6 +93,89 @@ TEST(DiGiCoStore, AnUpdateOfManyChannelsTakesEachAcceptedOneAlone) {
     want.channels[K::channel(B::input, 7)] = ch(B::input, 7, -7);
     want.channels[K::channel(B::aux, 1)].decibels = -50.0;
     EXPECT_EQ(*change->console, want);
+}
+
+// Keys come mostly in order, but not always (a session change names the
+// inventory, then channels, then the snapshot): the set stays sorted and
+// unique whichever way, as a standard set would be.
+TEST(DiGiCoStateKeys, KeepsTheKeysOfAStandardSetWhateverTheOrder) {
+    const std::vector<K> pool{K::console(), K::session(), K::snapshot(), K::inventory(), K::channel(B::input, 1),
+                              K::channel(B::input, 2), K::channel(B::input, 20), K::channel(B::aux, 1)};
+    struct Case {
+        const char* name;
+        std::vector<int> first, second;
+    };
+    const std::vector<Case> cases{
+        {"in order, disjoint", {0, 1}, {2, 4, 5}},
+        {"second before first", {4, 5, 6}, {0, 3}},
+        {"interleaved, with repeats", {6, 1, 4, 1, 7}, {5, 0, 6, 7, 2}},
+        {"one empty", {}, {3, 2, 3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DiGiCoStateKeys a, b;
+        std::set<K> wantA, wantB;
+        for (const int i : c.first) a.insert(a.end(), pool[std::size_t(i)]), wantA.insert(pool[std::size_t(i)]);
+        for (const int i : c.second) b.insert(pool[std::size_t(i)]), wantB.insert(pool[std::size_t(i)]);
+        EXPECT_TRUE(std::equal(a.begin(), a.end(), wantA.begin(), wantA.end()));
+        for (const auto& key : pool) EXPECT_EQ(a.count(key), wantA.count(key));
+        bool shared = false;
+        for (const auto& key : wantA) shared = shared || wantB.count(key);
+        EXPECT_EQ(a.intersects(b), shared);
+        EXPECT_EQ(b.intersects(a), shared);
+        a.merge(b);
+        wantA.merge(wantB);
+        EXPECT_TRUE(std::equal(a.begin(), a.end(), wantA.begin(), wantA.end()));
+        EXPECT_EQ(a, DiGiCoStateKeys(wantA.begin(), wantA.end()));
+    }
+}
+
+// A copy is made into the previous one only when that came back, and then
+// only the named pieces are copied: whether the previous copy is back or
+// still held, each copy equals the console it was made from.
+TEST(DiGiCoConsolePool, EachCopyEqualsItsConsoleWhetherOrNotThePreviousCameBack) {
+    const auto pool = DiGiCoConsolePool::make();
+    DiGiCoConsole c = console("Desk", -10.0);
+    c.channels[K::channel(B::input, 2)] = DiGiCoChannel{B::input, 2, "Snare", -20.0, false, false};
+    c.channelCounts[B::input] = 2;
+    auto previous = pool->copy(c);
+    ASSERT_EQ(*previous, c);
+    struct Step {
+        const char* name;
+        std::function<void(DiGiCoConsole&)> change;
+        DiGiCoStateKeys keys;
+        bool keepPrevious;
+    };
+    const std::vector<Step> steps{
+        {"a fader moves", [](DiGiCoConsole& d) { d.channels[K::channel(B::input, 1)].decibels = -3.0; },
+         {K::channel(B::input, 1)}, false},
+        {"a channel comes and one goes, the name changes",
+         [](DiGiCoConsole& d) {
+             d.name = "Renamed";
+             d.channels.erase(K::channel(B::input, 1));
+             d.channels[K::channel(B::aux, 1)] = DiGiCoChannel{B::aux, 1, "Wedge", -5.0, true, false};
+         },
+         {K::console(), K::channel(B::input, 1), K::channel(B::aux, 1)}, false},
+        {"the previous copy is still held", [](DiGiCoConsole& d) { d.channels[K::channel(B::input, 2)].isMuted = true; },
+         {K::channel(B::input, 2)}, true},
+        {"after a copy that was still held", [](DiGiCoConsole& d) {
+             d.snapshot = DiGiCoSnapshot{3, 3, "Act 2", std::nullopt};
+             d.channelCounts[B::aux] = 1;
+         },
+         {K::snapshot(), K::inventory()}, false},
+        {"an older copy is back, the previous is held", [](DiGiCoConsole& d) { d.sessionFilename = "Show 2"; },
+         {K::session()}, true},
+    };
+    std::shared_ptr<const DiGiCoConsole> held;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change(c);
+        if (step.keepPrevious) held = previous;
+        previous.reset();
+        previous = pool->copy(c, step.keys);
+        EXPECT_EQ(*previous, c);
+        if (!step.keepPrevious) held.reset();
+    }
 }
 
 TEST(DiGiCoStoreChangeCoalescer, MergesWhatArrivesDuringADelivery) {
