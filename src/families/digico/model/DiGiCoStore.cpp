@@ -50,33 +50,9 @@ std::optional<DiGiCoStoreChange> DiGiCoStore::applyNow(DiGiCoUpdate update) {
     auto& stored = consoles_[update.connectionId];
     static const DiGiCoConsole none;
     const DiGiCoConsole& given = update.console ? *update.console : none;
-    auto from = given.channels.begin();
-    auto into = stored.channels.begin();
+    assignDiGiCoState(stored, given, accepted);
     auto sequence = sequences.begin();
-    using C = DiGiCoStateKey::Case;
     for (const auto& key : accepted) {
-        switch (key.keyCase()) {
-        case C::console: stored.name = given.name; break;
-        case C::session: stored.sessionFilename = given.sessionFilename; break;
-        case C::snapshot:
-            stored.snapshot = given.snapshot;
-            stored.previousSnapshot = given.previousSnapshot;
-            break;
-        case C::inventory: stored.channelCounts = given.channelCounts; break;
-        case C::channel:
-            while (from != given.channels.end() && from->first < key) ++from;
-            while (into != stored.channels.end() && into->first < key) ++into;
-            if (from != given.channels.end() && from->first == key) {
-                // Mostly the channel is there already: set in place.
-                if (into != stored.channels.end() && into->first == key)
-                    assignDiGiCoChannel((into++)->second, from->second);
-                else
-                    into = std::next(stored.channels.emplace_hint(into, key, from->second));
-            } else if (into != stored.channels.end() && into->first == key) {
-                into = stored.channels.erase(into);
-            }
-            break;
-        }
         while (sequence != sequences.end() && sequence->first < key) ++sequence;
         if (sequence != sequences.end() && sequence->first == key)
             (sequence++)->second = update.sequence;
