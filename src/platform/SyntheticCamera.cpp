@@ -309,7 +309,9 @@ void SyntheticCamera::run(Input* rawInput, FrameHandler onFrame, EndHandler onEn
         if (direct && picture->buf[0]) {
             // A reference to the graph's own picture, not a copy of its bytes;
             // the graph makes each next picture in memory of its own.
+            const bool alone = av_frame_is_writable(picture) != 0;
             if (AVFrame* kept = av_frame_clone(picture)) {
+                frame.writable = alone;
                 frame.storage = std::shared_ptr<const void>(kept, [](const void* held) {
                     auto* owned = static_cast<AVFrame*>(const_cast<void*>(held));
                     av_frame_free(&owned);

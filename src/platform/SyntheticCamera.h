@@ -49,6 +49,9 @@ struct SyntheticCameraFrame {
     // When set, keeps the planes valid past the handler: the graph's own
     // picture, shared rather than copied. None for a converted picture.
     std::shared_ptr<const void> storage;
+    // The shared picture's memory is this frame's alone: the graph keeps no
+    // reference to it and no other frame repeats it.
+    bool writable = false;
 };
 
 // A camera made of an FFmpeg lavfi graph ("testsrc2=size=1920x1080:rate=30"),

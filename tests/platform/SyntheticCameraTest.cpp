@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -135,16 +136,19 @@ TEST(SyntheticCameraTest, UnpacedFramesKeepTheRateInTheirTimesButArriveAtOnce) {
 
 // A picture the graph makes in the camera's layout is handed over shared,
 // and stays whole after the handler and later frames; a converted one is
-// valid only while the handler runs.
+// valid only while the handler runs. A shared picture is writable only
+// while no other frame holds its memory: a repeated frame's is not.
 TEST(SyntheticCameraTest, AGraphsOwnPictureStaysValidPastTheHandlerAndAConvertedOneIsNotShared) {
     struct Case {
         const char* graph;
         bool shared;
+        bool everyWritable;
     };
     const Case cases[] = {
-        {"testsrc2=size=64x48:rate=30,format=nv12", true},
-        {"testsrc2=size=64x48:rate=30,format=yuv420p", true},
-        {"testsrc2=size=64x48:rate=30,format=rgb24", false},
+        {"testsrc2=size=64x48:rate=30,format=nv12", true, true},
+        {"testsrc2=size=64x48:rate=30,format=yuv420p", true, true},
+        {"testsrc2=size=64x48:rate=10,format=nv12,fps=30", true, false},
+        {"testsrc2=size=64x48:rate=30,format=rgb24", false, false},
     };
     // The picture's rows without the padding between them.
     const auto rowsOf = [](const SyntheticCameraFrame::Plane& plane) {
@@ -157,6 +161,7 @@ TEST(SyntheticCameraTest, AGraphsOwnPictureStaysValidPastTheHandlerAndAConverted
         SCOPED_TRACE(c.graph);
         struct Kept {
             std::shared_ptr<const void> storage;
+            bool writable;
             std::vector<SyntheticCameraFrame::Plane> planes;
             std::vector<std::vector<std::uint8_t>> copies;
         };
@@ -165,7 +170,7 @@ TEST(SyntheticCameraTest, AGraphsOwnPictureStaysValidPastTheHandlerAndAConverted
         std::vector<Kept> kept;
         SyntheticCamera camera(c.graph, false);
         const auto error = camera.start([&](const SyntheticCameraFrame& frame) {
-            Kept k{frame.storage, {}, {}};
+            Kept k{frame.storage, frame.writable, {}, {}};
             for (int p = 0; p < frame.planeCount; ++p) {
                 k.planes.push_back(frame.planes[p]);
                 k.copies.push_back(rowsOf(frame.planes[p]));
@@ -181,9 +186,20 @@ TEST(SyntheticCameraTest, AGraphsOwnPictureStaysValidPastTheHandlerAndAConverted
         }
         camera.stop();
         ASSERT_GE(kept.size(), 40u);
+        const auto writable = std::count_if(kept.begin(), kept.end(), [](const Kept& k) { return k.writable; });
+        if (c.everyWritable) {
+            EXPECT_EQ(writable, static_cast<std::ptrdiff_t>(kept.size()));
+        } else if (c.shared) {
+            // Of each picture shown three times, the first two are held by the
+            // graph for the repeats that follow.
+            EXPECT_LE(writable, static_cast<std::ptrdiff_t>(kept.size() / 3 + 1));
+        }
         for (const auto& k : kept) {
             EXPECT_EQ(k.storage != nullptr, c.shared);
-            if (!k.storage) continue;
+            if (!k.storage) {
+                EXPECT_FALSE(k.writable);
+                continue;
+            }
             for (std::size_t p = 0; p < k.planes.size(); ++p) EXPECT_EQ(rowsOf(k.planes[p]), k.copies[p]) << "plane " << p;
         }
     }

@@ -5,6 +5,7 @@
 #include "foundation/Log.h"
 #include "foundation/MainQueue.h"
 #include "models/capture/CaptureLog.h"
+#include "models/capture/PixelBufferPoolBackedImageRenderer.h"
 #include "models/capture/SyntheticCameraCapture.h"
 
 #include <algorithm>
@@ -637,9 +638,11 @@ void AVFModel::deselectAudioDevice() {
 }
 
 PixelBufferRef AVFModel::intakeBuffer(std::int32_t width, std::int32_t height, PixelFormat format) {
-    // A frame is held only until it is composited: a few at most.
+    // A frame is held until it is composited, or, when the compositor draws
+    // on it in place, until the encoder has taken it: as many as the
+    // renderer's pool would hand out.
     constexpr int kept = 8;
-    constexpr int pooled = 16;
+    constexpr int pooled = PixelBufferPoolBackedImageRenderer::allocationThreshold;
     std::shared_ptr<PixelBufferPool> pool;
     {
         const std::lock_guard guard(intakePoolLock_);
@@ -651,10 +654,18 @@ PixelBufferRef AVFModel::intakeBuffer(std::int32_t width, std::int32_t height, P
         }
         pool = intakePool_;
     }
+    // The copy is the intake's alone, and a frame beyond the pool is made
+    // rather than dropped: the compositor may draw on it.
+    PixelBufferRef buffer;
     auto taken = pool->makeBuffer(pooled);
-    if (auto* buffer = std::get_if<PixelBufferRef>(&taken)) return std::move(*buffer);
-    // Beyond the pool: a buffer of its own, as before there was one.
-    return PixelBuffer::make(width, height, format);
+    if (auto* pooledBuffer = std::get_if<PixelBufferRef>(&taken)) {
+        buffer = std::move(*pooledBuffer);
+    } else {
+        // Beyond the pool: a buffer of its own, as before there was one.
+        buffer = PixelBuffer::make(width, height, format);
+    }
+    if (buffer) buffer->setDrawableWhenUnshared(true);
+    return buffer;
 }
 
 namespace {

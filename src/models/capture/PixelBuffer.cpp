@@ -85,7 +85,8 @@ std::unique_ptr<PixelBuffer> PixelBuffer::make(std::int32_t width, std::int32_t 
 }
 
 std::unique_ptr<PixelBuffer> PixelBuffer::wrap(std::int32_t width, std::int32_t height, PixelFormat format,
-                                               const std::vector<Plane>& planes, std::shared_ptr<const void> keeper) {
+                                               const std::vector<Plane>& planes, std::shared_ptr<const void> keeper,
+                                               bool drawable) {
     if (!acceptedSize(width, height, format)) return nullptr;
     const auto planeShapes = shapes(width, height, format);
     if (planes.size() != planeShapes.size()) return nullptr;
@@ -103,6 +104,7 @@ std::unique_ptr<PixelBuffer> PixelBuffer::wrap(std::int32_t width, std::int32_t 
     buffer->format_ = format;
     buffer->storage_.size = total;
     buffer->keeper_ = std::move(keeper);
+    buffer->drawable_ = drawable;
     return buffer;
 }
 

@@ -34,8 +34,10 @@ public:
     // picture), kept alive by `keeper` for as long as the buffer lives, so
     // that a source hands its picture on without copying it. None when the
     // size is refused as by make, or the planes do not hold the picture.
+    // drawable: as setDrawableWhenUnshared.
     static std::unique_ptr<PixelBuffer> wrap(std::int32_t width, std::int32_t height, PixelFormat format,
-                                             const std::vector<Plane>& planes, std::shared_ptr<const void> keeper);
+                                             const std::vector<Plane>& planes, std::shared_ptr<const void> keeper,
+                                             bool drawable = false);
     // The same picture in memory of its own, outside any pool.
     std::unique_ptr<PixelBuffer> copy() const;
 
@@ -45,6 +47,12 @@ public:
     int planeCount() const { return static_cast<int>(planes_.size()); }
     const Plane& plane(int index) const { return planes_[static_cast<std::size_t>(index)]; }
     std::size_t byteSize() const { return storage_.size; }
+    // Set by the maker: the holder of the last reference may draw on the
+    // picture itself (the compositor blends the layers into it rather than
+    // into a copy). Only for memory no other picture shares, from a maker
+    // that drops no frame while its buffers are held longer.
+    bool drawableWhenUnshared() const { return drawable_; }
+    void setDrawableWhenUnshared(bool drawable) { drawable_ = drawable; }
 
 private:
     // The pixels' memory, zero at first. A picture's worth is mapped from the
@@ -66,6 +74,7 @@ private:
     std::int32_t width_ = 0;
     std::int32_t height_ = 0;
     PixelFormat format_ = PixelFormat::bgra;
+    bool drawable_ = false;
     Storage storage_; // empty for a wrapped picture, its size then the planes'
     std::shared_ptr<const void> keeper_;
     std::vector<Plane> planes_;

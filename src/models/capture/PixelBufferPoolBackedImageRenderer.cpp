@@ -320,7 +320,8 @@ public:
 
 private:
     static void compose(const CompositeFrame& frame, const PixelBufferRef& target, const Done& done) {
-        if (!fill(*frame.frame, *target, frame.orientation)) {
+        // A frame composited in place already holds its picture.
+        if (frame.frame != target && !fill(*frame.frame, *target, frame.orientation)) {
             done(RenderError::renderFailed);
             return;
         }
@@ -596,6 +597,14 @@ bool PixelBufferPoolBackedImageRenderer::composeOnHost() const {
     return rendering_->load() == 0 && gap > 0 && time > 0 && time * 2 < gap;
 }
 
+bool PixelBufferPoolBackedImageRenderer::drawsInPlace(const CompositeFrame& frame) const {
+    // The last reference: no one else can take another (no weak references
+    // are handed out), so nothing reads the picture while the layers are
+    // blended into it, and it then goes on as the rendered buffer.
+    return frame.frame->drawableWhenUnshared() && frame.frame.use_count() == 1 &&
+           frame.orientation == ImageOrientation::up && frame.frame->format() == options_.format;
+}
+
 std::optional<QImage> PixelBufferPoolBackedImageRenderer::previewImage(const PixelBufferRef& buffer) {
     {
         const std::lock_guard guard(previewLock_);
@@ -619,19 +628,24 @@ void PixelBufferPoolBackedImageRenderer::renderNow(const CompositeFrame& frame,
         fail(RenderError::renderRefused);
         return;
     }
-    const auto [width, height] = orientedSize(frame.frame->width(), frame.frame->height(), frame.orientation);
-    auto pooled = pool(width, height);
-    if (const auto* error = std::get_if<RenderError>(&pooled)) {
-        fail(*error);
-        return;
+    PixelBufferRef buffer;
+    if (drawsInPlace(frame)) {
+        buffer = frame.frame;
+    } else {
+        const auto [width, height] = orientedSize(frame.frame->width(), frame.frame->height(), frame.orientation);
+        auto pooled = pool(width, height);
+        if (const auto* error = std::get_if<RenderError>(&pooled)) {
+            fail(*error);
+            return;
+        }
+        auto made = std::get<std::shared_ptr<PixelBufferPool>>(pooled)->makeBuffer(allocationThreshold);
+        if (!std::holds_alternative<PixelBufferRef>(made)) {
+            // Refused: a slot taken for it goes back.
+            fail(RenderError::poolExhausted);
+            return;
+        }
+        buffer = std::get<PixelBufferRef>(std::move(made));
     }
-    auto made = std::get<std::shared_ptr<PixelBufferPool>>(pooled)->makeBuffer(allocationThreshold);
-    if (!std::holds_alternative<PixelBufferRef>(made)) {
-        // Refused: a slot taken for it goes back.
-        fail(RenderError::poolExhausted);
-        return;
-    }
-    auto buffer = std::get<PixelBufferRef>(std::move(made));
     const bool here = slotTaken && composeOnHost();
     if (!slotTaken) renderSemaphore_->acquire();
     slotTaken = false; // from here on the engine's completion gives the slot back

@@ -60,7 +60,10 @@ public:
 std::shared_ptr<FrameRenderEngine> makeCompositingRenderEngine(int workers);
 
 // Renders every composited frame into a buffer from a pool kept for the
-// current oriented picture size, in the writer's pixel format, and makes the preview
+// current oriented picture size, in the writer's pixel format (or, for a
+// frame already in that format and upright whose maker lets the last holder
+// draw on it, into the frame itself: its maker's limit then bounds the
+// frames held, as the pool's does its buffers), and makes the preview
 // picture from it at most at the display's rate. Work runs one item at a time
 // on its own render queue, or on the host's thread when one is given and a
 // slot is free; at most inFlightLimit renders run at once, and a pool with 30
@@ -110,6 +113,9 @@ private:
                    const Completion& completion, bool slotTaken);
     // On the host's thread: this render alone, and short beside the frames' gap.
     bool composeOnHost() const;
+    // The frame's own picture is the render's buffer: in the writer's
+    // format, upright, drawable and held by this render alone.
+    bool drawsInPlace(const CompositeFrame& frame) const;
     std::variant<std::shared_ptr<PixelBufferPool>, RenderError> pool(std::int32_t width, std::int32_t height);
     std::optional<QImage> previewImage(const PixelBufferRef& buffer);
 

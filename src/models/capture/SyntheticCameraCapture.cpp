@@ -65,11 +65,11 @@ std::optional<VideoSampleBufferRef> SyntheticCameraCapture::share(const Syntheti
     std::vector<PixelBuffer::Plane> planes;
     for (int p = 0; p < frame.planeCount; ++p) {
         const auto& plane = frame.planes[p];
-        // Read only: the graph's picture is never drawn on downstream.
+        // Drawn on downstream only when no other picture shares the memory.
         planes.push_back({const_cast<std::uint8_t*>(plane.data), plane.stride, plane.rowBytes, plane.rows});
     }
-    std::shared_ptr<PixelBuffer> buffer =
-        PixelBuffer::wrap(frame.width, frame.height, pixelFormat(frame.format), planes, std::move(keeper));
+    std::shared_ptr<PixelBuffer> buffer = PixelBuffer::wrap(frame.width, frame.height, pixelFormat(frame.format),
+                                                            planes, std::move(keeper), frame.writable);
     if (!buffer) return std::nullopt;
     return sampleOf(frame, std::move(buffer));
 }

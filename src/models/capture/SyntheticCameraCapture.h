@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/capture/PixelBuffer.h"
+#include "models/capture/PixelBufferPoolBackedImageRenderer.h"
 #include "models/capture/VideoSampleBuffer.h"
 #include "platform/SyntheticCamera.h"
 
@@ -22,8 +23,10 @@ public:
     using SampleHandler = std::function<void(VideoSampleBufferRef)>;
     using EndHandler = SyntheticCamera::EndHandler;
 
-    // At most this many buffers are out at once.
-    static constexpr int bufferLimit = 8;
+    // At most this many buffers are out at once. A shared picture the
+    // compositor draws on is held until the encoder has taken it, as a
+    // buffer of the renderer's pool would be: the same limit.
+    static constexpr int bufferLimit = PixelBufferPoolBackedImageRenderer::allocationThreshold;
 
     explicit SyntheticCameraCapture(std::string graph, bool paced = true);
     ~SyntheticCameraCapture();

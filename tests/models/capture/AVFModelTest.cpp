@@ -219,6 +219,8 @@ TEST_F(AVFModelTest, AnEmptySelectionTakesTheFirstCameraAndItsFramesReachTheInta
     ASSERT_EQ(engine->kept.size(), 3u);
     for (std::size_t i = 0; i < engine->kept.size(); ++i) {
         EXPECT_TRUE(WatchedEngine::lumaOf(*engine->kept[i]->pixelBuffer) == engine->keptLuma[i]) << "frame " << i;
+        // The session's picture, which its other outputs may read: never drawn on downstream.
+        EXPECT_FALSE(engine->kept[i]->pixelBuffer->drawableWhenUnshared()) << "frame " << i;
         if (i > 0) {
             EXPECT_FALSE(engine->keptLuma[i] == engine->keptLuma[i - 1]) << "frame " << i;
         }

@@ -502,6 +502,61 @@ TEST(HostedRendering, FramesCompositedOnTheHostMatchThoseOfTheWorkers) {
     }
 }
 
+// A frame its maker lets the last holder draw on is composited in place,
+// with the pixels a copy gets; held elsewhere too, turned, in another format
+// or not drawable, it is copied and left as it was.
+TEST(Renderer, AFrameIsCompositedInPlaceOnlyWhenItsMakerAllowsItAndNothingElseHoldsIt) {
+    const struct {
+        const char* name;
+        bool drawable;
+        bool heldElsewhere;
+        ImageOrientation orientation;
+        PixelFormat target;
+        bool inPlace;
+    } cases[] = {
+        {"drawable, held by the render alone", true, false, ImageOrientation::up, PixelFormat::nv12, true},
+        {"held elsewhere too", true, true, ImageOrientation::up, PixelFormat::nv12, false},
+        {"not drawable", false, false, ImageOrientation::up, PixelFormat::nv12, false},
+        {"turned", true, false, ImageOrientation::right, PixelFormat::nv12, false},
+        {"another format", true, false, ImageOrientation::up, PixelFormat::i420, false},
+    };
+    std::mt19937 random(11);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto source = PixelBufferRef(PixelBuffer::make(64, 32, PixelFormat::nv12));
+        for (int p = 0; p < source->planeCount(); ++p) {
+            const auto& plane = source->plane(p);
+            for (std::int64_t i = 0; i < plane.stride * plane.rows; ++i)
+                plane.data[i] = static_cast<std::uint8_t>(random());
+        }
+        const auto original = PixelBufferRef(source->copy());
+        const std::vector<std::shared_ptr<const PixelBufferLayer>> layers{
+            PixelBufferLayer::make(solid(10, 6, qRgba(90, 20, 40, 140)), 4, 8, c.target)};
+        auto renderer = Renderer::make({c.target, 3, 64, 0ms}, makeCompositingRenderEngine(1));
+        // The copy's pixels, from a frame nothing may draw on.
+        Results expected;
+        renderer->render({original, c.orientation, layers}, SerialQueue::make("test.copied"), expected.completion());
+        ASSERT_TRUE(expected.waitFor(1));
+        const auto reference = std::get<Renderer::Output>(expected.take()[0]).pixelBuffer;
+        ASSERT_NE(reference, original);
+
+        source->setDrawableWhenUnshared(c.drawable);
+        const PixelBuffer* const handed = source.get();
+        PixelBufferRef kept = c.heldElsewhere ? source : nullptr;
+        Results results;
+        renderer->render({std::move(source), c.orientation, layers}, SerialQueue::make("test.inPlace"),
+                         results.completion());
+        ASSERT_TRUE(results.waitFor(1));
+        const auto out = std::get<Renderer::Output>(results.take()[0]).pixelBuffer;
+        EXPECT_EQ(out.get() == handed, c.inPlace);
+        ASSERT_EQ(out->planeCount(), reference->planeCount());
+        for (int p = 0; p < out->planeCount(); ++p) EXPECT_TRUE(sameRows(out->plane(p), reference->plane(p)));
+        if (kept) {
+            for (int p = 0; p < kept->planeCount(); ++p) EXPECT_TRUE(sameRows(kept->plane(p), original->plane(p)));
+        }
+    }
+}
+
 TEST_P(RendererTest, AStalledWriterMeetsBackPressureAndTheSlotsStayFree) {
     // The writer double holds every buffer it gets.
     std::vector<PixelBufferRef> writer;

@@ -96,6 +96,18 @@ TEST(SyntheticCameraCaptureTest, ASharedPictureIsHandedOnInPlaceUpToTheLimit) {
     EXPECT_EQ(picture.plane(1).data, source.chroma.data());
     EXPECT_EQ(picture.plane(1).stride, 10);
     EXPECT_EQ(samples.front()->presentationTimeStamp, (MediaTime{5000000123, 1000000000}));
+    // Drawn on downstream only when the graph says the memory is the frame's alone.
+    EXPECT_FALSE(picture.drawableWhenUnshared());
+    source.frame.writable = true;
+    auto writable = SyntheticCameraCapture::share(source.frame, held);
+    EXPECT_FALSE(writable.has_value()); // the limit still holds
+    samples.pop_back();
+    writable = SyntheticCameraCapture::share(source.frame, held);
+    ASSERT_TRUE(writable.has_value());
+    EXPECT_TRUE((*writable)->pixelBuffer->drawableWhenUnshared());
+    samples.push_back(std::move(*writable));
+    writable.reset();
+    source.frame.writable = false;
 
     // The samples alone keep the picture now.
     source.frame.storage.reset();
