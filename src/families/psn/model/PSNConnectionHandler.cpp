@@ -59,7 +59,7 @@ void PSNConnectionHandler::readDatagram(std::span<const std::uint8_t> datagram,
     if (const auto* list = std::get_if<psn::TrackerList>(&located)) {
         auto batch = automationInput_->numberedBatch(std::chrono::system_clock::now());
         psn::readTrackers(datagram, *list, positionUnits_, rotationUnits_,
-                          [&batch](const NumberedAutoPoint& point) __attribute__((always_inline)) { batch.add(point); });
+                          [&batch](const NumberedCoordinates& point) __attribute__((always_inline)) { batch.add(point); });
         changed = bool(batch.finish());
     } else if (auto* infos = std::get_if<std::vector<AutoPointInfo>>(&located)) {
         changed = bool(automationInput_->applyPointInfo(*infos));
