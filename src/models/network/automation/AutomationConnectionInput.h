@@ -161,6 +161,12 @@ public:
         }
         [[gnu::always_inline]] inline void add(const NumberedCoordinates& incoming);
         void add(const NumberedAutoPoint& incoming) { add(NumberedCoordinates::of(incoming)); }
+        // read(add) for a reader that calls add(const NumberedCoordinates&)
+        // once per point: the same as add for each, with the store's cursor
+        // (its table, the next slot, the batch's mark) kept in registers
+        // from one point to the next rather than read back from the store.
+        template <class Read>
+        [[gnu::always_inline]] inline void addEach(Read&& read);
         AutoPointChanges finish();
 
     private:
@@ -399,6 +405,39 @@ inline void AutomationConnectionInput::NumberedBatch::add(const NumberedCoordina
         }
     }
     store.mergeNumbered(incoming.point(), received_);
+}
+
+template <class Read>
+inline void AutomationConnectionInput::NumberedBatch::addEach(Read&& read) {
+    AutomationConnectionInput& store = store_;
+    Place* places = store.places_.data();
+    std::size_t size = store.places_.size();
+    std::uint32_t guess = store.guess_;
+    const std::uint32_t mark = store.batch_; // a batch keeps its mark
+    const auto received = received_;
+    std::size_t count = 0;
+    auto add = [&](const NumberedCoordinates& incoming) __attribute__((always_inline)) {
+        ++count;
+        const auto coordinates = automation_detail::coordinates(incoming);
+        if (guess < size && automation_detail::finite(coordinates)) {
+            Place& place = places[guess];
+            if (place.key() == Place::numberedKey(incoming.number) && place.mark != mark) {
+                place.mark = mark;
+                if (automation_detail::movePlace(place, coordinates, received)) store.changedSlots_.push_back(guess);
+                ++guess;
+                return;
+            }
+        }
+        // The whole way may add a slot (and move the table) or find one elsewhere.
+        store.guess_ = guess;
+        store.mergeNumbered(incoming.point(), received);
+        places = store.places_.data();
+        size = store.places_.size();
+        guess = store.guess_;
+    };
+    read(add);
+    store.guess_ = guess;
+    count_ += count;
 }
 
 } // namespace kestrin
