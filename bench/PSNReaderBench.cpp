@@ -49,7 +49,7 @@ void BM_PSNFrameIntoTheStore(benchmark::State& state) {
             auto batch = store.numberedBatch(std::chrono::system_clock::now());
             psn::readTrackers(bytes, *list, AutoPoint::SourcePositionUnits::meters,
                               AutoPoint::SourceRotationUnits::radians,
-                              [&batch](const NumberedAutoPoint& point) __attribute__((always_inline)) { batch.add(point); });
+                              [&batch](const NumberedCoordinates& point) __attribute__((always_inline)) { batch.add(point); });
             changed += batch.finish().size();
         }
         frame ^= 1;

@@ -58,8 +58,9 @@ void PSNConnectionHandler::readDatagram(std::span<const std::uint8_t> datagram,
     }
     if (const auto* list = std::get_if<psn::TrackerList>(&located)) {
         auto batch = automationInput_->numberedBatch(std::chrono::system_clock::now());
-        psn::readTrackers(datagram, *list, positionUnits_, rotationUnits_,
-                          [&batch](const NumberedAutoPoint& point) __attribute__((always_inline)) { batch.add(point); });
+        batch.addEach([&](auto& add) __attribute__((always_inline)) {
+            psn::readTrackers(datagram, *list, positionUnits_, rotationUnits_, add);
+        });
         changed = bool(batch.finish());
     } else if (auto* infos = std::get_if<std::vector<AutoPointInfo>>(&located)) {
         changed = bool(automationInput_->applyPointInfo(*infos));

@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -115,14 +116,16 @@ namespace detail {
 // the scalar one (float to double, times factor; radians times 180 in
 // float, then degreesFromRadians' rounding to float), a pair at a time.
 template <bool radians>
-[[gnu::always_inline]] inline void convertTracker(const std::uint8_t* position, const std::uint8_t* orientation,
-                                                  double factor, NumberedAutoPoint& point) {
+[[gnu::always_inline]] inline NumberedCoordinates convertTracker(std::uint16_t number, const std::uint8_t* position,
+                                                                 const std::uint8_t* orientation, double factor) {
+    NumberedCoordinates out;
+    out.number = number;
 #if defined(__SSE2__)
     const __m128d scale = _mm_set1_pd(factor);
     const __m128 positionXY = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(position)));
     const __m128 positionZ = _mm_castsi128_ps(_mm_cvtsi32_si128(int(littleEndian32(position + 8))));
-    _mm_storeu_pd(point.position.data(), _mm_mul_pd(_mm_cvtps_pd(positionXY), scale));
-    _mm_store_sd(point.position.data() + 2, _mm_mul_sd(_mm_cvtss_sd(_mm_setzero_pd(), positionZ), scale));
+    out.position = _mm_mul_pd(_mm_cvtps_pd(positionXY), scale);
+    const __m128d z = _mm_mul_sd(_mm_cvtss_sd(_mm_setzero_pd(), positionZ), scale);
     const __m128 orientationXY = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(orientation)));
     const __m128 orientationZ = _mm_castsi128_ps(_mm_cvtsi32_si128(int(littleEndian32(orientation + 8))));
     __m128 xyz = _mm_movelh_ps(orientationXY, orientationZ);
@@ -131,20 +134,25 @@ template <bool radians>
         const __m128d inverse = _mm_set1_pd(reciprocalOfPi);
         xyz = _mm_mul_ps(xyz, _mm_set1_ps(180.0f));
         const __m128 xy = _mm_cvtpd_ps(_mm_mul_pd(_mm_cvtps_pd(xyz), inverse));
-        const __m128 z = _mm_cvtpd_ps(_mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(xyz, xyz)), inverse));
-        xyz = _mm_movelh_ps(xy, z);
+        const __m128 zz = _mm_cvtpd_ps(_mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(xyz, xyz)), inverse));
+        xyz = _mm_movelh_ps(xy, zz);
     }
-    _mm_storeu_pd(point.rotation.data(), _mm_cvtps_pd(xyz));
-    _mm_store_sd(point.rotation.data() + 2, _mm_cvtps_pd(_mm_movehl_ps(xyz, xyz)));
+    out.rotation = _mm_cvtps_pd(xyz);
+    out.z = _mm_unpacklo_pd(z, _mm_cvtps_pd(_mm_movehl_ps(xyz, xyz)));
 #else
     // Element by element: made as one aggregate, GCC 12's vectorizer at
     // -O2 drops the float rounding of the degrees.
+    double p[3], r[3];
     for (int i = 0; i < 3; ++i) {
         const float turn = floatAt(orientation + 4 * i);
-        point.position[i] = double(floatAt(position + 4 * i)) * factor;
-        point.rotation[i] = radians ? double(degreesFromRadians(turn)) : double(turn);
+        p[i] = double(floatAt(position + 4 * i)) * factor;
+        r[i] = radians ? double(degreesFromRadians(turn)) : double(turn);
     }
+    out.position = NumberedCoordinates::Pair{p[0], p[1]};
+    out.rotation = NumberedCoordinates::Pair{r[0], r[1]};
+    out.z = NumberedCoordinates::Pair{p[2], r[2]};
 #endif
+    return out;
 }
 
 // What a tracker without a position or an orientation reads as.
@@ -198,18 +206,20 @@ template <bool radians, class Take>
                 }
             }
         }
-        NumberedAutoPoint point;
-        point.number = tracker.identifier;
-        convertTracker<radians>(position, orientation, factor, point);
-        take(point);
+        const auto coordinates = convertTracker<radians>(tracker.identifier, position, orientation, factor);
+        if constexpr (std::is_invocable_v<Take&, const NumberedCoordinates&>)
+            take(coordinates);
+        else
+            take(coordinates.point());
     }
 }
 
 } // namespace detail
 
 // Each tracker of the list in order, in millimetres and degrees, to
-// take(const NumberedAutoPoint&): straight from the datagram to where it
-// goes, nothing gathered between.
+// take(const NumberedCoordinates&), or take(const NumberedAutoPoint&) when
+// that is what take holds: straight from the datagram to where it goes,
+// nothing gathered between.
 template <class Take>
 void readTrackers(std::span<const std::uint8_t> datagram, const TrackerList& list,
                   AutoPoint::SourcePositionUnits positionUnits, AutoPoint::SourceRotationUnits rotationUnits,

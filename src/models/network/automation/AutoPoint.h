@@ -69,6 +69,28 @@ struct NumberedAutoPoint {
     AutoPoint::Vector rotation{};
 };
 
+// The same point as a reader hands it to the store, in registers: the six
+// coordinates in three pairs, (position x, y), (rotation x, y) and both z,
+// the way the store compares and writes them. Nothing goes through memory
+// between the datagram and the store's slot.
+struct NumberedCoordinates {
+    using Pair = double __attribute__((vector_size(16)));
+    std::uint16_t number = 0;
+    Pair position{}; // x, y
+    Pair rotation{}; // x, y
+    Pair z{};        // position's, rotation's
+
+    NumberedAutoPoint point() const noexcept {
+        return {number, {position[0], position[1], z[0]}, {rotation[0], rotation[1], z[1]}};
+    }
+    static NumberedCoordinates of(const NumberedAutoPoint& point) noexcept {
+        return {point.number,
+                Pair{point.position[0], point.position[1]},
+                Pair{point.rotation[0], point.rotation[1]},
+                Pair{point.position[2], point.rotation[2]}};
+    }
+};
+
 // The names of one point, received apart from its position (PosiStageNet
 // info packets).
 struct AutoPointInfo {

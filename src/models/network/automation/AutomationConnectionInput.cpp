@@ -161,6 +161,12 @@ void AutomationConnectionInput::resetSlots() {
 
 void AutomationConnectionInput::markForWidgetsLocked() {
     if (!widgetsBound_ || changedSlots_.empty()) return;
+    // Every slot marked already (a busy source between two widget turns) or
+    // all of them to be taken: the batch adds no mark, so it is not walked.
+    if (widgetAll_ || widgetMarked_.size() >= slots_.size()) {
+        wakeWidgetsLocked();
+        return;
+    }
     if (widgetMark_.size() < slots_.size()) widgetMark_.resize(slots_.size(), 0);
     for (const auto slot : changedSlots_) {
         if (widgetMark_[slot]) continue;

@@ -159,7 +159,14 @@ public:
         ~NumberedBatch() {
             if (lock_.owns_lock()) finish();
         }
-        [[gnu::always_inline]] inline void add(const NumberedAutoPoint& incoming);
+        [[gnu::always_inline]] inline void add(const NumberedCoordinates& incoming);
+        void add(const NumberedAutoPoint& incoming) { add(NumberedCoordinates::of(incoming)); }
+        // read(add) for a reader that calls add(const NumberedCoordinates&)
+        // once per point: the same as add for each, with the store's cursor
+        // (its table, the next slot, the batch's mark) kept in registers
+        // from one point to the next rather than read back from the store.
+        template <class Read>
+        [[gnu::always_inline]] inline void addEach(Read&& read);
         AutoPointChanges finish();
 
     private:
@@ -314,13 +321,9 @@ private:
 inline AutoPoint AutoPointChanges::operator[](std::size_t i) const { return store_->pointAt((*changed_)[i]); }
 
 namespace automation_detail {
-// A point's six coordinates in three pairs: each test below is then three
-// operations on pairs, not six on numbers. The pairs are x and y of the
-// position, x and y of the rotation, and both z: a point the reader has just
-// written is stored as a pair and a number per vector, and a pair read
-// across those two stores could not be forwarded from them (a stall of
-// about a dozen cycles for every tracker).
-using Pair = double __attribute__((vector_size(16)));
+// A point's six coordinates in three pairs (NumberedCoordinates' order):
+// each test below is then three operations on pairs, not six on numbers.
+using Pair = NumberedCoordinates::Pair;
 struct Coordinates {
     Pair a, b, c;
 };
@@ -331,16 +334,21 @@ struct Coordinates {
     out.c = Pair{p[2], r[2]};
     return out;
 }
+[[gnu::always_inline]] inline Coordinates coordinates(const NumberedCoordinates& point) {
+    return {point.position, point.rotation, point.z};
+}
 // x - x is 0 for a finite x and NaN for an infinity or a NaN, and a NaN
 // stays in a sum: one test for all six, with no branch each.
-[[gnu::always_inline]] inline bool finite(const NumberedAutoPoint& point) {
-    const auto c = coordinates(point.position, point.rotation);
+[[gnu::always_inline]] inline bool finite(const Coordinates& c) {
     const Pair sum = (c.a - c.a) + (c.b - c.b) + (c.c - c.c);
 #if defined(__SSE2__)
     return _mm_movemask_pd(_mm_cmpunord_pd(sum, sum)) == 0;
 #else
     return sum[0] + sum[1] == 0;
 #endif
+}
+[[gnu::always_inline]] inline bool finite(const NumberedAutoPoint& point) {
+    return finite(coordinates(point.position, point.rotation));
 }
 // Whether any coordinate differs (by value: -0 is 0).
 [[gnu::always_inline]] inline bool differ(const Coordinates& x, const Coordinates& y) {
@@ -364,27 +372,72 @@ template <class Place>
     stored.lastReceived = received;
     return changed;
 }
+// The same from a point in registers: a pair and a number per vector.
+template <class Place>
+[[gnu::always_inline]] inline bool movePlace(Place& stored, const Coordinates& incoming,
+                                             std::chrono::system_clock::time_point received) {
+    const bool changed = differ(coordinates(stored.position, stored.rotation), incoming);
+    std::memcpy(stored.position.data(), &incoming.a, sizeof incoming.a);
+    std::memcpy(stored.rotation.data(), &incoming.b, sizeof incoming.b);
+    stored.position[2] = incoming.c[0];
+    stored.rotation[2] = incoming.c[1];
+    stored.lastReceived = received;
+    return changed;
+}
 } // namespace automation_detail
 
 // Inline for the reader that calls it per tracker: the point in the slot
 // after the last one found, a number the store found it by, not yet taken
 // in this batch and without texts to let go, has only its place written.
 // Anything else takes the whole way.
-inline void AutomationConnectionInput::NumberedBatch::add(const NumberedAutoPoint& incoming) {
+inline void AutomationConnectionInput::NumberedBatch::add(const NumberedCoordinates& incoming) {
     ++count_;
     AutomationConnectionInput& store = store_;
     const std::uint32_t slot = store.guess_;
-    if (slot < store.places_.size() && automation_detail::finite(incoming)) {
+    const auto coordinates = automation_detail::coordinates(incoming);
+    if (slot < store.places_.size() && automation_detail::finite(coordinates)) {
         Place& place = store.places_[slot];
         if (place.key() == Place::numberedKey(incoming.number) && place.mark != store.batch_) {
             store.guess_ = slot + 1;
             place.mark = store.batch_;
-            if (automation_detail::movePlace(place, incoming.position, incoming.rotation, received_))
-                store.changedSlots_.push_back(slot);
+            if (automation_detail::movePlace(place, coordinates, received_)) store.changedSlots_.push_back(slot);
             return;
         }
     }
-    store.mergeNumbered(incoming, received_);
+    store.mergeNumbered(incoming.point(), received_);
+}
+
+template <class Read>
+inline void AutomationConnectionInput::NumberedBatch::addEach(Read&& read) {
+    AutomationConnectionInput& store = store_;
+    Place* places = store.places_.data();
+    std::size_t size = store.places_.size();
+    std::uint32_t guess = store.guess_;
+    const std::uint32_t mark = store.batch_; // a batch keeps its mark
+    const auto received = received_;
+    std::size_t count = 0;
+    auto add = [&](const NumberedCoordinates& incoming) __attribute__((always_inline)) {
+        ++count;
+        const auto coordinates = automation_detail::coordinates(incoming);
+        if (guess < size && automation_detail::finite(coordinates)) {
+            Place& place = places[guess];
+            if (place.key() == Place::numberedKey(incoming.number) && place.mark != mark) {
+                place.mark = mark;
+                if (automation_detail::movePlace(place, coordinates, received)) store.changedSlots_.push_back(guess);
+                ++guess;
+                return;
+            }
+        }
+        // The whole way may add a slot (and move the table) or find one elsewhere.
+        store.guess_ = guess;
+        store.mergeNumbered(incoming.point(), received);
+        places = store.places_.data();
+        size = store.places_.size();
+        guess = store.guess_;
+    };
+    read(add);
+    store.guess_ = guess;
+    count_ += count;
 }
 
 } // namespace kestrin

@@ -4,6 +4,7 @@
 // on the way, and hostile datagrams counted and logged at a limited rate.
 #include "families/psn/model/PSNConnectionHandler.h"
 
+#include "families/psn/model/PSNMessages.h"
 #include "families/psn/model/WidgetPSNHandlers.h"
 #include "support/CueFeedHandlerFixture.h"
 #include "support/LogLines.h"
@@ -84,6 +85,17 @@ TEST_F(PSNHandlerTest, PointsReachTheStoreAndTheWidgetsOfTheirAddress) {
     drain();
     EXPECT_EQ(tracker3->points().size(), 1u);
     ASSERT_TRUE(spinUntil([&] { return handler->automationInput().points().size() == 3; }));
+    // A point after the first one found, that moves, takes the store's
+    // quick way: all six land where they belong.
+    ASSERT_TRUE(sendUntil(dataPacket({{3, std::vector<float>{1, 2, 3}, std::vector<float>{3.1415925f, 1, 0}, ""},
+                                      {9, std::vector<float>{4, 5, 6}, std::vector<float>{0.5f, 1.5f, 2.5f}, ""},
+                                      {12, std::vector<float>{0, 0, 1}, std::nullopt, ""}}),
+                          [&] { return tracker9->points().back().position[0] == 4000.0; }));
+    drain();
+    EXPECT_EQ(tracker9->points().back().position, (AutoPoint::Vector{4000, 5000, 6000}));
+    EXPECT_EQ(tracker9->points().back().rotation,
+              (AutoPoint::Vector{psn::degreesFromRadians(0.5f), psn::degreesFromRadians(1.5f),
+                                 psn::degreesFromRadians(2.5f)}));
 
     // Names arrive apart and reach the published points.
     ASSERT_TRUE(sendUntil(infoPacket("Stage", {{3, std::nullopt, std::nullopt, "Lead"}}), [&] {

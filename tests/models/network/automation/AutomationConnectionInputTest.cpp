@@ -398,6 +398,16 @@ TEST(StoreWidgets, BoundWidgetsTakeTheLatestOfWhatChanged) {
     EXPECT_FALSE(taken[2]);
     store.receivePoints({point("6", 6)}, false, false);
     EXPECT_FALSE(store.takeWidgetHandOver()); // nothing changed, nothing due
+
+    // Every slot marked while a turn is on its way: a point that moves again
+    // is taken at its latest, and one that joins meanwhile is marked too.
+    store.receivePoints({point("6", 10)}, false, false);
+    EXPECT_TRUE(store.takeWidgetHandOver());
+    store.receivePoints({point("6", 11)}, false, false);
+    store.receiveNumberedPoints({{5, {5, 0, 0}, {}}}, now);
+    taken = store.takeForWidgets({"6", "5"});
+    EXPECT_EQ(x(taken[0]), 11.0);
+    EXPECT_EQ(x(taken[1]), 5.0);
 }
 
 // Tabled or not, a number's address is its decimal text, equal to and
