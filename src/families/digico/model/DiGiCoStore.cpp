@@ -81,15 +81,6 @@ void DiGiCoStoreChangeCoalescer::submit(DiGiCoStoreChange change) {
     if (next) deliver(std::move(*next));
 }
 
-void DiGiCoStoreChangeCoalescer::deliverNext() {
-    std::optional<DiGiCoStoreChange> next;
-    {
-        std::lock_guard lock(mutex_);
-        next = takeNext();
-    }
-    if (next) deliver(std::move(*next));
-}
-
 bool DiGiCoStoreChangeCoalescer::isDelivering() const {
     std::lock_guard lock(mutex_);
     return isDelivering_;

@@ -69,7 +69,6 @@ public:
     explicit DiGiCoStoreChangeCoalescer(Deliver deliver) : deliver_(std::move(deliver)) {}
 
     void submit(DiGiCoStoreChange change);
-    void deliverNext();
 
     bool isDelivering() const;
     std::optional<DiGiCoStoreChange> pending() const;
