@@ -95,12 +95,16 @@ void CompositionModel::start() {
         if (Composition* active = hooks_.activeComposition ? hooks_.activeComposition() : nullptr) {
             follow(active);
             publishHandlerOffsets(*active, false);
+            auto refresh = observeConnections(*active);
             auto handlers = makeHandlers(*active, weak_from_this());
             widgetHandlerQueue()->async([live = live_, heartbeat = heartbeat_, handlers = std::move(handlers)]() mutable {
                 live->handlers = std::move(handlers);
                 collectDateTimeHandlers(*live, *heartbeat);
                 for (const auto& [id, handler] : live->handlers) handler->refreshConnectionCondition();
             });
+            // The new handlers show the waiting text: data that reached the
+            // ones they replace is asked for again, as on an activation.
+            requestRefresh(std::move(refresh));
         }
         if (hooks_.reloadStaticImages) hooks_.reloadStaticImages();
     }
@@ -123,13 +127,7 @@ void CompositionModel::activate(Composition* composition) {
     follow(composition);
     if (composition) {
         offsets = std::make_shared<CompositionHandlerOffsets>(handlerOffsets(*composition));
-        for (const auto& widget : composition->widgets()) {
-            if (!widget->enabled()) continue;
-            if (auto id = widget->connectionId()) {
-                refresh.insert(*id);
-                observe(*id);
-            }
-        }
+        refresh = observeConnections(*composition);
         handlers = makeHandlers(*composition, weak_from_this());
     }
     widgetHandlerQueue()->async([live = live_, heartbeat = heartbeat_, sink = sink_, offsets,
@@ -269,6 +267,18 @@ WidgetHandlerConnectionCondition CompositionModel::connectionCondition(const QUu
         }
     }
     return WidgetHandlerConnectionCondition::unassigned();
+}
+
+std::set<QUuid> CompositionModel::observeConnections(const Composition& composition) {
+    std::set<QUuid> connections;
+    for (const auto& widget : composition.widgets()) {
+        if (!widget->enabled()) continue;
+        if (auto id = widget->connectionId()) {
+            connections.insert(*id);
+            observe(*id);
+        }
+    }
+    return connections;
 }
 
 void CompositionModel::observe(const QUuid& connectionId) {

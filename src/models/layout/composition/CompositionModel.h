@@ -118,6 +118,8 @@ private:
     };
 
     void observe(const QUuid& connectionId);
+    // The connections of the composition's enabled widgets, each observed.
+    std::set<QUuid> observeConnections(const Composition& composition);
     void follow(Composition* composition);
     void requestRefresh(std::set<QUuid> connectionIds);
     // Widget handler queue.
