@@ -74,6 +74,12 @@ struct Model {
     }
 };
 
+std::shared_ptr<TestTextWidget> boundTo(const QUuid& connection, bool enabled) {
+    auto widget = TestTextWidget::make(enabled);
+    widget->connection()->setConnectionId(connection);
+    return widget;
+}
+
 std::vector<QUuid> byOffset(const CompositionHandlerOffsets& table) {
     std::vector<std::pair<std::uint16_t, QUuid>> sorted;
     for (const auto& [id, offset] : table) sorted.emplace_back(offset, id);
@@ -211,11 +217,9 @@ TEST(CompositionModel, StartBuildsOnceAndReportsRunning) {
 // point that reached the replaced handler and never changes again is lost.
 TEST(CompositionModel, AFirstStartAsksTheConnectionsOfTheHandlersItBuilds) {
     Model m;
-    auto bound = TestTextWidget::make(true);
     const QUuid connection = QUuid::createUuid();
-    bound->connection()->setConnectionId(connection);
-    auto disabled = TestTextWidget::make(false);
-    disabled->connection()->setConnectionId(QUuid::createUuid());
+    auto bound = boundTo(connection, true);
+    auto disabled = boundTo(QUuid::createUuid(), false);
     Composition composition(nullptr, QSizeF(1920, 1080), {bound, disabled}, {}, {});
     m.active = &composition;
     m.model->start();
@@ -232,13 +236,11 @@ TEST(CompositionModel, AFirstStartAsksTheConnectionsOfTheHandlersItBuilds) {
 
 TEST(CompositionModel, ConnectionsAreAskedForDataOfNewAndReconfiguredWidgets) {
     Model m;
-    auto bound = TestTextWidget::make(true);
     const QUuid connection = QUuid::createUuid();
-    bound->connection()->setConnectionId(connection);
+    auto bound = boundTo(connection, true);
     auto unassigned = TestTextWidget::make(true);
-    auto disabled = TestTextWidget::make(false);
     const QUuid other = QUuid::createUuid();
-    disabled->connection()->setConnectionId(other);
+    auto disabled = boundTo(other, false);
     Composition composition(nullptr, QSizeF(1920, 1080), {bound, unassigned, disabled}, {}, {});
 
     m.model->addHandler(*unassigned, composition.resolution());
