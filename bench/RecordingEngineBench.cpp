@@ -38,6 +38,7 @@
 #include <QUuid>
 
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
@@ -114,6 +115,24 @@ long residentMegabytes() {
 
 // Starts the peak over, so that each run of the engine counts its own.
 void resetPeakResident() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// On a virtual machine whose host backs memory only when it is first touched
+// and takes back what stays free for a few seconds (as this one does), the
+// side that runs first after a pause pays about a second of CPU per gigabyte
+// its encoder allocates, and the side that follows at once reuses what the
+// first freed. Touching and freeing more than a run will use just before
+// each run gives both sides the same start; elsewhere it costs a fraction of
+// a second.
+void warmMemory(std::size_t megabytes) {
+    const std::size_t size = megabytes << 20;
+    void* mapped = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) return;
+    // As the encoder asks for its pictures, so that the same huge pages come back warm.
+    ::madvise(mapped, size, MADV_HUGEPAGE);
+    auto* bytes = static_cast<volatile char*>(mapped);
+    for (std::size_t i = 0; i < size; i += 4096) bytes[i] = 1;
+    ::munmap(mapped, size);
+}
 
 std::string run(const std::vector<std::string>& args, double* childCpu = nullptr, long* childPeakMegabytes = nullptr) {
     std::vector<char*> argv;
@@ -446,10 +465,18 @@ int main(int argc, char** argv) {
         for (int round = 1; round <= rounds; ++round) {
             // The sides take turns, the engine first in odd rounds.
             Cost engine, overlays, plain;
-            if (round % 2) engine = engineRun(scenario, seconds, folder.path());
+            // About three times the largest peak of either side.
+            const std::size_t warm = std::size_t(600) * scenario.width * scenario.height / (1920 * 1080);
+            const auto runEngine = [&] {
+                warmMemory(warm);
+                engine = engineRun(scenario, seconds, folder.path());
+            };
+            if (round % 2) runEngine();
+            warmMemory(warm);
             overlays = ffmpegRun(scenario, seconds, folder.path(), true);
+            warmMemory(warm);
             plain = ffmpegRun(scenario, seconds, folder.path(), false);
-            if (round % 2 == 0) engine = engineRun(scenario, seconds, folder.path());
+            if (round % 2 == 0) runEngine();
             const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
             fmt::print("engine CPU {:>8} round {}: {:.2f}x ffmpeg with the same overlays, {:.2f}x the same source and "
                        "encode without overlays\n",
