@@ -360,30 +360,34 @@ void BM_HeldBundleLateness(benchmark::State& state) {
     std::size_t bundles = 0;
     Switches switches, firstSwitches;
     // A processor's first bundles, reported on their own as well: they once
-    // cost far more than the rest.
-    {
-        constexpr std::size_t first = 16;
-        auto bundlesFirst = probe->makeOnHandlerQueue([] {
-            std::vector<OSCBundle> made;
+    // cost far more than the rest. The same 16 again after the rounds tell
+    // what 16 such sparse bundles cost a processor that has run a while.
+    const auto sixteenSparse = [&] {
+        constexpr std::size_t sparse = 16;
+        auto made = probe->makeOnHandlerQueue([] {
+            std::vector<OSCBundle> bundles;
             const auto now = std::chrono::system_clock::now();
-            for (std::size_t i = 0; i < first; ++i) {
+            for (std::size_t i = 0; i < sparse; ++i) {
                 const auto tag = OSCTimeTag::fromTimePoint(now + std::chrono::milliseconds(5 * (i + 1)));
-                made.push_back(
+                bundles.push_back(
                     OSCBundle{tag, {OSCMessage{"/go", {OSCArguments::int64(static_cast<std::int64_t>(tag.raw()))}}}});
             }
-            return made;
+            return bundles;
         });
-        probe->expect(first);
+        probe->expect(sparse);
         const auto switchesBefore = Switches::now();
         const double before = processCpuMs();
-        probe->processOnHandlerQueue(std::move(bundlesFirst));
-        probe->waitFor(first);
-        const double spent = processCpuMs() - before;
-        firstSwitches = Switches::now() - switchesBefore;
-        switches += firstSwitches;
+        probe->processOnHandlerQueue(std::move(made));
+        probe->waitFor(sparse);
+        return std::pair{processCpuMs() - before, Switches::now() - switchesBefore};
+    };
+    {
+        const auto [spent, used] = sixteenSparse();
+        firstSwitches = used;
+        switches += used;
         if (!state.range(1)) state.counters["first_bundles_cpu_ms"] = spent;
         cpu += spent;
-        bundles += first;
+        bundles += 16;
     }
     for (auto _ : state) {
         // Made before the clock starts, as the reference makes its tags: the
@@ -407,6 +411,7 @@ void BM_HeldBundleLateness(benchmark::State& state) {
         released.insert(released.end(), lateness.released.begin(), lateness.released.end());
         handled.insert(handled.end(), lateness.handled.begin(), lateness.handled.end());
     }
+    if (!state.range(1)) state.counters["later_bundles_cpu_ms"] = sixteenSparse().first;
     reportLateness(state, "released", std::move(released));
     reportLateness(state, "handled", std::move(handled));
     // The load threads' CPU is in the process figure too; only the quiet run
@@ -503,19 +508,29 @@ void BM_PlainTimedWaitLateness(benchmark::State& state) {
         bundles += n;
         return spent;
     };
-    // The same first 16 as the held bundles', 5 ms apart: sparse wake-ups
-    // cost more each than dense ones on any waiter.
-    {
-        std::vector<OSCTimeTag> first;
+    // The same first 16 as the held bundles', 5 ms apart, and the same again
+    // after the rounds: sparse wake-ups cost more each than dense ones on any
+    // waiter.
+    const auto sixteenSparse = [] {
+        std::vector<OSCTimeTag> sparse;
         const auto now = std::chrono::system_clock::now();
-        for (int i = 0; i < 16; ++i) first.push_back(OSCTimeTag::fromTimePoint(now + std::chrono::milliseconds(5 * (i + 1))));
-        const double spent = waitOut(std::move(first));
+        for (int i = 0; i < 16; ++i)
+            sparse.push_back(OSCTimeTag::fromTimePoint(now + std::chrono::milliseconds(5 * (i + 1))));
+        return sparse;
+    };
+    {
+        const double spent = waitOut(sixteenSparse());
         if (!state.range(1)) state.counters["first_bundles_cpu_ms"] = spent;
     }
     for (auto _ : state) {
         auto tags = aheadTags(random, count);
         std::sort(tags.begin(), tags.end());
         waitOut(std::move(tags));
+    }
+    if (!state.range(1)) {
+        const double before = processCpuMs();
+        waiter.waitOut(sixteenSparse());
+        state.counters["later_bundles_cpu_ms"] = processCpuMs() - before;
     }
     reportLateness(state, "released", std::move(released));
     if (!state.range(1)) state.counters["cpu_per_bundle_ms"] = cpu / double(std::max<std::size_t>(bundles, 1));
