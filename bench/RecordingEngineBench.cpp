@@ -465,7 +465,7 @@ int main(int argc, char** argv) {
         for (int round = 1; round <= rounds; ++round) {
             // The sides take turns, the engine first in odd rounds.
             Cost engine, overlays, plain;
-            // About three times the largest peak of either side.
+            // At least twice the largest peak of either side.
             const std::size_t warm = std::size_t(600) * scenario.width * scenario.height / (1920 * 1080);
             const auto runEngine = [&] {
                 warmMemory(warm);
