@@ -33,6 +33,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUuid>
@@ -294,9 +295,10 @@ Cost engineRun(const Scenario& scenario, int seconds, const QString& folder) {
         if (shown > 1.5 / scenario.rate) ++gaps;
     }
     fmt::print("engine  {:>8}: file {} pictures, {} gaps (longest picture after the first {:.1f} ms); picture {:.3f} s, sound {:.3f} "
-               "to {:.3f} s\n",
+               "to {:.3f} s; {:.1f} MB\n",
                scenario.name, video.size() / 2, gaps, 1000 * longest, video.empty() ? 0.0 : video.back(),
-               audio.empty() ? 0.0 : audio.front(), audio.empty() ? 0.0 : audio.back());
+               audio.empty() ? 0.0 : audio.front(), audio.empty() ? 0.0 : audio.back(),
+               QFileInfo(QString::fromStdString(file)).size() / 1e6);
     QFile::remove(QString::fromStdString(file));
     return {cpu, peak};
 }
@@ -342,9 +344,11 @@ Cost ffmpegRun(const Scenario& scenario, int seconds, const QString& folder, boo
          std::to_string(writer.fragmentInterval.count()), (folder + QStringLiteral("/reference.mov")).toStdString()},
         &cpu, &peak);
     const double elapsed = wall.elapsed() / 1000.0;
-    fmt::print("ffmpeg  {:>8} {}: CPU {:.1f} s for {:.1f} s ({:.2f} cores, {:.1f} ms per frame); peak resident {} MB\n",
+    fmt::print("ffmpeg  {:>8} {}: CPU {:.1f} s for {:.1f} s ({:.2f} cores, {:.1f} ms per frame); peak resident {} MB; "
+               "{:.1f} MB\n",
                scenario.name, overlays ? "20 overlays" : "no overlays", cpu, elapsed, cpu / elapsed,
-               1000.0 * cpu / (seconds * scenario.rate), peak);
+               1000.0 * cpu / (seconds * scenario.rate), peak,
+               QFileInfo(folder + QStringLiteral("/reference.mov")).size() / 1e6);
     return {cpu, peak};
 }
 
