@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +32,18 @@ inline double processCPUSeconds() {
     ::getrusage(RUSAGE_SELF, &usage);
     auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// A field of /proc/<process>/status in MB ("VmHWM": the peak resident
+// memory, "VmRSS": the resident memory now); 0 when the process is gone.
+inline long statusMegabytes(const std::string& process, std::string_view field) {
+    std::ifstream status("/proc/" + process + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.size() > field.size() && line.compare(0, field.size(), field) == 0 && line[field.size()] == ':') {
+            return std::atol(line.c_str() + field.size() + 1) / 1024;
+        }
+    }
+    return 0;
 }
 
 // The value a fraction p of the values lie below (p = 1: the largest); 0

@@ -175,6 +175,7 @@ struct Run {
     double firstFrame = 0; // seconds from the start
     double settling = 0;   // of which the recording model's wait before capture, by design
     double captureUp = 0;  // seconds from the start to the capture running
+    long peak = 0;         // peak resident MB
 };
 
 Run applicationRun(int measured, const QString& home) {
@@ -221,6 +222,7 @@ Run applicationRun(int measured, const QString& home) {
     run.frames = double(model->intake().emittedFrames() - framesBefore);
     run.threads = between(before, after);
     run.totals = total(run.threads);
+    run.peak = bench::statusMegabytes("self", "VmHWM");
     coordinator.stop(true);
     runFor(100ms);
     return run;
@@ -281,6 +283,7 @@ Run ffmpegRun(int measured) {
     run.frames = double(made.load() - madeBefore);
     run.threads = between(before, after);
     run.totals = total(run.threads);
+    run.peak = bench::statusMegabytes(std::to_string(pid), "VmHWM");
     kill(pid, SIGTERM);
     int status = 0;
     waitpid(pid, &status, 0);
@@ -300,9 +303,10 @@ Run ffmpegRun(int measured) {
 
 void printRun(const char* name, const Run& run) {
     const double cores = run.wall > 0 ? run.totals.cpuSeconds / run.wall : 0;
-    fmt::print("{:<12} {:.1f} frames/s, CPU {:.2f} ms per frame ({:.1f}% of a core), {:.0f} context switches/s\n",
+    fmt::print("{:<12} {:.1f} frames/s, CPU {:.2f} ms per frame ({:.1f}% of a core), {:.0f} context switches/s, peak "
+               "resident {} MB\n",
                name, run.frames / std::max(run.wall, 1e-9), 1000.0 * run.totals.cpuSeconds / std::max(run.frames, 1.0),
-               100.0 * cores, double(run.totals.switches) / std::max(run.wall, 1e-9));
+               100.0 * cores, double(run.totals.switches) / std::max(run.wall, 1e-9), run.peak);
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 // network namespace (/work/tools/nstest with NSTEST_CMD), as every run of
 // the application.
 #include "BenchSound.h"
+#include "BenchSupport.h"
 #include "foundation/SerialQueue.h"
 #include "models/capture/SyntheticCameraCapture.h"
 #include "models/recording/MovieWriter.h"
@@ -97,22 +98,10 @@ QRect layerRect(int index, int width, int height) {
 }
 
 // This process's peak resident memory in MB since the last reset.
-long peakResidentMegabytes() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6) / 1024;
-    }
-    return 0;
-}
+long peakResidentMegabytes() { return bench::statusMegabytes("self", "VmHWM"); }
 
 // This process's resident memory in MB now.
-long residentMegabytes() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6) / 1024;
-    }
-    return 0;
-}
+long residentMegabytes() { return bench::statusMegabytes("self", "VmRSS"); }
 
 // Starts the peak over, so that each run of the engine counts its own.
 void resetPeakResident() { std::ofstream("/proc/self/clear_refs") << "5"; }
@@ -153,13 +142,10 @@ std::string run(const std::vector<std::string>& args, double* childCpu = nullptr
     // The child's own peak, read while it runs: the figure wait4 gives
     // after a spawn also counts this process's memory from before the exec.
     std::atomic<bool> ended{false};
-    std::atomic<long> peakKb{0};
+    std::atomic<long> peakMegabytes{0};
     std::thread watch([&] {
         while (!ended && spawned == 0) {
-            std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-            for (std::string line; std::getline(status, line);) {
-                if (line.rfind("VmHWM:", 0) == 0) peakKb = std::max(peakKb.load(), std::atol(line.c_str() + 6));
-            }
+            peakMegabytes = std::max(peakMegabytes.load(), bench::statusMegabytes(std::to_string(pid), "VmHWM"));
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
     });
@@ -177,7 +163,7 @@ std::string run(const std::vector<std::string>& args, double* childCpu = nullptr
         *childCpu = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
                     (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     }
-    if (childPeakMegabytes) *childPeakMegabytes = peakKb / 1024;
+    if (childPeakMegabytes) *childPeakMegabytes = peakMegabytes;
     return output;
 }
 
