@@ -34,17 +34,25 @@ inline double processCPUSeconds() {
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-// A field of /proc/<process>/status in MB ("VmHWM": the peak resident
+// A field of /proc/<process>/status in kB ("VmHWM": the peak resident
 // memory, "VmRSS": the resident memory now); 0 when the process is gone.
-inline long statusMegabytes(const std::string& process, std::string_view field) {
+inline long statusKilobytes(const std::string& process, std::string_view field) {
     std::ifstream status("/proc/" + process + "/status");
     for (std::string line; std::getline(status, line);) {
         if (line.size() > field.size() && line.compare(0, field.size(), field) == 0 && line[field.size()] == ':') {
-            return std::atol(line.c_str() + field.size() + 1) / 1024;
+            return std::atol(line.c_str() + field.size() + 1);
         }
     }
     return 0;
 }
+
+// The same in whole MB.
+inline long statusMegabytes(const std::string& process, std::string_view field) {
+    return statusKilobytes(process, field) / 1024;
+}
+
+// Starts this process's peak resident memory (VmHWM) over.
+inline void resetPeakResident() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 // The value a fraction p of the values lie below (p = 1: the largest); 0
 // for none.

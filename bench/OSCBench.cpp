@@ -362,8 +362,8 @@ void BM_HeldBundleLateness(benchmark::State& state) {
     // A processor's first bundles, reported on their own as well: they once
     // cost far more than the rest. The same 16 again after the rounds tell
     // what 16 such sparse bundles cost a processor that has run a while.
+    constexpr std::size_t sparse = 16;
     const auto sixteenSparse = [&] {
-        constexpr std::size_t sparse = 16;
         auto made = probe->makeOnHandlerQueue([] {
             std::vector<OSCBundle> bundles;
             const auto now = std::chrono::system_clock::now();
@@ -387,7 +387,7 @@ void BM_HeldBundleLateness(benchmark::State& state) {
         switches += used;
         if (!state.range(1)) state.counters["first_bundles_cpu_ms"] = spent;
         cpu += spent;
-        bundles += 16;
+        bundles += sparse;
     }
     for (auto _ : state) {
         // Made before the clock starts, as the reference makes its tags: the

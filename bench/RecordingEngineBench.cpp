@@ -45,7 +45,6 @@
 #include <sys/wait.h>
 
 #include <atomic>
-#include <fstream>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -102,9 +101,6 @@ long peakResidentMegabytes() { return bench::statusMegabytes("self", "VmHWM"); }
 
 // This process's resident memory in MB now.
 long residentMegabytes() { return bench::statusMegabytes("self", "VmRSS"); }
-
-// Starts the peak over, so that each run of the engine counts its own.
-void resetPeakResident() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 // On a virtual machine whose host backs memory only when it is first touched
 // and takes back what stays free for a few seconds (as this one does), the
@@ -182,7 +178,8 @@ struct Cost {
 
 Cost engineRun(const Scenario& scenario, int seconds, const QString& folder) {
     qputenv("HOME", folder.toUtf8());
-    resetPeakResident();
+    // Each run of the engine counts its own peak.
+    bench::resetPeakResident();
     // What earlier runs left resident, counted in this run's peak too.
     const long residentBefore = residentMegabytes();
     QDir(folder).mkpath(QStringLiteral("Desktop"));

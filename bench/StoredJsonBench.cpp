@@ -3,6 +3,7 @@
 // memory the parse adds (counter "peak_MB"). A wide document within the limits
 // is read, and one of objects with thousands of keys (well under 500 ms here);
 // one of empty strings is refused by the reader, read by the plain parse.
+#include "BenchSupport.h"
 #include "foundation/StoredFile.h"
 
 #include <benchmark/benchmark.h>
@@ -11,7 +12,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <fstream>
 #include <malloc.h>
 #include <string>
 
@@ -58,24 +58,9 @@ const std::string& emptyStrings() {
     return text;
 }
 
-// Resets the kernel's peak of this process, then reads it after the work.
-void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
-double peakMegabytes() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-    }
-    return 0;
-}
-double residentMegabytes() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-    }
-    return 0;
-}
+// This process's peak since the last reset, and its resident memory now.
+double peakMegabytes() { return kestrin::bench::statusKilobytes("self", "VmHWM") / 1024.0; }
+double residentMegabytes() { return kestrin::bench::statusKilobytes("self", "VmRSS") / 1024.0; }
 
 template <typename Parse>
 void measure(benchmark::State& state, const std::string& text, Parse parse) {
@@ -85,7 +70,7 @@ void measure(benchmark::State& state, const std::string& text, Parse parse) {
         ::malloc_trim(0); // what the last round freed goes back, so it is not counted as resident
         const double before = residentMegabytes();
         state.ResumeTiming();
-        resetPeak();
+        kestrin::bench::resetPeakResident();
         parse(text);
         peak = std::max(peak, peakMegabytes() - before);
     }
