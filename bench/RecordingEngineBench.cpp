@@ -11,9 +11,10 @@
 // round by round (the sides alternate); then the audio against video offset
 // in a written file of a flash-and-beep source.
 //
-// bench_RecordingEngineBench [--seconds N] [--scenario 1080p30|1080p60|2160p30] [--rounds R]
+// bench_RecordingEngineBench [--seconds N] [--scenario 1080p30|1080p60|2160p30] [--rounds R] [--takes T]
 // N seconds per run, 60 by default (a bare number is taken as N too); R
-// rounds, 1 by default. "--seconds 20 --scenario 2160p30" takes about 80 s of
+// rounds, 1 by default; T takes in each engine run, one after another by the
+// same model and camera (6 s apart), 1 by default. "--seconds 20 --scenario 2160p30" takes about 80 s of
 // wall time; CI builds this program but never runs it. The figures are the
 // "engine CPU" and "engine peak" lines; the peak of round 1 of a scenario run
 // on its own (--scenario) is the engine's in a fresh process. Run it inside a
@@ -176,7 +177,9 @@ struct Cost {
     long peak = 0;
 };
 
-Cost engineRun(const Scenario& scenario, int seconds, const QString& folder) {
+// One Cost for each take, the takes recorded one after another by the same
+// model and camera, as an operator's are.
+std::vector<Cost> engineRun(const Scenario& scenario, int seconds, const QString& folder, int takes) {
     qputenv("HOME", folder.toUtf8());
     // Each run of the engine counts its own peak.
     bench::resetPeakResident();
@@ -217,73 +220,86 @@ Cost engineRun(const Scenario& scenario, int seconds, const QString& folder) {
         model, 2, [](double t, std::uint32_t) { return 16384 * std::sin(2 * std::numbers::pi * 1000 * t); },
         [&origin] { return origin.load(); });
     spinUntil([&] { return model.intake().hasCompositedFrame() && model.intake().audioInput(); }, 10s);
-    const double cpuBefore = cpuSeconds(RUSAGE_SELF);
-    QElapsedTimer wall;
-    wall.start();
-    model.toggleRecording(RecordActionSource::user);
-    spinUntil([&] { return model.recordButtonState() == RecordButtonState::started; }, 10s);
-    const auto writer = model.movieWriter();
-    spin(std::chrono::seconds(seconds));
-    const double cpuAtStop = cpuSeconds(RUSAGE_SELF);
-    QElapsedTimer stopping;
-    stopping.start();
-    model.toggleRecording(RecordActionSource::user);
-    spinUntil([&] { return model.recordButtonState() == RecordButtonState::stopped; }, 120s);
-    const double stopSeconds = stopping.elapsed() / 1000.0;
-    const double cpu = cpuSeconds(RUSAGE_SELF) - cpuBefore;
-    const double cpuAfterStop = cpuSeconds(RUSAGE_SELF) - cpuAtStop;
-    const double elapsed = wall.elapsed() / 1000.0;
+    std::vector<Cost> costs;
+    for (int take = 1; take <= takes; ++take) {
+        if (take > 1) {
+            // Longer than the pools keep a spare they do not hand out.
+            spin(6s);
+            bench::resetPeakResident();
+            fmt::print("engine  {:>8}: take {} starts with {} MB resident\n", scenario.name, take, residentMegabytes());
+        }
+        const std::int64_t renderDropsBefore = model.intake().droppedFrames();
+        const std::int64_t cameraDropsBefore = camera.droppedFrameCount();
+        const double cpuBefore = cpuSeconds(RUSAGE_SELF);
+        QElapsedTimer wall;
+        wall.start();
+        model.toggleRecording(RecordActionSource::user);
+        spinUntil([&] { return model.recordButtonState() == RecordButtonState::started; }, 10s);
+        const auto writer = model.movieWriter();
+        spin(std::chrono::seconds(seconds));
+        const double cpuAtStop = cpuSeconds(RUSAGE_SELF);
+        QElapsedTimer stopping;
+        stopping.start();
+        model.toggleRecording(RecordActionSource::user);
+        spinUntil([&] { return model.recordButtonState() == RecordButtonState::stopped; }, 120s);
+        const double stopSeconds = stopping.elapsed() / 1000.0;
+        const double cpu = cpuSeconds(RUSAGE_SELF) - cpuBefore;
+        const double cpuAfterStop = cpuSeconds(RUSAGE_SELF) - cpuAtStop;
+        const double elapsed = wall.elapsed() / 1000.0;
+        const std::int64_t renderDrops = model.intake().droppedFrames() - renderDropsBefore;
+        const std::int64_t cameraDrops = camera.droppedFrameCount() - cameraDropsBefore;
+        const std::int64_t expected = static_cast<std::int64_t>(seconds) * scenario.rate;
+        const std::int64_t written = writer ? writer->writtenVideoFrames() : 0;
+        const std::int64_t dropped = (writer ? writer->droppedVideoFrames() : 0) + renderDrops + cameraDrops;
+        fmt::print("engine  {:>8}: {} of {} frames written, {} dropped ({} by the writer, {} by the renderer, {} by the "
+                   "camera); CPU {:.1f} s for {:.1f} s ({:.2f} cores, {:.1f} ms per frame)\n",
+                   scenario.name, written, expected, dropped, writer ? writer->droppedVideoFrames() : 0,
+                   renderDrops, cameraDrops, cpu, elapsed, cpu / elapsed,
+                   1000.0 * cpu / std::max<std::int64_t>(written, 1));
+        const long peak = peakResidentMegabytes();
+        fmt::print("engine  {:>8}: stop took {:.2f} s and {:.1f} s of CPU, {} frames cut at the stop; frames waited "
+                   "at most {} ms for the encoder, at most {} queued; {}; peak resident {} MB ({} MB before the run)\n",
+                   scenario.name, stopSeconds, cpuAfterStop, writer ? writer->droppedAtStopFrames() : 0,
+                   writer ? writer->maxEncoderLagNanoseconds() / 1'000'000 : 0,
+                   writer ? writer->peakQueuedVideoFrames() : 0,
+                   writer && writer->hasAudioTrack() ? "with its sound" : "WITHOUT SOUND", peak, residentBefore);
+        // Gaps in the file: a picture after the first shown for longer than one
+        // and a half frames (the first stands from the file's start until the
+        // second's capture time), and where the sound begins and ends.
+        const std::string file = model.lastRecordingPath().toStdString();
+        const auto times = [&](const char* stream) {
+            std::vector<double> found;
+            std::istringstream lines(run({"ffprobe", "-v", "error", "-select_streams", stream, "-show_entries",
+                                          "packet=pts_time,duration_time", "-of", "csv=p=0", file}));
+            for (std::string line; std::getline(lines, line);) {
+                const auto comma = line.find(',');
+                if (comma == std::string::npos) continue;
+                const double start = QByteArray::fromStdString(line.substr(0, comma)).toDouble();
+                found.push_back(start);
+                found.push_back(start + QByteArray::fromStdString(line.substr(comma + 1)).toDouble());
+            }
+            return found;
+        };
+        const auto video = times("v");
+        const auto audio = times("a");
+        int gaps = 0;
+        double longest = 0;
+        for (std::size_t i = 4; i + 1 < video.size(); i += 2) {
+            const double shown = video[i] - video[i - 2];
+            longest = std::max(longest, shown);
+            if (shown > 1.5 / scenario.rate) ++gaps;
+        }
+        fmt::print("engine  {:>8}: file {} pictures, {} gaps (longest picture after the first {:.1f} ms); picture {:.3f} s, sound {:.3f} "
+                   "to {:.3f} s; {:.1f} MB\n",
+                   scenario.name, video.size() / 2, gaps, 1000 * longest, video.empty() ? 0.0 : video.back(),
+                   audio.empty() ? 0.0 : audio.front(), audio.empty() ? 0.0 : audio.back(),
+                   QFileInfo(QString::fromStdString(file)).size() / 1e6);
+        QFile::remove(QString::fromStdString(file));
+        costs.push_back({cpu, peak});
+    }
     camera.stop();
     videoCaptureQueue()->sync([] {});
-    const std::int64_t expected = static_cast<std::int64_t>(seconds) * scenario.rate;
-    const std::int64_t written = writer ? writer->writtenVideoFrames() : 0;
-    const std::int64_t dropped = (writer ? writer->droppedVideoFrames() : 0) + model.intake().droppedFrames() +
-                                 camera.droppedFrameCount();
-    fmt::print("engine  {:>8}: {} of {} frames written, {} dropped ({} by the writer, {} by the renderer, {} by the "
-               "camera); CPU {:.1f} s for {:.1f} s ({:.2f} cores, {:.1f} ms per frame)\n",
-               scenario.name, written, expected, dropped, writer ? writer->droppedVideoFrames() : 0,
-               model.intake().droppedFrames(), camera.droppedFrameCount(), cpu, elapsed, cpu / elapsed,
-               1000.0 * cpu / std::max<std::int64_t>(written, 1));
-    const long peak = peakResidentMegabytes();
-    fmt::print("engine  {:>8}: stop took {:.2f} s and {:.1f} s of CPU, {} frames cut at the stop; frames waited "
-               "at most {} ms for the encoder, at most {} queued; {}; peak resident {} MB ({} MB before the run)\n",
-               scenario.name, stopSeconds, cpuAfterStop, writer ? writer->droppedAtStopFrames() : 0,
-               writer ? writer->maxEncoderLagNanoseconds() / 1'000'000 : 0,
-               writer ? writer->peakQueuedVideoFrames() : 0,
-               writer && writer->hasAudioTrack() ? "with its sound" : "WITHOUT SOUND", peak, residentBefore);
-    // Gaps in the file: a picture after the first shown for longer than one
-    // and a half frames (the first stands from the file's start until the
-    // second's capture time), and where the sound begins and ends.
-    const std::string file = model.lastRecordingPath().toStdString();
-    const auto times = [&](const char* stream) {
-        std::vector<double> found;
-        std::istringstream lines(run({"ffprobe", "-v", "error", "-select_streams", stream, "-show_entries",
-                                      "packet=pts_time,duration_time", "-of", "csv=p=0", file}));
-        for (std::string line; std::getline(lines, line);) {
-            const auto comma = line.find(',');
-            if (comma == std::string::npos) continue;
-            const double start = QByteArray::fromStdString(line.substr(0, comma)).toDouble();
-            found.push_back(start);
-            found.push_back(start + QByteArray::fromStdString(line.substr(comma + 1)).toDouble());
-        }
-        return found;
-    };
-    const auto video = times("v");
-    const auto audio = times("a");
-    int gaps = 0;
-    double longest = 0;
-    for (std::size_t i = 4; i + 1 < video.size(); i += 2) {
-        const double shown = video[i] - video[i - 2];
-        longest = std::max(longest, shown);
-        if (shown > 1.5 / scenario.rate) ++gaps;
-    }
-    fmt::print("engine  {:>8}: file {} pictures, {} gaps (longest picture after the first {:.1f} ms); picture {:.3f} s, sound {:.3f} "
-               "to {:.3f} s; {:.1f} MB\n",
-               scenario.name, video.size() / 2, gaps, 1000 * longest, video.empty() ? 0.0 : video.back(),
-               audio.empty() ? 0.0 : audio.front(), audio.empty() ? 0.0 : audio.back(),
-               QFileInfo(QString::fromStdString(file)).size() / 1e6);
-    QFile::remove(QString::fromStdString(file));
-    return {cpu, peak};
+    return costs;
 }
 
 // overlays: the 20 layers over the picture, or the same source and encode alone.
@@ -429,6 +445,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     int seconds = 60;
     int rounds = 1;
+    int takes = 1;
     std::string only;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -438,10 +455,13 @@ int main(int argc, char** argv) {
             only = argv[++i];
         } else if (arg == "--rounds" && i + 1 < argc) {
             rounds = std::max(1, QByteArray(argv[++i]).toInt());
+        } else if (arg == "--takes" && i + 1 < argc) {
+            takes = std::max(1, QByteArray(argv[++i]).toInt());
         } else if (!arg.empty() && std::isdigit(static_cast<unsigned char>(arg[0]))) {
             seconds = std::max(1, QByteArray::fromStdString(arg).toInt());
         } else {
-            fmt::print(stderr, "usage: {} [--seconds N] [--scenario 1080p30|1080p60|2160p30] [--rounds R]\n", argv[0]);
+            fmt::print(stderr, "usage: {} [--seconds N] [--scenario 1080p30|1080p60|2160p30] [--rounds R] [--takes T]\n",
+                       argv[0]);
             return 2;
         }
     }
@@ -451,12 +471,13 @@ int main(int argc, char** argv) {
         if (!only.empty() && only != scenario.name) continue;
         for (int round = 1; round <= rounds; ++round) {
             // The sides take turns, the engine first in odd rounds.
-            Cost engine, overlays, plain;
+            std::vector<Cost> engine;
+            Cost overlays, plain;
             // At least twice the largest peak of either side.
             const std::size_t warm = std::size_t(600) * scenario.width * scenario.height / (1920 * 1080);
             const auto runEngine = [&] {
                 warmMemory(warm);
-                engine = engineRun(scenario, seconds, folder.path());
+                engine = engineRun(scenario, seconds, folder.path(), takes);
             };
             if (round % 2) runEngine();
             warmMemory(warm);
@@ -465,16 +486,23 @@ int main(int argc, char** argv) {
             plain = ffmpegRun(scenario, seconds, folder.path(), false);
             if (round % 2 == 0) runEngine();
             const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
-            fmt::print("engine CPU {:>8} round {}: {:.2f}x ffmpeg with the same overlays, {:.2f}x the same source and "
-                       "encode without overlays\n",
-                       scenario.name, round, ratio(engine.cpu, overlays.cpu), ratio(engine.cpu, plain.cpu));
-            // Only the first engine run starts from a fresh process: what the
-            // allocator keeps of an earlier run swells the later ones' peaks.
-            fmt::print("engine peak {:>8} round {}: {} MB, {:.2f}x ffmpeg with the same overlays ({} MB), {:.2f}x "
-                       "without overlays ({} MB){}\n",
-                       scenario.name, round, engine.peak, ratio(double(engine.peak), double(overlays.peak)),
-                       overlays.peak, ratio(double(engine.peak), double(plain.peak)), plain.peak,
-                       round > 1 ? "; after an earlier engine run in this process" : "");
+            for (std::size_t take = 0; take < engine.size(); ++take) {
+                const Cost& cost = engine[take];
+                const std::string which =
+                    engine.size() > 1 ? fmt::format("round {} take {}", round, take + 1) : fmt::format("round {}", round);
+                fmt::print("engine CPU {:>8} {}: {:.2f}x ffmpeg with the same overlays, {:.2f}x the same source and "
+                           "encode without overlays\n",
+                           scenario.name, which, ratio(cost.cpu, overlays.cpu), ratio(cost.cpu, plain.cpu));
+                // Only the first engine run starts from a fresh process: what the
+                // allocator keeps of an earlier run swells the later ones' peaks.
+                fmt::print("engine peak {:>8} {}: {} MB, {:.2f}x ffmpeg with the same overlays ({} MB), {:.2f}x "
+                           "without overlays ({} MB){}\n",
+                           scenario.name, which, cost.peak, ratio(double(cost.peak), double(overlays.peak)),
+                           overlays.peak, ratio(double(cost.peak), double(plain.peak)), plain.peak,
+                           round > 1 ? "; after an earlier engine run in this process"
+                           : take > 0 ? "; after an earlier take of the same model"
+                                      : "");
+            }
         }
     }
     avOffsetRun(std::min(seconds, 10), folder.path());
