@@ -14,8 +14,9 @@
 // bench_RecordingEngineBench [--seconds N] [--scenario 1080p30|1080p60|2160p30] [--rounds R] [--takes T]
 // N seconds per run, 60 by default (a bare number is taken as N too); R
 // rounds, 1 by default; T takes in each engine run, one after another by the
-// same model and camera (6 s apart), 1 by default. "--seconds 20 --scenario 2160p30" takes about 80 s of
-// wall time; CI builds this program but never runs it. The figures are the
+// same model and camera (6 s apart), 1 by default. "--seconds 20 --scenario
+// 2160p30" takes about 80 s of wall time; CI builds this program but never
+// runs it. The figures are the
 // "engine CPU" and "engine peak" lines; the peak of round 1 of a scenario run
 // on its own (--scenario) is the engine's in a fresh process. Run it inside a
 // network namespace (/work/tools/nstest with NSTEST_CMD), as every run of
@@ -62,12 +63,6 @@ namespace {
 
 using namespace kestrin;
 using namespace std::chrono_literals;
-
-double cpuSeconds(int who) {
-    rusage usage{};
-    getrusage(who, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 // The main thread as the application's: asleep in its event loop until an
 // event comes, not waking every few milliseconds to look, which would count
@@ -230,21 +225,21 @@ std::vector<Cost> engineRun(const Scenario& scenario, int seconds, const QString
         }
         const std::int64_t renderDropsBefore = model.intake().droppedFrames();
         const std::int64_t cameraDropsBefore = camera.droppedFrameCount();
-        const double cpuBefore = cpuSeconds(RUSAGE_SELF);
+        const double cpuBefore = bench::processCPUSeconds();
         QElapsedTimer wall;
         wall.start();
         model.toggleRecording(RecordActionSource::user);
         spinUntil([&] { return model.recordButtonState() == RecordButtonState::started; }, 10s);
         const auto writer = model.movieWriter();
         spin(std::chrono::seconds(seconds));
-        const double cpuAtStop = cpuSeconds(RUSAGE_SELF);
+        const double cpuAtStop = bench::processCPUSeconds();
         QElapsedTimer stopping;
         stopping.start();
         model.toggleRecording(RecordActionSource::user);
         spinUntil([&] { return model.recordButtonState() == RecordButtonState::stopped; }, 120s);
         const double stopSeconds = stopping.elapsed() / 1000.0;
-        const double cpu = cpuSeconds(RUSAGE_SELF) - cpuBefore;
-        const double cpuAfterStop = cpuSeconds(RUSAGE_SELF) - cpuAtStop;
+        const double cpu = bench::processCPUSeconds() - cpuBefore;
+        const double cpuAfterStop = bench::processCPUSeconds() - cpuAtStop;
         const double elapsed = wall.elapsed() / 1000.0;
         const std::int64_t renderDrops = model.intake().droppedFrames() - renderDropsBefore;
         const std::int64_t cameraDrops = camera.droppedFrameCount() - cameraDropsBefore;
