@@ -424,7 +424,32 @@ std::shared_ptr<FrameRenderEngine> makeCompositingRenderEngine(int workers) {
     return std::make_shared<CompositingRenderEngine>(workers);
 }
 
-QImage previewImage(const PixelBufferRef& buffer, std::optional<std::int32_t> maxWidthLimit) {
+QImage PreviewImagePool::take(std::int32_t width, std::int32_t height) {
+    {
+        const std::lock_guard guard(lock_);
+        // Only the pool holds it: no view paints it and no queue carries it.
+        const auto free = std::find_if(images_.begin(), images_.end(), [&](const QImage& image) {
+            return image.isDetached() && image.width() == width && image.height() == height;
+        });
+        if (free != images_.end()) {
+            QImage image = std::move(*free);
+            images_.erase(free);
+            return image;
+        }
+    }
+    return QImage(width, height, QImage::Format_ARGB32_Premultiplied);
+}
+
+void PreviewImagePool::keep(const QImage& image) {
+    const std::lock_guard guard(lock_);
+    if (images_.size() >= kept) {
+        // The oldest goes; while something else still holds it, it lives on there.
+        images_.erase(images_.begin());
+    }
+    images_.push_back(image);
+}
+
+QImage previewImage(const PixelBufferRef& buffer, std::optional<std::int32_t> maxWidthLimit, PreviewImagePool* pool) {
     if (!buffer) {
         return {};
     }
@@ -482,7 +507,7 @@ QImage previewImage(const PixelBufferRef& buffer, std::optional<std::int32_t> ma
     }
     const auto& y = scaled->plane(0);
     const auto& u = scaled->plane(1);
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    QImage image = pool ? pool->take(width, height) : QImage(width, height, QImage::Format_ARGB32_Premultiplied);
     int result = -1;
     if (buffer->format() == PixelFormat::nv12 && buffer->width() == 4 * width && buffer->height() == 4 * height) {
         quarterNV12(*buffer, *scaled);
@@ -510,6 +535,7 @@ QImage previewImage(const PixelBufferRef& buffer, std::optional<std::int32_t> ma
     if (result != 0) {
         return {};
     }
+    if (pool) pool->keep(image);
     return image;
 }
 
@@ -614,7 +640,7 @@ std::optional<QImage> PixelBufferPoolBackedImageRenderer::previewImage(const Pix
         }
         lastPreview_ = now;
     }
-    return kestrin::previewImage(buffer, options_.previewMaxWidth);
+    return kestrin::previewImage(buffer, options_.previewMaxWidth, &previewImages_);
 }
 
 void PixelBufferPoolBackedImageRenderer::renderNow(const CompositeFrame& frame,

@@ -59,6 +59,23 @@ public:
 // BGRA BT.709.
 std::shared_ptr<FrameRenderEngine> makeCompositingRenderEngine(int workers);
 
+// Preview pictures drawn again once nothing else holds them: a preview made
+// afresh 30 times a second would otherwise allocate and free a picture of
+// megabytes each frame. Any thread.
+class PreviewImagePool {
+public:
+    static constexpr std::size_t kept = 4;
+
+    // A picture of that size that no one else holds, or a new one.
+    QImage take(std::int32_t width, std::int32_t height);
+    // Given out: it is drawn into again only after every copy of it is gone.
+    void keep(const QImage& image);
+
+private:
+    std::mutex lock_;
+    std::vector<QImage> images_;
+};
+
 // Renders every composited frame into a buffer from a pool kept for the
 // current oriented picture size, in the writer's pixel format (or, for a
 // frame already in that format and upright whose maker lets the last holder
@@ -138,11 +155,14 @@ private:
     std::shared_ptr<PixelBufferPool> pixelBufferPool_;
     std::mutex previewLock_;
     std::chrono::steady_clock::time_point lastPreview_{};
+    PreviewImagePool previewImages_;
 };
 
 // A picture for the preview from a rendered buffer: BGRA shared as it is,
 // YUV scaled to at most maxWidth and converted (BT.709). No maxWidth: the
-// buffer's own size, the picture exactly as recorded.
-QImage previewImage(const PixelBufferRef& buffer, std::optional<std::int32_t> maxWidth);
+// buffer's own size, the picture exactly as recorded. A pool: the YUV
+// picture is drawn into one of its pictures.
+QImage previewImage(const PixelBufferRef& buffer, std::optional<std::int32_t> maxWidth,
+                    PreviewImagePool* pool = nullptr);
 
 } // namespace kestrin

@@ -1274,6 +1274,44 @@ TEST(PreviewImage, SharesBgraAndScalesYuv) {
     EXPECT_GE(qRed(scaled.pixel(100, 100)), 250); // limited-range white
 }
 
+// The preview's pictures come from a pool: one still painted or carried
+// must never be drawn over, and one let go is drawn again as a new picture
+// (a new key, so the preview repaints it).
+TEST(PreviewImage, APooledPictureIsDrawnAgainOnlyOnceNothingElseHoldsIt) {
+    const auto frame = [](std::uint8_t luma) {
+        auto buffer = PixelBufferRef(PixelBuffer::make(640, 360, PixelFormat::nv12));
+        for (int p = 0; p < 2; ++p) {
+            const auto& plane = buffer->plane(p);
+            std::memset(plane.data, p == 0 ? luma : 128, static_cast<std::size_t>(plane.stride * plane.rows));
+        }
+        return buffer;
+    };
+    const auto white = frame(235);
+    const auto black = frame(16);
+    PreviewImagePool pool;
+    std::optional<QImage> held = previewImage(white, 320, &pool);
+    const uchar* heldPixels = held->constBits();
+    const qint64 heldKey = held->cacheKey();
+
+    std::optional<QImage> next = previewImage(black, 320, &pool);
+    EXPECT_NE(next->constBits(), heldPixels);
+    EXPECT_GE(qRed(held->pixel(10, 10)), 250) << "a held picture was drawn over";
+    EXPECT_LE(qRed(next->pixel(10, 10)), 5);
+
+    held.reset();
+    next.reset();
+    const QImage again = previewImage(black, 320, &pool);
+    const QImage other = previewImage(white, 320, &pool);
+    EXPECT_TRUE(again.constBits() == heldPixels || other.constBits() == heldPixels) << "a free picture was not reused";
+    const QImage& reused = again.constBits() == heldPixels ? again : other;
+    EXPECT_NE(reused.cacheKey(), heldKey);
+    EXPECT_LE(qRed(again.pixel(10, 10)), 5);
+    EXPECT_GE(qRed(other.pixel(10, 10)), 250);
+
+    // Another size never takes a picture of the old one.
+    EXPECT_EQ(previewImage(black, 160, &pool).size(), QSize(160, 90));
+}
+
 // A frame four times the preview's size each way takes a path of its own:
 // it must give libyuv's bilinear pixels, rows and columns past a vector's
 // width included (326 wide: 20 luma blocks of 16 and 6 more, 163 chroma
