@@ -14,6 +14,7 @@
 // the tests' network namespace. Figures from a busy machine vary by tens of
 // per cent; read the ratios.
 #include "app/AppCoordinator.h"
+#include "foundation/AllocatorSettings.h"
 #include "models/device/DeviceSettings.h"
 #include "models/device/PermissionsModel.h"
 #include "models/layout/LayoutLog.h"
@@ -312,6 +313,7 @@ void printRun(const char* name, const Run& run) {
 } // namespace
 
 int main(int argc, char** argv) {
+    kestrin::settleAllocator(); // as the program does
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv); // the main window
     const int measured = bench::argument(argc, argv, 1, 10);

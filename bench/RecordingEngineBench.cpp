@@ -23,6 +23,7 @@
 // the application.
 #include "BenchSound.h"
 #include "BenchSupport.h"
+#include "foundation/AllocatorSettings.h"
 #include "foundation/SerialQueue.h"
 #include "models/capture/SyntheticCameraCapture.h"
 #include "models/recording/MovieWriter.h"
@@ -434,6 +435,8 @@ void avOffsetRun(int seconds, const QString& folder) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // As the program does, so that later takes are measured as it makes them.
+    kestrin::settleAllocator();
     // Each figure shows as it is measured.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -2,6 +2,7 @@
 #include "app/ModelControl.h"
 #include "app/ui/SceneViewModel.h"
 #include "app/ui/SettingsDocumentCommands.h"
+#include "foundation/AllocatorSettings.h"
 #include "foundation/BundleInfo.h"
 #include "foundation/Log.h"
 #include "foundation/MainQueue.h"
@@ -167,6 +168,7 @@ int run(QApplication& app) {
 } // namespace
 
 int main(int argc, char** argv) {
+    kestrin::settleAllocator();
     // A peer or a log reader that goes away is an error on that write, never
     // the end of the show.
     std::signal(SIGPIPE, SIG_IGN);

@@ -185,6 +185,13 @@ std::variant<PixelBufferRef, PixelBufferPoolError> PixelBufferPool::makeBuffer(i
     });
 }
 
+void PixelBufferPool::releaseIdle() {
+    // Declared before the lock: freed after it is let go.
+    std::vector<std::unique_ptr<PixelBuffer>> idle;
+    const std::lock_guard guard(lock_);
+    idle = takeIdle(std::chrono::steady_clock::now());
+}
+
 void PixelBufferPool::giveBack(PixelBuffer* buffer) {
     const std::lock_guard guard(lock_);
     --inUse_;

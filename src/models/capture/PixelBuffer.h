@@ -100,6 +100,9 @@ public:
     // A free buffer, or a new one while fewer than the threshold are in use;
     // refused when that many are out, so the pool never grows without bound.
     std::variant<PixelBufferRef, PixelBufferPoolError> makeBuffer(int allocationThreshold);
+    // Frees the spares idle for idleRelease, as makeBuffer does: for a pool
+    // asked for a buffer only now and then.
+    void releaseIdle();
 
     std::int32_t width() const { return width_; }
     std::int32_t height() const { return height_; }

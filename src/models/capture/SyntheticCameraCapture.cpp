@@ -31,10 +31,11 @@ PixelFormat SyntheticCameraCapture::pixelFormat(SyntheticPixelFormat format) {
 }
 
 std::optional<VideoSampleBufferRef> SyntheticCameraCapture::copy(const SyntheticCameraFrame& frame,
-                                                                 PixelBufferPool& pool) {
+                                                                 PixelBufferPool& pool, int limit) {
     if (pool.width() != frame.width || pool.height() != frame.height || pool.format() != pixelFormat(frame.format))
         return std::nullopt;
-    auto made = pool.makeBuffer(bufferLimit);
+    if (limit <= 0) return std::nullopt;
+    auto made = pool.makeBuffer(limit);
     auto* buffer = std::get_if<PixelBufferRef>(&made);
     if (!buffer || (*buffer)->planeCount() != frame.planeCount)
         return std::nullopt;
@@ -51,9 +52,10 @@ std::optional<VideoSampleBufferRef> SyntheticCameraCapture::copy(const Synthetic
 }
 
 std::optional<VideoSampleBufferRef> SyntheticCameraCapture::share(const SyntheticCameraFrame& frame,
-                                                                  const std::shared_ptr<std::atomic<int>>& held) {
+                                                                  const std::shared_ptr<std::atomic<int>>& held,
+                                                                  int limit) {
     if (!frame.storage) return std::nullopt;
-    if (held->fetch_add(1) >= bufferLimit) {
+    if (held->fetch_add(1) >= limit) {
         held->fetch_sub(1);
         return std::nullopt;
     }
@@ -74,6 +76,21 @@ std::optional<VideoSampleBufferRef> SyntheticCameraCapture::share(const Syntheti
     return sampleOf(frame, std::move(buffer));
 }
 
+std::optional<VideoSampleBufferRef> SyntheticCameraCapture::take(const SyntheticCameraFrame& frame,
+                                                                 PixelBufferPool& pool,
+                                                                 const std::shared_ptr<std::atomic<int>>& held) {
+    if (frame.storage) {
+        if (auto shared = share(frame, held, sharedLimit)) {
+            // What a backlog copied goes once it has sat idle.
+            pool.releaseIdle();
+            return shared;
+        }
+    }
+    // Only this camera's thread adds to the count, so it can only have
+    // fallen by the time the copy is made.
+    return copy(frame, pool, bufferLimit - held->load());
+}
+
 std::optional<std::string> SyntheticCameraCapture::start(SampleHandler onSample, EndHandler onEnd) {
     stop();
     auto probed = SyntheticCamera::probe(camera_.graph());
@@ -86,9 +103,7 @@ std::optional<std::string> SyntheticCameraCapture::start(SampleHandler onSample,
     pool_ = std::get<std::shared_ptr<PixelBufferPool>>(made);
     return camera_.start(
         [this, pool = pool_, held = held_, onSample = std::move(onSample)](const SyntheticCameraFrame& frame) {
-            // A shared picture beyond the limit is dropped, not copied: the
-            // limit is what keeps a slow consumer from growing memory.
-            auto sample = frame.storage ? share(frame, held) : copy(frame, *pool);
+            auto sample = take(frame, *pool, held);
             if (sample)
                 onSample(std::move(*sample));
             else

@@ -14,10 +14,11 @@
 namespace kestrin {
 
 // The synthetic camera's frames as the capture side's sample buffers, stamped
-// in host time (nanoseconds): the graph's own picture is handed on as it is,
-// one it converted is copied into a pooled PixelBuffer. Frames arriving while
-// the limit of buffers is still held are dropped and counted, so a slow
-// consumer never grows memory. The handler runs on the camera's thread.
+// in host time (nanoseconds): the graph's own picture is handed on as it is
+// while few of them are held, any other is copied into a pooled PixelBuffer.
+// Frames arriving while the limit of buffers is still held are dropped and
+// counted, so a slow consumer never grows memory. The handler runs on the
+// camera's thread.
 class SyntheticCameraCapture {
 public:
     using SampleHandler = std::function<void(VideoSampleBufferRef)>;
@@ -27,19 +28,33 @@ public:
     // compositor draws on is held until the encoder has taken it, as a
     // buffer of the renderer's pool would be: the same limit.
     static constexpr int bufferLimit = PixelBufferPoolBackedImageRenderer::allocationThreshold;
+    // At most this many of the graph's own pictures are held at once (a
+    // recording holds up to three: composited, queued, being encoded). The
+    // graph keeps every picture it ever made until it closes, so a backlog
+    // (frames waiting while a take's encoder starts) would stay resident for
+    // good; beyond these, frames are copied into the capture's pool, which
+    // lets its spares go once they are idle.
+    static constexpr int sharedLimit = 3;
 
     explicit SyntheticCameraCapture(std::string graph, bool paced = true);
     ~SyntheticCameraCapture();
 
     static PixelFormat pixelFormat(SyntheticPixelFormat format);
-    // Copies one frame into a buffer of the pool; none when the pool is
-    // exhausted or does not match the frame.
-    static std::optional<VideoSampleBufferRef> copy(const SyntheticCameraFrame& frame, PixelBufferPool& pool);
+    // Copies one frame into a buffer of the pool; none when limit of its
+    // buffers are out or the pool does not match the frame.
+    static std::optional<VideoSampleBufferRef> copy(const SyntheticCameraFrame& frame, PixelBufferPool& pool,
+                                                    int limit = bufferLimit);
     // The frame's own picture, without a copy, while fewer than the limit of
     // shared pictures are held (`held` counts them); none for a frame that
     // is valid only while its handler runs, or when the limit is reached.
     static std::optional<VideoSampleBufferRef> share(const SyntheticCameraFrame& frame,
-                                                     const std::shared_ptr<std::atomic<int>>& held);
+                                                     const std::shared_ptr<std::atomic<int>>& held,
+                                                     int limit = bufferLimit);
+    // The frame's own picture while fewer than sharedLimit are held, else a
+    // copy from the pool; none once bufferLimit buffers are out, shared and
+    // copied together.
+    static std::optional<VideoSampleBufferRef> take(const SyntheticCameraFrame& frame, PixelBufferPool& pool,
+                                                    const std::shared_ptr<std::atomic<int>>& held);
 
     std::optional<std::string> start(SampleHandler onSample, EndHandler onEnd = {});
     void stop();

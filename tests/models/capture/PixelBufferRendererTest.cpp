@@ -176,6 +176,15 @@ TEST(PixelBufferPool, FreesSparesLeftIdleAndKeepsTheOnesInUse) {
     for (int i = 0; i < 28; ++i) more.push_back(std::get<PixelBufferRef>(pool->makeBuffer(30)));
     EXPECT_EQ(pool->allocatedCount(), 30);
     EXPECT_EQ(std::get<PixelBufferPoolError>(pool->makeBuffer(30)), PixelBufferPoolError::exhausted);
+
+    // Idle spares go also when no buffer is asked for; those out stay.
+    more.resize(10);
+    pool->releaseIdle();
+    EXPECT_EQ(pool->allocatedCount(), 30);
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    pool->releaseIdle();
+    EXPECT_EQ(pool->allocatedCount(), 12);
+    EXPECT_EQ(pool->inUseCount(), 12);
 }
 
 // A render engine whose tasks finish when the test says so.

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace kestrin {
@@ -117,6 +118,43 @@ TEST(SyntheticCameraCaptureTest, ASharedPictureIsHandedOnInPlaceUpToTheLimit) {
     samples.clear();
     EXPECT_TRUE(alive.expired());
     EXPECT_EQ(held->load(), 0);
+}
+
+// The graph's own pictures are handed on while few are held; beyond, frames
+// are copies from the pool, whose spares go once idle, and shared and
+// copied buffers together stay within the limit.
+TEST(SyntheticCameraCaptureTest, BeyondAFewSharedPicturesFramesAreCopiedWithinTheLimit) {
+    Nv12Frame source;
+    source.frame.storage = std::make_shared<int>(0);
+    source.frame.writable = true;
+    auto buffers = std::get<std::shared_ptr<PixelBufferPool>>(
+        PixelBufferPool::make(6, 4, PixelFormat::nv12, 1, std::chrono::milliseconds(50)));
+    const auto held = std::make_shared<std::atomic<int>>(0);
+    std::vector<VideoSampleBufferRef> shared;
+    std::vector<VideoSampleBufferRef> copied;
+    for (int i = 0; i < SyntheticCameraCapture::bufferLimit; ++i) {
+        auto sample = SyntheticCameraCapture::take(source.frame, *buffers, held);
+        ASSERT_TRUE(sample.has_value()) << i;
+        const PixelBuffer& picture = *(*sample)->pixelBuffer;
+        const bool inPlace = picture.plane(0).data == source.luma.data();
+        EXPECT_EQ(inPlace, i < SyntheticCameraCapture::sharedLimit) << i;
+        EXPECT_EQ(picture.plane(0).data[picture.plane(0).stride + 5], source.luma[15]) << i;
+        EXPECT_EQ(picture.plane(1).data[picture.plane(1).stride + 5], source.chroma[15]) << i;
+        (inPlace ? shared : copied).push_back(std::move(*sample));
+    }
+    EXPECT_FALSE(SyntheticCameraCapture::take(source.frame, *buffers, held).has_value());
+
+    // One shared let go: the next is shared again, and the copies, once
+    // idle, are freed while frames keep being shared.
+    shared.pop_back();
+    copied.clear();
+    auto again = SyntheticCameraCapture::take(source.frame, *buffers, held);
+    ASSERT_TRUE(again.has_value());
+    EXPECT_EQ((*again)->pixelBuffer->plane(0).data, source.luma.data());
+    again.reset();
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    ASSERT_TRUE(SyntheticCameraCapture::take(source.frame, *buffers, held).has_value());
+    EXPECT_EQ(buffers->allocatedCount(), 0);
 }
 
 // Pictures held downstream count against the limit: a consumer that keeps
