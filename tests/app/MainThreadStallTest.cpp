@@ -10,25 +10,16 @@
 #include "support/CheckedBuild.h"
 #include "support/Fixtures.h"
 #include "support/PacedCaptureSource.h"
+#include "support/ResidentMemory.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <thread>
-#include <unistd.h>
 
 namespace kestrin {
 namespace {
 
 using namespace std::chrono_literals;
-
-std::int64_t residentBytes() {
-    std::ifstream statm("/proc/self/statm");
-    std::int64_t size = 0;
-    std::int64_t resident = 0;
-    statm >> size >> resident;
-    return resident * sysconf(_SC_PAGESIZE);
-}
 
 class MainThreadStallTest : public test::DesktopHomeTest {
 protected:
@@ -62,10 +53,10 @@ TEST_F(MainThreadStallTest, TenSecondsOfAStalledMainThreadLeaveMemoryFlat) {
     // Settled: the compositor's and the preview's buffers are in place.
     test::spinFor(2s);
 
-    const std::int64_t before = residentBytes();
+    const std::int64_t before = test::residentBytes();
     const std::uint64_t framesBefore = recording().intake().emittedFrames();
     std::this_thread::sleep_for(10s);
-    const std::int64_t after = residentBytes();
+    const std::int64_t after = test::residentBytes();
     const std::uint64_t framesAfter = recording().intake().emittedFrames();
 
     // The slot holds one preview; a queue of them for the main thread grew

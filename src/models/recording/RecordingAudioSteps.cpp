@@ -15,6 +15,8 @@ extern "C" {
 #include <libavutil/error.h>
 }
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -61,7 +63,8 @@ QString recorderErrorText(MovieWriterAppendError error) {
     return description(error);
 }
 
-void inspectRecordedAudio(const QString& path, bool audioExpected) {
+namespace {
+void logRecordedAudio(const QString& path, bool audioExpected) {
     AVFormatContext* context = nullptr;
     const QByteArray name = path.toUtf8();
     auto failed = [](int status) {
@@ -96,6 +99,15 @@ void inspectRecordedAudio(const QString& path, bool audioExpected) {
     }
     avformat_close_input(&context);
     if (!hasAudio && audioExpected) Log::recordedFileHasNoAudioTrack();
+}
+} // namespace
+
+void inspectRecordedAudio(const QString& path, bool audioExpected) {
+    logRecordedAudio(path, audioExpected);
+    // Reading the file's streams decodes pictures on threads of their own;
+    // what they freed after the take's own trim goes back here, or the next
+    // take starts with it resident.
+    ::malloc_trim(0);
 }
 
 RecordingAudioSteps::RecordingAudioSteps(std::shared_ptr<RecordingSharedState> state,

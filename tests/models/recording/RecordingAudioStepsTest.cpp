@@ -1,16 +1,20 @@
 // The audio buffer steps and their fault report, fed buffers made in memory.
 #include "models/recording/RecordingAudioSteps.h"
 
+#include "foundation/AllocatorSettings.h"
 #include "models/recording/RecordingIntake.h"
+#include "support/CheckedBuild.h"
 #include "support/ChildProcess.h"
 #include "support/Fixtures.h"
 #include "support/LogLines.h"
+#include "support/ResidentMemory.h"
 #include "support/TestCaptureSource.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 namespace kestrin {
 namespace {
@@ -246,6 +250,27 @@ TEST_F(RecordingAudioStepsTest, TheRecordedFileReportsItsAudioTracksOrTheirAbsen
     before = linesWith(failed);
     inspectRecordedAudio(QString::fromStdString((folder() / "absent.mov").string()), true);
     EXPECT_EQ(linesWith(failed), before + 1);
+}
+
+// Reading a take's streams decodes its pictures on threads of their own; what
+// they free must not stay resident into the next take.
+TEST_F(RecordingAudioStepsTest, InspectingATakeLeavesNothingItFreedResident) {
+    if (test::checkedBuild) GTEST_SKIP() << "the checked builds bring their own allocator";
+    settleAllocator(); // as the program does
+    const std::string path = (folder() / "take.mov").string();
+    ASSERT_EQ(test::runProgram({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc2=size=3840x2160:rate=30", "-f",
+                                "lavfi", "-i", "sine=sample_rate=48000", "-t", "1", "-c:v", "libx264", "-preset",
+                                "ultrafast", "-c:a", "aac", "-y", path})
+                  .exitCode,
+              0);
+    std::int64_t rise = 0;
+    // On a thread of its own, as on the writer's queue.
+    std::thread([&] {
+        const std::int64_t before = test::residentAnonymousBytes();
+        inspectRecordedAudio(QString::fromStdString(path), true);
+        rise = test::residentAnonymousBytes() - before;
+    }).join();
+    EXPECT_LE(rise, 3 << 19) << "bytes freed by the inspection stayed resident";
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "support/ActionsShow.h"
 #include "support/CheckedBuild.h"
 #include "support/Fixtures.h"
+#include "support/ResidentMemory.h"
 
 #include "foundation/EventStore.h"
 #include "models/layout/composition/Composition.h"
@@ -261,13 +262,7 @@ constexpr std::chrono::seconds refusalTime{1};
 constexpr long refusalKilobytes = 64 * 1024;
 #endif
 
-long residentKilobytes() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-    return -1;
-}
+long residentKilobytes() { return static_cast<long>(test::residentBytes() / 1024); }
 
 TEST_F(PortableSettingsLoad, HostileShowFilesAreRefusedQuicklyInLittleMemoryAndKeptAside) {
     const std::string nested(100'000, '[');
