@@ -425,15 +425,22 @@ std::shared_ptr<FrameRenderEngine> makeCompositingRenderEngine(int workers) {
 }
 
 QImage PreviewImagePool::take(std::int32_t width, std::int32_t height) {
+    // Freed, like a new picture made, after the lock is let go.
+    std::vector<Kept> idle;
     {
         const std::lock_guard guard(lock_);
+        const auto now = std::chrono::steady_clock::now();
+        const auto fresh = std::find_if(images_.begin(), images_.end(),
+                                        [&](const Kept& kept) { return now - kept.given < idleRelease_; });
+        idle.assign(std::make_move_iterator(images_.begin()), std::make_move_iterator(fresh));
+        images_.erase(images_.begin(), fresh);
         // Only the pool holds it: no view paints it and no queue carries it.
-        const auto free = std::find_if(images_.begin(), images_.end(), [&](const QImage& image) {
-            return image.isDetached() && image.width() == width && image.height() == height;
+        const auto free = std::find_if(images_.rbegin(), images_.rend(), [&](const Kept& kept) {
+            return kept.image.isDetached() && kept.image.width() == width && kept.image.height() == height;
         });
-        if (free != images_.end()) {
-            QImage image = std::move(*free);
-            images_.erase(free);
+        if (free != images_.rend()) {
+            QImage image = std::move(free->image);
+            images_.erase(std::next(free).base());
             return image;
         }
     }
@@ -446,7 +453,7 @@ void PreviewImagePool::keep(const QImage& image) {
         // The oldest goes; while something else still holds it, it lives on there.
         images_.erase(images_.begin());
     }
-    images_.push_back(image);
+    images_.push_back({image, std::chrono::steady_clock::now()});
 }
 
 QImage previewImage(const PixelBufferRef& buffer, std::optional<std::int32_t> maxWidthLimit, PreviewImagePool* pool) {

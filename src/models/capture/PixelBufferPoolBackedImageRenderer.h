@@ -61,10 +61,15 @@ std::shared_ptr<FrameRenderEngine> makeCompositingRenderEngine(int workers);
 
 // Preview pictures drawn again once nothing else holds them: a preview made
 // afresh 30 times a second would otherwise allocate and free a picture of
-// megabytes each frame. Any thread.
+// megabytes each frame. The one let go last is drawn first, so the extras of
+// a slow moment (a take's start) sit unused and go after idleRelease, as the
+// pixel buffer pools' spares do. Any thread.
 class PreviewImagePool {
 public:
     static constexpr std::size_t kept = 4;
+
+    explicit PreviewImagePool(std::chrono::steady_clock::duration idleRelease = PixelBufferPool::defaultIdleRelease)
+        : idleRelease_(idleRelease) {}
 
     // A picture of that size that no one else holds, or a new one.
     QImage take(std::int32_t width, std::int32_t height);
@@ -72,8 +77,15 @@ public:
     void keep(const QImage& image);
 
 private:
+    struct Kept {
+        QImage image;
+        std::chrono::steady_clock::time_point given;
+    };
+
+    const std::chrono::steady_clock::duration idleRelease_;
     std::mutex lock_;
-    std::vector<QImage> images_;
+    // Oldest given out first.
+    std::vector<Kept> images_;
 };
 
 // Renders every composited frame into a buffer from a pool kept for the

@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <random>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -1283,20 +1284,21 @@ TEST(PreviewImage, SharesBgraAndScalesYuv) {
     EXPECT_GE(qRed(scaled.pixel(100, 100)), 250); // limited-range white
 }
 
+PixelBufferRef flatNv12(std::uint8_t luma) {
+    auto buffer = PixelBufferRef(PixelBuffer::make(640, 360, PixelFormat::nv12));
+    for (int p = 0; p < 2; ++p) {
+        const auto& plane = buffer->plane(p);
+        std::memset(plane.data, p == 0 ? luma : 128, static_cast<std::size_t>(plane.stride * plane.rows));
+    }
+    return buffer;
+}
+
 // The preview's pictures come from a pool: one still painted or carried
 // must never be drawn over, and one let go is drawn again as a new picture
 // (a new key, so the preview repaints it).
 TEST(PreviewImage, APooledPictureIsDrawnAgainOnlyOnceNothingElseHoldsIt) {
-    const auto frame = [](std::uint8_t luma) {
-        auto buffer = PixelBufferRef(PixelBuffer::make(640, 360, PixelFormat::nv12));
-        for (int p = 0; p < 2; ++p) {
-            const auto& plane = buffer->plane(p);
-            std::memset(plane.data, p == 0 ? luma : 128, static_cast<std::size_t>(plane.stride * plane.rows));
-        }
-        return buffer;
-    };
-    const auto white = frame(235);
-    const auto black = frame(16);
+    const auto white = flatNv12(235);
+    const auto black = flatNv12(16);
     PreviewImagePool pool;
     std::optional<QImage> held = previewImage(white, 320, &pool);
     const uchar* heldPixels = held->constBits();
@@ -1319,6 +1321,36 @@ TEST(PreviewImage, APooledPictureIsDrawnAgainOnlyOnceNothingElseHoldsIt) {
 
     // Another size never takes a picture of the old one.
     EXPECT_EQ(previewImage(black, 160, &pool).size(), QSize(160, 90));
+}
+
+// The pictures a slow moment needed at once stay unused once one at a time
+// suffices again, and go when idle: the one let go last is drawn again.
+TEST(PreviewImage, ThePicturesOfASlowMomentGoOnceIdle) {
+    const auto white = flatNv12(235);
+    const auto black = flatNv12(16);
+    // The picture's own serial; the low half counts its changes.
+    const auto made = [](const QImage& image) { return image.cacheKey() >> 32; };
+    PreviewImagePool pool(std::chrono::milliseconds(50));
+    std::set<qint64> slowMoment;
+    {
+        std::vector<QImage> atOnce;
+        for (int i = 0; i < 3; ++i) atOnce.push_back(previewImage(white, 320, &pool));
+        for (const QImage& image : atOnce) slowMoment.insert(made(image));
+        ASSERT_EQ(slowMoment.size(), 3u);
+    }
+    std::set<qint64> steady;
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(150)) {
+        steady.insert(made(previewImage(black, 320, &pool)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(steady.size(), 1u) << "one at a time, the pictures were taken in turn";
+
+    // Two at once again: the steady one, and a new one, not an idle extra.
+    const QImage first = previewImage(black, 320, &pool);
+    const QImage second = previewImage(black, 320, &pool);
+    EXPECT_TRUE(steady.count(made(first)) || steady.count(made(second)));
+    EXPECT_FALSE(slowMoment.count(made(first)) && slowMoment.count(made(second))) << "an idle extra was kept";
 }
 
 // A frame four times the preview's size each way takes a path of its own:
