@@ -174,8 +174,10 @@ struct Cost {
 };
 
 // One Cost for each take, the takes recorded one after another by the same
-// model and camera, as an operator's are.
-std::vector<Cost> engineRun(const Scenario& scenario, int seconds, const QString& folder, int takes) {
+// model and camera, as an operator's are; before each later take, warm
+// megabytes are touched and freed as before each run.
+std::vector<Cost> engineRun(const Scenario& scenario, int seconds, const QString& folder, int takes,
+                            std::size_t warm) {
     qputenv("HOME", folder.toUtf8());
     // Each run of the engine counts its own peak.
     bench::resetPeakResident();
@@ -221,6 +223,8 @@ std::vector<Cost> engineRun(const Scenario& scenario, int seconds, const QString
         if (take > 1) {
             // Longer than the pools keep a spare they do not hand out.
             spin(6s);
+            // The pause has let the host take back what the last take freed.
+            warmMemory(warm);
             bench::resetPeakResident();
             fmt::print("engine  {:>8}: take {} starts with {} MB resident\n", scenario.name, take, residentMegabytes());
         }
@@ -475,7 +479,7 @@ int main(int argc, char** argv) {
             const std::size_t warm = std::size_t(600) * scenario.width * scenario.height / (1920 * 1080);
             const auto runEngine = [&] {
                 warmMemory(warm);
-                engine = engineRun(scenario, seconds, folder.path(), takes);
+                engine = engineRun(scenario, seconds, folder.path(), takes, warm);
             };
             if (round % 2) runEngine();
             warmMemory(warm);
