@@ -448,9 +448,12 @@ QImage PreviewImagePool::take(std::int32_t width, std::int32_t height) {
 }
 
 void PreviewImagePool::keep(const QImage& image) {
+    // Freed after the lock is let go, as in take.
+    QImage oldest;
     const std::lock_guard guard(lock_);
     if (images_.size() >= kept) {
         // The oldest goes; while something else still holds it, it lives on there.
+        oldest = std::move(images_.front().image);
         images_.erase(images_.begin());
     }
     images_.push_back({image, std::chrono::steady_clock::now()});

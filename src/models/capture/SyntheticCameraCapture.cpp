@@ -34,7 +34,6 @@ std::optional<VideoSampleBufferRef> SyntheticCameraCapture::copy(const Synthetic
                                                                  PixelBufferPool& pool, int limit) {
     if (pool.width() != frame.width || pool.height() != frame.height || pool.format() != pixelFormat(frame.format))
         return std::nullopt;
-    if (limit <= 0) return std::nullopt;
     auto made = pool.makeBuffer(limit);
     auto* buffer = std::get_if<PixelBufferRef>(&made);
     if (!buffer || (*buffer)->planeCount() != frame.planeCount)
