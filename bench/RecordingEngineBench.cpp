@@ -53,6 +53,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <numbers>
 #include <optional>
 #include <sstream>
@@ -160,6 +161,16 @@ std::string run(const std::vector<std::string>& args, double* childCpu = nullptr
     return output;
 }
 
+// Work done off the main thread, whose event loop goes on serving the
+// camera's preview meanwhile, as the application's does: blocked, it holds
+// the newest pictures, and the camera's graph makes more for good.
+template <typename Work>
+auto besideMainThread(Work work) {
+    auto result = std::async(std::launch::async, std::move(work));
+    spinUntil([&] { return result.wait_for(0s) == std::future_status::ready; }, 600s);
+    return result.get();
+}
+
 struct Scenario {
     const char* name;
     int width;
@@ -224,7 +235,7 @@ std::vector<Cost> engineRun(const Scenario& scenario, int seconds, const QString
             // Longer than the pools keep a spare they do not hand out.
             spin(6s);
             // The pause has let the host take back what the last take freed.
-            warmMemory(warm);
+            besideMainThread([warm] { warmMemory(warm); });
             bench::resetPeakResident();
             fmt::print("engine  {:>8}: take {} starts with {} MB resident\n", scenario.name, take, residentMegabytes());
         }
@@ -269,8 +280,10 @@ std::vector<Cost> engineRun(const Scenario& scenario, int seconds, const QString
         const std::string file = model.lastRecordingPath().toStdString();
         const auto times = [&](const char* stream) {
             std::vector<double> found;
-            std::istringstream lines(run({"ffprobe", "-v", "error", "-select_streams", stream, "-show_entries",
-                                          "packet=pts_time,duration_time", "-of", "csv=p=0", file}));
+            std::istringstream lines(besideMainThread([&] {
+                return run({"ffprobe", "-v", "error", "-select_streams", stream, "-show_entries",
+                            "packet=pts_time,duration_time", "-of", "csv=p=0", file});
+            }));
             for (std::string line; std::getline(lines, line);) {
                 const auto comma = line.find(',');
                 if (comma == std::string::npos) continue;

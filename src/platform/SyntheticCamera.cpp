@@ -262,8 +262,17 @@ void SyntheticCamera::run(Input* rawInput, FrameHandler onFrame, EndHandler onEn
     const bool direct = avFormat(description.format) == input->nativeFormat;
     std::int64_t firstPts = AV_NOPTS_VALUE;
     std::int64_t sequence = 0;
+    // Where the next picture falls at the graph's rate.
+    std::int64_t offsetOfNext = 0;
     std::optional<std::string> error;
     bool stopped = false;
+
+    // Waits until the given host time or a stop; true on a stop.
+    auto waitUntil = [this](std::int64_t time) {
+        std::unique_lock guard(lock_);
+        const auto due = std::chrono::steady_clock::time_point(std::chrono::nanoseconds(time));
+        return wake_.wait_until(guard, due, [this] { return stopRequested_; });
+    };
 
     AVFrame* picture = av_frame_alloc();
     while (picture) {
@@ -273,6 +282,13 @@ void SyntheticCamera::run(Input* rawInput, FrameHandler onFrame, EndHandler onEn
                 stopped = true;
                 break;
             }
+        }
+        // The next picture is made when it is due, not a frame early: made
+        // early it waits beside those still held downstream, and the graph,
+        // which keeps every picture it ever made, needs one more for good.
+        if (paced_ && sequence > 0 && waitUntil(startTime + offsetOfNext)) {
+            stopped = true;
+            break;
         }
         const int rc = av_buffersink_get_frame(input->sink, picture);
         if (rc == AVERROR(EAGAIN))
@@ -290,14 +306,12 @@ void SyntheticCamera::run(Input* rawInput, FrameHandler onFrame, EndHandler onEn
             offset = av_rescale_q(picture->pts - firstPts, input->timeBase, nanosecondBase);
         }
         const std::int64_t frameTime = startTime + offset;
-        if (paced_) {
-            std::unique_lock guard(lock_);
-            const auto due = std::chrono::steady_clock::time_point(std::chrono::nanoseconds(frameTime));
-            if (wake_.wait_until(guard, due, [this] { return stopRequested_; })) {
-                av_frame_unref(picture);
-                stopped = true;
-                break;
-            }
+        // At the graph's own rate the picture is due already; a later one waits.
+        offsetOfNext = offset + duration;
+        if (paced_ && waitUntil(frameTime)) {
+            av_frame_unref(picture);
+            stopped = true;
+            break;
         }
 
         SyntheticCameraFrame frame;

@@ -8,11 +8,13 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace kestrin {
@@ -122,6 +124,56 @@ TEST(SyntheticCameraTest, PacedFramesCarryHostTimesAtTheGraphsRate) {
     // Twelve frames take eleven periods of wall time, not a burst.
     EXPECT_GE(frames.back().received - frames.front().received, 10 * period);
     EXPECT_FALSE(camera.isRunning());
+}
+
+// A paced picture is made when it is due, not a frame early beside the one
+// still held downstream: the graph keeps every picture it ever made, so a
+// consumer that lets each go within the frame keeps it at one picture.
+TEST(SyntheticCameraTest, APacedPictureIsMadeWhenDueSoTheLastOneLetGoIsDrawnAgain) {
+    SyntheticCamera camera("testsrc2=size=64x48:rate=10,format=nv12");
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<const std::uint8_t*> pictures;
+    std::shared_ptr<const void> held;
+    bool finished = false;
+    // Lets each picture go 10 ms after it came, well within its 100 ms.
+    std::thread releaser([&] {
+        std::unique_lock guard(lock);
+        while (!finished) {
+            if (!held) {
+                changed.wait(guard);
+                continue;
+            }
+            guard.unlock();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            guard.lock();
+            held.reset();
+        }
+    });
+    const auto error = camera.start([&](const SyntheticCameraFrame& frame) {
+        std::lock_guard guard(lock);
+        pictures.push_back(frame.planes[0].data);
+        held = frame.storage;
+        changed.notify_all();
+    });
+    ASSERT_FALSE(error.has_value()) << error.value_or("");
+    {
+        std::unique_lock guard(lock);
+        changed.wait_for(guard, std::chrono::seconds(10), [&] { return pictures.size() >= 12; });
+    }
+    camera.stop();
+    {
+        std::lock_guard guard(lock);
+        finished = true;
+        held.reset();
+    }
+    changed.notify_all();
+    releaser.join();
+    ASSERT_GE(pictures.size(), 12u);
+    int again = 0;
+    for (std::size_t i = 1; i < pictures.size(); ++i) again += pictures[i] == pictures[i - 1] ? 1 : 0;
+    // Made a frame early, each picture would be the other of two, never the last again.
+    EXPECT_GE(again, static_cast<int>(pictures.size()) - 4);
 }
 
 TEST(SyntheticCameraTest, UnpacedFramesKeepTheRateInTheirTimesButArriveAtOnce) {

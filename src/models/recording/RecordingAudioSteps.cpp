@@ -15,8 +15,6 @@ extern "C" {
 #include <libavutil/error.h>
 }
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -63,8 +61,7 @@ QString recorderErrorText(MovieWriterAppendError error) {
     return description(error);
 }
 
-namespace {
-void logRecordedAudio(const QString& path, bool audioExpected) {
+void inspectRecordedAudio(const QString& path, bool audioExpected) {
     AVFormatContext* context = nullptr;
     const QByteArray name = path.toUtf8();
     auto failed = [](int status) {
@@ -72,12 +69,11 @@ void logRecordedAudio(const QString& path, bool audioExpected) {
         av_strerror(status, text, sizeof text);
         Log::recordedAudioInspectionFailed(text);
     };
-    if (const int status = avformat_open_input(&context, name.constData(), nullptr, nullptr); status < 0) {
-        failed(status);
-        return;
-    }
-    if (const int status = avformat_find_stream_info(context, nullptr); status < 0) {
-        avformat_close_input(&context);
+    // The writer's own container, read from its header alone: the sample
+    // descriptions hold what is logged, so nothing is guessed among every
+    // demuxer and no picture is decoded.
+    if (const int status = avformat_open_input(&context, name.constData(), av_find_input_format("mov"), nullptr);
+        status < 0) {
         failed(status);
         return;
     }
@@ -99,15 +95,6 @@ void logRecordedAudio(const QString& path, bool audioExpected) {
     }
     avformat_close_input(&context);
     if (!hasAudio && audioExpected) Log::recordedFileHasNoAudioTrack();
-}
-} // namespace
-
-void inspectRecordedAudio(const QString& path, bool audioExpected) {
-    logRecordedAudio(path, audioExpected);
-    // Reading the file's streams decodes pictures on threads of their own;
-    // what they freed after the take's own trim goes back here, or the next
-    // take starts with it resident.
-    ::malloc_trim(0);
 }
 
 RecordingAudioSteps::RecordingAudioSteps(std::shared_ptr<RecordingSharedState> state,

@@ -252,8 +252,8 @@ TEST_F(RecordingAudioStepsTest, TheRecordedFileReportsItsAudioTracksOrTheirAbsen
     EXPECT_EQ(linesWith(failed), before + 1);
 }
 
-// Reading a take's streams decodes its pictures on threads of their own; what
-// they free must not stay resident into the next take.
+// Logging a take's sound must leave nothing resident into the next take, as
+// decoding its pictures to read its streams did.
 TEST_F(RecordingAudioStepsTest, InspectingATakeLeavesNothingItFreedResident) {
     if (test::checkedBuild) GTEST_SKIP() << "the checked builds bring their own allocator";
     settleAllocator(); // as the program does
