@@ -6,11 +6,11 @@
 #include "app/AppCoordinator.h"
 #include "models/recording/RecordingIntake.h"
 #include "models/recording/RecordingModel.h"
+#include "platform/ProcessMemory.h"
 
 #include "support/CheckedBuild.h"
 #include "support/Fixtures.h"
 #include "support/PacedCaptureSource.h"
-#include "support/ResidentMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -53,10 +53,10 @@ TEST_F(MainThreadStallTest, TenSecondsOfAStalledMainThreadLeaveMemoryFlat) {
     // Settled: the compositor's and the preview's buffers are in place.
     test::spinFor(2s);
 
-    const std::int64_t before = test::residentBytes();
+    const std::int64_t before = ProcessMemory::residentBytes().value();
     const std::uint64_t framesBefore = recording().intake().emittedFrames();
     std::this_thread::sleep_for(10s);
-    const std::int64_t after = test::residentBytes();
+    const std::int64_t after = ProcessMemory::residentBytes().value();
     const std::uint64_t framesAfter = recording().intake().emittedFrames();
 
     // The slot holds one preview; a queue of them for the main thread grew

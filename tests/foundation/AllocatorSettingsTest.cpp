@@ -1,7 +1,7 @@
 #include "foundation/AllocatorSettings.h"
+#include "platform/ProcessMemory.h"
 
 #include "support/CheckedBuild.h"
-#include "support/ResidentMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -39,17 +39,17 @@ TEST(AllocatorSettings, AfterALargeBlockIsFreedLaterBlocksAreMappedAndNothingFre
         EXPECT_GE(mallinfo2().hblkhd, mappedBefore + (2 << 20)) << "a 2 MB block went into a heap";
         std::free(picture);
 
-        const std::int64_t residentBefore = test::residentBytes();
+        const std::int64_t residentBefore = ProcessMemory::residentBytes().value();
         std::vector<void*> rows;
         for (int i = 0; i < 40; ++i) {
             rows.push_back(allocate(512 << 10));
             ASSERT_NE(rows.back(), nullptr);
             std::memset(rows.back(), 1, 512 << 10);
         }
-        ASSERT_GE(test::residentBytes(), residentBefore + (16 << 20));
+        ASSERT_GE(ProcessMemory::residentBytes().value(), residentBefore + (16 << 20));
         for (void* row : rows) std::free(row);
         ::malloc_trim(0);
-        EXPECT_LE(test::residentBytes(), residentBefore + (2 << 20)) << "freed blocks stayed resident";
+        EXPECT_LE(ProcessMemory::residentBytes().value(), residentBefore + (2 << 20)) << "freed blocks stayed resident";
     }).join();
 }
 

@@ -4,12 +4,12 @@
 #include "support/ActionsShow.h"
 #include "support/CheckedBuild.h"
 #include "support/Fixtures.h"
-#include "support/ResidentMemory.h"
 
 #include "foundation/EventStore.h"
 #include "models/layout/composition/Composition.h"
 #include "models/network/Connection.h"
 #include "models/network/ConnectionTypeRegistry.h"
+#include "platform/ProcessMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -262,7 +262,7 @@ constexpr std::chrono::seconds refusalTime{1};
 constexpr long refusalKilobytes = 64 * 1024;
 #endif
 
-long residentKilobytes() { return static_cast<long>(test::residentBytes() / 1024); }
+long residentKilobytes() { return static_cast<long>(ProcessMemory::residentBytes().value() / 1024); }
 
 TEST_F(PortableSettingsLoad, HostileShowFilesAreRefusedQuicklyInLittleMemoryAndKeptAside) {
     const std::string nested(100'000, '[');
