@@ -797,14 +797,36 @@ void splice(std::vector<T>& into, std::size_t from, std::size_t to, const std::v
 
 } // namespace
 
-void PixelBufferLayer::findSpans(Plane& plane, const Plane* partner, std::span<const ByteBox> changed) {
+// Finds a plane's spans in named passes over its rows: the rows and chunk
+// ranges the boxes touch, each row's chunks classified, a row kept as it was
+// where its chunks are, else its runs put together, short runs blended with
+// their neighbours and written as spans, and at the end the new spans and
+// their alpha spliced in place of the old.
+class PixelBufferLayer::SpanFinder {
+public:
+    SpanFinder(Plane& plane, const Plane* partner, std::span<const ByteBox> changed)
+        : plane_(plane), partner_(partner), changed_(changed), packed_(plane.alpha.empty()),
+          count_((plane.rowBytes + chunk - 1) / chunk),
+          whole_(changed.empty() || plane.rowSpans.size() != static_cast<std::size_t>(plane.rows) + 1) {}
+
+    // Flattened: the passes are one loop to the compiler, which keeps the
+    // finder's state in registers across them.
+    [[gnu::flatten]] void run() {
+        if (!findRows()) return;
+        findBoxRanges();
+        rowBegin_ = oldIndex(firstRow_);
+        for (std::int64_t row = firstRow_; row < endRow_; ++row) findRow(row);
+        spliceSpans();
+    }
+
+private:
     // Rows are read in chunks of 16 bytes (16 samples, or 4 BGRA pixels); a
     // covered or even stretch shorter than four chunks is blended with its
     // neighbours instead (exact for any alpha), so that the glyph edges of a
     // text do not cut it into spans of a few bytes.
-    constexpr std::int64_t chunk = 16;
+    static constexpr std::int64_t chunk = 16;
     static_assert(chunk == 2 * sizeof(std::uint64_t), "a chunk is read as two words");
-    constexpr std::int32_t shortest = 4;
+    static constexpr std::int32_t shortest = 4;
     // A chunk's kind is one of the span kinds, one above, or clear.
     enum Kind : std::uint8_t { clear, translucent, covered, even, solid };
     static_assert(static_cast<int>(SpanKind::translucent) + 1 == translucent &&
@@ -820,85 +842,164 @@ void PixelBufferLayer::findSpans(Plane& plane, const Plane* partner, std::span<c
         std::uint32_t partnerRepeat = 0;
         std::int32_t begin = 0, end = 0;
     };
-    const auto keyOf = [](Kind kind, std::uint8_t alpha, std::uint32_t repeat) {
-        return std::uint64_t{kind} | std::uint64_t{alpha} << 8 | std::uint64_t{repeat} << 32;
-    };
-    const auto kindOf = [](const Run& run) { return static_cast<Kind>(run.key & 0xff); };
-    const auto alphaOf = [](const Run& run) { return static_cast<std::uint8_t>(run.key >> 8); };
-    const bool packed = plane.alpha.empty();
-    const std::int64_t count = (plane.rowBytes + chunk - 1) / chunk;
-    // Without spans yet, or without boxes, every row is read whole; else
-    // only the chunks the boxes touch are read again, and the rest of each
-    // of their rows is taken from its spans.
-    const bool whole = changed.empty() || plane.rowSpans.size() != static_cast<std::size_t>(plane.rows) + 1;
-    std::int64_t firstRow = 0, endRow = plane.rows;
-    if (whole) {
-        plane.spans.clear();
-        plane.spanAlpha.clear();
-        plane.rowSpans.assign(static_cast<std::size_t>(plane.rows) + 1, 0);
-    } else {
-        firstRow = plane.rows;
-        endRow = 0;
-        for (const ByteBox& b : changed) {
-            firstRow = std::min(firstRow, std::clamp<std::int64_t>(b.firstRow, 0, plane.rows));
-            endRow = std::max(endRow, std::clamp<std::int64_t>(b.endRow, 0, plane.rows));
-        }
-        if (firstRow >= endRow) return;
-    }
-    std::vector<Span>& old = plane.spans;
-    const auto oldIndex = [&](std::int64_t row) { return plane.rowSpans[static_cast<std::size_t>(row)]; };
-    // The span alpha of the rows before and after the range stays; it starts
-    // at the first translucent span from a row on.
-    const auto alphaFrom = [&](std::size_t index) {
-        for (; index < old.size(); ++index)
-            if (old[index].kind == SpanKind::translucent) return static_cast<std::size_t>(old[index].alphaAt);
-        return plane.spanAlpha.size();
-    };
-    const std::size_t spansBefore = oldIndex(firstRow);
-    const std::size_t spansAfter = oldIndex(endRow);
-    const std::size_t alphaBefore = whole ? 0 : alphaFrom(spansBefore);
-    const std::size_t alphaAfter = whole ? 0 : alphaFrom(spansAfter);
-    // The range's spans anew, written over the old ones that are read
-    // already while they fit there; once a row has more than that room, the
-    // rest go aside and take the place of the old ones left when every row
-    // of the range is done. Their translucent alpha is written in place
-    // afterwards, but for that of unchanged spans that stays where it was.
-    std::size_t inPlace = spansBefore; // where the next span goes while they fit
-    std::vector<Span> fresh;
-    const auto put = [&](const Span& span) {
-        if (fresh.capacity() == 0)
-            old[inPlace++] = span;
-        else
-            fresh.push_back(span);
-    };
-    const auto written = [&] { return inPlace + fresh.size(); };
-    std::size_t freshAlpha = 0;
     struct AlphaCopy {
         std::uint32_t to;
         std::int64_t from; // in the alpha plane
         std::int32_t bytes;
     };
-    std::vector<AlphaCopy> alphaCopies;
-    alphaCopies.reserve(256);
-    // The span alpha of a translucent span from the alpha plane.
-    const auto placeAlpha = [&](Span& span, std::int64_t row, bool inPlace) {
-        if (span.kind != SpanKind::translucent || packed) return;
-        span.alphaAt = static_cast<std::uint32_t>(alphaBefore + freshAlpha);
-        freshAlpha += static_cast<std::size_t>(span.end - span.begin);
-        if (!inPlace) alphaCopies.push_back({span.alphaAt, row * plane.rowBytes + span.begin, span.end - span.begin});
-    };
+    using ChunkRange = std::pair<std::int64_t, std::int64_t>;
+
+    static std::uint64_t keyOf(Kind kind, std::uint8_t alpha, std::uint32_t repeat) {
+        return std::uint64_t{kind} | std::uint64_t{alpha} << 8 | std::uint64_t{repeat} << 32;
+    }
+    static Kind kindOf(const Run& run) { return static_cast<Kind>(run.key & 0xff); }
+    static std::uint8_t alphaOf(const Run& run) { return static_cast<std::uint8_t>(run.key >> 8); }
+    static std::uint64_t keyOfSpan(const Span& span) {
+        return keyOf(static_cast<Kind>(static_cast<int>(span.kind) + 1), span.alpha, span.repeat);
+    }
+    static std::int32_t spanBegin(const Span& span) { return static_cast<std::int32_t>(span.begin / chunk); }
+    static std::int32_t spanEnd(const Span& span) {
+        return static_cast<std::int32_t>((span.end + chunk - 1) / chunk);
+    }
+    std::uint32_t oldIndex(std::int64_t row) const { return plane_.rowSpans[static_cast<std::size_t>(row)]; }
+
+    // The rows to read: every row without spans yet or without boxes, else
+    // those the boxes touch; false when there are none. Sets aside where
+    // the range's spans and their alpha start and end.
+    bool findRows() {
+        if (whole_) {
+            plane_.spans.clear();
+            plane_.spanAlpha.clear();
+            plane_.rowSpans.assign(static_cast<std::size_t>(plane_.rows) + 1, 0);
+            endRow_ = plane_.rows;
+        } else {
+            firstRow_ = plane_.rows;
+            endRow_ = 0;
+            for (const ByteBox& b : changed_) {
+                firstRow_ = std::min(firstRow_, std::clamp<std::int64_t>(b.firstRow, 0, plane_.rows));
+                endRow_ = std::max(endRow_, std::clamp<std::int64_t>(b.endRow, 0, plane_.rows));
+            }
+            if (firstRow_ >= endRow_) return false;
+        }
+        spansBefore_ = oldIndex(firstRow_);
+        spansAfter_ = oldIndex(endRow_);
+        alphaBefore_ = whole_ ? 0 : alphaFrom(spansBefore_);
+        alphaAfter_ = whole_ ? 0 : alphaFrom(spansAfter_);
+        // The range's spans anew, written over the old ones that are read
+        // already while they fit there; once a row has more than that room,
+        // the rest go aside and take the place of the old ones left when
+        // every row of the range is done. Their translucent alpha is written
+        // in place afterwards, but for that of unchanged spans that stays
+        // where it was.
+        inPlace_ = spansBefore_;
+        alphaCopies_.reserve(256);
+        runs_.resize(static_cast<std::size_t>(count_) + 1);
+        reads_.reserve(whole_ ? 1 : changed_.size());
+        readRuns_.resize(static_cast<std::size_t>(count_));
+        return true;
+    }
+
+    // The span alpha of the rows before and after the range stays; it starts
+    // at the first translucent span from a row on.
+    std::size_t alphaFrom(std::size_t index) const {
+        for (; index < plane_.spans.size(); ++index)
+            if (plane_.spans[index].kind == SpanKind::translucent)
+                return static_cast<std::size_t>(plane_.spans[index].alphaAt);
+        return plane_.spanAlpha.size();
+    }
+
+    // The chunk ranges of the boxes, row by row from left to right: the
+    // ranges of row r are ranges_[rowRanges_[r - firstRow_]] up to the next.
+    void findBoxRanges() {
+        if (whole_) return;
+        std::vector<ByteBox> boxes;
+        boxes.reserve(changed_.size());
+        for (const ByteBox& b : changed_)
+            if (b.from < b.to) boxes.push_back(b);
+        std::sort(boxes.begin(), boxes.end(), [](const ByteBox& a, const ByteBox& b) { return a.from < b.from; });
+        rowRanges_.assign(static_cast<std::size_t>(endRow_ - firstRow_) + 1, 0);
+        const auto rowsOf = [&](const ByteBox& b) {
+            return std::pair{std::max(b.firstRow, firstRow_), std::min(b.endRow, endRow_)};
+        };
+        for (const ByteBox& b : boxes)
+            for (auto [r, end] = rowsOf(b); r < end; ++r) ++rowRanges_[static_cast<std::size_t>(r - firstRow_) + 1];
+        for (std::size_t r = 1; r < rowRanges_.size(); ++r) rowRanges_[r] += rowRanges_[r - 1];
+        ranges_.resize(rowRanges_.back());
+        std::vector<std::uint32_t> filled(rowRanges_.begin(), rowRanges_.end() - 1);
+        for (const ByteBox& b : boxes) {
+            const ChunkRange range{std::clamp<std::int64_t>(b.from / chunk, 0, count_),
+                                   std::clamp<std::int64_t>((b.to + chunk - 1) / chunk, 0, count_)};
+            for (auto [r, end] = rowsOf(b); r < end; ++r) ranges_[filled[static_cast<std::size_t>(r - firstRow_)]++] = range;
+        }
+    }
+
+    // One row of the range: its chunks read again, and its spans kept where
+    // they still give every chunk read its kind, else found anew.
+    void findRow(std::int64_t row) {
+        const std::uint32_t rowEnd = oldIndex(row + 1);
+        findReads(row);
+        if (readChunks(row, rowEnd))
+            keepRow(row, rowEnd);
+        else
+            remakeRow(row, rowEnd);
+        plane_.rowSpans[static_cast<std::size_t>(row) + 1] = static_cast<std::uint32_t>(written());
+        rowBegin_ = rowEnd;
+    }
+
+    // The chunk ranges of the row to read, in order and apart; chunks read
+    // twice have the same kind both times.
+    void findReads(std::int64_t row) {
+        reads_.clear();
+        if (whole_) {
+            reads_.emplace_back(0, count_);
+            return;
+        }
+        const auto r = static_cast<std::size_t>(row - firstRow_);
+        for (std::uint32_t k = rowRanges_[r]; k < rowRanges_[r + 1]; ++k) {
+            const auto [from, to] = ranges_[k];
+            if (!reads_.empty() && from <= reads_.back().second)
+                reads_.back().second = std::max(reads_.back().second, to);
+            else
+                reads_.emplace_back(from, to);
+        }
+    }
+
+    // The kinds of the chunks read again into readRuns_; true where each
+    // still has the kind the row's spans give it.
+    bool readChunks(std::int64_t row, std::uint32_t rowEnd) {
+        const std::uint8_t* values = plane_.values.data() + row * plane_.rowBytes;
+        const std::uint8_t* second = partner_ ? partner_->values.data() + row * plane_.rowBytes : nullptr;
+        const std::uint8_t* alpha = packed_ ? nullptr : plane_.alpha.data() + row * plane_.rowBytes;
+        const std::vector<Span>& old = plane_.spans;
+        std::size_t readCount = 0;
+        bool same = true;
+        std::uint32_t under = rowBegin_;
+        for (const auto& [firstChunk, endChunk] : reads_) {
+            for (std::int64_t c = firstChunk; c < endChunk; ++c) {
+                Run& run = readRuns_[readCount++];
+                classify(values, second, alpha, c, run);
+                if (!same) continue;
+                while (under < rowEnd && spanEnd(old[under]) <= c) ++under;
+                if (under < rowEnd && spanBegin(old[under]) <= c)
+                    same = run.key == keyOfSpan(old[under]) && run.partnerRepeat == old[under].partnerRepeat;
+                else
+                    same = kindOf(run) == clear;
+            }
+        }
+        return same;
+    }
 
     // A chunk's kind from its bytes, written field by field where it is
     // kept (a run put together on the stack and copied whole was read back
     // before its parts were in place, a stall every chunk).
-    const auto classify = [&](const std::uint8_t* values, const std::uint8_t* second, const std::uint8_t* alpha,
-                              std::int64_t c, Run& out) {
+    void classify(const std::uint8_t* values, const std::uint8_t* second, const std::uint8_t* alpha, std::int64_t c,
+                  Run& out) const {
         const std::int64_t from = c * chunk;
-        const std::int64_t to = std::min(from + chunk, plane.rowBytes);
-        const std::uint8_t first = packed ? values[from | 3] : alpha[from];
+        const std::int64_t to = std::min(from + chunk, plane_.rowBytes);
+        const std::uint8_t first = packed_ ? values[from | 3] : alpha[from];
         bool allClear = true;
         bool allCovered = true;
-        bool allEven = !packed;
+        bool allEven = !packed_;
         // Solid where the first four bytes repeat throughout (one BGRA
         // pixel, or one or two YUV values), here and in the partner;
         // a last chunk shorter than four bytes repeats its own.
@@ -923,7 +1024,7 @@ void PixelBufferLayer::findSpans(Plane& plane, const Plane* partner, std::span<c
             // are 255, even where all its alphas are the first.
             std::uint64_t v[2], a[2], w[2] = {0, 0};
             std::memcpy(v, values + from, sizeof v);
-            if (packed) {
+            if (packed_) {
                 allClear = (v[0] | v[1]) == 0;
                 allCovered = (values[from + 3] & values[from + 7] & values[from + 11] & values[from + 15]) == 255;
             } else {
@@ -940,14 +1041,14 @@ void PixelBufferLayer::findSpans(Plane& plane, const Plane* partner, std::span<c
             for (std::int64_t i = from; i < to; ++i) {
                 // A byte is left alone where its alpha and its value are 0; it
                 // replaces the frame's where its alpha is 255.
-                const std::uint8_t a = packed ? values[i | 3] : alpha[i];
+                const std::uint8_t a = packed_ ? values[i | 3] : alpha[i];
                 allClear = allClear && a == 0 && values[i] == 0 && (!second || second[i] == 0);
                 allCovered = allCovered && a == 255;
                 allEven = allEven && a == first;
                 allSolid = allSolid && values[i] == values[from + (i - from) % 4] &&
                            (!second || second[i] == second[from + (i - from) % 4]);
             }
-            allSolid = allSolid && (packed || allEven);
+            allSolid = allSolid && (packed_ || allEven);
         }
         out.begin = static_cast<std::int32_t>(c);
         out.end = out.begin + 1;
@@ -957,134 +1058,54 @@ void PixelBufferLayer::findSpans(Plane& plane, const Plane* partner, std::span<c
                   : allCovered ? keyOf(covered, 255, 0)
                   : allEven    ? keyOf(even, first, 0)
                                : keyOf(translucent, 0, 0);
-    };
+    }
 
-    // The runs of a row; at most one a chunk.
-    std::vector<Run> runs(static_cast<std::size_t>(count) + 1);
-    std::size_t held = 0;
-    // Appends chunks of one kind, joining them to the run before where they
-    // go on from it with the same kind: every run is as long as it can be.
-    const auto append = [&](const Run& run) {
-        if (kindOf(run) == clear || run.begin >= run.end) return;
-        if (held > 0) {
-            Run& last = runs[held - 1];
-            if (last.end == run.begin && last.key == run.key && last.partnerRepeat == run.partnerRepeat) {
-                last.end = run.end;
-                return;
+    // The chunks as they were give the spans as they were (the spans found
+    // are as long as they can be, none short but translucent ones), so the
+    // row keeps its spans; their alpha stays in place where it is neither
+    // moved nor read again.
+    void keepRow(std::int64_t row, std::uint32_t rowEnd) {
+        std::size_t read = 0;
+        for (std::uint32_t s = rowBegin_; s < rowEnd; ++s) {
+            Span span = plane_.spans[s];
+            bool touched = false;
+            if (span.kind == SpanKind::translucent) {
+                while (read < reads_.size() && reads_[read].second <= spanBegin(span)) ++read;
+                touched = read < reads_.size() && reads_[read].first < spanEnd(span);
             }
-        }
-        runs[held++] = run;
-    };
-    // The runs joined again where a change of kind made neighbours alike.
-    const auto rejoin = [&] {
-        std::size_t kept = 0;
-        for (std::size_t r = 0; r < held; ++r) {
-            const Run& run = runs[r];
-            if (kept > 0 && runs[kept - 1].end == run.begin && runs[kept - 1].key == run.key &&
-                runs[kept - 1].partnerRepeat == run.partnerRepeat)
-                runs[kept - 1].end = run.end;
-            else
-                runs[kept++] = run;
-        }
-        held = kept;
-    };
-    std::vector<std::pair<std::int64_t, std::int64_t>> reads; // chunk ranges of one row
-    std::vector<Run> readRuns; // the kinds of the chunks read in one row
-    reads.reserve(whole ? 1 : changed.size());
-    readRuns.resize(static_cast<std::size_t>(count));
-    // The chunk ranges of the boxes, row by row from left to right: the
-    // ranges of row r are ranges[rowRanges[r - firstRow]] up to the next.
-    std::vector<std::pair<std::int64_t, std::int64_t>> ranges;
-    std::vector<std::uint32_t> rowRanges;
-    if (!whole) {
-        std::vector<ByteBox> boxes;
-        boxes.reserve(changed.size());
-        for (const ByteBox& b : changed)
-            if (b.from < b.to) boxes.push_back(b);
-        std::sort(boxes.begin(), boxes.end(), [](const ByteBox& a, const ByteBox& b) { return a.from < b.from; });
-        rowRanges.assign(static_cast<std::size_t>(endRow - firstRow) + 1, 0);
-        const auto rowsOf = [&](const ByteBox& b) {
-            return std::pair{std::max(b.firstRow, firstRow), std::min(b.endRow, endRow)};
-        };
-        for (const ByteBox& b : boxes)
-            for (auto [r, end] = rowsOf(b); r < end; ++r) ++rowRanges[static_cast<std::size_t>(r - firstRow) + 1];
-        for (std::size_t r = 1; r < rowRanges.size(); ++r) rowRanges[r] += rowRanges[r - 1];
-        ranges.resize(rowRanges.back());
-        std::vector<std::uint32_t> filled(rowRanges.begin(), rowRanges.end() - 1);
-        for (const ByteBox& b : boxes) {
-            const std::pair<std::int64_t, std::int64_t> range{std::clamp<std::int64_t>(b.from / chunk, 0, count),
-                                                              std::clamp<std::int64_t>((b.to + chunk - 1) / chunk, 0, count)};
-            for (auto [r, end] = rowsOf(b); r < end; ++r) ranges[filled[static_cast<std::size_t>(r - firstRow)]++] = range;
+            placeAlpha(span, row, !touched && alphaBefore_ + freshAlpha_ == plane_.spans[s].alphaAt);
+            put(span);
         }
     }
-    std::uint32_t rowBegin = oldIndex(firstRow);
-    for (std::int64_t row = firstRow; row < endRow; ++row) {
-        const std::uint32_t rowEnd = oldIndex(row + 1);
-        reads.clear();
-        if (whole) {
-            reads.emplace_back(0, count);
-        } else {
-            // In order and apart; chunks read twice have the same kind both
-            // times.
-            const auto r = static_cast<std::size_t>(row - firstRow);
-            for (std::uint32_t k = rowRanges[r]; k < rowRanges[r + 1]; ++k) {
-                const auto [from, to] = ranges[k];
-                if (!reads.empty() && from <= reads.back().second)
-                    reads.back().second = std::max(reads.back().second, to);
-                else
-                    reads.emplace_back(from, to);
-            }
+
+    // The row's runs from its chunks read again and, between them, the
+    // kinds its spans give the chunks; short runs blended with their
+    // neighbours; then written as spans.
+    void remakeRow(std::int64_t row, std::uint32_t rowEnd) {
+        collectRuns(rowEnd);
+        blendShortRuns();
+        if (fresh_.capacity() == 0 && inPlace_ + held_ > rowEnd) fresh_.reserve(spansAfter_ - rowEnd + held_ + 64);
+        for (std::size_t r = 0; r < held_; ++r) {
+            const Run& run = runs_[r];
+            Span span{static_cast<std::int32_t>(run.begin * chunk),
+                      static_cast<std::int32_t>(std::min<std::int64_t>(run.end * chunk, plane_.rowBytes)),
+                      static_cast<SpanKind>(kindOf(run) - 1),
+                      alphaOf(run),
+                      0,
+                      static_cast<std::uint32_t>(run.key >> 32),
+                      run.partnerRepeat};
+            placeAlpha(span, row, false);
+            put(span);
         }
-        const std::uint8_t* values = plane.values.data() + row * plane.rowBytes;
-        const std::uint8_t* second = partner ? partner->values.data() + row * plane.rowBytes : nullptr;
-        const std::uint8_t* alpha = packed ? nullptr : plane.alpha.data() + row * plane.rowBytes;
-        const auto spanBegin = [&](const Span& span) { return static_cast<std::int32_t>(span.begin / chunk); };
-        const auto spanEnd = [&](const Span& span) { return static_cast<std::int32_t>((span.end + chunk - 1) / chunk); };
-        const auto keyOfSpan = [&](const Span& span) {
-            return keyOf(static_cast<Kind>(static_cast<int>(span.kind) + 1), span.alpha, span.repeat);
-        };
-        // The chunks read again, and whether each still has the kind the
-        // row's spans give it.
-        std::size_t readCount = 0;
-        bool same = true;
-        std::uint32_t under = rowBegin;
-        for (const auto& [firstChunk, endChunk] : reads) {
-            for (std::int64_t c = firstChunk; c < endChunk; ++c) {
-                Run& run = readRuns[readCount++];
-                classify(values, second, alpha, c, run);
-                if (!same) continue;
-                while (under < rowEnd && spanEnd(old[under]) <= c) ++under;
-                if (under < rowEnd && spanBegin(old[under]) <= c)
-                    same = run.key == keyOfSpan(old[under]) && run.partnerRepeat == old[under].partnerRepeat;
-                else
-                    same = kindOf(run) == clear;
-            }
-        }
-        if (same) {
-            // The chunks as they were give the spans as they were (the
-            // spans found are as long as they can be, none short but
-            // translucent ones), so the row keeps its spans; their alpha
-            // stays in place where it is neither moved nor read again.
-            std::size_t read = 0;
-            for (std::uint32_t s = rowBegin; s < rowEnd; ++s) {
-                Span span = old[s];
-                bool touched = false;
-                if (span.kind == SpanKind::translucent) {
-                    while (read < reads.size() && reads[read].second <= spanBegin(span)) ++read;
-                    touched = read < reads.size() && reads[read].first < spanEnd(span);
-                }
-                placeAlpha(span, row, !touched && alphaBefore + freshAlpha == old[s].alphaAt);
-                put(span);
-            }
-            plane.rowSpans[static_cast<std::size_t>(row) + 1] = static_cast<std::uint32_t>(written());
-            rowBegin = rowEnd;
-            continue;
-        }
-        held = 0;
+    }
+
+    void collectRuns(std::uint32_t rowEnd) {
+        held_ = 0;
+        const std::vector<Span>& old = plane_.spans;
         // The kinds the row's spans give the chunks from..to - 1 (clear
         // between them), which every chunk still has where its bytes are
         // the same.
-        std::uint32_t next = rowBegin;
+        std::uint32_t next = rowBegin_;
         const auto appendKept = [&](std::int32_t from, std::int32_t to) {
             if (from >= to) return;
             while (next < rowEnd && spanEnd(old[next]) <= from) ++next;
@@ -1096,76 +1117,146 @@ void PixelBufferLayer::findSpans(Plane& plane, const Plane* partner, std::span<c
         };
         std::int32_t at = 0;
         std::size_t readRun = 0;
-        for (const auto& [firstChunk, endChunk] : reads) {
+        for (const auto& [firstChunk, endChunk] : reads_) {
             appendKept(at, static_cast<std::int32_t>(firstChunk));
-            for (std::int64_t c = firstChunk; c < endChunk; ++c) append(readRuns[readRun++]);
+            for (std::int64_t c = firstChunk; c < endChunk; ++c) append(readRuns_[readRun++]);
             at = static_cast<std::int32_t>(endChunk);
         }
-        appendKept(at, static_cast<std::int32_t>(count));
-        rowBegin = rowEnd;
-        // A short solid run is read from the layer as its neighbours are:
-        // copied where opaque, else blended (under its one alpha, for YUV).
+        appendKept(at, static_cast<std::int32_t>(count_));
+    }
+
+    // Appends chunks of one kind, joining them to the run before where they
+    // go on from it with the same kind: every run is as long as it can be.
+    void append(const Run& run) {
+        if (kindOf(run) == clear || run.begin >= run.end) return;
+        if (held_ > 0) {
+            Run& last = runs_[held_ - 1];
+            if (last.end == run.begin && last.key == run.key && last.partnerRepeat == run.partnerRepeat) {
+                last.end = run.end;
+                return;
+            }
+        }
+        runs_[held_++] = run;
+    }
+
+    // A short solid run is read from the layer as its neighbours are:
+    // copied where opaque, else blended (under its one alpha, for YUV); then
+    // a short covered or even run is blended byte by byte.
+    void blendShortRuns() {
         bool changedKind = false;
-        for (std::size_t r = 0; r < held; ++r) {
-            Run& run = runs[r];
+        for (std::size_t r = 0; r < held_; ++r) {
+            Run& run = runs_[r];
             if (kindOf(run) == solid && run.end - run.begin < shortest) {
                 const std::uint8_t a = alphaOf(run);
-                run.key = a == 255 ? keyOf(covered, 255, 0) : packed ? keyOf(translucent, 0, 0) : keyOf(even, a, 0);
+                run.key = a == 255 ? keyOf(covered, 255, 0) : packed_ ? keyOf(translucent, 0, 0) : keyOf(even, a, 0);
                 run.partnerRepeat = 0;
                 changedKind = true;
             }
         }
         if (changedKind) rejoin();
         changedKind = false;
-        for (std::size_t r = 0; r < held; ++r) {
-            Run& run = runs[r];
+        for (std::size_t r = 0; r < held_; ++r) {
+            Run& run = runs_[r];
             if ((kindOf(run) == covered || kindOf(run) == even) && run.end - run.begin < shortest) {
                 run.key = keyOf(translucent, 0, 0);
                 changedKind = true;
             }
         }
         if (changedKind) rejoin();
-        if (fresh.capacity() == 0 && inPlace + held > rowEnd) fresh.reserve(spansAfter - rowEnd + held + 64);
-        for (std::size_t r = 0; r < held; ++r) {
-            const Run& run = runs[r];
-            Span span{static_cast<std::int32_t>(run.begin * chunk),
-                      static_cast<std::int32_t>(std::min<std::int64_t>(run.end * chunk, plane.rowBytes)),
-                      static_cast<SpanKind>(kindOf(run) - 1),
-                      alphaOf(run),
-                      0,
-                      static_cast<std::uint32_t>(run.key >> 32),
-                      run.partnerRepeat};
-            placeAlpha(span, row, false);
-            put(span);
+    }
+
+    // The runs joined again where a change of kind made neighbours alike.
+    void rejoin() {
+        std::size_t kept = 0;
+        for (std::size_t r = 0; r < held_; ++r) {
+            const Run& run = runs_[r];
+            if (kept > 0 && runs_[kept - 1].end == run.begin && runs_[kept - 1].key == run.key &&
+                runs_[kept - 1].partnerRepeat == run.partnerRepeat)
+                runs_[kept - 1].end = run.end;
+            else
+                runs_[kept++] = run;
         }
-        plane.rowSpans[static_cast<std::size_t>(row) + 1] = static_cast<std::uint32_t>(written());
+        held_ = kept;
     }
+
+    void put(const Span& span) {
+        if (fresh_.capacity() == 0)
+            plane_.spans[inPlace_++] = span;
+        else
+            fresh_.push_back(span);
+    }
+    std::size_t written() const { return inPlace_ + fresh_.size(); }
+
+    // The span alpha of a translucent span from the alpha plane.
+    void placeAlpha(Span& span, std::int64_t row, bool staysInPlace) {
+        if (span.kind != SpanKind::translucent || packed_) return;
+        span.alphaAt = static_cast<std::uint32_t>(alphaBefore_ + freshAlpha_);
+        freshAlpha_ += static_cast<std::size_t>(span.end - span.begin);
+        if (!staysInPlace)
+            alphaCopies_.push_back({span.alphaAt, row * plane_.rowBytes + span.begin, span.end - span.begin});
+    }
+
     // The spans set aside in place of the old ones left; those after the
-    // range move along.
-    const std::size_t middleEnd = written();
-    const auto shift = static_cast<std::int64_t>(middleEnd) - static_cast<std::int64_t>(spansAfter);
-    for (std::int64_t row = endRow; row < plane.rows; ++row) {
-        auto& rowNext = plane.rowSpans[static_cast<std::size_t>(row) + 1];
-        rowNext = static_cast<std::uint32_t>(static_cast<std::int64_t>(rowNext) + shift);
+    // range move along, and so does their alpha.
+    void spliceSpans() {
+        const std::size_t middleEnd = written();
+        const auto shift = static_cast<std::int64_t>(middleEnd) - static_cast<std::int64_t>(spansAfter_);
+        for (std::int64_t row = endRow_; row < plane_.rows; ++row) {
+            auto& rowNext = plane_.rowSpans[static_cast<std::size_t>(row) + 1];
+            rowNext = static_cast<std::uint32_t>(static_cast<std::int64_t>(rowNext) + shift);
+        }
+        splice(plane_.spans, inPlace_, spansAfter_, fresh_);
+        if (!packed_) spliceAlpha(middleEnd);
     }
-    splice(plane.spans, inPlace, spansAfter, fresh);
-    if (packed) return;
+
     // The range's alpha as long as its spans need, the rest moved along;
     // what stays before the range's new end keeps its place.
-    const std::size_t oldAlpha = alphaAfter - alphaBefore;
-    const auto alphaShift = static_cast<std::int64_t>(freshAlpha) - static_cast<std::int64_t>(oldAlpha);
-    const auto alphaAt = [&](std::size_t i) { return plane.spanAlpha.begin() + static_cast<std::ptrdiff_t>(i); };
-    if (freshAlpha > oldAlpha)
-        plane.spanAlpha.insert(alphaAt(alphaAfter), freshAlpha - oldAlpha, std::uint8_t{0});
-    else
-        plane.spanAlpha.erase(alphaAt(alphaBefore + freshAlpha), alphaAt(alphaAfter));
-    for (const AlphaCopy& copy : alphaCopies)
-        std::memcpy(plane.spanAlpha.data() + copy.to, plane.alpha.data() + copy.from, static_cast<std::size_t>(copy.bytes));
-    if (alphaShift != 0)
-        for (std::size_t s = middleEnd; s < plane.spans.size(); ++s)
-            if (plane.spans[s].kind == SpanKind::translucent)
-                plane.spans[s].alphaAt =
-                    static_cast<std::uint32_t>(static_cast<std::int64_t>(plane.spans[s].alphaAt) + alphaShift);
+    void spliceAlpha(std::size_t middleEnd) {
+        const std::size_t oldAlpha = alphaAfter_ - alphaBefore_;
+        const auto alphaShift = static_cast<std::int64_t>(freshAlpha_) - static_cast<std::int64_t>(oldAlpha);
+        const auto alphaAt = [&](std::size_t i) { return plane_.spanAlpha.begin() + static_cast<std::ptrdiff_t>(i); };
+        if (freshAlpha_ > oldAlpha)
+            plane_.spanAlpha.insert(alphaAt(alphaAfter_), freshAlpha_ - oldAlpha, std::uint8_t{0});
+        else
+            plane_.spanAlpha.erase(alphaAt(alphaBefore_ + freshAlpha_), alphaAt(alphaAfter_));
+        for (const AlphaCopy& copy : alphaCopies_)
+            std::memcpy(plane_.spanAlpha.data() + copy.to, plane_.alpha.data() + copy.from,
+                        static_cast<std::size_t>(copy.bytes));
+        if (alphaShift != 0)
+            for (std::size_t s = middleEnd; s < plane_.spans.size(); ++s)
+                if (plane_.spans[s].kind == SpanKind::translucent)
+                    plane_.spans[s].alphaAt =
+                        static_cast<std::uint32_t>(static_cast<std::int64_t>(plane_.spans[s].alphaAt) + alphaShift);
+    }
+
+    Plane& plane_;
+    const Plane* partner_;
+    std::span<const ByteBox> changed_;
+    const bool packed_;
+    const std::int64_t count_; // chunks a row
+    // Without spans yet, or without boxes, every row is read whole; else
+    // only the chunks the boxes touch are read again, and the rest of each
+    // of their rows is taken from its spans.
+    const bool whole_;
+    std::int64_t firstRow_ = 0, endRow_ = 0;
+    std::size_t spansBefore_ = 0, spansAfter_ = 0;
+    std::size_t alphaBefore_ = 0, alphaAfter_ = 0;
+    std::size_t inPlace_ = 0; // where the next span goes while they fit
+    std::vector<Span> fresh_;
+    std::size_t freshAlpha_ = 0;
+    std::vector<AlphaCopy> alphaCopies_;
+    std::uint32_t rowBegin_ = 0; // the first old span of the row being found
+    // The runs of a row; at most one a chunk.
+    std::vector<Run> runs_;
+    std::size_t held_ = 0;
+    std::vector<ChunkRange> reads_; // chunk ranges of one row
+    std::vector<Run> readRuns_; // the kinds of the chunks read in one row
+    std::vector<ChunkRange> ranges_;
+    std::vector<std::uint32_t> rowRanges_;
+};
+
+void PixelBufferLayer::findSpans(Plane& plane, const Plane* partner, std::span<const ByteBox> changed) {
+    SpanFinder(plane, partner, changed).run();
 }
 
 PixelBufferLayer::PlaneView PixelBufferLayer::plane(int index) const {

@@ -153,6 +153,7 @@ private:
     // spans yet); with a partner, stretches where either plane changes the
     // frame.
     static void findSpans(Plane& plane, const Plane* partner, std::span<const ByteBox> changed);
+    class SpanFinder;
     // Columns and rows of 2 x 2 blocks, end exclusive.
     struct BlockBox {
         std::int64_t firstColumn = 0, endColumn = 0, firstRow = 0, endRow = 0;
