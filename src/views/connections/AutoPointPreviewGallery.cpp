@@ -14,7 +14,7 @@ namespace {
 
 class PreviewGalleryWindow : public QWidget {
 public:
-    explicit PreviewGalleryWindow(const QString& state) {
+    explicit PreviewGalleryWindow(const QString& state) : empty_(state == QLatin1String("empty")) {
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(16, 16, 16, 16);
         if (state != QLatin1String("empty")) store_.receivePoints(points(state), true, true);
@@ -23,6 +23,13 @@ public:
         if (state != QLatin1String("empty")) preview->grid()->setSelectedAddress(QStringLiteral("1/2/3"));
         layout->addWidget(preview);
         layout->addStretch(1);
+    }
+
+    // Wide enough for four columns; the empty preview at its own size.
+    QSize sizeHint() const override {
+        const QSize natural = QWidget::sizeHint();
+        if (empty_) return natural;
+        return {640, layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(640) : natural.height()};
     }
 
 private:
@@ -51,6 +58,7 @@ private:
         return all;
     }
 
+    const bool empty_;
     AutomationConnectionInput store_;
 };
 
@@ -60,7 +68,7 @@ const GalleryRegistration preview{GalleryScreen{
     [](GalleryContext&, const QString& state) -> std::unique_ptr<QWidget> {
         return std::make_unique<PreviewGalleryWindow>(state);
     },
-    QSize(640, 420)}};
+    {}}};
 
 } // namespace
 } // namespace kestrin
